@@ -1,0 +1,27 @@
+# Compiler launcher, linker and warning flags shared by every target.
+
+# ccache caches compilations that use precompiled headers only with these sloppiness settings.
+find_program(QUORL_CCACHE ccache)
+if(QUORL_CCACHE)
+    set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
+        "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        ${QUORL_CCACHE})
+endif()
+
+find_program(QUORL_MOLD mold)
+if(QUORL_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_link_options(-fuse-ld=mold)
+elseif(QUORL_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    add_link_options(-fuse-ld=mold)
+endif()
+
+set(QUORL_WARNING_FLAGS -Wall -Wextra -Wpedantic)
+if(QUORL_WARNINGS_AS_ERRORS)
+    list(APPEND QUORL_WARNING_FLAGS -Werror)
+endif()
+
+if(QUORL_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+

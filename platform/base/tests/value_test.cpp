@@ -1,0 +1,114 @@
+#include "base/value.h"
+#include "base/value_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace quorl {
+namespace {
+
+class Thing final : public HostObject {
+public:
+    QString typeName() const override { return QStringLiteral("Thing"); }
+};
+
+TEST(ValueEquality, NumbersCompareByValueAcrossIntAndDouble)
+{
+    struct Case {
+        const char* name;
+        Value a;
+        Value b;
+        bool equal;
+    };
+    const std::int64_t big = (std::int64_t(1) << 53) + 1; // not representable as a double
+    const Case cases[] = {
+        {"int equals integral double", Value(1), Value(1.0), true},
+        {"int differs from fraction", Value(1), Value(1.5), false},
+        {"zero equals negative zero", Value(0), Value(-0.0), true},
+        {"2^53+1 is not the nearest double", Value(big), Value(double(big)), false},
+        {"2^53 equals its double", Value(big - 1), Value(double(big - 1)), true},
+        {"int64 max is not 2^63", Value(std::numeric_limits<std::int64_t>::max()),
+         Value(9223372036854775808.0), false},
+        {"int64 min equals -2^63", Value(std::numeric_limits<std::int64_t>::min()),
+         Value(-9223372036854775808.0), true},
+        {"NaN is not NaN", Value(std::nan("")), Value(std::nan("")), false},
+        {"text by content", Value(u"ab"), Value(QStringLiteral("ab")), true},
+        {"text is not a number", Value(u"1"), Value(1), false},
+        {"null equals null", Value(), Value(nullptr), true},
+        {"bool is not int", Value(true), Value(1), false},
+        {"durations by length", Value(Duration{500}), Value(Duration{500}), true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.a == c.b, c.equal) << c.name;
+        EXPECT_EQ(c.b == c.a, c.equal) << c.name;
+        if (c.equal) {
+            EXPECT_EQ(c.a.hash(), c.b.hash()) << c.name;
+        }
+    }
+}
+
+TEST(ValueEquality, CollectionsAndHostObjectsCompareByIdentity)
+{
+    const Value a = Value::list({Value(1)});
+    const Value b = Value::list({Value(1)});
+    const Value aliasOfA = a;
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a, aliasOfA);
+    aliasOfA.toList()->push_back(Value(2));
+    EXPECT_EQ(a.toList()->size(), 2u) << "lists are shared by reference";
+
+    EXPECT_NE(Value::map(), Value::map());
+    const Value thing(std::make_shared<Thing>());
+    EXPECT_EQ(thing, Value(thing.toHost()));
+    EXPECT_NE(thing, Value(std::make_shared<Thing>()));
+}
+
+TEST(ValueTypeNames, DisplayNamesUsedInReports)
+{
+    EXPECT_EQ(typeDisplayName(Value()), u"Null");
+    EXPECT_EQ(typeDisplayName(Value(1)), u"int");
+    EXPECT_EQ(typeDisplayName(Value(1.0)), u"double");
+    EXPECT_EQ(typeDisplayName(Value(false)), u"bool");
+    EXPECT_EQ(typeDisplayName(Value(u"x")), u"String");
+    EXPECT_EQ(typeDisplayName(Value::list()), u"List");
+    EXPECT_EQ(typeDisplayName(Value::map()), u"Map");
+    EXPECT_EQ(typeDisplayName(Value(std::make_shared<Thing>())), u"Thing");
+}
+
+TEST(ValueMapOrder, KeepsFirstInsertionOrderAndReplacesInPlace)
+{
+    // Enough keys to cross from linear search to the hash index.
+    ValueMap map;
+    for (int i = 0; i < 20; ++i)
+        map.insert(Value(QString::number(i)), Value(i));
+    map.insert(Value(u"3"), Value(u"three"));
+    map.insert(Value(1), Value(u"int one"));
+    EXPECT_EQ(map.size(), 21u);
+    EXPECT_EQ(map.at(3).second, Value(u"three"));
+    EXPECT_EQ(map.value(Value(1.0)), Value(u"int one")) << "1.0 finds the key 1";
+
+    EXPECT_TRUE(map.remove(Value(u"0")));
+    EXPECT_FALSE(map.remove(Value(u"0")));
+    EXPECT_EQ(map.at(0).first, Value(u"1"));
+    EXPECT_EQ(map.value(Value(u"19")), Value(19)) << "index stays right after removal";
+    EXPECT_TRUE(map.value(Value(u"missing")).isNull());
+
+    ValueMap copy = map;
+    copy.insert(Value(u"new"), Value(true));
+    EXPECT_FALSE(map.contains(Value(u"new")));
+    EXPECT_TRUE(copy.contains(Value(u"19")));
+}
+
+TEST(ValueMapOrder, NanKeyCanBeFoundAgain)
+{
+    ValueMap map;
+    map.insert(Value(std::nan("")), Value(1));
+    map.insert(Value(std::nan("")), Value(2));
+    EXPECT_EQ(map.size(), 1u);
+    EXPECT_EQ(map.value(Value(std::nan(""))), Value(2));
+}
+
+} // namespace
+} // namespace quorl

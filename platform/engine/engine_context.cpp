@@ -1,0 +1,78 @@
+#include "engine/engine_context.h"
+
+#include "engine/clock.h"
+#include "engine/microtask_queue.h"
+#include "engine/system_clock.h"
+
+#include <QObject>
+#include <QtGlobal>
+
+namespace quorl {
+
+namespace {
+thread_local EngineContext* t_current = nullptr;
+} // namespace
+
+EngineContext::EngineContext() : EngineContext(Options{}) {}
+
+EngineContext::EngineContext(Options options)
+    : m_name(std::move(options.name))
+    , m_clock(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>())
+    , m_dispatcher(std::make_unique<QObject>())
+    , m_microtasks(std::make_unique<MicrotaskQueue>(m_dispatcher.get()))
+{
+}
+
+EngineContext::~EngineContext()
+{
+    // Slots may still schedule or cancel work while they are destroyed, so they go first, newest
+    // first; then pending microtasks are dropped.
+    while (!m_slotsInOrder.empty()) {
+        std::unique_ptr<SlotHolder> last = std::move(m_slotsInOrder.back());
+        m_slotsInOrder.pop_back();
+        // Forget the slot before its destructor runs, so that nothing reaches a half-destroyed
+        // object through slot<T>() meanwhile.
+        m_slotValues.erase(last->key);
+        last.reset();
+    }
+    m_microtasks->discardAll();
+    if (t_current == this)
+        t_current = nullptr;
+}
+
+EngineContext* EngineContext::current()
+{
+    return t_current;
+}
+
+EngineContext& EngineContext::require()
+{
+    if (!t_current)
+        qFatal("No engine is current on this thread: create an EngineContext and an EngineContext::Scope");
+    return *t_current;
+}
+
+void* EngineContext::findSlot(const void* key)
+{
+    auto it = m_slotValues.find(key);
+    return it == m_slotValues.end() ? nullptr : it->second;
+}
+
+void EngineContext::addSlot(const void* key, void* value, std::unique_ptr<SlotHolder> holder)
+{
+    holder->key = key;
+    m_slotValues[key] = value;
+    m_slotsInOrder.push_back(std::move(holder));
+}
+
+EngineContext::Scope::Scope(EngineContext& engine) : m_previous(t_current)
+{
+    t_current = &engine;
+}
+
+EngineContext::Scope::~Scope()
+{
+    t_current = m_previous;
+}
+
+} // namespace quorl

@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs every system package the build, the tests and the benchmarks need, on Debian 12.
+# Safe to run again: apt skips what is already there, and the locale is generated only once.
+set -euo pipefail
+
+packages=(
+    # toolchain
+    build-essential cmake ninja-build ccache mold pkg-config git
+    # clang for the fuzz targets (libFuzzer lives in clang's runtime)
+    clang-14 libclang-rt-14-dev
+    # Qt 6 and coroutines over it
+    qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-httpserver-dev qt6-svg-dev qcoro-qt6-dev
+    # small libraries every package uses
+    libexpected-dev nlohmann-json3-dev libdouble-conversion-dev
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev
+    # locales for the locale-independence tests
+    locales
+)
+
+sudo_if_needed() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "[install-deps] installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    sudo_if_needed apt-get update -qq
+    sudo_if_needed apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+    echo "[install-deps] all packages present"
+fi
+
+# The number and text tests run again under a Russian locale, whose decimal separator is a comma.
+if ! locale -a 2>/dev/null | grep -qi '^ru_RU\.utf-\?8$'; then
+    echo "[install-deps] generating ru_RU.UTF-8"
+    sudo_if_needed sed -i 's/^# *\(ru_RU.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^ru_RU.UTF-8 UTF-8' /etc/locale.gen || echo 'ru_RU.UTF-8 UTF-8' | sudo_if_needed tee -a /etc/locale.gen >/dev/null
+    sudo_if_needed locale-gen >/dev/null
+fi
+if ! locale -a 2>/dev/null | grep -qi '^en_US\.utf-\?8$'; then
+    sudo_if_needed sed -i 's/^# *\(en_US.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+    grep -q '^en_US.UTF-8 UTF-8' /etc/locale.gen || echo 'en_US.UTF-8 UTF-8' | sudo_if_needed tee -a /etc/locale.gen >/dev/null
+    sudo_if_needed locale-gen >/dev/null
+fi
