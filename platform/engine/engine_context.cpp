@@ -26,7 +26,8 @@ EngineContext::EngineContext(Options options)
 EngineContext::~EngineContext()
 {
     // Slots may still schedule or cancel work while they are destroyed, so they go first, newest
-    // first; then pending microtasks are dropped.
+    // first, with this engine current; then pending microtasks are dropped.
+    Scope teardown(*this);
     while (!m_slotsInOrder.empty()) {
         std::unique_ptr<SlotHolder> last = std::move(m_slotsInOrder.back());
         m_slotsInOrder.pop_back();
@@ -36,8 +37,6 @@ EngineContext::~EngineContext()
         last.reset();
     }
     m_microtasks->discardAll();
-    if (t_current == this)
-        t_current = nullptr;
 }
 
 EngineContext* EngineContext::current()
