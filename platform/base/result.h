@@ -7,28 +7,11 @@
 //   TRY_ASSIGN(config, loadConfig(path));   // returns the error from the enclosing function
 //   TRY(writeFile(path, bytes));            // for Result<void>
 
-#include "base/value.h"
-
-#include <QString>
+#include "base/error.h"
 
 #include <tl/expected.hpp>
 
 namespace quorl {
-
-struct Error {
-    // Machine-readable kind, for example "json.syntax", "EngineFailure", "GitError".
-    QString kind;
-    // The text a user or a log line shows.
-    QString message;
-    // Optional structured details (a code, a position, a nested cause).
-    Value data;
-
-    Error() = default;
-    Error(QString kind, QString message, Value data = {})
-        : kind(std::move(kind)), message(std::move(message)), data(std::move(data))
-    {
-    }
-};
 
 template <class T> using Result = tl::expected<T, Error>;
 

@@ -1,0 +1,68 @@
+#include "async/task.h"
+
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace quorl {
+namespace {
+
+Task<int> addLater(int a, int b, std::vector<int>* steps)
+{
+    steps->push_back(1);
+    co_await delay(Duration::fromMilliseconds(100));
+    steps->push_back(2);
+    co_await delay(Duration::fromMilliseconds(50));
+    steps->push_back(3);
+    co_return a + b;
+}
+
+Task<> setAfterZeroDelay(bool* after)
+{
+    co_await delay(Duration{0});
+    *after = true;
+}
+
+Task<int> outer(std::vector<int>* steps)
+{
+    const int inner = co_await addLater(2, 3, steps);
+    co_return inner * 10;
+}
+
+class TaskTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    EngineContext engine{{clock, {}}};
+    EngineContext::Scope scope{engine};
+};
+
+TEST_F(TaskTest, DelayWaitsOnTheEngineClock)
+{
+    std::vector<int> steps;
+    std::optional<int> result;
+    auto task = outer(&steps).then([&](int v) { result = v; });
+    EXPECT_EQ(steps, std::vector<int>{1}) << "a task runs until its first wait when called";
+    clock->advanceMillis(99);
+    EXPECT_EQ(steps.size(), 1u);
+    clock->advanceMillis(1);
+    EXPECT_EQ(steps, (std::vector<int>{1, 2}));
+    clock->advanceMillis(50);
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3}));
+    ASSERT_TRUE(result.has_value());
+    EXPECT_EQ(*result, 50);
+}
+
+TEST_F(TaskTest, ZeroDelayStillYields)
+{
+    bool after = false;
+    auto task = setAfterZeroDelay(&after);
+    EXPECT_FALSE(after);
+    clock->flush();
+    EXPECT_TRUE(after);
+}
+
+} // namespace
+} // namespace quorl
