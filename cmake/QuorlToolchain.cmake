@@ -1,10 +1,12 @@
 # Compiler launcher, linker and warning flags shared by every target.
 
-# ccache caches compilations that use precompiled headers only with these sloppiness settings.
+# ccache caches compilations that use precompiled headers only with these sloppiness settings; the
+# base directory lets a fresh clone in another folder (as CI makes) reuse the cache.
 find_program(QUORL_CCACHE ccache)
 if(QUORL_CCACHE)
     set(CMAKE_CXX_COMPILER_LAUNCHER ${CMAKE_COMMAND} -E env
         "CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime"
+        "CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}" "CCACHE_NOHASHDIR=1"
         ${QUORL_CCACHE})
 endif()
 

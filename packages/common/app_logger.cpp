@@ -48,8 +48,7 @@ constexpr bool kDebugBuild = true;
 AppLogger::AppLogger(Options options)
     : m_enabled(options.enabled.value_or(kDebugBuild))
     , m_sink(options.sink ? std::move(options.sink) : writeToStandardError)
-{
-}
+{}
 
 void AppLogger::log(LogLevel level, QStringView message) const
 {
@@ -72,7 +71,8 @@ Result<AppLogger*> appLogger()
     EngineContext* engine = EngineContext::current();
     LoggerSlot* slot = engine ? engine->findSlot<LoggerSlot>() : nullptr;
     if (!slot || !slot->logger)
-        return fail(QStringLiteral("LoggerNotInitialized"), QString::fromUtf16(kAppLoggerMissingText));
+        return fail(QStringLiteral("LoggerNotInitialized"),
+                    QString::fromUtf16(kAppLoggerMissingText));
     return slot->logger.get();
 }
 

@@ -54,7 +54,9 @@ void initializeAppLogger(AppLogger::Options options = {});
 // no logger, each call reports kAppLoggerMissingText on standard error instead.
 class LogFacade {
 public:
-    explicit LogFacade(QString ownerTypeName) : m_owner(std::move(ownerTypeName)) {}
+    explicit LogFacade(QString ownerTypeName)
+        : m_owner(std::move(ownerTypeName))
+    {}
 
     // A facade named after the object's runtime type, without namespaces.
     template <class T> [[nodiscard]] static LogFacade forObject(const T& owner)

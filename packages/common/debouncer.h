@@ -16,7 +16,9 @@ namespace quorl {
 
 class Debouncer {
 public:
-    explicit Debouncer(Duration delay) : m_delay(delay) {}
+    explicit Debouncer(Duration delay)
+        : m_delay(delay)
+    {}
 
     // Cancels a waiting action, then schedules `action` to run once after `duration` when given,
     // else after the debouncer's delay.

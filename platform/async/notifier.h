@@ -39,7 +39,9 @@ private:
 
 template <class T> class ValueNotifier : public ChangeNotifier {
 public:
-    explicit ValueNotifier(T initial = T()) : m_value(std::move(initial)) {}
+    explicit ValueNotifier(T initial = T())
+        : m_value(std::move(initial))
+    {}
 
     const T& value() const { return m_value; }
     // Stores the value and notifies, unless it equals the current one.

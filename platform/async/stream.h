@@ -113,7 +113,9 @@ public:
 
 private:
     template <class> friend class StreamController;
-    explicit Stream(std::weak_ptr<stream_detail::State<T>> state) : m_state(std::move(state)) {}
+    explicit Stream(std::weak_ptr<stream_detail::State<T>> state)
+        : m_state(std::move(state))
+    {}
 
     std::weak_ptr<stream_detail::State<T>> m_state;
 };
@@ -165,8 +167,9 @@ public:
         m_state->closed = true;
         auto listeners = std::move(m_state->listeners);
         m_state->listeners.clear();
-        m_state->delivery == Delivery::Sync ? deliverDone(listeners)
-                                            : scheduleMicrotask([listeners] { deliverDone(listeners); });
+        m_state->delivery == Delivery::Sync
+            ? deliverDone(listeners)
+            : scheduleMicrotask([listeners] { deliverDone(listeners); });
     }
 
     bool isClosed() const { return m_state->closed; }
@@ -181,7 +184,8 @@ public:
     }
 
 private:
-    static void deliverDone(const std::vector<std::shared_ptr<stream_detail::Listener<T>>>& listeners)
+    static void
+    deliverDone(const std::vector<std::shared_ptr<stream_detail::Listener<T>>>& listeners)
     {
         for (const auto& listener : listeners) {
             if (!listener->active)

@@ -11,9 +11,12 @@ namespace quorl {
 class Subscription {
 public:
     Subscription() = default;
-    explicit Subscription(std::function<void()> cancel) : m_cancel(std::move(cancel)) {}
+    explicit Subscription(std::function<void()> cancel)
+        : m_cancel(std::move(cancel))
+    {}
     ~Subscription() { cancel(); }
-    Subscription(Subscription&& other) noexcept : m_cancel(std::move(other.m_cancel))
+    Subscription(Subscription&& other) noexcept
+        : m_cancel(std::move(other.m_cancel))
     {
         other.m_cancel = nullptr;
     }

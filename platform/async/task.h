@@ -25,7 +25,9 @@ template <class T = void> using Task = QCoro::Task<T>;
 // The awaitable of delay(). Destroying the waiting coroutine cancels the timer.
 class DelayAwaiter {
 public:
-    explicit DelayAwaiter(Duration duration) : m_duration(duration) {}
+    explicit DelayAwaiter(Duration duration)
+        : m_duration(duration)
+    {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> waiting)
     {

@@ -17,9 +17,10 @@ struct Error {
 
     Error() = default;
     Error(QString kind, QString message, Value data = {})
-        : kind(std::move(kind)), message(std::move(message)), data(std::move(data))
-    {
-    }
+        : kind(std::move(kind))
+        , message(std::move(message))
+        , data(std::move(data))
+    {}
 };
 
 } // namespace quorl

@@ -23,9 +23,10 @@ namespace quorl {
 // Decimal digits with a leading "-" when negative.
 [[nodiscard]] QString intToText(std::int64_t value);
 
-// ECMAScript Number::toFixed: exactly `digits` digits after the point (0 to 100), rounding the
-// exact binary value half away from zero (1.005 -> "1.00", 2.5 -> "3", -2.5 -> "-3"). Magnitudes
-// of 1e21 and above are written as formatShortestDouble does.
+// ECMAScript Number::toFixed: exactly `digits` digits after the point (0 to 100; other counts are
+// clamped to that range), rounding the exact binary value half away from zero (1.005 -> "1.00",
+// 2.5 -> "3", -2.5 -> "-3"). Magnitudes of 1e21 and above, NaN and the infinities are written as
+// formatShortestDouble does.
 [[nodiscard]] QString formatFixed(double value, int digits);
 
 // Reads a double: optional sign, digits with an optional point and exponent (".5", "1.", "1e5"),

@@ -37,5 +37,6 @@ template <class T> using Result = tl::expected<T, Error>;
 #define TRY_ASSIGN(var, expr)                                                                      \
     auto&& QUORL_CONCAT(quorl_try_, __LINE__) = (expr);                                            \
     if (!QUORL_CONCAT(quorl_try_, __LINE__))                                                       \
-        return tl::unexpected<::quorl::Error>(std::move(QUORL_CONCAT(quorl_try_, __LINE__)).error()); \
+        return tl::unexpected<::quorl::Error>(                                                     \
+            std::move(QUORL_CONCAT(quorl_try_, __LINE__)).error());                                \
     auto var = std::move(*QUORL_CONCAT(quorl_try_, __LINE__))

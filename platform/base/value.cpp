@@ -31,9 +31,13 @@ std::size_t HostObject::hash() const
 
 // ---- Value ----
 
-Value::Value(ListRef list) : m_data(list ? std::move(list) : std::make_shared<ValueList>()) {}
+Value::Value(ListRef list)
+    : m_data(list ? std::move(list) : std::make_shared<ValueList>())
+{}
 
-Value::Value(MapRef map) : m_data(map ? std::move(map) : std::make_shared<ValueMap>()) {}
+Value::Value(MapRef map)
+    : m_data(map ? std::move(map) : std::make_shared<ValueMap>())
+{}
 
 Value::Value(HostRef host)
 {

@@ -66,14 +66,30 @@ public:
 
     Value() = default;
     Value(std::nullptr_t) {}
-    Value(bool b) : m_data(b) {}
-    Value(int i) : m_data(std::int64_t(i)) {}
-    Value(std::int64_t i) : m_data(i) {}
-    Value(double d) : m_data(d) {}
-    Value(QString s) : m_data(std::move(s)) {}
-    Value(const char16_t* s) : m_data(QString::fromUtf16(s)) {}
-    Value(QLatin1StringView s) : m_data(QString(s)) {}
-    Value(Duration d) : m_data(d) {}
+    Value(bool b)
+        : m_data(b)
+    {}
+    Value(int i)
+        : m_data(std::int64_t(i))
+    {}
+    Value(std::int64_t i)
+        : m_data(i)
+    {}
+    Value(double d)
+        : m_data(d)
+    {}
+    Value(QString s)
+        : m_data(std::move(s))
+    {}
+    Value(const char16_t* s)
+        : m_data(QString::fromUtf16(s))
+    {}
+    Value(QLatin1StringView s)
+        : m_data(QString(s))
+    {}
+    Value(Duration d)
+        : m_data(d)
+    {}
     Value(ListRef list);
     Value(MapRef map);
     Value(HostRef host);
@@ -110,7 +126,8 @@ public:
     const HostRef& toHost() const { return std::get<HostRef>(m_data); }
 
     // The host object as T, or null when this is not a host object of that type.
-    template <class T> std::shared_ptr<T> hostAs() const {
+    template <class T> std::shared_ptr<T> hostAs() const
+    {
         return isHost() ? std::dynamic_pointer_cast<T>(toHost()) : nullptr;
     }
 

@@ -2,7 +2,8 @@
 
 namespace quorl {
 
-ValueMap::ValueMap(const ValueMap& other) : m_entries(other.m_entries)
+ValueMap::ValueMap(const ValueMap& other)
+    : m_entries(other.m_entries)
 {
     if (other.m_index)
         rebuildIndex();

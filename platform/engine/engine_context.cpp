@@ -13,15 +13,16 @@ namespace {
 thread_local EngineContext* t_current = nullptr;
 } // namespace
 
-EngineContext::EngineContext() : EngineContext(Options{}) {}
+EngineContext::EngineContext()
+    : EngineContext(Options{})
+{}
 
 EngineContext::EngineContext(Options options)
     : m_name(std::move(options.name))
     , m_clock(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>())
     , m_dispatcher(std::make_unique<QObject>())
     , m_microtasks(std::make_unique<MicrotaskQueue>(m_dispatcher.get()))
-{
-}
+{}
 
 EngineContext::~EngineContext()
 {
@@ -47,7 +48,8 @@ EngineContext* EngineContext::current()
 EngineContext& EngineContext::require()
 {
     if (!t_current)
-        qFatal("No engine is current on this thread: create an EngineContext and an EngineContext::Scope");
+        qFatal("No engine is current on this thread: create an EngineContext and an "
+               "EngineContext::Scope");
     return *t_current;
 }
 
@@ -64,7 +66,8 @@ void EngineContext::addSlot(const void* key, void* value, std::unique_ptr<SlotHo
     m_slotsInOrder.push_back(std::move(holder));
 }
 
-EngineContext::Scope::Scope(EngineContext& engine) : m_previous(t_current)
+EngineContext::Scope::Scope(EngineContext& engine)
+    : m_previous(t_current)
 {
     t_current = &engine;
 }

@@ -15,7 +15,9 @@ void drainMicrotasks()
 
 } // namespace
 
-FakeClock::FakeClock(std::int64_t wallClockStartMillis) : m_wallStart(wallClockStartMillis) {}
+FakeClock::FakeClock(std::int64_t wallClockStartMillis)
+    : m_wallStart(wallClockStartMillis)
+{}
 
 TimerId FakeClock::startTimer(Duration delay, std::function<void()> fire)
 {

@@ -16,7 +16,10 @@ namespace {
 // The event that asks the dispatcher to drain; carries the queue so the dispatcher needs no state.
 class DrainEvent final : public QEvent {
 public:
-    explicit DrainEvent(MicrotaskQueue* queue) : QEvent(type()), queue(queue) {}
+    explicit DrainEvent(MicrotaskQueue* queue)
+        : QEvent(type())
+        , queue(queue)
+    {}
     static QEvent::Type type()
     {
         static const int registered = QEvent::registerEventType();
@@ -38,7 +41,8 @@ public:
 
 } // namespace
 
-MicrotaskQueue::MicrotaskQueue(QObject* dispatcher) : m_dispatcher(dispatcher)
+MicrotaskQueue::MicrotaskQueue(QObject* dispatcher)
+    : m_dispatcher(dispatcher)
 {
     if (m_dispatcher) {
         auto* filter = new DrainFilter();

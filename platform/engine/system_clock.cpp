@@ -8,7 +8,8 @@ namespace quorl {
 
 Clock::~Clock() = default;
 
-SystemClock::SystemClock() : m_timerParent(std::make_unique<QObject>())
+SystemClock::SystemClock()
+    : m_timerParent(std::make_unique<QObject>())
 {
     m_elapsed.start();
 }

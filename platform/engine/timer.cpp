@@ -5,7 +5,9 @@
 
 namespace quorl {
 
-Timer::Timer(Timer&& other) noexcept : m_state(std::move(other.m_state)) {}
+Timer::Timer(Timer&& other) noexcept
+    : m_state(std::move(other.m_state))
+{}
 
 Timer& Timer::operator=(Timer&& other) noexcept
 {

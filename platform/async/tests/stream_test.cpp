@@ -54,7 +54,8 @@ TEST_F(StreamTest, CancellingBeforeDeliveryDropsEventsOnTheirWay)
         second.cancel(); // cancels the next listener while this event is being delivered
     });
     second = controller.stream().listen([&](const QString& v) { log << u"second " + v; });
-    Subscription dropped = controller.stream().listen([&](const QString& v) { log << u"dropped " + v; });
+    Subscription dropped =
+        controller.stream().listen([&](const QString& v) { log << u"dropped " + v; });
     controller.add(QStringLiteral("a"));
     dropped.cancel();
     settle();
@@ -87,15 +88,16 @@ TEST_F(StreamTest, CloseDeliversDoneAfterPendingEventsAndLateListenersGetDoneOnl
 {
     StreamController<int> controller;
     QStringList log;
-    Subscription sub = controller.stream().listen(
-        [&](const int& v) { log << QString::number(v); },
-        [&](const Error& e) { log << e.message; }, [&] { log << QStringLiteral("done"); });
+    Subscription sub = controller.stream().listen([&](const int& v) { log << QString::number(v); },
+                                                  [&](const Error& e) { log << e.message; },
+                                                  [&] { log << QStringLiteral("done"); });
     controller.add(1);
     controller.addError(Error(QStringLiteral("test"), QStringLiteral("oops")));
     controller.close();
     controller.add(2); // ignored after close
     settle();
-    EXPECT_EQ(log, (QStringList{QStringLiteral("1"), QStringLiteral("oops"), QStringLiteral("done")}));
+    EXPECT_EQ(log,
+              (QStringList{QStringLiteral("1"), QStringLiteral("oops"), QStringLiteral("done")}));
 
     bool lateDone = false;
     Subscription late = controller.stream().listen([](const int&) {}, {}, [&] { lateDone = true; });

@@ -112,7 +112,12 @@ TEST(MicrotaskQueue, TheEventLoopDrainsItBeforeOtherPostedWork)
     std::vector<int> order;
     QEventLoop loop;
     QMetaObject::invokeMethod(
-        &loop, [&] { order.push_back(2); loop.quit(); }, Qt::QueuedConnection);
+        &loop,
+        [&] {
+            order.push_back(2);
+            loop.quit();
+        },
+        Qt::QueuedConnection);
     scheduleMicrotask([&] { order.push_back(1); });
     loop.exec();
     EXPECT_EQ(order, (std::vector<int>{1, 2}));

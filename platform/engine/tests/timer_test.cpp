@@ -28,9 +28,15 @@ Duration ms(std::int64_t n)
 TEST_F(FakeTimeTest, TimersFireInDueOrderEachAtItsOwnTime)
 {
     std::vector<std::pair<int, std::int64_t>> fired;
-    Timer late = Timer::singleShot(ms(300), [&] { fired.push_back({3, clock->monotonicMicros()}); });
-    Timer early = Timer::singleShot(ms(100), [&] { fired.push_back({1, clock->monotonicMicros()}); });
-    Timer sameTime = Timer::singleShot(ms(100), [&] { fired.push_back({2, clock->monotonicMicros()}); });
+    Timer late = Timer::singleShot(ms(300), [&] {
+        fired.push_back({3, clock->monotonicMicros()});
+    });
+    Timer early = Timer::singleShot(ms(100), [&] {
+        fired.push_back({1, clock->monotonicMicros()});
+    });
+    Timer sameTime = Timer::singleShot(ms(100), [&] {
+        fired.push_back({2, clock->monotonicMicros()});
+    });
 
     clock->advanceMillis(99);
     EXPECT_TRUE(fired.empty());
@@ -96,7 +102,8 @@ TEST(SystemClockTimer, FiresOnTheEventLoop)
         fired = true;
         loop.quit();
     });
-    Timer cancelled = Timer::singleShot(Duration{0}, [&] { ADD_FAILURE() << "cancelled timer fired"; });
+    Timer cancelled =
+        Timer::singleShot(Duration{0}, [&] { ADD_FAILURE() << "cancelled timer fired"; });
     cancelled.cancel();
     loop.exec();
     EXPECT_TRUE(fired);

@@ -1,0 +1,192 @@
+// Reading and writing a generated JSON document of about 10 MB, beside nlohmann's own ordered_json
+// parse and dump of the same bytes, so that the cost of building Values shows against a baseline.
+
+#include "base/json.h"
+#include "base/value_map.h"
+
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+
+namespace quorl {
+namespace {
+
+constexpr qsizetype kTargetBytes = 10 * 1024 * 1024;
+
+// A small deterministic generator, so every run measures the same document.
+class Numbers {
+public:
+    std::uint32_t next()
+    {
+        m_state = m_state * 6364136223846793005ull + 1442695040888963407ull;
+        return std::uint32_t(m_state >> 33);
+    }
+    double unit() { return next() / 2147483648.0; }
+
+private:
+    std::uint64_t m_state = 42;
+};
+
+Value record(Numbers& numbers, std::int64_t id)
+{
+    static const char16_t* const kNames[] = {u"Anna", u"Борис", u"Zoë", u"李雷", u"Ωmega 😀"};
+    static const char16_t* const kTags[] = {u"alpha", u"beta", u"gamma", u"δέλτα", u"e/f"};
+
+    Value position = Value::map();
+    position.toMap()->insert(Value(u"x"), Value(numbers.unit() * 1000.0));
+    position.toMap()->insert(Value(u"y"), Value(-numbers.unit()));
+
+    ValueList tags;
+    for (std::uint32_t i = 0, n = numbers.next() % 4; i < n; ++i)
+        tags.push_back(Value(kTags[numbers.next() % 5]));
+
+    Value item = Value::map();
+    ValueMap& map = *item.toMap();
+    map.insert(Value(u"id"), Value(id));
+    map.insert(Value(u"name"), Value(kNames[numbers.next() % 5]));
+    map.insert(Value(u"score"), Value(numbers.unit() * 100.0));
+    map.insert(Value(u"count"), Value(std::int64_t(numbers.next())));
+    map.insert(Value(u"active"), Value(numbers.next() % 2 == 0));
+    map.insert(Value(u"parent"), Value());
+    map.insert(Value(u"tags"), Value::list(std::move(tags)));
+    map.insert(Value(u"position"), position);
+    map.insert(Value(u"note"), Value(u"line one\nline \"two\"\ttabbed \\ path/to/file — done"));
+    return item;
+}
+
+struct Document {
+    Value value;
+    QByteArray utf8;
+    QString text;
+};
+
+const Document& document()
+{
+    static const Document doc = [] {
+        Numbers numbers;
+        ValueList records;
+        Document result;
+        // Grow in steps until the written form reaches the target size.
+        while (result.utf8.size() < kTargetBytes) {
+            for (int i = 0; i < 2000; ++i)
+                records.push_back(record(numbers, std::int64_t(records.size())));
+            Value root = Value::map();
+            root.toMap()->insert(Value(u"version"), Value(3));
+            root.toMap()->insert(Value(u"records"), Value::list(records));
+            result.value = root;
+            result.utf8 = encodeJsonUtf8(root, JsonStyle::Pretty).value();
+        }
+        result.text = QString::fromUtf8(result.utf8);
+        return result;
+    }();
+    return doc;
+}
+
+void reportBytes(benchmark::State& state, qsizetype bytes)
+{
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes);
+}
+
+// ---- Reading ----
+
+void BM_DecodeJsonUtf8(benchmark::State& state)
+{
+    const Document& doc = document();
+    for (auto _ : state) {
+        Result<Value> value = decodeJsonUtf8(doc.utf8);
+        if (!value)
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(value);
+    }
+    reportBytes(state, doc.utf8.size());
+}
+BENCHMARK(BM_DecodeJsonUtf8)->Unit(benchmark::kMillisecond);
+
+void BM_DecodeJsonText(benchmark::State& state)
+{
+    const Document& doc = document();
+    for (auto _ : state) {
+        Result<Value> value = decodeJson(doc.text);
+        if (!value)
+            state.SkipWithError("decode failed");
+        benchmark::DoNotOptimize(value);
+    }
+    reportBytes(state, doc.utf8.size());
+}
+BENCHMARK(BM_DecodeJsonText)->Unit(benchmark::kMillisecond);
+
+void BM_NlohmannParse(benchmark::State& state)
+{
+    const Document& doc = document();
+    for (auto _ : state) {
+        nlohmann::ordered_json json =
+            nlohmann::ordered_json::parse(doc.utf8.begin(), doc.utf8.end());
+        benchmark::DoNotOptimize(json);
+    }
+    reportBytes(state, doc.utf8.size());
+}
+BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond);
+
+// ---- Writing ----
+
+// The size of the document written in a style, in UTF-8 bytes: the unit of every rate here.
+qsizetype encodedSize(JsonStyle style)
+{
+    return encodeJsonUtf8(document().value, style)->size();
+}
+
+void BM_EncodeJsonUtf8(benchmark::State& state)
+{
+    const Document& doc = document();
+    const auto style = JsonStyle(state.range(0));
+    for (auto _ : state) {
+        Result<QByteArray> utf8 = encodeJsonUtf8(doc.value, style);
+        benchmark::DoNotOptimize(utf8);
+    }
+    reportBytes(state, encodedSize(style));
+}
+BENCHMARK(BM_EncodeJsonUtf8)
+    ->ArgName("pretty")
+    ->Arg(int(JsonStyle::Compact))
+    ->Arg(int(JsonStyle::Pretty))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_EncodeJsonText(benchmark::State& state)
+{
+    const Document& doc = document();
+    const auto style = JsonStyle(state.range(0));
+    for (auto _ : state) {
+        Result<QString> text = encodeJson(doc.value, style);
+        benchmark::DoNotOptimize(text);
+    }
+    reportBytes(state, encodedSize(style));
+}
+BENCHMARK(BM_EncodeJsonText)
+    ->ArgName("pretty")
+    ->Arg(int(JsonStyle::Compact))
+    ->Arg(int(JsonStyle::Pretty))
+    ->Unit(benchmark::kMillisecond);
+
+void BM_NlohmannDump(benchmark::State& state)
+{
+    const Document& doc = document();
+    const nlohmann::ordered_json json =
+        nlohmann::ordered_json::parse(doc.utf8.begin(), doc.utf8.end());
+    const auto style = JsonStyle(state.range(0));
+    const int indent = style == JsonStyle::Pretty ? 2 : -1;
+    for (auto _ : state) {
+        std::string text = json.dump(indent);
+        benchmark::DoNotOptimize(text);
+    }
+    // The same unit as our writer's rows, although nlohmann writes doubles a little differently.
+    reportBytes(state, encodedSize(style));
+}
+BENCHMARK(BM_NlohmannDump)
+    ->ArgName("pretty")
+    ->Arg(int(JsonStyle::Compact))
+    ->Arg(int(JsonStyle::Pretty))
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace quorl

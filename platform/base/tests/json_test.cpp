@@ -1,0 +1,428 @@
+#include "base/json.h"
+
+#include "base/value_map.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace quorl {
+namespace {
+
+Value decoded(QStringView text)
+{
+    Result<Value> value = decodeJson(text);
+    EXPECT_TRUE(value.has_value()) << value.error().message.toStdString();
+    return value ? *value : Value();
+}
+
+QString compact(const Value& value)
+{
+    Result<QString> text = encodeJson(value);
+    EXPECT_TRUE(text.has_value()) << text.error().message.toStdString();
+    return text ? *text : QString();
+}
+
+Value nestedLists(int depth)
+{
+    Value outermost = Value::list();
+    Value innermost = outermost;
+    for (int i = 1; i < depth; ++i) {
+        Value inner = Value::list();
+        innermost.toList()->push_back(inner);
+        innermost = inner;
+    }
+    return outermost;
+}
+
+// ---- Round trips ----
+
+TEST(JsonRoundTrip, KeepsIntsDoublesAndKeyOrder)
+{
+    const QString text = QStringLiteral(
+        R"({"z":1,"a":2.0,"m":[1,1.0,-0.0,1e+21,1.5e-7,0.000001,-5,"s",true,false,null],"b":{}})");
+    const Value value = decoded(text);
+    ASSERT_TRUE(value.isMap());
+    const ValueMap& map = *value.toMap();
+    ASSERT_EQ(map.size(), 4u);
+    EXPECT_EQ(map.at(0).first, Value(u"z"));
+    EXPECT_EQ(map.at(1).first, Value(u"a"));
+    EXPECT_EQ(map.at(2).first, Value(u"m"));
+    EXPECT_EQ(map.at(3).first, Value(u"b"));
+    EXPECT_TRUE(map.at(0).second.isInt());
+    EXPECT_TRUE(map.at(1).second.isDouble());
+
+    const ValueList& items = *map.value(Value(u"m")).toList();
+    EXPECT_TRUE(items[0].isInt());
+    EXPECT_TRUE(items[1].isDouble());
+    EXPECT_TRUE(items[2].isDouble() && std::signbit(items[2].toDouble()));
+    EXPECT_EQ(items[3], Value(1e21));
+    EXPECT_EQ(items[4], Value(1.5e-7));
+    EXPECT_TRUE(items[6].isInt());
+
+    EXPECT_EQ(compact(value), text);
+}
+
+TEST(JsonRoundTrip, TextSurvivesBothEncodings)
+{
+    const QString text = QStringLiteral("é 😀 \u2028 / \" \\ \n \x01 ") + QChar(0x7F);
+    const Value value = Value::list({Value(text)});
+
+    const Result<QByteArray> utf8 = encodeJsonUtf8(value);
+    ASSERT_TRUE(utf8.has_value());
+    const Result<Value> fromUtf8 = decodeJsonUtf8(*utf8);
+    ASSERT_TRUE(fromUtf8.has_value()) << fromUtf8.error().message.toStdString();
+    EXPECT_EQ(fromUtf8->toList()->at(0), Value(text));
+
+    EXPECT_EQ(decoded(compact(value)).toList()->at(0), Value(text));
+}
+
+// ---- Writing ----
+
+TEST(JsonWriter, PrettyFormIsByteExact)
+{
+    // The same layout as JavaScript's JSON.stringify(value, null, 2), doubles aside.
+    const QString compactText = QStringLiteral(
+        R"({"name":"Quorl","version":3,"ratio":0.5,"whole":2.0,"tags":["a","b"],"empty":[],)"
+        R"("nested":{"deep":[1,{"x":null}],"none":{}},"flag":true,)"
+        R"("text":"line\nbreak \"quoted\" é/"})");
+    const QString expectedPretty = QStringLiteral(R"({
+  "name": "Quorl",
+  "version": 3,
+  "ratio": 0.5,
+  "whole": 2.0,
+  "tags": [
+    "a",
+    "b"
+  ],
+  "empty": [],
+  "nested": {
+    "deep": [
+      1,
+      {
+        "x": null
+      }
+    ],
+    "none": {}
+  },
+  "flag": true,
+  "text": "line\nbreak \"quoted\" é/"
+})");
+    const Value value = decoded(compactText);
+
+    const Result<QString> pretty = encodeJson(value, JsonStyle::Pretty);
+    ASSERT_TRUE(pretty.has_value());
+    EXPECT_EQ(*pretty, expectedPretty);
+    EXPECT_EQ(compact(value), compactText);
+    EXPECT_EQ(compact(decoded(expectedPretty)), compactText);
+
+    const Result<QByteArray> prettyUtf8 = encodeJsonUtf8(value, JsonStyle::Pretty);
+    ASSERT_TRUE(prettyUtf8.has_value());
+    EXPECT_EQ(*prettyUtf8, expectedPretty.toUtf8());
+}
+
+TEST(JsonWriter, ScalarsAtTheTopAndEmptyCollections)
+{
+    for (JsonStyle style : {JsonStyle::Compact, JsonStyle::Pretty}) {
+        EXPECT_EQ(encodeJson(Value(), style).value(), u"null");
+        EXPECT_EQ(encodeJson(Value(u"x"), style).value(), u"\"x\"");
+        EXPECT_EQ(encodeJson(Value::list(), style).value(), u"[]");
+        EXPECT_EQ(encodeJson(Value::map(), style).value(), u"{}");
+    }
+}
+
+TEST(JsonWriter, NumbersAsTheTextFormWritesThem)
+{
+    struct Case {
+        Value value;
+        const char16_t* expected;
+    };
+    const Case cases[] = {
+        {Value(0), u"0"},
+        {Value(std::numeric_limits<std::int64_t>::min()), u"-9223372036854775808"},
+        {Value(2.0), u"2.0"},
+        {Value(-1.5), u"-1.5"},
+        {Value(0.1), u"0.1"},
+        {Value(0.1 + 0.2), u"0.30000000000000004"},
+        {Value(0.000001), u"0.000001"},
+        {Value(1.5e-7), u"1.5e-7"},
+        {Value(1e21), u"1e+21"},
+        {Value(123456789012345680000.0), u"123456789012345680000.0"},
+        {Value(5e-324), u"5e-324"},
+        {Value(1.7976931348623157e308), u"1.7976931348623157e+308"},
+        // Negative zero keeps its sign, unlike the shortest form's "0".
+        {Value(-0.0), u"-0.0"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(compact(c.value), QStringView(c.expected));
+        // What is written reads back as the same number of the same kind.
+        const Value back = decoded(compact(c.value));
+        EXPECT_EQ(back.type(), c.value.type()) << compact(c.value).toStdString();
+        EXPECT_EQ(back, c.value) << compact(c.value).toStdString();
+        if (c.value.isDouble()) {
+            EXPECT_EQ(std::signbit(back.toDouble()), std::signbit(c.value.toDouble()));
+        }
+    }
+}
+
+TEST(JsonWriter, EscapesOnlyWhatJsonRequires)
+{
+    QString text = QStringLiteral("q\" b\\ \b\f\n\r\t \x01\x1f\x7f / é 😀 \u2028 ");
+    text += QChar(0xD83D); // a high surrogate with no low one after it
+    text += QStringLiteral(" ");
+    text += QChar(0xDE00); // a low surrogate with no high one before it
+    const QString expected = QStringLiteral(R"("q\" b\\ \b\f\n\r\t \u0001\u001f)"
+                                            "\x7f / é 😀 \u2028 "
+                                            R"(\ud83d \ude00")");
+    EXPECT_EQ(compact(Value(text)), expected);
+}
+
+TEST(JsonWriter, RefusesWhatJsonCannotExpress)
+{
+    class Callback final : public HostObject {
+    public:
+        QString typeName() const override { return QStringLiteral("QuorlCallbackVariable"); }
+    };
+    Value intKey = Value::map();
+    intKey.toMap()->insert(Value(1), Value(2));
+    Value nullKey = Value::map();
+    nullKey.toMap()->insert(Value(), Value(2));
+
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        Value value;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {"NaN", Value(std::nan("")), u"NaN is not a JSON number"},
+        {"infinity", Value(infinity), u"Infinity is not a JSON number"},
+        {"negative infinity", Value::list({Value(1), Value(-infinity)}),
+         u"-Infinity is not a JSON number"},
+        {"int key", intKey, u"a map key must be text, got int"},
+        {"null key", Value::list({nullKey}), u"a map key must be text, got Null"},
+        {"duration", Value(Duration{500}), u"a value of type Duration has no JSON form"},
+        {"host object", Value::list({Value(std::make_shared<Callback>())}),
+         u"a value of type QuorlCallbackVariable has no JSON form"},
+    };
+    for (const Case& c : cases) {
+        for (JsonStyle style : {JsonStyle::Compact, JsonStyle::Pretty}) {
+            const Result<QString> text = encodeJson(c.value, style);
+            ASSERT_FALSE(text.has_value()) << c.name;
+            EXPECT_EQ(text.error().kind, u"json.unwritable") << c.name;
+            EXPECT_EQ(text.error().message, QStringView(c.message)) << c.name;
+        }
+        EXPECT_FALSE(encodeJsonUtf8(c.value).has_value()) << c.name;
+    }
+}
+
+TEST(JsonWriter, CollectionThatContainsItselfFailsCleanly)
+{
+    const Value list = Value::list({Value(1)});
+    list.toList()->push_back(Value::list({list}));
+    const Value map = Value::map();
+    map.toMap()->insert(Value(u"self"), map);
+
+    const Result<QString> fromList = encodeJson(list);
+    ASSERT_FALSE(fromList.has_value());
+    EXPECT_EQ(fromList.error().kind, u"json.unwritable");
+    EXPECT_EQ(fromList.error().message, u"a list contains itself");
+
+    const Result<QString> fromMap = encodeJson(map, JsonStyle::Pretty);
+    ASSERT_FALSE(fromMap.has_value());
+    EXPECT_EQ(fromMap.error().message, u"a map contains itself");
+
+    // Shared, but not cyclic: written twice.
+    const Value shared = Value::list({Value(1)});
+    EXPECT_EQ(compact(Value::list({shared, shared})), u"[[1],[1]]");
+
+    list.toList()->clear();
+    map.toMap()->clear();
+}
+
+TEST(JsonWriter, DepthLimit)
+{
+    const Result<QString> deepest = encodeJson(nestedLists(kJsonMaxDepth));
+    ASSERT_TRUE(deepest.has_value());
+    EXPECT_EQ(deepest->size(), 2 * kJsonMaxDepth);
+
+    const Result<QString> tooDeep = encodeJson(nestedLists(kJsonMaxDepth + 1), JsonStyle::Pretty);
+    ASSERT_FALSE(tooDeep.has_value());
+    EXPECT_EQ(tooDeep.error().kind, u"json.depth");
+    EXPECT_EQ(tooDeep.error().message, u"nesting deeper than 512 levels");
+}
+
+// ---- Reading ----
+
+TEST(JsonReader, NumbersWithoutFractionOrExponentAreInts)
+{
+    struct Case {
+        const char16_t* text;
+        Value expected;
+    };
+    const Case cases[] = {
+        {u"0", Value(0)},
+        {u"-0", Value(0)},
+        {u"42", Value(42)},
+        {u"9223372036854775807", Value(std::numeric_limits<std::int64_t>::max())},
+        {u"-9223372036854775808", Value(std::numeric_limits<std::int64_t>::min())},
+        {u"9223372036854775808", Value(9223372036854775808.0)},
+        {u"18446744073709551615", Value(18446744073709551615.0)},
+        {u"18446744073709551616", Value(18446744073709551616.0)},
+        {u"-9223372036854775809", Value(-9223372036854775808.0)},
+        {u"1.0", Value(1.0)},
+        {u"1E2", Value(100.0)},
+        {u"1e-2", Value(0.01)},
+        {u"0.1", Value(0.1)},
+        {u"-1.5e+3", Value(-1500.0)},
+    };
+    for (const Case& c : cases) {
+        const Value value = decoded(QStringView(c.text));
+        EXPECT_EQ(value.type(), c.expected.type()) << QString::fromUtf16(c.text).toStdString();
+        EXPECT_EQ(value, c.expected) << QString::fromUtf16(c.text).toStdString();
+    }
+}
+
+TEST(JsonReader, EscapesAndRawCharacters)
+{
+    const Value value =
+        decoded(uR"(["\"\\\/\b\f\n\r\t", "\u00e9\u00E9", "\ud83d\ude00", "é😀", "\u0000"])");
+    const ValueList& items = *value.toList();
+    EXPECT_EQ(items[0], Value(u"\"\\/\b\f\n\r\t"));
+    EXPECT_EQ(items[1], Value(u"éé"));
+    EXPECT_EQ(items[2], Value(u"😀"));
+    EXPECT_EQ(items[3], Value(u"é😀"));
+    EXPECT_EQ(items[4].toString(), QString(QChar(0)));
+}
+
+TEST(JsonReader, DuplicateKeyKeepsFirstPositionAndLastValue)
+{
+    const Value value = decoded(uR"({"a":1,"b":[2],"a":{"c":3}})");
+    EXPECT_EQ(compact(value), uR"({"a":{"c":3},"b":[2]})");
+}
+
+TEST(JsonReader, SkipsALeadingByteOrderMark)
+{
+    const Result<Value> fromBytes = decodeJsonUtf8("\xEF\xBB\xBF[1]");
+    ASSERT_TRUE(fromBytes.has_value());
+    EXPECT_EQ(compact(*fromBytes), u"[1]");
+
+    const Result<Value> fromText = decodeJson(u"\uFEFF {\"a\":1}");
+    ASSERT_TRUE(fromText.has_value());
+    EXPECT_EQ(compact(*fromText), u"{\"a\":1}");
+
+    // One, and only at the start; positions do not count it.
+    const Result<Value> twice = decodeJsonUtf8("\xEF\xBB\xBF\xEF\xBB\xBF[1]");
+    ASSERT_FALSE(twice.has_value());
+    EXPECT_EQ(twice.error().message, u"invalid literal at line 1, column 1");
+    EXPECT_FALSE(decodeJson(u"\uFEFF\uFEFF[1]").has_value());
+    EXPECT_FALSE(decodeJson(u"[\uFEFF1]").has_value());
+
+    const Result<Value> error = decodeJson(u"\uFEFF[1,]");
+    ASSERT_FALSE(error.has_value());
+    EXPECT_EQ(error.error().message,
+              u"unexpected ']' at line 1, column 4; expected '[', '{', or a literal");
+}
+
+TEST(JsonReader, SyntaxErrorsSayWhatAndWhere)
+{
+    struct Case {
+        const char* name;
+        const char* utf8;
+        const char16_t* message;
+    };
+    const Case cases[] = {
+        {"empty", "",
+         u"unexpected end of input at line 1, column 1; expected '[', '{', or a literal"},
+        {"unclosed object", "{",
+         u"unexpected end of input at line 1, column 2; expected string literal"},
+        {"unclosed list", "[1,2", u"unexpected end of input at line 1, column 5; expected ']'"},
+        {"trailing comma in list", "[1,]",
+         u"unexpected ']' at line 1, column 4; expected '[', '{', or a literal"},
+        {"trailing comma in object", "{\"a\":1,}",
+         u"unexpected '}' at line 1, column 8; expected string literal"},
+        {"missing colon", "{\"a\" 1}",
+         u"unexpected number literal at line 1, column 6; expected ':'"},
+        {"key that is not text", "{1:2}",
+         u"unexpected number literal at line 1, column 2; expected string literal"},
+        {"trailing garbage", "[1] x", u"invalid literal at line 1, column 5"},
+        {"second value", "1 2",
+         u"unexpected number literal at line 1, column 3; expected end of input"},
+        {"line comment", "// note\n1", u"invalid literal at line 1, column 1"},
+        {"block comment", "[1 /* note */]", u"invalid literal at line 1, column 4"},
+        {"misspelt literal on line 2", "[1,\n  tru]", u"invalid literal at line 2, column 6"},
+        {"NaN", "NaN", u"invalid literal at line 1, column 1"},
+        {"single quotes", "'a'", u"invalid literal at line 1, column 1"},
+        {"leading zero", "01",
+         u"unexpected number literal at line 1, column 2; expected end of input"},
+        {"point without digits", "1.",
+         u"invalid number at line 1, column 3; expected digit after '.'"},
+        {"number too large", "[1e400]", u"number out of range at line 1, column 6"},
+        {"unclosed text", "\"abc", u"invalid string: missing closing quote at line 1, column 5"},
+        {"raw tab in text", "\"a\tb\"",
+         u"invalid string: control character U+0009 (HT) must be escaped to \\u0009 or \\t at "
+         u"line 1, column 3"},
+        {"unknown escape", "\"\\x\"",
+         u"invalid string: forbidden character after backslash at line 1, column 3"},
+        {"lone high surrogate escape", "\"\\ud800\"",
+         u"invalid string: surrogate U+D800..U+DBFF must be followed by U+DC00..U+DFFF at line 1, "
+         u"column 8"},
+        {"lone low surrogate escape", "\"\\udc00\"",
+         u"invalid string: surrogate U+DC00..U+DFFF must follow U+D800..U+DBFF at line 1, column "
+         u"7"},
+        {"ill-formed UTF-8", "[\"\xff\"]",
+         u"invalid string: ill-formed UTF-8 byte at line 1, column 3"},
+        // Columns count UTF-16 code units: "ё" is one, "😀" two.
+        {"column after non-ASCII", "[\"ё😀\", x]", u"invalid literal at line 1, column 9"},
+    };
+    for (const Case& c : cases) {
+        const Result<Value> value = decodeJsonUtf8(QByteArrayView(c.utf8));
+        ASSERT_FALSE(value.has_value()) << c.name;
+        EXPECT_EQ(value.error().kind, u"json.syntax") << c.name;
+        EXPECT_EQ(value.error().message, QStringView(c.message)) << c.name;
+
+        // The text entry point reports the same, except for bytes that are not UTF-8 at all.
+        if (QByteArrayView(c.utf8).isValidUtf8()) {
+            const Result<Value> fromText = decodeJson(QString::fromUtf8(c.utf8));
+            ASSERT_FALSE(fromText.has_value()) << c.name;
+            EXPECT_EQ(fromText.error().message, QStringView(c.message)) << c.name;
+        }
+    }
+}
+
+TEST(JsonReader, UnpairedSurrogateInTextIsAnError)
+{
+    QString text = QStringLiteral("[\"a\",\n \"b");
+    text += QChar(0xD800);
+    text += QStringLiteral("\"]");
+    const Result<Value> value = decodeJson(text);
+    ASSERT_FALSE(value.has_value());
+    EXPECT_EQ(value.error().kind, u"json.syntax");
+    EXPECT_EQ(value.error().message,
+              u"invalid text: unpaired surrogate U+D800 at line 2, column 4");
+}
+
+TEST(JsonReader, DepthLimit)
+{
+    const auto nested = [](int depth, const char* open, const char* close) -> QByteArray {
+        return QByteArray(open).repeated(depth) + '1' + QByteArray(close).repeated(depth);
+    };
+    for (const auto& [open, close] : {std::pair("[", "]"), std::pair("{\"k\":", "}")}) {
+        const Result<Value> deepest = decodeJsonUtf8(nested(kJsonMaxDepth, open, close));
+        EXPECT_TRUE(deepest.has_value()) << open;
+
+        const Result<Value> tooDeep = decodeJsonUtf8(nested(kJsonMaxDepth + 1, open, close));
+        ASSERT_FALSE(tooDeep.has_value()) << open;
+        EXPECT_EQ(tooDeep.error().kind, u"json.depth");
+        EXPECT_EQ(tooDeep.error().message, u"nesting deeper than 512 levels");
+    }
+
+    // Far deeper than any stack could follow: refused at the limit, not by a crash.
+    const Result<Value> hostile = decodeJsonUtf8(QByteArray(100000, '['));
+    ASSERT_FALSE(hostile.has_value());
+    EXPECT_EQ(hostile.error().kind, u"json.depth");
+}
+
+} // namespace
+} // namespace quorl
