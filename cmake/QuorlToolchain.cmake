@@ -18,6 +18,12 @@ elseif(QUORL_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
 endif()
 
 set(QUORL_WARNING_FLAGS -Wall -Wextra -Wpedantic)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # g++ 12 reports the storage of std::variant members (QString inside Value) as maybe
+    # uninitialised once optimisation inlines their destructors; the warning is a known false
+    # positive there and would make every optimised build fail with -Werror.
+    list(APPEND QUORL_WARNING_FLAGS -Wno-maybe-uninitialized)
+endif()
 if(QUORL_WARNINGS_AS_ERRORS)
     list(APPEND QUORL_WARNING_FLAGS -Werror)
 endif()
