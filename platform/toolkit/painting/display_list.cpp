@@ -1,0 +1,143 @@
+#include "toolkit/painting/display_list.h"
+#include "toolkit/painting/overloaded.h"
+
+#include "toolkit/foundation/dump_format.h"
+
+#include <QStringList>
+
+namespace tk {
+
+namespace {
+
+QString num(double v)
+{
+    return dumpNumber(v);
+}
+
+QString rectText(const Rect& r)
+{
+    return num(r.left) + u',' + num(r.top) + u',' + num(r.right) + u',' + num(r.bottom);
+}
+
+QString radiusText(Radius r)
+{
+    return r.x == r.y ? num(r.x) : num(r.x) + u'/' + num(r.y);
+}
+
+QString rrectText(const RRect& r)
+{
+    QString out = rectText(r.rect);
+    if (r.topLeft == r.topRight && r.topLeft == r.bottomRight && r.topLeft == r.bottomLeft)
+        return out + u" r=" + radiusText(r.topLeft);
+    return out + u" r=" + radiusText(r.topLeft) + u' ' + radiusText(r.topRight) + u' ' +
+           radiusText(r.bottomRight) + u' ' + radiusText(r.bottomLeft);
+}
+
+QString aaText(bool antiAlias)
+{
+    return antiAlias ? QStringLiteral(" aa") : QStringLiteral(" hard");
+}
+
+QString matrixText(const Matrix4& m)
+{
+    QStringList parts;
+    for (double v : m.storage())
+        parts << num(v);
+    return parts.join(u',');
+}
+
+void dumpInto(const DisplayList& list, const QString& indent, QStringList& lines)
+{
+    for (const DisplayOp& op : list.ops()) {
+        std::visit(
+            Overloaded{
+                [&](const SaveOp&) { lines << indent + u"save"; },
+                [&](const SaveLayerOp& o) {
+                    lines << indent + u"saveLayer " +
+                                 (o.bounds ? rectText(*o.bounds) : QStringLiteral("unbounded")) +
+                                 u' ' + o.paint.describe();
+                },
+                [&](const RestoreOp&) { lines << indent + u"restore"; },
+                [&](const TranslateOp& o) {
+                    lines << indent + u"translate " + num(o.dx) + u' ' + num(o.dy);
+                },
+                [&](const TransformOp& o) {
+                    lines << indent + u"transform " + matrixText(o.matrix);
+                },
+                [&](const ClipRectOp& o) {
+                    lines << indent + u"clipRect " + rectText(o.rect) + aaText(o.antiAlias);
+                },
+                [&](const ClipRRectOp& o) {
+                    lines << indent + u"clipRRect " + rrectText(o.rrect) + aaText(o.antiAlias);
+                },
+                [&](const ClipPathOp& o) {
+                    const QRectF b = o.path.boundingRect();
+                    lines << indent + u"clipPath bounds=" +
+                                 rectText(
+                                     Rect::fromLTRB(b.left(), b.top(), b.right(), b.bottom())) +
+                                 aaText(o.antiAlias);
+                },
+                [&](const DrawRectOp& o) {
+                    lines << indent + u"drawRect " + rectText(o.rect) + u' ' + o.paint.describe();
+                },
+                [&](const DrawRRectOp& o) {
+                    lines << indent + u"drawRRect " + rrectText(o.rrect) + u' ' +
+                                 o.paint.describe();
+                },
+                [&](const DrawDRRectOp& o) {
+                    lines << indent + u"drawDRRect " + rrectText(o.outer) + u" inner " +
+                                 rrectText(o.inner) + u' ' + o.paint.describe();
+                },
+                [&](const DrawOvalOp& o) {
+                    lines << indent + u"drawOval " + rectText(o.rect) + u' ' + o.paint.describe();
+                },
+                [&](const DrawArcOp& o) {
+                    lines << indent + u"drawArc " + rectText(o.rect) + u" start=" +
+                                 num(o.startAngle) + u" sweep=" + num(o.sweepAngle) +
+                                 (o.useCenter ? QStringLiteral(" center ") : QStringLiteral(" ")) +
+                                 o.paint.describe();
+                },
+                [&](const DrawLineOp& o) {
+                    lines << indent + u"drawLine " + num(o.p1.dx) + u',' + num(o.p1.dy) + u" -> " +
+                                 num(o.p2.dx) + u',' + num(o.p2.dy) + u' ' + o.paint.describe();
+                },
+                [&](const DrawPathOp& o) {
+                    const QRectF b = o.path.boundingRect();
+                    lines << indent + u"drawPath bounds=" +
+                                 rectText(
+                                     Rect::fromLTRB(b.left(), b.top(), b.right(), b.bottom())) +
+                                 u' ' + o.paint.describe();
+                },
+                [&](const DrawImageRectOp& o) {
+                    lines << indent + u"drawImageRect " + QString::number(o.image.width()) + u'x' +
+                                 QString::number(o.image.height()) + u" src=" + rectText(o.src) +
+                                 u" dst=" + rectText(o.dst);
+                },
+                [&](const DrawTextRunOp& o) {
+                    lines << indent + u"drawTextRun \"" + o.text + u"\" at " + num(o.origin.dx) +
+                                 u',' + num(o.origin.dy) + u" size=" + num(o.fontSize);
+                },
+                [&](const DrawColorOp& o) {
+                    lines << indent + u"drawColor " + Paint::fill(o.color).describe() + u' ' +
+                                 blendModeName(o.blendMode);
+                },
+                [&](const DrawLayerOp& o) {
+                    lines << indent + u"layer at " + num(o.offset.dx) + u',' + num(o.offset.dy);
+                    if (o.layer && o.layer->picture())
+                        dumpInto(*o.layer->picture(), indent + u"  ", lines);
+                },
+            },
+            op);
+    }
+}
+
+} // namespace
+
+QString DisplayList::dump() const
+{
+    QStringList lines;
+    dumpInto(*this, {}, lines);
+    return lines.join(u'\n');
+}
+
+} // namespace tk

@@ -1,0 +1,120 @@
+#include "toolkit/rendering/painting_context.h"
+
+#include "toolkit/foundation/counters.h"
+#include "toolkit/foundation/issues.h"
+#include "toolkit/painting/canvas.h"
+#include "toolkit/painting/display_list.h"
+#include "toolkit/painting/picture_layer.h"
+#include "toolkit/rendering/render_object.h"
+
+namespace tk {
+
+void paintFailurePlaceholder(Canvas& canvas, const Rect& rect)
+{
+    if (!(rect.width() > 0) || !(rect.height() > 0) || !rect.isFinite())
+        return;
+    canvas.drawRect(rect, Paint::fill(Color(0x14FF3B30)));
+}
+
+void PaintingContext::paintChild(RenderObject& child, Offset offset)
+{
+    if (child.layoutFailed()) {
+        paintFailurePlaceholder(m_canvas, child.paintBounds().shift(offset));
+        child.setNeedsPaintCleared();
+        return;
+    }
+    if (child.isRepaintBoundary()) {
+        if (child.needsPaint() || !child.layer() || !child.layer()->picture())
+            repaintBoundary(child);
+        const std::shared_ptr<PictureLayer>& layer = child.layer();
+        m_canvas.drawLayer(layer, offset, layer->picture()->bounds());
+        return;
+    }
+    child.setNeedsPaintCleared();
+    child.paint(*this, offset);
+}
+
+void PaintingContext::repaintBoundary(RenderObject& boundary)
+{
+    Canvas canvas;
+    PaintingContext context(canvas);
+    boundary.setNeedsPaintCleared();
+    try {
+        if (boundary.layoutFailed())
+            paintFailurePlaceholder(canvas, boundary.paintBounds());
+        else
+            boundary.paint(context, Offset::zero());
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        reportIssue(IssueKind::Paint,
+                    boundary.typeName() + u" failed to paint: " + exceptionMessage(error));
+        canvas.restoreToCount(0);
+        paintFailurePlaceholder(canvas, boundary.paintBounds());
+    }
+    boundary.ensureLayer()->setPicture(canvas.finish());
+    ++workCounters().picturesRecorded;
+}
+
+void PaintingContext::pushClipRect(Offset offset, const Rect& clipRect, Clip clip,
+                                   const Painter& painter)
+{
+    if (clip == Clip::none) {
+        painter(*this, offset);
+        return;
+    }
+    const Rect rect = clipRect.shift(offset);
+    m_canvas.save();
+    if (clip == Clip::antiAliasWithSaveLayer) {
+        m_canvas.clipRect(rect, true);
+        m_canvas.saveLayer(rect, Paint{});
+    } else {
+        m_canvas.clipRect(rect, clip == Clip::antiAlias);
+    }
+    painter(*this, offset);
+    if (clip == Clip::antiAliasWithSaveLayer)
+        m_canvas.restore();
+    m_canvas.restore();
+}
+
+void PaintingContext::pushClipRRect(Offset offset, const RRect& clipRRect, Clip clip,
+                                    const Painter& painter)
+{
+    if (clip == Clip::none) {
+        painter(*this, offset);
+        return;
+    }
+    const RRect rrect = clipRRect.shift(offset);
+    m_canvas.save();
+    m_canvas.clipRRect(rrect, clip != Clip::hardEdge);
+    if (clip == Clip::antiAliasWithSaveLayer)
+        m_canvas.saveLayer(rrect.rect, Paint{});
+    painter(*this, offset);
+    if (clip == Clip::antiAliasWithSaveLayer)
+        m_canvas.restore();
+    m_canvas.restore();
+}
+
+void PaintingContext::pushOpacity(Offset offset, int alpha, const Painter& painter)
+{
+    if (alpha <= 0)
+        return;
+    if (alpha >= 255) {
+        painter(*this, offset);
+        return;
+    }
+    m_canvas.saveLayerAlpha(std::nullopt, alpha);
+    painter(*this, offset);
+    m_canvas.restore();
+}
+
+void PaintingContext::pushTransform(Offset offset, const Matrix4& transform, const Painter& painter)
+{
+    m_canvas.save();
+    m_canvas.translate(offset.dx, offset.dy);
+    m_canvas.transform(transform);
+    m_canvas.translate(-offset.dx, -offset.dy);
+    painter(*this, offset);
+    m_canvas.restore();
+}
+
+} // namespace tk

@@ -1,0 +1,113 @@
+#include "toolkit/rendering/pipeline_owner.h"
+
+#include "toolkit/foundation/counters.h"
+#include "toolkit/foundation/issues.h"
+#include "toolkit/rendering/painting_context.h"
+#include "toolkit/rendering/render_object.h"
+
+#include <algorithm>
+
+namespace tk {
+
+PipelineOwner::PipelineOwner(std::function<void()> onNeedVisualUpdate)
+    : m_onNeedVisualUpdate(std::move(onNeedVisualUpdate))
+{}
+
+PipelineOwner::~PipelineOwner()
+{
+    if (m_root && m_root->attached())
+        m_root->detach();
+}
+
+void PipelineOwner::setRootNode(RenderObject* root)
+{
+    if (m_root == root)
+        return;
+    if (m_root && m_root->attached())
+        m_root->detach();
+    m_root = root;
+    if (m_root)
+        m_root->attach(*this);
+}
+
+void PipelineOwner::requestVisualUpdate()
+{
+    if (m_onNeedVisualUpdate)
+        m_onNeedVisualUpdate();
+}
+
+void PipelineOwner::addNodeNeedingLayout(RenderObject& node)
+{
+    if (std::find(m_layoutQueue.begin(), m_layoutQueue.end(), &node) == m_layoutQueue.end())
+        m_layoutQueue.push_back(&node);
+}
+
+void PipelineOwner::addNodeNeedingPaint(RenderObject& node)
+{
+    if (std::find(m_paintQueue.begin(), m_paintQueue.end(), &node) == m_paintQueue.end())
+        m_paintQueue.push_back(&node);
+}
+
+void PipelineOwner::forget(RenderObject& node)
+{
+    std::erase(m_layoutQueue, &node);
+    std::erase(m_paintQueue, &node);
+}
+
+void PipelineOwner::flushLayout()
+{
+    m_doingLayout = true;
+    std::vector<RenderObject*> failed;
+    while (!m_layoutQueue.empty()) {
+        std::vector<RenderObject*> dirty = std::move(m_layoutQueue);
+        m_layoutQueue.clear();
+        std::sort(dirty.begin(), dirty.end(), [](const RenderObject* a, const RenderObject* b) {
+            return a->depth() < b->depth();
+        });
+        for (RenderObject* node : dirty) {
+            // A node laid out by an ancestor meanwhile, or removed, is skipped. The queue only
+            // holds attached nodes: detaching removes them.
+            if (node->needsLayout() && node->owner() == this)
+                layoutBoundary(*node, failed);
+        }
+    }
+    // Failed boundaries wait for the next frame; they do not ask for one.
+    m_layoutQueue = std::move(failed);
+    m_doingLayout = false;
+}
+
+void PipelineOwner::layoutBoundary(RenderObject& node, std::vector<RenderObject*>& failed)
+{
+    try {
+        node.layoutWithoutResize();
+        return;
+    } catch (...) {
+        const std::exception_ptr error = std::current_exception();
+        if (!node.m_layoutFailureReported) {
+            node.m_layoutFailureReported = true;
+            reportIssue(IssueKind::Layout,
+                        node.typeName() + u" failed to lay out: " + exceptionMessage(error));
+        }
+    }
+    node.m_layoutFailed = true;
+    node.useFailureSize();
+    node.m_needsPaint = false;
+    node.markNeedsPaint();
+    failed.push_back(&node);
+}
+
+void PipelineOwner::flushPaint()
+{
+    m_doingPaint = true;
+    std::vector<RenderObject*> dirty = std::move(m_paintQueue);
+    m_paintQueue.clear();
+    std::sort(dirty.begin(), dirty.end(),
+              [](const RenderObject* a, const RenderObject* b) { return a->depth() > b->depth(); });
+    for (RenderObject* node : dirty) {
+        if (node->needsPaint() && node->owner() == this)
+            PaintingContext::repaintBoundary(*node);
+    }
+    m_doingPaint = false;
+}
+
+} // namespace tk

@@ -1,0 +1,56 @@
+#pragma once
+
+// Keeps the render tree's dirty lists and flushes them once per frame: layout of dirty relayout
+// boundaries (shallowest first), then paint of dirty repaint boundaries (deepest first).
+//
+// A layout or paint failure (an exception from a render object) stops at the boundary being
+// flushed: it is reported once per boundary until that boundary succeeds again, the boundary
+// shows a faint placeholder, and the failed layout is retried in later frames (without asking
+// for frames by itself), so a fix anywhere below it is picked up.
+//
+// Owned by the Binding; used on the engine's thread only.
+
+#include <functional>
+#include <vector>
+
+namespace tk {
+
+class RenderObject;
+
+class PipelineOwner {
+public:
+    // `onNeedVisualUpdate` asks the scheduler for a frame.
+    explicit PipelineOwner(std::function<void()> onNeedVisualUpdate = {});
+    ~PipelineOwner();
+    PipelineOwner(const PipelineOwner&) = delete;
+    PipelineOwner& operator=(const PipelineOwner&) = delete;
+
+    RenderObject* rootNode() const { return m_root; }
+    // Attaches the root (and its subtree) to this owner; null detaches the current root.
+    void setRootNode(RenderObject* root);
+
+    void requestVisualUpdate();
+    void addNodeNeedingLayout(RenderObject& node);
+    void addNodeNeedingPaint(RenderObject& node);
+    // Drops every reference to a node that is being detached or destroyed.
+    void forget(RenderObject& node);
+
+    void flushLayout();
+    void flushPaint();
+
+    bool doingLayout() const { return m_doingLayout; }
+    bool doingPaint() const { return m_doingPaint; }
+    bool hasDirtyNodes() const { return !m_layoutQueue.empty() || !m_paintQueue.empty(); }
+
+private:
+    void layoutBoundary(RenderObject& node, std::vector<RenderObject*>& failed);
+
+    std::function<void()> m_onNeedVisualUpdate;
+    RenderObject* m_root = nullptr;
+    std::vector<RenderObject*> m_layoutQueue;
+    std::vector<RenderObject*> m_paintQueue;
+    bool m_doingLayout = false;
+    bool m_doingPaint = false;
+};
+
+} // namespace tk

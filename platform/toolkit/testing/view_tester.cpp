@@ -1,0 +1,251 @@
+#include "toolkit/testing/view_tester.h"
+
+#include "toolkit/painting/display_list.h"
+#include "toolkit/painting/rasterizer.h"
+#include "toolkit/rendering/layout_dump.h"
+#include "toolkit/rendering/render_box.h"
+#include "toolkit/scheduler/scheduler.h"
+#include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/component.h"
+#include "toolkit/widgets/element.h"
+
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+#include <cmath>
+
+namespace tk {
+
+using quorl::Duration;
+
+struct ViewTester::ScopeHolder {
+    explicit ScopeHolder(quorl::EngineContext& engine)
+        : scope(engine)
+    {}
+    quorl::EngineContext::Scope scope;
+};
+
+ViewTester::ViewTester()
+    : ViewTester(Options{})
+{}
+
+ViewTester::ViewTester(Options options)
+    : m_options(options)
+    , m_clock(std::make_shared<quorl::FakeClock>())
+    , m_engine(std::make_unique<quorl::EngineContext>(
+          quorl::EngineContext::Options{m_clock, QStringLiteral("view tester")}))
+    , m_scope(std::make_unique<ScopeHolder>(*m_engine))
+{
+    m_engine->slot<IssueSink>().setHook([this](const Issue& issue) { m_issues.push_back(issue); });
+    binding().setViewConfiguration({m_options.size, m_options.devicePixelRatio});
+}
+
+ViewTester::~ViewTester()
+{
+    if (!m_issues.empty()) {
+        QStringList messages;
+        for (const Issue& issue : m_issues)
+            messages << issueKindName(issue.kind) + u": " + issue.message;
+        ADD_FAILURE() << "the toolkit reported issues the test did not take:\n"
+                      << qPrintable(messages.join(u'\n'));
+    }
+    // The engine (and its Binding) ends while still current, then the scope is restored.
+    m_engine.reset();
+    m_scope.reset();
+}
+
+Binding& ViewTester::binding() const
+{
+    return m_engine->slot<Binding>();
+}
+
+// Pumping
+
+void ViewTester::pumpView(ViewPtr view, std::optional<Size> size,
+                          std::optional<double> devicePixelRatio)
+{
+    if (size)
+        m_options.size = *size;
+    if (devicePixelRatio)
+        m_options.devicePixelRatio = *devicePixelRatio;
+    binding().setViewConfiguration({m_options.size, m_options.devicePixelRatio});
+    binding().attachRootView(std::move(view));
+    pump();
+}
+
+void ViewTester::flushMicrotasks()
+{
+    m_clock->flush();
+}
+
+bool ViewTester::pump(Duration duration)
+{
+    m_clock->advance(duration);
+    Scheduler& scheduler = binding().scheduler();
+    if (!scheduler.shouldDrawFrame())
+        return false;
+    scheduler.drawFrame(Duration{m_clock->monotonicMicros()});
+    flushMicrotasks();
+    return true;
+}
+
+int ViewTester::pumpAndSettle()
+{
+    const Duration step = Duration::fromMilliseconds(16);
+    const std::int64_t limit = m_clock->monotonicMicros() + Duration::fromSeconds(10).microseconds;
+    int frames = 0;
+    do {
+        if (m_clock->monotonicMicros() >= limit) {
+            ADD_FAILURE() << "pumpAndSettle: frames were still scheduled after 10 s of fake time";
+            break;
+        }
+        if (pump(step))
+            ++frames;
+    } while (binding().scheduler().shouldDrawFrame() || m_clock->pendingTimers() > 0);
+    return frames;
+}
+
+// Finding
+
+std::vector<Element*> ViewTester::findAll(const Finder& finder) const
+{
+    Element* root = binding().rootElement();
+    return root ? finder.evaluate(*root) : std::vector<Element*>{};
+}
+
+Element* ViewTester::element(const Finder& finder) const
+{
+    const std::vector<Element*> found = findAll(finder);
+    if (found.size() != 1) {
+        ADD_FAILURE() << "expected one element for " << qPrintable(finder.description())
+                      << ", found " << found.size();
+        return nullptr;
+    }
+    return found.front();
+}
+
+StateBase* ViewTester::stateOf(const Finder& finder) const
+{
+    Element* e = element(finder);
+    auto* stateful = dynamic_cast<StatefulElement*>(e);
+    return stateful ? &stateful->state() : nullptr;
+}
+
+RenderBox* ViewTester::renderBox(const Finder& finder) const
+{
+    Element* e = element(finder);
+    return e ? dynamic_cast<RenderBox*>(e->renderObject()) : nullptr;
+}
+
+Rect ViewTester::globalRect(const Finder& finder) const
+{
+    RenderBox* box = renderBox(finder);
+    if (!box || !box->hasSize())
+        return {};
+    return box->transformToRoot().transformRect(Rect::fromOffsetAndSize({}, box->size()));
+}
+
+// Input
+
+void ViewTester::sendPointer(const PointerEvent& event)
+{
+    binding().handlePointer(event);
+    flushMicrotasks();
+}
+
+void ViewTester::tapAt(Offset position)
+{
+    const int pointer = nextPointerId();
+    sendPointer({.kind = PointerEventKind::down,
+                 .pointer = pointer,
+                 .position = position,
+                 .buttons = kPrimaryButton});
+    sendPointer({.kind = PointerEventKind::up, .pointer = pointer, .position = position});
+}
+
+void ViewTester::tap(const Finder& finder)
+{
+    const Rect rect = globalRect(finder);
+    if (rect.isEmpty()) {
+        ADD_FAILURE() << "cannot tap " << qPrintable(finder.description()) << ": it has no area";
+        return;
+    }
+    tapAt(rect.center());
+}
+
+void ViewTester::hover(Offset position)
+{
+    sendPointer(
+        {.kind = PointerEventKind::hover, .pointer = nextPointerId(), .position = position});
+}
+
+bool ViewTester::sendKeyEvent(const KeyEvent& event)
+{
+    const bool handled = binding().handleKey(event);
+    flushMicrotasks();
+    return handled;
+}
+
+bool ViewTester::sendKey(std::uint64_t logical, std::uint64_t physical, int modifiers)
+{
+    const bool handled = sendKeyEvent({.kind = KeyEventKind::down,
+                                       .physical = physical,
+                                       .logical = logical,
+                                       .modifiers = modifiers});
+    sendKeyEvent({.kind = KeyEventKind::up,
+                  .physical = physical,
+                  .logical = logical,
+                  .modifiers = modifiers});
+    return handled;
+}
+
+// Dumps and images
+
+QString ViewTester::dumpElements() const
+{
+    Element* root = binding().rootElement();
+    return root ? dumpElementTree(*root) : QString();
+}
+
+QString ViewTester::dumpLayout() const
+{
+    return dumpLayoutTree(binding().renderView());
+}
+
+QString ViewTester::dumpDisplayList() const
+{
+    const auto scene = binding().lastScene();
+    return scene ? scene->dump() : QString();
+}
+
+QImage ViewTester::captureImage(std::optional<double> devicePixelRatio) const
+{
+    const auto scene = binding().lastScene();
+    const double dpr = devicePixelRatio.value_or(m_options.devicePixelRatio);
+    if (!scene)
+        return {};
+    return rasterize(*scene, m_options.size, {.devicePixelRatio = dpr});
+}
+
+QImage ViewTester::captureImage(const Finder& finder, std::optional<double> devicePixelRatio) const
+{
+    const double dpr = devicePixelRatio.value_or(m_options.devicePixelRatio);
+    const Rect rect = globalRect(finder);
+    const QImage full = captureImage(dpr);
+    if (full.isNull() || rect.isEmpty())
+        return {};
+    const QRect area(int(std::floor(rect.left * dpr)), int(std::floor(rect.top * dpr)),
+                     int(std::ceil(rect.width() * dpr)), int(std::ceil(rect.height() * dpr)));
+    return full.copy(area);
+}
+
+std::vector<Issue> ViewTester::takeIssues()
+{
+    return std::exchange(m_issues, {});
+}
+
+} // namespace tk

@@ -1,0 +1,89 @@
+#pragma once
+
+// The toolkit's state for one engine: the scheduler, the build owner, the pipeline owner, the
+// root view and its element tree, the error-view builder and input routing. One Binding per
+// engine, reached through Binding::current() (created on first use in the engine's context and
+// destroyed with it); tests run several engines, each with its own Binding.
+//
+// A frame (the scheduler's persistent callback) builds dirty elements, lays out, paints, unmounts
+// what was removed, then hands the recorded scene to the frame sink (a host rasterises it).
+//
+// Used on the engine's thread only.
+
+#include "toolkit/rendering/render_view.h"
+#include "toolkit/widgets/error_view.h"
+#include "toolkit/widgets/view.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+namespace tk {
+
+class BuildOwner;
+class DisplayList;
+class Element;
+class PipelineOwner;
+class Scheduler;
+struct KeyEvent;
+struct PointerEvent;
+struct HitTestEntry;
+
+class Binding {
+public:
+    Binding();
+    ~Binding();
+    Binding(const Binding&) = delete;
+    Binding& operator=(const Binding&) = delete;
+
+    // The current engine's Binding; requires a current engine.
+    static Binding& current();
+
+    Scheduler& scheduler() const { return *m_scheduler; }
+    BuildOwner& buildOwner() const { return *m_buildOwner; }
+    PipelineOwner& pipelineOwner() const { return *m_pipelineOwner; }
+    RenderView& renderView() const { return *m_renderView; }
+
+    // Configuration
+    void setViewConfiguration(const ViewConfiguration& configuration);
+    const ViewConfiguration& viewConfiguration() const { return m_renderView->configuration(); }
+    void setErrorViewBuilder(ErrorViewBuilder builder) { m_errorViewBuilder = std::move(builder); }
+    const ErrorViewBuilder& errorViewBuilder() const { return m_errorViewBuilder; }
+    // Receives each frame's scene (the root picture) after the frame; hosts rasterise it.
+    using FrameSink =
+        std::function<void(const std::shared_ptr<const DisplayList>&, const ViewConfiguration&)>;
+    void setFrameSink(FrameSink sink) { m_frameSink = std::move(sink); }
+
+    // The root of the view tree: mounted on the first call, updated afterwards. A frame is
+    // scheduled; the tree builds in it.
+    void attachRootView(ViewPtr view);
+    Element* rootElement() const;
+    std::shared_ptr<const DisplayList> lastScene() const;
+
+    // Input entry points (the window host and synthetic input both come here)
+    void handlePointer(const PointerEvent& event);
+    // Offers the event to the key handlers, newest first, until one handles it.
+    bool handleKey(const KeyEvent& event);
+    using KeyHandler = std::function<bool(const KeyEvent&)>;
+    std::uint64_t addKeyHandler(KeyHandler handler);
+    void removeKeyHandler(std::uint64_t id);
+
+private:
+    void drawFrame();
+    std::vector<HitTestEntry> hitTest(const PointerEvent& event) const;
+
+    std::unique_ptr<Scheduler> m_scheduler;
+    std::unique_ptr<PipelineOwner> m_pipelineOwner;
+    std::unique_ptr<RenderView> m_renderView;
+    std::unique_ptr<BuildOwner> m_buildOwner;
+    std::unique_ptr<Element> m_root;
+    ErrorViewBuilder m_errorViewBuilder;
+    FrameSink m_frameSink;
+    std::map<int, std::vector<HitTestEntry>> m_pointerPaths;
+    std::map<std::uint64_t, KeyHandler> m_keyHandlers;
+    std::uint64_t m_nextKeyHandler = 1;
+};
+
+} // namespace tk

@@ -1,0 +1,331 @@
+#include "toolkit/widgets/render_object_view.h"
+
+#include "toolkit/foundation/issues.h"
+#include "toolkit/rendering/container_box.h"
+#include "toolkit/rendering/single_child_box.h"
+
+#include <unordered_map>
+#include <unordered_set>
+
+namespace tk {
+
+// RenderObjectElement
+
+RenderObjectElement::~RenderObjectElement() = default;
+
+void RenderObjectElement::mount(Element* parent, Slot slot)
+{
+    Element::mount(parent, slot);
+    m_renderObject = renderObjectView().createRenderObject(*this);
+    describeRenderObject();
+    attachRenderObject(slot);
+    m_dirty = false;
+}
+
+void RenderObjectElement::describeRenderObject()
+{
+    const KeyPtr& key = view().key();
+    m_renderObject->setCreator(QString::fromLatin1(view().viewClass().name),
+                               key ? key->toString() : QString());
+}
+
+void RenderObjectElement::update(ViewPtr newView)
+{
+    Element::update(std::move(newView));
+    renderObjectView().updateRenderObject(*this, *m_renderObject);
+    describeRenderObject();
+    m_dirty = false;
+}
+
+void RenderObjectElement::performRebuild()
+{
+    renderObjectView().updateRenderObject(*this, *m_renderObject);
+    m_dirty = false;
+}
+
+void RenderObjectElement::attachRenderObject(Slot slot)
+{
+    // Only this element's render object moves; its children stay attached to it.
+    setSlot(slot);
+    if (RenderObjectHost* host = ancestorRenderObjectHost())
+        host->insertRenderObjectChild(*m_renderObject, slot);
+}
+
+void RenderObjectElement::detachRenderObject()
+{
+    if (RenderObjectHost* host = ancestorRenderObjectHost())
+        host->removeRenderObjectChild(*m_renderObject, slot());
+}
+
+void RenderObjectElement::updateSlot(Slot newSlot)
+{
+    const Slot oldSlot = slot();
+    setSlot(newSlot);
+    if (RenderObjectHost* host = ancestorRenderObjectHost())
+        host->moveRenderObjectChild(*m_renderObject, oldSlot, newSlot);
+}
+
+// Leaf
+
+namespace {
+
+class LeafRenderObjectElement final : public RenderObjectElement {
+public:
+    using RenderObjectElement::RenderObjectElement;
+    void insertRenderObjectChild(RenderObject&, Slot) override {}
+    void moveRenderObjectChild(RenderObject&, Slot, Slot) override {}
+    void removeRenderObjectChild(RenderObject&, Slot) override {}
+};
+
+} // namespace
+
+std::unique_ptr<Element> LeafRenderObjectView::createElement() const
+{
+    return std::make_unique<LeafRenderObjectElement>(shared_from_this());
+}
+
+// Single child
+
+std::unique_ptr<Element> SingleChildRenderObjectView::createElement() const
+{
+    return std::make_unique<SingleChildRenderObjectElement>(shared_from_this());
+}
+
+void SingleChildRenderObjectElement::mount(Element* parent, Slot slot)
+{
+    RenderObjectElement::mount(parent, slot);
+    updateChildFromView();
+}
+
+void SingleChildRenderObjectElement::update(ViewPtr newView)
+{
+    RenderObjectElement::update(std::move(newView));
+    updateChildFromView();
+}
+
+void SingleChildRenderObjectElement::updateChildFromView()
+{
+    updateChild(m_child, static_cast<const SingleChildRenderObjectView&>(view()).child(), Slot{});
+}
+
+void SingleChildRenderObjectElement::visitChildren(
+    const std::function<void(Element&)>& visitor) const
+{
+    if (m_child)
+        visitor(*m_child);
+}
+
+std::unique_ptr<Element> SingleChildRenderObjectElement::forgetChild(Element& child)
+{
+    if (m_child.get() != &child)
+        return nullptr;
+    return std::move(m_child);
+}
+
+namespace {
+
+RenderProxyBox* proxyOf(RenderObject* object)
+{
+    return dynamic_cast<RenderProxyBox*>(object);
+}
+
+} // namespace
+
+void SingleChildRenderObjectElement::insertRenderObjectChild(RenderObject& child, Slot)
+{
+    RenderProxyBox* proxy = proxyOf(renderObject());
+    auto* box = dynamic_cast<RenderBox*>(&child);
+    if (!proxy || !box) {
+        reportIssue(IssueKind::Layout, describe() + u" cannot hold a " + child.typeName() +
+                                           u" as its child; it is not shown");
+        return;
+    }
+    proxy->setChild(box);
+}
+
+void SingleChildRenderObjectElement::moveRenderObjectChild(RenderObject&, Slot, Slot) {}
+
+void SingleChildRenderObjectElement::removeRenderObjectChild(RenderObject& child, Slot)
+{
+    RenderProxyBox* proxy = proxyOf(renderObject());
+    if (proxy && proxy->child() == &child)
+        proxy->setChild(nullptr);
+}
+
+// Multiple children
+
+namespace {
+
+class MultiChildRenderObjectElement final : public RenderObjectElement {
+public:
+    using RenderObjectElement::RenderObjectElement;
+
+    void mount(Element* parent, Slot slot) override
+    {
+        RenderObjectElement::mount(parent, slot);
+        updateChildren();
+    }
+    void update(ViewPtr newView) override
+    {
+        RenderObjectElement::update(std::move(newView));
+        updateChildren();
+    }
+    void visitChildren(const std::function<void(Element&)>& visitor) const override
+    {
+        for (const auto& child : m_children) {
+            if (child)
+                visitor(*child);
+        }
+    }
+    std::unique_ptr<Element> forgetChild(Element& child) override
+    {
+        for (auto& owned : m_children) {
+            if (owned.get() == &child)
+                return std::move(owned);
+        }
+        return nullptr;
+    }
+
+    void insertRenderObjectChild(RenderObject& child, Slot slot) override
+    {
+        ContainerRenderBox* container = containerBox();
+        auto* box = dynamic_cast<RenderBox*>(&child);
+        if (!container || !box) {
+            reportIssue(IssueKind::Layout, describe() + u" cannot hold a " + child.typeName() +
+                                               u" as its child; it is not shown");
+            return;
+        }
+        container->insertChild(*box, std::size_t(std::max(0, slot.index)));
+        if (!m_updatingChildren)
+            syncChildOrder();
+    }
+    void moveRenderObjectChild(RenderObject&, Slot, Slot) override
+    {
+        if (!m_updatingChildren)
+            syncChildOrder();
+    }
+    void removeRenderObjectChild(RenderObject& child, Slot) override
+    {
+        if (ContainerRenderBox* container = containerBox()) {
+            if (auto* box = dynamic_cast<RenderBox*>(&child))
+                container->removeChild(*box);
+        }
+    }
+
+private:
+    ContainerRenderBox* containerBox() const
+    {
+        return dynamic_cast<ContainerRenderBox*>(renderObject());
+    }
+
+    // The render children in the order of the child elements.
+    void syncChildOrder()
+    {
+        ContainerRenderBox* container = containerBox();
+        if (!container)
+            return;
+        std::vector<RenderBox*> order;
+        order.reserve(m_children.size());
+        for (const auto& child : m_children) {
+            if (!child)
+                continue;
+            if (auto* box = dynamic_cast<RenderBox*>(child->renderObject());
+                box && box->parent() == container)
+                order.push_back(box);
+        }
+        if (order.size() == container->children().size())
+            container->setChildOrder(order);
+    }
+
+    void reportDuplicateKeys(const std::vector<ViewPtr>& views)
+    {
+        std::unordered_set<KeyPtr, KeyPtrHash, KeyPtrEqual> seen;
+        for (const ViewPtr& v : views) {
+            if (v && v->key() && !seen.insert(v->key()).second) {
+                reportIssue(IssueKind::Keys, u"Duplicate keys found: " + v->key()->toString() +
+                                                 u" is used by more than one child of " +
+                                                 describe());
+            }
+        }
+    }
+
+    void updateChildren();
+
+    std::vector<std::unique_ptr<Element>> m_children;
+    bool m_updatingChildren = false;
+};
+
+void MultiChildRenderObjectElement::updateChildren()
+{
+    const std::vector<ViewPtr>& views =
+        static_cast<const MultiChildRenderObjectView&>(view()).children();
+    m_updatingChildren = true;
+    std::vector<std::unique_ptr<Element>> old = std::move(m_children);
+    std::erase_if(old, [](const std::unique_ptr<Element>& e) { return !e; });
+    std::vector<std::unique_ptr<Element>> fresh(views.size());
+    const bool anyKeyed =
+        std::any_of(views.begin(), views.end(), [](const ViewPtr& v) { return v && v->key(); });
+    if (anyKeyed)
+        reportDuplicateKeys(views);
+
+    int oldTop = 0, newTop = 0;
+    int oldBottom = int(old.size()) - 1, newBottom = int(views.size()) - 1;
+    auto matches = [&](int o, int n) {
+        return views[std::size_t(n)] &&
+               canUpdate(old[std::size_t(o)]->view(), *views[std::size_t(n)]);
+    };
+    // From the top while the classes and keys agree.
+    while (oldTop <= oldBottom && newTop <= newBottom && matches(oldTop, newTop)) {
+        fresh[std::size_t(newTop)] = std::move(old[std::size_t(oldTop)]);
+        updateChild(fresh[std::size_t(newTop)], views[std::size_t(newTop)], Slot{newTop});
+        ++oldTop;
+        ++newTop;
+    }
+    // From the bottom (updated last, once their new slots are known).
+    while (oldTop <= oldBottom && newTop <= newBottom && matches(oldBottom, newBottom)) {
+        --oldBottom;
+        --newBottom;
+    }
+    // The middle: keyed old children by key; unkeyed old children are dropped.
+    std::unordered_map<KeyPtr, std::unique_ptr<Element>, KeyPtrHash, KeyPtrEqual> keyed;
+    for (int o = oldTop; o <= oldBottom; ++o) {
+        std::unique_ptr<Element>& child = old[std::size_t(o)];
+        const KeyPtr& key = child->view().key();
+        if (key && !keyed.contains(key))
+            keyed.emplace(key, std::move(child));
+        else
+            deactivateChild(std::move(child));
+    }
+    for (int n = newTop; n <= newBottom; ++n) {
+        const ViewPtr& v = views[std::size_t(n)];
+        std::unique_ptr<Element>& slot = fresh[std::size_t(n)];
+        if (v && v->key()) {
+            if (auto it = keyed.find(v->key());
+                it != keyed.end() && canUpdate(it->second->view(), *v)) {
+                slot = std::move(it->second);
+                keyed.erase(it);
+            }
+        }
+        updateChild(slot, v, Slot{n});
+    }
+    for (auto& [key, child] : keyed)
+        deactivateChild(std::move(child));
+    // The bottom run.
+    for (int n = newBottom + 1, o = oldBottom + 1; n < int(views.size()); ++n, ++o) {
+        fresh[std::size_t(n)] = std::move(old[std::size_t(o)]);
+        updateChild(fresh[std::size_t(n)], views[std::size_t(n)], Slot{n});
+    }
+    std::erase_if(fresh, [](const std::unique_ptr<Element>& e) { return !e; });
+    m_children = std::move(fresh);
+    m_updatingChildren = false;
+    syncChildOrder();
+}
+
+} // namespace
+
+std::unique_ptr<Element> MultiChildRenderObjectView::createElement() const
+{
+    return std::make_unique<MultiChildRenderObjectElement>(shared_from_this());
+}
+
+} // namespace tk
