@@ -12,8 +12,8 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-httpserver-dev qt6-svg-dev qcoro-qt6-dev
     # small libraries every package uses
     libexpected-dev nlohmann-json3-dev libdouble-conversion-dev
-    # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev
+    # tests and benchmarks (python3: an independent JSON parser for the files we write)
+    libgtest-dev libgmock-dev libbenchmark-dev python3
     # locales for the locale-independence tests
     locales
 )

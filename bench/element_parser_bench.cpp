@@ -1,0 +1,115 @@
+// Reading markup: tokenizing and parsing a generated document of 5,000 lines (about 200 KB), and
+// parsing a self-recursive macro that runs into the expansion budget of 100,000 elements.
+//
+//   cmake --preset release -B build/release && cmake --build build/release --target
+//   element_parser_bench build/release/bench/element_parser_bench
+
+#include "element_parser/content_iterator.h"
+#include "element_parser/element_parser.h"
+#include "element_parser/expansion_budget.h"
+#include "element_parser/root_element.h"
+#include "engine/engine_context.h"
+
+#include <QString>
+
+#include <benchmark/benchmark.h>
+
+#include <malloc.h>
+
+namespace quorl {
+namespace {
+
+constexpr int kDocumentLines = 5000;
+
+// One block of a page: a section with text, a row of an icon and an interpolated label, and a
+// button with a callback. Six lines.
+QString block(int index)
+{
+    const QString n = QString::number(index);
+    return QStringLiteral("Column gap:8 padding:[16, 24] // section ") + n +
+           QStringLiteral("\n  Text 'Item ") + n +
+           QStringLiteral(" title' size:14 color:0xFF202020\n"
+                          "  Row spacing:4 align:center\n"
+                          "    Icon name:'star' size:{base * 2}\n"
+                          "    Text $'Count: ${items.length}' weight:bold\n"
+                          "  Button label:'Open' onTap:(item) {open(item, ") +
+           n + QStringLiteral(")}\n");
+}
+
+QString generatedDocument()
+{
+    QString text;
+    for (int index = 0; index * 6 < kDocumentLines; ++index)
+        text += block(index);
+    return text;
+}
+
+// Bytes the allocator has handed out and not taken back.
+std::int64_t allocatedBytes()
+{
+    return std::int64_t(mallinfo2().uordblks);
+}
+
+void BM_TokenizeGeneratedDocument(benchmark::State& state)
+{
+    const QString text = generatedDocument();
+    std::int64_t tokens = 0;
+    for (auto _ : state) {
+        QuorlContentIterator iterator(text);
+        while (!iterator.inputEnded()) {
+            benchmark::DoNotOptimize(iterator.readNewLineDepth());
+            do {
+                benchmark::DoNotOptimize(iterator.readNextToken());
+                ++tokens;
+            } while (!iterator.lineEnded());
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * text.size() * qsizetype(sizeof(QChar)));
+    state.counters["tokens"] = benchmark::Counter(double(tokens) / double(state.iterations()));
+}
+BENCHMARK(BM_TokenizeGeneratedDocument)->Unit(benchmark::kMillisecond);
+
+void BM_ParseGeneratedDocument(benchmark::State& state)
+{
+    EngineContext engine;
+    EngineContext::Scope scope(engine);
+    const QString text = generatedDocument();
+    for (auto _ : state) {
+        std::shared_ptr<QuorlRootElement> root =
+            QuorlElementParser::fromString(text, {nullptr, QStringLiteral("quorl/main.quorl")});
+        benchmark::DoNotOptimize(root.get());
+        // Freeing the tree is not part of parsing it.
+        state.PauseTiming();
+        root.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(state.iterations() * text.size() * qsizetype(sizeof(QChar)));
+    state.counters["lines"] = kDocumentLines;
+}
+BENCHMARK(BM_ParseGeneratedDocument)->Unit(benchmark::kMillisecond);
+
+// Each expansion of Tree holds two more uses of Tree, so the budget runs out after a few passes.
+void BM_ParseRecursiveMacroToTheBudget(benchmark::State& state)
+{
+    EngineContext engine;
+    EngineContext::Scope scope(engine);
+    const QString text = QStringLiteral("@Tree depth:1\n  Row gap:4\n    $Tree\n    $Tree\n$Tree");
+    std::int64_t treeBytes = 0;
+    std::int64_t cloned = 0;
+    for (auto _ : state) {
+        std::int64_t before = allocatedBytes();
+        std::shared_ptr<QuorlRootElement> root = QuorlElementParser::fromString(text);
+        state.PauseTiming();
+        treeBytes = std::max(treeBytes, allocatedBytes() - before);
+        cloned = root->expansionBudget()->used;
+        root.reset();
+        state.ResumeTiming();
+    }
+    state.counters["cloned"] = double(cloned);
+    // The memory the parsed tree holds (the parse's peak is this plus its short-lived scratch).
+    state.counters["tree_MB"] = double(treeBytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_ParseRecursiveMacroToTheBudget)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace quorl

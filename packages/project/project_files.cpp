@@ -1,0 +1,75 @@
+#include "project/project_files.h"
+
+#include "fs/files.h"
+#include "fs/path_guard.h"
+#include "project/project_generator.h"
+#include "project/project_manifest.h"
+
+#include <QFileInfo>
+
+namespace quorl {
+
+QString projectManifestPath(const QString& root)
+{
+    return root + QStringLiteral("/project.json");
+}
+
+Result<std::optional<ProjectManifest>> readProjectManifest(const QString& root)
+{
+    const QString path = projectManifestPath(root);
+    if (!QFileInfo::exists(path))
+        return std::optional<ProjectManifest>();
+    TRY_ASSIGN(text, readTextFile(path));
+    TRY_ASSIGN(manifest, decodeProjectManifest(text));
+    return std::optional<ProjectManifest>(std::move(manifest));
+}
+
+Result<void> saveProjectManifest(const QString& root, const ProjectManifest& manifest)
+{
+    TRY_ASSIGN(text, ProjectGenerator::encodeManifest(manifest));
+    return writeTextFileAtomically(projectManifestPath(root), text);
+}
+
+QString entryDocumentOf(const ProjectManifest& manifest, const BuildConfiguration* configuration)
+{
+    if (configuration && configuration->entry)
+        return *configuration->entry;
+    return manifest.entry.value_or(QStringLiteral("quorl/main.quorl"));
+}
+
+Result<QString> resolveProjectDocument(const QString& root, const QString& path)
+{
+    Result<QString> resolved = resolveInside(root, path);
+    if (!resolved && resolved.error().kind == u"fs.outside")
+        return fail(QStringLiteral("project.outside"),
+                    QStringLiteral("\"") + path +
+                        QStringLiteral("\" lies outside the project folder and is treated as "
+                                       "missing."));
+    if (!resolved)
+        return tl::unexpected<Error>(std::move(resolved).error());
+    if (!QFileInfo::exists(*resolved))
+        return fail(QStringLiteral("project.missing"),
+                    QStringLiteral("\"") + path +
+                        QStringLiteral("\" does not exist in the project."));
+    return resolved;
+}
+
+Result<QString> resolveEntryDocument(const QString& root, const ProjectManifest& manifest,
+                                     const BuildConfiguration* configuration)
+{
+    return resolveProjectDocument(root, entryDocumentOf(manifest, configuration));
+}
+
+Result<QString> resolvePageDocument(const QString& root, const BuildConfiguration& configuration,
+                                    const QString& pageKey)
+{
+    for (const auto& [key, path] : configuration.pages) {
+        if (key == pageKey)
+            return resolveProjectDocument(root, path);
+    }
+    return fail(QStringLiteral("project.missing"),
+                QStringLiteral("Configuration \"") + configuration.name +
+                    QStringLiteral("\" has no page \"") + pageKey + QStringLiteral("\"."));
+}
+
+} // namespace quorl

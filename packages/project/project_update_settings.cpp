@@ -1,0 +1,47 @@
+#include "project/project_update_settings.h"
+
+#include "project/json_fields.h"
+
+namespace quorl {
+
+namespace {
+
+using namespace json_fields;
+
+// A number truncated towards zero, kept only when it is at least 1.
+std::optional<std::int64_t> positiveInteger(const Value& value)
+{
+    const std::optional<std::int64_t> number = truncatedInteger(value);
+    if (!number || *number < 1)
+        return std::nullopt;
+    return number;
+}
+
+} // namespace
+
+std::optional<ProjectUpdateSettings> ProjectUpdateSettings::fromJson(const Value& value)
+{
+    const ValueMap* object = asObject(value);
+    if (!object)
+        return std::nullopt;
+    ProjectUpdateSettings settings{text(field(*object, u"policy")),
+                                   positiveInteger(field(*object, u"intervalMinutes")),
+                                   positiveInteger(field(*object, u"applyWindowMs"))};
+    if (!settings.policy && !settings.intervalMinutes && !settings.applyWindowMs)
+        return std::nullopt;
+    return settings;
+}
+
+Value ProjectUpdateSettings::toJson() const
+{
+    ValueMap object;
+    if (policy)
+        object.insert(QStringLiteral("policy"), *policy);
+    if (intervalMinutes)
+        object.insert(QStringLiteral("intervalMinutes"), *intervalMinutes);
+    if (applyWindowMs)
+        object.insert(QStringLiteral("applyWindowMs"), *applyWindowMs);
+    return objectValue(std::move(object));
+}
+
+} // namespace quorl
