@@ -1,0 +1,62 @@
+#pragma once
+
+// The editor's file access: every part of the editor that reads or writes project and state files
+// goes through one EditorFileSystem, so tests can hand it an in-memory one.
+//
+// Text is UTF-8; reading is strict (invalid UTF-8 fails with "fs.encoding"). Writes replace the
+// whole file atomically (a ".tmp" sibling renamed over the target, which a folder watch sees as
+// the target appearing) after creating missing parent folders. Errors: "fs.read", "fs.write",
+// "fs.encoding".
+//
+// Asynchronous: each operation is a task that the caller awaits on its engine's thread. Arguments
+// are taken by value, so a task never refers to a caller's temporary.
+
+#include "async/task.h"
+#include "base/result.h"
+#include "editor_core/file_entry.h"
+
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace quorl {
+
+// Decides which files a listing keeps; folders are kept when they keep any file.
+using FileEntryFilter = std::function<bool(const FileEntry& file)>;
+
+class EditorFileSystem {
+public:
+    virtual ~EditorFileSystem();
+
+    // Creates the folder and any missing ancestors; succeeds when the folder already exists.
+    [[nodiscard]] virtual Task<Result<void>> createDirectory(QString path) = 0;
+
+    // True when any entry (file, folder or link, even a broken one) is at the path.
+    [[nodiscard]] virtual Task<bool> exists(QString path) = 0;
+
+    // The file-tree nodes of a folder's entries, folders listed with their children. Entries
+    // named ".git", ".quorl", ".idea", ".vscode" or ".DS_Store" are skipped; with a filter, files
+    // it rejects and folders left without files are skipped too. Folders come before files, each
+    // group in name order. Every node is collapsed. Links to folders are listed without their
+    // content.
+    [[nodiscard]] virtual Task<Result<std::vector<FileEntry>>>
+    listDirectory(QString path, FileEntryFilter filter) = 0;
+
+    [[nodiscard]] virtual Task<Result<QString>> readFile(QString path) = 0;
+
+    [[nodiscard]] virtual Task<Result<void>> writeFile(QString path, QString text) = 0;
+};
+
+// Listing rules shared by the implementations.
+namespace file_listing {
+
+// Names the file tree never shows.
+[[nodiscard]] bool isSkippedName(QStringView name);
+
+// Folders first, then files, each group in name order (UTF-16 code units).
+void sortEntries(std::vector<FileEntry>& entries);
+
+} // namespace file_listing
+
+} // namespace quorl

@@ -1,0 +1,233 @@
+#include "editor_core/editor_project_state.h"
+
+#include "base/json.h"
+#include "base/value_map.h"
+#include "editor_core/editor_file_system.h"
+#include "editor_core/project_history.h"
+#include "engine/microtask_queue.h"
+
+#include <QDir>
+
+namespace quorl {
+
+namespace {
+
+constexpr Duration kSaveQuietTime = Duration::fromSeconds(1);
+
+QString stateFolderOf(const QString& root)
+{
+    return QDir(root).filePath(QStringLiteral(".quorl"));
+}
+
+} // namespace
+
+EditorProjectState::EditorProjectState(EditorFileSystem& fileSystem, ProjectHistory& projectHistory)
+    : m_fileSystem(fileSystem)
+    , m_projectHistory(projectHistory)
+{}
+
+EditorProjectState::~EditorProjectState() = default;
+
+void EditorProjectState::setProjectAdmission(ProjectAdmission admission)
+{
+    m_projectAdmission = std::move(admission);
+}
+
+Subscription EditorProjectState::listenProjectPath(std::function<void(const QString&)> listener)
+{
+    auto shared = std::make_shared<std::function<void(const QString&)>>(std::move(listener));
+    auto active = std::make_shared<bool>(true);
+    auto fromStream = std::make_shared<Subscription>(
+        m_projectPathChanges.stream().listen([shared](const QString& path) { (*shared)(path); }));
+    // Every new listener learns the open project, not only the first one: a service created
+    // after a project was opened must still follow it. While a switch loads, the switch itself
+    // will publish the new path.
+    if (m_ready.value() && m_projectPath.value() && !m_projectPathChanges.isClosed()) {
+        scheduleMicrotask([shared, active, current = *m_projectPath.value()] {
+            if (*active)
+                (*shared)(current);
+        });
+    }
+    return Subscription([active, fromStream] {
+        *active = false;
+        fromStream->cancel();
+    });
+}
+
+Task<bool> EditorProjectState::setProjectRoot(QString path, RememberProject remember)
+{
+    const std::weak_ptr<bool> alive = m_alive;
+    const std::uint64_t request = ++m_requestGeneration;
+    const bool remembering = remember == RememberProject::Yes;
+    if (remembering && m_projectAdmission && path != m_projectRoot) {
+        const bool admitted = co_await m_projectAdmission(path);
+        if (alive.expired() || request != m_requestGeneration || !admitted)
+            co_return false;
+    }
+
+    // Changes of the old project still waiting for their save are written before it goes.
+    if (m_saveTimer.isActive()) {
+        m_saveTimer.cancel();
+        const std::uint64_t before = m_switchGeneration;
+        co_await save();
+        if (!isCurrent(alive, before))
+            co_return false;
+    }
+
+    const std::uint64_t generation = ++m_switchGeneration;
+    m_projectRoot = path;
+    m_canPersist = true;
+    m_ready.setValue(false);
+
+    // A project folder that is gone is not brought back as an empty folder by its state.
+    const bool projectPresent = co_await m_fileSystem.exists(path);
+    if (!isCurrent(alive, generation))
+        co_return false;
+    const QString stateFolder = stateFolderOf(path);
+    const bool hasStateFolder = projectPresent && co_await m_fileSystem.exists(stateFolder);
+    if (!isCurrent(alive, generation))
+        co_return false;
+    if (!projectPresent) {
+        m_canPersist = false;
+    } else if (!hasStateFolder) {
+        const Result<void> created = co_await m_fileSystem.createDirectory(stateFolder);
+        if (!isCurrent(alive, generation))
+            co_return false;
+        if (!created)
+            m_canPersist = false;
+    }
+
+    co_await loadFor(generation);
+    if (!isCurrent(alive, generation))
+        co_return false;
+    m_projectPath.setValue(path);
+    m_ready.setValue(true);
+    m_projectPathChanges.add(path);
+
+    if (remembering && !path.isEmpty()) {
+        if (projectPresent)
+            m_projectHistory.open(path);
+        else
+            m_projectHistory.forget(path);
+    }
+    co_return true;
+}
+
+Task<> EditorProjectState::load()
+{
+    co_await loadFor(m_switchGeneration);
+}
+
+Task<> EditorProjectState::loadFor(std::uint64_t generation)
+{
+    if (!m_projectRoot)
+        co_return;
+    // An empty root names no folder: there is no state to read (and none to write).
+    if (m_projectRoot->isEmpty()) {
+        m_view = EditorViewState();
+        co_return;
+    }
+    const std::weak_ptr<bool> alive = m_alive;
+    const QString root = *m_projectRoot;
+    const QString file = stateFilePath(root);
+    const bool present = co_await m_fileSystem.exists(file);
+    if (!isCurrent(alive, generation))
+        co_return;
+    if (!present) {
+        m_view = EditorViewState();
+        co_return;
+    }
+    const Result<QString> text = co_await m_fileSystem.readFile(file);
+    if (!isCurrent(alive, generation))
+        co_return;
+    const Result<EditorViewState> state =
+        text.and_then([](const QString& t) { return decodeJson(t); })
+            .and_then([&](const Value& json) { return EditorViewState::fromJson(json, root); });
+    if (!state) {
+        log().warning(QString(QStringLiteral("Corrupted state.json, starting fresh: ") +
+                              state.error().message));
+        m_view = EditorViewState();
+        co_return;
+    }
+    m_view = *state;
+}
+
+void EditorProjectState::scheduleSave()
+{
+    if (!m_projectRoot || m_projectRoot->isEmpty() || !m_canPersist)
+        return;
+    m_saveTimer = Timer::singleShot(kSaveQuietTime, [this] { (void)save(); });
+}
+
+Task<> EditorProjectState::saveNow()
+{
+    m_saveTimer.cancel();
+    co_await save();
+}
+
+Task<> EditorProjectState::save()
+{
+    if (!m_projectRoot || m_projectRoot->isEmpty() || !m_canPersist)
+        co_return;
+    const std::weak_ptr<bool> alive = m_alive;
+    const std::uint64_t generation = m_switchGeneration;
+    const QString root = *m_projectRoot;
+    const Result<QString> text = encodeJson(m_view.toJson(root), JsonStyle::Pretty);
+    if (!text) {
+        m_canPersist = false;
+        co_return;
+    }
+    const Result<void> written = co_await m_fileSystem.writeFile(stateFilePath(root), *text);
+    // Until the next switch, this project's view state lives in memory only.
+    if (!written && isCurrent(alive, generation))
+        m_canPersist = false;
+}
+
+void EditorProjectState::dispose()
+{
+    m_saveTimer.cancel();
+    m_projectPathChanges.close();
+}
+
+QString EditorProjectState::initialStateJson(const QString& kind,
+                                             const std::optional<QString>& configurationName,
+                                             const QString& entry)
+{
+    const qsizetype slash = entry.lastIndexOf(u'/');
+    const QString entryFolder = slash > 0 ? entry.first(slash) : QString();
+    ValueList expanded{Value(QString())};
+    if (!entryFolder.isEmpty())
+        expanded.emplace_back(entryFolder);
+    const Value configuration = configurationName ? Value(*configurationName) : Value();
+
+    auto map = std::make_shared<ValueMap>();
+    map->insert(QStringLiteral("expandedPaths"), Value::list(std::move(expanded)));
+    map->insert(QStringLiteral("selectedFile"), entry);
+    map->insert(QStringLiteral("openTabs"), Value::list({Value(entry)}));
+    map->insert(QStringLiteral("activeTabIndex"), 0);
+    map->insert(QStringLiteral("scrollTopLines"), Value::map());
+    map->insert(QStringLiteral("selectedConfiguration"), configuration);
+    map->insert(QStringLiteral("previewSource"), configuration);
+    map->insert(QStringLiteral("previewPreset"), kind == u"website"
+                                                     ? QStringLiteral("Desktop HD")
+                                                     : QStringLiteral("iPhone 15 Pro"));
+    map->insert(QStringLiteral("previewLandscape"), false);
+    map->insert(QStringLiteral("previewBrightness"), QStringLiteral("dark"));
+    map->insert(QStringLiteral("previewLocale"), Value());
+    map->insert(QStringLiteral("previewCustomWidth"), Value());
+    map->insert(QStringLiteral("previewCustomHeight"), Value());
+    // Texts, nulls, ints and bools only: encoding cannot fail.
+    return encodeJson(Value(map), JsonStyle::Pretty).value_or(QString());
+}
+
+QString EditorProjectState::stateFilePath(const QString& root)
+{
+    return QDir(stateFolderOf(root)).filePath(QStringLiteral("state.json"));
+}
+
+bool EditorProjectState::isCurrent(const std::weak_ptr<bool>& alive, std::uint64_t generation) const
+{
+    return !alive.expired() && generation == m_switchGeneration;
+}
+
+} // namespace quorl

@@ -1,0 +1,81 @@
+#include "editor_core/project_sync_cache.h"
+
+#include "base/json.h"
+#include "base/value_map.h"
+#include "editor_core/editor_file_system.h"
+
+namespace quorl {
+
+namespace {
+
+constexpr char16_t kRevisionIdKey[] = u"lastSyncedRevisionId";
+constexpr char16_t kRevisionLabelKey[] = u"revisionLabel";
+constexpr char16_t kContentHashKey[] = u"contentHash";
+
+std::optional<SyncCacheData> decodeSyncCache(const QString& text)
+{
+    const Result<Value> json = decodeJson(text);
+    if (!json || !json->isMap())
+        return std::nullopt;
+    const ValueMap& map = *json->toMap();
+    SyncCacheData data;
+    for (auto [key, field] : {std::pair{kRevisionIdKey, &data.lastSyncedRevisionId},
+                              std::pair{kRevisionLabelKey, &data.revisionLabel},
+                              std::pair{kContentHashKey, &data.contentHash}}) {
+        const Value value = map.value(QString::fromUtf16(key));
+        if (value.isNull())
+            continue;
+        if (!value.isString())
+            return std::nullopt;
+        *field = value.toString();
+    }
+    return data;
+}
+
+Value encodeSyncCache(const SyncCacheData& data)
+{
+    auto map = std::make_shared<ValueMap>();
+    for (auto [key, field] : {std::pair{kRevisionIdKey, &data.lastSyncedRevisionId},
+                              std::pair{kRevisionLabelKey, &data.revisionLabel},
+                              std::pair{kContentHashKey, &data.contentHash}}) {
+        if (*field)
+            map->insert(QString::fromUtf16(key), **field);
+    }
+    return Value(map);
+}
+
+} // namespace
+
+ProjectSyncCache::ProjectSyncCache(EditorFileSystem& fileSystem)
+    : m_fileSystem(fileSystem)
+{}
+
+Task<SyncCacheData> ProjectSyncCache::read(QString projectRoot)
+{
+    const QString file = filePath(projectRoot);
+    if (!co_await m_fileSystem.exists(file))
+        co_return SyncCacheData();
+    const Result<QString> text = co_await m_fileSystem.readFile(file);
+    if (!text)
+        co_return SyncCacheData();
+    co_return decodeSyncCache(*text).value_or(SyncCacheData());
+}
+
+Task<Result<void>> ProjectSyncCache::write(QString projectRoot, SyncCacheData data)
+{
+    const Result<void> folder =
+        co_await m_fileSystem.createDirectory(projectRoot + QStringLiteral("/.quorl"));
+    if (!folder)
+        co_return folder;
+    const Result<QString> text = encodeJson(encodeSyncCache(data), JsonStyle::Pretty);
+    if (!text)
+        co_return tl::unexpected<Error>(text.error());
+    co_return co_await m_fileSystem.writeFile(filePath(projectRoot), *text + QLatin1Char('\n'));
+}
+
+QString ProjectSyncCache::filePath(const QString& projectRoot)
+{
+    return projectRoot + QStringLiteral("/.quorl/sync.json");
+}
+
+} // namespace quorl

@@ -1,0 +1,68 @@
+#include "editor_core/registry_file.h"
+
+#include "base/json.h"
+#include "base/value_map.h"
+#include "fs/files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
+namespace quorl {
+
+namespace {
+
+// A window that crashed while holding the lock leaves its lock file behind; after this long the
+// lock counts as abandoned.
+constexpr int kStaleLockMs = 10'000;
+// How long a change waits for another window's change to finish. After that it goes ahead
+// unlocked: losing the user's change would be worse than the rare lost merge.
+constexpr int kLockWaitMs = 2'000;
+
+} // namespace
+
+RegistryFile::RegistryFile(QString path, QString listKey)
+    : m_path(std::move(path))
+    , m_listKey(std::move(listKey))
+{}
+
+RegistryFile::Contents RegistryFile::read() const
+{
+    if (!QFileInfo::exists(m_path))
+        return {State::Missing, {}};
+    const Result<QByteArray> bytes = readFileBytes(m_path);
+    if (!bytes)
+        return {State::Unusable, {}};
+    const Result<Value> decoded = decodeJsonUtf8(*bytes);
+    if (!decoded || !decoded->isMap())
+        return {State::Unusable, {}};
+    const Value list = decoded->toMap()->value(m_listKey);
+    if (!list.isList())
+        return {State::Unusable, {}};
+    return {State::Read, *list.toList()};
+}
+
+void RegistryFile::update(
+    const std::function<std::optional<ValueList>(const Contents&)>& change) const
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(kStaleLockMs);
+    const bool locked = lock.tryLock(kLockWaitMs);
+    if (std::optional<ValueList> items = change(read()))
+        write(*items);
+    if (locked)
+        lock.unlock();
+}
+
+void RegistryFile::write(const ValueList& items) const
+{
+    auto object = std::make_shared<ValueMap>();
+    object->insert(QStringLiteral("version"), 1);
+    object->insert(m_listKey, Value::list(items));
+    const Result<QByteArray> text = encodeJsonUtf8(Value(object));
+    if (text)
+        (void)writeFileAtomically(m_path, *text);
+}
+
+} // namespace quorl

@@ -1,0 +1,206 @@
+#include "editor_core/issue_paths.h"
+#include "editor_core/runtime_issues.h"
+
+#include "editor_core_test_support.h"
+
+#include <QHash>
+
+namespace quorl {
+namespace {
+
+using editor_core_test::EngineTest;
+using editor_core_test::finish;
+
+QStringList files(std::initializer_list<const char*> items)
+{
+    QStringList list;
+    for (const char* item : items)
+        list << QString::fromUtf8(item);
+    return list;
+}
+
+TEST(IssueFilePath, MapsReportedPathsOntoOneProjectFile)
+{
+    const std::optional<QString> root = QStringLiteral("/p");
+    struct Case {
+        const char* reported;
+        QStringList files;
+        std::optional<QString> root;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"/p/screens/home.quorl", {}, root, "screens/home.quorl"},
+        {"/home", files({"screens/home.quorl", "main.quorl"}), root, "screens/home.quorl"},
+        {"/home", files({"a/home.quorl", "b/home.quorl"}), root, "/home"},
+        {"main.quorl", files({"main.quorl", "old/main.quorl"}), root, "main.quorl"},
+        {"home.quorl", files({"/p/screens/home.quorl", "/p/main.quorl"}), root,
+         "screens/home.quorl"},
+        {"/elsewhere/home.quorl", files({"elsewhere/home.quorl"}), root, "elsewhere/home.quorl"},
+        {"screens/home", files({"screens/home.quorl"}), std::nullopt, "screens/home.quorl"},
+        {"screens/home", files({"screens/home.quorl"}), QString(), "screens/home.quorl"},
+        {"unknown.quorl", files({"main.quorl"}), root, "unknown.quorl"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reported);
+        EXPECT_EQ(issueFilePath(QString::fromUtf8(c.reported), c.files, c.root),
+                  QString::fromUtf8(c.key));
+    }
+    EXPECT_EQ(issueFilePath(std::nullopt, {}, root), std::nullopt);
+    EXPECT_EQ(issueFilePath(QString(), {}, root), std::nullopt);
+}
+
+TEST(OwnerLine, ParameterLinesMoveUpToTheirElement)
+{
+    const QString text = QStringLiteral("Column\n"
+                                        "  Text\n"
+                                        "    text: a\n"
+                                        "    _color : red\n"
+                                        "\n"
+                                        "    #style\n"
+                                        "  Row\n"
+                                        "    Icon\n"
+                                        "      name: x\n"
+                                        "    size: 3\n"
+                                        "    Label");
+    struct Case {
+        int line;
+        int owner;
+    };
+    const Case cases[] = {{0, 0}, {1, 1}, {2, 1},   {3, 1},   {5, 1},
+                          {8, 7}, {9, 9}, {10, 10}, {11, 11}, {-1, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(ownerLineOf(text, c.line), c.owner);
+    }
+    EXPECT_EQ(ownerLineOf(QStringLiteral("\n  text: a"), 1), 0) << "stops at line 0, blank or not";
+}
+
+TEST(OwnerLine, OffsetsCountLinesFromZero)
+{
+    const QString text = QStringLiteral("ab\ncd\n");
+    EXPECT_EQ(lineOfOffset(text, 0), 0);
+    EXPECT_EQ(lineOfOffset(text, 2), 0);
+    EXPECT_EQ(lineOfOffset(text, 3), 1);
+    EXPECT_EQ(lineOfOffset(text, 100), 2);
+    EXPECT_EQ(lineOfOffset(text, -5), 0);
+}
+
+class FrameFindingTest : public EngineTest {
+protected:
+    SourceReader reader()
+    {
+        return [this](QString path) -> Task<std::optional<QString>> {
+            reads << path;
+            const auto found = sources.constFind(path);
+            co_return found == sources.cend() ? std::nullopt : std::optional<QString>(*found);
+        };
+    }
+
+    QHash<QString, QString> sources{
+        {QStringLiteral("/p/screens/home.quorl"), QStringLiteral("Column\n  Text\n    text: a")}};
+    QStringList reads;
+};
+
+TEST_F(FrameFindingTest, AFindingMovesToTheLineOfItsElement)
+{
+    const QStringList project = files({"screens/home.quorl", "main.quorl"});
+    const std::optional<QString> root = QStringLiteral("/p");
+    auto locate = [&](const char* reported, std::optional<int> offset) {
+        return finish(*clock, locateFrameFinding(project, reader(), root,
+                                                 QString::fromUtf8(reported), offset));
+    };
+    EXPECT_EQ(locate("home", 20), (FrameFindingLocation{QStringLiteral("screens/home.quorl"), 1}));
+    EXPECT_EQ(locate("home", 0), (FrameFindingLocation{QStringLiteral("screens/home.quorl"), 0}));
+    EXPECT_EQ(locate("home", std::nullopt),
+              (FrameFindingLocation{QStringLiteral("screens/home.quorl"), std::nullopt}));
+    EXPECT_EQ(locate("main.quorl", 3),
+              (FrameFindingLocation{QStringLiteral("main.quorl"), std::nullopt}))
+        << "nothing to read";
+    reads.clear();
+    EXPECT_EQ(locate("../../etc/passwd", 3),
+              (FrameFindingLocation{QStringLiteral("../../etc/passwd"), std::nullopt}));
+    EXPECT_TRUE(reads.isEmpty()) << "a path out of the project is never read";
+}
+
+TEST_F(FrameFindingTest, ProjectSourcesComeFromOpenBuffersFirst)
+{
+    SourceReader buffers = [](QString path) -> Task<std::optional<QString>> {
+        co_return path == u"/p/main.quorl" ? std::optional<QString>(QStringLiteral("unsaved"))
+                                           : std::nullopt;
+    };
+    const std::optional<QString> root = QStringLiteral("/p");
+    EXPECT_EQ(finish(*clock, projectSource(QStringLiteral("main.quorl"), buffers, reader(), root)),
+              QStringLiteral("unsaved"));
+    EXPECT_EQ(finish(*clock,
+                     projectSource(QStringLiteral("screens/home.quorl"), buffers, reader(), root)),
+              sources.value(QStringLiteral("/p/screens/home.quorl")));
+    EXPECT_EQ(
+        finish(*clock, projectSource(QStringLiteral("main.quorl"), buffers, reader(), QString())),
+        std::nullopt);
+    EXPECT_EQ(finish(*clock, projectSource(QStringLiteral("/etc/passwd"), buffers, reader(), root)),
+              std::nullopt);
+    EXPECT_TRUE(frameSawSource(std::nullopt, QStringLiteral("a")));
+    EXPECT_TRUE(frameSawSource(QStringLiteral("a"), std::nullopt));
+    EXPECT_TRUE(frameSawSource(QStringLiteral("a"), QStringLiteral("a")));
+    EXPECT_FALSE(frameSawSource(QStringLiteral("a"), QStringLiteral("b")));
+}
+
+class SmallCatalogue final : public DiagnosticCatalogue {
+public:
+    const DiagnosticSpec* byWireCode(QStringView wireCode) const override
+    {
+        for (const DiagnosticSpec& row : m_rows) {
+            if (row.wireCode == wireCode)
+                return &row;
+        }
+        return nullptr;
+    }
+
+private:
+    std::vector<DiagnosticSpec> m_rows{
+        {QStringLiteral("paramDegraded"), QStringLiteral("param_degraded"), IssueSeverity::Warning,
+         QStringLiteral("Параметр заменён")},
+        {QStringLiteral("renderThrew"), QStringLiteral("render_threw"), IssueSeverity::Error,
+         QStringLiteral("Билдер бросил исключение при отрисовке")}};
+};
+
+TEST(RuntimeIssues, IssuesTakeTheirRowOrTheRenderExceptionRow)
+{
+    const SmallCatalogue catalogue;
+    const QuorlIssue known =
+        runtimeIssue(QStringLiteral("main.quorl"), 4, QStringLiteral("bad"), u"param_degraded",
+                     catalogue, QStringLiteral("плохо"), 57);
+    EXPECT_EQ(known.key, QStringLiteral("main.quorl"));
+    EXPECT_EQ(known.range, (SourceRange{{57, 4, 0}, {57, 4, 0}}));
+    EXPECT_EQ(known.severity, IssueSeverity::Warning);
+    EXPECT_EQ(known.code, QStringLiteral("paramDegraded"));
+    EXPECT_EQ(known.messageRu, QStringLiteral("плохо"));
+    EXPECT_EQ(known.origin, IssueOrigin::Runtime);
+
+    const QuorlIssue unknown = runtimeIssue(QStringLiteral("preview"), 0, QStringLiteral("boom"),
+                                            u"no_such_code", catalogue);
+    EXPECT_EQ(unknown.severity, IssueSeverity::Error);
+    EXPECT_EQ(unknown.code, QStringLiteral("renderThrew"));
+    EXPECT_EQ(unknown.range.start.offset, 0);
+    EXPECT_EQ(unknown.messageRu, std::nullopt);
+}
+
+TEST(RuntimeIssues, WebWarningsLeadTheirRussianMessageWithTheTitle)
+{
+    const SmallCatalogue catalogue;
+    EXPECT_TRUE(webWarningIssues({}, QStringLiteral("main.quorl"), catalogue).empty());
+    const std::vector<QuorlIssue> issues =
+        webWarningIssues({{QStringLiteral("param_degraded"), QStringLiteral("width ignored")},
+                          {QStringLiteral("web_unknown"), QStringLiteral("no web form")}},
+                         QStringLiteral("main.quorl"), catalogue);
+    ASSERT_EQ(issues.size(), 2u);
+    EXPECT_EQ(issues[0].messageRu, QStringLiteral("Параметр заменён: width ignored"));
+    EXPECT_EQ(issues[0].code, QStringLiteral("paramDegraded"));
+    EXPECT_EQ(issues[1].messageRu, QStringLiteral("Веб-рендер: no web form"));
+    EXPECT_EQ(issues[1].code, QStringLiteral("renderThrew"));
+    EXPECT_EQ(issues[1].range.start.line, 0);
+    EXPECT_EQ(issues[1].message, QStringLiteral("no web form"));
+}
+
+} // namespace
+} // namespace quorl
