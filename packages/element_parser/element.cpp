@@ -9,8 +9,8 @@
 #include "element_parser/literal_values.h"
 #include "element_parser/markup_errors.h"
 #include "element_parser/quorl_limits.h"
-#include "element_parser/reactive_runtime.h"
 #include "element_parser/root_element.h"
+#include "element_parser/subscribe_variable.h"
 
 #include <algorithm>
 #include <utility>
@@ -44,10 +44,10 @@ QString debugKeyText(const Value& key)
     return key.isString() ? key.toString() : valueToText(key);
 }
 
-Result<void> noRuntimeError()
+// A new reactive variable holding `initial`, as a parameter value.
+Value newVariableValue(Value initial)
 {
-    return fail(QString(markup_errors::kNoRuntime),
-                QStringLiteral("No expression runtime is installed on this engine"));
+    return Value(HostRef(QuorlSubscribeVariable::create(std::move(initial))));
 }
 
 // Adds every entry of `from` to `into`, replacing equal keys.
@@ -232,25 +232,21 @@ Result<void> QuorlElement::setMountedToWidgetTree()
     if (kind() == QuorlElementKind::Macros || m_isMounted)
         return {};
     m_isMounted = true;
-    TRY(mountRawValues());
+    mountRawValues();
     TRY(prepareExpressions());
     return mountObjectElements();
 }
 
-Result<void> QuorlElement::mountRawValues()
+void QuorlElement::mountRawValues()
 {
     if (m_mountInitializeParams.empty())
-        return {};
-    QuorlReactiveRuntime* runtime = QuorlReactiveRuntime::current();
-    if (!runtime)
-        return noRuntimeError();
-
+        return;
     ValueMap entries = std::exchange(m_mountInitializeParams, ValueMap());
     for (const auto& [key, raw] : entries) {
         if (!raw.isString()) {
             // A collection literal under an "@" key (or moved here from a macro use).
             if (key.isString() && key.toString().startsWith(u'@'))
-                m_params.insert(Value(key.toString().mid(1)), runtime->newVariable(raw));
+                m_params.insert(Value(key.toString().mid(1)), newVariableValue(raw));
             else if (key.isString())
                 m_params.insert(key, raw);
             else
@@ -260,18 +256,18 @@ Result<void> QuorlElement::mountRawValues()
         const QString& text = raw.toString();
         bool declaresVariable = text.startsWith(u'@');
         if (key.isString()) {
-            Value value = declaresVariable ? runtime->newVariable(Value()) : parseStringValue(text);
+            Value value = declaresVariable ? newVariableValue(Value()) : parseStringValue(text);
             Value declaredName(text.mid(1));
             if (declaresVariable && !m_params.contains(declaredName))
                 m_params.insert(declaredName, value);
             const QString& keyText = key.toString();
-            if (keyText.startsWith(u'@') && !runtime->isVariable(value))
-                value = runtime->newVariable(value);
+            if (keyText.startsWith(u'@') && !isQuorlVariable(value))
+                value = newVariableValue(value);
             m_params.insert(Value(withoutLeadingAt(keyText)), value);
         } else {
             Value declaredName(text.mid(1));
             if (declaresVariable && text.size() > 1 && !m_params.contains(declaredName)) {
-                Value variable = runtime->newVariable(Value());
+                Value variable = newVariableValue(Value());
                 m_params.insert(declaredName, variable);
                 placePositional(m_positionalParams, key, variable);
             } else {
@@ -279,17 +275,12 @@ Result<void> QuorlElement::mountRawValues()
             }
         }
     }
-    return {};
 }
 
 Result<void> QuorlElement::prepareExpressions()
 {
     if (m_expressionContexts.empty())
         return {};
-    QuorlReactiveRuntime* runtime = QuorlReactiveRuntime::current();
-    if (!runtime)
-        return noRuntimeError();
-
     std::size_t done = 0;
     Result<void> outcome;
     for (; done < m_expressionContexts.size(); ++done) {
@@ -298,7 +289,7 @@ Result<void> QuorlElement::prepareExpressions()
         QString saved = m_evaluatingParam;
         if (named)
             m_evaluatingParam = withoutLeadingAt(entry.key.toString());
-        Result<Value> prepared = runtime->prepare(*entry.context, expressionScopeFor());
+        Result<Value> prepared = entry.context->prepare(expressionScopeFor());
         m_evaluatingParam = saved;
         if (!prepared) {
             outcome = tl::unexpected(prepared.error());
@@ -311,7 +302,7 @@ Result<void> QuorlElement::prepareExpressions()
         const QString& keyText = entry.key.toString();
         Value value = std::move(*prepared);
         if (keyText.startsWith(u'@') && !value.hostAs<QuorlListenable>())
-            value = runtime->newVariable(value);
+            value = newVariableValue(value);
         m_params.insert(Value(withoutLeadingAt(keyText)), std::move(value));
     }
     // What failed and what was not reached stay for a later look; the rest is prepared.
@@ -352,11 +343,8 @@ QStringList QuorlElement::reactiveVariableNames() const
 {
     QStringList names = reactiveParamNames();
     names.removeDuplicates();
-    QuorlReactiveRuntime* runtime = QuorlReactiveRuntime::current();
-    if (!runtime)
-        return names;
     for (const auto& [key, value] : m_params) {
-        if (key.isString() && runtime->isVariable(value) && !names.contains(key.toString()))
+        if (key.isString() && isQuorlVariable(value) && !names.contains(key.toString()))
             names.append(key.toString());
     }
     return names;
@@ -407,9 +395,8 @@ Value QuorlElement::getVariableValue(const QString& name) const
     }
     Value head = lookUpPlainName(name.left(dot));
     QStringList path = name.mid(dot + 1).split(u'.');
-    QuorlReactiveRuntime* runtime = QuorlReactiveRuntime::current();
-    if (runtime && runtime->isVariable(head))
-        return runtime->memberView(head, std::move(path));
+    if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(head))
+        return Value(HostRef(QuorlMemberSubscribeVariable::create(variable, std::move(path))));
     if (head.isNull())
         return Value();
     return walkMemberPath(head, path);

@@ -173,9 +173,8 @@ public:
     // ---- Mounting
 
     // Turns raw "@"/"$" values into variables and values and prepares expressions, once, before
-    // the element is built into a view. Macro definitions are left alone. Needs the expression
-    // runtime of the engine; fails when preparing an expression fails (the element then stays
-    // mounted with what was prepared so far).
+    // the element is built into a view. Macro definitions are left alone. Fails when preparing
+    // an expression fails (the element then stays mounted with what was prepared so far).
     [[nodiscard]] Result<void> setMountedToWidgetTree();
     // Keys of "@" mount entries without the "@" (empty after mounting).
     QStringList reactiveParamNames() const;
@@ -253,7 +252,7 @@ protected:
     void setIsChild(bool isChild) { m_isChild = isChild; }
 
 private:
-    [[nodiscard]] Result<void> mountRawValues();
+    void mountRawValues();
     [[nodiscard]] Result<void> prepareExpressions();
     [[nodiscard]] Result<void> mountObjectElements();
     Value lookUpPlainName(const QString& name) const;

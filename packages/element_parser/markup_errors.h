@@ -21,8 +21,14 @@ inline constexpr QLatin1StringView kState{"StateError"};
 inline constexpr QLatin1StringView kClone{"markup.clone"};
 // A tree would nest deeper than kMaxElementDepth.
 inline constexpr QLatin1StringView kTooDeep{"markup.too_deep"};
-// Mounting needs the expression runtime, and none is installed on this engine.
-inline constexpr QLatin1StringView kNoRuntime{"markup.no_runtime"};
+// An expression's tokens do not form a tree (a closing bracket with nothing open, an operator
+// with no place to go).
+inline constexpr QLatin1StringView kExpressionSyntax{"markup.expression_syntax"};
+// An expression nests deeper than its bounds allow.
+inline constexpr QLatin1StringView kExpressionTooDeep{"markup.expression_too_deep"};
+// An evaluation failed (an unsupported node, an operator without an operand, an assignment to a
+// value); the evaluator reports it and answers null.
+inline constexpr QLatin1StringView kEvaluation{"markup.evaluation"};
 // An import loader could not read a document that exists.
 inline constexpr QLatin1StringView kImportRead{"markup.import_read"};
 

@@ -1,7 +1,7 @@
 #include "element_parser/root_element.h"
 
 #include "element_parser/markup_errors.h"
-#include "element_parser/reactive_runtime.h"
+#include "element_parser/subscribe_variable.h"
 
 #include <QStringList>
 
@@ -49,12 +49,9 @@ void QuorlRootElement::setKeyOrValue(const QString& text)
     Value value = parseStringValue(text);
     if (key.startsWith(u'@')) {
         key.remove(0, 1);
-        // Reactive document parameters are variables right after the parse. Without an
-        // expression runtime on this engine there is nothing to make one with; the plain value
-        // is kept.
-        QuorlReactiveRuntime* runtime = QuorlReactiveRuntime::current();
-        if (runtime && !runtime->isVariable(value))
-            value = runtime->newVariable(value);
+        // Reactive document parameters are variables right after the parse.
+        if (!isQuorlVariable(value))
+            value = Value(HostRef(QuorlSubscribeVariable::create(std::move(value))));
     }
     params().insert(Value(key), std::move(value));
 }

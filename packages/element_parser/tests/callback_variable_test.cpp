@@ -4,6 +4,7 @@
 #include "element_parser/deferred_notify.h"
 #include "element_parser/expression_context.h"
 #include "element_parser/markup_errors.h"
+#include "element_parser/subscribe_variable.h"
 
 #include "markup_test_support.h"
 
@@ -13,7 +14,6 @@ namespace quorl {
 namespace {
 
 using Handler = QuorlCallbackVariable::Handler;
-using testing::FakeVariable;
 
 Handler returning(Value value)
 {
@@ -89,8 +89,8 @@ TEST_F(CallbackVariableTest, ChangingTheHandlersDuringACallFails)
 
 TEST_F(CallbackVariableTest, DependencyListenersFollowTheExpressionsVariables)
 {
-    auto a = std::make_shared<FakeVariable>(Value(1));
-    auto b = std::make_shared<FakeVariable>(Value(2));
+    auto a = QuorlSubscribeVariable::create(Value(1));
+    auto b = QuorlSubscribeVariable::create(Value(2));
     auto nested = std::make_shared<QuorlExpressionContext>(QStringList(), false, false);
     nested->subscriptions.push_back(b);
     auto expression = std::make_shared<QuorlExpressionContext>(QStringList(), true, false);
@@ -103,7 +103,7 @@ TEST_F(CallbackVariableTest, DependencyListenersFollowTheExpressionsVariables)
     QuorlListener listener = makeQuorlListener([&] { ++heard; });
     callback.addDependencyListener(listener);
     callback.addDependencyListener(listener);
-    EXPECT_EQ(a->listenerCount(), 1u);
+    EXPECT_EQ(a->listeners().size(), 1u);
     a->setValue(Value(5));
     b->setValue(Value(6));
     EXPECT_EQ(heard, 2);
@@ -119,8 +119,8 @@ class DeferredNotifyTest : public testing::MarkupTest {};
 
 TEST_F(DeferredNotifyTest, NestedBatchesHandBackVariablesOnlyAtTheOutermostEnd)
 {
-    auto a = std::make_shared<FakeVariable>(Value(0));
-    auto b = std::make_shared<FakeVariable>(Value(0));
+    auto a = QuorlSubscribeVariable::create(Value(0));
+    auto b = QuorlSubscribeVariable::create(Value(0));
     QuorlDeferredNotify::begin();
     QuorlDeferredNotify::begin();
     a->setValue(Value(1));
@@ -138,7 +138,7 @@ TEST_F(DeferredNotifyTest, AnUnmatchedEndStillLetsTheNextBatchWork)
 {
     EXPECT_TRUE(QuorlDeferredNotify::end().empty());
     EXPECT_EQ(QuorlDeferredNotify::depth(), -1);
-    auto a = std::make_shared<FakeVariable>(Value(0));
+    auto a = QuorlSubscribeVariable::create(Value(0));
     QuorlDeferredNotify::begin();
     a->setValue(Value(1));
     EXPECT_EQ(QuorlDeferredNotify::end().size(), 1u);
@@ -146,7 +146,7 @@ TEST_F(DeferredNotifyTest, AnUnmatchedEndStillLetsTheNextBatchWork)
 
 TEST_F(DeferredNotifyTest, ABatchScopeNotifiesOnceWhenItCloses)
 {
-    auto a = std::make_shared<FakeVariable>(Value(0));
+    auto a = QuorlSubscribeVariable::create(Value(0));
     int heard = 0;
     QuorlListener listener = makeQuorlListener([&] { ++heard; });
     a->addListener(listener);

@@ -3,6 +3,7 @@
 #include "base/value_map.h"
 #include "base/value_text.h"
 #include "element_parser/ambient_resolver.h"
+#include "element_parser/callback_variable.h"
 #include "element_parser/clone_context.h"
 #include "element_parser/element_kinds.h"
 #include "element_parser/element_parser.h"
@@ -10,6 +11,7 @@
 #include "element_parser/expression_context.h"
 #include "element_parser/markup_errors.h"
 #include "element_parser/root_element.h"
+#include "element_parser/subscribe_variable.h"
 
 #include "markup_test_support.h"
 
@@ -81,7 +83,7 @@ TEST_F(ElementTest, ReactiveParameterBecomesAVariableAtMount)
 
     ASSERT_TRUE(state->setMountedToWidgetTree().has_value());
     Value count = state->params().value(Value(u"count"));
-    ASSERT_TRUE(m_runtime->isVariable(count));
+    ASSERT_TRUE(isQuorlVariable(count));
     EXPECT_EQ(plainValue(count), Value(0));
     EXPECT_TRUE(state->reactiveParamNames().isEmpty());
     EXPECT_EQ(state->reactiveVariableNames(), QStringList({QStringLiteral("count")}));
@@ -94,41 +96,75 @@ TEST_F(ElementTest, BoundVariableStandsUnderBothNamesUnlessTheNameIsTaken)
     EXPECT_EQ(fresh->boundVariableNames(), QStringList({QStringLiteral("query")}));
     ASSERT_TRUE(fresh->setMountedToWidgetTree().has_value());
     Value value = fresh->params().value(Value(u"value"));
-    EXPECT_TRUE(m_runtime->isVariable(value));
+    EXPECT_TRUE(isQuorlVariable(value));
     EXPECT_EQ(fresh->params().value(Value(u"query")), value);
 
     QuorlElementRef taken = child(1);
     ASSERT_TRUE(taken->setMountedToWidgetTree().has_value());
     EXPECT_EQ(taken->params().value(Value(u"query")), Value(u"x"));
-    EXPECT_TRUE(m_runtime->isVariable(taken->params().value(Value(u"value"))));
+    EXPECT_TRUE(isQuorlVariable(taken->params().value(Value(u"value"))));
 }
 
 TEST_F(ElementTest, ExpressionOfAParameterSeesTheAncestorsVariableOfTheSameName)
 {
-    parse(QStringLiteral("Box x:5\n  Item @x:{x + 1} label:{x}"));
+    parse(QStringLiteral("Box x:5\n  Item @x:{x + 1} label:{x * 10}"));
     QuorlElementRef item = onlyChildOf(child());
     EXPECT_TRUE(item->params().value(Value(u"x")).isNull());
     ASSERT_TRUE(item->setMountedToWidgetTree().has_value());
 
     Value x = item->params().value(Value(u"x"));
-    ASSERT_TRUE(m_runtime->isVariable(x)); // an "@" key wraps what preparing gave
-    EXPECT_EQ(plainValue(x), Value(u"5 + 1"));
-    // Once x is prepared, later expressions of the element see its own x.
-    EXPECT_EQ(item->params().value(Value(u"label")), Value(u"5 + 1"));
+    ASSERT_TRUE(isQuorlVariable(x)); // an "@" key wraps the folded value in a variable
+    EXPECT_EQ(plainValue(x), Value(6));
+    // Once x is prepared, later expressions of the element read its own x, and follow it.
+    auto label = item->params().value(Value(u"label")).hostAs<QuorlExpressionContext>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(*label->evaluate(), Value(60));
+    quorlVariableOf(x)->setValue(Value(7));
+    EXPECT_EQ(*label->evaluate(), Value(70));
     EXPECT_TRUE(item->evaluatingParam().isNull());
     EXPECT_TRUE(item->expressionContexts().empty());
 }
 
+TEST_F(ElementTest, MountingPreparesCallbacksTemplatesAndReactiveExpressions)
+{
+    parse(QStringLiteral("Page @count:1 @flag:false\n"
+                         "  Button onTap:(item, index) {count = item; flag = index}"
+                         " label:$\"Count: ${count + 1}\" @shown:{!flag} size:{2 * 21}"));
+    ASSERT_TRUE(child()->setMountedToWidgetTree().has_value());
+    QuorlElementRef button = onlyChildOf(child());
+    ASSERT_TRUE(button->setMountedToWidgetTree().has_value());
+
+    auto onTap = button->params().value(Value(u"onTap")).hostAs<QuorlCallbackVariable>();
+    ASSERT_TRUE(onTap);
+    EXPECT_EQ(onTap->argumentNames(),
+              QStringList({QStringLiteral("item"), QStringLiteral("index")}));
+    EXPECT_EQ(onTap->callbacks().size(), 2u);
+    auto label = button->params().value(Value(u"label")).hostAs<QuorlExpressionContext>();
+    ASSERT_TRUE(label);
+    EXPECT_EQ(*label->evaluate(), Value(u"Count: 2"));
+    // An "@" parameter keeps a listenable expression as it is.
+    auto shown = button->params().value(Value(u"shown")).hostAs<QuorlExpressionContext>();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(button->params().value(Value(u"size")), Value(42));
+
+    auto arguments = std::make_shared<ValueMap>();
+    arguments->insert(Value(u"item"), Value(9));
+    arguments->insert(Value(u"index"), Value(true));
+    ASSERT_TRUE(onTap->call(arguments).has_value());
+    EXPECT_EQ(*label->evaluate(), Value(u"Count: 10"));
+    EXPECT_EQ(*shown->evaluate(), Value(false));
+}
+
 TEST_F(ElementTest, FailedPreparationKeepsTheElementMountedWithWhatWasPrepared)
 {
-    parse(QStringLiteral("Box a:{1} b:{fail} c:{3}"));
+    parse(QStringLiteral("Box a:{1} b:{)} c:{3}"));
     QuorlElementRef box = child();
     Result<void> mounted = box->setMountedToWidgetTree();
     ASSERT_FALSE(mounted.has_value());
-    EXPECT_EQ(mounted.error().kind, QStringLiteral("test.prepare"));
+    EXPECT_EQ(mounted.error().kind, markup_errors::kExpressionSyntax);
     EXPECT_TRUE(box->isMountedToWidgetTree());
     EXPECT_TRUE(box->evaluatingParam().isNull());
-    EXPECT_EQ(box->params().value(Value(u"a")), Value(u"1"));
+    EXPECT_EQ(box->params().value(Value(u"a")), Value(1));
     ASSERT_EQ(box->expressionContexts().size(), 2u);
     EXPECT_EQ(box->expressionContexts().front().key, Value(u"b"));
     // Mounting happens once.
@@ -152,20 +188,9 @@ TEST_F(ElementTest, CollectionUnderAReactiveKeyBecomesAVariable)
     QuorlElementRef list = child();
     ASSERT_TRUE(list->setMountedToWidgetTree().has_value());
     Value items = list->params().value(Value(u"items"));
-    ASSERT_TRUE(m_runtime->isVariable(items));
+    ASSERT_TRUE(isQuorlVariable(items));
     EXPECT_EQ(valueToText(plainValue(items)), QStringLiteral("[1, 2]"));
     EXPECT_EQ(valueToText(list->params().value(Value(u"tags"))), QStringLiteral("{a: 1}"));
-}
-
-TEST_F(ElementTest, MountingWithoutARuntimeFailsClearly)
-{
-    QuorlReactiveRuntime::install(nullptr);
-    parse(QStringLiteral("State @count:0\nText 'plain'"));
-    Result<void> mounted = child(0)->setMountedToWidgetTree();
-    ASSERT_FALSE(mounted.has_value());
-    EXPECT_EQ(mounted.error().kind, markup_errors::kNoRuntime);
-    // An element with nothing to resolve needs no runtime.
-    EXPECT_TRUE(child(1)->setMountedToWidgetTree().has_value());
 }
 
 TEST_F(ElementTest, MacroDefinitionsAreNotMounted)
@@ -194,9 +219,9 @@ TEST_F(ElementTest, DottedNamesReadMembersButAreNotVariables)
 
     // Through a variable, a member view that follows the variable.
     Value view = text->getVariableValue(QStringLiteral("state.n"));
-    auto member = view.hostAs<testing::FakeMemberView>();
+    auto member = view.hostAs<QuorlMemberSubscribeVariable>();
     ASSERT_TRUE(member);
-    EXPECT_EQ(member->path, QStringList({QStringLiteral("n")}));
+    EXPECT_EQ(member->path(), QStringList({QStringLiteral("n")}));
     EXPECT_EQ(member->value(), Value(1));
 }
 

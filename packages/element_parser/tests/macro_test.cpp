@@ -6,6 +6,7 @@
 #include "element_parser/markup_errors.h"
 #include "element_parser/quorl_limits.h"
 #include "element_parser/root_element.h"
+#include "element_parser/subscribe_variable.h"
 
 #include "markup_test_support.h"
 
@@ -144,7 +145,7 @@ TEST_F(MacroTest, ReactiveParameterOfAMacroIsAVariable)
     QuorlElementRef expansion = last();
     ASSERT_TRUE(expansion->setMountedToWidgetTree().has_value());
     Value on = expansion->params().value(Value(u"on"));
-    ASSERT_TRUE(m_runtime->isVariable(on));
+    ASSERT_TRUE(isQuorlVariable(on));
     EXPECT_EQ(plainValue(on), Value(true));
 }
 

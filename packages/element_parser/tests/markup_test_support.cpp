@@ -1,99 +1,23 @@
 #include "markup_test_support.h"
 
 #include "base/value_text.h"
-#include "element_parser/deferred_notify.h"
 #include "element_parser/element_kinds.h"
 #include "element_parser/expression_context.h"
-#include "element_parser/markup_errors.h"
 #include "element_parser/root_element.h"
+#include "element_parser/subscribe_variable.h"
 
 #include <algorithm>
 
+namespace quorl {
+
+void PrintTo(const Value& value, std::ostream* os)
+{
+    *os << typeDisplayName(value).toStdString() << ' ' << valueToText(value).toStdString();
+}
+
+} // namespace quorl
+
 namespace quorl::testing {
-
-// ---- FakeVariable
-
-void FakeVariable::setValue(Value value)
-{
-    if (value == m_value)
-        return;
-    m_value = std::move(value);
-    if (!QuorlDeferredNotify::add(shared_from_this()))
-        notifyListeners();
-}
-
-void FakeVariable::addListener(const QuorlListener& listener)
-{
-    if (std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
-        m_listeners.push_back(listener);
-}
-
-void FakeVariable::removeListener(const QuorlListener& listener)
-{
-    auto it = std::find(m_listeners.begin(), m_listeners.end(), listener);
-    if (it != m_listeners.end())
-        m_listeners.erase(it);
-}
-
-void FakeVariable::notifyListeners()
-{
-    for (std::size_t i = 0; i < m_listeners.size(); ++i)
-        (*m_listeners[i])();
-}
-
-QString FakeVariable::toText() const
-{
-    return u'<' + valueToText(value()) + u'>';
-}
-
-Value FakeMemberView::value() const
-{
-    return walkMemberPath(base->value(), path);
-}
-
-QString FakeMemberView::toText() const
-{
-    return QStringLiteral("<member:") + path.join(u'.') + u'=' + valueToText(value()) + u'>';
-}
-
-// ---- FakeRuntime
-
-Value FakeRuntime::newVariable(Value initial)
-{
-    return Value(HostRef(std::make_shared<FakeVariable>(std::move(initial))));
-}
-
-bool FakeRuntime::isVariable(const Value& value) const
-{
-    return value.hostAs<FakeVariable>() != nullptr;
-}
-
-Value FakeRuntime::memberView(const Value& variable, QStringList path)
-{
-    return Value(HostRef(
-        std::make_shared<FakeMemberView>(variable.hostAs<FakeVariable>(), std::move(path))));
-}
-
-Result<Value> FakeRuntime::prepare(QuorlExpressionContext& expression, const QuorlElement& scope)
-{
-    ++prepared;
-    QStringList words;
-    for (const QString& token : expression.tokens) {
-        if (token == u"fail")
-            return fail(QStringLiteral("test.prepare"), QStringLiteral("cannot prepare"));
-        words.append(scope.hasVariable(token)
-                         ? valueToText(plainValue(scope.getVariableValue(token)))
-                         : token);
-    }
-    return Value(words.join(u' '));
-}
-
-MarkupTest::MarkupTest()
-{
-    auto runtime = std::make_unique<FakeRuntime>();
-    m_runtime = runtime.get();
-    QuorlReactiveRuntime::install(std::move(runtime));
-}
 
 // ---- RecordingObserver
 
@@ -153,7 +77,7 @@ QStringList RecordingObserver::linesStartingWith(const QString& prefix) const
 
 Value plainValue(const Value& value)
 {
-    if (auto variable = value.hostAs<FakeVariable>())
+    if (auto variable = quorlVariableOf(value))
         return variable->value();
     return value;
 }

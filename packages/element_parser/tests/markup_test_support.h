@@ -1,12 +1,10 @@
 #pragma once
 
-// Shared pieces of the markup tests: an engine with a small stand-in for the expression runtime,
-// an observer that records what it hears, and the debug dump of a tree that golden files hold.
+// Shared pieces of the markup tests: an engine for the test, an observer that records what it
+// hears, and the debug dump of a tree that golden files hold.
 
 #include "base/value.h"
-#include "element_parser/listenable.h"
 #include "element_parser/parse_observer.h"
-#include "element_parser/reactive_runtime.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 
@@ -16,74 +14,24 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+namespace quorl {
+
+// Lets GoogleTest print values in failure messages: the type's name and the text form.
+void PrintTo(const Value& value, std::ostream* os);
+
+} // namespace quorl
 
 namespace quorl::testing {
 
-// A reactive variable as the expression engine will make them: a value cell with listeners,
-// whose changes are batched by QuorlDeferredNotify.
-class FakeVariable : public HostObject,
-                     public QuorlListenable,
-                     public QuorlNotifiable,
-                     public std::enable_shared_from_this<FakeVariable> {
-public:
-    explicit FakeVariable(Value value)
-        : m_value(std::move(value))
-    {}
-
-    virtual Value value() const { return m_value; }
-    void setValue(Value value);
-
-    void addListener(const QuorlListener& listener) override;
-    void removeListener(const QuorlListener& listener) override;
-    void notifyListeners() override;
-    std::size_t listenerCount() const { return m_listeners.size(); }
-
-    QString typeName() const override { return QStringLiteral("QuorlSubscribeVariable"); }
-    QString toText() const override;
-
-private:
-    Value m_value;
-    std::vector<QuorlListener> m_listeners;
-};
-
-// A read-only member view into a variable's value.
-class FakeMemberView : public FakeVariable {
-public:
-    FakeMemberView(std::shared_ptr<FakeVariable> base, QStringList path)
-        : FakeVariable(Value())
-        , base(std::move(base))
-        , path(std::move(path))
-    {}
-    Value value() const override;
-    QString toText() const override;
-
-    std::shared_ptr<FakeVariable> base;
-    QStringList path;
-};
-
-// Prepares an expression into a text: its tokens joined by blanks, each token that names a
-// variable visible from the scope replaced by that variable's text. Tokens "fail" make preparing
-// fail.
-class FakeRuntime : public QuorlReactiveRuntime {
-public:
-    Value newVariable(Value initial) override;
-    bool isVariable(const Value& value) const override;
-    Value memberView(const Value& variable, QStringList path) override;
-    Result<Value> prepare(QuorlExpressionContext& expression, const QuorlElement& scope) override;
-
-    int prepared = 0;
-};
-
-// An engine made current for the test, with the fake runtime installed.
+// An engine made current for the test.
 class MarkupTest : public ::testing::Test {
 protected:
-    MarkupTest();
-
     std::shared_ptr<FakeClock> m_clock = std::make_shared<FakeClock>();
     EngineContext m_engine{{m_clock, {}}};
     EngineContext::Scope m_scope{m_engine};
-    FakeRuntime* m_runtime = nullptr;
 };
 
 // Records every callback as one line of text, in order.

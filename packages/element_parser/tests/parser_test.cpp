@@ -5,6 +5,7 @@
 #include "element_parser/expression_context.h"
 #include "element_parser/quorl_limits.h"
 #include "element_parser/root_element.h"
+#include "element_parser/subscribe_variable.h"
 
 #include "markup_test_support.h"
 
@@ -186,7 +187,7 @@ TEST_F(ParserTest, ReactiveDocumentParameterIsAVariableRightAfterTheParse)
 {
     dump(QStringLiteral("@theme: 'dark'\nPage"));
     Value theme = m_root->params().value(Value(u"theme"));
-    ASSERT_TRUE(m_runtime->isVariable(theme));
+    ASSERT_TRUE(isQuorlVariable(theme));
     EXPECT_EQ(testing::plainValue(theme), Value(u"dark"));
 }
 
