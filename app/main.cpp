@@ -3,10 +3,18 @@
 
 #include "base/json.h"
 #include "common/app_logger.h"
+#include "element_parser/element_parser.h"
+#include "element_parser/parse_observer.h"
+#include "element_parser/project_import_loader.h"
+#include "element_parser/root_element.h"
+#include "element_parser/tree_dump.h"
 #include "engine/engine_context.h"
+#include "fs/files.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
@@ -42,6 +50,87 @@ int printJsonFile(const QString& path)
     return 0;
 }
 
+// Prints what the parser noticed, with the line and column in the document.
+class PrintingObserver final : public quorl::QuorlParseObserver {
+public:
+    PrintingObserver(QString path, QString text)
+        : m_path(std::move(path))
+        , m_text(std::move(text))
+    {}
+
+    void onTabIndent(std::int64_t position) override
+    {
+        warn(position, QStringLiteral("a tab is not indentation"));
+    }
+    void onOddIndent(std::int64_t position, std::int64_t spaces) override
+    {
+        warn(position, QStringLiteral("odd indentation (%1 spaces)").arg(spaces));
+    }
+    void onDetachedByIndent(std::int64_t lineStart, std::int64_t spaces) override
+    {
+        warn(lineStart, QStringLiteral("indented by %1 spaces with no element above").arg(spaces));
+    }
+    void onMissingImport(const QString& path) override
+    {
+        printLine(m_path + QStringLiteral(": missing import ") + path, stderr);
+    }
+    void onUnresolvedMacro(const QString& name) override
+    {
+        printLine(m_path + QStringLiteral(": unresolved macro ") + name, stderr);
+    }
+    void onNestingTooDeep(std::int64_t lineStart, std::int64_t depthLimit) override
+    {
+        warn(lineStart, QStringLiteral("nested deeper than %1 levels; left out").arg(depthLimit));
+    }
+
+private:
+    void warn(std::int64_t offset, const QString& what)
+    {
+        printLine(m_path + u':' + quorl::lineColumn(m_text, offset) + QStringLiteral(": ") + what,
+                  stderr);
+    }
+
+    QString m_path;
+    QString m_text;
+};
+
+// The nearest folder at or above `folder` that holds a project.json, else `folder` itself.
+QString projectRootFor(const QString& folder)
+{
+    QDir dir(folder);
+    do {
+        if (dir.exists(QStringLiteral("project.json")))
+            return dir.absolutePath();
+    } while (dir.cdUp());
+    return QDir(folder).absolutePath();
+}
+
+// Parses a markup document with its imports and prints its element tree; 0 on success.
+int printMarkupFile(const QString& path)
+{
+    const quorl::Result<QString> text = quorl::readTextFile(path);
+    if (!text) {
+        printLine(text.error().message, stderr);
+        return 1;
+    }
+    const QFileInfo info(path);
+    const QString root = projectRootFor(info.absolutePath());
+    const QString relativePath = QDir(root).relativeFilePath(info.absoluteFilePath());
+    quorl::ProjectImportLoader loader(root, {QDir(root).relativeFilePath(info.absolutePath())});
+    PrintingObserver observer(path, *text);
+    const auto parsed = quorl::QuorlElementParser::fromStringWithImports(
+        *text, relativePath, loader.syncLoader(), {&observer, nullptr});
+    if (!parsed) {
+        printLine(path + QStringLiteral(": ") + parsed.error().message, stderr);
+        return 1;
+    }
+    QString tree = quorl::dumpElementTree(**parsed, *text);
+    if (tree.endsWith(u'\n'))
+        tree.chop(1);
+    printLine(tree);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -56,7 +145,7 @@ int main(int argc, char** argv)
 
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.first() == u"--help") {
-        printLine(QStringLiteral("usage: quorl --version | quorl FILE.json"));
+        printLine(QStringLiteral("usage: quorl --version | quorl FILE.json | quorl FILE.quorl"));
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == u"--version") {
@@ -65,8 +154,10 @@ int main(int argc, char** argv)
     }
     if (args.first().endsWith(u".json", Qt::CaseInsensitive))
         return printJsonFile(args.first());
+    if (args.first().endsWith(u".quorl", Qt::CaseInsensitive))
+        return printMarkupFile(args.first());
     printLine(QStringLiteral("quorl: cannot open ") + args.first() +
-                  QStringLiteral(": only JSON files can be checked so far"),
+                  QStringLiteral(": only JSON and .quorl files can be read so far"),
               stderr);
     return 2;
 }

@@ -60,7 +60,4 @@ Value plainValue(const Value& value);
 // kind, its debug text and its position, then one line per unprepared expression.
 QString dumpTree(const QuorlElement& root, const QString& sourceText = QString());
 
-// "line:column" of an offset: lines counted from 1, columns (UTF-16 units) from 0.
-QString lineColumn(const QString& text, std::int64_t offset);
-
 } // namespace quorl::testing
