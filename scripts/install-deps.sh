@@ -12,10 +12,17 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-httpserver-dev qt6-svg-dev qcoro-qt6-dev
     # small libraries every package uses
     libexpected-dev nlohmann-json3-dev libdouble-conversion-dev
+    # the request parser of the loopback HTTP servers
+    libhttp-parser-dev
     # tests and benchmarks (python3: an independent JSON parser for the files we write)
     libgtest-dev libgmock-dev libbenchmark-dev python3
+    # a real HTTP client for the tests of the loopback servers
+    curl
     # locales for the locale-independence tests
     locales
+    # fonts the view toolkit loads by path; a virtual display and a private D-Bus for its
+    # window-host and desktop-portal tests
+    fonts-inter fonts-dejavu-core fonts-material-design-icons-iconfont xvfb xauth dbus-daemon
 )
 
 sudo_if_needed() {
@@ -49,4 +56,18 @@ if ! locale -a 2>/dev/null | grep -qi '^en_US\.utf-\?8$'; then
     sudo_if_needed sed -i 's/^# *\(en_US.UTF-8 UTF-8\)/\1/' /etc/locale.gen
     grep -q '^en_US.UTF-8 UTF-8' /etc/locale.gen || echo 'en_US.UTF-8 UTF-8' | sudo_if_needed tee -a /etc/locale.gen >/dev/null
     sudo_if_needed locale-gen >/dev/null
+fi
+
+# The Lucide icon font comes from npm at a pinned version, into a fixed folder the view toolkit
+# loads it from. Debian's npm only when the machine's Node.js does not bring its own.
+lucide_version=1.87.0
+lucide_dir=/opt/quorl/lucide
+if ! grep -qs "\"version\": \"${lucide_version}\"" "$lucide_dir/node_modules/lucide-static/package.json"; then
+    if ! command -v npm >/dev/null 2>&1; then
+        sudo_if_needed apt-get update -qq
+        sudo_if_needed apt-get install -y -qq --no-install-recommends npm
+    fi
+    echo "[install-deps] installing lucide-static ${lucide_version} into ${lucide_dir}"
+    sudo_if_needed mkdir -p "$lucide_dir"
+    sudo_if_needed npm install --prefix "$lucide_dir" --no-audit --no-fund --silent "lucide-static@${lucide_version}"
 fi

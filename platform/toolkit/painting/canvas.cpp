@@ -181,6 +181,16 @@ void Canvas::drawTextRun(const QString& text, Offset baselineOrigin, const QStri
     m_ops->ops.emplace_back(DrawTextRunOp{text, baselineOrigin, fontFamily, fontSize, color});
 }
 
+void Canvas::drawGlyphRun(const QGlyphRun& run, Offset origin, Color color, double blurSigma)
+{
+    const QRectF b = run.boundingRect();
+    const double spread = blurSigma > 0 ? blurSigma * 3 : 0;
+    addBounds(
+        Rect::fromLTRB(b.left(), b.top(), b.right(), b.bottom()).shift(origin).inflate(spread),
+        nullptr);
+    m_ops->ops.emplace_back(DrawGlyphRunOp{run, origin, color, blurSigma > 0 ? blurSigma : 0});
+}
+
 void Canvas::drawColor(Color color, BlendMode blendMode)
 {
     const State& s = current();

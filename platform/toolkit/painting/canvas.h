@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+class QGlyphRun;
 class QImage;
 class QPainterPath;
 
@@ -63,6 +64,7 @@ public:
     void drawImageRect(const QImage& image, const Rect& src, const Rect& dst, const Paint& paint);
     void drawTextRun(const QString& text, Offset baselineOrigin, const QString& fontFamily,
                      double fontSize, Color color);
+    void drawGlyphRun(const QGlyphRun& run, Offset origin, Color color, double blurSigma = 0);
     void drawColor(Color color, BlendMode blendMode = BlendMode::srcOver);
     // Draws a repaint boundary's picture at `offset`; the layer's current picture is what shows.
     void drawLayer(std::shared_ptr<const PictureLayer> layer, Offset offset,

@@ -117,6 +117,14 @@ void dumpInto(const DisplayList& list, const QString& indent, QStringList& lines
                     lines << indent + u"drawTextRun \"" + o.text + u"\" at " + num(o.origin.dx) +
                                  u',' + num(o.origin.dy) + u" size=" + num(o.fontSize);
                 },
+                [&](const DrawGlyphRunOp& o) {
+                    lines << indent + u"drawGlyphRun glyphs=" +
+                                 QString::number(o.run.glyphIndexes().size()) + u" at " +
+                                 num(o.origin.dx) + u',' + num(o.origin.dy) + u" size=" +
+                                 num(o.run.rawFont().pixelSize()) + u' ' +
+                                 Paint::fill(o.color).describe() +
+                                 (o.blurSigma > 0 ? u" blur=" + num(o.blurSigma) : QString());
+                },
                 [&](const DrawColorOp& o) {
                     lines << indent + u"drawColor " + Paint::fill(o.color).describe() + u' ' +
                                  blendModeName(o.blendMode);

@@ -10,6 +10,7 @@
 #include "toolkit/painting/paint.h"
 #include "toolkit/painting/picture_layer.h"
 
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainterPath>
 #include <QString>
@@ -93,6 +94,15 @@ struct DrawTextRunOp {
     double fontSize;
     Color color;
 };
+// Shaped glyphs from the text library: positions are relative to `origin` (the run's baseline
+// start), drawn in one colour, blurred by a Gaussian of `blurSigma` logical pixels when above 0
+// (text shadows). Painting never reshapes text.
+struct DrawGlyphRunOp {
+    QGlyphRun run;
+    Offset origin;
+    Color color;
+    double blurSigma = 0;
+};
 // Fills the whole current clip.
 struct DrawColorOp {
     Color color;
@@ -103,10 +113,10 @@ struct DrawLayerOp {
     Offset offset;
 };
 
-using DisplayOp =
-    std::variant<SaveOp, SaveLayerOp, RestoreOp, TranslateOp, TransformOp, ClipRectOp, ClipRRectOp,
-                 ClipPathOp, DrawRectOp, DrawRRectOp, DrawDRRectOp, DrawOvalOp, DrawArcOp,
-                 DrawLineOp, DrawPathOp, DrawImageRectOp, DrawTextRunOp, DrawColorOp, DrawLayerOp>;
+using DisplayOp = std::variant<SaveOp, SaveLayerOp, RestoreOp, TranslateOp, TransformOp, ClipRectOp,
+                               ClipRRectOp, ClipPathOp, DrawRectOp, DrawRRectOp, DrawDRRectOp,
+                               DrawOvalOp, DrawArcOp, DrawLineOp, DrawPathOp, DrawImageRectOp,
+                               DrawTextRunOp, DrawGlyphRunOp, DrawColorOp, DrawLayerOp>;
 
 class DisplayList {
 public:

@@ -52,6 +52,55 @@ bool nearInteger(double v)
     return std::abs(v - std::round(v)) < 1e-6;
 }
 
+// One box-blur pass of `radius` pixels along rows (horizontal) or columns of premultiplied
+// ARGB pixels, edges treated as transparent.
+void boxBlurPass(QImage& image, int radius, bool horizontal)
+{
+    const int w = image.width();
+    const int h = image.height();
+    const int lines = horizontal ? h : w;
+    const int length = horizontal ? w : h;
+    const int window = 2 * radius + 1;
+    std::vector<quint32> line(static_cast<std::size_t>(length));
+    for (int l = 0; l < lines; ++l) {
+        auto at = [&](int i) -> quint32& {
+            return horizontal ? reinterpret_cast<quint32*>(image.scanLine(l))[i]
+                              : reinterpret_cast<quint32*>(image.scanLine(i))[l];
+        };
+        for (int i = 0; i < length; ++i)
+            line[std::size_t(i)] = at(i);
+        int sum[4] = {0, 0, 0, 0};
+        auto add = [&](int i, int sign) {
+            if (i < 0 || i >= length)
+                return;
+            const quint32 px = line[std::size_t(i)];
+            for (int c = 0; c < 4; ++c)
+                sum[c] += sign * int((px >> (8 * c)) & 0xff);
+        };
+        for (int i = -radius; i <= radius; ++i)
+            add(i, 1);
+        for (int i = 0; i < length; ++i) {
+            quint32 out = 0;
+            for (int c = 0; c < 4; ++c)
+                out |= quint32((sum[c] + window / 2) / window) << (8 * c);
+            at(i) = out;
+            add(i - radius, -1);
+            add(i + radius + 1, 1);
+        }
+    }
+}
+
+// An approximate Gaussian blur of `sigma` pixels: three box passes each way.
+void blurImage(QImage& image, double sigma)
+{
+    // Box widths whose three-fold convolution has the Gaussian's variance.
+    const int radius = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
+    for (int pass = 0; pass < 3; ++pass) {
+        boxBlurPass(image, radius, true);
+        boxBlurPass(image, radius, false);
+    }
+}
+
 // An offscreen target: the root image, a save layer or the content of an anti-aliased clip.
 struct Surface {
     QImage image;
@@ -162,6 +211,7 @@ private:
                 },
                 [&](const DrawImageRectOp& o) { drawImage(o); },
                 [&](const DrawTextRunOp& o) { drawTextRun(o); },
+                [&](const DrawGlyphRunOp& o) { drawGlyphRun(o); },
                 [&](const DrawColorOp& o) { drawColor(o); },
                 [&](const DrawLayerOp& o) { drawLayer(o); },
             },
@@ -349,6 +399,51 @@ private:
         q.setFont(font);
         q.setPen(toQColor(o.color));
         q.drawText(toQPointF(o.origin), o.text);
+        q.restore();
+    }
+
+    void drawGlyphRun(const DrawGlyphRunOp& o)
+    {
+        if (o.blurSigma > 0) {
+            drawBlurredGlyphRun(o);
+            return;
+        }
+        QPainter& q = p();
+        q.save();
+        q.setPen(toQColor(o.color));
+        q.setRenderHint(QPainter::Antialiasing, true);
+        q.setRenderHint(QPainter::TextAntialiasing, true);
+        q.drawGlyphRun(toQPointF(o.origin), o.run);
+        q.restore();
+    }
+
+    // A soft shadow: the glyphs drawn into a scratch image in device pixels, blurred, then
+    // composited where they belong.
+    void drawBlurredGlyphRun(const DrawGlyphRunOp& o)
+    {
+        QPainter& q = p();
+        const QTransform transform = q.transform();
+        const double scale = std::sqrt(std::abs(transform.determinant()));
+        const double sigma = o.blurSigma * (scale > 0 ? scale : 1);
+        const QRectF glyphs = o.run.boundingRect().translated(toQPointF(o.origin));
+        const QRect area = transform.mapRect(glyphs)
+                               .adjusted(-3 * sigma, -3 * sigma, 3 * sigma, 3 * sigma)
+                               .toAlignedRect();
+        if (area.isEmpty() || area.width() > 8192 || area.height() > 8192)
+            return;
+        QImage scratch(area.size(), QImage::Format_ARGB32_Premultiplied);
+        scratch.fill(Qt::transparent);
+        {
+            QPainter s(&scratch);
+            s.setRenderHint(QPainter::TextAntialiasing, true);
+            s.setTransform(transform * QTransform::fromTranslate(-area.left(), -area.top()));
+            s.setPen(toQColor(o.color));
+            s.drawGlyphRun(toQPointF(o.origin), o.run);
+        }
+        blurImage(scratch, sigma);
+        q.save();
+        q.resetTransform();
+        q.drawImage(area.topLeft(), scratch);
         q.restore();
     }
 

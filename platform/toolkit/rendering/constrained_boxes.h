@@ -4,6 +4,7 @@
 // SizedBox forms), limits under unbounded constraints, a fixed aspect ratio, a fraction of the
 // available room, no constraints at all, overriding constraints, and the intrinsic size.
 
+#include "toolkit/foundation/axis.h"
 #include "toolkit/painting/paint.h"
 #include "toolkit/rendering/single_child_box.h"
 
@@ -95,8 +96,6 @@ private:
     std::optional<double> m_widthFactor;
     std::optional<double> m_heightFactor;
 };
-
-enum class Axis { horizontal, vertical };
 
 // UnconstrainedBox: the child lays out without constraints (or keeps those of one axis) and may
 // overflow this box, which is as small as the incoming constraints allow around it.

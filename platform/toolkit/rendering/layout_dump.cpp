@@ -30,6 +30,14 @@ QString renderKindName(int kind)
         return QStringLiteral("layoutBuilder");
     case RenderKind::custom:
         return QStringLiteral("custom");
+    case RenderKind::flex:
+        return QStringLiteral("flex");
+    case RenderKind::stack:
+        return QStringLiteral("stack");
+    case RenderKind::wrap:
+        return QStringLiteral("wrap");
+    case RenderKind::paragraph:
+        return QStringLiteral("paragraph");
     }
     return QStringLiteral("unknown");
 }

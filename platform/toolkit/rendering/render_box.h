@@ -25,6 +25,7 @@
 
 #include "toolkit/foundation/box_constraints.h"
 #include "toolkit/foundation/matrix4.h"
+#include "toolkit/foundation/text_baseline.h"
 #include "toolkit/rendering/render_object.h"
 
 #include <map>
@@ -33,7 +34,6 @@
 
 namespace tk {
 
-enum class TextBaseline { alphabetic, ideographic };
 enum class ParentUsesSize { No, Yes };
 
 class BoxParentData : public ParentData {

@@ -33,7 +33,21 @@ public:
 };
 
 // The kind of a render object, as the inspector and layout dumps name it.
-enum class RenderKind { box, proxy, shifted, clip, opacity, effect, view, layoutBuilder, custom };
+enum class RenderKind {
+    box,
+    proxy,
+    shifted,
+    clip,
+    opacity,
+    effect,
+    view,
+    layoutBuilder,
+    custom,
+    flex,
+    stack,
+    wrap,
+    paragraph
+};
 
 class RenderObject : public HitTestTarget {
 public:

@@ -102,7 +102,12 @@ std::unique_ptr<Element> RootView::createElement() const
 
 Binding::Binding()
     : m_scheduler(std::make_unique<Scheduler>())
-    , m_pipelineOwner(std::make_unique<PipelineOwner>([this] { m_scheduler->scheduleFrame(); }))
+    , m_pipelineOwner(std::make_unique<PipelineOwner>([this] {
+        // Layout and paint mark nodes dirty while they flush them; those are done in this frame
+        // and must not ask for another one (which would draw frames forever).
+        if (!m_pipelineOwner->doingLayout() && !m_pipelineOwner->doingPaint())
+            m_scheduler->scheduleFrame();
+    }))
     , m_renderView(std::make_unique<RenderView>())
     , m_buildOwner(std::make_unique<BuildOwner>([this] { m_scheduler->scheduleFrame(); }))
 {
@@ -135,7 +140,40 @@ Binding& Binding::current()
 
 void Binding::setViewConfiguration(const ViewConfiguration& configuration)
 {
+    if (configuration == m_renderView->configuration())
+        return;
     m_renderView->setConfiguration(configuration);
+    notifyMetricsListeners();
+}
+
+void Binding::setPlatformSettings(const PlatformSettings& settings)
+{
+    if (settings == m_platformSettings)
+        return;
+    m_platformSettings = settings;
+    notifyMetricsListeners();
+}
+
+std::uint64_t Binding::addMetricsListener(std::function<void()> listener)
+{
+    const std::uint64_t id = m_nextMetricsListener++;
+    m_metricsListeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void Binding::removeMetricsListener(std::uint64_t id)
+{
+    m_metricsListeners.erase(id);
+}
+
+void Binding::notifyMetricsListeners()
+{
+    // A listener may remove itself (or others) while being called.
+    const auto listeners = m_metricsListeners;
+    for (const auto& [id, listener] : listeners) {
+        if (m_metricsListeners.contains(id))
+            guarded(QStringLiteral("a metrics listener"), listener);
+    }
 }
 
 void Binding::attachRootView(ViewPtr view)
@@ -229,6 +267,12 @@ bool Binding::handleKey(const KeyEvent& event)
             return true;
     }
     return false;
+}
+
+void Binding::handleTextInput(const TextInputEdit& edit)
+{
+    if (m_textInputHandler)
+        guarded(QStringLiteral("the text input handler"), [&] { m_textInputHandler(edit); });
 }
 
 std::uint64_t Binding::addKeyHandler(KeyHandler handler)

@@ -11,6 +11,8 @@
 // Used on the engine's thread only.
 
 #include "toolkit/rendering/render_view.h"
+#include "toolkit/services/platform_settings.h"
+#include "toolkit/services/text_input.h"
 #include "toolkit/widgets/error_view.h"
 #include "toolkit/widgets/view.h"
 
@@ -49,6 +51,12 @@ public:
     // Configuration
     void setViewConfiguration(const ViewConfiguration& configuration);
     const ViewConfiguration& viewConfiguration() const { return m_renderView->configuration(); }
+    void setPlatformSettings(const PlatformSettings& settings);
+    const PlatformSettings& platformSettings() const { return m_platformSettings; }
+    // Called after the view configuration or the platform settings changed (the media query
+    // of the app root listens).
+    std::uint64_t addMetricsListener(std::function<void()> listener);
+    void removeMetricsListener(std::uint64_t id);
     void setErrorViewBuilder(ErrorViewBuilder builder) { m_errorViewBuilder = std::move(builder); }
     const ErrorViewBuilder& errorViewBuilder() const { return m_errorViewBuilder; }
     // Receives each frame's scene (the root picture) after the frame; hosts rasterise it.
@@ -69,9 +77,15 @@ public:
     using KeyHandler = std::function<bool(const KeyEvent&)>;
     std::uint64_t addKeyHandler(KeyHandler handler);
     void removeKeyHandler(std::uint64_t id);
+    // Input-method text for the focused text field; the field installs the handler while it has
+    // focus. Without one the text is dropped.
+    void handleTextInput(const TextInputEdit& edit);
+    using TextInputHandler = std::function<void(const TextInputEdit&)>;
+    void setTextInputHandler(TextInputHandler handler) { m_textInputHandler = std::move(handler); }
 
 private:
     void drawFrame();
+    void notifyMetricsListeners();
     std::vector<HitTestEntry> hitTest(const PointerEvent& event) const;
 
     std::unique_ptr<Scheduler> m_scheduler;
@@ -83,6 +97,10 @@ private:
     FrameSink m_frameSink;
     std::map<int, std::vector<HitTestEntry>> m_pointerPaths;
     std::map<std::uint64_t, KeyHandler> m_keyHandlers;
+    PlatformSettings m_platformSettings;
+    TextInputHandler m_textInputHandler;
+    std::map<std::uint64_t, std::function<void()>> m_metricsListeners;
+    std::uint64_t m_nextMetricsListener = 1;
     std::uint64_t m_nextKeyHandler = 1;
 };
 

@@ -3,6 +3,7 @@
 #include "toolkit/foundation/issues.h"
 #include "toolkit/rendering/container_box.h"
 #include "toolkit/rendering/single_child_box.h"
+#include "toolkit/widgets/parent_data_view.h"
 
 #include <unordered_map>
 #include <unordered_set>
@@ -49,6 +50,7 @@ void RenderObjectElement::attachRenderObject(Slot slot)
     setSlot(slot);
     if (RenderObjectHost* host = ancestorRenderObjectHost())
         host->insertRenderObjectChild(*m_renderObject, slot);
+    applyAncestorParentData(*this, *m_renderObject);
 }
 
 void RenderObjectElement::detachRenderObject()

@@ -80,6 +80,30 @@ public:
     std::unique_ptr<Element> createElement() const override;
 };
 
+// Declares the parts every multi-child view has: its properties, class identity, children and
+// render-object hooks.
+#define TK_MULTI_CHILD_VIEW(Name)                                                                  \
+    TK_VIEW_CLASS(Name)                                                                            \
+    explicit Name(Props props)                                                                     \
+        : MultiChildRenderObjectView(props.key)                                                    \
+        , m_props(std::move(props))                                                                \
+    {}                                                                                             \
+    const Props& props() const                                                                     \
+    {                                                                                              \
+        return m_props;                                                                            \
+    }                                                                                              \
+    const std::vector<ViewPtr>& children() const override                                          \
+    {                                                                                              \
+        return m_props.children;                                                                   \
+    }                                                                                              \
+    std::unique_ptr<RenderObject> createRenderObject(BuildContext& context) const override;        \
+    void updateRenderObject(BuildContext& context, RenderObject& renderObject) const override;     \
+                                                                                                   \
+private:                                                                                           \
+    Props m_props;                                                                                 \
+                                                                                                   \
+public:
+
 // The element of single-child render-object views; its render object must be a RenderProxyBox.
 class SingleChildRenderObjectElement : public RenderObjectElement {
 public:

@@ -1,0 +1,162 @@
+// A screen of 300 text paragraphs at 1280 x 800: a full frame (rebuild, relayout, repaint and
+// raster) with warm text caches, the cold first frame for comparison, and the paragraph cache's
+// hit rate when an unchanged screen is built again from scratch.
+//
+// Text needs a QGuiApplication, so this program has its own main; run it with
+// QT_QPA_PLATFORM=offscreen.
+
+#include "toolkit/foundation/counters.h"
+#include "toolkit/hosts/offscreen_host.h"
+#include "toolkit/painting/display_list.h"
+#include "toolkit/painting/rasterizer.h"
+#include "toolkit/text/font_registry.h"
+#include "toolkit/text/paragraph_cache.h"
+#include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/default_text_style.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/text_views.h"
+#include "toolkit/widgets/wrap_view.h"
+
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+namespace {
+
+using namespace tk;
+
+constexpr Size kScreen{1280, 800};
+constexpr int kParagraphs = 300;
+
+// Six columns of fifty one-line paragraphs, each a little different.
+ViewPtr textScreen(KeyPtr key = {})
+{
+    std::vector<ViewPtr> cells;
+    cells.reserve(kParagraphs);
+    for (int i = 0; i < kParagraphs; ++i) {
+        TextStyle style;
+        if (i % 7 == 0)
+            style.fontWeight = 700;
+        if (i % 11 == 0)
+            style.color = Color(0xFF1565C0);
+        cells.push_back(make<SizedBox>(
+            {.width = 213.0,
+             .height = 16.0,
+             .child = make<Text>({.data = u"Paragraph "_qs + QString::number(i) +
+                                          u": the quick brown fox jumps over the lazy dog"_qs,
+                                  .style = style,
+                                  .overflow = TextOverflow::ellipsis,
+                                  .maxLines = 1})}));
+    }
+    return make<DefaultTextStyle>(
+        {.style = DefaultTextStyle::fallbackStyle().merge(TextStyle{.fontSize = 12}),
+         .child = make<Wrap>({.key = std::move(key), .children = std::move(cells)})});
+}
+
+struct Bench {
+    std::shared_ptr<quorl::FakeClock> clock = std::make_shared<quorl::FakeClock>();
+    quorl::EngineContext engine{{clock, QStringLiteral("text bench")}};
+    quorl::EngineContext::Scope scope{engine};
+    OffscreenHost host{engine, {.size = kScreen}};
+
+    Bench()
+    {
+        host.binding().attachRootView(textScreen());
+        host.renderFrame();
+    }
+    // A frame in which everything is rebuilt, laid out and painted again: a new view tree of equal
+    // content and a one-pixel change of the window width.
+    void fullFrame(bool narrow)
+    {
+        host.binding().attachRootView(textScreen());
+        host.resize({kScreen.width - (narrow ? 1 : 0), kScreen.height}, 1.0);
+        host.renderFrame();
+    }
+};
+
+void BM_TextScreenFrame(benchmark::State& state)
+{
+    Bench bench;
+    bool narrow = false;
+    workCounters().reset();
+    for (auto _ : state) {
+        narrow = !narrow;
+        bench.fullFrame(narrow);
+    }
+    state.counters["paragraphs"] = kParagraphs;
+    state.counters["laidOut/frame"] =
+        benchmark::Counter(double(workCounters().nodesLaidOut), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TextScreenFrame)->Unit(benchmark::kMillisecond);
+
+// The frame's raster alone: the recorded scene drawn into a 1280 x 800 image.
+void BM_TextScreenRaster(benchmark::State& state)
+{
+    Bench bench;
+    const std::shared_ptr<const DisplayList> scene = bench.host.binding().lastScene();
+    QImage image(QSize(int(kScreen.width), int(kScreen.height)),
+                 QImage::Format_ARGB32_Premultiplied);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        rasterizeInto(image, *scene, 1.0);
+    }
+}
+BENCHMARK(BM_TextScreenRaster)->Unit(benchmark::kMillisecond);
+
+// The frame without raster: rebuild, relayout and repaint into a display list.
+void BM_TextScreenPipeline(benchmark::State& state)
+{
+    Bench bench;
+    bench.host.binding().setFrameSink({});
+    bool narrow = false;
+    for (auto _ : state) {
+        narrow = !narrow;
+        bench.fullFrame(narrow);
+    }
+}
+BENCHMARK(BM_TextScreenPipeline)->Unit(benchmark::kMillisecond);
+
+void BM_TextScreenColdFrame(benchmark::State& state)
+{
+    Bench bench;
+    bool narrow = false;
+    for (auto _ : state) {
+        ParagraphCache::current().clear();
+        narrow = !narrow;
+        // A new key: every element and render object is made again, and every paragraph shaped.
+        bench.host.binding().attachRootView(textScreen(uniqueKey()));
+        bench.host.resize({kScreen.width - (narrow ? 1 : 0), kScreen.height}, 1.0);
+        bench.host.renderFrame();
+    }
+}
+BENCHMARK(BM_TextScreenColdFrame)->Unit(benchmark::kMillisecond);
+
+void BM_UnchangedRebuildCacheHitRate(benchmark::State& state)
+{
+    Bench bench;
+    ParagraphCache::current().resetStats();
+    for (auto _ : state) {
+        // New render paragraphs for the same text: they find it laid out in the cache.
+        bench.host.binding().attachRootView(textScreen(uniqueKey()));
+        bench.host.renderFrame();
+    }
+    state.counters["hitRate"] = ParagraphCache::current().stats().hitRate();
+}
+BENCHMARK(BM_UnchangedRebuildCacheHitRate)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    tk::FontRegistry::instance().ensureBundledFonts();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

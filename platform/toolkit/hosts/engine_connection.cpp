@@ -1,0 +1,141 @@
+#include "toolkit/hosts/engine_connection.h"
+
+#include "toolkit/foundation/issues.h"
+#include "toolkit/hosts/frame_sink.h"
+#include "toolkit/painting/qt_conversions.h"
+#include "toolkit/painting/rasterizer.h"
+#include "toolkit/scheduler/scheduler.h"
+#include "toolkit/widgets/binding.h"
+
+#include "engine/engine_context.h"
+#include "engine/microtask_queue.h"
+
+#include <QObject>
+
+#include <cmath>
+
+namespace tk {
+
+FrameSink::~FrameSink() = default;
+
+EngineConnection::EngineConnection(quorl::EngineContext& engine, FrameSink& sink, Options options)
+    : m_engine(engine)
+    , m_sink(sink)
+    , m_options(options)
+    , m_receiver(std::make_unique<QObject>())
+{
+    Binding& b = binding();
+    b.scheduler().setFrameRequestHandler([this] { m_sink.requestFrame(); });
+    b.setFrameSink([this](const std::shared_ptr<const DisplayList>& scene,
+                          const ViewConfiguration& configuration) {
+        present(scene, configuration.logicalSize, configuration.devicePixelRatio);
+    });
+    // A frame asked for before the sink was connected (the first one) still needs showing.
+    if (b.scheduler().hasScheduledFrame())
+        m_sink.requestFrame();
+}
+
+EngineConnection::~EngineConnection()
+{
+    quorl::EngineContext::Scope scope(m_engine);
+    Binding& b = binding();
+    b.scheduler().setFrameRequestHandler({});
+    b.setFrameSink({});
+}
+
+Binding& EngineConnection::binding() const
+{
+    return m_engine.slot<Binding>();
+}
+
+void EngineConnection::post(std::function<void(EngineConnection&)> call)
+{
+    QMetaObject::invokeMethod(
+        m_receiver.get(),
+        [this, call = std::move(call)] {
+            quorl::EngineContext::Scope scope(m_engine);
+            guarded(QStringLiteral("a host message"), [&] { call(*this); });
+            m_engine.microtasks().drain();
+        },
+        Qt::QueuedConnection);
+}
+
+void EngineConnection::setMetrics(Size logicalSize, double devicePixelRatio)
+{
+    const double dpr =
+        devicePixelRatio > 0 && std::isfinite(devicePixelRatio) ? devicePixelRatio : 1.0;
+    binding().setViewConfiguration({logicalSize, dpr});
+}
+
+void EngineConnection::setVisible(bool visible)
+{
+    Scheduler& scheduler = binding().scheduler();
+    scheduler.setFramesEnabled(visible);
+    if (visible && scheduler.hasScheduledFrame())
+        m_sink.requestFrame();
+}
+
+void EngineConnection::setPlatformSettings(const PlatformSettings& settings)
+{
+    binding().setPlatformSettings(settings);
+}
+
+void EngineConnection::beginFrame(quorl::Duration timeStamp)
+{
+    Scheduler& scheduler = binding().scheduler();
+    if (scheduler.shouldDrawFrame())
+        scheduler.drawFrame(timeStamp);
+}
+
+void EngineConnection::handlePointer(const PointerEvent& event)
+{
+    binding().handlePointer(event);
+}
+
+void EngineConnection::handleKey(const KeyEvent& event)
+{
+    const bool handled = binding().handleKey(event);
+    // Typed text no key handler consumed goes to the focused field, once (not on release).
+    const bool printable = !event.character.isEmpty() && event.character.at(0).isPrint();
+    if (!handled && event.kind != KeyEventKind::up && printable &&
+        !(event.modifiers & (kControlModifier | kAltModifier | kMetaModifier)))
+        binding().handleTextInput(TextInputEdit{.commit = event.character});
+}
+
+void EngineConnection::handleTextInput(const TextInputEdit& edit)
+{
+    binding().handleTextInput(edit);
+}
+
+void EngineConnection::acknowledgeFrame(std::uint64_t sequence)
+{
+    m_acknowledged = std::max(m_acknowledged, sequence);
+}
+
+QImage& EngineConnection::bufferFor(QSize physicalSize)
+{
+    // The buffer not shown last; it is drawn into again unless the sink still holds it (then a
+    // new one is made rather than detaching a copy under the sink's feet).
+    QImage& buffer = m_buffers[m_sequence % 2];
+    if (buffer.size() != physicalSize || !buffer.isDetached())
+        buffer = QImage(physicalSize, QImage::Format_ARGB32_Premultiplied);
+    return buffer;
+}
+
+void EngineConnection::present(const std::shared_ptr<const DisplayList>& scene, Size logicalSize,
+                               double devicePixelRatio)
+{
+    if (!scene)
+        return;
+    const QSize physical(std::max(1, int(std::ceil(logicalSize.width * devicePixelRatio))),
+                         std::max(1, int(std::ceil(logicalSize.height * devicePixelRatio))));
+    QImage& buffer = bufferFor(physical);
+    buffer.setDevicePixelRatio(1.0);
+    buffer.fill(toQColor(m_options.background));
+    rasterizeInto(buffer, *scene, devicePixelRatio);
+    buffer.setDevicePixelRatio(devicePixelRatio);
+    ++m_sequence;
+    m_sink.present(buffer, m_sequence);
+}
+
+} // namespace tk

@@ -1,0 +1,85 @@
+#pragma once
+
+// The engine side of a host: it feeds the window's metrics, visibility, settings and input into
+// the engine's Binding, runs a frame when the host says it can show one, rasterises the scene and
+// presents it to the frame sink.
+//
+// Owned by the host; lives on the engine's thread and is used there only. A host on another
+// thread reaches it through post(), which runs the call on the engine's thread inside the
+// engine's scope and drains the engine's microtasks after it.
+
+#include "toolkit/foundation/color.h"
+#include "toolkit/foundation/geometry.h"
+#include "toolkit/gestures/pointer_event.h"
+#include "toolkit/services/key_event.h"
+#include "toolkit/services/platform_settings.h"
+#include "toolkit/services/text_input.h"
+
+#include "base/value.h"
+
+#include <QImage>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QObject;
+
+namespace quorl {
+class EngineContext;
+} // namespace quorl
+
+namespace tk {
+
+class Binding;
+class FrameSink;
+
+class EngineConnection {
+public:
+    struct Options {
+        // What shows where nothing is painted.
+        Color background = Color(0xFFFFFFFF);
+    };
+
+    // Call on the engine's thread while its engine is current.
+    EngineConnection(quorl::EngineContext& engine, FrameSink& sink, Options options);
+    ~EngineConnection();
+    EngineConnection(const EngineConnection&) = delete;
+    EngineConnection& operator=(const EngineConnection&) = delete;
+
+    // Runs `call` on the engine's thread (queued, also from that thread).
+    void post(std::function<void(EngineConnection&)> call);
+
+    // Engine-thread calls
+    void setMetrics(Size logicalSize, double devicePixelRatio);
+    void setVisible(bool visible);
+    void setPlatformSettings(const PlatformSettings& settings);
+    // The host can show a frame now: runs one if the engine has one scheduled.
+    void beginFrame(quorl::Duration timeStamp);
+    void handlePointer(const PointerEvent& event);
+    void handleKey(const KeyEvent& event);
+    void handleTextInput(const TextInputEdit& edit);
+    // The sink is done with frame `sequence`; its buffer may be reused.
+    void acknowledgeFrame(std::uint64_t sequence);
+
+    Binding& binding() const;
+    quorl::EngineContext& engine() const { return m_engine; }
+    std::uint64_t framesPresented() const { return m_sequence; }
+
+private:
+    void present(const std::shared_ptr<const class DisplayList>& scene, Size logicalSize,
+                 double devicePixelRatio);
+    QImage& bufferFor(QSize physicalSize);
+
+    quorl::EngineContext& m_engine;
+    FrameSink& m_sink;
+    Options m_options;
+    std::unique_ptr<QObject> m_receiver;
+    // Two buffers: one may be on screen while the other is drawn.
+    QImage m_buffers[2];
+    std::uint64_t m_sequence = 0;
+    std::uint64_t m_acknowledged = 0;
+};
+
+} // namespace tk

@@ -1,0 +1,25 @@
+#pragma once
+
+// Where an engine's frames go: a window, an offscreen image, or (outside the toolkit) the
+// preview's shared-memory frame buffer. The engine asks for a frame when something changed
+// (requestFrame) and hands over each rasterised frame (present); the sink shows it and
+// acknowledges it, so the engine can reuse the buffer.
+//
+// Called on the engine's thread; a sink that lives on another thread posts to its own.
+
+#include <QImage>
+
+#include <cstdint>
+
+namespace tk {
+
+class FrameSink {
+public:
+    virtual ~FrameSink();
+    // The engine has changes to show; the sink answers with a begin-frame when it can show one.
+    virtual void requestFrame() = 0;
+    // A frame in physical pixels (ARGB32 premultiplied, its device pixel ratio set).
+    virtual void present(const QImage& frame, std::uint64_t sequence) = 0;
+};
+
+} // namespace tk

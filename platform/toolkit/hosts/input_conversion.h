@@ -1,0 +1,35 @@
+#pragma once
+
+// Qt's input events turned into the engine's: pointer events in logical pixels, key events with
+// the USB HID usage of the physical key, and input-method text.
+
+#include "toolkit/gestures/pointer_event.h"
+#include "toolkit/services/key_event.h"
+#include "toolkit/services/text_input.h"
+
+#include <cstdint>
+
+class QInputMethodEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+
+namespace tk {
+
+// Logical keys of keys that produce no text carry Qt's key code in this plane (numpad keys in
+// their own, so numpad Enter differs from the main Enter); printable keys are their character.
+inline constexpr std::uint64_t kPlatformKeyPlane = 0x1100000000ULL;
+inline constexpr std::uint64_t kNumpadKeyPlane = 0x1200000000ULL;
+// How far one wheel notch scrolls: three lines of 20 pixels.
+inline constexpr double kPixelsPerWheelNotch = 60;
+
+// The USB HID usage (page 7 in the high half) of a Linux evdev key code; 0 when unknown.
+[[nodiscard]] std::uint64_t usbHidFromEvdev(std::uint32_t evdevCode);
+
+[[nodiscard]] PointerEvent pointerFromMouse(const QMouseEvent& event, PointerEventKind kind);
+[[nodiscard]] PointerEvent pointerFromWheel(const QWheelEvent& event);
+[[nodiscard]] KeyEvent keyFromQt(const QKeyEvent& event);
+[[nodiscard]] TextInputEdit textInputFromQt(const QInputMethodEvent& event);
+[[nodiscard]] int modifiersFromQt(Qt::KeyboardModifiers modifiers);
+
+} // namespace tk

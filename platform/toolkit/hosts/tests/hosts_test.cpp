@@ -1,0 +1,327 @@
+#include "sample_screen.h"
+
+#include "toolkit/foundation/issues.h"
+#include "toolkit/hosts/input_conversion.h"
+#include "toolkit/hosts/offscreen_host.h"
+#include "toolkit/hosts/portal_settings.h"
+#include "toolkit/hosts/window_host.h"
+#include "toolkit/painting/image_compare.h"
+#include "toolkit/widgets/binding.h"
+
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+
+#include <QCoreApplication>
+#include <QDBusVariant>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace tk {
+namespace {
+
+using testing::sampleScreen;
+using testing::ScreenCounters;
+
+// Processes events until `done` holds; false after five seconds.
+bool waitFor(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(5000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+TEST(InputConversion, KeysCarryTheirUsbUsageAndLogicalKey)
+{
+    struct Case {
+        const char* name;
+        QKeyEvent event;
+        std::uint64_t physical;
+        std::uint64_t logical;
+        KeyEventKind kind;
+    };
+    const Case cases[] = {
+        {"letter", QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38, 0, 0, u"a"_qs),
+         0x70004, u'a', KeyEventKind::down},
+        {"shifted letter is the same key",
+         QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::ShiftModifier, 38, 0, 0, u"A"_qs), 0x70004,
+         u'a', KeyEventKind::down},
+        {"repeat", QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38, 0, 0, u"a"_qs, true),
+         0x70004, u'a', KeyEventKind::repeat},
+        {"release", QKeyEvent(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 38, 0, 0, u"a"_qs),
+         0x70004, u'a', KeyEventKind::up},
+        {"main enter",
+         QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, 36, 0, 0, u"\r"_qs), 0x70028,
+         kPlatformKeyPlane | Qt::Key_Return, KeyEventKind::down},
+        {"numpad enter",
+         QKeyEvent(QEvent::KeyPress, Qt::Key_Enter, Qt::KeypadModifier, 104, 0, 0, u"\r"_qs),
+         0x70058, kNumpadKeyPlane | Qt::Key_Enter, KeyEventKind::down},
+        {"unknown scan code", QKeyEvent(QEvent::KeyPress, Qt::Key_F24, Qt::NoModifier, 0, 0, 0), 0,
+         kPlatformKeyPlane | Qt::Key_F24, KeyEventKind::down},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const KeyEvent key = keyFromQt(c.event);
+        EXPECT_EQ(key.physical, c.physical);
+        EXPECT_EQ(key.logical, c.logical);
+        EXPECT_EQ(key.kind, c.kind);
+    }
+    EXPECT_EQ(usbHidFromEvdev(0), 0u);
+    EXPECT_EQ(usbHidFromEvdev(16), 0x70014u) << "Q";
+}
+
+TEST(InputConversion, PointerWheelAndInputMethodEvents)
+{
+    const QMouseEvent press(QEvent::MouseButtonPress, QPointF(10.5, 20), QPointF(110, 120),
+                            Qt::LeftButton, Qt::LeftButton, Qt::ShiftModifier);
+    const PointerEvent down = pointerFromMouse(press, PointerEventKind::down);
+    EXPECT_EQ(down.position, (Offset{10.5, 20}));
+    EXPECT_EQ(down.buttons, kPrimaryButton);
+    EXPECT_EQ(down.modifiers, kShiftModifier);
+    const QMouseEvent release(QEvent::MouseButtonRelease, QPointF(1, 2), QPointF(1, 2),
+                              Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    EXPECT_EQ(pointerFromMouse(release, PointerEventKind::up).buttons, kSecondaryButton);
+
+    const QWheelEvent notch(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, -120), Qt::NoButton,
+                            Qt::NoModifier, Qt::NoScrollPhase, false);
+    EXPECT_EQ(pointerFromWheel(notch).scrollDelta, (Offset{0, kPixelsPerWheelNotch}))
+        << "turned towards the user: scroll down";
+    const QWheelEvent pixels(QPointF(5, 5), QPointF(5, 5), QPoint(3, 7), QPoint(0, 120),
+                             Qt::NoButton, Qt::NoModifier, Qt::ScrollUpdate, false);
+    EXPECT_EQ(pointerFromWheel(pixels).scrollDelta, (Offset{-3, -7}));
+
+    QInputMethodEvent compose(u"ni"_qs,
+                              {QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, 1, 1)});
+    EXPECT_EQ(textInputFromQt(compose), (TextInputEdit{.preedit = u"ni"_qs, .preeditCursor = 1}));
+    QInputMethodEvent commit;
+    commit.setCommitString(u"你"_qs, -1, 1);
+    EXPECT_EQ(textInputFromQt(commit),
+              (TextInputEdit{.commit = u"你"_qs, .replacement = std::make_pair(-1, 0)}));
+}
+
+TEST(PortalSettings, MapsDesktopSettingsAndIgnoresOthers)
+{
+    struct Case {
+        const char* name;
+        QString nameSpace;
+        QString key;
+        QVariant value;
+        PlatformSettings expected;
+    };
+    const QString appearance = u"org.freedesktop.appearance"_qs;
+    const QString interface = u"org.gnome.desktop.interface"_qs;
+    const Case cases[] = {
+        {"prefers dark",
+         appearance,
+         u"color-scheme"_qs,
+         QVariant(1u),
+         {.platformBrightness = Brightness::dark}},
+        {"prefers light", appearance, u"color-scheme"_qs, QVariant(2u), {}},
+        {"wrapped twice",
+         appearance,
+         u"color-scheme"_qs,
+         QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(QVariant(1u))))),
+         {.platformBrightness = Brightness::dark}},
+        {"animations off",
+         interface,
+         u"enable-animations"_qs,
+         QVariant(false),
+         {.reducedMotion = true}},
+        {"text scaling",
+         interface,
+         u"text-scaling-factor"_qs,
+         QVariant(1.25),
+         {.textScaleFactor = 1.25}},
+        {"absurd scaling ignored", interface, u"text-scaling-factor"_qs, QVariant(-3.0), {}},
+        {"wrong type ignored", interface, u"enable-animations"_qs, QVariant(u"no"_qs), {}},
+        {"other setting", interface, u"cursor-size"_qs, QVariant(48), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(applyPortalSetting({}, c.nameSpace, c.key, c.value), c.expected);
+    }
+    // No session bus (as in tests): defaults, and nothing reported.
+    PortalSettings portal({}, QDBusConnection(u"no such bus"_qs));
+    EXPECT_FALSE(portal.available());
+    EXPECT_EQ(portal.settings(), PlatformSettings{});
+}
+
+// An engine with a fake clock on this thread, its issues collected.
+struct Engine {
+    std::shared_ptr<quorl::FakeClock> clock = std::make_shared<quorl::FakeClock>();
+    quorl::EngineContext context{{clock, u"host test"_qs}};
+    std::vector<Issue> issues;
+    Engine()
+    {
+        quorl::EngineContext::Scope scope(context);
+        context.slot<IssueSink>().setHook([this](const Issue& i) { issues.push_back(i); });
+    }
+};
+
+TEST(OffscreenHost, RendersAScreenAndWritesAPng)
+{
+    Engine engine;
+    quorl::EngineContext::Scope scope(engine.context);
+    ScreenCounters counters;
+    OffscreenHost host(engine.context, {.size = {480, 360}, .devicePixelRatio = 2});
+    host.binding().attachRootView(sampleScreen(counters));
+    EXPECT_TRUE(host.frameRequested());
+    ASSERT_TRUE(host.renderFrame());
+    EXPECT_EQ(host.frame().size(), QSize(960, 720));
+    EXPECT_EQ(host.frame().devicePixelRatio(), 2);
+    EXPECT_EQ(counters.seenSize, (Size{480, 360}));
+    EXPECT_FALSE(host.frameRequested());
+    EXPECT_FALSE(host.renderFrame()) << "a frame asks for no further frame by itself";
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"screen.png"_qs);
+    ASSERT_TRUE(host.savePng(path));
+    EXPECT_EQ(QImage(path).size(), QSize(960, 720));
+    EXPECT_TRUE(engine.issues.empty()) << qPrintable(engine.issues.front().message);
+}
+
+class WindowHostTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (const Issue& issue : engine.issues)
+            ADD_FAILURE() << qPrintable(issue.message);
+    }
+    Engine engine;
+};
+
+TEST_F(WindowHostTest, AResizeChangesTheMediaQueryAndRebuildsOnlyItsDependants)
+{
+    ScreenCounters counters;
+    WindowHost window(engine.context, {.size = {480, 360}, .followDesktopSettings = false});
+    window.postToEngine(
+        [&](EngineConnection& c) { c.binding().attachRootView(sampleScreen(counters)); });
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
+    EXPECT_EQ(counters.seenSize, (Size{480, 360}));
+    EXPECT_EQ(window.shownFrame().size(), QSize(480, 360) * window.devicePixelRatio());
+    const int sizeBuilds = counters.sizeBuilds;
+    const int labelBuilds = counters.labelBuilds;
+
+    window.resize(640, 400);
+    ASSERT_TRUE(waitFor([&] { return counters.seenSize == Size{640, 400}; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return window.shownFrame().width() == int(640 * window.devicePixelRatio()); }));
+    EXPECT_EQ(counters.sizeBuilds, sizeBuilds + 1);
+    EXPECT_EQ(counters.labelBuilds, labelBuilds) << "the label does not read the size";
+}
+
+TEST_F(WindowHostTest, TheWindowShowsWhatTheOffscreenHostRenders)
+{
+    ScreenCounters windowCounters;
+    WindowHost window(engine.context, {.size = {480, 360}, .followDesktopSettings = false});
+    window.postToEngine([&](EngineConnection& c) {
+        c.binding().attachRootView(sampleScreen(windowCounters, Brightness::dark));
+    });
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
+    const double dpr = window.devicePixelRatio();
+
+    Engine offscreenEngine;
+    quorl::EngineContext::Scope scope(offscreenEngine.context);
+    ScreenCounters counters;
+    OffscreenHost host(offscreenEngine.context, {.size = {480, 360}, .devicePixelRatio = dpr});
+    host.binding().attachRootView(sampleScreen(counters, Brightness::dark));
+    ASSERT_TRUE(host.renderFrame());
+
+    const ImageDifference frames = compareImages(window.shownFrame(), host.frame(), 0);
+    EXPECT_FALSE(frames.sizeMismatch);
+    EXPECT_EQ(frames.differingPixels, 0);
+    // And the window's surface holds that frame.
+    const QImage onScreen = window.screen()
+                                ->grabWindow(window.winId())
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const ImageDifference surface = compareImages(onScreen, host.frame(), 1);
+    EXPECT_FALSE(surface.sizeMismatch);
+    EXPECT_EQ(surface.differingPixels, 0);
+}
+
+TEST(WindowHostThreads, AnEngineOnItsOwnThreadDrawsIntoTheWindow)
+{
+    QThread engineThread;
+    QObject onThread;
+    onThread.moveToThread(&engineThread);
+    engineThread.start();
+    // The engine is made, used and destroyed on its thread.
+    std::unique_ptr<Engine> engine;
+    auto onEngineThread = [&](const std::function<void()>& fn) {
+        QMetaObject::invokeMethod(&onThread, fn, Qt::BlockingQueuedConnection);
+    };
+    onEngineThread([&] { engine = std::make_unique<Engine>(); });
+    {
+        WindowHost window(
+            engine->context,
+            {.size = {320, 240}, .engineThread = &engineThread, .followDesktopSettings = false});
+        std::atomic<bool> builtOnEngineThread = false;
+        window.postToEngine([&](EngineConnection& c) {
+            builtOnEngineThread = QThread::currentThread() == &engineThread;
+            c.binding().attachRootView(make<ColoredBox>({.color = Color(0xFF2E7D32)}));
+        });
+        window.show();
+        ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
+        EXPECT_TRUE(builtOnEngineThread);
+        const QImage frame = window.shownFrame();
+        EXPECT_EQ(frame.pixelColor(10, 10), QColor(0x2E, 0x7D, 0x32));
+    }
+    onEngineThread([&] {
+        engine.reset();
+        // Back to this thread, so it is destroyed where it lives.
+        onThread.moveToThread(QCoreApplication::instance()->thread());
+    });
+    engineThread.quit();
+    engineThread.wait();
+}
+
+TEST_F(WindowHostTest, TypedAndInputMethodTextArriveAsText)
+{
+    WindowHost window(engine.context, {.size = {200, 100}, .followDesktopSettings = false});
+    std::vector<TextInputEdit> edits;
+    window.postToEngine([&](EngineConnection& c) {
+        c.binding().setTextInputHandler([&](const TextInputEdit& e) { edits.push_back(e); });
+        c.binding().attachRootView(make<Text>({.data = u"field"_qs}));
+    });
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38, 0, 0, u"a"_qs);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 38, 0, 0, u"a"_qs);
+    QKeyEvent shortcut(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, 54, 0, 0, u"\x03"_qs);
+    QCoreApplication::sendEvent(&window, &press);
+    QCoreApplication::sendEvent(&window, &release);
+    QCoreApplication::sendEvent(&window, &shortcut);
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(&window, &query);
+    EXPECT_TRUE(query.value(Qt::ImEnabled).toBool()) << "input methods may talk to the window";
+    QInputMethodEvent preedit(u"при"_qs, {});
+    QInputMethodEvent commit;
+    commit.setCommitString(u"привет"_qs);
+    QCoreApplication::sendEvent(&window, &preedit);
+    QCoreApplication::sendEvent(&window, &commit);
+    ASSERT_TRUE(waitFor([&] { return edits.size() >= 3; }));
+    ASSERT_EQ(edits.size(), 3u) << "the release and the shortcut insert nothing";
+    EXPECT_EQ(edits[0].commit, u"a");
+    EXPECT_EQ(edits[1].preedit, u"при");
+    EXPECT_EQ(edits[2].commit, u"привет");
+}
+
+} // namespace
+} // namespace tk

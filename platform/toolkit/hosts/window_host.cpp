@@ -1,0 +1,248 @@
+#include "toolkit/hosts/window_host.h"
+
+#include "toolkit/hosts/input_conversion.h"
+#include "toolkit/hosts/portal_settings.h"
+#include "toolkit/widgets/binding.h"
+
+#include "engine/engine_context.h"
+
+#include <QAbstractEventDispatcher>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QInputMethodQueryEvent>
+#include <QLocale>
+#include <QPainter>
+#include <QThread>
+
+namespace tk {
+
+// The frame sink the engine talks to: it forwards to the window on the main thread.
+class WindowHost::Sink final : public FrameSink {
+public:
+    explicit Sink(WindowHost& window)
+        : m_window(&window)
+    {}
+    void requestFrame() override
+    {
+        QMetaObject::invokeMethod(
+            m_window,
+            [window = m_window] {
+                if (!window->m_updateRequested) {
+                    window->m_updateRequested = true;
+                    window->requestUpdate();
+                }
+            },
+            Qt::QueuedConnection);
+    }
+    void present(const QImage& frame, std::uint64_t sequence) override
+    {
+        QMetaObject::invokeMethod(
+            m_window, [window = m_window, frame, sequence] { window->showFrame(frame, sequence); },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<WindowHost> m_window;
+};
+
+namespace {
+
+// Runs `fn` on `thread` and waits for it (directly when that is this thread).
+void runOn(QThread* thread, const std::function<void()>& fn)
+{
+    if (!thread || thread == QThread::currentThread()) {
+        fn();
+        return;
+    }
+    // The thread's event dispatcher is an object living there to post to.
+    QMetaObject::invokeMethod(QAbstractEventDispatcher::instance(thread), fn,
+                              Qt::BlockingQueuedConnection);
+}
+
+quorl::Duration monotonicNow()
+{
+    static QElapsedTimer timer = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return {timer.nsecsElapsed() / 1000};
+}
+
+} // namespace
+
+WindowHost::WindowHost(quorl::EngineContext& engine, Options options)
+    : m_engine(engine)
+    , m_options(std::move(options))
+    , m_sink(std::make_unique<Sink>(*this))
+    , m_backingStore(this)
+{
+    setSurfaceType(QSurface::RasterSurface);
+    setTitle(m_options.title);
+    resize(int(m_options.size.width), int(m_options.size.height));
+    runOn(m_options.engineThread, [this] {
+        quorl::EngineContext::Scope scope(m_engine);
+        m_connection = std::make_unique<EngineConnection>(
+            m_engine, *m_sink, EngineConnection::Options{.background = m_options.background});
+    });
+    PlatformSettings settings;
+    if (m_options.followDesktopSettings) {
+        m_portal = std::make_unique<PortalSettings>(
+            [this](const PlatformSettings& changed) { sendSettings(changed); });
+        settings = m_portal->settings();
+    }
+    sendSettings(settings);
+    sendMetrics();
+    postToEngine([](EngineConnection& c) { c.setVisible(false); });
+}
+
+WindowHost::~WindowHost()
+{
+    m_portal.reset();
+    runOn(m_options.engineThread, [this] { m_connection.reset(); });
+}
+
+void WindowHost::postToEngine(std::function<void(EngineConnection&)> call)
+{
+    m_connection->post(std::move(call));
+}
+
+void WindowHost::sendMetrics()
+{
+    const Size size{double(width()), double(height())};
+    const double dpr = devicePixelRatio();
+    if (size == m_sentSize && dpr == m_sentDevicePixelRatio)
+        return;
+    m_sentSize = size;
+    m_sentDevicePixelRatio = dpr;
+    postToEngine([size, dpr](EngineConnection& c) { c.setMetrics(size, dpr); });
+}
+
+void WindowHost::sendSettings(const PlatformSettings& settings)
+{
+    PlatformSettings withLocale = settings;
+    withLocale.locale = QLocale::system().name();
+    postToEngine([withLocale](EngineConnection& c) { c.setPlatformSettings(withLocale); });
+}
+
+bool WindowHost::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::UpdateRequest: {
+        m_updateRequested = false;
+        // Moving to a screen of another pixel ratio sends no resize.
+        sendMetrics();
+        const quorl::Duration now = monotonicNow();
+        postToEngine([now](EngineConnection& c) { c.beginFrame(now); });
+        return true;
+    }
+    case QEvent::InputMethodQuery:
+        answerInputMethodQuery(static_cast<QInputMethodQueryEvent&>(*event));
+        return true;
+    case QEvent::InputMethod: {
+        const TextInputEdit edit = textInputFromQt(static_cast<QInputMethodEvent&>(*event));
+        if (!edit.isEmpty())
+            postToEngine([edit](EngineConnection& c) { c.handleTextInput(edit); });
+        event->accept();
+        return true;
+    }
+    case QEvent::Leave: {
+        PointerEvent leave;
+        leave.kind = PointerEventKind::cancel;
+        leave.pointer = 1;
+        postToEngine([leave](EngineConnection& c) { c.handlePointer(leave); });
+        break;
+    }
+    default:
+        break;
+    }
+    return QWindow::event(event);
+}
+
+void WindowHost::answerInputMethodQuery(QInputMethodQueryEvent& query)
+{
+    // Input methods talk to the window as to a text field; their text then arrives as
+    // input-method events and goes to the engine's focused field.
+    const Qt::InputMethodQueries queries = query.queries();
+    if (queries & Qt::ImEnabled)
+        query.setValue(Qt::ImEnabled, true);
+    if (queries & Qt::ImHints)
+        query.setValue(Qt::ImHints, int(Qt::ImhNone));
+    query.accept();
+}
+
+void WindowHost::exposeEvent(QExposeEvent*)
+{
+    const bool visible = isExposed();
+    sendMetrics();
+    postToEngine([visible](EngineConnection& c) { c.setVisible(visible); });
+    if (visible && !m_shownFrame.isNull())
+        showFrame(m_shownFrame, 0);
+}
+
+void WindowHost::resizeEvent(QResizeEvent*)
+{
+    sendMetrics();
+}
+
+void WindowHost::showFrame(const QImage& frame, std::uint64_t sequence)
+{
+    m_shownFrame = frame;
+    if (sequence > 0) {
+        ++m_framesShown;
+        postToEngine([sequence](EngineConnection& c) { c.acknowledgeFrame(sequence); });
+    }
+    if (!isExposed())
+        return;
+    const QRect area(QPoint(0, 0), size());
+    m_backingStore.resize(size());
+    m_backingStore.beginPaint(area);
+    if (QPaintDevice* device = m_backingStore.paintDevice()) {
+        QPainter painter(device);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(area, QColor::fromRgba(m_options.background.value()));
+        painter.drawImage(QPointF(0, 0), frame);
+    }
+    m_backingStore.endPaint();
+    m_backingStore.flush(area);
+}
+
+void WindowHost::mousePressEvent(QMouseEvent* event)
+{
+    const PointerEvent e = pointerFromMouse(*event, PointerEventKind::down);
+    postToEngine([e](EngineConnection& c) { c.handlePointer(e); });
+}
+
+void WindowHost::mouseMoveEvent(QMouseEvent* event)
+{
+    const PointerEventKind kind =
+        event->buttons() == Qt::NoButton ? PointerEventKind::hover : PointerEventKind::move;
+    const PointerEvent e = pointerFromMouse(*event, kind);
+    postToEngine([e](EngineConnection& c) { c.handlePointer(e); });
+}
+
+void WindowHost::mouseReleaseEvent(QMouseEvent* event)
+{
+    const PointerEvent e = pointerFromMouse(*event, PointerEventKind::up);
+    postToEngine([e](EngineConnection& c) { c.handlePointer(e); });
+}
+
+void WindowHost::wheelEvent(QWheelEvent* event)
+{
+    const PointerEvent e = pointerFromWheel(*event);
+    postToEngine([e](EngineConnection& c) { c.handlePointer(e); });
+}
+
+void WindowHost::keyPressEvent(QKeyEvent* event)
+{
+    const KeyEvent e = keyFromQt(*event);
+    postToEngine([e](EngineConnection& c) { c.handleKey(e); });
+}
+
+void WindowHost::keyReleaseEvent(QKeyEvent* event)
+{
+    const KeyEvent e = keyFromQt(*event);
+    postToEngine([e](EngineConnection& c) { c.handleKey(e); });
+}
+
+} // namespace tk

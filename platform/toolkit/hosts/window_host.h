@@ -1,0 +1,85 @@
+#pragma once
+
+// Shows an engine's frames in a desktop window and feeds the window's events to the engine.
+//
+// The window (a QWindow with a raster backing store) lives on the main thread; the engine may run
+// on its own thread (Options::engineThread) or on the main thread. Metrics, visibility, desktop
+// settings and input go to the engine as queued calls; the engine asks for frames, the window
+// answers with a begin-frame on its next update request, and the engine's rasterised frame comes
+// back to be drawn into the backing store. After a resize the window keeps showing the last frame
+// until the new one arrives.
+//
+// Input-method text reaches the engine as text: the window answers input-method queries itself
+// and turns each input-method event into a TextInputEdit.
+
+#include "toolkit/hosts/engine_connection.h"
+#include "toolkit/hosts/frame_sink.h"
+
+#include <QBackingStore>
+#include <QWindow>
+
+#include <memory>
+
+class QInputMethodQueryEvent;
+class QThread;
+
+namespace tk {
+
+class PortalSettings;
+
+class WindowHost final : public QWindow {
+public:
+    struct Options {
+        QString title{};
+        Size size{1024, 768};
+        Color background = Color(0xFFFFFFFF);
+        // The thread the engine runs on; null: this (the main) thread.
+        QThread* engineThread = nullptr;
+        // Read brightness, reduced motion and text scaling from the desktop portal.
+        bool followDesktopSettings = true;
+    };
+
+    // Call on the main thread. The engine must outlive the window.
+    WindowHost(quorl::EngineContext& engine, Options options);
+    ~WindowHost() override;
+
+    // Runs `call` on the engine's thread, inside the engine's scope.
+    void postToEngine(std::function<void(EngineConnection&)> call);
+
+    // The last frame shown (physical pixels, device pixel ratio set).
+    const QImage& shownFrame() const { return m_shownFrame; }
+    std::uint64_t framesShown() const { return m_framesShown; }
+
+protected:
+    bool event(QEvent* event) override;
+    void exposeEvent(QExposeEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+
+private:
+    class Sink;
+
+    void sendMetrics();
+    void sendSettings(const PlatformSettings& settings);
+    void showFrame(const QImage& frame, std::uint64_t sequence);
+    void answerInputMethodQuery(QInputMethodQueryEvent& query);
+
+    quorl::EngineContext& m_engine;
+    Options m_options;
+    std::unique_ptr<Sink> m_sink;
+    std::unique_ptr<EngineConnection> m_connection;
+    std::unique_ptr<PortalSettings> m_portal;
+    QBackingStore m_backingStore;
+    QImage m_shownFrame;
+    std::uint64_t m_framesShown = 0;
+    bool m_updateRequested = false;
+    Size m_sentSize{};
+    double m_sentDevicePixelRatio = 0;
+};
+
+} // namespace tk

@@ -1,0 +1,18 @@
+// The main of toolkit test binaries that lay out text: fontconfig limited to the toolkit's fonts,
+// a QGuiApplication (which also applies the environment's locale, as the application does), the
+// bundled fonts registered, then GoogleTest.
+
+#include "toolkit/text/font_registry.h"
+
+#include <QGuiApplication>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    qputenv("FONTCONFIG_FILE", TK_FONTS_CONF);
+    QGuiApplication app(argc, argv);
+    tk::FontRegistry::instance().ensureBundledFonts();
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
