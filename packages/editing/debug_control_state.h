@@ -1,0 +1,49 @@
+#pragma once
+
+// The shared state of a DebugControlServer and the route handling over it. Internal to the
+// editing library.
+
+#include "editing/debug_control_server.h"
+#include "http/http_request.h"
+
+#include <QByteArray>
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+namespace quorl {
+
+class HttpServer;
+
+struct DebugControlServer::State {
+    DebugControlHost* host = nullptr;
+    DebugPreviewOperations previews;
+    EnvironmentReader environment;
+    std::vector<std::pair<QString, Hook>> hooks;
+    std::unique_ptr<HttpServer> http;
+    QByteArray token;
+    QString tokenFilePath;
+    // Set when the server goes: requests still waiting end without touching the host.
+    bool disposed = false;
+
+    ~State();
+};
+
+// One answer of the debug control server.
+struct DebugAnswer {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = QByteArrayLiteral("text/plain; charset=utf-8");
+};
+
+// Serves one request that passed the access checks.
+[[nodiscard]] Task<DebugAnswer> answerDebugRequest(std::shared_ptr<DebugControlServer::State> state,
+                                                   HttpRequest request);
+
+// The hook's answer, or nothing when no hook has the name.
+[[nodiscard]] Task<std::optional<Result<QString>>>
+invokeDebugHook(std::shared_ptr<DebugControlServer::State> state, QString name,
+                QHash<QString, QString> query);
+
+} // namespace quorl

@@ -1,0 +1,84 @@
+#pragma once
+
+// One connection of the HttpServer: reads one request with http-parser, hands it to the handler
+// with an HttpResponder, and writes the answer. Internal to the http library.
+
+#include "engine/timer.h"
+#include "http/http_request.h"
+#include "http/http_responder.h"
+#include "http/http_server.h"
+
+#include <QObject>
+
+#include <http_parser.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTcpSocket;
+
+namespace quorl {
+
+class HttpConnection : public QObject {
+public:
+    // Takes the socket as a child.
+    HttpConnection(QTcpSocket* socket, const HttpServer::Handler& handler,
+                   const HttpServer::Options& options, QObject* parent);
+    ~HttpConnection() override;
+
+    // ---- The answer (through HttpResponder)
+
+    void sendWhole(int status, const QByteArray& body, const QByteArray& contentType,
+                   const HttpHeaders& headers);
+    bool startStream(int status, const QByteArray& contentType, const HttpHeaders& headers);
+    bool writeChunk(const QByteArray& bytes);
+    void finishStream();
+    std::unique_ptr<QTcpSocket> takeSocket(QByteArray* bytesAfterRequest);
+    bool isOpen() const;
+    void onClosed(std::function<void()> callback);
+
+    // Drops the connection at once.
+    void abort();
+
+private:
+    enum class Stage { Reading, Handling, Streaming, Answered, HandedOver, Closed };
+
+    void readAvailable();
+    void requestComplete();
+    void refuse(int status, const QByteArray& message);
+    void writeHead(int status, const QByteArray& contentType, const HttpHeaders& headers,
+                   std::optional<qsizetype> contentLength);
+    void closeAfterWrite();
+    void closed();
+
+    // ---- http-parser callbacks
+    static int onUrl(http_parser* parser, const char* at, size_t length);
+    static int onHeaderField(http_parser* parser, const char* at, size_t length);
+    static int onHeaderValue(http_parser* parser, const char* at, size_t length);
+    static int onHeadersComplete(http_parser* parser);
+    static int onBody(http_parser* parser, const char* at, size_t length);
+    static int onMessageComplete(http_parser* parser);
+    bool addHeadBytes(size_t length);
+
+    QTcpSocket* m_socket;
+    HttpServer::Handler m_handler;
+    HttpServer::Options m_options;
+    Stage m_stage = Stage::Reading;
+    http_parser m_parser;
+    http_parser_settings m_settings;
+    HttpRequest m_request;
+    QByteArray m_url;
+    QByteArray m_headerField;
+    bool m_readingValue = false;
+    qsizetype m_headBytes = 0;
+    // A limit passed while parsing: the status and message to refuse the request with.
+    int m_refusalStatus = 0;
+    QByteArray m_refusalMessage;
+    bool m_messageComplete = false;
+    QByteArray m_bytesAfterRequest;
+    Timer m_requestTimer;
+    std::vector<std::function<void()>> m_closedCallbacks;
+};
+
+} // namespace quorl

@@ -1,0 +1,73 @@
+#pragma once
+
+// HttpServer: a small HTTP/1.1 server on the IPv4 loopback address, for the editor's local
+// servers (debug control, MCP, web preview). Requests are read by http-parser, the parser of
+// Node.js's early releases that Debian packages; each connection carries one request and is
+// closed after its answer. A request whose head or body is too large, that is malformed, or that
+// does not arrive in time is answered with an error and closed before any handler sees it.
+//
+// Which requests to serve (the Host, the Origin, a token) is the handler's decision; see
+// loopback_access.h.
+//
+// Owned by the service that serves; lives, listens and calls its handler on one engine's thread,
+// whose clock times the requests.
+
+#include "base/result.h"
+#include "base/value.h"
+#include "http/http_request.h"
+#include "http/http_responder.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTcpServer;
+
+namespace quorl {
+
+class HttpConnection;
+
+// Error kinds of listen().
+inline constexpr char kHttpAddressInUse[] = "http.address_in_use";
+inline constexpr char kHttpBindFailed[] = "http.bind";
+
+class HttpServer : public QObject {
+public:
+    struct Options {
+        // The request line and headers together.
+        qsizetype maxHeadBytes = 32 * 1024;
+        qsizetype maxBodyBytes = 1024 * 1024;
+        // From the connection to the end of the request.
+        Duration requestTimeout = Duration::fromMilliseconds(10'000);
+        // Connections over this number are closed at once.
+        int maxConnections = 64;
+    };
+
+    using Handler = std::function<void(const HttpRequest& request, const HttpResponder& responder)>;
+
+    explicit HttpServer(Handler handler);
+    HttpServer(Handler handler, Options options);
+    ~HttpServer() override;
+
+    // Listens on 127.0.0.1 at the port (0: one the system picks) and gives the port. Fails with
+    // kHttpAddressInUse when the port is taken, else kHttpBindFailed.
+    [[nodiscard]] Result<quint16> listen(quint16 port);
+    bool isListening() const;
+    quint16 port() const;
+    // Stops listening and drops every open connection.
+    void close();
+
+private:
+    void acceptPending();
+
+    Handler m_handler;
+    Options m_options;
+    std::unique_ptr<QTcpServer> m_server;
+    // Open connections; they delete themselves when they close.
+    std::vector<QPointer<HttpConnection>> m_connections;
+};
+
+} // namespace quorl

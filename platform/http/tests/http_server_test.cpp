@@ -1,0 +1,253 @@
+#include "http/http_server.h"
+
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+#include "http_test_client.h"
+
+#include <QHostAddress>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using testing::HttpAnswer;
+using testing::rawExchange;
+using testing::runCurl;
+using testing::serveUntil;
+
+class HttpServerTest : public ::testing::Test {
+protected:
+    void listen(HttpServer::Options options = {})
+    {
+        server = std::make_unique<HttpServer>(
+            [this](const HttpRequest& request, const HttpResponder& responder) {
+                requests.push_back(request);
+                handler(request, responder);
+            },
+            options);
+        const Result<quint16> listening = server->listen(0);
+        ASSERT_TRUE(listening.has_value()) << listening.error().message.toStdString();
+        port = *listening;
+    }
+
+    QString url(const char* pathAndQuery) const
+    {
+        return QStringLiteral("http://127.0.0.1:") + QString::number(port) +
+               QString::fromUtf8(pathAndQuery);
+    }
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    EngineContext engine{{clock, QStringLiteral("http")}};
+    EngineContext::Scope scope{engine};
+    std::function<void(const HttpRequest&, const HttpResponder&)> handler =
+        [](const HttpRequest& request, const HttpResponder& responder) {
+            responder.send(200, QByteArrayLiteral("path=") + request.path.toUtf8());
+        };
+    std::vector<HttpRequest> requests;
+    std::unique_ptr<HttpServer> server;
+    quint16 port = 0;
+};
+
+TEST_F(HttpServerTest, DecodesThePathAndTheQueryAsFormValues)
+{
+    listen();
+    const HttpAnswer answer = runCurl({url("/a%20b/c?x=1&t=a+b%C3%A9&x=2&flag&=v")});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, QByteArrayLiteral("path=/a b/c"));
+    EXPECT_EQ(answer.header("connection"), QByteArrayLiteral("close"));
+    EXPECT_EQ(answer.header("content-type"), QByteArrayLiteral("text/plain; charset=utf-8"));
+    ASSERT_EQ(requests.size(), 1u);
+    const HttpRequest& request = requests.front();
+    EXPECT_EQ(request.method, QByteArrayLiteral("GET"));
+    EXPECT_EQ(request.queryValue(QStringLiteral("x")), QStringLiteral("2"));
+    EXPECT_EQ(request.queryValue(QStringLiteral("t")), QStringLiteral("a bé"));
+    EXPECT_EQ(request.queryValue(QStringLiteral("flag")), QString());
+    EXPECT_EQ(request.queryValue(QStringLiteral("none")), std::nullopt);
+    EXPECT_EQ(request.header("HOST"), QByteArrayLiteral("127.0.0.1:") + QByteArray::number(port));
+}
+
+TEST_F(HttpServerTest, ReadsTheBodyOfAPost)
+{
+    listen();
+    (void)runCurl({QStringLiteral("--data-binary"), QStringLiteral("one=1"), url("/post")});
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests.front().method, QByteArrayLiteral("POST"));
+    EXPECT_EQ(requests.front().body, QByteArrayLiteral("one=1"));
+
+    // A client that asks before sending its body is told to go on.
+    const QByteArray raw = rawExchange(
+        port, QByteArrayLiteral("POST /post HTTP/1.1\r\nHost: x\r\nExpect: 100-continue\r\n"
+                                "Content-Length: 3\r\n\r\nabc"));
+    EXPECT_TRUE(raw.startsWith("HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\n"));
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests.back().body, QByteArrayLiteral("abc"));
+}
+
+TEST_F(HttpServerTest, AnswersLaterFromAnAsynchronousHandler)
+{
+    handler = [](const HttpRequest&, const HttpResponder& responder) {
+        QTimer::singleShot(20, [responder] { responder.send(503, QByteArrayLiteral("later")); });
+    };
+    listen();
+    const HttpAnswer answer = runCurl({url("/")});
+    EXPECT_EQ(answer.status, 503);
+    EXPECT_EQ(answer.body, QByteArrayLiteral("later"));
+}
+
+TEST_F(HttpServerTest, RefusesMalformedAndOversizedRequestsBeforeTheHandler)
+{
+    listen({.maxHeadBytes = 1024, .maxBodyBytes = 16});
+    struct Case {
+        QByteArray request;
+        int status;
+    };
+    const Case cases[] = {
+        {QByteArrayLiteral("NOT HTTP AT ALL\r\n\r\n"), 400},
+        {QByteArrayLiteral("GET / HTTP/1.1\r\nX-Big: ") + QByteArray(2000, 'a') +
+             QByteArrayLiteral("\r\n\r\n"),
+         431},
+        {QByteArrayLiteral("POST / HTTP/1.1\r\nContent-Length: 17\r\n\r\n"), 413},
+        {QByteArrayLiteral("POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n"
+                           "10\r\n0123456789abcdef\r\n1\r\nX\r\n0\r\n\r\n"),
+         413},
+    };
+    for (const Case& c : cases) {
+        const HttpAnswer answer = testing::parseHttpAnswer(rawExchange(port, c.request));
+        EXPECT_EQ(answer.status, c.status) << c.request.left(40).toStdString();
+    }
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(HttpServerTest, ARequestThatDoesNotArriveInTimeIsClosed)
+{
+    listen({.requestTimeout = Duration::fromMilliseconds(1000)});
+    QTcpSocket socket;
+    QByteArray received;
+    bool closed = false;
+    QObject::connect(&socket, &QTcpSocket::readyRead, [&] { received += socket.readAll(); });
+    QObject::connect(&socket, &QTcpSocket::disconnected, [&] { closed = true; });
+    socket.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(serveUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+    socket.write("GET / HTTP/1.1\r\n");
+    serveUntil([] { return false; }, 50);
+    clock->advanceMillis(999);
+    serveUntil([] { return false; }, 50);
+    EXPECT_FALSE(closed);
+    clock->advanceMillis(1);
+    ASSERT_TRUE(serveUntil([&] { return closed; }));
+    EXPECT_EQ(testing::parseHttpAnswer(received).status, 408);
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(HttpServerTest, StreamsAnAnswerInPiecesUntilFinished)
+{
+    handler = [](const HttpRequest&, const HttpResponder& responder) {
+        ASSERT_TRUE(responder.startStream(200, QByteArrayLiteral("text/event-stream")));
+        responder.writeChunk(QByteArrayLiteral("data: 1\n\n"));
+        QTimer::singleShot(20, [responder] {
+            responder.writeChunk(QByteArrayLiteral("data: 2\n\n"));
+            responder.finish();
+            EXPECT_FALSE(responder.writeChunk(QByteArrayLiteral("late")));
+        });
+    };
+    listen();
+    const HttpAnswer answer = runCurl({QStringLiteral("-N"), url("/events")});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.header("content-type"), QByteArrayLiteral("text/event-stream"));
+    EXPECT_EQ(answer.header("content-length"), std::nullopt);
+    EXPECT_EQ(answer.body, QByteArrayLiteral("data: 1\n\ndata: 2\n\n"));
+}
+
+TEST_F(HttpServerTest, TellsAStreamWhenItsClientLeaves)
+{
+    bool clientLeft = false;
+    HttpResponder stream;
+    handler = [&](const HttpRequest&, const HttpResponder& responder) {
+        stream = responder;
+        responder.startStream(200, QByteArrayLiteral("text/event-stream"));
+        responder.onClosed([&] { clientLeft = true; });
+    };
+    listen();
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, port);
+        ASSERT_TRUE(serveUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; }));
+        socket.write("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+        ASSERT_TRUE(serveUntil([&] { return stream.isOpen(); }));
+    }
+    EXPECT_TRUE(serveUntil([&] { return clientLeft; }));
+    EXPECT_FALSE(stream.isOpen());
+}
+
+TEST_F(HttpServerTest, HandsTheConnectionOfAnUpgradeRequestOver)
+{
+    std::unique_ptr<QTcpSocket> taken;
+    handler = [&](const HttpRequest& request, const HttpResponder& responder) {
+        ASSERT_TRUE(request.upgrade);
+        QByteArray early;
+        taken = responder.takeSocket(&early);
+        ASSERT_TRUE(taken);
+        taken->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: echo\r\n\r\n" + early);
+        QObject::connect(taken.get(), &QTcpSocket::readyRead, [&] {
+            taken->write(taken->readAll());
+            taken->disconnectFromHost();
+        });
+    };
+    listen();
+    QTcpSocket client;
+    QByteArray received;
+    QObject::connect(&client, &QTcpSocket::readyRead, [&] { received += client.readAll(); });
+    client.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(serveUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+    client.write(
+        "GET /ws HTTP/1.1\r\nHost: x\r\nConnection: Upgrade\r\nUpgrade: echo\r\n\r\nfirst");
+    ASSERT_TRUE(serveUntil([&] { return received.endsWith("first"); }));
+    client.write("|second");
+    ASSERT_TRUE(serveUntil([&] { return received.endsWith("|second"); }));
+    EXPECT_TRUE(received.startsWith("HTTP/1.1 101 Switching Protocols\r\n"));
+}
+
+TEST_F(HttpServerTest, AnOrdinaryRequestCannotBeTakenOver)
+{
+    bool took = true;
+    handler = [&](const HttpRequest&, const HttpResponder& responder) {
+        QByteArray early;
+        took = responder.takeSocket(&early) != nullptr;
+        responder.send(200, QByteArrayLiteral("plain"));
+    };
+    listen();
+    EXPECT_EQ(runCurl({url("/")}).body, QByteArrayLiteral("plain"));
+    EXPECT_FALSE(took);
+}
+
+TEST_F(HttpServerTest, CloseDropsOpenConnectionsAndATakenPortIsReported)
+{
+    HttpResponder stream;
+    handler = [&](const HttpRequest&, const HttpResponder& responder) {
+        stream = responder;
+        responder.startStream(200, QByteArrayLiteral("text/event-stream"));
+    };
+    listen();
+    HttpServer second([](const HttpRequest&, const HttpResponder&) {});
+    const Result<quint16> taken = second.listen(port);
+    ASSERT_FALSE(taken.has_value());
+    EXPECT_EQ(taken.error().kind, QString::fromLatin1(kHttpAddressInUse));
+
+    QTcpSocket client;
+    bool closed = false;
+    QObject::connect(&client, &QTcpSocket::disconnected, [&] { closed = true; });
+    client.connectToHost(QHostAddress::LocalHost, port);
+    ASSERT_TRUE(serveUntil([&] { return client.state() == QAbstractSocket::ConnectedState; }));
+    client.write("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(serveUntil([&] { return stream.isOpen(); }));
+    server->close();
+    EXPECT_FALSE(server->isListening());
+    EXPECT_TRUE(serveUntil([&] { return closed; }));
+    EXPECT_FALSE(stream.isOpen());
+}
+
+} // namespace
+} // namespace quorl
