@@ -23,6 +23,9 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # uninitialised once optimisation inlines their destructors; the warning is a known false
     # positive there and would make every optimised build fail with -Werror.
     list(APPEND QUORL_WARNING_FLAGS -Wno-maybe-uninitialized)
+    # Unity builds include .cpp files into one source; g++ then treats anonymous-namespace types
+    # used in coroutine frames as if they came from a header and warns about their linkage.
+    list(APPEND QUORL_WARNING_FLAGS -Wno-subobject-linkage)
 endif()
 if(QUORL_WARNINGS_AS_ERRORS)
     list(APPEND QUORL_WARNING_FLAGS -Werror)
