@@ -20,9 +20,7 @@ public:
 
 std::unique_ptr<RenderObject> PlaceholderPaint::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderPlaceholder>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderPlaceholder>(*this, context);
 }
 
 void PlaceholderPaint::updateRenderObject(BuildContext&, RenderObject& object) const
@@ -36,9 +34,7 @@ void PlaceholderPaint::updateRenderObject(BuildContext&, RenderObject& object) c
 
 std::unique_ptr<RenderObject> ColoredBox::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderColoredBox>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderColoredBox>(*this, context);
 }
 
 void ColoredBox::updateRenderObject(BuildContext&, RenderObject& object) const
@@ -48,9 +44,7 @@ void ColoredBox::updateRenderObject(BuildContext&, RenderObject& object) const
 
 std::unique_ptr<RenderObject> ClipRect::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderClipRect>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderClipRect>(*this, context);
 }
 
 void ClipRect::updateRenderObject(BuildContext&, RenderObject& object) const
@@ -60,9 +54,7 @@ void ClipRect::updateRenderObject(BuildContext&, RenderObject& object) const
 
 std::unique_ptr<RenderObject> ClipRRect::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderClipRRect>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderClipRRect>(*this, context);
 }
 
 void ClipRRect::updateRenderObject(BuildContext&, RenderObject& object) const
@@ -74,9 +66,7 @@ void ClipRRect::updateRenderObject(BuildContext&, RenderObject& object) const
 
 std::unique_ptr<RenderObject> Opacity::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderOpacity>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderOpacity>(*this, context);
 }
 
 void Opacity::updateRenderObject(BuildContext&, RenderObject& object) const
@@ -86,9 +76,7 @@ void Opacity::updateRenderObject(BuildContext&, RenderObject& object) const
 
 std::unique_ptr<RenderObject> Offstage::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderOffstage>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderOffstage>(*this, context);
 }
 
 void Offstage::updateRenderObject(BuildContext&, RenderObject& object) const
@@ -105,9 +93,7 @@ void RepaintBoundary::updateRenderObject(BuildContext&, RenderObject&) const {}
 
 std::unique_ptr<RenderObject> Listener::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderPointerListener>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderPointerListener>(*this, context);
 }
 
 void Listener::updateRenderObject(BuildContext&, RenderObject& object) const

@@ -9,9 +9,7 @@ namespace tk {
 
 std::unique_ptr<RenderObject> Padding::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderPadding>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderPadding>(*this, context);
 }
 
 void Padding::updateRenderObject(BuildContext& context, RenderObject& object) const
@@ -26,9 +24,7 @@ void Padding::updateRenderObject(BuildContext& context, RenderObject& object) co
 
 std::unique_ptr<RenderObject> Align::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderPositionedBox>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderPositionedBox>(*this, context);
 }
 
 void Align::updateRenderObject(BuildContext& context, RenderObject& object) const
@@ -43,9 +39,7 @@ void Align::updateRenderObject(BuildContext& context, RenderObject& object) cons
 
 std::unique_ptr<RenderObject> Center::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderPositionedBox>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderPositionedBox>(*this, context);
 }
 
 void Center::updateRenderObject(BuildContext&, RenderObject& object) const
@@ -59,9 +53,7 @@ void Center::updateRenderObject(BuildContext&, RenderObject& object) const
 
 std::unique_ptr<RenderObject> ConstrainedBox::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderConstrainedBox>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderConstrainedBox>(*this, context);
 }
 
 void ConstrainedBox::updateRenderObject(BuildContext&, RenderObject& object) const
@@ -71,9 +63,7 @@ void ConstrainedBox::updateRenderObject(BuildContext&, RenderObject& object) con
 
 std::unique_ptr<RenderObject> SizedBox::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderConstrainedBox>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderConstrainedBox>(*this, context);
 }
 
 void SizedBox::updateRenderObject(BuildContext&, RenderObject& object) const
@@ -108,9 +98,7 @@ ViewPtr SizedBox::square(std::optional<double> dimension, ViewPtr child, KeyPtr 
 
 std::unique_ptr<RenderObject> LimitedBox::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderLimitedBox>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderLimitedBox>(*this, context);
 }
 
 void LimitedBox::updateRenderObject(BuildContext&, RenderObject& object) const
@@ -122,9 +110,7 @@ void LimitedBox::updateRenderObject(BuildContext&, RenderObject& object) const
 
 std::unique_ptr<RenderObject> FractionallySizedBox::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderFractionallySizedOverflowBox>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderFractionallySizedOverflowBox>(*this, context);
 }
 
 void FractionallySizedBox::updateRenderObject(BuildContext& context, RenderObject& object) const
@@ -139,9 +125,7 @@ void FractionallySizedBox::updateRenderObject(BuildContext& context, RenderObjec
 
 std::unique_ptr<RenderObject> AspectRatio::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderAspectRatio>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderAspectRatio>(*this, context);
 }
 
 void AspectRatio::updateRenderObject(BuildContext&, RenderObject& object) const
@@ -153,9 +137,7 @@ void AspectRatio::updateRenderObject(BuildContext&, RenderObject& object) const
 
 std::unique_ptr<RenderObject> FittedBox::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderFittedBox>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderFittedBox>(*this, context);
 }
 
 void FittedBox::updateRenderObject(BuildContext& context, RenderObject& object) const
@@ -170,9 +152,7 @@ void FittedBox::updateRenderObject(BuildContext& context, RenderObject& object) 
 
 std::unique_ptr<RenderObject> UnconstrainedBox::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderConstraintsTransformBox>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderConstraintsTransformBox>(*this, context);
 }
 
 void UnconstrainedBox::updateRenderObject(BuildContext& context, RenderObject& object) const
@@ -187,9 +167,7 @@ void UnconstrainedBox::updateRenderObject(BuildContext& context, RenderObject& o
 
 std::unique_ptr<RenderObject> OverflowBox::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderConstrainedOverflowBox>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderConstrainedOverflowBox>(*this, context);
 }
 
 void OverflowBox::updateRenderObject(BuildContext& context, RenderObject& object) const
@@ -205,9 +183,7 @@ void OverflowBox::updateRenderObject(BuildContext& context, RenderObject& object
 
 std::unique_ptr<RenderObject> IntrinsicWidth::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderIntrinsicWidth>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderIntrinsicWidth>(*this, context);
 }
 
 void IntrinsicWidth::updateRenderObject(BuildContext&, RenderObject& object) const
@@ -226,9 +202,7 @@ void IntrinsicHeight::updateRenderObject(BuildContext&, RenderObject&) const {}
 
 std::unique_ptr<RenderObject> Baseline::createRenderObject(BuildContext& context) const
 {
-    auto box = std::make_unique<RenderBaselineBox>();
-    updateRenderObject(context, *box);
-    return box;
+    return createConfigured<RenderBaselineBox>(*this, context);
 }
 
 void Baseline::updateRenderObject(BuildContext&, RenderObject& object) const

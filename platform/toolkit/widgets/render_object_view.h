@@ -60,6 +60,16 @@ template <class R> R& renderObjectAs(RenderObject& object)
     return static_cast<R&>(object);
 }
 
+// A new render object of class R, configured by the view's own updateRenderObject, so that creating
+// and updating never disagree.
+template <class R, class V>
+std::unique_ptr<RenderObject> createConfigured(const V& view, BuildContext& context)
+{
+    auto object = std::make_unique<R>();
+    view.updateRenderObject(context, *object);
+    return object;
+}
+
 class LeafRenderObjectView : public RenderObjectView {
 public:
     using RenderObjectView::RenderObjectView;
