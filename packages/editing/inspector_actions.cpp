@@ -1,8 +1,8 @@
 #include "editing/inspector_actions.h"
 
+#include "analyzer/builder_metadata.h"
 #include "async/task.h"
 #include "base/number_text.h"
-#include "editing/builder_registry.h"
 #include "editing/edit_command.h"
 #include "editing/edit_selection_controller.h"
 #include "editing/edit_session_controller.h"
@@ -63,9 +63,9 @@ Task<> runParameterEdit(BuilderRegistryProvider registry, EditSelectionControlle
             session.reportError(check.error.value_or(QStringLiteral("Значение не разобрано")));
             co_return;
         }
-        command = std::make_shared<SetParamCommand>(
-            *node->source, path, *check.value,
-            descriptor ? descriptor->positionalAlias : std::nullopt, artboardId);
+        command = std::make_shared<SetParamCommand>(*node->source, path, *check.value,
+                                                    descriptor ? descriptor->alias : std::nullopt,
+                                                    artboardId);
     }
     if (mode == EditMode::Preview) {
         co_await session.preview(std::move(command));

@@ -1,15 +1,13 @@
 #include "editing/inspector_param_types.h"
 
+#include "analyzer/builder_registry.h"
 #include "base/value.h"
-#include "editing/builder_registry.h"
 #include "editing/source_line_scan.h"
 #include "element_parser/literal_values.h"
 
 #include <algorithm>
 
 namespace quorl {
-
-BuilderRegistry::~BuilderRegistry() = default;
 
 namespace {
 
@@ -31,7 +29,7 @@ QString withoutBlockMark(const QString& segment)
 std::optional<std::vector<ParamDescriptor>>
 narrowed(const BuilderRegistry& registry, const QString& elementName, const QStringList& segments)
 {
-    const ElementMetadata* metadata = registry.getBuilder(elementName);
+    const BuilderMetadata* metadata = registry.getBuilder(elementName);
     if (!metadata)
         return std::nullopt;
     std::optional<std::vector<ParamDescriptor>> current = metadata->params;
@@ -48,7 +46,7 @@ narrowed(const BuilderRegistry& registry, const QString& elementName, const QStr
 
 QString declaredType(const ParamDescriptor& descriptor)
 {
-    QString type = descriptor.type;
+    QString type = descriptor.hostType;
     return type.remove(u'?');
 }
 
@@ -204,9 +202,11 @@ InspectorFieldType fieldTypeFor(const BuilderRegistry* registry, const ParamDesc
     if (type != InspectorFieldType::text)
         return type;
     std::vector<const ParamDescriptor*> fields;
-    for (const VariantDescriptor& variant : descriptor.variants) {
-        for (const ParamDescriptor& field : variant.fields)
-            fields.push_back(&field);
+    if (descriptor.variants) {
+        for (const VariantDescriptor& variant : *descriptor.variants) {
+            for (const ParamDescriptor& field : variant.params)
+                fields.push_back(&field);
+        }
     }
     if (fields.empty())
         return type;

@@ -1,45 +1,36 @@
 #include "editor_core/runtime_issues.h"
 
+#include "analyzer/diagnostic_catalogue.h"
+
 namespace quorl {
 
-DiagnosticCatalogue::~DiagnosticCatalogue() = default;
-
-const DiagnosticSpec& renderThrewSpec()
+QuorlIssue runtimeIssue(const QString& file, int line, const QString& message, QStringView wireCode,
+                        std::optional<QString> messageRu, std::optional<int> offset)
 {
-    static const DiagnosticSpec spec{QStringLiteral("renderThrew"), QStringLiteral("render_threw"),
-                                     IssueSeverity::Error,
-                                     QStringLiteral("Билдер бросил исключение при отрисовке")};
-    return spec;
-}
-
-QuorlIssue runtimeIssue(const QString& key, int line, const QString& message, QStringView wireCode,
-                        const DiagnosticCatalogue& catalogue, std::optional<QString> messageRu,
-                        std::optional<int> offset)
-{
-    const DiagnosticSpec* row = catalogue.byWireCode(wireCode);
+    const DiagnosticSpec* row = diagnosticSpecForWire(wireCode);
     if (!row)
-        row = catalogue.byWireCode(renderThrewSpec().wireCode);
-    if (!row)
-        row = &renderThrewSpec();
+        row = &diagnosticSpecFor(DiagnosticCode::renderThrew);
     const SourceLocation at{offset.value_or(0), line, 0};
-    return QuorlIssue{key,
-                      {at, at},
-                      row->severity,
-                      row->code,
-                      message,
-                      std::move(messageRu),
-                      IssueOrigin::Runtime};
+    QuorlIssue issue;
+    issue.file = file;
+    issue.range = SourceRange::point(at);
+    issue.severity = row->severity;
+    issue.code = row->code;
+    issue.message = message;
+    issue.messageRu = std::move(messageRu);
+    issue.origin = IssueOrigin::runtime;
+    return issue;
 }
 
 std::vector<QuorlIssue> webWarningIssues(const std::vector<CompileWarning>& warnings,
-                                         const QString& key, const DiagnosticCatalogue& catalogue)
+                                         const QString& file)
 {
     std::vector<QuorlIssue> issues;
     issues.reserve(warnings.size());
     for (const CompileWarning& warning : warnings) {
-        const DiagnosticSpec* row = catalogue.byWireCode(warning.code);
+        const DiagnosticSpec* row = diagnosticSpecForWire(warning.code);
         const QString title = row ? row->titleRu : QStringLiteral("Веб-рендер");
-        issues.push_back(runtimeIssue(key, 0, warning.message, warning.code, catalogue,
+        issues.push_back(runtimeIssue(file, 0, warning.message, warning.code,
                                       title + QStringLiteral(": ") + warning.message));
     }
     return issues;

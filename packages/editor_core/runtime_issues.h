@@ -1,9 +1,10 @@
 #pragma once
 
 // Issue records for problems found while the preview runs: an exception while rendering, a
-// web compiler warning. The key and line come from issue_paths.h.
+// web compiler warning. The key and line come from issue_paths.h; severity, code and Russian
+// title come from the diagnostic catalogue (analyzer/diagnostic_catalogue.h).
 
-#include "editor_core/quorl_issue.h"
+#include "analyzer/quorl_issue.h"
 
 #include <optional>
 #include <vector>
@@ -17,20 +18,17 @@ struct CompileWarning {
     QString message;
 };
 
-// The catalogue row of a render exception; the row an uncatalogued wire code falls back to.
-[[nodiscard]] const DiagnosticSpec& renderThrewSpec();
-
 // A runtime issue at column 0 of `line` (and at `offset`, 0 when none), with the severity and
-// code of the wire code's catalogue row, or of "render_threw" when it has none.
-[[nodiscard]] QuorlIssue runtimeIssue(const QString& key, int line, const QString& message,
-                                      QStringView wireCode, const DiagnosticCatalogue& catalogue,
+// code of the wire code's catalogue row, or of render_threw's row when the code is not
+// catalogued; origin runtime, no fixes.
+[[nodiscard]] QuorlIssue runtimeIssue(const QString& file, int line, const QString& message,
+                                      QStringView wireCode,
                                       std::optional<QString> messageRu = std::nullopt,
                                       std::optional<int> offset = std::nullopt);
 
-// One runtime issue per warning, in order, on line 0 of `key`; the Russian message leads with
+// One runtime issue per warning, in order, on line 0 of `file`; the Russian message leads with
 // the row's Russian title ("Веб-рендер" when the code is not catalogued).
 [[nodiscard]] std::vector<QuorlIssue> webWarningIssues(const std::vector<CompileWarning>& warnings,
-                                                       const QString& key,
-                                                       const DiagnosticCatalogue& catalogue);
+                                                       const QString& file);
 
 } // namespace quorl

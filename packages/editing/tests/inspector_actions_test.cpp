@@ -1,4 +1,4 @@
-#include "editing/builder_registry.h"
+#include "analyzer/builder_registry.h"
 #include "editing/edit_command.h"
 #include "editing/edit_selection_controller.h"
 #include "editing/edit_session_controller.h"
@@ -24,7 +24,7 @@ ParamDescriptor param(const char* name, const char* type)
 {
     ParamDescriptor descriptor;
     descriptor.name = s(name);
-    descriptor.type = s(type);
+    descriptor.hostType = s(type);
     return descriptor;
 }
 
@@ -37,40 +37,40 @@ QStringList numbered(int count)
 }
 
 // The vocabulary of one element, "Box".
-class FakeRegistry : public BuilderRegistry {
-public:
-    FakeRegistry()
-    {
-        ParamDescriptor colour = param("color", "Color?");
-        colour.access = QStringLiteral("getColor");
-        ParamDescriptor style = param("style", "Style");
-        style.fields = std::vector<ParamDescriptor>{colour, param("size", "double?")};
-        ParamDescriptor fit = param("fit", "String");
-        fit.allowedValues = numbered(20);
-        ParamDescriptor mode = param("mode", "String");
-        mode.allowedValues = numbered(8);
-        ParamDescriptor src = param("src", "String");
-        src.positionalAlias = 0;
-        ParamDescriptor shade = param("shade", "Object");
-        shade.variants = {VariantDescriptor{{colour}}, VariantDescriptor{{colour}}};
-        ParamDescriptor positional = param("title", "int");
-        positional.isPositional = true;
-        box.params = {positional,
-                      param("padding", "double"),
-                      param("title", "String"),
-                      style,
-                      fit,
-                      mode,
-                      src,
-                      param("on", "bool"),
-                      shade};
-    }
-    const ElementMetadata* getBuilder(const QString& name) const override
-    {
-        return name == u"Box" ? &box : nullptr;
-    }
-    ElementMetadata box;
-};
+std::shared_ptr<const BuilderRegistry> boxRegistry()
+{
+    ParamDescriptor colour = param("color", "Color?");
+    colour.access = QStringLiteral("getColor");
+    ParamDescriptor style = param("style", "Style");
+    style.fields = std::vector<ParamDescriptor>{colour, param("size", "double?")};
+    ParamDescriptor fit = param("fit", "String");
+    fit.allowedValues = numbered(20);
+    ParamDescriptor mode = param("mode", "String");
+    mode.allowedValues = numbered(8);
+    ParamDescriptor src = param("src", "String");
+    src.alias = 0;
+    ParamDescriptor shade = param("shade", "Object");
+    VariantDescriptor colourOnly;
+    colourOnly.params = {colour};
+    shade.variants = std::vector<VariantDescriptor>{colourOnly, colourOnly};
+    ParamDescriptor positional = param("title", "int");
+    positional.isPositional = true;
+
+    auto box = std::make_shared<BuilderMetadata>();
+    box->name = QStringLiteral("Box");
+    box->params = {positional,
+                   param("padding", "double"),
+                   param("title", "String"),
+                   style,
+                   fit,
+                   mode,
+                   src,
+                   param("on", "bool"),
+                   shade};
+    auto registry = std::make_shared<BuilderRegistry>();
+    registry->registerBuilder(std::move(box));
+    return registry;
+}
 
 struct ActionCase {
     const char* action;
@@ -115,13 +115,13 @@ protected:
     bool handle(const QString& action)
     {
         const bool handled = handleInspectorAction(
-            action, [this] { return &registry; }, selection, session,
+            action, [this] { return registry.get(); }, selection, session,
             [this](const QString& group) { toggled << group; });
         clock->flush();
         return handled;
     }
 
-    FakeRegistry registry;
+    std::shared_ptr<const BuilderRegistry> registry = boxRegistry();
     FakeFrameScheduler scheduler;
     EditSessionController session{scheduler};
     EditSelectionController selection;
@@ -242,28 +242,30 @@ TEST_F(InspectorActionTest, AnEditOnABoardCarriesItsArtboard)
 
 TEST(InspectorParamTypes, DescriptorsAreFoundThroughObjectParameters)
 {
-    const FakeRegistry registry;
+    const std::shared_ptr<const BuilderRegistry> registry = boxRegistry();
     const QString box = QStringLiteral("Box");
-    EXPECT_EQ(paramDescriptorFor(&registry, box, {QStringLiteral("title")})->type,
+    EXPECT_EQ(paramDescriptorFor(registry.get(), box, {QStringLiteral("title")})->hostType,
               QStringLiteral("String"))
         << "the positional descriptor of the same name is skipped";
-    EXPECT_EQ(paramDescriptorFor(&registry, box, {QStringLiteral("#style"), QStringLiteral("size")})
-                  ->type,
-              QStringLiteral("double?"));
-    EXPECT_EQ(paramDescriptorFor(&registry, box, {QStringLiteral("#title"), QStringLiteral("x")}),
-              std::nullopt);
+    EXPECT_EQ(
+        paramDescriptorFor(registry.get(), box, {QStringLiteral("#style"), QStringLiteral("size")})
+            ->hostType,
+        QStringLiteral("double?"));
+    EXPECT_EQ(
+        paramDescriptorFor(registry.get(), box, {QStringLiteral("#title"), QStringLiteral("x")}),
+        std::nullopt);
     EXPECT_EQ(paramDescriptorFor(nullptr, box, {QStringLiteral("title")}), std::nullopt);
-    EXPECT_EQ(paramFieldsFor(&registry, box, {QStringLiteral("#style")})->size(), 2u);
-    EXPECT_EQ(paramFieldsFor(&registry, QStringLiteral("Other"), {QStringLiteral("style")}),
+    EXPECT_EQ(paramFieldsFor(registry.get(), box, {QStringLiteral("#style")})->size(), 2u);
+    EXPECT_EQ(paramFieldsFor(registry.get(), QStringLiteral("Other"), {QStringLiteral("style")}),
               std::nullopt);
 }
 
 TEST(InspectorParamTypes, FieldTypes)
 {
-    const FakeRegistry registry;
+    const std::shared_ptr<const BuilderRegistry> registry = boxRegistry();
     auto typeOf = [&](const char* name) {
-        return fieldTypeFor(&registry,
-                            *paramDescriptorFor(&registry, QStringLiteral("Box"), {s(name)}));
+        return fieldTypeFor(registry.get(),
+                            *paramDescriptorFor(registry.get(), QStringLiteral("Box"), {s(name)}));
     };
     EXPECT_EQ(typeOf("padding"), InspectorFieldType::number);
     EXPECT_EQ(typeOf("on"), InspectorFieldType::boolean);
@@ -272,6 +274,32 @@ TEST(InspectorParamTypes, FieldTypes)
     EXPECT_EQ(typeOf("shade"), InspectorFieldType::colour);
     EXPECT_EQ(fieldTypeOf(param("x", "String"), {QStringLiteral("a")}),
               InspectorFieldType::enumeration);
+}
+
+class InspectorDescriptorTypes : public EngineTest {};
+
+TEST_F(InspectorDescriptorTypes, FieldsAreTypedFromAVocabularyReadFromDescriptors)
+{
+    Result<std::shared_ptr<BuilderRegistry>> registry =
+        BuilderRegistry::fromQuorl(QStringLiteral("Builder \"Card\"\n"
+                                                  "  Argument hostType:\"String\"\n"
+                                                  "  Param \"gap\" hostType:\"double?\"\n"
+                                                  "  Param \"src\" hostType:\"String\" alias:0\n"
+                                                  "  Param \"fill\" hostType:\"Fill\"\n"
+                                                  "    Variant \"QuorlParams\"\n"
+                                                  "      Param \"color\" access:\"getColor\"\n"
+                                                  "    Variant \"solid\"\n"
+                                                  "      Argument access:\"getColor\"\n"));
+    ASSERT_TRUE(registry.has_value());
+    const BuilderRegistry* vocabulary = registry->get();
+    auto typeOf = [&](const char* name) {
+        return fieldTypeFor(vocabulary,
+                            *paramDescriptorFor(vocabulary, QStringLiteral("Card"), {s(name)}));
+    };
+    EXPECT_EQ(typeOf("gap"), InspectorFieldType::number);
+    EXPECT_EQ(typeOf("fill"), InspectorFieldType::colour) << "every variant field is a colour";
+    EXPECT_EQ(paramDescriptorFor(vocabulary, QStringLiteral("Card"), {s("src")})->alias, 0);
+    EXPECT_EQ(paramDescriptorFor(vocabulary, QStringLiteral("Card"), {s("arg0")}), std::nullopt);
 }
 
 TEST(InspectorParamTypes, DisplayShowsTextAndColoursUnquoted)

@@ -1,6 +1,8 @@
 #include "editor_core/issue_paths.h"
 #include "editor_core/runtime_issues.h"
 
+#include "analyzer/diagnostic_catalogue.h"
+
 #include "editor_core_test_support.h"
 
 #include <QHash>
@@ -145,61 +147,59 @@ TEST_F(FrameFindingTest, ProjectSourcesComeFromOpenBuffersFirst)
     EXPECT_FALSE(frameSawSource(QStringLiteral("a"), QStringLiteral("b")));
 }
 
-class SmallCatalogue final : public DiagnosticCatalogue {
-public:
-    const DiagnosticSpec* byWireCode(QStringView wireCode) const override
-    {
-        for (const DiagnosticSpec& row : m_rows) {
-            if (row.wireCode == wireCode)
-                return &row;
-        }
-        return nullptr;
-    }
-
-private:
-    std::vector<DiagnosticSpec> m_rows{
-        {QStringLiteral("paramDegraded"), QStringLiteral("param_degraded"), IssueSeverity::Warning,
-         QStringLiteral("Параметр заменён")},
-        {QStringLiteral("renderThrew"), QStringLiteral("render_threw"), IssueSeverity::Error,
-         QStringLiteral("Билдер бросил исключение при отрисовке")}};
-};
-
 TEST(RuntimeIssues, IssuesTakeTheirRowOrTheRenderExceptionRow)
 {
-    const SmallCatalogue catalogue;
-    const QuorlIssue known =
-        runtimeIssue(QStringLiteral("main.quorl"), 4, QStringLiteral("bad"), u"param_degraded",
-                     catalogue, QStringLiteral("плохо"), 57);
-    EXPECT_EQ(known.key, QStringLiteral("main.quorl"));
+    ASSERT_EQ(diagnosticSpecFor(DiagnosticCode::paramDegraded).severity,
+              DiagnosticSeverity::warning);
+    const QuorlIssue known = runtimeIssue(QStringLiteral("main.quorl"), 4, QStringLiteral("bad"),
+                                          u"param_degraded", QStringLiteral("плохо"), 57);
+    EXPECT_EQ(known.file, QStringLiteral("main.quorl"));
     EXPECT_EQ(known.range, (SourceRange{{57, 4, 0}, {57, 4, 0}}));
-    EXPECT_EQ(known.severity, IssueSeverity::Warning);
-    EXPECT_EQ(known.code, QStringLiteral("paramDegraded"));
+    EXPECT_EQ(known.range.start.line, 4);
+    EXPECT_EQ(known.range.start.column, 0);
+    EXPECT_EQ(known.severity, DiagnosticSeverity::warning);
+    EXPECT_EQ(known.code, DiagnosticCode::paramDegraded);
+    EXPECT_EQ(known.message, QStringLiteral("bad"));
     EXPECT_EQ(known.messageRu, QStringLiteral("плохо"));
-    EXPECT_EQ(known.origin, IssueOrigin::Runtime);
+    EXPECT_EQ(known.origin, IssueOrigin::runtime);
+    EXPECT_TRUE(known.fixes.empty());
 
-    const QuorlIssue unknown = runtimeIssue(QStringLiteral("preview"), 0, QStringLiteral("boom"),
-                                            u"no_such_code", catalogue);
-    EXPECT_EQ(unknown.severity, IssueSeverity::Error);
-    EXPECT_EQ(unknown.code, QStringLiteral("renderThrew"));
+    const QuorlIssue unknown =
+        runtimeIssue(QStringLiteral("preview"), 0, QStringLiteral("boom"), u"no_such_code");
+    EXPECT_EQ(unknown.severity, DiagnosticSeverity::error);
+    EXPECT_EQ(unknown.code, DiagnosticCode::renderThrew);
     EXPECT_EQ(unknown.range.start.offset, 0);
     EXPECT_EQ(unknown.messageRu, std::nullopt);
+    EXPECT_EQ(unknown.origin, IssueOrigin::runtime);
+    EXPECT_EQ(unknown.toString(), QStringLiteral("preview:1:0 error [render_threw]"));
 }
 
 TEST(RuntimeIssues, WebWarningsLeadTheirRussianMessageWithTheTitle)
 {
-    const SmallCatalogue catalogue;
-    EXPECT_TRUE(webWarningIssues({}, QStringLiteral("main.quorl"), catalogue).empty());
+    EXPECT_TRUE(webWarningIssues({}, QStringLiteral("main.quorl")).empty());
     const std::vector<QuorlIssue> issues =
         webWarningIssues({{QStringLiteral("param_degraded"), QStringLiteral("width ignored")},
-                          {QStringLiteral("web_unknown"), QStringLiteral("no web form")}},
-                         QStringLiteral("main.quorl"), catalogue);
-    ASSERT_EQ(issues.size(), 2u);
-    EXPECT_EQ(issues[0].messageRu, QStringLiteral("Параметр заменён: width ignored"));
-    EXPECT_EQ(issues[0].code, QStringLiteral("paramDegraded"));
+                          {QStringLiteral("web_unknown"), QStringLiteral("no web form")},
+                          {QStringLiteral("web_frozen_read"), QStringLiteral("frozen")}},
+                         QStringLiteral("main.quorl"));
+    ASSERT_EQ(issues.size(), 3u);
+    EXPECT_EQ(issues[0].messageRu,
+              QStringLiteral("Параметр получил не тот тип и заменён значением по умолчанию: width "
+                             "ignored"));
+    EXPECT_EQ(issues[0].code, DiagnosticCode::paramDegraded);
+    EXPECT_EQ(issues[0].severity, DiagnosticSeverity::warning);
     EXPECT_EQ(issues[1].messageRu, QStringLiteral("Веб-рендер: no web form"));
-    EXPECT_EQ(issues[1].code, QStringLiteral("renderThrew"));
+    EXPECT_EQ(issues[1].code, DiagnosticCode::renderThrew);
+    EXPECT_EQ(issues[1].severity, DiagnosticSeverity::error);
     EXPECT_EQ(issues[1].range.start.line, 0);
     EXPECT_EQ(issues[1].message, QStringLiteral("no web form"));
+    EXPECT_EQ(issues[2].messageRu, QStringLiteral("Сайт не следует за значением: frozen"));
+    EXPECT_EQ(issues[2].code, DiagnosticCode::webFrozenRead);
+    for (const QuorlIssue& issue : issues) {
+        EXPECT_EQ(issue.file, QStringLiteral("main.quorl"));
+        EXPECT_EQ(issue.origin, IssueOrigin::runtime);
+        EXPECT_EQ(issue.range.start.offset, 0);
+    }
 }
 
 } // namespace

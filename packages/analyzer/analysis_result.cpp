@@ -1,0 +1,117 @@
+#include "analyzer/analysis_result.h"
+
+#include "element_parser/element.h"
+#include "element_parser/element_parser.h"
+#include "element_parser/root_element.h"
+
+namespace quorl {
+
+namespace {
+
+const std::shared_ptr<ParamLineOwners>& sharedEmptyParamLineOwners()
+{
+    // Shared by every result made without owners; nothing writes to it.
+    static const std::shared_ptr<ParamLineOwners> empty = std::make_shared<ParamLineOwners>();
+    return empty;
+}
+
+} // namespace
+
+AnalysisResult::AnalysisResult(std::shared_ptr<ElementRanges> ranges,
+                               std::shared_ptr<QuorlRootElement> root, SourceMap sourceMap,
+                               std::vector<Diagnostic> diagnostics,
+                               std::shared_ptr<ParamLineOwners> paramLineOwners)
+    : diagnostics(std::move(diagnostics))
+    , m_ranges(ranges ? std::move(ranges) : std::make_shared<ElementRanges>())
+    , m_root(std::move(root))
+    , m_sourceMap(std::move(sourceMap))
+    , m_paramLineOwners(paramLineOwners ? std::move(paramLineOwners) : sharedEmptyParamLineOwners())
+{}
+
+AnalysisResult AnalysisResult::withDiagnostics(std::vector<Diagnostic> diagnostics) const
+{
+    return AnalysisResult(m_ranges, m_root, m_sourceMap, std::move(diagnostics), m_paramLineOwners);
+}
+
+SourceLocation AnalysisResult::locationForOffset(int offset) const
+{
+    return m_sourceMap.locationForOffset(offset);
+}
+
+std::optional<SourceRange> AnalysisResult::rangeOfElement(const QuorlElement* element) const
+{
+    const std::optional<ElementSpan> span = m_ranges->find(element);
+    if (!span)
+        return std::nullopt;
+    return m_sourceMap.rangeOf(span->start, span->end);
+}
+
+void AnalysisResult::forEachElement(const std::function<void(const std::shared_ptr<QuorlElement>&,
+                                                             const SourceRange&)>& visit) const
+{
+    for (const ElementRanges::Entry& entry : m_ranges->entries())
+        visit(entry.element, m_sourceMap.rangeOf(entry.span.start, entry.span.end));
+}
+
+QuorlElement* AnalysisResult::elementAtOffset(int offset) const
+{
+    QuorlElement* best = nullptr;
+    int bestLength = 0;
+    for (const ElementRanges::Entry& entry : m_ranges->entries()) {
+        const ElementSpan& span = entry.span;
+        if (offset < span.start || offset >= span.end)
+            continue;
+        const int length = span.end - span.start;
+        // Only a strictly shorter range replaces the kept one: the earliest recorded wins ties.
+        if (!best || length < bestLength) {
+            best = entry.element.get();
+            bestLength = length;
+        }
+    }
+    return best;
+}
+
+QuorlElement* AnalysisResult::ownerElementForLine(int offset) const
+{
+    const int line = m_sourceMap.lineOfOffset(offset);
+    for (const ParamLineOwners::Entry& entry : m_paramLineOwners->entries()) {
+        if (m_sourceMap.lineOfOffset(entry.offset) == line)
+            return entry.element.get();
+    }
+    return nullptr;
+}
+
+bool AnalysisResult::isParamLineOfElement(int line, const QuorlElement* element) const
+{
+    for (const ParamLineOwners::Entry& entry : m_paramLineOwners->entries()) {
+        if (entry.element.get() == element && m_sourceMap.lineOfOffset(entry.offset) == line)
+            return true;
+    }
+    return false;
+}
+
+std::vector<int> AnalysisResult::paramLineOffsetsOf(const QuorlElement* element) const
+{
+    std::vector<int> offsets;
+    for (const ParamLineOwners::Entry& entry : m_paramLineOwners->entries()) {
+        if (entry.element.get() == element)
+            offsets.push_back(entry.offset);
+    }
+    return offsets;
+}
+
+// ---- AnalyzingParser
+
+AnalysisResult AnalyzingParser::parse(const QString& source, AnalyzingObserver* into)
+{
+    SourceMap sourceMap = SourceMap::fromString(source);
+    AnalyzingObserver fresh;
+    AnalyzingObserver* observer = into ? into : &fresh;
+    QuorlParseOptions options;
+    options.observer = observer;
+    std::shared_ptr<QuorlRootElement> root = QuorlElementParser::fromString(source, options);
+    return AnalysisResult(observer->ranges, std::move(root), std::move(sourceMap), {},
+                          observer->paramLineOwners);
+}
+
+} // namespace quorl

@@ -1,0 +1,107 @@
+#include "analyzer/analyzing_observer.h"
+
+#include "element_parser/element.h"
+
+namespace quorl {
+
+// ---- ElementRanges
+
+bool ElementRanges::insert(const std::shared_ptr<QuorlElement>& element, ElementSpan span)
+{
+    if (!element || m_index.contains(element.get()))
+        return false;
+    m_index.insert(element.get(), m_entries.size());
+    m_entries.push_back({element, span});
+    return true;
+}
+
+bool ElementRanges::contains(const QuorlElement* element) const
+{
+    return m_index.contains(element);
+}
+
+std::optional<ElementSpan> ElementRanges::find(const QuorlElement* element) const
+{
+    const auto it = m_index.constFind(element);
+    if (it == m_index.constEnd())
+        return std::nullopt;
+    return m_entries[*it].span;
+}
+
+// ---- ParamLineOwners
+
+void ParamLineOwners::insert(int offset, const std::shared_ptr<QuorlElement>& element)
+{
+    const auto it = m_index.constFind(offset);
+    if (it != m_index.constEnd()) {
+        m_entries[*it].element = element;
+        return;
+    }
+    m_index.insert(offset, m_entries.size());
+    m_entries.push_back({offset, element});
+}
+
+QuorlElement* ParamLineOwners::find(int offset) const
+{
+    const auto it = m_index.constFind(offset);
+    return it == m_index.constEnd() ? nullptr : m_entries[*it].element.get();
+}
+
+// ---- AnalyzingObserver
+
+AnalyzingObserver::AnalyzingObserver()
+    : ranges(std::make_shared<ElementRanges>())
+    , paramLineOwners(std::make_shared<ParamLineOwners>())
+{}
+
+void AnalyzingObserver::onSource(const QString&, const QString&)
+{
+    // Only the first document of a parse is the analysed one; its imports follow.
+    recording = !started;
+    started = true;
+}
+
+void AnalyzingObserver::onElementParsed(const std::shared_ptr<QuorlElement>& element,
+                                        std::int64_t lineStart, std::int64_t lineEnd)
+{
+    if (!recording || !element)
+        return;
+    if (ranges->contains(element.get())) {
+        // A later line that adds to an element already met: a parameter continuation line.
+        paramLineOwners->insert(int(lineStart), element);
+        return;
+    }
+    ranges->insert(element, ElementSpan{int(lineStart), int(lineEnd)});
+}
+
+void AnalyzingObserver::onTabIndent(std::int64_t position)
+{
+    if (recording)
+        tabIndents.push_back(int(position));
+}
+
+void AnalyzingObserver::onOddIndent(std::int64_t position, std::int64_t spaces)
+{
+    if (recording)
+        oddIndents.emplace_back(int(position), int(spaces));
+}
+
+void AnalyzingObserver::onDetachedByIndent(std::int64_t lineStart, std::int64_t spaces)
+{
+    if (recording)
+        indentedRoots.emplace_back(int(lineStart), int(spaces));
+}
+
+void AnalyzingObserver::onMissingImport(const QString& path)
+{
+    if (!missingImports.contains(path))
+        missingImports.append(path);
+}
+
+void AnalyzingObserver::onUnresolvedMacro(const QString& name)
+{
+    if (!unresolvedMacros.contains(name))
+        unresolvedMacros.append(name);
+}
+
+} // namespace quorl

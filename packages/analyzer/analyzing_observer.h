@@ -1,0 +1,109 @@
+#pragma once
+
+// AnalyzingObserver: the record the markup parser fills while it parses the analysed document:
+// element ranges, parameter-line owners, indentation findings, missing imports and unresolved
+// macros. Every offset is the offset of the first character after the line's leading spaces.
+//
+// The import-loading parse begins each document (the analysed one, then its imports) with
+// onSource; the observer records only the first one: `recording` becomes !started, then started
+// becomes true. Missing imports and unresolved macros are recorded whatever `recording` says.
+//
+// Owned by whoever runs the parse; after it, the AnalysisResult shares the range and owner tables
+// (not copies). Used on the parsing engine's thread only.
+
+#include "element_parser/parse_observer.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quorl {
+
+class QuorlElement;
+
+// An element's recorded span: the start of its line's text and where the parser stood after
+// reading the line (the line break that ends it).
+struct ElementSpan {
+    int start = 0;
+    int end = 0;
+
+    friend bool operator==(const ElementSpan&, const ElementSpan&) = default;
+};
+
+// Identity map from element to span, in insertion order (which is source order). Holds the
+// elements alive.
+class ElementRanges {
+public:
+    struct Entry {
+        std::shared_ptr<QuorlElement> element;
+        ElementSpan span;
+    };
+
+    // Records the span unless the element has one already; returns whether it was added.
+    bool insert(const std::shared_ptr<QuorlElement>& element, ElementSpan span);
+    [[nodiscard]] bool contains(const QuorlElement* element) const;
+    [[nodiscard]] std::optional<ElementSpan> find(const QuorlElement* element) const;
+    [[nodiscard]] const std::vector<Entry>& entries() const { return m_entries; }
+    [[nodiscard]] std::size_t size() const { return m_entries.size(); }
+    [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }
+
+private:
+    std::vector<Entry> m_entries;
+    QHash<const QuorlElement*, std::size_t> m_index;
+};
+
+// Map from the offset of a parameter continuation line to the element it belongs to, in
+// insertion order; writing an offset again replaces its element in place.
+class ParamLineOwners {
+public:
+    struct Entry {
+        int offset = 0;
+        std::shared_ptr<QuorlElement> element;
+    };
+
+    void insert(int offset, const std::shared_ptr<QuorlElement>& element);
+    [[nodiscard]] QuorlElement* find(int offset) const;
+    [[nodiscard]] const std::vector<Entry>& entries() const { return m_entries; }
+    [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }
+
+private:
+    std::vector<Entry> m_entries;
+    QHash<int, std::size_t> m_index;
+};
+
+class AnalyzingObserver final : public QuorlParseObserver {
+public:
+    AnalyzingObserver();
+
+    std::shared_ptr<ElementRanges> ranges;
+    std::shared_ptr<ParamLineOwners> paramLineOwners;
+    // Without repeats, in the order first reported.
+    QStringList missingImports;
+    QStringList unresolvedMacros;
+    // (offset, indentation spaces)
+    std::vector<std::pair<int, int>> oddIndents;
+    std::vector<int> tabIndents;
+    // (offset, indentation) of indented element lines that ended up at the root.
+    std::vector<std::pair<int, int>> indentedRoots;
+    bool recording = true;
+    bool started = false;
+
+    // ---- QuorlParseObserver
+
+    void onSource(const QString& sourcePath, const QString& text) override;
+    void onElementParsed(const std::shared_ptr<QuorlElement>& element, std::int64_t lineStart,
+                         std::int64_t lineEnd) override;
+    void onTabIndent(std::int64_t position) override;
+    void onOddIndent(std::int64_t position, std::int64_t spaces) override;
+    void onDetachedByIndent(std::int64_t lineStart, std::int64_t spaces) override;
+    void onMissingImport(const QString& path) override;
+    void onUnresolvedMacro(const QString& name) override;
+};
+
+} // namespace quorl

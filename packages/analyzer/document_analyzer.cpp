@@ -1,0 +1,214 @@
+#include "analyzer/document_analyzer.h"
+
+#include "analyzer/analyzing_observer.h"
+#include "analyzer/builder_registry.h"
+#include "analyzer/diagnostic.h"
+#include "analyzer/diagnostic_suppressions.h"
+#include "analyzer/parser_findings.h"
+#include "async/task.h"
+#include "element_parser/element_parser.h"
+#include "element_parser/root_element.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace quorl {
+
+namespace {
+
+QSet<QString> dataSourceNamesFor(const BuilderRegistry* registry)
+{
+    QSet<QString> names{QStringLiteral("JsonData"), QStringLiteral("HttpData")};
+    if (registry) {
+        for (const QString& name : registry->variantContainerNames())
+            names.insert(name);
+    }
+    return names;
+}
+
+// Mounts every element not yet mounted, parents before their children, from the root down.
+Result<void> mountTree(QuorlElement& root)
+{
+    std::vector<QuorlElementRef> pending;
+    auto pushChildren = [&pending](const QuorlElement& element) {
+        std::vector<QuorlElementRef> children = element.childElements();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    };
+    if (!root.isMountedToWidgetTree())
+        TRY(root.setMountedToWidgetTree());
+    pushChildren(root);
+    while (!pending.empty()) {
+        QuorlElementRef element = std::move(pending.back());
+        pending.pop_back();
+        if (!element)
+            continue;
+        if (!element->isMountedToWidgetTree())
+            TRY(element->setMountedToWidgetTree());
+        pushChildren(*element);
+    }
+    return {};
+}
+
+void runElementChecksWithTreeValidators(const QuorlDocumentAnalyzerOptions& options,
+                                        AnalysisResult& result, const QString& source,
+                                        const DocumentFacts& facts)
+{
+    runElementChecks(result, source, *options.registry, options.projectKinds);
+    runTreeValidatorsAfterElementChecks(options.validators, result, facts, *options.registry);
+}
+
+void runFontFamily(const QuorlDocumentAnalyzerOptions& options, const SourceText& text,
+                   AnalysisResult& result)
+{
+    if (!options.validators.fontFamily || !options.fontCatalog)
+        return;
+    if (std::shared_ptr<const QuorlFontCatalog> catalog = options.fontCatalog()) {
+        if (auto validator = options.validators.fontFamily(std::move(catalog)))
+            validator->validate(text, result.diagnostics);
+    }
+}
+
+void runThemeToken(const QuorlDocumentAnalyzerOptions& options, const SourceText& text,
+                   AnalysisResult& result)
+{
+    if (!options.validators.themeToken || !options.themeCatalog)
+        return;
+    if (std::shared_ptr<const QuorlThemeCatalog> catalog = options.themeCatalog()) {
+        if (auto validator = options.validators.themeToken(std::move(catalog)))
+            validator->validate(text, result.diagnostics);
+    }
+}
+
+// Without a catalogue the factory gets null: the project then has no assets.
+void runAssetRef(const QuorlDocumentAnalyzerOptions& options, const SourceText& text,
+                 AnalysisResult& result)
+{
+    if (!options.validators.assetRef)
+        return;
+    std::shared_ptr<const QuorlAssetCatalog> catalog =
+        options.assetCatalog ? options.assetCatalog() : nullptr;
+    if (auto validator = options.validators.assetRef(std::move(catalog)))
+        validator->validate(text, result.diagnostics);
+}
+
+void applySuppressions(AnalysisResult& result, const QString& source)
+{
+    const DiagnosticSuppressions suppressions = DiagnosticSuppressions::parse(source);
+    if (suppressions.isEmpty())
+        return;
+    std::erase_if(result.diagnostics, [&suppressions](const Diagnostic& diagnostic) {
+        return suppressions.suppresses(diagnostic.code, diagnostic.range.start.line);
+    });
+}
+
+// The loader of an analysis given none: no document exists.
+Task<Result<std::optional<QString>>> loadNoDocument(QString)
+{
+    co_return std::optional<QString>();
+}
+
+// The result of a document that does not parse: one parse_error finding and nothing else.
+AnalysisResult parseFailure(const QString& message, SourceMap map, const QString& filePath)
+{
+    QuorlParseOptions emptyParse;
+    emptyParse.sourcePath = filePath;
+    std::shared_ptr<QuorlRootElement> root = QuorlElementParser::fromString(QString(), emptyParse);
+    const SourceRange start = SourceRange::point(map.locationForOffset(0));
+    std::vector<Diagnostic> diagnostics{Diagnostic{DiagnosticSeverity::error, start, message,
+                                                   QStringLiteral("parse_error"), std::nullopt}};
+    return AnalysisResult(nullptr, std::move(root), std::move(map), std::move(diagnostics));
+}
+
+Task<AnalysisResult> analyzeDocumentAsync(QuorlDocumentAnalyzerOptions options, QString source,
+                                          QString filePath, DocumentLoader loader)
+{
+    SourceMap map = SourceMap::fromString(source);
+    AnalyzingObserver observer;
+    QuorlImportParseOptions parseOptions;
+    parseOptions.observer = &observer;
+    if (!loader)
+        loader = loadNoDocument;
+    // A loader that fails (a document that exists but cannot be read) fails the parse. The task
+    // is named so that no temporary of the call lives across the suspension (g++ 12 may destroy
+    // such temporaries twice).
+    Task<Result<std::shared_ptr<QuorlRootElement>>> parsing =
+        QuorlElementParser::asyncFromString(source, filePath, loader, parseOptions);
+    Result<std::shared_ptr<QuorlRootElement>> parsed = co_await std::move(parsing);
+    if (!parsed)
+        co_return parseFailure(parsed.error().message, std::move(map), filePath);
+
+    std::shared_ptr<QuorlRootElement> root = *parsed;
+    AnalysisResult result(observer.ranges, root, map, {}, observer.paramLineOwners);
+    const QSet<QString> dataSources = dataSourceNamesFor(options.registry.get());
+    const DocumentFacts facts{source, dataSources};
+    const SourceText text{source, map, filePath};
+
+    if (options.registry)
+        runElementChecksWithTreeValidators(options, result, source, facts);
+    runCommonValidators(options.validators, result, text, facts);
+    runThemeToken(options, text, result);
+    runFontFamily(options, text, result);
+    runAssetRef(options, text, result);
+    addParserFindings(result, observer, filePath);
+    if (options.validators.dataShape) {
+        // Named, as above.
+        DataShapeInput shapeInput{root, source, map, loader, dataSources};
+        Task<std::vector<Diagnostic>> shapeCheck =
+            options.validators.dataShape->validate(std::move(shapeInput));
+        std::vector<Diagnostic> shapeFindings = co_await std::move(shapeCheck);
+        result.diagnostics.insert(result.diagnostics.end(),
+                                  std::make_move_iterator(shapeFindings.begin()),
+                                  std::make_move_iterator(shapeFindings.end()));
+    }
+    runSlotValidators(options.validators, result, facts);
+    applySuppressions(result, source);
+    co_return result;
+}
+
+} // namespace
+
+QuorlDocumentAnalyzer::QuorlDocumentAnalyzer()
+    : QuorlDocumentAnalyzer(Options())
+{}
+
+QuorlDocumentAnalyzer::QuorlDocumentAnalyzer(Options options)
+    : m_options(std::move(options))
+{}
+
+QSet<QString> QuorlDocumentAnalyzer::dataSourceNames() const
+{
+    return dataSourceNamesFor(m_options.registry.get());
+}
+
+AnalysisResult QuorlDocumentAnalyzer::analyze(const QString& source) const
+{
+    AnalyzingObserver observer;
+    AnalysisResult result = AnalyzingParser::parse(source, &observer);
+    const SourceMap& map = result.sourceMap();
+    const QSet<QString> dataSources = dataSourceNames();
+    const DocumentFacts facts{source, dataSources};
+    const SourceText text{source, map, std::nullopt};
+
+    runCommonValidators(m_options.validators, result, text, facts);
+    runFontFamily(m_options, text, result);
+    runThemeToken(m_options, text, result);
+    runSlotValidators(m_options.validators, result, facts);
+    addParserFindings(result, observer, QString());
+
+    // The element checks read settled values; a tree that cannot be mounted is not checked.
+    if (m_options.registry && result.root() && mountTree(*result.root()))
+        runElementChecksWithTreeValidators(m_options, result, source, facts);
+
+    applySuppressions(result, source);
+    return result;
+}
+
+Task<AnalysisResult> QuorlDocumentAnalyzer::analyzeAsync(QString source, QString filePath,
+                                                         DocumentLoader loader) const
+{
+    // The task holds its own copy of the collaborators, so it may outlive the analyzer.
+    return analyzeDocumentAsync(m_options, std::move(source), std::move(filePath),
+                                std::move(loader));
+}
+
+} // namespace quorl

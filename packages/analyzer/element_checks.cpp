@@ -1,0 +1,511 @@
+#include "analyzer/element_checks.h"
+
+#include "analyzer/analysis_result.h"
+#include "analyzer/builder_registry.h"
+#include "analyzer/closest_names.h"
+#include "analyzer/diagnostic.h"
+#include "analyzer/fix_narrative.h"
+#include "analyzer/object_param_checks.h"
+#include "analyzer/param_locator.h"
+#include "base/value_text.h"
+#include "element_parser/element.h"
+#include "element_parser/subscribe_variable.h"
+#include "web_render/css_value_parser.h"
+
+#include <QHash>
+#include <QRegularExpression>
+
+#include <optional>
+
+namespace quorl {
+
+namespace {
+
+// ---- Tables
+
+struct WebNoOpElement {
+    QStringView name;
+    QStringView reason;
+};
+
+// Elements whose behaviour does not exist on a web page.
+constexpr WebNoOpElement kWebNoOpElements[] = {
+    {u"GestureDetector", u"its taps and drags never fire — use `InkWell`/`Button` for a click, "
+                         u"`Hovered`/`PointerData` for the pointer"},
+    {u"Listener", u"raw pointer events never fire — `PointerData` gives the pointer position"},
+    {u"AbsorbPointer", u"pointer events still reach the subtree"},
+    {u"Tooltip", u"no tooltip appears"},
+    {u"PopScope", u"there is no back gesture to intercept"},
+    {u"RefreshIndicator", u"pull-to-refresh does not exist on a page"},
+    {u"InteractiveViewer", u"pinch and pan do nothing"},
+    {u"MediaQuery", u"it does not branch — use `LayoutBuilder` (container) or `$theme.sizeClass` "
+                    u"(viewport)"},
+    {u"OrientationBuilder",
+     u"`orientation:` never arrives, so a branch on it always takes the same side — use "
+     u"`LayoutBuilder` (the box) or `$theme.sizeClass` (the viewport)"},
+    {u"ViewportData", u"none of its outputs arrive, so a branch on them always takes the same side "
+                      u"— use `LayoutBuilder` (the box) or `$theme.sizeClass` (the viewport)"},
+    {u"DefaultTabController", u"tabs do not switch"},
+    {u"PopupMenuButton", u"the menu never opens"},
+    {u"FocusableActionDetector", u"focus and shortcuts do not fire"},
+    {u"GeoData", u"there is no location — `supported` is false"},
+};
+
+struct WebNoOpParam {
+    QStringView element;
+    QStringView param;
+    QStringView reason;
+};
+
+constexpr QStringView kNoKeyboardReason =
+    u"the page has no on-screen keyboard to dismiss — the browser keeps its own";
+
+// Parameters whose effect does not exist on a web page, in reporting order per element.
+constexpr WebNoOpParam kWebNoOpParams[] = {
+    {u"SingleChildScrollView", u"keyboardDismissBehavior", kNoKeyboardReason},
+    {u"ListView", u"keyboardDismissBehavior", kNoKeyboardReason},
+    {u"MouseRegion", u"onEnter", u"never fires — `Hovered` publishes the hover state"},
+    {u"MouseRegion", u"onExit", u"never fires — `Hovered` publishes the hover state"},
+    {u"MouseRegion", u"onHover", u"never fires — `PointerData` gives the pointer position"},
+};
+
+// Parameters that take a CSS-like length (a number, or a number with a unit).
+bool isLengthParam(const QString& element, const QString& param)
+{
+    static const QHash<QString, QStringList> table = {
+        {QStringLiteral("SizedBox"), {QStringLiteral("width"), QStringLiteral("height")}},
+        {QStringLiteral("SizedBox.square"), {QStringLiteral("dimension")}},
+        {QStringLiteral("Container"), {QStringLiteral("width"), QStringLiteral("height")}},
+        {QStringLiteral("Positioned"),
+         {QStringLiteral("top"), QStringLiteral("bottom"), QStringLiteral("left"),
+          QStringLiteral("right"), QStringLiteral("width"), QStringLiteral("height")}},
+        {QStringLiteral("Flex"), {QStringLiteral("spacing")}},
+        {QStringLiteral("Row"), {QStringLiteral("spacing")}},
+        {QStringLiteral("Column"), {QStringLiteral("spacing")}},
+        {QStringLiteral("Wrap"), {QStringLiteral("spacing"), QStringLiteral("runSpacing")}},
+    };
+    const auto it = table.constFind(element);
+    return it != table.constEnd() && it->contains(param);
+}
+
+bool isScalarHostType(const QString& type)
+{
+    return type == u"String" || type == u"int" || type == u"double" || type == u"bool" ||
+           type == u"num";
+}
+
+// ---- Value forms
+
+bool readsAsDouble(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^[+-]?(?:(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][+-]?\\d+)?|NaN|Infinity)$"));
+    return number.match(text.trimmed()).hasMatch();
+}
+
+bool readsAsInteger(const QString& text)
+{
+    static const QRegularExpression integer(QStringLiteral("^[+-]?(?:0[xX][0-9a-fA-F]+|\\d+)$"));
+    return integer.match(text.trimmed()).hasMatch();
+}
+
+// The colour texts the renderer turns into the colour meant: "#" + six or eight hex digits, or
+// "0x" + eight (with six, the alpha is zero and the colour transparent).
+bool readsAsColor(const QString& text)
+{
+    static const QRegularExpression color(
+        QStringLiteral("^(?:#(?:[0-9a-fA-F]{6}|[0-9a-fA-F]{8})|0[xX][0-9a-fA-F]{8})$"));
+    return color.match(text).hasMatch();
+}
+
+// A reference, binding or expression, settled only when the tree is mounted.
+bool isUnsettledValueText(const QString& text)
+{
+    return text.startsWith(u'$') || text.startsWith(u'{') || text.startsWith(u'@');
+}
+
+bool holdsObjectElement(const Value& value)
+{
+    const QuorlElementRef element = elementOf(value);
+    return element && element->isObjectElement();
+}
+
+const ParamDescriptor* namedParam(const BuilderMetadata& metadata, const QString& name)
+{
+    for (const ParamDescriptor& param : metadata.params) {
+        if (!param.isPositional && param.name == name)
+            return &param;
+    }
+    return nullptr;
+}
+
+// Where one parameter of an element stands in the text, looked up the first time a finding needs
+// it (most parameters have none, and the search is the costly part of the walk).
+class ParamPlace {
+public:
+    ParamPlace(const AnalysisResult& result, const QString& source, const SourceRange& elementRange,
+               const QString& param)
+        : m_result(result)
+        , m_source(source)
+        , m_elementRange(elementRange)
+        , m_param(param)
+    {}
+
+    // The name's range, or the element's when the name is not on the element's line.
+    SourceRange nameRange() { return span() ? span()->nameRange : m_elementRange; }
+    // The value's range, or the element's when the name is not on the element's line.
+    SourceRange valueRange() { return span() ? span()->valueRange : m_elementRange; }
+
+private:
+    const std::optional<ParamValueSpan>& span()
+    {
+        if (!m_searched) {
+            m_span = locateParamValue(m_result.sourceMap(), m_source, m_elementRange, m_param);
+            m_searched = true;
+        }
+        return m_span;
+    }
+
+    const AnalysisResult& m_result;
+    const QString& m_source;
+    const SourceRange& m_elementRange;
+    const QString& m_param;
+    bool m_searched = false;
+    std::optional<ParamValueSpan> m_span;
+};
+
+// ---- The walk
+
+class ElementWalk {
+public:
+    ElementWalk(AnalysisResult& result, const QString& source, const BuilderRegistry& registry,
+                bool website)
+        : m_result(result)
+        , m_source(source)
+        , m_registry(registry)
+        , m_website(website)
+        , m_objectChecks(registry, source)
+    {}
+
+    void visit(const QuorlElement& element, const SourceRange& range);
+
+private:
+    void reportUnknownElement(const QString& name, const SourceRange& range);
+    void checkWebElement(const QString& name, const SourceRange& range);
+    void checkWebParams(const QuorlElement& element, const SourceRange& range);
+    void checkNamedParams(const QuorlElement& element, const BuilderMetadata& metadata,
+                          const SourceRange& range);
+    void checkValue(const ParamDescriptor& declared, const QString& param, const Value& value,
+                    ParamPlace& place, const QString& elementName);
+    void checkRequiredArguments(const QuorlElement& element, const BuilderMetadata& metadata,
+                                const SourceRange& range);
+    bool parentReads(const QuorlElement& element, const QString& param) const;
+
+    void add(DiagnosticSeverity severity, const SourceRange& range, const QString& code,
+             QString message, std::optional<QString> messageRu)
+    {
+        m_result.diagnostics.push_back(
+            Diagnostic{severity, range, std::move(message), code, std::move(messageRu)});
+    }
+    void addWarning(const SourceRange& range, const QString& code, QString message,
+                    std::optional<QString> messageRu)
+    {
+        add(DiagnosticSeverity::warning, range, code, std::move(message), std::move(messageRu));
+    }
+
+    AnalysisResult& m_result;
+    const QString& m_source;
+    const BuilderRegistry& m_registry;
+    const bool m_website;
+    ObjectParamChecks m_objectChecks;
+    // Asked for only when an unknown element turns up.
+    std::optional<QStringList> m_builderNames;
+    std::optional<bool> m_hasStarNames;
+};
+
+void ElementWalk::visit(const QuorlElement& element, const SourceRange& range)
+{
+    if (!element.hasName() || element.name().isEmpty())
+        return;
+    const QString& name = element.name();
+    if (name == u"root")
+        return;
+    if (name.startsWith(u'#')) {
+        m_objectChecks.check(element, range, m_result);
+        return;
+    }
+    if (name.startsWith(u'@') || name.startsWith(u'$') || name == u"import" || name == u"Macros" ||
+        name == u"Chain")
+        return;
+
+    const BuilderMetadata* metadata = m_registry.getBuilder(name);
+    if (!metadata) {
+        if (name.startsWith(u'*')) {
+            // Motion components are checked only by a vocabulary that describes them.
+            if (!m_hasStarNames)
+                m_hasStarNames = m_registry.hasBuilderWithPrefix(u"*");
+            if (!*m_hasStarNames)
+                return;
+        }
+        reportUnknownElement(name, range);
+        return;
+    }
+    if (m_website) {
+        checkWebElement(name, range);
+        checkWebParams(element, range);
+    }
+    checkNamedParams(element, *metadata, range);
+    checkRequiredArguments(element, *metadata, range);
+}
+
+void ElementWalk::reportUnknownElement(const QString& name, const SourceRange& range)
+{
+    if (!m_builderNames)
+        m_builderNames = m_registry.builderNames();
+    FixNarrative narrative;
+    narrative.subject = FixSubject::element;
+    narrative.name = name;
+    narrative.scope = CommentScope::subtree;
+    const QStringList closest = closestNames(name, *m_builderNames, 1, 1);
+    if (!closest.isEmpty())
+        narrative.suggestion = closest.front();
+    addWarning(range, QStringLiteral("unknown_element"),
+               QStringLiteral("Unknown element '") + name + QStringLiteral("' — ") +
+                   narrative.willDo(),
+               QStringLiteral("Неизвестный элемент “") + name + QStringLiteral("” — ") +
+                   narrative.willDoRu());
+}
+
+void ElementWalk::checkWebElement(const QString& name, const SourceRange& range)
+{
+    for (const WebNoOpElement& entry : kWebNoOpElements) {
+        if (entry.name != name)
+            continue;
+        const QString reason = entry.reason.toString();
+        addWarning(range, QStringLiteral("web_no_op"),
+                   u'`' + name + QStringLiteral("` does nothing on a website: ") + reason + u'.',
+                   u'`' + name + QStringLiteral("` на сайте ничего не делает: ") + reason + u'.');
+        return;
+    }
+}
+
+void ElementWalk::checkWebParams(const QuorlElement& element, const SourceRange& range)
+{
+    const QString& name = element.name();
+    for (const WebNoOpParam& entry : kWebNoOpParams) {
+        if (entry.element != name)
+            continue;
+        const QString param = entry.param.toString();
+        if (!element.params().contains(Value(param)))
+            continue;
+        const QString reason = entry.reason.toString();
+        const QString subject = u'`' + name + u'.' + param + u'`';
+        addWarning(range, QStringLiteral("web_no_op"),
+                   subject + QStringLiteral(" does nothing on a website: ") + reason + u'.',
+                   subject + QStringLiteral(" на сайте ничего не делает: ") + reason + u'.');
+    }
+}
+
+bool ElementWalk::parentReads(const QuorlElement& element, const QString& param) const
+{
+    const QuorlElement* parent = element.parent();
+    if (!parent || !parent->hasName())
+        return false;
+    const Value id = element.params().value(Value(QStringLiteral("id")));
+    if (!id.isString())
+        return false;
+    const BuilderMetadata* parentMetadata = m_registry.getBuilder(parent->name());
+    if (!parentMetadata)
+        return false;
+    for (const ChildParamDescriptor& childParam : parentMetadata->childParams) {
+        if (childParam.id == id.toString() && childParam.name == param)
+            return true;
+    }
+    return false;
+}
+
+void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMetadata& metadata,
+                                   const SourceRange& range)
+{
+    if (metadata.params.empty())
+        return;
+    const QString& elementName = element.name();
+    std::optional<QStringList> reactiveNames;
+    std::optional<QStringList> declaredNames;
+
+    for (const auto& [key, value] : element.params()) {
+        if (!key.isString() || holdsObjectElement(value))
+            continue;
+        const QString& param = key.toString();
+        if (param == u"id" || param == u"if" || element.boundVariableNames().contains(param))
+            continue;
+        ParamPlace place(m_result, m_source, range, param);
+        if (parentReads(element, param))
+            continue;
+
+        const ParamDescriptor* declared = namedParam(metadata, param);
+        if (!declared) {
+            if (metadata.dynamicParams)
+                continue;
+            const SourceRange at = place.nameRange();
+            if (!reactiveNames)
+                reactiveNames = element.reactiveVariableNames();
+            if (reactiveNames->contains(param)) {
+                add(DiagnosticSeverity::hint, at, QStringLiteral("adhoc_state"),
+                    QStringLiteral("`@") + param +
+                        QStringLiteral(
+                            "` declares a reactive variable here, not a parameter of '") +
+                        elementName +
+                        QStringLiteral("'. Declare it on a `State` element instead — `State @") +
+                        param + QStringLiteral(":…` — and the subtree reads it the same way."),
+                    QStringLiteral("`@") + param +
+                        QStringLiteral("` объявляет здесь реактивную переменную, а не параметр “") +
+                        elementName +
+                        QStringLiteral("”. Объявите её на элементе `State` — `State @") + param +
+                        QStringLiteral(":…` — поддерево читает её точно так же."));
+                continue;
+            }
+            if (!declaredNames) {
+                declaredNames.emplace();
+                for (const ParamDescriptor& candidate : metadata.params) {
+                    if (!candidate.isPositional)
+                        declaredNames->append(candidate.name);
+                }
+            }
+            FixNarrative narrative;
+            narrative.subject = FixSubject::parameter;
+            narrative.name = param;
+            narrative.scope = CommentScope::line;
+            const QStringList closest = closestNames(param, *declaredNames, 1, 2);
+            if (!closest.isEmpty())
+                narrative.suggestion = closest.front();
+            add(DiagnosticSeverity::hint, at, QStringLiteral("unknown_param"),
+                QStringLiteral("Unknown parameter '") + param + QStringLiteral("' on element '") +
+                    elementName + QStringLiteral("' — ") + narrative.willDo(),
+                QStringLiteral("У элемента “") + elementName + QStringLiteral("” нет параметра “") +
+                    param + QStringLiteral("” — ") + narrative.willDoRu());
+            continue;
+        }
+
+        Value current = value;
+        if (const std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(value))
+            current = variable->value();
+        if (current.isNull())
+            continue;
+        checkValue(*declared, param, current, place, elementName);
+    }
+}
+
+void ElementWalk::checkValue(const ParamDescriptor& declared, const QString& param,
+                             const Value& value, ParamPlace& place, const QString& elementName)
+{
+    // Expressions, callbacks and other objects of a mounted tree are settled at run time.
+    if (value.isHost())
+        return;
+    const QString text = value.isString() ? value.toString() : valueToText(value);
+    if (isUnsettledValueText(text))
+        return;
+
+    auto reportType = [&](const QString& expected, const QString& expectedRu) {
+        addWarning(place.valueRange(), QStringLiteral("type_mismatch"),
+                   QStringLiteral("Expected ") + expected + QStringLiteral(" for '") + param +
+                       QStringLiteral("', got '") + text + u'\'',
+                   QStringLiteral("У “") + param + QStringLiteral("” ожидается ") + expectedRu +
+                       QStringLiteral(", а получено “") + text + u'”');
+    };
+
+    if (isLengthParam(elementName, param)) {
+        if (value.isString() && !CssValueParser::sizeLength(value))
+            reportType(QStringLiteral("a number"), QStringLiteral("число"));
+        return;
+    }
+
+    auto reportNotAllowed = [&](const QString& code, const QStringList& allowed) {
+        const QString list = allowed.join(QStringLiteral(", "));
+        addWarning(place.valueRange(), code,
+                   QStringLiteral("Invalid value '") + text + QStringLiteral("' for '") + param +
+                       QStringLiteral("'. Allowed: ") + list,
+                   QStringLiteral("Недопустимое значение “") + text + QStringLiteral("” у “") +
+                       param + QStringLiteral("”. Допустимы: ") + list);
+    };
+
+    if (declared.allowedValues) {
+        if (!declared.allowedValues->contains(text))
+            reportNotAllowed(QStringLiteral("invalid_param_value"), *declared.allowedValues);
+        return;
+    }
+    if (declared.variants && value.isString()) {
+        QStringList gathered;
+        for (const VariantDescriptor& variant : *declared.variants) {
+            if (variant.tag)
+                gathered.append(*variant.tag);
+            if (variant.allowedValues)
+                gathered.append(*variant.allowedValues);
+        }
+        if (!gathered.isEmpty() && !gathered.contains(text))
+            reportNotAllowed(QStringLiteral("invalid_variant_value"), gathered);
+        return;
+    }
+    if (!value.isString())
+        return;
+
+    QString type = declared.hostType;
+    type.remove(u'?');
+    if (type == u"double") {
+        if (!readsAsDouble(text))
+            reportType(QStringLiteral("a number"), QStringLiteral("число"));
+    } else if (type == u"int") {
+        if (!readsAsInteger(text))
+            reportType(QStringLiteral("an integer"), QStringLiteral("целое число"));
+    } else if (type == u"bool") {
+        if (text != u"true" && text != u"false")
+            reportType(QStringLiteral("'true' or 'false'"), QStringLiteral("true или false"));
+    } else if (type == u"Duration") {
+        // A duration is written bare (300ms, 10s) and parsed as one; any text, quoted "300ms"
+        // included, is dropped by the renderer.
+        reportType(QStringLiteral("duration format (e.g. '300ms', '10s')"),
+                   QStringLiteral("длительность (например, “300ms”, “10s”)"));
+    } else if (type == u"Color") {
+        if (!readsAsColor(text)) {
+            addWarning(place.valueRange(), QStringLiteral("type_mismatch"),
+                       QStringLiteral("Expected color format (e.g. '0xFFRRGGBB' or '#RRGGBB') "
+                                      "for '") +
+                           param + QStringLiteral("', got '") + text + u'\'',
+                       std::nullopt);
+        }
+    }
+}
+
+void ElementWalk::checkRequiredArguments(const QuorlElement& element,
+                                         const BuilderMetadata& metadata, const SourceRange& range)
+{
+    const std::size_t given = element.positionalParams().size();
+    for (const ParamDescriptor& param : metadata.params) {
+        if (!param.isPositional || !param.index || param.hostType.endsWith(u'?') ||
+            param.defaultValue || param.resolver || !isScalarHostType(param.hostType))
+            continue;
+        if (*param.index < 0 || std::size_t(*param.index) < given)
+            continue;
+        addWarning(range, QStringLiteral("missing_required"),
+                   QStringLiteral("Missing required argument '") + param.name +
+                       QStringLiteral("' (position %1) on element '").arg(*param.index) +
+                       element.name() + u'\'',
+                   std::nullopt);
+    }
+}
+
+} // namespace
+
+void runElementChecks(AnalysisResult& result, const QString& source,
+                      const BuilderRegistry& registry, const ProjectKindsSource& projectKinds)
+{
+    const bool website = projectKinds && projectKinds().contains(QStringLiteral("website"));
+    ElementWalk walk(result, source, registry, website);
+    result.forEachElement(
+        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
+            if (element)
+                walk.visit(*element, range);
+        });
+}
+
+} // namespace quorl

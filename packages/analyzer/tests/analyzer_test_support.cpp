@@ -1,0 +1,75 @@
+#include "analyzer_test_support.h"
+
+#include "analyzer/builder_registry.h"
+
+#include <QFile>
+
+namespace quorl::testing {
+
+QString analyzerTestData(const QString& name)
+{
+    QFile file(QStringLiteral(ANALYZER_TESTDATA_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "cannot read test data " << name.toStdString();
+        return QString();
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+std::shared_ptr<const BuilderRegistry> fixtureVocabulary()
+{
+    Result<std::shared_ptr<BuilderRegistry>> registry =
+        BuilderRegistry::fromQuorl(analyzerTestData(QStringLiteral("fixture_vocabulary.quorl")));
+    if (!registry) {
+        ADD_FAILURE() << "the fixture vocabulary does not read: "
+                      << registry.error().message.toStdString();
+        return std::make_shared<BuilderRegistry>();
+    }
+    return *registry;
+}
+
+QString findingAt(const Diagnostic& diagnostic)
+{
+    return QStringLiteral("%1 %2:%3")
+        .arg(diagnostic.code)
+        .arg(diagnostic.range.start.line)
+        .arg(diagnostic.range.start.column);
+}
+
+QStringList findingsAt(const std::vector<Diagnostic>& diagnostics)
+{
+    QStringList found;
+    for (const Diagnostic& diagnostic : diagnostics)
+        found.append(findingAt(diagnostic));
+    return found;
+}
+
+QStringList findingsAt(const std::vector<Diagnostic>& diagnostics, const QString& code)
+{
+    QStringList found;
+    for (const Diagnostic& diagnostic : diagnostics) {
+        if (diagnostic.code == code)
+            found.append(findingAt(diagnostic));
+    }
+    return found;
+}
+
+QStringList findingCodes(const std::vector<Diagnostic>& diagnostics)
+{
+    QStringList codes;
+    for (const Diagnostic& diagnostic : diagnostics)
+        codes.append(diagnostic.code);
+    return codes;
+}
+
+QStringList findingMessages(const std::vector<Diagnostic>& diagnostics, const QString& code)
+{
+    QStringList messages;
+    for (const Diagnostic& diagnostic : diagnostics) {
+        if (diagnostic.code == code)
+            messages.append(diagnostic.message);
+    }
+    return messages;
+}
+
+} // namespace quorl::testing

@@ -1,0 +1,76 @@
+#include "analyzer/validator_chain.h"
+
+#include "analyzer/analysis_result.h"
+#include "analyzer/diagnostic.h"
+
+#include <initializer_list>
+
+namespace quorl {
+
+namespace {
+
+void runText(std::initializer_list<const SourceTextValidator*> validators, const SourceText& text,
+             AnalysisResult& result)
+{
+    for (const SourceTextValidator* validator : validators) {
+        if (validator)
+            validator->validate(text, result.diagnostics);
+    }
+}
+
+void runTree(std::initializer_list<const TreeValidator*> validators, AnalysisResult& result,
+             const DocumentFacts& facts)
+{
+    for (const TreeValidator* validator : validators) {
+        if (validator)
+            validator->validate(result, facts);
+    }
+}
+
+void runVocabulary(const VocabularyTreeValidator* validator, AnalysisResult& result,
+                   const BuilderRegistry& registry)
+{
+    if (validator)
+        validator->validate(result, registry);
+}
+
+} // namespace
+
+ValidatorChain defaultValidatorChain()
+{
+    return ValidatorChain();
+}
+
+void runCommonValidators(const ValidatorChain& chain, AnalysisResult& result,
+                         const SourceText& text, const DocumentFacts& facts)
+{
+    runText({chain.expressionCall.get(), chain.expressionVariable.get(),
+             chain.redundantBraces.get(), chain.importChild.get(), chain.macroSlotDeclaration.get(),
+             chain.sceneRoots.get(), chain.fileLength.get(), chain.duplicateObject.get(),
+             chain.childSlot.get(), chain.nullAsString.get(), chain.flatInterpolation.get()},
+            text, result);
+    runTree({chain.macroCall.get(), chain.duplicateAnchor.get()}, result, facts);
+}
+
+void runSlotValidators(const ValidatorChain& chain, AnalysisResult& result,
+                       const DocumentFacts& facts)
+{
+    runTree({chain.lifecycleSlots.get(), chain.scaffoldSlots.get()}, result, facts);
+}
+
+void runTreeValidatorsAfterElementChecks(const ValidatorChain& chain, AnalysisResult& result,
+                                         const DocumentFacts& facts,
+                                         const BuilderRegistry& registry)
+{
+    runVocabulary(chain.singleChild.get(), result, registry);
+    runVocabulary(chain.sliverPlacement.get(), result, registry);
+    runVocabulary(chain.viewportIntrinsics.get(), result, registry);
+    runTree({chain.decorationConflict.get(), chain.borderStyle.get(),
+             chain.visibilityInsteadOfIf.get(), chain.scene.get()},
+            result, facts);
+    runVocabulary(chain.nestedScroller.get(), result, registry);
+    runTree({chain.videoDoubleControls.get(), chain.authorWeb.get(), chain.inertHandler.get()},
+            result, facts);
+}
+
+} // namespace quorl

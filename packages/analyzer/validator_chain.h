@@ -1,0 +1,170 @@
+#pragma once
+
+// The validators the document analyzer runs, grouped by what they read, and the chain that holds
+// one slot per validator. The analyzer calls the slots in its fixed order and skips empty ones, so
+// a validator joins the analysis by filling its slot in defaultValidatorChain(); tests fill slots
+// with fakes of their own.
+//
+// Validators are constant and stateless: each appends its findings to the list it is given and
+// never removes or reorders findings. They run on the analysing engine's thread; one instance may
+// serve several analyses at once.
+
+#include "analyzer/source_map.h"
+#include "base/result.h"
+
+#include <QSet>
+#include <QString>
+
+#include <qcoro/qcorofwd.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+class AnalysisResult;
+class BuilderRegistry;
+class QuorlAssetCatalog;
+class QuorlFontCatalog;
+class QuorlRootElement;
+class QuorlThemeCatalog;
+struct Diagnostic;
+
+// Loads the text of the document at `path` (an import or a data file, normalised against the
+// analysed document's folder): nothing when there is none, an error when it cannot be read.
+using DocumentLoader = std::function<QCoro::Task<Result<std::optional<QString>>>(QString path)>;
+
+// ---- Validator kinds, by input
+
+// What the text validators read.
+struct SourceText {
+    const QString& source;
+    const SourceMap& map;
+    // The document's path when the analysis knows it (the asynchronous entry).
+    std::optional<QString> filePath;
+};
+
+// Reads the source text only.
+class SourceTextValidator {
+public:
+    virtual ~SourceTextValidator() = default;
+    virtual void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const = 0;
+};
+
+// What the tree validators may read besides the result.
+struct DocumentFacts {
+    const QString& source;
+    // Names of the elements whose outputs arrive asynchronously.
+    const QSet<QString>& dataSourceNames;
+};
+
+// Reads the parsed document; appends to the result's diagnostics.
+class TreeValidator {
+public:
+    virtual ~TreeValidator() = default;
+    virtual void validate(AnalysisResult& result, const DocumentFacts& facts) const = 0;
+};
+
+// Reads the parsed document with the element vocabulary; appends to the result's diagnostics.
+class VocabularyTreeValidator {
+public:
+    virtual ~VocabularyTreeValidator() = default;
+    virtual void validate(AnalysisResult& result, const BuilderRegistry& registry) const = 0;
+};
+
+// What the data-shape check reads: it loads the data files the document names.
+struct DataShapeInput {
+    std::shared_ptr<QuorlRootElement> root;
+    QString source;
+    SourceMap map;
+    DocumentLoader loader;
+    QSet<QString> dataSourceNames;
+};
+
+// Asynchronous: completes with its findings, which the analyzer appends.
+class AsyncDocumentValidator {
+public:
+    virtual ~AsyncDocumentValidator() = default;
+    [[nodiscard]] virtual QCoro::Task<std::vector<Diagnostic>>
+    validate(DataShapeInput input) const = 0;
+};
+
+// Validators made per analysis around one project catalogue. The asset factory is given a null
+// catalogue when the analysis has none: the validator then treats the project as having no assets.
+using FontValidatorFactory = std::function<std::shared_ptr<const SourceTextValidator>(
+    std::shared_ptr<const QuorlFontCatalog> catalog)>;
+using ThemeValidatorFactory = std::function<std::shared_ptr<const SourceTextValidator>(
+    std::shared_ptr<const QuorlThemeCatalog> catalog)>;
+using AssetValidatorFactory = std::function<std::shared_ptr<const SourceTextValidator>(
+    std::shared_ptr<const QuorlAssetCatalog> catalog)>;
+
+// ---- The chain
+
+// One slot per validator, empty until that validator exists. The order of the members is not the
+// order of the run: the analyzer fixes that.
+struct ValidatorChain {
+    // On the source text
+    std::shared_ptr<const SourceTextValidator> expressionCall;
+    std::shared_ptr<const SourceTextValidator> expressionVariable;
+    std::shared_ptr<const SourceTextValidator> redundantBraces;
+    std::shared_ptr<const SourceTextValidator> importChild;
+    std::shared_ptr<const SourceTextValidator> macroSlotDeclaration;
+    std::shared_ptr<const SourceTextValidator> sceneRoots;
+    std::shared_ptr<const SourceTextValidator> fileLength;
+    std::shared_ptr<const SourceTextValidator> duplicateObject;
+    std::shared_ptr<const SourceTextValidator> childSlot;
+    std::shared_ptr<const SourceTextValidator> nullAsString;
+    std::shared_ptr<const SourceTextValidator> flatInterpolation;
+
+    // On the source text, around a project catalogue
+    FontValidatorFactory fontFamily;
+    ThemeValidatorFactory themeToken;
+    AssetValidatorFactory assetRef;
+
+    // On the parsed document
+    std::shared_ptr<const TreeValidator> macroCall;
+    std::shared_ptr<const TreeValidator> duplicateAnchor;
+    std::shared_ptr<const TreeValidator> lifecycleSlots;
+    std::shared_ptr<const TreeValidator> scaffoldSlots;
+    std::shared_ptr<const TreeValidator> decorationConflict;
+    std::shared_ptr<const TreeValidator> borderStyle;
+    std::shared_ptr<const TreeValidator> visibilityInsteadOfIf;
+    std::shared_ptr<const TreeValidator> scene;
+    std::shared_ptr<const TreeValidator> videoDoubleControls;
+    std::shared_ptr<const TreeValidator> authorWeb;
+    std::shared_ptr<const TreeValidator> inertHandler;
+
+    // On the parsed document with the vocabulary
+    std::shared_ptr<const VocabularyTreeValidator> singleChild;
+    std::shared_ptr<const VocabularyTreeValidator> sliverPlacement;
+    std::shared_ptr<const VocabularyTreeValidator> viewportIntrinsics;
+    std::shared_ptr<const VocabularyTreeValidator> nestedScroller;
+
+    // Asynchronous, reading data files
+    std::shared_ptr<const AsyncDocumentValidator> dataShape;
+};
+
+// The validators in force.
+[[nodiscard]] ValidatorChain defaultValidatorChain();
+
+// ---- Running groups of slots (the analyzer's steps)
+
+// The thirteen validators that both entries run in the same order: the text validators from
+// expressionCall to flatInterpolation, then macroCall and duplicateAnchor.
+void runCommonValidators(const ValidatorChain& chain, AnalysisResult& result,
+                         const SourceText& text, const DocumentFacts& facts);
+
+// lifecycleSlots, then scaffoldSlots.
+void runSlotValidators(const ValidatorChain& chain, AnalysisResult& result,
+                       const DocumentFacts& facts);
+
+// The tree validators that end the element checks, in their order: singleChild, sliverPlacement,
+// viewportIntrinsics, decorationConflict, borderStyle, visibilityInsteadOfIf, scene,
+// nestedScroller, videoDoubleControls, authorWeb, inertHandler.
+void runTreeValidatorsAfterElementChecks(const ValidatorChain& chain, AnalysisResult& result,
+                                         const DocumentFacts& facts,
+                                         const BuilderRegistry& registry);
+
+} // namespace quorl
