@@ -616,6 +616,9 @@ TEST_F(DocumentAnalyzerTest, MalformedMarkupIsAnalysedWithoutFailing)
         u"Column\n\t\t\n      \n   Text\n Text\n    Text",
         u"Stack -1 x\n  :# a:1\n#0 b:2",
         u"Text id:{a} if:$b @id:1 @if:2 :#",
+        // An object parameter written twice under a macro use: the first copy and what is nested
+        // in it leave the tree, and so does the use once it is expanded.
+        u"$M\n  #sh\n    #\n  #sh\n@M",
     };
     const QuorlDocumentAnalyzer analyzer = analyzerWithVocabulary(recordingChain());
     for (const char16_t* text : sources) {
