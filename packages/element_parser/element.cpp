@@ -50,6 +50,25 @@ Value newVariableValue(Value initial)
     return Value(HostRef(QuorlSubscribeVariable::create(std::move(initial))));
 }
 
+// Whether `value` is (or is a variable that now holds) `reader` or an element that encloses it: an
+// object parameter read back from inside itself ("#box" with "ref: $box" below it). Holding it
+// would make the element own itself, a cycle that is never freed.
+bool holdsEnclosingElement(const QuorlElement& reader, const Value& value)
+{
+    QuorlElementRef element = elementOf(value);
+    if (!element) {
+        if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(value))
+            element = elementOf(variable->value());
+    }
+    if (!element)
+        return false;
+    for (const QuorlElement* enclosing = &reader; enclosing; enclosing = enclosing->parent()) {
+        if (enclosing == element.get())
+            return true;
+    }
+    return false;
+}
+
 // Adds every entry of `from` to `into`, replacing equal keys.
 void mergeInto(ValueMap& into, const ValueMap& from)
 {
@@ -425,7 +444,9 @@ Value QuorlElement::parseStringValue(const QString& text) const
 {
     if (text.startsWith(u'$')) {
         QString name = getParseKeyOrValue(text.mid(1));
-        return m_parent ? m_parent->getVariableValue(name) : Value();
+        Value value = m_parent ? m_parent->getVariableValue(name) : Value();
+        // A reference to an enclosing element reads as null: an element cannot hold what holds it.
+        return holdsEnclosingElement(*this, value) ? Value() : value;
     }
     return parseLiteralValue(text);
 }

@@ -190,7 +190,8 @@ public:
     Value getVariableValue(const QString& name) const;
     // The macro definition visible under `name` ("@" included), or null.
     std::shared_ptr<QuorlMacrosElement> getMacrosElement(const QString& name) const;
-    // The value a literal token stands for; "$name" reads a variable from the parent's chain.
+    // The value a literal token stands for; "$name" reads a variable from the parent's chain (null
+    // when it names this element or one that encloses it, which this element cannot hold).
     Value parseStringValue(const QString& text) const;
     // The full name for a packed alias (also after "@" or "$"); the text itself when the document
     // is not packed or the alias is unknown.

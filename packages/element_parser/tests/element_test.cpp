@@ -171,6 +171,52 @@ TEST_F(ElementTest, FailedPreparationKeepsTheElementMountedWithWhatWasPrepared)
     EXPECT_TRUE(box->setMountedToWidgetTree().has_value());
 }
 
+TEST_F(ElementTest, AReferenceToAnEnclosingObjectReadsAsNull)
+{
+    // Each of these would make an object parameter hold itself or the object that holds it, a
+    // cycle that keeps the subtree alive after the document is dropped.
+    const char* sources[] = {
+        "Box\n  #outer\n    #inner ref:$outer",
+        "Box\n  #outer\n    #inner $outer",
+        "Box\n  #outer\n    #inner @ref:$outer",
+        "Box\n  #outer\n    #inner items:[$outer]",
+        "# $",
+    };
+    for (const char* text : sources) {
+        SCOPED_TRACE(text);
+        parse(QString::fromUtf8(text));
+        std::weak_ptr<QuorlElement> watched;
+        if (QuorlElementRef outer = elementOf(child()->params().value(Value(u"outer")))) {
+            QuorlElementRef inner = elementOf(outer->params().value(Value(u"inner")));
+            ASSERT_TRUE(inner);
+            ASSERT_TRUE(child()->setMountedToWidgetTree().has_value());
+            for (const auto& [key, value] : inner->params())
+                EXPECT_FALSE(elementOf(plainValue(value))) << key.toString().toStdString();
+            for (const Value& value : inner->positionalParams())
+                EXPECT_FALSE(elementOf(value));
+            watched = outer;
+        } else {
+            ASSERT_TRUE(m_root->setMountedToWidgetTree().has_value());
+            watched = elementOf(m_root->params().value(Value(u"")));
+            ASSERT_FALSE(watched.expired());
+        }
+        m_root.reset();
+        EXPECT_TRUE(watched.expired());
+    }
+}
+
+TEST_F(ElementTest, AReferenceToAnObjectOutsideTheReaderStillReadsIt)
+{
+    parse(QStringLiteral("Box\n  #style size:2\n  Text $style"));
+    QuorlElementRef box = child();
+    QuorlElementRef text = onlyChildOf(box);
+    ASSERT_TRUE(box->setMountedToWidgetTree().has_value());
+    ASSERT_TRUE(text->setMountedToWidgetTree().has_value());
+    ASSERT_EQ(text->positionalParams().size(), 1u);
+    EXPECT_EQ(elementOf(text->positionalParams().front()),
+              elementOf(box->params().value(Value(u"style"))));
+}
+
 TEST_F(ElementTest, ObjectParametersAreMountedWithTheirElement)
 {
     parse(QStringLiteral("Field\n  #decoration @color:red"));
