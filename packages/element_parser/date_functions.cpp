@@ -187,11 +187,15 @@ public:
             TRY_ASSIGN(truncated, truncateArgument(n.toDouble(), name()));
             days = truncated;
         }
-        // Beyond the calendar's range no date exists; the reader of the result refuses it.
+        // Far beyond the calendar's range; the clamp keeps the day count within an int.
         days = std::clamp<std::int64_t>(days, -200000000, 200000000);
         // The calendar keeps the wall-clock time across daylight-saving changes.
-        return Value(timestampOfLocal(date->year, date->month, date->day + int(days), date->hour,
-                                      date->minute, date->second));
+        const std::int64_t moved = timestampOfLocal(date->year, date->month, date->day + int(days),
+                                                    date->hour, date->minute, date->second);
+        if (moved > kMaxTimestamp || moved < -kMaxTimestamp)
+            return fail(QString(markup_errors::kEvaluation),
+                        name() + QStringLiteral(": the date is beyond ±8640000000000000 ms"));
+        return Value(moved);
     }
 };
 

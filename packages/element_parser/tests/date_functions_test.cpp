@@ -65,6 +65,11 @@ TEST_P(DateFunctionsTest, DayKeysAndReportsOfTheDateReader)
         {"parseDate('')", "null"},
         {"parseDate(5)", "null"},
         {"addDays('2026-07-01', '1')", "null"},
+        // No date lies that far; the call fails instead of giving one that cannot be read.
+        {"addDays(0, 200000000)", "null",
+         "expression failed: addDays: the date is beyond ±8640000000000000 ms"},
+        {"addDays(0, -200000000)", "null",
+         "expression failed: addDays: the date is beyond ±8640000000000000 ms"},
         {"daysBetween(null, '2026-07-01')", "0"},
         {"daysBetween('x', '2026-07-01')", "0",
          "daysBetween: argument 1 is not a date (\"x\") — ms since epoch or an ISO-8601 string"},
