@@ -12,21 +12,7 @@ bool ElementRanges::insert(const std::shared_ptr<QuorlElement>& element, Element
         return false;
     m_index.insert(element.get(), m_entries.size());
     m_entries.push_back({element, span});
-    holdAncestorsOf(*element);
     return true;
-}
-
-void ElementRanges::holdAncestorsOf(const QuorlElement& element)
-{
-    for (QuorlElement* ancestor = element.parent(); ancestor; ancestor = ancestor->parent()) {
-        if (m_heldAncestors.contains(ancestor))
-            return;
-        std::shared_ptr<QuorlElement> held = ancestor->weak_from_this().lock();
-        if (!held)
-            return;
-        m_heldAncestors.insert(ancestor);
-        m_ancestors.push_back(std::move(held));
-    }
 }
 
 bool ElementRanges::contains(const QuorlElement* element) const

@@ -14,7 +14,6 @@
 #include "element_parser/parse_observer.h"
 
 #include <QHash>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -38,9 +37,9 @@ struct ElementSpan {
 };
 
 // Identity map from element to span, in insertion order (which is source order). Holds the
-// elements alive, and with them the ancestors they had when they were recorded: the parse may
-// later drop an element from the tree (a macro use replaced by its expansion, an object
-// parameter written twice) while a recorded element still links to it as its parent.
+// elements alive, also those the parse later dropped from the tree (an element replaced by its
+// sibling group, an object parameter written twice); such an element has no parent once its
+// parent is gone.
 class ElementRanges {
 public:
     struct Entry {
@@ -57,12 +56,8 @@ public:
     [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }
 
 private:
-    void holdAncestorsOf(const QuorlElement& element);
-
     std::vector<Entry> m_entries;
     QHash<const QuorlElement*, std::size_t> m_index;
-    std::vector<std::shared_ptr<QuorlElement>> m_ancestors;
-    QSet<const QuorlElement*> m_heldAncestors;
 };
 
 // Map from the offset of a parameter continuation line to the element it belongs to, in

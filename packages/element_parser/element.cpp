@@ -374,7 +374,7 @@ QStringList QuorlElement::reactiveVariableNames() const
 bool QuorlElement::hasVariable(const QString& name) const
 {
     bool dotted = name.contains(u'.');
-    for (const QuorlElement* element = this; element; element = element->m_parent) {
+    for (const QuorlElement* element = this; element; element = element->parent()) {
         bool skipped = !element->m_evaluatingParam.isNull() && name == element->m_evaluatingParam;
         if (!skipped && element->m_params.contains(Value(name)))
             return true;
@@ -393,9 +393,10 @@ Value QuorlElement::lookUpPlainName(const QString& name) const
             if (const Value* value = element->m_params.find(Value(name)))
                 return *value;
         }
-        if (!element->m_parent)
+        const QuorlElement* parent = element->parent();
+        if (!parent)
             break;
-        element = element->m_parent;
+        element = parent;
     }
     if (element->m_variableResolver)
         return element->m_variableResolver(name);
@@ -423,7 +424,7 @@ Value QuorlElement::getVariableValue(const QString& name) const
 
 std::shared_ptr<QuorlMacrosElement> QuorlElement::getMacrosElement(const QString& name) const
 {
-    for (const QuorlElement* element = this; element; element = element->m_parent) {
+    for (const QuorlElement* element = this; element; element = element->parent()) {
         if (element->isMultiChild()) {
             const auto& children = static_cast<const QuorlMultiChildElement*>(element)->children();
             for (const QuorlElementRef& child : children) {
@@ -444,7 +445,8 @@ Value QuorlElement::parseStringValue(const QString& text) const
 {
     if (text.startsWith(u'$')) {
         QString name = getParseKeyOrValue(text.mid(1));
-        Value value = m_parent ? m_parent->getVariableValue(name) : Value();
+        const QuorlElement* parent = this->parent();
+        Value value = parent ? parent->getVariableValue(name) : Value();
         // A reference to an enclosing element reads as null: an element cannot hold what holds it.
         return holdsEnclosingElement(*this, value) ? Value() : value;
     }
@@ -465,10 +467,19 @@ QString QuorlElement::getParseKeyOrValue(const QString& text) const
 
 // ---- Tree
 
+void QuorlElement::ParentLink::set(QuorlElement* element)
+{
+    m_element = element;
+    m_life = element ? element->weak_from_this() : std::weak_ptr<QuorlElement>();
+    // An element that is not owned through a shared pointer (built on the stack by a caller) is
+    // trusted as a plain pointer.
+    m_tracked = !m_life.expired();
+}
+
 void QuorlElement::linkChild(QuorlElement& child, std::int64_t depth)
 {
     child.m_root = m_root;
-    child.m_parent = this;
+    child.m_parent.set(this);
     child.m_depth = depth;
 }
 
@@ -489,7 +500,7 @@ Result<void> QuorlElement::visitChildElements(const ChildVisitor&) const
 
 void QuorlElement::adoptPlaceAndContentOf(QuorlElement& old)
 {
-    m_parent = old.m_parent;
+    m_parent.set(old.parent());
     m_root = old.m_root;
     m_depth = old.m_depth;
     m_lineDepth = old.m_lineDepth;
@@ -529,9 +540,9 @@ void QuorlElement::adoptPlaceAndContentOf(QuorlElement& old)
     // is about to leave the tree.
     auto reparent = [&](const Value& value) {
         QuorlElementRef object = elementOf(value);
-        if (!object || object->m_parent != &old)
+        if (!object || object->parent() != &old)
             return;
-        object->m_parent = this;
+        object->m_parent.set(this);
         if (object->m_sourceParent.lock().get() == &old)
             object->m_sourceParent = self;
     };
@@ -583,7 +594,7 @@ Result<QuorlElementRef> QuorlElement::clone(CloneContext& context, QuorlElement&
 Result<void> QuorlElement::deepClone(CloneContext& context, QuorlElement& newParent,
                                      QuorlElement& copy) const
 {
-    copy.m_parent = &newParent;
+    copy.m_parent.set(&newParent);
     copy.m_root = newParent.m_root;
     copy.m_depth = newParent.m_depth + 1;
     copy.m_lineDepth = m_lineDepth;

@@ -84,7 +84,9 @@ public:
     // ---- Links
 
     QuorlRootElement* root() const { return m_root; }
-    QuorlElement* parent() const { return m_parent; }
+    // Null once the parent is gone: an element can outlive its parent when someone keeps it after
+    // it left the tree (a replaced object parameter, an element the analyzer recorded).
+    QuorlElement* parent() const { return m_parent.get(); }
     // The element whose line this element's line was indented under.
     QuorlElementRef sourceParent() const { return m_sourceParent.lock(); }
     // Tree depth: the root answers -1, its children 0.
@@ -97,7 +99,7 @@ public:
     const VariableResolver& variableResolver() const { return m_variableResolver; }
 
     void setRoot(QuorlRootElement* root) { m_root = root; }
-    void setParent(QuorlElement* parent) { m_parent = parent; }
+    void setParent(QuorlElement* parent) { m_parent.set(parent); }
     void setSourceParent(const QuorlElementRef& sourceParent) { m_sourceParent = sourceParent; }
     void setDepth(std::int64_t depth) { m_depth = depth; }
     void setLineDepth(std::int64_t lineDepth) { m_lineDepth = lineDepth; }
@@ -258,8 +260,21 @@ private:
     [[nodiscard]] Result<void> mountObjectElements();
     Value lookUpPlainName(const QString& name) const;
 
+    // A plain pointer to the parent, checked against the parent's lifetime when the parent is
+    // owned through a shared pointer (as every parsed element is).
+    class ParentLink {
+    public:
+        QuorlElement* get() const { return m_tracked && m_life.expired() ? nullptr : m_element; }
+        void set(QuorlElement* element);
+
+    private:
+        QuorlElement* m_element = nullptr;
+        std::weak_ptr<QuorlElement> m_life;
+        bool m_tracked = false;
+    };
+
     QuorlRootElement* m_root = nullptr;
-    QuorlElement* m_parent = nullptr;
+    ParentLink m_parent;
     std::weak_ptr<QuorlElement> m_sourceParent;
     std::weak_ptr<QuorlElement> m_clonedFrom;
     VariableResolver m_variableResolver;

@@ -306,6 +306,22 @@ TEST_F(ElementTest, PromotionMovesObjectParametersToTheMultiElement)
     }
 }
 
+TEST_F(ElementTest, AnElementThatOutlivesItsParentHasNone)
+{
+    auto box = std::make_shared<QuorlSingleElement>();
+    box->setName(QStringLiteral("Box"));
+    auto text = std::make_shared<QuorlSingleElement>();
+    box->addChild(text);
+    EXPECT_EQ(text->parent(), box.get());
+    box.reset();
+    EXPECT_EQ(text->parent(), nullptr);
+
+    // A parent that is not owned through a shared pointer is taken as it is.
+    QuorlSingleElement unowned;
+    text->setParent(&unowned);
+    EXPECT_EQ(text->parent(), &unowned);
+}
+
 TEST_F(ElementTest, ChangingChildrenDuringAVisitFails)
 {
     parse(QStringLiteral("Column\n  A\n  B"));
