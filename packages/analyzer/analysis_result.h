@@ -43,9 +43,8 @@ public:
     // The element's recorded range, or none (expansion copies, elements of imported documents).
     [[nodiscard]] std::optional<SourceRange> rangeOfElement(const QuorlElement* element) const;
     // Calls `visit` for each recorded element with its range, in source order.
-    void forEachElement(
-        const std::function<void(const std::shared_ptr<QuorlElement>&, const SourceRange&)>& visit)
-        const;
+    void forEachElement(const std::function<void(const std::shared_ptr<QuorlElement>&,
+                                                 const SourceRange&)>& visit) const;
     // The innermost recorded element whose range holds the offset (start <= offset < end; among
     // equal lengths the earliest recorded), or null.
     [[nodiscard]] QuorlElement* elementAtOffset(int offset) const;

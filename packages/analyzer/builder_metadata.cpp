@@ -38,4 +38,39 @@ bool operator==(const ParamDescriptor& a, const ParamDescriptor& b)
            a.resolver == b.resolver && a.isList == b.isList && a.listType == b.listType;
 }
 
+const ParamDescriptor* findNamedParam(const std::vector<ParamDescriptor>& params,
+                                      const QString& name)
+{
+    for (const ParamDescriptor& param : params) {
+        if (!param.isPositional && param.name == name)
+            return &param;
+    }
+    return nullptr;
+}
+
+const ParamDescriptor* findPositionalParam(const std::vector<ParamDescriptor>& params, int index)
+{
+    for (const ParamDescriptor& param : params) {
+        if (param.isPositional && param.index == index)
+            return &param;
+    }
+    return nullptr;
+}
+
+QStringList namedParamNames(const std::vector<ParamDescriptor>& params)
+{
+    QStringList names;
+    for (const ParamDescriptor& param : params) {
+        if (!param.isPositional)
+            names.append(param.name);
+    }
+    return names;
+}
+
+bool isScalarHostType(QStringView type)
+{
+    return type == u"String" || type == u"int" || type == u"double" || type == u"bool" ||
+           type == u"num";
+}
+
 } // namespace quorl

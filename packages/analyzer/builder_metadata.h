@@ -133,6 +133,19 @@ struct ValueTypeMetadata {
     [[nodiscard]] std::optional<QString> summary() const { return descriptor.summary(); }
 };
 
+// ---- Lookups over parameter lists
+
+// The first named (not positional) descriptor called `name`, or null.
+[[nodiscard]] const ParamDescriptor* findNamedParam(const std::vector<ParamDescriptor>& params,
+                                                    const QString& name);
+// The first positional descriptor at `index`, or null.
+[[nodiscard]] const ParamDescriptor* findPositionalParam(const std::vector<ParamDescriptor>& params,
+                                                         int index);
+// The names of the named descriptors, in order.
+[[nodiscard]] QStringList namedParamNames(const std::vector<ParamDescriptor>& params);
+// "String", "int", "double", "bool" or "num" (without a trailing "?").
+[[nodiscard]] bool isScalarHostType(QStringView type);
+
 // What a value type is used by. Nothing records usages yet; the registry's table stays empty.
 struct ValueTypeUsage {
     QStringList elements;

@@ -88,12 +88,6 @@ bool isLengthParam(const QString& element, const QString& param)
     return it != table.constEnd() && it->contains(param);
 }
 
-bool isScalarHostType(const QString& type)
-{
-    return type == u"String" || type == u"int" || type == u"double" || type == u"bool" ||
-           type == u"num";
-}
-
 // ---- Value forms
 
 bool readsAsDouble(const QString& text)
@@ -118,25 +112,10 @@ bool readsAsColor(const QString& text)
     return color.match(text).hasMatch();
 }
 
-// A reference, binding or expression, settled only when the tree is mounted.
-bool isUnsettledValueText(const QString& text)
-{
-    return text.startsWith(u'$') || text.startsWith(u'{') || text.startsWith(u'@');
-}
-
 bool holdsObjectElement(const Value& value)
 {
     const QuorlElementRef element = elementOf(value);
     return element && element->isObjectElement();
-}
-
-const ParamDescriptor* namedParam(const BuilderMetadata& metadata, const QString& name)
-{
-    for (const ParamDescriptor& param : metadata.params) {
-        if (!param.isPositional && param.name == name)
-            return &param;
-    }
-    return nullptr;
 }
 
 // Where one parameter of an element stands in the text, looked up the first time a finding needs
@@ -343,7 +322,7 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
         if (parentReads(element, param))
             continue;
 
-        const ParamDescriptor* declared = namedParam(metadata, param);
+        const ParamDescriptor* declared = findNamedParam(metadata.params, param);
         if (!declared) {
             if (metadata.dynamicParams)
                 continue;
@@ -495,6 +474,11 @@ void ElementWalk::checkRequiredArguments(const QuorlElement& element,
 }
 
 } // namespace
+
+bool isUnsettledValueText(const QString& text)
+{
+    return text.startsWith(u'$') || text.startsWith(u'{') || text.startsWith(u'@');
+}
 
 void runElementChecks(AnalysisResult& result, const QString& source,
                       const BuilderRegistry& registry, const ProjectKindsSource& projectKinds)

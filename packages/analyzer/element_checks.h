@@ -26,6 +26,10 @@ class BuilderRegistry;
 // The kinds of the open project ("website", ...).
 using ProjectKindsSource = std::function<QSet<QString>()>;
 
+// A reference ("$"), binding ("@") or expression ("{"), settled only when the tree is mounted;
+// the checks leave such values alone.
+[[nodiscard]] bool isUnsettledValueText(const QString& text);
+
 // Walks the result's recorded elements in source order and appends the findings to its
 // diagnostics. The document counts as a web site when `projectKinds` is set and its set holds
 // "website".

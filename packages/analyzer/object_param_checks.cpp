@@ -4,6 +4,7 @@
 #include "analyzer/builder_registry.h"
 #include "analyzer/closest_names.h"
 #include "analyzer/diagnostic.h"
+#include "analyzer/element_checks.h"
 #include "analyzer/object_param_resolver.h"
 #include "analyzer/param_locator.h"
 #include "element_parser/element_kinds.h"
@@ -36,12 +37,6 @@ bool isLengthLikeObject(const QString& key)
     return key == u"padding" || key == u"margin" || key == u"minimum" || key == u"constraints";
 }
 
-bool isScalarTypeName(const QString& type)
-{
-    return type == u"String" || type == u"int" || type == u"double" || type == u"bool" ||
-           type == u"num";
-}
-
 // Holds a plain value: no fields, no variants, no list, no resolver, and a scalar type.
 bool isScalarDescriptor(const ParamDescriptor& descriptor)
 {
@@ -51,7 +46,7 @@ bool isScalarDescriptor(const ParamDescriptor& descriptor)
     QString type = descriptor.hostType;
     if (type.endsWith(u'?'))
         type.chop(1);
-    return isScalarTypeName(type);
+    return isScalarHostType(type);
 }
 
 bool isObjectParam(const QuorlElement& element)
@@ -68,42 +63,6 @@ bool holdsObjectParam(const Value& value)
 {
     const QuorlElementRef element = elementOf(value);
     return element && isObjectParam(*element);
-}
-
-// A reference, binding or expression that is settled only when the tree is mounted.
-bool isUnsettledFieldText(const QString& text)
-{
-    return text.startsWith(u'$') || text.startsWith(u'{') || text.startsWith(u'@');
-}
-
-const ParamDescriptor* namedDescriptor(const std::vector<ParamDescriptor>& descriptors,
-                                       const QString& name)
-{
-    for (const ParamDescriptor& descriptor : descriptors) {
-        if (!descriptor.isPositional && descriptor.name == name)
-            return &descriptor;
-    }
-    return nullptr;
-}
-
-const ParamDescriptor* positionalDescriptor(const std::vector<ParamDescriptor>& descriptors,
-                                            int index)
-{
-    for (const ParamDescriptor& descriptor : descriptors) {
-        if (descriptor.isPositional && descriptor.index == index)
-            return &descriptor;
-    }
-    return nullptr;
-}
-
-QStringList namedDescriptorNames(const std::vector<ParamDescriptor>& descriptors)
-{
-    QStringList names;
-    for (const ParamDescriptor& descriptor : descriptors) {
-        if (!descriptor.isPositional)
-            names.append(descriptor.name);
-    }
-    return names;
 }
 
 std::optional<QString> nearestName(const QString& name, const QStringList& candidates)
@@ -168,7 +127,7 @@ std::optional<QString> suggestVariant(const QuorlElement& object,
     for (const VariantDescriptor& variant : variants) {
         if (!variant.tag)
             continue;
-        const QStringList names = namedDescriptorNames(variant.params);
+        const QStringList names = namedParamNames(variant.params);
         if (names.isEmpty())
             continue;
         bool coversAll = true;
@@ -258,14 +217,14 @@ void ObjectParamChecks::check(const QuorlElement& objectParam, const SourceRange
 
     if (!positional) {
         const QString key = name.mid(1);
-        const ParamDescriptor* declared = namedDescriptor(*candidates, key);
+        const ParamDescriptor* declared = findNamedParam(*candidates, key);
         if (!declared) {
             QString message = QStringLiteral("Unknown nested parameter '#") + key +
                               QStringLiteral("' on element '") + ownerName + u'\'';
             QString messageRu = QStringLiteral("У элемента “") + ownerName +
                                 QStringLiteral("” нет вложенного параметра “#") + key + u'”';
             if (const std::optional<QString> suggestion =
-                    nearestName(key, namedDescriptorNames(*candidates))) {
+                    nearestName(key, namedParamNames(*candidates))) {
                 message +=
                     QStringLiteral(" (did you mean '#") + *suggestion + QStringLiteral("'?)");
                 messageRu += QStringLiteral(" (возможно, имелось в виду “#") + *suggestion +
@@ -296,7 +255,7 @@ void ObjectParamChecks::check(const QuorlElement& objectParam, const SourceRange
         const int index = name.mid(1).toInt(&isNumber);
         if (!isNumber)
             return;
-        if (const ParamDescriptor* declared = positionalDescriptor(*candidates, index)) {
+        if (const ParamDescriptor* declared = findPositionalParam(*candidates, index)) {
             checkFields(objectParam, range, *declared, result);
             return;
         }
@@ -387,7 +346,7 @@ void ObjectParamChecks::checkFieldList(const QuorlElement& object, const SourceR
     if (fields.empty())
         return;
     const bool lengthLike = isLengthLikeObject(object.name().mid(1));
-    const QStringList fieldNames = namedDescriptorNames(fields);
+    const QStringList fieldNames = namedParamNames(fields);
     std::optional<std::vector<int>> paramLines;
     auto locate = [&](const QString& key) {
         if (!paramLines)
@@ -401,11 +360,11 @@ void ObjectParamChecks::checkFieldList(const QuorlElement& object, const SourceR
         const QString& key = keyValue.toString();
         if (key == u"id" || key == u"if")
             continue;
-        if (namedDescriptor(fields, key)) {
+        if (findNamedParam(fields, key)) {
             if (!lengthLike || !value.isString())
                 continue;
             const QString& text = value.toString();
-            if (isUnsettledFieldText(text) || CssValueParser::sizeLength(value))
+            if (isUnsettledValueText(text) || CssValueParser::sizeLength(value))
                 continue;
             const std::optional<ParamValueSpan> span = locate(key);
             addObjectFinding(result, DiagnosticSeverity::warning, span ? span->valueRange : range,

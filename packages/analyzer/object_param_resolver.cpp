@@ -59,22 +59,7 @@ const ParamDescriptor* findPositional(const std::vector<ParamDescriptor>& candid
 {
     bool ok = false;
     const int index = indexText.toInt(&ok, 10);
-    if (!ok)
-        return nullptr;
-    auto found = std::find_if(candidates.begin(), candidates.end(),
-                              [index](const ParamDescriptor& candidate) {
-                                  return candidate.isPositional && candidate.index == index;
-                              });
-    return found == candidates.end() ? nullptr : &*found;
-}
-
-const ParamDescriptor* findKeyed(const std::vector<ParamDescriptor>& candidates, const QString& key)
-{
-    auto found = std::find_if(candidates.begin(), candidates.end(),
-                              [&key](const ParamDescriptor& candidate) {
-                                  return !candidate.isPositional && candidate.name == key;
-                              });
-    return found == candidates.end() ? nullptr : &*found;
+    return ok ? findPositionalParam(candidates, index) : nullptr;
 }
 
 } // namespace
@@ -104,7 +89,7 @@ std::optional<ParamDescriptor> ObjectParamResolver::resolve(const QuorlElement& 
         } else {
             const ParamDescriptor* match = isListItem(object)
                                                ? findPositional(candidates, keyOf(object))
-                                               : findKeyed(candidates, keyOf(object));
+                                               : findNamedParam(candidates, keyOf(object));
             if (match)
                 current = *match;
             else

@@ -4,7 +4,10 @@ namespace quorl {
 
 QString SourceLocation::toString() const
 {
-    return QStringLiteral("SourceLocation(%1, line: %2, column: %3)").arg(offset).arg(line).arg(column);
+    return QStringLiteral("SourceLocation(%1, line: %2, column: %3)")
+        .arg(offset)
+        .arg(line)
+        .arg(column);
 }
 
 QString SourceRange::toString() const
