@@ -9,6 +9,7 @@
 #include "element_parser/expression_context.h"
 #include "element_parser/function_arguments.h"
 #include "element_parser/local_calendar.h"
+#include "element_parser/markup_errors.h"
 #include "element_parser/result_limit.h"
 
 #include <algorithm>
