@@ -84,9 +84,13 @@ bool EditDocument::isPacked() const
 
 QuorlElementRef EditDocument::findByOffset(qint64 offset) const
 {
+    // No element stands at a negative offset (-1 marks elements without a place), and the
+    // document root is no element to edit, although a top-level parameter line gives it an offset.
+    if (offset < 0)
+        return nullptr;
     const QuorlElement* copyFound = nullptr;
     const QuorlElement* found = findFirstElement([&](const QuorlElement& element) {
-        if (element.sourceOffset() != offset)
+        if (element.sourceOffset() != offset || element.kind() == QuorlElementKind::Root)
             return false;
         // An element written in this document wins over a macro copy of it.
         if (!isMacroCopy(element))

@@ -68,167 +68,200 @@ QString s(const char* text)
 
 INSTANTIATE_TEST_SUITE_P(
     SetParam, StructuralWriteTest,
-    ::testing::Values(
-        WriteCase{"ReplacesTheValueInPlace", s("Text \"a\" size:12 color:red\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("size")}, s("14"));
-                  },
-                  s("Text \"a\" size:14 color:red\n")},
-        WriteCase{"AppendsAMissingParameter", s("Text \"a\"\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("size")}, s("14"));
-                  },
-                  s("Text \"a\" size:14\n")},
-        WriteCase{"AppendsBeforeATrailingComment", s("Text 'a' // greeting\nRow\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("size")}, s("14"));
-                  },
-                  s("Text 'a' size:14 // greeting\nRow\n")},
-        WriteCase{"KeepsTheBlankOfNameColonBlankValue", s("Box\n  width: 10\n  Text 'a'\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Box"), {s("width")}, s("20"));
-                  },
-                  s("Box\n  width: 20\n  Text 'a'\n")},
-        WriteCase{"ChangesTheValueTheParserKeeps", s("Text 'a' size:12\n  size: 13\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("size")}, s("14"));
-                  },
-                  s("Text 'a' size:12\n  size: 14\n")},
-        WriteCase{"KeepsAReactiveParameterReactive", s("State @count:0\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "State"), {s("count")}, s("5"));
-                  },
-                  s("State @count:5\n")},
-        WriteCase{"AppendsAfterAnExpressionThatRunsOverLines",
-                  s("Total value:{\n  a +\n  b\n}\nNext\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Total"), {s("size")}, s("2"));
-                  },
-                  s("Total value:{\n  a +\n  b\n} size:2\nNext\n")},
-        WriteCase{"ReplacesASingleQuotedValueWithBlanks", s("Text label:'a b' size:1\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("label")},
-                                                           s("'c'"));
-                  },
-                  s("Text label:'c' size:1\n")},
-        WriteCase{"InsertsBeforeTheCarriageReturnOfACrlfLine", s("Text 'a'\r\nRow\r\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("size")}, s("14"));
-                  },
-                  s("Text 'a' size:14\r\nRow\r\n")},
-        WriteCase{"CreatesAMissingBlockLineUnderTheHeader", s("Box color:red\n  Text 'a'\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Box"),
-                                                           {s("#padding"), s("left")}, s("8"));
-                  },
-                  s("Box color:red\n  #padding left:8\n  Text 'a'\n")},
-        WriteCase{"CreatesBlockLinesWithTheFilesLineEnding", s("Box\r\n  Text 'a'\r\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Box"),
-                                                           {s("#padding"), s("left")}, s("8"));
-                  },
-                  s("Box\r\n  #padding left:8\r\n  Text 'a'\r\n")},
-        WriteCase{"CreatesNestedBlocksOneLevelAtATime", s("Field\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(
-                          t, at(t, "Field"), {s("#decoration"), s("#shadow"), s("blur")}, s("2"));
-                  },
-                  s("Field\n  #decoration\n    #shadow blur:2\n")},
-        WriteCase{"CreatesABlockAtTheEndOfADocumentWithoutFinalLineFeed", s("Box"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Box"),
-                                                           {s("#padding"), s("top")}, s("4"));
-                  },
-                  s("Box\n  #padding top:4")},
-        WriteCase{"SetsAParameterOfAnExistingBlock", s("Box\n  #padding left:8\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Box"),
-                                                           {s("#padding"), s("top")}, s("4"));
-                  },
-                  s("Box\n  #padding left:8 top:4\n")},
-        WriteCase{"FindsABlockTheParserAttachesAtFourSpaces", s("Box\n    #padding left:8\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Box"),
-                                                           {s("#padding"), s("left")}, s("2"));
-                  },
-                  s("Box\n    #padding left:2\n")},
-        WriteCase{"WritesTheValueAsGiven", s("Text 'a'\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("title")},
-                                                           s("\"two words\""));
-                  },
-                  s("Text 'a' title:\"two words\"\n")},
-        WriteCase{"RefusesAnUnquotedBlank",
-                  s("Text 'a'\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("title")},
-                                                           s("two words"));
-                  },
-                  {},
-                  s("not a single value: quotes and braces must close, and a space must be "
-                    "quoted")},
-        WriteCase{"RefusesAnEmptyValue",
-                  s("Text 'a'\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("title")}, s("  "));
-                  },
-                  {},
-                  s("empty value: a parameter without a value does not parse")},
-        WriteCase{"RefusesALineFeed",
-                  s("Text 'a'\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("title")},
-                                                           s("a\nb"));
-                  },
-                  {},
-                  s("a value cannot contain a newline")},
-        WriteCase{"RefusesAValueThatWouldStartAComment",
-                  s("Text 'a'\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("src")},
-                                                           s("http://x.org/a.png"));
-                  },
-                  {},
-                  s("not a single value: quotes and braces must close, and a space must be "
-                    "quoted")},
-        WriteCase{"RefusesAnEmptyPath",
-                  s("Text 'a'\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text"), {}, s("1"));
-                  },
-                  {},
-                  s("empty parameter path")},
-        WriteCase{"RefusesAPathEndingAtABlock",
-                  s("Text 'a'\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("#padding")},
-                                                           s("1"));
-                  },
-                  {},
-                  s("a path must end at a parameter, not a block")},
-        WriteCase{"RefusesAPlainSegmentBeforeTheLast",
-                  s("Text 'a'\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text"),
-                                                           {s("style"), s("size")}, s("1"));
-                  },
-                  {},
-                  s("every segment before the last must be a `#`-block")},
-        WriteCase{"RefusesAnOffsetInsideTheName",
-                  s("Text 'a'\n"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "Text") + 1, {s("size")},
-                                                           s("1"));
-                  },
-                  {},
-                  s("no element at sourceOffset 1")},
-        WriteCase{"RefusesAPackedDocument",
-                  s("#packed T:Text\n^0T 'a'"),
-                  [](const QString& t) {
-                      return QuorlStructuralEdit::setParam(t, at(t, "T 'a'"), {s("size")}, s("1"));
-                  },
-                  {},
-                  s("a packed document cannot be edited: unpack it first")}),
+    ::testing::
+        Values(WriteCase{"ReplacesTheValueInPlace", s("Text \"a\" size:12 color:red\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("size")},
+                                                                  s("14"));
+                         },
+                         s("Text \"a\" size:14 color:red\n")},
+               WriteCase{"AppendsAMissingParameter", s("Text \"a\"\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("size")},
+                                                                  s("14"));
+                         },
+                         s("Text \"a\" size:14\n")},
+               WriteCase{"AppendsBeforeATrailingComment", s("Text 'a' // greeting\nRow\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("size")},
+                                                                  s("14"));
+                         },
+                         s("Text 'a' size:14 // greeting\nRow\n")},
+               WriteCase{"KeepsTheBlankOfNameColonBlankValue", s("Box\n  width: 10\n  Text 'a'\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Box"), {s("width")},
+                                                                  s("20"));
+                         },
+                         s("Box\n  width: 20\n  Text 'a'\n")},
+               WriteCase{"ChangesTheValueTheParserKeeps", s("Text 'a' size:12\n  size: 13\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("size")},
+                                                                  s("14"));
+                         },
+                         s("Text 'a' size:12\n  size: 14\n")},
+               WriteCase{"KeepsAReactiveParameterReactive", s("State @count:0\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "State"), {s("count")},
+                                                                  s("5"));
+                         },
+                         s("State @count:5\n")},
+               WriteCase{"AppendsAfterAnExpressionThatRunsOverLines",
+                         s("Total value:{\n  a +\n  b\n}\nNext\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Total"), {s("size")},
+                                                                  s("2"));
+                         },
+                         s("Total value:{\n  a +\n  b\n} size:2\nNext\n")},
+               WriteCase{"ReplacesASingleQuotedValueWithBlanks", s("Text label:'a b' size:1\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("label")},
+                                                                  s("'c'"));
+                         },
+                         s("Text label:'c' size:1\n")},
+               WriteCase{"InsertsBeforeTheCarriageReturnOfACrlfLine", s("Text 'a'\r\nRow\r\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("size")},
+                                                                  s("14"));
+                         },
+                         s("Text 'a' size:14\r\nRow\r\n")},
+               WriteCase{"CreatesAMissingBlockLineUnderTheHeader", s("Box color:red\n  Text 'a'\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(
+                                 t, at(t, "Box"), {s("#padding"), s("left")}, s("8"));
+                         },
+                         s("Box color:red\n  #padding left:8\n  Text 'a'\n")},
+               WriteCase{"CreatesBlockLinesWithTheFilesLineEnding", s("Box\r\n  Text 'a'\r\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(
+                                 t, at(t, "Box"), {s("#padding"), s("left")}, s("8"));
+                         },
+                         s("Box\r\n  #padding left:8\r\n  Text 'a'\r\n")},
+               WriteCase{"CreatesNestedBlocksOneLevelAtATime", s("Field\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(
+                                 t, at(t, "Field"), {s("#decoration"), s("#shadow"), s("blur")},
+                                 s("2"));
+                         },
+                         s("Field\n  #decoration\n    #shadow blur:2\n")},
+               WriteCase{"CreatesABlockAtTheEndOfADocumentWithoutFinalLineFeed", s("Box"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(
+                                 t, at(t, "Box"), {s("#padding"), s("top")}, s("4"));
+                         },
+                         s("Box\n  #padding top:4")},
+               WriteCase{"SetsAParameterOfAnExistingBlock", s("Box\n  #padding left:8\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(
+                                 t, at(t, "Box"), {s("#padding"), s("top")}, s("4"));
+                         },
+                         s("Box\n  #padding left:8 top:4\n")},
+               WriteCase{"FindsABlockTheParserAttachesAtFourSpaces",
+                         s("Box\n    #padding left:8\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(
+                                 t, at(t, "Box"), {s("#padding"), s("left")}, s("2"));
+                         },
+                         s("Box\n    #padding left:2\n")},
+               WriteCase{"WritesTheValueAsGiven", s("Text 'a'\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("title")},
+                                                                  s("\"two words\""));
+                         },
+                         s("Text 'a' title:\"two words\"\n")},
+               WriteCase{"RefusesAnUnquotedBlank",
+                         s("Text 'a'\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("title")},
+                                                                  s("two words"));
+                         },
+                         {},
+                         s("not a single value: quotes and braces must close, and a space must be "
+                           "quoted")},
+               WriteCase{"RefusesAnEmptyValue",
+                         s("Text 'a'\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("title")},
+                                                                  s("  "));
+                         },
+                         {},
+                         s("empty value: a parameter without a value does not parse")},
+               WriteCase{"RefusesALineFeed",
+                         s("Text 'a'\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("title")},
+                                                                  s("a\nb"));
+                         },
+                         {},
+                         s("a value cannot contain a newline")},
+               WriteCase{"RefusesAValueThatWouldStartAComment",
+                         s("Text 'a'\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("src")},
+                                                                  s("http://x.org/a.png"));
+                         },
+                         {},
+                         s("not a single value: quotes and braces must close, and a space must be "
+                           "quoted")},
+               WriteCase{"RefusesAnEmptyPath",
+                         s("Text 'a'\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text"), {}, s("1"));
+                         },
+                         {},
+                         s("empty parameter path")},
+               WriteCase{"RefusesAPathEndingAtABlock",
+                         s("Text 'a'\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text"), {s("#padding")},
+                                                                  s("1"));
+                         },
+                         {},
+                         s("a path must end at a parameter, not a block")},
+               WriteCase{"RefusesAPlainSegmentBeforeTheLast",
+                         s("Text 'a'\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text"),
+                                                                  {s("style"), s("size")}, s("1"));
+                         },
+                         {},
+                         s("every segment before the last must be a `#`-block")},
+               WriteCase{"RefusesAnOffsetInsideTheName",
+                         s("Text 'a'\n"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "Text") + 1, {s("size")},
+                                                                  s("1"));
+                         },
+                         {},
+                         s("no element at sourceOffset 1")},
+               // -1 is the root's "no place" marker, not an element's offset.
+               WriteCase{"RefusesANegativeOffset",
+                         s(""),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, -1, {s("size")}, s("1"));
+                         },
+                         {},
+                         s("no element at sourceOffset -1")},
+               WriteCase{"RefusesTheRootAtItsParameterLine",
+                         s("Text 'a'\n:"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, ":"), {s("size")},
+                                                                  s("1"));
+                         },
+                         {},
+                         s("no element at sourceOffset 9")},
+               WriteCase{"RefusesANegativeOffsetInADocument",
+                         s("Text 'a'\n"),
+                         [](const QString& t) { return QuorlStructuralEdit::deleteElement(t, -1); },
+                         {},
+                         s("no element at sourceOffset -1")},
+               WriteCase{"RefusesAPackedDocument",
+                         s("#packed T:Text\n^0T 'a'"),
+                         [](const QString& t) {
+                             return QuorlStructuralEdit::setParam(t, at(t, "T 'a'"), {s("size")},
+                                                                  s("1"));
+                         },
+                         {},
+                         s("a packed document cannot be edited: unpack it first")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(
