@@ -70,26 +70,9 @@ Result<void> readTopLevelElement(const QuorlElement& element, BuilderRegistry& r
         TRY_ASSIGN(metadata, readBuilderMetadata(element));
         registry.registerBuilder(std::make_shared<const BuilderMetadata>(std::move(metadata)));
     } else if (name == u"ParserDoc") {
-        const ValueList& positional = element.positionalParams();
-        const Value subject = positional.empty() ? Value() : positional.front();
-        if (subject.isNull())
-            return {};
-        if (!subject.isString())
-            return fail(QString(descriptor_errors::kFormat),
-                        QStringLiteral("ParserDoc: the first value must be a string, got ") +
-                            typeDisplayName(subject));
-        std::vector<ContentBlock> blocks;
-        for (const QuorlElementRef& child : element.childElements()) {
-            if (child->name() == u"Doc") {
-                TRY_ASSIGN(block, readDocBlock(*child));
-                blocks.push_back(std::move(block));
-            } else if (child->name() == u"Example") {
-                TRY_ASSIGN(block, readExampleBlock(*child));
-                blocks.push_back(std::move(block));
-            }
-        }
-        if (!subject.toString().isEmpty() && !blocks.empty())
-            registry.registerParserDoc(subject.toString(), std::move(blocks));
+        TRY_ASSIGN(doc, readParserDoc(element));
+        if (!doc.parserName.isEmpty() && !doc.blocks.empty())
+            registry.registerParserDoc(doc.parserName, std::move(doc.blocks));
     } else if (name == u"ResolverKeys") {
         QStringList texts;
         for (const Value& value : element.positionalParams()) {

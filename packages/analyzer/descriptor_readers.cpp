@@ -468,4 +468,14 @@ Result<ValueTypeMetadata> readValueTypeMetadata(const QuorlElement& macro)
     return metadata;
 }
 
+Result<ParserDocDescriptor> readParserDoc(const QuorlElement& element)
+{
+    ParserDocDescriptor doc;
+    TRY_ASSIGN(subject, stringSubject(element));
+    doc.parserName = subject.value_or(QString());
+    for (const QuorlElementRef& child : element.childElements())
+        TRY(appendContentBlock(*child, doc.blocks));
+    return doc;
+}
+
 } // namespace quorl

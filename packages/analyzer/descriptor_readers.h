@@ -25,6 +25,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace quorl {
 
@@ -55,6 +56,13 @@ struct ParamInheritance {
 [[nodiscard]] Result<ChildMacroDescriptor> readChildMacroDescriptor(const QuorlElement& element);
 [[nodiscard]] Result<ContentBlock> readDocBlock(const QuorlElement& element);
 [[nodiscard]] Result<ContentBlock> readExampleBlock(const QuorlElement& element);
+// A "ParserDoc" element: the value parser it documents (empty when not given) and its Doc and
+// Example blocks.
+struct ParserDocDescriptor {
+    QString parserName;
+    std::vector<ContentBlock> blocks;
+};
+[[nodiscard]] Result<ParserDocDescriptor> readParserDoc(const QuorlElement& element);
 // A macro definition "@QuorlValueParser.<Type>".
 [[nodiscard]] Result<ValueTypeMetadata> readValueTypeMetadata(const QuorlElement& macro);
 
