@@ -12,6 +12,8 @@
 #include "element_parser/root_element.h"
 #include "element_parser/subscribe_variable.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <utility>
 
@@ -50,21 +52,45 @@ Value newVariableValue(Value initial)
     return Value(HostRef(QuorlSubscribeVariable::create(std::move(initial))));
 }
 
-// Whether `value` is (or is a variable that now holds) `reader` or an element that encloses it: an
-// object parameter read back from inside itself ("#box" with "ref: $box" below it). Holding it
-// would make the element own itself, a cycle that is never freed.
+// The element a value holds, directly or as the current value of a variable; null otherwise.
+QuorlElementRef heldElement(const Value& value)
+{
+    if (QuorlElementRef element = elementOf(value))
+        return element;
+    if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(value))
+        return elementOf(variable->value());
+    return nullptr;
+}
+
+// Whether holding `value` in `reader` would close a cycle of ownership: the value is (or holds,
+// through its children and parameters) the reader or an element that encloses it. An object
+// parameter read back from inside itself ("#box" with "ref: $box" below it) is the plain case;
+// two objects reading each other ("#a x:$b", "#b y:$a") the roundabout one. Such a cycle is never
+// freed.
 bool holdsEnclosingElement(const QuorlElement& reader, const Value& value)
 {
-    QuorlElementRef element = elementOf(value);
-    if (!element) {
-        if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(value))
-            element = elementOf(variable->value());
-    }
-    if (!element)
+    QuorlElementRef start = heldElement(value);
+    if (!start)
         return false;
-    for (const QuorlElement* enclosing = &reader; enclosing; enclosing = enclosing->parent()) {
-        if (enclosing == element.get())
+    QSet<const QuorlElement*> enclosing;
+    for (const QuorlElement* element = &reader; element; element = element->parent())
+        enclosing.insert(element);
+    QSet<const QuorlElement*> seen;
+    std::vector<QuorlElementRef> pending{std::move(start)};
+    while (!pending.empty()) {
+        QuorlElementRef element = std::move(pending.back());
+        pending.pop_back();
+        if (!element || seen.contains(element.get()))
+            continue;
+        if (enclosing.contains(element.get()))
             return true;
+        seen.insert(element.get());
+        for (QuorlElementRef& child : element->childElements())
+            pending.push_back(std::move(child));
+        for (const Value& held : element->positionalParams())
+            pending.push_back(heldElement(held));
+        for (const auto& [key, held] : element->params())
+            pending.push_back(heldElement(held));
     }
     return false;
 }
@@ -117,12 +143,20 @@ QuorlElementRef elementOf(const Value& value)
 void forEachElementInSubtree(const QuorlElementRef& top,
                              const std::function<void(QuorlElement&)>& visit)
 {
+    // Parameters may also hold object elements that other elements own (a "$" reference to one);
+    // each object is visited once, so such references never make the walk go round.
+    QSet<const QuorlElement*> objectsSeen;
     std::vector<QuorlElementRef> pending{top};
     while (!pending.empty()) {
         QuorlElementRef element = std::move(pending.back());
         pending.pop_back();
         if (!element)
             continue;
+        if (element->isObjectElement()) {
+            if (objectsSeen.contains(element.get()))
+                continue;
+            objectsSeen.insert(element.get());
+        }
         visit(*element);
         std::vector<QuorlElementRef> below = element->childElements();
         for (const Value& value : element->positionalParams()) {

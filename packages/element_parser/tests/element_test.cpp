@@ -205,6 +205,29 @@ TEST_F(ElementTest, AReferenceToAnEnclosingObjectReadsAsNull)
     }
 }
 
+TEST_F(ElementTest, TwoObjectsReadingEachOtherKeepOnlyTheFirstReference)
+{
+    parse(QStringLiteral("Box\n  #outer\n    #a x:$b\n    #b y:$a"));
+    QuorlElementRef outer = elementOf(child()->params().value(Value(u"outer")));
+    ASSERT_TRUE(outer);
+    std::weak_ptr<QuorlElement> a = elementOf(outer->params().value(Value(u"a")));
+    std::weak_ptr<QuorlElement> b = elementOf(outer->params().value(Value(u"b")));
+    ASSERT_TRUE(child()->setMountedToWidgetTree().has_value());
+    EXPECT_EQ(elementOf(a.lock()->params().value(Value(u"x"))), b.lock());
+    // The second reference would close a cycle a -> b -> a.
+    EXPECT_EQ(b.lock()->params().value(Value(u"y")), Value());
+
+    std::vector<QString> visited;
+    forEachElementInSubtree(child(),
+                            [&](QuorlElement& element) { visited.push_back(element.name()); });
+    EXPECT_EQ(visited.size(), 4u);
+
+    outer.reset();
+    m_root.reset();
+    EXPECT_TRUE(a.expired());
+    EXPECT_TRUE(b.expired());
+}
+
 TEST_F(ElementTest, AReferenceToAnObjectOutsideTheReaderStillReadsIt)
 {
     parse(QStringLiteral("Box\n  #style size:2\n  Text $style"));
