@@ -142,15 +142,8 @@ BuilderRegistry::fromQuorlAsync(QString source, AsyncImportLoader loadImport, QS
     std::shared_ptr<QuorlRootElement> root = std::move(*parsed);
 
     // Mounting puts macro arguments and mount parameters in place before the tree is read.
-    std::optional<Error> mountError;
-    forEachElementInSubtree(root, [&mountError](QuorlElement& element) {
-        if (mountError || element.isMountedToWidgetTree())
-            return;
-        if (Result<void> mounted = element.setMountedToWidgetTree(); !mounted)
-            mountError = mounted.error();
-    });
-    if (mountError)
-        co_return tl::unexpected<Error>(*mountError);
+    if (Result<void> mounted = mountSubtree(root); !mounted)
+        co_return tl::unexpected<Error>(mounted.error());
     co_return readTopLevel(*root, ImportedDefinitions::Skip);
 }
 

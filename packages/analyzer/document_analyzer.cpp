@@ -26,29 +26,6 @@ QSet<QString> dataSourceNamesFor(const BuilderRegistry* registry)
     return names;
 }
 
-// Mounts every element not yet mounted, parents before their children, from the root down.
-Result<void> mountTree(QuorlElement& root)
-{
-    std::vector<QuorlElementRef> pending;
-    auto pushChildren = [&pending](const QuorlElement& element) {
-        std::vector<QuorlElementRef> children = element.childElements();
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    };
-    if (!root.isMountedToWidgetTree())
-        TRY(root.setMountedToWidgetTree());
-    pushChildren(root);
-    while (!pending.empty()) {
-        QuorlElementRef element = std::move(pending.back());
-        pending.pop_back();
-        if (!element)
-            continue;
-        if (!element->isMountedToWidgetTree())
-            TRY(element->setMountedToWidgetTree());
-        pushChildren(*element);
-    }
-    return {};
-}
-
 void runElementChecksWithTreeValidators(const QuorlDocumentAnalyzerOptions& options,
                                         AnalysisResult& result, const QString& source,
                                         const DocumentFacts& facts)
@@ -196,7 +173,7 @@ AnalysisResult QuorlDocumentAnalyzer::analyze(const QString& source) const
     addParserFindings(result, observer, QString());
 
     // The element checks read settled values; a tree that cannot be mounted is not checked.
-    if (m_options.registry && result.root() && mountTree(*result.root()))
+    if (m_options.registry && result.root() && mountSubtree(result.root()))
         runElementChecksWithTreeValidators(m_options, result, source, facts);
 
     applySuppressions(result, source);

@@ -173,6 +173,16 @@ void forEachElementInSubtree(const QuorlElementRef& top,
     }
 }
 
+Result<void> mountSubtree(const QuorlElementRef& top)
+{
+    Result<void> outcome;
+    forEachElementInSubtree(top, [&outcome](QuorlElement& element) {
+        if (outcome && !element.isMountedToWidgetTree())
+            outcome = element.setMountedToWidgetTree();
+    });
+    return outcome;
+}
+
 std::shared_ptr<QuorlExpressionContext> QuorlElement::expressionContext(const Value& key) const
 {
     for (const QuorlExpressionEntry& entry : m_expressionContexts) {

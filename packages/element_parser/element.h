@@ -305,4 +305,8 @@ private:
 void forEachElementInSubtree(const QuorlElementRef& top,
                              const std::function<void(QuorlElement&)>& visit);
 
+// Mounts every element of the subtree that is not mounted yet, parents before their children;
+// stops at the first failure and returns it.
+[[nodiscard]] Result<void> mountSubtree(const QuorlElementRef& top);
+
 } // namespace quorl
