@@ -5,6 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
+bash scripts/run-checks.sh
 cmake --preset ci
 cmake --build --preset ci
 ctest --preset ci --parallel "$(nproc)"
