@@ -6,7 +6,7 @@
 //   cmake --preset release -B build/release && cmake --build build/release --target
 //   analyzer_bench && build/release/bench/analyzer_bench
 
-#include "analyzer/builder_registry.h"
+#include "vocabulary/builder_registry.h"
 #include "analyzer/document_analyzer.h"
 #include "engine/engine_context.h"
 

@@ -6,8 +6,8 @@
 //   cmake --preset release -B build/release && cmake --build build/release --target
 //   vocabulary_bench && build/release/bench/vocabulary_bench
 
-#include "analyzer/builder_registry.h"
-#include "analyzer/builder_registry_loader.h"
+#include "vocabulary/builder_registry.h"
+#include "vocabulary/builder_registry_loader.h"
 #include "engine/engine_context.h"
 
 #include <QString>

@@ -3,7 +3,7 @@
 // what must hold for every input: every finding lies inside the text, and a directive added for a
 // content line covers that line afterwards.
 
-#include "analyzer/builder_registry.h"
+#include "vocabulary/builder_registry.h"
 #include "analyzer/diagnostic_suppressions.h"
 #include "analyzer/document_analyzer.h"
 #include "engine/engine_context.h"

@@ -9,8 +9,8 @@
 // Used on the analysing engine's thread.
 
 #include "analyzer/analyzing_observer.h"
-#include "analyzer/diagnostic.h"
-#include "analyzer/source_map.h"
+#include "diagnostics/diagnostic.h"
+#include "diagnostics/source_map.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "analyzer/diagnostic_suppressions.h"
 
-#include "analyzer/diagnostic_catalogue.h"
+#include "diagnostics/diagnostic_catalogue.h"
 
 #include <QRegularExpression>
 #include <QStringList>

@@ -1,8 +1,8 @@
 #include "analyzer/document_analyzer.h"
 
 #include "analyzer/analyzing_observer.h"
-#include "analyzer/builder_registry.h"
-#include "analyzer/diagnostic.h"
+#include "vocabulary/builder_registry.h"
+#include "diagnostics/diagnostic.h"
 #include "analyzer/diagnostic_suppressions.h"
 #include "analyzer/parser_findings.h"
 #include "async/task.h"

@@ -1,9 +1,9 @@
 #include "analyzer/element_checks.h"
 
 #include "analyzer/analysis_result.h"
-#include "analyzer/builder_registry.h"
+#include "vocabulary/builder_registry.h"
 #include "analyzer/closest_names.h"
-#include "analyzer/diagnostic.h"
+#include "diagnostics/diagnostic.h"
 #include "analyzer/fix_narrative.h"
 #include "analyzer/object_param_checks.h"
 #include "analyzer/param_locator.h"

@@ -9,7 +9,7 @@
 // Made once per element walk around the registry and the source, which must outlive it; used on
 // the analysing engine's thread. Findings are warnings, except unknown_nested_param (a hint).
 
-#include "analyzer/builder_metadata.h"
+#include "vocabulary/builder_metadata.h"
 
 #include <QString>
 

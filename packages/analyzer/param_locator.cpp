@@ -1,6 +1,6 @@
 #include "analyzer/param_locator.h"
 
-#include "analyzer/source_map.h"
+#include "diagnostics/source_map.h"
 
 #include <algorithm>
 

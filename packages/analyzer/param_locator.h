@@ -3,7 +3,7 @@
 // Finding where one parameter's name and value stand in the source text, for findings that point
 // at a value rather than at the whole element line.
 
-#include "analyzer/source_location.h"
+#include "diagnostics/source_location.h"
 
 #include <QString>
 

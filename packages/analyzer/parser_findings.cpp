@@ -2,7 +2,7 @@
 
 #include "analyzer/analysis_result.h"
 #include "analyzer/analyzing_observer.h"
-#include "analyzer/diagnostic.h"
+#include "diagnostics/diagnostic.h"
 #include "element_parser/element_kinds.h"
 #include "element_parser/root_element.h"
 

@@ -1,7 +1,7 @@
 #include "analyzer/validator_chain.h"
 
 #include "analyzer/analysis_result.h"
-#include "analyzer/diagnostic.h"
+#include "diagnostics/diagnostic.h"
 
 #include <initializer_list>
 

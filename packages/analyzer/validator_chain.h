@@ -9,7 +9,7 @@
 // never removes or reorders findings. They run on the analysing engine's thread; one instance may
 // serve several analyses at once.
 
-#include "analyzer/source_map.h"
+#include "diagnostics/source_map.h"
 #include "base/result.h"
 
 #include <QSet>

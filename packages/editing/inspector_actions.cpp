@@ -1,6 +1,6 @@
 #include "editing/inspector_actions.h"
 
-#include "analyzer/builder_metadata.h"
+#include "vocabulary/builder_metadata.h"
 #include "async/task.h"
 #include "base/number_text.h"
 #include "editing/edit_command.h"

@@ -1,6 +1,6 @@
 #include "editing/inspector_param_types.h"
 
-#include "analyzer/builder_registry.h"
+#include "vocabulary/builder_registry.h"
 #include "base/value.h"
 #include "editing/source_line_scan.h"
 #include "element_parser/literal_values.h"

@@ -1,6 +1,6 @@
 #include "editor_core/runtime_issues.h"
 
-#include "analyzer/diagnostic_catalogue.h"
+#include "diagnostics/diagnostic_catalogue.h"
 
 namespace quorl {
 

@@ -4,7 +4,7 @@
 // web compiler warning. The key and line come from issue_paths.h; severity, code and Russian
 // title come from the diagnostic catalogue (analyzer/diagnostic_catalogue.h).
 
-#include "analyzer/quorl_issue.h"
+#include "diagnostics/quorl_issue.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "analyzer_test_support.h"
 
-#include "analyzer/builder_registry.h"
+#include "vocabulary/builder_registry.h"
 
 #include <QFile>
 

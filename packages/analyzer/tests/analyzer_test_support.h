@@ -3,7 +3,7 @@
 // Shared pieces of the analyzer's tests: an engine made current for the test, the fixture
 // vocabulary, and compact text forms of findings for comparing lists of them.
 
-#include "analyzer/diagnostic.h"
+#include "diagnostics/diagnostic.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 

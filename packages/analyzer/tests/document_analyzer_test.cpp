@@ -1,7 +1,7 @@
 #include "analyzer/document_analyzer.h"
 
 #include "analyzer/analyzing_observer.h"
-#include "analyzer/builder_registry.h"
+#include "vocabulary/builder_registry.h"
 #include "analyzer/parser_findings.h"
 #include "async/task.h"
 #include "element_parser/root_element.h"

@@ -1,7 +1,7 @@
 #include "analyzer/object_param_checks.h"
 
 #include "analyzer/analysis_result.h"
-#include "analyzer/builder_registry.h"
+#include "vocabulary/builder_registry.h"
 #include "analyzer/element_checks.h"
 
 #include "analyzer_test_support.h"

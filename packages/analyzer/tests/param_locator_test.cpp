@@ -1,5 +1,5 @@
 #include "analyzer/param_locator.h"
-#include "analyzer/source_map.h"
+#include "diagnostics/source_map.h"
 
 #include <gtest/gtest.h>
 

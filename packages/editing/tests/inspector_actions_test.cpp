@@ -1,4 +1,4 @@
-#include "analyzer/builder_registry.h"
+#include "vocabulary/builder_registry.h"
 #include "editing/edit_command.h"
 #include "editing/edit_selection_controller.h"
 #include "editing/edit_session_controller.h"

@@ -1,7 +1,7 @@
 #include "editor_core/issue_paths.h"
 #include "editor_core/runtime_issues.h"
 
-#include "analyzer/diagnostic_catalogue.h"
+#include "diagnostics/diagnostic_catalogue.h"
 
 #include "editor_core_test_support.h"
 
