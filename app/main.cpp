@@ -3,11 +3,11 @@
 
 #include "base/json.h"
 #include "common/app_logger.h"
-#include "element_parser/element_parser.h"
-#include "element_parser/parse_observer.h"
-#include "element_parser/project_import_loader.h"
-#include "element_parser/root_element.h"
-#include "element_parser/tree_dump.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/parse_observer.h"
+#include "element_parser/markup/project_import_loader.h"
+#include "element_parser/markup/root_element.h"
+#include "element_parser/markup/tree_dump.h"
 #include "engine/engine_context.h"
 #include "fs/files.h"
 

@@ -4,10 +4,10 @@
 //   cmake --preset release -B build/release && cmake --build build/release --target
 //   element_parser_bench build/release/bench/element_parser_bench
 
-#include "element_parser/content_iterator.h"
-#include "element_parser/element_parser.h"
-#include "element_parser/expansion_budget.h"
-#include "element_parser/root_element.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/expansion_budget.h"
+#include "element_parser/markup/root_element.h"
+#include "element_parser/markup/tokenizer.h"
 #include "engine/engine_context.h"
 
 #include <QString>

@@ -6,14 +6,14 @@
 //   expression_bench && build/release/bench/expression_bench
 
 #include "base/value_map.h"
-#include "element_parser/element.h"
-#include "element_parser/element_parser.h"
-#include "element_parser/expression_context.h"
-#include "element_parser/expression_function.h"
-#include "element_parser/expression_nodes.h"
-#include "element_parser/root_element.h"
-#include "element_parser/subscribe_variable.h"
-#include "element_parser/work_budget.h"
+#include "element_parser/expressions/expression_context.h"
+#include "element_parser/expressions/expression_function.h"
+#include "element_parser/expressions/expression_nodes.h"
+#include "element_parser/expressions/subscribe_variable.h"
+#include "element_parser/expressions/work_budget.h"
+#include "element_parser/markup/element.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // Markdown parsing throughput: a mixed document of about 1 MB and 2 MB, so that the two times show
 // whether parsing stays linear, plus one long hostile line of unmatched openers.
 
-#include "element_parser/markdown.h"
+#include "element_parser/markdown/markdown.h"
 
 #include <QString>
 

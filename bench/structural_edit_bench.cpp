@@ -7,8 +7,8 @@
 //   structural_edit_bench && build/release/bench/structural_edit_bench
 
 #include "editing/structural_edit.h"
-#include "element_parser/element_parser.h"
-#include "element_parser/root_element.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
 
 #include <QString>

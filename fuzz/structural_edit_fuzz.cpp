@@ -6,9 +6,9 @@
 
 #include "editing/structural_edit.h"
 #include "editing/structural_edit_error.h"
-#include "element_parser/element.h"
-#include "element_parser/element_parser.h"
-#include "element_parser/root_element.h"
+#include "element_parser/markup/element.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 

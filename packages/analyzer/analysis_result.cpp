@@ -1,8 +1,8 @@
 #include "analyzer/analysis_result.h"
 
-#include "element_parser/element.h"
-#include "element_parser/element_parser.h"
-#include "element_parser/root_element.h"
+#include "element_parser/markup/element.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/root_element.h"
 
 namespace quorl {
 

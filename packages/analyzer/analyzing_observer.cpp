@@ -1,6 +1,6 @@
 #include "analyzer/analyzing_observer.h"
 
-#include "element_parser/element.h"
+#include "element_parser/markup/element.h"
 
 namespace quorl {
 

@@ -11,7 +11,7 @@
 // Owned by whoever runs the parse; after it, the AnalysisResult shares the range and owner tables
 // (not copies). Used on the parsing engine's thread only.
 
-#include "element_parser/parse_observer.h"
+#include "element_parser/markup/parse_observer.h"
 
 #include <QHash>
 #include <QString>

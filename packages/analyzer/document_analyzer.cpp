@@ -1,13 +1,13 @@
 #include "analyzer/document_analyzer.h"
 
 #include "analyzer/analyzing_observer.h"
-#include "vocabulary/builder_registry.h"
-#include "diagnostics/diagnostic.h"
 #include "analyzer/diagnostic_suppressions.h"
 #include "analyzer/parser_findings.h"
 #include "async/task.h"
-#include "element_parser/element_parser.h"
-#include "element_parser/root_element.h"
+#include "diagnostics/diagnostic.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/root_element.h"
+#include "vocabulary/builder_registry.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,15 +1,15 @@
 #include "analyzer/element_checks.h"
 
 #include "analyzer/analysis_result.h"
-#include "vocabulary/builder_registry.h"
 #include "analyzer/closest_names.h"
-#include "diagnostics/diagnostic.h"
 #include "analyzer/fix_narrative.h"
 #include "analyzer/object_param_checks.h"
 #include "analyzer/param_locator.h"
 #include "base/value_text.h"
-#include "element_parser/element.h"
-#include "element_parser/subscribe_variable.h"
+#include "diagnostics/diagnostic.h"
+#include "element_parser/expressions/subscribe_variable.h"
+#include "element_parser/markup/element.h"
+#include "vocabulary/builder_registry.h"
 #include "web_render/css_value_parser.h"
 
 #include <QHash>

@@ -1,13 +1,13 @@
 #include "analyzer/object_param_checks.h"
 
 #include "analyzer/analysis_result.h"
-#include "vocabulary/builder_registry.h"
 #include "analyzer/closest_names.h"
-#include "diagnostics/diagnostic.h"
 #include "analyzer/element_checks.h"
-#include "vocabulary/object_param_resolver.h"
 #include "analyzer/param_locator.h"
-#include "element_parser/element_kinds.h"
+#include "diagnostics/diagnostic.h"
+#include "element_parser/markup/element_kinds.h"
+#include "vocabulary/builder_registry.h"
+#include "vocabulary/object_param_resolver.h"
 #include "web_render/css_value_parser.h"
 
 #include <QRegularExpression>

@@ -3,8 +3,8 @@
 #include "analyzer/analysis_result.h"
 #include "analyzer/analyzing_observer.h"
 #include "diagnostics/diagnostic.h"
-#include "element_parser/element_kinds.h"
-#include "element_parser/root_element.h"
+#include "element_parser/markup/element_kinds.h"
+#include "element_parser/markup/root_element.h"
 
 #include <algorithm>
 #include <optional>

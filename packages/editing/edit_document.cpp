@@ -1,10 +1,10 @@
 #include "editing/edit_document.h"
 
 #include "editing/structural_edit_error.h"
-#include "element_parser/element_kinds.h"
-#include "element_parser/element_parser.h"
-#include "element_parser/parse_observer.h"
-#include "element_parser/root_element.h"
+#include "element_parser/markup/element_kinds.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/parse_observer.h"
+#include "element_parser/markup/root_element.h"
 
 #include <algorithm>
 

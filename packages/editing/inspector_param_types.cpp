@@ -1,9 +1,9 @@
 #include "editing/inspector_param_types.h"
 
-#include "vocabulary/builder_registry.h"
 #include "base/value.h"
 #include "editing/source_line_scan.h"
-#include "element_parser/literal_values.h"
+#include "element_parser/markup/literal_values.h"
+#include "vocabulary/builder_registry.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "editing/source_line_scan.h"
 
-#include "element_parser/content_iterator.h"
+#include "element_parser/markup/tokenizer.h"
 
 #include <optional>
 

@@ -6,7 +6,7 @@
 #include "editing/edit_document.h"
 #include "editing/structural_edit_error.h"
 #include "editing/structural_edit_support.h"
-#include "element_parser/element.h"
+#include "element_parser/markup/element.h"
 
 #include <algorithm>
 

@@ -4,8 +4,8 @@
 
 #include "editing/edit_document.h"
 #include "editing/structural_edit_support.h"
-#include "element_parser/element.h"
-#include "element_parser/literal_values.h"
+#include "element_parser/expressions/text_escapes.h"
+#include "element_parser/markup/element.h"
 
 #include <QRegularExpression>
 

@@ -1,9 +1,9 @@
 #include "vocabulary/builder_registry.h"
 
+#include "element_parser/markup/element_kinds.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/root_element.h"
 #include "vocabulary/descriptor_readers.h"
-#include "element_parser/element_kinds.h"
-#include "element_parser/element_parser.h"
-#include "element_parser/root_element.h"
 
 namespace quorl {
 

@@ -2,7 +2,7 @@
 
 #include "base/value_map.h"
 #include "base/value_text.h"
-#include "element_parser/element.h"
+#include "element_parser/markup/element.h"
 
 #include <limits>
 

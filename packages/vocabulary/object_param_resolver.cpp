@@ -1,7 +1,7 @@
 #include "vocabulary/object_param_resolver.h"
 
+#include "element_parser/markup/element_kinds.h"
 #include "vocabulary/builder_registry.h"
-#include "element_parser/element_kinds.h"
 
 #include <algorithm>
 

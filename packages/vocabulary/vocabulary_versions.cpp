@@ -1,8 +1,8 @@
 #include "vocabulary/vocabulary_versions.h"
 
-#include "element_parser/builtin_functions.h"
-#include "element_parser/expression_context.h"
-#include "element_parser/expression_function.h"
+#include "element_parser/expressions/expression_context.h"
+#include "element_parser/expressions/expression_function.h"
+#include "element_parser/functions/builtin_functions.h"
 #include "engine/engine_context.h"
 
 namespace quorl {

@@ -2,9 +2,9 @@
 #include "analyzer/analyzing_observer.h"
 #include "analyzer/param_locator.h"
 
-#include "element_parser/element.h"
-#include "element_parser/element_kinds.h"
-#include "element_parser/root_element.h"
+#include "element_parser/markup/element.h"
+#include "element_parser/markup/element_kinds.h"
+#include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 

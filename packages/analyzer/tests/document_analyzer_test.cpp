@@ -1,10 +1,10 @@
 #include "analyzer/document_analyzer.h"
 
 #include "analyzer/analyzing_observer.h"
-#include "vocabulary/builder_registry.h"
 #include "analyzer/parser_findings.h"
 #include "async/task.h"
-#include "element_parser/root_element.h"
+#include "element_parser/markup/root_element.h"
+#include "vocabulary/builder_registry.h"
 
 #include "analyzer_test_support.h"
 

@@ -4,9 +4,9 @@
 
 #include "editing/structural_edit.h"
 
-#include "element_parser/element.h"
-#include "element_parser/element_parser.h"
-#include "element_parser/root_element.h"
+#include "element_parser/markup/element.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/root_element.h"
 
 #include <QDirIterator>
 #include <QFile>

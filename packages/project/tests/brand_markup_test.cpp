@@ -1,11 +1,11 @@
 // The generated macro file is markup: it must parse cleanly, define one macro per text style and
 // shadow, and expand where a project uses them.
 
-#include "element_parser/element.h"
-#include "element_parser/element_kinds.h"
-#include "element_parser/element_parser.h"
-#include "element_parser/parse_observer.h"
-#include "element_parser/root_element.h"
+#include "element_parser/markup/element.h"
+#include "element_parser/markup/element_kinds.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/parse_observer.h"
+#include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
 #include "project/brand_kit.h"
 #include "project/brand_kit_components_compiler.h"

@@ -1,11 +1,11 @@
 #include "vocabulary/builder_registry.h"
 
-#include "vocabulary/descriptor_readers.h"
-#include "vocabulary/vocabulary_versions.h"
-#include "element_parser/expression_context.h"
-#include "element_parser/expression_function.h"
+#include "element_parser/expressions/expression_context.h"
+#include "element_parser/expressions/expression_function.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
+#include "vocabulary/descriptor_readers.h"
+#include "vocabulary/vocabulary_versions.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #include "vocabulary/descriptor_readers.h"
 
-#include "element_parser/element_parser.h"
-#include "element_parser/root_element.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 

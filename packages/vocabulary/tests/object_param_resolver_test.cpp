@@ -1,11 +1,11 @@
 #include "vocabulary/object_param_resolver.h"
 
-#include "vocabulary/builder_registry.h"
-#include "vocabulary/unit_length.h"
-#include "element_parser/element_parser.h"
-#include "element_parser/root_element.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
+#include "vocabulary/builder_registry.h"
+#include "vocabulary/unit_length.h"
 
 #include <gtest/gtest.h>
 

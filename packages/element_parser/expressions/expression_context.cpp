@@ -1,0 +1,366 @@
+// QuorlExpressionContext's own members: construction, preparing (compile the tokens into
+// statement trees, decide what the parameter holds), evaluating within the work budget,
+// reports, reactivity and copies, and the statics that reach the engine's function table and
+// hooks.
+
+#include "element_parser/expressions/expression_context.h"
+
+#include "base/value_map.h"
+#include "element_parser/expressions/argument_scope.h"
+#include "element_parser/expressions/callback_variable.h"
+#include "element_parser/expressions/expression_evaluator.h"
+#include "element_parser/expressions/expression_hooks.h"
+#include "element_parser/expressions/expression_nodes.h"
+#include "element_parser/expressions/expression_reports.h"
+#include "element_parser/expressions/expression_token_mapper.h"
+#include "element_parser/expressions/expression_tree_builder.h"
+#include "element_parser/expressions/function_table.h"
+#include "element_parser/expressions/host_reach_probe.h"
+#include "element_parser/expressions/markup_errors.h"
+#include "element_parser/expressions/subscribe_variable.h"
+#include "element_parser/expressions/variable_scope.h"
+#include "element_parser/expressions/work_budget.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace quorl {
+
+namespace {
+
+// Visits the context and, once each, every context nested in it (nested expressions may read
+// each other, so the walk remembers where it has been). The visit returns true to stop.
+template <class Visit> bool anyContextOnce(const QuorlExpressionContext& start, const Visit& visit)
+{
+    std::unordered_set<const QuorlExpressionContext*> seen;
+    std::vector<const QuorlExpressionContext*> pending{&start};
+    while (!pending.empty()) {
+        const QuorlExpressionContext* context = pending.back();
+        pending.pop_back();
+        if (!seen.insert(context).second)
+            continue;
+        if (visit(*context))
+            return true;
+        // Reversed, so that nested contexts are visited in their order.
+        for (auto it = context->nestedContexts.rbegin(); it != context->nestedContexts.rend();
+             ++it) {
+            if (*it)
+                pending.push_back(it->get());
+        }
+    }
+    return false;
+}
+
+bool isWrite(const AlgorithmNode* statement)
+{
+    switch (statement->kind()) {
+    case NodeKind::AssignmentOperatorNode:
+    case NodeKind::IncrementValueNode:
+    case NodeKind::DecrementValueNode:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<std::int64_t> knownOffset(std::int64_t offset)
+{
+    return offset >= 0 ? std::optional<std::int64_t>(offset) : std::nullopt;
+}
+
+} // namespace
+
+QuorlExpressionContext::QuorlExpressionContext(QStringList argumentNames, bool isCallback,
+                                               bool isTemplate)
+    : argumentNames(argumentNames)
+    , ownArgumentNames(std::move(argumentNames))
+    , isCallback(isCallback)
+    , isTemplate(isTemplate)
+{}
+
+QuorlExpressionContext::QuorlExpressionContext(QStringList argumentNames, bool isCallback,
+                                               bool isTemplate, QStringList ownArgumentNames)
+    : argumentNames(std::move(argumentNames))
+    , ownArgumentNames(std::move(ownArgumentNames))
+    , isCallback(isCallback)
+    , isTemplate(isTemplate)
+{}
+
+QuorlExpressionContext::~QuorlExpressionContext() = default;
+
+std::shared_ptr<QuorlExpressionContext> QuorlExpressionContext::self()
+{
+    if (std::shared_ptr<QuorlExpressionContext> owned = weak_from_this().lock())
+        return owned;
+    return std::shared_ptr<QuorlExpressionContext>(std::shared_ptr<QuorlExpressionContext>(), this);
+}
+
+QString QuorlExpressionContext::expressionText() const
+{
+    return tokens.join(u' ');
+}
+
+void QuorlExpressionContext::addSubscription(std::shared_ptr<QuorlSubscribeVariable> variable)
+{
+    if (std::find(subscriptions.begin(), subscriptions.end(), variable) == subscriptions.end())
+        subscriptions.push_back(std::move(variable));
+}
+
+void QuorlExpressionContext::addNestedContext(std::shared_ptr<QuorlExpressionContext> context)
+{
+    if (std::find(nestedContexts.begin(), nestedContexts.end(), context) == nestedContexts.end())
+        nestedContexts.push_back(std::move(context));
+}
+
+// ---- Preparing and evaluating
+
+Result<Value> QuorlExpressionContext::prepare(const QuorlVariableScope& scope)
+{
+    return prepareAt(scope, 0);
+}
+
+Result<Value> QuorlExpressionContext::prepareAt(const QuorlVariableScope& scope,
+                                                std::int64_t outerNesting)
+{
+    limits = scope.documentLimits();
+    m_degradeReasons.reset();
+    // A fresh compile: trees, subscriptions and nested expressions of an earlier one go.
+    rootNode = nullptr;
+    statements.clear();
+    subscriptions.clear();
+    nestedContexts.clear();
+    m_nodes = std::make_unique<ExpressionNodePool>();
+    if (tokens.isEmpty())
+        return Value();
+
+    ExpressionTokenMapper mapper(*this, scope, *m_nodes, outerNesting);
+    TRY_ASSIGN(lists, mapper.map());
+    ExpressionTreeBuilder builder(*m_nodes);
+    for (NodeList& list : lists) {
+        TRY_ASSIGN(tree, builder.build(std::move(list)));
+        if (!tree)
+            continue;
+        if (treeDepth(tree) > kMaxExpressionTreeDepth) {
+            return fail(QString(markup_errors::kExpressionTooDeep),
+                        QStringLiteral("the expression's tree is deeper than %1 levels")
+                            .arg(kMaxExpressionTreeDepth));
+        }
+        statements.push_back(tree);
+    }
+    if (statements.empty())
+        return Value();
+
+    if (isCallback || statements.size() > 1 || isWrite(statements.front()))
+        return callbackFromStatements();
+
+    rootNode = statements.front();
+    if (isReactive() || !argumentNames.isEmpty() || reachesHost())
+        return Value(HostRef(self()));
+    return foldOnce();
+}
+
+Value QuorlExpressionContext::callbackFromStatements()
+{
+    std::shared_ptr<QuorlExpressionContext> expression = self();
+    std::vector<QuorlCallbackVariable::Handler> handlers;
+    for (std::size_t index = 0; index < statements.size(); ++index) {
+        // By index: a later prepare replaces the trees, and the handler then runs the new ones.
+        handlers.push_back([expression, index](const MapRef& arguments) -> Result<Value> {
+            if (index >= expression->statements.size())
+                return Value();
+            const AlgorithmNode* statement = expression->statements[index];
+            MapRef previous = std::exchange(expression->activeArguments, arguments);
+            Result<Value> result = runInWorkScope(
+                *expression, [&] { return ExpressionEvaluator(*expression).evaluate(statement); });
+            expression->activeArguments = std::move(previous);
+            return result;
+        });
+    }
+    return Value(HostRef(std::make_shared<QuorlCallbackVariable>(ownArgumentNames,
+                                                                 std::move(handlers), expression)));
+}
+
+Result<Value> QuorlExpressionContext::foldOnce()
+{
+    Result<Value> value =
+        runInWorkScope(*this, [&] { return ExpressionEvaluator(*this).evaluate(rootNode); });
+    if (value || QuorlWorkLimitReached::matches(value.error()))
+        return value;
+    reportDegrade(QStringLiteral("expression failed: ") + value.error().message);
+    return Value();
+}
+
+Result<Value> QuorlExpressionContext::evaluate()
+{
+    return runInWorkScope(*this, [&]() -> Result<Value> {
+        if (!rootNode)
+            return Value();
+        Result<Value> value = ExpressionEvaluator(*this).evaluate(rootNode);
+        if (value || QuorlWorkLimitReached::matches(value.error()))
+            return value;
+        reportEvaluationFailure(value.error());
+        return Value();
+    });
+}
+
+// ---- Reports
+
+void QuorlExpressionContext::reportDegrade(const QString& reason)
+{
+    // A copy: the hook may replace itself while it runs.
+    DegradeHook hook = onDegrade();
+    if (!hook)
+        return;
+    if (!m_degradeReasons)
+        m_degradeReasons.emplace();
+    if (m_degradeReasons->contains(reason))
+        return;
+    m_degradeReasons->insert(reason);
+    hook(QuorlExpressionDegradeWarning{expressionText(), reason, sourcePath,
+                                       knownOffset(sourceOffset)});
+}
+
+void QuorlExpressionContext::reportArgumentDegraded(const QString& what, const QString& why)
+{
+    if (QuorlExpressionContext* context = currentCallContext())
+        context->reportDegrade(what + QStringLiteral(": ") + why);
+}
+
+void QuorlExpressionContext::reportEvaluationFailure(const Error& error)
+{
+    EvalErrorHook hook = onEvalError();
+    if (!hook) {
+        reportDegrade(QStringLiteral("expression failed: ") + error.message);
+        return;
+    }
+    hook(QuorlExpressionEvalError{expressionText(), error, sourcePath, knownOffset(sourceOffset)});
+}
+
+// ---- Reactivity
+
+bool QuorlExpressionContext::isReactive() const
+{
+    return anyContextOnce(*this, [](const QuorlExpressionContext& context) {
+        return !context.subscriptions.empty();
+    });
+}
+
+void QuorlExpressionContext::addListener(const QuorlListener& listener)
+{
+    anyContextOnce(*this, [&](const QuorlExpressionContext& context) {
+        for (const auto& variable : context.subscriptions)
+            variable->addListener(listener);
+        return false;
+    });
+}
+
+void QuorlExpressionContext::removeListener(const QuorlListener& listener)
+{
+    anyContextOnce(*this, [&](const QuorlExpressionContext& context) {
+        for (const auto& variable : context.subscriptions)
+            variable->removeListener(listener);
+        return false;
+    });
+}
+
+std::shared_ptr<QuorlSubscribeVariable> QuorlExpressionContext::asVariable()
+{
+    if (m_cachedVariable)
+        return m_cachedVariable;
+    auto variable = QuorlSubscribeVariable::create(evaluate().value_or(Value()));
+    // The listener is kept by the variables the expression reads; it must not keep the
+    // expression or its mirror alive, or they would never be freed.
+    std::weak_ptr<QuorlExpressionContext> weakSelf = weak_from_this();
+    std::weak_ptr<QuorlSubscribeVariable> weakVariable = variable;
+    addListener(makeQuorlListener([weakSelf, weakVariable] {
+        std::shared_ptr<QuorlExpressionContext> expression = weakSelf.lock();
+        std::shared_ptr<QuorlSubscribeVariable> mirror = weakVariable.lock();
+        if (expression && mirror)
+            mirror->setValue(expression->evaluate().value_or(Value()));
+    }));
+    m_cachedVariable = std::move(variable);
+    return m_cachedVariable;
+}
+
+// ---- Copies
+
+std::shared_ptr<QuorlExpressionContext> QuorlExpressionContext::deepClone() const
+{
+    auto copy = std::make_shared<QuorlExpressionContext>(argumentNames, isCallback, isTemplate);
+    copy->tokens = tokens;
+    copy->sourcePath = sourcePath;
+    copy->sourceOffset = sourceOffset;
+    copy->textStart = textStart;
+    copy->textEnd = textEnd;
+    return copy;
+}
+
+// ---- Visiting
+
+bool QuorlExpressionContext::reachesHost() const
+{
+    return expressionReachesHost(*this);
+}
+
+// ---- Function table and hooks (per engine)
+
+void QuorlExpressionContext::registerFunction(
+    std::shared_ptr<const QuorlExpressionFunction> function)
+{
+    QuorlFunctionTable::add(std::move(function));
+}
+
+bool QuorlExpressionContext::hasFunction(const QString& name)
+{
+    return QuorlFunctionTable::contains(name);
+}
+
+std::shared_ptr<const QuorlExpressionFunction>
+QuorlExpressionContext::getFunction(const QString& name)
+{
+    return QuorlFunctionTable::find(name);
+}
+
+const QStringList& QuorlExpressionContext::functionNames()
+{
+    return QuorlFunctionTable::names();
+}
+
+const QuorlExpressionContext::DegradeHook& QuorlExpressionContext::onDegrade()
+{
+    return QuorlExpressionHooks::onDegrade();
+}
+
+void QuorlExpressionContext::setOnDegrade(DegradeHook hook)
+{
+    QuorlExpressionHooks::setOnDegrade(std::move(hook));
+}
+
+const QuorlExpressionContext::EvalErrorHook& QuorlExpressionContext::onEvalError()
+{
+    return QuorlExpressionHooks::onEvalError();
+}
+
+void QuorlExpressionContext::setOnEvalError(EvalErrorHook hook)
+{
+    QuorlExpressionHooks::setOnEvalError(std::move(hook));
+}
+
+QuorlExpressionContext* QuorlExpressionContext::currentCallContext()
+{
+    return QuorlExpressionHooks::currentCallContext();
+}
+
+void QuorlExpressionContext::setCurrentCallContext(QuorlExpressionContext* context)
+{
+    QuorlExpressionHooks::setCurrentCallContext(context);
+}
+
+// ---- HostObject
+
+QString QuorlExpressionContext::typeName() const
+{
+    return QStringLiteral("QuorlExpressionContext");
+}
+
+} // namespace quorl

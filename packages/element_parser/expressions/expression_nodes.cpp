@@ -1,0 +1,246 @@
+#include "element_parser/expressions/expression_nodes.h"
+
+#include "element_parser/expressions/subscribe_variable.h"
+
+#include <algorithm>
+
+namespace quorl {
+
+QString nodeKindName(NodeKind kind)
+{
+    switch (kind) {
+    case NodeKind::ValueNode:
+        return QStringLiteral("ValueNode");
+    case NodeKind::VariableNode:
+        return QStringLiteral("VariableNode");
+    case NodeKind::ArgumentNode:
+        return QStringLiteral("ArgumentNode");
+    case NodeKind::NestedExpressionNode:
+        return QStringLiteral("NestedExpressionNode");
+    case NodeKind::TempGroupNode:
+        return QStringLiteral("TempGroupNode");
+    case NodeKind::GroupNode:
+        return QStringLiteral("GroupNode");
+    case NodeKind::TemplateStringNode:
+        return QStringLiteral("TemplateStringNode");
+    case NodeKind::ListLiteralNode:
+        return QStringLiteral("ListLiteralNode");
+    case NodeKind::MapLiteralNode:
+        return QStringLiteral("MapLiteralNode");
+    case NodeKind::FunctionCallNode:
+        return QStringLiteral("FunctionCallNode");
+    case NodeKind::InvokeNode:
+        return QStringLiteral("InvokeNode");
+    case NodeKind::IncrementValueNode:
+        return QStringLiteral("IncrementValueNode");
+    case NodeKind::DecrementValueNode:
+        return QStringLiteral("DecrementValueNode");
+    case NodeKind::AssignmentOperatorNode:
+        return QStringLiteral("AssignmentOperatorNode");
+    case NodeKind::ConditionalOperatorNode:
+        return QStringLiteral("ConditionalOperatorNode");
+    case NodeKind::ColonConditionalOperatorNode:
+        return QStringLiteral("ColonConditionalOperatorNode");
+    case NodeKind::NullCoalesceOperatorNode:
+        return QStringLiteral("NullCoalesceOperatorNode");
+    case NodeKind::LogicalOrOperatorNode:
+        return QStringLiteral("LogicalOrOperatorNode");
+    case NodeKind::LogicalAndOperatorNode:
+        return QStringLiteral("LogicalAndOperatorNode");
+    case NodeKind::EqualityOperatorNode:
+        return QStringLiteral("EqualityOperatorNode");
+    case NodeKind::NotEqualityOperatorNode:
+        return QStringLiteral("NotEqualityOperatorNode");
+    case NodeKind::LessThanOperatorNode:
+        return QStringLiteral("LessThanOperatorNode");
+    case NodeKind::LessThanOrEqualOperatorNode:
+        return QStringLiteral("LessThanOrEqualOperatorNode");
+    case NodeKind::GreaterThanOperatorNode:
+        return QStringLiteral("GreaterThanOperatorNode");
+    case NodeKind::GreaterThanOrEqualOperatorNode:
+        return QStringLiteral("GreaterThanOrEqualOperatorNode");
+    case NodeKind::AddOperatorNode:
+        return QStringLiteral("AddOperatorNode");
+    case NodeKind::SubOperatorNode:
+        return QStringLiteral("SubOperatorNode");
+    case NodeKind::MultiplyOperatorNode:
+        return QStringLiteral("MultiplyOperatorNode");
+    case NodeKind::DivideOperatorNode:
+        return QStringLiteral("DivideOperatorNode");
+    case NodeKind::IntDivideOperatorNode:
+        return QStringLiteral("IntDivideOperatorNode");
+    case NodeKind::RemainderOperatorNode:
+        return QStringLiteral("RemainderOperatorNode");
+    case NodeKind::BitwiseAndOperatorNode:
+        return QStringLiteral("BitwiseAndOperatorNode");
+    case NodeKind::BitwiseOrOperatorNode:
+        return QStringLiteral("BitwiseOrOperatorNode");
+    case NodeKind::TildaOperatorNode:
+        return QStringLiteral("TildaOperatorNode");
+    case NodeKind::NotOperatorNode:
+        return QStringLiteral("NotOperatorNode");
+    case NodeKind::SubscriptOperatorNode:
+        return QStringLiteral("SubscriptOperatorNode");
+    }
+    return QStringLiteral("AlgorithmNode");
+}
+
+int operatorPrecedence(NodeKind kind)
+{
+    switch (kind) {
+    case NodeKind::AssignmentOperatorNode:
+        return 0;
+    case NodeKind::ConditionalOperatorNode:
+    case NodeKind::ColonConditionalOperatorNode:
+        return 1;
+    case NodeKind::NullCoalesceOperatorNode:
+    case NodeKind::LogicalOrOperatorNode:
+        return 2;
+    case NodeKind::LogicalAndOperatorNode:
+        return 3;
+    case NodeKind::EqualityOperatorNode:
+    case NodeKind::NotEqualityOperatorNode:
+    case NodeKind::LessThanOperatorNode:
+    case NodeKind::LessThanOrEqualOperatorNode:
+    case NodeKind::GreaterThanOperatorNode:
+    case NodeKind::GreaterThanOrEqualOperatorNode:
+        return 4;
+    case NodeKind::AddOperatorNode:
+    case NodeKind::SubOperatorNode:
+        return 5;
+    // "&" and "|" bind like "*", not below comparison.
+    case NodeKind::MultiplyOperatorNode:
+    case NodeKind::DivideOperatorNode:
+    case NodeKind::IntDivideOperatorNode:
+    case NodeKind::RemainderOperatorNode:
+    case NodeKind::BitwiseAndOperatorNode:
+    case NodeKind::BitwiseOrOperatorNode:
+    case NodeKind::TildaOperatorNode:
+    case NodeKind::NotOperatorNode:
+        return 6;
+    case NodeKind::SubscriptOperatorNode:
+        return 7;
+    default:
+        return 0;
+    }
+}
+
+std::optional<ExprBinaryOp> binaryOpOf(NodeKind kind)
+{
+    switch (kind) {
+    case NodeKind::AddOperatorNode:
+        return ExprBinaryOp::add;
+    case NodeKind::SubOperatorNode:
+        return ExprBinaryOp::sub;
+    case NodeKind::MultiplyOperatorNode:
+        return ExprBinaryOp::mul;
+    case NodeKind::DivideOperatorNode:
+        return ExprBinaryOp::div;
+    case NodeKind::IntDivideOperatorNode:
+        return ExprBinaryOp::intDiv;
+    case NodeKind::RemainderOperatorNode:
+        return ExprBinaryOp::mod;
+    case NodeKind::EqualityOperatorNode:
+        return ExprBinaryOp::eq;
+    case NodeKind::NotEqualityOperatorNode:
+        return ExprBinaryOp::neq;
+    case NodeKind::LessThanOperatorNode:
+        return ExprBinaryOp::lt;
+    case NodeKind::LessThanOrEqualOperatorNode:
+        return ExprBinaryOp::lte;
+    case NodeKind::GreaterThanOperatorNode:
+        return ExprBinaryOp::gt;
+    case NodeKind::GreaterThanOrEqualOperatorNode:
+        return ExprBinaryOp::gte;
+    case NodeKind::LogicalAndOperatorNode:
+        return ExprBinaryOp::and_;
+    case NodeKind::LogicalOrOperatorNode:
+        return ExprBinaryOp::or_;
+    case NodeKind::NullCoalesceOperatorNode:
+        return ExprBinaryOp::ifNull;
+    case NodeKind::BitwiseAndOperatorNode:
+        return ExprBinaryOp::bitAnd;
+    case NodeKind::BitwiseOrOperatorNode:
+        return ExprBinaryOp::bitOr;
+    default:
+        return std::nullopt;
+    }
+}
+
+OperatorAlgorithmNode* ExpressionNodePool::makeOperator(NodeKind kind)
+{
+    if (kind == NodeKind::ConditionalOperatorNode)
+        return make<ConditionalOperatorNode>();
+    if (kind == NodeKind::SubscriptOperatorNode)
+        return make<SubscriptOperatorNode>(nullptr);
+    return make<OperatorAlgorithmNode>(kind);
+}
+
+NodeList childrenOf(const AlgorithmNode& node)
+{
+    NodeList children;
+    auto addIfPresent = [&](AlgorithmNode* child) {
+        if (child)
+            children.push_back(child);
+    };
+    auto addArguments = [&](const CallArguments& arguments) {
+        children.insert(children.end(), arguments.positional.begin(), arguments.positional.end());
+        for (const auto& entry : arguments.named)
+            addIfPresent(entry.second);
+    };
+    switch (node.kind()) {
+    case NodeKind::TempGroupNode:
+        children = static_cast<const TempGroupNode&>(node).nodes;
+        break;
+    case NodeKind::GroupNode:
+    case NodeKind::TemplateStringNode:
+        addIfPresent(static_cast<const GroupNode&>(node).inner);
+        break;
+    case NodeKind::ListLiteralNode:
+        children = static_cast<const ListLiteralNode&>(node).items;
+        break;
+    case NodeKind::MapLiteralNode:
+        for (const auto& entry : static_cast<const MapLiteralNode&>(node).entries) {
+            addIfPresent(entry.first);
+            addIfPresent(entry.second);
+        }
+        break;
+    case NodeKind::FunctionCallNode:
+        addArguments(static_cast<const FunctionCallNode&>(node).arguments);
+        break;
+    case NodeKind::InvokeNode: {
+        const auto& invoke = static_cast<const InvokeNode&>(node);
+        addIfPresent(invoke.callee);
+        addArguments(invoke.arguments);
+        break;
+    }
+    default:
+        if (node.isOperator()) {
+            const auto& op = static_cast<const OperatorAlgorithmNode&>(node);
+            addIfPresent(op.left);
+            if (node.kind() == NodeKind::SubscriptOperatorNode)
+                addIfPresent(static_cast<const SubscriptOperatorNode&>(node).index);
+            addIfPresent(op.right);
+        }
+        break;
+    }
+    return children;
+}
+
+std::int64_t treeDepth(const AlgorithmNode* root)
+{
+    if (!root)
+        return 0;
+    std::int64_t deepest = 0;
+    std::vector<std::pair<const AlgorithmNode*, std::int64_t>> pending{{root, 1}};
+    while (!pending.empty()) {
+        auto [node, level] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, level);
+        for (AlgorithmNode* child : childrenOf(*node))
+            pending.emplace_back(child, level + 1);
+    }
+    return deepest;
+}
+
+} // namespace quorl

@@ -1,0 +1,32 @@
+#pragma once
+
+// QuorlFunctionTable: the engine's table of named expression functions, in registration order.
+// It starts empty; the function library registers its groups at start-up and hosts add their
+// own. QuorlExpressionContext's registerFunction, hasFunction, getFunction and functionNames
+// read and write it.
+//
+// Per engine: the table lives in the calling thread's EngineContext and is used on that thread
+// only.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace quorl {
+
+class QuorlExpressionFunction;
+
+class QuorlFunctionTable {
+public:
+    // Stores the function under its name; one registered earlier under the name is replaced and
+    // the name keeps its place in the order. A null function is ignored.
+    static void add(std::shared_ptr<const QuorlExpressionFunction> function);
+    [[nodiscard]] static bool contains(const QString& name);
+    // Null when absent.
+    [[nodiscard]] static std::shared_ptr<const QuorlExpressionFunction> find(const QString& name);
+    // The names in table order; the list follows later registrations.
+    [[nodiscard]] static const QStringList& names();
+};
+
+} // namespace quorl

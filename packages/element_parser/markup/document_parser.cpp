@@ -1,0 +1,590 @@
+#include "element_parser/markup/document_parser.h"
+
+#include "base/value_map.h"
+#include "element_parser/expressions/expression_context.h"
+#include "element_parser/expressions/quorl_limits.h"
+#include "element_parser/markup/element_kinds.h"
+#include "element_parser/markup/literal_values.h"
+#include "element_parser/markup/macro_expansion.h"
+#include "element_parser/markup/parse_observer.h"
+#include "element_parser/markup/root_element.h"
+
+#include <QHash>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+namespace quorl {
+
+namespace {
+
+// One open collection literal of a line: a list until a key is met, then a map.
+struct CollectionFrame {
+    ValueList list;
+    std::optional<ValueMap> map;
+    Value waitingKey;
+    bool keyWaiting = false;
+
+    Value take()
+    {
+        return map ? Value(std::make_shared<ValueMap>(std::move(*map)))
+                   : Value::list(std::move(list));
+    }
+};
+
+// What the parser keeps while it reads one line.
+struct LineState {
+    QuorlElementRef parent;
+    // The element the line's tokens go to; starts as the parent.
+    QuorlElementRef current;
+    std::int64_t lineDepth = 0;
+    std::int64_t lineStart = 0;
+    // The line starts with ":" and its first token still carries it.
+    bool stripColon = false;
+    // Tokens go to the argument-name list of the next expression.
+    bool collectingArguments = false;
+    std::optional<QStringList> argumentNames;
+    // The brace expression or interpolated string being collected.
+    std::shared_ptr<QuorlExpressionContext> expression;
+    // The token just read ended with ":".
+    bool keyFlag = false;
+    std::vector<CollectionFrame> frames;
+    // The line's element would nest too deep and was left out of the tree.
+    bool dropped = false;
+};
+
+struct ParsedLine {
+    QuorlElementRef element;
+    bool dropped = false;
+};
+
+// The one-character token of an expression's punctuation. ASCII ones are made once and shared,
+// which saves an allocation for most tokens of an expression.
+QString punctuationToken(std::int32_t character)
+{
+    static const std::array<QString, 128> kAscii = [] {
+        std::array<QString, 128> tokens;
+        for (std::size_t c = 0; c < tokens.size(); ++c)
+            tokens[c] = QString(QChar(char16_t(c)));
+        return tokens;
+    }();
+    if (character >= 0 && character < 128)
+        return kAscii[std::size_t(character)];
+    char32_t wide = char32_t(character);
+    return QString::fromUcs4(&wide, 1);
+}
+
+bool isMultiWithTemplate(const QuorlElement& element, QChar firstChar = QChar())
+{
+    if (element.kind() != QuorlElementKind::Multi)
+        return false;
+    const QString& itemTemplate = static_cast<const QuorlMultiElement&>(element).itemTemplate();
+    if (itemTemplate.isNull())
+        return false;
+    return firstChar.isNull() || itemTemplate.startsWith(firstChar);
+}
+
+bool holdsAsParameter(const QuorlElement& owner, const QuorlElement& object)
+{
+    auto isObject = [&](const Value& value) { return elementOf(value).get() == &object; };
+    const ValueList& positional = owner.positionalParams();
+    if (std::any_of(positional.begin(), positional.end(), isObject))
+        return true;
+    return std::any_of(owner.params().begin(), owner.params().end(),
+                       [&](const auto& entry) { return isObject(entry.second); });
+}
+
+// Whether every element from `element` up to `root` is held by the one above it.
+bool isStoredBelow(const QuorlElement& element, const QuorlElement& root)
+{
+    const QuorlElement* current = &element;
+    while (current != &root) {
+        const QuorlElement* above = current->parent();
+        if (!above)
+            return false;
+        bool held = false;
+        if (current->isObjectElement()) {
+            held = holdsAsParameter(*above, *current);
+        } else {
+            held = above->holdsChild(*current);
+        }
+        if (!held)
+            return false;
+        current = above;
+    }
+    return true;
+}
+
+class MarkupDocumentParser {
+public:
+    MarkupDocumentParser(const QString& text, std::shared_ptr<QuorlRootElement> root,
+                         QuorlParseObserver* observer, const QString& sourcePath)
+        : m_iterator(text)
+        , m_root(std::move(root))
+        , m_observer(observer)
+        , m_sourcePath(sourcePath)
+        , m_hasPath(!sourcePath.isEmpty())
+    {
+        m_iterator.observer = observer;
+        m_iterator.sourcePath = sourcePath;
+        // About one element a line; a line is rarely shorter than 16 characters.
+        m_lineElements.reserve(std::size_t(text.size() / 16));
+    }
+
+    void parseElements();
+
+private:
+    QuorlElementRef selectParent(QuorlElementRef element, std::int64_t depth) const;
+    void skipRestOfLine();
+    std::int64_t lineEndPosition() const;
+
+    // ---- One line
+    ParsedLine parseLine(const QuorlElementRef& parent, std::int64_t lineDepth,
+                         std::int64_t lineStart, QStringView token);
+    void chooseLineElement(LineState& line, QStringView firstToken);
+    bool startTemplatedMultiElement(LineState& line, QStringView nameToken);
+    void openExpression(LineState& line);
+    void appendExpressionToken(LineState& line, QStringView token);
+    void closeExpression(LineState& line);
+    void handleCollectionToken(LineState& line, QStringView token);
+    void closingStep(LineState& line, QStringView token);
+    void attachCurrent(LineState& line);
+
+    // ---- After a line
+    void parsePackedHeader(std::int64_t lineStart, QStringView firstToken);
+    QuorlElementRef parkMacroUse(const ParsedLine& line, const QuorlElementRef& parent,
+                                 std::int64_t lineStart, std::int64_t lineEnd);
+    void recordSource(QuorlElement& element, std::int64_t lineStart, std::int64_t lineEnd,
+                      bool keepOffset);
+    void keepLineElement(const QuorlElementRef& element, const QuorlElementRef& parent,
+                         std::int64_t lineDepth);
+    void keepOnlyUsesInTree();
+
+    QuorlContentIterator m_iterator;
+    std::shared_ptr<QuorlRootElement> m_root;
+    QuorlParseObserver* m_observer;
+    QString m_sourcePath;
+    bool m_hasPath;
+    // Every element a line made, kept until the parse ends, so that the weak source-parent links
+    // the parent selection follows stay valid even for elements that left the tree.
+    std::vector<QuorlElementRef> m_lineElements;
+};
+
+// ---- Document
+
+void MarkupDocumentParser::parseElements()
+{
+    QuorlElementRef current = m_root;
+    bool firstLine = true;
+    while (!m_iterator.inputEnded()) {
+        Result<std::int64_t> depth = m_iterator.readNewLineDepth();
+        if (!depth)
+            break; // cannot happen: every line is read to its end below
+        std::int64_t lineStart = m_iterator.position();
+        QStringView first = m_iterator.readNextToken();
+        if (first.isNull()) {
+            skipRestOfLine();
+            continue;
+        }
+        QuorlElementRef parent = selectParent(current, *depth);
+        if (m_iterator.indentSpaces() > 0 && parent == m_root && m_observer)
+            m_observer->onDetachedByIndent(lineStart, m_iterator.indentSpaces());
+
+        if (firstLine && first == u"#packed") {
+            firstLine = false;
+            parsePackedHeader(lineStart, first);
+            continue;
+        }
+        firstLine = false;
+
+        bool macroUse = first.startsWith(u'$') || isMultiWithTemplate(*parent, u'$');
+        ParsedLine line = parseLine(parent, *depth, lineStart, first);
+        std::int64_t lineEnd = lineEndPosition();
+        keepLineElement(line.element, parent, *depth);
+        if (line.dropped) {
+            current = line.element;
+        } else if (macroUse) {
+            current = parkMacroUse(line, parent, lineStart, lineEnd);
+        } else {
+            recordSource(*line.element, lineStart, lineEnd, true);
+            if (m_observer)
+                m_observer->onElementParsed(line.element, lineStart, lineEnd);
+            current = line.element;
+        }
+    }
+    runMacroResolutionPasses(*m_root, m_observer, ReportUnresolvedMacros::No);
+    markBudgetIfUsedUp(*m_root);
+    keepOnlyUsesInTree();
+}
+
+void MarkupDocumentParser::keepLineElement(const QuorlElementRef& element,
+                                           const QuorlElementRef& parent, std::int64_t lineDepth)
+{
+    m_lineElements.push_back(element);
+    // A line whose element never reached the tree (its first token opened a collection literal)
+    // still answers the parent selection of the lines below it, which then stay out of the tree
+    // with it.
+    if (element != parent && !element->parent() && element->kind() != QuorlElementKind::Root &&
+        !element->sourceParent()) {
+        element->setSourceParent(parent);
+        element->setLineDepth(lineDepth);
+    }
+}
+
+void MarkupDocumentParser::keepOnlyUsesInTree()
+{
+    // Uses parked below elements that have no place in the tree (lines under an object parameter,
+    // a second child that could not be promoted) die with the parse's temporary elements; they
+    // must not stay registered. The walk is safe while m_lineElements holds every line's element.
+    std::vector<std::shared_ptr<QuorlFutureLoadingElement>> uses =
+        m_root->takeFutureLoadingElements();
+    for (std::shared_ptr<QuorlFutureLoadingElement>& use : uses) {
+        if (isStoredBelow(*use, *m_root))
+            m_root->registerFutureLoadingElement(std::move(use));
+        else
+            use->abandon();
+    }
+}
+
+QuorlElementRef MarkupDocumentParser::selectParent(QuorlElementRef element,
+                                                   std::int64_t depth) const
+{
+    while (element->lineDepth() >= depth) {
+        QuorlElementRef above = element->sourceParent();
+        if (!above)
+            break;
+        element = std::move(above);
+    }
+    return element;
+}
+
+void MarkupDocumentParser::skipRestOfLine()
+{
+    while (!m_iterator.lineEnded())
+        m_iterator.readNextToken();
+}
+
+std::int64_t MarkupDocumentParser::lineEndPosition() const
+{
+    return std::clamp<std::int64_t>(m_iterator.position(), 0, m_iterator.text().size());
+}
+
+void MarkupDocumentParser::recordSource(QuorlElement& element, std::int64_t lineStart,
+                                        std::int64_t lineEnd, bool keepOffset)
+{
+    if (!m_hasPath)
+        return;
+    element.setSourcePath(m_sourcePath);
+    if (!keepOffset || element.sourceOffset() == QuorlElement::kNoOffset)
+        element.setSourceOffset(lineStart);
+    element.setHeaderEndOffset(lineEnd);
+    for (const QuorlExpressionEntry& entry : element.expressionContexts()) {
+        if (entry.context->sourcePath.isEmpty() && entry.context->sourceOffset < 0) {
+            entry.context->sourcePath = m_sourcePath;
+            entry.context->sourceOffset = element.sourceOffset();
+        }
+    }
+}
+
+// ---- One line
+
+ParsedLine MarkupDocumentParser::parseLine(const QuorlElementRef& parent, std::int64_t lineDepth,
+                                           std::int64_t lineStart, QStringView token)
+{
+    LineState line;
+    line.parent = parent;
+    line.current = parent;
+    line.lineDepth = lineDepth;
+    line.lineStart = lineStart;
+    chooseLineElement(line, token);
+
+    while (true) {
+        if (m_iterator.inParentheses()) {
+            if (!line.argumentNames)
+                line.argumentNames.emplace();
+            line.collectingArguments = true;
+        } else if (m_iterator.inExpression() || m_iterator.inString() || line.expression) {
+            if (line.expression) {
+                appendExpressionToken(line, token);
+            } else if (line.current->kind() == QuorlElementKind::Single &&
+                       !line.current->hasName()) {
+                // "Name{Template}" opens the line: a multi element with an item template.
+                if (!startTemplatedMultiElement(line, token))
+                    break;
+                token = m_iterator.token();
+                continue;
+            } else {
+                openExpression(line);
+            }
+        } else if (!line.frames.empty() || token == u"[") {
+            handleCollectionToken(line, token);
+            if (m_iterator.lineEnded()) {
+                // An unclosed literal is dropped with the rest of its line.
+                line.frames.clear();
+                break;
+            }
+            token = m_iterator.readNextToken();
+            continue;
+        } else if (m_iterator.terminator() == u':') {
+            // "key: value" below an element adds to that element.
+            if (!line.current->hasName())
+                line.current = line.parent;
+            line.keyFlag = true;
+        }
+        closingStep(line, token);
+        if (m_iterator.lineEnded())
+            break;
+        token = m_iterator.readNextToken();
+    }
+    // A key without a value is dropped at the end of its line; so is an expression that never
+    // ended (it is complete only once the iterator has left it, which the closing step handles).
+    line.current->clearLastParamName();
+    return {line.current, line.dropped};
+}
+
+void MarkupDocumentParser::chooseLineElement(LineState& line, QStringView firstToken)
+{
+    std::int32_t startChar = m_iterator.lineStartChar();
+    if (startChar == u':') {
+        if (firstToken == u":#")
+            line.current = std::make_shared<QuorlObjectElement>(true);
+        else
+            line.stripColon = true;
+    } else if (startChar == u'#') {
+        line.current = std::make_shared<QuorlObjectElement>();
+    } else if (startChar == u'@') {
+        line.current = std::make_shared<QuorlMacrosElement>();
+    } else if (firstToken == u"import") {
+        line.current = std::make_shared<QuorlImportElement>();
+    } else {
+        auto element = std::make_shared<QuorlSingleElement>();
+        if (isMultiWithTemplate(*line.parent)) {
+            // Each child line of "Name{Template}" is an element named by the template; the line's
+            // own tokens become its parameters.
+            element->setRoot(line.parent->root());
+            element->setKeyOrValue(
+                static_cast<const QuorlMultiElement&>(*line.parent).itemTemplate());
+        }
+        line.current = std::move(element);
+    }
+}
+
+bool MarkupDocumentParser::startTemplatedMultiElement(LineState& line, QStringView nameToken)
+{
+    line.current = std::make_shared<QuorlMultiElement>();
+    attachCurrent(line);
+    if (!nameToken.isNull())
+        line.current->setKeyOrValue(nameToken.toString());
+    if (m_iterator.lineEnded())
+        return false;
+    QStringView itemTemplate = m_iterator.readNextToken();
+    if (itemTemplate.isNull())
+        return true;
+    static_cast<QuorlMultiElement&>(*line.current).setItemTemplate(itemTemplate.toString());
+    if (m_iterator.lineEnded())
+        return false;
+    m_iterator.readNextToken();
+    return true;
+}
+
+void MarkupDocumentParser::openExpression(LineState& line)
+{
+    bool isTemplate = m_iterator.inString();
+    bool isCallback = line.argumentNames.has_value();
+    line.expression = std::make_shared<QuorlExpressionContext>(
+        line.argumentNames.value_or(QStringList()), isCallback, isTemplate);
+    // A brace expression starts at its "{"; an interpolated string at the "$" before its quote.
+    std::int64_t start = m_iterator.position();
+    if (isTemplate && m_iterator.tokenStart() >= 0)
+        start = m_iterator.tokenStart();
+    line.expression->textStart = start;
+    // Most expressions are a handful of tokens; one allocation instead of several growths.
+    line.expression->tokens.reserve(8);
+    line.argumentNames.reset();
+    line.collectingArguments = false;
+}
+
+void MarkupDocumentParser::appendExpressionToken(LineState& line, QStringView token)
+{
+    if (!token.isNull())
+        line.expression->tokens.append(token.toString());
+    std::int32_t terminator = m_iterator.terminator();
+    if (terminator != QuorlContentIterator::kNoChar)
+        line.expression->tokens.append(punctuationToken(terminator));
+}
+
+void MarkupDocumentParser::closeExpression(LineState& line)
+{
+    line.expression->textEnd =
+        std::min<std::int64_t>(m_iterator.position() + 1, m_iterator.text().size());
+    line.current->setExpressionContext(std::move(line.expression));
+    line.expression.reset();
+    line.argumentNames.reset();
+    line.collectingArguments = false;
+}
+
+void MarkupDocumentParser::handleCollectionToken(LineState& line, QStringView token)
+{
+    if (token == u"[") {
+        line.frames.emplace_back();
+        return;
+    }
+    CollectionFrame& frame = line.frames.back();
+    if (m_iterator.terminator() == u':') {
+        if (!frame.map)
+            frame.map.emplace();
+        if (!token.isNull()) {
+            frame.waitingKey = line.current->parseStringValue(token.toString());
+            frame.keyWaiting = true;
+        }
+    } else if (!token.isNull()) {
+        Value value = line.current->parseStringValue(token.toString());
+        if (frame.keyWaiting) {
+            frame.map->insert(std::exchange(frame.waitingKey, Value()), std::move(value));
+            frame.keyWaiting = false;
+        } else if (!frame.map) {
+            frame.list.push_back(std::move(value));
+        }
+        // A value in a map without a key is dropped.
+    }
+    if (m_iterator.terminator() != u']')
+        return;
+
+    Value closed = line.frames.back().take();
+    line.frames.pop_back();
+    if (line.frames.empty()) {
+        line.current->setCollectionValue(std::move(closed));
+        return;
+    }
+    CollectionFrame& enclosing = line.frames.back();
+    if (enclosing.keyWaiting) {
+        enclosing.map->insert(std::exchange(enclosing.waitingKey, Value()), std::move(closed));
+        enclosing.keyWaiting = false;
+    } else if (!enclosing.map) {
+        enclosing.list.push_back(std::move(closed));
+    }
+}
+
+void MarkupDocumentParser::closingStep(LineState& line, QStringView token)
+{
+    if (!line.current->parent() && line.current != line.parent && !line.dropped)
+        attachCurrent(line);
+
+    if (!line.expression && !token.isNull()) {
+        QString text = token.toString();
+        if (line.collectingArguments) {
+            line.argumentNames->append(text);
+            line.collectingArguments = m_iterator.inParentheses();
+        } else {
+            if (line.stripColon) {
+                text.remove(0, 1);
+                line.stripColon = false;
+            }
+            if (line.keyFlag)
+                line.current->setLastParamName(text);
+            else
+                line.current->setKeyOrValue(text);
+        }
+    }
+    if (line.expression && !m_iterator.inExpression() && !m_iterator.inString())
+        closeExpression(line);
+    line.keyFlag = false;
+}
+
+void MarkupDocumentParser::attachCurrent(LineState& line)
+{
+    QuorlElementRef& element = line.current;
+    std::int64_t childDepth = line.parent->depthForNewChild();
+    if (childDepth > kMaxElementDepth) {
+        // Left out of the tree. The element still answers the parent selection of the lines
+        // below it, which then land here too (and are reported in turn).
+        line.dropped = true;
+        element->setDepth(childDepth);
+        element->setLineDepth(line.lineDepth);
+        element->setSourceParent(line.parent);
+        if (m_observer)
+            m_observer->onNestingTooDeep(line.lineStart, kMaxElementDepth);
+        return;
+    }
+    line.parent->addChild(element);
+    if (!element->sourceParent())
+        element->setSourceParent(line.parent);
+    element->setLineDepth(line.lineDepth);
+}
+
+// ---- After a line
+
+void MarkupDocumentParser::parsePackedHeader(std::int64_t lineStart, QStringView firstToken)
+{
+    // The header's keyed pairs are the alias table, taken as text; positional tokens mean nothing.
+    auto header = std::make_shared<QuorlObjectElement>();
+    header->setName(firstToken.toString());
+    QHash<QString, QString> aliases;
+    QString pendingAlias;
+    while (!m_iterator.lineEnded()) {
+        QStringView token = m_iterator.readNextToken();
+        if (token.isNull())
+            continue;
+        QString text = token.toString();
+        if (m_iterator.terminator() == u':') {
+            pendingAlias = text;
+            continue;
+        }
+        if (pendingAlias.isNull())
+            continue;
+        Value literal = parseLiteralValue(text);
+        QString fullName = literal.isString() && (text.startsWith(u'"') || text.startsWith(u'\''))
+                               ? literal.toString()
+                               : text;
+        aliases.insert(pendingAlias, fullName);
+        header->params().insert(Value(pendingAlias), Value(fullName));
+        pendingAlias = QString();
+    }
+    m_root->setPacked(std::move(aliases));
+    std::int64_t lineEnd = lineEndPosition();
+    recordSource(*header, lineStart, lineEnd, true);
+    m_lineElements.push_back(header);
+    if (m_observer)
+        m_observer->onElementParsed(header, lineStart, lineEnd);
+}
+
+QuorlElementRef MarkupDocumentParser::parkMacroUse(const ParsedLine& line,
+                                                   const QuorlElementRef& parent,
+                                                   std::int64_t lineStart, std::int64_t lineEnd)
+{
+    const QuorlElementRef& element = line.element;
+    // Only a new element can wait for its definition; a "$key: value" line that added to the
+    // element above leaves that element as it is.
+    bool newElement = element != parent;
+    recordSource(*element, lineStart, lineEnd, !newElement);
+    if (m_observer)
+        m_observer->onElementParsed(element, lineStart, lineEnd);
+    if (!newElement || !element->parent())
+        return element;
+    auto use = std::make_shared<QuorlFutureLoadingElement>();
+    if (!element->parent()->replaceChild(*element, use))
+        return element;
+    m_lineElements.push_back(use);
+    if (QuorlRootElement* root = use->root())
+        root->registerFutureLoadingElement(use);
+    return use;
+}
+
+} // namespace
+
+std::shared_ptr<QuorlRootElement>
+parseMarkupDocument(const QString& text, QuorlParseObserver* observer, QuorlRootElement* parent,
+                    const QString& sourcePath, std::shared_ptr<QuorlExpansionBudget> budget)
+{
+    auto root = std::make_shared<QuorlRootElement>();
+    root->setParentRoot(parent);
+    root->setExpansionBudget(std::move(budget));
+    if (!sourcePath.isEmpty())
+        root->setSourcePath(sourcePath);
+    MarkupDocumentParser parser(text, root, observer, sourcePath);
+    parser.parseElements();
+    return root;
+}
+
+} // namespace quorl

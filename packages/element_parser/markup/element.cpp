@@ -1,0 +1,733 @@
+#include "element_parser/markup/element.h"
+
+#include "base/value_text.h"
+#include "element_parser/expressions/expression_context.h"
+#include "element_parser/expressions/listenable.h"
+#include "element_parser/expressions/markup_errors.h"
+#include "element_parser/expressions/quorl_limits.h"
+#include "element_parser/expressions/subscribe_variable.h"
+#include "element_parser/markup/ambient_resolver.h"
+#include "element_parser/markup/clone_context.h"
+#include "element_parser/markup/element_kinds.h"
+#include "element_parser/markup/literal_values.h"
+#include "element_parser/markup/root_element.h"
+
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
+
+namespace quorl {
+
+namespace {
+
+QString withoutLeadingAt(const QString& key)
+{
+    return key.startsWith(u'@') ? key.mid(1) : key;
+}
+
+bool isSigil(QChar c)
+{
+    return c == u'@' || c == u'$';
+}
+
+// A parameter value as the debug text writes it: texts and null in double quotes.
+QString debugValueText(const Value& value)
+{
+    if (value.isString())
+        return u'"' + value.toString() + u'"';
+    if (value.isNull())
+        return QStringLiteral("\"null\"");
+    return valueToText(value);
+}
+
+QString debugKeyText(const Value& key)
+{
+    return key.isString() ? key.toString() : valueToText(key);
+}
+
+// A new reactive variable holding `initial`, as a parameter value.
+Value newVariableValue(Value initial)
+{
+    return Value(HostRef(QuorlSubscribeVariable::create(std::move(initial))));
+}
+
+// The element a value holds, directly or as the current value of a variable; null otherwise.
+QuorlElementRef heldElement(const Value& value)
+{
+    if (QuorlElementRef element = elementOf(value))
+        return element;
+    if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(value))
+        return elementOf(variable->value());
+    return nullptr;
+}
+
+// Whether holding `value` in `reader` would close a cycle of ownership: the value is (or holds,
+// through its children and parameters) the reader or an element that encloses it. An object
+// parameter read back from inside itself ("#box" with "ref: $box" below it) is the plain case;
+// two objects reading each other ("#a x:$b", "#b y:$a") the roundabout one. Such a cycle is never
+// freed.
+bool holdsEnclosingElement(const QuorlElement& reader, const Value& value)
+{
+    QuorlElementRef start = heldElement(value);
+    if (!start)
+        return false;
+    QSet<const QuorlElement*> enclosing;
+    for (const QuorlElement* element = &reader; element; element = element->parent())
+        enclosing.insert(element);
+    QSet<const QuorlElement*> seen;
+    std::vector<QuorlElementRef> pending{std::move(start)};
+    while (!pending.empty()) {
+        QuorlElementRef element = std::move(pending.back());
+        pending.pop_back();
+        if (!element || seen.contains(element.get()))
+            continue;
+        if (enclosing.contains(element.get()))
+            return true;
+        seen.insert(element.get());
+        for (QuorlElementRef& child : element->childElements())
+            pending.push_back(std::move(child));
+        for (const Value& held : element->positionalParams())
+            pending.push_back(heldElement(held));
+        for (const auto& [key, held] : element->params())
+            pending.push_back(heldElement(held));
+    }
+    return false;
+}
+
+// Adds every entry of `from` to `into`, replacing equal keys.
+void mergeInto(ValueMap& into, const ValueMap& from)
+{
+    if (into.empty()) {
+        into = from;
+        return;
+    }
+    for (const auto& [key, value] : from)
+        into.insert(key, value);
+}
+
+// Puts a value at a positional index, appending when the list is shorter.
+void placePositional(ValueList& positional, const Value& key, Value value)
+{
+    std::int64_t index = key.isInt() ? key.toInt() : -1;
+    if (index >= 0 && index < std::int64_t(positional.size()))
+        positional[std::size_t(index)] = std::move(value);
+    else
+        positional.push_back(std::move(value));
+}
+
+void setExpressionEntry(std::vector<QuorlExpressionEntry>& entries, const Value& key,
+                        std::shared_ptr<QuorlExpressionContext> context)
+{
+    for (QuorlExpressionEntry& entry : entries) {
+        if (entry.key.sameKey(key)) {
+            entry.context = std::move(context);
+            return;
+        }
+    }
+    entries.push_back({key, std::move(context)});
+}
+
+} // namespace
+
+// ---- Construction
+
+QuorlElement::QuorlElement() = default;
+QuorlElement::~QuorlElement() = default;
+
+QuorlElementRef elementOf(const Value& value)
+{
+    return value.hostAs<QuorlElement>();
+}
+
+void forEachElementInSubtree(const QuorlElementRef& top,
+                             const std::function<void(QuorlElement&)>& visit)
+{
+    // Parameters may also hold object elements that other elements own (a "$" reference to one);
+    // each object is visited once, so such references never make the walk go round.
+    QSet<const QuorlElement*> objectsSeen;
+    std::vector<QuorlElementRef> pending{top};
+    while (!pending.empty()) {
+        QuorlElementRef element = std::move(pending.back());
+        pending.pop_back();
+        if (!element)
+            continue;
+        if (element->isObjectElement()) {
+            if (objectsSeen.contains(element.get()))
+                continue;
+            objectsSeen.insert(element.get());
+        }
+        visit(*element);
+        std::vector<QuorlElementRef> below = element->childElements();
+        for (const Value& value : element->positionalParams()) {
+            if (QuorlElementRef object = elementOf(value))
+                below.push_back(std::move(object));
+        }
+        for (const auto& [key, value] : element->params()) {
+            if (QuorlElementRef object = elementOf(value))
+                below.push_back(std::move(object));
+        }
+        // Reversed, so that the first child is visited first.
+        for (auto it = below.rbegin(); it != below.rend(); ++it)
+            pending.push_back(std::move(*it));
+    }
+}
+
+Result<void> mountSubtree(const QuorlElementRef& top)
+{
+    Result<void> outcome;
+    forEachElementInSubtree(top, [&outcome](QuorlElement& element) {
+        if (outcome && !element.isMountedToWidgetTree())
+            outcome = element.setMountedToWidgetTree();
+    });
+    return outcome;
+}
+
+std::shared_ptr<QuorlExpressionContext> QuorlElement::expressionContext(const Value& key) const
+{
+    for (const QuorlExpressionEntry& entry : m_expressionContexts) {
+        if (entry.key.sameKey(key))
+            return entry.context;
+    }
+    return nullptr;
+}
+
+// ---- Filling parameters
+
+void QuorlElement::setKeyOrValue(const QString& text)
+{
+    if (!hasName()) {
+        m_name = getParseKeyOrValue(text);
+        return;
+    }
+    bool textIsRaw = !text.isEmpty() && isSigil(text[0]);
+    if (m_lastParamName.isNull()) {
+        if (text == u"child") {
+            m_isChild = true;
+        } else if (textIsRaw) {
+            addMountInitializeParam(Value(std::int64_t(m_positionalParams.size())),
+                                    getParseKeyOrValue(text));
+        } else {
+            m_positionalParams.push_back(parseStringValue(text));
+        }
+        return;
+    }
+    QString key = std::exchange(m_lastParamName, QString());
+    if (!key.startsWith(u'@') && !textIsRaw)
+        m_params.insert(Value(key), parseStringValue(text));
+    else if (!key.startsWith(u'@') && text.startsWith(u'@'))
+        addMountInitializeParam(Value(key), getParseKeyOrValue(text));
+    else
+        addMountInitializeParam(Value(key),
+                                text.startsWith(u'$') ? getParseKeyOrValue(text) : text);
+}
+
+void QuorlElement::setLastParamName(const QString& text)
+{
+    m_lastParamName = getParseKeyOrValue(text);
+}
+
+void QuorlElement::setCollectionValue(Value value)
+{
+    if (m_lastParamName.isNull()) {
+        m_positionalParams.push_back(std::move(value));
+        return;
+    }
+    QString key = std::exchange(m_lastParamName, QString());
+    if (key.startsWith(u'@')) {
+        m_mountInitializeParams.insert(Value(key), value);
+        m_params.insert(Value(key.mid(1)), std::move(value));
+    } else {
+        m_params.insert(Value(key), std::move(value));
+    }
+}
+
+void QuorlElement::setExpressionContext(std::shared_ptr<QuorlExpressionContext> context)
+{
+    context->setOwner(weak_from_this().lock());
+    if (m_lastParamName.isNull()) {
+        Value key(std::int64_t(m_positionalParams.size()));
+        setExpressionEntry(m_expressionContexts, key, std::move(context));
+        m_positionalParams.push_back(Value());
+        return;
+    }
+    QString key = std::exchange(m_lastParamName, QString());
+    setExpressionEntry(m_expressionContexts, Value(key), std::move(context));
+    m_params.insert(Value(withoutLeadingAt(key)), Value());
+}
+
+void QuorlElement::addMountInitializeParam(const Value& key, const QString& rawValue)
+{
+    if (rawValue.startsWith(u'@') && rawValue.size() > 1)
+        addBoundVariableName(rawValue.mid(1));
+    m_mountInitializeParams.insert(key, Value(rawValue));
+    if (key.isString())
+        m_params.insert(Value(withoutLeadingAt(key.toString())), Value(rawValue));
+    else
+        m_positionalParams.push_back(Value(rawValue));
+}
+
+void QuorlElement::addBoundVariableName(const QString& name)
+{
+    if (!m_boundVariableNames.contains(name))
+        m_boundVariableNames.append(name);
+}
+
+void QuorlElement::copyParamsFromMacros(const QuorlElement& definition)
+{
+    for (const auto& [key, value] : definition.m_params)
+        m_params.insert(key, value);
+    for (const auto& [key, value] : definition.m_mountInitializeParams)
+        m_mountInitializeParams.insert(key, value);
+    for (const QString& name : definition.m_boundVariableNames)
+        addBoundVariableName(name);
+    for (const QuorlExpressionEntry& entry : definition.m_expressionContexts) {
+        std::shared_ptr<QuorlExpressionContext> copy = entry.context->deepClone();
+        copy->setOwner(weak_from_this().lock());
+        setExpressionEntry(m_expressionContexts, entry.key, std::move(copy));
+    }
+}
+
+// ---- Mounting
+
+Result<void> QuorlElement::setMountedToWidgetTree()
+{
+    if (kind() == QuorlElementKind::Macros || m_isMounted)
+        return {};
+    m_isMounted = true;
+    mountRawValues();
+    TRY(prepareExpressions());
+    return mountObjectElements();
+}
+
+void QuorlElement::mountRawValues()
+{
+    if (m_mountInitializeParams.empty())
+        return;
+    ValueMap entries = std::exchange(m_mountInitializeParams, ValueMap());
+    for (const auto& [key, raw] : entries) {
+        if (!raw.isString()) {
+            // A collection literal under an "@" key (or moved here from a macro use).
+            if (key.isString() && key.toString().startsWith(u'@'))
+                m_params.insert(Value(key.toString().mid(1)), newVariableValue(raw));
+            else if (key.isString())
+                m_params.insert(key, raw);
+            else
+                placePositional(m_positionalParams, key, raw);
+            continue;
+        }
+        const QString& text = raw.toString();
+        bool declaresVariable = text.startsWith(u'@');
+        if (key.isString()) {
+            Value value = declaresVariable ? newVariableValue(Value()) : parseStringValue(text);
+            Value declaredName(text.mid(1));
+            if (declaresVariable && !m_params.contains(declaredName))
+                m_params.insert(declaredName, value);
+            const QString& keyText = key.toString();
+            if (keyText.startsWith(u'@') && !isQuorlVariable(value))
+                value = newVariableValue(value);
+            m_params.insert(Value(withoutLeadingAt(keyText)), value);
+        } else {
+            Value declaredName(text.mid(1));
+            if (declaresVariable && text.size() > 1 && !m_params.contains(declaredName)) {
+                Value variable = newVariableValue(Value());
+                m_params.insert(declaredName, variable);
+                placePositional(m_positionalParams, key, variable);
+            } else {
+                placePositional(m_positionalParams, key, parseStringValue(text));
+            }
+        }
+    }
+}
+
+Result<void> QuorlElement::prepareExpressions()
+{
+    if (m_expressionContexts.empty())
+        return {};
+    std::size_t done = 0;
+    Result<void> outcome;
+    for (; done < m_expressionContexts.size(); ++done) {
+        QuorlExpressionEntry entry = m_expressionContexts[done];
+        bool named = entry.key.isString();
+        QString saved = m_evaluatingParam;
+        if (named)
+            m_evaluatingParam = withoutLeadingAt(entry.key.toString());
+        Result<Value> prepared = entry.context->prepare(expressionScopeFor());
+        m_evaluatingParam = saved;
+        if (!prepared) {
+            outcome = tl::unexpected(prepared.error());
+            break;
+        }
+        if (!named) {
+            placePositional(m_positionalParams, entry.key, std::move(*prepared));
+            continue;
+        }
+        const QString& keyText = entry.key.toString();
+        Value value = std::move(*prepared);
+        if (keyText.startsWith(u'@') && !value.hostAs<QuorlListenable>())
+            value = newVariableValue(value);
+        m_params.insert(Value(withoutLeadingAt(keyText)), std::move(value));
+    }
+    // What failed and what was not reached stay for a later look; the rest is prepared.
+    m_expressionContexts.erase(m_expressionContexts.begin(),
+                               m_expressionContexts.begin() + std::ptrdiff_t(done));
+    return outcome;
+}
+
+Result<void> QuorlElement::mountObjectElements()
+{
+    std::vector<QuorlElementRef> objects;
+    for (const auto& [key, value] : m_params) {
+        if (QuorlElementRef element = elementOf(value); element && element->isObjectElement())
+            objects.push_back(std::move(element));
+    }
+    for (const Value& value : m_positionalParams) {
+        if (QuorlElementRef element = elementOf(value); element && element->isObjectElement())
+            objects.push_back(std::move(element));
+    }
+    for (const QuorlElementRef& object : objects) {
+        if (!object->isMountedToWidgetTree())
+            TRY(object->setMountedToWidgetTree());
+    }
+    return {};
+}
+
+QStringList QuorlElement::reactiveParamNames() const
+{
+    QStringList names;
+    for (const auto& [key, value] : m_mountInitializeParams) {
+        if (key.isString() && key.toString().startsWith(u'@'))
+            names.append(key.toString().mid(1));
+    }
+    return names;
+}
+
+QStringList QuorlElement::reactiveVariableNames() const
+{
+    QStringList names = reactiveParamNames();
+    names.removeDuplicates();
+    for (const auto& [key, value] : m_params) {
+        if (key.isString() && isQuorlVariable(value) && !names.contains(key.toString()))
+            names.append(key.toString());
+    }
+    return names;
+}
+
+// ---- Lookups
+
+bool QuorlElement::hasVariable(const QString& name) const
+{
+    bool dotted = name.contains(u'.');
+    for (const QuorlElement* element = this; element; element = element->parent()) {
+        bool skipped = !element->m_evaluatingParam.isNull() && name == element->m_evaluatingParam;
+        if (!skipped && element->m_params.contains(Value(name)))
+            return true;
+        if (dotted)
+            return false;
+    }
+    return false;
+}
+
+Value QuorlElement::lookUpPlainName(const QString& name) const
+{
+    const QuorlElement* element = this;
+    while (true) {
+        bool skipped = !element->m_evaluatingParam.isNull() && name == element->m_evaluatingParam;
+        if (!skipped) {
+            if (const Value* value = element->m_params.find(Value(name)))
+                return *value;
+        }
+        const QuorlElement* parent = element->parent();
+        if (!parent)
+            break;
+        element = parent;
+    }
+    if (element->m_variableResolver)
+        return element->m_variableResolver(name);
+    return QuorlAmbientResolver::resolve(name);
+}
+
+Value QuorlElement::getVariableValue(const QString& name) const
+{
+    qsizetype dot = name.indexOf(u'.', 1);
+    if (dot < 0)
+        return lookUpPlainName(name);
+    bool skipped = !m_evaluatingParam.isNull() && name == m_evaluatingParam;
+    if (!skipped) {
+        if (const Value* value = m_params.find(Value(name)))
+            return *value;
+    }
+    Value head = lookUpPlainName(name.left(dot));
+    QStringList path = name.mid(dot + 1).split(u'.');
+    if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(head))
+        return Value(HostRef(QuorlMemberSubscribeVariable::create(variable, std::move(path))));
+    if (head.isNull())
+        return Value();
+    return walkMemberPath(head, path);
+}
+
+std::shared_ptr<QuorlMacrosElement> QuorlElement::getMacrosElement(const QString& name) const
+{
+    for (const QuorlElement* element = this; element; element = element->parent()) {
+        if (element->isMultiChild()) {
+            const auto& children = static_cast<const QuorlMultiChildElement*>(element)->children();
+            for (const QuorlElementRef& child : children) {
+                if (child->kind() == QuorlElementKind::Macros && child->name() == name)
+                    return std::static_pointer_cast<QuorlMacrosElement>(child);
+            }
+        }
+        if (const Value* value = element->m_params.find(Value(name))) {
+            QuorlElementRef held = elementOf(*value);
+            if (held && held->kind() == QuorlElementKind::Macros)
+                return std::static_pointer_cast<QuorlMacrosElement>(held);
+        }
+    }
+    return nullptr;
+}
+
+Value QuorlElement::parseStringValue(const QString& text) const
+{
+    if (text.startsWith(u'$')) {
+        QString name = getParseKeyOrValue(text.mid(1));
+        const QuorlElement* parent = this->parent();
+        Value value = parent ? parent->getVariableValue(name) : Value();
+        // A reference to an enclosing element reads as null: an element cannot hold what holds it.
+        return holdsEnclosingElement(*this, value) ? Value() : value;
+    }
+    return parseLiteralValue(text);
+}
+
+QString QuorlElement::getParseKeyOrValue(const QString& text) const
+{
+    if (!m_root || !m_root->isPacked() || text.isEmpty())
+        return text;
+    if (isSigil(text[0])) {
+        QString full = m_root->getUnpackedKey(text.mid(1));
+        return full.isNull() ? text : text[0] + full;
+    }
+    QString full = m_root->getUnpackedKey(text);
+    return full.isNull() ? text : full;
+}
+
+std::optional<QuorlLimits> QuorlElement::documentLimits() const
+{
+    return m_root ? std::optional<QuorlLimits>(m_root->limits()) : std::nullopt;
+}
+
+// ---- Tree
+
+void QuorlElement::ParentLink::set(QuorlElement* element)
+{
+    m_element = element;
+    m_life = element ? element->weak_from_this() : std::weak_ptr<QuorlElement>();
+    // An element that is not owned through a shared pointer (built on the stack by a caller) is
+    // trusted as a plain pointer.
+    m_tracked = !m_life.expired();
+}
+
+void QuorlElement::linkChild(QuorlElement& child, std::int64_t depth)
+{
+    child.m_root = m_root;
+    child.m_parent.set(this);
+    child.m_depth = depth;
+}
+
+void QuorlElement::addChild(const QuorlElementRef& element)
+{
+    linkChild(*element, m_depth + 1);
+}
+
+bool QuorlElement::replaceChild(QuorlElement&, const QuorlElementRef&)
+{
+    return false;
+}
+
+Result<void> QuorlElement::visitChildElements(const ChildVisitor&) const
+{
+    return {};
+}
+
+void QuorlElement::adoptPlaceAndContentOf(QuorlElement& old)
+{
+    m_parent.set(old.parent());
+    m_root = old.m_root;
+    m_depth = old.m_depth;
+    m_lineDepth = old.m_lineDepth;
+    m_sourceParent = old.m_sourceParent;
+
+    m_name = old.m_name;
+    m_lastParamName = old.m_lastParamName;
+    m_isChild = old.m_isChild;
+    m_isMounted = old.m_isMounted;
+    m_sourcePath = old.m_sourcePath;
+    m_sourceOffset = old.m_sourceOffset;
+    m_headerEndOffset = old.m_headerEndOffset;
+
+    // `old` keeps its own content: a caller may still hold it (a macro use that the renderer
+    // expands again).
+    mergeInto(m_params, old.m_params);
+    mergeInto(m_mountInitializeParams, old.m_mountInitializeParams);
+    QuorlElementRef self = weak_from_this().lock();
+    for (const QuorlExpressionEntry& entry : old.m_expressionContexts) {
+        entry.context->setOwner(self);
+        setExpressionEntry(m_expressionContexts, entry.key, entry.context);
+    }
+    for (const QString& name : old.m_boundVariableNames)
+        addBoundVariableName(name);
+    if (m_positionalParams.empty()) {
+        m_positionalParams = old.m_positionalParams;
+    } else {
+        for (std::size_t i = 0; i < old.m_positionalParams.size(); ++i) {
+            if (i < m_positionalParams.size())
+                m_positionalParams[i] = old.m_positionalParams[i];
+            else
+                m_positionalParams.push_back(old.m_positionalParams[i]);
+        }
+    }
+
+    // Object parameters now belong to this element; their links must not point at `old`, which
+    // is about to leave the tree.
+    auto reparent = [&](const Value& value) {
+        QuorlElementRef object = elementOf(value);
+        if (!object || object->parent() != &old)
+            return;
+        object->m_parent.set(this);
+        if (object->m_sourceParent.lock().get() == &old)
+            object->m_sourceParent = self;
+    };
+    for (const auto& [key, value] : m_params)
+        reparent(value);
+    for (const Value& value : m_positionalParams)
+        reparent(value);
+}
+
+Result<QuorlElementRef> QuorlElement::clone(CloneContext& context, QuorlElement& newParent) const
+{
+    if (context.budget) {
+        if (context.budget->isUsedUp()) {
+            return fail(
+                QString(markup_errors::kExpansionLimitReached),
+                QStringLiteral("Macro expansion passed %1 elements").arg(context.budget->limit));
+        }
+        ++context.budget->used;
+    }
+    if (newParent.depth() + 1 > kMaxElementDepth) {
+        return fail(QString(markup_errors::kTooDeep),
+                    QStringLiteral("Elements nest deeper than %1 levels").arg(kMaxElementDepth));
+    }
+    TRY_ASSIGN(copy, createElement());
+
+    ++context.nesting;
+    Result<void> copied = deepClone(context, newParent, *copy);
+    --context.nesting;
+    bool outermost = context.nesting == 0;
+    if (!copied) {
+        if (outermost)
+            context.copiedUses.clear();
+        return tl::unexpected(copied.error());
+    }
+    copy->m_clonedFrom = std::const_pointer_cast<QuorlElement>(weak_from_this().lock());
+    copy->m_sourcePath = m_sourcePath;
+    copy->m_sourceOffset = m_sourceOffset;
+    copy->m_headerEndOffset = m_headerEndOffset;
+    if (outermost) {
+        for (std::shared_ptr<QuorlFutureLoadingElement>& use : context.copiedUses) {
+            if (QuorlRootElement* root = use->root())
+                root->registerFutureLoadingElement(std::move(use));
+        }
+        context.copiedUses.clear();
+    }
+    return copy;
+}
+
+Result<void> QuorlElement::deepClone(CloneContext& context, QuorlElement& newParent,
+                                     QuorlElement& copy) const
+{
+    copy.m_parent.set(&newParent);
+    copy.m_root = newParent.m_root;
+    copy.m_depth = newParent.m_depth + 1;
+    copy.m_lineDepth = m_lineDepth;
+    if (m_isMounted || copy.m_isMounted)
+        return fail(QString(markup_errors::kClone), QStringLiteral("Object can't deep cloned"));
+
+    // Object parameters are cloned below the copy, so that their variable lookups pass through
+    // the element that holds them, as in the original.
+    auto copyValue = [&](const Value& value) -> Result<Value> {
+        QuorlElementRef object = elementOf(value);
+        if (!object)
+            return value;
+        TRY_ASSIGN(objectCopy, object->clone(context, copy));
+        return Value(HostRef(std::move(objectCopy)));
+    };
+    copy.m_positionalParams.reserve(m_positionalParams.size());
+    for (const Value& value : m_positionalParams) {
+        TRY_ASSIGN(copiedValue, copyValue(value));
+        copy.m_positionalParams.push_back(std::move(copiedValue));
+    }
+    for (const auto& [key, value] : m_params) {
+        TRY_ASSIGN(copiedValue, copyValue(value));
+        copy.m_params.insert(key, std::move(copiedValue));
+    }
+    copy.m_mountInitializeParams = m_mountInitializeParams;
+    copy.m_boundVariableNames = m_boundVariableNames;
+    QuorlElementRef copyRef = copy.weak_from_this().lock();
+    for (const QuorlExpressionEntry& entry : m_expressionContexts) {
+        std::shared_ptr<QuorlExpressionContext> contextCopy = entry.context->deepClone();
+        contextCopy->setOwner(copyRef);
+        copy.m_expressionContexts.push_back({entry.key, std::move(contextCopy)});
+    }
+    copy.m_isChild = m_isChild;
+    copy.m_name = m_name;
+    if (m_isChild)
+        context.childMarked = copyRef;
+    return {};
+}
+
+// ---- Debug text
+
+QString QuorlElement::paramsToString() const
+{
+    if (m_params.empty() && m_positionalParams.empty())
+        return QString();
+    QStringList entries;
+    for (std::size_t i = 0; i < m_positionalParams.size(); ++i)
+        entries.append(QString::number(i) + u": " + debugValueText(m_positionalParams[i]));
+    for (const auto& [key, value] : m_params)
+        entries.append(debugKeyText(key) + u": " + debugValueText(value));
+    return QStringLiteral(" params: {") + entries.join(QStringLiteral(", ")) + u'}';
+}
+
+QString QuorlElement::toString() const
+{
+    QString text = u'[' + (hasName() ? m_name : QStringLiteral("null")) + u']' + paramsToString();
+    if (m_isChild)
+        text += QStringLiteral(" child");
+    return text;
+}
+
+QString QuorlElement::typeName() const
+{
+    switch (kind()) {
+    case QuorlElementKind::Single:
+        return QStringLiteral("QuorlSingleElement");
+    case QuorlElementKind::Chain:
+        return QStringLiteral("QuorlChainElement");
+    case QuorlElementKind::MacrosBuilt:
+        return QStringLiteral("QuorlMacrosBuiltElement");
+    case QuorlElementKind::Macros:
+        return QStringLiteral("QuorlMacrosElement");
+    case QuorlElementKind::FutureLoading:
+        return QStringLiteral("QuorlFutureLoadingElement");
+    case QuorlElementKind::Multi:
+        return QStringLiteral("QuorlMultiElement");
+    case QuorlElementKind::Root:
+        return QStringLiteral("QuorlRootElement");
+    case QuorlElementKind::Object:
+        return QStringLiteral("QuorlObjectElement");
+    case QuorlElementKind::Import:
+        return QStringLiteral("QuorlImportElement");
+    }
+    return QStringLiteral("QuorlElement");
+}
+
+} // namespace quorl

@@ -1,0 +1,318 @@
+#pragma once
+
+// QuorlElement: one element of a parsed markup document, the model that the renderer, the web
+// compiler, the analyzer and the tools read. An element carries a name, named and positional
+// parameters, brace expressions waiting to be prepared, its source position and its links to
+// parent, root and source parent. The concrete kinds (plain, chain, multi-child, object
+// parameter, macro definition, macro use, macro expansion, import, root) are in element_kinds.h
+// and root_element.h.
+//
+// Ownership. A tree is owned from its root downwards through shared pointers: a container holds
+// its children, an element holds the object elements stored in its parameters, and whoever
+// parsed or built the tree holds the root. A tree lives as long as its root is held; elements are
+// never freed one by one while the tree is alive except when they are replaced (promotion, macro
+// expansion) or dropped. The links upwards, parent() and root(), are plain pointers that are valid
+// while the element is part of a live tree: hold the root, not a lone element. Links that may
+// outlive what they point at (sourceParent(), clonedFrom(), an expansion's child slot) are weak.
+// Expression contexts and variables are shared with whoever reads them.
+//
+// Threading: an element belongs to the engine that parsed or built it and is used on that
+// engine's thread only.
+
+#include "base/result.h"
+#include "base/value.h"
+#include "base/value_map.h"
+#include "element_parser/expressions/variable_scope.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+class QuorlElement;
+class QuorlRootElement;
+class QuorlMacrosElement;
+class QuorlExpressionContext;
+struct CloneContext;
+
+using QuorlElementRef = std::shared_ptr<QuorlElement>;
+// The name of the base of every element; here the element base itself carries it all.
+using QuorlContext = QuorlElement;
+
+enum class QuorlElementKind : std::uint8_t {
+    Single,        // QuorlSingleElement: a plain element with one child slot
+    Chain,         // QuorlChainElement: children nest in order
+    MacrosBuilt,   // QuorlMacrosBuiltElement: the expansion of one macro use
+    Macros,        // QuorlMacrosElement: a macro definition "@Name"
+    FutureLoading, // QuorlFutureLoadingElement: a macro use "$Name" waiting for its definition
+    Multi,         // QuorlMultiElement: an element with several children
+    Root,          // QuorlRootElement
+    Object,        // QuorlObjectElement: an object parameter "#name" or a list item ":#"
+    Import,        // QuorlImportElement: an "import" line
+};
+
+// One unprepared expression of an element, under a parameter name (text, may start with "@") or
+// a positional index (integer).
+struct QuorlExpressionEntry {
+    Value key;
+    std::shared_ptr<QuorlExpressionContext> context;
+};
+
+class QuorlElement : public HostObject,
+                     public QuorlVariableScope,
+                     public std::enable_shared_from_this<QuorlElement> {
+public:
+    // Offsets are -1 until the parser sets them.
+    static constexpr std::int64_t kNoOffset = -1;
+
+    using VariableResolver = std::function<Value(const QString& name)>;
+    using ChildVisitor = std::function<void(const QuorlElementRef& child)>;
+
+    ~QuorlElement() override;
+    QuorlElement(const QuorlElement&) = delete;
+    QuorlElement& operator=(const QuorlElement&) = delete;
+
+    virtual QuorlElementKind kind() const = 0;
+    bool isObjectElement() const { return kind() == QuorlElementKind::Object; }
+    // Whether the element has a child slot (single, chain, expansion, definition, macro use).
+    virtual bool isSingleChild() const { return false; }
+    // Whether the element has a list of children (multi element, root).
+    virtual bool isMultiChild() const { return false; }
+
+    // ---- Links
+
+    QuorlRootElement* root() const { return m_root; }
+    // Null once the parent is gone: an element can outlive its parent when someone keeps it after
+    // it left the tree (a replaced object parameter, an element the analyzer recorded).
+    QuorlElement* parent() const { return m_parent.get(); }
+    // The element whose line this element's line was indented under.
+    QuorlElementRef sourceParent() const { return m_sourceParent.lock(); }
+    // Tree depth: the root answers -1, its children 0.
+    std::int64_t depth() const { return m_depth; }
+    // Depth of the source line the element was written on.
+    std::int64_t lineDepth() const { return m_lineDepth; }
+    // The element this one was cloned from, while that element lives.
+    QuorlElementRef clonedFrom() const { return m_clonedFrom.lock(); }
+    // Asked when a variable lookup reaches the top of this element's chain.
+    const VariableResolver& variableResolver() const { return m_variableResolver; }
+
+    void setRoot(QuorlRootElement* root) { m_root = root; }
+    void setParent(QuorlElement* parent) { m_parent.set(parent); }
+    void setSourceParent(const QuorlElementRef& sourceParent) { m_sourceParent = sourceParent; }
+    void setDepth(std::int64_t depth) { m_depth = depth; }
+    void setLineDepth(std::int64_t lineDepth) { m_lineDepth = lineDepth; }
+    void setVariableResolver(VariableResolver resolver)
+    {
+        m_variableResolver = std::move(resolver);
+    }
+
+    // ---- Name and markers
+
+    // The first token of the element's line; null until set.
+    const QString& name() const { return m_name; }
+    bool hasName() const { return !m_name.isNull(); }
+    void setName(QString name) { m_name = std::move(name); }
+    // The pending key: set by a token ended by ":", consumed by the next value.
+    const QString& lastParamName() const { return m_lastParamName; }
+    void clearLastParamName() { m_lastParamName = QString(); }
+    // The "child" marker: in a macro body, the element that receives a use's child lines.
+    bool isChild() const { return m_isChild; }
+
+    // ---- Parameters
+
+    // Parameter name (never "@"-prefixed) to value: a literal, a collection, an object element, a
+    // variable, a prepared expression, or null as a placeholder until mount.
+    ValueMap& params() { return m_params; }
+    const ValueMap& params() const { return m_params; }
+    ValueList& positionalParams() { return m_positionalParams; }
+    const ValueList& positionalParams() const { return m_positionalParams; }
+    // Raw "@"/"$" texts (and collections under "@" keys) by key (text or positional index),
+    // resolved at mount.
+    ValueMap& mountInitializeParams() { return m_mountInitializeParams; }
+    const ValueMap& mountInitializeParams() const { return m_mountInitializeParams; }
+    // Unprepared expressions by key, in insertion order; prepared at mount.
+    std::vector<QuorlExpressionEntry>& expressionContexts() { return m_expressionContexts; }
+    const std::vector<QuorlExpressionEntry>& expressionContexts() const
+    {
+        return m_expressionContexts;
+    }
+    std::shared_ptr<QuorlExpressionContext> expressionContext(const Value& key) const;
+    // Names that "@name" values declare, in insertion order, without repeats.
+    const QStringList& boundVariableNames() const { return m_boundVariableNames; }
+    // The parameter whose expression is being prepared; a lookup of that name skips this element.
+    const QString& evaluatingParam() const { return m_evaluatingParam; }
+    bool isMountedToWidgetTree() const { return m_isMounted; }
+
+    // ---- Source position (set by the parser when the document has a path)
+
+    const QString& sourcePath() const { return m_sourcePath; }
+    // Offset of the first character of the element's line after its indentation.
+    std::int64_t sourceOffset() const { return m_sourceOffset; }
+    // Where the parser finished the element's own lines.
+    std::int64_t headerEndOffset() const { return m_headerEndOffset; }
+    void setSourcePath(QString path) { m_sourcePath = std::move(path); }
+    void setSourceOffset(std::int64_t offset) { m_sourceOffset = offset; }
+    void setHeaderEndOffset(std::int64_t offset) { m_headerEndOffset = offset; }
+
+    // ---- Filling parameters (the parser's entries, in line order)
+
+    // Takes one token of the element's line: the name, a positional value, or the value of the
+    // pending key.
+    virtual void setKeyOrValue(const QString& text);
+    // Makes the (unpacked) text the pending key.
+    void setLastParamName(const QString& text);
+    // Stores a list or map literal under the pending key, or appends it as a positional value.
+    void setCollectionValue(Value value);
+    // Stores an unprepared expression under the pending key, or under the next positional index
+    // with a null placeholder.
+    void setExpressionContext(std::shared_ptr<QuorlExpressionContext> context);
+    // Copies a macro definition's parameters, mount entries and bound names, and deep copies of
+    // its expressions.
+    void copyParamsFromMacros(const QuorlElement& definition);
+
+    // ---- Mounting
+
+    // Turns raw "@"/"$" values into variables and values and prepares expressions, once, before
+    // the element is built into a view. Macro definitions are left alone. Fails when preparing
+    // an expression fails (the element then stays mounted with what was prepared so far).
+    [[nodiscard]] Result<void> setMountedToWidgetTree();
+    // Keys of "@" mount entries without the "@" (empty after mounting).
+    QStringList reactiveParamNames() const;
+    // reactiveParamNames, then the names of parameters that hold variables, without repeats.
+    QStringList reactiveVariableNames() const;
+
+    // ---- Lookups
+
+    bool hasVariable(const QString& name) const override;
+    // The value of a variable visible from this element: its own parameters (except the one being
+    // prepared), then its parent's, up to the root, its variableResolver, and the engine's ambient
+    // resolver. A dotted name reads a member of the head's value. Null when nothing knows it.
+    Value getVariableValue(const QString& name) const override;
+    // The macro definition visible under `name` ("@" included), or null.
+    std::shared_ptr<QuorlMacrosElement> getMacrosElement(const QString& name) const;
+    // The value a literal token stands for; "$name" reads a variable from the parent's chain (null
+    // when it names this element or one that encloses it, which this element cannot hold).
+    Value parseStringValue(const QString& text) const override;
+    // The full name for a packed alias (also after "@" or "$"); the text itself when the document
+    // is not packed or the alias is unknown.
+    QString getParseKeyOrValue(const QString& text) const override;
+    // The limits of the root the element belongs to; none without a root.
+    std::optional<QuorlLimits> documentLimits() const override;
+    // The element whose variables an expression of this element sees.
+    virtual const QuorlElement& expressionScopeFor() const { return *this; }
+
+    // ---- Tree
+
+    // Attaches an element below this one. The default (object and import elements) gives it its
+    // links but stores it nowhere.
+    virtual void addChild(const QuorlElementRef& element);
+    // Puts `replacement` in `old`'s place and moves `old`'s content into it. Returns false when
+    // `old` is not one of this element's children.
+    virtual bool replaceChild(QuorlElement& old, const QuorlElementRef& replacement);
+    // Takes `old`'s place (parent, root, depths, source parent) and content: name, markers,
+    // positions, parameters (added over this element's own), mount entries, expressions, bound
+    // names; `old`'s positional values overwrite this element's index by index. Object elements
+    // that `old` held are re-parented here. Used by replaceChild.
+    void adoptPlaceAndContentOf(QuorlElement& old);
+    // The children in order (child slot or list), as a snapshot.
+    virtual std::vector<QuorlElementRef> childElements() const { return {}; }
+    // Whether the element is one of this element's children.
+    virtual bool holdsChild(const QuorlElement&) const { return false; }
+    // Calls the visitor for each child in order; fails when the children change meanwhile.
+    [[nodiscard]] virtual Result<void> visitChildElements(const ChildVisitor& visitor) const;
+    // The depth an element added now with addChild would get.
+    virtual std::int64_t depthForNewChild() const { return m_depth + 1; }
+    // A fresh, empty element of the same class.
+    [[nodiscard]] virtual Result<QuorlElementRef> createElement() const = 0;
+    // A deep copy under `newParent`, counted against the context's budget.
+    [[nodiscard]] Result<QuorlElementRef> clone(CloneContext& context,
+                                                QuorlElement& newParent) const;
+
+    // ---- Debug text
+
+    // " params: {0: "hi", color: "red"}", or empty without parameters.
+    QString paramsToString() const;
+    virtual QString toString() const;
+
+    // ---- HostObject
+
+    QString typeName() const override;
+    QString toText() const override { return toString(); }
+
+protected:
+    QuorlElement();
+
+    // Copies this element's own content into `copy` (already created under `newParent`) and
+    // clones its children and object parameters.
+    [[nodiscard]] virtual Result<void> deepClone(CloneContext& context, QuorlElement& newParent,
+                                                 QuorlElement& copy) const;
+    // Sets the links of an element attached below this one at `depth`.
+    void linkChild(QuorlElement& child, std::int64_t depth);
+
+    // Records a raw "@"/"$" value under a key (text or positional index).
+    void addMountInitializeParam(const Value& key, const QString& rawValue);
+    void addBoundVariableName(const QString& name);
+    void setIsChild(bool isChild) { m_isChild = isChild; }
+
+private:
+    void mountRawValues();
+    [[nodiscard]] Result<void> prepareExpressions();
+    [[nodiscard]] Result<void> mountObjectElements();
+    Value lookUpPlainName(const QString& name) const;
+
+    // A plain pointer to the parent, checked against the parent's lifetime when the parent is
+    // owned through a shared pointer (as every parsed element is).
+    class ParentLink {
+    public:
+        QuorlElement* get() const { return m_tracked && m_life.expired() ? nullptr : m_element; }
+        void set(QuorlElement* element);
+
+    private:
+        QuorlElement* m_element = nullptr;
+        std::weak_ptr<QuorlElement> m_life;
+        bool m_tracked = false;
+    };
+
+    QuorlRootElement* m_root = nullptr;
+    ParentLink m_parent;
+    std::weak_ptr<QuorlElement> m_sourceParent;
+    std::weak_ptr<QuorlElement> m_clonedFrom;
+    VariableResolver m_variableResolver;
+    std::int64_t m_depth = 0;
+    std::int64_t m_lineDepth = 0;
+
+    QString m_name;
+    QString m_lastParamName;
+    QString m_evaluatingParam;
+    ValueMap m_params;
+    ValueList m_positionalParams;
+    ValueMap m_mountInitializeParams;
+    std::vector<QuorlExpressionEntry> m_expressionContexts;
+    QStringList m_boundVariableNames;
+
+    QString m_sourcePath;
+    std::int64_t m_sourceOffset = kNoOffset;
+    std::int64_t m_headerEndOffset = kNoOffset;
+    bool m_isChild = false;
+    bool m_isMounted = false;
+};
+
+// The element a value holds (an object parameter), or null.
+[[nodiscard]] QuorlElementRef elementOf(const Value& value);
+
+// Calls `visit` for `top` and every element below it (children, then object parameters), parents
+// before their children, without recursion.
+void forEachElementInSubtree(const QuorlElementRef& top,
+                             const std::function<void(QuorlElement&)>& visit);
+
+// Mounts every element of the subtree that is not mounted yet, parents before their children;
+// stops at the first failure and returns it.
+[[nodiscard]] Result<void> mountSubtree(const QuorlElementRef& top);
+
+} // namespace quorl

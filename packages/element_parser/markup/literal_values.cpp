@@ -1,0 +1,94 @@
+#include "element_parser/markup/literal_values.h"
+
+#include "base/number_text.h"
+#include "base/value.h"
+#include "element_parser/expressions/text_escapes.h"
+
+#include <cmath>
+#include <limits>
+
+namespace quorl {
+
+namespace {
+
+bool isAsciiDigitUnit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isQuoteUnit(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
+// A duration of `amount` units of `microsecondsPerUnit`, rounded half away from zero, or nothing
+// when the amount does not read or the result does not fit.
+std::optional<Value> readDuration(QStringView amountText, double microsecondsPerUnit)
+{
+    std::optional<double> amount = parseDouble(amountText);
+    if (!amount)
+        return std::nullopt;
+    double microseconds = *amount * microsecondsPerUnit;
+    constexpr double kLimit = 9.2e18; // inside the int64 range, with room for the rounding
+    if (!std::isfinite(microseconds) || std::fabs(microseconds) > kLimit)
+        return std::nullopt;
+    return Value(Duration{std::llround(microseconds)});
+}
+
+} // namespace
+
+bool startsWithNumber(QStringView text)
+{
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        ++i;
+    qsizetype digitsBefore = 0;
+    while (i + digitsBefore < text.size() && isAsciiDigitUnit(text[i + digitsBefore]))
+        ++digitsBefore;
+    if (digitsBefore > 0)
+        return true;
+    // No digits: only ".5" (a point followed by a digit) still starts a number.
+    return i + 1 < text.size() && text[i] == u'.' && isAsciiDigitUnit(text[i + 1]);
+}
+
+std::optional<Value> readNumericLiteral(QStringView text)
+{
+    if (!startsWithNumber(text))
+        return std::nullopt;
+    if (text.endsWith(u"ms")) {
+        if (auto duration = readDuration(text.chopped(2), 1000.0))
+            return duration;
+    }
+    if (text.endsWith(u's')) {
+        if (auto duration = readDuration(text.chopped(1), 1000000.0))
+            return duration;
+    }
+    if (text.contains(u'.')) {
+        if (std::optional<double> number = parseDouble(text))
+            return Value(*number);
+        return std::nullopt;
+    }
+    if (std::optional<std::int64_t> number = parseInteger(text))
+        return Value(*number);
+    return std::nullopt;
+}
+
+Value parseLiteralValue(const QString& text)
+{
+    if (text.isEmpty())
+        return Value(text);
+    QChar first = text[0];
+    if (isQuoteUnit(first))
+        return Value(quorlUnescapeValue(text.mid(1, text.size() - 2)));
+    if (std::optional<Value> number = readNumericLiteral(text))
+        return *number;
+    if (text == u"true")
+        return Value(true);
+    if (text == u"false")
+        return Value(false);
+    if (text == u"null")
+        return Value();
+    return Value(text);
+}
+
+} // namespace quorl
