@@ -7,9 +7,9 @@
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/markup_errors.h"
 #include "element_parser/functions/builtin_function.h"
+#include "element_parser/functions/function_arguments.h"
 
 #include <cmath>
-#include <memory>
 
 namespace quorl {
 
@@ -70,144 +70,77 @@ Result<Value> sumOf(const ValueList& numbers)
     return sum;
 }
 
-// By value, exactly for two integers; any comparison with NaN is false.
-bool less(const Value& a, const Value& b)
-{
-    if (a.isInt() && b.isInt())
-        return a.toInt() < b.toInt();
-    const long double x = a.isInt() ? (long double)a.toInt() : a.toDouble();
-    const long double y = b.isInt() ? (long double)b.toInt() : b.toDouble();
-    return x < y;
-}
-
 QuorlFnSignature listSignature()
 {
     return fixedSignature(1, 1, {u"list"_qs}, {Type::list});
 }
 
-class EndFunction final : public QuorlBuiltinFunction {
-public:
-    enum class End { First, Last };
+enum class ListEnd { First, Last };
 
-    explicit EndFunction(End end)
-        : QuorlBuiltinFunction(end == End::First ? u"first"_qs : u"last"_qs, listSignature())
-        , m_end(end)
-    {}
+template <ListEnd end> Result<Value> listEndCall(const ValueMap& args, const QString&)
+{
+    Value list = args.value(Value(0));
+    if (!list.isList() || list.toList()->empty())
+        return Value();
+    return end == ListEnd::First ? list.toList()->front() : list.toList()->back();
+}
 
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value list = args.value(Value(0));
-        if (!list.isList() || list.toList()->empty())
-            return Value();
-        return m_end == End::First ? list.toList()->front() : list.toList()->back();
+Result<Value> sumCall(const ValueMap& args, const QString&)
+{
+    return sumOf(_nums(args.value(Value(0))));
+}
+
+enum class Extreme { Min, Max };
+
+template <Extreme kind> Result<Value> extremeCall(const ValueMap& args, const QString&)
+{
+    const ValueList numbers = _variadicNums(args);
+    if (numbers.empty())
+        return Value();
+    // Pairwise from the left: a stays only when strictly better than b.
+    Value best = numbers.front();
+    for (std::size_t i = 1; i < numbers.size(); ++i) {
+        const Value& b = numbers[i];
+        const bool keep = kind == Extreme::Min ? numberLess(best, b) : numberLess(b, best);
+        if (!keep)
+            best = b;
     }
+    return best;
+}
 
-private:
-    End m_end;
-};
+Result<Value> avgCall(const ValueMap& args, const QString&)
+{
+    const ValueList numbers = _nums(args.value(Value(0)));
+    if (numbers.empty())
+        return Value();
+    TRY_ASSIGN(sum, sumOf(numbers));
+    return Value(sum.toNumber() / double(numbers.size()));
+}
 
-class SumFunction final : public QuorlBuiltinFunction {
-public:
-    SumFunction()
-        : QuorlBuiltinFunction(u"sum"_qs, listSignature())
-    {}
+Result<Value> countCall(const ValueMap& args, const QString&)
+{
+    Value list = args.value(Value(0));
+    return Value(list.isList() ? std::int64_t(list.toList()->size()) : std::int64_t(0));
+}
 
-    Result<Value> call(const ValueMap& args) const override
-    {
-        return sumOf(_nums(args.value(Value(0))));
+Result<Value> accumulateCall(const ValueMap& args, const QString&)
+{
+    Value list = args.value(Value(0));
+    if (!list.isList())
+        return Value::list();
+    // Exclusive totals: entry i sums the numbers before element i.
+    ValueList totals;
+    totals.reserve(list.toList()->size());
+    Value running(0);
+    for (const Value& element : *list.toList()) {
+        totals.push_back(running);
+        if (!element.isNumber())
+            continue;
+        TRY_ASSIGN(next, QuorlArithmetic::binary(ExprBinaryOp::add, running, element));
+        running = std::move(next);
     }
-};
-
-class ExtremeFunction final : public QuorlBuiltinFunction {
-public:
-    enum class Kind { Min, Max };
-
-    explicit ExtremeFunction(Kind kind)
-        : QuorlBuiltinFunction(kind == Kind::Min ? u"min"_qs : u"max"_qs, variadicSignature())
-        , m_kind(kind)
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        const ValueList numbers = _variadicNums(args);
-        if (numbers.empty())
-            return Value();
-        // Pairwise from the left: a stays only when strictly better than b.
-        Value best = numbers.front();
-        for (std::size_t i = 1; i < numbers.size(); ++i) {
-            const Value& b = numbers[i];
-            const bool keep = m_kind == Kind::Min ? less(best, b) : less(b, best);
-            if (!keep)
-                best = b;
-        }
-        return best;
-    }
-
-private:
-    static QuorlFnSignature variadicSignature()
-    {
-        QuorlFnSignature signature = fixedSignature(1, 1, {u"value"_qs});
-        signature.variadic = true;
-        return signature;
-    }
-
-    Kind m_kind;
-};
-
-class AvgFunction final : public QuorlBuiltinFunction {
-public:
-    AvgFunction()
-        : QuorlBuiltinFunction(u"avg"_qs, listSignature())
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        const ValueList numbers = _nums(args.value(Value(0)));
-        if (numbers.empty())
-            return Value();
-        TRY_ASSIGN(sum, sumOf(numbers));
-        return Value(sum.toNumber() / double(numbers.size()));
-    }
-};
-
-class CountFunction final : public QuorlBuiltinFunction {
-public:
-    CountFunction()
-        : QuorlBuiltinFunction(u"count"_qs, listSignature())
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value list = args.value(Value(0));
-        return Value(list.isList() ? std::int64_t(list.toList()->size()) : std::int64_t(0));
-    }
-};
-
-class AccumulateFunction final : public QuorlBuiltinFunction {
-public:
-    AccumulateFunction()
-        : QuorlBuiltinFunction(u"accumulate"_qs, listSignature())
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value list = args.value(Value(0));
-        if (!list.isList())
-            return Value::list();
-        // Exclusive totals: entry i sums the numbers before element i.
-        ValueList totals;
-        totals.reserve(list.toList()->size());
-        Value running(0);
-        for (const Value& element : *list.toList()) {
-            totals.push_back(running);
-            if (!element.isNumber())
-                continue;
-            TRY_ASSIGN(next, QuorlArithmetic::binary(ExprBinaryOp::add, running, element));
-            running = std::move(next);
-        }
-        return Value::list(std::move(totals));
-    }
-};
+    return Value::list(std::move(totals));
+}
 
 // ---- fade
 
@@ -246,64 +179,57 @@ std::optional<std::int64_t> _rgb(const Value& value)
     return parseHex(text);
 }
 
-class FadeFunction final : public QuorlBuiltinFunction {
-public:
-    FadeFunction()
-        : QuorlBuiltinFunction(u"fade"_qs, fixedSignature(2, 2, {u"color"_qs, u"alpha"_qs},
-                                                          {Type::any, Type::number}))
-    {}
+// Files a refused or clamped alpha of fade.
+void reportFadeAlpha(const QString& name, const QString& text)
+{
+    QuorlExpressionContext::reportArgumentDegraded(name, text);
+}
 
-    Result<Value> call(const ValueMap& args) const override
-    {
-        std::optional<std::int64_t> colour = _rgb(args.value(Value(0)));
-        if (!colour)
-            return Value();
-        Value alpha = args.value(Value(1));
-        double opacity = 1.0;
-        if (alpha.isNumber()) {
-            opacity = alpha.toNumber();
-            if (std::isnan(opacity))
-                return fail(QString(markup_errors::kEvaluation),
-                            name() + QStringLiteral(": alpha NaN cannot be rounded to a byte"));
-            if (opacity < 0 || opacity > 1) {
-                const bool below = opacity < 0;
-                report(QStringLiteral("alpha is ") + valueToText(alpha) +
-                       QStringLiteral(", but the scale is 0..1 — clamped to ") +
-                       (below ? u"0"_qs : u"1"_qs));
-                opacity = below ? 0.0 : 1.0;
-            }
-        } else if (!alpha.isNull()) {
-            report(QStringLiteral("alpha must be a number 0..1, got ") + typeDisplayName(alpha) +
-                   QStringLiteral(" — the colour stayed opaque"));
+Result<Value> fadeCall(const ValueMap& args, const QString& name)
+{
+    std::optional<std::int64_t> colour = _rgb(args.value(Value(0)));
+    if (!colour)
+        return Value();
+    Value alpha = args.value(Value(1));
+    double opacity = 1.0;
+    if (alpha.isNumber()) {
+        opacity = alpha.toNumber();
+        if (std::isnan(opacity))
+            return fail(QString(markup_errors::kEvaluation),
+                        name + QStringLiteral(": alpha NaN cannot be rounded to a byte"));
+        if (opacity < 0 || opacity > 1) {
+            const bool below = opacity < 0;
+            reportFadeAlpha(name, QStringLiteral("alpha is ") + valueToText(alpha) +
+                                      QStringLiteral(", but the scale is 0..1 — clamped to ") +
+                                      (below ? u"0"_qs : u"1"_qs));
+            opacity = below ? 0.0 : 1.0;
         }
-        // std::round takes halves away from zero: 0.5 gives 128.
-        const std::int64_t alphaByte = std::int64_t(std::round(opacity * 255));
-        return Value(alphaByte * 16777216 + (*colour & 0xFFFFFF));
+    } else if (!alpha.isNull()) {
+        reportFadeAlpha(name, QStringLiteral("alpha must be a number 0..1, got ") +
+                                  typeDisplayName(alpha) +
+                                  QStringLiteral(" — the colour stayed opaque"));
     }
-
-private:
-    void report(const QString& text) const
-    {
-        QuorlExpressionContext::reportArgumentDegraded(name(), text);
-    }
-};
+    // std::round takes halves away from zero: 0.5 gives 128.
+    const std::int64_t alphaByte = std::int64_t(std::round(opacity * 255));
+    return Value(alphaByte * 16777216 + (*colour & 0xFFFFFF));
+}
 
 } // namespace
 
 void registerAggregateFunctions()
 {
-    auto add = [](std::shared_ptr<const QuorlExpressionFunction> function) {
-        QuorlExpressionContext::registerFunction(std::move(function));
-    };
-    add(std::make_shared<EndFunction>(EndFunction::End::First));
-    add(std::make_shared<EndFunction>(EndFunction::End::Last));
-    add(std::make_shared<SumFunction>());
-    add(std::make_shared<ExtremeFunction>(ExtremeFunction::Kind::Min));
-    add(std::make_shared<ExtremeFunction>(ExtremeFunction::Kind::Max));
-    add(std::make_shared<AvgFunction>());
-    add(std::make_shared<CountFunction>());
-    add(std::make_shared<FadeFunction>());
-    add(std::make_shared<AccumulateFunction>());
+    registerFunctionRows({
+        {u"first"_qs, listSignature(), listEndCall<ListEnd::First>},
+        {u"last"_qs, listSignature(), listEndCall<ListEnd::Last>},
+        {u"sum"_qs, listSignature(), sumCall},
+        {u"min"_qs, variadic(fixedSignature(1, 1, {u"value"_qs})), extremeCall<Extreme::Min>},
+        {u"max"_qs, variadic(fixedSignature(1, 1, {u"value"_qs})), extremeCall<Extreme::Max>},
+        {u"avg"_qs, listSignature(), avgCall},
+        {u"count"_qs, listSignature(), countCall},
+        {u"fade"_qs, fixedSignature(2, 2, {u"color"_qs, u"alpha"_qs}, {Type::any, Type::number}),
+         fadeCall},
+        {u"accumulate"_qs, listSignature(), accumulateCall},
+    });
 }
 
 } // namespace quorl

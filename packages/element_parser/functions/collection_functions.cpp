@@ -57,315 +57,206 @@ bool hasEntry(const Value& element, const Value& key, const Value& value)
     return entry && *entry == value;
 }
 
-QuorlFnSignature variadicSignature(QStringList names)
-{
-    QuorlFnSignature signature = fixedSignature(0, 0, std::move(names));
-    signature.variadic = true;
-    return signature;
-}
-
 // ---- Building
 
-class ListOfFunction final : public QuorlBuiltinFunction {
-public:
-    ListOfFunction()
-        : QuorlBuiltinFunction(QStringLiteral("listOf"), variadicSignature({u"value"_qs}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        ValueList items;
-        for (const auto& [key, value] : args) {
-            if (key.isInt())
-                items.push_back(value);
-        }
-        return listValue(std::move(items));
+Result<Value> listOfCall(const ValueMap& args, const QString&)
+{
+    ValueList items;
+    for (const auto& [key, value] : args) {
+        if (key.isInt())
+            items.push_back(value);
     }
-};
+    return listValue(std::move(items));
+}
 
-class RangeFunction final : public QuorlBuiltinFunction {
-public:
-    RangeFunction()
-        : QuorlBuiltinFunction(QStringLiteral("range"),
-                               fixedSignature(1, 3, {u"a"_qs, u"b"_qs, u"step"_qs},
-                                              {Type::number, Type::number, Type::number}))
-    {}
+std::optional<std::int64_t> finiteInt(const Value& value)
+{
+    if (value.isInt())
+        return value.toInt();
+    if (value.isDouble())
+        return truncateToInt64(value.toDouble());
+    return std::nullopt;
+}
 
-    Result<Value> call(const ValueMap& args) const override
-    {
-        std::optional<std::int64_t> first = finiteInt(args.value(Value(0)));
-        if (!first)
+Result<Value> rangeCall(const ValueMap& args, const QString& name)
+{
+    std::optional<std::int64_t> first = finiteInt(args.value(Value(0)));
+    if (!first)
+        return Value();
+    std::int64_t start = 0;
+    std::int64_t stop = *first;
+    if (Value second = args.value(Value(1)); !second.isNull()) {
+        std::optional<std::int64_t> secondInt = finiteInt(second);
+        if (!secondInt)
             return Value();
-        std::int64_t start = 0;
-        std::int64_t stop = *first;
-        if (Value second = args.value(Value(1)); !second.isNull()) {
-            std::optional<std::int64_t> secondInt = finiteInt(second);
-            if (!secondInt)
-                return Value();
-            start = *first;
-            stop = *secondInt;
-        }
-        std::int64_t step = 1;
-        if (Value third = args.value(Value(2)); !third.isNull()) {
-            std::optional<std::int64_t> stepInt = finiteInt(third);
-            if (!stepInt)
-                return Value();
-            step = *stepInt;
-        }
-        if (step == 0)
-            return listValue({});
-        // The span and count are worked out in doubles' larger range first: far-apart 64-bit
-        // bounds would overflow a 64-bit difference.
-        const long double span = step > 0 ? (long double)stop - start : (long double)start - stop;
-        if (span < 1)
-            return listValue({});
-        const long double count = std::ceil(span / std::fabs((long double)step));
-        const std::int64_t maxItems = QuorlLimits::current().maxResultItems;
-        if (count > maxItems) {
-            QuorlExpressionContext::reportArgumentDegraded(
-                name(), QuorlResultLimit::listRefusal(
-                            std::int64_t(std::min<long double>(count, (long double)INT64_MAX))));
+        start = *first;
+        stop = *secondInt;
+    }
+    std::int64_t step = 1;
+    if (Value third = args.value(Value(2)); !third.isNull()) {
+        std::optional<std::int64_t> stepInt = finiteInt(third);
+        if (!stepInt)
             return Value();
-        }
-        ValueList items;
-        items.reserve(std::size_t(count));
-        for (std::int64_t i = 0; i < std::int64_t(count); ++i)
-            items.emplace_back(std::int64_t(start + (long double)step * i));
-        return listValue(std::move(items));
+        step = *stepInt;
     }
-
-private:
-    static std::optional<std::int64_t> finiteInt(const Value& value)
-    {
-        if (value.isInt())
-            return value.toInt();
-        if (value.isDouble())
-            return truncateToInt64(value.toDouble());
-        return std::nullopt;
+    if (step == 0)
+        return listValue({});
+    // The span and count are worked out in doubles' larger range first: far-apart 64-bit
+    // bounds would overflow a 64-bit difference.
+    const long double span = step > 0 ? (long double)stop - start : (long double)start - stop;
+    if (span < 1)
+        return listValue({});
+    const long double count = std::ceil(span / std::fabs((long double)step));
+    const std::int64_t maxItems = QuorlLimits::current().maxResultItems;
+    if (count > maxItems) {
+        QuorlExpressionContext::reportArgumentDegraded(
+            name, QuorlResultLimit::listRefusal(
+                      std::int64_t(std::min<long double>(count, (long double)INT64_MAX))));
+        return Value();
     }
-};
+    ValueList items;
+    items.reserve(std::size_t(count));
+    for (std::int64_t i = 0; i < std::int64_t(count); ++i)
+        items.emplace_back(std::int64_t(start + (long double)step * i));
+    return listValue(std::move(items));
+}
 
-class MapOfFunction final : public QuorlBuiltinFunction {
-public:
-    MapOfFunction()
-        : QuorlBuiltinFunction(QStringLiteral("mapOf"), variadicSignature({u"key"_qs, u"value"_qs}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        ValueList positional;
-        for (const auto& [key, value] : args) {
-            if (key.isInt())
-                positional.push_back(value);
-        }
-        ValueMap map;
-        for (std::size_t i = 0; i + 1 < positional.size(); i += 2)
-            map.insert(positional[i], positional[i + 1]);
-        if (positional.size() % 2 == 1) {
-            std::optional<QString> key = QuorlResultLimit::textOf(positional.back());
-            QuorlExpressionContext::reportArgumentDegraded(
-                name(), QStringLiteral("key \"") + key.value_or(QString()) +
-                            QStringLiteral("\" has no value — it was dropped"));
-        }
-        return mapValue(std::move(map));
+Result<Value> mapOfCall(const ValueMap& args, const QString& name)
+{
+    ValueList positional;
+    for (const auto& [key, value] : args) {
+        if (key.isInt())
+            positional.push_back(value);
     }
-};
+    ValueMap map;
+    for (std::size_t i = 0; i + 1 < positional.size(); i += 2)
+        map.insert(positional[i], positional[i + 1]);
+    if (positional.size() % 2 == 1) {
+        std::optional<QString> key = QuorlResultLimit::textOf(positional.back());
+        QuorlExpressionContext::reportArgumentDegraded(
+            name, QStringLiteral("key \"") + key.value_or(QString()) +
+                      QStringLiteral("\" has no value — it was dropped"));
+    }
+    return mapValue(std::move(map));
+}
 
 // ---- Editing lists and maps
 
-class AddFunction final : public QuorlBuiltinFunction {
-public:
-    AddFunction()
-        : QuorlBuiltinFunction(QStringLiteral("add"),
-                               fixedSignature(2, 2, {u"list"_qs, u"item"_qs}, {Type::list}))
-    {}
+Result<Value> addCall(const ValueMap& args, const QString& name)
+{
+    ValueList list = _listArg(name, args);
+    list.push_back(args.value(Value(1)));
+    return listValue(std::move(list));
+}
 
-    Result<Value> call(const ValueMap& args) const override
-    {
-        ValueList list = _listArg(name(), args);
-        list.push_back(args.value(Value(1)));
-        return listValue(std::move(list));
-    }
-};
+Result<Value> removeCall(const ValueMap& args, const QString& name)
+{
+    return listValue(without(_listArg(name, args), args.value(Value(1))));
+}
 
-class RemoveFunction final : public QuorlBuiltinFunction {
-public:
-    RemoveFunction()
-        : QuorlBuiltinFunction(QStringLiteral("remove"),
-                               fixedSignature(2, 2, {u"list"_qs, u"item"_qs}, {Type::list}))
-    {}
+Result<Value> toggleCall(const ValueMap& args, const QString& name)
+{
+    ValueList list = _listArg(name, args);
+    Value item = args.value(Value(1));
+    if (containsValue(list, item))
+        return listValue(without(list, item));
+    list.push_back(item);
+    return listValue(std::move(list));
+}
 
-    Result<Value> call(const ValueMap& args) const override
-    {
-        return listValue(without(_listArg(name(), args), args.value(Value(1))));
-    }
-};
+Result<Value> putCall(const ValueMap& args, const QString& name)
+{
+    ValueMap map = _mapArg(name, args);
+    map.insert(args.value(Value(1)), args.value(Value(2)));
+    return mapValue(std::move(map));
+}
 
-class ToggleFunction final : public QuorlBuiltinFunction {
-public:
-    ToggleFunction()
-        : QuorlBuiltinFunction(QStringLiteral("toggle"),
-                               fixedSignature(2, 2, {u"list"_qs, u"item"_qs}, {Type::list}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        ValueList list = _listArg(name(), args);
-        Value item = args.value(Value(1));
-        if (containsValue(list, item))
-            return listValue(without(list, item));
-        list.push_back(item);
-        return listValue(std::move(list));
-    }
-};
-
-class PutFunction final : public QuorlBuiltinFunction {
-public:
-    PutFunction()
-        : QuorlBuiltinFunction(
-              QStringLiteral("put"),
-              fixedSignature(3, 3, {u"map"_qs, u"key"_qs, u"value"_qs}, {Type::map}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        ValueMap map = _mapArg(name(), args);
-        map.insert(args.value(Value(1)), args.value(Value(2)));
-        return mapValue(std::move(map));
-    }
-};
-
-class RemoveKeyFunction final : public QuorlBuiltinFunction {
-public:
-    RemoveKeyFunction()
-        : QuorlBuiltinFunction(QStringLiteral("removeKey"),
-                               fixedSignature(2, 2, {u"map"_qs, u"key"_qs}, {Type::map}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        ValueMap map = _mapArg(name(), args);
-        map.remove(args.value(Value(1)));
-        return mapValue(std::move(map));
-    }
-};
+Result<Value> removeKeyCall(const ValueMap& args, const QString& name)
+{
+    ValueMap map = _mapArg(name, args);
+    map.remove(args.value(Value(1)));
+    return mapValue(std::move(map));
+}
 
 // ---- Reading
 
-class MapPartFunction final : public QuorlBuiltinFunction {
-public:
-    enum class Part { Keys, Values };
+enum class MapPart { Keys, Values };
 
-    explicit MapPartFunction(Part part)
-        : QuorlBuiltinFunction(part == Part::Keys ? u"keys"_qs : u"values"_qs,
-                               fixedSignature(1, 1, {u"map"_qs}, {Type::map}))
-        , m_part(part)
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value map = args.value(Value(0));
-        ValueList items;
-        if (map.isMap()) {
-            for (const auto& [key, value] : *map.toMap())
-                items.push_back(m_part == Part::Keys ? key : value);
-        }
-        return listValue(std::move(items));
+template <MapPart part> Result<Value> mapPartCall(const ValueMap& args, const QString&)
+{
+    Value map = args.value(Value(0));
+    ValueList items;
+    if (map.isMap()) {
+        for (const auto& [key, value] : *map.toMap())
+            items.push_back(part == MapPart::Keys ? key : value);
     }
+    return listValue(std::move(items));
+}
 
-private:
-    Part m_part;
-};
-
-class TakeFunction final : public QuorlBuiltinFunction {
-public:
-    TakeFunction()
-        : QuorlBuiltinFunction(QStringLiteral("take"), fixedSignature(2, 2, {u"list"_qs, u"n"_qs},
-                                                                      {Type::list, Type::number}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value list = args.value(Value(0));
-        Value n = args.value(Value(1));
-        if (!list.isList() || !n.isNumber())
-            return listValue({});
-        std::int64_t count = n.isInt() ? n.toInt() : 0;
-        if (n.isDouble()) {
-            TRY_ASSIGN(truncated, truncateArgument(n.toDouble(), name()));
-            count = truncated;
-        }
-        const ValueList& items = *list.toList();
-        const std::int64_t size = std::int64_t(items.size());
-        if (count >= 0)
-            return listValue(ValueList(items.begin(), items.begin() + std::min(count, size)));
-        // The magnitude of the smallest integer does not fit; it is beyond every list anyway.
-        const std::int64_t last = count == INT64_MIN ? size : std::min(-count, size);
-        return listValue(ValueList(items.end() - last, items.end()));
+Result<Value> takeCall(const ValueMap& args, const QString& name)
+{
+    Value list = args.value(Value(0));
+    Value n = args.value(Value(1));
+    if (!list.isList() || !n.isNumber())
+        return listValue({});
+    std::int64_t count = n.isInt() ? n.toInt() : 0;
+    if (n.isDouble()) {
+        TRY_ASSIGN(truncated, truncateArgument(n.toDouble(), name));
+        count = truncated;
     }
-};
+    const ValueList& items = *list.toList();
+    const std::int64_t size = std::int64_t(items.size());
+    if (count >= 0)
+        return listValue(ValueList(items.begin(), items.begin() + std::min(count, size)));
+    // The magnitude of the smallest integer does not fit; it is beyond every list anyway.
+    const std::int64_t last = count == INT64_MIN ? size : std::min(-count, size);
+    return listValue(ValueList(items.end() - last, items.end()));
+}
 
-class UniqueFunction final : public QuorlBuiltinFunction {
-public:
-    UniqueFunction()
-        : QuorlBuiltinFunction(QStringLiteral("unique"),
-                               fixedSignature(1, 1, {u"list"_qs}, {Type::list}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        ValueList kept;
-        // Map keys share the element equality (1 and 1.0 are one key), and hash it.
-        ValueMap seen;
-        for (const Value& element : _listArg(name(), args)) {
-            if (seen.contains(element))
-                continue;
-            seen.insert(element, Value());
-            kept.push_back(element);
-        }
-        return listValue(std::move(kept));
+Result<Value> uniqueCall(const ValueMap& args, const QString& name)
+{
+    ValueList kept;
+    // Map keys share the element equality (1 and 1.0 are one key), and hash it.
+    ValueMap seen;
+    for (const Value& element : _listArg(name, args)) {
+        if (seen.contains(element))
+            continue;
+        seen.insert(element, Value());
+        kept.push_back(element);
     }
-};
+    return listValue(std::move(kept));
+}
 
-class JoinFunction final : public QuorlBuiltinFunction {
-public:
-    JoinFunction()
-        : QuorlBuiltinFunction(
-              QStringLiteral("join"),
-              fixedSignature(2, 2, {u"list"_qs, u"separator"_qs}, {Type::list, Type::string}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        const ValueList list = _listArg(name(), args);
-        const std::int64_t limit = QuorlLimits::current().maxResultChars;
-        std::optional<QString> separator = QString();
-        if (const Value* given = positionalArgument(args, 1))
-            separator = QuorlResultLimit::textOf(*given);
-        std::int64_t total =
-            separator ? std::int64_t(list.empty() ? 0 : list.size() - 1) * separator->size()
-                      : limit + 1;
-        QStringList texts;
-        // Element texts are written only while the total can still fit, so a huge list is
-        // refused without being written out.
-        for (const Value& element : list) {
-            if (total > limit)
-                break;
-            std::optional<QString> text = QuorlResultLimit::textOf(element);
-            if (!text) {
-                total = limit + 1;
-                break;
-            }
-            total += text->size();
-            texts.append(*std::move(text));
+Result<Value> joinCall(const ValueMap& args, const QString& name)
+{
+    const ValueList list = _listArg(name, args);
+    const std::int64_t limit = QuorlLimits::current().maxResultChars;
+    std::optional<QString> separator = QString();
+    if (const Value* given = positionalArgument(args, 1))
+        separator = QuorlResultLimit::textOf(*given);
+    std::int64_t total = separator
+                             ? std::int64_t(list.empty() ? 0 : list.size() - 1) * separator->size()
+                             : limit + 1;
+    QStringList texts;
+    // Element texts are written only while the total can still fit, so a huge list is
+    // refused without being written out.
+    for (const Value& element : list) {
+        if (total > limit)
+            break;
+        std::optional<QString> text = QuorlResultLimit::textOf(element);
+        if (!text) {
+            total = limit + 1;
+            break;
         }
-        if (total > limit) {
-            QuorlExpressionContext::reportArgumentDegraded(name(), QuorlResultLimit::refusal());
-            return Value();
-        }
-        return Value(texts.join(*separator));
+        total += text->size();
+        texts.append(*std::move(text));
     }
-};
+    if (total > limit) {
+        QuorlExpressionContext::reportArgumentDegraded(name, QuorlResultLimit::refusal());
+        return Value();
+    }
+    return Value(texts.join(*separator));
+}
 
 // The text form of an argument for chars and words: an over-limit text counts as empty.
 QString textFormOf(const Value& value)
@@ -373,31 +264,23 @@ QString textFormOf(const Value& value)
     return QuorlResultLimit::textOf(value).value_or(QString());
 }
 
-class CharsFunction final : public QuorlBuiltinFunction {
-public:
-    CharsFunction()
-        : QuorlBuiltinFunction(QStringLiteral("chars"),
-                               fixedSignature(1, 1, {u"text"_qs}, {Type::string}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value value = args.value(Value(0));
-        ValueList items;
-        if (value.isNull())
-            return listValue({});
-        const QString text = textFormOf(value);
-        for (qsizetype i = 0; i < text.size();) {
-            // A surrogate pair is one code point; an unpaired surrogate is an item of its own.
-            const bool pair = text.at(i).isHighSurrogate() && i + 1 < text.size() &&
-                              text.at(i + 1).isLowSurrogate();
-            const qsizetype width = pair ? 2 : 1;
-            items.emplace_back(text.mid(i, width));
-            i += width;
-        }
-        return listValue(std::move(items));
+Result<Value> charsCall(const ValueMap& args, const QString&)
+{
+    Value value = args.value(Value(0));
+    ValueList items;
+    if (value.isNull())
+        return listValue({});
+    const QString text = textFormOf(value);
+    for (qsizetype i = 0; i < text.size();) {
+        // A surrogate pair is one code point; an unpaired surrogate is an item of its own.
+        const bool pair =
+            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+        const qsizetype width = pair ? 2 : 1;
+        items.emplace_back(text.mid(i, width));
+        i += width;
     }
-};
+    return listValue(std::move(items));
+}
 
 bool isWordSpace(char16_t unit)
 {
@@ -406,133 +289,95 @@ bool isWordSpace(char16_t unit)
            unit == 0x202F || unit == 0x205F || unit == 0x3000 || unit == 0xFEFF;
 }
 
-class WordsFunction final : public QuorlBuiltinFunction {
-public:
-    WordsFunction()
-        : QuorlBuiltinFunction(QStringLiteral("words"),
-                               fixedSignature(1, 1, {u"text"_qs}, {Type::string}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value value = args.value(Value(0));
-        ValueList items;
-        if (value.isNull())
-            return listValue({});
-        const QString text = textFormOf(value);
-        qsizetype start = -1;
-        for (qsizetype i = 0; i <= text.size(); ++i) {
-            const bool space = i == text.size() || isWordSpace(text.at(i).unicode());
-            if (!space && start < 0)
-                start = i;
-            if (space && start >= 0) {
-                items.emplace_back(text.mid(start, i - start));
-                start = -1;
-            }
+Result<Value> wordsCall(const ValueMap& args, const QString&)
+{
+    Value value = args.value(Value(0));
+    ValueList items;
+    if (value.isNull())
+        return listValue({});
+    const QString text = textFormOf(value);
+    qsizetype start = -1;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool space = i == text.size() || isWordSpace(text.at(i).unicode());
+        if (!space && start < 0)
+            start = i;
+        if (space && start >= 0) {
+            items.emplace_back(text.mid(start, i - start));
+            start = -1;
         }
-        return listValue(std::move(items));
     }
-};
+    return listValue(std::move(items));
+}
 
-class IndexOfFunction final : public QuorlBuiltinFunction {
-public:
-    IndexOfFunction()
-        : QuorlBuiltinFunction(QStringLiteral("indexOf"),
-                               fixedSignature(2, 2, {u"collection"_qs, u"value"_qs}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value collection = args.value(Value(0));
-        Value value = args.value(Value(1));
-        if (collection.isList()) {
-            const ValueList& list = *collection.toList();
-            auto found = std::find(list.begin(), list.end(), value);
-            return Value(found == list.end() ? std::int64_t(-1)
-                                             : std::int64_t(found - list.begin()));
-        }
-        if (collection.isString() && !value.isNull()) {
-            std::optional<QString> text = QuorlResultLimit::textOf(value);
-            return Value(text ? std::int64_t(collection.toString().indexOf(*text))
-                              : std::int64_t(-1));
-        }
-        return Value(-1);
+Result<Value> indexOfCall(const ValueMap& args, const QString&)
+{
+    Value collection = args.value(Value(0));
+    Value value = args.value(Value(1));
+    if (collection.isList()) {
+        const ValueList& list = *collection.toList();
+        auto found = std::find(list.begin(), list.end(), value);
+        return Value(found == list.end() ? std::int64_t(-1) : std::int64_t(found - list.begin()));
     }
-};
+    if (collection.isString() && !value.isNull()) {
+        std::optional<QString> text = QuorlResultLimit::textOf(value);
+        return Value(text ? std::int64_t(collection.toString().indexOf(*text)) : std::int64_t(-1));
+    }
+    return Value(-1);
+}
 
 // ---- Nested edits
 
-class SetInFunction final : public QuorlBuiltinFunction {
-public:
-    SetInFunction()
-        : QuorlBuiltinFunction(QStringLiteral("setIn"),
-                               fixedSignature(3, 3, {u"target"_qs, u"path"_qs, u"value"_qs}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value target = args.value(Value(0));
-        const QStringList path = segmentsOf(args.value(Value(1)));
-        if (path.isEmpty())
-            return target;
-        return rebuilt(target, path, 0, args.value(Value(2)));
+QStringList segmentsOf(const Value& path)
+{
+    if (path.isString())
+        return path.toString().split(u'.');
+    QStringList segments;
+    if (path.isList()) {
+        for (const Value& element : *path.toList())
+            segments.append(textFormOf(element));
     }
+    return segments;
+}
 
-private:
-    static QStringList segmentsOf(const Value& path)
-    {
-        if (path.isString())
-            return path.toString().split(u'.');
-        QStringList segments;
-        if (path.isList()) {
-            for (const Value& element : *path.toList())
-                segments.append(textFormOf(element));
-        }
-        return segments;
+// The node rebuilt with `value` written at path[index…]. The path is as long as the
+// expression wrote it, so the recursion is bounded by the caller's own text.
+Value rebuilt(const Value& node, const QStringList& path, qsizetype index, const Value& value)
+{
+    const QString& segment = path.at(index);
+    const bool last = index + 1 == path.size();
+    if (node.isList()) {
+        const ValueList& list = *node.toList();
+        std::optional<std::int64_t> at = parseInteger(segment);
+        if (!at || *at < 0 || *at >= std::int64_t(list.size()))
+            return node;
+        ValueList copy = list;
+        Value& slot = copy[std::size_t(*at)];
+        slot = last ? value : rebuilt(slot, path, index + 1, value);
+        return listValue(std::move(copy));
     }
+    ValueMap map = node.isMap() ? *node.toMap() : ValueMap();
+    const Value key(segment);
+    map.insert(key, last ? value : rebuilt(map.value(key), path, index + 1, value));
+    return mapValue(std::move(map));
+}
 
-    // The node rebuilt with `value` written at path[index…]. The path is as long as the
-    // expression wrote it, so the recursion is bounded by the caller's own text.
-    static Value rebuilt(const Value& node, const QStringList& path, qsizetype index,
-                         const Value& value)
-    {
-        const QString& segment = path.at(index);
-        const bool last = index + 1 == path.size();
-        if (node.isList()) {
-            const ValueList& list = *node.toList();
-            std::optional<std::int64_t> at = parseInteger(segment);
-            if (!at || *at < 0 || *at >= std::int64_t(list.size()))
-                return node;
-            ValueList copy = list;
-            Value& slot = copy[std::size_t(*at)];
-            slot = last ? value : rebuilt(slot, path, index + 1, value);
-            return listValue(std::move(copy));
-        }
-        ValueMap map = node.isMap() ? *node.toMap() : ValueMap();
-        const Value key(segment);
-        map.insert(key, last ? value : rebuilt(map.value(key), path, index + 1, value));
-        return mapValue(std::move(map));
-    }
-};
+Result<Value> setInCall(const ValueMap& args, const QString&)
+{
+    Value target = args.value(Value(0));
+    const QStringList path = segmentsOf(args.value(Value(1)));
+    if (path.isEmpty())
+        return target;
+    return rebuilt(target, path, 0, args.value(Value(2)));
+}
 
-class HasWhereFunction final : public QuorlBuiltinFunction {
-public:
-    HasWhereFunction()
-        : QuorlBuiltinFunction(
-              QStringLiteral("hasWhere"),
-              fixedSignature(3, 3, {u"list"_qs, u"key"_qs, u"value"_qs}, {Type::list}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        const ValueList list = _listArg(name(), args);
-        Value key = args.value(Value(1));
-        Value value = args.value(Value(2));
-        return Value(std::any_of(list.begin(), list.end(), [&](const Value& element) {
-            return hasEntry(element, key, value);
-        }));
-    }
-};
+Result<Value> hasWhereCall(const ValueMap& args, const QString& name)
+{
+    const ValueList list = _listArg(name, args);
+    Value key = args.value(Value(1));
+    Value value = args.value(Value(2));
+    return Value(std::any_of(list.begin(), list.end(),
+                             [&](const Value& element) { return hasEntry(element, key, value); }));
+}
 
 ValueList withoutEntry(const ValueList& list, const Value& key, const Value& value)
 {
@@ -542,72 +387,65 @@ ValueList withoutEntry(const ValueList& list, const Value& key, const Value& val
     return kept;
 }
 
-class RemoveWhereFunction final : public QuorlBuiltinFunction {
-public:
-    RemoveWhereFunction()
-        : QuorlBuiltinFunction(
-              QStringLiteral("removeWhere"),
-              fixedSignature(3, 3, {u"list"_qs, u"key"_qs, u"value"_qs}, {Type::list}))
-    {}
+Result<Value> removeWhereCall(const ValueMap& args, const QString& name)
+{
+    return listValue(
+        withoutEntry(_listArg(name, args), args.value(Value(1)), args.value(Value(2))));
+}
 
-    Result<Value> call(const ValueMap& args) const override
-    {
-        return listValue(
-            withoutEntry(_listArg(name(), args), args.value(Value(1)), args.value(Value(2))));
-    }
-};
-
-class ToggleWhereFunction final : public QuorlBuiltinFunction {
-public:
-    ToggleWhereFunction()
-        : QuorlBuiltinFunction(QStringLiteral("toggleWhere"),
-                               fixedSignature(3, 3, {u"list"_qs, u"item"_qs, u"key"_qs},
-                                              {Type::list, Type::map, Type::string}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        ValueList list = _listArg(name(), args);
-        Value item = args.value(Value(1));
-        Value key = args.value(Value(2));
-        Value wanted = entryOf(item, key).value_or(Value());
-        const bool present = std::any_of(list.begin(), list.end(), [&](const Value& element) {
-            return hasEntry(element, key, wanted);
-        });
-        if (present)
-            return listValue(withoutEntry(list, key, wanted));
-        list.push_back(item);
-        return listValue(std::move(list));
-    }
-};
+Result<Value> toggleWhereCall(const ValueMap& args, const QString& name)
+{
+    ValueList list = _listArg(name, args);
+    Value item = args.value(Value(1));
+    Value key = args.value(Value(2));
+    Value wanted = entryOf(item, key).value_or(Value());
+    const bool present = std::any_of(list.begin(), list.end(), [&](const Value& element) {
+        return hasEntry(element, key, wanted);
+    });
+    if (present)
+        return listValue(withoutEntry(list, key, wanted));
+    list.push_back(item);
+    return listValue(std::move(list));
+}
 
 } // namespace
 
 void registerCollectionFunctions()
 {
-    auto add = [](std::shared_ptr<const QuorlExpressionFunction> function) {
-        QuorlExpressionContext::registerFunction(std::move(function));
-    };
-    add(std::make_shared<ListOfFunction>());
-    add(std::make_shared<RangeFunction>());
-    add(std::make_shared<MapOfFunction>());
-    add(std::make_shared<AddFunction>());
-    add(std::make_shared<RemoveFunction>());
-    add(std::make_shared<ToggleFunction>());
-    add(std::make_shared<PutFunction>());
-    add(std::make_shared<RemoveKeyFunction>());
-    add(std::make_shared<MapPartFunction>(MapPartFunction::Part::Keys));
-    add(std::make_shared<MapPartFunction>(MapPartFunction::Part::Values));
-    add(std::make_shared<TakeFunction>());
-    add(std::make_shared<UniqueFunction>());
-    add(std::make_shared<JoinFunction>());
-    add(std::make_shared<CharsFunction>());
-    add(std::make_shared<WordsFunction>());
-    add(std::make_shared<IndexOfFunction>());
-    add(std::make_shared<SetInFunction>());
-    add(std::make_shared<HasWhereFunction>());
-    add(std::make_shared<RemoveWhereFunction>());
-    add(std::make_shared<ToggleWhereFunction>());
+    registerFunctionRows({
+        {u"listOf"_qs, variadic(fixedSignature(0, 0, {u"value"_qs})), listOfCall},
+        {u"range"_qs,
+         fixedSignature(1, 3, {u"a"_qs, u"b"_qs, u"step"_qs},
+                        {Type::number, Type::number, Type::number}),
+         rangeCall},
+        {u"mapOf"_qs, variadic(fixedSignature(0, 0, {u"key"_qs, u"value"_qs})), mapOfCall},
+        {u"add"_qs, fixedSignature(2, 2, {u"list"_qs, u"item"_qs}, {Type::list}), addCall},
+        {u"remove"_qs, fixedSignature(2, 2, {u"list"_qs, u"item"_qs}, {Type::list}), removeCall},
+        {u"toggle"_qs, fixedSignature(2, 2, {u"list"_qs, u"item"_qs}, {Type::list}), toggleCall},
+        {u"put"_qs, fixedSignature(3, 3, {u"map"_qs, u"key"_qs, u"value"_qs}, {Type::map}),
+         putCall},
+        {u"removeKey"_qs, fixedSignature(2, 2, {u"map"_qs, u"key"_qs}, {Type::map}), removeKeyCall},
+        {u"keys"_qs, fixedSignature(1, 1, {u"map"_qs}, {Type::map}), mapPartCall<MapPart::Keys>},
+        {u"values"_qs, fixedSignature(1, 1, {u"map"_qs}, {Type::map}),
+         mapPartCall<MapPart::Values>},
+        {u"take"_qs, fixedSignature(2, 2, {u"list"_qs, u"n"_qs}, {Type::list, Type::number}),
+         takeCall},
+        {u"unique"_qs, fixedSignature(1, 1, {u"list"_qs}, {Type::list}), uniqueCall},
+        {u"join"_qs,
+         fixedSignature(2, 2, {u"list"_qs, u"separator"_qs}, {Type::list, Type::string}), joinCall},
+        {u"chars"_qs, fixedSignature(1, 1, {u"text"_qs}, {Type::string}), charsCall},
+        {u"words"_qs, fixedSignature(1, 1, {u"text"_qs}, {Type::string}), wordsCall},
+        {u"indexOf"_qs, fixedSignature(2, 2, {u"collection"_qs, u"value"_qs}), indexOfCall},
+        {u"setIn"_qs, fixedSignature(3, 3, {u"target"_qs, u"path"_qs, u"value"_qs}), setInCall},
+        {u"hasWhere"_qs, fixedSignature(3, 3, {u"list"_qs, u"key"_qs, u"value"_qs}, {Type::list}),
+         hasWhereCall},
+        {u"removeWhere"_qs,
+         fixedSignature(3, 3, {u"list"_qs, u"key"_qs, u"value"_qs}, {Type::list}), removeWhereCall},
+        {u"toggleWhere"_qs,
+         fixedSignature(3, 3, {u"list"_qs, u"item"_qs, u"key"_qs},
+                        {Type::list, Type::map, Type::string}),
+         toggleWhereCall},
+    });
 }
 
 } // namespace quorl

@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace quorl {
 
@@ -101,273 +100,195 @@ std::int64_t nowMs()
 
 // ---- The current moment
 
-class NowFunction final : public QuorlBuiltinFunction {
-public:
-    NowFunction()
-        : QuorlBuiltinFunction(u"now"_qs, dateSignature({}))
-    {}
+Result<Value> nowCall(const ValueMap&, const QString&)
+{
+    return Value(nowMs());
+}
 
-    Result<Value> call(const ValueMap&) const override { return Value(nowMs()); }
-};
-
-class TodayFunction final : public QuorlBuiltinFunction {
-public:
-    TodayFunction()
-        : QuorlBuiltinFunction(u"today"_qs, dateSignature({}))
-    {}
-
-    Result<Value> call(const ValueMap&) const override
-    {
-        TRY_ASSIGN(local, localDateTimeOf(nowMs()));
-        return Value(midnightOf(local));
-    }
-};
+Result<Value> todayCall(const ValueMap&, const QString&)
+{
+    TRY_ASSIGN(local, localDateTimeOf(nowMs()));
+    return Value(midnightOf(local));
+}
 
 // ---- Reading days
 
-class DateKeyFunction final : public QuorlBuiltinFunction {
-public:
-    DateKeyFunction()
-        : QuorlBuiltinFunction(u"dateKey"_qs, dateSignature({u"ts"_qs}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        TRY_ASSIGN(date, _dateArg(name(), 0, args));
-        return Value(date ? dayKeyOf(*date) : QString());
-    }
-};
+Result<Value> dateKeyCall(const ValueMap& args, const QString& name)
+{
+    TRY_ASSIGN(date, _dateArg(name, 0, args));
+    return Value(date ? dayKeyOf(*date) : QString());
+}
 
 // startOfDay, startOfWeek and startOfMonth: a midnight derived from the local day.
-class StartOfFunction final : public QuorlBuiltinFunction {
-public:
-    enum class Unit { Day, Week, Month };
+enum class DayUnit { Day, Week, Month };
 
-    explicit StartOfFunction(Unit unit)
-        : QuorlBuiltinFunction(unit == Unit::Day    ? u"startOfDay"_qs
-                               : unit == Unit::Week ? u"startOfWeek"_qs
-                                                    : u"startOfMonth"_qs,
-                               dateSignature({u"ts"_qs}))
-        , m_unit(unit)
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        TRY_ASSIGN(date, _asDate(args.value(Value(0)), name()));
-        if (!date)
-            return Value();
-        switch (m_unit) {
-        case Unit::Day:
-            return Value(midnightOf(*date));
-        case Unit::Week:
-            return Value(midnightOf(*date, -(date->weekday - 1)));
-        case Unit::Month:
-            return Value(timestampOfLocal(date->year, date->month, 1, 0, 0, 0));
-        }
+template <DayUnit unit> Result<Value> startOfCall(const ValueMap& args, const QString& name)
+{
+    TRY_ASSIGN(date, _asDate(args.value(Value(0)), name));
+    if (!date)
         return Value();
+    switch (unit) {
+    case DayUnit::Day:
+        return Value(midnightOf(*date));
+    case DayUnit::Week:
+        return Value(midnightOf(*date, -(date->weekday - 1)));
+    case DayUnit::Month:
+        return Value(timestampOfLocal(date->year, date->month, 1, 0, 0, 0));
     }
+    return Value();
+}
 
-private:
-    Unit m_unit;
-};
-
-class AddDaysFunction final : public QuorlBuiltinFunction {
-public:
-    AddDaysFunction()
-        : QuorlBuiltinFunction(u"addDays"_qs, dateSignature({u"ts"_qs, u"n"_qs}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        TRY_ASSIGN(date, _asDate(args.value(Value(0)), name()));
-        Value n = args.value(Value(1));
-        if (!date || !n.isNumber())
-            return Value();
-        std::int64_t days = n.isInt() ? n.toInt() : 0;
-        if (n.isDouble()) {
-            TRY_ASSIGN(truncated, truncateArgument(n.toDouble(), name()));
-            days = truncated;
-        }
-        // Far beyond the calendar's range; the clamp keeps the day count within an int.
-        days = std::clamp<std::int64_t>(days, -200000000, 200000000);
-        // The calendar keeps the wall-clock time across daylight-saving changes.
-        const std::int64_t moved = timestampOfLocal(date->year, date->month, date->day + int(days),
-                                                    date->hour, date->minute, date->second);
-        if (moved > kMaxTimestamp || moved < -kMaxTimestamp)
-            return fail(QString(markup_errors::kEvaluation),
-                        name() + QStringLiteral(": the date is beyond ±8640000000000000 ms"));
-        return Value(moved);
+Result<Value> addDaysCall(const ValueMap& args, const QString& name)
+{
+    TRY_ASSIGN(date, _asDate(args.value(Value(0)), name));
+    Value n = args.value(Value(1));
+    if (!date || !n.isNumber())
+        return Value();
+    std::int64_t days = n.isInt() ? n.toInt() : 0;
+    if (n.isDouble()) {
+        TRY_ASSIGN(truncated, truncateArgument(n.toDouble(), name));
+        days = truncated;
     }
-};
+    // Far beyond the calendar's range; the clamp keeps the day count within an int.
+    days = std::clamp<std::int64_t>(days, -200000000, 200000000);
+    // The calendar keeps the wall-clock time across daylight-saving changes.
+    const std::int64_t moved = timestampOfLocal(date->year, date->month, date->day + int(days),
+                                                date->hour, date->minute, date->second);
+    if (moved > kMaxTimestamp || moved < -kMaxTimestamp)
+        return fail(QString(markup_errors::kEvaluation),
+                    name + QStringLiteral(": the date is beyond ±8640000000000000 ms"));
+    return Value(moved);
+}
 
-class DaysBetweenFunction final : public QuorlBuiltinFunction {
-public:
-    DaysBetweenFunction()
-        : QuorlBuiltinFunction(u"daysBetween"_qs, dateSignature({u"a"_qs, u"b"_qs}))
-    {}
+Result<Value> daysBetweenCall(const ValueMap& args, const QString& name)
+{
+    TRY_ASSIGN(a, _dateArg(name, 0, args));
+    TRY_ASSIGN(b, _dateArg(name, 1, args));
+    if (!a || !b)
+        return Value(0);
+    // Whole hours, so that a daylight-saving day of 23 or 25 hours still counts as one.
+    const std::int64_t hours = (midnightOf(*b) - midnightOf(*a)) / 3600000;
+    return Value(std::int64_t(std::round(double(hours) / 24.0)));
+}
 
-    Result<Value> call(const ValueMap& args) const override
-    {
-        TRY_ASSIGN(a, _dateArg(name(), 0, args));
-        TRY_ASSIGN(b, _dateArg(name(), 1, args));
-        if (!a || !b)
-            return Value(0);
-        // Whole hours, so that a daylight-saving day of 23 or 25 hours still counts as one.
-        const std::int64_t hours = (midnightOf(*b) - midnightOf(*a)) / 3600000;
-        return Value(std::int64_t(std::round(double(hours) / 24.0)));
-    }
-};
+Result<Value> weekdayCall(const ValueMap& args, const QString& name)
+{
+    TRY_ASSIGN(date, _asDate(args.value(Value(0)), name));
+    return Value(date ? std::int64_t(date->weekday) : std::int64_t(0));
+}
 
-class WeekdayFunction final : public QuorlBuiltinFunction {
-public:
-    WeekdayFunction()
-        : QuorlBuiltinFunction(u"weekday"_qs, dateSignature({u"ts"_qs}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        TRY_ASSIGN(date, _asDate(args.value(Value(0)), name()));
-        return Value(date ? std::int64_t(date->weekday) : std::int64_t(0));
-    }
-};
-
-class ParseDateFunction final : public QuorlBuiltinFunction {
-public:
-    ParseDateFunction()
-        : QuorlBuiltinFunction(u"parseDate"_qs, dateSignature({u"text"_qs}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value text = args.value(Value(0));
-        if (!text.isString())
-            return Value();
-        TRY_ASSIGN(ms, _asMs(text, name()));
-        return ms ? Value(*ms) : Value();
-    }
-};
+Result<Value> parseDateCall(const ValueMap& args, const QString& name)
+{
+    Value text = args.value(Value(0));
+    if (!text.isString())
+        return Value();
+    TRY_ASSIGN(ms, _asMs(text, name));
+    return ms ? Value(*ms) : Value();
+}
 
 // ---- Formatting
 
-class FormatDateFunction final : public QuorlBuiltinFunction {
-public:
-    FormatDateFunction()
-        : QuorlBuiltinFunction(u"formatDate"_qs, dateSignature({u"ts"_qs, u"pattern"_qs}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        TRY_ASSIGN(date, _dateArg(name(), 0, args));
-        Value pattern = args.value(Value(1));
-        if (!pattern.isNull() && !pattern.isString())
-            QuorlExpressionContext::reportArgumentDegraded(
-                name(), QStringLiteral("the pattern must be text, got ") +
-                            typeDisplayName(pattern) + QStringLiteral(" — returned nothing"));
-        if (!date || !pattern.isString())
-            return Value(QString());
-        return Value(formatted(*date, pattern.toString()));
-    }
-
-private:
-    static QString formatted(const LocalDateTime& date, const QString& pattern)
-    {
-        const std::int64_t yearMod100 = ((date.year % 100) + 100) % 100;
-        const std::pair<QStringView, QString> tokens[] = {
-            {u"yyyy", intToText(date.year)}, {u"yy", _two(yearMod100)},
-            {u"MM", _two(date.month)},       {u"M", intToText(date.month)},
-            {u"dd", _two(date.day)},         {u"d", intToText(date.day)},
-            {u"HH", _two(date.hour)},        {u"H", intToText(date.hour)},
-            {u"mm", _two(date.minute)},      {u"ss", _two(date.second)},
-        };
-        QString result;
-        for (qsizetype at = 0; at < pattern.size();) {
-            bool replaced = false;
-            for (const auto& [token, value] : tokens) {
-                if (QStringView(pattern).mid(at).startsWith(token)) {
-                    result.append(value);
-                    at += token.size();
-                    replaced = true;
-                    break;
-                }
+QString formatted(const LocalDateTime& date, const QString& pattern)
+{
+    const std::int64_t yearMod100 = ((date.year % 100) + 100) % 100;
+    const std::pair<QStringView, QString> tokens[] = {
+        {u"yyyy", intToText(date.year)}, {u"yy", _two(yearMod100)},    {u"MM", _two(date.month)},
+        {u"M", intToText(date.month)},   {u"dd", _two(date.day)},      {u"d", intToText(date.day)},
+        {u"HH", _two(date.hour)},        {u"H", intToText(date.hour)}, {u"mm", _two(date.minute)},
+        {u"ss", _two(date.second)},
+    };
+    QString result;
+    for (qsizetype at = 0; at < pattern.size();) {
+        bool replaced = false;
+        for (const auto& [token, value] : tokens) {
+            if (QStringView(pattern).mid(at).startsWith(token)) {
+                result.append(value);
+                at += token.size();
+                replaced = true;
+                break;
             }
-            if (!replaced)
-                result.append(pattern.at(at++));
         }
-        return result;
+        if (!replaced)
+            result.append(pattern.at(at++));
     }
-};
+    return result;
+}
+
+Result<Value> formatDateCall(const ValueMap& args, const QString& name)
+{
+    TRY_ASSIGN(date, _dateArg(name, 0, args));
+    Value pattern = args.value(Value(1));
+    if (!pattern.isNull() && !pattern.isString())
+        QuorlExpressionContext::reportArgumentDegraded(
+            name, QStringLiteral("the pattern must be text, got ") + typeDisplayName(pattern) +
+                      QStringLiteral(" — returned nothing"));
+    if (!date || !pattern.isString())
+        return Value(QString());
+    return Value(formatted(*date, pattern.toString()));
+}
 
 // ---- Series
 
-class SeriesFunction final : public QuorlBuiltinFunction {
-public:
-    SeriesFunction()
-        : QuorlBuiltinFunction(u"series"_qs, seriesSignature())
-    {}
+QuorlFnSignature seriesSignature()
+{
+    QuorlFnSignature signature =
+        dateSignature({u"list"_qs, u"from"_qs, u"to"_qs, u"keyFn"_qs, u"valueFn"_qs});
+    signature.callbackArgs = {3, 4};
+    return signature;
+}
 
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value list = args.value(Value(0));
-        TRY_ASSIGN(from, _asDate(args.value(Value(1)), name()));
-        TRY_ASSIGN(to, _asDate(args.value(Value(2)), name()));
-        auto keyFn = args.value(Value(3)).hostAs<QuorlCallbackVariable>();
-        auto valueFn = args.value(Value(4)).hostAs<QuorlCallbackVariable>();
-        if (!list.isList() || !from || !to || !keyFn || !valueFn)
-            return Value::list();
+// A text key as it is, another key as its text, when it fits the text limit.
+std::optional<QString> bucketKey(const Value& key)
+{
+    if (key.isNull())
+        return std::nullopt;
+    if (key.isString())
+        return QuorlResultLimit::fits(key.toString()) ? std::optional(key.toString())
+                                                      : std::nullopt;
+    return QuorlResultLimit::textOf(key);
+}
 
-        // Buckets by day key, in list order.
-        ValueMap buckets;
-        for (const Value& element : *list.toList()) {
-            TRY_ASSIGN(key, quorlInvokeCallback(*keyFn, {element}));
-            std::optional<QString> text = bucketKey(key);
-            if (!text)
-                continue;
-            Value* bucket = buckets.find(Value(*text));
-            if (!bucket) {
-                buckets.insert(Value(*text), Value::list());
-                bucket = buckets.find(Value(*text));
-            }
-            bucket->toList()->push_back(element);
+Result<Value> seriesCall(const ValueMap& args, const QString& name)
+{
+    Value list = args.value(Value(0));
+    TRY_ASSIGN(from, _asDate(args.value(Value(1)), name));
+    TRY_ASSIGN(to, _asDate(args.value(Value(2)), name));
+    auto keyFn = args.value(Value(3)).hostAs<QuorlCallbackVariable>();
+    auto valueFn = args.value(Value(4)).hostAs<QuorlCallbackVariable>();
+    if (!list.isList() || !from || !to || !keyFn || !valueFn)
+        return Value::list();
+
+    // Buckets by day key, in list order.
+    ValueMap buckets;
+    for (const Value& element : *list.toList()) {
+        TRY_ASSIGN(key, quorlInvokeCallback(*keyFn, {element}));
+        std::optional<QString> text = bucketKey(key);
+        if (!text)
+            continue;
+        Value* bucket = buckets.find(Value(*text));
+        if (!bucket) {
+            buckets.insert(Value(*text), Value::list());
+            bucket = buckets.find(Value(*text));
         }
-
-        ValueList values;
-        std::int64_t day = midnightOf(*from);
-        const std::int64_t end = midnightOf(*to);
-        while (day <= end && std::int64_t(values.size()) < kMaxSeriesDays) {
-            TRY_ASSIGN(local, localDateTimeOf(day));
-            Value bucket = buckets.value(Value(dayKeyOf(local)));
-            TRY_ASSIGN(result,
-                       quorlInvokeCallback(*valueFn, {bucket.isList() ? bucket : Value::list()}));
-            values.push_back(result.isNumber() ? result : Value(0));
-            day = midnightOf(local, 1);
-        }
-        if (day <= end)
-            QuorlExpressionContext::reportArgumentDegraded(
-                name(),
-                QStringLiteral("the range is longer than 1100 days — the tail was cut off"));
-        return Value::list(std::move(values));
+        bucket->toList()->push_back(element);
     }
 
-private:
-    static QuorlFnSignature seriesSignature()
-    {
-        QuorlFnSignature signature =
-            dateSignature({u"list"_qs, u"from"_qs, u"to"_qs, u"keyFn"_qs, u"valueFn"_qs});
-        signature.callbackArgs = {3, 4};
-        return signature;
+    ValueList values;
+    std::int64_t day = midnightOf(*from);
+    const std::int64_t end = midnightOf(*to);
+    while (day <= end && std::int64_t(values.size()) < kMaxSeriesDays) {
+        TRY_ASSIGN(local, localDateTimeOf(day));
+        Value bucket = buckets.value(Value(dayKeyOf(local)));
+        TRY_ASSIGN(result,
+                   quorlInvokeCallback(*valueFn, {bucket.isList() ? bucket : Value::list()}));
+        values.push_back(result.isNumber() ? result : Value(0));
+        day = midnightOf(local, 1);
     }
-
-    // A text key as it is, another key as its text, when it fits the text limit.
-    static std::optional<QString> bucketKey(const Value& key)
-    {
-        if (key.isNull())
-            return std::nullopt;
-        if (key.isString())
-            return QuorlResultLimit::fits(key.toString()) ? std::optional(key.toString())
-                                                          : std::nullopt;
-        return QuorlResultLimit::textOf(key);
-    }
-};
+    if (day <= end)
+        QuorlExpressionContext::reportArgumentDegraded(
+            name, QStringLiteral("the range is longer than 1100 days — the tail was cut off"));
+    return Value::list(std::move(values));
+}
 
 } // namespace
 
@@ -378,21 +299,20 @@ std::chrono::system_clock::time_point quorlDateClock()
 
 void registerDateFunctions()
 {
-    auto add = [](std::shared_ptr<const QuorlExpressionFunction> function) {
-        QuorlExpressionContext::registerFunction(std::move(function));
-    };
-    add(std::make_shared<NowFunction>());
-    add(std::make_shared<TodayFunction>());
-    add(std::make_shared<DateKeyFunction>());
-    add(std::make_shared<StartOfFunction>(StartOfFunction::Unit::Day));
-    add(std::make_shared<StartOfFunction>(StartOfFunction::Unit::Week));
-    add(std::make_shared<StartOfFunction>(StartOfFunction::Unit::Month));
-    add(std::make_shared<AddDaysFunction>());
-    add(std::make_shared<DaysBetweenFunction>());
-    add(std::make_shared<WeekdayFunction>());
-    add(std::make_shared<ParseDateFunction>());
-    add(std::make_shared<FormatDateFunction>());
-    add(std::make_shared<SeriesFunction>());
+    registerFunctionRows({
+        {u"now"_qs, dateSignature({}), nowCall},
+        {u"today"_qs, dateSignature({}), todayCall},
+        {u"dateKey"_qs, dateSignature({u"ts"_qs}), dateKeyCall},
+        {u"startOfDay"_qs, dateSignature({u"ts"_qs}), startOfCall<DayUnit::Day>},
+        {u"startOfWeek"_qs, dateSignature({u"ts"_qs}), startOfCall<DayUnit::Week>},
+        {u"startOfMonth"_qs, dateSignature({u"ts"_qs}), startOfCall<DayUnit::Month>},
+        {u"addDays"_qs, dateSignature({u"ts"_qs, u"n"_qs}), addDaysCall},
+        {u"daysBetween"_qs, dateSignature({u"a"_qs, u"b"_qs}), daysBetweenCall},
+        {u"weekday"_qs, dateSignature({u"ts"_qs}), weekdayCall},
+        {u"parseDate"_qs, dateSignature({u"text"_qs}), parseDateCall},
+        {u"formatDate"_qs, dateSignature({u"ts"_qs, u"pattern"_qs}), formatDateCall},
+        {u"series"_qs, seriesSignature(), seriesCall},
+    });
 }
 
 } // namespace quorl

@@ -122,4 +122,13 @@ bool _padFits(const QString& functionName, const QString& s, std::int64_t width,
     return false;
 }
 
+bool numberLess(const Value& a, const Value& b)
+{
+    if (a.isInt() && b.isInt())
+        return a.toInt() < b.toInt();
+    const long double x = a.isInt() ? (long double)a.toInt() : a.toDouble();
+    const long double y = b.isInt() ? (long double)b.toInt() : b.toDouble();
+    return x < y;
+}
+
 } // namespace quorl

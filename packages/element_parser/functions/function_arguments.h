@@ -52,4 +52,8 @@ _asInt(const ValueMap& args, std::int64_t position, const QString& functionName)
 [[nodiscard]] bool _padFits(const QString& functionName, const QString& s, std::int64_t width,
                             const QString& pad);
 
+// Whether the number `a` is below the number `b`, exactly for two integers; any comparison with
+// NaN is false.
+[[nodiscard]] bool numberLess(const Value& a, const Value& b);
+
 } // namespace quorl

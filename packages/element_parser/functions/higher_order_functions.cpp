@@ -36,122 +36,87 @@ QuorlFnSignature callbackSignature(QStringList names, std::vector<std::int64_t> 
     return signature;
 }
 
-// The base of the functions called as (list, fn).
-class ListCallbackFunction : public QuorlBuiltinFunction {
-public:
-    explicit ListCallbackFunction(QString name)
-        : QuorlBuiltinFunction(std::move(name), callbackSignature({u"list"_qs, u"fn"_qs}, {1}))
-    {}
+// The functions called as (list, fn): `run` goes over the list with the callback; a bad callback
+// answers `whenBad` of the list argument instead.
+struct ListCallback {
+    Value (*whenBad)(const Value& list);
+    Result<Value> (*run)(const ValueList& list, QuorlCallbackVariable& fn);
+};
 
-    Result<Value> call(const ValueMap& args) const final
-    {
+QuorlFunctionRow::Call overList(ListCallback callback)
+{
+    return [callback](const ValueMap& args, const QString& name) -> Result<Value> {
         // The list is held here: a callback may replace the variable it came from.
         Value list = args.value(Value(0));
         Value fn = args.value(Value(1));
-        if (_badCallback(name(), 1, fn))
-            return whenBadCallback(list);
-        return run(list.isList() ? *list.toList() : emptyList(),
-                   *fn.hostAs<QuorlCallbackVariable>());
+        if (_badCallback(name, 1, fn))
+            return callback.whenBad(list);
+        return callback.run(list.isList() ? *list.toList() : emptyList(),
+                            *fn.hostAs<QuorlCallbackVariable>());
+    };
+}
+
+Result<Value> runOn(QuorlCallbackVariable& fn, const ValueList& list, std::size_t i)
+{
+    return quorlInvokeCallback(fn, {list[i], Value(std::int64_t(i))});
+}
+
+Value emptyListValue(const Value&)
+{
+    return Value::list();
+}
+
+Value falseValue(const Value&)
+{
+    return Value(false);
+}
+
+Result<Value> mapEach(const ValueList& list, QuorlCallbackVariable& fn)
+{
+    ValueList results;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TRY_ASSIGN(result, runOn(fn, list, i));
+        results.push_back(std::move(result));
     }
+    return Value::list(std::move(results));
+}
 
-protected:
-    virtual Value whenBadCallback(const Value& list) const = 0;
-    virtual Result<Value> run(const ValueList& list, QuorlCallbackVariable& fn) const = 0;
-
-    static Result<Value> runOn(QuorlCallbackVariable& fn, const ValueList& list, std::size_t i)
-    {
-        return quorlInvokeCallback(fn, {list[i], Value(std::int64_t(i))});
+Result<Value> keepPassing(const ValueList& list, QuorlCallbackVariable& fn)
+{
+    ValueList kept;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TRY_ASSIGN(result, runOn(fn, list, i));
+        if (isExactlyTrue(result))
+            kept.push_back(list[i]);
     }
-};
-
-class MapFunction final : public ListCallbackFunction {
-public:
-    MapFunction()
-        : ListCallbackFunction(u"map"_qs)
-    {}
-
-protected:
-    Value whenBadCallback(const Value&) const override { return Value::list(); }
-    Result<Value> run(const ValueList& list, QuorlCallbackVariable& fn) const override
-    {
-        ValueList results;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            TRY_ASSIGN(result, runOn(fn, list, i));
-            results.push_back(std::move(result));
-        }
-        return Value::list(std::move(results));
-    }
-};
-
-class FilterFunction final : public ListCallbackFunction {
-public:
-    explicit FilterFunction(QString name)
-        : ListCallbackFunction(std::move(name))
-    {}
-
-protected:
-    Value whenBadCallback(const Value&) const override { return Value::list(); }
-    Result<Value> run(const ValueList& list, QuorlCallbackVariable& fn) const override
-    {
-        ValueList kept;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            TRY_ASSIGN(result, runOn(fn, list, i));
-            if (isExactlyTrue(result))
-                kept.push_back(list[i]);
-        }
-        return Value::list(std::move(kept));
-    }
-};
+    return Value::list(std::move(kept));
+}
 
 // any stops at the first exactly true result, all at the first other one.
-class QuantifierFunction final : public ListCallbackFunction {
-public:
-    enum class Kind { Any, All };
-
-    explicit QuantifierFunction(Kind kind)
-        : ListCallbackFunction(kind == Kind::Any ? u"any"_qs : u"all"_qs)
-        , m_kind(kind)
-    {}
-
-protected:
-    Value whenBadCallback(const Value&) const override { return Value(false); }
-    Result<Value> run(const ValueList& list, QuorlCallbackVariable& fn) const override
-    {
-        const bool stopOn = m_kind == Kind::Any;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            TRY_ASSIGN(result, runOn(fn, list, i));
-            if (isExactlyTrue(result) == stopOn)
-                return Value(stopOn);
-        }
-        return Value(!stopOn);
+template <bool stopOn> Result<Value> quantify(const ValueList& list, QuorlCallbackVariable& fn)
+{
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TRY_ASSIGN(result, runOn(fn, list, i));
+        if (isExactlyTrue(result) == stopOn)
+            return Value(stopOn);
     }
+    return Value(!stopOn);
+}
 
-private:
-    Kind m_kind;
-};
-
-class ReduceFunction final : public QuorlBuiltinFunction {
-public:
-    ReduceFunction()
-        : QuorlBuiltinFunction(u"reduce"_qs,
-                               callbackSignature({u"list"_qs, u"init"_qs, u"fn"_qs}, {2}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value list = args.value(Value(0));
-        Value accumulator = args.value(Value(1));
-        Value fn = args.value(Value(2));
-        if (_badCallback(name(), 2, fn))
-            return accumulator;
-        auto callback = fn.hostAs<QuorlCallbackVariable>();
-        for (const Value& element : list.isList() ? *list.toList() : emptyList()) {
-            TRY_ASSIGN(next, quorlInvokeCallback(*callback, {accumulator, element}));
-            accumulator = std::move(next);
-        }
+Result<Value> reduceCall(const ValueMap& args, const QString& name)
+{
+    Value list = args.value(Value(0));
+    Value accumulator = args.value(Value(1));
+    Value fn = args.value(Value(2));
+    if (_badCallback(name, 2, fn))
         return accumulator;
+    auto callback = fn.hostAs<QuorlCallbackVariable>();
+    for (const Value& element : list.isList() ? *list.toList() : emptyList()) {
+        TRY_ASSIGN(next, quorlInvokeCallback(*callback, {accumulator, element}));
+        accumulator = std::move(next);
     }
-};
+    return accumulator;
+}
 
 // Numeric order with -0.0 before 0.0 and NaN after every other number (equal to NaN).
 int compareNumbers(const Value& a, const Value& b)
@@ -180,128 +145,100 @@ int compareKeys(const Value& a, const Value& b)
                         QuorlResultLimit::textOf(b).value_or(QString()));
 }
 
-class SortByFunction final : public ListCallbackFunction {
-public:
-    SortByFunction()
-        : ListCallbackFunction(u"sortBy"_qs)
-    {}
+// The list argument itself, not a copy.
+Value listOrEmpty(const Value& list)
+{
+    return list.isList() ? list : Value::list();
+}
 
-protected:
-    // The list argument itself, not a copy.
-    Value whenBadCallback(const Value& list) const override
-    {
-        return list.isList() ? list : Value::list();
+Result<Value> sortByKeys(const ValueList& list, QuorlCallbackVariable& fn)
+{
+    std::vector<std::pair<Value, Value>> keyed; // key, element
+    keyed.reserve(list.size());
+    for (const Value& element : list) {
+        TRY_ASSIGN(key, quorlInvokeCallback(fn, {element}));
+        keyed.emplace_back(std::move(key), element);
     }
+    // A stable merge sort: equal keys keep their input order, and mixed number and text keys
+    // (which need not order consistently) cannot send it out of bounds.
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        return compareKeys(a.first, b.first) < 0;
+    });
+    ValueList sorted;
+    sorted.reserve(keyed.size());
+    for (auto& [key, element] : keyed)
+        sorted.push_back(std::move(element));
+    return Value::list(std::move(sorted));
+}
 
-    Result<Value> run(const ValueList& list, QuorlCallbackVariable& fn) const override
-    {
-        std::vector<std::pair<Value, Value>> keyed; // key, element
-        keyed.reserve(list.size());
-        for (const Value& element : list) {
-            TRY_ASSIGN(key, quorlInvokeCallback(fn, {element}));
-            keyed.emplace_back(std::move(key), element);
+Value emptyMapValue(const Value&)
+{
+    return Value(std::make_shared<ValueMap>());
+}
+
+Result<Value> groupByKeys(const ValueList& list, QuorlCallbackVariable& fn)
+{
+    // Keys in order of first appearance, each with the position of its group.
+    ValueMap groupOf;
+    std::vector<ValueList> groups;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TRY_ASSIGN(key, runOn(fn, list, i));
+        const Value* at = groupOf.find(key);
+        if (!at) {
+            groupOf.insert(key, Value(std::int64_t(groups.size())));
+            groups.emplace_back();
+            at = groupOf.find(key);
         }
-        // A stable merge sort: equal keys keep their input order, and mixed number and text keys
-        // (which need not order consistently) cannot send it out of bounds.
-        std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-            return compareKeys(a.first, b.first) < 0;
-        });
-        ValueList sorted;
-        sorted.reserve(keyed.size());
-        for (auto& [key, element] : keyed)
-            sorted.push_back(std::move(element));
-        return Value::list(std::move(sorted));
+        groups[std::size_t(at->toInt())].push_back(list[i]);
     }
-};
+    auto result = std::make_shared<ValueMap>();
+    for (const auto& [key, index] : groupOf)
+        result->insert(key, Value::list(std::move(groups[std::size_t(index.toInt())])));
+    return Value(result);
+}
 
-class GroupByFunction final : public ListCallbackFunction {
-public:
-    GroupByFunction()
-        : ListCallbackFunction(u"groupBy"_qs)
-    {}
+Value zeroValue(const Value&)
+{
+    return Value(0);
+}
 
-protected:
-    Value whenBadCallback(const Value&) const override
-    {
-        return Value(std::make_shared<ValueMap>());
+Result<Value> sumResults(const ValueList& list, QuorlCallbackVariable& fn)
+{
+    // Integers add as the + operator adds them, until a double joins.
+    Value sum(0);
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        TRY_ASSIGN(result, runOn(fn, list, i));
+        if (!result.isNumber())
+            continue;
+        TRY_ASSIGN(next, QuorlArithmetic::binary(ExprBinaryOp::add, sum, result));
+        sum = std::move(next);
     }
+    return sum;
+}
 
-    Result<Value> run(const ValueList& list, QuorlCallbackVariable& fn) const override
-    {
-        // Keys in order of first appearance, each with the position of its group.
-        ValueMap groupOf;
-        std::vector<ValueList> groups;
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            TRY_ASSIGN(key, runOn(fn, list, i));
-            const Value* at = groupOf.find(key);
-            if (!at) {
-                groupOf.insert(key, Value(std::int64_t(groups.size())));
-                groups.emplace_back();
-                at = groupOf.find(key);
-            }
-            groups[std::size_t(at->toInt())].push_back(list[i]);
-        }
-        auto result = std::make_shared<ValueMap>();
-        for (const auto& [key, index] : groupOf)
-            result->insert(key, Value::list(std::move(groups[std::size_t(index.toInt())])));
-        return Value(result);
+Result<Value> updateWhereCall(const ValueMap& args, const QString& name)
+{
+    Value argument = args.value(Value(0));
+    Value working = argument.isList() ? argument : Value::list();
+    Value test = args.value(Value(1));
+    if (_badCallback(name, 1, test))
+        return working;
+    Value fn = args.value(Value(2));
+    if (_badCallback(name, 2, fn))
+        return working;
+    auto testCallback = test.hostAs<QuorlCallbackVariable>();
+    auto fnCallback = fn.hostAs<QuorlCallbackVariable>();
+    ValueList updated = *working.toList();
+    for (std::size_t i = 0; i < updated.size(); ++i) {
+        const Value index{std::int64_t(i)};
+        TRY_ASSIGN(passes, quorlInvokeCallback(*testCallback, {updated[i], index}));
+        if (!isExactlyTrue(passes))
+            continue;
+        TRY_ASSIGN(replacement, quorlInvokeCallback(*fnCallback, {updated[i], index}));
+        updated[i] = std::move(replacement);
     }
-};
-
-class SumByFunction final : public ListCallbackFunction {
-public:
-    SumByFunction()
-        : ListCallbackFunction(u"sumBy"_qs)
-    {}
-
-protected:
-    Value whenBadCallback(const Value&) const override { return Value(0); }
-    Result<Value> run(const ValueList& list, QuorlCallbackVariable& fn) const override
-    {
-        // Integers add as the + operator adds them, until a double joins.
-        Value sum(0);
-        for (std::size_t i = 0; i < list.size(); ++i) {
-            TRY_ASSIGN(result, runOn(fn, list, i));
-            if (!result.isNumber())
-                continue;
-            TRY_ASSIGN(next, QuorlArithmetic::binary(ExprBinaryOp::add, sum, result));
-            sum = std::move(next);
-        }
-        return sum;
-    }
-};
-
-class UpdateWhereFunction final : public QuorlBuiltinFunction {
-public:
-    UpdateWhereFunction()
-        : QuorlBuiltinFunction(u"updateWhere"_qs,
-                               callbackSignature({u"list"_qs, u"test"_qs, u"fn"_qs}, {1, 2}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value argument = args.value(Value(0));
-        Value working = argument.isList() ? argument : Value::list();
-        Value test = args.value(Value(1));
-        if (_badCallback(name(), 1, test))
-            return working;
-        Value fn = args.value(Value(2));
-        if (_badCallback(name(), 2, fn))
-            return working;
-        auto testCallback = test.hostAs<QuorlCallbackVariable>();
-        auto fnCallback = fn.hostAs<QuorlCallbackVariable>();
-        ValueList updated = *working.toList();
-        for (std::size_t i = 0; i < updated.size(); ++i) {
-            const Value index{std::int64_t(i)};
-            TRY_ASSIGN(passes, quorlInvokeCallback(*testCallback, {updated[i], index}));
-            if (!isExactlyTrue(passes))
-                continue;
-            TRY_ASSIGN(replacement, quorlInvokeCallback(*fnCallback, {updated[i], index}));
-            updated[i] = std::move(replacement);
-        }
-        return Value::list(std::move(updated));
-    }
-};
+    return Value::list(std::move(updated));
+}
 
 } // namespace
 
@@ -315,19 +252,20 @@ int _compareText(const QString& a, const QString& b)
 
 void registerHigherOrderFunctions()
 {
-    auto add = [](std::shared_ptr<const QuorlExpressionFunction> function) {
-        QuorlExpressionContext::registerFunction(std::move(function));
-    };
-    add(std::make_shared<MapFunction>());
-    add(std::make_shared<FilterFunction>(u"filter"_qs));
-    add(std::make_shared<FilterFunction>(u"where"_qs));
-    add(std::make_shared<QuantifierFunction>(QuantifierFunction::Kind::Any));
-    add(std::make_shared<QuantifierFunction>(QuantifierFunction::Kind::All));
-    add(std::make_shared<ReduceFunction>());
-    add(std::make_shared<SortByFunction>());
-    add(std::make_shared<GroupByFunction>());
-    add(std::make_shared<SumByFunction>());
-    add(std::make_shared<UpdateWhereFunction>());
+    const QuorlFnSignature listAndCallback = callbackSignature({u"list"_qs, u"fn"_qs}, {1});
+    registerFunctionRows({
+        {u"map"_qs, listAndCallback, overList({emptyListValue, mapEach})},
+        {u"filter"_qs, listAndCallback, overList({emptyListValue, keepPassing})},
+        {u"where"_qs, listAndCallback, overList({emptyListValue, keepPassing})},
+        {u"any"_qs, listAndCallback, overList({falseValue, quantify<true>})},
+        {u"all"_qs, listAndCallback, overList({falseValue, quantify<false>})},
+        {u"reduce"_qs, callbackSignature({u"list"_qs, u"init"_qs, u"fn"_qs}, {2}), reduceCall},
+        {u"sortBy"_qs, listAndCallback, overList({listOrEmpty, sortByKeys})},
+        {u"groupBy"_qs, listAndCallback, overList({emptyMapValue, groupByKeys})},
+        {u"sumBy"_qs, listAndCallback, overList({zeroValue, sumResults})},
+        {u"updateWhere"_qs, callbackSignature({u"list"_qs, u"test"_qs, u"fn"_qs}, {1, 2}),
+         updateWhereCall},
+    });
 }
 
 } // namespace quorl

@@ -7,75 +7,60 @@
 #include "element_parser/expressions/result_limit.h"
 #include "element_parser/functions/builtin_function.h"
 
-#include <memory>
-
 namespace quorl {
 
 namespace {
 
-class JsonEncodeFunction final : public QuorlBuiltinFunction {
-public:
-    JsonEncodeFunction()
-        : QuorlBuiltinFunction(u"jsonEncode"_qs, fixedSignature(1, 1, {u"value"_qs}))
-    {}
+// Files why jsonEncode answers nothing.
+Value refuseToEncode(const QString& name, const QString& why)
+{
+    QuorlExpressionContext::reportArgumentDegraded(name, why);
+    return Value();
+}
 
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value value = args.value(Value(0));
-        // Measured before encoding, so a huge value is refused without being written out.
-        if (!QuorlResultLimit::textFits(value))
-            return refuse(QuorlResultLimit::refusal());
-        Result<QString> json = encodeJson(value);
-        if (!json)
-            return refuse(QStringLiteral("the value cannot be written as JSON: ") +
-                          json.error().message);
-        if (!QuorlResultLimit::fits(*json))
-            return refuse(QuorlResultLimit::refusal(json->size()));
-        return Value(*std::move(json));
-    }
+Result<Value> jsonEncodeCall(const ValueMap& args, const QString& name)
+{
+    Value value = args.value(Value(0));
+    // Measured before encoding, so a huge value is refused without being written out.
+    if (!QuorlResultLimit::textFits(value))
+        return refuseToEncode(name, QuorlResultLimit::refusal());
+    Result<QString> json = encodeJson(value);
+    if (!json)
+        return refuseToEncode(name, QStringLiteral("the value cannot be written as JSON: ") +
+                                        json.error().message);
+    if (!QuorlResultLimit::fits(*json))
+        return refuseToEncode(name, QuorlResultLimit::refusal(json->size()));
+    return Value(*std::move(json));
+}
 
-private:
-    Value refuse(const QString& why) const
-    {
-        QuorlExpressionContext::reportArgumentDegraded(name(), why);
+Result<Value> jsonDecodeCall(const ValueMap& args, const QString& name)
+{
+    Value text = args.value(Value(0));
+    if (text.isNull())
+        return Value();
+    if (!text.isString()) {
+        QuorlExpressionContext::reportArgumentDegraded(
+            name, QStringLiteral("expected JSON text, got ") + typeDisplayName(text) +
+                      QStringLiteral(" — returned nothing"));
         return Value();
     }
-};
-
-class JsonDecodeFunction final : public QuorlBuiltinFunction {
-public:
-    JsonDecodeFunction()
-        : QuorlBuiltinFunction(u"jsonDecode"_qs,
-                               fixedSignature(1, 1, {u"s"_qs}, {QuorlArgType::string}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value text = args.value(Value(0));
-        if (text.isNull())
-            return Value();
-        if (!text.isString()) {
-            QuorlExpressionContext::reportArgumentDegraded(
-                name(), QStringLiteral("expected JSON text, got ") + typeDisplayName(text) +
-                            QStringLiteral(" — returned nothing"));
-            return Value();
-        }
-        Result<Value> decoded = decodeJson(text.toString());
-        if (!decoded) {
-            QuorlExpressionContext::reportArgumentDegraded(
-                name(), QStringLiteral("the text is not valid JSON: ") + decoded.error().message);
-            return Value();
-        }
-        return *std::move(decoded);
+    Result<Value> decoded = decodeJson(text.toString());
+    if (!decoded) {
+        QuorlExpressionContext::reportArgumentDegraded(
+            name, QStringLiteral("the text is not valid JSON: ") + decoded.error().message);
+        return Value();
     }
-};
+    return *std::move(decoded);
+}
 
 } // namespace
 
 void registerJsonFunctions()
 {
-    QuorlExpressionContext::registerFunction(std::make_shared<JsonEncodeFunction>());
-    QuorlExpressionContext::registerFunction(std::make_shared<JsonDecodeFunction>());
+    registerFunctionRows({
+        {u"jsonEncode"_qs, fixedSignature(1, 1, {u"value"_qs}), jsonEncodeCall},
+        {u"jsonDecode"_qs, fixedSignature(1, 1, {u"s"_qs}, {QuorlArgType::string}), jsonDecodeCall},
+    });
 }
 
 } // namespace quorl

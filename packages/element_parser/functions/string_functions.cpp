@@ -14,7 +14,6 @@
 #include <QDebug>
 
 #include <algorithm>
-#include <memory>
 
 namespace quorl {
 
@@ -24,28 +23,21 @@ using Type = QuorlArgType;
 
 // ---- print, plural, pick
 
-class PrintFunction final : public QuorlBuiltinFunction {
-public:
-    PrintFunction()
-        : QuorlBuiltinFunction(QStringLiteral("print"), fixedSignature(1, 1, {u"value"_qs}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        QStringList parts;
-        for (const auto& [key, value] : args) {
-            if (!key.isInt())
-                continue;
-            std::optional<QString> text = QuorlResultLimit::textOf(value);
-            parts.append(text ? *text
-                              : QStringLiteral("<longer than ") +
-                                    intToText(QuorlLimits::current().maxResultChars) +
-                                    QStringLiteral(" characters>"));
-        }
-        qDebug().noquote() << parts.join(u' ');
-        return Value();
+Result<Value> printCall(const ValueMap& args, const QString&)
+{
+    QStringList parts;
+    for (const auto& [key, value] : args) {
+        if (!key.isInt())
+            continue;
+        std::optional<QString> text = QuorlResultLimit::textOf(value);
+        parts.append(text ? *text
+                          : QStringLiteral("<longer than ") +
+                                intToText(QuorlLimits::current().maxResultChars) +
+                                QStringLiteral(" characters>"));
     }
-};
+    qDebug().noquote() << parts.join(u' ');
+    return Value();
+}
 
 // A count or index as plural and pick read it: an integer, a truncated double, or a text read as an
 // integer literal (`unreadText` when it does not read). Other values read as nothing.
@@ -79,184 +71,119 @@ QString pluralCategory(std::int64_t count)
     return QStringLiteral("many");
 }
 
-class PluralFunction final : public QuorlBuiltinFunction {
-public:
-    PluralFunction()
-        : QuorlBuiltinFunction(QStringLiteral("plural"),
-                               fixedSignature(1, 1, {u"count"_qs}, {Type::number}))
-    {}
+Result<Value> pluralCall(const ValueMap& args, const QString& name)
+{
+    const Value* countArgument = positionalArgument(args, 0);
+    if (!countArgument)
+        return Value();
+    TRY_ASSIGN(count, readLooseInt(*countArgument, name, 0));
+    if (!count)
+        return Value();
+    if (const Value* zero = namedArgument(args, u"zero"_qs); *count == 0 && zero)
+        return *zero;
+    if (const Value* two = namedArgument(args, u"two"_qs); *count == 2 && two)
+        return *two;
+    const Value* chosen = namedArgument(args, pluralCategory(*count));
+    if (chosen && !chosen->isNull())
+        return *chosen;
+    return args.value(Value(u"other"_qs));
+}
 
-    Result<Value> call(const ValueMap& args) const override
-    {
-        const Value* countArgument = positionalArgument(args, 0);
-        if (!countArgument)
-            return Value();
-        TRY_ASSIGN(count, readLooseInt(*countArgument, name(), 0));
-        if (!count)
-            return Value();
-        if (const Value* zero = namedArgument(args, u"zero"_qs); *count == 0 && zero)
-            return *zero;
-        if (const Value* two = namedArgument(args, u"two"_qs); *count == 2 && two)
-            return *two;
-        const Value* chosen = namedArgument(args, pluralCategory(*count));
-        if (chosen && !chosen->isNull())
-            return *chosen;
-        return args.value(Value(u"other"_qs));
-    }
-};
-
-class PickFunction final : public QuorlBuiltinFunction {
-public:
-    PickFunction()
-        : QuorlBuiltinFunction(QStringLiteral("pick"), variadicSignature())
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        const Value* indexArgument = positionalArgument(args, 0);
-        if (!indexArgument)
-            return Value();
-        TRY_ASSIGN(index, readLooseInt(*indexArgument, name(), std::nullopt));
-        if (!index || *index < 0 || *index == std::numeric_limits<std::int64_t>::max())
-            return Value();
-        return args.value(Value(*index + 1));
-    }
-
-private:
-    static QuorlFnSignature variadicSignature()
-    {
-        QuorlFnSignature signature =
-            fixedSignature(2, 2, {u"index"_qs, u"option"_qs}, {Type::number});
-        signature.variadic = true;
-        return signature;
-    }
-};
+Result<Value> pickCall(const ValueMap& args, const QString& name)
+{
+    const Value* indexArgument = positionalArgument(args, 0);
+    if (!indexArgument)
+        return Value();
+    TRY_ASSIGN(index, readLooseInt(*indexArgument, name, std::nullopt));
+    if (!index || *index < 0 || *index == std::numeric_limits<std::int64_t>::max())
+        return Value();
+    return args.value(Value(*index + 1));
+}
 
 // ---- Case and tests on text
 
-class CaseFunction final : public QuorlBuiltinFunction {
-public:
-    enum class Case { Lower, Upper };
+enum class TextCase { Lower, Upper };
 
-    explicit CaseFunction(Case toCase)
-        : QuorlBuiltinFunction(toCase == Case::Lower ? u"lowerCase"_qs : u"upperCase"_qs,
-                               fixedSignature(1, 1, {u"s"_qs}, {Type::string}))
-        , m_case(toCase)
-    {}
+template <TextCase toCase> Result<Value> caseCall(const ValueMap& args, const QString& name)
+{
+    std::optional<QString> s = _asString(args, 0, name);
+    if (!s)
+        return Value();
+    // QString's case mapping is Unicode's and ignores the locale.
+    return Value(toCase == TextCase::Lower ? s->toLower() : s->toUpper());
+}
 
-    Result<Value> call(const ValueMap& args) const override
-    {
-        std::optional<QString> s = _asString(args, 0, name());
-        if (!s)
-            return Value();
-        // QString's case mapping is Unicode's and ignores the locale.
-        return Value(m_case == Case::Lower ? s->toLower() : s->toUpper());
+enum class TextEnd { Start, Finish };
+
+template <TextEnd end> Result<Value> affixCall(const ValueMap& args, const QString& name)
+{
+    // Both are read first so that each files its own report.
+    std::optional<QString> s = _asString(args, 0, name);
+    std::optional<QString> affix = _asString(args, 1, name);
+    if (!s || !affix)
+        return Value();
+    return Value(end == TextEnd::Start ? s->startsWith(*affix) : s->endsWith(*affix));
+}
+
+Result<Value> containsCall(const ValueMap& args, const QString&)
+{
+    Value collection = args.value(Value(0));
+    Value item = args.value(Value(1));
+    if (collection.isString()) {
+        if (item.isNull())
+            return Value(false);
+        std::optional<QString> text = QuorlResultLimit::textOf(item);
+        return Value(text && collection.toString().contains(*text));
     }
-
-private:
-    Case m_case;
-};
-
-class AffixFunction final : public QuorlBuiltinFunction {
-public:
-    enum class End { Start, Finish };
-
-    explicit AffixFunction(End end)
-        : QuorlBuiltinFunction(
-              end == End::Start ? u"startsWith"_qs : u"endsWith"_qs,
-              fixedSignature(2, 2, {u"s"_qs, end == End::Start ? u"prefix"_qs : u"suffix"_qs},
-                             {Type::string, Type::string}))
-        , m_end(end)
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        // Both are read first so that each files its own report.
-        std::optional<QString> s = _asString(args, 0, name());
-        std::optional<QString> affix = _asString(args, 1, name());
-        if (!s || !affix)
-            return Value();
-        return Value(m_end == End::Start ? s->startsWith(*affix) : s->endsWith(*affix));
+    if (collection.isList()) {
+        const ValueList& list = *collection.toList();
+        return Value(std::find(list.begin(), list.end(), item) != list.end());
     }
-
-private:
-    End m_end;
-};
-
-class ContainsFunction final : public QuorlBuiltinFunction {
-public:
-    ContainsFunction()
-        : QuorlBuiltinFunction(QStringLiteral("contains"),
-                               fixedSignature(2, 2, {u"collection"_qs, u"item"_qs}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value collection = args.value(Value(0));
-        Value item = args.value(Value(1));
-        if (collection.isString()) {
-            if (item.isNull())
-                return Value(false);
-            std::optional<QString> text = QuorlResultLimit::textOf(item);
-            return Value(text && collection.toString().contains(*text));
-        }
-        if (collection.isList()) {
-            const ValueList& list = *collection.toList();
-            return Value(std::find(list.begin(), list.end(), item) != list.end());
-        }
-        if (collection.isMap())
-            return Value(collection.toMap()->contains(item));
-        return Value(false);
-    }
-};
+    if (collection.isMap())
+        return Value(collection.toMap()->contains(item));
+    return Value(false);
+}
 
 // ---- Cutting, measuring and rewriting text
 
-class SubstringFunction final : public QuorlBuiltinFunction {
-public:
-    SubstringFunction()
-        : QuorlBuiltinFunction(QStringLiteral("substring"),
-                               fixedSignature(2, 3, {u"s"_qs, u"start"_qs, u"end"_qs},
-                                              {Type::string, Type::number, Type::number}))
-    {}
+// Files a clamped bound of substring.
+void reportSubstringClamp(const QString& name, const QString& text)
+{
+    QuorlExpressionContext::reportArgumentDegraded(name, text);
+}
 
-    Result<Value> call(const ValueMap& args) const override
-    {
-        std::optional<QString> s = _asString(args, 0, name());
-        if (!s)
-            return Value();
-        TRY_ASSIGN(start, _asInt(args, 1, name()));
-        if (!start)
-            return Value();
-        const std::int64_t length = s->size();
-        if (*start < 0 || *start > length) {
-            report(QStringLiteral("start ") + intToText(*start) + QStringLiteral(" is outside \"") +
-                   *s + QStringLiteral("\" (0..") + intToText(length) +
-                   QStringLiteral(") — clamped"));
-            start = std::clamp<std::int64_t>(*start, 0, length);
-        }
-        std::int64_t end = length;
-        if (positionalArgument(args, 2)) {
-            TRY_ASSIGN(endArgument, _asInt(args, 2, name()));
-            if (!endArgument)
-                return Value();
-            end = *endArgument;
-            if (end < *start || end > length) {
-                report(QStringLiteral("end ") + intToText(end) + QStringLiteral(" is outside ") +
-                       intToText(*start) + QStringLiteral("..") + intToText(length) +
-                       QStringLiteral(" — clamped"));
-                end = std::clamp<std::int64_t>(end, *start, length);
-            }
-        }
-        return Value(s->mid(*start, end - *start));
+Result<Value> substringCall(const ValueMap& args, const QString& name)
+{
+    std::optional<QString> s = _asString(args, 0, name);
+    if (!s)
+        return Value();
+    TRY_ASSIGN(start, _asInt(args, 1, name));
+    if (!start)
+        return Value();
+    const std::int64_t length = s->size();
+    if (*start < 0 || *start > length) {
+        reportSubstringClamp(name, QStringLiteral("start ") + intToText(*start) +
+                                       QStringLiteral(" is outside \"") + *s +
+                                       QStringLiteral("\" (0..") + intToText(length) +
+                                       QStringLiteral(") — clamped"));
+        start = std::clamp<std::int64_t>(*start, 0, length);
     }
-
-private:
-    void report(const QString& text) const
-    {
-        QuorlExpressionContext::reportArgumentDegraded(name(), text);
+    std::int64_t end = length;
+    if (positionalArgument(args, 2)) {
+        TRY_ASSIGN(endArgument, _asInt(args, 2, name));
+        if (!endArgument)
+            return Value();
+        end = *endArgument;
+        if (end < *start || end > length) {
+            reportSubstringClamp(name, QStringLiteral("end ") + intToText(end) +
+                                           QStringLiteral(" is outside ") + intToText(*start) +
+                                           QStringLiteral("..") + intToText(length) +
+                                           QStringLiteral(" — clamped"));
+            end = std::clamp<std::int64_t>(end, *start, length);
+        }
     }
-};
+    return Value(s->mid(*start, end - *start));
+}
 
 bool isTrimmedSpace(char16_t unit)
 {
@@ -265,255 +192,206 @@ bool isTrimmedSpace(char16_t unit)
            unit == 0x2029 || unit == 0x202F || unit == 0x205F || unit == 0x3000 || unit == 0xFEFF;
 }
 
-class TrimFunction final : public QuorlBuiltinFunction {
-public:
-    TrimFunction()
-        : QuorlBuiltinFunction(QStringLiteral("trim"),
-                               fixedSignature(1, 1, {u"s"_qs}, {Type::string}))
-    {}
+Result<Value> trimCall(const ValueMap& args, const QString& name)
+{
+    std::optional<QString> s = _asString(args, 0, name);
+    if (!s)
+        return Value();
+    // Its own set rather than QString::trimmed, which also drops other Unicode spaces and
+    // keeps U+FEFF; the web client trims the same set.
+    qsizetype begin = 0;
+    qsizetype end = s->size();
+    while (begin < end && isTrimmedSpace(s->at(begin).unicode()))
+        ++begin;
+    while (end > begin && isTrimmedSpace(s->at(end - 1).unicode()))
+        --end;
+    return Value(s->mid(begin, end - begin));
+}
 
-    Result<Value> call(const ValueMap& args) const override
-    {
-        std::optional<QString> s = _asString(args, 0, name());
-        if (!s)
+Result<Value> lengthCall(const ValueMap& args, const QString& name)
+{
+    Value value = args.value(Value(0));
+    if (value.isList())
+        return Value(std::int64_t(value.toList()->size()));
+    if (value.isMap())
+        return Value(std::int64_t(value.toMap()->size()));
+    if (value.isNull())
+        return Value(0);
+    // The text reader answers texts and reports everything else.
+    std::optional<QString> s = _asString(args, 0, name);
+    return s ? Value(std::int64_t(s->size())) : Value();
+}
+
+// Non-overlapping matches scanned left to right; an empty pattern matches before every code
+// unit and at the end.
+std::int64_t occurrences(const QString& s, const QString& from)
+{
+    if (from.isEmpty())
+        return s.size() + 1;
+    std::int64_t count = 0;
+    for (qsizetype at = s.indexOf(from); at >= 0; at = s.indexOf(from, at + from.size()))
+        ++count;
+    return count;
+}
+
+QString replaced(const QString& s, const QString& from, const QString& to)
+{
+    QString result;
+    if (from.isEmpty()) {
+        for (QChar unit : s)
+            result.append(to).append(unit);
+        return result.append(to);
+    }
+    qsizetype copied = 0;
+    for (qsizetype at = s.indexOf(from); at >= 0; at = s.indexOf(from, copied)) {
+        result.append(QStringView(s).mid(copied, at - copied)).append(to);
+        copied = at + from.size();
+    }
+    return result.append(QStringView(s).mid(copied));
+}
+
+Result<Value> replaceCall(const ValueMap& args, const QString& name)
+{
+    std::optional<QString> s = _asString(args, 0, name);
+    std::optional<QString> from = _asString(args, 1, name);
+    std::optional<QString> to = _asString(args, 2, name);
+    if (!s || !from || !to)
+        return Value();
+    if (to->size() > from->size()) {
+        const std::int64_t size =
+            std::int64_t(to->size() - from->size()) * occurrences(*s, *from) + s->size();
+        if (size > QuorlLimits::current().maxResultChars) {
+            QuorlExpressionContext::reportArgumentDegraded(name, QuorlResultLimit::refusal(size));
             return Value();
-        // Its own set rather than QString::trimmed, which also drops other Unicode spaces and
-        // keeps U+FEFF; the web client trims the same set.
-        qsizetype begin = 0;
-        qsizetype end = s->size();
-        while (begin < end && isTrimmedSpace(s->at(begin).unicode()))
-            ++begin;
-        while (end > begin && isTrimmedSpace(s->at(end - 1).unicode()))
-            --end;
-        return Value(s->mid(begin, end - begin));
-    }
-};
-
-class LengthFunction final : public QuorlBuiltinFunction {
-public:
-    LengthFunction()
-        : QuorlBuiltinFunction(QStringLiteral("length"), fixedSignature(1, 1, {u"value"_qs}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value value = args.value(Value(0));
-        if (value.isList())
-            return Value(std::int64_t(value.toList()->size()));
-        if (value.isMap())
-            return Value(std::int64_t(value.toMap()->size()));
-        if (value.isNull())
-            return Value(0);
-        // The text reader answers texts and reports everything else.
-        std::optional<QString> s = _asString(args, 0, name());
-        return s ? Value(std::int64_t(s->size())) : Value();
-    }
-};
-
-class ReplaceFunction final : public QuorlBuiltinFunction {
-public:
-    ReplaceFunction()
-        : QuorlBuiltinFunction(QStringLiteral("replace"),
-                               fixedSignature(3, 3, {u"s"_qs, u"from"_qs, u"to"_qs},
-                                              {Type::string, Type::string, Type::string}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        std::optional<QString> s = _asString(args, 0, name());
-        std::optional<QString> from = _asString(args, 1, name());
-        std::optional<QString> to = _asString(args, 2, name());
-        if (!s || !from || !to)
-            return Value();
-        if (to->size() > from->size()) {
-            const std::int64_t size =
-                std::int64_t(to->size() - from->size()) * occurrences(*s, *from) + s->size();
-            if (size > QuorlLimits::current().maxResultChars) {
-                QuorlExpressionContext::reportArgumentDegraded(name(),
-                                                               QuorlResultLimit::refusal(size));
-                return Value();
-            }
-        }
-        return Value(replaced(*s, *from, *to));
-    }
-
-private:
-    // Non-overlapping matches scanned left to right; an empty pattern matches before every code
-    // unit and at the end.
-    static std::int64_t occurrences(const QString& s, const QString& from)
-    {
-        if (from.isEmpty())
-            return s.size() + 1;
-        std::int64_t count = 0;
-        for (qsizetype at = s.indexOf(from); at >= 0; at = s.indexOf(from, at + from.size()))
-            ++count;
-        return count;
-    }
-
-    static QString replaced(const QString& s, const QString& from, const QString& to)
-    {
-        QString result;
-        if (from.isEmpty()) {
-            for (QChar unit : s)
-                result.append(to).append(unit);
-            return result.append(to);
-        }
-        qsizetype copied = 0;
-        for (qsizetype at = s.indexOf(from); at >= 0; at = s.indexOf(from, copied)) {
-            result.append(QStringView(s).mid(copied, at - copied)).append(to);
-            copied = at + from.size();
-        }
-        return result.append(QStringView(s).mid(copied));
-    }
-};
-
-class SlugifyFunction final : public QuorlBuiltinFunction {
-public:
-    SlugifyFunction()
-        : QuorlBuiltinFunction(
-              QStringLiteral("slugify"),
-              fixedSignature(1, 2, {u"s"_qs, u"maxLength"_qs}, {Type::string, Type::number}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        std::optional<QString> s = _asString(args, 0, name());
-        if (!s)
-            return Value();
-        QString slug = transliterateToSlug(*s);
-        // A maximum that is not a number is ignored, as the web client ignores it.
-        Value maxLength = args.value(Value(1));
-        if (maxLength.isNumber()) {
-            std::int64_t n = maxLength.isInt() ? maxLength.toInt() : 0;
-            if (maxLength.isDouble()) {
-                TRY_ASSIGN(truncated, truncateArgument(maxLength.toDouble(), name()));
-                n = truncated;
-            }
-            if (n > 0 && n < slug.size())
-                slug = cutSlug(slug, n);
-        }
-        return Value(slug);
-    }
-};
-
-class SplitFunction final : public QuorlBuiltinFunction {
-public:
-    SplitFunction()
-        : QuorlBuiltinFunction(
-              QStringLiteral("split"),
-              fixedSignature(2, 2, {u"s"_qs, u"separator"_qs}, {Type::string, Type::string}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        std::optional<QString> s = _asString(args, 0, name());
-        std::optional<QString> separator = _asString(args, 1, name());
-        if (!s || !separator)
-            return Value();
-        ValueList pieces;
-        if (separator->isEmpty()) {
-            // Single code units; QString::split would add empty pieces at both ends.
-            pieces.reserve(std::size_t(s->size()));
-            for (QChar unit : *s)
-                pieces.emplace_back(QString(unit));
-        } else {
-            for (const QString& piece : s->split(*separator, Qt::KeepEmptyParts))
-                pieces.emplace_back(piece);
-        }
-        return Value::list(std::move(pieces));
-    }
-};
-
-class PadFunction final : public QuorlBuiltinFunction {
-public:
-    enum class Side { Left, Right };
-
-    explicit PadFunction(Side side)
-        : QuorlBuiltinFunction(side == Side::Left ? u"padLeft"_qs : u"padRight"_qs,
-                               fixedSignature(2, 3, {u"s"_qs, u"width"_qs, u"pad"_qs},
-                                              {Type::string, Type::number, Type::string}))
-        , m_side(side)
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        std::optional<QString> s = _asString(args, 0, name());
-        if (!s)
-            return Value();
-        TRY_ASSIGN(width, _asInt(args, 1, name()));
-        if (!width)
-            return Value();
-        QString pad = QStringLiteral(" ");
-        if (positionalArgument(args, 2)) {
-            std::optional<QString> given = _asString(args, 2, name());
-            if (!given)
-                return Value();
-            pad = *given;
-        }
-        if (!_padFits(name(), *s, *width, pad))
-            return Value();
-        if (*width <= s->size() || pad.isEmpty())
-            return Value(*s);
-        // The whole pad text goes in once per missing unit, whatever its length.
-        QString padding = pad.repeated(*width - s->size());
-        return Value(m_side == Side::Left ? padding + *s : *s + padding);
-    }
-
-private:
-    Side m_side;
-};
-
-class IsEmptyFunction final : public QuorlBuiltinFunction {
-public:
-    IsEmptyFunction()
-        : QuorlBuiltinFunction(QStringLiteral("isEmpty"), fixedSignature(1, 1, {u"value"_qs}))
-    {}
-
-    Result<Value> call(const ValueMap& args) const override
-    {
-        Value value = args.value(Value(0));
-        switch (value.type()) {
-        case Value::Type::Null:
-            return Value(true);
-        case Value::Type::String:
-            return Value(value.toString().isEmpty());
-        case Value::Type::List:
-            return Value(value.toList()->empty());
-        case Value::Type::Map:
-            return Value(value.toMap()->empty());
-        default:
-            QuorlExpressionContext::reportArgumentDegraded(
-                name(),
-                typeDisplayName(value) + QStringLiteral(" has no length — read as not empty"));
-            return Value(false);
         }
     }
-};
+    return Value(replaced(*s, *from, *to));
+}
+
+Result<Value> slugifyCall(const ValueMap& args, const QString& name)
+{
+    std::optional<QString> s = _asString(args, 0, name);
+    if (!s)
+        return Value();
+    QString slug = transliterateToSlug(*s);
+    // A maximum that is not a number is ignored, as the web client ignores it.
+    Value maxLength = args.value(Value(1));
+    if (maxLength.isNumber()) {
+        std::int64_t n = maxLength.isInt() ? maxLength.toInt() : 0;
+        if (maxLength.isDouble()) {
+            TRY_ASSIGN(truncated, truncateArgument(maxLength.toDouble(), name));
+            n = truncated;
+        }
+        if (n > 0 && n < slug.size())
+            slug = cutSlug(slug, n);
+    }
+    return Value(slug);
+}
+
+Result<Value> splitCall(const ValueMap& args, const QString& name)
+{
+    std::optional<QString> s = _asString(args, 0, name);
+    std::optional<QString> separator = _asString(args, 1, name);
+    if (!s || !separator)
+        return Value();
+    ValueList pieces;
+    if (separator->isEmpty()) {
+        // Single code units; QString::split would add empty pieces at both ends.
+        pieces.reserve(std::size_t(s->size()));
+        for (QChar unit : *s)
+            pieces.emplace_back(QString(unit));
+    } else {
+        for (const QString& piece : s->split(*separator, Qt::KeepEmptyParts))
+            pieces.emplace_back(piece);
+    }
+    return Value::list(std::move(pieces));
+}
+
+enum class PadSide { Left, Right };
+
+template <PadSide side> Result<Value> padCall(const ValueMap& args, const QString& name)
+{
+    std::optional<QString> s = _asString(args, 0, name);
+    if (!s)
+        return Value();
+    TRY_ASSIGN(width, _asInt(args, 1, name));
+    if (!width)
+        return Value();
+    QString pad = QStringLiteral(" ");
+    if (positionalArgument(args, 2)) {
+        std::optional<QString> given = _asString(args, 2, name);
+        if (!given)
+            return Value();
+        pad = *given;
+    }
+    if (!_padFits(name, *s, *width, pad))
+        return Value();
+    if (*width <= s->size() || pad.isEmpty())
+        return Value(*s);
+    // The whole pad text goes in once per missing unit, whatever its length.
+    QString padding = pad.repeated(*width - s->size());
+    return Value(side == PadSide::Left ? padding + *s : *s + padding);
+}
+
+Result<Value> isEmptyCall(const ValueMap& args, const QString& name)
+{
+    Value value = args.value(Value(0));
+    switch (value.type()) {
+    case Value::Type::Null:
+        return Value(true);
+    case Value::Type::String:
+        return Value(value.toString().isEmpty());
+    case Value::Type::List:
+        return Value(value.toList()->empty());
+    case Value::Type::Map:
+        return Value(value.toMap()->empty());
+    default:
+        QuorlExpressionContext::reportArgumentDegraded(
+            name, typeDisplayName(value) + QStringLiteral(" has no length — read as not empty"));
+        return Value(false);
+    }
+}
 
 } // namespace
 
 void registerStringFunctions()
 {
-    auto add = [](std::shared_ptr<const QuorlExpressionFunction> function) {
-        QuorlExpressionContext::registerFunction(std::move(function));
-    };
-    add(std::make_shared<PrintFunction>());
-    add(std::make_shared<PluralFunction>());
-    add(std::make_shared<PickFunction>());
-    add(std::make_shared<CaseFunction>(CaseFunction::Case::Lower));
-    add(std::make_shared<CaseFunction>(CaseFunction::Case::Upper));
-    add(std::make_shared<AffixFunction>(AffixFunction::End::Start));
-    add(std::make_shared<AffixFunction>(AffixFunction::End::Finish));
-    add(std::make_shared<ContainsFunction>());
-    add(std::make_shared<SubstringFunction>());
-    add(std::make_shared<TrimFunction>());
-    add(std::make_shared<LengthFunction>());
-    add(std::make_shared<ReplaceFunction>());
-    add(std::make_shared<SlugifyFunction>());
-    add(std::make_shared<SplitFunction>());
-    add(std::make_shared<PadFunction>(PadFunction::Side::Left));
-    add(std::make_shared<PadFunction>(PadFunction::Side::Right));
-    add(std::make_shared<IsEmptyFunction>());
+    const QuorlFnSignature text = fixedSignature(1, 1, {u"s"_qs}, {Type::string});
+    const QuorlFnSignature padding = fixedSignature(2, 3, {u"s"_qs, u"width"_qs, u"pad"_qs},
+                                                    {Type::string, Type::number, Type::string});
+    registerFunctionRows({
+        {u"print"_qs, fixedSignature(1, 1, {u"value"_qs}), printCall},
+        {u"plural"_qs, fixedSignature(1, 1, {u"count"_qs}, {Type::number}), pluralCall},
+        {u"pick"_qs, variadic(fixedSignature(2, 2, {u"index"_qs, u"option"_qs}, {Type::number})),
+         pickCall},
+        {u"lowerCase"_qs, text, caseCall<TextCase::Lower>},
+        {u"upperCase"_qs, text, caseCall<TextCase::Upper>},
+        {u"startsWith"_qs,
+         fixedSignature(2, 2, {u"s"_qs, u"prefix"_qs}, {Type::string, Type::string}),
+         affixCall<TextEnd::Start>},
+        {u"endsWith"_qs,
+         fixedSignature(2, 2, {u"s"_qs, u"suffix"_qs}, {Type::string, Type::string}),
+         affixCall<TextEnd::Finish>},
+        {u"contains"_qs, fixedSignature(2, 2, {u"collection"_qs, u"item"_qs}), containsCall},
+        {u"substring"_qs,
+         fixedSignature(2, 3, {u"s"_qs, u"start"_qs, u"end"_qs},
+                        {Type::string, Type::number, Type::number}),
+         substringCall},
+        {u"trim"_qs, text, trimCall},
+        {u"length"_qs, fixedSignature(1, 1, {u"value"_qs}), lengthCall},
+        {u"replace"_qs,
+         fixedSignature(3, 3, {u"s"_qs, u"from"_qs, u"to"_qs},
+                        {Type::string, Type::string, Type::string}),
+         replaceCall},
+        {u"slugify"_qs,
+         fixedSignature(1, 2, {u"s"_qs, u"maxLength"_qs}, {Type::string, Type::number}),
+         slugifyCall},
+        {u"split"_qs,
+         fixedSignature(2, 2, {u"s"_qs, u"separator"_qs}, {Type::string, Type::string}), splitCall},
+        {u"padLeft"_qs, padding, padCall<PadSide::Left>},
+        {u"padRight"_qs, padding, padCall<PadSide::Right>},
+        {u"isEmpty"_qs, fixedSignature(1, 1, {u"value"_qs}), isEmptyCall},
+    });
 }
 
 } // namespace quorl
