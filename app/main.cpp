@@ -10,6 +10,7 @@
 #include "element_parser/markup/tree_dump.h"
 #include "engine/engine_context.h"
 #include "fs/files.h"
+#include "project/manifest_file.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -99,7 +100,7 @@ QString projectRootFor(const QString& folder)
 {
     QDir dir(folder);
     do {
-        if (dir.exists(QStringLiteral("project.json")))
+        if (dir.exists(quorl::kProjectManifestFileName.toString()))
             return dir.absolutePath();
     } while (dir.cdUp());
     return QDir(folder).absolutePath();

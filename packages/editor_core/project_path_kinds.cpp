@@ -2,6 +2,7 @@
 
 #include "assets/asset_mime.h"
 #include "assets/paths.h"
+#include "project/manifest_file.h"
 
 namespace quorl::project_paths {
 
@@ -54,7 +55,7 @@ bool isDataFileRelative(QStringView relative)
 
 bool isAmbientRelative(QStringView relative)
 {
-    if (relative == u"project.json" || relative == u"brandkit.json")
+    if (relative == kProjectManifestFileName || relative == u"brandkit.json")
         return true;
     const QString extension = extensionOf(relative);
     if (relative.startsWith(u"data/strings/"))

@@ -4,9 +4,8 @@
 #include "editor_core/editor_file_system.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_path_kinds.h"
-#include "project/json_document.h"
+#include "project/manifest_file.h"
 #include "project/project_files.h"
-#include "project/project_generator.h"
 #include "project/project_manifest.h"
 #include "watch/folder_watch.h"
 
@@ -134,7 +133,7 @@ Task<Result<void>> ProjectService::save(ProjectManifest manifest)
         co_return Result<void>{};
     const std::weak_ptr<bool> alive = m_alive;
     const QString root = *m_projectRoot;
-    const Result<QString> text = encodeJsonDocument(manifest.toJson());
+    const Result<QString> text = encodeProjectManifest(manifest);
     if (!text)
         co_return tl::unexpected<Error>(text.error());
     const Result<void> written = co_await m_fileSystem.writeFile(projectManifestPath(root), *text);
@@ -274,7 +273,7 @@ void ProjectService::handleChanges(const QString& root, const std::vector<Folder
             sources = true;
             break;
         case project_paths::Kind::Ambient:
-            if (*relative == u"project.json")
+            if (*relative == kProjectManifestFileName)
                 m_manifestDirty = true;
             ambient = true;
             break;

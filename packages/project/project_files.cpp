@@ -1,34 +1,11 @@
 #include "project/project_files.h"
 
-#include "fs/files.h"
 #include "fs/path_guard.h"
-#include "project/project_generator.h"
 #include "project/project_manifest.h"
 
 #include <QFileInfo>
 
 namespace quorl {
-
-QString projectManifestPath(const QString& root)
-{
-    return root + QStringLiteral("/project.json");
-}
-
-Result<std::optional<ProjectManifest>> readProjectManifest(const QString& root)
-{
-    const QString path = projectManifestPath(root);
-    if (!QFileInfo::exists(path))
-        return std::optional<ProjectManifest>();
-    TRY_ASSIGN(text, readTextFile(path));
-    TRY_ASSIGN(manifest, decodeProjectManifest(text));
-    return std::optional<ProjectManifest>(std::move(manifest));
-}
-
-Result<void> saveProjectManifest(const QString& root, const ProjectManifest& manifest)
-{
-    TRY_ASSIGN(text, ProjectGenerator::encodeManifest(manifest));
-    return writeTextFileAtomically(projectManifestPath(root), text);
-}
 
 QString entryDocumentOf(const ProjectManifest& manifest, const BuildConfiguration* configuration)
 {

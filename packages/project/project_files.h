@@ -1,34 +1,19 @@
 #pragma once
 
-// A project folder's manifest on disk, and the project documents it names.
+// The documents a project's manifest names, found in the project folder. Document paths from the
+// manifest are resolved inside the project folder (symlinks included); a path that leads out of
+// it is treated as missing. Reading and writing the manifest itself is manifest_file.h.
 //
-// "project.json" is written atomically (a ".tmp" sibling renamed over it), so a crash mid-write
-// never leaves a truncated manifest. Document paths from the manifest are resolved inside the
-// project folder (symlinks included); a path that leads out of it is treated as missing.
-//
-// Free functions; safe on any thread, but callers serialise writes of one project.
+// Free functions; safe on any thread.
 
 #include "base/result.h"
 
 #include <QString>
 
-#include <optional>
-
 namespace quorl {
 
 struct BuildConfiguration;
 struct ProjectManifest;
-
-// root + "/project.json" (a forward slash on every system).
-[[nodiscard]] QString projectManifestPath(const QString& root);
-
-// The folder's manifest; nothing when the folder has no "project.json". Fails with the file's
-// read errors ("fs.read", "fs.encoding"), "json.syntax", and the manifest's own errors.
-[[nodiscard]] Result<std::optional<ProjectManifest>> readProjectManifest(const QString& root);
-
-// Writes the manifest with two-space indentation and a final line break.
-[[nodiscard]] Result<void> saveProjectManifest(const QString& root,
-                                               const ProjectManifest& manifest);
 
 // The project-relative path of a configuration's entry document: its own entry, else the
 // manifest's, else "quorl/main.quorl".

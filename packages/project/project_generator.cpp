@@ -1,6 +1,7 @@
 #include "project/project_generator.h"
 
 #include "project/json_document.h"
+#include "project/manifest_file.h"
 #include "project/project_manifest.h"
 
 namespace quorl {
@@ -76,28 +77,18 @@ Result<ScaffoldPlan> ProjectGenerator::brandKit(const QString& name, const QStri
     manifest.entry = QStringLiteral("brandkit.json");
     manifest.configurations.push_back(std::move(configuration));
 
-    TRY_ASSIGN(manifestText, encodeManifest(manifest));
+    TRY_ASSIGN(manifestText, encodeProjectManifest(manifest));
     TRY_ASSIGN(kitText, encodeJsonDocument(defaultBrandKit(name, uid).toJson()));
     ScaffoldPlan plan;
-    plan.files.push_back(ScaffoldFile{QStringLiteral("project.json"), manifestText, std::nullopt});
+    plan.files.push_back(
+        ScaffoldFile{kProjectManifestFileName.toString(), manifestText, std::nullopt});
     plan.files.push_back(ScaffoldFile{QStringLiteral("brandkit.json"), kitText, std::nullopt});
     return plan;
-}
-
-Result<QString> ProjectGenerator::encodeManifest(const ProjectManifest& manifest)
-{
-    return encodeJsonDocument(manifest.toJson());
 }
 
 QString ProjectGenerator::composeConfigName(const QString& prefix, const QString& target)
 {
     return prefix + u'_' + target;
-}
-
-Result<ProjectManifest> decodeProjectManifest(QStringView text)
-{
-    TRY_ASSIGN(object, decodeJsonObject(text, u"project.json"));
-    return ProjectManifest::fromJson(*object);
 }
 
 } // namespace quorl

@@ -1,14 +1,12 @@
 #pragma once
 
-// New brand kit folders and the text form of a project manifest.
+// New brand kit folders and the names of new configurations.
 
 #include "base/result.h"
 #include "project/brand_kit.h"
 #include "project/scaffold_file.h"
 
 namespace quorl {
-
-struct ProjectManifest;
 
 class ProjectGenerator {
 public:
@@ -20,15 +18,8 @@ public:
     // configuration of target and kind "brandkit") and "brandkit.json" (the default kit).
     [[nodiscard]] static Result<ScaffoldPlan> brandKit(const QString& name, const QString& uid);
 
-    // The manifest's JSON with two-space indentation and a final line break.
-    [[nodiscard]] static Result<QString> encodeManifest(const ProjectManifest& manifest);
-
     // prefix + "_" + target: the name of a new project's configuration for that target.
     [[nodiscard]] static QString composeConfigName(const QString& prefix, const QString& target);
 };
-
-// Reads a "project.json" text: JSON syntax errors, a document that is not an object, and the
-// manifest's own format and type errors all fail.
-[[nodiscard]] Result<ProjectManifest> decodeProjectManifest(QStringView text);
 
 } // namespace quorl

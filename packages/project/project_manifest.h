@@ -7,7 +7,7 @@
 // An immutable record: changes are made by building a changed copy (copyWith, withGit,
 // withRemote, withBrandKit, withMinRuntime) and saving it. Manifests compare by identity (no
 // operator==): holders share one through std::shared_ptr<const ProjectManifest>. The record does
-// no file access; project_files.h reads and writes it.
+// no file access; manifest_file.h reads and writes it.
 
 #include "base/result.h"
 #include "base/value_map.h"

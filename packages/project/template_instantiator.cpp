@@ -1,10 +1,11 @@
 #include "project/template_instantiator.h"
 
-#include "base/json.h"
 #include "base/number_text.h"
+#include "base/value_fields.h"
 #include "base/value_text.h"
 #include "project/json_document.h"
 #include "project/json_fields.h"
+#include "project/manifest_file.h"
 #include "project/project_generator.h"
 #include "project/project_manifest.h"
 #include "project/project_template.h"
@@ -14,6 +15,7 @@ namespace quorl {
 namespace {
 
 using namespace json_fields;
+using namespace value_fields;
 
 const QString* textFileOf(const NamedEntries<QString>& files, QStringView path)
 {
@@ -77,7 +79,7 @@ Result<QString> rewriteManifest(const QString& text, const std::optional<FramePi
                                 const QString& namePrefix)
 {
     TRY_ASSIGN(manifest, decodeProjectManifest(text));
-    return ProjectGenerator::encodeManifest(
+    return encodeProjectManifest(
         manifest.copyWith(renamedConfigurations(manifest, frameSize, namePrefix)));
 }
 
@@ -102,9 +104,9 @@ Result<TemplateInstance> TemplateInstantiator::instantiate(
         return formatError(QStringLiteral("Template is missing template.json."));
     TRY_ASSIGN(descriptionObject, decodeJsonObject(*descriptionText, u"template.json"));
     TRY_ASSIGN(description, ProjectTemplate::fromJson(*descriptionObject));
-    if (!textFileOf(textFiles, u"project.json"))
+    if (!textFileOf(textFiles, kProjectManifestFileName))
         return formatError(QStringLiteral("Template \"") + description.id +
-                           QStringLiteral("\" is missing project.json."));
+                           QStringLiteral("\" is missing ") + kProjectManifestFileName + u'.');
 
     TemplateInstance instance;
     for (const auto& [path, content] : textFiles) {
@@ -113,7 +115,7 @@ Result<TemplateInstance> TemplateInstantiator::instantiate(
         if (isPacked(content))
             return formatError(packedRefusal(description.id, path));
         TRY(checkScaffoldPath(path));
-        if (path == u"project.json") {
+        if (path == kProjectManifestFileName) {
             TRY_ASSIGN(manifestText, rewriteManifest(content, frameSize, namePrefix));
             instance.plan.files.push_back(ScaffoldFile{path, manifestText, std::nullopt});
         } else {
@@ -144,29 +146,11 @@ Result<std::optional<FramePixels>> TemplateInstantiator::parseFrameSize(const Va
 
 Result<bool> TemplateInstantiator::isMotionTemplate(const NamedEntries<QString>& textFiles)
 {
-    const QString* manifestText = textFileOf(textFiles, u"project.json");
+    const QString* manifestText = textFileOf(textFiles, kProjectManifestFileName);
     if (!manifestText)
         return false;
-    Result<Value> document = decodeJson(*manifestText);
-    if (!document)
-        return false;
-    const ValueMap* object = asObject(*document);
-    if (!object)
-        return typeError(QStringLiteral("project.json must hold a JSON object, got ") +
-                         typeDisplayName(*document) + u'.');
-    const Value configurations = field(*object, u"configurations");
-    if (configurations.isNull())
-        return false;
-    if (!configurations.isList())
-        return typeError(QStringLiteral("project.json: \"configurations\" must be a list, got ") +
-                         typeDisplayName(configurations) + u'.');
-    for (const Value& item : *configurations.toList()) {
-        const ValueMap* configuration = asObject(item);
-        const Value kind = configuration ? field(*configuration, u"kind") : Value();
-        if (kind.isString() && kind.toString() == u"motion")
-            return true;
-    }
-    return false;
+    TRY_ASSIGN(kinds, peekConfigurationKinds(*manifestText));
+    return kinds.contains(u"motion");
 }
 
 Result<std::optional<QString>>

@@ -1,6 +1,6 @@
 #include "project/web_locale.h"
 
-#include "project/project_generator.h"
+#include "project/manifest_file.h"
 #include "project/project_manifest.h"
 
 namespace quorl {
@@ -10,7 +10,7 @@ namespace {
 const ScaffoldFile* manifestFileOf(const ScaffoldPlan& plan)
 {
     for (const ScaffoldFile& file : plan.files) {
-        if (file.path == u"project.json")
+        if (file.path == kProjectManifestFileName)
             return &file;
     }
     return nullptr;
@@ -52,7 +52,7 @@ Result<ScaffoldPlan> withWebLocale(const ScaffoldPlan& plan, const std::optional
 
     const QString stringsPath = QStringLiteral("data/strings/") + *locale + QStringLiteral(".arb");
     TRY(checkScaffoldPath(stringsPath));
-    TRY_ASSIGN(manifestText, ProjectGenerator::encodeManifest(manifest.copyWith(configurations)));
+    TRY_ASSIGN(manifestText, encodeProjectManifest(manifest.copyWith(configurations)));
 
     ScaffoldPlan updated;
     for (const ScaffoldFile& file : plan.files) {

@@ -1,5 +1,5 @@
 #include "project/json_document.h"
-#include "project/project_generator.h"
+#include "project/manifest_file.h"
 #include "project/project_manifest.h"
 
 #include "test_support.h"
@@ -19,7 +19,7 @@ QString roundTrip(const QString& input)
     EXPECT_TRUE(manifest.has_value()) << (manifest ? "" : manifest.error().message.toStdString());
     if (!manifest)
         return {};
-    return ProjectGenerator::encodeManifest(*manifest).value_or(QString());
+    return encodeProjectManifest(*manifest).value_or(QString());
 }
 
 TEST(ProjectManifest, GoldenRoundTrips)

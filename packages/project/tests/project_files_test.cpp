@@ -1,5 +1,6 @@
 #include "project/brand_kit.h"
 #include "project/brand_kit_files.h"
+#include "project/manifest_file.h"
 #include "project/project_files.h"
 #include "project/project_generator.h"
 #include "project/project_manifest.h"

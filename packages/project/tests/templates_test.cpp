@@ -1,3 +1,4 @@
+#include "project/manifest_file.h"
 #include "project/project_generator.h"
 #include "project/project_manifest.h"
 #include "project/project_template.h"
