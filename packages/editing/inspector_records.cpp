@@ -1,57 +1,14 @@
 #include "editing/inspector_records.h"
 
+#include "base/value_fields.h"
 #include "base/value_map.h"
 #include "base/value_text.h"
 
-#include <algorithm>
-#include <cmath>
-#include <limits>
-
 namespace quorl {
 
+using namespace value_fields;
+
 namespace {
-
-const ValueMap* mapOf(const Value& value)
-{
-    return value.isMap() ? value.toMap().get() : nullptr;
-}
-
-Value field(const ValueMap& map, const char16_t* key)
-{
-    return map.value(Value(key));
-}
-
-// A number truncated towards zero, kept inside the integer's range.
-template <class Int> Int truncated(const Value& number)
-{
-    if (number.isInt())
-        return Int(std::clamp<std::int64_t>(number.toInt(), std::numeric_limits<Int>::min(),
-                                            std::numeric_limits<Int>::max()));
-    const double value = number.toDouble();
-    if (std::isnan(value))
-        return 0;
-    return Int(std::clamp<double>(std::trunc(value), double(std::numeric_limits<Int>::min()),
-                                  double(std::numeric_limits<Int>::max())));
-}
-
-std::optional<double> optionalNumber(const Value& value)
-{
-    if (!value.isNumber())
-        return std::nullopt;
-    return value.toNumber();
-}
-
-std::optional<QString> optionalText(const Value& value)
-{
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-QString textOr(const Value& value, const QString& fallback)
-{
-    return value.isString() ? value.toString() : fallback;
-}
 
 std::size_t combine(std::size_t seed, std::size_t value)
 {
@@ -71,7 +28,7 @@ std::size_t hashText(const QString& text)
 InspectorVarRow readVariable(const ValueMap& map)
 {
     return {textOr(field(map, u"id"), QString()), textOr(field(map, u"name"), QStringLiteral("?")),
-            optionalText(field(map, u"runtimeType")), field(map, u"value")};
+            textOf(field(map, u"runtimeType")), field(map, u"value")};
 }
 
 } // namespace
@@ -81,20 +38,13 @@ std::optional<InspectorNodeSource> InspectorNodeSource::fromMap(const Value& val
     const ValueMap* map = mapOf(value);
     if (!map)
         return std::nullopt;
-    const Value file = field(*map, u"file");
-    const Value line = field(*map, u"line");
-    const Value column = field(*map, u"column");
-    if (!file.isString() || !line.isNumber() || !column.isNumber())
+    const std::optional<QString> file = textOf(field(*map, u"file"));
+    const std::optional<int> line = saturatedInt(field(*map, u"line"));
+    const std::optional<int> column = saturatedInt(field(*map, u"column"));
+    if (!file || !line || !column)
         return std::nullopt;
-    InspectorNodeSource source{
-        file.toString(), truncated<int>(line), truncated<int>(column), {}, {}};
-    const Value endLine = field(*map, u"endLine");
-    const Value endColumn = field(*map, u"endColumn");
-    if (endLine.isNumber())
-        source.endLine = truncated<int>(endLine);
-    if (endColumn.isNumber())
-        source.endColumn = truncated<int>(endColumn);
-    return source;
+    return InspectorNodeSource{*file, *line, *column, saturatedInt(field(*map, u"endLine")),
+                               saturatedInt(field(*map, u"endColumn"))};
 }
 
 std::optional<InspectorRect> InspectorTreeNode::rect() const
@@ -114,14 +64,13 @@ InspectorTreeNode readInspectorTreeNode(const Value& node)
         return result;
     result.id = textOr(field(*map, u"id"), QString());
     result.name = textOr(field(*map, u"name"), QStringLiteral("?"));
-    const Value depth = field(*map, u"depth");
-    result.depth = depth.isNumber() ? truncated<int>(depth) : 0;
-    result.width = optionalNumber(field(*map, u"width")).value_or(0);
-    result.height = optionalNumber(field(*map, u"height")).value_or(0);
-    result.left = optionalNumber(field(*map, u"left"));
-    result.top = optionalNumber(field(*map, u"top"));
+    result.depth = saturatedInt(field(*map, u"depth")).value_or(0);
+    result.width = numberOf(field(*map, u"width")).value_or(0);
+    result.height = numberOf(field(*map, u"height")).value_or(0);
+    result.left = numberOf(field(*map, u"left"));
+    result.top = numberOf(field(*map, u"top"));
     result.source = InspectorNodeSource::fromMap(field(*map, u"source"));
-    result.resolvedText = optionalText(field(*map, u"resolvedText"));
+    result.resolvedText = textOf(field(*map, u"resolvedText"));
     return result;
 }
 
@@ -146,8 +95,8 @@ InspectorTreeReport readInspectorTreeReport(const Value& report)
         }
     }
     if (const ValueMap* root = mapOf(field(*map, u"root"))) {
-        const std::optional<double> width = optionalNumber(field(*root, u"width"));
-        const std::optional<double> height = optionalNumber(field(*root, u"height"));
+        const std::optional<double> width = numberOf(field(*root, u"width"));
+        const std::optional<double> height = numberOf(field(*root, u"height"));
         if (width && height)
             result.rootSize = InspectorSize{*width, *height};
     }
@@ -176,9 +125,8 @@ std::vector<InspectorCollectionRow> readInspectorCollectionRows(const Value& row
         const ValueMap* map = mapOf(row);
         if (!map)
             continue;
-        const Value count = field(*map, u"count");
-        result.push_back({valueToText(field(*map, u"name")),
-                          count.isNumber() ? truncated<std::int64_t>(count) : 0});
+        result.push_back(
+            {valueToText(field(*map, u"name")), saturatedInt64(field(*map, u"count")).value_or(0)});
     }
     return result;
 }

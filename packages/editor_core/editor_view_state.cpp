@@ -1,6 +1,7 @@
 #include "editor_core/editor_view_state.h"
 
 #include "assets/paths.h"
+#include "base/value_fields.h"
 #include "base/value_map.h"
 
 #include <cmath>
@@ -14,6 +15,14 @@ tl::unexpected<Error> stateFormatError(QStringView key, QStringView what)
 {
     return fail(QStringLiteral("state.format"),
                 QLatin1Char('"') + key + QStringLiteral("\" must be ") + what);
+}
+
+// Turns a field of the wrong type into the state.json error.
+auto mismatch(QStringView key, QStringView what)
+{
+    return [key, what](const value_fields::FieldMismatch&) {
+        return stateFormatError(key, what).value();
+    };
 }
 
 // A path of the file made absolute; nothing when it leads out of the project.
@@ -41,13 +50,13 @@ public:
 
     Result<QStringList> pathList(QStringView key) const
     {
-        const Value value = m_map.value(key.toString());
-        if (value.isNull())
-            return QStringList();
-        if (!value.isList())
-            return stateFormatError(key, u"a list of texts");
+        TRY_ASSIGN(
+            items,
+            value_fields::optionalList(m_map, key).map_error(mismatch(key, u"a list of texts")));
         QStringList result;
-        for (const Value& item : *value.toList()) {
+        if (!items)
+            return result;
+        for (const Value& item : **items) {
             if (!item.isString())
                 return stateFormatError(key, u"a list of texts");
             if (std::optional<QString> path = absoluteInside(item.toString(), m_root))
@@ -66,54 +75,41 @@ public:
 
     Result<std::optional<QString>> text(QStringView key) const
     {
-        const Value value = m_map.value(key.toString());
-        if (value.isNull())
-            return std::optional<QString>();
-        if (!value.isString())
-            return stateFormatError(key, u"a text");
-        return std::optional<QString>(value.toString());
+        return value_fields::optionalText(m_map, key).map_error(mismatch(key, u"a text"));
     }
 
     Result<bool> flag(QStringView key) const
     {
-        const Value value = m_map.value(key.toString());
-        if (value.isNull())
-            return false;
-        if (!value.isBool())
-            return stateFormatError(key, u"true or false");
-        return value.toBool();
+        TRY_ASSIGN(
+            value,
+            value_fields::optionalBool(m_map, key).map_error(mismatch(key, u"true or false")));
+        return value.value_or(false);
     }
 
     Result<int> integer(QStringView key, int absent) const
     {
-        const Value value = m_map.value(key.toString());
-        if (value.isNull())
+        TRY_ASSIGN(value,
+                   value_fields::optionalInt(m_map, key).map_error(mismatch(key, u"an integer")));
+        if (!value)
             return absent;
-        if (!value.isInt() || value.toInt() < std::numeric_limits<int>::min() ||
-            value.toInt() > std::numeric_limits<int>::max())
+        if (*value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
             return stateFormatError(key, u"an integer");
-        return int(value.toInt());
+        return int(*value);
     }
 
     Result<std::optional<double>> number(QStringView key) const
     {
-        const Value value = m_map.value(key.toString());
-        if (value.isNull())
-            return std::optional<double>();
-        if (!value.isNumber())
-            return stateFormatError(key, u"a number");
-        return std::optional<double>(value.toNumber());
+        return value_fields::optionalNumber(m_map, key).map_error(mismatch(key, u"a number"));
     }
 
     Result<std::map<QString, std::int64_t>> lineMap(QStringView key) const
     {
-        const Value value = m_map.value(key.toString());
-        if (value.isNull())
-            return std::map<QString, std::int64_t>();
-        if (!value.isMap())
-            return stateFormatError(key, u"an object of numbers");
+        TRY_ASSIGN(lines, value_fields::optionalMap(m_map, key)
+                              .map_error(mismatch(key, u"an object of numbers")));
         std::map<QString, std::int64_t> result;
-        for (const auto& [name, line] : *value.toMap()) {
+        if (!lines)
+            return result;
+        for (const auto& [name, line] : **lines) {
             const bool usable =
                 line.isInt() || (line.isDouble() && std::isfinite(line.toDouble()) &&
                                  std::abs(line.toDouble()) < 9.2e18);

@@ -1,5 +1,6 @@
 #include "editor_core/home_session_store.h"
 
+#include "base/value_fields.h"
 #include "base/value_map.h"
 #include "editor_core/registry_entries.h"
 #include "editor_core/user_folders.h"
@@ -22,16 +23,16 @@ std::optional<HomeSessionEntry> readSessionEntry(const Value& item)
     if (!item.isMap())
         return std::nullopt;
     const ValueMap& map = *item.toMap();
-    auto text = [&](const char16_t* key) {
-        return registry_entries::readText(map.value(QString::fromUtf16(key)));
+    auto text = [&](QStringView key) {
+        return value_fields::textOf(value_fields::field(map, key));
     };
     const std::optional<QString> id = text(u"id");
     if (!id || !HomeSessionStore::isSessionId(*id))
         return std::nullopt;
     const registry_entries::TimeField createdAt =
-        registry_entries::readTime(map.value(QStringLiteral("createdAt")));
+        registry_entries::readTime(value_fields::field(map, u"createdAt"));
     const registry_entries::TimeField updatedAt =
-        registry_entries::readTime(map.value(QStringLiteral("updatedAt")));
+        registry_entries::readTime(value_fields::field(map, u"updatedAt"));
     if (!createdAt.valid || !updatedAt.valid)
         return std::nullopt;
     HomeSessionEntry entry;

@@ -1,5 +1,6 @@
 #include "editor_core/project_history.h"
 
+#include "base/value_fields.h"
 #include "base/value_map.h"
 #include "editor_core/registry_entries.h"
 #include "editor_core/user_folders.h"
@@ -17,12 +18,11 @@ std::optional<ProjectHistoryEntry> readProjectEntry(const Value& item)
     if (!item.isMap())
         return std::nullopt;
     const ValueMap& map = *item.toMap();
-    const std::optional<QString> path =
-        registry_entries::readText(map.value(QStringLiteral("path")));
+    const std::optional<QString> path = value_fields::textOf(value_fields::field(map, u"path"));
     if (!path || path->isEmpty())
         return std::nullopt;
     const registry_entries::TimeField openedAt =
-        registry_entries::readTime(map.value(QStringLiteral("openedAt")));
+        registry_entries::readTime(value_fields::field(map, u"openedAt"));
     if (!openedAt.valid)
         return std::nullopt;
     return ProjectHistoryEntry{*path, openedAt.millis.value_or(0)};

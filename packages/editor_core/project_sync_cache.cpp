@@ -1,6 +1,7 @@
 #include "editor_core/project_sync_cache.h"
 
 #include "base/json.h"
+#include "base/value_fields.h"
 #include "base/value_map.h"
 #include "editor_core/editor_file_system.h"
 
@@ -22,12 +23,11 @@ std::optional<SyncCacheData> decodeSyncCache(const QString& text)
     for (auto [key, field] : {std::pair{kRevisionIdKey, &data.lastSyncedRevisionId},
                               std::pair{kRevisionLabelKey, &data.revisionLabel},
                               std::pair{kContentHashKey, &data.contentHash}}) {
-        const Value value = map.value(QString::fromUtf16(key));
-        if (value.isNull())
-            continue;
-        if (!value.isString())
+        const value_fields::FieldRead<QString> text = value_fields::optionalText(map, key);
+        if (!text)
             return std::nullopt;
-        *field = value.toString();
+        if (*text)
+            *field = **text;
     }
     return data;
 }

@@ -19,11 +19,4 @@ TimeField readTime(const Value& value)
     return {millis, true};
 }
 
-std::optional<QString> readText(const Value& value)
-{
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
 } // namespace quorl::registry_entries

@@ -19,9 +19,6 @@ struct TimeField {
 };
 [[nodiscard]] TimeField readTime(const Value& value);
 
-// The text of a value, or nothing when it is not a text.
-[[nodiscard]] std::optional<QString> readText(const Value& value);
-
 // Newest first by `timeOf`; entries with equal times keep their order.
 template <class Entry, class TimeOf>
 void sortNewestFirst(std::vector<Entry>& entries, TimeOf timeOf)

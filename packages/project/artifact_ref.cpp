@@ -1,17 +1,19 @@
 #include "project/artifact_ref.h"
 
+#include "base/value_fields.h"
 #include "project/json_fields.h"
 
 namespace quorl {
 
 using namespace json_fields;
+using namespace value_fields;
 
 Result<std::optional<ArtifactRef>> ArtifactRef::fromJson(const Value& value)
 {
-    const ValueMap* object = asObject(value);
+    const ValueMap* object = mapOf(value);
     if (!object)
         return std::optional<ArtifactRef>();
-    const std::optional<QString> uid = nonEmptyText(field(*object, u"uid"));
+    const std::optional<QString> uid = nonEmptyTextOf(field(*object, u"uid"));
     if (!uid)
         return std::optional<ArtifactRef>();
     ArtifactRef ref;

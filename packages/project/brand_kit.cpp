@@ -1,5 +1,6 @@
 #include "project/brand_kit.h"
 
+#include "base/value_fields.h"
 #include "base/value_text.h"
 #include "project/json_fields.h"
 
@@ -10,20 +11,9 @@ namespace quorl {
 namespace {
 
 using namespace json_fields;
+using namespace value_fields;
 
 constexpr QStringView kBrandKitFile = u"brandkit.json";
-
-// A list value, or nothing for null; any other value is a type error.
-Result<const ValueList*> listOrAbsent(const ValueMap& map, QStringView key)
-{
-    const Value value = field(map, key);
-    if (value.isNull())
-        return static_cast<const ValueList*>(nullptr);
-    if (!value.isList())
-        return typeError(kBrandKitFile.toString() + QStringLiteral(": \"") + key.toString() +
-                         QStringLiteral("\" must be a list, got ") + typeDisplayName(value) + u'.');
-    return static_cast<const ValueList*>(value.toList().get());
-}
 
 QString keyText(const Value& key)
 {
@@ -34,7 +24,7 @@ QString keyText(const Value& key)
 ValueMap numberMap(const Value& value)
 {
     ValueMap numbers;
-    if (const ValueMap* object = asObject(value)) {
+    if (const ValueMap* object = mapOf(value)) {
         for (const auto& [key, number] : *object) {
             if (number.isNumber())
                 numbers.insert(keyText(key), number);
@@ -47,7 +37,7 @@ ValueMap numberMap(const Value& value)
 ValueMap sizeTokenMap(const Value& value)
 {
     ValueMap tokens;
-    const ValueMap* object = asObject(value);
+    const ValueMap* object = mapOf(value);
     if (!object)
         return tokens;
     for (const auto& [key, token] : *object) {
@@ -77,12 +67,12 @@ Value numberOr0(const Value& value)
 
 Result<std::vector<BrandColor>> readColors(const ValueMap& map)
 {
-    TRY_ASSIGN(items, listOrAbsent(map, u"colors"));
+    TRY_ASSIGN(items, listOrAbsent(map, u"colors", kBrandKitFile));
     std::vector<BrandColor> colors;
     if (!items)
         return colors;
     for (const Value& item : *items) {
-        if (const ValueMap* object = asObject(item)) {
+        if (const ValueMap* object = mapOf(item)) {
             TRY_ASSIGN(color, BrandColor::fromJson(*object));
             colors.push_back(std::move(color));
         }
@@ -92,7 +82,7 @@ Result<std::vector<BrandColor>> readColors(const ValueMap& map)
 
 Result<std::optional<BrandKitTypography>> readTypography(const Value& value)
 {
-    const ValueMap* object = asObject(value);
+    const ValueMap* object = mapOf(value);
     if (!object)
         return std::optional<BrandKitTypography>();
     TRY_ASSIGN(typography, BrandKitTypography::fromJson(*object));
@@ -102,7 +92,7 @@ Result<std::optional<BrandKitTypography>> readTypography(const Value& value)
 NamedEntries<BrandShadowSpec> readShadows(const Value& value)
 {
     NamedEntries<BrandShadowSpec> shadows;
-    if (const ValueMap* object = asObject(value)) {
+    if (const ValueMap* object = mapOf(value)) {
         for (const auto& [key, spec] : *object) {
             if (std::optional<BrandShadowSpec> shadow = BrandShadowSpec::fromJson(spec))
                 shadows.emplace_back(keyText(key), std::move(*shadow));
@@ -113,12 +103,12 @@ NamedEntries<BrandShadowSpec> readShadows(const Value& value)
 
 Result<std::vector<BrandLogo>> readLogos(const ValueMap& map)
 {
-    TRY_ASSIGN(items, listOrAbsent(map, u"logos"));
+    TRY_ASSIGN(items, listOrAbsent(map, u"logos", kBrandKitFile));
     std::vector<BrandLogo> logos;
     if (!items)
         return logos;
     for (const Value& item : *items) {
-        if (const ValueMap* object = asObject(item)) {
+        if (const ValueMap* object = mapOf(item)) {
             TRY_ASSIGN(logo, BrandLogo::fromJson(*object));
             logos.push_back(std::move(logo));
         }
@@ -128,12 +118,12 @@ Result<std::vector<BrandLogo>> readLogos(const ValueMap& map)
 
 Result<QStringList> readVoiceTone(const ValueMap& map)
 {
-    TRY_ASSIGN(items, listOrAbsent(map, u"voiceTone"));
+    TRY_ASSIGN(items, listOrAbsent(map, u"voiceTone", kBrandKitFile));
     if (!items)
         return QStringList();
     QStringList tone;
     for (const Value& item : *items) {
-        if (std::optional<QString> word = nonEmptyText(item))
+        if (std::optional<QString> word = nonEmptyTextOf(item))
             tone << *word;
     }
     return tone;
@@ -142,7 +132,7 @@ Result<QStringList> readVoiceTone(const ValueMap& map)
 template <class Record>
 Result<std::vector<Record>> readRecords(const ValueMap& map, QStringView key)
 {
-    TRY_ASSIGN(items, listOrAbsent(map, key));
+    TRY_ASSIGN(items, listOrAbsent(map, key, kBrandKitFile));
     std::vector<Record> records;
     if (!items)
         return records;
@@ -162,7 +152,7 @@ Result<BrandColor> BrandColor::fromJson(const ValueMap& map)
     TRY_ASSIGN(role, textOrAbsent(map, u"role", kBrandKitFile));
     TRY_ASSIGN(light, textOrAbsent(map, u"light", kBrandKitFile));
     TRY_ASSIGN(dark, textOrAbsent(map, u"dark", kBrandKitFile));
-    return BrandColor{text(field(map, u"token")).value_or(QString()), std::move(role),
+    return BrandColor{textOf(field(map, u"token")).value_or(QString()), std::move(role),
                       std::move(light), std::move(dark)};
 }
 
@@ -189,14 +179,14 @@ Result<BrandKitTypography> BrandKitTypography::fromJson(const ValueMap& map)
     typography.fontFamily = std::move(fontFamily);
     typography.fontFamilyMono = std::move(fontFamilyMono);
     typography.scale = numberMap(field(map, u"scale"));
-    if (const ValueMap* styles = asObject(field(map, u"styles"))) {
+    if (const ValueMap* styles = mapOf(field(map, u"styles"))) {
         for (const auto& [key, value] : *styles) {
             TRY_ASSIGN(style, BrandTextStyle::fromJson(value));
             if (style)
                 typography.styles.emplace_back(keyText(key), std::move(*style));
         }
     }
-    if (const ValueMap* assets = asObject(field(map, u"fontAssets"))) {
+    if (const ValueMap* assets = mapOf(field(map, u"fontAssets"))) {
         for (const auto& [key, value] : *assets) {
             // Kept untrimmed; only a blank path is dropped.
             if (value.isString() && !value.toString().trimmed().isEmpty())
@@ -239,10 +229,10 @@ bool BrandKitTypography::isEmpty() const
 
 std::optional<BrandShadowSpec> BrandShadowSpec::fromJson(const Value& value)
 {
-    const ValueMap* object = asObject(value);
+    const ValueMap* object = mapOf(value);
     if (!object)
         return std::nullopt;
-    const std::optional<QString> color = nonEmptyText(field(*object, u"color"));
+    const std::optional<QString> color = nonEmptyTextOf(field(*object, u"color"));
     if (!color)
         return std::nullopt;
     return BrandShadowSpec{numberOr0(field(*object, u"x")), numberOr0(field(*object, u"y")),
@@ -271,10 +261,10 @@ std::size_t qHash(const BrandShadowSpec& shadow, std::size_t seed)
 
 BrandVoice BrandVoice::fromJson(const ValueMap& map)
 {
-    return BrandVoice{text(field(map, u"tone")).value_or(QString()),
-                      nonEmptyTexts(field(map, u"forbidden")),
-                      nonEmptyTexts(field(map, u"keywords")), nonEmptyTexts(field(map, u"good")),
-                      nonEmptyTexts(field(map, u"bad"))};
+    return BrandVoice{textOf(field(map, u"tone")).value_or(QString()),
+                      nonEmptyTextsOf(field(map, u"forbidden")),
+                      nonEmptyTextsOf(field(map, u"keywords")),
+                      nonEmptyTextsOf(field(map, u"good")), nonEmptyTextsOf(field(map, u"bad"))};
 }
 
 Value BrandVoice::toJson() const
@@ -301,11 +291,11 @@ bool BrandVoice::isEmpty() const
 
 std::optional<BrandComponent> BrandComponent::fromJson(const Value& value)
 {
-    const ValueMap* object = asObject(value);
+    const ValueMap* object = mapOf(value);
     if (!object)
         return std::nullopt;
-    const std::optional<QString> name = nonEmptyText(field(*object, u"name"));
-    const std::optional<QString> source = text(field(*object, u"source"));
+    const std::optional<QString> name = nonEmptyTextOf(field(*object, u"name"));
+    const std::optional<QString> source = textOf(field(*object, u"source"));
     if (!name || !source)
         return std::nullopt;
     return BrandComponent{*name, *source};
@@ -323,12 +313,12 @@ Value BrandComponent::toJson() const
 
 std::optional<BrandIconFont> BrandIconFont::fromJson(const Value& value)
 {
-    const ValueMap* object = asObject(value);
+    const ValueMap* object = mapOf(value);
     if (!object)
         return std::nullopt;
-    const std::optional<QString> slug = nonEmptyText(field(*object, u"slug"));
-    const std::optional<QString> family = nonEmptyText(field(*object, u"family"));
-    const std::optional<QString> path = nonEmptyText(field(*object, u"path"));
+    const std::optional<QString> slug = nonEmptyTextOf(field(*object, u"slug"));
+    const std::optional<QString> family = nonEmptyTextOf(field(*object, u"family"));
+    const std::optional<QString> path = nonEmptyTextOf(field(*object, u"path"));
     if (!slug || !family || !path)
         return std::nullopt;
     const Value styled = field(*object, u"styled");
@@ -353,11 +343,11 @@ Result<BrandKit> BrandKit::fromJson(const ValueMap& map)
     BrandKit kit;
     const Value schemaVersion = field(map, u"schemaVersion");
     kit.schemaVersion = schemaVersion.isInt() ? schemaVersion.toInt() : 1;
-    const std::optional<QString> uid = nonEmptyText(field(map, u"uid"));
+    const std::optional<QString> uid = nonEmptyTextOf(field(map, u"uid"));
     if (!uid)
         return formatError(QStringLiteral("brandkit.json: missing a non-empty \"uid\"."));
     kit.uid = *uid;
-    kit.name = text(field(map, u"name")).value_or(QString());
+    kit.name = textOf(field(map, u"name")).value_or(QString());
     TRY_ASSIGN(colors, readColors(map));
     kit.colors = std::move(colors);
     TRY_ASSIGN(typography, readTypography(field(map, u"typography")));
@@ -371,7 +361,7 @@ Result<BrandKit> BrandKit::fromJson(const ValueMap& map)
     kit.logos = std::move(logos);
     TRY_ASSIGN(voiceTone, readVoiceTone(map));
     kit.voiceTone = std::move(voiceTone);
-    if (const ValueMap* voice = asObject(field(map, u"voice")))
+    if (const ValueMap* voice = mapOf(field(map, u"voice")))
         kit.voice = BrandVoice::fromJson(*voice);
     TRY_ASSIGN(components, readRecords<BrandComponent>(map, u"components"));
     kit.components = std::move(components);

@@ -1,16 +1,18 @@
 #include "project/brand_logo.h"
 
+#include "base/value_fields.h"
 #include "project/json_fields.h"
 
 namespace quorl {
 
 using namespace json_fields;
+using namespace value_fields;
 
 Result<BrandLogo> BrandLogo::fromJson(const ValueMap& map)
 {
     TRY_ASSIGN(tint, textOrAbsent(map, u"tint", u"brandkit.json"));
-    return BrandLogo{text(field(map, u"name")).value_or(QString()),
-                     text(field(map, u"path")).value_or(QString()), std::move(tint)};
+    return BrandLogo{textOf(field(map, u"name")).value_or(QString()),
+                     textOf(field(map, u"path")).value_or(QString()), std::move(tint)};
 }
 
 Value BrandLogo::toJson() const

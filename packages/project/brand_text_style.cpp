@@ -1,10 +1,12 @@
 #include "project/brand_text_style.h"
 
+#include "base/value_fields.h"
 #include "project/json_fields.h"
 
 namespace quorl {
 
 using namespace json_fields;
+using namespace value_fields;
 
 namespace {
 
@@ -17,7 +19,7 @@ Value numberOrNull(const Value& value)
 
 Result<std::optional<BrandTextStyle>> BrandTextStyle::fromJson(const Value& value)
 {
-    const ValueMap* object = asObject(value);
+    const ValueMap* object = mapOf(value);
     if (!object || !field(*object, u"fontSize").isNumber())
         return std::optional<BrandTextStyle>();
     BrandTextStyle style;

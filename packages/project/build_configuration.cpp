@@ -1,5 +1,6 @@
 #include "project/build_configuration.h"
 
+#include "base/value_fields.h"
 #include "project/json_fields.h"
 
 #include <QUrl>
@@ -9,16 +10,17 @@ namespace quorl {
 namespace {
 
 using namespace json_fields;
+using namespace value_fields;
 
 PageTable readPages(const Value& value)
 {
     PageTable pages;
-    const ValueMap* object = asObject(value);
+    const ValueMap* object = mapOf(value);
     if (!object)
         return pages;
     for (const auto& [key, path] : *object) {
-        const std::optional<QString> pageKey = nonEmptyText(key);
-        const std::optional<QString> pagePath = nonEmptyText(path);
+        const std::optional<QString> pageKey = nonEmptyTextOf(key);
+        const std::optional<QString> pagePath = nonEmptyTextOf(path);
         if (pageKey && pagePath)
             pages.emplace_back(*pageKey, *pagePath);
     }
@@ -27,7 +29,7 @@ PageTable readPages(const Value& value)
 
 ValueMap readSettings(const Value& value)
 {
-    const ValueMap* object = asObject(value);
+    const ValueMap* object = mapOf(value);
     return object ? *object : ValueMap();
 }
 
@@ -48,22 +50,22 @@ std::optional<FrameSize> readFrame(const Value& value)
 Result<BuildConfiguration> BuildConfiguration::fromJson(const ValueMap& map)
 {
     BuildConfiguration configuration;
-    const std::optional<QString> name = nonEmptyText(field(map, u"name"));
+    const std::optional<QString> name = nonEmptyTextOf(field(map, u"name"));
     if (!name)
         return formatError(QStringLiteral("Configuration is missing a non-empty \"name\"."));
-    const std::optional<QString> target = nonEmptyText(field(map, u"target"));
+    const std::optional<QString> target = nonEmptyTextOf(field(map, u"target"));
     if (!target)
         return formatError(QStringLiteral("Configuration \"") + *name +
                            QStringLiteral("\" is missing a non-empty \"target\"."));
     configuration.name = *name;
     configuration.target = *target;
-    configuration.kind = nonEmptyText(field(map, u"kind")).value_or(QStringLiteral("app"));
-    configuration.artifact = nonEmptyText(field(map, u"artifact"));
-    configuration.entry = nonEmptyText(field(map, u"entry"));
+    configuration.kind = nonEmptyTextOf(field(map, u"kind")).value_or(QStringLiteral("app"));
+    configuration.artifact = nonEmptyTextOf(field(map, u"artifact"));
+    configuration.entry = nonEmptyTextOf(field(map, u"entry"));
     configuration.theme = ProjectTheme::fromJson(field(map, u"theme"));
     configuration.locales = ProjectLocales::fromJson(field(map, u"locales"));
-    configuration.plugins = nonEmptyTexts(field(map, u"plugins"));
-    configuration.permissions = nonEmptyTexts(field(map, u"permissions"));
+    configuration.plugins = nonEmptyTextsOf(field(map, u"plugins"));
+    configuration.permissions = nonEmptyTextsOf(field(map, u"permissions"));
     configuration.pages = readPages(field(map, u"pages"));
     configuration.settings = readSettings(field(map, u"settings"));
     return configuration;
@@ -113,14 +115,14 @@ BuildConfiguration BuildConfiguration::copyWith(Changes changes) const
 
 std::optional<QString> BuildConfiguration::displayName() const
 {
-    if (std::optional<QString> display = nonEmptyText(field(settings, u"displayName")))
+    if (std::optional<QString> display = nonEmptyTextOf(field(settings, u"displayName")))
         return display;
-    return nonEmptyText(field(settings, u"appName"));
+    return nonEmptyTextOf(field(settings, u"appName"));
 }
 
 std::optional<QString> BuildConfiguration::siteOrigin() const
 {
-    const std::optional<QString> origin = nonEmptyText(field(settings, u"origin"));
+    const std::optional<QString> origin = nonEmptyTextOf(field(settings, u"origin"));
     if (!origin)
         return std::nullopt;
     const QUrl url(*origin, QUrl::StrictMode);

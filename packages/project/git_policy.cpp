@@ -1,5 +1,6 @@
 #include "project/git_policy.h"
 
+#include "base/value_fields.h"
 #include "project/json_fields.h"
 
 #include <QHashFunctions>
@@ -9,12 +10,7 @@ namespace quorl {
 namespace {
 
 using namespace json_fields;
-
-bool flag(const ValueMap& map, QStringView key, bool fallback)
-{
-    const Value value = field(map, key);
-    return value.isBool() ? value.toBool() : fallback;
-}
+using namespace value_fields;
 
 GitIntegration readIntegration(const Value& value)
 {
@@ -43,20 +39,20 @@ QString gitIntegrationName(GitIntegration integration)
 GitPolicy GitPolicy::fromJson(const Value& value)
 {
     GitPolicy policy;
-    const ValueMap* object = asObject(value);
+    const ValueMap* object = mapOf(value);
     if (!object)
         return policy;
-    policy.flow = nonEmptyText(field(*object, u"flow")).value_or(policy.flow);
+    policy.flow = nonEmptyTextOf(field(*object, u"flow")).value_or(policy.flow);
     policy.integration = readIntegration(field(*object, u"integration"));
-    policy.featurePrefix = text(field(*object, u"featurePrefix")).value_or(policy.featurePrefix);
+    policy.featurePrefix = textOf(field(*object, u"featurePrefix")).value_or(policy.featurePrefix);
     policy.requireUpToDateBeforePush =
-        flag(*object, u"requireUpToDateBeforePush", policy.requireUpToDateBeforePush);
+        boolOr(field(*object, u"requireUpToDateBeforePush"), policy.requireUpToDateBeforePush);
     policy.autoCommitOnCloudPublish =
-        flag(*object, u"autoCommitOnCloudPublish", policy.autoCommitOnCloudPublish);
-    policy.protectMain = flag(*object, u"protectMain", policy.protectMain);
+        boolOr(field(*object, u"autoCommitOnCloudPublish"), policy.autoCommitOnCloudPublish);
+    policy.protectMain = boolOr(field(*object, u"protectMain"), policy.protectMain);
     policy.deleteBranchOnFinish =
-        flag(*object, u"deleteBranchOnFinish", policy.deleteBranchOnFinish);
-    policy.pushOnCommit = flag(*object, u"pushOnCommit", policy.pushOnCommit);
+        boolOr(field(*object, u"deleteBranchOnFinish"), policy.deleteBranchOnFinish);
+    policy.pushOnCommit = boolOr(field(*object, u"pushOnCommit"), policy.pushOnCommit);
     return policy;
 }
 

@@ -1,7 +1,5 @@
 #include "project/json_fields.h"
 
-#include <cmath>
-
 namespace quorl::json_fields {
 
 tl::unexpected<Error> formatError(QString message)
@@ -14,65 +12,30 @@ tl::unexpected<Error> typeError(QString message)
     return fail(QStringLiteral("project.type"), std::move(message));
 }
 
-Value field(const ValueMap& map, QStringView key)
+Error typeMismatch(QStringView owner, QStringView key, QStringView expected,
+                   const value_fields::FieldMismatch& wrong)
 {
-    return map.value(Value(key.toString()));
-}
-
-const ValueMap* asObject(const Value& value)
-{
-    return value.isMap() ? value.toMap().get() : nullptr;
-}
-
-std::optional<QString> text(const Value& value)
-{
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
-
-std::optional<QString> nonEmptyText(const Value& value)
-{
-    if (!value.isString() || value.toString().isEmpty())
-        return std::nullopt;
-    return value.toString();
+    return Error(QStringLiteral("project.type"),
+                 owner + QStringLiteral(": \"") + key + QStringLiteral("\" must be ") + expected +
+                     QStringLiteral(", got ") + typeDisplayName(wrong.found) + u'.');
 }
 
 Result<std::optional<QString>> textOrAbsent(const ValueMap& map, QStringView key, QStringView owner)
 {
-    const Value value = field(map, key);
-    if (value.isNull())
-        return std::optional<QString>();
-    if (value.isString())
-        return std::optional<QString>(value.toString());
-    return typeError(owner.toString() + QStringLiteral(": \"") + key.toString() +
-                     QStringLiteral("\" must be a string, got ") + typeDisplayName(value) + u'.');
+    return value_fields::optionalText(map, key).map_error(
+        [&](const value_fields::FieldMismatch& wrong) {
+            return typeMismatch(owner, key, u"a string", wrong);
+        });
 }
 
-QStringList nonEmptyTexts(const Value& value)
+Result<const ValueList*> listOrAbsent(const ValueMap& map, QStringView key, QStringView owner)
 {
-    QStringList texts;
-    if (!value.isList())
-        return texts;
-    for (const Value& item : *value.toList()) {
-        if (std::optional<QString> itemText = nonEmptyText(item))
-            texts << *itemText;
-    }
-    return texts;
-}
-
-std::optional<std::int64_t> truncatedInteger(const Value& value)
-{
-    if (value.isInt())
-        return value.toInt();
-    if (!value.isDouble())
-        return std::nullopt;
-    const double truncated = std::trunc(value.toDouble());
-    // 2^63 is exactly representable; everything below it in magnitude converts exactly.
-    if (!std::isfinite(truncated) || truncated >= 9223372036854775808.0 ||
-        truncated < -9223372036854775808.0)
-        return std::nullopt;
-    return std::int64_t(truncated);
+    TRY_ASSIGN(list, value_fields::optionalList(map, key).map_error(
+                         [&](const value_fields::FieldMismatch& wrong) {
+                             return typeMismatch(owner, key, u"a list", wrong);
+                         }));
+    // The map holds the list, so its items outlive this reference.
+    return list ? static_cast<const ValueList*>(list->get()) : nullptr;
 }
 
 Value objectValue(ValueMap map)

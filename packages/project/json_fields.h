@@ -1,46 +1,37 @@
 #pragma once
 
-// Reading the fields of decoded JSON objects the way the project files are read: leniently for
-// optional values (a value of the wrong kind usually counts as absent) and with a typed error
-// where a file's misuse must not pass. Shared by the manifest, configuration, brand kit and
-// template readers of this package.
+// The errors of this package's JSON files, strict reads that fail with them, and writing values
+// into records. Fields are read with base/value_fields.h: leniently for optional values (a value
+// of the wrong kind usually counts as absent) and with a typed error where a file's misuse must
+// not pass. Shared by the manifest, configuration, brand kit and template readers of this package.
 //
 // Error kinds: "project.format" (a rule of the file is broken; the message names the key) and
 // "project.type" (a value has a type that its key never allows).
 
 #include "base/result.h"
+#include "base/value_fields.h"
 #include "base/value_map.h"
 
 #include <QStringList>
-
-#include <cstdint>
-#include <optional>
 
 namespace quorl::json_fields {
 
 [[nodiscard]] tl::unexpected<Error> formatError(QString message);
 [[nodiscard]] tl::unexpected<Error> typeError(QString message);
 
-// The value under `key`; null when the key is absent.
-[[nodiscard]] Value field(const ValueMap& map, QStringView key);
-
-// The map a value holds, or null when it is not a JSON object.
-[[nodiscard]] const ValueMap* asObject(const Value& value);
-
-[[nodiscard]] std::optional<QString> text(const Value& value);
-[[nodiscard]] std::optional<QString> nonEmptyText(const Value& value);
+// The "project.type" error of a key whose value has another type:
+// `<owner>: "<key>" must be <expected>, got <type>.`
+[[nodiscard]] Error typeMismatch(QStringView owner, QStringView key, QStringView expected,
+                                 const value_fields::FieldMismatch& wrong);
 
 // Absent or null gives nothing, a text gives the text; any other value fails with a type error
 // whose message begins with `owner` ("project.json") and names the key.
 [[nodiscard]] Result<std::optional<QString>> textOrAbsent(const ValueMap& map, QStringView key,
                                                           QStringView owner);
 
-// The non-empty texts of a list value, in order; empty for anything else.
-[[nodiscard]] QStringList nonEmptyTexts(const Value& value);
-
-// A number truncated towards zero; nothing for any other value, and for numbers outside the
-// 64-bit range, which cannot be truncated to an integer.
-[[nodiscard]] std::optional<std::int64_t> truncatedInteger(const Value& value);
+// Absent or null gives null, a list gives its items; any other value fails as textOrAbsent does.
+[[nodiscard]] Result<const ValueList*> listOrAbsent(const ValueMap& map, QStringView key,
+                                                    QStringView owner);
 
 // A map value that owns `map`.
 [[nodiscard]] Value objectValue(ValueMap map);

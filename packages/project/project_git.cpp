@@ -1,19 +1,22 @@
 #include "project/project_git.h"
 
+#include "base/value_fields.h"
 #include "project/json_fields.h"
 
 namespace quorl {
 
 using namespace json_fields;
+using namespace value_fields;
 
 std::optional<ProjectGit> ProjectGit::fromJson(const Value& value)
 {
-    const ValueMap* object = asObject(value);
+    const ValueMap* object = mapOf(value);
     if (!object)
         return std::nullopt;
     ProjectGit git;
-    git.remote = nonEmptyText(field(*object, u"remote"));
-    git.defaultBranch = nonEmptyText(field(*object, u"defaultBranch")).value_or(git.defaultBranch);
+    git.remote = nonEmptyTextOf(field(*object, u"remote"));
+    git.defaultBranch =
+        nonEmptyTextOf(field(*object, u"defaultBranch")).value_or(git.defaultBranch);
     git.policy = GitPolicy::fromJson(field(*object, u"policy"));
     return git;
 }

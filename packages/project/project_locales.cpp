@@ -1,16 +1,18 @@
 #include "project/project_locales.h"
 
+#include "base/value_fields.h"
 #include "project/json_fields.h"
 
 namespace quorl {
 
+using namespace value_fields;
+
 std::optional<ProjectLocales> ProjectLocales::fromJson(const Value& value)
 {
-    if (const std::optional<QString> code = json_fields::nonEmptyText(value))
+    if (const std::optional<QString> code = nonEmptyTextOf(value))
         return ProjectLocales{*code};
-    if (const ValueMap* object = json_fields::asObject(value)) {
-        if (const std::optional<QString> code =
-                json_fields::nonEmptyText(json_fields::field(*object, u"default")))
+    if (const ValueMap* object = mapOf(value)) {
+        if (const std::optional<QString> code = nonEmptyTextOf(field(*object, u"default")))
             return ProjectLocales{*code};
     }
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "project/project_manifest.h"
 
+#include "base/value_fields.h"
 #include "project/json_fields.h"
 #include "project/project_domains.h"
 
@@ -10,6 +11,7 @@ namespace quorl {
 namespace {
 
 using namespace json_fields;
+using namespace value_fields;
 
 // Every key the manifest reads; the others are kept as they are.
 constexpr std::array<QStringView, 15> kKnownKeys{
@@ -51,7 +53,7 @@ Result<std::vector<BuildConfiguration>> readConfigurations(const Value& value)
     if (!value.isList())
         return manifestError(u"\"configurations\" must be a list.");
     for (const Value& item : *value.toList()) {
-        const ValueMap* object = asObject(item);
+        const ValueMap* object = mapOf(item);
         if (!object)
             return manifestError(u"each configuration must be an object.");
         TRY_ASSIGN(configuration, BuildConfiguration::fromJson(*object));
@@ -77,7 +79,7 @@ Result<std::optional<QStringList>> readDocs(const Value& value)
         return std::optional<QStringList>();
     if (!value.isList())
         return manifestError(u"\"docs\" must be a list of paths.");
-    return std::optional<QStringList>(nonEmptyTexts(value));
+    return std::optional<QStringList>(nonEmptyTextsOf(value));
 }
 
 Result<QStringList> readDomains(const Value& value)
@@ -99,7 +101,7 @@ Result<QStringList> readDomains(const Value& value)
 
 std::optional<QString> readTitle(const Value& value)
 {
-    const std::optional<QString> title = text(value);
+    const std::optional<QString> title = textOf(value);
     if (!title || title->trimmed().isEmpty())
         return std::nullopt;
     return title->trimmed();
@@ -133,8 +135,8 @@ Result<ProjectManifest> ProjectManifest::fromJson(const ValueMap& map)
     manifest.docs = std::move(docs);
     manifest.domains = std::move(domains);
     manifest.title = readTitle(field(map, u"title"));
-    manifest.version = nonEmptyText(field(map, u"version"));
-    manifest.entry = nonEmptyText(field(map, u"entry"));
+    manifest.version = nonEmptyTextOf(field(map, u"version"));
+    manifest.entry = nonEmptyTextOf(field(map, u"entry"));
     manifest.theme = ProjectTheme::fromJson(field(map, u"theme"));
     manifest.locales = ProjectLocales::fromJson(field(map, u"locales"));
     TRY_ASSIGN(remote, ProjectRemote::fromJson(field(map, u"remote")));

@@ -1,5 +1,6 @@
 #include "project/project_remote.h"
 
+#include "base/value_fields.h"
 #include "project/json_fields.h"
 
 #include <QHashFunctions>
@@ -8,6 +9,7 @@
 namespace quorl {
 
 using namespace json_fields;
+using namespace value_fields;
 
 namespace {
 
@@ -26,10 +28,10 @@ int defaultPortOf(const QString& scheme)
 
 Result<std::optional<ProjectRemote>> ProjectRemote::fromJson(const Value& value)
 {
-    const ValueMap* object = asObject(value);
+    const ValueMap* object = mapOf(value);
     if (!object)
         return std::optional<ProjectRemote>();
-    const std::optional<QString> projectId = nonEmptyText(field(*object, u"projectId"));
+    const std::optional<QString> projectId = nonEmptyTextOf(field(*object, u"projectId"));
     if (!projectId)
         return std::optional<ProjectRemote>();
     ProjectRemote remote;

@@ -1,20 +1,22 @@
 #include "project/project_template.h"
 
+#include "base/value_fields.h"
 #include "project/json_fields.h"
 
 namespace quorl {
 
 using namespace json_fields;
+using namespace value_fields;
 
 Result<ProjectTemplate> ProjectTemplate::fromJson(const ValueMap& map)
 {
-    const std::optional<QString> id = nonEmptyText(field(map, u"id"));
+    const std::optional<QString> id = nonEmptyTextOf(field(map, u"id"));
     if (!id)
         return formatError(QStringLiteral("template.json: \"id\" must be a non-empty string."));
     ProjectTemplate description;
     description.id = *id;
-    description.name = nonEmptyText(field(map, u"name")).value_or(*id);
-    description.description = text(field(map, u"description")).value_or(QString());
+    description.name = nonEmptyTextOf(field(map, u"name")).value_or(*id);
+    description.description = textOf(field(map, u"description")).value_or(QString());
     const Value tags = field(map, u"tags");
     if (tags.isList()) {
         for (const Value& tag : *tags.toList()) {
@@ -22,11 +24,11 @@ Result<ProjectTemplate> ProjectTemplate::fromJson(const ValueMap& map)
                 description.tags << tag.toString();
         }
     }
-    description.icon = nonEmptyText(field(map, u"icon"));
-    description.group = nonEmptyText(field(map, u"group"));
+    description.icon = nonEmptyTextOf(field(map, u"icon"));
+    description.group = nonEmptyTextOf(field(map, u"group"));
     const Value order = field(map, u"order");
     description.order = order.isInt() ? order.toInt() : 0;
-    description.level = nonEmptyText(field(map, u"level"));
+    description.level = nonEmptyTextOf(field(map, u"level"));
     return description;
 }
 

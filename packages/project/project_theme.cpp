@@ -1,18 +1,21 @@
 #include "project/project_theme.h"
 
+#include "base/value_fields.h"
 #include "project/json_fields.h"
 
 namespace quorl {
 
+using namespace value_fields;
+
 std::optional<ProjectTheme> ProjectTheme::fromJson(const Value& value)
 {
-    if (const std::optional<QString> path = json_fields::nonEmptyText(value))
+    if (const std::optional<QString> path = nonEmptyTextOf(value))
         return ProjectTheme{*path, *path};
-    const ValueMap* object = json_fields::asObject(value);
+    const ValueMap* object = mapOf(value);
     if (!object)
         return std::nullopt;
-    ProjectTheme theme{json_fields::nonEmptyText(json_fields::field(*object, u"light")),
-                       json_fields::nonEmptyText(json_fields::field(*object, u"dark"))};
+    ProjectTheme theme{nonEmptyTextOf(field(*object, u"light")),
+                       nonEmptyTextOf(field(*object, u"dark"))};
     if (!theme.light && !theme.dark)
         return std::nullopt;
     return theme;

@@ -1,5 +1,6 @@
 #include "project/project_update_settings.h"
 
+#include "base/value_fields.h"
 #include "project/json_fields.h"
 
 namespace quorl {
@@ -7,6 +8,7 @@ namespace quorl {
 namespace {
 
 using namespace json_fields;
+using namespace value_fields;
 
 // A number truncated towards zero, kept only when it is at least 1.
 std::optional<std::int64_t> positiveInteger(const Value& value)
@@ -21,10 +23,10 @@ std::optional<std::int64_t> positiveInteger(const Value& value)
 
 std::optional<ProjectUpdateSettings> ProjectUpdateSettings::fromJson(const Value& value)
 {
-    const ValueMap* object = asObject(value);
+    const ValueMap* object = mapOf(value);
     if (!object)
         return std::nullopt;
-    ProjectUpdateSettings settings{text(field(*object, u"policy")),
+    ProjectUpdateSettings settings{textOf(field(*object, u"policy")),
                                    positiveInteger(field(*object, u"intervalMinutes")),
                                    positiveInteger(field(*object, u"applyWindowMs"))};
     if (!settings.policy && !settings.intervalMinutes && !settings.applyWindowMs)
