@@ -1,7 +1,6 @@
 #include "editor_core_test_support.h"
 
-#include "base/env_switch.h"
-#include "fs/files.h"
+#include "testing/support/golden_file.h"
 
 namespace quorl::editor_core_test {
 
@@ -20,16 +19,7 @@ QStringList EngineTest::loggedMessages() const
 
 void expectGolden(const QString& name, const QString& actual)
 {
-    const QString path = QStringLiteral(EDITOR_CORE_GOLDEN_DIR "/") + name;
-    if (envSwitch("QUORL_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(writeTextFileAtomically(path, actual).has_value());
-        return;
-    }
-    const Result<QString> expected = readTextFile(path);
-    ASSERT_TRUE(expected.has_value()) << "missing golden file " << name.toStdString()
-                                      << "; run with QUORL_UPDATE_GOLDEN=1 to create it";
-    EXPECT_EQ(actual.toStdString(), expected->toStdString())
-        << "golden file " << name.toStdString();
+    quorl::testing::expectGoldenText(QStringLiteral(EDITOR_CORE_GOLDEN_DIR "/") + name, actual);
 }
 
 } // namespace quorl::editor_core_test

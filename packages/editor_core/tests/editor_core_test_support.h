@@ -61,7 +61,7 @@ inline void finish(FakeClock& clock, Task<> task)
     EXPECT_TRUE(done) << "the task waits for more than the current time";
 }
 
-// Compares `actual` with tests/golden/<name>; QUORL_UPDATE_GOLDEN=1 writes it there instead.
+// Compares `actual` with tests/golden/<name> (testing/golden_file.h).
 void expectGolden(const QString& name, const QString& actual);
 
 } // namespace quorl::editor_core_test

@@ -1,9 +1,8 @@
 #include "test_support.h"
 
-#include "base/env_switch.h"
 #include "base/json.h"
 #include "base/value_map.h"
-#include "fs/files.h"
+#include "testing/support/golden_file.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,11 +12,6 @@
 namespace quorl::project_test {
 
 namespace {
-
-QString goldenPath(const QString& name)
-{
-    return QStringLiteral(QUORL_PROJECT_GOLDEN_DIR "/") + name;
-}
 
 // Re-encodes JSON the way this package writes it, with Python's own parser and printer.
 const char* const kPythonRoundTrip =
@@ -30,15 +24,7 @@ const char* const kPythonRoundTrip =
 
 void expectGolden(const QString& name, const QString& actual)
 {
-    if (envSwitch("QUORL_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(writeTextFileAtomically(goldenPath(name), actual).has_value());
-        return;
-    }
-    const Result<QString> expected = readTextFile(goldenPath(name));
-    ASSERT_TRUE(expected.has_value()) << "missing golden file " << name.toStdString()
-                                      << "; run with QUORL_UPDATE_GOLDEN=1 to create it";
-    EXPECT_EQ(actual.toStdString(), expected->toStdString())
-        << "golden file " << name.toStdString();
+    quorl::testing::expectGoldenText(QStringLiteral(QUORL_PROJECT_GOLDEN_DIR "/") + name, actual);
 }
 
 void expectIndependentJsonRoundTrip(const QString& text, const QString& what)

@@ -9,8 +9,7 @@
 
 namespace quorl::project_test {
 
-// Compares `actual` with tests/golden/<name> byte for byte. With QUORL_UPDATE_GOLDEN set, writes
-// `actual` there instead (review the diff like code).
+// Compares `actual` with tests/golden/<name> byte for byte (testing/golden_file.h).
 void expectGolden(const QString& name, const QString& actual);
 
 // Parses `text` with Python's json module and writes it back with two-space indentation and a

@@ -1,10 +1,5 @@
 #include "toolkit/painting/image_compare.h"
 
-#include "base/env_switch.h"
-
-#include <QDir>
-#include <QFileInfo>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -40,47 +35,6 @@ ImageDifference compareImages(const QImage& actualIn, const QImage& expectedIn,
         }
     }
     return out;
-}
-
-GoldenResult matchesGolden(const QImage& actual, const QString& goldenDir, const QString& name,
-                           const GoldenTolerance& tolerance)
-{
-    const QString path = QDir(goldenDir).filePath(name + u".png");
-    if (quorl::envSwitch("QUORL_UPDATE_GOLDENS")) {
-        QDir().mkpath(goldenDir);
-        if (!actual.save(path, "PNG"))
-            return {false, u"could not write the golden " + path};
-        return {true, {}};
-    }
-    QImage expected;
-    if (!expected.load(path))
-        return {false,
-                u"no golden at " + path + u" (run with QUORL_UPDATE_GOLDENS=1 to create it)"};
-    const ImageDifference diff = compareImages(actual, expected, tolerance.channelTolerance);
-    const auto writeReview = [&] {
-        actual.save(name + u".actual.png", "PNG");
-        if (!diff.diffImage.isNull())
-            diff.diffImage.save(name + u".diff.png", "PNG");
-    };
-    if (diff.sizeMismatch) {
-        writeReview();
-        return {false, QStringLiteral("%1: size %2x%3, golden %4x%5")
-                           .arg(name)
-                           .arg(actual.width())
-                           .arg(actual.height())
-                           .arg(expected.width())
-                           .arg(expected.height())};
-    }
-    const double ratio = diff.totalPixels ? double(diff.differingPixels) / diff.totalPixels : 0;
-    if (ratio > tolerance.maxDifferingRatio || diff.maxChannelDelta > tolerance.maxChannelDelta) {
-        writeReview();
-        return {false, QStringLiteral("%1: %2 of %3 pixels differ, largest channel difference %4")
-                           .arg(name)
-                           .arg(diff.differingPixels)
-                           .arg(diff.totalPixels)
-                           .arg(diff.maxChannelDelta)};
-    }
-    return {true, {}};
 }
 
 } // namespace tk

@@ -1,8 +1,7 @@
 #pragma once
 
-// Comparison of rendered images with a tolerance, and golden files: a reviewed PNG that a test's
-// rendering must match. Goldens guard against regressions; they are regenerated one by one by
-// running the test with QUORL_UPDATE_GOLDENS=1 and reviewing the new file by eye.
+// Comparison of rendered images with a tolerance. Golden images built on it are
+// toolkit/testing/image_golden.h.
 
 #include <QImage>
 #include <QString>
@@ -20,26 +19,7 @@ struct ImageDifference {
     QImage diffImage;
 };
 
-struct GoldenTolerance {
-    int channelTolerance = 3;         // a channel off by more than this makes a pixel differ
-    double maxDifferingRatio = 0.001; // more than 0.1 % differing pixels fails
-    int maxChannelDelta = 64;         // any channel off by more than this fails
-};
-
 [[nodiscard]] ImageDifference compareImages(const QImage& actual, const QImage& expected,
                                             int channelTolerance = 3);
-
-struct GoldenResult {
-    bool matches = false;
-    // What went wrong, for the test's failure message.
-    QString message;
-};
-
-// Compares `actual` with `<goldenDir>/<name>.png`. With QUORL_UPDATE_GOLDENS set, writes the
-// golden instead and matches. On a mismatch, writes `<name>.actual.png` and `<name>.diff.png`
-// beside the build's working directory for review.
-[[nodiscard]] GoldenResult matchesGolden(const QImage& actual, const QString& goldenDir,
-                                         const QString& name,
-                                         const GoldenTolerance& tolerance = {});
 
 } // namespace tk

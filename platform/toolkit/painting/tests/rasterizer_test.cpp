@@ -2,6 +2,7 @@
 #include "toolkit/painting/display_list.h"
 #include "toolkit/painting/image_compare.h"
 #include "toolkit/painting/rasterizer.h"
+#include "toolkit/testing/golden/image_golden.h"
 
 #include <gtest/gtest.h>
 

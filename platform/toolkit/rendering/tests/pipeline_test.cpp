@@ -8,6 +8,7 @@
 #include "toolkit/rendering/layout_dump.h"
 #include "toolkit/rendering/pointer_listener.h"
 #include "toolkit/rendering/shifted_boxes.h"
+#include "toolkit/testing/boxes/test_column_box.h"
 
 #include <gtest/gtest.h>
 
@@ -16,26 +17,7 @@ namespace {
 
 using testing::RenderHarness;
 using testing::TestBox;
-
-// Stacks children vertically at their own size; the multi-child layout of these tests.
-class TestColumnBox final : public ContainerRenderBox {
-public:
-    QString typeName() const override { return QStringLiteral("TestColumn"); }
-
-protected:
-    void performLayout() override
-    {
-        double y = 0;
-        double width = 0;
-        for (RenderBox* child : children()) {
-            child->layout(constraints().loosen(), ParentUsesSize::Yes);
-            setChildOffset(*child, {0, y});
-            y += child->size().height;
-            width = std::max(width, child->size().width);
-        }
-        setSize(constraints().constrain({width, y}));
-    }
-};
+using testing::TestColumnBox;
 
 class PipelineTest : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 #include "toolkit/painting/canvas.h"
 #include "toolkit/painting/display_list.h"
-#include "toolkit/painting/image_compare.h"
 #include "toolkit/painting/rasterizer.h"
+#include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/text/font_registry.h"
 #include "toolkit/text/paragraph.h"
 #include "toolkit/text/paragraph_cache.h"

@@ -3,7 +3,7 @@
 // Views for the widgets tests: a vertical multi-child layout, a stateful view that logs its
 // lifecycle, and a stateless view that counts its builds.
 
-#include "toolkit/rendering/container_box.h"
+#include "toolkit/testing/boxes/test_column_box.h"
 #include "toolkit/widgets/component.h"
 #include "toolkit/widgets/render_object_view.h"
 
@@ -13,25 +13,6 @@
 #include <stdexcept>
 
 namespace tk::testing {
-
-class TestColumnBox final : public ContainerRenderBox {
-public:
-    QString typeName() const override { return QStringLiteral("TestColumn"); }
-
-protected:
-    void performLayout() override
-    {
-        double y = 0;
-        double width = 0;
-        for (RenderBox* child : children()) {
-            child->layout(constraints().loosen(), ParentUsesSize::Yes);
-            setChildOffset(*child, {0, y});
-            y += child->size().height;
-            width = std::max(width, child->size().width);
-        }
-        setSize(constraints().constrain({width, y}));
-    }
-};
 
 class TestColumn final : public MultiChildRenderObjectView {
 public:

@@ -1,7 +1,7 @@
 #include "test_views.h"
 
-#include "toolkit/painting/image_compare.h"
 #include "toolkit/rendering/shifted_boxes.h"
+#include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/directionality.h"

@@ -1,4 +1,4 @@
-#include "testing/golden_file.h"
+#include "testing/support/golden_file.h"
 
 #include "base/env_switch.h"
 #include "fs/files.h"

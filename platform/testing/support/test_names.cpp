@@ -1,4 +1,4 @@
-#include "testing/test_names.h"
+#include "testing/support/test_names.h"
 
 namespace quorl::testing {
 
