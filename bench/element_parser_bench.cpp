@@ -9,6 +9,7 @@
 #include "element_parser/markup/root_element.h"
 #include "element_parser/markup/tokenizer.h"
 #include "engine/engine_context.h"
+#include "support/markup_documents.h"
 
 #include <QString>
 
@@ -21,27 +22,9 @@ namespace {
 
 constexpr int kDocumentLines = 5000;
 
-// One block of a page: a section with text, a row of an icon and an interpolated label, and a
-// button with a callback. Six lines.
-QString block(int index)
-{
-    const QString n = QString::number(index);
-    return QStringLiteral("Column gap:8 padding:[16, 24] // section ") + n +
-           QStringLiteral("\n  Text 'Item ") + n +
-           QStringLiteral(" title' size:14 color:0xFF202020\n"
-                          "  Row spacing:4 align:center\n"
-                          "    Icon name:'star' size:{base * 2}\n"
-                          "    Text $'Count: ${items.length}' weight:bold\n"
-                          "  Button label:'Open' onTap:(item) {open(item, ") +
-           n + QStringLiteral(")}\n");
-}
-
 QString generatedDocument()
 {
-    QString text;
-    for (int index = 0; index * 6 < kDocumentLines; ++index)
-        text += block(index);
-    return text;
+    return bench::generatedMarkupDocument(kDocumentLines);
 }
 
 // Bytes the allocator has handed out and not taken back.

@@ -10,6 +10,7 @@
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
+#include "support/markup_documents.h"
 
 #include <QString>
 
@@ -22,27 +23,9 @@ namespace {
 
 constexpr int kDocumentLines = 5000;
 
-// One section of a page: a column with a text, a row of an icon and a label, and a button with a
-// callback. Six lines.
-QString block(int index)
-{
-    const QString n = QString::number(index);
-    return QStringLiteral("Column gap:8 padding:[16, 24] // section ") + n +
-           QStringLiteral("\n  Text 'Item ") + n +
-           QStringLiteral(" title' size:14 color:0xFF202020\n"
-                          "  Row spacing:4 align:center\n"
-                          "    Icon name:'star' size:{base * 2}\n"
-                          "    Text $'Count: ${items.length}' weight:bold\n"
-                          "  Button label:'Open' onTap:(item) {open(item, ") +
-           n + QStringLiteral(")}\n");
-}
-
 QString generatedDocument()
 {
-    QString text;
-    for (int index = 0; index * 6 < kDocumentLines; ++index)
-        text += block(index);
-    return text;
+    return bench::generatedMarkupDocument(kDocumentLines);
 }
 
 // The offset of the first `needle` after the start of section `section`.

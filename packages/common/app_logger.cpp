@@ -37,6 +37,20 @@ void writeToStandardError(LogLevel, const QString& line)
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
 }
 
+// The log sink of the libraries below: "[tag] message" into the logging engine's logger.
+void logToEngineLogger(LogLevel level, QStringView tag, QStringView message)
+{
+    const Result<AppLogger*> logger = appLogger();
+    if (!logger) {
+        writeLogEventToStandardError(level, tag, message);
+        return;
+    }
+    QString line;
+    line.reserve(tag.size() + message.size() + 3);
+    line.append(u'[').append(tag).append(u"] ").append(message);
+    (*logger)->log(level, line);
+}
+
 #ifdef NDEBUG
 constexpr bool kDebugBuild = false;
 #else
@@ -64,6 +78,7 @@ void initializeAppLogger(AppLogger::Options options)
 {
     EngineContext::require().slot<LoggerSlot>().logger =
         std::make_unique<AppLogger>(std::move(options));
+    setLogSink(logToEngineLogger);
 }
 
 Result<AppLogger*> appLogger()

@@ -7,7 +7,12 @@
 //
 // Classes log through a LogFacade, which puts the owner's type name in brackets before the
 // message: "[ProjectService] manifest reloaded". Used on the engine's thread only.
+//
+// The libraries below this one log through the log sink of base/log_sink.h; initializeAppLogger()
+// points that sink at the logger of the engine that logs (standard error on a thread without
+// one), so their lines and failed soft checks reach the same log.
 
+#include "base/log_sink.h"
 #include "base/result.h"
 
 #include <QString>
@@ -17,8 +22,6 @@
 #include <typeinfo>
 
 namespace quorl {
-
-enum class LogLevel { Debug, Info, Warning, Error };
 
 // The text of the failure when something logs before initializeAppLogger().
 inline constexpr char16_t kAppLoggerMissingText[] =
@@ -44,7 +47,8 @@ private:
     std::function<void(LogLevel, const QString&)> m_sink;
 };
 
-// Creates the current engine's logger, replacing an earlier one.
+// Creates the current engine's logger, replacing an earlier one, and routes the log sink of the
+// libraries below to the logger of whichever engine logs.
 void initializeAppLogger(AppLogger::Options options = {});
 
 // The current engine's logger, or the failure kAppLoggerMissingText.

@@ -1,11 +1,11 @@
 #include "engine/engine_context.h"
 
+#include "base/checks.h"
 #include "engine/clock.h"
 #include "engine/microtask_queue.h"
 #include "engine/system_clock.h"
 
 #include <QObject>
-#include <QtGlobal>
 
 namespace quorl {
 
@@ -47,9 +47,8 @@ EngineContext* EngineContext::current()
 
 EngineContext& EngineContext::require()
 {
-    if (!t_current)
-        qFatal("No engine is current on this thread: create an EngineContext and an "
-               "EngineContext::Scope");
+    HARD_CHECK(t_current, u"No engine is current on this thread: create an EngineContext and an "
+                          u"EngineContext::Scope");
     return *t_current;
 }
 

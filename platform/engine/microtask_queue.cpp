@@ -1,5 +1,6 @@
 #include "engine/microtask_queue.h"
 
+#include "base/log_sink.h"
 #include "engine/engine_context.h"
 
 #include <QCoreApplication>
@@ -81,9 +82,10 @@ void MicrotaskQueue::drain()
             task();
         } catch (const std::exception& e) {
             // A task must not take the loop down with it; the failure is a bug in the task.
-            qWarning("[microtask] a task threw: %s", e.what());
+            logEvent(LogLevel::Warning, u"microtask",
+                     QString(QStringLiteral("a task threw: ") + QString::fromUtf8(e.what())));
         } catch (...) {
-            qWarning("[microtask] a task threw");
+            logEvent(LogLevel::Warning, u"microtask", u"a task threw");
         }
     }
     m_draining = false;

@@ -1,5 +1,7 @@
 #include "common/app_logger.h"
 
+#include "base/checks.h"
+
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 
@@ -54,6 +56,18 @@ TEST_F(AppLoggerTest, DisabledLoggerWritesNothingAndEnginesHaveTheirOwn)
     EngineContext other{{std::make_shared<FakeClock>(), {}}};
     EngineContext::Scope otherScope(other);
     EXPECT_FALSE(appLogger().has_value()) << "another engine has no logger yet";
+}
+
+TEST_F(AppLoggerTest, LibrariesBelowLogThroughTheEnginesLogger)
+{
+    initialize(true);
+    logEvent(LogLevel::Warning, u"microtask", u"a task threw");
+    const bool recovered = !SOFT_CHECK(lines.isEmpty() && false, u"should not happen");
+    EXPECT_TRUE(recovered);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], QStringLiteral("[W] [microtask] a task threw"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("[E] [check] should not happen (")))
+        << lines[1].toStdString();
 }
 
 TEST(LogFacadeNames, DisplayTypeNameDropsNamespacesAndTemplateArguments)

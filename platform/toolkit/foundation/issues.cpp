@@ -1,8 +1,7 @@
 #include "toolkit/foundation/issues.h"
 
+#include "base/log_sink.h"
 #include "engine/engine_context.h"
-
-#include <QtGlobal>
 
 namespace tk {
 
@@ -29,8 +28,8 @@ namespace {
 
 void logIssue(const Issue& issue)
 {
-    qWarning("[toolkit] %s: %s", qUtf8Printable(issueKindName(issue.kind)),
-             qUtf8Printable(issue.message));
+    quorl::logEvent(quorl::LogLevel::Warning, u"toolkit",
+                    QString(issueKindName(issue.kind) + QStringLiteral(": ") + issue.message));
 }
 
 } // namespace
