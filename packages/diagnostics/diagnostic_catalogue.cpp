@@ -1,9 +1,10 @@
 #include "diagnostics/diagnostic_catalogue.h"
 
+#include "base/checks.h"
+
 #include <QHash>
 
 #include <array>
-#include <cstdlib>
 
 namespace quorl {
 
@@ -43,11 +44,10 @@ const CatalogueLookups& lookups()
 const DiagnosticSpec& diagnosticSpecFor(DiagnosticCode code)
 {
     const int index = int(code);
-    Q_ASSERT(index >= 0 && index < kDiagnosticCodeCount);
+    HARD_CHECK(index >= 0 && index < kDiagnosticCodeCount, u"a diagnostic code outside the table");
     const DiagnosticSpec* row = lookups().byCode[std::size_t(index)];
     // Every code has a row (catalogue_test checks it); a missing one is a build defect.
-    if (!row)
-        std::abort();
+    HARD_CHECK(row, u"a diagnostic code without a catalogue row");
     return *row;
 }
 

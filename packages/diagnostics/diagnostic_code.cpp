@@ -1,5 +1,7 @@
 #include "diagnostics/diagnostic_code.h"
 
+#include "base/checks.h"
+
 #include <QHash>
 
 #include <array>
@@ -178,7 +180,7 @@ const CodeTables& codeTables()
 int indexOf(DiagnosticCode code)
 {
     const int index = int(code);
-    Q_ASSERT(index >= 0 && index < kDiagnosticCodeCount);
+    HARD_CHECK(index >= 0 && index < kDiagnosticCodeCount, u"a diagnostic code outside the table");
     return index;
 }
 

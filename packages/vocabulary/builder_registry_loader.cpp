@@ -1,14 +1,14 @@
 #include "vocabulary/builder_registry_loader.h"
 
-#include "vocabulary/builder_registry.h"
 #include "base/json.h"
 #include "base/value_map.h"
+#include "common/app_logger.h"
 #include "fs/files.h"
 #include "fs/path_guard.h"
+#include "vocabulary/builder_registry.h"
 
 #include "engine/engine_context.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -47,7 +47,7 @@ std::shared_ptr<const BuilderRegistry> keepRegistry(std::shared_ptr<const Builde
 
 void logDebug(const QString& message)
 {
-    qDebug().noquote() << QStringLiteral("[builders] ") + message;
+    LogFacade(QStringLiteral("builders")).debug(message);
 }
 
 const QLatin1StringView kSharedDocumentName("parsers");

@@ -1,10 +1,10 @@
 #include "vocabulary/descriptor_docs.h"
 
-#include "vocabulary/doc_translations.h"
+#include "common/app_logger.h"
 #include "engine/engine_context.h"
 #include "fs/files.h"
+#include "vocabulary/doc_translations.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -56,8 +56,9 @@ QHash<QString, QString> readDevelopmentCopy(const QString& currentFolder)
     Result<QHash<QString, QString>> table =
         readTextFile(path).and_then([](const QString& text) { return parseDocTranslations(text); });
     if (!table) {
-        qDebug().noquote() << QStringLiteral("[doc-l10n] не прочитал ") + path +
-                                  QStringLiteral(": ") + table.error().message;
+        LogFacade(QStringLiteral("doc-l10n"))
+            .debug(QString(QStringLiteral("не прочитал ") + path + QStringLiteral(": ") +
+                           table.error().message));
         return {};
     }
     return std::move(*table);

@@ -1,5 +1,6 @@
 #include "vocabulary/descriptor_readers.h"
 
+#include "base/value_fields.h"
 #include "base/value_map.h"
 #include "base/value_text.h"
 #include "element_parser/markup/element.h"
@@ -30,7 +31,7 @@ QString describe(const QuorlElement& element)
 // The named value under `key`; null when absent. A key written with null counts as absent.
 Value named(const QuorlElement& element, QStringView key)
 {
-    return element.params().value(Value(key.toString()));
+    return value_fields::field(element.params(), key);
 }
 
 Value firstPositional(const QuorlElement& element)
@@ -42,13 +43,13 @@ Value firstPositional(const QuorlElement& element)
 // A key whose value, when present, must be a string.
 Result<std::optional<QString>> stringKey(const QuorlElement& element, QStringView key)
 {
-    const Value value = named(element, key);
-    if (value.isNull())
-        return std::optional<QString>();
-    if (value.isString())
-        return std::optional<QString>(value.toString());
-    return formatError(describe(element) + QStringLiteral(": \"") + key.toString() +
-                       QStringLiteral("\" must be a string, got ") + typeDisplayName(value));
+    return value_fields::optionalText(element.params(), key)
+        .map_error([&](const value_fields::FieldMismatch& wrong) {
+            return formatError(describe(element) + QStringLiteral(": \"") + key +
+                               QStringLiteral("\" must be a string, got ") +
+                               typeDisplayName(wrong.found))
+                .value();
+        });
 }
 
 // The first positional value, which, when present, must be a string.

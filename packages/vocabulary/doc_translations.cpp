@@ -1,6 +1,7 @@
 #include "vocabulary/doc_translations.h"
 
 #include "base/json.h"
+#include "base/value_fields.h"
 #include "base/value_map.h"
 #include "base/value_text.h"
 
@@ -14,16 +15,15 @@ tl::unexpected<Error> entryError(QString message)
 }
 
 // Absent or null gives none; a text gives the text; anything else fails.
-Result<std::optional<QString>> optionalText(const ValueMap& entry, const QString& key)
+Result<std::optional<QString>> optionalText(const ValueMap& entry, QStringView key)
 {
-    const Value value = entry.value(Value(key));
-    if (value.isNull())
-        return std::optional<QString>();
-    if (!value.isString()) {
-        return entryError(QStringLiteral("translation entry: \"") + key +
-                          QStringLiteral("\" must be a text, got ") + typeDisplayName(value));
-    }
-    return std::optional<QString>(value.toString());
+    return value_fields::optionalText(entry, key)
+        .map_error([key](const value_fields::FieldMismatch& wrong) {
+            return entryError(QStringLiteral("translation entry: \"") + key +
+                              QStringLiteral("\" must be a text, got ") +
+                              typeDisplayName(wrong.found))
+                .value();
+        });
 }
 
 } // namespace
@@ -36,7 +36,7 @@ Result<DocTranslation> DocTranslation::fromJson(const Value& object)
                           typeDisplayName(object));
     const ValueMap& entry = *object.toMap();
 
-    TRY_ASSIGN(en, optionalText(entry, QStringLiteral("en")));
+    TRY_ASSIGN(en, optionalText(entry, u"en"));
     translation.en = en.value_or(QString());
     TRY_ASSIGN(ru, optionalText(entry, QStringLiteral("ru")));
     translation.ru = std::move(ru);

@@ -1,10 +1,11 @@
 #include "analyzer/element_checks.h"
 
 #include "analyzer/analysis_result.h"
-#include "vocabulary/builder_registry.h"
 #include "analyzer/document_analyzer.h"
+#include "vocabulary/builder_registry.h"
 
 #include "analyzer_test_support.h"
+#include "testing/support/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -153,14 +154,7 @@ TEST_P(ElementCaseTest, ReportsWhatTheVocabularyRejects)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ElementCaseTest, ::testing::ValuesIn(kElementCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             }
-                             return name;
-                         });
+                         quorl::testing::NameFromCase{});
 
 // ---- Messages
 

@@ -1,10 +1,11 @@
 #include "analyzer/object_param_checks.h"
 
 #include "analyzer/analysis_result.h"
-#include "vocabulary/builder_registry.h"
 #include "analyzer/element_checks.h"
+#include "vocabulary/builder_registry.h"
 
 #include "analyzer_test_support.h"
+#include "testing/support/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -120,14 +121,7 @@ TEST_P(ObjectCaseTest, ChecksTheObjectWhereItIsWritten)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ObjectCaseTest, ::testing::ValuesIn(kObjectCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             }
-                             return name;
-                         });
+                         quorl::testing::NameFromCase{});
 
 TEST_F(ObjectParamChecksTest, AMisspeltKeySuggestsTheDeclaredKeyWithItsHash)
 {

@@ -7,6 +7,7 @@
 #include "element_parser/markup/element.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/root_element.h"
+#include "testing/support/test_names.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -367,11 +368,7 @@ TEST_P(CorpusPropertyTest, ReparentingUnderThePreviousSiblingMovesOnlyTheSubtree
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, CorpusPropertyTest, ::testing::ValuesIn(corpusFiles()),
-                         [](const auto& info) {
-                             QString name = info.param;
-                             name.replace(u'/', u'_').replace(u'.', u'_');
-                             return name.toStdString();
-                         });
+                         [](const auto& info) { return quorl::testing::testNameOf(info.param); });
 
 } // namespace
 } // namespace quorl

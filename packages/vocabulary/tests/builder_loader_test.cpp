@@ -1,12 +1,13 @@
 #include "vocabulary/builder_registry_loader.h"
 
-#include "vocabulary/builder_registry.h"
-#include "vocabulary/descriptor_docs.h"
-#include "vocabulary/doc_translations.h"
 #include "base/value_map.h"
+#include "common/app_logger.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 #include "fs/files.h"
+#include "vocabulary/builder_registry.h"
+#include "vocabulary/descriptor_docs.h"
+#include "vocabulary/doc_translations.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,15 +18,6 @@
 
 namespace quorl {
 namespace {
-
-// What the debug output received while a test ran.
-QStringList* g_loaderDebugLines = nullptr;
-
-void recordLoaderDebugLine(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    if (g_loaderDebugLines)
-        g_loaderDebugLines->append(message);
-}
 
 // An asset bundle in memory; the keys it does not hold read as missing, and every read is
 // counted.
@@ -63,13 +55,13 @@ protected:
     {
         BuilderRegistryLoader::resetForTests();
         DescriptorDocs::resetForTests();
-        g_loaderDebugLines = &m_debugLines;
-        m_previousHandler = qInstallMessageHandler(recordLoaderDebugLine);
+        // The loader's lines without their level: "[builders] ...".
+        initializeAppLogger({true, [this](LogLevel, const QString& line) {
+                                 m_debugLines << line.sliced(line.indexOf(u' ') + 1);
+                             }});
     }
     void TearDown() override
     {
-        qInstallMessageHandler(m_previousHandler);
-        g_loaderDebugLines = nullptr;
         BuilderRegistryLoader::resetForTests();
         DescriptorDocs::resetForTests();
     }
@@ -126,7 +118,6 @@ protected:
     EngineContext m_engine{{m_clock, {}}};
     EngineContext::Scope m_scope{m_engine};
     QStringList m_debugLines;
-    QtMessageHandler m_previousHandler = nullptr;
 };
 
 QString firstParamHostType(const BuilderRegistry& registry, const QString& builder)
