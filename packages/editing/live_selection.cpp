@@ -1,46 +1,31 @@
 #include "editing/live_selection.h"
 
+#include "base/value_fields.h"
 #include "base/value_map.h"
-
-#include <algorithm>
-#include <cmath>
-#include <cstdint>
 
 namespace quorl {
 
-namespace {
+using namespace value_fields;
 
-int asInt(const Value& number)
-{
-    if (number.isInt())
-        return int(std::clamp<std::int64_t>(number.toInt(), INT32_MIN, INT32_MAX));
-    const double value = number.toDouble();
-    return std::isnan(value) ? 0 : int(std::clamp<double>(std::trunc(value), INT32_MIN, INT32_MAX));
-}
+namespace {
 
 // The source of a reported map with a text "file" and a numeric "line"; the column is 0 when
 // absent.
 std::optional<InspectorNodeSource> reportedSource(const Value& value,
                                                   const ReportedPathResolver& resolve)
 {
-    if (!value.isMap())
+    const ValueMap* map = mapOf(value);
+    if (!map)
         return std::nullopt;
-    const ValueMap& map = *value.toMap();
-    const Value file = map.value(Value(u"file"));
-    const Value line = map.value(Value(u"line"));
-    if (!file.isString() || !line.isNumber())
+    const std::optional<QString> file = textOf(field(*map, u"file"));
+    const std::optional<int> line = saturatedInt(field(*map, u"line"));
+    if (!file || !line)
         return std::nullopt;
-    const Value column = map.value(Value(u"column"));
-    return InspectorNodeSource{resolve ? resolve(file.toString()) : file.toString(),
-                               asInt(line),
-                               column.isNumber() ? asInt(column) : 0,
+    return InspectorNodeSource{resolve ? resolve(*file) : *file,
+                               *line,
+                               saturatedInt(field(*map, u"column")).value_or(0),
                                {},
                                {}};
-}
-
-std::optional<QString> textOf(const Value& value)
-{
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
 }
 
 } // namespace
@@ -57,9 +42,8 @@ std::vector<SelectionChainLink> selectionChainLinks(const Value& chain,
             continue;
         const ValueMap& map = *entry.toMap();
         const QString name =
-            textOf(map.value(Value(u"name")))
-                .value_or(textOf(map.value(Value(u"element"))).value_or(QString()));
-        links.push_back({name, std::move(*source), textOf(map.value(Value(u"id")))});
+            textOf(field(map, u"name")).value_or(textOr(field(map, u"element"), QString()));
+        links.push_back({name, std::move(*source), textOf(field(map, u"id"))});
     }
     return links;
 }
@@ -71,25 +55,20 @@ bool publishSelectionFromPreview(const QString& selectedId, const std::optional<
     if (!payload || !payload->isMap())
         return false;
     const ValueMap& map = *payload->toMap();
-    if (map.value(Value(u"id")) != Value(selectedId))
+    if (field(map, u"id") != Value(selectedId))
         return false;
-    std::optional<InspectorNodeSource> source =
-        reportedSource(map.value(Value(u"source")), resolve);
+    std::optional<InspectorNodeSource> source = reportedSource(field(map, u"source"), resolve);
     if (!source)
         return false;
-    auto number = [&](const char16_t* key) {
-        const Value value = map.value(Value(key));
-        return value.isNumber() ? value.toNumber() : 0.0;
-    };
     InspectorTreeNode node;
     node.id = selectedId;
-    node.name = textOf(map.value(Value(u"name"))).value_or(QStringLiteral("?"));
-    node.width = number(u"width");
-    node.height = number(u"height");
+    node.name = textOf(field(map, u"name")).value_or(QStringLiteral("?"));
+    node.width = numberOf(field(map, u"width")).value_or(0);
+    node.height = numberOf(field(map, u"height")).value_or(0);
     node.source = std::move(source);
     selection.publish(QString(),
                       std::make_shared<std::vector<InspectorTreeNode>>(1, std::move(node)),
-                      selectedId, selectionChainLinks(map.value(Value(u"chain")), resolve));
+                      selectedId, selectionChainLinks(field(map, u"chain"), resolve));
     return true;
 }
 
