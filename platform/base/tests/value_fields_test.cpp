@@ -49,8 +49,8 @@ TEST(ValueFieldsTest, LenientReadersGiveTheValueOfTheWantedTypeAndNothingElse)
     EXPECT_EQ(numberOf(field(map, u"ratio")), 0.5);
     EXPECT_EQ(numberOf(field(map, u"title")), std::nullopt);
 
-    EXPECT_EQ(mapOf(field(map, u"title")), nullptr);
-    EXPECT_NE(mapOf(Value::map()), nullptr);
+    EXPECT_EQ(value_fields::mapOf(field(map, u"title")), nullptr);
+    EXPECT_NE(value_fields::mapOf(Value::map()), nullptr);
     ASSERT_NE(listOf(field(map, u"tags")), nullptr);
     EXPECT_EQ(listOf(field(map, u"tags"))->size(), 4u);
 }
