@@ -4,14 +4,13 @@
 #include "base/value.h"
 #include "base/value_map.h"
 #include "base/value_text.h"
+#include "common/app_logger.h"
 #include "common/transliteration.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/quorl_limits.h"
 #include "element_parser/expressions/result_limit.h"
 #include "element_parser/functions/builtin_function.h"
 #include "element_parser/functions/function_arguments.h"
-
-#include <QDebug>
 
 #include <algorithm>
 
@@ -35,7 +34,7 @@ Result<Value> printCall(const ValueMap& args, const QString&)
                                 intToText(QuorlLimits::current().maxResultChars) +
                                 QStringLiteral(" characters>"));
     }
-    qDebug().noquote() << parts.join(u' ');
+    LogFacade(QStringLiteral("print")).debug(parts.join(u' '));
     return Value();
 }
 

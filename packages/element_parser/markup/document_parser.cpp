@@ -1,5 +1,6 @@
 #include "element_parser/markup/document_parser.h"
 
+#include "base/checks.h"
 #include "base/value_map.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/quorl_limits.h"
@@ -179,8 +180,9 @@ void MarkupDocumentParser::parseElements()
     bool firstLine = true;
     while (!m_iterator.inputEnded()) {
         Result<std::int64_t> depth = m_iterator.readNewLineDepth();
-        if (!depth)
-            break; // cannot happen: every line is read to its end below
+        // Every line is read to its end below, so a new line always starts here.
+        if (!SOFT_CHECK(depth.has_value(), u"a markup line was not read to its end"))
+            break;
         std::int64_t lineStart = m_iterator.position();
         QStringView first = m_iterator.readNextToken();
         if (first.isNull()) {

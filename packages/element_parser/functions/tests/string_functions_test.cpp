@@ -4,6 +4,7 @@
 
 #include "base/json.h"
 #include "base/value.h"
+#include "common/app_logger.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/quorl_limits.h"
 #include "element_parser/functions/builtin_functions.h"
@@ -245,9 +246,16 @@ TEST_F(StringFunctionsTest, ANumberThatCannotBeTruncatedAbandonsTheEvaluation)
     EXPECT_TRUE(m_degrades.at(0).startsWith(u"expression failed:"));
 }
 
-TEST_F(StringFunctionsTest, PrintAnswersNothing)
+TEST_F(StringFunctionsTest, PrintWritesItsArgumentsAsOneDebugLineAndAnswersNothing)
 {
+    // Shared with the logger, which the engine keeps after the test's locals are gone.
+    auto lines = std::make_shared<QStringList>();
+    initializeAppLogger({true, [lines](LogLevel level, const QString& line) {
+                             if (level == LogLevel::Debug)
+                                 *lines << line;
+                         }});
     EXPECT_EQ(valueOf(u"print('a', 1, null)"_qs), Value());
+    EXPECT_EQ(*lines, QStringList({u"[D] [print] a 1 null"_qs}));
 }
 
 } // namespace

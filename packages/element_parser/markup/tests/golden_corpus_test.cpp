@@ -4,6 +4,7 @@
 #include "element_parser/markup/root_element.h"
 
 #include "element_parser/testing/markup_test_support.h"
+#include "testing/support/golden_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -55,15 +56,7 @@ TEST_P(GoldenCorpusTest, ParsesToTheGoldenTree)
     const QString name = GetParam();
     const QString goldenPath =
         kCorpus + u'/' + QFileInfo(name).completeBaseName() + QStringLiteral(".tree");
-    const QString actual = parseToGoldenText(name);
-    if (qEnvironmentVariableIsSet("QUORL_UPDATE_GOLDEN")) {
-        QFile file(goldenPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(actual.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(QFile::exists(goldenPath)) << goldenPath.toStdString();
-    EXPECT_EQ(actual, readUtf8(goldenPath));
+    quorl::testing::expectGoldenText(goldenPath, parseToGoldenText(name));
 }
 
 QStringList corpusEntries()

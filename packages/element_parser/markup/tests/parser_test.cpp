@@ -8,6 +8,7 @@
 #include "element_parser/markup/root_element.h"
 
 #include "element_parser/testing/markup_test_support.h"
+#include "testing/support/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -132,14 +133,7 @@ TEST_P(ParserTreeTest, BuildsTheExpectedTree)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParserTreeTest, ::testing::ValuesIn(kTreeCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             }
-                             return name;
-                         });
+                         quorl::testing::NameFromCase{});
 
 // ---- Positions and the observer
 

@@ -1,6 +1,7 @@
 #include "element_parser/markup/tokenizer.h"
 
 #include "element_parser/testing/markup_test_support.h"
+#include "testing/support/test_names.h"
 
 #include <gtest/gtest.h>
 
@@ -126,14 +127,7 @@ TEST_P(ContentIteratorTraceTest, CutsLinesAndTokens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ContentIteratorTraceTest, ::testing::ValuesIn(kTraceCases),
-                         [](const auto& info) {
-                             std::string name = info.param.name;
-                             for (char& c : name) {
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             }
-                             return name;
-                         });
+                         quorl::testing::NameFromCase{});
 
 TEST(ContentIteratorTest, ReportsOddIndentationAndTabsWithTheirPositions)
 {
