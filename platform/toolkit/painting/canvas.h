@@ -22,6 +22,7 @@ class QPainterPath;
 namespace tk {
 
 class DisplayList;
+class ImageFilter;
 class PictureLayer;
 
 class Canvas {
@@ -33,9 +34,14 @@ public:
 
     // State
     void save();
-    void saveLayer(std::optional<Rect> bounds, const Paint& paint);
+    // A layer composited with the paint's alpha, blend mode, colour filter and image filter.
+    // With a backdrop filter the layer starts as the filtered copy of what lies behind it.
+    void saveLayer(std::optional<Rect> bounds, const Paint& paint,
+                   std::shared_ptr<const ImageFilter> backdrop = {});
     // A layer composited with `alpha` (0..255).
     void saveLayerAlpha(std::optional<Rect> bounds, int alpha);
+    // A save whose content is skipped when the accumulated transform turns it away.
+    void saveBackfaceCull();
     void restore();
     // Number of saves not yet restored.
     int saveCount() const { return int(m_states.size()) - 1; }
@@ -78,11 +84,22 @@ private:
     struct State {
         Matrix4 transform;
         Rect clipBounds; // device-independent: in the list's root coordinates
+        // For a save layer: where its op is, what was drawn before it, and how its content
+        // spreads when composited.
+        std::optional<std::size_t> layerOp;
+        std::optional<Rect> boundsBefore;
+        double layerOutset = 0;
+        bool layerCoversClip = false;
     };
     struct OpList;
 
-    void addBounds(const Rect& localRect, const Paint* paint);
+    // The bounds of a draw in the list's coordinates, clipped; empty when nothing shows.
+    Rect deviceBounds(const Rect& localRect, const Paint* paint) const;
+    template <class Op> void addDraw(Op op, const Rect& bounds);
+    template <class Op> void addState(Op op);
+    void noteBlend(BlendMode mode);
     State& current() { return m_states.back(); }
+    const State& current() const { return m_states.back(); }
 
     std::unique_ptr<OpList> m_ops;
     std::vector<State> m_states;

@@ -5,7 +5,48 @@
 
 #include <QStringList>
 
+#include <atomic>
+
 namespace tk {
+
+namespace {
+
+std::uint64_t nextListId()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+bool operator==(const SaveLayerOp& a, const SaveLayerOp& b)
+{
+    const bool sameBackdrop =
+        a.backdrop == b.backdrop || (a.backdrop && b.backdrop && *a.backdrop == *b.backdrop);
+    return a.bounds == b.bounds && a.paint == b.paint && sameBackdrop;
+}
+
+bool operator==(const DrawImageRectOp& a, const DrawImageRectOp& b)
+{
+    return a.image.cacheKey() == b.image.cacheKey() && a.src == b.src && a.dst == b.dst &&
+           a.paint == b.paint;
+}
+
+DisplayList::DisplayList(std::vector<DisplayOp> ops, std::vector<Rect> opBounds, Rect bounds,
+                         Traits traits)
+    : m_ops(std::move(ops))
+    , m_opBounds(std::move(opBounds))
+    , m_bounds(bounds)
+    , m_traits(traits)
+    , m_id(nextListId())
+{
+    if (m_opBounds.size() != m_ops.size())
+        m_opBounds.assign(m_ops.size(), m_bounds);
+}
+
+DisplayList::DisplayList(std::vector<DisplayOp> ops, Rect bounds)
+    : DisplayList(std::move(ops), {}, bounds, Traits{true, true})
+{}
 
 namespace {
 
@@ -55,8 +96,11 @@ void dumpInto(const DisplayList& list, const QString& indent, QStringList& lines
                 [&](const SaveLayerOp& o) {
                     lines << indent + u"saveLayer " +
                                  (o.bounds ? rectText(*o.bounds) : QStringLiteral("unbounded")) +
-                                 u' ' + o.paint.describe();
+                                 u' ' + o.paint.describe() +
+                                 (o.backdrop ? u" backdrop(" + o.backdrop->describe() + u')'
+                                             : QString());
                 },
+                [&](const SaveBackfaceCullOp&) { lines << indent + u"saveBackfaceCull"; },
                 [&](const RestoreOp&) { lines << indent + u"restore"; },
                 [&](const TranslateOp& o) {
                     lines << indent + u"translate " + num(o.dx) + u' ' + num(o.dy);
@@ -140,6 +184,21 @@ void dumpInto(const DisplayList& list, const QString& indent, QStringList& lines
 }
 
 } // namespace
+
+std::size_t indexAfterRestore(const DisplayList& list, std::size_t saveIndex)
+{
+    int depth = 0;
+    const std::vector<DisplayOp>& ops = list.ops();
+    for (std::size_t i = saveIndex; i < ops.size(); ++i) {
+        const DisplayOp& op = ops[i];
+        if (std::holds_alternative<SaveOp>(op) || std::holds_alternative<SaveLayerOp>(op) ||
+            std::holds_alternative<SaveBackfaceCullOp>(op))
+            ++depth;
+        else if (std::holds_alternative<RestoreOp>(op) && --depth == 0)
+            return i + 1;
+    }
+    return ops.size();
+}
 
 QString DisplayList::dump() const
 {

@@ -1,11 +1,15 @@
 #pragma once
 
-// How a shape is drawn: colour, fill or stroke, stroke geometry, blend mode, anti-aliasing and
-// image filtering. A plain value, copied into each recorded draw operation.
+// How a shape is drawn: colour or shader, fill or stroke, stroke geometry, blend mode, colour
+// filter, blur mask, anti-aliasing and image filtering. A plain value, copied into each recorded
+// draw operation; shaders and filters are immutable and shared between copies.
 
 #include "toolkit/foundation/color.h"
 
 #include <QString>
+
+#include <memory>
+#include <optional>
 
 namespace tk {
 
@@ -13,6 +17,29 @@ enum class PaintStyle { fill, stroke };
 enum class StrokeCap { butt, round, square };
 enum class StrokeJoin { miter, round, bevel };
 enum class FilterQuality { none, low, medium, high };
+
+// What a gradient or a blur shows beyond its edges: the edge colour, the pattern repeated, the
+// pattern mirrored, or nothing.
+enum class TileMode { clamp, repeated, mirror, decal };
+
+// Which part of a blurred shape shows: all of it, the shape solid with the blur outside it, the
+// blur outside the shape only, or the blur inside the shape only.
+enum class BlurStyle { normal, solid, outer, inner };
+
+[[nodiscard]] QString tileModeName(TileMode mode);
+[[nodiscard]] QString blurStyleName(BlurStyle style);
+
+class ColorFilter;
+class ImageFilter;
+class Shader;
+
+// A Gaussian blur of a shape's coverage (shadows). `sigma` is in logical pixels.
+struct MaskFilter {
+    BlurStyle style = BlurStyle::normal;
+    double sigma = 0;
+
+    friend bool operator==(const MaskFilter&, const MaskFilter&) = default;
+};
 
 // How a box clips its content.
 enum class Clip { none, hardEdge, antiAlias, antiAliasWithSaveLayer };
@@ -62,6 +89,13 @@ struct Paint {
     BlendMode blendMode = BlendMode::srcOver;
     bool antiAlias = true;
     FilterQuality filterQuality = FilterQuality::low;
+    // Fills with the shader instead of the colour; the colour's alpha still applies.
+    std::shared_ptr<const Shader> shader{};
+    // Applied to every colour the paint produces (for save layers: to the layer's pixels).
+    std::shared_ptr<const ColorFilter> colorFilter{};
+    // For save layers: applied to the layer's pixels before they are composited.
+    std::shared_ptr<const ImageFilter> imageFilter{};
+    std::optional<MaskFilter> maskFilter{};
 
     static Paint fill(Color c) { return Paint{.color = c}; }
     static Paint stroke(Color c, double width)
@@ -72,7 +106,8 @@ struct Paint {
     // A short text for display-list dumps: "fill #ff2196f3", "stroke 2.00 #ff000000 round".
     QString describe() const;
 
-    friend bool operator==(const Paint&, const Paint&) = default;
+    // Shaders and filters compare by value.
+    friend bool operator==(const Paint& a, const Paint& b);
 };
 
 } // namespace tk

@@ -1,15 +1,23 @@
 #include "toolkit/painting/rasterizer.h"
 
 #include "toolkit/foundation/counters.h"
+#include "toolkit/painting/blend.h"
+#include "toolkit/painting/blur.h"
 #include "toolkit/painting/display_list.h"
 #include "toolkit/painting/overloaded.h"
 #include "toolkit/painting/qt_conversions.h"
+#include "toolkit/painting/raster_cache.h"
+#include "toolkit/painting/scene.h"
 
 #include <QFont>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPen>
+#include <QRadialGradient>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <vector>
@@ -17,6 +25,11 @@
 namespace tk {
 
 namespace {
+
+// Larger rasters are never cached: drawing them directly costs no more.
+constexpr qint64 kMaxCachedBoundaryPixels = 4096 * 2048;
+// Larger masks are cut to the visible area and not cached.
+constexpr qint64 kMaxMaskPixels = 4096 * 4096;
 
 QPen penFor(const Paint& paint)
 {
@@ -52,79 +65,105 @@ bool nearInteger(double v)
     return std::abs(v - std::round(v)) < 1e-6;
 }
 
-// One box-blur pass of `radius` pixels along rows (horizontal) or columns of premultiplied
-// ARGB pixels, edges treated as transparent.
-void boxBlurPass(QImage& image, int radius, bool horizontal)
+std::uint64_t bitsOf(double v)
 {
-    const int w = image.width();
-    const int h = image.height();
-    const int lines = horizontal ? h : w;
-    const int length = horizontal ? w : h;
-    const int window = 2 * radius + 1;
-    std::vector<quint32> line(static_cast<std::size_t>(length));
-    for (int l = 0; l < lines; ++l) {
-        auto at = [&](int i) -> quint32& {
-            return horizontal ? reinterpret_cast<quint32*>(image.scanLine(l))[i]
-                              : reinterpret_cast<quint32*>(image.scanLine(i))[l];
-        };
-        for (int i = 0; i < length; ++i)
-            line[std::size_t(i)] = at(i);
-        int sum[4] = {0, 0, 0, 0};
-        auto add = [&](int i, int sign) {
-            if (i < 0 || i >= length)
-                return;
-            const quint32 px = line[std::size_t(i)];
-            for (int c = 0; c < 4; ++c)
-                sum[c] += sign * int((px >> (8 * c)) & 0xff);
-        };
-        for (int i = -radius; i <= radius; ++i)
-            add(i, 1);
-        for (int i = 0; i < length; ++i) {
-            quint32 out = 0;
-            for (int c = 0; c < 4; ++c)
-                out |= quint32((sum[c] + window / 2) / window) << (8 * c);
-            at(i) = out;
-            add(i - radius, -1);
-            add(i + radius + 1, 1);
-        }
-    }
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
 }
 
-// An approximate Gaussian blur of `sigma` pixels: three box passes each way.
-void blurImage(QImage& image, double sigma)
+// The scale a transform applies to lengths (the square root of its area factor).
+double lengthScale(const QTransform& t)
 {
-    // Box widths whose three-fold convolution has the Gaussian's variance.
-    const int radius = std::max(1, int(std::lround((std::sqrt(4 * sigma * sigma + 1) - 1) / 2)));
-    for (int pass = 0; pass < 3; ++pass) {
-        boxBlurPass(image, radius, true);
-        boxBlurPass(image, radius, false);
-    }
+    const double s = std::sqrt(std::abs(t.m11() * t.m22() - t.m12() * t.m21()));
+    return std::isfinite(s) && s > 0 ? s : 1.0;
 }
 
-// An offscreen target: the root image, a save layer or the content of an anti-aliased clip.
+QGradientStops gradientStops(const Shader& shader)
+{
+    QGradientStops stops;
+    const auto& colors = shader.colors();
+    const auto& positions = shader.stops();
+    double previous = -1;
+    for (std::size_t i = 0; i < colors.size(); ++i) {
+        // Qt merges stops at equal positions; a hair apart keeps a hard edge hard.
+        double position = positions[i];
+        if (position <= previous)
+            position = std::min(1.0, previous + 1e-6);
+        previous = position;
+        stops.append({position, toQColor(colors[i])});
+    }
+    return stops;
+}
+
+QGradient::Spread spreadOf(TileMode mode)
+{
+    switch (mode) {
+    case TileMode::repeated:
+        return QGradient::RepeatSpread;
+    case TileMode::mirror:
+        return QGradient::ReflectSpread;
+    case TileMode::clamp:
+    case TileMode::decal:
+        return QGradient::PadSpread;
+    }
+    return QGradient::PadSpread;
+}
+
+// An offscreen target: the root image, a save layer, a draw that needs a blend kernel, or the
+// content of an anti-aliased clip.
 struct Surface {
-    QImage image;
+    QImage owned;
+    QImage* image = nullptr; // `owned`, or the root target
     std::unique_ptr<QPainter> painter;
     QPoint origin; // in root device pixels
     double opacity = 1.0;
-    QPainter::CompositionMode mode = QPainter::CompositionMode_SourceOver;
-    std::optional<QPainterPath> mask; // in this surface's device pixels
+    BlendMode blend = BlendMode::srcOver;
+    std::shared_ptr<const ColorFilter> colorFilter;
+    std::shared_ptr<const ImageFilter> imageFilter;
+    double filterScale = 1.0;
+    std::optional<QPainterPath> mask; // in this surface's pixels
     bool discard = false;             // nothing of it can be visible
 };
 
 struct SaveEntry {
     std::size_t surfacesAtStart;
     bool isLayer;
+    Matrix4 matrix;
+};
+
+// How a shader fills: a brush, possibly limited to a region (decal), or nothing at all.
+struct ShaderFill {
+    QBrush brush;
+    std::optional<QPainterPath> clip;
+    bool nothing = false;
 };
 
 class Player {
 public:
-    Player(QImage& target, double dpr)
+    Player(QImage& target, const RasterOptions& options, const QTransform& rootTransform,
+           const Matrix4& rootMatrix)
+        : m_options(options)
+        , m_targetRect(QPoint(0, 0), target.size())
+        , m_matrix(rootMatrix)
     {
         auto root = std::make_unique<Surface>();
+        root->image = &target;
         root->painter = std::make_unique<QPainter>(&target);
-        root->painter->scale(dpr, dpr);
-        m_targetRect = QRect(QPoint(0, 0), target.size());
+        m_cullRect = m_targetRect;
+        if (options.damage) {
+            m_cullRect &= options.damage->boundingRect();
+            root->painter->setClipRegion(*options.damage);
+        }
+        if (options.background) {
+            root->painter->setCompositionMode(QPainter::CompositionMode_Source);
+            const QRegion area =
+                options.damage ? *options.damage & m_targetRect : QRegion(m_targetRect);
+            for (const QRect& r : area)
+                root->painter->fillRect(r, toQColor(*options.background));
+            root->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }
+        root->painter->setTransform(rootTransform);
         m_surfaces.push_back(std::move(root));
     }
 
@@ -139,26 +178,72 @@ public:
 
     void play(const DisplayList& list)
     {
-        for (const DisplayOp& op : list.ops())
-            playOp(op);
+        const QTransform base = globalTransform();
+        const std::vector<DisplayOp>& ops = list.ops();
+        const std::vector<Rect>& bounds = list.opBounds();
+        for (std::size_t i = 0; i < ops.size(); ++i) {
+            const DisplayOp& op = ops[i];
+            const bool hidden = !isVisible(base, bounds[i]);
+            if (std::holds_alternative<SaveLayerOp>(op)) {
+                if (hidden) {
+                    i = indexAfterRestore(list, i) - 1;
+                    continue;
+                }
+            } else if (std::holds_alternative<SaveBackfaceCullOp>(op)) {
+                if (isTurnedAway()) {
+                    i = indexAfterRestore(list, i) - 1;
+                    continue;
+                }
+            } else if (isDraw(op) && hidden) {
+                continue;
+            }
+            playOp(op, bounds[i]);
+        }
     }
 
 private:
+    static bool isDraw(const DisplayOp& op)
+    {
+        return !(std::holds_alternative<SaveOp>(op) || std::holds_alternative<RestoreOp>(op) ||
+                 std::holds_alternative<SaveBackfaceCullOp>(op) ||
+                 std::holds_alternative<TranslateOp>(op) ||
+                 std::holds_alternative<TransformOp>(op) ||
+                 std::holds_alternative<ClipRectOp>(op) ||
+                 std::holds_alternative<ClipRRectOp>(op) || std::holds_alternative<ClipPathOp>(op));
+    }
+
+    bool isVisible(const QTransform& base, const Rect& bounds) const
+    {
+        if (bounds.isEmpty() || !bounds.isFinite())
+            return false;
+        return base.mapRect(toQRectF(bounds))
+            .toAlignedRect()
+            .adjusted(-1, -1, 1, 1)
+            .intersects(m_cullRect);
+    }
+
+    bool isTurnedAway() const
+    {
+        const double z = m_matrix.entry(2, 2);
+        return std::isnan(z) || z < 0;
+    }
+
+    Surface& surface() { return *m_surfaces.back(); }
     QPainter& p() { return *m_surfaces.back()->painter; }
 
     // The current transform from logical coordinates to root device pixels.
     QTransform globalTransform()
     {
-        const Surface& s = *m_surfaces.back();
+        const Surface& s = surface();
         return p().transform() * QTransform::fromTranslate(s.origin.x(), s.origin.y());
     }
 
     // The current clip's bounds in root device pixels.
     QRect globalClipBounds()
     {
-        QRect bounds = m_targetRect;
-        const Surface& s = *m_surfaces.back();
-        bounds &= QRect(s.origin, s.image.isNull() ? m_targetRect.size() : s.image.size());
+        QRect bounds = m_cullRect;
+        const Surface& s = surface();
+        bounds &= QRect(s.origin, s.image->size());
         if (p().hasClipping()) {
             const QRectF clip = globalTransform().mapRect(p().clipBoundingRect());
             bounds &= clip.toAlignedRect();
@@ -166,71 +251,99 @@ private:
         return bounds;
     }
 
-    void playOp(const DisplayOp& op)
+    QRect deviceRect(const Rect& local)
     {
-        std::visit(
-            Overloaded{
-                [&](const SaveOp&) { save(); },
-                [&](const SaveLayerOp& o) { saveLayer(o); },
-                [&](const RestoreOp&) { restore(); },
-                [&](const TranslateOp& o) { p().translate(o.dx, o.dy); },
-                [&](const TransformOp& o) { p().setTransform(toQTransform(o.matrix), true); },
-                [&](const ClipRectOp& o) { clipRect(o.rect, o.antiAlias); },
-                [&](const ClipRRectOp& o) {
-                    if (o.rrect.isRect())
-                        clipRect(o.rrect.rect, o.antiAlias);
-                    else
-                        clipShape(rrectPath(o.rrect), o.antiAlias);
-                },
-                [&](const ClipPathOp& o) { clipShape(o.path, o.antiAlias); },
-                [&](const DrawRectOp& o) {
-                    draw(o.paint, [&](QPainter& q) { q.drawRect(toQRectF(o.rect)); });
-                },
-                [&](const DrawRRectOp& o) {
-                    const QPainterPath path = rrectPath(o.rrect);
-                    draw(o.paint, [&](QPainter& q) { q.drawPath(path); });
-                },
-                [&](const DrawDRRectOp& o) {
-                    QPainterPath path = rrectPath(o.outer);
-                    path.addPath(rrectPath(o.inner));
-                    path.setFillRule(Qt::OddEvenFill);
-                    draw(o.paint, [&](QPainter& q) { q.drawPath(path); });
-                },
-                [&](const DrawOvalOp& o) {
-                    draw(o.paint, [&](QPainter& q) { q.drawEllipse(toQRectF(o.rect)); });
-                },
-                [&](const DrawArcOp& o) { drawArc(o); },
-                [&](const DrawLineOp& o) {
-                    Paint stroke = o.paint;
-                    stroke.style = PaintStyle::stroke;
-                    draw(stroke,
-                         [&](QPainter& q) { q.drawLine(toQPointF(o.p1), toQPointF(o.p2)); });
-                },
-                [&](const DrawPathOp& o) {
-                    draw(o.paint, [&](QPainter& q) { q.drawPath(o.path); });
-                },
-                [&](const DrawImageRectOp& o) { drawImage(o); },
-                [&](const DrawTextRunOp& o) { drawTextRun(o); },
-                [&](const DrawGlyphRunOp& o) { drawGlyphRun(o); },
-                [&](const DrawColorOp& o) { drawColor(o); },
-                [&](const DrawLayerOp& o) { drawLayer(o); },
-            },
-            op);
+        return globalTransform().mapRect(toQRectF(local)).toAlignedRect().adjusted(-1, -1, 1, 1);
     }
+
+    void playOp(const DisplayOp& op, const Rect& opBounds)
+    {
+        std::visit(Overloaded{
+                       [&](const SaveOp&) { save(); },
+                       [&](const SaveLayerOp& o) { saveLayer(o); },
+                       [&](const SaveBackfaceCullOp&) { save(); },
+                       [&](const RestoreOp&) { restore(); },
+                       [&](const TranslateOp& o) {
+                           p().translate(o.dx, o.dy);
+                           m_matrix.translate(o.dx, o.dy);
+                       },
+                       [&](const TransformOp& o) { transform(o.matrix); },
+                       [&](const ClipRectOp& o) { clipRect(o.rect, o.antiAlias); },
+                       [&](const ClipRRectOp& o) {
+                           if (o.rrect.isRect())
+                               clipRect(o.rrect.rect, o.antiAlias);
+                           else
+                               clipShape(rrectPath(o.rrect), o.antiAlias);
+                       },
+                       [&](const ClipPathOp& o) { clipShape(o.path, o.antiAlias); },
+                       [&](const DrawRectOp& o) {
+                           draw(
+                               o.paint, o.rect,
+                               [&] {
+                                   QPainterPath path;
+                                   path.addRect(toQRectF(o.rect));
+                                   return path;
+                               },
+                               [&](QPainter& q) { q.drawRect(toQRectF(o.rect)); });
+                       },
+                       [&](const DrawRRectOp& o) {
+                           const QPainterPath path = rrectPath(o.rrect);
+                           draw(
+                               o.paint, o.rrect.rect, [&] { return path; },
+                               [&](QPainter& q) { q.drawPath(path); });
+                       },
+                       [&](const DrawDRRectOp& o) {
+                           QPainterPath path = rrectPath(o.outer);
+                           path.addPath(rrectPath(o.inner));
+                           path.setFillRule(Qt::OddEvenFill);
+                           draw(
+                               o.paint, o.outer.rect, [&] { return path; },
+                               [&](QPainter& q) { q.drawPath(path); });
+                       },
+                       [&](const DrawOvalOp& o) {
+                           draw(
+                               o.paint, o.rect,
+                               [&] {
+                                   QPainterPath path;
+                                   path.addEllipse(toQRectF(o.rect));
+                                   return path;
+                               },
+                               [&](QPainter& q) { q.drawEllipse(toQRectF(o.rect)); });
+                       },
+                       [&](const DrawArcOp& o) { drawArc(o); },
+                       [&](const DrawLineOp& o) {
+                           Paint stroke = o.paint;
+                           stroke.style = PaintStyle::stroke;
+                           draw(
+                               stroke, Rect::fromPoints(o.p1, o.p2),
+                               [&] {
+                                   QPainterPath path(toQPointF(o.p1));
+                                   path.lineTo(toQPointF(o.p2));
+                                   return path;
+                               },
+                               [&](QPainter& q) { q.drawLine(toQPointF(o.p1), toQPointF(o.p2)); });
+                       },
+                       [&](const DrawPathOp& o) {
+                           const QRectF b = o.path.boundingRect();
+                           draw(
+                               o.paint, Rect::fromLTRB(b.left(), b.top(), b.right(), b.bottom()),
+                               [&] { return o.path; }, [&](QPainter& q) { q.drawPath(o.path); });
+                       },
+                       [&](const DrawImageRectOp& o) { drawImage(o); },
+                       [&](const DrawTextRunOp& o) { drawTextRun(o); },
+                       [&](const DrawGlyphRunOp& o) { drawGlyphRun(o); },
+                       [&](const DrawColorOp& o) { drawColor(o, opBounds); },
+                       [&](const DrawLayerOp& o) { drawLayer(o); },
+                   },
+                   op);
+    }
+
+    // State
 
     void save()
     {
         p().save();
-        m_saves.push_back({m_surfaces.size(), false});
-    }
-
-    void saveLayer(const SaveLayerOp& o)
-    {
-        m_saves.push_back({m_surfaces.size(), true});
-        QRect bounds = globalClipBounds();
-        if (o.bounds)
-            bounds &= globalTransform().mapRect(toQRectF(*o.bounds)).toAlignedRect();
-        openSurface(bounds, o.paint.color.opacity(), compositionMode(o.paint.blendMode), {});
+        m_saves.push_back({m_surfaces.size(), false, m_matrix});
     }
 
     void restore()
@@ -243,6 +356,67 @@ private:
             closeSurface();
         if (!entry.isLayer)
             p().restore();
+        m_matrix = entry.matrix;
+    }
+
+    void transform(const Matrix4& matrix)
+    {
+        m_matrix.multiply(matrix);
+        const QTransform t = toQTransform(matrix);
+        // A matrix that is not finite, or flattens everything to a line, shows nothing (until
+        // the restore that ends it).
+        const double det = t.determinant();
+        if (!matrix.isFinite() || !std::isfinite(det) || det == 0) {
+            p().setClipRect(QRectF(), Qt::ReplaceClip);
+            return;
+        }
+        p().setTransform(t, true);
+    }
+
+    void saveLayer(const SaveLayerOp& o)
+    {
+        m_saves.push_back({m_surfaces.size(), true, m_matrix});
+        const double scale = lengthScale(globalTransform());
+        QRect bounds = globalClipBounds();
+        const double outset =
+            o.paint.imageFilter ? std::ceil(o.paint.imageFilter->outset() * scale) : 0;
+        if (outset > 0) {
+            // A filter that moves colour needs the content around what shows.
+            const int d = int(std::min(outset, 3 * kMaxBlurSigma));
+            bounds = bounds.adjusted(-d, -d, d, d) &
+                     QRect(surface().origin, surface().image->size()).adjusted(-d, -d, d, d);
+            if (o.bounds) {
+                const bool decal = o.paint.imageFilter->kind() == ImageFilterKind::blur &&
+                                   o.paint.imageFilter->tileMode() == TileMode::decal;
+                bounds &=
+                    decal ? deviceRect(*o.bounds).adjusted(-d, -d, d, d) : deviceRect(*o.bounds);
+            }
+        } else if (o.bounds) {
+            bounds &= deviceRect(*o.bounds);
+        }
+        Surface& layer = openSurface(bounds, o.paint.color.opacity(), o.paint.blendMode, {});
+        layer.colorFilter = o.paint.colorFilter;
+        layer.imageFilter = o.paint.imageFilter;
+        layer.filterScale = scale;
+        if (o.backdrop && !layer.discard)
+            fillWithBackdrop(layer, *o.backdrop, scale);
+    }
+
+    // The layer starts as the filtered copy of what its parent holds behind it.
+    void fillWithBackdrop(Surface& layer, const ImageFilter& filter, double scale)
+    {
+        Surface& parent = *m_surfaces[m_surfaces.size() - 2];
+        const int reach = int(std::ceil(std::min(filter.outset() * scale, 3 * kMaxBlurSigma)));
+        const QRect wanted =
+            QRect(layer.origin, layer.owned.size()).adjusted(-reach, -reach, reach, reach);
+        const QRect available = wanted & QRect(parent.origin, parent.image->size());
+        if (available.isEmpty())
+            return;
+        QImage backdrop = parent.image->copy(available.translated(-parent.origin));
+        filter.applyTo(backdrop, scale);
+        QPainter q(&layer.owned);
+        q.setCompositionMode(QPainter::CompositionMode_Source);
+        q.drawImage(available.topLeft() - layer.origin, backdrop);
     }
 
     void clipRect(const Rect& rect, bool antiAlias)
@@ -274,24 +448,26 @@ private:
         }
         const QPainterPath global = globalTransform().map(path);
         const QRect bounds = globalClipBounds() & global.boundingRect().toAlignedRect();
-        openSurface(bounds, 1.0, QPainter::CompositionMode_SourceOver, global);
+        Surface& s = openSurface(bounds, 1.0, BlendMode::srcOver, {});
+        s.mask = global.translated(-s.origin.x(), -s.origin.y());
     }
 
     // Starts drawing into a new surface covering `bounds` (root device pixels) with the current
-    // transform; `globalMask` is the clip shape in root device pixels, if any.
-    void openSurface(const QRect& bounds, double opacity, QPainter::CompositionMode mode,
-                     std::optional<QPainterPath> globalMask)
+    // transform.
+    Surface& openSurface(const QRect& bounds, double opacity, BlendMode blend,
+                         std::optional<QPainterPath> globalMask)
     {
         const QTransform global = globalTransform();
         auto s = std::make_unique<Surface>();
         s->origin = bounds.topLeft();
         s->opacity = opacity;
-        s->mode = mode;
+        s->blend = blend;
         s->discard = bounds.isEmpty() || opacity <= 0;
         const QSize size = s->discard ? QSize(1, 1) : bounds.size();
-        s->image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        s->image.fill(Qt::transparent);
-        s->painter = std::make_unique<QPainter>(&s->image);
+        s->owned = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        s->owned.fill(Qt::transparent);
+        s->image = &s->owned;
+        s->painter = std::make_unique<QPainter>(&s->owned);
         s->painter->setTransform(global *
                                  QTransform::fromTranslate(-s->origin.x(), -s->origin.y()));
         if (globalMask)
@@ -299,6 +475,7 @@ private:
         if (s->discard)
             s->painter->setClipRect(QRect(), Qt::ReplaceClip);
         m_surfaces.push_back(std::move(s));
+        return *m_surfaces.back();
     }
 
     void closeSurface()
@@ -310,13 +487,36 @@ private:
         s->painter->end();
         if (s->discard)
             return;
-        Surface& parent = *m_surfaces.back();
+        if (s->colorFilter)
+            s->colorFilter->applyTo(s->owned);
+        if (s->imageFilter)
+            s->imageFilter->applyTo(s->owned, s->filterScale);
+        composite(s->owned, s->origin, s->blend, s->opacity);
+    }
+
+    // Draws an image (root device pixels at `origin`) onto the current surface through its clip.
+    void composite(const QImage& image, QPoint origin, BlendMode blend, double opacity)
+    {
+        Surface& parent = surface();
         QPainter& q = *parent.painter;
+        const QPoint at = origin - parent.origin;
         q.save();
         q.resetTransform();
-        q.setOpacity(s->opacity);
-        q.setCompositionMode(s->mode);
-        q.drawImage(s->origin - parent.origin, s->image);
+        if (needsBlendKernel(blend)) {
+            // The kernels write pixels; a copy blended aside and drawn back in source mode keeps
+            // the parent's clip.
+            const QRect area = QRect(at, image.size()) & QRect(QPoint(0, 0), parent.image->size());
+            if (!area.isEmpty()) {
+                QImage combined = parent.image->copy(area);
+                blendImage(combined, at - area.topLeft(), image, blend, opacity);
+                q.setCompositionMode(QPainter::CompositionMode_Source);
+                q.drawImage(area.topLeft(), combined);
+            }
+        } else {
+            q.setOpacity(opacity);
+            q.setCompositionMode(compositionMode(blend));
+            q.drawImage(at, image);
+        }
         q.restore();
     }
 
@@ -325,7 +525,7 @@ private:
     // outside the shape) rather than as a path.
     static void applyMask(Surface& s)
     {
-        QImage mask(s.image.size(), QImage::Format_ARGB32_Premultiplied);
+        QImage mask(s.owned.size(), QImage::Format_ARGB32_Premultiplied);
         mask.fill(Qt::transparent);
         {
             QPainter m(&mask);
@@ -339,15 +539,72 @@ private:
         q.drawImage(0, 0, mask);
     }
 
-    template <class DrawFn> void draw(const Paint& paint, DrawFn&& drawFn)
+    // Drawing
+
+    using OutlineFn = std::function<QPainterPath()>;
+    using DrawFn = std::function<void(QPainter&)>;
+
+    void draw(const Paint& paint, const Rect& localBounds, const OutlineFn& outline,
+              const DrawFn& drawFn)
+    {
+        if (paint.maskFilter && std::isfinite(paint.maskFilter->sigma) &&
+            paint.maskFilter->sigma > 0) {
+            QPainterPath path = outline();
+            if (paint.style == PaintStyle::stroke) {
+                QPainterPathStroker stroker(penFor(paint));
+                path = stroker.createStroke(path);
+            }
+            drawBlurredShape(paint, path);
+            return;
+        }
+        Paint plain = paint;
+        if (paint.colorFilter && !paint.shader) {
+            plain.color = paint.colorFilter->apply(paint.color);
+            plain.colorFilter.reset();
+        }
+        const bool needsLayer = needsBlendKernel(paint.blendMode) || plain.colorFilter;
+        if (!needsLayer) {
+            drawPlain(plain, localBounds, drawFn);
+            return;
+        }
+        const double spread = paint.style == PaintStyle::stroke ? paint.strokeWidth / 2 + 1 : 1;
+        const QRect area = globalClipBounds() & deviceRect(localBounds.inflate(spread));
+        Surface& layer = openSurface(area, 1.0, paint.blendMode, {});
+        layer.colorFilter = plain.colorFilter;
+        plain.blendMode = BlendMode::srcOver;
+        plain.colorFilter.reset();
+        drawPlain(plain, localBounds, drawFn);
+        closeSurface();
+    }
+
+    void drawPlain(const Paint& paint, const Rect& localBounds, const DrawFn& drawFn)
     {
         QPainter& q = p();
+        const bool shaded = paint.shader != nullptr;
+        std::optional<ShaderFill> fill;
+        if (shaded) {
+            const double spread = paint.style == PaintStyle::stroke ? paint.strokeWidth / 2 + 1 : 1;
+            fill = shaderFill(*paint.shader,
+                              globalClipBounds() & deviceRect(localBounds.inflate(spread)));
+            if (fill->nothing)
+                return;
+            q.save();
+            if (fill->clip)
+                q.setClipPath(*fill->clip, Qt::IntersectClip);
+            q.setOpacity(q.opacity() * paint.color.opacity());
+        }
         q.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
         if (paint.style == PaintStyle::fill) {
             q.setPen(Qt::NoPen);
-            q.setBrush(toQColor(paint.color));
+            if (shaded)
+                q.setBrush(fill->brush);
+            else
+                q.setBrush(toQColor(paint.color));
         } else {
-            q.setPen(penFor(paint));
+            QPen pen = penFor(paint);
+            if (shaded)
+                pen.setBrush(fill->brush);
+            q.setPen(pen);
             q.setBrush(Qt::NoBrush);
         }
         const bool blended = paint.blendMode != BlendMode::srcOver;
@@ -356,6 +613,214 @@ private:
         drawFn(q);
         if (blended)
             q.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        if (shaded)
+            q.restore();
+    }
+
+    // A brush for the shader in the current coordinates; `area` is the part of the root target
+    // (device pixels) the fill can reach, for shaders drawn pixel by pixel.
+    ShaderFill shaderFill(const Shader& shader, const QRect& area)
+    {
+        ShaderFill fill;
+        if (const std::optional<Color> solid = shader.solidColor()) {
+            fill.brush = QBrush(toQColor(*solid));
+            return fill;
+        }
+        const QTransform gradientToLocal =
+            shader.transform() ? toQTransform(*shader.transform()) : QTransform();
+        const bool decal = shader.tileMode() == TileMode::decal;
+        switch (shader.kind()) {
+        case ShaderKind::linearGradient: {
+            const QPointF from = toQPointF(shader.from());
+            const QPointF to = toQPointF(shader.to());
+            if (from == to) {
+                // No direction: every point lies past the end.
+                if (decal)
+                    fill.nothing = true;
+                else
+                    fill.brush = QBrush(toQColor(shader.colors().back()));
+                return fill;
+            }
+            QLinearGradient gradient(from, to);
+            gradient.setStops(gradientStops(shader));
+            gradient.setSpread(spreadOf(shader.tileMode()));
+            fill.brush = QBrush(gradient);
+            fill.brush.setTransform(gradientToLocal);
+            if (decal) {
+                // The band between the lines through both ends, across the gradient.
+                const QPointF d = to - from;
+                const double length = std::hypot(d.x(), d.y());
+                const QPointF normal(-d.y() / length * 1e6, d.x() / length * 1e6);
+                QPainterPath band;
+                band.moveTo(from + normal);
+                band.lineTo(to + normal);
+                band.lineTo(to - normal);
+                band.lineTo(from - normal);
+                band.closeSubpath();
+                fill.clip = gradientToLocal.map(band);
+            }
+            return fill;
+        }
+        case ShaderKind::radialGradient: {
+            if (!(shader.radius() > 0)) {
+                if (decal)
+                    fill.nothing = true;
+                else
+                    fill.brush = QBrush(toQColor(shader.colors().back()));
+                return fill;
+            }
+            const QPointF center = toQPointF(shader.center());
+            QRadialGradient gradient =
+                shader.focal() ? QRadialGradient(center, shader.radius(),
+                                                 toQPointF(*shader.focal()), shader.focalRadius())
+                               : QRadialGradient(center, shader.radius());
+            gradient.setStops(gradientStops(shader));
+            gradient.setSpread(spreadOf(shader.tileMode()));
+            fill.brush = QBrush(gradient);
+            fill.brush.setTransform(gradientToLocal);
+            if (decal) {
+                QPainterPath circle;
+                circle.addEllipse(center, shader.radius(), shader.radius());
+                fill.clip = gradientToLocal.map(circle);
+            }
+            return fill;
+        }
+        case ShaderKind::sweepGradient:
+            return sweepFill(shader, gradientToLocal, area);
+        }
+        return fill;
+    }
+
+    // A sweep gradient drawn pixel by pixel over `area`: each pixel's angle around the centre,
+    // in the gradient's own coordinates, picks a colour of the ramp.
+    ShaderFill sweepFill(const Shader& shader, const QTransform& gradientToLocal, const QRect& area)
+    {
+        ShaderFill fill;
+        const QTransform localToDevice = globalTransform();
+        bool invertible = false;
+        const QTransform deviceToGradient = (gradientToLocal * localToDevice).inverted(&invertible);
+        const double span = shader.endAngle() - shader.startAngle();
+        if (area.isEmpty() || !invertible || !(span > 0)) {
+            fill.nothing = true;
+            return fill;
+        }
+        RasterCache& cache = m_options.cache ? *m_options.cache : RasterCache::current();
+        const std::vector<std::uint32_t>& ramp = cache.sweepRamp(shader);
+        QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
+        const double cx = shader.center().dx;
+        const double cy = shader.center().dy;
+        for (int y = 0; y < area.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < area.width(); ++x) {
+                const QPointF g =
+                    deviceToGradient.map(QPointF(area.left() + x + 0.5, area.top() + y + 0.5));
+                double angle = std::atan2(g.y() - cy, g.x() - cx);
+                if (angle < 0)
+                    angle += 2 * std::numbers::pi;
+                const std::optional<double> t = shader.tiled((angle - shader.startAngle()) / span);
+                line[x] = t ? ramp[std::size_t(std::lround(*t * (RasterCache::kRampSize - 1)))] : 0;
+            }
+        }
+        fill.brush = QBrush(image);
+        // The image's pixel (0, 0) lies at the area's corner in root device pixels.
+        const QPoint corner = area.topLeft() - surface().origin;
+        fill.brush.setTransform(QTransform::fromTranslate(corner.x(), corner.y()) *
+                                p().transform().inverted());
+        return fill;
+    }
+
+    // A shape's coverage blurred (a shadow): the mask is made in device pixels, blurred,
+    // shaped by the blur style, tinted with the paint's colour and drawn. Masks are cached by
+    // shape, sigma and style when the shape is drawn without rotation or perspective.
+    void drawBlurredShape(const Paint& paint, const QPainterPath& path)
+    {
+        const QTransform t = globalTransform();
+        const double sigma = std::min(paint.maskFilter->sigma * lengthScale(t), kMaxBlurSigma);
+        const QPainterPath device = t.map(path);
+        const int extent = blurExtent(sigma) + 1;
+        QRect area =
+            device.boundingRect().toAlignedRect().adjusted(-extent, -extent, extent, extent);
+        const bool huge = qint64(area.width()) * area.height() > kMaxMaskPixels;
+        if (huge)
+            area &= m_targetRect.adjusted(-extent, -extent, extent, extent);
+        if (area.isEmpty() || !(globalClipBounds().intersects(area)))
+            return;
+        const bool cacheable = m_options.cache && !huge && t.type() <= QTransform::TxScale;
+        const QPainterPath shape = device.translated(-area.left(), -area.top());
+        std::uint64_t key = 0;
+        if (cacheable) {
+            key = hashMix(0x6d61736b, bitsOf(sigma));
+            key = hashMix(key, std::uint64_t(paint.maskFilter->style));
+            key = hashMix(key, (std::uint64_t(area.width()) << 32) | std::uint64_t(area.height()));
+            for (int i = 0; i < shape.elementCount(); ++i) {
+                const QPainterPath::Element e = shape.elementAt(i);
+                key = hashMix(key, std::uint64_t(e.type));
+                key = hashMix(key, std::uint64_t(std::llround(e.x * 64)));
+                key = hashMix(key, std::uint64_t(std::llround(e.y * 64)));
+            }
+            key = hashMix(key, std::uint64_t(shape.fillRule()));
+        }
+        const QImage* cached = cacheable ? m_options.cache->findMask(key) : nullptr;
+        QImage made;
+        if (cached) {
+            ++m_options.cache->stats().maskHits;
+        } else {
+            made = blurredMask(shape, area.size(), sigma, paint.maskFilter->style);
+            if (cacheable) {
+                ++m_options.cache->stats().maskMisses;
+                m_options.cache->storeMask(key, made);
+            }
+        }
+        const QImage& mask = cached ? *cached : made;
+        // Tint: the paint's colour at the mask's coverage.
+        const Color color = paint.colorFilter ? paint.colorFilter->apply(paint.color) : paint.color;
+        QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
+        const int a = color.alpha();
+        for (int y = 0; y < mask.height(); ++y) {
+            const uchar* m = mask.constScanLine(y);
+            auto* out = reinterpret_cast<quint32*>(tinted.scanLine(y));
+            for (int x = 0; x < mask.width(); ++x) {
+                const int coverage = m[x] * a / 255;
+                out[x] = qRgba(color.red() * coverage / 255, color.green() * coverage / 255,
+                               color.blue() * coverage / 255, coverage);
+            }
+        }
+        composite(tinted, area.topLeft(), paint.blendMode, 1.0);
+    }
+
+    static QImage blurredMask(const QPainterPath& shape, QSize size, double sigma, BlurStyle style)
+    {
+        QImage coverage(size, QImage::Format_Alpha8);
+        coverage.fill(0);
+        {
+            QPainter m(&coverage);
+            m.setRenderHint(QPainter::Antialiasing, true);
+            m.fillPath(shape, Qt::black);
+        }
+        QImage blurred = coverage.copy();
+        gaussianBlur(blurred, sigma, sigma, TileMode::decal);
+        if (style == BlurStyle::normal)
+            return blurred;
+        for (int y = 0; y < size.height(); ++y) {
+            const uchar* c = coverage.constScanLine(y);
+            uchar* b = blurred.scanLine(y);
+            for (int x = 0; x < size.width(); ++x) {
+                switch (style) {
+                case BlurStyle::solid:
+                    b[x] = std::max(b[x], c[x]);
+                    break;
+                case BlurStyle::outer:
+                    b[x] = uchar(b[x] * (255 - c[x]) / 255);
+                    break;
+                case BlurStyle::inner:
+                    b[x] = uchar(b[x] * c[x] / 255);
+                    break;
+                case BlurStyle::normal:
+                    break;
+                }
+            }
+        }
+        return blurred;
     }
 
     void drawArc(const DrawArcOp& o)
@@ -375,18 +840,32 @@ private:
             if (o.paint.style == PaintStyle::fill)
                 path.closeSubpath();
         }
-        draw(o.paint, [&](QPainter& q) { q.drawPath(path); });
+        draw(
+            o.paint, o.rect, [&] { return path; }, [&](QPainter& q) { q.drawPath(path); });
     }
 
     void drawImage(const DrawImageRectOp& o)
     {
+        if (needsBlendKernel(o.paint.blendMode)) {
+            Paint plain = o.paint;
+            plain.blendMode = BlendMode::srcOver;
+            openSurface(globalClipBounds() & deviceRect(o.dst), 1.0, o.paint.blendMode, {});
+            drawImage(DrawImageRectOp{o.image, o.src, o.dst, plain});
+            closeSurface();
+            return;
+        }
+        QImage image = o.image;
+        if (o.paint.colorFilter) {
+            image = o.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            o.paint.colorFilter->applyTo(image);
+        }
         QPainter& q = p();
         q.save();
         q.setRenderHint(QPainter::SmoothPixmapTransform,
                         o.paint.filterQuality != FilterQuality::none);
         q.setOpacity(q.opacity() * o.paint.color.opacity());
         q.setCompositionMode(compositionMode(o.paint.blendMode));
-        q.drawImage(toQRectF(o.dst), o.image, toQRectF(o.src));
+        q.drawImage(toQRectF(o.dst), image, toQRectF(o.src));
         q.restore();
     }
 
@@ -409,27 +888,25 @@ private:
             return;
         }
         QPainter& q = p();
-        q.save();
         q.setPen(toQColor(o.color));
         q.setRenderHint(QPainter::Antialiasing, true);
         q.setRenderHint(QPainter::TextAntialiasing, true);
         q.drawGlyphRun(toQPointF(o.origin), o.run);
-        q.restore();
     }
 
     // A soft shadow: the glyphs drawn into a scratch image in device pixels, blurred, then
     // composited where they belong.
     void drawBlurredGlyphRun(const DrawGlyphRunOp& o)
     {
-        QPainter& q = p();
-        const QTransform transform = q.transform();
-        const double scale = std::sqrt(std::abs(transform.determinant()));
-        const double sigma = o.blurSigma * (scale > 0 ? scale : 1);
+        const QTransform transform = p().transform();
+        const double sigma = std::min(o.blurSigma * lengthScale(transform), kMaxBlurSigma);
         const QRectF glyphs = o.run.boundingRect().translated(toQPointF(o.origin));
-        const QRect area = transform.mapRect(glyphs)
-                               .adjusted(-3 * sigma, -3 * sigma, 3 * sigma, 3 * sigma)
-                               .toAlignedRect();
-        if (area.isEmpty() || area.width() > 8192 || area.height() > 8192)
+        const int extent = blurExtent(sigma);
+        QRect area =
+            transform.mapRect(glyphs).toAlignedRect().adjusted(-extent, -extent, extent, extent);
+        area &=
+            QRect(QPoint(0, 0), surface().image->size()).adjusted(-extent, -extent, extent, extent);
+        if (area.isEmpty())
             return;
         QImage scratch(area.size(), QImage::Format_ARGB32_Premultiplied);
         scratch.fill(Qt::transparent);
@@ -440,42 +917,142 @@ private:
             s.setPen(toQColor(o.color));
             s.drawGlyphRun(toQPointF(o.origin), o.run);
         }
-        blurImage(scratch, sigma);
+        gaussianBlur(scratch, sigma, sigma, TileMode::decal);
+        QPainter& q = p();
         q.save();
         q.resetTransform();
         q.drawImage(area.topLeft(), scratch);
         q.restore();
     }
 
-    void drawColor(const DrawColorOp& o)
+    void drawColor(const DrawColorOp& o, const Rect& opBounds)
     {
+        if (needsBlendKernel(o.blendMode)) {
+            openSurface(globalClipBounds(), 1.0, o.blendMode, {});
+            drawColor(DrawColorOp{o.color, BlendMode::srcOver}, opBounds);
+            closeSurface();
+            return;
+        }
         QPainter& q = p();
         q.save();
         q.resetTransform();
         q.setCompositionMode(compositionMode(o.blendMode));
-        q.fillRect(QRect(QPoint(0, 0), m_surfaces.back()->image.isNull()
-                                           ? m_targetRect.size()
-                                           : m_surfaces.back()->image.size()),
-                   toQColor(o.color));
+        q.fillRect(QRect(QPoint(0, 0), surface().image->size()), toQColor(o.color));
         q.restore();
+    }
+
+    // Layers
+
+    const DisplayList* pictureOf(const PictureLayer& layer) const
+    {
+        if (m_options.scene)
+            return m_options.scene->pictureOf(&layer);
+        return layer.picture().get();
     }
 
     void drawLayer(const DrawLayerOp& o)
     {
-        if (!o.layer || !o.layer->picture())
+        if (!o.layer)
+            return;
+        const DisplayList* picture = pictureOf(*o.layer);
+        if (!picture)
+            return;
+        if (drawCachedLayer(o, *picture))
             return;
         const std::size_t depth = m_saves.size();
         save();
         p().translate(o.offset.dx, o.offset.dy);
-        play(*o.layer->picture());
+        m_matrix.translate(o.offset.dx, o.offset.dy);
+        play(*picture);
         // A picture's unbalanced saves end with it.
         while (m_saves.size() > depth)
             restore();
     }
 
+    // Draws a repaint boundary from the raster cache (filling it first when the boundary showed
+    // the same content before). Returns false when the boundary must be drawn directly: no
+    // cache, a rotated or skewed transform, content that reads what lies beneath it, layers
+    // inside it (their changes would invalidate it), or a raster too big to keep.
+    bool drawCachedLayer(const DrawLayerOp& o, const DisplayList& picture)
+    {
+        RasterCache* cache = m_options.cache;
+        if (!cache)
+            return false;
+        const QTransform t =
+            QTransform::fromTranslate(o.offset.dx, o.offset.dy) * globalTransform();
+        const bool cacheable = !picture.traits().readsDestination &&
+                               !picture.traits().drawsLayers && !picture.bounds().isEmpty() &&
+                               t.type() <= QTransform::TxScale && t.m11() > 0 &&
+                               std::abs(t.m11() - t.m22()) < 1e-9;
+        if (!cacheable) {
+            ++cache->stats().boundaryDirect;
+            return false;
+        }
+        const double scale = t.m11();
+        const QPointF origin = t.map(QPointF(0, 0));
+        const QPoint whole(int(std::floor(origin.x())), int(std::floor(origin.y())));
+        // The sub-pixel phase, to 1/256 of a pixel.
+        const double phaseX = std::round((origin.x() - whole.x()) * 256) / 256;
+        const double phaseY = std::round((origin.y() - whole.y()) * 256) / 256;
+        const QTransform rasterTransform =
+            QTransform::fromScale(scale, scale) * QTransform::fromTranslate(phaseX, phaseY);
+        const QRect local = rasterTransform.mapRect(toQRectF(picture.bounds()))
+                                .toAlignedRect()
+                                .adjusted(-1, -1, 1, 1);
+        const qint64 pixels = qint64(local.width()) * local.height();
+        if (local.isEmpty() || pixels > kMaxCachedBoundaryPixels ||
+            pixels > 2 * qint64(m_targetRect.width()) * m_targetRect.height()) {
+            ++cache->stats().boundaryDirect;
+            return false;
+        }
+        const std::uint64_t content =
+            m_options.scene ? m_options.scene->contentHash(picture) : hashMix(0x51ce, picture.id());
+        std::uint64_t key = hashMix(content, bitsOf(scale));
+        key = hashMix(key, bitsOf(phaseX));
+        key = hashMix(key, bitsOf(phaseY));
+        key = hashMix(key, isTurnedAway() ? 1 : 0);
+        const QImage* raster = cache->findBoundary(key);
+        const bool stable = cache->noteBoundaryContent(o.layer.get(), content);
+        if (raster) {
+            ++cache->stats().boundaryHits;
+        } else {
+            if (!stable) {
+                ++cache->stats().boundaryDirect;
+                return false;
+            }
+            QImage image(local.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            {
+                RasterOptions inner = m_options;
+                inner.background.reset();
+                inner.damage.reset();
+                Matrix4 matrix = m_matrix;
+                matrix.translate(o.offset.dx, o.offset.dy);
+                Player player(image, inner,
+                              rasterTransform *
+                                  QTransform::fromTranslate(-local.left(), -local.top()),
+                              matrix);
+                player.play(picture);
+            }
+            workCounters().pixelsRasterised += pixels;
+            ++cache->stats().boundaryMisses;
+            cache->storeBoundary(key, image);
+            raster = cache->findBoundary(key);
+            if (!raster) {
+                composite(image, whole + local.topLeft(), BlendMode::srcOver, 1.0);
+                return true;
+            }
+        }
+        composite(*raster, whole + local.topLeft(), BlendMode::srcOver, 1.0);
+        return true;
+    }
+
+    RasterOptions m_options;
+    QRect m_targetRect;
+    QRect m_cullRect;
+    Matrix4 m_matrix;
     std::vector<std::unique_ptr<Surface>> m_surfaces;
     std::vector<SaveEntry> m_saves;
-    QRect m_targetRect;
 };
 
 } // namespace
@@ -486,18 +1063,35 @@ QImage rasterize(const DisplayList& list, Size logicalSize, const RasterOptions&
     const int width = std::max(1, int(std::ceil(std::max(0.0, logicalSize.width) * dpr)));
     const int height = std::max(1, int(std::ceil(std::max(0.0, logicalSize.height) * dpr)));
     QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    image.fill(toQColor(options.background));
-    rasterizeInto(image, list, dpr);
+    RasterOptions withBackground = options;
+    if (!withBackground.background)
+        withBackground.background = Color::transparent();
+    withBackground.devicePixelRatio = dpr;
+    rasterizeInto(image, list, withBackground);
     return image;
 }
 
 void rasterizeInto(QImage& target, const DisplayList& list, double devicePixelRatio)
 {
+    rasterizeInto(target, list,
+                  RasterOptions{.devicePixelRatio = devicePixelRatio, .background = std::nullopt});
+}
+
+void rasterizeInto(QImage& target, const DisplayList& list, const RasterOptions& options)
+{
+    const double dpr = options.devicePixelRatio > 0 ? options.devicePixelRatio : 1.0;
     {
-        Player player(target, devicePixelRatio);
+        Player player(target, options, QTransform::fromScale(dpr, dpr),
+                      Matrix4::diagonal3(dpr, dpr, 1));
         player.play(list);
     }
-    workCounters().pixelsRasterised += std::int64_t(target.width()) * target.height();
+    qint64 pixels = qint64(target.width()) * target.height();
+    if (options.damage) {
+        pixels = 0;
+        for (const QRect& r : *options.damage& QRect(QPoint(0, 0), target.size()))
+            pixels += qint64(r.width()) * r.height();
+    }
+    workCounters().pixelsRasterised += pixels;
 }
 
 } // namespace tk

@@ -1,0 +1,227 @@
+#include "toolkit/painting/blur.h"
+
+#include <QImage>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tk {
+
+namespace {
+
+// Above this sigma (pixels) the image is blurred at a reduced size.
+constexpr double kDownsampleAbove = 8.0;
+// Up to this sigma the exact kernel is used.
+constexpr double kExactUpTo = 2.0;
+
+// The radii of three box blurs whose convolution has the variance of a Gaussian of `sigma`.
+std::array<int, 3> boxRadii(double sigma)
+{
+    // Box widths w_l (odd) and w_u = w_l + 2 such that m passes of w_l and 3 - m of w_u match.
+    const double ideal = std::sqrt(12 * sigma * sigma / 3 + 1);
+    int lower = int(std::floor(ideal));
+    if (lower % 2 == 0)
+        --lower;
+    lower = std::max(lower, 1);
+    const int upper = lower + 2;
+    const double m = (12 * sigma * sigma - 3 * lower * lower - 12 * lower - 9) / (-4.0 * lower - 4);
+    const int passesAtLower = int(std::lround(m));
+    std::array<int, 3> radii{};
+    for (int i = 0; i < 3; ++i)
+        radii[std::size_t(i)] = ((i < passesAtLower ? lower : upper) - 1) / 2;
+    return radii;
+}
+
+// Index into a line of `length` for position i beyond its ends, by tile mode; -1 for decal.
+int edgeIndex(int i, int length, TileMode edges)
+{
+    if (i >= 0 && i < length)
+        return i;
+    switch (edges) {
+    case TileMode::decal:
+        return -1;
+    case TileMode::clamp:
+        return i < 0 ? 0 : length - 1;
+    case TileMode::repeated: {
+        const int m = i % length;
+        return m < 0 ? m + length : m;
+    }
+    case TileMode::mirror: {
+        const int period = 2 * length;
+        int m = i % period;
+        if (m < 0)
+            m += period;
+        return m < length ? m : period - 1 - m;
+    }
+    }
+    return -1;
+}
+
+// Blurs every line along one axis. Values are in `channels` interleaved bytes per pixel.
+class AxisBlur {
+public:
+    AxisBlur(double sigma, TileMode edges)
+        : m_sigma(sigma)
+        , m_edges(edges)
+    {
+        if (sigma <= kExactUpTo) {
+            const int radius = std::max(1, int(std::ceil(3 * sigma)));
+            std::vector<double> weights(std::size_t(2 * radius + 1));
+            double sum = 0;
+            for (int k = -radius; k <= radius; ++k) {
+                const double w = std::exp(-(k * k) / (2 * sigma * sigma));
+                weights[std::size_t(k + radius)] = w;
+                sum += w;
+            }
+            m_kernel.resize(weights.size());
+            for (std::size_t i = 0; i < weights.size(); ++i)
+                m_kernel[i] = int(std::lround(weights[i] / sum * 65536));
+            m_padding = radius;
+        } else {
+            m_boxes = boxRadii(sigma);
+            // The passes reach this far in total; twice that keeps the edges exact.
+            m_padding = 2 * (m_boxes[0] + m_boxes[1] + m_boxes[2]) + 2;
+        }
+    }
+
+    // Blurs `length` values spaced `stride` bytes apart, `channels` bytes each.
+    void run(uchar* first, int length, qsizetype stride, int channels)
+    {
+        const int padded = length + 2 * m_padding;
+        m_a.assign(std::size_t(padded) * std::size_t(channels), 0);
+        m_b.assign(m_a.size(), 0);
+        for (int i = 0; i < padded; ++i) {
+            const int source = edgeIndex(i - m_padding, length, m_edges);
+            if (source < 0)
+                continue;
+            const uchar* px = first + stride * source;
+            for (int c = 0; c < channels; ++c)
+                m_a[std::size_t(i * channels + c)] = px[c];
+        }
+        if (!m_kernel.empty()) {
+            convolve(padded, channels);
+        } else {
+            for (int radius : m_boxes) {
+                boxPass(padded, channels, radius);
+                std::swap(m_a, m_b);
+            }
+        }
+        for (int i = 0; i < length; ++i) {
+            uchar* px = first + stride * i;
+            for (int c = 0; c < channels; ++c)
+                px[c] = uchar(m_a[std::size_t((i + m_padding) * channels + c)]);
+        }
+    }
+
+private:
+    void convolve(int padded, int channels)
+    {
+        const int radius = int(m_kernel.size() / 2);
+        for (int i = 0; i < padded; ++i) {
+            for (int c = 0; c < channels; ++c) {
+                std::int64_t sum = 0;
+                for (int k = -radius; k <= radius; ++k) {
+                    const int j = i + k;
+                    if (j < 0 || j >= padded)
+                        continue;
+                    sum += std::int64_t(m_kernel[std::size_t(k + radius)]) *
+                           m_a[std::size_t(j * channels + c)];
+                }
+                m_b[std::size_t(i * channels + c)] = int((sum + 32768) >> 16);
+            }
+        }
+        std::swap(m_a, m_b);
+    }
+
+    void boxPass(int padded, int channels, int radius)
+    {
+        const int window = 2 * radius + 1;
+        for (int c = 0; c < channels; ++c) {
+            int sum = 0;
+            auto at = [&](int i) {
+                return i >= 0 && i < padded ? m_a[std::size_t(i * channels + c)] : 0;
+            };
+            for (int i = -radius; i <= radius; ++i)
+                sum += at(i);
+            for (int i = 0; i < padded; ++i) {
+                m_b[std::size_t(i * channels + c)] = (sum + window / 2) / window;
+                sum += at(i + radius + 1) - at(i - radius);
+            }
+        }
+    }
+
+    double m_sigma;
+    TileMode m_edges;
+    std::vector<int> m_kernel;
+    std::array<int, 3> m_boxes{};
+    int m_padding = 0;
+    std::vector<int> m_a, m_b;
+};
+
+void blurAxis(QImage& image, double sigma, bool horizontal, TileMode edges)
+{
+    const int channels = image.format() == QImage::Format_Alpha8 ? 1 : 4;
+    AxisBlur blur(sigma, edges);
+    uchar* bits = image.bits();
+    const qsizetype bpl = image.bytesPerLine();
+    if (horizontal) {
+        for (int y = 0; y < image.height(); ++y)
+            blur.run(bits + bpl * y, image.width(), channels, channels);
+    } else {
+        for (int x = 0; x < image.width(); ++x)
+            blur.run(bits + qsizetype(x) * channels, image.height(), bpl, channels);
+    }
+}
+
+double usableSigma(double sigma)
+{
+    return std::isfinite(sigma) && sigma > 0 ? std::min(sigma, kMaxBlurSigma) : 0;
+}
+
+} // namespace
+
+int blurExtent(double sigma)
+{
+    return int(std::ceil(3 * usableSigma(sigma)));
+}
+
+double blurRadiusToSigma(double radius)
+{
+    return std::isfinite(radius) && radius > 0 ? radius * 0.57735 + 0.5 : 0;
+}
+
+void gaussianBlur(QImage& image, double sigmaX, double sigmaY, TileMode edges)
+{
+    sigmaX = usableSigma(sigmaX);
+    sigmaY = usableSigma(sigmaY);
+    if (image.isNull() || (sigmaX <= 0 && sigmaY <= 0))
+        return;
+    const bool supported = image.format() == QImage::Format_ARGB32_Premultiplied ||
+                           image.format() == QImage::Format_Alpha8;
+    if (!supported)
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // Large blurs run on a smaller copy: the result has no detail finer than sigma anyway.
+    const int factorX = sigmaX > kDownsampleAbove ? int(std::ceil(sigmaX / kDownsampleAbove)) : 1;
+    const int factorY = sigmaY > kDownsampleAbove ? int(std::ceil(sigmaY / kDownsampleAbove)) : 1;
+    if (factorX > 1 || factorY > 1) {
+        const QSize full = image.size();
+        const QSize reduced(std::max(1, full.width() / factorX),
+                            std::max(1, full.height() / factorY));
+        QImage small = image.scaled(reduced, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const double sx = sigmaX * reduced.width() / full.width();
+        const double sy = sigmaY * reduced.height() / full.height();
+        if (sx > 0)
+            blurAxis(small, sx, true, edges);
+        if (sy > 0)
+            blurAxis(small, sy, false, edges);
+        image = small.scaled(full, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        return;
+    }
+    if (sigmaX > 0)
+        blurAxis(image, sigmaX, true, edges);
+    if (sigmaY > 0)
+        blurAxis(image, sigmaY, false, edges);
+}
+
+} // namespace tk

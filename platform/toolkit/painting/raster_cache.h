@@ -1,0 +1,132 @@
+#pragma once
+
+// Rasters kept between frames, so an unchanged part of the screen is not drawn again:
+//
+// - boundary rasters: the picture of a repaint boundary drawn once into an image and copied into
+//   later frames. Keyed by the picture's content (which names the pictures of any layers inside
+//   it), the device scale and the sub-pixel phase of its device offset, so a boundary that moves
+//   by whole device pixels (scrolling) is copied, not drawn. A boundary is cached from the second
+//   frame that shows the same content, so one that changes every frame (an animation) is drawn
+//   directly instead of filling the cache.
+// - masks: blurred shape coverage (shadows, blurred fills) and anti-aliased clip shapes, keyed by
+//   the shape in device pixels, the sigma and the blur style;
+// - sweep ramps: the 1,024 colours of a sweep gradient, keyed by its colours and stops.
+//
+// Both image caches drop their least recently used entries past a byte budget. One per engine
+// (current()); used on the engine's thread only. The rasteriser takes it through RasterOptions.
+
+#include <QImage>
+
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+#include <vector>
+
+namespace tk {
+
+class PictureLayer;
+class Shader;
+
+class RasterCache {
+public:
+    struct Options {
+        std::size_t boundaryBudgetBytes = 64u << 20;
+        std::size_t maskBudgetBytes = 16u << 20;
+    };
+    struct Stats {
+        std::int64_t boundaryHits = 0;
+        // Boundaries drawn into the cache.
+        std::int64_t boundaryMisses = 0;
+        // Boundaries drawn directly (changed since the last frame, too big, or not cacheable).
+        std::int64_t boundaryDirect = 0;
+        std::int64_t maskHits = 0;
+        std::int64_t maskMisses = 0;
+        std::int64_t evictions = 0;
+
+        double boundaryHitRate() const
+        {
+            return rate(boundaryHits, boundaryMisses + boundaryDirect);
+        }
+        double maskHitRate() const { return rate(maskHits, maskMisses); }
+
+    private:
+        static double rate(std::int64_t hits, std::int64_t others)
+        {
+            const std::int64_t total = hits + others;
+            return total > 0 ? double(hits) / double(total) : 0;
+        }
+    };
+
+    RasterCache();
+    explicit RasterCache(Options options);
+    ~RasterCache();
+    RasterCache(const RasterCache&) = delete;
+    RasterCache& operator=(const RasterCache&) = delete;
+
+    // The current engine's cache (a thread's scratch cache outside any engine).
+    static RasterCache& current();
+
+    // Frames: a boundary is cached once the same content is drawn a second time.
+    void beginFrame() { ++m_frame; }
+    // Records that `layer` shows `content` in this frame; returns whether it showed the same
+    // content when it was last drawn before this frame (then it is worth caching).
+    bool noteBoundaryContent(const PictureLayer* layer, std::uint64_t content);
+
+    // Boundary rasters, by a key the rasteriser derives (content, scale, phase).
+    const QImage* findBoundary(std::uint64_t key);
+    void storeBoundary(std::uint64_t key, QImage image);
+    // Masks (Format_Alpha8), by a key the rasteriser derives from shape, sigma and style.
+    const QImage* findMask(std::uint64_t key);
+    void storeMask(std::uint64_t key, QImage mask);
+    // The premultiplied colours of a sweep gradient at 1,024 evenly spaced positions.
+    const std::vector<std::uint32_t>& sweepRamp(const Shader& shader);
+
+    const Stats& stats() const { return m_stats; }
+    Stats& stats() { return m_stats; }
+    void resetStats() { m_stats = {}; }
+    std::size_t boundaryBytes() const { return m_boundaries.bytes; }
+    std::size_t maskBytes() const { return m_masks.bytes; }
+    void clear();
+
+    // The ramp's size.
+    static constexpr int kRampSize = 1024;
+
+private:
+    // An LRU of images by key.
+    struct ImageLru {
+        struct Entry {
+            std::uint64_t key;
+            QImage image;
+        };
+        std::list<Entry> entries; // most recently used first
+        std::unordered_map<std::uint64_t, std::list<Entry>::iterator> index;
+        std::size_t bytes = 0;
+        std::size_t budget = 0;
+
+        const QImage* find(std::uint64_t key);
+        // Returns the number of entries evicted.
+        int store(std::uint64_t key, QImage image);
+        void clear();
+    };
+    struct Seen {
+        std::uint64_t content = 0;
+        std::uint64_t frame = 0; // 0: never seen
+        bool stable = false;
+    };
+
+    ImageLru m_boundaries;
+    ImageLru m_masks;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_ramps;
+    std::unordered_map<const PictureLayer*, Seen> m_seen;
+    std::uint64_t m_frame = 1;
+    Stats m_stats;
+};
+
+// Mixes `value` into a running 64-bit hash.
+[[nodiscard]] inline std::uint64_t hashMix(std::uint64_t seed, std::uint64_t value)
+{
+    seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2);
+    return seed * 0xff51afd7ed558ccdull;
+}
+
+} // namespace tk

@@ -1,0 +1,337 @@
+#include "toolkit/painting/scene.h"
+
+#include "toolkit/painting/display_list.h"
+#include "toolkit/painting/overloaded.h"
+#include "toolkit/painting/qt_conversions.h"
+#include "toolkit/painting/raster_cache.h"
+
+#include <vector>
+
+namespace tk {
+
+// Scene
+
+Scene Scene::capture(std::shared_ptr<const DisplayList> root)
+{
+    Scene scene;
+    scene.m_root = std::move(root);
+    if (scene.m_root)
+        scene.captureLayers(*scene.m_root);
+    return scene;
+}
+
+void Scene::captureLayers(const DisplayList& list)
+{
+    if (!list.traits().drawsLayers)
+        return;
+    for (const DisplayOp& op : list.ops()) {
+        const auto* draw = std::get_if<DrawLayerOp>(&op);
+        if (!draw || !draw->layer)
+            continue;
+        const PictureLayer* layer = draw->layer.get();
+        if (m_pictures.contains(layer))
+            continue;
+        std::shared_ptr<const DisplayList> picture = layer->picture();
+        m_pictures.emplace(layer, picture);
+        if (picture)
+            captureLayers(*picture);
+    }
+}
+
+const DisplayList* Scene::pictureOf(const PictureLayer* layer) const
+{
+    const auto it = m_pictures.find(layer);
+    if (it != m_pictures.end())
+        return it->second.get();
+    // A layer drawn by a list that is not part of this scene: its current picture.
+    return layer && layer->picture() ? layer->picture().get() : nullptr;
+}
+
+std::uint64_t Scene::contentHash(const DisplayList& picture) const
+{
+    if (const auto it = m_hashes.find(&picture); it != m_hashes.end())
+        return it->second;
+    std::uint64_t hash = hashMix(0x51ce, picture.id());
+    if (picture.traits().drawsLayers) {
+        for (const DisplayOp& op : picture.ops()) {
+            const auto* draw = std::get_if<DrawLayerOp>(&op);
+            if (!draw)
+                continue;
+            const DisplayList* inner = pictureOf(draw->layer.get());
+            hash = hashMix(hash, inner ? contentHash(*inner) : 0);
+        }
+    }
+    m_hashes.emplace(&picture, hash);
+    return hash;
+}
+
+// Damage
+
+namespace {
+
+constexpr int kMaxDamageRects = 64;
+
+bool isSave(const DisplayOp& op)
+{
+    return std::holds_alternative<SaveOp>(op) || std::holds_alternative<SaveLayerOp>(op) ||
+           std::holds_alternative<SaveBackfaceCullOp>(op);
+}
+
+class Differ {
+public:
+    Differ(const Scene& before, const Scene& after, double dpr, QSize deviceSize)
+        : m_before(before)
+        , m_after(after)
+        , m_target(QPoint(0, 0), deviceSize)
+        , m_root(QTransform::fromScale(dpr, dpr))
+    {}
+
+    QRegion run()
+    {
+        diffLists(m_before.root().get(), m_after.root().get(), m_root);
+        if (!m_damage.isEmpty())
+            growIntoBackdrops();
+        return m_damage & m_target;
+    }
+
+private:
+    void add(const QTransform& base, const Rect& bounds, double outset = 0)
+    {
+        if (bounds.isEmpty() || !bounds.isFinite())
+            return;
+        // A pixel of slack for anti-aliased edges.
+        const QRect device =
+            base.mapRect(toQRectF(bounds.inflate(outset))).toAlignedRect().adjusted(-1, -1, 1, 1) &
+            m_target;
+        if (device.isEmpty())
+            return;
+        m_damage |= device;
+        if (m_damage.rectCount() > kMaxDamageRects)
+            m_damage = m_damage.boundingRect();
+    }
+
+    void addRange(const DisplayList& list, std::size_t from, std::size_t to, const QTransform& base)
+    {
+        for (std::size_t i = from; i < to && i < list.ops().size(); ++i)
+            add(base, list.opBounds()[i]);
+    }
+
+    // Compares two lists drawn through `base` (list coordinates to device pixels).
+    void diffLists(const DisplayList* a, const DisplayList* b, const QTransform& base)
+    {
+        if (a == b)
+            return;
+        if (!a || !b) {
+            if (a)
+                add(base, a->bounds());
+            if (b)
+                add(base, b->bounds());
+            return;
+        }
+        std::vector<QTransform> stack;
+        QTransform current = base;
+        std::size_t ia = 0, ib = 0;
+        const std::size_t na = a->ops().size(), nb = b->ops().size();
+        while (ia < na && ib < nb) {
+            const DisplayOp& opA = a->ops()[ia];
+            const DisplayOp& opB = b->ops()[ib];
+            if (opA.index() != opB.index()) {
+                break;
+            }
+            bool stop = false;
+            std::visit(Overloaded{
+                           [&](const SaveLayerOp& la) {
+                               const auto& lb = std::get<SaveLayerOp>(opB);
+                               const std::size_t endA = indexAfterRestore(*a, ia);
+                               const std::size_t endB = indexAfterRestore(*b, ib);
+                               const bool spreads =
+                                   la.paint.imageFilter && !la.paint.imageFilter->isColorOnly();
+                               if (!(la == lb) || spreads) {
+                                   // A changed layer, or one whose filter moves colour: when
+                                   // anything in it changed, all it composites changed.
+                                   if (!(la == lb) || !sameRange(*a, ia, endA, *b, ib, endB)) {
+                                       add(base, a->opBounds()[ia]);
+                                       add(base, b->opBounds()[ib]);
+                                   }
+                                   ia = endA;
+                                   ib = endB;
+                                   return;
+                               }
+                               stack.push_back(current);
+                               ++ia;
+                               ++ib;
+                           },
+                           [&](const SaveOp&) {
+                               stack.push_back(current);
+                               ++ia;
+                               ++ib;
+                           },
+                           [&](const SaveBackfaceCullOp&) {
+                               stack.push_back(current);
+                               ++ia;
+                               ++ib;
+                           },
+                           [&](const RestoreOp&) {
+                               if (!stack.empty()) {
+                                   current = stack.back();
+                                   stack.pop_back();
+                               }
+                               ++ia;
+                               ++ib;
+                           },
+                           [&](const TranslateOp& ta) {
+                               if (!(ta == std::get<TranslateOp>(opB))) {
+                                   stop = true;
+                                   return;
+                               }
+                               current = QTransform::fromTranslate(ta.dx, ta.dy) * current;
+                               ++ia;
+                               ++ib;
+                           },
+                           [&](const TransformOp& ta) {
+                               if (!(ta == std::get<TransformOp>(opB))) {
+                                   stop = true;
+                                   return;
+                               }
+                               current = toQTransform(ta.matrix) * current;
+                               ++ia;
+                               ++ib;
+                           },
+                           [&](const DrawLayerOp& la) {
+                               const auto& lb = std::get<DrawLayerOp>(opB);
+                               if (la.layer == lb.layer && la.offset == lb.offset) {
+                                   const DisplayList* pa = m_before.pictureOf(la.layer.get());
+                                   const DisplayList* pb = m_after.pictureOf(lb.layer.get());
+                                   diffLists(pa, pb,
+                                             QTransform::fromTranslate(la.offset.dx, la.offset.dy) *
+                                                 current);
+                               } else {
+                                   add(base, a->opBounds()[ia]);
+                                   add(base, b->opBounds()[ib]);
+                               }
+                               ++ia;
+                               ++ib;
+                           },
+                           [&](const auto& drawA) {
+                               using Op = std::decay_t<decltype(drawA)>;
+                               if (!(drawA == std::get<Op>(opB))) {
+                                   if (isStateChange(opA)) {
+                                       // A clip changed: what follows may show differently.
+                                       stop = true;
+                                       return;
+                                   }
+                                   add(base, a->opBounds()[ia]);
+                                   add(base, b->opBounds()[ib]);
+                               }
+                               ++ia;
+                               ++ib;
+                           },
+                       },
+                       opA);
+            if (stop)
+                break;
+        }
+        addRange(*a, ia, na, base);
+        addRange(*b, ib, nb, base);
+    }
+
+    static bool isStateChange(const DisplayOp& op)
+    {
+        return std::holds_alternative<ClipRectOp>(op) || std::holds_alternative<ClipRRectOp>(op) ||
+               std::holds_alternative<ClipPathOp>(op);
+    }
+
+    // Whether two op ranges draw the same, the layers in them included.
+    bool sameRange(const DisplayList& a, std::size_t fromA, std::size_t toA, const DisplayList& b,
+                   std::size_t fromB, std::size_t toB) const
+    {
+        if (toA - fromA != toB - fromB)
+            return false;
+        for (std::size_t i = 0; i < toA - fromA; ++i) {
+            const DisplayOp& opA = a.ops()[fromA + i];
+            const DisplayOp& opB = b.ops()[fromB + i];
+            if (!(opA == opB))
+                return false;
+            if (const auto* layer = std::get_if<DrawLayerOp>(&opA)) {
+                const DisplayList* pa = m_before.pictureOf(layer->layer.get());
+                const DisplayList* pb = m_after.pictureOf(layer->layer.get());
+                if ((pa ? m_before.contentHash(*pa) : 0) != (pb ? m_after.contentHash(*pb) : 0))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // Damage under a backdrop filter changes what it blurs: the backdrop's whole area (and the
+    // blur's reach around it) is damaged then.
+    void growIntoBackdrops()
+    {
+        std::vector<QRect> backdrops;
+        collectBackdrops(m_after.root().get(), m_after, m_root, backdrops);
+        collectBackdrops(m_before.root().get(), m_before, m_root, backdrops);
+        for (int pass = 0; pass < 4; ++pass) {
+            bool grew = false;
+            for (const QRect& r : backdrops) {
+                if (m_damage.intersects(r) && !m_damage.contains(r)) {
+                    m_damage |= r;
+                    grew = true;
+                }
+            }
+            if (!grew)
+                break;
+        }
+    }
+
+    void collectBackdrops(const DisplayList* list, const Scene& scene, const QTransform& base,
+                          std::vector<QRect>& out) const
+    {
+        if (!list || !(list->traits().readsDestination || list->traits().drawsLayers))
+            return;
+        std::vector<QTransform> stack;
+        QTransform current = base;
+        for (std::size_t i = 0; i < list->ops().size(); ++i) {
+            const DisplayOp& op = list->ops()[i];
+            if (const auto* layer = std::get_if<SaveLayerOp>(&op)) {
+                stack.push_back(current);
+                if (layer->backdrop && !list->opBounds()[i].isEmpty()) {
+                    const double reach = layer->backdrop->outset();
+                    out.push_back(base.mapRect(toQRectF(list->opBounds()[i].inflate(reach)))
+                                      .toAlignedRect()
+                                      .adjusted(-1, -1, 1, 1) &
+                                  m_target);
+                }
+            } else if (isSave(op)) {
+                stack.push_back(current);
+            } else if (std::holds_alternative<RestoreOp>(op)) {
+                if (!stack.empty()) {
+                    current = stack.back();
+                    stack.pop_back();
+                }
+            } else if (const auto* t = std::get_if<TranslateOp>(&op)) {
+                current = QTransform::fromTranslate(t->dx, t->dy) * current;
+            } else if (const auto* m = std::get_if<TransformOp>(&op)) {
+                current = toQTransform(m->matrix) * current;
+            } else if (const auto* draw = std::get_if<DrawLayerOp>(&op)) {
+                collectBackdrops(
+                    scene.pictureOf(draw->layer.get()), scene,
+                    QTransform::fromTranslate(draw->offset.dx, draw->offset.dy) * current, out);
+            }
+        }
+    }
+
+    const Scene& m_before;
+    const Scene& m_after;
+    QRect m_target;
+    QTransform m_root;
+    QRegion m_damage;
+};
+
+} // namespace
+
+QRegion sceneDamage(const Scene& before, const Scene& after, double devicePixelRatio,
+                    QSize deviceSize)
+{
+    return Differ(before, after, devicePixelRatio, deviceSize).run();
+}
+
+} // namespace tk

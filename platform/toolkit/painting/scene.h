@@ -1,0 +1,58 @@
+#pragma once
+
+// A frame's layer tree, frozen when the frame is submitted. The root picture draws repaint
+// boundaries through their PictureLayers, whose pictures change when a boundary repaints; a
+// Scene records which picture every layer had, so the submitted frame stays what it was while
+// the engine paints the next one (and the two can be compared).
+//
+// Effect layers (opacity, clips, transforms, colour and image filters, backdrops, shader masks,
+// back-face culls) are the save, clip, transform and save-layer ops around the layers inside the
+// pictures; a boundary's picture is its offset layer.
+//
+// Immutable once captured; may be read on any thread.
+
+#include <QRegion>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+namespace tk {
+
+class DisplayList;
+class PictureLayer;
+
+class Scene {
+public:
+    Scene() = default;
+    // Walks the root picture and every layer it draws, recording each layer's current picture.
+    [[nodiscard]] static Scene capture(std::shared_ptr<const DisplayList> root);
+
+    const std::shared_ptr<const DisplayList>& root() const { return m_root; }
+    bool isEmpty() const { return !m_root; }
+    // The picture the layer had when the scene was captured (null when the scene does not draw
+    // the layer or it had none).
+    const DisplayList* pictureOf(const PictureLayer* layer) const;
+    // A hash of everything the picture draws, the pictures of the layers inside it included:
+    // equal for equal content, different (with overwhelming likelihood) otherwise.
+    std::uint64_t contentHash(const DisplayList& picture) const;
+    std::size_t layerCount() const { return m_pictures.size(); }
+
+private:
+    void captureLayers(const DisplayList& list);
+
+    std::shared_ptr<const DisplayList> m_root;
+    // The layers are kept alive by the pictures that draw them, and those by the scene.
+    std::unordered_map<const PictureLayer*, std::shared_ptr<const DisplayList>> m_pictures;
+    mutable std::unordered_map<const DisplayList*, std::uint64_t> m_hashes;
+};
+
+// The device pixels of a `deviceSize` frame drawn at `devicePixelRatio` that differ between two
+// scenes: the union of the old and new bounds of every op that changed, found by comparing the
+// pictures op by op (a changed layer is compared with its own previous picture). Content that is
+// blurred spreads the damage by the blur's reach; damage that touches a backdrop filter grows to
+// the backdrop's bounds and the blur's reach around them.
+[[nodiscard]] QRegion sceneDamage(const Scene& before, const Scene& after, double devicePixelRatio,
+                                  QSize deviceSize);
+
+} // namespace tk
