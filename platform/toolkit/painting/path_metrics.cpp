@@ -100,10 +100,11 @@ QPainterPath dashPath(const QPainterPath& path, double dashLength, double gapLen
     if (dashes)
         *dashes = 0;
     const double step = dashLength + gapLength;
-    if (!(dashLength > 0) || !(step > 0) || !std::isfinite(step))
+    if (!(dashLength > 0) || !(step > 0))
         return path;
     QPainterPath out;
-    for (const PathMetric& contour : PathMetrics(path).contours()) {
+    const PathMetrics metrics(path);
+    for (const PathMetric& contour : metrics.contours()) {
         int cut = 0;
         for (double d = 0; d < contour.length() && cut < kMaxDashesPerContour; d += step, ++cut)
             contour.extractInto(out, d, std::min(std::max(d + dashLength, 0.0), contour.length()));

@@ -414,9 +414,12 @@ private:
             return;
         QImage backdrop = parent.image->copy(available.translated(-parent.origin));
         filter.applyTo(backdrop, scale);
-        QPainter q(&layer.owned);
+        QPainter& q = *layer.painter;
+        q.save();
+        q.resetTransform();
         q.setCompositionMode(QPainter::CompositionMode_Source);
         q.drawImage(available.topLeft() - layer.origin, backdrop);
+        q.restore();
     }
 
     void clipRect(const Rect& rect, bool antiAlias)

@@ -119,7 +119,8 @@ private:
     // Compares two lists drawn through `base` (list coordinates to device pixels).
     void diffLists(const DisplayList* a, const DisplayList* b, const QTransform& base)
     {
-        if (a == b)
+        // The same list draws the same, unless the layers it draws changed their pictures.
+        if (a == b && (!a || !a->traits().drawsLayers))
             return;
         if (!a || !b) {
             if (a)
@@ -272,7 +273,8 @@ private:
         for (int pass = 0; pass < 4; ++pass) {
             bool grew = false;
             for (const QRect& r : backdrops) {
-                if (m_damage.intersects(r) && !m_damage.contains(r)) {
+                // (QRegion::contains(QRect) means "overlaps", hence the subtraction.)
+                if (m_damage.intersects(r) && !(QRegion(r) - m_damage).isEmpty()) {
                     m_damage |= r;
                     grew = true;
                 }

@@ -1,0 +1,245 @@
+// Scenes, damage and the raster cache: what changed between two frames, what is drawn again,
+// and what is copied from earlier rasters.
+
+#include "toolkit/painting/canvas.h"
+#include "toolkit/painting/display_list.h"
+#include "toolkit/painting/image_compare.h"
+#include "toolkit/painting/image_filter.h"
+#include "toolkit/painting/picture_layer.h"
+#include "toolkit/painting/raster_cache.h"
+#include "toolkit/painting/rasterizer.h"
+#include "toolkit/painting/scene.h"
+
+#include <gtest/gtest.h>
+
+namespace tk {
+namespace {
+
+const Color red(0xFFFF0000);
+const Color blue(0xFF0000FF);
+const Color green(0xFF00FF00);
+
+std::shared_ptr<PictureLayer> layerWith(Color color, Rect rect = Rect::fromLTWH(0, 0, 20, 20))
+{
+    auto layer = std::make_shared<PictureLayer>();
+    Canvas c;
+    c.drawRect(rect, Paint::fill(color));
+    layer->setPicture(c.finish());
+    return layer;
+}
+
+void repaint(PictureLayer& layer, Color color, Rect rect = Rect::fromLTWH(0, 0, 20, 20))
+{
+    Canvas c;
+    c.drawRect(rect, Paint::fill(color));
+    layer.setPicture(c.finish());
+}
+
+// A root with four boundaries in a row, 30 apart.
+struct Screen {
+    std::vector<std::shared_ptr<PictureLayer>> tiles;
+    std::shared_ptr<const DisplayList> root;
+
+    Screen()
+    {
+        for (int i = 0; i < 4; ++i)
+            tiles.push_back(layerWith(red));
+        Canvas c;
+        c.drawRect(Rect::fromLTWH(0, 0, 120, 40), Paint::fill(Color(0xFFEEEEEE)));
+        for (int i = 0; i < 4; ++i)
+            c.drawLayer(tiles[std::size_t(i)], {double(i * 30), 10}, Rect::fromLTWH(0, 0, 20, 20));
+        root = c.finish();
+    }
+};
+
+TEST(SceneDamage, NothingChangedIsNoDamage)
+{
+    Screen s;
+    const Scene a = Scene::capture(s.root);
+    const Scene b = Scene::capture(s.root);
+    EXPECT_TRUE(sceneDamage(a, b, 1.0, {120, 40}).isEmpty());
+}
+
+TEST(SceneDamage, ARepaintedBoundaryDamagesOnlyItsOldAndNewBounds)
+{
+    Screen s;
+    const Scene before = Scene::capture(s.root);
+    repaint(*s.tiles[2], blue, Rect::fromLTWH(2, 2, 10, 10));
+    const Scene after = Scene::capture(s.root);
+    const QRegion damage = sceneDamage(before, after, 2.0, {240, 80});
+    // Tile 2 sits at x 60..80, y 10..30 logical: 120..160 x 20..60 device, a pixel of slack.
+    EXPECT_EQ(damage.boundingRect(), QRect(QPoint(119, 19), QPoint(160, 60)));
+    EXPECT_EQ(before.pictureOf(s.tiles[2].get())->ops().size(), 1u)
+        << "a captured scene keeps the picture it had";
+}
+
+TEST(SceneDamage, ChangedDrawsInOneListDamageOnlyThemselves)
+{
+    const auto paint = [](Color second) {
+        Canvas c;
+        c.drawRect(Rect::fromLTWH(0, 0, 10, 10), Paint::fill(red));
+        c.drawRect(Rect::fromLTWH(50, 0, 10, 10), Paint::fill(second));
+        c.drawRect(Rect::fromLTWH(90, 0, 10, 10), Paint::fill(red));
+        return Scene::capture(c.finish());
+    };
+    const QRegion damage = sceneDamage(paint(red), paint(green), 1.0, {100, 10});
+    EXPECT_EQ(damage.boundingRect(), QRect(49, 0, 12, 10));
+}
+
+TEST(SceneDamage, ChangedClipsAndBlurredContentSpreadTheirDamage)
+{
+    const auto blurred = [](Color color) {
+        Canvas c;
+        Paint layer;
+        layer.imageFilter = std::make_shared<const ImageFilter>(ImageFilter::blur(5, 5));
+        c.saveLayer(std::nullopt, layer);
+        c.drawRect(Rect::fromLTWH(40, 40, 2, 2), Paint::fill(color));
+        c.drawRect(Rect::fromLTWH(10, 10, 2, 2), Paint::fill(red));
+        c.restore();
+        return Scene::capture(c.finish());
+    };
+    // The whole blurred layer counts: both squares and their blur.
+    const QRect spread = sceneDamage(blurred(red), blurred(blue), 1.0, {100, 100}).boundingRect();
+    EXPECT_EQ(spread.left(), 0);
+    EXPECT_GE(spread.right(), 42 + 14);
+
+    const auto clipped = [](double width) {
+        Canvas c;
+        c.clipRect(Rect::fromLTWH(0, 0, width, 50));
+        c.drawRect(Rect::fromLTWH(0, 0, 100, 50), Paint::fill(red));
+        return Scene::capture(c.finish());
+    };
+    EXPECT_EQ(sceneDamage(clipped(40), clipped(60), 1.0, {100, 50}).boundingRect(),
+              QRect(0, 0, 61, 50))
+        << "after a changed clip everything that follows is damaged";
+}
+
+TEST(SceneDamage, DamageUnderABackdropGrowsToTheBackdrop)
+{
+    auto tile = layerWith(red, Rect::fromLTWH(0, 0, 4, 4));
+    const auto root = [&] {
+        Canvas c;
+        c.drawLayer(tile, {10, 10}, Rect::fromLTWH(0, 0, 4, 4));
+        c.save();
+        c.clipRect(Rect::fromLTWH(0, 0, 50, 50));
+        c.saveLayer(Rect::fromLTWH(0, 0, 50, 50), Paint{},
+                    std::make_shared<const ImageFilter>(ImageFilter::blur(2, 2)));
+        c.restore();
+        c.restore();
+        return c.finish();
+    }();
+    const Scene before = Scene::capture(root);
+    repaint(*tile, blue, Rect::fromLTWH(0, 0, 4, 4));
+    const Scene after = Scene::capture(root);
+    const QRect damage = sceneDamage(before, after, 1.0, {100, 100}).boundingRect();
+    EXPECT_EQ(damage.topLeft(), QPoint(0, 0));
+    EXPECT_GE(damage.right(), 50 + 6 - 1) << "the backdrop and the blur's reach";
+}
+
+// Raster cache
+
+struct Frame {
+    RasterCache& cache;
+    QImage target{120, 40, QImage::Format_ARGB32_Premultiplied};
+    Scene previous;
+
+    void draw(const std::shared_ptr<const DisplayList>& root, bool damageOnly)
+    {
+        cache.beginFrame();
+        const Scene scene = Scene::capture(root);
+        RasterOptions options{.devicePixelRatio = 1.0,
+                              .background = Color(0xFFFFFFFF),
+                              .cache = &cache,
+                              .scene = &scene};
+        if (damageOnly && !previous.isEmpty())
+            options.damage = sceneDamage(previous, scene, 1.0, target.size());
+        rasterizeInto(target, *root, options);
+        previous = scene;
+    }
+};
+
+TEST(RasterCache, BoundariesAreCachedFromTheirSecondFrameAndCopiedAfter)
+{
+    Screen s;
+    RasterCache cache;
+    Frame frame{cache};
+    frame.draw(s.root, false);
+    EXPECT_EQ(cache.stats().boundaryDirect, 4) << "first sighting: drawn directly";
+    frame.draw(s.root, false);
+    EXPECT_EQ(cache.stats().boundaryMisses, 4) << "second: drawn into the cache";
+    cache.resetStats();
+    frame.draw(s.root, false);
+    EXPECT_EQ(cache.stats().boundaryHits, 4);
+    EXPECT_EQ(cache.stats().boundaryMisses + cache.stats().boundaryDirect, 0);
+
+    // A repaint inside one boundary draws only that boundary again.
+    cache.resetStats();
+    repaint(*s.tiles[1], blue);
+    frame.draw(s.root, false);
+    EXPECT_EQ(cache.stats().boundaryHits, 3);
+    EXPECT_EQ(cache.stats().boundaryDirect, 1);
+
+    // The cached frame looks like one drawn without a cache.
+    const QImage plain = rasterize(*s.root, {120, 40}, {.background = Color(0xFFFFFFFF)});
+    EXPECT_EQ(compareImages(frame.target, plain, 0).differingPixels, 0);
+}
+
+TEST(RasterCache, MovingByWholePixelsReusesTheRaster)
+{
+    auto tile = layerWith(red);
+    RasterCache cache;
+    Frame frame{cache};
+    for (int x : {0, 0, 7, 33}) {
+        Canvas c;
+        c.drawLayer(tile, {double(x), 5}, Rect::fromLTWH(0, 0, 20, 20));
+        frame.draw(c.finish(), false);
+    }
+    EXPECT_EQ(cache.stats().boundaryMisses, 1);
+    EXPECT_EQ(cache.stats().boundaryHits, 2);
+    EXPECT_EQ(QColor(frame.target.pixel(40, 10)), QColor(Qt::red));
+    EXPECT_EQ(QColor(frame.target.pixel(5, 10)), QColor(Qt::white));
+}
+
+TEST(RasterCache, DamageOnlyRasterMatchesAFullRaster)
+{
+    Screen s;
+    RasterCache cache;
+    Frame frame{cache};
+    frame.draw(s.root, true);
+    frame.draw(s.root, true);
+    repaint(*s.tiles[3], green, Rect::fromLTWH(5, 5, 10, 10));
+    frame.draw(s.root, true);
+    const QImage full = rasterize(*s.root, {120, 40}, {.background = Color(0xFFFFFFFF)});
+    EXPECT_EQ(compareImages(frame.target, full, 0).differingPixels, 0);
+}
+
+TEST(RasterCache, StaysWithinItsBudget)
+{
+    RasterCache cache({.boundaryBudgetBytes = 3 * 20 * 20 * 4, .maskBudgetBytes = 1 << 20});
+    for (int i = 0; i < 10; ++i)
+        cache.storeBoundary(std::uint64_t(i), QImage(20, 20, QImage::Format_ARGB32_Premultiplied));
+    EXPECT_LE(cache.boundaryBytes(), std::size_t(3 * 20 * 20 * 4));
+    EXPECT_EQ(cache.stats().evictions, 7);
+    EXPECT_TRUE(cache.findBoundary(9));
+    EXPECT_FALSE(cache.findBoundary(0)) << "least recently used first";
+}
+
+TEST(RasterCache, ShadowMasksAreReusedAcrossFrames)
+{
+    RasterCache cache;
+    for (int i = 0; i < 3; ++i) {
+        Canvas c;
+        Paint shadow = Paint::fill(Color(0x80000000));
+        shadow.maskFilter = MaskFilter{BlurStyle::normal, 4};
+        c.drawRRect(
+            RRect::fromRectAndRadius(Rect::fromLTWH(10 + i * 30, 10, 20, 20), Radius::circular(4)),
+            shadow);
+        QImage target(120, 40, QImage::Format_ARGB32_Premultiplied);
+        rasterizeInto(target, *c.finish(), {.cache = &cache});
+    }
+    EXPECT_EQ(cache.stats().maskMisses, 1) << "the same shape at another place";
+    EXPECT_EQ(cache.stats().maskHits, 2);
+}
+
+} // namespace
+} // namespace tk
