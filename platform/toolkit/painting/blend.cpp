@@ -131,7 +131,7 @@ quint32 blendPixel(quint32 source, quint32 destination, BlendMode mode)
 }
 
 void blendImage(QImage& destination, QPoint at, const QImage& source, BlendMode mode,
-                double opacity)
+                double opacity, const QImage* coverage)
 {
     const QRect area = QRect(at, source.size()) & QRect(QPoint(0, 0), destination.size());
     if (area.isEmpty() || !(opacity > 0))
@@ -140,13 +140,29 @@ void blendImage(QImage& destination, QPoint at, const QImage& source, BlendMode 
     for (int y = area.top(); y <= area.bottom(); ++y) {
         auto* d = reinterpret_cast<quint32*>(destination.scanLine(y));
         const auto* s = reinterpret_cast<const quint32*>(source.constScanLine(y - at.y()));
+        const uchar* cov = coverage ? coverage->constScanLine(y - at.y()) : nullptr;
         for (int x = area.left(); x <= area.right(); ++x) {
             quint32 px = s[x - at.x()];
             if (alphaScale < 256) {
                 auto scale = [alphaScale](int c) { return (c * alphaScale) >> 8; };
                 px = qRgba(scale(qRed(px)), scale(qGreen(px)), scale(qBlue(px)), scale(qAlpha(px)));
             }
-            d[x] = blendPixel(px, d[x], mode);
+            if (!cov) {
+                d[x] = blendPixel(px, d[x], mode);
+                continue;
+            }
+            const int c = cov[x - at.x()];
+            if (c == 0)
+                continue;
+            // The shape's full colour (its coverage taken out), blended, then mixed in by
+            // coverage.
+            auto full = [c](int v) { return std::min(255, (v * 255 + c / 2) / c); };
+            const quint32 whole =
+                qRgba(full(qRed(px)), full(qGreen(px)), full(qBlue(px)), full(qAlpha(px)));
+            const quint32 blended = blendPixel(whole, d[x], mode);
+            auto mix = [c](int from, int to) { return (from * (255 - c) + to * c + 127) / 255; };
+            d[x] = qRgba(mix(qRed(d[x]), qRed(blended)), mix(qGreen(d[x]), qGreen(blended)),
+                         mix(qBlue(d[x]), qBlue(blended)), mix(qAlpha(d[x]), qAlpha(blended)));
         }
     }
 }

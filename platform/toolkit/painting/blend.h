@@ -24,7 +24,12 @@ namespace tk {
 // Combines `source` (premultiplied, its alpha scaled by `opacity`) with the pixels of
 // `destination` it covers when placed at `at`; both Format_ARGB32_Premultiplied. Pixels outside
 // `source` keep their colour (the kernels act only where the source is drawn, like a layer).
+//
+// With `coverage` (Format_Alpha8, the size of `source`), `source` is a shape drawn with
+// anti-aliasing and `coverage` says how much of each pixel the shape covers: the result is the
+// destination where nothing is covered and the blend of the shape's full colour in proportion
+// to the coverage elsewhere, as a draw (not a layer) composites.
 void blendImage(QImage& destination, QPoint at, const QImage& source, BlendMode mode,
-                double opacity = 1.0);
+                double opacity = 1.0, const QImage* coverage = nullptr);
 
 } // namespace tk

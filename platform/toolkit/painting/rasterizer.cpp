@@ -123,7 +123,10 @@ struct Surface {
     std::shared_ptr<const ImageFilter> imageFilter;
     double filterScale = 1.0;
     std::optional<QPainterPath> mask; // in this surface's pixels
-    bool discard = false;             // nothing of it can be visible
+    // For a single draw: how much of each pixel the shape covers (blend kernels that are not
+    // linear in coverage need it).
+    std::optional<QImage> coverage;
+    bool discard = false; // nothing of it can be visible
 };
 
 struct SaveEntry {
@@ -494,11 +497,12 @@ private:
             s->colorFilter->applyTo(s->owned);
         if (s->imageFilter)
             s->imageFilter->applyTo(s->owned, s->filterScale);
-        composite(s->owned, s->origin, s->blend, s->opacity);
+        composite(s->owned, s->origin, s->blend, s->opacity, s->coverage ? &*s->coverage : nullptr);
     }
 
     // Draws an image (root device pixels at `origin`) onto the current surface through its clip.
-    void composite(const QImage& image, QPoint origin, BlendMode blend, double opacity)
+    void composite(const QImage& image, QPoint origin, BlendMode blend, double opacity,
+                   const QImage* coverage = nullptr)
     {
         Surface& parent = surface();
         QPainter& q = *parent.painter;
@@ -511,7 +515,7 @@ private:
             const QRect area = QRect(at, image.size()) & QRect(QPoint(0, 0), parent.image->size());
             if (!area.isEmpty()) {
                 QImage combined = parent.image->copy(area);
-                blendImage(combined, at - area.topLeft(), image, blend, opacity);
+                blendImage(combined, at - area.topLeft(), image, blend, opacity, coverage);
                 q.setCompositionMode(QPainter::CompositionMode_Source);
                 q.drawImage(area.topLeft(), combined);
             }
@@ -577,6 +581,21 @@ private:
         plain.blendMode = BlendMode::srcOver;
         plain.colorFilter.reset();
         drawPlain(plain, localBounds, drawFn);
+        if (paint.blendMode == BlendMode::modulate && !layer.discard) {
+            // Modulating by a transparent pixel clears it, so where the shape does not reach
+            // must not count as transparent source.
+            QImage coverage(layer.owned.size(), QImage::Format_Alpha8);
+            coverage.fill(0);
+            QPainter m(&coverage);
+            m.setRenderHint(QPainter::Antialiasing, paint.antiAlias);
+            m.setTransform(layer.painter->transform());
+            QPainterPath shape = outline();
+            if (paint.style == PaintStyle::stroke)
+                shape = QPainterPathStroker(penFor(paint)).createStroke(shape);
+            m.fillPath(shape, Qt::black);
+            m.end();
+            layer.coverage = std::move(coverage);
+        }
         closeSurface();
     }
 
