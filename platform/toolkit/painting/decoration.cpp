@@ -64,6 +64,13 @@ bool Decoration::hitTest(Size size, Offset position, TextDirection) const
     return size.contains(position);
 }
 
+QPainterPath Decoration::clipPath(const Rect& rect, TextDirection) const
+{
+    QPainterPath path;
+    path.addRect(toQRectF(rect));
+    return path;
+}
+
 bool sameDecoration(const DecorationPtr& a, const DecorationPtr& b)
 {
     if (a == b)
@@ -199,6 +206,20 @@ void BoxDecoration::paint(Canvas& canvas, const Rect& rect, TextDirection direct
         m_props.border->paintBox(canvas, rect, direction, m_props.shape, radius());
 }
 
+QPainterPath BoxDecoration::clipPath(const Rect& rect, TextDirection) const
+{
+    QPainterPath path;
+    if (m_props.shape == BoxShape::circle) {
+        const double side = rect.size().shortestSide();
+        path.addEllipse(toQRectF(Rect::fromCenter(rect.center(), side, side)));
+    } else if (const std::optional<BorderRadius> r = radius()) {
+        path = rrectPath(r->toRRect(rect));
+    } else {
+        path.addRect(toQRectF(rect));
+    }
+    return path;
+}
+
 bool BoxDecoration::equals(const Decoration& other) const
 {
     const auto* d = dynamic_cast<const BoxDecoration*>(&other);
@@ -267,6 +288,11 @@ void ShapeDecoration::paint(Canvas& canvas, const Rect& rect, TextDirection dire
         m_props.image->paint(canvas, rect, &shape, direction);
     if (m_props.shape)
         m_props.shape->paint(canvas, rect, direction);
+}
+
+QPainterPath ShapeDecoration::clipPath(const Rect& rect, TextDirection direction) const
+{
+    return outline(rect, direction);
 }
 
 bool ShapeDecoration::equals(const Decoration& other) const

@@ -73,6 +73,8 @@ public:
     // Whether a point of a box of `size` lies on the decoration.
     [[nodiscard]] virtual bool hitTest(Size size, Offset position, TextDirection direction) const;
     virtual void paint(Canvas& canvas, const Rect& rect, TextDirection direction) const = 0;
+    // The decoration's outline, for clipping what it decorates (the rectangle by default).
+    [[nodiscard]] virtual QPainterPath clipPath(const Rect& rect, TextDirection direction) const;
     [[nodiscard]] virtual bool equals(const Decoration& other) const = 0;
     // What painting repairs.
     [[nodiscard]] virtual QStringList problems() const { return {}; }
@@ -108,6 +110,7 @@ public:
     EdgeInsets padding(TextDirection direction) const override;
     bool hitTest(Size size, Offset position, TextDirection direction) const override;
     void paint(Canvas& canvas, const Rect& rect, TextDirection direction) const override;
+    QPainterPath clipPath(const Rect& rect, TextDirection direction) const override;
     bool equals(const Decoration& other) const override;
     QStringList problems() const override;
 
@@ -144,6 +147,7 @@ public:
     EdgeInsets padding(TextDirection direction) const override;
     bool hitTest(Size size, Offset position, TextDirection direction) const override;
     void paint(Canvas& canvas, const Rect& rect, TextDirection direction) const override;
+    QPainterPath clipPath(const Rect& rect, TextDirection direction) const override;
     bool equals(const Decoration& other) const override;
     QStringList problems() const override;
 

@@ -3,7 +3,9 @@
 #include "toolkit/foundation/counters.h"
 #include "toolkit/foundation/issues.h"
 #include "toolkit/painting/canvas.h"
+#include "toolkit/painting/color_filter.h"
 #include "toolkit/painting/display_list.h"
+#include "toolkit/painting/image_filter.h"
 #include "toolkit/painting/picture_layer.h"
 #include "toolkit/rendering/render_object.h"
 
@@ -91,6 +93,86 @@ void PaintingContext::pushClipRRect(Offset offset, const RRect& clipRRect, Clip 
     painter(*this, offset);
     if (clip == Clip::antiAliasWithSaveLayer)
         m_canvas.restore();
+    m_canvas.restore();
+}
+
+void PaintingContext::pushClipPath(Offset offset, const Rect& bounds, const QPainterPath& clipPath,
+                                   Clip clip, const Painter& painter)
+{
+    if (clip == Clip::none) {
+        painter(*this, offset);
+        return;
+    }
+    m_canvas.save();
+    m_canvas.clipPath(clipPath.translated(offset.dx, offset.dy), clip != Clip::hardEdge);
+    if (clip == Clip::antiAliasWithSaveLayer)
+        m_canvas.saveLayer(bounds.shift(offset), Paint{});
+    painter(*this, offset);
+    if (clip == Clip::antiAliasWithSaveLayer)
+        m_canvas.restore();
+    m_canvas.restore();
+}
+
+void PaintingContext::pushColorFilter(Offset offset, const Rect& bounds,
+                                      std::shared_ptr<const ColorFilter> filter,
+                                      const Painter& painter)
+{
+    if (!filter) {
+        painter(*this, offset);
+        return;
+    }
+    Paint paint;
+    paint.colorFilter = std::move(filter);
+    m_canvas.saveLayer(bounds.shift(offset), paint);
+    painter(*this, offset);
+    m_canvas.restore();
+}
+
+void PaintingContext::pushImageFilter(Offset offset, const Rect& bounds,
+                                      std::shared_ptr<const ImageFilter> filter,
+                                      const Painter& painter)
+{
+    if (!filter) {
+        painter(*this, offset);
+        return;
+    }
+    Paint paint;
+    paint.imageFilter = std::move(filter);
+    m_canvas.saveLayer(bounds.shift(offset), paint);
+    painter(*this, offset);
+    m_canvas.restore();
+}
+
+void PaintingContext::pushBackdropFilter(Offset offset, std::shared_ptr<const ImageFilter> filter,
+                                         BlendMode blendMode, const Painter& painter)
+{
+    Paint paint;
+    paint.blendMode = blendMode;
+    m_canvas.saveLayer(std::nullopt, paint, std::move(filter));
+    painter(*this, offset);
+    m_canvas.restore();
+}
+
+void PaintingContext::pushShaderMask(Offset offset, const Rect& bounds,
+                                     std::shared_ptr<const Shader> shader, BlendMode blendMode,
+                                     const Painter& painter)
+{
+    const Rect area = bounds.shift(offset);
+    m_canvas.saveLayer(area, Paint{});
+    painter(*this, offset);
+    if (shader) {
+        Paint mask;
+        mask.shader = std::move(shader);
+        mask.blendMode = blendMode;
+        m_canvas.drawRect(area, mask);
+    }
+    m_canvas.restore();
+}
+
+void PaintingContext::pushBackfaceCull(Offset offset, const Painter& painter)
+{
+    m_canvas.saveBackfaceCull();
+    painter(*this, offset);
     m_canvas.restore();
 }
 

@@ -26,11 +26,28 @@ bool BoxHitTestResult::addWithPaintOffset(
     return hit;
 }
 
+namespace {
+
+// The transform as it maps points of the plane z = 0, as painting draws them: its z row and
+// column replaced by the identity's, so inverting it inverts what is seen (perspective included)
+// rather than the 3D mapping.
+Matrix4 planar(const Matrix4& m)
+{
+    Matrix4 p = m;
+    for (int i = 0; i < 4; ++i) {
+        p.setEntry(2, i, i == 2 ? 1 : 0);
+        p.setEntry(i, 2, i == 2 ? 1 : 0);
+    }
+    return p;
+}
+
+} // namespace
+
 bool BoxHitTestResult::addWithPaintTransform(
     const Matrix4& transform, Offset position,
     const std::function<bool(BoxHitTestResult&, Offset)>& hitTest)
 {
-    const std::optional<Matrix4> inverse = transform.inverted();
+    const std::optional<Matrix4> inverse = planar(transform).inverted();
     if (!inverse)
         return false;
     pushTransform(*inverse);

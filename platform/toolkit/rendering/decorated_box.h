@@ -1,0 +1,35 @@
+#pragma once
+
+// A box that paints a decoration behind or in front of its child (DecoratedBox, Container).
+// The decoration's own shape decides where pointers hit it. Repairs the decoration makes when
+// painting (NaN or negative lengths) are reported once per decoration it is given.
+
+#include "toolkit/foundation/text_direction.h"
+#include "toolkit/painting/decoration.h"
+#include "toolkit/rendering/single_child_box.h"
+
+namespace tk {
+
+enum class DecorationPosition { background, foreground };
+
+class RenderDecoratedBox final : public RenderProxyBox {
+public:
+    void setDecoration(DecorationPtr decoration);
+    const DecorationPtr& decoration() const { return m_decoration; }
+    void setPosition(DecorationPosition position);
+    void setTextDirection(TextDirection direction);
+
+    QString typeName() const override { return QStringLiteral("RenderDecoratedBox"); }
+    RenderKind kind() const override { return RenderKind::effect; }
+    void paint(PaintingContext& context, Offset offset) override;
+
+protected:
+    bool hitTestSelf(Offset position) override;
+
+private:
+    DecorationPtr m_decoration;
+    DecorationPosition m_position = DecorationPosition::background;
+    TextDirection m_textDirection = TextDirection::ltr;
+};
+
+} // namespace tk
