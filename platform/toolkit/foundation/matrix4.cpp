@@ -38,6 +38,30 @@ Matrix4 Matrix4::rotationZ(double radians)
     return m;
 }
 
+Matrix4 Matrix4::rotationX(double radians)
+{
+    Matrix4 m;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    m.setEntry(1, 1, c);
+    m.setEntry(1, 2, -s);
+    m.setEntry(2, 1, s);
+    m.setEntry(2, 2, c);
+    return m;
+}
+
+Matrix4 Matrix4::rotationY(double radians)
+{
+    Matrix4 m;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    m.setEntry(0, 0, c);
+    m.setEntry(0, 2, s);
+    m.setEntry(2, 0, -s);
+    m.setEntry(2, 2, c);
+    return m;
+}
+
 bool Matrix4::isIdentity() const
 {
     return *this == Matrix4();

@@ -24,6 +24,10 @@ public:
     static Matrix4 translation(double dx, double dy, double dz = 0);
     static Matrix4 diagonal3(double sx, double sy, double sz = 1);
     static Matrix4 rotationZ(double radians);
+    // Rotations about the x and the y axis; a half turn about either shows the back face (the
+    // z scale, entry [2][2], becomes -1).
+    static Matrix4 rotationX(double radians);
+    static Matrix4 rotationY(double radians);
 
     double entry(int row, int column) const { return m_m[std::size_t(column * 4 + row)]; }
     void setEntry(int row, int column, double v) { m_m[std::size_t(column * 4 + row)] = v; }

@@ -10,11 +10,10 @@ void RenderDecoratedBox::setDecoration(DecorationPtr decoration)
     if (sameDecoration(m_decoration, decoration))
         return;
     m_decoration = std::move(decoration);
-    if (m_decoration) {
-        const QStringList problems = m_decoration->problems();
-        if (!problems.isEmpty())
-            reportIssue(IssueKind::Paint, typeName() + u": " + problems.join(u"; "));
-    }
+    const QString problems = m_decoration ? m_decoration->problems().join(u"; ") : QString();
+    if (!problems.isEmpty() && problems != m_reportedProblems)
+        reportIssue(IssueKind::Paint, typeName() + u": " + problems);
+    m_reportedProblems = problems;
     markNeedsPaint();
 }
 

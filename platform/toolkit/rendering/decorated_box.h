@@ -28,6 +28,9 @@ protected:
 
 private:
     DecorationPtr m_decoration;
+    // What was last reported, so an equal decoration (NaN never compares equal) is not
+    // reported again.
+    QString m_reportedProblems;
     DecorationPosition m_position = DecorationPosition::background;
     TextDirection m_textDirection = TextDirection::ltr;
 };

@@ -4,6 +4,7 @@
 #include "toolkit/rendering/painting_context.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace tk {
 
@@ -26,7 +27,9 @@ double planarDeterminant(const Matrix4& m)
 
 void RenderTransform::setTransform(const Matrix4& transform)
 {
-    if (m_transform == transform)
+    // Bit for bit, so a matrix holding NaN equals itself (and is reported once).
+    if (std::memcmp(m_transform.storage().data(), transform.storage().data(),
+                    sizeof(double) * 16) == 0)
         return;
     m_transform = transform;
     m_reportedUnusable = false;

@@ -37,7 +37,8 @@ ViewPtr Container::build(BuildContext& context) const
     if (!current && (!constraints || !constraints->isTight())) {
         // Nothing inside: fill bounded room, take none where it is unbounded.
         current = make<LimitedBox>(
-            {.maxWidth = 0, .maxHeight = 0,
+            {.maxWidth = 0,
+             .maxHeight = 0,
              .child = make<ConstrainedBox>({.constraints = BoxConstraints::expand()})});
     } else if (p.alignment) {
         current = make<Align>({.alignment = *p.alignment, .child = current});
@@ -53,12 +54,13 @@ ViewPtr Container::build(BuildContext& context) const
         current = make<ColoredBox>({.color = *p.color, .child = current});
     if (p.clipBehavior != Clip::none && p.decoration) {
         DecorationPtr decoration = p.decoration;
-        current = make<ClipPath>(
-            {.clipper = [decoration, direction](Size size) {
-                 return decoration->clipPath(Rect::fromOffsetAndSize({}, size), direction);
-             },
-             .clipBehavior = p.clipBehavior,
-             .child = current});
+        current = make<ClipPath>({.clipper =
+                                      [decoration, direction](Size size) {
+                                          return decoration->clipPath(
+                                              Rect::fromOffsetAndSize({}, size), direction);
+                                      },
+                                  .clipBehavior = p.clipBehavior,
+                                  .child = current});
     }
     if (p.decoration)
         current = make<DecoratedBox>({.decoration = p.decoration, .child = current});
