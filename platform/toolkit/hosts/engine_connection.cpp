@@ -2,7 +2,9 @@
 
 #include "toolkit/foundation/issues.h"
 #include "toolkit/hosts/frame_sink.h"
+#include "toolkit/painting/display_list.h"
 #include "toolkit/painting/qt_conversions.h"
+#include "toolkit/painting/raster_cache.h"
 #include "toolkit/painting/rasterizer.h"
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
@@ -112,30 +114,73 @@ void EngineConnection::acknowledgeFrame(std::uint64_t sequence)
     m_acknowledged = std::max(m_acknowledged, sequence);
 }
 
-QImage& EngineConnection::bufferFor(QSize physicalSize)
+QRegion EngineConnection::redrawFor(const Buffer& buffer, std::uint64_t frame,
+                                    const QRegion& damage, const QRect& full) const
 {
-    // The buffer not shown last; it is drawn into again unless the sink still holds it (then a
-    // new one is made rather than detaching a copy under the sink's feet).
-    QImage& buffer = m_buffers[m_sequence % 2];
-    if (buffer.size() != physicalSize || !buffer.isDetached())
-        buffer = QImage(physicalSize, QImage::Format_ARGB32_Premultiplied);
-    return buffer;
+    if (buffer.frame == 0)
+        return full;
+    QRegion redraw = damage;
+    std::uint64_t covered = frame;
+    for (auto it = m_damageHistory.rbegin(); it != m_damageHistory.rend(); ++it) {
+        if (it->first <= buffer.frame)
+            break;
+        redraw |= it->second;
+        covered = it->first;
+    }
+    // Frames the history no longer knows: draw everything.
+    if (covered > buffer.frame + 1)
+        return full;
+    return redraw;
 }
 
-void EngineConnection::present(const std::shared_ptr<const DisplayList>& scene, Size logicalSize,
+void EngineConnection::present(const std::shared_ptr<const DisplayList>& root, Size logicalSize,
                                double devicePixelRatio)
 {
-    if (!scene)
+    if (!root)
         return;
     const QSize physical(std::max(1, int(std::ceil(logicalSize.width * devicePixelRatio))),
                          std::max(1, int(std::ceil(logicalSize.height * devicePixelRatio))));
-    QImage& buffer = bufferFor(physical);
-    buffer.setDevicePixelRatio(1.0);
-    buffer.fill(toQColor(m_options.background));
-    rasterizeInto(buffer, *scene, devicePixelRatio);
-    buffer.setDevicePixelRatio(devicePixelRatio);
-    ++m_sequence;
-    m_sink.present(buffer, m_sequence);
+    const QRect full(QPoint(0, 0), physical);
+    Scene scene = Scene::capture(root);
+    const bool sameGeometry = !m_lastScene.isEmpty() && physical == m_lastSize &&
+                              devicePixelRatio == m_lastDevicePixelRatio;
+    const QRegion damage =
+        sameGeometry ? sceneDamage(m_lastScene, scene, devicePixelRatio, physical) : QRegion(full);
+    const std::uint64_t frame = m_sequence + 1;
+
+    // The buffer not shown last; drawn into again unless the sink still holds it (then a new
+    // one is made rather than detaching a copy under the sink's feet).
+    Buffer& buffer = m_buffers[frame % 2];
+    if (!sameGeometry || buffer.image.size() != physical || !buffer.image.isDetached()) {
+        buffer.image = QImage(physical, QImage::Format_ARGB32_Premultiplied);
+        buffer.frame = 0;
+    }
+    const QRegion redraw = redrawFor(buffer, frame, damage, full);
+    if (!redraw.isEmpty()) {
+        RasterCache& cache = RasterCache::current();
+        cache.beginFrame();
+        buffer.image.setDevicePixelRatio(1.0);
+        RasterOptions options{.devicePixelRatio = devicePixelRatio,
+                              .background = m_options.background,
+                              .cache = &cache,
+                              .scene = &scene};
+        if (redraw != QRegion(full))
+            options.damage = redraw;
+        rasterizeInto(buffer.image, *root, options);
+    }
+    buffer.image.setDevicePixelRatio(devicePixelRatio);
+    buffer.frame = frame;
+
+    m_damageHistory.emplace_back(frame, damage);
+    while (m_damageHistory.size() > 4)
+        m_damageHistory.pop_front();
+    m_lastScene = std::move(scene);
+    m_lastSize = physical;
+    m_lastDevicePixelRatio = devicePixelRatio;
+    m_lastDamage = damage;
+    m_lastRedrawn = redraw;
+    m_sequence = frame;
+    m_sink.present(buffer.image, frame, damage);
 }
 
 } // namespace tk

@@ -4,6 +4,11 @@
 // the engine's Binding, runs a frame when the host says it can show one, rasterises the scene and
 // presents it to the frame sink.
 //
+// Rasterising is damage-only: the submitted scene is compared with the one before, and only the
+// device pixels that changed are drawn again (into whichever of the two buffers is free, so the
+// damage of the frames it missed is drawn too). Unchanged repaint boundaries come from the
+// engine's raster cache.
+//
 // Owned by the host; lives on the engine's thread and is used there only. A host on another
 // thread reaches it through post(), which runs the call on the engine's thread inside the
 // engine's scope and drains the engine's microtasks after it.
@@ -17,10 +22,14 @@
 
 #include "base/value.h"
 
+#include "toolkit/painting/scene.h"
+
 #include <QImage>
 #include <QPointer>
+#include <QRegion>
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -66,18 +75,37 @@ public:
     Binding& binding() const;
     quorl::EngineContext& engine() const { return m_engine; }
     std::uint64_t framesPresented() const { return m_sequence; }
+    // The device pixels the last frame changed, and those it drew (the damage of the frames the
+    // buffer it drew into had missed included).
+    const QRegion& lastDamage() const { return m_lastDamage; }
+    const QRegion& lastRedrawn() const { return m_lastRedrawn; }
 
 private:
+    // A frame buffer and the frame whose pixels it holds (0: none).
+    struct Buffer {
+        QImage image;
+        std::uint64_t frame = 0;
+    };
+
     void present(const std::shared_ptr<const class DisplayList>& scene, Size logicalSize,
                  double devicePixelRatio);
-    QImage& bufferFor(QSize physicalSize);
+    // The region of `buffer` to draw for frame `frame` whose own damage is `damage`.
+    QRegion redrawFor(const Buffer& buffer, std::uint64_t frame, const QRegion& damage,
+                      const QRect& full) const;
 
     quorl::EngineContext& m_engine;
     FrameSink& m_sink;
     Options m_options;
     std::unique_ptr<QObject> m_receiver;
     // Two buffers: one may be on screen while the other is drawn.
-    QImage m_buffers[2];
+    Buffer m_buffers[2];
+    Scene m_lastScene;
+    QSize m_lastSize;
+    double m_lastDevicePixelRatio = 0;
+    // The damage of the last few frames, oldest first.
+    std::deque<std::pair<std::uint64_t, QRegion>> m_damageHistory;
+    QRegion m_lastDamage;
+    QRegion m_lastRedrawn;
     std::uint64_t m_sequence = 0;
     std::uint64_t m_acknowledged = 0;
 };

@@ -8,6 +8,7 @@
 // Called on the engine's thread; a sink that lives on another thread posts to its own.
 
 #include <QImage>
+#include <QRegion>
 
 #include <cstdint>
 
@@ -18,8 +19,10 @@ public:
     virtual ~FrameSink();
     // The engine has changes to show; the sink answers with a begin-frame when it can show one.
     virtual void requestFrame() = 0;
-    // A frame in physical pixels (ARGB32 premultiplied, its device pixel ratio set).
-    virtual void present(const QImage& frame, std::uint64_t sequence) = 0;
+    // A frame in physical pixels (ARGB32 premultiplied, its device pixel ratio set). Only the
+    // pixels in `damage` differ from the frame presented before; a sink that kept that frame
+    // copies only them.
+    virtual void present(const QImage& frame, std::uint64_t sequence, const QRegion& damage) = 0;
 };
 
 } // namespace tk

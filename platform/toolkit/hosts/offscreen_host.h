@@ -40,7 +40,7 @@ public:
     [[nodiscard]] quorl::Result<void> savePng(const QString& path) const;
 
     void requestFrame() override { m_frameRequested = true; }
-    void present(const QImage& frame, std::uint64_t sequence) override;
+    void present(const QImage& frame, std::uint64_t sequence, const QRegion& damage) override;
 
 private:
     quorl::EngineContext& m_engine;

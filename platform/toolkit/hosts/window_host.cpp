@@ -34,10 +34,13 @@ public:
             },
             Qt::QueuedConnection);
     }
-    void present(const QImage& frame, std::uint64_t sequence) override
+    void present(const QImage& frame, std::uint64_t sequence, const QRegion& damage) override
     {
         QMetaObject::invokeMethod(
-            m_window, [window = m_window, frame, sequence] { window->showFrame(frame, sequence); },
+            m_window,
+            [window = m_window, frame, sequence, damage] {
+                window->showFrame(frame, sequence, damage);
+            },
             Qt::QueuedConnection);
     }
 
@@ -177,7 +180,7 @@ void WindowHost::exposeEvent(QExposeEvent*)
     sendMetrics();
     postToEngine([visible](EngineConnection& c) { c.setVisible(visible); });
     if (visible && !m_shownFrame.isNull())
-        showFrame(m_shownFrame, 0);
+        showFrame(m_shownFrame, 0, QRegion());
 }
 
 void WindowHost::resizeEvent(QResizeEvent*)
@@ -185,26 +188,42 @@ void WindowHost::resizeEvent(QResizeEvent*)
     sendMetrics();
 }
 
-void WindowHost::showFrame(const QImage& frame, std::uint64_t sequence)
+void WindowHost::showFrame(const QImage& frame, std::uint64_t sequence, const QRegion& damage)
 {
     m_shownFrame = frame;
     if (sequence > 0) {
         ++m_framesShown;
         postToEngine([sequence](EngineConnection& c) { c.acknowledgeFrame(sequence); });
     }
-    if (!isExposed())
+    if (!isExposed()) {
+        m_storedSequence = 0;
         return;
-    const QRect area(QPoint(0, 0), size());
-    m_backingStore.resize(size());
-    m_backingStore.beginPaint(area);
-    if (QPaintDevice* device = m_backingStore.paintDevice()) {
-        QPainter painter(device);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        painter.fillRect(area, QColor::fromRgba(m_options.background.value()));
-        painter.drawImage(QPointF(0, 0), frame);
     }
-    m_backingStore.endPaint();
-    m_backingStore.flush(area);
+    const QRect area(QPoint(0, 0), size());
+    // Only the damage, when the backing store holds the frame before this one at this size.
+    const bool whole = sequence == 0 || m_storedSequence == 0 || sequence != m_storedSequence + 1 ||
+                       m_backingStore.size() != size();
+    const double dpr = frame.devicePixelRatio() > 0 ? frame.devicePixelRatio() : 1.0;
+    QRegion logicalDamage;
+    for (const QRect& r : damage) {
+        logicalDamage |= QRectF(r.left() / dpr, r.top() / dpr, r.width() / dpr, r.height() / dpr)
+                             .toAlignedRect();
+    }
+    const QRegion paintArea = whole ? QRegion(area) : logicalDamage & area;
+    m_backingStore.resize(size());
+    if (!paintArea.isEmpty()) {
+        m_backingStore.beginPaint(paintArea);
+        if (QPaintDevice* device = m_backingStore.paintDevice()) {
+            QPainter painter(device);
+            painter.setClipRegion(paintArea);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(area, QColor::fromRgba(m_options.background.value()));
+            painter.drawImage(QPointF(0, 0), frame);
+        }
+        m_backingStore.endPaint();
+        m_backingStore.flush(paintArea);
+    }
+    m_storedSequence = sequence;
 }
 
 void WindowHost::mousePressEvent(QMouseEvent* event)

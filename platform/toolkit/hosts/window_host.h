@@ -6,8 +6,9 @@
 // on its own thread (Options::engineThread) or on the main thread. Metrics, visibility, desktop
 // settings and input go to the engine as queued calls; the engine asks for frames, the window
 // answers with a begin-frame on its next update request, and the engine's rasterised frame comes
-// back to be drawn into the backing store. After a resize the window keeps showing the last frame
-// until the new one arrives.
+// back to be drawn into the backing store: only its damaged pixels when the backing store holds
+// the frame before it. After a resize the window keeps showing the last frame until the new one
+// arrives.
 //
 // Input-method text reaches the engine as text: the window answers input-method queries itself
 // and turns each input-method event into a TextInputEdit.
@@ -66,7 +67,8 @@ private:
 
     void sendMetrics();
     void sendSettings(const PlatformSettings& settings);
-    void showFrame(const QImage& frame, std::uint64_t sequence);
+    // Shows `frame`; only `damage` changed since the frame shown before it (sequence - 1).
+    void showFrame(const QImage& frame, std::uint64_t sequence, const QRegion& damage);
     void answerInputMethodQuery(QInputMethodQueryEvent& query);
 
     quorl::EngineContext& m_engine;
@@ -77,6 +79,8 @@ private:
     QBackingStore m_backingStore;
     QImage m_shownFrame;
     std::uint64_t m_framesShown = 0;
+    // The frame the backing store holds whole (0: none, or not whole).
+    std::uint64_t m_storedSequence = 0;
     bool m_updateRequested = false;
     Size m_sentSize{};
     double m_sentDevicePixelRatio = 0;

@@ -193,6 +193,63 @@ TEST(OffscreenHost, RendersAScreenAndWritesAPng)
     EXPECT_TRUE(engine.issues.empty()) << qPrintable(engine.issues.front().message);
 }
 
+// A row of tiles, each a repaint boundary; `changed` tile shows another colour.
+ViewPtr tiles(int changed, Color color)
+{
+    std::vector<ViewPtr> children;
+    for (int i = 0; i < 6; ++i) {
+        children.push_back(make<SizedBox>(
+            {.width = 40.0,
+             .height = 40.0,
+             .child = make<RepaintBoundary>(
+                 {.child = make<Padding>(
+                      {.padding = EdgeInsets::all(4),
+                       .child = make<ColoredBox>(
+                           {.color = i == changed ? color : Color(0xFF607D8B)})})})}));
+    }
+    return make<Align>(
+        {.alignment = Alignment::topLeft(),
+         .child = make<Row>({.mainAxisSize = MainAxisSize::min, .children = std::move(children)})});
+}
+
+TEST(OffscreenHost, FramesDrawOnlyWhatChangedAndMatchAFullRaster)
+{
+    Engine engine;
+    quorl::EngineContext::Scope scope(engine.context);
+    OffscreenHost host(engine.context, {.size = {300, 100}, .devicePixelRatio = 2});
+    host.binding().attachRootView(tiles(-1, {}));
+    ASSERT_TRUE(host.renderFrame());
+    EXPECT_EQ(host.connection().lastRedrawn().boundingRect(), QRect(0, 0, 600, 200))
+        << "the first frame is drawn whole";
+
+    host.binding().attachRootView(tiles(2, Color(0xFFE91E63)));
+    ASSERT_TRUE(host.renderFrame());
+    // Tile 2 spans x 80..120 logical: 160..240 device, a pixel of slack either side.
+    EXPECT_EQ(host.connection().lastDamage().boundingRect(),
+              QRect(QPoint(167, 7), QPoint(232, 72)));
+    EXPECT_EQ(host.connection().lastRedrawn(),
+              host.connection().lastDamage() | QRegion(0, 0, 600, 200))
+        << "the other buffer was never drawn: whole";
+
+    host.binding().attachRootView(tiles(2, Color(0xFF4CAF50)));
+    ASSERT_TRUE(host.renderFrame());
+    EXPECT_EQ(host.connection().lastRedrawn().boundingRect(),
+              host.connection().lastDamage().boundingRect())
+        << "the buffer missed only the last change, at the same place";
+
+    host.binding().attachRootView(tiles(2, Color(0xFF4CAF50)));
+    ASSERT_TRUE(host.renderFrame());
+    EXPECT_TRUE(host.connection().lastDamage().isEmpty()) << "nothing changed";
+
+    // What the damaged frames built matches one drawn from scratch.
+    Engine fresh;
+    quorl::EngineContext::Scope freshScope(fresh.context);
+    OffscreenHost reference(fresh.context, {.size = {300, 100}, .devicePixelRatio = 2});
+    reference.binding().attachRootView(tiles(2, Color(0xFF4CAF50)));
+    ASSERT_TRUE(reference.renderFrame());
+    EXPECT_EQ(compareImages(host.frame(), reference.frame(), 0).differingPixels, 0);
+}
+
 class WindowHostTest : public ::testing::Test {
 protected:
     void TearDown() override
@@ -246,6 +303,33 @@ TEST_F(WindowHostTest, TheWindowShowsWhatTheOffscreenHostRenders)
     EXPECT_FALSE(frames.sizeMismatch);
     EXPECT_EQ(frames.differingPixels, 0);
     // And the window's surface holds that frame.
+    const QImage onScreen = window.screen()
+                                ->grabWindow(window.winId())
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const ImageDifference surface = compareImages(onScreen, host.frame(), 1);
+    EXPECT_FALSE(surface.sizeMismatch);
+    EXPECT_EQ(surface.differingPixels, 0);
+}
+
+TEST_F(WindowHostTest, ChangedFramesCopyOnlyTheirDamageAndStayCorrect)
+{
+    WindowHost window(engine.context, {.size = {300, 100}, .followDesktopSettings = false});
+    window.postToEngine([](EngineConnection& c) { c.binding().attachRootView(tiles(-1, {})); });
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
+    for (int i = 0; i < 3; ++i) {
+        const std::uint64_t shown = window.framesShown();
+        window.postToEngine(
+            [i](EngineConnection& c) { c.binding().attachRootView(tiles(i, Color(0xFFE91E63))); });
+        ASSERT_TRUE(waitFor([&] { return window.framesShown() > shown; }));
+    }
+    const double dpr = window.devicePixelRatio();
+    Engine offscreenEngine;
+    quorl::EngineContext::Scope scope(offscreenEngine.context);
+    OffscreenHost host(offscreenEngine.context, {.size = {300, 100}, .devicePixelRatio = dpr});
+    host.binding().attachRootView(tiles(2, Color(0xFFE91E63)));
+    ASSERT_TRUE(host.renderFrame());
     const QImage onScreen = window.screen()
                                 ->grabWindow(window.winId())
                                 .toImage()
