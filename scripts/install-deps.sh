@@ -23,6 +23,8 @@ packages=(
     # fonts the view toolkit loads by path; a virtual display and a private D-Bus for its
     # window-host and desktop-portal tests
     fonts-inter fonts-dejavu-core fonts-material-design-icons-iconfont xvfb xauth dbus-daemon
+    # the view toolkit sets how Qt's FreeType renders glyphs
+    libfreetype-dev
 )
 
 sudo_if_needed() {

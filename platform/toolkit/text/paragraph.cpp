@@ -3,12 +3,14 @@
 #include "toolkit/foundation/safe_clamp.h"
 #include "toolkit/painting/canvas.h"
 #include "toolkit/text/font_registry.h"
+#include "toolkit/text/font_rendering.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPainterPath>
 #include <QRawFont>
 #include <QTextBoundaryFinder>
+
 #include <QTextLayout>
 
 #include <algorithm>
@@ -161,6 +163,7 @@ Paragraph::Impl::Impl(TextSpan s, ParagraphStyle ps, TextStyle b)
     , style(std::move(ps))
     , base(std::move(b))
 {
+    ensureGlyphRenderingSettings();
     FontRegistry::instance().ensureBundledFonts();
     span.visitStyledRuns(base, [this](const QString& runText, const TextStyle& runStyle) {
         const int start = int(text.size());
