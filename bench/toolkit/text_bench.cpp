@@ -31,8 +31,9 @@ using namespace tk;
 constexpr Size kScreen{1280, 800};
 constexpr int kParagraphs = 300;
 
-// Six columns of fifty one-line paragraphs, each a little different.
-ViewPtr textScreen(KeyPtr key = {})
+// Six columns of fifty one-line paragraphs, each a little different; paragraph `changed` says
+// something else.
+ViewPtr textScreen(KeyPtr key = {}, int changed = -1, int version = 0)
 {
     std::vector<ViewPtr> cells;
     cells.reserve(kParagraphs);
@@ -45,8 +46,12 @@ ViewPtr textScreen(KeyPtr key = {})
         cells.push_back(make<SizedBox>(
             {.width = 213.0,
              .height = 16.0,
-             .child = make<Text>({.data = u"Paragraph "_qs + QString::number(i) +
-                                          u": the quick brown fox jumps over the lazy dog"_qs,
+             .child = make<Text>({.data = i == changed
+                                              ? QString(u"Paragraph "_qs + QString::number(i) +
+                                                        u" changed, version "_qs +
+                                                        QString::number(version))
+                                              : QString(u"Paragraph "_qs + QString::number(i) +
+                                                        u": the quick brown fox jumps over the lazy dog"_qs),
                                   .style = style,
                                   .overflow = TextOverflow::ellipsis,
                                   .maxLines = 1})}));
@@ -118,6 +123,42 @@ void BM_TextScreenPipeline(benchmark::State& state)
     }
 }
 BENCHMARK(BM_TextScreenPipeline)->Unit(benchmark::kMillisecond);
+
+// A warm frame in which one paragraph's text changed: rebuild, relayout of that paragraph,
+// repaint, and raster of the damage only.
+void BM_TextScreenOneParagraphChanged(benchmark::State& state)
+{
+    Bench bench;
+    int version = 0;
+    workCounters().reset();
+    double redrawn = 0;
+    for (auto _ : state) {
+        ++version;
+        bench.host.binding().attachRootView(textScreen({}, (version * 37) % kParagraphs, version));
+        bench.host.renderFrame();
+        for (const QRect& r : bench.host.connection().lastRedrawn())
+            redrawn += double(r.width()) * r.height();
+    }
+    state.counters["redrawnPixels"] = redrawn / double(state.iterations());
+    state.counters["laidOut/frame"] =
+        benchmark::Counter(double(workCounters().nodesLaidOut), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_TextScreenOneParagraphChanged)->Unit(benchmark::kMillisecond);
+
+// A warm frame in which nothing changed: the screen rebuilt from equal views.
+void BM_TextScreenUnchanged(benchmark::State& state)
+{
+    Bench bench;
+    double redrawn = 0;
+    for (auto _ : state) {
+        bench.host.binding().attachRootView(textScreen());
+        bench.host.renderFrame();
+        for (const QRect& r : bench.host.connection().lastRedrawn())
+            redrawn += double(r.width()) * r.height();
+    }
+    state.counters["redrawnPixels"] = redrawn / double(state.iterations());
+}
+BENCHMARK(BM_TextScreenUnchanged)->Unit(benchmark::kMillisecond);
 
 void BM_TextScreenColdFrame(benchmark::State& state)
 {

@@ -1,6 +1,7 @@
 #include "toolkit/painting/blur.h"
 
 #include <QImage>
+#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -78,26 +79,33 @@ public:
             for (std::size_t i = 0; i < weights.size(); ++i)
                 m_kernel[i] = int(std::lround(weights[i] / sum * 65536));
             m_padding = radius;
+            m_guard = radius + 1;
         } else {
             m_boxes = boxRadii(sigma);
             // The passes reach this far in total; twice that keeps the edges exact.
             m_padding = 2 * (m_boxes[0] + m_boxes[1] + m_boxes[2]) + 2;
+            m_guard = std::max({m_boxes[0], m_boxes[1], m_boxes[2]}) + 2;
         }
     }
 
     // Blurs `length` values spaced `stride` bytes apart, `channels` bytes each.
     void run(uchar* first, int length, qsizetype stride, int channels)
     {
+        // The working lines hold the padded line between guard zones of zeros wide enough for
+        // any window, so the passes read without bounds checks.
         const int padded = length + 2 * m_padding;
-        m_a.assign(std::size_t(padded) * std::size_t(channels), 0);
-        m_b.assign(m_a.size(), 0);
+        const int guard = m_guard;
+        const std::size_t size = std::size_t(padded + 2 * guard) * std::size_t(channels);
+        m_a.assign(size, 0);
+        m_b.assign(size, 0);
+        int* a = m_a.data() + std::size_t(guard * channels);
         for (int i = 0; i < padded; ++i) {
             const int source = edgeIndex(i - m_padding, length, m_edges);
             if (source < 0)
                 continue;
             const uchar* px = first + stride * source;
             for (int c = 0; c < channels; ++c)
-                m_a[std::size_t(i * channels + c)] = px[c];
+                a[i * channels + c] = px[c];
         }
         if (!m_kernel.empty()) {
             convolve(padded, channels);
@@ -107,10 +115,11 @@ public:
                 std::swap(m_a, m_b);
             }
         }
+        const int* result = m_a.data() + std::size_t(guard * channels);
         for (int i = 0; i < length; ++i) {
             uchar* px = first + stride * i;
             for (int c = 0; c < channels; ++c)
-                px[c] = uchar(m_a[std::size_t((i + m_padding) * channels + c)]);
+                px[c] = uchar(result[(i + m_padding) * channels + c]);
         }
     }
 
@@ -118,17 +127,15 @@ private:
     void convolve(int padded, int channels)
     {
         const int radius = int(m_kernel.size() / 2);
+        const int* a = m_a.data() + std::size_t(m_guard * channels);
+        int* b = m_b.data() + std::size_t(m_guard * channels);
         for (int i = 0; i < padded; ++i) {
             for (int c = 0; c < channels; ++c) {
                 std::int64_t sum = 0;
-                for (int k = -radius; k <= radius; ++k) {
-                    const int j = i + k;
-                    if (j < 0 || j >= padded)
-                        continue;
+                for (int k = -radius; k <= radius; ++k)
                     sum += std::int64_t(m_kernel[std::size_t(k + radius)]) *
-                           m_a[std::size_t(j * channels + c)];
-                }
-                m_b[std::size_t(i * channels + c)] = int((sum + 32768) >> 16);
+                           a[(i + k) * channels + c];
+                b[i * channels + c] = int((sum + 32768) >> 16);
             }
         }
         std::swap(m_a, m_b);
@@ -137,16 +144,17 @@ private:
     void boxPass(int padded, int channels, int radius)
     {
         const int window = 2 * radius + 1;
+        // Division by the window as a multiplication: (sum * scale) >> 24.
+        const std::int64_t scale = ((std::int64_t(1) << 24) + window / 2) / window;
+        const int* a = m_a.data() + std::size_t(m_guard * channels);
+        int* b = m_b.data() + std::size_t(m_guard * channels);
         for (int c = 0; c < channels; ++c) {
             int sum = 0;
-            auto at = [&](int i) {
-                return i >= 0 && i < padded ? m_a[std::size_t(i * channels + c)] : 0;
-            };
             for (int i = -radius; i <= radius; ++i)
-                sum += at(i);
+                sum += a[i * channels + c];
             for (int i = 0; i < padded; ++i) {
-                m_b[std::size_t(i * channels + c)] = (sum + window / 2) / window;
-                sum += at(i + radius + 1) - at(i - radius);
+                b[i * channels + c] = int((std::int64_t(sum) * scale + (1 << 23)) >> 24);
+                sum += a[(i + radius + 1) * channels + c] - a[(i - radius) * channels + c];
             }
         }
     }
@@ -156,22 +164,36 @@ private:
     std::vector<int> m_kernel;
     std::array<int, 3> m_boxes{};
     int m_padding = 0;
+    int m_guard = 0;
     std::vector<int> m_a, m_b;
 };
 
-void blurAxis(QImage& image, double sigma, bool horizontal, TileMode edges)
+void blurRows(QImage& image, double sigma, TileMode edges)
 {
     const int channels = image.format() == QImage::Format_Alpha8 ? 1 : 4;
     AxisBlur blur(sigma, edges);
     uchar* bits = image.bits();
     const qsizetype bpl = image.bytesPerLine();
+    for (int y = 0; y < image.height(); ++y)
+        blur.run(bits + bpl * y, image.width(), channels, channels);
+}
+
+void blurAxis(QImage& image, double sigma, bool horizontal, TileMode edges)
+{
     if (horizontal) {
-        for (int y = 0; y < image.height(); ++y)
-            blur.run(bits + bpl * y, image.width(), channels, channels);
-    } else {
-        for (int x = 0; x < image.width(); ++x)
-            blur.run(bits + qsizetype(x) * channels, image.height(), bpl, channels);
+        blurRows(image, sigma, edges);
+        return;
     }
+    // Columns are blurred as the rows of the image turned a quarter: walking memory in order is
+    // much faster than striding down columns.
+    const QImage::Format format = image.format();
+    QImage turned = image.transformed(QTransform().rotate(90));
+    if (turned.format() != format)
+        turned = turned.convertToFormat(format);
+    blurRows(turned, sigma, edges);
+    image = turned.transformed(QTransform().rotate(-90));
+    if (image.format() != format)
+        image = image.convertToFormat(format);
 }
 
 double usableSigma(double sigma)

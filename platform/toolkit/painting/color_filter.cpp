@@ -211,28 +211,51 @@ void ColorFilter::applyTo(QImage& image) const
         }
         return;
     }
-    const bool gamma = m_kind != ColorFilterKind::matrix;
-    const GammaTable* table = gamma ? &tableFor(m_kind) : nullptr;
+    if (m_kind != ColorFilterKind::matrix) {
+        const GammaTable& table = tableFor(m_kind);
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                int r, g, b, a;
+                unpremultiply(line[x], r, g, b, a);
+                if (a == 0)
+                    continue;
+                line[x] = premultiplied(table.values[std::size_t(r)], table.values[std::size_t(g)],
+                                        table.values[std::size_t(b)], a);
+            }
+        }
+        return;
+    }
+    // The matrix in floats; premultiplied channels are divided by alpha through a table.
+    float m[20];
+    for (int i = 0; i < 20; ++i)
+        m[i] = float(m_matrix[std::size_t(i)]);
+    static const std::array<float, 256> inverse = [] {
+        std::array<float, 256> t{};
+        for (int a = 1; a < 256; ++a)
+            t[std::size_t(a)] = 255.0f / float(a);
+        return t;
+    }();
+    auto clampByte = [](float v) { return v <= 0 ? 0 : v >= 255 ? 255 : int(v + 0.5f); };
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
-            int r, g, b, a;
-            unpremultiply(line[x], r, g, b, a);
-            if (gamma) {
-                if (a == 0)
-                    continue;
-                line[x] =
-                    premultiplied(table->values[std::size_t(r)], table->values[std::size_t(g)],
-                                  table->values[std::size_t(b)], a);
+            const quint32 px = line[x];
+            const int a = qAlpha(px);
+            const float k = inverse[std::size_t(a)];
+            const float r = std::min(255.0f, float(qRed(px)) * k);
+            const float g = std::min(255.0f, float(qGreen(px)) * k);
+            const float b = std::min(255.0f, float(qBlue(px)) * k);
+            const float fa = float(a);
+            const int outA = clampByte(m[15] * r + m[16] * g + m[17] * b + m[18] * fa + m[19]);
+            if (outA == 0) {
+                line[x] = 0;
                 continue;
             }
-            const double in[4] = {double(r), double(g), double(b), double(a)};
-            double out[4];
-            for (int row = 0; row < 4; ++row) {
-                const double* m = &m_matrix[std::size_t(row * 5)];
-                out[row] = m[0] * in[0] + m[1] * in[1] + m[2] * in[2] + m[3] * in[3] + m[4];
-            }
-            line[x] = premultiplied(byteOf(out[0]), byteOf(out[1]), byteOf(out[2]), byteOf(out[3]));
+            const int outR = clampByte(m[0] * r + m[1] * g + m[2] * b + m[3] * fa + m[4]);
+            const int outG = clampByte(m[5] * r + m[6] * g + m[7] * b + m[8] * fa + m[9]);
+            const int outB = clampByte(m[10] * r + m[11] * g + m[12] * b + m[13] * fa + m[14]);
+            line[x] = premultiplied(outR, outG, outB, outA);
         }
     }
 }

@@ -185,6 +185,11 @@ void dumpInto(const DisplayList& list, const QString& indent, QStringList& lines
 
 } // namespace
 
+bool DisplayList::drawsSameAs(const DisplayList& other) const
+{
+    return this == &other || (m_bounds == other.m_bounds && m_ops == other.m_ops);
+}
+
 std::size_t indexAfterRestore(const DisplayList& list, std::size_t saveIndex)
 {
     int depth = 0;

@@ -36,6 +36,9 @@ public:
     double sigmaY() const { return m_sigmaY; }
     TileMode tileMode() const { return m_tileMode; }
     const std::shared_ptr<const ColorFilter>& colorFilter() const { return m_color; }
+    // For composed filters: the one applied second and the one applied first.
+    const std::shared_ptr<const ImageFilter>& outer() const { return m_outer; }
+    const std::shared_ptr<const ImageFilter>& inner() const { return m_inner; }
 
     // How far the filter moves colour from where it was drawn, in logical pixels (three sigmas
     // of the largest blur): a layer's content bounds grow by it.

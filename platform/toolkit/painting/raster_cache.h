@@ -8,8 +8,8 @@
 //   by whole device pixels (scrolling) is copied, not drawn. A boundary is cached from the second
 //   frame that shows the same content, so one that changes every frame (an animation) is drawn
 //   directly instead of filling the cache.
-// - masks: blurred shape coverage (shadows, blurred fills) and anti-aliased clip shapes, keyed by
-//   the shape in device pixels, the sigma and the blur style;
+// - masks: blurred shape coverage (shadows, blurred fills) tinted with their colour, keyed by
+//   the shape in device pixels, the sigma, the blur style and the colour;
 // - sweep ramps: the 1,024 colours of a sweep gradient, keyed by its colours and stops.
 //
 // Both image caches drop their least recently used entries past a byte budget. One per engine
@@ -75,7 +75,7 @@ public:
     // Boundary rasters, by a key the rasteriser derives (content, scale, phase).
     const QImage* findBoundary(std::uint64_t key);
     void storeBoundary(std::uint64_t key, QImage image);
-    // Masks (Format_Alpha8), by a key the rasteriser derives from shape, sigma and style.
+    // Tinted masks, by a key the rasteriser derives from shape, sigma, style and colour.
     const QImage* findMask(std::uint64_t key);
     void storeMask(std::uint64_t key, QImage mask);
     // The premultiplied colours of a sweep gradient at 1,024 evenly spaced positions.

@@ -416,12 +416,22 @@ private:
         if (available.isEmpty())
             return;
         QImage backdrop = parent.image->copy(available.translated(-parent.origin));
-        filter.applyTo(backdrop, scale);
+        QPoint at = available.topLeft();
+        if (filter.kind() == ImageFilterKind::compose && filter.outer()->isColorOnly()) {
+            // Only the blur needs the surroundings; the colour filter runs on what shows.
+            filter.inner()->applyTo(backdrop, scale);
+            const QRect shown = QRect(layer.origin, layer.owned.size()) & available;
+            backdrop = backdrop.copy(shown.translated(-available.topLeft()));
+            at = shown.topLeft();
+            filter.outer()->applyTo(backdrop, scale);
+        } else {
+            filter.applyTo(backdrop, scale);
+        }
         QPainter& q = *layer.painter;
         q.save();
         q.resetTransform();
         q.setCompositionMode(QPainter::CompositionMode_Source);
-        q.drawImage(available.topLeft() - layer.origin, backdrop);
+        q.drawImage(at - layer.origin, backdrop);
         q.restore();
     }
 
@@ -752,8 +762,8 @@ private:
     }
 
     // A shape's coverage blurred (a shadow): the mask is made in device pixels, blurred,
-    // shaped by the blur style, tinted with the paint's colour and drawn. Masks are cached by
-    // shape, sigma and style when the shape is drawn without rotation or perspective.
+    // shaped by the blur style and tinted with the paint's colour. The tinted mask is cached by
+    // shape, sigma, style and colour when the shape is drawn without rotation or perspective.
     void drawBlurredShape(const Paint& paint, const QPainterPath& path)
     {
         const QTransform t = globalTransform();
@@ -767,12 +777,15 @@ private:
             area &= m_targetRect.adjusted(-extent, -extent, extent, extent);
         if (area.isEmpty() || !(globalClipBounds().intersects(area)))
             return;
+        const Color color =
+            paint.colorFilter ? paint.colorFilter->apply(paint.color) : paint.color;
         const bool cacheable = m_options.cache && !huge && t.type() <= QTransform::TxScale;
         const QPainterPath shape = device.translated(-area.left(), -area.top());
         std::uint64_t key = 0;
         if (cacheable) {
             key = hashMix(0x6d61736b, bitsOf(sigma));
             key = hashMix(key, std::uint64_t(paint.maskFilter->style));
+            key = hashMix(key, color.value());
             key = hashMix(key, (std::uint64_t(area.width()) << 32) | std::uint64_t(area.height()));
             for (int i = 0; i < shape.elementCount(); ++i) {
                 const QPainterPath::Element e = shape.elementAt(i);
@@ -783,19 +796,22 @@ private:
             key = hashMix(key, std::uint64_t(shape.fillRule()));
         }
         const QImage* cached = cacheable ? m_options.cache->findMask(key) : nullptr;
-        QImage made;
         if (cached) {
             ++m_options.cache->stats().maskHits;
-        } else {
-            made = blurredMask(shape, area.size(), sigma, paint.maskFilter->style);
-            if (cacheable) {
-                ++m_options.cache->stats().maskMisses;
-                m_options.cache->storeMask(key, made);
-            }
+            composite(*cached, area.topLeft(), paint.blendMode, 1.0);
+            return;
         }
-        const QImage& mask = cached ? *cached : made;
-        // Tint: the paint's colour at the mask's coverage.
-        const Color color = paint.colorFilter ? paint.colorFilter->apply(paint.color) : paint.color;
+        QImage tinted = tint(blurredMask(shape, area.size(), sigma, paint.maskFilter->style), color);
+        if (cacheable) {
+            ++m_options.cache->stats().maskMisses;
+            m_options.cache->storeMask(key, tinted);
+        }
+        composite(tinted, area.topLeft(), paint.blendMode, 1.0);
+    }
+
+    // The colour at the mask's coverage, premultiplied.
+    static QImage tint(const QImage& mask, Color color)
+    {
         QImage tinted(mask.size(), QImage::Format_ARGB32_Premultiplied);
         const int a = color.alpha();
         for (int y = 0; y < mask.height(); ++y) {
@@ -807,7 +823,7 @@ private:
                                color.blue() * coverage / 255, coverage);
             }
         }
-        composite(tinted, area.topLeft(), paint.blendMode, 1.0);
+        return tinted;
     }
 
     static QImage blurredMask(const QPainterPath& shape, QSize size, double sigma, BlurStyle style)

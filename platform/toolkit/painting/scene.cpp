@@ -136,6 +136,8 @@ private:
         while (ia < na && ib < nb) {
             const DisplayOp& opA = a->ops()[ia];
             const DisplayOp& opB = b->ops()[ib];
+            if (!(opA == opB) && skipInsertedDraws(*a, ia, *b, ib, base))
+                continue;
             if (opA.index() != opB.index()) {
                 break;
             }
@@ -234,6 +236,52 @@ private:
         }
         addRange(*a, ia, na, base);
         addRange(*b, ib, nb, base);
+    }
+
+    // When one list has a few draws more than the other at this point (a paragraph that gained
+    // or lost a run), damages those draws and steps over them, so the lists line up again.
+    bool skipInsertedDraws(const DisplayList& a, std::size_t& ia, const DisplayList& b,
+                           std::size_t& ib, const QTransform& base)
+    {
+        constexpr std::size_t kLookAhead = 8;
+        auto drawsOnly = [](const DisplayList& list, std::size_t from, std::size_t count) {
+            for (std::size_t i = from; i < from + count; ++i) {
+                if (!isDrawOp(list.ops()[i]))
+                    return false;
+            }
+            return true;
+        };
+        // Whether a[i..] and b[j..] agree for the next few ops (to the end of either).
+        auto agree = [&](std::size_t i, std::size_t j) {
+            for (std::size_t k = 0; k < 2; ++k) {
+                if (i + k >= a.ops().size() || j + k >= b.ops().size())
+                    return k > 0;
+                if (!(a.ops()[i + k] == b.ops()[j + k]))
+                    return false;
+            }
+            return true;
+        };
+        for (std::size_t d = 1; d <= kLookAhead; ++d) {
+            if (ib + d < b.ops().size() && agree(ia, ib + d) && drawsOnly(b, ib, d)) {
+                addRange(b, ib, ib + d, base);
+                ib += d;
+                return true;
+            }
+            if (ia + d < a.ops().size() && agree(ia + d, ib) && drawsOnly(a, ia, d)) {
+                addRange(a, ia, ia + d, base);
+                ia += d;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    static bool isDrawOp(const DisplayOp& op)
+    {
+        return !(std::holds_alternative<SaveOp>(op) || std::holds_alternative<SaveLayerOp>(op) ||
+                 std::holds_alternative<SaveBackfaceCullOp>(op) ||
+                 std::holds_alternative<RestoreOp>(op) || std::holds_alternative<TranslateOp>(op) ||
+                 std::holds_alternative<TransformOp>(op) || isStateChange(op));
     }
 
     static bool isStateChange(const DisplayOp& op)

@@ -53,7 +53,13 @@ void PaintingContext::repaintBoundary(RenderObject& boundary)
         canvas.restoreToCount(0);
         paintFailurePlaceholder(canvas, boundary.paintBounds());
     }
-    boundary.ensureLayer()->setPicture(canvas.finish());
+    std::shared_ptr<const DisplayList> picture = canvas.finish();
+    // A picture that draws exactly what the last one drew keeps the last one, so what was
+    // cached for it (rasters, damage comparisons) stays valid.
+    const std::shared_ptr<PictureLayer>& layer = boundary.ensureLayer();
+    if (layer->picture() && layer->picture()->drawsSameAs(*picture))
+        picture = layer->picture();
+    layer->setPicture(std::move(picture));
     ++workCounters().picturesRecorded;
 }
 
