@@ -74,11 +74,11 @@ ViewPtr appBar()
              {.color = kPrimary,
               .boxShadow = {{.color = Color(0x33000000), .offset = {0, 2}, .blurRadius = 4}}}),
          .height = 56,
-         .child = make<Row>({.children = {icon("menu", kOnPrimary, 24), make<SizedBox>({.width = 24.0}),
-                                          text(u"Projects"_qs, 20, kOnPrimary, 500),
-                                          make<Spacer>({}), icon("search", kOnPrimary, 24),
-                                          make<SizedBox>({.width = 16.0}),
-                                          icon("more_vert", kOnPrimary, 24)}})});
+         .child = make<Row>(
+             {.children = {icon("menu", kOnPrimary, 24), make<SizedBox>({.width = 24.0}),
+                           text(u"Projects"_qs, 20, kOnPrimary, 500), make<Spacer>({}),
+                           icon("search", kOnPrimary, 24), make<SizedBox>({.width = 16.0}),
+                           icon("more_vert", kOnPrimary, 24)}})});
 }
 
 ViewPtr rail()
@@ -89,13 +89,12 @@ ViewPtr rail()
     for (int i = 0; i < 6; ++i) {
         items.push_back(make<Padding>(
             {.padding = EdgeInsets::symmetric(0, 10),
-             .child = make<Column>({.children = {icon(icons[i], kPrimary, 24),
-                                                 make<SizedBox>({.height = 4.0}),
-                                                 text(QString::fromLatin1(labels[i]), 12)}})}));
+             .child = make<Column>(
+                 {.children = {icon(icons[i], kPrimary, 24), make<SizedBox>({.height = 4.0}),
+                               text(QString::fromLatin1(labels[i]), 12)}})}));
     }
-    return make<Container>({.color = kRail,
-                            .width = 80,
-                            .child = make<Column>({.children = std::move(items)})});
+    return make<Container>(
+        {.color = kRail, .width = 80, .child = make<Column>({.children = std::move(items)})});
 }
 
 ViewPtr tile(int i)
@@ -103,21 +102,23 @@ ViewPtr tile(int i)
     return make<RepaintBoundary>(
         {.child = make<Container>(
              {.padding = EdgeInsets::symmetric(12, 0),
-              .decoration = BoxDecoration::make({.color = kTile,
-                                                 .border = Border::all({.color = Color(0xFFE0E0E0)}),
-                                                 .borderRadius = BorderRadius::circular(6)}),
+              .decoration =
+                  BoxDecoration::make({.color = kTile,
+                                       .border = Border::all({.color = Color(0xFFE0E0E0)}),
+                                       .borderRadius = BorderRadius::circular(6)}),
               .height = 32,
               .child = make<Row>(
-                  {.children = {icon(i % 2 ? "description" : "image", kPrimary),
-                                make<SizedBox>({.width = 12.0}),
-                                make<Expanded>({.child = make<Column>(
-                                                    {.mainAxisAlignment = MainAxisAlignment::center,
-                                                     .crossAxisAlignment = CrossAxisAlignment::start,
-                                                     .children = {text(u"Document "_qs + QString::number(i), 12,
-                                                                       Color(0xFF212121), 500),
-                                                                  text(u"Edited 3 minutes ago by Ana"_qs, 10,
-                                                                       Color(0xFF757575))}})}),
-                                text(QString::number(i * 7 % 60) + u" KB"_qs, 11, Color(0xFF757575))}})})});
+                  {.children = {
+                       icon(i % 2 ? "description" : "image", kPrimary),
+                       make<SizedBox>({.width = 12.0}),
+                       make<Expanded>({.child = make<Column>(
+                                           {.mainAxisAlignment = MainAxisAlignment::center,
+                                            .crossAxisAlignment = CrossAxisAlignment::start,
+                                            .children = {text(u"Document "_qs + QString::number(i),
+                                                              12, Color(0xFF212121), 500),
+                                                         text(u"Edited 3 minutes ago by Ana"_qs, 10,
+                                                              Color(0xFF757575))}})}),
+                       text(QString::number(i * 7 % 60) + u" KB"_qs, 11, Color(0xFF757575))}})})});
 }
 
 ViewPtr tileList()
@@ -135,13 +136,12 @@ ViewPtr tileList()
 
 ViewPtr button(const QString& label, bool filled)
 {
-    return make<Container>(
-        {.padding = EdgeInsets::symmetric(20, 10),
-         .decoration = BoxDecoration::make(
-             {.color = filled ? kPrimary : Color(0x00000000),
-              .border = filled ? nullptr : Border::all({.color = kPrimary}),
-              .borderRadius = BorderRadius::circular(18)}),
-         .child = text(label, 14, filled ? kOnPrimary : kPrimary, 500)});
+    return make<Container>({.padding = EdgeInsets::symmetric(20, 10),
+                            .decoration = BoxDecoration::make(
+                                {.color = filled ? kPrimary : Color(0x00000000),
+                                 .border = filled ? nullptr : Border::all({.color = kPrimary}),
+                                 .borderRadius = BorderRadius::circular(18)}),
+                            .child = text(label, 14, filled ? kOnPrimary : kPrimary, 500)});
 }
 
 ViewPtr card()
@@ -155,19 +155,21 @@ ViewPtr card()
          .child = make<Column>(
              {.crossAxisAlignment = CrossAxisAlignment::stretch,
               .children = {
-                  make<Container>({.decoration = BoxDecoration::make(
-                                       {.gradient = LinearGradient{.begin = Alignment::topLeft(),
-                                                                   .end = Alignment::bottomRight(),
-                                                                   .colors = {kPrimary, Color(0xFFE91E63)}}}),
-                                   .height = 140}),
-                  make<Padding>({.padding = EdgeInsets::all(16),
-                                 .child = make<Column>(
-                                     {.crossAxisAlignment = CrossAxisAlignment::start,
-                                      .spacing = 6,
-                                      .children = {text(u"Weekly summary"_qs, 18, Color(0xFF212121), 600),
-                                                   text(u"12 documents changed"_qs, 13),
-                                                   text(u"3 reviews waiting"_qs, 13),
-                                                   text(u"Last build passed"_qs, 13)}})}),
+                  make<Container>(
+                      {.decoration = BoxDecoration::make(
+                           {.gradient = LinearGradient{.begin = Alignment::topLeft(),
+                                                       .end = Alignment::bottomRight(),
+                                                       .colors = {kPrimary, Color(0xFFE91E63)}}}),
+                       .height = 140}),
+                  make<Padding>(
+                      {.padding = EdgeInsets::all(16),
+                       .child = make<Column>(
+                           {.crossAxisAlignment = CrossAxisAlignment::start,
+                            .spacing = 6,
+                            .children = {text(u"Weekly summary"_qs, 18, Color(0xFF212121), 600),
+                                         text(u"12 documents changed"_qs, 13),
+                                         text(u"3 reviews waiting"_qs, 13),
+                                         text(u"Last build passed"_qs, 13)}})}),
               }})});
 }
 
@@ -217,8 +219,9 @@ ViewPtr effectsScreen(int changed = -1)
     std::vector<ViewPtr> layers;
     std::vector<ViewPtr> stripes;
     for (int i = 0; i < 16; ++i)
-        stripes.push_back(make<Expanded>(
-            {.child = make<ColoredBox>({.color = Color::fromARGB(255, 40 + i * 12, 120, 200 - i * 10)})}));
+        stripes.push_back(
+            make<Expanded>({.child = make<ColoredBox>(
+                                {.color = Color::fromARGB(255, 40 + i * 12, 120, 200 - i * 10)})}));
     layers.push_back(Positioned::fill(make<Row>({.children = std::move(stripes)})));
     for (int i = 0; i < 50; ++i) {
         const double x = 24 + (i % 10) * 124;
@@ -230,7 +233,8 @@ ViewPtr effectsScreen(int changed = -1)
                  {.decoration = BoxDecoration::make(
                       {.color = i == changed ? Color(0xFFFFEB3B) : Color(0xFFFFFFFF),
                        .borderRadius = BorderRadius::circular(10),
-                       .boxShadow = {{.color = Color(0x40000000), .offset = {0, 6}, .blurRadius = 16}}}),
+                       .boxShadow =
+                           {{.color = Color(0x40000000), .offset = {0, 6}, .blurRadius = 16}}}),
                   .width = 100,
                   .height = 120})}));
     }
@@ -241,19 +245,18 @@ ViewPtr effectsScreen(int changed = -1)
              .child = make<ClipRRect>(
                  {.borderRadius = BorderRadius::circular(16),
                   .child = make<BackdropFilter>(
-                      {.filter = ImageFilter::compose(ImageFilter::color(ColorFilter::saturation(1.8)),
-                                                      ImageFilter::blur(10, 10)),
-                       .child = make<Container>({.color = Color(0x33FFFFFF), .width = 200, .height = 120})})})}));
+                      {.filter =
+                           ImageFilter::compose(ImageFilter::color(ColorFilter::saturation(1.8)),
+                                                ImageFilter::blur(10, 10)),
+                       .child = make<Container>(
+                           {.color = Color(0x33FFFFFF), .width = 200, .height = 120})})})}));
     }
     return make<Stack>({.children = std::move(layers)});
 }
 
 // An engine and its Binding on this thread, frames drawn at the engine's fake time.
 struct Engine {
-    explicit Engine(double dpr = 1.0)
-    {
-        binding().setViewConfiguration({kScreen, dpr});
-    }
+    explicit Engine(double dpr = 1.0) { binding().setViewConfiguration({kScreen, dpr}); }
     Binding& binding() { return engine.slot<Binding>(); }
     void frame() { binding().scheduler().drawFrame(quorl::Duration{}); }
 
@@ -295,7 +298,9 @@ void fullFrames(benchmark::State& state, const std::function<ViewPtr()>& screen,
         const Scene scene = Scene::capture(e.binding().lastScene());
         cache.beginFrame();
         rasterizeInto(target, *scene.root(),
-                      {.devicePixelRatio = dpr, .background = Color(0xFFFFFFFF), .cache = &cache,
+                      {.devicePixelRatio = dpr,
+                       .background = Color(0xFFFFFFFF),
+                       .cache = &cache,
                        .scene = &scene});
         const qint64 done = t.nsecsElapsed();
         if (build) {
@@ -321,13 +326,15 @@ void fullFrames(benchmark::State& state, const std::function<ViewPtr()>& screen,
 
 void BM_FullFrameTypical(benchmark::State& state)
 {
-    fullFrames(state, [] { return typicalScreen(); }, 1.0);
+    fullFrames(
+        state, [] { return typicalScreen(); }, 1.0);
 }
 BENCHMARK(BM_FullFrameTypical)->Unit(benchmark::kMillisecond);
 
 void BM_FrameWithEffects(benchmark::State& state)
 {
-    fullFrames(state, [] { return effectsScreen(); }, 2.0);
+    fullFrames(
+        state, [] { return effectsScreen(); }, 2.0);
 }
 BENCHMARK(BM_FrameWithEffects)->Unit(benchmark::kMillisecond);
 

@@ -46,15 +46,15 @@ ViewPtr textScreen(KeyPtr key = {}, int changed = -1, int version = 0)
         cells.push_back(make<SizedBox>(
             {.width = 213.0,
              .height = 16.0,
-             .child = make<Text>({.data = i == changed
-                                              ? QString(u"Paragraph "_qs + QString::number(i) +
-                                                        u" changed, version "_qs +
-                                                        QString::number(version))
-                                              : QString(u"Paragraph "_qs + QString::number(i) +
-                                                        u": the quick brown fox jumps over the lazy dog"_qs),
-                                  .style = style,
-                                  .overflow = TextOverflow::ellipsis,
-                                  .maxLines = 1})}));
+             .child = make<Text>(
+                 {.data = i == changed
+                              ? QString(u"Paragraph "_qs + QString::number(i) +
+                                        u" changed, version "_qs + QString::number(version))
+                              : QString(u"Paragraph "_qs + QString::number(i) +
+                                        u": the quick brown fox jumps over the lazy dog"_qs),
+                  .style = style,
+                  .overflow = TextOverflow::ellipsis,
+                  .maxLines = 1})}));
     }
     return make<DefaultTextStyle>(
         {.style = DefaultTextStyle::fallbackStyle().merge(TextStyle{.fontSize = 12}),

@@ -136,7 +136,7 @@ private:
         while (ia < na && ib < nb) {
             const DisplayOp& opA = a->ops()[ia];
             const DisplayOp& opB = b->ops()[ib];
-            if (!(opA == opB) && skipInsertedDraws(*a, ia, *b, ib, base))
+            if (!(opA == opB) && realign(*a, ia, *b, ib, base))
                 continue;
             if (opA.index() != opB.index()) {
                 break;
@@ -238,18 +238,29 @@ private:
         addRange(*b, ib, nb, base);
     }
 
-    // When one list has a few draws more than the other at this point (a paragraph that gained
-    // or lost a run), damages those draws and steps over them, so the lists line up again.
-    bool skipInsertedDraws(const DisplayList& a, std::size_t& ia, const DisplayList& b,
-                           std::size_t& ib, const QTransform& base)
+    // When the lists differ at this point by a few draws (a paragraph that gained or lost a run,
+    // or the clip around its runs), damages those draws and steps over them, so the lists line
+    // up again.
+    bool realign(const DisplayList& a, std::size_t& ia, const DisplayList& b, std::size_t& ib,
+                 const QTransform& base)
     {
-        constexpr std::size_t kLookAhead = 8;
+        constexpr std::size_t kLookAhead = 16;
+        // Whether the ops can be stepped over without changing the state of what follows:
+        // draws, and saves with everything up to their restore.
         auto drawsOnly = [](const DisplayList& list, std::size_t from, std::size_t count) {
+            int depth = 0;
             for (std::size_t i = from; i < from + count; ++i) {
-                if (!isDrawOp(list.ops()[i]))
+                const DisplayOp& op = list.ops()[i];
+                if (isSave(op)) {
+                    ++depth;
+                } else if (std::holds_alternative<RestoreOp>(op)) {
+                    if (--depth < 0)
+                        return false;
+                } else if (depth == 0 && !isDrawOp(op)) {
                     return false;
+                }
             }
-            return true;
+            return depth == 0;
         };
         // Whether a[i..] and b[j..] agree for the next few ops (to the end of either).
         auto agree = [&](std::size_t i, std::size_t j) {
@@ -261,15 +272,19 @@ private:
             }
             return true;
         };
-        for (std::size_t d = 1; d <= kLookAhead; ++d) {
-            if (ib + d < b.ops().size() && agree(ia, ib + d) && drawsOnly(b, ib, d)) {
-                addRange(b, ib, ib + d, base);
-                ib += d;
-                return true;
-            }
-            if (ia + d < a.ops().size() && agree(ia + d, ib) && drawsOnly(a, ia, d)) {
-                addRange(a, ia, ia + d, base);
-                ia += d;
+        // The fewest ops stepped over in both lists (replacements, insertions, deletions) after
+        // which they agree again.
+        for (std::size_t total = 1; total <= 2 * kLookAhead; ++total) {
+            for (std::size_t da = 0; da <= std::min(total, kLookAhead); ++da) {
+                const std::size_t db = total - da;
+                if (db > kLookAhead || ia + da >= a.ops().size() || ib + db >= b.ops().size())
+                    continue;
+                if (!agree(ia + da, ib + db) || !drawsOnly(a, ia, da) || !drawsOnly(b, ib, db))
+                    continue;
+                addRange(a, ia, ia + da, base);
+                addRange(b, ib, ib + db, base);
+                ia += da;
+                ib += db;
                 return true;
             }
         }

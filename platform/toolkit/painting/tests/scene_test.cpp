@@ -86,6 +86,31 @@ TEST(SceneDamage, ChangedDrawsInOneListDamageOnlyThemselves)
     EXPECT_EQ(damage.boundingRect(), QRect(49, 0, 12, 10));
 }
 
+TEST(SceneDamage, ItemsThatGainOrLoseOpsDamageOnlyThemselves)
+{
+    // Ten items in a row; item 4 is drawn clipped with two runs, or plainly with one.
+    const auto paint = [](bool clipped) {
+        Canvas c;
+        for (int i = 0; i < 10; ++i) {
+            const Rect cell = Rect::fromLTWH(i * 20, 0, 20, 10);
+            if (i == 4 && !clipped) {
+                c.drawRect(cell.deflate(2), Paint::fill(green));
+                continue;
+            }
+            c.save();
+            c.clipRect(cell);
+            c.drawRect(cell, Paint::fill(red));
+            c.drawRect(cell.deflate(3), Paint::fill(blue));
+            c.restore();
+        }
+        return Scene::capture(c.finish());
+    };
+    EXPECT_EQ(sceneDamage(paint(true), paint(false), 1.0, {200, 10}).boundingRect(),
+              QRect(79, 0, 22, 10));
+    EXPECT_EQ(sceneDamage(paint(false), paint(true), 1.0, {200, 10}).boundingRect(),
+              QRect(79, 0, 22, 10));
+}
+
 TEST(SceneDamage, ChangedClipsAndBlurredContentSpreadTheirDamage)
 {
     const auto blurred = [](Color color) {
