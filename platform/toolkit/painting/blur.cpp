@@ -133,8 +133,8 @@ private:
             for (int c = 0; c < channels; ++c) {
                 std::int64_t sum = 0;
                 for (int k = -radius; k <= radius; ++k)
-                    sum += std::int64_t(m_kernel[std::size_t(k + radius)]) *
-                           a[(i + k) * channels + c];
+                    sum +=
+                        std::int64_t(m_kernel[std::size_t(k + radius)]) * a[(i + k) * channels + c];
                 b[i * channels + c] = int((sum + 32768) >> 16);
             }
         }

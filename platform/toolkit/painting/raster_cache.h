@@ -9,7 +9,8 @@
 //   frame that shows the same content, so one that changes every frame (an animation) is drawn
 //   directly instead of filling the cache.
 // - masks: blurred shape coverage (shadows, blurred fills) tinted with their colour, keyed by
-//   the shape in device pixels, the sigma, the blur style and the colour;
+//   the shape in device pixels, the sigma, the blur style and the colour; and the coverage of
+//   anti-aliased clip shapes, keyed by the shape and the size of what they clip;
 // - sweep ramps: the 1,024 colours of a sweep gradient, keyed by its colours and stops.
 //
 // Both image caches drop their least recently used entries past a byte budget. One per engine

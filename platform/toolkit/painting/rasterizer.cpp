@@ -539,21 +539,43 @@ private:
 
     // Keeps the surface's pixels only where the anti-aliased mask shape covers them. Composition
     // modes act only where the source is drawn, so the mask is drawn as a whole image (transparent
-    // outside the shape) rather than as a path.
-    static void applyMask(Surface& s)
+    // outside the shape) rather than as a path. Masks are cached by shape and size: a clipped
+    // card looks the same in every frame.
+    void applyMask(Surface& s)
     {
-        QImage mask(s.owned.size(), QImage::Format_ARGB32_Premultiplied);
-        mask.fill(Qt::transparent);
-        {
-            QPainter m(&mask);
+        RasterCache* cache = m_options.cache;
+        std::uint64_t key = 0;
+        if (cache) {
+            key = hashMix(0x636c6970,
+                          (std::uint64_t(s.owned.width()) << 32) | std::uint64_t(s.owned.height()));
+            for (int i = 0; i < s.mask->elementCount(); ++i) {
+                const QPainterPath::Element e = s.mask->elementAt(i);
+                key = hashMix(key, std::uint64_t(e.type));
+                key = hashMix(key, std::uint64_t(std::llround(e.x * 64)));
+                key = hashMix(key, std::uint64_t(std::llround(e.y * 64)));
+            }
+        }
+        const QImage* cached = cache ? cache->findMask(key) : nullptr;
+        QImage made;
+        if (cached) {
+            ++cache->stats().maskHits;
+        } else {
+            made = QImage(s.owned.size(), QImage::Format_ARGB32_Premultiplied);
+            made.fill(Qt::transparent);
+            QPainter m(&made);
             m.setRenderHint(QPainter::Antialiasing, true);
             m.fillPath(*s.mask, Qt::black);
+            m.end();
+            if (cache) {
+                ++cache->stats().maskMisses;
+                cache->storeMask(key, made);
+            }
         }
         QPainter& q = *s.painter;
         q.resetTransform();
         q.setClipping(false);
         q.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        q.drawImage(0, 0, mask);
+        q.drawImage(0, 0, cached ? *cached : made);
     }
 
     // Drawing
@@ -777,8 +799,7 @@ private:
             area &= m_targetRect.adjusted(-extent, -extent, extent, extent);
         if (area.isEmpty() || !(globalClipBounds().intersects(area)))
             return;
-        const Color color =
-            paint.colorFilter ? paint.colorFilter->apply(paint.color) : paint.color;
+        const Color color = paint.colorFilter ? paint.colorFilter->apply(paint.color) : paint.color;
         const bool cacheable = m_options.cache && !huge && t.type() <= QTransform::TxScale;
         const QPainterPath shape = device.translated(-area.left(), -area.top());
         std::uint64_t key = 0;
@@ -801,7 +822,8 @@ private:
             composite(*cached, area.topLeft(), paint.blendMode, 1.0);
             return;
         }
-        QImage tinted = tint(blurredMask(shape, area.size(), sigma, paint.maskFilter->style), color);
+        QImage tinted =
+            tint(blurredMask(shape, area.size(), sigma, paint.maskFilter->style), color);
         if (cacheable) {
             ++m_options.cache->stats().maskMisses;
             m_options.cache->storeMask(key, tinted);

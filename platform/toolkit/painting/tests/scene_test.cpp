@@ -266,5 +266,21 @@ TEST(RasterCache, ShadowMasksAreReusedAcrossFrames)
     EXPECT_EQ(cache.stats().maskHits, 2);
 }
 
+TEST(RasterCache, ClipMasksAreReusedAcrossFrames)
+{
+    RasterCache cache;
+    for (int frame = 0; frame < 3; ++frame) {
+        Canvas c;
+        c.save();
+        c.clipRRect(RRect::fromRectAndRadius(Rect::fromLTWH(10, 10, 40, 20), Radius::circular(8)));
+        c.drawRect(Rect::fromLTWH(0, 0, 120, 40), Paint::fill(red));
+        c.restore();
+        QImage target(120, 40, QImage::Format_ARGB32_Premultiplied);
+        rasterizeInto(target, *c.finish(), {.cache = &cache});
+    }
+    EXPECT_EQ(cache.stats().maskMisses, 1);
+    EXPECT_EQ(cache.stats().maskHits, 2);
+}
+
 } // namespace
 } // namespace tk
