@@ -40,8 +40,9 @@ DisplayList::DisplayList(std::vector<DisplayOp> ops, std::vector<Rect> opBounds,
     , m_traits(traits)
     , m_id(nextListId())
 {
+    // Without bounds for each op, each may draw anywhere.
     if (m_opBounds.size() != m_ops.size())
-        m_opBounds.assign(m_ops.size(), m_bounds);
+        m_opBounds.assign(m_ops.size(), Rect::largest());
 }
 
 DisplayList::DisplayList(std::vector<DisplayOp> ops, Rect bounds)

@@ -188,7 +188,7 @@ public:
     // `opBounds` holds, for each op, the conservative bounds of what it draws in the list's
     // coordinates (empty for state ops; for a save layer, all it composites).
     DisplayList(std::vector<DisplayOp> ops, std::vector<Rect> opBounds, Rect bounds, Traits traits);
-    // A list without per-op bounds (each op counts as drawing everywhere in `bounds`).
+    // A list without per-op bounds (each op counts as drawing anywhere).
     DisplayList(std::vector<DisplayOp> ops, Rect bounds);
 
     const std::vector<DisplayOp>& ops() const { return m_ops; }
