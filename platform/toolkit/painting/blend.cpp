@@ -1,5 +1,7 @@
 #include "toolkit/painting/blend.h"
 
+#include "toolkit/foundation/safe_clamp.h"
+
 #include <QImage>
 #include <QRect>
 
@@ -82,7 +84,7 @@ Rgb nonSeparable(Rgb backdrop, Rgb source, BlendMode mode)
 
 int toByte(double v)
 {
-    return int(std::lround(std::clamp(v, 0.0, 1.0) * 255));
+    return int(std::lround(safeClamp(v, 0.0, 1.0) * 255));
 }
 
 } // namespace

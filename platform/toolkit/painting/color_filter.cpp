@@ -1,5 +1,7 @@
 #include "toolkit/painting/color_filter.h"
 
+#include "toolkit/foundation/safe_clamp.h"
+
 #include "toolkit/foundation/dump_format.h"
 #include "toolkit/painting/blend.h"
 #include "toolkit/painting/qt_conversions.h"
@@ -26,7 +28,7 @@ double srgbToLinear(double c)
 
 int byteOf(double v)
 {
-    return int(std::lround(std::clamp(v, 0.0, 255.0)));
+    return int(std::lround(safeClamp(v, 0.0, 255.0)));
 }
 
 // A 256-entry table of a gamma curve on 0..255 channels.

@@ -3,6 +3,7 @@
 // unpremultiplied colours), modulate, the colour matrix and gamma filters, and the Gaussian blur
 // against a direct convolution.
 
+#include "toolkit/foundation/safe_clamp.h"
 #include "toolkit/painting/blend.h"
 #include "toolkit/painting/blur.h"
 #include "toolkit/painting/color_filter.h"
@@ -98,7 +99,7 @@ QRgb composite(QColor source, QColor backdrop, BlendMode mode)
         out[i] = as * mixed + (1 - as) * ab * cb[i];
     }
     const double ao = as + ab * (1 - as);
-    auto byte = [](double v) { return int(std::lround(std::clamp(v, 0.0, 1.0) * 255)); };
+    auto byte = [](double v) { return int(std::lround(safeClamp(v, 0.0, 1.0) * 255)); };
     return qRgba(byte(out[0]), byte(out[1]), byte(out[2]), byte(ao));
 }
 
