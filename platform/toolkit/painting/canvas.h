@@ -86,8 +86,8 @@ private:
         Rect clipBounds; // device-independent: in the list's root coordinates
         // For a save layer: where its op is, what was drawn before it, and how its content
         // spreads when composited.
-        std::optional<std::size_t> layerOp;
-        std::optional<Rect> boundsBefore;
+        std::optional<std::size_t> layerOp{};
+        std::optional<Rect> boundsBefore{};
         double layerOutset = 0;
         bool layerCoversClip = false;
     };

@@ -48,11 +48,6 @@ const GammaTable& tableFor(ColorFilterKind kind)
     return kind == ColorFilterKind::linearToSrgbGamma ? toSrgb : toLinear;
 }
 
-QString colorText(Color c)
-{
-    return u'#' + QStringLiteral("%1").arg(c.value(), 8, 16, QLatin1Char('0'));
-}
-
 // Unpremultiplied components of a premultiplied pixel.
 void unpremultiply(quint32 px, int& r, int& g, int& b, int& a)
 {

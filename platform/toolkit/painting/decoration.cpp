@@ -20,7 +20,7 @@ bool sameImage(const std::shared_ptr<const DecorationImage>& a,
     return a && b && a->equals(*b);
 }
 
-bool usable(const Rect& r)
+bool usableRect(const Rect& r)
 {
     return !r.isEmpty() && r.isFinite();
 }
@@ -168,7 +168,7 @@ void BoxDecoration::paintShape(Canvas& canvas, const Rect& rect, const Paint& pa
 
 void BoxDecoration::paint(Canvas& canvas, const Rect& rect, TextDirection direction) const
 {
-    if (!usable(rect))
+    if (!usableRect(rect))
         return;
     for (const BoxShadow& raw : m_props.boxShadow) {
         const BoxShadow shadow = raw.sanitized();
@@ -181,7 +181,7 @@ void BoxDecoration::paint(Canvas& canvas, const Rect& rect, TextDirection direct
                 canvas.drawCircle(rect.center() + shadow.offset, r, shadow.toPaint());
             continue;
         }
-        if (!usable(bounds))
+        if (!usableRect(bounds))
             continue;
         if (const std::optional<BorderRadius> r = radius())
             canvas.drawRRect(r->toRRect(rect).shift(shadow.offset).inflate(shadow.spreadRadius),
@@ -271,12 +271,12 @@ bool ShapeDecoration::hitTest(Size size, Offset position, TextDirection directio
 
 void ShapeDecoration::paint(Canvas& canvas, const Rect& rect, TextDirection direction) const
 {
-    if (!usable(rect))
+    if (!usableRect(rect))
         return;
     for (const BoxShadow& raw : m_props.shadows) {
         const BoxShadow shadow = raw.sanitized();
         const Rect bounds = rect.shift(shadow.offset).inflate(shadow.spreadRadius);
-        if (shadow.color.alpha() == 0 || !usable(bounds))
+        if (shadow.color.alpha() == 0 || !usableRect(bounds))
             continue;
         canvas.drawPath(outline(bounds, direction), shadow.toPaint());
     }

@@ -22,7 +22,7 @@ double usableSigma(double sigma, const char* axis, QStringList* problems)
 }
 
 template <class T>
-bool samePointee(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b)
+bool sameFilterPart(const std::shared_ptr<const T>& a, const std::shared_ptr<const T>& b)
 {
     if (a == b)
         return true;
@@ -118,8 +118,8 @@ QString ImageFilter::describe() const
 bool operator==(const ImageFilter& a, const ImageFilter& b)
 {
     return a.m_kind == b.m_kind && a.m_sigmaX == b.m_sigmaX && a.m_sigmaY == b.m_sigmaY &&
-           a.m_tileMode == b.m_tileMode && samePointee(a.m_color, b.m_color) &&
-           samePointee(a.m_outer, b.m_outer) && samePointee(a.m_inner, b.m_inner);
+           a.m_tileMode == b.m_tileMode && sameFilterPart(a.m_color, b.m_color) &&
+           sameFilterPart(a.m_outer, b.m_outer) && sameFilterPart(a.m_inner, b.m_inner);
 }
 
 } // namespace tk

@@ -184,14 +184,16 @@ struct LinearBorderEdge {
     friend bool operator==(const LinearBorderEdge&, const LinearBorderEdge&) = default;
 };
 
+// The edges a linear border draws (none: nothing is drawn).
+struct LinearBorderEdges {
+    std::optional<LinearBorderEdge> start{}, end{}, top{}, bottom{};
+
+    friend bool operator==(const LinearBorderEdges&, const LinearBorderEdges&) = default;
+};
+
 class LinearBorder final : public OutlinedBorder {
 public:
-    struct Edges {
-        std::optional<LinearBorderEdge> start, end, top, bottom;
-
-        friend bool operator==(const Edges&, const Edges&) = default;
-    };
-    explicit LinearBorder(BorderSide side = BorderSide::none(), Edges edges = {})
+    explicit LinearBorder(BorderSide side = BorderSide::none(), LinearBorderEdges edges = {})
         : OutlinedBorder(side)
         , m_edges(edges)
     {}
@@ -203,7 +205,7 @@ protected:
     QPainterPath shapePath(const Rect& rect, double inset, TextDirection direction) const override;
 
 private:
-    Edges m_edges;
+    LinearBorderEdges m_edges;
 };
 
 } // namespace tk

@@ -41,12 +41,12 @@ bool samePointee(const std::shared_ptr<const T>& a, const std::shared_ptr<const 
     return a && b && *a == *b;
 }
 
+} // namespace
+
 QString colorText(Color c)
 {
     return u'#' + QStringLiteral("%1").arg(c.value(), 8, 16, QLatin1Char('0'));
 }
-
-} // namespace
 
 QString Paint::describe() const
 {

@@ -27,6 +27,8 @@ enum class TileMode { clamp, repeated, mirror, decal };
 enum class BlurStyle { normal, solid, outer, inner };
 
 [[nodiscard]] QString tileModeName(TileMode mode);
+// "#aarrggbb", as dumps write colours.
+[[nodiscard]] QString colorText(Color color);
 [[nodiscard]] QString blurStyleName(BlurStyle style);
 
 class ColorFilter;

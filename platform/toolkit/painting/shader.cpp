@@ -25,11 +25,6 @@ void note(QStringList* problems, const QString& problem)
         problems->append(problem);
 }
 
-QString colorText(Color c)
-{
-    return u'#' + QStringLiteral("%1").arg(c.value(), 8, 16, QLatin1Char('0'));
-}
-
 QString pointText(Offset o)
 {
     return dumpNumber(o.dx) + u',' + dumpNumber(o.dy);

@@ -12,7 +12,8 @@
 #include <cmath>
 
 namespace tk {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace decoration_test {
 
 const Color red(0xFFFF0000);
 const Color blue(0xFF0000FF);
@@ -278,5 +279,5 @@ TEST(Gradients, ResolveAgainstTheBoxAndTheReadingDirection)
     EXPECT_NEAR(turned.dy, 75, 1e-9);
 }
 
-} // namespace
+} // namespace decoration_test
 } // namespace tk

@@ -16,7 +16,8 @@
 #include <numbers>
 
 namespace tk {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace effects_golden_test {
 
 const Color white(0xFFFFFFFF);
 const Color ink(0xFF263238);
@@ -55,10 +56,9 @@ std::shared_ptr<const DisplayList> shapeBordersScene()
                                                        .valleyRounding = 0.3,
                                                        .rotation = 15,
                                                        .squash = 1}),
-        std::make_shared<LinearBorder>(
-            BorderSide{.color = red, .width = 3},
-            LinearBorder::Edges{.start = LinearBorderEdge{},
-                                .bottom = LinearBorderEdge{.size = 0.6}}),
+        std::make_shared<LinearBorder>(BorderSide{.color = red, .width = 3},
+                                       LinearBorderEdges{.start = LinearBorderEdge{},
+                                                         .bottom = LinearBorderEdge{.size = 0.6}}),
     };
     int i = 0;
     for (const auto& shape : shapes) {
@@ -311,5 +311,5 @@ TEST(EffectsGolden, MatchesTheReviewedImages)
     }
 }
 
-} // namespace
+} // namespace effects_golden_test
 } // namespace tk

@@ -16,7 +16,8 @@
 #include <numbers>
 
 namespace tk {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace effects_test {
 
 const Color red(0xFFFF0000);
 const Color blue(0xFF0000FF);
@@ -85,8 +86,9 @@ TEST(Shader, TileModesMapPositions)
           Case{TileMode::decal, 1.25, std::nullopt}, Case{TileMode::decal, 0.5, 0.5}}) {
         const std::optional<double> t = shader(c.mode).tiled(c.t);
         ASSERT_EQ(t.has_value(), c.expected.has_value()) << tileModeName(c.mode).toStdString();
-        if (t)
+        if (t) {
             EXPECT_NEAR(*t, *c.expected, 1e-12) << tileModeName(c.mode).toStdString() << ' ' << c.t;
+        }
     }
 }
 
@@ -344,5 +346,5 @@ TEST(EffectRaster, PerspectiveNarrowsTheFarSide)
     EXPECT_NE(widthAt(12), widthAt(28)) << "a trapezoid, not a rectangle";
 }
 
-} // namespace
+} // namespace effects_test
 } // namespace tk

@@ -18,7 +18,8 @@
 #include <random>
 
 namespace tk {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace kernels_test {
 
 // The W3C formulas, written from the specification's pseudo-code.
 namespace w3c {
@@ -359,5 +360,5 @@ TEST(GaussianBlur, SeparateSigmasAndBadSigmas)
     EXPECT_EQ(huge.size(), line.size());
 }
 
-} // namespace
+} // namespace kernels_test
 } // namespace tk

@@ -6,7 +6,8 @@
 #include <numbers>
 
 namespace tk {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace path_metrics_test {
 
 QPainterPath square(double x, double y, double side)
 {
@@ -101,5 +102,5 @@ TEST(DashPath, TinyStepsStopAtTheCapPerContour)
     EXPECT_EQ(subpaths(dashed), kMaxDashesPerContour);
 }
 
-} // namespace
+} // namespace path_metrics_test
 } // namespace tk

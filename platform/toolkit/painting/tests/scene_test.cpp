@@ -13,7 +13,8 @@
 #include <gtest/gtest.h>
 
 namespace tk {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace scene_test {
 
 const Color red(0xFFFF0000);
 const Color blue(0xFF0000FF);
@@ -166,7 +167,7 @@ TEST(SceneDamage, DamageUnderABackdropGrowsToTheBackdrop)
 struct Frame {
     RasterCache& cache;
     QImage target{120, 40, QImage::Format_ARGB32_Premultiplied};
-    Scene previous;
+    Scene previous{};
 
     void draw(const std::shared_ptr<const DisplayList>& root, bool damageOnly)
     {
@@ -282,5 +283,5 @@ TEST(RasterCache, ClipMasksAreReusedAcrossFrames)
     EXPECT_EQ(cache.stats().maskHits, 2);
 }
 
-} // namespace
+} // namespace scene_test
 } // namespace tk

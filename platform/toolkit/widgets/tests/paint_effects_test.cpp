@@ -17,7 +17,8 @@
 #include <numbers>
 
 namespace tk {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace paint_effects_test {
 
 using quorl::Value;
 
@@ -285,5 +286,5 @@ TEST(PaintEffectViews, ChangingAnEffectReusesTheChildsPicture)
     EXPECT_EQ(workCounters().picturesRecorded, 1);
 }
 
-} // namespace
+} // namespace paint_effects_test
 } // namespace tk
