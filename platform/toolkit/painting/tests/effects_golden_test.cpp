@@ -5,11 +5,11 @@
 #include "toolkit/painting/canvas.h"
 #include "toolkit/painting/decoration.h"
 #include "toolkit/painting/display_list.h"
-#include "toolkit/painting/image_compare.h"
 #include "toolkit/painting/image_filter.h"
 #include "toolkit/painting/outlined_borders.h"
 #include "toolkit/painting/qt_conversions.h"
 #include "toolkit/painting/rasterizer.h"
+#include "toolkit/testing/golden/image_golden.h"
 
 #include <gtest/gtest.h>
 
