@@ -149,6 +149,14 @@ public:
     const QString& evaluatingParam() const { return m_evaluatingParam; }
     bool isMountedToWidgetTree() const { return m_isMounted; }
 
+    // ---- Renderer slot
+
+    // What the renderer built from this element (its view, or a route's description), kept for
+    // the element's life so that a rebuild of the parent reuses it. Empty until the renderer
+    // fills it; only the renderer writes or reads it, and only it knows the type.
+    const std::shared_ptr<const void>& rendererSlot() const { return m_rendererSlot; }
+    void setRendererSlot(std::shared_ptr<const void> built) { m_rendererSlot = std::move(built); }
+
     // ---- Source position (set by the parser when the document has a path)
 
     const QString& sourcePath() const { return m_sourcePath; }
@@ -301,6 +309,7 @@ private:
     std::int64_t m_headerEndOffset = kNoOffset;
     bool m_isChild = false;
     bool m_isMounted = false;
+    std::shared_ptr<const void> m_rendererSlot;
 };
 
 // The element a value holds (an object parameter), or null.

@@ -43,6 +43,13 @@ public:
     // Fails: a root is never cloned.
     [[nodiscard]] Result<QuorlElementRef> createElement() const override;
 
+    // ---- Host settings
+
+    // The id of the runtime scope the document renders in (its data loader, cache keys, action
+    // handlers); empty when the document renders in no scope of its own.
+    const QString& scopeId() const { return m_scopeId; }
+    void setScopeId(QString scopeId) { m_scopeId = std::move(scopeId); }
+
     // ---- Packed form
 
     bool isPacked() const { return m_isPacked; }
@@ -82,6 +89,7 @@ public:
     void applyImportMacrosAndParams(QuorlRootElement& imported);
 
 private:
+    QString m_scopeId;
     bool m_isPacked = false;
     QHash<QString, QString> m_packedKeys;
     std::vector<std::shared_ptr<QuorlFutureLoadingElement>> m_futureLoadingElements;

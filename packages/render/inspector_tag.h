@@ -1,0 +1,79 @@
+#pragma once
+
+// QuorlInspectorTag ties a rendered element to its box, so that picking in a preview can map a box
+// back to the element. The tag is a single-child view whose box registers the element with the
+// surface's inspector registry while the box is attached, with a flag for elements that draw
+// nothing themselves (data and state elements).
+//
+// The registry belongs to whoever renders the surface (the preview's inspector, the artboard's
+// edit registry); it is used on the engine's thread only.
+
+#include "toolkit/rendering/single_child_box.h"
+#include "toolkit/widgets/render_object_view.h"
+
+#include <memory>
+
+namespace quorl {
+
+class QuorlElement;
+
+class QuorlInspectorRegistry {
+public:
+    virtual ~QuorlInspectorRegistry();
+    // The box now shows the element.
+    virtual void registerBox(const std::shared_ptr<QuorlElement>& element, tk::RenderBox& box,
+                             bool nonVisual) = 0;
+    // The box left the tree (or shows another element next).
+    virtual void unregisterBox(tk::RenderBox& box) = 0;
+};
+
+class QuorlInspectorTag final : public tk::SingleChildRenderObjectView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        std::weak_ptr<QuorlElement> element{};
+        std::shared_ptr<QuorlInspectorRegistry> registry{};
+        bool nonVisual = false;
+        tk::ViewPtr child{};
+    };
+    TK_VIEW_CLASS(QuorlInspectorTag)
+    explicit QuorlInspectorTag(Props props)
+        : tk::SingleChildRenderObjectView(props.key)
+        , m_props(std::move(props))
+    {}
+
+    const Props& props() const { return m_props; }
+    const tk::ViewPtr& child() const override { return m_props.child; }
+    std::unique_ptr<tk::RenderObject> createRenderObject(tk::BuildContext& context) const override;
+    void updateRenderObject(tk::BuildContext& context,
+                            tk::RenderObject& renderObject) const override;
+
+private:
+    Props m_props;
+};
+
+// The tag's box: lays out and paints as its child.
+class RenderQuorlInspectorTag final : public tk::RenderProxyBox {
+public:
+    ~RenderQuorlInspectorTag() override;
+
+    void configure(std::weak_ptr<QuorlElement> element,
+                   std::shared_ptr<QuorlInspectorRegistry> registry, bool nonVisual);
+    const std::weak_ptr<QuorlElement>& element() const { return m_element; }
+    bool nonVisual() const { return m_nonVisual; }
+
+    void attach(tk::PipelineOwner& owner) override;
+    void detach() override;
+    QString typeName() const override { return QStringLiteral("RenderQuorlInspectorTag"); }
+
+private:
+    void registerNow();
+    void unregisterNow();
+
+    std::weak_ptr<QuorlElement> m_element;
+    std::shared_ptr<QuorlInspectorRegistry> m_registry;
+    bool m_nonVisual = false;
+    bool m_registered = false;
+};
+
+} // namespace quorl
