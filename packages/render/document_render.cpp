@@ -1,0 +1,69 @@
+#include "render/document_render.h"
+
+#include "render/pipeline.h"
+
+#include "element_parser/markup/root_element.h"
+#include "engine/engine_context.h"
+#include "engine/microtask_queue.h"
+
+#include "toolkit/hosts/offscreen_host.h"
+#include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/component.h"
+#include "toolkit/widgets/layout_views.h"
+
+#include <QBuffer>
+#include <QImageWriter>
+
+namespace quorl {
+
+namespace {
+
+// Post-frame rebuilds may ask for a few more frames; a page that keeps asking (an animation) is
+// captured as it stands after this many.
+constexpr int kMaxFrames = 10;
+
+QuorlElementRef pageElement(const QuorlRootElement& root)
+{
+    for (const QuorlElementRef& child : root.children()) {
+        if (child->kind() != QuorlElementKind::Import && child->kind() != QuorlElementKind::Macros)
+            return child;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+tk::ViewPtr quorlDocumentView(const std::shared_ptr<QuorlRootElement>& root)
+{
+    return tk::make<tk::Builder>({.builder = [root](tk::BuildContext&) -> tk::ViewPtr {
+        tk::ViewPtr view = root ? buildWidgetFromQuorlElement(pageElement(*root)) : nullptr;
+        return view ? view : tk::SizedBox::shrink();
+    }});
+}
+
+Result<QByteArray> renderQuorlDocumentToPng(const std::shared_ptr<QuorlRootElement>& root,
+                                            const QuorlSnapshotOptions& options)
+{
+    EngineContext& engine = EngineContext::require();
+    tk::OffscreenHost host(engine,
+                           {.size = options.size, .devicePixelRatio = options.devicePixelRatio});
+    host.binding().attachRootView(tk::make<tk::AppRoot>({.child = quorlDocumentView(root)}));
+    for (int frame = 0; frame < kMaxFrames; ++frame) {
+        engine.microtasks().drain();
+        if (!host.renderFrame())
+            break;
+    }
+    if (host.frame().isNull())
+        return fail(u"render"_qs, u"No frame was rendered"_qs);
+
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "png");
+    if (!writer.write(host.frame()))
+        return fail(u"render"_qs, u"Cannot encode the image: "_qs + writer.errorString());
+    return bytes;
+}
+
+} // namespace quorl

@@ -1,0 +1,37 @@
+#pragma once
+
+// A parsed markup document as a page: the view of its first top-level element that is neither a
+// macro definition nor an import, and that page rendered to a PNG image without a window (the
+// "quorl render" command, fixtures).
+//
+// Call on the engine's thread while the engine is current.
+
+#include "base/result.h"
+
+#include "toolkit/foundation/geometry.h"
+#include "toolkit/widgets/view.h"
+
+#include <QByteArray>
+
+#include <memory>
+
+namespace quorl {
+
+class QuorlRootElement;
+
+// The page's view, built through the pipeline inside a build (failures reach the toolkit there);
+// an empty box when the document has nothing to render.
+[[nodiscard]] tk::ViewPtr quorlDocumentView(const std::shared_ptr<QuorlRootElement>& root);
+
+struct QuorlSnapshotOptions {
+    tk::Size size{390, 844};
+    double devicePixelRatio = 1.0;
+};
+
+// Renders the page under an app root (media query, locale, reading direction) until no frame is
+// pending (at most a few frames), and answers the last frame as PNG bytes.
+[[nodiscard]] Result<QByteArray>
+renderQuorlDocumentToPng(const std::shared_ptr<QuorlRootElement>& root,
+                         const QuorlSnapshotOptions& options);
+
+} // namespace quorl
