@@ -1,12 +1,13 @@
 #include "render/action_router.h"
 
+#include "render/build_phase.h"
+
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/functions/action_functions.h"
 #include "element_parser/markup/element.h"
 #include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
 
-#include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
 
 #include <utility>
@@ -33,14 +34,15 @@ RouterState& routerState()
     return EngineContext::require().slot<RouterState>();
 }
 
-// The toolkit's frame phase, for the action function: no handler runs while a frame is built.
+// The toolkit's frame phase, for the action function: no handler runs while views are built (in
+// a frame, or when a root view is first mounted) or laid out.
 class ToolkitFrameScheduler final : public QuorlFrameScheduler {
 public:
     bool inPersistentCallbacksPhase() const override
     {
         EngineContext* engine = EngineContext::current();
         tk::Binding* binding = engine ? engine->findSlot<tk::Binding>() : nullptr;
-        return binding && binding->scheduler().phase() == tk::SchedulerPhase::persistentCallbacks;
+        return binding && viewsAreBeingBuilt(*binding);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "render/params_wrapper.h"
 
+#include "render/build_phase.h"
+
 #include "render/pipeline.h"
 #include "render/quorl_params.h"
 
@@ -78,7 +80,7 @@ private:
             return;
         // An expression read during a build can change a variable: the rebuild then waits for
         // the end of the frame (once, however many changes arrive meanwhile).
-        if (context().binding().scheduler().phase() == tk::SchedulerPhase::persistentCallbacks) {
+        if (viewsAreBeingBuilt(context().binding())) {
             if (m_rebuildAfterFrame)
                 return;
             m_rebuildAfterFrame = true;

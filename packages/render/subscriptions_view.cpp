@@ -76,9 +76,11 @@ void QuorlSubscriptionsWidgetState::onChangeValue()
 
 void QuorlSubscriptionsWidgetState::onChangeSubscriptions()
 {
-    if (!mounted())
-        return;
     m_applyPending = false;
+    // A state taken out of the tree in this frame (deactivated, disposed at the frame's end)
+    // applies nothing.
+    if (!mounted() || !context().mounted())
+        return;
     onSubscriptionsChanged();
 }
 
