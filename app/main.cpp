@@ -11,6 +11,7 @@
 #include "engine/engine_context.h"
 #include "fs/files.h"
 #include "project/manifest_file.h"
+#include "render_command.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -136,6 +137,9 @@ int printMarkupFile(const QString& path)
 
 int main(int argc, char** argv)
 {
+    // Rendering needs a GUI application object of its own.
+    if (argc > 1 && QByteArrayView(argv[1]) == "render")
+        return quorl::runRenderCommand(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorl"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
@@ -146,7 +150,8 @@ int main(int argc, char** argv)
 
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.first() == u"--help") {
-        printLine(QStringLiteral("usage: quorl --version | quorl FILE.json | quorl FILE.quorl"));
+        printLine(QStringLiteral("usage: quorl --version | quorl FILE.json | quorl FILE.quorl | "
+                                 "quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT]"));
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == u"--version") {

@@ -1,0 +1,172 @@
+#include "render_command.h"
+
+#include "common/app_logger.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/project_import_loader.h"
+#include "element_parser/markup/root_element.h"
+#include "engine/engine_context.h"
+#include "fs/files.h"
+#include "project/manifest_file.h"
+#include "render/document_render.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
+
+#include "toolkit/text/font_registry.h"
+#include "toolkit/widgets/error_view.h"
+
+#include "base/value_text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+#include <cstdio>
+
+namespace quorl {
+
+namespace {
+
+// Larger pages than this are refused: the image alone would take gigabytes.
+constexpr int kMaxSide = 8192;
+
+void printError(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+}
+
+int usage()
+{
+    printError(u"usage: quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT]"_qs);
+    return 2;
+}
+
+struct RenderArguments {
+    QString page;
+    QString output;
+    tk::Size size{390, 844};
+};
+
+std::optional<tk::Size> parseSize(const QString& text)
+{
+    static const QRegularExpression pattern(u"^(\\d{1,5})x(\\d{1,5})$"_qs);
+    const QRegularExpressionMatch match = pattern.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const int width = match.captured(1).toInt();
+    const int height = match.captured(2).toInt();
+    if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide)
+        return std::nullopt;
+    return tk::Size{double(width), double(height)};
+}
+
+std::optional<RenderArguments> parseArguments(const QStringList& args)
+{
+    RenderArguments parsed;
+    QStringList positional;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        QString sizeText;
+        if (args[i] == u"--size" && i + 1 < args.size())
+            sizeText = args[++i];
+        else if (args[i].startsWith(u"--size="))
+            sizeText = args[i].mid(7);
+        else if (args[i].startsWith(u"--"))
+            return std::nullopt;
+        else {
+            positional << args[i];
+            continue;
+        }
+        const std::optional<tk::Size> size = parseSize(sizeText);
+        if (!size) {
+            printError(u"quorl render: the size must be WIDTHxHEIGHT, each from 1 to "_qs +
+                       QString::number(kMaxSide) + u", not \""_qs + sizeText + u'"');
+            return std::nullopt;
+        }
+        parsed.size = *size;
+    }
+    if (positional.size() != 2)
+        return std::nullopt;
+    parsed.page = positional[0];
+    parsed.output = positional[1];
+    return parsed;
+}
+
+// The nearest folder at or above `folder` that holds a project manifest, else `folder` itself
+// (as the entry point finds the project of a printed document).
+QString projectRootFor(const QString& folder)
+{
+    QDir dir(folder);
+    do {
+        if (dir.exists(kProjectManifestFileName.toString()))
+            return dir.absolutePath();
+    } while (dir.cdUp());
+    return QDir(folder).absolutePath();
+}
+
+Result<std::shared_ptr<QuorlRootElement>> parsePage(const QString& path)
+{
+    TRY_ASSIGN(text, readTextFile(path));
+    const QFileInfo info(path);
+    const QString projectRoot = projectRootFor(info.absolutePath());
+    const QDir project(projectRoot);
+    ProjectImportLoader loader(projectRoot, {project.relativeFilePath(info.absolutePath())});
+    return QuorlElementParser::fromStringWithImports(
+        text, project.relativeFilePath(info.absoluteFilePath()), loader.syncLoader());
+}
+
+// Reports go to standard error, once per element and message.
+void installReporting(const QString& page)
+{
+    auto seen = std::make_shared<QSet<QString>>();
+    auto report = [page, seen](const QuorlErrorInfo& info) {
+        const QString line = page + u": "_qs + info.element + u": "_qs + valueToText(info.message);
+        if (!seen->contains(line)) {
+            seen->insert(line);
+            printError(line);
+        }
+    };
+    QuorlHostHooks& hooks = QuorlRegister::hooks();
+    hooks.onRenderError = report;
+    hooks.errorViewBuilder = [report](const QuorlErrorInfo& info) {
+        report(info);
+        return tk::make<tk::ErrorView>({.message = valueToText(info.message)});
+    };
+}
+
+} // namespace
+
+int runRenderCommand(int argc, char** argv)
+{
+    // Rendering needs no display.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    const std::optional<RenderArguments> args = parseArguments(app.arguments().mid(2));
+    if (!args)
+        return usage();
+
+    tk::FontRegistry::instance().ensureBundledFonts();
+    EngineContext engine({{}, u"render"_qs});
+    EngineContext::Scope scope(engine);
+    initializeAppLogger();
+    installReporting(args->page);
+
+    const Result<std::shared_ptr<QuorlRootElement>> root = parsePage(args->page);
+    if (!root) {
+        printError(args->page + u": "_qs + root.error().message);
+        return 1;
+    }
+    const Result<QByteArray> png = renderQuorlDocumentToPng(*root, {.size = args->size});
+    if (!png) {
+        printError(args->page + u": "_qs + png.error().message);
+        return 1;
+    }
+    if (Result<void> written = writeFileAtomically(args->output, *png); !written) {
+        printError(written.error().message);
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace quorl
