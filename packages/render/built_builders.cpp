@@ -1,11 +1,15 @@
 #include "render/built_builders.h"
 
+#include "render/form_view.h"
+
 namespace quorl {
 
 QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
 {
     if (name == u"Macros" || name == u"Chain")
         return std::make_shared<QuorlProxyBuilder>();
+    if (name == u"Form")
+        return std::make_shared<QuorlFormBuilder>();
     return nullptr;
 }
 
