@@ -71,8 +71,9 @@ TEST_F(ParamsTest, ColoursInEveryWrittenForm)
         SCOPED_TRACE(valueToText(c.value).toStdString());
         const auto parsed = QuorlValueParser::tryParseColor(c.value);
         EXPECT_EQ(parsed.has_value(), c.color.has_value());
-        if (parsed && c.color)
+        if (parsed && c.color) {
             EXPECT_EQ(parsed->value(), *c.color);
+        }
     }
 }
 
