@@ -21,9 +21,11 @@
 
 #include "toolkit/widgets/view.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <vector>
 
