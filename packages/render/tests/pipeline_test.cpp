@@ -11,6 +11,7 @@
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element_kinds.h"
 #include "fs/files.h"
+#include "testing/support/golden_file.h"
 
 #include "toolkit/foundation/counters.h"
 #include "toolkit/rendering/render_box.h"
@@ -415,24 +416,14 @@ TEST_F(PipelineTest, RoutesBuildAsChildSpecsAndOtherElementsAreReported)
 
 // ---- A page
 
-// The layout of a fixture page, compared with its golden dump (QUORL_UPDATE_GOLDENS=1 rewrites
-// it).
+// The layout of a fixture page, compared with its golden dump.
 TEST_F(PipelineTest, FixturePageLayout)
 {
-    const QString sourcePath = QStringLiteral(RENDER_TEST_DATA "/fixture_page.quorl");
-    const QString goldenPath = QStringLiteral(RENDER_TEST_DATA "/fixture_page.layout");
-    Result<QString> source = readTextFile(sourcePath);
+    Result<QString> source = readTextFile(QStringLiteral(RENDER_TEST_DATA "/fixture_page.quorl"));
     ASSERT_TRUE(source.has_value());
     parse(*source);
     tester.pumpView(quorlDocumentView(root), tk::Size{390, 844});
-    const QString dump = tester.dumpLayout();
-    if (qEnvironmentVariableIsSet("QUORL_UPDATE_GOLDENS")) {
-        ASSERT_TRUE(writeTextFileAtomically(goldenPath, dump).has_value());
-        return;
-    }
-    Result<QString> golden = readTextFile(goldenPath);
-    ASSERT_TRUE(golden.has_value());
-    EXPECT_EQ(dump, *golden);
+    expectGoldenText(QStringLiteral(RENDER_TEST_DATA "/fixture_page.layout"), tester.dumpLayout());
 }
 
 TEST_F(PipelineTest, RendersAPageToPng)
