@@ -3,7 +3,7 @@
 #include "common/app_logger.h"
 #include "editing/edit_command.h"
 #include "editing/edit_preview_panel.h"
-#include "editing/serial_turns.h"
+#include "async/serial_turns.h"
 #include "editing/structural_edit_error.h"
 
 namespace quorl {

@@ -13,22 +13,26 @@ namespace {
 Task<int> addLater(int a, int b, std::vector<int>* steps)
 {
     steps->push_back(1);
-    co_await delay(Duration::fromMilliseconds(100));
+    auto first = delay(Duration::fromMilliseconds(100));
+    co_await std::move(first);
     steps->push_back(2);
-    co_await delay(Duration::fromMilliseconds(50));
+    auto second = delay(Duration::fromMilliseconds(50));
+    co_await std::move(second);
     steps->push_back(3);
     co_return a + b;
 }
 
 Task<> setAfterZeroDelay(bool* after)
 {
-    co_await delay(Duration{0});
+    auto none = delay(Duration{0});
+    co_await std::move(none);
     *after = true;
 }
 
 Task<int> outer(std::vector<int>* steps)
 {
-    const int inner = co_await addLater(2, 3, steps);
+    auto adding = addLater(2, 3, steps);
+    const int inner = co_await std::move(adding);
     co_return inner * 10;
 }
 

@@ -1,4 +1,4 @@
-#include "editing/serial_turns.h"
+#include "async/serial_turns.h"
 
 #include "engine/microtask_queue.h"
 

@@ -1,0 +1,148 @@
+#include "async/lifetime.h"
+
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+#include "engine/microtask_queue.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace quorl {
+namespace {
+
+class LifetimeTest : public ::testing::Test {
+protected:
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    EngineContext engine{{clock, {}}};
+    EngineContext::Scope scope{engine};
+};
+
+Task<int> valueLater(int value, int* finished)
+{
+    auto wait = delay(Duration::fromMilliseconds(10));
+    co_await std::move(wait);
+    ++*finished;
+    co_return value;
+}
+
+Task<> nothingLater(int* finished)
+{
+    auto wait = delay(Duration::fromMilliseconds(10));
+    co_await std::move(wait);
+    ++*finished;
+}
+
+// An owner whose coroutine writes into the owner after a wait, as the services do.
+class Owner {
+public:
+    explicit Owner(int* finished)
+        : m_finished(finished)
+    {}
+
+    Task<std::optional<int>> fetch(int value)
+    {
+        auto fetching = m_lifetime.guard(valueLater(value, m_finished));
+        const std::optional<int> fetched = co_await std::move(fetching);
+        if (!fetched)
+            co_return std::nullopt;
+        m_last = *fetched;
+        co_return m_last;
+    }
+
+    Task<bool> pause()
+    {
+        auto pausing = m_lifetime.guard(nothingLater(m_finished));
+        if (!co_await std::move(pausing))
+            co_return false;
+        ++m_pauses;
+        co_return true;
+    }
+
+    int last() const { return m_last; }
+    int pauses() const { return m_pauses; }
+
+private:
+    int* m_finished;
+    int m_last = 0;
+    int m_pauses = 0;
+    LifetimeToken m_lifetime;
+};
+
+template <class T> Task<> storeResult(Task<T> task, std::optional<T>* out)
+{
+    *out = co_await task;
+}
+
+TEST_F(LifetimeTest, AGuardedAwaitYieldsTheValueWhileTheOwnerLives)
+{
+    int finished = 0;
+    Owner owner(&finished);
+    std::optional<std::optional<int>> fetched;
+    std::optional<bool> paused;
+    auto fetching = storeResult(owner.fetch(7), &fetched);
+    auto pausing = storeResult(owner.pause(), &paused);
+    clock->advanceMillis(10);
+
+    EXPECT_EQ(fetched, std::optional<int>(7));
+    EXPECT_EQ(owner.last(), 7);
+    EXPECT_EQ(paused, true);
+    EXPECT_EQ(owner.pauses(), 1);
+    EXPECT_EQ(finished, 2);
+}
+
+TEST_F(LifetimeTest, AnOwnerThatDiesWhileWaitingIsNeverTouched)
+{
+    int finished = 0;
+    auto owner = std::make_unique<Owner>(&finished);
+    std::optional<std::optional<int>> fetched;
+    std::optional<bool> paused;
+    auto fetching = storeResult(owner->fetch(7), &fetched);
+    auto pausing = storeResult(owner->pause(), &paused);
+    // Under AddressSanitizer a write into the destroyed owner would fail the test here.
+    owner.reset();
+    clock->advanceMillis(10);
+
+    EXPECT_EQ(finished, 2) << "the awaited tasks still run to their end";
+    ASSERT_TRUE(fetched.has_value()) << "the guarded coroutines end";
+    EXPECT_EQ(*fetched, std::nullopt);
+    EXPECT_EQ(paused, false);
+}
+
+TEST_F(LifetimeTest, WatchesAnswerWhetherTheOwnerLives)
+{
+    EXPECT_FALSE(LifetimeWatch().alive()) << "a watch of nothing";
+
+    auto token = std::make_unique<LifetimeToken>();
+    const LifetimeWatch watch = token->watch();
+    EXPECT_TRUE(watch.alive());
+    EXPECT_FALSE(token->ended());
+    token.reset();
+    EXPECT_FALSE(watch.alive());
+
+    LifetimeToken ending;
+    const LifetimeWatch early = ending.watch();
+    ending.end();
+    EXPECT_TRUE(ending.ended());
+    EXPECT_FALSE(early.alive());
+    EXPECT_FALSE(ending.watch().alive()) << "a watch taken after the end";
+}
+
+TEST_F(LifetimeTest, BoundCallbacksRunOnlyWhileTheOwnerLives)
+{
+    int calls = 0;
+    auto token = std::make_unique<LifetimeToken>();
+    scheduleMicrotask(token->bind([&calls] { ++calls; }));
+    scheduleMicrotask(token->bind([&calls] { ++calls; }));
+    clock->flush();
+    EXPECT_EQ(calls, 2);
+
+    scheduleMicrotask(token->bind([&calls] { ++calls; }));
+    token.reset();
+    clock->flush();
+    EXPECT_EQ(calls, 2);
+}
+
+} // namespace
+} // namespace quorl
