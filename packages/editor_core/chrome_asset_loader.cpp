@@ -27,11 +27,14 @@ ChromeAssetLoader::~ChromeAssetLoader() = default;
 Task<std::optional<QString>> ChromeAssetLoader::loadMarkup(QString fragment)
 {
     const QString normalised = normalisedFragmentPath(fragment);
-    const std::weak_ptr<bool> alive = m_alive;
     if (const std::optional<QString> devFolder = m_source.devContentFolder()) {
-        std::optional<QString> fromDev = co_await DevContentFolder(*devFolder).loadView(normalised);
-        if (fromDev || alive.expired())
-            co_return fromDev;
+        const DevContentFolder folder(*devFolder);
+        auto loading = m_lifetime.guard(folder.loadView(normalised));
+        std::optional<std::optional<QString>> fromDev = co_await std::move(loading);
+        if (!fromDev)
+            co_return std::nullopt;
+        if (*fromDev)
+            co_return std::move(*fromDev);
     }
     if (const auto cached = m_markupCache.constFind(normalised); cached != m_markupCache.cend())
         co_return *cached;
@@ -41,31 +44,39 @@ Task<std::optional<QString>> ChromeAssetLoader::loadMarkup(QString fragment)
     std::optional<QString> text;
     const QString suffix = QStringLiteral("/quorl/") + normalised + QStringLiteral(".quorl");
     if (const std::optional<QString> key = keyEndingWith(*bundle, suffix)) {
-        if (Result<QString> read = co_await bundle->loadString(*key))
-            text = std::move(*read);
+        auto reading = m_lifetime.guard(bundle->loadString(*key));
+        std::optional<Result<QString>> read = co_await std::move(reading);
+        if (!read)
+            co_return std::nullopt;
+        if (*read)
+            text = std::move(**read);
     }
-    if (!alive.expired())
-        m_markupCache.insert(normalised, text);
+    m_markupCache.insert(normalised, text);
     co_return text;
 }
 
 Task<std::optional<QString>> ChromeAssetLoader::loadString(QString path)
 {
-    if (const std::optional<QString> devFolder = m_source.devContentFolder())
-        co_return co_await DevContentFolder(*devFolder).loadString(path);
+    if (const std::optional<QString> devFolder = m_source.devContentFolder()) {
+        const DevContentFolder folder(*devFolder);
+        auto loading = folder.loadString(path);
+        co_return co_await std::move(loading);
+    }
     if (const auto cached = m_stringCache.constFind(path); cached != m_stringCache.cend())
         co_return *cached;
     const std::shared_ptr<const ContentBundle> bundle = m_source.contentBundle();
     if (!bundle)
         co_return std::nullopt;
-    const std::weak_ptr<bool> alive = m_alive;
     std::optional<QString> text;
     if (const std::optional<QString> key = keyEndingWith(*bundle, QLatin1Char('/') + path)) {
-        if (Result<QString> read = co_await bundle->loadString(*key))
-            text = std::move(*read);
+        auto reading = m_lifetime.guard(bundle->loadString(*key));
+        std::optional<Result<QString>> read = co_await std::move(reading);
+        if (!read)
+            co_return std::nullopt;
+        if (*read)
+            text = std::move(**read);
     }
-    if (!alive.expired())
-        m_stringCache.insert(path, text);
+    m_stringCache.insert(path, text);
     co_return text;
 }
 
@@ -74,13 +85,17 @@ Task<std::optional<QByteArray>> ChromeAssetLoader::loadBytes(QString path)
     if (path.startsWith(kChatImagePrefix)) {
         if (!m_chatImages)
             co_return std::nullopt;
-        co_return co_await m_chatImages(path);
+        auto loading = m_chatImages(path);
+        co_return co_await std::move(loading);
     }
-    const std::weak_ptr<bool> alive = m_alive;
     if (const std::optional<QString> devFolder = m_source.devContentFolder()) {
-        std::optional<QByteArray> fromDev = co_await DevContentFolder(*devFolder).loadBytes(path);
-        if (fromDev || alive.expired())
-            co_return fromDev;
+        const DevContentFolder folder(*devFolder);
+        auto loading = m_lifetime.guard(folder.loadBytes(path));
+        std::optional<std::optional<QByteArray>> fromDev = co_await std::move(loading);
+        if (!fromDev)
+            co_return std::nullopt;
+        if (*fromDev)
+            co_return std::move(*fromDev);
     }
     if (const auto cached = m_bytesCache.constFind(path); cached != m_bytesCache.cend())
         co_return *cached;
@@ -89,11 +104,14 @@ Task<std::optional<QByteArray>> ChromeAssetLoader::loadBytes(QString path)
         co_return std::nullopt;
     std::optional<QByteArray> bytes;
     if (const std::optional<QString> key = keyEndingWith(*bundle, QLatin1Char('/') + path)) {
-        if (Result<QByteArray> read = co_await bundle->load(*key))
-            bytes = std::move(*read);
+        auto reading = m_lifetime.guard(bundle->load(*key));
+        std::optional<Result<QByteArray>> read = co_await std::move(reading);
+        if (!read)
+            co_return std::nullopt;
+        if (*read)
+            bytes = std::move(**read);
     }
-    if (!alive.expired())
-        m_bytesCache.insert(path, bytes);
+    m_bytesCache.insert(path, bytes);
     co_return bytes;
 }
 

@@ -11,6 +11,7 @@
 // One per editor window, owned by the editor plug-in, which hands loadMarkup, loadString and
 // loadBytes to the chrome surfaces and data views. Used on the window's engine thread.
 
+#include "async/lifetime.h"
 #include "async/notifier.h"
 #include "async/task.h"
 
@@ -93,8 +94,9 @@ private:
     QHash<QString, std::optional<QString>> m_stringCache;
     QHash<QString, std::optional<QByteArray>> m_bytesCache;
     Subscription m_generationSubscription;
-    // Expires with the object: loads still running check it before they fill a cache.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Ends with the object: loads still running await through it, so a load that ends after
+    // the loader answers nothing and fills no cache.
+    LifetimeToken m_lifetime;
 };
 
 } // namespace quorl

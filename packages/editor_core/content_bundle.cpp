@@ -1,5 +1,7 @@
 #include "editor_core/content_bundle.h"
 
+#include "async/file_tasks.h"
+#include "async/worker.h"
 #include "fs/files.h"
 #include "fs/path_guard.h"
 
@@ -35,6 +37,14 @@ std::optional<QByteArray> readInside(const QString& folder, const QString& path)
     return std::move(*bytes);
 }
 
+// readInside on the engine's file worker.
+Task<std::optional<QByteArray>> readInsideAsync(QString folder, QString path)
+{
+    return runOnWorker(fileWorker(), [folder = std::move(folder), path = std::move(path)] {
+        return readInside(folder, path);
+    });
+}
+
 } // namespace
 
 ContentBundle::~ContentBundle() = default;
@@ -49,12 +59,14 @@ Task<Result<QByteArray>> FolderContentBundle::load(QString key) const
     // Only listed keys are read, so no key can reach outside the folder.
     if (!std::binary_search(m_keys.cbegin(), m_keys.cend(), key))
         co_return fail(QStringLiteral("content.missing"), QStringLiteral("no asset ") + key);
-    co_return readFileBytes(QDir(m_folder).filePath(key));
+    auto reading = readFileBytesAsync(QDir(m_folder).filePath(key));
+    co_return co_await std::move(reading);
 }
 
 Task<Result<QString>> FolderContentBundle::loadString(QString key) const
 {
-    const Result<QByteArray> bytes = co_await load(key);
+    auto loading = load(key);
+    const Result<QByteArray> bytes = co_await std::move(loading);
     if (!bytes)
         co_return tl::unexpected<Error>(bytes.error());
     std::optional<QString> text = decodeUtf8Strict(*bytes);
@@ -72,12 +84,14 @@ Task<std::optional<QString>> DevContentFolder::loadView(QString fragment) const
 {
     if (fragment.startsWith(u'/'))
         fragment.remove(0, 1);
-    co_return co_await loadString(QStringLiteral("quorl/") + fragment + QStringLiteral(".quorl"));
+    auto loading = loadString(QStringLiteral("quorl/") + fragment + QStringLiteral(".quorl"));
+    co_return co_await std::move(loading);
 }
 
 Task<std::optional<QString>> DevContentFolder::loadString(QString path) const
 {
-    const std::optional<QByteArray> bytes = readInside(m_folder, path);
+    auto reading = readInsideAsync(m_folder, std::move(path));
+    const std::optional<QByteArray> bytes = co_await std::move(reading);
     if (!bytes)
         co_return std::nullopt;
     co_return decodeUtf8Strict(*bytes);
@@ -85,7 +99,7 @@ Task<std::optional<QString>> DevContentFolder::loadString(QString path) const
 
 Task<std::optional<QByteArray>> DevContentFolder::loadBytes(QString path) const
 {
-    co_return readInside(m_folder, path);
+    return readInsideAsync(m_folder, std::move(path));
 }
 
 } // namespace quorl

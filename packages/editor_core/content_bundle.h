@@ -26,7 +26,8 @@ public:
 };
 
 // A bundle over a folder: the keys are the paths of the files below it, relative with "/"
-// separators, in name order; the listing is taken once, when the bundle is made.
+// separators, in name order; the listing is taken once, when the bundle is made. Files are read on
+// the engine's file worker.
 class FolderContentBundle final : public ContentBundle {
 public:
     explicit FolderContentBundle(QString folder);
@@ -42,7 +43,8 @@ private:
 
 // The development content folder (QUORL_SHELL_DIR, or the launch argument "shellContentDir"):
 // a developer's working copy of the content, read afresh on every load. Paths that lead out of
-// the folder read as absent.
+// the folder read as absent. Files are read on the engine's file worker; a load takes the folder
+// when it is called, so it may outlive this object.
 class DevContentFolder {
 public:
     explicit DevContentFolder(QString folder);

@@ -22,7 +22,8 @@
 
 namespace quorl {
 
-// Decides which files a listing keeps; folders are kept when they keep any file.
+// Decides which files a listing keeps; folders are kept when they keep any file. It decides from
+// the entry alone: a file system may call it on a worker thread.
 using FileEntryFilter = std::function<bool(const FileEntry& file)>;
 
 class EditorFileSystem {

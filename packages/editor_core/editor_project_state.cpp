@@ -36,32 +36,31 @@ void EditorProjectState::setProjectAdmission(ProjectAdmission admission)
 Subscription EditorProjectState::listenProjectPath(std::function<void(const QString&)> listener)
 {
     auto shared = std::make_shared<std::function<void(const QString&)>>(std::move(listener));
-    auto active = std::make_shared<bool>(true);
+    // Ends when the subscription is cancelled.
+    auto listening = std::make_shared<LifetimeToken>();
     auto fromStream = std::make_shared<Subscription>(
         m_projectPathChanges.stream().listen([shared](const QString& path) { (*shared)(path); }));
     // Every new listener learns the open project, not only the first one: a service created
     // after a project was opened must still follow it. While a switch loads, the switch itself
     // will publish the new path.
     if (m_ready.value() && m_projectPath.value() && !m_projectPathChanges.isClosed()) {
-        scheduleMicrotask([shared, active, current = *m_projectPath.value()] {
-            if (*active)
-                (*shared)(current);
-        });
+        scheduleMicrotask(
+            listening->bind([shared, current = *m_projectPath.value()] { (*shared)(current); }));
     }
-    return Subscription([active, fromStream] {
-        *active = false;
+    return Subscription([listening, fromStream] {
+        listening->end();
         fromStream->cancel();
     });
 }
 
 Task<bool> EditorProjectState::setProjectRoot(QString path, RememberProject remember)
 {
-    const std::weak_ptr<bool> alive = m_alive;
     const std::uint64_t request = ++m_requestGeneration;
     const bool remembering = remember == RememberProject::Yes;
     if (remembering && m_projectAdmission && path != m_projectRoot) {
-        const bool admitted = co_await m_projectAdmission(path);
-        if (alive.expired() || request != m_requestGeneration || !admitted)
+        auto asking = m_lifetime.guard(m_projectAdmission(path));
+        const std::optional<bool> admitted = co_await std::move(asking);
+        if (!admitted || request != m_requestGeneration || !*admitted)
             co_return false;
     }
 
@@ -69,8 +68,8 @@ Task<bool> EditorProjectState::setProjectRoot(QString path, RememberProject reme
     if (m_saveTimer.isActive()) {
         m_saveTimer.cancel();
         const std::uint64_t before = m_switchGeneration;
-        co_await save();
-        if (!isCurrent(alive, before))
+        auto saving = m_lifetime.guard(save());
+        if (!co_await std::move(saving) || !isCurrent(before))
             co_return false;
     }
 
@@ -80,32 +79,39 @@ Task<bool> EditorProjectState::setProjectRoot(QString path, RememberProject reme
     m_ready.setValue(false);
 
     // A project folder that is gone is not brought back as an empty folder by its state.
-    const bool projectPresent = co_await m_fileSystem.exists(path);
-    if (!isCurrent(alive, generation))
+    auto checkingProject = m_lifetime.guard(m_fileSystem.exists(path));
+    const std::optional<bool> projectPresent = co_await std::move(checkingProject);
+    if (!projectPresent || !isCurrent(generation))
         co_return false;
     const QString stateFolder = stateFolderOf(path);
-    const bool hasStateFolder = projectPresent && co_await m_fileSystem.exists(stateFolder);
-    if (!isCurrent(alive, generation))
-        co_return false;
-    if (!projectPresent) {
+    bool hasStateFolder = false;
+    if (*projectPresent) {
+        auto checkingState = m_lifetime.guard(m_fileSystem.exists(stateFolder));
+        const std::optional<bool> statePresent = co_await std::move(checkingState);
+        if (!statePresent || !isCurrent(generation))
+            co_return false;
+        hasStateFolder = *statePresent;
+    }
+    if (!*projectPresent) {
         m_canPersist = false;
     } else if (!hasStateFolder) {
-        const Result<void> created = co_await m_fileSystem.createDirectory(stateFolder);
-        if (!isCurrent(alive, generation))
+        auto creating = m_lifetime.guard(m_fileSystem.createDirectory(stateFolder));
+        const std::optional<Result<void>> created = co_await std::move(creating);
+        if (!created || !isCurrent(generation))
             co_return false;
-        if (!created)
+        if (!*created)
             m_canPersist = false;
     }
 
-    co_await loadFor(generation);
-    if (!isCurrent(alive, generation))
+    auto loading = m_lifetime.guard(loadFor(generation));
+    if (!co_await std::move(loading) || !isCurrent(generation))
         co_return false;
     m_projectPath.setValue(path);
     m_ready.setValue(true);
     m_projectPathChanges.add(path);
 
     if (remembering && !path.isEmpty()) {
-        if (projectPresent)
+        if (*projectPresent)
             m_projectHistory.open(path);
         else
             m_projectHistory.forget(path);
@@ -115,7 +121,7 @@ Task<bool> EditorProjectState::setProjectRoot(QString path, RememberProject reme
 
 Task<> EditorProjectState::load()
 {
-    co_await loadFor(m_switchGeneration);
+    return loadFor(m_switchGeneration);
 }
 
 Task<> EditorProjectState::loadFor(std::uint64_t generation)
@@ -127,21 +133,22 @@ Task<> EditorProjectState::loadFor(std::uint64_t generation)
         m_view = EditorViewState();
         co_return;
     }
-    const std::weak_ptr<bool> alive = m_alive;
     const QString root = *m_projectRoot;
     const QString file = stateFilePath(root);
-    const bool present = co_await m_fileSystem.exists(file);
-    if (!isCurrent(alive, generation))
+    auto checking = m_lifetime.guard(m_fileSystem.exists(file));
+    const std::optional<bool> present = co_await std::move(checking);
+    if (!present || !isCurrent(generation))
         co_return;
-    if (!present) {
+    if (!*present) {
         m_view = EditorViewState();
         co_return;
     }
-    const Result<QString> text = co_await m_fileSystem.readFile(file);
-    if (!isCurrent(alive, generation))
+    auto reading = m_lifetime.guard(m_fileSystem.readFile(file));
+    const std::optional<Result<QString>> text = co_await std::move(reading);
+    if (!text || !isCurrent(generation))
         co_return;
     const Result<EditorViewState> state =
-        text.and_then([](const QString& t) { return decodeJson(t); })
+        text->and_then([](const QString& t) { return decodeJson(t); })
             .and_then([&](const Value& json) { return EditorViewState::fromJson(json, root); });
     if (!state) {
         log().warning(QString(QStringLiteral("Corrupted state.json, starting fresh: ") +
@@ -162,14 +169,13 @@ void EditorProjectState::scheduleSave()
 Task<> EditorProjectState::saveNow()
 {
     m_saveTimer.cancel();
-    co_await save();
+    return save();
 }
 
 Task<> EditorProjectState::save()
 {
     if (!m_projectRoot || m_projectRoot->isEmpty() || !m_canPersist)
         co_return;
-    const std::weak_ptr<bool> alive = m_alive;
     const std::uint64_t generation = m_switchGeneration;
     const QString root = *m_projectRoot;
     const Result<QString> text = encodeJson(m_view.toJson(root), JsonStyle::Pretty);
@@ -177,9 +183,10 @@ Task<> EditorProjectState::save()
         m_canPersist = false;
         co_return;
     }
-    const Result<void> written = co_await m_fileSystem.writeFile(stateFilePath(root), *text);
+    auto writing = m_lifetime.guard(m_fileSystem.writeFile(stateFilePath(root), *text));
+    const std::optional<Result<void>> written = co_await std::move(writing);
     // Until the next switch, this project's view state lives in memory only.
-    if (!written && isCurrent(alive, generation))
+    if (written && !*written && isCurrent(generation))
         m_canPersist = false;
 }
 
@@ -225,9 +232,9 @@ QString EditorProjectState::stateFilePath(const QString& root)
     return QDir(stateFolderOf(root)).filePath(QStringLiteral("state.json"));
 }
 
-bool EditorProjectState::isCurrent(const std::weak_ptr<bool>& alive, std::uint64_t generation) const
+bool EditorProjectState::isCurrent(std::uint64_t generation) const
 {
-    return !alive.expired() && generation == m_switchGeneration;
+    return generation == m_switchGeneration;
 }
 
 } // namespace quorl

@@ -15,6 +15,7 @@
 // One per editor window, owned by the editor plug-in; used on the window's engine thread.
 // Publishes `ready`, `projectPath` and the stream of opened project paths.
 
+#include "async/lifetime.h"
 #include "async/notifier.h"
 #include "async/stream.h"
 #include "async/task.h"
@@ -100,8 +101,8 @@ public:
 private:
     [[nodiscard]] Task<> loadFor(std::uint64_t generation);
     [[nodiscard]] Task<> save();
-    // Whether the object still exists and no later switch has begun since `generation`.
-    [[nodiscard]] bool isCurrent(const std::weak_ptr<bool>& alive, std::uint64_t generation) const;
+    // Whether no later switch has begun since `generation`.
+    [[nodiscard]] bool isCurrent(std::uint64_t generation) const;
 
     EditorFileSystem& m_fileSystem;
     ProjectHistory& m_projectHistory;
@@ -119,8 +120,8 @@ private:
     // Counts switches that began: a switch that a later one overtook stops where it is, and a
     // load or a failed save for an earlier project never lands in a later one's state.
     std::uint64_t m_switchGeneration = 0;
-    // Expires with the object: coroutines still running check it after every wait.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Ends with the object: its coroutines await through it.
+    LifetimeToken m_lifetime;
 };
 
 } // namespace quorl

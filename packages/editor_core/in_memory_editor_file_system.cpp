@@ -59,8 +59,10 @@ Task<Result<std::vector<FileEntry>>> InMemoryEditorFileSystem::listDirectory(QSt
 Task<Result<QString>> InMemoryEditorFileSystem::readFile(QString path)
 {
     const QString normal = normalise(path);
-    if (const auto wait = m_readDelays.constFind(normal); wait != m_readDelays.cend())
-        co_await delay(*wait);
+    if (const auto wait = m_readDelays.constFind(normal); wait != m_readDelays.cend()) {
+        auto waiting = delay(*wait);
+        co_await std::move(waiting);
+    }
     const auto found = m_files.constFind(normal);
     if (found == m_files.cend())
         co_return fail(QStringLiteral("fs.read"),

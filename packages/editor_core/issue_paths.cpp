@@ -94,7 +94,8 @@ Task<FrameFindingLocation> locateFrameFinding(QStringList projectFiles, SourceRe
     const std::optional<QString> absolute = absoluteInProject(*key, *projectRoot);
     if (!absolute)
         co_return FrameFindingLocation{key, std::nullopt};
-    const std::optional<QString> text = co_await read(*absolute);
+    auto reading = read(*absolute);
+    const std::optional<QString> text = co_await std::move(reading);
     if (!text || text->isEmpty())
         co_return FrameFindingLocation{key, std::nullopt};
     co_return FrameFindingLocation{key, ownerLineOf(*text, lineOfOffset(*text, *offset))};
@@ -116,12 +117,14 @@ Task<std::optional<QString>> projectSource(QString path, SourceReader openBuffer
     if (!absolute)
         co_return std::nullopt;
     if (openBuffer) {
-        if (std::optional<QString> buffered = co_await openBuffer(*absolute))
+        auto readingBuffer = openBuffer(*absolute);
+        if (std::optional<QString> buffered = co_await std::move(readingBuffer))
             co_return buffered;
     }
     if (!disk)
         co_return std::nullopt;
-    co_return co_await disk(*absolute);
+    auto readingDisk = disk(*absolute);
+    co_return co_await std::move(readingDisk);
 }
 
 int ownerLineOf(const QString& text, int line)

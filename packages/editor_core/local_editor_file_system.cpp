@@ -1,6 +1,7 @@
 #include "editor_core/local_editor_file_system.h"
 
-#include "fs/files.h"
+#include "async/file_tasks.h"
+#include "async/worker.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -45,32 +46,38 @@ Result<std::vector<FileEntry>> listFolder(const QString& folder, const FileEntry
 
 Task<Result<void>> LocalEditorFileSystem::createDirectory(QString path)
 {
-    if (!QDir().mkpath(path))
-        co_return fail(QStringLiteral("fs.write"),
-                       QStringLiteral("cannot create the folder ") + path);
-    co_return Result<void>{};
+    return runOnWorker(fileWorker(), [path = std::move(path)]() -> Result<void> {
+        if (!QDir().mkpath(path))
+            return fail(QStringLiteral("fs.write"),
+                        QStringLiteral("cannot create the folder ") + path);
+        return {};
+    });
 }
 
 Task<bool> LocalEditorFileSystem::exists(QString path)
 {
-    const QFileInfo info(path);
-    co_return info.exists() || info.isSymLink();
+    return runOnWorker(fileWorker(), [path = std::move(path)] {
+        const QFileInfo info(path);
+        return info.exists() || info.isSymLink();
+    });
 }
 
 Task<Result<std::vector<FileEntry>>> LocalEditorFileSystem::listDirectory(QString path,
                                                                           FileEntryFilter filter)
 {
-    co_return listFolder(path, filter);
+    return runOnWorker(fileWorker(), [path = std::move(path), filter = std::move(filter)] {
+        return listFolder(path, filter);
+    });
 }
 
 Task<Result<QString>> LocalEditorFileSystem::readFile(QString path)
 {
-    co_return readTextFile(path);
+    return readTextFileAsync(std::move(path));
 }
 
 Task<Result<void>> LocalEditorFileSystem::writeFile(QString path, QString text)
 {
-    co_return writeTextFileAtomically(path, text);
+    return writeTextFileAtomicallyAsync(std::move(path), std::move(text));
 }
 
 } // namespace quorl

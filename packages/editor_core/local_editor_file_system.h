@@ -1,7 +1,9 @@
 #pragma once
 
-// The editor file system over the local disk (Qt files). The work is synchronous inside each
-// task: project and state files are small.
+// The editor file system over the local disk (Qt files). Every operation runs on the engine's
+// file worker (async/file_tasks.h), one after another in the order they were asked for, so a
+// slow disk never stalls the engine and a later write of a file always lands last. A listing's
+// filter is called on that worker.
 
 #include "editor_core/editor_file_system.h"
 

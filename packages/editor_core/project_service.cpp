@@ -17,9 +17,11 @@ namespace {
 Task<Result<ProjectService::ManifestRef>> readManifestOf(EditorFileSystem& fileSystem, QString root)
 {
     const QString file = projectManifestPath(root);
-    if (!co_await fileSystem.exists(file))
+    auto checking = fileSystem.exists(file);
+    if (!co_await std::move(checking))
         co_return ProjectService::ManifestRef();
-    const Result<QString> text = co_await fileSystem.readFile(file);
+    auto reading = fileSystem.readFile(file);
+    const Result<QString> text = co_await std::move(reading);
     if (!text)
         co_return tl::unexpected<Error>(text.error());
     Result<ProjectManifest> manifest = decodeProjectManifest(*text);
@@ -91,14 +93,16 @@ std::optional<QString> ProjectService::projectName() const
 
 Task<> ProjectService::reload()
 {
-    const std::weak_ptr<bool> alive = m_alive;
     const std::uint64_t ticket = ++m_manifestGeneration;
     const std::optional<QString> root = m_projectRoot;
     Result<ManifestRef> loaded = ManifestRef();
-    if (root)
-        loaded = co_await readManifestOf(m_fileSystem, *root);
-    if (alive.expired())
-        co_return;
+    if (root) {
+        auto reading = m_lifetime.guard(readManifestOf(m_fileSystem, *root));
+        std::optional<Result<ManifestRef>> read = co_await std::move(reading);
+        if (!read)
+            co_return;
+        loaded = std::move(*read);
+    }
     if (!loaded) {
         log().warning(QString(QStringLiteral("Failed to load ") + projectManifestPath(*root) +
                               QStringLiteral(": ") + loaded.error().message));
@@ -131,15 +135,17 @@ Task<Result<void>> ProjectService::save(ProjectManifest manifest)
 {
     if (!m_projectRoot)
         co_return Result<void>{};
-    const std::weak_ptr<bool> alive = m_alive;
     const QString root = *m_projectRoot;
     const Result<QString> text = encodeProjectManifest(manifest);
     if (!text)
         co_return tl::unexpected<Error>(text.error());
-    const Result<void> written = co_await m_fileSystem.writeFile(projectManifestPath(root), *text);
-    if (!written)
+    // The caller learns how the write went even when the service is gone meanwhile.
+    const LifetimeWatch service = m_lifetime.watch();
+    auto writing = m_fileSystem.writeFile(projectManifestPath(root), *text);
+    const Result<void> written = co_await std::move(writing);
+    if (!written || !service.alive())
         co_return written;
-    if (!alive.expired() && m_projectRoot == root) {
+    if (m_projectRoot == root) {
         // Reads that started before the write would bring back the old manifest.
         ++m_manifestGeneration;
         apply(std::make_shared<const ProjectManifest>(std::move(manifest)));
@@ -161,7 +167,8 @@ ProjectService::resolveEntryPointPath(const BuildConfiguration* configuration)
         log().warning(QString(QStringLiteral("Entry document outside the project: ") + entry));
         co_return std::nullopt;
     }
-    if (!co_await m_fileSystem.exists(absolute))
+    auto checking = m_fileSystem.exists(absolute);
+    if (!co_await std::move(checking))
         co_return std::nullopt;
     co_return absolute;
 }
@@ -309,13 +316,12 @@ void ProjectService::publishAssets()
 
 Task<> ProjectService::publishAmbientChange()
 {
-    const std::weak_ptr<bool> alive = m_alive;
     const std::uint64_t rootGeneration = m_rootGeneration;
     if (m_manifestDirty) {
         m_manifestDirty = false;
         // Ambient listeners read the manifest: they must see the new one.
-        co_await reload();
-        if (alive.expired() || rootGeneration != m_rootGeneration)
+        auto reloading = m_lifetime.guard(reload());
+        if (!co_await std::move(reloading) || rootGeneration != m_rootGeneration)
             co_return;
     }
     if (!m_ambientChanges.isClosed())

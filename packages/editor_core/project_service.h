@@ -18,6 +18,7 @@
 // One per editor window, owned by the editor plug-in; used on the window's engine thread.
 // Listeners subscribe to the streams and notifiers and cancel their subscriptions themselves.
 
+#include "async/lifetime.h"
 #include "async/notifier.h"
 #include "async/stream.h"
 #include "async/task.h"
@@ -156,9 +157,9 @@ private:
     std::uint64_t m_rootGeneration = 0;
     // Counts manifest reads and saves: only the latest may apply its manifest.
     std::uint64_t m_manifestGeneration = 0;
-    // Expires with the object: coroutines still running check it after every wait.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     Subscription m_projectPathSubscription;
+    // Ends with the object: its coroutines await through it.
+    LifetimeToken m_lifetime;
 };
 
 } // namespace quorl

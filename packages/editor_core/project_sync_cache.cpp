@@ -52,10 +52,14 @@ ProjectSyncCache::ProjectSyncCache(EditorFileSystem& fileSystem)
 
 Task<SyncCacheData> ProjectSyncCache::read(QString projectRoot)
 {
+    // The file system outlives the cache; the cache itself is not touched after a wait.
+    EditorFileSystem& fileSystem = m_fileSystem;
     const QString file = filePath(projectRoot);
-    if (!co_await m_fileSystem.exists(file))
+    auto checking = fileSystem.exists(file);
+    if (!co_await std::move(checking))
         co_return SyncCacheData();
-    const Result<QString> text = co_await m_fileSystem.readFile(file);
+    auto reading = fileSystem.readFile(file);
+    const Result<QString> text = co_await std::move(reading);
     if (!text)
         co_return SyncCacheData();
     co_return decodeSyncCache(*text).value_or(SyncCacheData());
@@ -63,14 +67,16 @@ Task<SyncCacheData> ProjectSyncCache::read(QString projectRoot)
 
 Task<Result<void>> ProjectSyncCache::write(QString projectRoot, SyncCacheData data)
 {
-    const Result<void> folder =
-        co_await m_fileSystem.createDirectory(projectRoot + QStringLiteral("/.quorl"));
+    EditorFileSystem& fileSystem = m_fileSystem;
+    auto creating = fileSystem.createDirectory(projectRoot + QStringLiteral("/.quorl"));
+    const Result<void> folder = co_await std::move(creating);
     if (!folder)
         co_return folder;
     const Result<QString> text = encodeJson(encodeSyncCache(data), JsonStyle::Pretty);
     if (!text)
         co_return tl::unexpected<Error>(text.error());
-    co_return co_await m_fileSystem.writeFile(filePath(projectRoot), *text + QLatin1Char('\n'));
+    auto writing = fileSystem.writeFile(filePath(projectRoot), *text + QLatin1Char('\n'));
+    co_return co_await std::move(writing);
 }
 
 QString ProjectSyncCache::filePath(const QString& projectRoot)

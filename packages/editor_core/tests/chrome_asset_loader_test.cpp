@@ -39,7 +39,8 @@ public:
     }
     Task<Result<QString>> loadString(QString key) const override
     {
-        const Result<QByteArray> bytes = co_await load(key);
+        auto loading = load(key);
+        const Result<QByteArray> bytes = co_await std::move(loading);
         if (!bytes)
             co_return tl::unexpected<Error>(bytes.error());
         co_return QString::fromUtf8(*bytes);

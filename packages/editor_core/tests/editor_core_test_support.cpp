@@ -2,6 +2,10 @@
 
 #include "testing/support/golden_file.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+
 namespace quorl::editor_core_test {
 
 EngineTest::EngineTest()
@@ -15,6 +19,17 @@ QStringList EngineTest::loggedMessages() const
     for (const QString& line : logLines)
         messages << line.sliced(line.indexOf(u' ') + 1);
     return messages;
+}
+
+void runUntil(FakeClock& clock, const std::function<bool()>& done)
+{
+    clock.flush();
+    const QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired()) {
+        QThread::msleep(1);
+        QCoreApplication::processEvents();
+        clock.flush();
+    }
 }
 
 void expectGolden(const QString& name, const QString& actual)

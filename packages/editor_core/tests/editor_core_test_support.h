@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 namespace quorl::editor_core_test {
@@ -33,22 +34,27 @@ protected:
 namespace detail {
 template <class T> Task<> storeResult(Task<T> task, std::optional<T>* out)
 {
-    *out = co_await task;
+    *out = co_await std::move(task);
 }
 inline Task<> markDone(Task<> task, bool* done)
 {
-    co_await task;
+    co_await std::move(task);
     *done = true;
 }
 } // namespace detail
 
-// Runs a task on the engine's current time (microtasks and due timers) and returns its result;
-// fails the test when it needs more time than that.
+// Runs what is due on the engine's current time (microtasks and due timers) until `done`, and
+// meanwhile the thread's Qt event loop, which brings back the results of the engine's file
+// worker (real files are read and written there). Gives up after ten seconds of real time.
+void runUntil(FakeClock& clock, const std::function<bool()>& done);
+
+// Runs a task on the engine's current time and returns its result; fails the test when it needs
+// more time than that.
 template <class T> T finish(FakeClock& clock, Task<T> task)
 {
     std::optional<T> result;
     auto runner = detail::storeResult(std::move(task), &result);
-    clock.flush();
+    runUntil(clock, [&result] { return result.has_value(); });
     EXPECT_TRUE(result.has_value()) << "the task waits for more than the current time";
     return result ? std::move(*result) : T{};
 }
@@ -57,7 +63,7 @@ inline void finish(FakeClock& clock, Task<> task)
 {
     bool done = false;
     auto runner = detail::markDone(std::move(task), &done);
-    clock.flush();
+    runUntil(clock, [&done] { return done; });
     EXPECT_TRUE(done) << "the task waits for more than the current time";
 }
 

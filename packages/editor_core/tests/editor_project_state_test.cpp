@@ -272,7 +272,8 @@ TEST_F(EditorProjectStateTest, EveryLateListenerLearnsTheOpenProject)
 TEST_F(EditorProjectStateTest, ASwitchOvertakenWhileWaitingForAdmissionGivesWay)
 {
     state.setProjectAdmission([&](QString) -> Task<bool> {
-        co_await delay(Duration::fromMilliseconds(100));
+        auto waiting = delay(Duration::fromMilliseconds(100));
+        co_await std::move(waiting);
         co_return true;
     });
     files.putFolder(QStringLiteral("/work/slow"));
@@ -283,6 +284,23 @@ TEST_F(EditorProjectStateTest, ASwitchOvertakenWhileWaitingForAdmissionGivesWay)
     clock->advanceMillis(100);
     EXPECT_EQ(slowResult, false);
     EXPECT_EQ(state.projectRoot(), root);
+}
+
+TEST_F(EditorProjectStateTest, AStateDestroyedWhileASwitchLoadsEndsTheSwitchUntouched)
+{
+    files.putFolder(root + QStringLiteral("/.quorl"));
+    files.putFile(stateFile(), QStringLiteral("{}"));
+    files.delayReads(stateFile(), Duration::fromMilliseconds(100));
+    auto owned = std::make_unique<EditorProjectState>(files, history);
+    std::optional<bool> switched;
+    auto switching = editor_core_test::detail::storeResult(owned->setProjectRoot(root), &switched);
+    clock->flush();
+    EXPECT_FALSE(switched.has_value()) << "still reading state.json";
+    // Under AddressSanitizer, a switch that went on into the destroyed state fails here.
+    owned.reset();
+    clock->advanceMillis(100);
+    EXPECT_EQ(switched, false);
+    EXPECT_TRUE(history.entries().empty()) << "a switch that ended early records nothing";
 }
 
 // --- A new project's state

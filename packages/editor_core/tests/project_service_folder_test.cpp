@@ -44,7 +44,8 @@ protected:
 
     Task<> openProject(bool* opened)
     {
-        co_await state.setProjectRoot(root, RememberProject::No);
+        auto opening = state.setProjectRoot(root, RememberProject::No);
+        co_await std::move(opening);
         *opened = true;
     }
 

@@ -406,6 +406,18 @@ TEST_F(ProjectServiceTest, NothingIsPublishedAfterTheServiceIsGone)
     EXPECT_TRUE(watcher.liveRoots().isEmpty());
 }
 
+TEST_F(ProjectServiceTest, AServiceDestroyedWhileItReadsTheManifestIsNotTouched)
+{
+    files.putFile(at(QStringLiteral("project.json")), manifestTitled(QStringLiteral("Slow")));
+    files.delayReads(at(QStringLiteral("project.json")), Duration::fromMilliseconds(100));
+    openProject(std::nullopt);
+    EXPECT_FALSE(service->isProject()) << "still reading";
+    // Under AddressSanitizer, a read that landed in the destroyed service fails here.
+    service.reset();
+    clock->advanceMillis(100);
+    EXPECT_TRUE(logLines.isEmpty());
+}
+
 // --- Path classification
 
 TEST(ProjectPathClassification, ClassifiesByPathInsideTheRoot)
