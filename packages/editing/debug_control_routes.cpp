@@ -100,27 +100,38 @@ QString boolText(bool value)
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
 
+// An answer known at once, as a task.
+Task<DebugAnswer> ready(DebugAnswer answer)
+{
+    co_return answer;
+}
+
 // ---- Pictures
 
 Task<PngCapture> captureWindow(StatePtr state, std::optional<double> pixelRatio)
 {
-    co_await drawFrameWhileHidden(state->host->input().frameScheduler());
-    if (state->disposed)
+    auto drawing = state->server.guard(drawFrameWhileHidden(state->host->input().frameScheduler()));
+    if (!co_await std::move(drawing))
         co_return PngCapture(std::nullopt);
-    co_return co_await state->host->captureAppBoundary(
-        pixelRatio.value_or(kDefaultScreenshotRatio));
+    auto capturing = state->host->captureAppBoundary(pixelRatio.value_or(kDefaultScreenshotRatio));
+    co_return co_await std::move(capturing);
 }
 
 Task<DebugAnswer> screenshot(StatePtr state, std::optional<double> pixelRatio)
 {
     const DebugPreviewOperations& previews = state->previews;
-    if (!previews.previewFreeze)
-        co_return png(co_await captureWindow(state, pixelRatio));
-    co_await previews.previewFreeze();
-    const PngCapture capture =
-        state->disposed ? PngCapture(std::nullopt) : co_await captureWindow(state, pixelRatio);
+    if (!previews.previewFreeze) {
+        auto capturing = captureWindow(state, pixelRatio);
+        const PngCapture capture = co_await std::move(capturing);
+        co_return png(capture);
+    }
+    auto freezing = state->server.guard(previews.previewFreeze());
+    if (!co_await std::move(freezing))
+        co_return png(PngCapture(std::nullopt));
+    auto capturing = captureWindow(state, pixelRatio);
+    const PngCapture capture = co_await std::move(capturing);
     // The preview is live again whatever the capture gave (unless the editor is going away).
-    if (previews.previewUnfreeze && !state->disposed)
+    if (previews.previewUnfreeze && state->server.alive())
         previews.previewUnfreeze();
     co_return png(capture);
 }
@@ -129,14 +140,18 @@ Task<DebugAnswer> preview(StatePtr state, std::optional<double> pixelRatio)
 {
     if (!state->previews.previewCapture)
         co_return png(PngCapture(std::nullopt));
-    co_return png(co_await state->previews.previewCapture(pixelRatio));
+    auto capturing = state->previews.previewCapture(pixelRatio);
+    const PngCapture capture = co_await std::move(capturing);
+    co_return png(capture);
 }
 
 Task<DebugAnswer> webPreview(StatePtr state)
 {
     if (!state->previews.webPreviewCapture)
         co_return png(PngCapture(std::nullopt));
-    co_return png(co_await state->previews.webPreviewCapture(kWebPreviewRatio));
+    auto capturing = state->previews.webPreviewCapture(kWebPreviewRatio);
+    const PngCapture capture = co_await std::move(capturing);
+    co_return png(capture);
 }
 
 // ---- Router and window
@@ -154,7 +169,8 @@ DebugAnswer go(const StatePtr& state, const Query& query)
 
 Task<DebugAnswer> maximize(StatePtr state)
 {
-    const Result<void> result = co_await state->host->maximizeWindow();
+    auto maximizing = state->host->maximizeWindow();
+    const Result<void> result = co_await std::move(maximizing);
     if (!result)
         co_return text(QStringLiteral("maximize unavailable: ") + result.error().message, 503);
     co_return text(QStringLiteral("ok"));
@@ -175,8 +191,10 @@ Task<DebugAnswer> hover(StatePtr state, Query query)
         co_return text(QStringLiteral("need ?x=&y= (or ?clear=1)"), 400);
     injectHover(input, {*x, *y});
     const std::int64_t settle = query.integer("settle").value_or(0);
-    if (settle > 0)
-        co_await delay(Duration::fromMilliseconds(settle));
+    if (settle > 0) {
+        auto settling = delay(Duration::fromMilliseconds(settle));
+        co_await std::move(settling);
+    }
     co_return text(QStringLiteral("hover ") + num(*x) + u',' + num(*y));
 }
 
@@ -276,8 +294,8 @@ Task<DebugAnswer> hook(StatePtr state, Query query)
     const std::optional<QString> name = query.text("name");
     if (!name || *name == u"?")
         co_return text(QStringLiteral("hooks: ") + hookList(*state));
-    const std::optional<Result<QString>> answer =
-        co_await invokeDebugHook(state, *name, query.all());
+    auto invoking = invokeDebugHook(state, *name, query.all());
+    const std::optional<Result<QString>> answer = co_await std::move(invoking);
     if (!answer)
         co_return text(QStringLiteral("no hook \"") + *name + QStringLiteral("\" (have: ") +
                            hookList(*state) + u')',
@@ -298,7 +316,8 @@ Task<std::optional<Result<QString>>> invokeDebugHook(StatePtr state, QString nam
         co_return std::nullopt;
     // Copied: the hook may be removed while it runs.
     const DebugControlServer::Hook operation = found->second;
-    co_return co_await operation(std::move(query));
+    auto running = operation(std::move(query));
+    co_return co_await std::move(running);
 }
 
 Task<DebugAnswer> answerDebugRequest(StatePtr state, HttpRequest request)
@@ -307,32 +326,32 @@ Task<DebugAnswer> answerDebugRequest(StatePtr state, HttpRequest request)
     const std::optional<double> pixelRatio = query.number("pr");
     const QString& path = request.path;
     if (path == u"/screenshot")
-        co_return co_await screenshot(state, pixelRatio);
+        return screenshot(state, pixelRatio);
     if (path == u"/preview")
-        co_return co_await preview(state, pixelRatio);
+        return preview(state, pixelRatio);
     if (path == u"/webpreview")
-        co_return co_await webPreview(state);
+        return webPreview(state);
     if (path == u"/go")
-        co_return go(state, query);
+        return ready(go(state, query));
     if (path == u"/hover")
-        co_return co_await hover(state, query);
+        return hover(state, query);
     if (path == u"/tap")
-        co_return tap(state, query);
+        return ready(tap(state, query));
     if (path == u"/drag")
-        co_return drag(state, query);
+        return ready(drag(state, query));
     if (path == u"/scroll")
-        co_return scroll(state, query);
+        return ready(scroll(state, query));
     if (path == u"/type")
-        co_return type(state, query);
+        return ready(type(state, query));
     if (path == u"/key")
-        co_return key(state, query);
+        return ready(key(state, query));
     if (path == u"/submit")
-        co_return submit(state, query);
+        return ready(submit(state, query));
     if (path == u"/hook")
-        co_return co_await hook(state, query);
+        return hook(state, query);
     if (path == u"/maximize")
-        co_return co_await maximize(state);
-    co_return DebugAnswer{404, QByteArray()};
+        return maximize(state);
+    return ready(DebugAnswer{404, QByteArray()});
 }
 
 } // namespace quorl

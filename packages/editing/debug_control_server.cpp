@@ -52,7 +52,8 @@ Task<> serve(std::shared_ptr<DebugControlServer::State> state, HttpRequest reque
         refuse(responder, refusal);
         co_return;
     }
-    const DebugAnswer answer = co_await answerDebugRequest(state, std::move(request));
+    auto answering = answerDebugRequest(state, std::move(request));
+    const DebugAnswer answer = co_await std::move(answering);
     responder.send(answer.status, answer.body, answer.contentType);
 }
 
@@ -72,6 +73,7 @@ DebugControlServer::DebugControlServer(DebugControlHost& host, DebugPreviewOpera
 {
     m_state->host = &host;
     m_state->previews = std::move(previews);
+    m_state->server = m_lifetime.watch();
     m_state->environment = environment ? std::move(environment)
                                        : [] { return QProcessEnvironment::systemEnvironment(); };
 }
@@ -79,7 +81,6 @@ DebugControlServer::DebugControlServer(DebugControlHost& host, DebugPreviewOpera
 DebugControlServer::~DebugControlServer()
 {
     stop();
-    m_state->disposed = true;
 }
 
 bool DebugControlServer::enabled()

@@ -14,6 +14,7 @@
 // stops it at shutdown; the host and the operations must outlive it. Everything runs on the
 // window's event loop; requests may interleave at their waits.
 
+#include "async/lifetime.h"
 #include "async/task.h"
 #include "base/result.h"
 #include "editing/debug_control_host.h"
@@ -78,6 +79,7 @@ public:
 
 private:
     std::shared_ptr<State> m_state;
+    LifetimeToken m_lifetime;
 };
 
 } // namespace quorl

@@ -3,6 +3,7 @@
 // The shared state of a DebugControlServer and the route handling over it. Internal to the
 // editing library.
 
+#include "async/lifetime.h"
 #include "editing/debug_control_server.h"
 #include "http/http_request.h"
 
@@ -24,8 +25,8 @@ struct DebugControlServer::State {
     std::unique_ptr<HttpServer> http;
     QByteArray token;
     QString tokenFilePath;
-    // Set when the server goes: requests still waiting end without touching the host.
-    bool disposed = false;
+    // Watches the server: requests still waiting when it goes end without touching the host.
+    LifetimeWatch server;
 
     ~State();
 };

@@ -1,9 +1,9 @@
 #include "editing/edit_controller.h"
 
+#include "async/serial_turns.h"
 #include "common/app_logger.h"
 #include "editing/edit_command.h"
 #include "editing/edit_preview_panel.h"
-#include "async/serial_turns.h"
 #include "editing/structural_edit_error.h"
 
 namespace quorl {
@@ -23,16 +23,17 @@ struct EditController::State {
     EditPreviewPanel* panel = nullptr;
     EditHistory history;
     SerialTurns turns;
-    // Set when the controller goes; operations still waiting then end without touching the panel.
-    bool disposed = false;
 };
 
 namespace {
 
+// Both await through the controller's lifetime: once it is gone they end without touching the
+// panel, and a turn they still get ends at once.
 Task<std::optional<QString>> runCommand(std::shared_ptr<EditController::State> state,
+                                        LifetimeWatch controller,
                                         std::shared_ptr<const EditCommand> command, bool commit);
 Task<std::optional<QString>> stepHistory(std::shared_ptr<EditController::State> state,
-                                         HistoryStep step);
+                                         LifetimeWatch controller, HistoryStep step);
 
 } // namespace
 
@@ -42,25 +43,22 @@ EditController::EditController(EditPreviewPanel& panel)
     m_state->panel = &panel;
 }
 
-EditController::~EditController()
-{
-    m_state->disposed = true;
-}
+EditController::~EditController() = default;
 
 Task<std::optional<QString>> EditController::run(std::shared_ptr<const EditCommand> command,
                                                  bool commit)
 {
-    return runCommand(m_state, std::move(command), commit);
+    return runCommand(m_state, m_lifetime.watch(), std::move(command), commit);
 }
 
 Task<std::optional<QString>> EditController::undo()
 {
-    return stepHistory(m_state, HistoryStep::Undo);
+    return stepHistory(m_state, m_lifetime.watch(), HistoryStep::Undo);
 }
 
 Task<std::optional<QString>> EditController::redo()
 {
-    return stepHistory(m_state, HistoryStep::Redo);
+    return stepHistory(m_state, m_lifetime.watch(), HistoryStep::Redo);
 }
 
 const EditHistory& EditController::history() const
@@ -76,23 +74,27 @@ QString writeFailure(const Error& error)
 }
 
 Task<std::optional<QString>> runCommand(std::shared_ptr<EditController::State> state,
+                                        LifetimeWatch controller,
                                         std::shared_ptr<const EditCommand> command, bool commit)
 {
-    const SerialTurns::Turn turn = co_await state->turns.next();
-    if (state->disposed)
+    auto waitingForTurn = controller.guard(state->turns.next());
+    const std::optional<SerialTurns::Turn> turn = co_await std::move(waitingForTurn);
+    if (!turn)
         co_return std::nullopt;
-    const std::optional<QString> base = co_await state->panel->baseContent(command->file());
-    if (state->disposed || !base)
+    auto reading = controller.guard(state->panel->baseContent(command->file()));
+    const std::optional<std::optional<QString>> read = co_await std::move(reading);
+    if (!read || !*read)
         co_return std::nullopt;
+    const QString& base = **read;
 
-    const Result<QString> applied = command->apply(*base);
+    const Result<QString> applied = command->apply(base);
     if (!applied) {
         editLog().warning(QString(command->label() + QStringLiteral(" failed: ") +
                                   errorTextForm(applied.error())));
         co_return applied.error().message;
     }
     EditPreviewPanel& panel = *state->panel;
-    if (*applied == *base) {
+    if (*applied == base) {
         if (!commit)
             panel.clearTransient(command->artboardId());
         co_return std::nullopt;
@@ -101,51 +103,55 @@ Task<std::optional<QString>> runCommand(std::shared_ptr<EditController::State> s
         panel.previewTransient(command->artboardId(), command->file(), *applied);
         co_return std::nullopt;
     }
-    const Result<void> written = co_await panel.writeFile(command->file(), *applied);
-    if (state->disposed)
+    auto writing = controller.guard(panel.writeFile(command->file(), *applied));
+    const std::optional<Result<void>> written = co_await std::move(writing);
+    if (!written)
         co_return std::nullopt;
-    if (!written) {
-        editLog().warning(writeFailure(written.error()));
+    if (!*written) {
+        editLog().warning(writeFailure(written->error()));
         panel.clearTransient(command->artboardId());
-        co_return writeFailure(written.error());
+        co_return writeFailure(written->error());
     }
-    state->history.record({command->file(), *base, *applied, command->artboardId()});
+    state->history.record({command->file(), base, *applied, command->artboardId()});
     panel.refreshAfterWrite(command->artboardId(), command->file(), false, *applied);
     co_return std::nullopt;
 }
 
 Task<std::optional<QString>> stepHistory(std::shared_ptr<EditController::State> state,
-                                         HistoryStep step)
+                                         LifetimeWatch controller, HistoryStep step)
 {
-    const SerialTurns::Turn turn = co_await state->turns.next();
+    auto waitingForTurn = controller.guard(state->turns.next());
+    const std::optional<SerialTurns::Turn> turn = co_await std::move(waitingForTurn);
     const bool undo = step == HistoryStep::Undo;
     const auto& records = undo ? state->history.undoRecords() : state->history.redoRecords();
-    if (state->disposed || records.empty())
+    if (!turn || records.empty())
         co_return std::nullopt;
     const EditRecord record = records.back();
     const QString& expected = undo ? record.after : record.before;
     const QString& restored = undo ? record.before : record.after;
     const QString verb = undo ? QStringLiteral("undo") : QStringLiteral("redo");
 
-    const std::optional<QString> current = co_await state->panel->baseContent(record.path);
-    if (state->disposed)
-        co_return std::nullopt;
+    auto reading = controller.guard(state->panel->baseContent(record.path));
+    const std::optional<std::optional<QString>> current = co_await std::move(reading);
     if (!current)
+        co_return std::nullopt;
+    if (!*current)
         co_return QStringLiteral("cannot ") + verb + QStringLiteral(": ") + record.path +
             QStringLiteral(" cannot be read");
-    if (*current != expected) {
+    if (**current != expected) {
         // Writing the recorded text now would throw away whatever changed the file since.
         editLog().warning(QString(QStringLiteral("refused to ") + verb + QStringLiteral(": ") +
                                   record.path + QStringLiteral(" changed since")));
         co_return QStringLiteral("cannot ") + verb + QStringLiteral(": ") + record.path +
             QStringLiteral(" was changed after this edit");
     }
-    const Result<void> written = co_await state->panel->writeFile(record.path, restored);
-    if (state->disposed)
+    auto writing = controller.guard(state->panel->writeFile(record.path, restored));
+    const std::optional<Result<void>> written = co_await std::move(writing);
+    if (!written)
         co_return std::nullopt;
-    if (!written) {
-        editLog().warning(writeFailure(written.error()));
-        co_return writeFailure(written.error());
+    if (!*written) {
+        editLog().warning(writeFailure(written->error()));
+        co_return writeFailure(written->error());
     }
     if (undo)
         state->history.popUndo();

@@ -11,6 +11,7 @@
 // before has finished, so two quick edits never work on the same base text. All calls happen on
 // the UI event loop; results are delivered there.
 
+#include "async/lifetime.h"
 #include "async/task.h"
 #include "editing/edit_history.h"
 
@@ -51,6 +52,8 @@ public:
 
 private:
     std::shared_ptr<State> m_state;
+    // Ends with the controller: operations still waiting then end without touching the panel.
+    LifetimeToken m_lifetime;
 };
 
 } // namespace quorl

@@ -11,10 +11,7 @@ EditSessionController::EditSessionController(FrameScheduler& scheduler)
     : m_scheduler(scheduler)
 {}
 
-EditSessionController::~EditSessionController()
-{
-    *m_alive = false;
-}
+EditSessionController::~EditSessionController() = default;
 
 void EditSessionController::attach(Runner runner, Reader reader)
 {
@@ -37,7 +34,8 @@ Task<std::optional<QString>> EditSessionController::read(QString path)
     if (!m_reader)
         co_return std::nullopt;
     const Reader reader = m_reader;
-    co_return co_await reader(std::move(path));
+    auto reading = reader(std::move(path));
+    co_return co_await std::move(reading);
 }
 
 Task<std::optional<QString>>
@@ -46,9 +44,11 @@ EditSessionController::apply(std::shared_ptr<const EditCommand> command)
     if (!m_runner)
         co_return kNoPreviewMessage;
     const Runner runner = m_runner;
-    const std::shared_ptr<bool> alive = m_alive;
-    std::optional<QString> answer = co_await runner(std::move(command), true);
-    if (*alive)
+    // The caller gets the runner's answer even when this controller is gone meanwhile.
+    const LifetimeWatch controller = m_lifetime.watch();
+    auto running = runner(std::move(command), true);
+    std::optional<QString> answer = co_await std::move(running);
+    if (controller.alive())
         notifyListeners();
     co_return answer;
 }
@@ -58,7 +58,8 @@ Task<> EditSessionController::preview(std::shared_ptr<const EditCommand> command
     if (!m_runner)
         co_return;
     const Runner runner = m_runner;
-    co_await runner(std::move(command), false);
+    auto previewing = runner(std::move(command), false);
+    co_await std::move(previewing);
 }
 
 void EditSessionController::reportError(const QString& text)
@@ -82,10 +83,7 @@ void EditSessionController::notifySafely()
         notifyListeners();
         return;
     }
-    m_scheduler.addPostFrameCallback([this, alive = std::weak_ptr<bool>(m_alive)] {
-        if (const std::shared_ptr<bool> stillAlive = alive.lock(); stillAlive && *stillAlive)
-            notifyListeners();
-    });
+    m_scheduler.addPostFrameCallback(m_lifetime.bind([this] { notifyListeners(); }));
 }
 
 } // namespace quorl

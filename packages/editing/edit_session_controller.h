@@ -9,6 +9,7 @@
 // after every change; attaching and detaching happen while views are built or torn down, so those
 // notifications wait for the end of the frame when one is running. Used on the UI event loop.
 
+#include "async/lifetime.h"
 #include "async/notifier.h"
 #include "async/task.h"
 
@@ -67,7 +68,8 @@ private:
     Reader m_reader;
     QSet<QString> m_toggledGroups;
     QString m_error;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Ends with the controller: notifications that come later are dropped.
+    LifetimeToken m_lifetime;
 };
 
 } // namespace quorl

@@ -6,10 +6,7 @@ namespace quorl {
 
 GuestInspectorBus::GuestInspectorBus() = default;
 
-GuestInspectorBus::~GuestInspectorBus()
-{
-    *m_alive = false;
-}
+GuestInspectorBus::~GuestInspectorBus() = default;
 
 void GuestInspectorBus::setData(std::vector<InspectorTreeNode> nodes,
                                 std::vector<InspectorVarRow> variables,
@@ -30,12 +27,13 @@ Task<Result<void>> GuestInspectorBus::refreshData()
         co_return Result<void>();
     m_dataLoading = true;
     notifyListeners();
-    const std::shared_ptr<bool> alive = m_alive;
     // The operation is copied: the preview panel may unbind it while the load runs.
     const auto load = onLoadData;
-    Result<std::optional<SavedData>> loaded = co_await load();
-    if (!*alive)
+    auto loading = m_lifetime.guard(load());
+    std::optional<Result<std::optional<SavedData>>> finished = co_await std::move(loading);
+    if (!finished)
         co_return Result<void>();
+    Result<std::optional<SavedData>>& loaded = *finished;
     if (!loaded) {
         m_dataLoading = false;
         notifyListeners();
@@ -53,14 +51,14 @@ Task<Result<void>> GuestInspectorBus::refreshData()
 
 Task<Result<void>> GuestInspectorBus::clearCollection(QString name)
 {
-    const std::shared_ptr<bool> alive = m_alive;
     if (onClearCollection) {
         const auto clear = onClearCollection;
-        co_await clear(name);
+        auto clearing = m_lifetime.guard(clear(name));
+        if (!co_await std::move(clearing))
+            co_return Result<void>();
     }
-    if (!*alive)
-        co_return Result<void>();
-    co_return co_await refreshData();
+    auto refreshing = refreshData();
+    co_return co_await std::move(refreshing);
 }
 
 void GuestInspectorBus::guestGone()
@@ -81,10 +79,7 @@ void GuestInspectorBus::guestGone()
     m_dataLoaded = false;
     if (!visibleChange)
         return;
-    scheduleMicrotask([this, alive = std::weak_ptr<bool>(m_alive)] {
-        if (const std::shared_ptr<bool> stillAlive = alive.lock(); stillAlive && *stillAlive)
-            notifyListeners();
-    });
+    scheduleMicrotask(m_lifetime.bind([this] { notifyListeners(); }));
 }
 
 } // namespace quorl

@@ -8,6 +8,7 @@
 // operations; the layers panel and the inspector listen. Used on the window's event loop only.
 // Listeners are told synchronously, except after guestGone(), which tells them in a microtask.
 
+#include "async/lifetime.h"
 #include "async/notifier.h"
 #include "async/task.h"
 #include "base/result.h"
@@ -80,8 +81,8 @@ private:
     std::vector<InspectorCollectionRow> m_collections;
     bool m_dataLoading = false;
     bool m_dataLoaded = false;
-    // Cleared when the bus is destroyed, so that work resumed later does not touch it.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Ends with the bus: work resumed later does not touch it.
+    LifetimeToken m_lifetime;
 };
 
 } // namespace quorl

@@ -47,7 +47,8 @@ struct FrameOrTimeout {
 
     static Task<> waitForFrame(FrameScheduler& scheduler, std::shared_ptr<FirstOfTwo> state)
     {
-        co_await scheduler.endOfFrame();
+        auto frameEnd = scheduler.endOfFrame();
+        co_await std::move(frameEnd);
         state->happen();
     }
 };
@@ -59,7 +60,8 @@ Task<> drawFrameWhileHidden(FrameScheduler& scheduler)
     if (scheduler.producesFrames())
         co_return;
     scheduler.scheduleForcedFrame();
-    co_await FrameOrTimeout(scheduler);
+    FrameOrTimeout frameOrTimeout(scheduler);
+    co_await std::move(frameOrTimeout);
 }
 
 } // namespace quorl

@@ -68,10 +68,12 @@ Task<> runParameterEdit(BuilderRegistryProvider registry, EditSelectionControlle
                                                     artboardId);
     }
     if (mode == EditMode::Preview) {
-        co_await session.preview(std::move(command));
+        auto previewing = session.preview(std::move(command));
+        co_await std::move(previewing);
         co_return;
     }
-    const std::optional<QString> failure = co_await session.apply(std::move(command));
+    auto applying = session.apply(std::move(command));
+    const std::optional<QString> failure = co_await std::move(applying);
     session.reportError(failure.value_or(QString()));
 }
 

@@ -37,7 +37,7 @@
 
 namespace quorl {
 
-template <class T> class WhileAlive;
+template <class Awaitable> class WhileAlive;
 
 class LifetimeWatch {
 public:
@@ -46,10 +46,10 @@ public:
 
     [[nodiscard]] bool alive() const { return !m_token.expired(); }
 
-    // Awaits `task`; see WhileAlive.
-    template <class T> [[nodiscard]] WhileAlive<T> guard(Task<T> task) const
+    // Awaits `awaitable` (a task, a delay, a turn); see WhileAlive.
+    template <class Awaitable> [[nodiscard]] WhileAlive<Awaitable> guard(Awaitable awaitable) const
     {
-        return WhileAlive<T>(*this, std::move(task));
+        return WhileAlive<Awaitable>(*this, std::move(awaitable));
     }
 
     // `callback` wrapped so that it runs only while the owner lives.
@@ -81,9 +81,9 @@ public:
     void end() { m_token.reset(); }
     [[nodiscard]] bool ended() const { return !m_token; }
 
-    template <class T> [[nodiscard]] WhileAlive<T> guard(Task<T> task) const
+    template <class Awaitable> [[nodiscard]] WhileAlive<Awaitable> guard(Awaitable awaitable) const
     {
-        return watch().guard(std::move(task));
+        return watch().guard(std::move(awaitable));
     }
     template <class Callback> [[nodiscard]] auto bind(Callback callback) const
     {
@@ -94,42 +94,55 @@ private:
     std::shared_ptr<const char> m_token = std::make_shared<const char>('\0');
 };
 
-// The guarded await: awaits the task, then yields its value while the owner lives and nothing
-// once it is gone (a task of void yields whether the owner lives). The task runs to its end in
-// either case; only its result is dropped. Awaited once, by name:
+// The guarded await: awaits the task (or any awaitable: a delay, a turn), then yields its value
+// while the owner lives and nothing once it is gone; an awaitable of void yields whether the
+// owner lives. What was awaited runs to its end either way, and its value is destroyed at once
+// when nobody may have it (a turn taken after the owner died ends at once). Awaited once, by name:
 //
 //   auto saving = m_lifetime.guard(save());
 //   if (!co_await std::move(saving))
 //       co_return;
-template <class T> class WhileAlive {
-public:
-    using Outcome = std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>;
+template <class Awaitable> class WhileAlive {
+    // A task gives its awaiter through operator co_await; other awaitables are their own.
+    static decltype(auto) awaiterOf(Awaitable& awaitable)
+    {
+        if constexpr (requires { awaitable.operator co_await(); })
+            return awaitable.operator co_await();
+        else
+            return (awaitable);
+    }
+    using Value = decltype(awaiterOf(std::declval<Awaitable&>()).await_resume());
 
-    WhileAlive(LifetimeWatch owner, Task<T> task)
+public:
+    using Outcome =
+        std::conditional_t<std::is_void_v<Value>, bool, std::optional<std::remove_cvref_t<Value>>>;
+
+    WhileAlive(LifetimeWatch owner, Awaitable awaitable)
         : m_owner(std::move(owner))
-        , m_task(std::move(task))
+        , m_awaitable(std::move(awaitable))
     {}
 
-    bool await_ready() const noexcept { return m_task.isReady(); }
-    void await_suspend(std::coroutine_handle<> waiting) noexcept
+    bool await_ready() { return awaiterOf(m_awaitable).await_ready(); }
+    void await_suspend(std::coroutine_handle<> waiting)
     {
-        m_task.operator co_await().await_suspend(waiting);
+        awaiterOf(m_awaitable).await_suspend(waiting);
     }
     [[nodiscard]] Outcome await_resume()
     {
-        if constexpr (std::is_void_v<T>) {
-            m_task.operator co_await().await_resume();
+        if constexpr (std::is_void_v<Value>) {
+            awaiterOf(m_awaitable).await_resume();
             return m_owner.alive();
         } else {
+            Outcome value(awaiterOf(m_awaitable).await_resume());
             if (!m_owner.alive())
-                return std::nullopt;
-            return Outcome(m_task.operator co_await().await_resume());
+                value.reset();
+            return value;
         }
     }
 
 private:
     LifetimeWatch m_owner;
-    Task<T> m_task;
+    Awaitable m_awaitable;
 };
 
 } // namespace quorl

@@ -129,6 +129,26 @@ TEST_F(EditControllerTest, QuickRunsTakeTurnsSoNoEditIsLost)
               controller.history().undoRecords()[0].after);
 }
 
+TEST_F(EditControllerTest, RunsOfAControllerThatIsGoneEndWithoutTouchingThePanel)
+{
+    panel.writeDelayMillis = 10;
+    auto owned = std::make_unique<EditController>(panel);
+    std::optional<std::optional<QString>> writing;
+    std::optional<std::optional<QString>> waiting;
+    auto a = owned->run(setSize(QStringLiteral("14")), true).then([&](auto r) { writing = r; });
+    auto b = owned->undo().then([&](auto r) { waiting = r; });
+    clock->flush();
+    owned.reset();
+    clock->advanceMillis(100);
+    ASSERT_TRUE(writing.has_value() && waiting.has_value())
+        << "the run, and the undo waiting for its turn, end";
+    EXPECT_EQ(*writing, std::nullopt) << "with nothing to report";
+    EXPECT_EQ(*waiting, std::nullopt);
+    EXPECT_EQ(panel.calls,
+              (QStringList{QStringLiteral("read ") + kPath, QStringLiteral("write ") + kPath}))
+        << "the write already asked for lands; nothing refreshes the panel after it";
+}
+
 TEST_F(EditControllerTest, UndoAndRedoWriteTheRecordedTexts)
 {
     run(setSize(QStringLiteral("14")), true);

@@ -22,7 +22,8 @@ struct EndOfFrameAwaiter {
 
 Task<> FakeFrameScheduler::endOfFrame()
 {
-    co_await EndOfFrameAwaiter{m_endOfFrameWaiters};
+    EndOfFrameAwaiter frameEnd{m_endOfFrameWaiters};
+    co_await std::move(frameEnd);
 }
 
 void FakeFrameScheduler::runFrame(const std::function<void()>& duringFrame)
@@ -51,8 +52,10 @@ Task<std::optional<QString>> FakePreviewPanel::baseContent(QString path)
 
 Task<Result<void>> FakePreviewPanel::writeFile(QString path, QString text)
 {
-    if (writeDelayMillis > 0)
-        co_await delay(Duration::fromMilliseconds(writeDelayMillis));
+    if (writeDelayMillis > 0) {
+        auto writing = delay(Duration::fromMilliseconds(writeDelayMillis));
+        co_await std::move(writing);
+    }
     if (failWrites) {
         calls << QStringLiteral("write failed ") + path;
         co_return fail(QStringLiteral("fs.write"), QStringLiteral("disk full"));

@@ -108,7 +108,8 @@ TEST_F(GuestInspectorBusTest, RefreshDataLoadsOnceAtATime)
         GuestInspectorBus::SavedData{{{QStringLiteral("todos"), 2}}, {}};
     bus.onLoadData = [&]() -> Task<Result<std::optional<GuestInspectorBus::SavedData>>> {
         ++loads;
-        co_await delay(Duration::fromMilliseconds(5));
+        auto loading = delay(Duration::fromMilliseconds(5));
+        co_await std::move(loading);
         co_return answer;
     };
     auto first = bus.refreshData();

@@ -1,5 +1,6 @@
 #include "async/lifetime.h"
 
+#include "async/serial_turns.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 #include "engine/microtask_queue.h"
@@ -108,6 +109,50 @@ TEST_F(LifetimeTest, AnOwnerThatDiesWhileWaitingIsNeverTouched)
     ASSERT_TRUE(fetched.has_value()) << "the guarded coroutines end";
     EXPECT_EQ(*fetched, std::nullopt);
     EXPECT_EQ(paused, false);
+}
+
+// Waits on the clock, then takes a turn, each through the owner's lifetime.
+Task<bool> waitThenTakeATurn(LifetimeWatch owner, SerialTurns& turns, int* steps)
+{
+    auto waiting = owner.guard(delay(Duration::fromMilliseconds(10)));
+    if (!co_await std::move(waiting))
+        co_return false;
+    ++*steps;
+    auto asking = owner.guard(turns.next());
+    const std::optional<SerialTurns::Turn> turn = co_await std::move(asking);
+    if (!turn)
+        co_return false;
+    ++*steps;
+    co_return true;
+}
+
+TEST_F(LifetimeTest, AnyAwaitableCanBeGuardedAndATurnTakenTooLateEndsAtOnce)
+{
+    SerialTurns turns;
+    int steps = 0;
+    auto token = std::make_unique<LifetimeToken>();
+    std::optional<bool> afterTheDelay;
+    auto delayed = storeResult(waitThenTakeATurn(token->watch(), turns, &steps), &afterTheDelay);
+    token.reset();
+    clock->advanceMillis(10);
+    EXPECT_EQ(afterTheDelay, false);
+    EXPECT_EQ(steps, 0);
+
+    token = std::make_unique<LifetimeToken>();
+    std::optional<bool> afterTheTurn;
+    std::optional<SerialTurns::Turn> held;
+    auto next = turns.next();
+    ASSERT_TRUE(next.await_ready());
+    held.emplace(next.await_resume());
+    ASSERT_TRUE(turns.busy());
+    auto waiting = storeResult(waitThenTakeATurn(token->watch(), turns, &steps), &afterTheTurn);
+    clock->advanceMillis(10);
+    EXPECT_EQ(steps, 1) << "waiting for the held turn";
+    token.reset();
+    held.reset();
+    clock->flush();
+    EXPECT_EQ(afterTheTurn, false);
+    EXPECT_FALSE(turns.busy()) << "the turn that came too late ended at once";
 }
 
 TEST_F(LifetimeTest, WatchesAnswerWhetherTheOwnerLives)
