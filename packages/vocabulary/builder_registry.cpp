@@ -135,8 +135,9 @@ Result<std::shared_ptr<BuilderRegistry>> BuilderRegistry::fromQuorl(const QStrin
 Task<Result<std::shared_ptr<BuilderRegistry>>>
 BuilderRegistry::fromQuorlAsync(QString source, AsyncImportLoader loadImport, QString sourcePath)
 {
-    Result<std::shared_ptr<QuorlRootElement>> parsed = co_await QuorlElementParser::asyncFromString(
-        std::move(source), std::move(sourcePath), std::move(loadImport));
+    auto parsing = QuorlElementParser::asyncFromString(std::move(source), std::move(sourcePath),
+                                                       std::move(loadImport));
+    Result<std::shared_ptr<QuorlRootElement>> parsed = co_await std::move(parsing);
     if (!parsed)
         co_return tl::unexpected<Error>(parsed.error());
     std::shared_ptr<QuorlRootElement> root = std::move(*parsed);

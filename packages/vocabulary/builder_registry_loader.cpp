@@ -139,7 +139,8 @@ Task<Result<std::shared_ptr<const BuilderRegistry>>> BuilderRegistryLoader::load
     if (std::shared_ptr<const BuilderRegistry> cached = cachedRegistry())
         co_return cached;
 
-    Result<std::shared_ptr<const BuilderRegistry>> fromAssets = co_await tryLoadFromAssets();
+    auto loadingAssets = tryLoadFromAssets();
+    Result<std::shared_ptr<const BuilderRegistry>> fromAssets = co_await std::move(loadingAssets);
     if (!fromAssets)
         co_return fromAssets;
     if (*fromAssets)
@@ -161,8 +162,8 @@ Task<Result<std::shared_ptr<const BuilderRegistry>>> BuilderRegistryLoader::load
     if (folders.isEmpty())
         co_return keepRegistry(std::make_shared<const BuilderRegistry>());
 
-    Result<std::shared_ptr<const BuilderRegistry>> fromFolders =
-        co_await loadFromDirectories(std::move(folders));
+    auto loadingFolders = loadFromDirectories(std::move(folders));
+    Result<std::shared_ptr<const BuilderRegistry>> fromFolders = co_await std::move(loadingFolders);
     if (!fromFolders)
         co_return fromFolders;
     co_return keepRegistry(*fromFolders);
@@ -173,7 +174,8 @@ BuilderRegistryLoader::loadFromDirectory(QString folder)
 {
     QStringList folders;
     folders.append(std::move(folder));
-    co_return co_await loadFromDirectories(std::move(folders));
+    auto loading = loadFromDirectories(std::move(folders));
+    co_return co_await std::move(loading);
 }
 
 Task<Result<std::shared_ptr<const BuilderRegistry>>>
@@ -202,7 +204,8 @@ BuilderRegistryLoader::loadFromDirectories(QStringList folders)
         }
         documents.emplace_back(path, std::move(*text));
     }
-    co_return co_await loadTogether(std::move(documents), std::move(parsers));
+    auto loading = loadTogether(std::move(documents), std::move(parsers));
+    co_return co_await std::move(loading);
 }
 
 Task<std::shared_ptr<const BuilderRegistry>>
@@ -218,7 +221,8 @@ BuilderRegistryLoader::loadFromSources(DescriptorSources sources)
         }
         documents.emplace_back(std::move(name), std::move(text));
     }
-    co_return co_await loadTogether(std::move(documents), std::move(parsers));
+    auto loading = loadTogether(std::move(documents), std::move(parsers));
+    co_return co_await std::move(loading);
 }
 
 // ---- Steps
@@ -229,7 +233,8 @@ Task<Result<std::shared_ptr<const BuilderRegistry>>> BuilderRegistryLoader::tryL
     if (!readAsset)
         co_return std::shared_ptr<const BuilderRegistry>();
 
-    Result<QString> manifestText = co_await readAsset(QString(kManifestAsset));
+    auto readingManifest = readAsset(QString(kManifestAsset));
+    Result<QString> manifestText = co_await std::move(readingManifest);
     if (!manifestText) {
         if (manifestText.error().kind == builder_loader_errors::kMissingAsset)
             co_return std::shared_ptr<const BuilderRegistry>();
@@ -279,7 +284,8 @@ Task<Result<std::shared_ptr<const BuilderRegistry>>> BuilderRegistryLoader::tryL
         co_return tl::unexpected<Error>(*failure);
     }
 
-    std::shared_ptr<const BuilderRegistry> registry = co_await loadFromSources(std::move(sources));
+    auto loading = loadFromSources(std::move(sources));
+    std::shared_ptr<const BuilderRegistry> registry = co_await std::move(loading);
     if (registry->isEmpty() && !names.isEmpty()) {
         logDebug(
             QString::number(names.size()) +
@@ -293,8 +299,9 @@ Task<std::shared_ptr<const BuilderRegistry>>
 BuilderRegistryLoader::loadTogether(DescriptorSources documents, std::optional<QString> parsers)
 {
     std::vector<std::shared_ptr<const BuilderRegistry>> registries;
-    Result<std::shared_ptr<BuilderRegistry>> combined = co_await BuilderRegistry::fromQuorlAsync(
+    auto readingTogether = BuilderRegistry::fromQuorlAsync(
         combinedText(documents), sharedDocumentLoader(parsers), QString(kCombinedSourcePath));
+    Result<std::shared_ptr<BuilderRegistry>> combined = co_await std::move(readingTogether);
     if (combined) {
         registries.push_back(std::move(*combined));
     } else {

@@ -77,7 +77,8 @@ Task<> DescriptorDocs::ensureLoaded()
         co_return;
     const Options options = docsOptions();
     if (options.readAsset) {
-        Result<QString> text = co_await options.readAsset(QString(kRussianAsset));
+        auto reading = options.readAsset(QString(kRussianAsset));
+        Result<QString> text = co_await std::move(reading);
         Result<QHash<QString, QString>> table =
             text.and_then([](const QString& json) { return parseDocTranslations(json); });
         if (table) {

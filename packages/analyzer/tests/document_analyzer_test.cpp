@@ -158,7 +158,8 @@ ValidatorChain recordingChain()
 // A document of `files` after a short wait; a path ending in "broken" cannot be read.
 Task<Result<std::optional<QString>>> loadTestDocument(QHash<QString, QString> files, QString path)
 {
-    co_await delay(Duration::fromMilliseconds(5));
+    auto waiting = delay(Duration::fromMilliseconds(5));
+    co_await std::move(waiting);
     if (path.endsWith(u"broken"))
         co_return fail(QStringLiteral("test.read"), QStringLiteral("cannot read broken"));
     if (!files.contains(path))

@@ -34,7 +34,8 @@ struct FakeDescriptorAssets {
     static Task<Result<QString>> read(FakeDescriptorAssets* assets, QString key)
     {
         ++assets->reads;
-        co_await delay(Duration::fromMilliseconds(1));
+        auto waiting = delay(Duration::fromMilliseconds(1));
+        co_await std::move(waiting);
         if (assets->failures.contains(key))
             co_return fail(u"content.read"_qs, assets->failures.value(key));
         if (!assets->texts.contains(key))

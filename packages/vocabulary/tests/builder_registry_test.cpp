@@ -45,7 +45,8 @@ protected:
     static Task<Result<std::optional<QString>>> importLater(QHash<QString, QString> imports,
                                                             QString path)
     {
-        co_await delay(Duration::fromMilliseconds(5));
+        auto waiting = delay(Duration::fromMilliseconds(5));
+        co_await std::move(waiting);
         if (!imports.contains(path))
             co_return std::optional<QString>();
         co_return std::optional<QString>(imports.value(path));
