@@ -27,8 +27,6 @@
 //
 // Token, watches and guarded awaits are used on the owner's engine thread.
 
-#include "async/task.h"
-
 #include <coroutine>
 #include <memory>
 #include <optional>

@@ -8,7 +8,7 @@ HitTestTarget::~HitTestTarget() = default;
 
 void HitTestResult::add(HitTestTarget& target)
 {
-    m_path.push_back({&target, target.livenessToken(), currentTransform()});
+    m_path.push_back({&target, target.lifetime(), currentTransform()});
 }
 
 void HitTestResult::pushTransform(const Matrix4& parentToChild)
@@ -30,7 +30,7 @@ void HitTestResult::popTransform()
 void dispatchToPath(const PointerEvent& event, const std::vector<HitTestEntry>& path)
 {
     for (const HitTestEntry& entry : path) {
-        if (entry.alive.expired())
+        if (!entry.targetLifetime.alive())
             continue;
         PointerEvent local = event;
         local.localPosition = entry.transform.transformPoint(event.position);

@@ -4,6 +4,7 @@
 // root coordinates to its own. A target that is destroyed while a path still names it (a render
 // object removed between pointer down and up) is skipped, never called.
 
+#include "async/lifetime.h"
 #include "toolkit/foundation/matrix4.h"
 #include "toolkit/gestures/pointer_event.h"
 
@@ -24,16 +25,16 @@ public:
     // `event.localPosition` is already in this target's coordinates.
     virtual void handleEvent(const PointerEvent& event, const HitTestEntry& entry) = 0;
 
-    // Expires when the target is destroyed.
-    std::weak_ptr<const bool> livenessToken() const { return m_alive; }
+    // Ends when the target is destroyed.
+    quorl::LifetimeWatch lifetime() const { return m_lifetime.watch(); }
 
 private:
-    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+    quorl::LifetimeToken m_lifetime;
 };
 
 struct HitTestEntry {
     HitTestTarget* target = nullptr;
-    std::weak_ptr<const bool> alive;
+    quorl::LifetimeWatch targetLifetime;
     // Root coordinates to the target's.
     Matrix4 transform;
 };

@@ -108,7 +108,8 @@ quorl::Task<> Scheduler::endOfFrame()
 {
     if (m_phase == SchedulerPhase::idle || m_phase == SchedulerPhase::postFrameCallbacks)
         scheduleFrame();
-    co_await PostFrameAwaiter{*this};
+    PostFrameAwaiter frameEnd{*this};
+    co_await std::move(frameEnd);
 }
 
 void Scheduler::handleBeginFrame(Duration timeStamp)

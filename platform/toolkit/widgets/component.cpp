@@ -149,7 +149,7 @@ void StatefulElement::firstBuild()
 {
     m_state = static_cast<const StatefulView&>(view()).createState();
     m_state->m_element = this;
-    m_state->m_alive = std::make_shared<const bool>(true);
+    m_state->m_mount.emplace();
     try {
         m_state->initState();
     } catch (...) {
@@ -219,7 +219,7 @@ void StatefulElement::unmount()
     ComponentElement::unmount();
     guarded(
         describe() + u".dispose", [this] { m_state->dispose(); }, IssueKind::Build);
-    m_state->m_alive.reset();
+    m_state->m_mount.reset();
     m_state->m_element = nullptr;
 }
 

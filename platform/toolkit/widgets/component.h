@@ -10,11 +10,13 @@
 // the Binding's error view (the old child is replaced by the ordinary update rules, so the tree
 // stays consistent); a throwing dispose is reported and teardown goes on.
 
+#include "async/lifetime.h"
 #include "toolkit/widgets/element.h"
 
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace tk {
 
@@ -53,13 +55,15 @@ public:
 class StateAnchor {
 public:
     StateAnchor() = default;
-    explicit StateAnchor(std::weak_ptr<const bool> token)
-        : m_token(std::move(token))
+    explicit StateAnchor(quorl::LifetimeWatch mount)
+        : m_mount(std::move(mount))
     {}
-    bool mounted() const { return !m_token.expired(); }
+    bool mounted() const { return m_mount.alive(); }
+    // Ends at unmount: coroutines of the state await through it (guarded awaits).
+    const quorl::LifetimeWatch& mount() const { return m_mount; }
 
 private:
-    std::weak_ptr<const bool> m_token;
+    quorl::LifetimeWatch m_mount;
 };
 
 class StateBase {
@@ -79,12 +83,12 @@ public:
 
     // Runs `change` and rebuilds. After dispose it is a reported no-op.
     void setState(const std::function<void()>& change = {});
-    bool mounted() const { return m_element && m_alive; }
+    bool mounted() const { return m_element && m_mount; }
     // The element's context; only valid while mounted.
     BuildContext& context() const;
     // Runs `fn` after the current (or next) frame, unless the state is unmounted by then.
     void postFrame(std::function<void()> fn);
-    StateAnchor anchor() const { return StateAnchor(m_alive); }
+    StateAnchor anchor() const { return m_mount ? StateAnchor(m_mount->watch()) : StateAnchor(); }
 
 protected:
     const View& viewBase() const;
@@ -92,7 +96,8 @@ protected:
 private:
     friend class StatefulElement;
     StatefulElement* m_element = nullptr;
-    std::shared_ptr<const bool> m_alive;
+    // From the first build to unmount.
+    std::optional<quorl::LifetimeToken> m_mount;
 };
 
 template <class V> class State : public StateBase {

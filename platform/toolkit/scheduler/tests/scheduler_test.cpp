@@ -127,7 +127,8 @@ TEST_F(SchedulerTest, EndOfFrameCompletesAfterTheNextFramesPostFrameCallbacks)
 {
     bool done = false;
     auto waiter = [&]() -> quorl::Task<> {
-        co_await scheduler.endOfFrame();
+        auto frameEnd = scheduler.endOfFrame();
+        co_await std::move(frameEnd);
         done = true;
     };
     quorl::Task<> task = waiter();

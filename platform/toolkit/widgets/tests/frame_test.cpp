@@ -134,7 +134,8 @@ TEST(Frames, HiddenWindowsDrawOnlyForcedFrames)
     bool frameEnded = false;
     auto drawWhileHidden = [&]() -> quorl::Task<> {
         scheduler.scheduleForcedFrame();
-        co_await scheduler.endOfFrame();
+        auto frameEnd = scheduler.endOfFrame();
+        co_await std::move(frameEnd);
         frameEnded = true;
     };
     quorl::Task<> task = drawWhileHidden();
