@@ -39,7 +39,8 @@ QuorlElementParser::asyncFromString(QString text, QString sourcePath, AsyncImpor
     ImportLoadingSession session(options.observer, options.parent);
     session.start(text, sourcePath);
     while (std::optional<QString> path = session.nextImport()) {
-        Result<std::optional<QString>> loaded = co_await loadImport(*path);
+        auto loading = loadImport(*path);
+        Result<std::optional<QString>> loaded = co_await std::move(loading);
         if (!loaded)
             co_return tl::unexpected(std::move(loaded).error());
         session.deliver(*path, std::move(*loaded));

@@ -1,6 +1,7 @@
 #include "async/lifetime.h"
 
 #include "async/serial_turns.h"
+#include "async/task.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 #include "engine/microtask_queue.h"

@@ -163,7 +163,8 @@ TEST_F(ImportTest, AChildDocumentSeesTheMacrosOfItsParent)
 
 Task<Result<std::optional<QString>>> loadLater(QHash<QString, QString> files, QString path)
 {
-    co_await delay(Duration::fromMilliseconds(10));
+    auto waiting = delay(Duration::fromMilliseconds(10));
+    co_await std::move(waiting);
     if (!files.contains(path))
         co_return std::optional<QString>();
     co_return std::optional<QString>(files.value(path));
