@@ -110,6 +110,11 @@ template <class Awaitable> class WhileAlive {
             return (awaitable);
     }
     using Value = decltype(awaiterOf(std::declval<Awaitable&>()).await_resume());
+    // The awaiter is asked afresh at each step, which suits awaiters that hold no state of their
+    // own (a task's) or are the awaitable itself; and the waiting coroutine always suspends.
+    static_assert(std::is_void_v<decltype(awaiterOf(std::declval<Awaitable&>())
+                                              .await_suspend(std::coroutine_handle<>()))>,
+                  "guard() takes awaitables whose await_suspend returns void");
 
 public:
     using Outcome =
