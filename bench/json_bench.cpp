@@ -247,15 +247,58 @@ void BM_DecodeBesideNlohmann(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeBesideNlohmann)->Unit(benchmark::kMillisecond)->Iterations(15);
 
-// Writing compact UTF-8. nlohmann writes the tree its reader made of the document; ours writes
-// the tree our reader made (from_code:0), or the one the generator built value by value, whose
-// texts and collections lie scattered in memory (from_code:1).
+// nlohmann's form of record(), built the same way: value by value, with the same numbers.
+nlohmann::ordered_json nlohmannRecord(Numbers& numbers, std::int64_t id)
+{
+    static const char* const kNames[] = {"Anna", "Борис", "Zoë", "李雷", "Ωmega 😀"};
+    static const char* const kTags[] = {"alpha", "beta", "gamma", "δέλτα", "e/f"};
+
+    nlohmann::ordered_json position = nlohmann::ordered_json::object();
+    position["x"] = numbers.unit() * 1000.0;
+    position["y"] = -numbers.unit();
+
+    nlohmann::ordered_json tags = nlohmann::ordered_json::array();
+    for (std::uint32_t i = 0, n = numbers.next() % 4; i < n; ++i)
+        tags.push_back(kTags[numbers.next() % 5]);
+
+    nlohmann::ordered_json item = nlohmann::ordered_json::object();
+    item["id"] = id;
+    item["name"] = kNames[numbers.next() % 5];
+    item["score"] = numbers.unit() * 100.0;
+    item["count"] = std::int64_t(numbers.next());
+    item["active"] = numbers.next() % 2 == 0;
+    item["parent"] = nullptr;
+    item["tags"] = std::move(tags);
+    item["position"] = std::move(position);
+    item["note"] = "line one\nline \"two\"\ttabbed \\ path/to/file — done";
+    return item;
+}
+
+// The document as nlohmann holds it when a program builds it value by value.
+nlohmann::ordered_json nlohmannDocumentFromCode()
+{
+    Numbers numbers;
+    nlohmann::ordered_json records = nlohmann::ordered_json::array();
+    const std::size_t count = document().value.toMap()->value(Value(u"records")).toList()->size();
+    for (std::size_t i = 0; i < count; ++i)
+        records.push_back(nlohmannRecord(numbers, std::int64_t(i)));
+    nlohmann::ordered_json root = nlohmann::ordered_json::object();
+    root["version"] = 3;
+    root["records"] = std::move(records);
+    return root;
+}
+
+// Writing compact UTF-8, each side from a tree of its own: the one its reader made of the document
+// (from_code:0), or the one a program built value by value, whose texts and collections lie
+// scattered in memory (from_code:1).
 void BM_EncodeCompactBesideNlohmann(benchmark::State& state)
 {
     const Document& doc = document();
-    const Value value = state.range(0) == 1 ? doc.value : decodeJsonUtf8(doc.utf8).value();
+    const bool fromCode = state.range(0) == 1;
+    const Value value = fromCode ? doc.value : decodeJsonUtf8(doc.utf8).value();
     const nlohmann::ordered_json json =
-        nlohmann::ordered_json::parse(doc.utf8.begin(), doc.utf8.end());
+        fromCode ? nlohmannDocumentFromCode()
+                 : nlohmann::ordered_json::parse(doc.utf8.begin(), doc.utf8.end());
     alternate(
         state, encodedSize(JsonStyle::Compact),
         [&] {
