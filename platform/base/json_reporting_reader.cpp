@@ -3,6 +3,8 @@
 #include "base/json.h"
 #include "base/value_map.h"
 
+#include <QStringDecoder>
+
 #include <nlohmann/json.hpp>
 
 #include <limits>
@@ -15,9 +17,12 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
+// A text of the document. QString::fromUtf8 would drop a U+FEFF at the start of the text, taking
+// it for a byte-order mark; inside a document it is a character like any other.
 QString toQString(const std::string& utf8)
 {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(QByteArrayView(utf8.data(), qsizetype(utf8.size())));
 }
 
 // Where in the text an error lies, as a person counts: lines from 1, separated by "\n", and

@@ -420,6 +420,8 @@ TEST(JsonReader, FastAndReportingReadersAgree)
         R"({"a":1,"b":{"a":2},"a":3,"":4,"":5})",
         R"({"k":{"k":{"k":{"k":[[[[{}]]]]}}}})",
         "\xEF\xBB\xBF{\"bom\":true}",
+        // U+FEFF opening a text is a character there, not a byte-order mark.
+        "\xEF\xBB\xBF{\"\xEF\xBB\xBFkey\":\"\xEF\xBB\xBFvalue\"}",
     };
     for (const char* document : documents) {
         const Result<Value> fast = decodeJsonUtf8(QByteArrayView(document));
@@ -431,6 +433,8 @@ TEST(JsonReader, FastAndReportingReadersAgree)
         }
         EXPECT_EQ(compact(*fast), compact(*reporting)) << document;
     }
+    const Value marked = decodeJsonReporting("[\"\xEF\xBB\xBFx\"]").value();
+    EXPECT_EQ(marked.toList()->at(0), Value(QStringLiteral("\uFEFFx")));
 }
 
 TEST(JsonReader, ManyKeysLongKeysAndSharedTexts)
