@@ -1,7 +1,8 @@
 #pragma once
 
 // Makes many short texts that share a few large allocations instead of one allocation each, for
-// readers that turn a whole document into texts at once (JSON keys and strings, markup names).
+// readers that turn a whole document into texts at once (JSON keys and strings, markup names);
+// TextTable below also makes each repeated text only once.
 //
 // Each text is an ordinary QString whose characters lie in a block shared with the texts made
 // before and after it. It holds a reference on the block, so the block lives until its last text
@@ -16,6 +17,9 @@
 // wherever QStrings may go.
 
 #include <QString>
+#include <QStringView>
+
+#include <vector>
 
 namespace quorl {
 
@@ -32,6 +36,8 @@ public:
     [[nodiscard]] char16_t* prepare(qsizetype maxUnits);
     // The text of the first `units` code units written since prepare() (units <= maxUnits).
     [[nodiscard]] QString take(qsizetype units);
+    // A pooled copy of `characters`.
+    [[nodiscard]] QString copy(QStringView characters);
 
 private:
     void startBlock();
@@ -42,6 +48,36 @@ private:
     // A text too long for a block, while the caller writes it.
     QString m_ownText;
     bool m_writingOwnText = false;
+};
+
+// The texts that repeat in one document (element names, parameter keys, words of expressions),
+// each made once: every repetition is the same QString, costing neither an allocation nor memory
+// of its own. Texts longer than kMaxSharedUnits, and new texts once the table holds kMaxTexts,
+// are copied instead, so a document of endless distinct words keeps the table small.
+//
+// Not thread-safe: a table belongs to one reader.
+class TextTable {
+public:
+    static constexpr qsizetype kMaxSharedUnits = 64;
+    static constexpr std::size_t kMaxTexts = 4096;
+
+    TextTable();
+    TextTable(const TextTable&) = delete;
+    TextTable& operator=(const TextTable&) = delete;
+
+    // The one text with these characters.
+    [[nodiscard]] QString text(QStringView characters);
+    // A copy that is not shared, for texts that rarely repeat (quoted values, text pieces).
+    [[nodiscard]] QString copy(QStringView characters) { return m_pool.copy(characters); }
+
+private:
+    QString& slotFor(QStringView characters);
+    void grow();
+
+    TextPool m_pool;
+    // Open addressing, at most half full, a power of two in size; a null text is a free slot.
+    std::vector<QString> m_slots;
+    std::size_t m_count = 0;
 };
 
 } // namespace quorl

@@ -77,5 +77,31 @@ TEST(TextPool, EmptyAndLongTexts)
     EXPECT_EQ(shorter, u"ok");
 }
 
+TEST(TextTable, RepeatedTextsAreOneTextUpToTheLimits)
+{
+    TextTable table;
+    const QString first = table.text(u"color");
+    const QString again = table.text(QStringLiteral("color"));
+    EXPECT_EQ(again, u"color");
+    EXPECT_EQ(again.constData(), first.constData()) << "a repetition shares the first text";
+    EXPECT_NE(table.text(u"colour").constData(), first.constData());
+    EXPECT_FALSE(table.text(u"").isNull());
+
+    // Long texts and texts past the table's size are made, just not shared.
+    const QString longText(TextTable::kMaxSharedUnits + 1, u'x');
+    EXPECT_EQ(table.text(longText), longText);
+    EXPECT_NE(table.text(longText).constData(), table.text(longText).constData());
+    for (std::size_t i = 0; i < TextTable::kMaxTexts + 10; ++i)
+        EXPECT_EQ(table.text(QString::number(i)), QString::number(i));
+    EXPECT_EQ(table.text(u"color").constData(), first.constData()) << "shared texts stay found";
+    const QString late = QString::number(TextTable::kMaxTexts + 5);
+    EXPECT_NE(table.text(late).constData(), table.text(late).constData());
+
+    // Changing a shared text changes only that copy.
+    QString changed = table.text(u"color");
+    changed[0] = u'C';
+    EXPECT_EQ(table.text(u"color"), u"color");
+}
+
 } // namespace
 } // namespace quorl
