@@ -2,6 +2,7 @@
 // offers what the system can already do from the command line.
 
 #include "base/json.h"
+#include "base/line_index.h"
 #include "common/app_logger.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/parse_observer.h"
@@ -55,9 +56,9 @@ int printJsonFile(const QString& path)
 // Prints what the parser noticed, with the line and column in the document.
 class PrintingObserver final : public quorl::QuorlParseObserver {
 public:
-    PrintingObserver(QString path, QString text)
+    PrintingObserver(QString path, const QString& text)
         : m_path(std::move(path))
-        , m_text(std::move(text))
+        , m_lines(text)
     {}
 
     void onTabIndent(std::int64_t position) override
@@ -88,12 +89,13 @@ public:
 private:
     void warn(std::int64_t offset, const QString& what)
     {
-        printLine(m_path + u':' + quorl::lineColumn(m_text, offset) + QStringLiteral(": ") + what,
+        printLine(m_path + u':' + quorl::lineColumn(m_lines, offset) + QStringLiteral(": ") + what,
                   stderr);
     }
 
     QString m_path;
-    QString m_text;
+    // Built once: a document with many warnings would otherwise be scanned from the start for each.
+    quorl::LineIndex m_lines;
 };
 
 // The nearest folder at or above `folder` that holds a project.json, else `folder` itself.

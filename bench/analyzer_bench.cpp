@@ -1,16 +1,22 @@
 // Analysing a document while it is typed: QuorlDocumentAnalyzer::analyze (parse with positions,
 // parser findings, mounting and the element checks against a vocabulary) on generated documents of
 // 250, 2,000 and 10,000 lines. A document of 250 lines should take well under 10 ms, and the time
-// should grow in step with the lines.
+// should grow in step with the lines: BM_PerLineCost alternates 40 documents of 250 lines with one
+// of 10,000, so that a busy machine slows both alike, and reports the median cost of a line at
+// each size and their ratio (`ratio_10000_to_250`, at most 1.15 is the aim).
 //
 //   cmake --preset release -B build/release && cmake --build build/release --target
 //   analyzer_bench && build/release/bench/analyzer_bench
 
-#include "vocabulary/builder_registry.h"
 #include "analyzer/document_analyzer.h"
 #include "engine/engine_context.h"
+#include "vocabulary/builder_registry.h"
 
 #include <QString>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -137,6 +143,52 @@ BENCHMARK(BM_AnalyzeGeneratedDocument)
     ->Arg(10000)
     ->Complexity(benchmark::oN)
     ->Unit(benchmark::kMillisecond);
+
+double medianOf(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void BM_PerLineCost(benchmark::State& state)
+{
+    EngineContext engine;
+    EngineContext::Scope scope(engine);
+    Result<std::shared_ptr<BuilderRegistry>> registry =
+        BuilderRegistry::fromQuorl(QString::fromUtf16(kVocabulary));
+    if (!registry) {
+        state.SkipWithError("the vocabulary does not read");
+        return;
+    }
+    QuorlDocumentAnalyzer::Options options;
+    options.registry = *registry;
+    const QuorlDocumentAnalyzer analyzer(options);
+    const QString small = generatedDocument(250);
+    const QString large = generatedDocument(10000);
+    const double smallLines = double(small.count(u'\n'));
+    const double largeLines = double(large.count(u'\n'));
+    // Microseconds a line costs, in one round of each size.
+    const auto perLine = [&](const QString& text, int times, double lines) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < times; ++i) {
+            AnalysisResult result = analyzer.analyze(text);
+            benchmark::DoNotOptimize(result.diagnostics.data());
+        }
+        const std::chrono::duration<double, std::micro> spent =
+            std::chrono::steady_clock::now() - start;
+        return spent.count() / (times * lines);
+    };
+    std::vector<double> smallCosts;
+    std::vector<double> largeCosts;
+    for (auto _ : state) {
+        smallCosts.push_back(perLine(small, 40, smallLines));
+        largeCosts.push_back(perLine(large, 1, largeLines));
+    }
+    state.counters["us_per_line_250"] = medianOf(smallCosts);
+    state.counters["us_per_line_10000"] = medianOf(largeCosts);
+    state.counters["ratio_10000_to_250"] = medianOf(largeCosts) / medianOf(smallCosts);
+}
+BENCHMARK(BM_PerLineCost)->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quorl

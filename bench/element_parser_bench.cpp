@@ -57,17 +57,22 @@ void BM_ParseGeneratedDocument(benchmark::State& state)
     EngineContext engine;
     EngineContext::Scope scope(engine);
     const QString text = generatedDocument();
+    std::int64_t heldBytes = 0;
     for (auto _ : state) {
+        const std::int64_t before = allocatedBytes();
         std::shared_ptr<QuorlRootElement> root =
             QuorlElementParser::fromString(text, {nullptr, QStringLiteral("quorl/main.quorl")});
         benchmark::DoNotOptimize(root.get());
         // Freeing the tree is not part of parsing it.
         state.PauseTiming();
+        heldBytes = allocatedBytes() - before;
         root.reset();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(state.iterations() * text.size() * qsizetype(sizeof(QChar)));
     state.counters["lines"] = kDocumentLines;
+    // What the parsed tree holds, per source line (the source text itself not counted).
+    state.counters["held_bytes_per_line"] = double(heldBytes) / kDocumentLines;
 }
 BENCHMARK(BM_ParseGeneratedDocument)->Unit(benchmark::kMillisecond);
 

@@ -1,5 +1,10 @@
 // Reading and writing a generated JSON document of about 10 MB, beside nlohmann's own ordered_json
 // parse and dump of the same bytes, so that the cost of building Values shows against a baseline.
+//
+// The "Beside" rows time ours and nlohmann's in alternating rounds inside one benchmark, so a busy
+// machine slows both alike; their counters give each side's median round in milliseconds and the
+// ratio (`nlohmann_per_ours` above 1 means ours is faster). The targets read off those rows:
+// decode and free at least 2x faster than nlohmann, compact encode at least as fast.
 
 #include "base/json.h"
 #include "base/value_map.h"
@@ -7,7 +12,10 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <vector>
 
 namespace quorl {
 namespace {
@@ -187,6 +195,127 @@ BENCHMARK(BM_NlohmannDump)
     ->Arg(int(JsonStyle::Compact))
     ->Arg(int(JsonStyle::Pretty))
     ->Unit(benchmark::kMillisecond);
+
+// ---- Side by side ----
+
+template <class Work> double millisecondsOf(Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+        .count();
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+template <class Ours, class Theirs>
+void alternate(benchmark::State& state, qsizetype bytes, Ours&& ours, Theirs&& theirs)
+{
+    std::vector<double> oursMs;
+    std::vector<double> theirsMs;
+    for (auto _ : state) {
+        oursMs.push_back(millisecondsOf(ours));
+        theirsMs.push_back(millisecondsOf(theirs));
+    }
+    state.counters["ours_ms"] = median(oursMs);
+    state.counters["nlohmann_ms"] = median(theirsMs);
+    state.counters["nlohmann_per_ours"] = median(theirsMs) / median(oursMs);
+    reportBytes(state, bytes);
+}
+
+// Reading the bytes into a tree and freeing it, as BM_DecodeJsonUtf8 and BM_NlohmannParse do.
+void BM_DecodeBesideNlohmann(benchmark::State& state)
+{
+    const Document& doc = document();
+    alternate(
+        state, doc.utf8.size(),
+        [&] {
+            Result<Value> value = decodeJsonUtf8(doc.utf8);
+            if (!value)
+                state.SkipWithError("decode failed");
+            benchmark::DoNotOptimize(value);
+        },
+        [&] {
+            nlohmann::ordered_json json =
+                nlohmann::ordered_json::parse(doc.utf8.begin(), doc.utf8.end());
+            benchmark::DoNotOptimize(json);
+        });
+}
+BENCHMARK(BM_DecodeBesideNlohmann)->Unit(benchmark::kMillisecond)->Iterations(15);
+
+// nlohmann's form of record(), built the same way: value by value, with the same numbers.
+nlohmann::ordered_json nlohmannRecord(Numbers& numbers, std::int64_t id)
+{
+    static const char* const kNames[] = {"Anna", "Борис", "Zoë", "李雷", "Ωmega 😀"};
+    static const char* const kTags[] = {"alpha", "beta", "gamma", "δέλτα", "e/f"};
+
+    nlohmann::ordered_json position = nlohmann::ordered_json::object();
+    position["x"] = numbers.unit() * 1000.0;
+    position["y"] = -numbers.unit();
+
+    nlohmann::ordered_json tags = nlohmann::ordered_json::array();
+    for (std::uint32_t i = 0, n = numbers.next() % 4; i < n; ++i)
+        tags.push_back(kTags[numbers.next() % 5]);
+
+    nlohmann::ordered_json item = nlohmann::ordered_json::object();
+    item["id"] = id;
+    item["name"] = kNames[numbers.next() % 5];
+    item["score"] = numbers.unit() * 100.0;
+    item["count"] = std::int64_t(numbers.next());
+    item["active"] = numbers.next() % 2 == 0;
+    item["parent"] = nullptr;
+    item["tags"] = std::move(tags);
+    item["position"] = std::move(position);
+    item["note"] = "line one\nline \"two\"\ttabbed \\ path/to/file — done";
+    return item;
+}
+
+// The document as nlohmann holds it when a program builds it value by value.
+nlohmann::ordered_json nlohmannDocumentFromCode()
+{
+    Numbers numbers;
+    nlohmann::ordered_json records = nlohmann::ordered_json::array();
+    const std::size_t count = document().value.toMap()->value(Value(u"records")).toList()->size();
+    for (std::size_t i = 0; i < count; ++i)
+        records.push_back(nlohmannRecord(numbers, std::int64_t(i)));
+    nlohmann::ordered_json root = nlohmann::ordered_json::object();
+    root["version"] = 3;
+    root["records"] = std::move(records);
+    return root;
+}
+
+// Writing compact UTF-8, each side from a tree of its own: the one its reader made of the document
+// (from_code:0), or the one a program built value by value, whose texts and collections lie
+// scattered in memory (from_code:1).
+void BM_EncodeCompactBesideNlohmann(benchmark::State& state)
+{
+    const Document& doc = document();
+    const bool fromCode = state.range(0) == 1;
+    const Value value = fromCode ? doc.value : decodeJsonUtf8(doc.utf8).value();
+    const nlohmann::ordered_json json =
+        fromCode ? nlohmannDocumentFromCode()
+                 : nlohmann::ordered_json::parse(doc.utf8.begin(), doc.utf8.end());
+    alternate(
+        state, encodedSize(JsonStyle::Compact),
+        [&] {
+            Result<QByteArray> utf8 = encodeJsonUtf8(value, JsonStyle::Compact);
+            benchmark::DoNotOptimize(utf8);
+        },
+        [&] {
+            std::string text = json.dump();
+            benchmark::DoNotOptimize(text);
+        });
+}
+BENCHMARK(BM_EncodeCompactBesideNlohmann)
+    ->ArgName("from_code")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15);
 
 } // namespace
 } // namespace quorl

@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the JSON reader. Besides crashes and sanitizer reports, it checks what
 // must hold for every input: a refusal is a clean error; whatever is read can be written in both
 // styles; what is written reads back and writes again to the same bytes; the text entry point
-// agrees with the bytes one.
+// agrees with the bytes one; the fast reader and the reporting reader agree on what a text is.
 
 #include "base/json.h"
+#include "base/json_reporting_reader.h"
 #include "base/value_text.h"
 
 #include <QStringDecoder>
@@ -65,10 +66,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
+    const Result<Value> reported =
+        decodeJsonReporting(std::string_view(reinterpret_cast<const char*>(data), size));
+    require(reported.has_value() == value.has_value(), "the two readers disagree on validity");
+
     if (!value) {
         require(isKnownReadError(value.error()), "unexpected kind of read error");
+        require(reported.error().message == value.error().message,
+                "the two readers report different errors");
         return 0;
     }
+    require(writtenOrAbort(*reported, JsonStyle::Compact) ==
+                writtenOrAbort(*value, JsonStyle::Compact),
+            "the two readers read different values");
     checkRoundTrip(*value, JsonStyle::Compact);
     checkRoundTrip(*value, JsonStyle::Pretty);
     (void)valueToText(*value);

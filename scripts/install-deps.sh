@@ -11,7 +11,7 @@ packages=(
     # Qt 6 and coroutines over it
     qt6-base-dev qt6-base-dev-tools qt6-websockets-dev qt6-httpserver-dev qt6-svg-dev qcoro-qt6-dev
     # small libraries every package uses
-    libexpected-dev nlohmann-json3-dev libdouble-conversion-dev
+    libexpected-dev nlohmann-json3-dev libsimdjson-dev libdouble-conversion-dev
     # the request parser of the loopback HTTP servers
     libhttp-parser-dev
     # tests and benchmarks (python3: an independent JSON parser for the files we write)

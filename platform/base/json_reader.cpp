@@ -1,228 +1,212 @@
 #include "base/json.h"
 
+#include "base/json_reporting_reader.h"
+#include "base/text_pool.h"
 #include "base/value_map.h"
 
-#include <nlohmann/json.hpp>
+#include <QStringEncoder>
 
+#include <simdjson.h>
+
+#include <cstring>
+#include <functional>
 #include <limits>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace quorl {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+namespace dom = simdjson::dom;
 
-constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
-
-QString toQString(const std::string& utf8)
+// Converts UTF-8 that the parser has already validated into UTF-16 and returns the number of code
+// units written, which is never more than the number of bytes.
+qsizetype utf8ToUtf16(std::string_view utf8, char16_t* out)
 {
-    return QString::fromUtf8(utf8.data(), qsizetype(utf8.size()));
-}
-
-// Where in the text an error lies, as a person counts: lines from 1, separated by "\n", and
-// columns from 1 in UTF-16 code units.
-struct TextPosition {
-    qsizetype line = 1;
-    qsizetype column = 1;
-};
-
-bool isUtf8ContinuationByte(char byte)
-{
-    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
-}
-
-// A character of four UTF-8 bytes is two UTF-16 code units.
-bool startsFourByteCharacter(char byte)
-{
-    return static_cast<unsigned char>(byte) >= 0xF0;
-}
-
-TextPosition positionOf(std::string_view utf8, std::size_t offset)
-{
-    TextPosition position;
-    for (std::size_t i = 0; i < offset && i < utf8.size(); ++i) {
-        const char byte = utf8[i];
-        if (byte == '\n') {
-            ++position.line;
-            position.column = 1;
-        } else if (!isUtf8ContinuationByte(byte)) {
-            position.column += startsFourByteCharacter(byte) ? 2 : 1;
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8.data());
+    const auto* const end = in + utf8.size();
+    char16_t* const start = out;
+    while (in < end) {
+        // Runs of ASCII, eight bytes at a time.
+        std::uint64_t eight;
+        while (end - in >= 8 && (std::memcpy(&eight, in, 8), (eight & 0x8080808080808080u) == 0)) {
+            for (int i = 0; i < 8; ++i)
+                out[i] = in[i];
+            in += 8;
+            out += 8;
+        }
+        if (in == end)
+            break;
+        const unsigned lead = *in;
+        if (lead < 0x80) {
+            *out++ = char16_t(lead);
+            in += 1;
+        } else if (lead < 0xE0) {
+            *out++ = char16_t(((lead & 0x1F) << 6) | (in[1] & 0x3F));
+            in += 2;
+        } else if (lead < 0xF0) {
+            *out++ = char16_t(((lead & 0x0F) << 12) | ((in[1] & 0x3F) << 6) | (in[2] & 0x3F));
+            in += 3;
+        } else {
+            const std::uint32_t codePoint = ((lead & 0x07u) << 18) | ((in[1] & 0x3Fu) << 12) |
+                                            ((in[2] & 0x3Fu) << 6) | (in[3] & 0x3Fu);
+            *out++ = char16_t(0xD800 + ((codePoint - 0x10000) >> 10));
+            *out++ = char16_t(0xDC00 + ((codePoint - 0x10000) & 0x3FF));
+            in += 4;
         }
     }
-    return position;
+    return out - start;
 }
 
-// Turns the parser's report into a short sentence: what was wrong, where, and what was expected.
-// The parser words its reports as "[json.exception...] parse error at line 1, column 4: syntax
-// error while parsing value - unexpected ']'; expected '[', '{', or a literal". Its own position
-// counts bytes, so ours replaces it; the token it last read is left out, as the position already
-// points at it and it may be long.
-QString describeSyntaxError(const nlohmann::detail::exception& error, TextPosition position)
-{
-    // The only error that is not a syntax error: a number literal too large for a double.
-    constexpr int kNumberOverflowId = 406;
-    std::string_view detail = error.what();
-    if (error.id == kNumberOverflowId) {
-        detail = "number out of range";
-    } else if (const std::size_t dash = detail.find(" - "); dash != std::string_view::npos) {
-        detail.remove_prefix(dash + 3);
-    }
-    detail = detail.substr(0, detail.find("; last read:"));
-
-    std::string_view expected;
-    if (const std::size_t semicolon = detail.find("; "); semicolon != std::string_view::npos) {
-        expected = detail.substr(semicolon);
-        detail = detail.substr(0, semicolon);
-    }
-    return QString::fromUtf8(detail.data(), qsizetype(detail.size())) +
-           QStringLiteral(" at line %1, column %2").arg(position.line).arg(position.column) +
-           QString::fromUtf8(expected.data(), qsizetype(expected.size()));
-}
-
-// Receives the parser's events and builds the Value they describe. Containers are added to their
-// parent when they close, so that a repeated key that held a collection is replaced in place.
-class ValueBuilder {
+// Builds the Value of a document the fast parser has read and validated.
+//
+// Texts are packed into a TextPool, and every distinct short key is converted once: objects in a
+// document repeat the same keys, and each repetition then shares the first one's characters.
+class DocumentValueBuilder {
 public:
-    // `input` is the text after any byte-order mark, which the parser skips and counts as read.
-    ValueBuilder(std::string_view input, std::size_t byteOrderMarkSize)
-        : m_input(input)
-        , m_byteOrderMarkSize(byteOrderMarkSize)
-    {}
-
-    // ---- nlohmann's SAX interface ----
-
-    bool null() { return add(Value()); }
-    bool boolean(bool value) { return add(Value(value)); }
-    bool number_integer(Json::number_integer_t value) { return add(Value(std::int64_t(value))); }
-    bool number_unsigned(Json::number_unsigned_t value)
+    Result<Value> build(dom::element root)
     {
-        // Non-negative literals arrive here; those above the int64 range become doubles.
-        if (value > Json::number_unsigned_t(std::numeric_limits<std::int64_t>::max()))
-            return add(Value(double(value)));
-        return add(Value(std::int64_t(value)));
+        Value value = build(root, 0);
+        if (m_tooDeep)
+            return fail(QStringLiteral("json.depth"),
+                        QStringLiteral("nesting deeper than %1 levels").arg(kJsonMaxDepth));
+        return value;
     }
-    bool number_float(Json::number_float_t value, const Json::string_t& /*literal*/)
-    {
-        return add(Value(double(value)));
-    }
-    bool string(Json::string_t& value) { return add(Value(toQString(value))); }
-    // JSON text has no binary values; only the binary formats produce this event.
-    bool binary(Json::binary_t& /*value*/) { return false; }
-
-    bool start_object(std::size_t /*size*/) { return open(Value::map()); }
-    bool key(Json::string_t& key)
-    {
-        m_open.back().key = sharedKeyText(key);
-        return true;
-    }
-    bool end_object() { return close(); }
-    bool start_array(std::size_t /*size*/) { return open(Value::list()); }
-    bool end_array() { return close(); }
-
-    bool parse_error(std::size_t charactersRead, const std::string& /*lastToken*/,
-                     const nlohmann::detail::exception& error)
-    {
-        // The parser counts the offending character as read, or one past the end at the end.
-        const std::size_t read =
-            charactersRead > m_byteOrderMarkSize ? charactersRead - m_byteOrderMarkSize : 0;
-        const std::size_t offset = read > 0 ? read - 1 : 0;
-        m_error = Error(QStringLiteral("json.syntax"),
-                        describeSyntaxError(error, positionOf(m_input, offset)));
-        return false;
-    }
-
-    // ---- Results ----
-
-    Value takeValue() { return std::move(m_root); }
-    // The error that stopped the parser; empty when it did not stop.
-    const std::optional<Error>& error() const { return m_error; }
 
 private:
-    // Documents repeat the same keys in object after object; one shared copy of each short key
-    // saves a conversion and an allocation per repetition, and memory in the result.
-    QString sharedKeyText(const std::string& utf8)
+    // A key's bytes (inside the parser's buffer, alive while the document is built) and its text.
+    struct KeySlot {
+        bool used = false;
+        std::string_view utf8;
+        QString text;
+    };
+
+    // `depth` counts the lists and maps around the element.
+    Value build(dom::element element, int depth)
+    {
+        switch (element.type()) {
+        case dom::element_type::ARRAY:
+            return depth == kJsonMaxDepth ? tooDeep()
+                                          : buildList(element.get_array().value_unsafe(), depth);
+        case dom::element_type::OBJECT:
+            return depth == kJsonMaxDepth ? tooDeep()
+                                          : buildMap(element.get_object().value_unsafe(), depth);
+        case dom::element_type::INT64:
+            return Value(element.get_int64().value_unsafe());
+        case dom::element_type::UINT64:
+            // Only literals above the int64 range arrive as unsigned; they become doubles.
+            return Value(double(element.get_uint64().value_unsafe()));
+        case dom::element_type::DOUBLE:
+            return Value(element.get_double().value_unsafe());
+        case dom::element_type::STRING:
+            return Value(text(element.get_string().value_unsafe()));
+        case dom::element_type::BOOL:
+            return Value(element.get_bool().value_unsafe());
+        case dom::element_type::NULL_VALUE:
+            break;
+        }
+        return Value();
+    }
+
+    Value buildList(dom::array array, int depth)
+    {
+        auto list = std::make_shared<ValueList>();
+        // The parser counts up to 0xFFFFFF items; beyond that the list grows as it goes.
+        list->reserve(array.size());
+        for (dom::element item : array) {
+            list->push_back(build(item, depth + 1));
+            if (m_tooDeep)
+                break;
+        }
+        return Value(std::move(list));
+    }
+
+    Value buildMap(dom::object object, int depth)
+    {
+        auto map = std::make_shared<ValueMap>();
+        map->reserve(object.size());
+        for (dom::key_value_pair member : object) {
+            // A repeated key keeps its first position and takes the last value.
+            map->insert(Value(key(member.key)), build(member.value, depth + 1));
+            if (m_tooDeep)
+                break;
+        }
+        return Value(std::move(map));
+    }
+
+    Value tooDeep()
+    {
+        m_tooDeep = true;
+        return Value();
+    }
+
+    QString text(std::string_view utf8)
+    {
+        char16_t* out = m_texts.prepare(qsizetype(utf8.size()));
+        return m_texts.take(utf8ToUtf16(utf8, out));
+    }
+
+    // The shared text of a key. Long keys are rarely repeated, and the table stops growing at a
+    // size that no sensible document's vocabulary reaches, so a hostile one cannot make it huge.
+    QString key(std::string_view utf8)
     {
         constexpr std::size_t kMaxSharedKeyBytes = 64;
         constexpr std::size_t kMaxSharedKeys = 4096;
         if (utf8.size() > kMaxSharedKeyBytes)
-            return toQString(utf8);
-        if (const auto known = m_sharedKeys.find(utf8); known != m_sharedKeys.end())
-            return known->second;
-        QString text = toQString(utf8);
-        if (m_sharedKeys.size() < kMaxSharedKeys)
-            m_sharedKeys.emplace(utf8, text);
-        return text;
-    }
-
-    struct OpenContainer {
-        Value container;
-        // The key of the next member, inside a map.
-        QString key;
-    };
-
-    bool open(Value container)
-    {
-        if (m_open.size() == std::size_t(kJsonMaxDepth)) {
-            m_error = Error(QStringLiteral("json.depth"),
-                            QStringLiteral("nesting deeper than %1 levels").arg(kJsonMaxDepth));
-            return false;
+            return text(utf8);
+        KeySlot& slot = keySlot(utf8);
+        if (slot.used)
+            return slot.text;
+        QString keyText = text(utf8);
+        if (m_keyCount < kMaxSharedKeys) {
+            slot = {true, utf8, keyText};
+            if (++m_keyCount * 2 > m_keySlots.size())
+                growKeyTable();
         }
-        m_open.push_back({std::move(container), QString()});
-        return true;
+        return keyText;
     }
 
-    bool close()
+    // The slot that holds the key, or the free slot where it belongs.
+    KeySlot& keySlot(std::string_view utf8)
     {
-        Value finished = std::move(m_open.back().container);
-        m_open.pop_back();
-        return add(std::move(finished));
+        const std::size_t mask = m_keySlots.size() - 1;
+        std::size_t slot = std::hash<std::string_view>()(utf8) & mask;
+        while (m_keySlots[slot].used && m_keySlots[slot].utf8 != utf8)
+            slot = (slot + 1) & mask;
+        return m_keySlots[slot];
     }
 
-    bool add(Value value)
+    void growKeyTable()
     {
-        if (m_open.empty()) {
-            m_root = std::move(value);
-            return true;
+        std::vector<KeySlot> old =
+            std::exchange(m_keySlots, std::vector<KeySlot>(m_keySlots.size() * 2));
+        for (KeySlot& entry : old) {
+            if (entry.used)
+                keySlot(entry.utf8) = std::move(entry);
         }
-        OpenContainer& parent = m_open.back();
-        if (parent.container.isList())
-            parent.container.toList()->push_back(std::move(value));
-        else
-            parent.container.toMap()->insert(Value(std::move(parent.key)), std::move(value));
-        return true;
     }
 
-    std::string_view m_input;
-    std::size_t m_byteOrderMarkSize;
-    std::unordered_map<std::string, QString> m_sharedKeys;
-    std::vector<OpenContainer> m_open;
-    Value m_root;
-    std::optional<Error> m_error;
+    TextPool m_texts;
+    // Open addressing, at most half full; the size is a power of two.
+    std::vector<KeySlot> m_keySlots = std::vector<KeySlot>(64);
+    std::size_t m_keyCount = 0;
+    bool m_tooDeep = false;
 };
 
-Result<Value> decodeUtf8(std::string_view utf8)
+// Reads with the fast parser; text it turns down goes to the reporting reader, which says what is
+// wrong, or reads what only it can (integers beyond 64 bits). `padded` says whether the bytes after
+// the text may be read, as the fast parser does.
+Result<Value> decodeUtf8(std::string_view utf8, bool padded)
 {
-    // The parser itself skips one byte-order mark at the start, and only one.
-    const std::size_t byteOrderMarkSize =
-        utf8.substr(0, kUtf8ByteOrderMark.size()) == kUtf8ByteOrderMark ? kUtf8ByteOrderMark.size()
-                                                                        : 0;
-    ValueBuilder builder(utf8.substr(byteOrderMarkSize), byteOrderMarkSize);
-    bool complete = false;
-    try {
-        complete = Json::sax_parse(utf8.begin(), utf8.end(), &builder, Json::input_format_t::json,
-                                   /*strict=*/true, /*ignore_comments=*/false);
-    } catch (const nlohmann::json::exception& error) {
-        // Reported through parse_error by design; this guards the boundary all the same.
-        return fail(QStringLiteral("json.syntax"), QString::fromUtf8(error.what()));
-    }
-    if (builder.error())
-        return tl::unexpected<Error>(*builder.error());
-    if (!complete)
-        return fail(QStringLiteral("json.syntax"), QStringLiteral("the JSON text is incomplete"));
-    return builder.takeValue();
+    const std::string_view afterByteOrderMark =
+        utf8.starts_with(kUtf8ByteOrderMark) ? utf8.substr(kUtf8ByteOrderMark.size()) : utf8;
+    dom::parser parser;
+    dom::element root;
+    if (parser.parse(afterByteOrderMark.data(), afterByteOrderMark.size(), !padded).get(root) !=
+        simdjson::SUCCESS)
+        return decodeJsonReporting(utf8);
+    return DocumentValueBuilder().build(root);
 }
 
 // The index of the first surrogate that is not half of a pair, or -1.
@@ -259,14 +243,19 @@ Result<Value> decodeJson(QStringView text)
     const QStringView afterByteOrderMark = text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
     if (const qsizetype lone = findLoneSurrogate(afterByteOrderMark); lone >= 0)
         return loneSurrogateError(afterByteOrderMark, lone);
-    // A byte-order mark becomes the UTF-8 one, which the parser skips.
-    const QByteArray utf8 = text.toUtf8();
-    return decodeUtf8(std::string_view(utf8.constData(), std::size_t(utf8.size())));
+    // Converted once into a buffer with the room after the end that the fast parser reads. A
+    // byte-order mark becomes the UTF-8 one, which the reader skips.
+    QStringEncoder encoder(QStringEncoder::Utf8);
+    QByteArray utf8(encoder.requiredSpace(text.size()) + qsizetype(simdjson::SIMDJSON_PADDING),
+                    Qt::Uninitialized);
+    const char* const end = encoder.appendToBuffer(utf8.data(), text);
+    return decodeUtf8(std::string_view(utf8.constData(), std::size_t(end - utf8.constData())),
+                      /*padded=*/true);
 }
 
 Result<Value> decodeJsonUtf8(QByteArrayView utf8)
 {
-    return decodeUtf8(std::string_view(utf8.data(), std::size_t(utf8.size())));
+    return decodeUtf8(std::string_view(utf8.data(), std::size_t(utf8.size())), /*padded=*/false);
 }
 
 } // namespace quorl

@@ -6,65 +6,101 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <string>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace quorl {
 
 namespace {
 
-tl::unexpected<Error> unwritableError(QString message)
-{
-    return fail(QStringLiteral("json.unwritable"), std::move(message));
-}
+// The text being written, straight into the QByteArray (UTF-8) or QString (UTF-16) that is
+// returned: one buffer that doubles when full, written through a plain pointer.
+template <class Text> class TextBuffer {
+public:
+    using Unit = std::conditional_t<std::is_same_v<Text, QString>, char16_t, char>;
 
-// Whether a code unit goes into a JSON string as it is.
-bool isPlain(char16_t c)
-{
-    return c >= 0x20 && c != u'"' && c != u'\\' && !QChar::isSurrogate(c);
-}
+    // Room for `count` more units; write them at the pointer returned, then call commit().
+    Unit* reserve(qsizetype count)
+    {
+        if (m_size + count > m_capacity)
+            grow(count);
+        return m_data + m_size;
+    }
+    // Marks everything up to `end` (a pointer from reserve() moved forward) as written.
+    void commit(Unit* end) { m_size = end - m_data; }
 
-char16_t hexDigit(unsigned value)
-{
-    return char16_t(value < 10 ? u'0' + value : u'a' + (value - 10));
-}
+    void append(char c)
+    {
+        *reserve(1) = Unit(c);
+        ++m_size;
+    }
+    void appendAscii(std::string_view text)
+    {
+        Unit* out = reserve(qsizetype(text.size()));
+        commit(std::copy(text.begin(), text.end(), out));
+    }
+
+    Text take()
+    {
+        m_text.resize(m_size);
+        return std::move(m_text);
+    }
+
+private:
+    void grow(qsizetype count)
+    {
+        m_capacity = std::max({2 * m_capacity, m_size + count, qsizetype(256)});
+        m_text.resize(m_capacity);
+        m_data = reinterpret_cast<Unit*>(m_text.data());
+    }
+
+    Text m_text;
+    Unit* m_data = nullptr;
+    qsizetype m_size = 0;
+    qsizetype m_capacity = 0;
+};
 
 // Writes one value as JSON text. Lists and maps are written recursively; the depth is bounded by
 // kJsonMaxDepth, and the collections being written are remembered so that one that contains
 // itself is reported instead of followed.
-//
-// The text grows in a std::u16string, whose appends are inline: QString's own appends cost more
-// than the writing itself. The callers convert the result once, to QString or to UTF-8.
-class JsonWriter {
+template <class Text> class JsonWriter {
 public:
+    using Unit = typename TextBuffer<Text>::Unit;
+    static constexpr bool kUtf8 = std::is_same_v<Unit, char>;
+
     explicit JsonWriter(JsonStyle style)
         : m_pretty(style == JsonStyle::Pretty)
     {}
 
-    Result<std::u16string> write(const Value& value)
+    Result<Text> write(const Value& value)
     {
-        TRY(writeValue(value));
-        return std::move(m_out);
+        if (!writeValue(value))
+            return tl::unexpected<Error>(std::move(m_error));
+        return m_out.take();
     }
 
 private:
-    Result<void> writeValue(const Value& value)
+    // Each write returns false when it failed, with the reason in m_error.
+    bool writeValue(const Value& value)
     {
         switch (value.type()) {
         case Value::Type::Null:
-            m_out += u"null";
-            return {};
+            m_out.appendAscii("null");
+            return true;
         case Value::Type::Bool:
-            m_out += value.toBool() ? u"true" : u"false";
-            return {};
+            m_out.appendAscii(value.toBool() ? "true" : "false");
+            return true;
         case Value::Type::Int:
             writeInt(value.toInt());
-            return {};
+            return true;
         case Value::Type::Double:
             return writeDouble(value.toDouble());
         case Value::Type::String:
             writeText(value.toString());
-            return {};
+            return true;
         case Value::Type::List:
             return writeList(*value.toList());
         case Value::Type::Map:
@@ -73,142 +109,236 @@ private:
         case Value::Type::Host:
             break;
         }
-        return unwritableError(
+        return unwritable(
             QStringLiteral("a value of type %1 has no JSON form").arg(typeDisplayName(value)));
     }
 
     void writeInt(std::int64_t value)
     {
         char digits[24];
-        const char* const begin = digits;
         const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        m_out.append(begin, end);
+        m_out.appendAscii(std::string_view(digits, std::size_t(end - digits)));
     }
 
-    Result<void> writeDouble(double value)
+    bool writeDouble(double value)
     {
         if (!std::isfinite(value))
-            return unwritableError(formatShortestDouble(value) +
-                                   QStringLiteral(" is not a JSON number"));
+            return unwritable(formatShortestDouble(value) +
+                              QStringLiteral(" is not a JSON number"));
         // The shortest form writes negative zero as "0"; JSON can say what it is.
-        if (value == 0 && std::signbit(value))
-            m_out += u"-0.0";
-        else
-            append(doubleToText(value));
-        return {};
+        if (value == 0 && std::signbit(value)) {
+            m_out.appendAscii("-0.0");
+            return true;
+        }
+        char digits[kDoubleTextMaxLength];
+        m_out.appendAscii(std::string_view(digits, std::size_t(writeDoubleText(value, digits))));
+        return true;
     }
 
-    void append(QStringView text) { m_out.append(text.utf16(), std::size_t(text.size())); }
-
-    // Copies runs of characters that need no escape in one piece.
+    // A text in quotes, escaped only where JSON needs it. Written in pieces, each with room for
+    // its longest form (a six-unit escape per code unit), so a long text never asks for six times
+    // its size at once.
     void writeText(QStringView text)
     {
-        m_out += u'"';
-        const char16_t* chars = text.utf16();
+        constexpr qsizetype kPiece = 4096;
+        constexpr qsizetype kLongestForm = 6;
+        const char16_t* const chars = text.utf16();
         const qsizetype size = text.size();
-        qsizetype runStart = 0;
-        for (qsizetype i = 0; i < size; ++i) {
-            const char16_t c = chars[i];
-            if (isPlain(c))
-                continue;
-            if (QChar::isHighSurrogate(c) && i + 1 < size && QChar::isLowSurrogate(chars[i + 1])) {
-                ++i;
-                continue;
+        m_out.append('"');
+        for (qsizetype i = 0; i < size;) {
+            const qsizetype pieceEnd = std::min(size, i + kPiece);
+            // One unit more: a surrogate pair may end one past the piece.
+            Unit* out = m_out.reserve(kLongestForm * (pieceEnd - i + 1));
+            while (i < pieceEnd) {
+                if (pieceEnd - i >= 4 && fourArePlainAscii(chars + i)) {
+                    out = copyFour(out, chars + i);
+                    i += 4;
+                    continue;
+                }
+                const char16_t c = chars[i++];
+                if (c < 0x80) {
+                    if (c >= 0x20 && c != u'"' && c != u'\\')
+                        *out++ = Unit(c);
+                    else
+                        out = writeEscape(out, c);
+                } else if (!QChar::isSurrogate(c)) {
+                    out = writeCharacter(out, c);
+                } else if (QChar::isHighSurrogate(c) && i < size &&
+                           QChar::isLowSurrogate(chars[i])) {
+                    out = writePair(out, c, chars[i++]);
+                } else {
+                    // A lone surrogate has no character; JSON can still name the code unit.
+                    out = writeUnicodeEscape(out, c);
+                }
             }
-            append(text.sliced(runStart, i - runStart));
-            writeEscape(c);
-            runStart = i + 1;
+            m_out.commit(out);
         }
-        append(text.sliced(runStart));
-        m_out += u'"';
+        m_out.append('"');
     }
 
-    void writeEscape(char16_t c)
+    // Whether four code units are all printable ASCII other than '"' and '\\', which go out as
+    // they are: the common case, tested at once on the 64 bits the four units occupy.
+    static bool fourArePlainAscii(const char16_t* chars)
     {
+        constexpr std::uint64_t kLanes = 0x0001000100010001u;
+        constexpr std::uint64_t kBit7 = 0x80 * kLanes;
+        std::uint64_t four;
+        std::memcpy(&four, chars, sizeof four);
+        if (four & (0xFF80 * kLanes))
+            return false;
+        // Every unit is below 0x80 now, so adding to a unit never carries into the next one:
+        // bit 7 of (unit + 0x80 - n) is set exactly when the unit is at least n.
+        const bool noControl = ((four + (0x80 - 0x20) * kLanes) & kBit7) == kBit7;
+        const auto noneIs = [four](std::uint64_t c) {
+            return (((four ^ (c * kLanes)) + 0x7F * kLanes) & kBit7) == kBit7;
+        };
+        return noControl && noneIs('"') && noneIs('\\');
+    }
+
+    static Unit* copyFour(Unit* out, const char16_t* chars)
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = Unit(chars[i]);
+        return out + 4;
+    }
+
+    // A character of the Basic Multilingual Plane at or above U+0080.
+    static Unit* writeCharacter(Unit* out, char16_t c)
+    {
+        if constexpr (kUtf8) {
+            if (c < 0x800) {
+                *out++ = char(0xC0 | (c >> 6));
+            } else {
+                *out++ = char(0xE0 | (c >> 12));
+                *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            }
+            *out++ = char(0x80 | (c & 0x3F));
+        } else {
+            *out++ = c;
+        }
+        return out;
+    }
+
+    static Unit* writePair(Unit* out, char16_t high, char16_t low)
+    {
+        if constexpr (kUtf8) {
+            const char32_t codePoint = QChar::surrogateToUcs4(high, low);
+            *out++ = char(0xF0 | (codePoint >> 18));
+            *out++ = char(0x80 | ((codePoint >> 12) & 0x3F));
+            *out++ = char(0x80 | ((codePoint >> 6) & 0x3F));
+            *out++ = char(0x80 | (codePoint & 0x3F));
+        } else {
+            *out++ = high;
+            *out++ = low;
+        }
+        return out;
+    }
+
+    static Unit* writeEscape(Unit* out, char16_t c)
+    {
+        char letter = 0;
         switch (c) {
         case u'"':
-            m_out += u"\\\"";
-            return;
-        case u'\\':
-            m_out += u"\\\\";
-            return;
-        case u'\b':
-            m_out += u"\\b";
-            return;
-        case u'\f':
-            m_out += u"\\f";
-            return;
-        case u'\n':
-            m_out += u"\\n";
-            return;
-        case u'\r':
-            m_out += u"\\r";
-            return;
-        case u'\t':
-            m_out += u"\\t";
-            return;
-        default:
+            letter = '"';
             break;
+        case u'\\':
+            letter = '\\';
+            break;
+        case u'\b':
+            letter = 'b';
+            break;
+        case u'\f':
+            letter = 'f';
+            break;
+        case u'\n':
+            letter = 'n';
+            break;
+        case u'\r':
+            letter = 'r';
+            break;
+        case u'\t':
+            letter = 't';
+            break;
+        default:
+            return writeUnicodeEscape(out, c);
         }
-        const char16_t escape[] = {u'\\',
-                                   u'u',
-                                   hexDigit((c >> 12) & 0xF),
-                                   hexDigit((c >> 8) & 0xF),
-                                   hexDigit((c >> 4) & 0xF),
-                                   hexDigit(c & 0xF)};
-        m_out.append(escape, std::size(escape));
+        *out++ = Unit('\\');
+        *out++ = Unit(letter);
+        return out;
     }
 
-    Result<void> writeList(const ValueList& list)
+    static Unit* writeUnicodeEscape(Unit* out, char16_t c)
     {
-        TRY(enter(&list, QStringLiteral("a list contains itself")));
-        m_out += u'[';
+        constexpr char kHexDigits[] = "0123456789abcdef";
+        *out++ = Unit('\\');
+        *out++ = Unit('u');
+        for (int shift = 12; shift >= 0; shift -= 4)
+            *out++ = Unit(kHexDigits[(c >> shift) & 0xF]);
+        return out;
+    }
+
+    bool writeList(const ValueList& list)
+    {
+        if (!enter(&list, u"a list contains itself"))
+            return false;
+        m_out.append('[');
         for (std::size_t i = 0; i < list.size(); ++i) {
             if (i > 0)
-                m_out += u',';
+                m_out.append(',');
             newLine(m_open.size());
-            TRY(writeValue(list[i]));
+            if (!writeValue(list[i]))
+                return false;
         }
         if (!list.empty())
             newLine(m_open.size() - 1);
-        m_out += u']';
+        m_out.append(']');
         m_open.pop_back();
-        return {};
+        return true;
     }
 
-    Result<void> writeMap(const ValueMap& map)
+    bool writeMap(const ValueMap& map)
     {
-        TRY(enter(&map, QStringLiteral("a map contains itself")));
-        m_out += u'{';
+        if (!enter(&map, u"a map contains itself"))
+            return false;
+        m_out.append('{');
         bool first = true;
         for (const auto& [key, value] : map) {
             if (!key.isString())
-                return unwritableError(
+                return unwritable(
                     QStringLiteral("a map key must be text, got %1").arg(typeDisplayName(key)));
             if (!first)
-                m_out += u',';
+                m_out.append(',');
             first = false;
             newLine(m_open.size());
             writeText(key.toString());
-            m_out += m_pretty ? u": " : u":";
-            TRY(writeValue(value));
+            m_out.appendAscii(m_pretty ? ": " : ":");
+            if (!writeValue(value))
+                return false;
         }
         if (!map.empty())
             newLine(m_open.size() - 1);
-        m_out += u'}';
+        m_out.append('}');
         m_open.pop_back();
-        return {};
+        return true;
     }
 
-    Result<void> enter(const void* collection, const QString& cycleMessage)
+    bool enter(const void* collection, const char16_t* cycleMessage)
     {
         if (std::find(m_open.begin(), m_open.end(), collection) != m_open.end())
-            return unwritableError(cycleMessage);
-        if (m_open.size() == std::size_t(kJsonMaxDepth))
-            return fail(QStringLiteral("json.depth"),
-                        QStringLiteral("nesting deeper than %1 levels").arg(kJsonMaxDepth));
+            return unwritable(QString::fromUtf16(cycleMessage));
+        if (m_open.size() == std::size_t(kJsonMaxDepth)) {
+            m_error = Error(QStringLiteral("json.depth"),
+                            QStringLiteral("nesting deeper than %1 levels").arg(kJsonMaxDepth));
+            return false;
+        }
         m_open.push_back(collection);
-        return {};
+        return true;
+    }
+
+    bool unwritable(QString message)
+    {
+        m_error = Error(QStringLiteral("json.unwritable"), std::move(message));
+        return false;
     }
 
     // In the pretty style, starts a new line indented two spaces per open collection.
@@ -216,29 +346,30 @@ private:
     {
         if (!m_pretty)
             return;
-        m_out += u'\n';
-        m_out.append(2 * depth, u' ');
+        const qsizetype indent = qsizetype(2 * depth);
+        Unit* out = m_out.reserve(1 + indent);
+        *out++ = Unit('\n');
+        m_out.commit(std::fill_n(out, indent, Unit(' ')));
     }
 
     const bool m_pretty;
-    std::u16string m_out;
+    TextBuffer<Text> m_out;
     // The collections being written, outermost first.
     std::vector<const void*> m_open;
+    Error m_error;
 };
 
 } // namespace
 
 Result<QString> encodeJson(const Value& value, JsonStyle style)
 {
-    TRY_ASSIGN(text, JsonWriter(style).write(value));
-    return QString::fromUtf16(text.data(), qsizetype(text.size()));
+    return JsonWriter<QString>(style).write(value);
 }
 
 Result<QByteArray> encodeJsonUtf8(const Value& value, JsonStyle style)
 {
-    TRY_ASSIGN(text, JsonWriter(style).write(value));
-    // Lone surrogates are escaped, so the text converts to UTF-8 without loss.
-    return QStringView(text).toUtf8();
+    // Lone surrogates are escaped, so the text is well-formed UTF-8.
+    return JsonWriter<QByteArray>(style).write(value);
 }
 
 } // namespace quorl

@@ -92,18 +92,24 @@ QString formatShortestDouble(double value)
     return QString::fromLatin1(buffer, writeShortest(value, buffer));
 }
 
-QString doubleToText(double value)
+int writeDoubleText(double value, char (&buffer)[kDoubleTextMaxLength])
 {
-    char buffer[kShortestBufferSize];
+    static_assert(kDoubleTextMaxLength == kShortestBufferSize);
     int length = writeShortest(value, buffer);
     // A finite real that printed as a whole number keeps a visible mark of being a real.
     const bool looksLikeInteger =
-        std::string_view(buffer, std::size_t(length)).find_first_of(".e") == std::string_view::npos;
+        std::none_of(buffer, buffer + length, [](char c) { return c == '.' || c == 'e'; });
     if (std::isfinite(value) && looksLikeInteger) {
         buffer[length++] = '.';
         buffer[length++] = '0';
     }
-    return QString::fromLatin1(buffer, length);
+    return length;
+}
+
+QString doubleToText(double value)
+{
+    char buffer[kDoubleTextMaxLength];
+    return QString::fromLatin1(buffer, writeDoubleText(value, buffer));
 }
 
 QString intToText(std::int64_t value)

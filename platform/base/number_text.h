@@ -20,6 +20,13 @@ namespace quorl {
 // neither a point nor an exponent (2.0, 0.1, 1e+21, 1e-7, NaN, Infinity).
 [[nodiscard]] QString doubleToText(double value);
 
+// The longest text doubleToText writes, in characters.
+inline constexpr int kDoubleTextMaxLength = 28;
+
+// doubleToText into `buffer` (Latin-1, no terminating zero); returns the number of characters.
+// For writers that put many numbers into one text.
+int writeDoubleText(double value, char (&buffer)[kDoubleTextMaxLength]);
+
 // Decimal digits with a leading "-" when negative.
 [[nodiscard]] QString intToText(std::int64_t value);
 

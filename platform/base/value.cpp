@@ -1,5 +1,6 @@
 #include "base/value.h"
 
+#include "base/checks.h"
 #include "base/value_map.h"
 
 #include <QHashFunctions>
@@ -58,6 +59,75 @@ Value Value::map()
 double Value::toNumber() const
 {
     return isInt() ? double(toInt()) : toDouble();
+}
+
+namespace {
+
+const char* accessorName(Value::Type type)
+{
+    switch (type) {
+    case Value::Type::Null:
+        break;
+    case Value::Type::Bool:
+        return "toBool";
+    case Value::Type::Int:
+        return "toInt";
+    case Value::Type::Double:
+        return "toDouble";
+    case Value::Type::String:
+        return "toString";
+    case Value::Type::List:
+        return "toList";
+    case Value::Type::Map:
+        return "toMap";
+    case Value::Type::Duration:
+        return "toDuration";
+    case Value::Type::Host:
+        return "toHost";
+    }
+    return "an accessor";
+}
+
+// A value of the type with nothing in it. Collections are made fresh each time, so that a caller
+// that changes what it was handed changes nothing anyone else sees.
+Value emptyValueOf(Value::Type type)
+{
+    switch (type) {
+    case Value::Type::Null:
+    case Value::Type::Host:
+        break;
+    case Value::Type::Bool:
+        return Value(false);
+    case Value::Type::Int:
+        return Value(0);
+    case Value::Type::Double:
+        return Value(0.0);
+    case Value::Type::String:
+        return Value(QString());
+    case Value::Type::List:
+        return Value::list();
+    case Value::Type::Map:
+        return Value::map();
+    case Value::Type::Duration:
+        return Value(Duration{});
+    }
+    return Value();
+}
+
+} // namespace
+
+const Value& Value::typeMismatch(Type expected) const
+{
+    (void)SOFT_CHECK(type() == expected,
+                     QStringLiteral("Value::%1() called on a value of type %2")
+                         .arg(QLatin1StringView(accessorName(expected)), typeDisplayName(*this)));
+    // The stand-in lives until the next mismatch on this thread, longer than any caller that
+    // reads it at once.
+    thread_local Value standIn;
+    standIn = emptyValueOf(expected);
+    if (expected == Type::Host)
+        standIn.m_data = HostRef();
+    return standIn;
 }
 
 namespace {

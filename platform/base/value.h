@@ -113,17 +113,24 @@ public:
     bool isDuration() const { return type() == Type::Duration; }
     bool isHost() const { return type() == Type::Host; }
 
-    // Accessors; each expects the matching type (checked in debug builds).
-    bool toBool() const { return std::get<bool>(m_data); }
-    std::int64_t toInt() const { return std::get<std::int64_t>(m_data); }
-    double toDouble() const { return std::get<double>(m_data); }
+    // ---- Typed accessors ----
+    // Each accessor has a precondition: the value is of its type (toNumber: an int or a double).
+    // Test the type first (type(), isInt(), ...), above all for values that came from outside
+    // (JSON, documents, tool calls, wire messages), or read fields through base/value_fields.h.
+    // Breaking the precondition is a programming error and a soft check (base/checks.h): it never
+    // throws, logs which accessor met which type, and returns the type's empty value (false, 0,
+    // 0.0, empty text, a zero duration, a fresh empty list or map, no host object), so that the
+    // application keeps running.
+    bool toBool() const { return get<bool>(Type::Bool); }
+    std::int64_t toInt() const { return get<std::int64_t>(Type::Int); }
+    double toDouble() const { return get<double>(Type::Double); }
     // The number as a double, for an int or a double.
     double toNumber() const;
-    const QString& toString() const { return std::get<QString>(m_data); }
-    Duration toDuration() const { return std::get<Duration>(m_data); }
-    const ListRef& toList() const { return std::get<ListRef>(m_data); }
-    const MapRef& toMap() const { return std::get<MapRef>(m_data); }
-    const HostRef& toHost() const { return std::get<HostRef>(m_data); }
+    const QString& toString() const { return get<QString>(Type::String); }
+    Duration toDuration() const { return get<Duration>(Type::Duration); }
+    const ListRef& toList() const { return get<ListRef>(Type::List); }
+    const MapRef& toMap() const { return get<MapRef>(Type::Map); }
+    const HostRef& toHost() const { return get<HostRef>(Type::Host); }
 
     // The host object as T, or null when this is not a host object of that type.
     template <class T> std::shared_ptr<T> hostAs() const
@@ -139,6 +146,16 @@ public:
     bool sameKey(const Value& other) const;
 
 private:
+    template <class T> const T& get(Type expected) const
+    {
+        if (const T* held = std::get_if<T>(&m_data)) [[likely]]
+            return *held;
+        return *std::get_if<T>(&typeMismatch(expected).m_data);
+    }
+    // Reports an accessor called on a value of another type; returns a stand-in of the expected
+    // type where the build has no assertions.
+    const Value& typeMismatch(Type expected) const;
+
     std::variant<std::monostate, bool, std::int64_t, double, QString, ListRef, MapRef, Duration,
                  HostRef>
         m_data;

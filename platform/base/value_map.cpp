@@ -1,11 +1,37 @@
 #include "base/value_map.h"
 
+#include <algorithm>
+#include <bit>
+
 namespace quorl {
+
+namespace {
+
+// At least twice as many slots as entries keeps probe sequences short.
+std::size_t slotCountFor(std::size_t entries)
+{
+    return std::max<std::size_t>(32, std::bit_ceil(2 * entries));
+}
+
+bool sameText(const QString& a, const QString& b)
+{
+    // Keys of one decoded document share their characters, so equal keys often share the pointer.
+    return a.size() == b.size() && (a.constData() == b.constData() || a == b);
+}
+
+bool sameKey(const Value& stored, const Value& key)
+{
+    if (key.isString())
+        return stored.isString() && sameText(stored.toString(), key.toString());
+    return stored.sameKey(key);
+}
+
+} // namespace
 
 ValueMap::ValueMap(const ValueMap& other)
     : m_entries(other.m_entries)
 {
-    if (other.m_index)
+    if (other.m_slots)
         rebuildIndex();
 }
 
@@ -13,7 +39,7 @@ ValueMap& ValueMap::operator=(const ValueMap& other)
 {
     if (this != &other) {
         m_entries = other.m_entries;
-        m_index.reset();
+        m_slots.reset();
         if (m_entries.size() > kLinearLimit)
             rebuildIndex();
     }
@@ -22,17 +48,41 @@ ValueMap& ValueMap::operator=(const ValueMap& other)
 
 ValueMap::~ValueMap() = default;
 
+std::size_t ValueMap::slotCount() const
+{
+    return slotCountFor(m_entries.size());
+}
+
 std::ptrdiff_t ValueMap::indexOf(const Value& key) const
 {
-    if (m_index) {
-        auto it = m_index->find(key);
-        return it == m_index->end() ? -1 : std::ptrdiff_t(it->second);
-    }
+    if (m_slots)
+        return indexedFind(key);
     for (std::size_t i = 0; i < m_entries.size(); ++i) {
-        if (m_entries[i].first.sameKey(key))
+        if (sameKey(m_entries[i].first, key))
             return std::ptrdiff_t(i);
     }
     return -1;
+}
+
+std::ptrdiff_t ValueMap::indexedFind(const Value& key) const
+{
+    const std::size_t mask = slotCount() - 1;
+    for (std::size_t slot = key.hash() & mask;; slot = (slot + 1) & mask) {
+        const std::uint32_t held = m_slots[slot];
+        if (held == 0)
+            return -1;
+        if (sameKey(m_entries[held - 1].first, key))
+            return std::ptrdiff_t(held - 1);
+    }
+}
+
+void ValueMap::addToIndex(std::size_t position)
+{
+    const std::size_t mask = slotCount() - 1;
+    std::size_t slot = m_entries[position].first.hash() & mask;
+    while (m_slots[slot] != 0)
+        slot = (slot + 1) & mask;
+    m_slots[slot] = std::uint32_t(position + 1);
 }
 
 Value ValueMap::value(const Value& key) const
@@ -59,11 +109,14 @@ void ValueMap::insert(Value key, Value value)
         *existing = std::move(value);
         return;
     }
+    const std::size_t slotsBefore = m_slots ? slotCount() : 0;
     m_entries.emplace_back(std::move(key), std::move(value));
-    if (m_index)
-        m_index->emplace(m_entries.back().first, m_entries.size() - 1);
-    else if (m_entries.size() > kLinearLimit)
+    if (m_entries.size() <= kLinearLimit)
+        return;
+    if (slotCount() != slotsBefore)
         rebuildIndex();
+    else
+        addToIndex(m_entries.size() - 1);
 }
 
 bool ValueMap::remove(const Value& key)
@@ -73,7 +126,7 @@ bool ValueMap::remove(const Value& key)
         return false;
     m_entries.erase(m_entries.begin() + i);
     // Positions after the removed entry moved; removal is rare enough to re-index whole.
-    m_index.reset();
+    m_slots.reset();
     if (m_entries.size() > kLinearLimit)
         rebuildIndex();
     return true;
@@ -82,15 +135,14 @@ bool ValueMap::remove(const Value& key)
 void ValueMap::clear()
 {
     m_entries.clear();
-    m_index.reset();
+    m_slots.reset();
 }
 
 void ValueMap::rebuildIndex()
 {
-    m_index = std::make_unique<std::unordered_map<Value, std::size_t, ValueHash, ValueKeyEqual>>();
-    m_index->reserve(m_entries.size() * 2);
+    m_slots = std::make_unique<std::uint32_t[]>(slotCount());
     for (std::size_t i = 0; i < m_entries.size(); ++i)
-        m_index->emplace(m_entries[i].first, i);
+        addToIndex(i);
 }
 
 } // namespace quorl

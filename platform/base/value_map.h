@@ -4,12 +4,15 @@
 // and JSON objects in documents do. Setting an existing key replaces its value in place; removing
 // a key keeps the order of the others.
 //
-// Small maps (the common case for JSON objects and parameters) are searched linearly; a hash index
-// is built once a map grows past a handful of entries.
+// The entries lie in one array in their order. Small maps (the common case for JSON objects and
+// parameters) are searched linearly; once a map grows past a handful of entries, a hash index of
+// entry positions (one more array, open addressing) finds keys.
 
 #include "base/value.h"
 
-#include <unordered_map>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 namespace quorl {
 
@@ -48,14 +51,19 @@ public:
     Value& valueAt(std::size_t i) { return m_entries[i].second; }
 
 private:
-    static constexpr std::size_t kLinearLimit = 8;
+    static constexpr std::size_t kLinearLimit = 16;
 
     std::ptrdiff_t indexOf(const Value& key) const;
+    std::ptrdiff_t indexedFind(const Value& key) const;
+    void addToIndex(std::size_t position);
     void rebuildIndex();
+    std::size_t slotCount() const;
 
     std::vector<Entry> m_entries;
-    // Key to position in m_entries; present only when the map is larger than kLinearLimit.
-    std::unique_ptr<std::unordered_map<Value, std::size_t, ValueHash, ValueKeyEqual>> m_index;
+    // Present only when the map is larger than kLinearLimit: slotCount() slots, each 0 when free
+    // or an entry's position plus one. The slot count follows from the entry count, so only the
+    // slots are stored.
+    std::unique_ptr<std::uint32_t[]> m_slots;
 };
 
 } // namespace quorl

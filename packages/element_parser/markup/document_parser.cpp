@@ -1,6 +1,7 @@
 #include "element_parser/markup/document_parser.h"
 
 #include "base/checks.h"
+#include "base/text_pool.h"
 #include "base/value_map.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/quorl_limits.h"
@@ -146,7 +147,7 @@ private:
     void chooseLineElement(LineState& line, QStringView firstToken);
     bool startTemplatedMultiElement(LineState& line, QStringView nameToken);
     void openExpression(LineState& line);
-    void appendExpressionToken(LineState& line, QStringView token);
+    void appendExpressionToken(QStringView token);
     void closeExpression(LineState& line);
     void handleCollectionToken(LineState& line, QStringView token);
     void closingStep(LineState& line, QStringView token);
@@ -162,7 +163,14 @@ private:
                          std::int64_t lineDepth);
     void keepOnlyUsesInTree();
 
+    // The text of a token. Names, keys and words repeat all through a document and are made once;
+    // quoted values rarely repeat and are copied.
+    QString tokenText(QStringView token);
+
     QuorlContentIterator m_iterator;
+    TextTable m_texts;
+    // The tokens of the expression being collected; each expression then gets an exact copy.
+    QStringList m_expressionTokens;
     std::shared_ptr<QuorlRootElement> m_root;
     QuorlParseObserver* m_observer;
     QString m_sourcePath;
@@ -173,6 +181,13 @@ private:
 };
 
 // ---- Document
+
+QString MarkupDocumentParser::tokenText(QStringView token)
+{
+    if (token.startsWith(u'"') || token.startsWith(u'\''))
+        return m_texts.copy(token);
+    return m_texts.text(token);
+}
 
 void MarkupDocumentParser::parseElements()
 {
@@ -308,7 +323,7 @@ ParsedLine MarkupDocumentParser::parseLine(const QuorlElementRef& parent, std::i
             line.collectingArguments = true;
         } else if (m_iterator.inExpression() || m_iterator.inString() || line.expression) {
             if (line.expression) {
-                appendExpressionToken(line, token);
+                appendExpressionToken(token);
             } else if (line.current->kind() == QuorlElementKind::Single &&
                        !line.current->hasName()) {
                 // "Name{Template}" opens the line: a multi element with an item template.
@@ -401,25 +416,25 @@ void MarkupDocumentParser::openExpression(LineState& line)
     if (isTemplate && m_iterator.tokenStart() >= 0)
         start = m_iterator.tokenStart();
     line.expression->textStart = start;
-    // Most expressions are a handful of tokens; one allocation instead of several growths.
-    line.expression->tokens.reserve(8);
+    m_expressionTokens.clear();
     line.argumentNames.reset();
     line.collectingArguments = false;
 }
 
-void MarkupDocumentParser::appendExpressionToken(LineState& line, QStringView token)
+void MarkupDocumentParser::appendExpressionToken(QStringView token)
 {
     if (!token.isNull())
-        line.expression->tokens.append(token.toString());
+        m_expressionTokens.append(tokenText(token));
     std::int32_t terminator = m_iterator.terminator();
     if (terminator != QuorlContentIterator::kNoChar)
-        line.expression->tokens.append(punctuationToken(terminator));
+        m_expressionTokens.append(punctuationToken(terminator));
 }
 
 void MarkupDocumentParser::closeExpression(LineState& line)
 {
     line.expression->textEnd =
         std::min<std::int64_t>(m_iterator.position() + 1, m_iterator.text().size());
+    line.expression->tokens = QStringList(m_expressionTokens.cbegin(), m_expressionTokens.cend());
     line.current->setExpressionContext(std::move(line.expression));
     line.expression.reset();
     line.argumentNames.reset();
@@ -437,11 +452,11 @@ void MarkupDocumentParser::handleCollectionToken(LineState& line, QStringView to
         if (!frame.map)
             frame.map.emplace();
         if (!token.isNull()) {
-            frame.waitingKey = line.current->parseStringValue(token.toString());
+            frame.waitingKey = line.current->parseStringValue(tokenText(token));
             frame.keyWaiting = true;
         }
     } else if (!token.isNull()) {
-        Value value = line.current->parseStringValue(token.toString());
+        Value value = line.current->parseStringValue(tokenText(token));
         if (frame.keyWaiting) {
             frame.map->insert(std::exchange(frame.waitingKey, Value()), std::move(value));
             frame.keyWaiting = false;
@@ -474,7 +489,7 @@ void MarkupDocumentParser::closingStep(LineState& line, QStringView token)
         attachCurrent(line);
 
     if (!line.expression && !token.isNull()) {
-        QString text = token.toString();
+        QString text = tokenText(token);
         if (line.collectingArguments) {
             line.argumentNames->append(text);
             line.collectingArguments = m_iterator.inParentheses();

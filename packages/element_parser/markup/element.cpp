@@ -235,7 +235,7 @@ void QuorlElement::setCollectionValue(Value value)
     }
     QString key = std::exchange(m_lastParamName, QString());
     if (key.startsWith(u'@')) {
-        m_mountInitializeParams.insert(Value(key), value);
+        rareParts().mountInitializeParams.insert(Value(key), value);
         m_params.insert(Value(key.mid(1)), std::move(value));
     } else {
         m_params.insert(Value(key), std::move(value));
@@ -260,7 +260,7 @@ void QuorlElement::addMountInitializeParam(const Value& key, const QString& rawV
 {
     if (rawValue.startsWith(u'@') && rawValue.size() > 1)
         addBoundVariableName(rawValue.mid(1));
-    m_mountInitializeParams.insert(key, Value(rawValue));
+    rareParts().mountInitializeParams.insert(key, Value(rawValue));
     if (key.isString())
         m_params.insert(Value(withoutLeadingAt(key.toString())), Value(rawValue));
     else
@@ -269,17 +269,49 @@ void QuorlElement::addMountInitializeParam(const Value& key, const QString& rawV
 
 void QuorlElement::addBoundVariableName(const QString& name)
 {
-    if (!m_boundVariableNames.contains(name))
-        m_boundVariableNames.append(name);
+    QStringList& names = rareParts().boundVariableNames;
+    if (!names.contains(name))
+        names.append(name);
+}
+
+QuorlElement::RareParts& QuorlElement::rareParts()
+{
+    if (!m_rare)
+        m_rare = std::make_unique<RareParts>();
+    return *m_rare;
+}
+
+const QuorlElement::VariableResolver& QuorlElement::variableResolver() const
+{
+    static const VariableResolver kNone;
+    return m_rare ? m_rare->variableResolver : kNone;
+}
+
+const ValueMap& QuorlElement::mountInitializeParams() const
+{
+    static const ValueMap kNone;
+    return m_rare ? m_rare->mountInitializeParams : kNone;
+}
+
+const QStringList& QuorlElement::boundVariableNames() const
+{
+    static const QStringList kNone;
+    return m_rare ? m_rare->boundVariableNames : kNone;
+}
+
+const QString& QuorlElement::evaluatingParam() const
+{
+    static const QString kNone;
+    return m_evaluatingParam ? *m_evaluatingParam : kNone;
 }
 
 void QuorlElement::copyParamsFromMacros(const QuorlElement& definition)
 {
     for (const auto& [key, value] : definition.m_params)
         m_params.insert(key, value);
-    for (const auto& [key, value] : definition.m_mountInitializeParams)
-        m_mountInitializeParams.insert(key, value);
-    for (const QString& name : definition.m_boundVariableNames)
+    for (const auto& [key, value] : definition.mountInitializeParams())
+        rareParts().mountInitializeParams.insert(key, value);
+    for (const QString& name : definition.boundVariableNames())
         addBoundVariableName(name);
     for (const QuorlExpressionEntry& entry : definition.m_expressionContexts) {
         std::shared_ptr<QuorlExpressionContext> copy = entry.context->deepClone();
@@ -302,9 +334,9 @@ Result<void> QuorlElement::setMountedToWidgetTree()
 
 void QuorlElement::mountRawValues()
 {
-    if (m_mountInitializeParams.empty())
+    if (!m_rare || m_rare->mountInitializeParams.empty())
         return;
-    ValueMap entries = std::exchange(m_mountInitializeParams, ValueMap());
+    ValueMap entries = std::exchange(m_rare->mountInitializeParams, ValueMap());
     for (const auto& [key, raw] : entries) {
         if (!raw.isString()) {
             // A collection literal under an "@" key (or moved here from a macro use).
@@ -349,9 +381,10 @@ Result<void> QuorlElement::prepareExpressions()
     for (; done < m_expressionContexts.size(); ++done) {
         QuorlExpressionEntry entry = m_expressionContexts[done];
         bool named = entry.key.isString();
-        QString saved = m_evaluatingParam;
+        const QString* saved = m_evaluatingParam;
+        const QString name = named ? withoutLeadingAt(entry.key.toString()) : QString();
         if (named)
-            m_evaluatingParam = withoutLeadingAt(entry.key.toString());
+            m_evaluatingParam = &name;
         Result<Value> prepared = entry.context->prepare(expressionScopeFor());
         m_evaluatingParam = saved;
         if (!prepared) {
@@ -395,7 +428,7 @@ Result<void> QuorlElement::mountObjectElements()
 QStringList QuorlElement::reactiveParamNames() const
 {
     QStringList names;
-    for (const auto& [key, value] : m_mountInitializeParams) {
+    for (const auto& [key, value] : mountInitializeParams()) {
         if (key.isString() && key.toString().startsWith(u'@'))
             names.append(key.toString().mid(1));
     }
@@ -419,7 +452,7 @@ bool QuorlElement::hasVariable(const QString& name) const
 {
     bool dotted = name.contains(u'.');
     for (const QuorlElement* element = this; element; element = element->parent()) {
-        bool skipped = !element->m_evaluatingParam.isNull() && name == element->m_evaluatingParam;
+        bool skipped = element->skipsLookupOf(name);
         if (!skipped && element->m_params.contains(Value(name)))
             return true;
         if (dotted)
@@ -432,7 +465,7 @@ Value QuorlElement::lookUpPlainName(const QString& name) const
 {
     const QuorlElement* element = this;
     while (true) {
-        bool skipped = !element->m_evaluatingParam.isNull() && name == element->m_evaluatingParam;
+        bool skipped = element->skipsLookupOf(name);
         if (!skipped) {
             if (const Value* value = element->m_params.find(Value(name)))
                 return *value;
@@ -442,8 +475,8 @@ Value QuorlElement::lookUpPlainName(const QString& name) const
             break;
         element = parent;
     }
-    if (element->m_variableResolver)
-        return element->m_variableResolver(name);
+    if (element->m_rare && element->m_rare->variableResolver)
+        return element->m_rare->variableResolver(name);
     return QuorlAmbientResolver::resolve(name);
 }
 
@@ -452,7 +485,7 @@ Value QuorlElement::getVariableValue(const QString& name) const
     qsizetype dot = name.indexOf(u'.', 1);
     if (dot < 0)
         return lookUpPlainName(name);
-    bool skipped = !m_evaluatingParam.isNull() && name == m_evaluatingParam;
+    bool skipped = skipsLookupOf(name);
     if (!skipped) {
         if (const Value* value = m_params.find(Value(name)))
             return *value;
@@ -520,9 +553,6 @@ void QuorlElement::ParentLink::set(QuorlElement* element)
 {
     m_element = element;
     m_life = element ? element->weak_from_this() : std::weak_ptr<QuorlElement>();
-    // An element that is not owned through a shared pointer (built on the stack by a caller) is
-    // trusted as a plain pointer.
-    m_tracked = !m_life.expired();
 }
 
 void QuorlElement::linkChild(QuorlElement& child, std::int64_t depth)
@@ -566,13 +596,14 @@ void QuorlElement::adoptPlaceAndContentOf(QuorlElement& old)
     // `old` keeps its own content: a caller may still hold it (a macro use that the renderer
     // expands again).
     mergeInto(m_params, old.m_params);
-    mergeInto(m_mountInitializeParams, old.m_mountInitializeParams);
+    if (!old.mountInitializeParams().empty())
+        mergeInto(rareParts().mountInitializeParams, old.mountInitializeParams());
     QuorlElementRef self = weak_from_this().lock();
     for (const QuorlExpressionEntry& entry : old.m_expressionContexts) {
         entry.context->setOwner(self);
         setExpressionEntry(m_expressionContexts, entry.key, entry.context);
     }
-    for (const QString& name : old.m_boundVariableNames)
+    for (const QString& name : old.boundVariableNames())
         addBoundVariableName(name);
     if (m_positionalParams.empty()) {
         m_positionalParams = old.m_positionalParams;
@@ -668,8 +699,10 @@ Result<void> QuorlElement::deepClone(CloneContext& context, QuorlElement& newPar
         TRY_ASSIGN(copiedValue, copyValue(value));
         copy.m_params.insert(key, std::move(copiedValue));
     }
-    copy.m_mountInitializeParams = m_mountInitializeParams;
-    copy.m_boundVariableNames = m_boundVariableNames;
+    if (m_rare && (!m_rare->mountInitializeParams.empty() || !m_rare->boundVariableNames.empty())) {
+        copy.rareParts().mountInitializeParams = m_rare->mountInitializeParams;
+        copy.rareParts().boundVariableNames = m_rare->boundVariableNames;
+    }
     QuorlElementRef copyRef = copy.weak_from_this().lock();
     for (const QuorlExpressionEntry& entry : m_expressionContexts) {
         std::shared_ptr<QuorlExpressionContext> contextCopy = entry.context->deepClone();

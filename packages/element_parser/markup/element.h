@@ -100,7 +100,7 @@ public:
     // The element this one was cloned from, while that element lives.
     QuorlElementRef clonedFrom() const { return m_clonedFrom.lock(); }
     // Asked when a variable lookup reaches the top of this element's chain.
-    const VariableResolver& variableResolver() const { return m_variableResolver; }
+    const VariableResolver& variableResolver() const;
 
     void setRoot(QuorlRootElement* root) { m_root = root; }
     void setParent(QuorlElement* parent) { m_parent.set(parent); }
@@ -109,7 +109,7 @@ public:
     void setLineDepth(std::int64_t lineDepth) { m_lineDepth = lineDepth; }
     void setVariableResolver(VariableResolver resolver)
     {
-        m_variableResolver = std::move(resolver);
+        rareParts().variableResolver = std::move(resolver);
     }
 
     // ---- Name and markers
@@ -134,8 +134,8 @@ public:
     const ValueList& positionalParams() const { return m_positionalParams; }
     // Raw "@"/"$" texts (and collections under "@" keys) by key (text or positional index),
     // resolved at mount.
-    ValueMap& mountInitializeParams() { return m_mountInitializeParams; }
-    const ValueMap& mountInitializeParams() const { return m_mountInitializeParams; }
+    ValueMap& mountInitializeParams() { return rareParts().mountInitializeParams; }
+    const ValueMap& mountInitializeParams() const;
     // Unprepared expressions by key, in insertion order; prepared at mount.
     std::vector<QuorlExpressionEntry>& expressionContexts() { return m_expressionContexts; }
     const std::vector<QuorlExpressionEntry>& expressionContexts() const
@@ -144,9 +144,10 @@ public:
     }
     std::shared_ptr<QuorlExpressionContext> expressionContext(const Value& key) const;
     // Names that "@name" values declare, in insertion order, without repeats.
-    const QStringList& boundVariableNames() const { return m_boundVariableNames; }
+    const QStringList& boundVariableNames() const;
     // The parameter whose expression is being prepared; a lookup of that name skips this element.
-    const QString& evaluatingParam() const { return m_evaluatingParam; }
+    // Null otherwise.
+    const QString& evaluatingParam() const;
     bool isMountedToWidgetTree() const { return m_isMounted; }
 
     // ---- Renderer slot
@@ -269,40 +270,59 @@ protected:
     void setIsChild(bool isChild) { m_isChild = isChild; }
 
 private:
+    // What few elements have (a resolver, raw "@"/"$" values, bound names), kept apart so that the
+    // others do not carry room for it; made on first use.
+    struct RareParts {
+        VariableResolver variableResolver;
+        ValueMap mountInitializeParams;
+        QStringList boundVariableNames;
+    };
+    RareParts& rareParts();
+    // Whether a lookup of `name` skips this element (its expression for `name` is being prepared).
+    bool skipsLookupOf(const QString& name) const
+    {
+        return m_evaluatingParam && name == *m_evaluatingParam;
+    }
+
     void mountRawValues();
     [[nodiscard]] Result<void> prepareExpressions();
     [[nodiscard]] Result<void> mountObjectElements();
     Value lookUpPlainName(const QString& name) const;
 
     // A plain pointer to the parent, checked against the parent's lifetime when the parent is
-    // owned through a shared pointer (as every parsed element is).
+    // owned through a shared pointer (as every parsed element is). A parent that is not (built on
+    // the stack by a caller) leaves m_life empty, which tells it apart from one that expired.
     class ParentLink {
     public:
-        QuorlElement* get() const { return m_tracked && m_life.expired() ? nullptr : m_element; }
+        QuorlElement* get() const { return isTracked() && m_life.expired() ? nullptr : m_element; }
         void set(QuorlElement* element);
 
     private:
+        bool isTracked() const
+        {
+            const std::weak_ptr<QuorlElement> none;
+            return m_life.owner_before(none) || none.owner_before(m_life);
+        }
+
         QuorlElement* m_element = nullptr;
         std::weak_ptr<QuorlElement> m_life;
-        bool m_tracked = false;
     };
 
     QuorlRootElement* m_root = nullptr;
     ParentLink m_parent;
     std::weak_ptr<QuorlElement> m_sourceParent;
     std::weak_ptr<QuorlElement> m_clonedFrom;
-    VariableResolver m_variableResolver;
     std::int64_t m_depth = 0;
     std::int64_t m_lineDepth = 0;
 
     QString m_name;
     QString m_lastParamName;
-    QString m_evaluatingParam;
+    // Points at the name while prepareExpressions runs.
+    const QString* m_evaluatingParam = nullptr;
     ValueMap m_params;
     ValueList m_positionalParams;
-    ValueMap m_mountInitializeParams;
     std::vector<QuorlExpressionEntry> m_expressionContexts;
-    QStringList m_boundVariableNames;
+    std::unique_ptr<RareParts> m_rare;
 
     QString m_sourcePath;
     std::int64_t m_sourceOffset = kNoOffset;

@@ -1,24 +1,19 @@
 #include "element_parser/markup/tree_dump.h"
 
+#include "base/line_index.h"
 #include "base/value_text.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/markup/element.h"
 
 #include <QStringList>
 
+#include <optional>
+
 namespace quorl {
 
-QString lineColumn(const QString& text, std::int64_t offset)
+QString lineColumn(const LineIndex& lines, std::int64_t offset)
 {
-    std::int64_t line = 1;
-    std::int64_t lineStart = 0;
-    for (std::int64_t i = 0; i < offset && i < text.size(); ++i) {
-        if (text[i] == u'\n') {
-            ++line;
-            lineStart = i + 1;
-        }
-    }
-    return QStringLiteral("%1:%2").arg(line).arg(offset - lineStart);
+    return QStringLiteral("%1:%2").arg(lines.lineOf(offset) + 1).arg(lines.columnOf(offset));
 }
 
 namespace {
@@ -48,7 +43,8 @@ QString kindTag(const QuorlElement& element)
     return QString();
 }
 
-void dumpElement(const QuorlElement& element, int level, const QString& text,
+// `lines` indexes the entry document's text; null when the text was not given.
+void dumpElement(const QuorlElement& element, int level, const LineIndex* lines,
                  const QString& entryPath, QString& out)
 {
     QString indent(level * 2, u' ');
@@ -58,8 +54,8 @@ void dumpElement(const QuorlElement& element, int level, const QString& text,
         // Line and column only for the entry document's text; imported elements name theirs.
         if (element.sourcePath() != entryPath)
             out += u" in " + element.sourcePath();
-        else if (!text.isNull())
-            out += u" (" + lineColumn(text, element.sourceOffset()) + u')';
+        else if (lines)
+            out += u" (" + lineColumn(*lines, element.sourceOffset()) + u')';
     }
     out += u'\n';
     for (const QuorlExpressionEntry& entry : element.expressionContexts()) {
@@ -79,7 +75,7 @@ void dumpElement(const QuorlElement& element, int level, const QString& text,
         out += u'\n';
     }
     for (const QuorlElementRef& child : element.childElements())
-        dumpElement(*child, level + 1, text, entryPath, out);
+        dumpElement(*child, level + 1, lines, entryPath, out);
 }
 
 } // namespace
@@ -87,7 +83,9 @@ void dumpElement(const QuorlElement& element, int level, const QString& text,
 QString dumpElementTree(const QuorlElement& root, const QString& sourceText)
 {
     QString out;
-    dumpElement(root, 0, sourceText, root.sourcePath(), out);
+    const std::optional<LineIndex> lines =
+        sourceText.isNull() ? std::nullopt : std::optional<LineIndex>(LineIndex(sourceText));
+    dumpElement(root, 0, lines ? &*lines : nullptr, root.sourcePath(), out);
     return out;
 }
 

@@ -11,12 +11,14 @@
 
 namespace quorl {
 
+class LineIndex;
 class QuorlElement;
 
 [[nodiscard]] QString dumpElementTree(const QuorlElement& root,
                                       const QString& sourceText = QString());
 
-// "line:column" of a UTF-16 offset in `text`: the line counted from 1, the column from 0.
-[[nodiscard]] QString lineColumn(const QString& text, std::int64_t offset);
+// "line:column" of a UTF-16 offset in the text `lines` indexes: the line counted from 1, the column
+// from 0.
+[[nodiscard]] QString lineColumn(const LineIndex& lines, std::int64_t offset);
 
 } // namespace quorl

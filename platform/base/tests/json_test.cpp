@@ -1,5 +1,6 @@
 #include "base/json.h"
 
+#include "base/json_reporting_reader.h"
 #include "base/value_map.h"
 
 #include <gtest/gtest.h>
@@ -401,6 +402,68 @@ TEST(JsonReader, UnpairedSurrogateInTextIsAnError)
     EXPECT_EQ(value.error().kind, u"json.syntax");
     EXPECT_EQ(value.error().message,
               u"invalid text: unpaired surrogate U+D800 at line 2, column 4");
+}
+
+TEST(JsonReader, FastAndReportingReadersAgree)
+{
+    // Valid documents, each read by both readers: the same values of the same kinds.
+    const char* const documents[] = {
+        "0",
+        "-0",
+        "-0.0",
+        "[0e0, 0E+0, 0.0e-0, 1e308, -1e-308, 10000000000000000000000]",
+        "[9223372036854775807, 9223372036854775808, -9223372036854775808, 1e-400, -1e-400]",
+        "[18446744073709551615, 18446744073709551616, 123456789012345678901234567890]",
+        "[0.1, 1.7976931348623157e308, 5e-324, 2.2250738585072014e-308, 1.5E+3, 1e2]",
+        " \t\r\n{ \"a\" : [ true , false , null ] } \n",
+        R"(["", "\u0000", "\ud83d\ude00", "\u00e9", "é😀", "\/\b\f\n\r\t\"\\", ""])",
+        R"({"a":1,"b":{"a":2},"a":3,"":4,"":5})",
+        R"({"k":{"k":{"k":{"k":[[[[{}]]]]}}}})",
+        "\xEF\xBB\xBF{\"bom\":true}",
+        // U+FEFF opening a text is a character there, not a byte-order mark.
+        "\xEF\xBB\xBF{\"\xEF\xBB\xBFkey\":\"\xEF\xBB\xBFvalue\"}",
+    };
+    for (const char* document : documents) {
+        const Result<Value> fast = decodeJsonUtf8(QByteArrayView(document));
+        const Result<Value> reporting = decodeJsonReporting(document);
+        ASSERT_EQ(fast.has_value(), reporting.has_value()) << document;
+        if (!fast) {
+            EXPECT_EQ(fast.error().message, reporting.error().message) << document;
+            continue;
+        }
+        EXPECT_EQ(compact(*fast), compact(*reporting)) << document;
+    }
+    const Value marked = decodeJsonReporting("[\"\xEF\xBB\xBFx\"]").value();
+    EXPECT_EQ(marked.toList()->at(0), Value(QStringLiteral("\uFEFFx")));
+}
+
+TEST(JsonReader, ManyKeysLongKeysAndSharedTexts)
+{
+    // More distinct keys than the reader shares, some of them long, each object's keys repeated.
+    QByteArray text = "[";
+    for (int object = 0; object < 2; ++object) {
+        text += object == 0 ? "{" : ",{";
+        for (int key = 0; key < 5000; ++key) {
+            if (key > 0)
+                text += ',';
+            text += '"' + QByteArray(key % 7 == 0 ? 70 : 1, 'k') + QByteArray::number(key) +
+                    "\":" + QByteArray::number(key);
+        }
+        text += '}';
+    }
+    text += ']';
+    const Result<Value> value = decodeJsonUtf8(text);
+    ASSERT_TRUE(value.has_value()) << value.error().message.toStdString();
+    EXPECT_EQ(encodeJsonUtf8(*value).value(), text);
+    const ValueMap& second = *value->toList()->at(1).toMap();
+    EXPECT_EQ(second.value(Value(QStringLiteral("k4999"))), Value(4999));
+    EXPECT_EQ(second.value(Value(QString(70, u'k') + u"4998")), Value(4998));
+
+    // Texts read from one document are separate strings, however they are stored.
+    Value words = decoded(uR"(["abc","abc","abd"])");
+    QString first = words.toList()->at(0).toString();
+    first[0] = u'X';
+    EXPECT_EQ(compact(words), uR"(["abc","abc","abd"])");
 }
 
 TEST(JsonReader, DepthLimit)

@@ -1,5 +1,8 @@
+#include "base/log_sink.h"
 #include "base/value.h"
 #include "base/value_map.h"
+
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -108,6 +111,38 @@ TEST(ValueMapOrder, NanKeyCanBeFoundAgain)
     map.insert(Value(std::nan("")), Value(2));
     EXPECT_EQ(map.size(), 1u);
     EXPECT_EQ(map.value(Value(std::nan(""))), Value(2));
+}
+
+QStringList g_accessorLog;
+
+void collectAccessorLog(LogLevel, QStringView tag, QStringView message)
+{
+    g_accessorLog << tag + u' ' + message;
+}
+
+TEST(ValueAccessors, WrongTypeLogsAndGivesAnEmptyValueInsteadOfThrowing)
+{
+    g_accessorLog.clear();
+    const LogSink previous = setLogSink(collectAccessorLog);
+    const Value text(u"1");
+    EXPECT_EQ(text.toInt(), 0);
+    EXPECT_FALSE(Value(1).toBool());
+    EXPECT_TRUE(Value(1).toString().isEmpty());
+    EXPECT_EQ(Value(1.5).toDuration(), Duration{});
+    EXPECT_FALSE(Value(1).toHost());
+    const ListRef stray = Value(1).toList();
+    ASSERT_TRUE(stray);
+    stray->push_back(Value(2));
+    EXPECT_TRUE(Value(1).toList()->empty()) << "each stand-in collection is fresh";
+    EXPECT_TRUE(Value().toMap()->empty());
+    setLogSink(previous);
+
+    ASSERT_EQ(g_accessorLog.size(), 8);
+    EXPECT_TRUE(
+        g_accessorLog[0].startsWith(u"check Value::toInt() called on a value of type String"))
+        << g_accessorLog[0].toStdString();
+    EXPECT_TRUE(g_accessorLog[7].startsWith(u"check Value::toMap() called on a value of type Null"))
+        << g_accessorLog[7].toStdString();
 }
 
 } // namespace
