@@ -25,9 +25,9 @@ EngineContext::EngineContext(Options options)
     : EngineContext(std::move(options), nullptr)
 {}
 
-EngineContext::EngineContext(Options options, std::shared_ptr<EngineMailbox> mailbox)
+EngineContext::EngineContext(Options options, std::shared_ptr<EngineMailbox> mailbox, EngineId id)
     : m_name(std::move(options.name))
-    , m_id(++s_lastEngineId)
+    , m_id(id != 0 ? id : reserveId())
     , m_clock(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>())
     , m_mailbox(mailbox ? std::move(mailbox) : EngineMailbox::create())
     , m_dispatcher(std::make_unique<QObject>())
@@ -52,6 +52,11 @@ EngineContext::~EngineContext()
         last.reset();
     }
     m_microtasks->discardAll();
+}
+
+EngineId EngineContext::reserveId()
+{
+    return ++s_lastEngineId;
 }
 
 EngineContext* EngineContext::current()

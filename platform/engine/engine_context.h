@@ -46,8 +46,12 @@ public:
 
     EngineContext();
     explicit EngineContext(Options options);
-    // With a mailbox made before the engine by whoever starts its thread (bound to this thread).
-    EngineContext(Options options, std::shared_ptr<EngineMailbox> mailbox);
+    // With a mailbox made before the engine by whoever starts its thread (bound to this thread)
+    // and, when not 0, an id reserved for it with reserveId().
+    EngineContext(Options options, std::shared_ptr<EngineMailbox> mailbox, EngineId id = 0);
+
+    // A fresh engine id, for starters that must name an engine before it exists.
+    [[nodiscard]] static EngineId reserveId();
     ~EngineContext();
     EngineContext(const EngineContext&) = delete;
     EngineContext& operator=(const EngineContext&) = delete;
