@@ -9,7 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <poll.h>
-#include <sys/pidfd.h>
+#include <sys/syscall.h>
 #include <thread>
 #include <unistd.h>
 
@@ -33,6 +33,18 @@ Table& table()
     // Never destroyed: a sweep may run on a worker while the process ends.
     static auto* instance = new Table();
     return *instance;
+}
+
+// Called through syscall(): glibc's wrappers are not declared for C++ in every version.
+int openPidfd(pid_t pid)
+{
+    return int(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+void signalPidfd(int pidfd, int signal)
+{
+    // A failure means the process has ended meanwhile; the caller's wait finds that out.
+    ::syscall(SYS_pidfd_send_signal, pidfd, signal, nullptr, 0);
 }
 
 bool hasEnded(int pidfd)
@@ -84,7 +96,7 @@ pid_t parentOf(pid_t pid)
 
 Result<void> ChildProcesses::track(pid_t pid, EngineId engine)
 {
-    const int pidfd = ::pidfd_open(pid, 0);
+    const int pidfd = openPidfd(pid);
     if (pidfd < 0)
         return fail(QStringLiteral("process.untrackable"),
                     QStringLiteral("Cannot watch process %1: %2")
@@ -145,8 +157,7 @@ std::vector<ChildProcesses::Swept> ChildProcesses::sweep(std::optional<EngineId>
             continue;
         }
         swept.push_back({child.pid, processName(child.pid), false});
-        // A failure means it ended meanwhile; the wait below finds that out.
-        ::pidfd_send_signal(child.pidfd, SIGTERM, nullptr, 0);
+        signalPidfd(child.pidfd, SIGTERM);
         running.push_back(child);
     }
 
@@ -162,7 +173,7 @@ std::vector<ChildProcesses::Swept> ChildProcesses::sweep(std::optional<EngineId>
         });
     }
     for (const Child& child : running) {
-        ::pidfd_send_signal(child.pidfd, SIGKILL, nullptr, 0);
+        signalPidfd(child.pidfd, SIGKILL);
         ::close(child.pidfd);
         auto it = std::find_if(swept.begin(), swept.end(),
                                [&](const Swept& s) { return s.pid == child.pid; });
