@@ -131,7 +131,7 @@ public:
         WindowFactory createWindow;
         ExitOptions exit{};
         // Where the host's lines ("[engine_host] ...", "[exit] ...") go; standard error when
-        // not set.
+        // not set. Called from engine threads too: it must be thread-safe.
         std::function<void(const QString& line)> log;
     };
 

@@ -1,6 +1,7 @@
 #include "engine_host/engine_host.h"
 
 #include "child_spawn.h"
+#include "engine_host/engine_messenger.h"
 #include "engine_host/engine_ports.h"
 #include "engine_host/message_port.h"
 #include "engine_host/method_channel.h"
@@ -105,9 +106,11 @@ Task<Result<void>> recordStep(QString line)
     co_return Result<void>();
 }
 
-Task<Result<void>> hangStep()
+// Outlasts its limit; still ends before the engine does, so nothing is left behind.
+Task<Result<void>> slowStep(std::int64_t ms, QString line)
 {
-    co_await delay(Duration::fromSeconds(3600));
+    co_await delay(Duration::fromMilliseconds(ms));
+    journal().add(line);
     co_return Result<void>();
 }
 
@@ -146,13 +149,15 @@ Task<> attachToOwner(QString ownerName, MethodReply reply)
     local().sessions.push_back(std::move(answers));
 }
 
-// Calls the platform's "slow", whose answer arrives only after this engine has ended.
-Task<> callSlow()
+// Calls the platform's "slow", whose answer arrives only after this engine has ended. (A callback
+// rather than a coroutine: a coroutine still waiting when its engine ends is never resumed.)
+void callSlow()
 {
-    MethodChannel echo(QStringLiteral("test/echo"));
-    auto slow = echo.invokeMethod(QStringLiteral("slow"));
-    MethodResponse response = co_await std::move(slow);
-    journal().add(u"slow answered in " + local().owner + u": " + describe(response));
+    EngineMessenger::current().invokeMethod(QStringLiteral("test/echo"), QStringLiteral("slow"), {},
+                                            [](const MethodResponse& response) {
+                                                journal().add(u"slow answered in " + local().owner +
+                                                              u": " + describe(response));
+                                            });
 }
 
 void handleEngineCall(const MethodCall& call, MethodReply reply)
@@ -184,13 +189,17 @@ void handleEngineCall(const MethodCall& call, MethodReply reply)
         ValueList items(local().received.begin(), local().received.end());
         reply.success(Value::list(std::move(items)));
     } else if (method == u"hang") {
-        EngineShutdown::current().addStep(QStringLiteral("hang"), [] { return hangStep(); });
+        // With a 300 ms budget and 200 ms for any step: "hang" is given up at 300 ms and
+        // "after" still gets its 200 ms.
+        EngineShutdown::current().addStep(QStringLiteral("hang"), [name = local().owner] {
+            return slowStep(450, u"hang ended late in " + name);
+        });
         EngineShutdown::current().addStep(QStringLiteral("after"), [name = local().owner] {
-            return recordStep(u"after " + name);
+            return slowStep(180, u"after " + name);
         });
         reply.success();
     } else if (method == u"callSlow") {
-        (void)callSlow();
+        callSlow();
         reply.success();
     } else if (method == u"end") {
         requestEngineEnd();
@@ -559,7 +568,7 @@ TEST_F(EngineHostTest, AHangingStepLeavesTheLaterStepsTheirMinimum)
 {
     EngineHost::Options o = options();
     o.exit.budget = Duration::fromMilliseconds(300);
-    o.exit.minimumStep = Duration::fromMilliseconds(100);
+    o.exit.minimumStep = Duration::fromMilliseconds(200);
     EngineHost host(std::move(o));
     const EngineId one = start(host, u"window"_qs, QString());
     const EngineId owner = start(host, u"owner"_qs, std::nullopt, {u"test.owner.hang"_qs});

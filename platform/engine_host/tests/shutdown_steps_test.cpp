@@ -29,6 +29,9 @@ Task<Result<void>> failAfter(std::int64_t ms)
 
 class ShutdownStepsTest : public ::testing::Test {
 protected:
+    // Abandoned steps still run to their end, as they would on a live engine.
+    ~ShutdownStepsTest() override { clock->advanceMillis(120000); }
+
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     EngineContext engine{{clock, {}}};
     EngineContext::Scope scope{engine};
