@@ -9,7 +9,7 @@ namespace {
 constexpr std::uint8_t kSuccessEnvelope = 0;
 constexpr std::uint8_t kErrorEnvelope = 1;
 
-tl::unexpected<Error> malformed(const QString& what)
+tl::unexpected<Error> malformedMethodMessage(const QString& what)
 {
     return fail(QStringLiteral("codec.malformed"), u"Malformed method message: " + what);
 }
@@ -29,10 +29,10 @@ Result<MethodCall> decodeMethodCall(QByteArrayView bytes)
     StandardReader reader(bytes);
     TRY_ASSIGN(method, reader.readValue());
     if (!method.isString())
-        return malformed(QStringLiteral("the method name is not a text"));
+        return malformedMethodMessage(QStringLiteral("the method name is not a text"));
     TRY_ASSIGN(arguments, reader.readValue());
     if (!reader.atEnd())
-        return malformed(QStringLiteral("bytes left over after the arguments"));
+        return malformedMethodMessage(QStringLiteral("bytes left over after the arguments"));
     return MethodCall{method.toString(), std::move(arguments), 0};
 }
 
@@ -65,18 +65,18 @@ Result<MethodResponse> decodeMethodResponse(QByteArrayView bytes)
     if (envelope == kSuccessEnvelope) {
         TRY_ASSIGN(value, reader.readValue());
         if (!reader.atEnd())
-            return malformed(QStringLiteral("bytes left over after the result"));
+            return malformedMethodMessage(QStringLiteral("bytes left over after the result"));
         return MethodResponse::success(std::move(value));
     }
     if (envelope != kErrorEnvelope)
-        return malformed(QStringLiteral("unknown envelope %1").arg(envelope));
+        return malformedMethodMessage(QStringLiteral("unknown envelope %1").arg(envelope));
     TRY_ASSIGN(code, reader.readValue());
     TRY_ASSIGN(message, reader.readValue());
     TRY_ASSIGN(details, reader.readValue());
     if (!code.isString() || !(message.isString() || message.isNull()))
-        return malformed(QStringLiteral("an error's code or message is not a text"));
+        return malformedMethodMessage(QStringLiteral("an error's code or message is not a text"));
     if (!reader.atEnd())
-        return malformed(QStringLiteral("bytes left over after the error"));
+        return malformedMethodMessage(QStringLiteral("bytes left over after the error"));
     return MethodResponse::error(
         {code.toString(), message.isNull() ? QString() : message.toString(), std::move(details)});
 }

@@ -8,7 +8,7 @@
 namespace quorl {
 namespace {
 
-Value jsonOf(const char* text)
+Value askInput(const char* text)
 {
     return *decodeJsonUtf8(QByteArray(text));
 }
@@ -29,7 +29,7 @@ TEST(AskQuestion, ParsesTheToolInput)
         {R"({"questions":["not a map",{"question":"   "}]})", {}},
     };
     for (const auto& c : cases) {
-        Result<std::vector<AskQuestion>> parsed = AskQuestion::parseAll(jsonOf(c.input));
+        Result<std::vector<AskQuestion>> parsed = AskQuestion::parseAll(askInput(c.input));
         ASSERT_TRUE(parsed) << c.input;
         std::vector<QString> texts;
         for (const AskQuestion& q : *parsed)
@@ -42,7 +42,7 @@ TEST(AskQuestion, WrongKindsAreErrors)
 {
     for (const char* input : {R"({"question":5})", R"({"question":"q","options":"a"})",
                               R"({"questions":[{"question":"q","multiSelect":"yes"}]})"}) {
-        Result<std::vector<AskQuestion>> parsed = AskQuestion::parseAll(jsonOf(input));
+        Result<std::vector<AskQuestion>> parsed = AskQuestion::parseAll(askInput(input));
         ASSERT_FALSE(parsed) << input;
         EXPECT_EQ(parsed.error().kind, QStringLiteral("ask.input"));
     }

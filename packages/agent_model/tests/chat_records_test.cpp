@@ -24,7 +24,7 @@ protected:
     const QDateTime start = QDateTime::fromMSecsSinceEpoch(1767225600000);
 };
 
-Value jsonOf(const char* text)
+Value recordJson(const char* text)
 {
     return *decodeJsonUtf8(QByteArray(text));
 }
@@ -158,7 +158,7 @@ TEST_F(ChatRecordsTest, SessionMetaRoundTripsThroughJson)
 
 TEST_F(ChatRecordsTest, SessionMetaReadsDefaultsAndRefusesWrongTypes)
 {
-    Result<SessionMeta> minimal = SessionMeta::fromJson(jsonOf(
+    Result<SessionMeta> minimal = SessionMeta::fromJson(recordJson(
         R"({"id":"s","title":"t","createdAt":"2026-01-02T03:04:05","updatedAt":"2026-01-02 03:04:05.5"})"));
     ASSERT_TRUE(minimal);
     EXPECT_FALSE(minimal->titleOverridden);
@@ -178,7 +178,7 @@ TEST_F(ChatRecordsTest, SessionMetaReadsDefaultsAndRefusesWrongTypes)
         R"(["s"])",
     };
     for (const char* json : refused) {
-        Result<SessionMeta> meta = SessionMeta::fromJson(jsonOf(json));
+        Result<SessionMeta> meta = SessionMeta::fromJson(recordJson(json));
         ASSERT_FALSE(meta) << json;
         EXPECT_EQ(meta.error().kind, QStringLiteral("session.meta"));
     }

@@ -7,7 +7,7 @@
 namespace quorl {
 namespace {
 
-Value jsonOf(const char* text)
+Value contextJson(const char* text)
 {
     Result<Value> value = decodeJsonUtf8(QByteArray(text));
     EXPECT_TRUE(value) << text;
@@ -65,7 +65,7 @@ TEST(AgentMessageContext, DismissingChipsKeepsWhatIsNotAChip)
 TEST(PreviewSelectionContext, ReadsTheInspectorsSelection)
 {
     Result<std::optional<PreviewSelectionContext>> full =
-        PreviewSelectionContext::fromInspectState(jsonOf(
+        PreviewSelectionContext::fromInspectState(contextJson(
             R"({"name":"Text","text":"  Hello  ","source":{"file":"quorl/main.quorl","line":12.9,"column":4,"endLine":13,"endColumn":1},
                    "chain":[{"name":"Text","file":"quorl/main.quorl","line":12},"skipped",{"file":"quorl/card.quorl"},{"name":"Page","file":"quorl/main.quorl"}]})"));
     ASSERT_TRUE(full && *full);
@@ -82,7 +82,7 @@ TEST(PreviewSelectionContext, ReadsTheInspectorsSelection)
                      u"inside: element (quorl/card.quorl:?) ← Page (quorl/main.quorl:?)"_qs}));
 
     Result<std::optional<PreviewSelectionContext>> nameOnly =
-        PreviewSelectionContext::fromInspectState(jsonOf(R"({"name":"Row","text":"   "})"));
+        PreviewSelectionContext::fromInspectState(contextJson(R"({"name":"Row","text":"   "})"));
     ASSERT_TRUE(nameOnly && *nameOnly);
     EXPECT_FALSE((*nameOnly)->file || (*nameOnly)->line || (*nameOnly)->column);
     EXPECT_FALSE((*nameOnly)->text) << "blank text is absent";
@@ -90,13 +90,13 @@ TEST(PreviewSelectionContext, ReadsTheInspectorsSelection)
 
     Result<std::optional<PreviewSelectionContext>> sourceOnly =
         PreviewSelectionContext::fromInspectState(
-            jsonOf(R"({"source":{},"chain":[{"name":"A"},{"name":"B"}]})"));
+            contextJson(R"({"source":{},"chain":[{"name":"A"},{"name":"B"}]})"));
     ASSERT_TRUE(sourceOnly && *sourceOnly);
     EXPECT_EQ((*sourceOnly)->name, QStringLiteral("element"));
     EXPECT_EQ((*sourceOnly)->detailLines(), QStringList{u"inside: B"_qs})
         << "two frames name only the second";
 
-    EXPECT_FALSE(*PreviewSelectionContext::fromInspectState(jsonOf(R"({"text":"x"})")));
+    EXPECT_FALSE(*PreviewSelectionContext::fromInspectState(contextJson(R"({"text":"x"})")));
     EXPECT_FALSE(*PreviewSelectionContext::fromInspectState(Value()));
 }
 
@@ -110,7 +110,7 @@ TEST(PreviewSelectionContext, WrongKindsAreTheCallersError)
         R"({"name":"A","source":{"column":[]}})",
     };
     for (const char* json : wrong) {
-        auto result = PreviewSelectionContext::fromInspectState(jsonOf(json));
+        auto result = PreviewSelectionContext::fromInspectState(contextJson(json));
         ASSERT_FALSE(result) << json;
         EXPECT_EQ(result.error().kind, QStringLiteral("context.selection"));
     }
@@ -132,17 +132,19 @@ TEST(PreviewSourceContext, DescribesWhatThePreviewRenders)
         {R"({})", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PreviewSourceContext::fromPreviewState(jsonOf(c.state)).describe(), c.description)
+        EXPECT_EQ(PreviewSourceContext::fromPreviewState(contextJson(c.state)).describe(),
+                  c.description)
             << c.state;
 }
 
 TEST(PreviewFilmMoment, ReadsOnlyNumbersAndATrueFlag)
 {
-    EXPECT_FALSE(PreviewFilmMoment::fromMap(jsonOf(R"({"at":1})")));
-    EXPECT_FALSE(PreviewFilmMoment::fromMap(jsonOf(R"([1,2])")));
+    EXPECT_FALSE(PreviewFilmMoment::fromMap(contextJson(R"({"at":1})")));
+    EXPECT_FALSE(PreviewFilmMoment::fromMap(contextJson(R"([1,2])")));
     EXPECT_FALSE(
-        PreviewFilmMoment::fromMap(jsonOf(R"({"at":1,"duration":2,"playing":"true"})"))->playing);
-    EXPECT_EQ(PreviewFilmMoment::fromMap(jsonOf(R"({"at":3,"duration":12})"))->describe(),
+        PreviewFilmMoment::fromMap(contextJson(R"({"at":1,"duration":2,"playing":"true"})"))
+            ->playing);
+    EXPECT_EQ(PreviewFilmMoment::fromMap(contextJson(R"({"at":3,"duration":12})"))->describe(),
               u"stands at 3.00s of 12s"_qs);
 }
 

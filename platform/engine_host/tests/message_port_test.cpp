@@ -16,9 +16,9 @@ namespace {
 
 using testing::runUntil;
 
-class Opaque final : public HostObject {
+class Unsendable final : public HostObject {
 public:
-    QString typeName() const override { return QStringLiteral("Opaque"); }
+    QString typeName() const override { return QStringLiteral("Unsendable"); }
 };
 
 // One engine on the test's thread; ports deliver through its event loop.
@@ -69,7 +69,7 @@ TEST_F(MessagePortTest, BytesAndAddressesTravelAndOtherHostObjectsDoNot)
     EXPECT_EQ(PortAddress::fromValue(received.toList()->at(1)), other.address());
 
     Result<void> refused =
-        port.address().send(Value::list({Value(HostRef(std::make_shared<Opaque>()))}));
+        port.address().send(Value::list({Value(HostRef(std::make_shared<Unsendable>()))}));
     ASSERT_FALSE(refused);
     EXPECT_EQ(refused.error().kind, QStringLiteral("port.unsendable"));
 }
