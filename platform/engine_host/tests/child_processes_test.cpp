@@ -21,8 +21,8 @@ TEST(ChildProcesses, ASweepStopsOnlyTheChildrenOfItsEngine)
     ASSERT_GT(mine, 0);
     ASSERT_GT(stubborn, 0);
     ASSERT_GT(others, 0);
-    // Let the shell install its trap before it is signalled.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    ASSERT_TRUE(testing::waitForImage(stubborn, QStringLiteral("sleep")))
+        << "the shell set its trap and became sleep";
     ASSERT_TRUE(ChildProcesses::track(mine, 101));
     ASSERT_TRUE(ChildProcesses::track(stubborn, 101));
     ASSERT_TRUE(ChildProcesses::track(others, 102));

@@ -3,6 +3,9 @@
 // Starts real child processes for the sweep tests: `sleep`, or a `sleep` that ignores the
 // terminate signal. Constant argument lists, no shell input from outside.
 
+#include <QFile>
+#include <QString>
+
 #include <csignal>
 #include <spawn.h>
 #include <sys/types.h>
@@ -27,6 +30,19 @@ inline pid_t spawnChild(bool ignoreTerminate)
             return -1;
     }
     return pid;
+}
+
+// Waits (up to 10 s) until the child runs `name`: a shell that ignores the terminate signal and
+// then execs keeps ignoring it from that moment.
+inline bool waitForImage(pid_t pid, const QString& name)
+{
+    for (int i = 0; i < 1000; ++i) {
+        QFile comm(QStringLiteral("/proc/%1/comm").arg(pid));
+        if (comm.open(QIODevice::ReadOnly) && QString::fromUtf8(comm.readAll()).trimmed() == name)
+            return true;
+        ::usleep(10000);
+    }
+    return false;
 }
 
 // Whether the child still runs (ended children stay zombies until reaped).
