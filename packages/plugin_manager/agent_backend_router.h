@@ -57,8 +57,8 @@ public:
     void setProjectPathStream(Stream<std::optional<QString>> stream) override;
     void setDiscoveryWorkingDir(std::optional<QString> folder) override;
 
-    Task<Result<void>> sendMessage(QString text,
-                                   std::optional<AgentMessageContext> context) override;
+    Task<Result<void>>
+    sendMessage(QString text, std::optional<AgentMessageContext> context = std::nullopt) override;
     Task<Result<void>> sendSystemTurn(QString prompt, QString note) override;
     Task<Result<void>> cancelMessage() override;
     Task<Result<void>> sendSlashCommand(QString command) override;
