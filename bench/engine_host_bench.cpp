@@ -57,7 +57,7 @@ struct Harness {
         platform = QThread::create([this, &ready] {
             EngineHost::Options options;
             options.exit.watchSignals = false;
-            options.log = [](const QString&) {};
+            options.log = [](LogLevel, QStringView, const QString&) {};
             options.entryPoints = {{QStringLiteral("a"),
                                     [this](EngineStart) -> Task<> {
                                         std::lock_guard lock(mutex);

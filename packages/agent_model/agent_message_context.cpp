@@ -1,5 +1,6 @@
 #include "agent_model/agent_message_context.h"
 
+#include "base/value_fields.h"
 #include "base/value_map.h"
 
 #include <cmath>
@@ -8,34 +9,30 @@ namespace quorl {
 
 namespace {
 
-tl::unexpected<Error> wrongKind(const QString& key, const QString& expected)
+// A strict optional field, with the mismatch turned into the selection's own error.
+template <class T>
+Result<std::optional<T>> selectionField(value_fields::FieldRead<T> read, const QString& key,
+                                        const QString& expected)
 {
-    return fail(QStringLiteral("context.selection"),
-                u"The preview selection's \"" + key + u"\" must be " + expected);
+    return read.map_error([&](const value_fields::FieldMismatch& wrong) {
+        return Error(QStringLiteral("context.selection"),
+                     u"The preview selection's \"" + key + u"\" must be " + expected + u", not " +
+                         typeDisplayName(wrong.found));
+    });
 }
 
 Result<std::optional<QString>> optionalText(const ValueMap& map, const QString& key)
 {
-    const Value value = map.value(Value(key));
-    if (value.isNull())
-        return std::optional<QString>();
-    if (!value.isString())
-        return wrongKind(key, QStringLiteral("a text"));
-    return std::optional<QString>(value.toString());
+    return selectionField(value_fields::optionalText(map, key), key, u"a text"_qs);
 }
 
-// A number, truncated toward zero to a whole number.
+// A number, truncated toward zero to a whole number (saturated: positions are the inspector's).
 Result<std::optional<int>> optionalWhole(const ValueMap& map, const QString& key)
 {
-    const Value value = map.value(Value(key));
-    if (value.isNull())
+    TRY_ASSIGN(number, selectionField(value_fields::optionalNumber(map, key), key, u"a number"_qs));
+    if (!number)
         return std::optional<int>();
-    if (!value.isNumber())
-        return wrongKind(key, QStringLiteral("a number"));
-    const double number = std::trunc(value.toNumber());
-    if (!std::isfinite(number) || std::abs(number) > 2147483647.0)
-        return wrongKind(key, QStringLiteral("a line or column number"));
-    return std::optional<int>(int(number));
+    return value_fields::saturatedInt(Value(*number));
 }
 
 Result<PreviewSelectionFrame> frameOf(const ValueMap& map)
@@ -46,18 +43,12 @@ Result<PreviewSelectionFrame> frameOf(const ValueMap& map)
     return PreviewSelectionFrame{name.value_or(QStringLiteral("element")), file, line};
 }
 
-std::optional<QString> textUnder(const ValueMap& map, const QString& key)
+std::optional<int> roundedUnder(const ValueMap& map, QStringView key)
 {
-    const Value value = map.value(Value(key));
-    return value.isString() ? std::optional<QString>(value.toString()) : std::nullopt;
-}
-
-std::optional<int> roundedUnder(const ValueMap& map, const QString& key)
-{
-    const Value value = map.value(Value(key));
-    if (!value.isNumber() || !std::isfinite(value.toNumber()))
+    const std::optional<double> number = value_fields::numberOf(value_fields::field(map, key));
+    if (!number || !std::isfinite(*number))
         return std::nullopt;
-    return int(std::lround(value.toNumber()));
+    return value_fields::saturatedInt(Value(std::round(*number)));
 }
 
 } // namespace
@@ -77,12 +68,12 @@ PreviewSelectionContext::fromInspectState(const Value& selection)
 {
     if (selection.isNull())
         return std::optional<PreviewSelectionContext>();
-    if (!selection.isMap())
+    const ValueMap* selectionMap = value_fields::mapOf(selection);
+    if (!selectionMap)
         return fail(QStringLiteral("context.selection"),
                     QStringLiteral("The preview selection must be a map"));
-    const ValueMap& map = *selection.toMap();
-    const Value sourceValue = map.value(Value(QStringLiteral("source")));
-    const ValueMap* source = sourceValue.isMap() ? sourceValue.toMap().get() : nullptr;
+    const ValueMap& map = *selectionMap;
+    const ValueMap* source = value_fields::mapOf(value_fields::field(map, u"source"));
     TRY_ASSIGN(name, optionalText(map, QStringLiteral("name")));
     if (!name && !source)
         return std::optional<PreviewSelectionContext>();
@@ -100,12 +91,12 @@ PreviewSelectionContext::fromInspectState(const Value& selection)
         context.line = line;
         context.column = column;
     }
-    const Value chain = map.value(Value(QStringLiteral("chain")));
-    if (chain.isList()) {
-        for (const Value& element : *chain.toList()) {
-            if (!element.isMap())
+    if (const ValueList* chain = value_fields::listOf(value_fields::field(map, u"chain"))) {
+        for (const Value& element : *chain) {
+            const ValueMap* frameMap = value_fields::mapOf(element);
+            if (!frameMap)
                 continue;
-            TRY_ASSIGN(frame, frameOf(*element.toMap()));
+            TRY_ASSIGN(frame, frameOf(*frameMap));
             context.chain.push_back(std::move(frame));
         }
     }
@@ -131,21 +122,21 @@ QStringList PreviewSelectionContext::detailLines() const
 PreviewSourceContext PreviewSourceContext::fromPreviewState(const Value& state)
 {
     PreviewSourceContext context;
-    if (!state.isMap())
+    const ValueMap* map = value_fields::mapOf(state);
+    if (!map)
         return context;
-    const ValueMap& map = *state.toMap();
-    context.film = PreviewFilmMoment::fromMap(map.value(Value(QStringLiteral("film"))));
-    const std::optional<QString> preset = textUnder(map, QStringLiteral("preset"));
+    context.film = PreviewFilmMoment::fromMap(value_fields::field(*map, u"film"));
+    const std::optional<QString> preset =
+        value_fields::textOf(value_fields::field(*map, u"preset"));
     if (preset && !context.film) {
-        const Value landscape = map.value(Value(QStringLiteral("landscape")));
-        const bool turned = landscape.isBool() && landscape.toBool();
+        const bool turned = value_fields::boolOr(value_fields::field(*map, u"landscape"), false);
         context.preset = turned ? *preset + u" (landscape)" : *preset;
     }
-    const std::optional<int> width = roundedUnder(map, QStringLiteral("width"));
-    const std::optional<int> height = roundedUnder(map, QStringLiteral("height"));
+    const std::optional<int> width = roundedUnder(*map, u"width");
+    const std::optional<int> height = roundedUnder(*map, u"height");
     if (context.film && width && height)
         context.size = QString::number(*width) + u'×' + QString::number(*height);
-    context.source = textUnder(map, QStringLiteral("source"));
+    context.source = value_fields::textOf(value_fields::field(*map, u"source"));
     return context;
 }
 

@@ -2,6 +2,7 @@
 
 #include "agent_model/agent_time.h"
 
+#include "base/value_fields.h"
 #include "base/value_map.h"
 
 namespace quorl {
@@ -13,12 +14,24 @@ tl::unexpected<Error> invalid(const QString& message)
     return fail(QStringLiteral("session.meta"), message);
 }
 
+// A strict optional field, with the mismatch turned into the session's own error.
+template <class T>
+Result<std::optional<T>> optionalField(value_fields::FieldRead<T> read, const QString& key,
+                                       const QString& expected)
+{
+    return read.map_error([&](const value_fields::FieldMismatch& wrong) {
+        return Error(QStringLiteral("session.meta"), u"A session's \"" + key + u"\" must be " +
+                                                         expected + u", not " +
+                                                         typeDisplayName(wrong.found));
+    });
+}
+
 Result<QString> requiredText(const ValueMap& map, const QString& key)
 {
-    const Value value = map.value(Value(key));
-    if (!value.isString())
-        return invalid(u"A session's \"" + key + u"\" must be a text");
-    return value.toString();
+    TRY_ASSIGN(text, optionalField(value_fields::optionalText(map, key), key, u"a text"_qs));
+    if (!text)
+        return invalid(u"A session has no \"" + key + u"\"");
+    return *text;
 }
 
 Result<QDateTime> requiredDate(const ValueMap& map, const QString& key)
@@ -28,16 +41,6 @@ Result<QDateTime> requiredDate(const ValueMap& map, const QString& key)
     if (!date)
         return invalid(u"A session's \"" + key + u"\" is not a date: " + text);
     return *date;
-}
-
-Result<bool> optionalBool(const ValueMap& map, const QString& key)
-{
-    const Value value = map.value(Value(key));
-    if (value.isNull())
-        return false;
-    if (!value.isBool())
-        return invalid(u"A session's \"" + key + u"\" must be a boolean");
-    return value.toBool();
 }
 
 } // namespace
@@ -78,31 +81,30 @@ Value SessionMeta::toJson() const
 
 Result<SessionMeta> SessionMeta::fromJson(const Value& json)
 {
-    if (!json.isMap())
+    const ValueMap* map = value_fields::mapOf(json);
+    if (!map)
         return invalid(QStringLiteral("A session must be a JSON object"));
-    const ValueMap& map = *json.toMap();
     SessionMeta meta;
-    TRY_ASSIGN(id, requiredText(map, QStringLiteral("id")));
-    TRY_ASSIGN(title, requiredText(map, QStringLiteral("title")));
-    TRY_ASSIGN(createdAt, requiredDate(map, QStringLiteral("createdAt")));
-    TRY_ASSIGN(updatedAt, requiredDate(map, QStringLiteral("updatedAt")));
-    TRY_ASSIGN(titleOverridden, optionalBool(map, QStringLiteral("titleOverridden")));
-    TRY_ASSIGN(archived, optionalBool(map, QStringLiteral("archived")));
+    TRY_ASSIGN(id, requiredText(*map, QStringLiteral("id")));
+    TRY_ASSIGN(title, requiredText(*map, QStringLiteral("title")));
+    TRY_ASSIGN(createdAt, requiredDate(*map, QStringLiteral("createdAt")));
+    TRY_ASSIGN(updatedAt, requiredDate(*map, QStringLiteral("updatedAt")));
+    TRY_ASSIGN(titleOverridden, optionalField(value_fields::optionalBool(*map, u"titleOverridden"),
+                                              u"titleOverridden"_qs, u"a boolean"_qs));
+    TRY_ASSIGN(archived, optionalField(value_fields::optionalBool(*map, u"archived"),
+                                       u"archived"_qs, u"a boolean"_qs));
+    TRY_ASSIGN(messageCount, optionalField(value_fields::optionalInt(*map, u"messageCount"),
+                                           u"messageCount"_qs, u"an integer"_qs));
+    TRY_ASSIGN(lastPreview, optionalField(value_fields::optionalText(*map, u"lastPreview"),
+                                          u"lastPreview"_qs, u"a text"_qs));
     meta.id = id;
     meta.title = title;
     meta.createdAt = createdAt;
     meta.updatedAt = updatedAt;
-    meta.titleOverridden = titleOverridden;
-    meta.archived = archived;
-    const Value count = map.value(Value(QStringLiteral("messageCount")));
-    if (!count.isNull() && !count.isInt())
-        return invalid(QStringLiteral("A session's \"messageCount\" must be an integer"));
-    meta.messageCount = count.isInt() ? count.toInt() : 0;
-    const Value preview = map.value(Value(QStringLiteral("lastPreview")));
-    if (!preview.isNull() && !preview.isString())
-        return invalid(QStringLiteral("A session's \"lastPreview\" must be a text"));
-    if (preview.isString())
-        meta.lastPreview = preview.toString();
+    meta.titleOverridden = titleOverridden.value_or(false);
+    meta.archived = archived.value_or(false);
+    meta.messageCount = messageCount.value_or(0);
+    meta.lastPreview = lastPreview;
     return meta;
 }
 

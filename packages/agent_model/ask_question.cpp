@@ -1,5 +1,6 @@
 #include "agent_model/ask_question.h"
 
+#include "base/value_fields.h"
 #include "base/value_map.h"
 #include "base/value_text.h"
 
@@ -9,36 +10,38 @@ namespace quorl {
 
 namespace {
 
-tl::unexpected<Error> wrongKind(const QString& key, const QString& expected, const Value& found)
+// A strict optional field, with the mismatch turned into the ask input's own error.
+template <class T>
+Result<std::optional<T>> field(value_fields::FieldRead<T> read, const QString& key,
+                               const QString& expected)
 {
-    return fail(QStringLiteral("ask.input"), u"The ask input's \"" + key + u"\" must be " +
-                                                 expected + u", not " + typeDisplayName(found));
+    return read.map_error([&](const value_fields::FieldMismatch& wrong) {
+        return Error(QStringLiteral("ask.input"), u"The ask input's \"" + key + u"\" must be " +
+                                                      expected + u", not " +
+                                                      typeDisplayName(wrong.found));
+    });
 }
 
 // One element of the input: a question, nothing (not a map, or no question text), or an error.
 Result<std::optional<AskQuestion>> parseOne(const Value& element)
 {
-    if (!element.isMap())
+    const ValueMap* map = value_fields::mapOf(element);
+    if (!map)
         return std::optional<AskQuestion>();
-    const ValueMap& map = *element.toMap();
-    const Value question = map.value(Value(QStringLiteral("question")));
-    if (!question.isNull() && !question.isString())
-        return wrongKind(QStringLiteral("question"), QStringLiteral("a text"), question);
-    const Value options = map.value(Value(QStringLiteral("options")));
-    if (!options.isNull() && !options.isList())
-        return wrongKind(QStringLiteral("options"), QStringLiteral("a list"), options);
-    const Value multiSelect = map.value(Value(QStringLiteral("multiSelect")));
-    if (!multiSelect.isNull() && !multiSelect.isBool())
-        return wrongKind(QStringLiteral("multiSelect"), QStringLiteral("a boolean"), multiSelect);
+    TRY_ASSIGN(question,
+               field(value_fields::optionalText(*map, u"question"), u"question"_qs, u"a text"_qs));
+    TRY_ASSIGN(options,
+               field(value_fields::optionalList(*map, u"options"), u"options"_qs, u"a list"_qs));
+    TRY_ASSIGN(multiSelect, field(value_fields::optionalBool(*map, u"multiSelect"),
+                                  u"multiSelect"_qs, u"a boolean"_qs));
 
-    const QString text = question.isString() ? question.toString().trimmed() : QString();
+    const QString text = question.value_or(QString()).trimmed();
     if (text.isEmpty())
         return std::optional<AskQuestion>();
-    AskQuestion parsed{text, {}, multiSelect.isBool() && multiSelect.toBool()};
-    if (options.isList()) {
-        for (const Value& option : *options.toList()) {
-            const QString label =
-                (option.isString() ? option.toString() : valueToText(option)).trimmed();
+    AskQuestion parsed{text, {}, multiSelect.value_or(false)};
+    if (options) {
+        for (const Value& option : **options) {
+            const QString label = value_fields::textOr(option, valueToText(option)).trimmed();
             if (!label.isEmpty())
                 parsed.options.push_back(label);
         }
@@ -57,10 +60,10 @@ QString AskQuestion::toText() const
 Result<std::vector<AskQuestion>> AskQuestion::parseAll(const Value& input)
 {
     std::vector<AskQuestion> questions;
-    const Value list =
-        input.isMap() ? input.toMap()->value(Value(QStringLiteral("questions"))) : Value();
-    if (list.isList()) {
-        for (const Value& element : *list.toList()) {
+    const ValueMap* map = value_fields::mapOf(input);
+    if (const ValueList* list =
+            map ? value_fields::listOf(value_fields::field(*map, u"questions")) : nullptr) {
+        for (const Value& element : *list) {
             TRY_ASSIGN(question, parseOne(element));
             if (question)
                 questions.push_back(std::move(*question));

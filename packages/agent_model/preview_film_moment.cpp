@@ -1,6 +1,7 @@
 #include "agent_model/preview_film_moment.h"
 
 #include "base/number_text.h"
+#include "base/value_fields.h"
 #include "base/value_map.h"
 
 #include <cmath>
@@ -20,16 +21,16 @@ QString seconds(double value)
 
 std::optional<PreviewFilmMoment> PreviewFilmMoment::fromMap(const Value& value)
 {
-    if (!value.isMap())
+    const ValueMap* map = value_fields::mapOf(value);
+    if (!map)
         return std::nullopt;
-    const ValueMap& map = *value.toMap();
-    const Value at = map.value(Value(QStringLiteral("at")));
-    const Value duration = map.value(Value(QStringLiteral("duration")));
-    if (!at.isNumber() || !duration.isNumber())
+    const std::optional<double> at = value_fields::numberOf(value_fields::field(*map, u"at"));
+    const std::optional<double> duration =
+        value_fields::numberOf(value_fields::field(*map, u"duration"));
+    if (!at || !duration)
         return std::nullopt;
-    const Value playing = map.value(Value(QStringLiteral("playing")));
-    return PreviewFilmMoment{at.toNumber(), duration.toNumber(),
-                             playing.isBool() && playing.toBool()};
+    return PreviewFilmMoment{*at, *duration,
+                             value_fields::boolOr(value_fields::field(*map, u"playing"), false)};
 }
 
 QString PreviewFilmMoment::describe() const

@@ -2,6 +2,8 @@
 
 #include "plugin_manager/plugin_manager.h"
 
+#include "base/checks.h"
+
 #include <algorithm>
 
 namespace quorl {
@@ -30,12 +32,10 @@ AgentBackendRouter::~AgentBackendRouter() = default;
 
 AgentInterface& AgentBackendRouter::active() const
 {
-    for (const auto& [id, backend] : m_backends) {
-        if (id == m_activeId)
-            return *backend;
-    }
-    // create() and setBackend() only ever store a routed id.
-    Q_UNREACHABLE();
+    auto active = std::find_if(m_backends.begin(), m_backends.end(),
+                               [&](const auto& entry) { return entry.first == m_activeId; });
+    HARD_CHECK(active != m_backends.end(), u"the router's active id names none of its back-ends");
+    return *active->second;
 }
 
 QStringList AgentBackendRouter::backendIds() const

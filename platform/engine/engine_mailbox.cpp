@@ -1,5 +1,6 @@
 #include "engine/engine_mailbox.h"
 
+#include "base/log_sink.h"
 #include "engine/engine_context.h"
 #include "engine/microtask_queue.h"
 
@@ -7,7 +8,6 @@
 #include <QEvent>
 #include <QObject>
 #include <QThread>
-#include <QtGlobal>
 
 #include <exception>
 
@@ -123,9 +123,11 @@ void EngineMailbox::deliver(std::function<void()>& call)
             run();
         } catch (const std::exception& e) {
             // Nothing may cross a thread: a failing call is a bug in the call, reported here.
-            qWarning("[mailbox] a posted call threw: %s", e.what());
+            logEvent(
+                LogLevel::Warning, u"mailbox",
+                QString(QStringLiteral("a posted call threw: ") + QString::fromUtf8(e.what())));
         } catch (...) {
-            qWarning("[mailbox] a posted call threw");
+            logEvent(LogLevel::Warning, u"mailbox", u"a posted call threw");
         }
     };
     if (engine) {

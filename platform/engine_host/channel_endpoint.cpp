@@ -6,7 +6,7 @@
 #include "engine/engine_context.h"
 #include "engine/engine_mailbox.h"
 
-#include <QtGlobal>
+#include "base/log_sink.h"
 
 #include <exception>
 
@@ -137,11 +137,12 @@ void ChannelEndpoint::receiveCall(const QString& channel, QByteArrayView bytes, 
     try {
         handle(*call, std::move(reply));
     } catch (const std::exception& e) {
-        qWarning("[channel] the handler of %s.%s threw: %s", qUtf8Printable(channel),
-                 qUtf8Printable(call->method), e.what());
+        const QString what = u"the handler of " + channel + u'.' + call->method + u" threw: " +
+                             QString::fromUtf8(e.what());
+        logEvent(LogLevel::Warning, u"channel", what);
     } catch (...) {
-        qWarning("[channel] the handler of %s.%s threw", qUtf8Printable(channel),
-                 qUtf8Printable(call->method));
+        const QString what = u"the handler of " + channel + u'.' + call->method + u" threw";
+        logEvent(LogLevel::Warning, u"channel", what);
     }
 }
 

@@ -17,7 +17,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <cstdio>
 #include <exception>
 
 namespace quorl {
@@ -36,31 +35,30 @@ int millisOf(Duration duration)
     return int(std::max<std::int64_t>(0, duration.inMilliseconds()));
 }
 
+using HostLog = std::function<void(LogLevel, QStringView, const QString&)>;
+
 // Runs `body`, reporting what it throws instead of letting it cross the thread.
-template <class Body>
-void guarded(const std::function<void(const QString&)>& log, const QString& what, Body&& body)
+template <class Body> void guarded(const HostLog& log, const QString& what, Body&& body)
 {
     try {
         body();
     } catch (const std::exception& e) {
-        log(what + u" failed: " + QString::fromUtf8(e.what()));
+        log(LogLevel::Warning, u"engine_host", what + u" failed: " + QString::fromUtf8(e.what()));
     } catch (...) {
-        log(what + u" failed");
+        log(LogLevel::Warning, u"engine_host", what + u" failed");
     }
 }
 
-Task<> runEntryPoint(EngineHost::EntryPoint entry, EngineStart start,
-                     std::function<void(const QString&)> log)
+Task<> runEntryPoint(EngineHost::EntryPoint entry, EngineStart start, HostLog log)
 {
-    const QString what =
-        u"[engine_host] the entry point " + start.entryPoint + u" of " + start.name;
+    const QString what = u"the entry point " + start.entryPoint + u" of " + start.name;
     try {
         Task<> running = entry(start);
         co_await std::move(running);
     } catch (const std::exception& e) {
-        log(what + u" failed: " + QString::fromUtf8(e.what()));
+        log(LogLevel::Warning, u"engine_host", what + u" failed: " + QString::fromUtf8(e.what()));
     } catch (...) {
-        log(what + u" failed");
+        log(LogLevel::Warning, u"engine_host", what + u" failed");
     }
 }
 
@@ -107,9 +105,8 @@ EngineHost::EngineHost(Options options)
     , m_guard(std::make_unique<QObject>())
 {
     if (!m_options.log) {
-        m_options.log = [](const QString& line) {
-            std::fprintf(stderr, "%s\n", qUtf8Printable(line));
-            std::fflush(stderr);
+        m_options.log = [](LogLevel level, QStringView tag, const QString& message) {
+            logEvent(level, tag, message);
         };
     }
     if (!m_options.exit.exitProcess)
@@ -124,7 +121,8 @@ EngineHost::~EngineHost()
         record->thread->quit();
     for (auto& record : m_records) {
         if (!record->thread->wait(millisOf(m_options.exit.stopGrace))) {
-            log(u"[engine_host] " + record->start.name + u" did not end; left running");
+            log(LogLevel::Warning, u"engine_host",
+                record->start.name + u" did not end; left running");
             (void)record->thread.release();
         }
     }
@@ -137,9 +135,9 @@ const std::shared_ptr<EngineMailbox>& EngineHost::platformMailbox() const
     return m_platformContext->mailbox();
 }
 
-void EngineHost::log(const QString& line) const
+void EngineHost::log(LogLevel level, QStringView tag, const QString& message) const
 {
-    m_options.log(line);
+    m_options.log(level, tag, message);
 }
 
 // ---- Starting
@@ -169,12 +167,12 @@ Result<EngineId> EngineHost::startEngine(StartOptions options)
 
     const EngineStart& start = record->start;
     if (start.isWindowed() && m_options.createWindow) {
-        guarded(m_options.log, u"[engine_host] the window of " + start.name,
+        guarded(m_options.log, u"the window of " + start.name,
                 [&] { record->window = m_options.createWindow(*this, start); });
     }
     for (const PlatformPlugin& plugin : m_options.platformPlugins) {
         PlatformPluginRegistrar registrar(*this, start, *record->messenger, record->window.get());
-        guarded(m_options.log, u"[engine_host] registering " + plugin.name + u" with " + start.name,
+        guarded(m_options.log, u"registering " + plugin.name + u" with " + start.name,
                 [&] { plugin.registerWithEngine(registrar); });
     }
 
@@ -192,7 +190,7 @@ Result<EngineId> EngineHost::startEngine(StartOptions options)
     record->mailbox->bindToThread(record->thread.get());
     QObject::connect(record->thread.get(), &QThread::finished, m_guard.get(),
                      [this, id] { engineFinished(id); });
-    log(u"[engine_host] starting " + start.name);
+    log(LogLevel::Info, u"engine_host", u"starting " + start.name);
     record->thread->start();
     m_records.push_back(std::move(record));
     return id;
@@ -209,7 +207,7 @@ void EngineHost::runEngine(EngineContext& engine, const EngineStart& start,
         start, [this, platform, id = start.id] { platform->post([this, id] { endEngine(id); }); }};
     EngineMessenger::current().connect(link);
     for (const EnginePlugin& plugin : m_options.enginePlugins) {
-        guarded(m_options.log, u"[engine_host] registering " + plugin.name + u" in " + start.name,
+        guarded(m_options.log, u"registering " + plugin.name + u" in " + start.name,
                 [&] { plugin.registerWithEngine(start); });
     }
     // The task may go on after the entry returns; it ends with the engine at the latest.
@@ -287,7 +285,7 @@ void EngineHost::endEngine(EngineId engine)
     if (!record || record->state != State::Running || isExiting())
         return;
     record->state = State::Ending;
-    log(u"[engine_host] ending " + record->start.name);
+    log(LogLevel::Info, u"engine_host", u"ending " + record->start.name);
     runShutdown(engine, shutdownDeadline(), [this, engine] {
         sweepChildren(engine, [this, engine] {
             if (Record* ending = find(engine))
@@ -342,10 +340,12 @@ void EngineHost::runShutdown(EngineId engine, std::int64_t deadlineNanos,
     auto report = [this, name, finish](const ShutdownReport& result) {
         for (const ShutdownStepOutcome& step : result.failures()) {
             if (step.kind == ShutdownStepOutcome::Kind::TimedOut)
-                log(u"[exit] " + name + u": " + step.label + u" did not finish within " +
-                    QString::number(step.limit.inMilliseconds()) + u" ms");
+                log(LogLevel::Warning, u"exit",
+                    name + u": " + step.label + u" did not finish within " +
+                        QString::number(step.limit.inMilliseconds()) + u" ms");
             else
-                log(u"[exit] " + name + u": " + step.label + u" failed: " + step.error);
+                log(LogLevel::Warning, u"exit",
+                    name + u": " + step.label + u" failed: " + step.error);
         }
         finish();
     };
@@ -366,7 +366,8 @@ void EngineHost::runShutdown(EngineId engine, std::int64_t deadlineNanos,
                        [this, name, once, finish] {
                            if (!*once)
                                return;
-                           log(u"[exit] " + name + u": its shutdown steps did not end; going on");
+                           log(LogLevel::Warning, u"exit",
+                               name + u": its shutdown steps did not end; going on");
                            finish();
                        });
 }
@@ -379,8 +380,9 @@ void EngineHost::sweepChildren(std::optional<EngineId> engine, std::function<voi
         std::vector<ChildProcesses::Swept> swept = ChildProcesses::sweep(engine, options);
         platform->post([this, swept = std::move(swept), done] {
             for (const ChildProcesses::Swept& child : swept)
-                log(u"[exit] stopped " + child.name + u" (" + QString::number(child.pid) + u")" +
-                    (child.killed ? u", killed" : u""));
+                log(LogLevel::Info, u"exit",
+                    u"stopped " + child.name + u" (" + QString::number(child.pid) + u")" +
+                        (child.killed ? u", killed" : u""));
             done();
         });
     });
@@ -402,7 +404,7 @@ void EngineHost::engineFinished(EngineId engine)
     m_records.erase(it);
     record->thread->wait();
     const bool wasWindowed = record->start.isWindowed();
-    log(u"[engine_host] " + record->start.name + u" ended");
+    log(LogLevel::Info, u"engine_host", record->start.name + u" ended");
     {
         EngineContext::Scope platformScope(*m_platformContext);
         record.reset();

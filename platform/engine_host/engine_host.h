@@ -37,6 +37,8 @@
 
 #include "async/task.h"
 
+#include "base/log_sink.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -130,9 +132,9 @@ public:
         std::vector<EnginePlugin> enginePlugins;
         WindowFactory createWindow;
         ExitOptions exit{};
-        // Where the host's lines ("[engine_host] ...", "[exit] ...") go; standard error when
-        // not set. Called from engine threads too: it must be thread-safe.
-        std::function<void(const QString& line)> log;
+        // Where the host's events go (tags "engine_host" and "exit"); the log sink when not
+        // set. Called from engine threads too: it must be thread-safe.
+        std::function<void(LogLevel level, QStringView tag, const QString& message)> log;
     };
 
     struct StartOptions {
@@ -204,7 +206,7 @@ private:
     void sweepChildren(std::optional<EngineId> engine, std::function<void()> done);
     void stopThread(Record& record);
     void engineFinished(EngineId engine);
-    void log(const QString& line) const;
+    void log(LogLevel level, QStringView tag, const QString& message) const;
 
     Options m_options;
     std::unique_ptr<EngineContext> m_platformContext;

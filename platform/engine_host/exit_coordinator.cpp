@@ -24,13 +24,13 @@ ExitCoordinator::~ExitCoordinator() = default;
 void ExitCoordinator::requestExit(const QString& reason)
 {
     if (m_stage != Stage::Idle) {
-        m_host.log(u"[exit] " + reason + u": already exiting");
+        m_host.log(LogLevel::Info, u"exit", reason + u": already exiting");
         return;
     }
     m_stage = Stage::CleaningUp;
     const std::vector<EngineId> running = m_host.takeRunningForExit();
-    m_host.log(u"[exit] " + reason + u": ending " + QString::number(m_host.engines().size()) +
-               u" engines");
+    m_host.log(LogLevel::Info, u"exit",
+               reason + u": ending " + QString::number(m_host.engines().size()) + u" engines");
     // Engines already ending on their own go on with that; the stop below waits for them.
     const std::int64_t deadline = m_host.shutdownDeadline();
     m_cleaningUp.insert(running.begin(), running.end());
@@ -67,7 +67,8 @@ void ExitCoordinator::stopEngines()
         if (m_stage != Stage::Stopping)
             return;
         for (EngineId engine : m_host.engines())
-            m_host.log(u"[exit] " + m_host.start(engine)->name + u" did not end in time");
+            m_host.log(LogLevel::Warning, u"exit",
+                       m_host.start(engine)->name + u" did not end in time");
         finish();
     });
 }
@@ -83,7 +84,7 @@ void ExitCoordinator::finish()
     if (m_stage == Stage::Done)
         return;
     m_stage = Stage::Done;
-    m_host.log(QStringLiteral("[exit] done"));
+    m_host.log(LogLevel::Info, u"exit", QStringLiteral("done"));
     m_host.m_options.exit.exitProcess(0);
 }
 

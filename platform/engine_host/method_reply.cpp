@@ -2,7 +2,7 @@
 
 #include "engine_host/standard_method_codec.h"
 
-#include <QtGlobal>
+#include "base/log_sink.h"
 
 namespace quorl {
 
@@ -49,7 +49,8 @@ void MethodReply::respond(const MethodResponse& response)
     Sender send = std::move(m_send);
     m_send = nullptr;
     if (!send) {
-        qWarning("[channel] a method call was answered twice; the second answer is ignored");
+        logEvent(LogLevel::Warning, u"channel",
+                 u"a method call was answered twice; the second answer is ignored");
         return;
     }
     Result<QByteArray> envelope = encodeMethodResponse(response);

@@ -1,7 +1,7 @@
 #include "engine_host/signal_watcher.h"
 
+#include "base/log_sink.h"
 #include <QSocketNotifier>
-#include <QtGlobal>
 
 #include <atomic>
 #include <cerrno>
@@ -38,7 +38,7 @@ SignalWatcher::SignalWatcher(std::function<void(int signal)> onSignal)
 {
     int fds[2];
     if (s_writeFd.load() >= 0 || ::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0) {
-        qWarning("[exit] cannot watch SIGINT and SIGTERM");
+        logEvent(LogLevel::Warning, u"exit", u"cannot watch SIGINT and SIGTERM");
         return;
     }
     m_readFd = fds[0];

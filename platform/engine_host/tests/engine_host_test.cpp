@@ -311,9 +311,9 @@ protected:
             journal().add(QStringLiteral("exit"));
             exitCode = code;
         };
-        o.log = [this](const QString& line) {
+        o.log = [this](LogLevel, QStringView tag, const QString& message) {
             std::lock_guard lock(logMutex);
-            log.push_back(line);
+            log.push_back(u'[' + tag.toString() + u"] " + message);
         };
         return o;
     }
