@@ -2,15 +2,19 @@
 
 #include "base/checks.h"
 #include "engine/clock.h"
+#include "engine/engine_mailbox.h"
 #include "engine/microtask_queue.h"
 #include "engine/system_clock.h"
 
 #include <QObject>
 
+#include <atomic>
+
 namespace quorl {
 
 namespace {
 thread_local EngineContext* t_current = nullptr;
+std::atomic<EngineId> s_lastEngineId{0};
 } // namespace
 
 EngineContext::EngineContext()
@@ -18,16 +22,26 @@ EngineContext::EngineContext()
 {}
 
 EngineContext::EngineContext(Options options)
+    : EngineContext(std::move(options), nullptr)
+{}
+
+EngineContext::EngineContext(Options options, std::shared_ptr<EngineMailbox> mailbox, EngineId id)
     : m_name(std::move(options.name))
+    , m_id(id != 0 ? id : reserveId())
     , m_clock(options.clock ? std::move(options.clock) : std::make_shared<SystemClock>())
+    , m_mailbox(mailbox ? std::move(mailbox) : EngineMailbox::create())
     , m_dispatcher(std::make_unique<QObject>())
     , m_microtasks(std::make_unique<MicrotaskQueue>(m_dispatcher.get()))
-{}
+{
+    m_mailbox->setEngine(this);
+}
 
 EngineContext::~EngineContext()
 {
-    // Slots may still schedule or cancel work while they are destroyed, so they go first, newest
-    // first, with this engine current; then pending microtasks are dropped.
+    // Nothing reaches the engine from other threads any more; then slots go, newest first, with
+    // this engine current (they may still schedule or cancel work); then pending microtasks are
+    // dropped.
+    m_mailbox->close();
     Scope teardown(*this);
     while (!m_slotsInOrder.empty()) {
         std::unique_ptr<SlotHolder> last = std::move(m_slotsInOrder.back());
@@ -38,6 +52,11 @@ EngineContext::~EngineContext()
         last.reset();
     }
     m_microtasks->discardAll();
+}
+
+EngineId EngineContext::reserveId()
+{
+    return ++s_lastEngineId;
 }
 
 EngineContext* EngineContext::current()

@@ -13,9 +13,13 @@
 // engine ends. Slots are destroyed in the reverse order of their creation, before the microtask
 // queue and the clock: a slot that used another while being created (so was created after it)
 // is destroyed before it, as with function-local statics.
+//
+// Each engine has a process-unique id (never 0, never reused) and a mailbox through which other
+// threads post calls to it; the mailbox closes first when the engine ends, so later calls drop.
 
 #include <QString>
 
+#include <cstdint>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -25,7 +29,11 @@ class QObject;
 namespace quorl {
 
 class Clock;
+class EngineMailbox;
 class MicrotaskQueue;
+
+// Identifies an engine within the process; 0 means "no engine" (the platform thread).
+using EngineId = std::uint64_t;
 
 class EngineContext {
 public:
@@ -38,6 +46,12 @@ public:
 
     EngineContext();
     explicit EngineContext(Options options);
+    // With a mailbox made before the engine by whoever starts its thread (bound to this thread)
+    // and, when not 0, an id reserved for it with reserveId().
+    EngineContext(Options options, std::shared_ptr<EngineMailbox> mailbox, EngineId id = 0);
+
+    // A fresh engine id, for starters that must name an engine before it exists.
+    [[nodiscard]] static EngineId reserveId();
     ~EngineContext();
     EngineContext(const EngineContext&) = delete;
     EngineContext& operator=(const EngineContext&) = delete;
@@ -51,6 +65,8 @@ public:
     const std::shared_ptr<Clock>& sharedClock() const { return m_clock; }
     MicrotaskQueue& microtasks() const { return *m_microtasks; }
     const QString& name() const { return m_name; }
+    EngineId id() const { return m_id; }
+    const std::shared_ptr<EngineMailbox>& mailbox() const { return m_mailbox; }
 
     // The engine's instance of T, default-constructed on first use.
     template <class T> T& slot()
@@ -96,7 +112,9 @@ private:
     void addSlot(const void* key, void* value, std::unique_ptr<SlotHolder> holder);
 
     QString m_name;
+    EngineId m_id;
     std::shared_ptr<Clock> m_clock;
+    std::shared_ptr<EngineMailbox> m_mailbox;
     std::unique_ptr<QObject> m_dispatcher;
     std::unique_ptr<MicrotaskQueue> m_microtasks;
     std::unordered_map<const void*, void*> m_slotValues;

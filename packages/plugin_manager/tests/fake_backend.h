@@ -1,0 +1,116 @@
+#pragma once
+
+// An agent back-end for tests: every stream has a controller the test drives, every call is
+// counted, and the snapshots are plain fields.
+
+#include "plugin_manager/agent_interface.h"
+
+#include <QStringList>
+
+namespace quorl::testing {
+
+class FakeBackend : public AgentInterface {
+public:
+    explicit FakeBackend(QString id, bool dormant = false)
+        : m_id(std::move(id))
+        , m_dormant(dormant)
+    {}
+
+    // What the test sets and reads.
+    AgentMessageList messageList;
+    std::optional<AgentLimitsSnapshot> limits;
+    std::optional<AgentBillingSnapshot> billing;
+    QString model = QStringLiteral("default");
+    QString mode = QStringLiteral("plan");
+    std::optional<Error> initializeFailure;
+    int initializeCalls = 0;
+    int disposeCalls = 0;
+    QStringList sent;
+    bool hasToolInvoker = false;
+    std::vector<QString>* order = nullptr;
+
+    StreamController<AgentMessageList> messagesController;
+    StreamController<std::optional<QString>> phaseController;
+    StreamController<AgentModelStatus> statusController;
+    StreamController<AgentLogEntry> logController;
+    StreamController<AgentLimitsSnapshot> limitsController;
+    StreamController<QString> permissionModeController;
+
+    void publish(AgentMessageList list)
+    {
+        messageList = list;
+        messagesController.add(std::move(list));
+    }
+
+    QString backendId() const override { return m_id; }
+    bool isDormant() const override { return m_dormant; }
+    Task<Result<void>> initialize() override
+    {
+        ++initializeCalls;
+        if (order)
+            order->push_back(m_id);
+        if (initializeFailure)
+            co_return tl::unexpected<Error>(*initializeFailure);
+        co_return Result<void>();
+    }
+    Task<Result<void>> ensureRunning() override { co_return Result<void>(); }
+    Task<Result<void>> dispose() override
+    {
+        ++disposeCalls;
+        co_return Result<void>();
+    }
+    std::optional<QString> setupDocsUrl() const override { return u"https://docs/"_qs + m_id; }
+    void setToolInvoker(ToolInvoker) override { hasToolInvoker = true; }
+    Task<Result<void>> sendMessage(QString text, std::optional<AgentMessageContext>) override
+    {
+        sent.push_back(text);
+        co_return Result<void>();
+    }
+    Task<Result<void>> sendSystemTurn(QString, QString) override { co_return Result<void>(); }
+    Task<Result<void>> cancelMessage() override { co_return Result<void>(); }
+    void logUiAction(const QString&, const QString&) override {}
+    AgentMessageList messages() const override { return messageList; }
+    Stream<AgentMessageList> messagesStream() const override { return messagesController.stream(); }
+    std::optional<QString> currentPhase() const override { return std::nullopt; }
+    Stream<std::optional<QString>> currentPhaseStream() const override
+    {
+        return phaseController.stream();
+    }
+    AgentModelStatus modelStatus() const override { return AgentModelStatus::ready; }
+    Stream<AgentModelStatus> modelStatusStream() const override
+    {
+        return statusController.stream();
+    }
+    std::vector<AgentLogEntry> logHistory() const override { return {}; }
+    Stream<AgentLogEntry> logStream() const override { return logController.stream(); }
+    std::optional<AgentLimitsSnapshot> limitsSnapshot() const override { return limits; }
+    Stream<AgentLimitsSnapshot> limitsStream() const override { return limitsController.stream(); }
+    std::optional<AgentBillingSnapshot> billingSnapshot() const override { return billing; }
+    QString permissionMode() const override { return mode; }
+    Stream<QString> permissionModeStream() const override
+    {
+        return permissionModeController.stream();
+    }
+    QString selectedModel() const override { return model; }
+    void setSelectedModel(QString value) override { model = std::move(value); }
+    std::optional<QString> respondingModel() const override { return std::nullopt; }
+    QStringList availablePermissionModes() const override { return {}; }
+    std::shared_ptr<TerminalSession> terminalSession() const override { return nullptr; }
+    bool spendsPlatformCredits() const override { return false; }
+    bool usesInlineDiscovery() const override { return false; }
+    bool canResumeHomeSession() const override { return true; }
+    Task<Result<void>> answerPickerText(QString text) override { return sendMessage(text, {}); }
+    Task<Result<void>> approvePlan() override { co_return Result<void>(); }
+    Task<Result<void>> refinePlan(QString) override { co_return Result<void>(); }
+    bool showProjectConsent(AgentProjectConsent) override { return true; }
+    void lockProjectConsent(const QString&, bool) override {}
+    std::optional<QString> activeSessionId() const override { return std::nullopt; }
+    Task<Result<void>> newSession() override { co_return Result<void>(); }
+    Task<Result<void>> switchSession(QString) override { co_return Result<void>(); }
+
+private:
+    QString m_id;
+    bool m_dormant;
+};
+
+} // namespace quorl::testing
