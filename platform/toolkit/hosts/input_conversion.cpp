@@ -64,6 +64,32 @@ PointerDeviceKind deviceKindOf(const QInputDevice* device)
     }
 }
 
+// The key's identity in the logical vocabulary: printable keys by their lower-case character,
+// letters and digits by theirs also when a modifier made the text a control character (Ctrl+K
+// gives "\x0b"), Shift+Tab as Tab (Qt names it Backtab), other keys by Qt's code in their plane.
+std::uint64_t logicalKeyOf(const QKeyEvent& event)
+{
+    const int key = event.key();
+    const bool keypad = event.modifiers() & Qt::KeypadModifier;
+    if (keypad) {
+        // Digits and signs of the keypad type their character; Enter and the rest are keys.
+        const QString text = event.text();
+        if (!text.isEmpty() && text.at(0).isPrint() && key != Qt::Key_Enter)
+            return text.at(0).unicode();
+        return numpadKey(Qt::Key(key));
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return std::uint64_t(u'a' + (key - Qt::Key_A));
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Space)
+        return std::uint64_t(key);
+    if (key == Qt::Key_Backtab)
+        return LogicalKeys::tab;
+    const QString text = event.text();
+    if (!text.isEmpty() && text.at(0).isPrint())
+        return text.toLower().toUcs4().value(0);
+    return platformKey(Qt::Key(key));
+}
+
 } // namespace
 
 std::uint64_t usbHidFromEvdev(std::uint32_t evdevCode)
@@ -142,12 +168,7 @@ KeyEvent keyFromQt(const QKeyEvent& event)
     const quint32 scanCode = event.nativeScanCode();
     out.physical = scanCode > 8 ? usbHidFromEvdev(scanCode - 8) : 0;
     out.character = event.text();
-    const bool keypad = event.modifiers() & Qt::KeypadModifier;
-    const bool printable = !out.character.isEmpty() && out.character.at(0).isPrint();
-    if (printable && !keypad)
-        out.logical = out.character.toLower().toUcs4().value(0);
-    else
-        out.logical = (keypad ? kNumpadKeyPlane : kPlatformKeyPlane) | std::uint64_t(event.key());
+    out.logical = logicalKeyOf(event);
     out.modifiers = modifiersFromQt(event.modifiers());
     out.timeStamp = quorl::Duration::fromMilliseconds(qint64(event.timestamp()));
     return out;

@@ -5,6 +5,7 @@
 
 #include "toolkit/gestures/pointer_event.h"
 #include "toolkit/services/key_event.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/services/text_input.h"
 
 #include <cstdint>
@@ -16,10 +17,6 @@ class QWheelEvent;
 
 namespace tk {
 
-// Logical keys of keys that produce no text carry Qt's key code in this plane (numpad keys in
-// their own, so numpad Enter differs from the main Enter); printable keys are their character.
-inline constexpr std::uint64_t kPlatformKeyPlane = 0x1100000000ULL;
-inline constexpr std::uint64_t kNumpadKeyPlane = 0x1200000000ULL;
 // How far one wheel notch scrolls: three lines of 20 pixels.
 inline constexpr double kPixelsPerWheelNotch = 60;
 

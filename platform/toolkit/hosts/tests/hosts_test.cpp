@@ -72,6 +72,17 @@ TEST(InputConversion, KeysCarryTheirUsbUsageAndLogicalKey)
          0x70058, kNumpadKeyPlane | Qt::Key_Enter, KeyEventKind::down},
         {"unknown scan code", QKeyEvent(QEvent::KeyPress, Qt::Key_F24, Qt::NoModifier, 0, 0, 0), 0,
          kPlatformKeyPlane | Qt::Key_F24, KeyEventKind::down},
+        {"a letter with control is still the letter key",
+         QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier, 45, 0, 0, u"\x0b"_qs),
+         0x7000E, u'k', KeyEventKind::down},
+        {"shift and tab arrive as backtab and are the tab key",
+         QKeyEvent(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier, 23, 0, 0), 0x7002B,
+         LogicalKeys::tab, KeyEventKind::down},
+        {"space", QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, 65, 0, 0, u" "_qs),
+         0x7002C, LogicalKeys::space, KeyEventKind::down},
+        {"a keypad digit types its digit",
+         QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::KeypadModifier, 79, 0, 0, u"7"_qs), 0x7005F,
+         u'7', KeyEventKind::down},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
