@@ -3,7 +3,10 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace tk {
 
@@ -188,6 +191,55 @@ TextInputEdit textInputFromQt(const QInputMethodEvent& event)
         edit.replacement = std::make_pair(event.replacementStart(),
                                           event.replacementStart() + event.replacementLength());
     return edit;
+}
+
+} // namespace tk
+
+namespace tk {
+
+std::optional<PointerEvent> TrackpadGestures::convert(const QNativeGestureEvent& event,
+                                                      int pointerForNewGesture)
+{
+    PointerEvent out;
+    out.deviceKind = PointerDeviceKind::trackpad;
+    out.position = {event.position().x(), event.position().y()};
+    out.modifiers = modifiersFromQt(event.modifiers());
+    out.timeStamp = quorl::Duration::fromMilliseconds(qint64(event.timestamp()));
+    switch (event.gestureType()) {
+    case Qt::BeginNativeGesture:
+        m_active = true;
+        m_pointer = pointerForNewGesture;
+        m_pan = {};
+        m_scale = 1.0;
+        out.kind = PointerEventKind::panZoomStart;
+        break;
+    case Qt::ZoomNativeGesture:
+        if (!m_active)
+            return std::nullopt;
+        // Qt gives the change of the scale factor since the previous event.
+        if (std::isfinite(event.value()) && event.value() > -1.0)
+            m_scale *= 1.0 + event.value();
+        out.kind = PointerEventKind::panZoomUpdate;
+        break;
+    case Qt::PanNativeGesture:
+        if (!m_active)
+            return std::nullopt;
+        m_pan = m_pan + Offset{event.delta().x(), event.delta().y()};
+        out.kind = PointerEventKind::panZoomUpdate;
+        break;
+    case Qt::EndNativeGesture:
+        if (!m_active)
+            return std::nullopt;
+        m_active = false;
+        out.kind = PointerEventKind::panZoomEnd;
+        break;
+    default:
+        return std::nullopt;
+    }
+    out.pointer = m_pointer;
+    out.pan = m_pan;
+    out.scale = m_scale;
+    return out;
 }
 
 } // namespace tk

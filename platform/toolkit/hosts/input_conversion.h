@@ -9,10 +9,12 @@
 #include "toolkit/services/text_input.h"
 
 #include <cstdint>
+#include <optional>
 
 class QInputMethodEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QNativeGestureEvent;
 class QWheelEvent;
 
 namespace tk {
@@ -28,5 +30,22 @@ inline constexpr double kPixelsPerWheelNotch = 60;
 [[nodiscard]] KeyEvent keyFromQt(const QKeyEvent& event);
 [[nodiscard]] TextInputEdit textInputFromQt(const QInputMethodEvent& event);
 [[nodiscard]] int modifiersFromQt(Qt::KeyboardModifiers modifiers);
+
+// Trackpad pinches and two-finger pans (Qt's native gestures) as pan-zoom pointer events with the
+// pan and scale accumulated since the gesture began. Each gesture gets the pointer id the caller
+// passes at its beginning.
+class TrackpadGestures {
+public:
+    // Nothing for gestures that are not pinches or pans (rotation, swipes) or that arrive without
+    // a beginning.
+    [[nodiscard]] std::optional<PointerEvent> convert(const QNativeGestureEvent& event,
+                                                      int pointerForNewGesture);
+
+private:
+    bool m_active = false;
+    int m_pointer = 0;
+    Offset m_pan;
+    double m_scale = 1.0;
+};
 
 } // namespace tk

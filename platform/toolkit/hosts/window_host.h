@@ -12,9 +12,14 @@
 //
 // Input-method text reaches the engine as text: the window answers input-method queries itself
 // and turns each input-method event into a TextInputEdit.
+//
+// Every press of the mouse starts a new pointer id (hovers carry the current one), so each
+// down-up sequence has an arena of its own; leaving the window removes the mouse (its regions are
+// exited). Trackpad pinches arrive as pan-zoom events. The engine's cursor is set on the window.
 
 #include "toolkit/hosts/engine_connection.h"
 #include "toolkit/hosts/frame_sink.h"
+#include "toolkit/hosts/input_conversion.h"
 
 #include <QBackingStore>
 #include <QWindow>
@@ -65,6 +70,8 @@ protected:
 private:
     class Sink;
 
+    void sendPointer(PointerEvent event);
+
     void sendMetrics();
     void sendSettings(const PlatformSettings& settings);
     // Shows `frame`; only `damage` changed since the frame shown before it (sequence - 1).
@@ -84,6 +91,9 @@ private:
     bool m_updateRequested = false;
     Size m_sentSize{};
     double m_sentDevicePixelRatio = 0;
+    // The mouse's pointer id: a new one for every press that starts with no button held.
+    int m_pointerId = 1;
+    TrackpadGestures m_trackpad;
 };
 
 } // namespace tk

@@ -216,7 +216,6 @@ TEST_F(MouseTracking, ARemovedDeviceExitsEverythingAndADestroyedRegionHearsNothi
     log.clear();
     auto doomed = std::make_unique<RenderMouseRegion>();
     doomed->setCallbacks({.onExit = [this](const PointerEvent&) { log << u"exit doomed"_qs; }});
-    std::vector<HitTestEntry> path;
     BoxHitTestResult result;
     result.add(*doomed);
     tracker.updateWithEvent({.kind = PointerEventKind::hover, .position = {1, 1}}, result.path());
@@ -230,19 +229,18 @@ TEST(TapRegions, ATapOutsideEveryRegionOfAGroupIsOutsideForAllOfThem)
     RenderHarness h;
     TapRegionRegistry registry;
     QStringList log;
-    auto region = [&](QString name, std::uintptr_t group, double left) -> RenderTapRegion& {
+    auto region = [&](QString name, std::uintptr_t group) -> RenderTapRegion& {
         auto& r = h.make<RenderTapRegion>(registry);
         r.setGroupId(group);
         r.setCallbacks(
             {.onTapOutside = [&log, name](const PointerEvent&) { log << name + u" outside"; },
              .onTapInside = [&log, name](const PointerEvent&) { log << name + u" inside"; }});
         r.setChild(&h.make<TestBox>(Size{100, 100}));
-        (void)left;
         return r;
     };
-    RenderTapRegion& field = region(u"field"_qs, 7, 0);
-    RenderTapRegion& menu = region(u"menu"_qs, 7, 200);
-    RenderTapRegion& other = region(u"other"_qs, 0, 400);
+    RenderTapRegion& field = region(u"field"_qs, 7);
+    RenderTapRegion& menu = region(u"menu"_qs, 7);
+    RenderTapRegion& other = region(u"other"_qs, 0);
     auto& stack = h.make<RenderStack>();
     stack.setConfig({.fit = StackFit::loose});
     int i = 0;
