@@ -85,7 +85,7 @@ ViewPtr screen(tk::ViewTester& t, QStringList& log)
              at(0, 300,
                 make<tk::CallbackShortcuts>(
                     {.bindings = {{ctrlK, say(u"ctrl+k"_qs)},
-                                  {tk::SingleActivator(tk::LogicalKeys::enter), say(u"enter"_qs)}},
+                                  {tk::SingleActivator(tk::LogicalKeyboardKey::enter), say(u"enter"_qs)}},
                      .child = make<tk::Focus>({.child = solid(10, 10), .autofocus = true})})),
          }});
 }
@@ -127,7 +127,7 @@ TEST(ToolkitInput, SyntheticInputGivesTheSameResultsAsTheWindowsInputOnTheSameVi
         t.scroll({350, 50}, {0, 40});
         t.sendKey(u'k', 0x7000E, tk::kControlModifier);
         t.sendKey(u'k', 0x7000E, tk::kControlModifier | tk::kShiftModifier);
-        t.sendKey(tk::LogicalKeys::enter, 0x70028);
+        t.sendKey(tk::LogicalKeyboardKey::enter, 0x70028);
         t.pumpAndSettle();
     }
     EXPECT_EQ(synthetic,

@@ -86,7 +86,7 @@ std::uint64_t logicalKeyOf(const QKeyEvent& event)
     if ((key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Space)
         return std::uint64_t(key);
     if (key == Qt::Key_Backtab)
-        return LogicalKeys::tab;
+        return LogicalKeyboardKey::tab;
     const QString text = event.text();
     if (!text.isEmpty() && text.at(0).isPrint())
         return text.toLower().toUcs4().value(0);

@@ -2,6 +2,7 @@
 
 #include "toolkit/hosts/cursor_shapes.h"
 #include "toolkit/hosts/portal_settings.h"
+#include "toolkit/services/keyboard_state.h"
 #include "toolkit/widgets/binding.h"
 
 #include "engine/engine_context.h"
@@ -296,6 +297,11 @@ void WindowHost::keyReleaseEvent(QKeyEvent* event)
 {
     const KeyEvent e = keyFromQt(*event);
     postToEngine([e](EngineConnection& c) { c.handleKey(e); });
+}
+
+void WindowHost::focusOutEvent(QFocusEvent*)
+{
+    postToEngine([](EngineConnection& c) { c.binding().keyboard().clear(); });
 }
 
 } // namespace tk

@@ -66,6 +66,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Keys held when the window loses focus are released elsewhere: the engine forgets them.
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     class Sink;

@@ -19,10 +19,10 @@ struct ModifierKeys {
 };
 
 constexpr std::array<ModifierKeys, 4> kModifiers{{
-    {kShiftModifier, kUsbLeftShift, kUsbRightShift, LogicalKeys::shift},
-    {kControlModifier, kUsbLeftControl, kUsbRightControl, LogicalKeys::control},
-    {kAltModifier, kUsbLeftAlt, kUsbRightAlt, LogicalKeys::alt},
-    {kMetaModifier, kUsbLeftMeta, kUsbRightMeta, LogicalKeys::meta},
+    {kShiftModifier, kUsbLeftShift, kUsbRightShift, LogicalKeyboardKey::shift},
+    {kControlModifier, kUsbLeftControl, kUsbRightControl, LogicalKeyboardKey::control},
+    {kAltModifier, kUsbLeftAlt, kUsbRightAlt, LogicalKeyboardKey::alt},
+    {kMetaModifier, kUsbLeftMeta, kUsbRightMeta, LogicalKeyboardKey::meta},
 }};
 
 } // namespace

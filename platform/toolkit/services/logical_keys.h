@@ -24,41 +24,37 @@ constexpr std::uint64_t numpadKey(Qt::Key key)
     return kNumpadKeyPlane | std::uint64_t(key);
 }
 
-namespace LogicalKeys {
+// The logical keys the toolkit names (a key value is a std::uint64_t of the vocabulary above).
+struct LogicalKeyboardKey {
+    static constexpr std::uint64_t enter = platformKey(Qt::Key_Return);
+    static constexpr std::uint64_t numpadEnter = numpadKey(Qt::Key_Enter);
+    static constexpr std::uint64_t escape = platformKey(Qt::Key_Escape);
+    static constexpr std::uint64_t tab = platformKey(Qt::Key_Tab);
+    static constexpr std::uint64_t space = u' ';
+    static constexpr std::uint64_t backspace = platformKey(Qt::Key_Backspace);
+    static constexpr std::uint64_t del = platformKey(Qt::Key_Delete);
+    static constexpr std::uint64_t arrowUp = platformKey(Qt::Key_Up);
+    static constexpr std::uint64_t arrowDown = platformKey(Qt::Key_Down);
+    static constexpr std::uint64_t arrowLeft = platformKey(Qt::Key_Left);
+    static constexpr std::uint64_t arrowRight = platformKey(Qt::Key_Right);
+    static constexpr std::uint64_t home = platformKey(Qt::Key_Home);
+    static constexpr std::uint64_t end = platformKey(Qt::Key_End);
+    static constexpr std::uint64_t pageUp = platformKey(Qt::Key_PageUp);
+    static constexpr std::uint64_t pageDown = platformKey(Qt::Key_PageDown);
+    static constexpr std::uint64_t control = platformKey(Qt::Key_Control);
+    static constexpr std::uint64_t shift = platformKey(Qt::Key_Shift);
+    static constexpr std::uint64_t alt = platformKey(Qt::Key_Alt);
+    static constexpr std::uint64_t meta = platformKey(Qt::Key_Meta);
 
-inline constexpr std::uint64_t enter = platformKey(Qt::Key_Return);
-inline constexpr std::uint64_t numpadEnter = numpadKey(Qt::Key_Enter);
-inline constexpr std::uint64_t escape = platformKey(Qt::Key_Escape);
-inline constexpr std::uint64_t tab = platformKey(Qt::Key_Tab);
-inline constexpr std::uint64_t space = u' ';
-inline constexpr std::uint64_t backspace = platformKey(Qt::Key_Backspace);
-inline constexpr std::uint64_t del = platformKey(Qt::Key_Delete);
-inline constexpr std::uint64_t arrowUp = platformKey(Qt::Key_Up);
-inline constexpr std::uint64_t arrowDown = platformKey(Qt::Key_Down);
-inline constexpr std::uint64_t arrowLeft = platformKey(Qt::Key_Left);
-inline constexpr std::uint64_t arrowRight = platformKey(Qt::Key_Right);
-inline constexpr std::uint64_t home = platformKey(Qt::Key_Home);
-inline constexpr std::uint64_t end = platformKey(Qt::Key_End);
-inline constexpr std::uint64_t pageUp = platformKey(Qt::Key_PageUp);
-inline constexpr std::uint64_t pageDown = platformKey(Qt::Key_PageDown);
-inline constexpr std::uint64_t control = platformKey(Qt::Key_Control);
-inline constexpr std::uint64_t shift = platformKey(Qt::Key_Shift);
-inline constexpr std::uint64_t alt = platformKey(Qt::Key_Alt);
-inline constexpr std::uint64_t meta = platformKey(Qt::Key_Meta);
+    // The letter keys "a" to "z" (lower case expected).
+    static constexpr std::uint64_t letter(char16_t c) { return std::uint64_t(c); }
 
-// The letter keys "a" to "z" (lower case expected).
-constexpr std::uint64_t letter(char16_t c)
-{
-    return std::uint64_t(c);
-}
-
-// The function keys F1 to F12 (n from 1 to 12).
-constexpr std::uint64_t function(int n)
-{
-    return platformKey(Qt::Key(Qt::Key_F1 + (n - 1)));
-}
-
-} // namespace LogicalKeys
+    // The function keys F1 to F12 (n from 1 to 12).
+    static constexpr std::uint64_t function(int n)
+    {
+        return platformKey(Qt::Key(Qt::Key_F1 + (n - 1)));
+    }
+};
 
 // USB HID usages (page 7) of the modifier keys, left and right.
 inline constexpr std::uint64_t kUsbLeftControl = 0x700E0;

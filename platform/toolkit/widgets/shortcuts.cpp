@@ -59,12 +59,12 @@ KeyEventResult handleShortcut(const std::vector<ShortcutBinding>& bindings, Focu
 
 bool handleDefaultShortcut(FocusManager& manager, const KeyEvent& event)
 {
-    static const SingleActivator tab(LogicalKeys::tab);
-    static const SingleActivator shiftTab(LogicalKeys::tab, {.shift = true});
-    static const SingleActivator enter(LogicalKeys::enter);
-    static const SingleActivator numpadEnter(LogicalKeys::numpadEnter);
-    static const SingleActivator space(LogicalKeys::space);
-    static const SingleActivator escape(LogicalKeys::escape);
+    static const SingleActivator tab(LogicalKeyboardKey::tab);
+    static const SingleActivator shiftTab(LogicalKeyboardKey::tab, {.shift = true});
+    static const SingleActivator enter(LogicalKeyboardKey::enter);
+    static const SingleActivator numpadEnter(LogicalKeyboardKey::numpadEnter);
+    static const SingleActivator space(LogicalKeyboardKey::space);
+    static const SingleActivator escape(LogicalKeyboardKey::escape);
     FocusNode* focus = manager.primaryFocus();
     if (tab.accepts(event) || shiftTab.accepts(event)) {
         if (!focus)

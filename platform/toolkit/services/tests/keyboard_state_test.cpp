@@ -24,12 +24,12 @@ TEST(KeyboardState, ModifierKeysPressedOnTheirOwnHoldTheirModifiers)
     KeyboardState state;
     // Synthetic input: modifier keys as records of their own, no flags on the key.
     EXPECT_TRUE(
-        state.handle(key(KeyEventKind::down, kUsbLeftControl, LogicalKeys::control, 0, true)));
-    EXPECT_TRUE(state.handle(key(KeyEventKind::down, kUsbRightShift, LogicalKeys::shift, 0, true)));
+        state.handle(key(KeyEventKind::down, kUsbLeftControl, LogicalKeyboardKey::control, 0, true)));
+    EXPECT_TRUE(state.handle(key(KeyEventKind::down, kUsbRightShift, LogicalKeyboardKey::shift, 0, true)));
     EXPECT_TRUE(state.handle(key(KeyEventKind::down, 0x7000E, 'k', 0, true)));
     EXPECT_EQ(state.modifiers(), kControlModifier | kShiftModifier);
     EXPECT_TRUE(state.isLogicalKeyPressed('k'));
-    state.handle(key(KeyEventKind::up, kUsbRightShift, LogicalKeys::shift, 0, true));
+    state.handle(key(KeyEventKind::up, kUsbRightShift, LogicalKeyboardKey::shift, 0, true));
     EXPECT_EQ(state.modifiers(), kControlModifier);
 }
 
@@ -43,8 +43,8 @@ TEST(KeyboardState, RepeatsAndUpsOfKeysThatAreNotDownAreNotDispatched)
     EXPECT_TRUE(state.handle(key(KeyEventKind::up, 0x70004, 'a')));
     EXPECT_FALSE(state.isAnyKeyPressed());
     // Records without a physical key are told apart by their logical key.
-    EXPECT_TRUE(state.handle(key(KeyEventKind::down, 0, LogicalKeys::escape)));
-    EXPECT_TRUE(state.handle(key(KeyEventKind::up, 0, LogicalKeys::escape)));
+    EXPECT_TRUE(state.handle(key(KeyEventKind::down, 0, LogicalKeyboardKey::escape)));
+    EXPECT_TRUE(state.handle(key(KeyEventKind::up, 0, LogicalKeyboardKey::escape)));
 }
 
 TEST(KeyboardState, TheWindowsModifierFlagsCorrectWhatWasMissed)
@@ -57,7 +57,7 @@ TEST(KeyboardState, TheWindowsModifierFlagsCorrectWhatWasMissed)
     state.handle(key(KeyEventKind::up, 0x7000E, 'k', 0));
     EXPECT_EQ(state.modifiers(), 0);
     // A modifier key's own event does not correct itself (X reports the flags before the press).
-    state.handle(key(KeyEventKind::down, kUsbLeftAlt, LogicalKeys::alt, 0));
+    state.handle(key(KeyEventKind::down, kUsbLeftAlt, LogicalKeyboardKey::alt, 0));
     EXPECT_EQ(state.modifiers(), kAltModifier);
 }
 

@@ -75,13 +75,13 @@ TEST(FocusTraversal, TabAndShiftTabFollowTheGroupsPolicy)
                          at(0, 50, numbered(2, focusable(cc))), at(100, 50, focusable(d))})}));
         QStringList visited;
         for (int i = 0; i < 5; ++i) {
-            t.sendKey(LogicalKeys::tab);
+            t.sendKey(LogicalKeyboardKey::tab);
             visited << focusedLabel(t);
         }
         QStringList expected = c.forward;
         expected << c.forward.front();
         EXPECT_EQ(visited, expected) << "Tab visits each once, then wraps around";
-        t.sendKey(LogicalKeys::tab, 0x7002B, kShiftModifier);
+        t.sendKey(LogicalKeyboardKey::tab, 0x7002B, kShiftModifier);
         EXPECT_EQ(focusedLabel(t), c.forward.back()) << "Shift+Tab goes back";
     }
 }
@@ -110,7 +110,7 @@ TEST(FocusTraversal, SkippedAndNonFocusableNodesAreNotVisitedNestedGroupsAreUnit
                                      .descendantsAreFocusable = false}))})}));
     QStringList visited;
     for (int i = 0; i < 4; ++i) {
-        t.sendKey(LogicalKeys::tab);
+        t.sendKey(LogicalKeyboardKey::tab);
         visited << focusedLabel(t);
     }
     EXPECT_EQ(visited, QStringList({u"first"_qs, u"inner2"_qs, u"inner1"_qs, u"last"_qs}));
@@ -219,7 +219,7 @@ TEST(Focus, TheHighlightModeFollowsTheLastInputKind)
                    .deviceKind = PointerDeviceKind::touch,
                    .position = {1, 1}});
     EXPECT_EQ(manager.highlightMode(), FocusHighlightMode::touch);
-    t.sendKey(LogicalKeys::arrowDown);
+    t.sendKey(LogicalKeyboardKey::arrowDown);
     EXPECT_EQ(manager.highlightMode(), FocusHighlightMode::traditional);
     t.tapAt({1, 1});
     EXPECT_EQ(manager.highlightMode(), FocusHighlightMode::traditional) << "a mouse is not touch";

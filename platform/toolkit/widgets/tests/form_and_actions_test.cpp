@@ -159,8 +159,8 @@ TEST(FocusableActionDetectorView, ReportsHighlightsAndActivatesWithTheDefaultKey
     t.hover({100, 100});
     focus->requestFocus();
     t.pump();
-    EXPECT_TRUE(t.sendKey(LogicalKeys::enter, 0x70028));
-    EXPECT_TRUE(t.sendKey(LogicalKeys::space, 0x7002C));
+    EXPECT_TRUE(t.sendKey(LogicalKeyboardKey::enter, 0x70028));
+    EXPECT_TRUE(t.sendKey(LogicalKeyboardKey::space, 0x7002C));
     EXPECT_EQ(log, QStringList({u"hover on"_qs, u"hover off"_qs, u"focus on"_qs, u"activated"_qs,
                                 u"activated"_qs}));
 
@@ -179,7 +179,7 @@ TEST(FocusableActionDetectorView, ReportsHighlightsAndActivatesWithTheDefaultKey
 
     log.clear();
     t.pumpView(detector(false));
-    EXPECT_FALSE(t.sendKey(LogicalKeys::enter, 0x70028)) << "no action: activation keys do nothing";
+    EXPECT_FALSE(t.sendKey(LogicalKeyboardKey::enter, 0x70028)) << "no action: activation keys do nothing";
     t.hover({10, 10});
     EXPECT_EQ(log, QStringList({u"focus on"_qs, u"hover on"_qs}))
         << "still reports hover (the key brought the highlight mode back)";

@@ -72,7 +72,7 @@ TEST(Keys, SkippingTheRemainingHandlersLeavesTheKeyUnhandled)
          }}));
     leaf->requestFocus();
     t.pump();
-    EXPECT_FALSE(t.sendKey(LogicalKeys::space)) << "goes on to text input";
+    EXPECT_FALSE(t.sendKey(LogicalKeyboardKey::space)) << "goes on to text input";
     EXPECT_EQ(outer, 0);
 }
 
@@ -80,7 +80,7 @@ TEST(Shortcuts, SingleActivatorsNeedExactlyTheirModifiers)
 {
     const SingleActivator ctrlK(u'k', {.control = true});
     const SingleActivator ctrlShiftS(u's', {.control = true, .shift = true});
-    const SingleActivator enter(LogicalKeys::enter);
+    const SingleActivator enter(LogicalKeyboardKey::enter);
     const SingleActivator noRepeats(u'r', {}, false);
     struct Case {
         const char* name;
@@ -104,10 +104,10 @@ TEST(Shortcuts, SingleActivatorsNeedExactlyTheirModifiers)
          true},
         {"Ctrl+S is not Ctrl+Shift+S", ctrlShiftS, KeyEventKind::down, u's', kControlModifier,
          false},
-        {"the main Enter", enter, KeyEventKind::down, LogicalKeys::enter, 0, true},
-        {"numpad Enter is another key", enter, KeyEventKind::down, LogicalKeys::numpadEnter, 0,
+        {"the main Enter", enter, KeyEventKind::down, LogicalKeyboardKey::enter, 0, true},
+        {"numpad Enter is another key", enter, KeyEventKind::down, LogicalKeyboardKey::numpadEnter, 0,
          false},
-        {"Shift+Enter is not Enter", enter, KeyEventKind::down, LogicalKeys::enter, kShiftModifier,
+        {"Shift+Enter is not Enter", enter, KeyEventKind::down, LogicalKeyboardKey::enter, kShiftModifier,
          false},
         {"an activator without repeats", noRepeats, KeyEventKind::repeat, u'r', 0, false},
     };
@@ -125,7 +125,7 @@ public:
         t.pumpView(make<CallbackShortcuts>(
             {.bindings = {{SingleActivator(u'k', {.control = true}),
                            [this] { log << u"ctrl+k"_qs; }},
-                          {SingleActivator(LogicalKeys::enter), [this] { log << u"enter"_qs; }}},
+                          {SingleActivator(LogicalKeyboardKey::enter), [this] { log << u"enter"_qs; }}},
              .child = make<Focus>({.child = box(10, 10), .focusNode = field})}));
     }
     ViewTester t;
@@ -141,8 +141,8 @@ TEST_F(CallbackShortcutsTest, FireOnlyWhileFocusIsInside)
     t.pump();
     EXPECT_TRUE(t.sendKey(u'k', 0x7000E, kControlModifier));
     EXPECT_FALSE(t.sendKey(u'k', 0x7000E, kControlModifier | kShiftModifier));
-    EXPECT_TRUE(t.sendKey(LogicalKeys::enter, 0x70028));
-    EXPECT_FALSE(t.sendKey(LogicalKeys::numpadEnter, 0x70058));
+    EXPECT_TRUE(t.sendKey(LogicalKeyboardKey::enter, 0x70028));
+    EXPECT_FALSE(t.sendKey(LogicalKeyboardKey::numpadEnter, 0x70058));
     EXPECT_EQ(log, QStringList({u"ctrl+k"_qs, u"enter"_qs}));
 }
 
@@ -152,15 +152,15 @@ TEST_F(CallbackShortcutsTest, ModifiersPressedAsKeysOfTheirOwnCount)
     t.pump();
     // As synthetic input sends Ctrl+K: the modifier is a record of its own, no flags on the key.
     const std::uint64_t ctrl = kUsbLeftControl, shift = kUsbLeftShift;
-    t.sendKeyEvent(keyEvent(KeyEventKind::down, ctrl, LogicalKeys::control, true));
+    t.sendKeyEvent(keyEvent(KeyEventKind::down, ctrl, LogicalKeyboardKey::control, true));
     EXPECT_TRUE(t.sendKeyEvent(keyEvent(KeyEventKind::down, 0x7000E, u'k', true)));
     t.sendKeyEvent(keyEvent(KeyEventKind::up, 0x7000E, u'k', true));
-    t.sendKeyEvent(keyEvent(KeyEventKind::down, shift, LogicalKeys::shift, true));
+    t.sendKeyEvent(keyEvent(KeyEventKind::down, shift, LogicalKeyboardKey::shift, true));
     EXPECT_FALSE(t.sendKeyEvent(keyEvent(KeyEventKind::down, 0x7000E, u'k', true)))
         << "Shift is held as well";
     t.sendKeyEvent(keyEvent(KeyEventKind::up, 0x7000E, u'k', true));
-    t.sendKeyEvent(keyEvent(KeyEventKind::up, shift, LogicalKeys::shift, true));
-    t.sendKeyEvent(keyEvent(KeyEventKind::up, ctrl, LogicalKeys::control, true));
+    t.sendKeyEvent(keyEvent(KeyEventKind::up, shift, LogicalKeyboardKey::shift, true));
+    t.sendKeyEvent(keyEvent(KeyEventKind::up, ctrl, LogicalKeyboardKey::control, true));
     EXPECT_EQ(log, QStringList({u"ctrl+k"_qs}));
 }
 
@@ -168,11 +168,11 @@ TEST_F(CallbackShortcutsTest, RepeatsAndUpsOfKeysThatAreNotDownAreNotDispatched)
 {
     field->requestFocus();
     t.pump();
-    EXPECT_FALSE(t.sendKeyEvent(keyEvent(KeyEventKind::repeat, 0x70028, LogicalKeys::enter)));
-    EXPECT_FALSE(t.sendKeyEvent(keyEvent(KeyEventKind::up, 0x70028, LogicalKeys::enter)));
+    EXPECT_FALSE(t.sendKeyEvent(keyEvent(KeyEventKind::repeat, 0x70028, LogicalKeyboardKey::enter)));
+    EXPECT_FALSE(t.sendKeyEvent(keyEvent(KeyEventKind::up, 0x70028, LogicalKeyboardKey::enter)));
     EXPECT_TRUE(log.isEmpty());
-    EXPECT_TRUE(t.sendKeyEvent(keyEvent(KeyEventKind::down, 0x70028, LogicalKeys::enter)));
-    EXPECT_TRUE(t.sendKeyEvent(keyEvent(KeyEventKind::repeat, 0x70028, LogicalKeys::enter)));
+    EXPECT_TRUE(t.sendKeyEvent(keyEvent(KeyEventKind::down, 0x70028, LogicalKeyboardKey::enter)));
+    EXPECT_TRUE(t.sendKeyEvent(keyEvent(KeyEventKind::repeat, 0x70028, LogicalKeyboardKey::enter)));
     EXPECT_EQ(log, QStringList({u"enter"_qs, u"enter"_qs}));
 }
 
@@ -192,14 +192,14 @@ TEST(DefaultShortcuts, EnterNumpadEnterAndSpaceActivateEscapeDismisses)
                   return std::nullopt;
               })},
          .child = make<Focus>({.child = box(10, 10), .focusNode = button})}));
-    EXPECT_FALSE(t.sendKey(LogicalKeys::enter)) << "nothing focused: nothing to activate";
+    EXPECT_FALSE(t.sendKey(LogicalKeyboardKey::enter)) << "nothing focused: nothing to activate";
     button->requestFocus();
     t.pump();
-    EXPECT_TRUE(t.sendKey(LogicalKeys::enter, 0x70028));
-    EXPECT_TRUE(t.sendKey(LogicalKeys::numpadEnter, 0x70058));
-    EXPECT_TRUE(t.sendKey(LogicalKeys::space, 0x7002C));
-    EXPECT_TRUE(t.sendKey(LogicalKeys::escape, 0x70029));
-    EXPECT_FALSE(t.sendKey(LogicalKeys::enter, 0x70028, kControlModifier))
+    EXPECT_TRUE(t.sendKey(LogicalKeyboardKey::enter, 0x70028));
+    EXPECT_TRUE(t.sendKey(LogicalKeyboardKey::numpadEnter, 0x70058));
+    EXPECT_TRUE(t.sendKey(LogicalKeyboardKey::space, 0x7002C));
+    EXPECT_TRUE(t.sendKey(LogicalKeyboardKey::escape, 0x70029));
+    EXPECT_FALSE(t.sendKey(LogicalKeyboardKey::enter, 0x70028, kControlModifier))
         << "Ctrl+Enter is not the activation key";
     EXPECT_EQ(log, QStringList({u"activate"_qs, u"activate"_qs, u"activate"_qs, u"dismiss"_qs}));
 }
