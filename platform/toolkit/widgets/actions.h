@@ -35,7 +35,8 @@ class DismissIntent : public Intent {};
 // Focus moves on (Tab) or back (Shift+Tab).
 class NextFocusIntent : public Intent {};
 class PreviousFocusIntent : public Intent {};
-// Binds a key to nothing, stopping it from reaching handlers further out.
+// Binds a key to nothing, stopping it from reaching handlers further out (and text input); it
+// needs no action.
 class DoNothingIntent : public Intent {};
 
 class Action {

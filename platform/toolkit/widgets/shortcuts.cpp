@@ -35,8 +35,11 @@ KeyEventResult invokeFromFocus(FocusManager& manager, const Intent& intent)
     if (!context)
         return KeyEventResult::ignored;
     const ActionPtr action = Actions::find(*context, intent);
-    if (!action)
-        return KeyEventResult::ignored;
+    if (!action) {
+        // Binding a key to nothing takes the key without an action.
+        return dynamic_cast<const DoNothingIntent*>(&intent) ? KeyEventResult::handled
+                                                             : KeyEventResult::ignored;
+    }
     bool consumes = true;
     guarded(QStringLiteral("an action"), [&] {
         consumes = action->consumesKey(intent);

@@ -105,10 +105,10 @@ TEST(Shortcuts, SingleActivatorsNeedExactlyTheirModifiers)
         {"Ctrl+S is not Ctrl+Shift+S", ctrlShiftS, KeyEventKind::down, u's', kControlModifier,
          false},
         {"the main Enter", enter, KeyEventKind::down, LogicalKeyboardKey::enter, 0, true},
-        {"numpad Enter is another key", enter, KeyEventKind::down, LogicalKeyboardKey::numpadEnter, 0,
-         false},
-        {"Shift+Enter is not Enter", enter, KeyEventKind::down, LogicalKeyboardKey::enter, kShiftModifier,
-         false},
+        {"numpad Enter is another key", enter, KeyEventKind::down, LogicalKeyboardKey::numpadEnter,
+         0, false},
+        {"Shift+Enter is not Enter", enter, KeyEventKind::down, LogicalKeyboardKey::enter,
+         kShiftModifier, false},
         {"an activator without repeats", noRepeats, KeyEventKind::repeat, u'r', 0, false},
     };
     for (const Case& c : cases) {
@@ -123,9 +123,9 @@ public:
     CallbackShortcutsTest()
     {
         t.pumpView(make<CallbackShortcuts>(
-            {.bindings = {{SingleActivator(u'k', {.control = true}),
-                           [this] { log << u"ctrl+k"_qs; }},
-                          {SingleActivator(LogicalKeyboardKey::enter), [this] { log << u"enter"_qs; }}},
+            {.bindings =
+                 {{SingleActivator(u'k', {.control = true}), [this] { log << u"ctrl+k"_qs; }},
+                  {SingleActivator(LogicalKeyboardKey::enter), [this] { log << u"enter"_qs; }}},
              .child = make<Focus>({.child = box(10, 10), .focusNode = field})}));
     }
     ViewTester t;
@@ -168,7 +168,8 @@ TEST_F(CallbackShortcutsTest, RepeatsAndUpsOfKeysThatAreNotDownAreNotDispatched)
 {
     field->requestFocus();
     t.pump();
-    EXPECT_FALSE(t.sendKeyEvent(keyEvent(KeyEventKind::repeat, 0x70028, LogicalKeyboardKey::enter)));
+    EXPECT_FALSE(
+        t.sendKeyEvent(keyEvent(KeyEventKind::repeat, 0x70028, LogicalKeyboardKey::enter)));
     EXPECT_FALSE(t.sendKeyEvent(keyEvent(KeyEventKind::up, 0x70028, LogicalKeyboardKey::enter)));
     EXPECT_TRUE(log.isEmpty());
     EXPECT_TRUE(t.sendKeyEvent(keyEvent(KeyEventKind::down, 0x70028, LogicalKeyboardKey::enter)));
@@ -220,7 +221,9 @@ TEST(Shortcuts, MapKeysToIntentsWhoseActionsAreFoundFromTheFocusedNode)
     t.pumpView(make<Shortcuts>(
         {.shortcuts = {{std::make_shared<SingleActivator>(
                             u's', SingleActivator::Modifiers{.control = true}),
-                        std::make_shared<SaveIntent>()}},
+                        std::make_shared<SaveIntent>()},
+                       {std::make_shared<SingleActivator>(LogicalKeyboardKey::escape),
+                        std::make_shared<DoNothingIntent>()}},
          .child =
              make<Actions>({.actions = {{typeid(SaveIntent), save}},
                             .child = make<Focus>({.child = box(10, 10), .focusNode = editor})})}));
@@ -230,6 +233,8 @@ TEST(Shortcuts, MapKeysToIntentsWhoseActionsAreFoundFromTheFocusedNode)
     enabled = false;
     EXPECT_FALSE(t.sendKey(u's', 0x70016, kControlModifier)) << "a disabled action takes no key";
     EXPECT_EQ(saves, 1);
+    EXPECT_TRUE(t.sendKey(LogicalKeyboardKey::escape, 0x70029))
+        << "a key bound to nothing is taken without an action";
 }
 
 } // namespace
