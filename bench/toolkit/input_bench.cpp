@@ -19,7 +19,8 @@
 #include <functional>
 #include <vector>
 
-namespace {
+// Named, not anonymous: the unity build puts this file beside the frame benchmarks.
+namespace input_bench {
 
 using namespace tk;
 
@@ -218,4 +219,4 @@ void BM_HoverSweepAcross200MouseRegions(benchmark::State& state)
 }
 BENCHMARK(BM_HoverSweepAcross200MouseRegions)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+} // namespace input_bench
