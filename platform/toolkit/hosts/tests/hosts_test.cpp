@@ -324,229 +324,229 @@ TEST(OffscreenHost, FramesDrawOnlyWhatChangedAndMatchAFullRaster)
     reference.binding().attachRootView(tiles(2, Color(0xFF4CAF50)));
     ASSERT_TRUE(reference.renderFrame());
     EXPECT_EQ(compareImages(host.frame(), reference.frame(), 0).differingPixels, 0);
+}
 
-    TEST(OffscreenHost, KeysReachHandlersBeforeTextInputAndTheCursorReachesTheHost)
-    {
-        Engine engine;
-        quorl::EngineContext::Scope scope(engine.context);
-        OffscreenHost host(engine.context, {.size = {200, 100}});
-        QStringList log;
-        host.binding().setTextInputHandler(
-            [&](const TextInputEdit& edit) { log << u"text " + edit.commit; });
-        const auto field = std::make_shared<FocusNode>();
-        host.binding().attachRootView(make<CallbackShortcuts>(
-            {.bindings = {{SingleActivator(u'a'), [&] { log << u"shortcut a"_qs; }}},
-             .child = make<MouseRegion>(
-                 {.cursor = MouseCursor::text,
-                  .child = make<Focus>({.child = SizedBox::expand(), .focusNode = field})})}));
-        host.renderFrame();
-        field->requestFocus();
-        engine.clock->flush();
+TEST(OffscreenHost, KeysReachHandlersBeforeTextInputAndTheCursorReachesTheHost)
+{
+    Engine engine;
+    quorl::EngineContext::Scope scope(engine.context);
+    OffscreenHost host(engine.context, {.size = {200, 100}});
+    QStringList log;
+    host.binding().setTextInputHandler(
+        [&](const TextInputEdit& edit) { log << u"text " + edit.commit; });
+    const auto field = std::make_shared<FocusNode>();
+    host.binding().attachRootView(make<CallbackShortcuts>(
+        {.bindings = {{SingleActivator(u'a'), [&] { log << u"shortcut a"_qs; }}},
+         .child = make<MouseRegion>(
+             {.cursor = MouseCursor::text,
+              .child = make<Focus>({.child = SizedBox::expand(), .focusNode = field})})}));
+    host.renderFrame();
+    field->requestFocus();
+    engine.clock->flush();
 
-        auto type = [&](Qt::Key key, int scanCode, const QString& text) {
-            host.connection().handleKey(keyFromQt(
-                QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, quint32(scanCode), 0, 0, text)));
-            host.connection().handleKey(keyFromQt(
-                QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, quint32(scanCode), 0, 0, text)));
-        };
-        type(Qt::Key_A, 38, u"a"_qs);
-        type(Qt::Key_B, 56, u"b"_qs);
-        EXPECT_EQ(log, QStringList({u"shortcut a"_qs, u"text b"_qs}));
-
-        host.connection().handlePointer({.kind = PointerEventKind::hover, .position = {50, 50}});
-        EXPECT_EQ(host.cursor(), MouseCursor::text);
-        EXPECT_TRUE(engine.issues.empty());
-    }
-
-    class WindowHostTest : public ::testing::Test {
-    protected:
-        void TearDown() override
-        {
-            for (const Issue& issue : engine.issues)
-                ADD_FAILURE() << qPrintable(issue.message);
-        }
-        Engine engine;
+    auto type = [&](Qt::Key key, int scanCode, const QString& text) {
+        host.connection().handleKey(keyFromQt(
+            QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, quint32(scanCode), 0, 0, text)));
+        host.connection().handleKey(keyFromQt(
+            QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, quint32(scanCode), 0, 0, text)));
     };
+    type(Qt::Key_A, 38, u"a"_qs);
+    type(Qt::Key_B, 56, u"b"_qs);
+    EXPECT_EQ(log, QStringList({u"shortcut a"_qs, u"text b"_qs}));
 
-    TEST_F(WindowHostTest, AResizeChangesTheMediaQueryAndRebuildsOnlyItsDependants)
+    host.connection().handlePointer({.kind = PointerEventKind::hover, .position = {50, 50}});
+    EXPECT_EQ(host.cursor(), MouseCursor::text);
+    EXPECT_TRUE(engine.issues.empty());
+}
+
+class WindowHostTest : public ::testing::Test {
+protected:
+    void TearDown() override
     {
-        ScreenCounters counters;
-        WindowHost window(engine.context, {.size = {480, 360}, .followDesktopSettings = false});
+        for (const Issue& issue : engine.issues)
+            ADD_FAILURE() << qPrintable(issue.message);
+    }
+    Engine engine;
+};
+
+TEST_F(WindowHostTest, AResizeChangesTheMediaQueryAndRebuildsOnlyItsDependants)
+{
+    ScreenCounters counters;
+    WindowHost window(engine.context, {.size = {480, 360}, .followDesktopSettings = false});
+    window.postToEngine(
+        [&](EngineConnection& c) { c.binding().attachRootView(sampleScreen(counters)); });
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
+    EXPECT_EQ(counters.seenSize, (Size{480, 360}));
+    EXPECT_EQ(window.shownFrame().size(), QSize(480, 360) * window.devicePixelRatio());
+    const int sizeBuilds = counters.sizeBuilds;
+    const int labelBuilds = counters.labelBuilds;
+
+    window.resize(640, 400);
+    ASSERT_TRUE(waitFor([&] { return counters.seenSize == Size{640, 400}; }));
+    ASSERT_TRUE(waitFor(
+        [&] { return window.shownFrame().width() == int(640 * window.devicePixelRatio()); }));
+    EXPECT_EQ(counters.sizeBuilds, sizeBuilds + 1);
+    EXPECT_EQ(counters.labelBuilds, labelBuilds) << "the label does not read the size";
+}
+
+TEST_F(WindowHostTest, TheWindowShowsWhatTheOffscreenHostRenders)
+{
+    ScreenCounters windowCounters;
+    WindowHost window(engine.context, {.size = {480, 360}, .followDesktopSettings = false});
+    window.postToEngine([&](EngineConnection& c) {
+        c.binding().attachRootView(sampleScreen(windowCounters, Brightness::dark));
+    });
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
+    const double dpr = window.devicePixelRatio();
+
+    Engine offscreenEngine;
+    quorl::EngineContext::Scope scope(offscreenEngine.context);
+    ScreenCounters counters;
+    OffscreenHost host(offscreenEngine.context, {.size = {480, 360}, .devicePixelRatio = dpr});
+    host.binding().attachRootView(sampleScreen(counters, Brightness::dark));
+    ASSERT_TRUE(host.renderFrame());
+
+    const ImageDifference frames = compareImages(window.shownFrame(), host.frame(), 0);
+    EXPECT_FALSE(frames.sizeMismatch);
+    EXPECT_EQ(frames.differingPixels, 0);
+    // And the window's surface holds that frame.
+    const QImage onScreen = window.screen()
+                                ->grabWindow(window.winId())
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const ImageDifference surface = compareImages(onScreen, host.frame(), 1);
+    EXPECT_FALSE(surface.sizeMismatch);
+    EXPECT_EQ(surface.differingPixels, 0);
+}
+
+TEST_F(WindowHostTest, ChangedFramesCopyOnlyTheirDamageAndStayCorrect)
+{
+    WindowHost window(engine.context, {.size = {300, 100}, .followDesktopSettings = false});
+    window.postToEngine([](EngineConnection& c) { c.binding().attachRootView(tiles(-1, {})); });
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
+    for (int i = 0; i < 3; ++i) {
+        const std::uint64_t shown = window.framesShown();
         window.postToEngine(
-            [&](EngineConnection& c) { c.binding().attachRootView(sampleScreen(counters)); });
-        window.show();
-        ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
-        EXPECT_EQ(counters.seenSize, (Size{480, 360}));
-        EXPECT_EQ(window.shownFrame().size(), QSize(480, 360) * window.devicePixelRatio());
-        const int sizeBuilds = counters.sizeBuilds;
-        const int labelBuilds = counters.labelBuilds;
-
-        window.resize(640, 400);
-        ASSERT_TRUE(waitFor([&] { return counters.seenSize == Size{640, 400}; }));
-        ASSERT_TRUE(waitFor(
-            [&] { return window.shownFrame().width() == int(640 * window.devicePixelRatio()); }));
-        EXPECT_EQ(counters.sizeBuilds, sizeBuilds + 1);
-        EXPECT_EQ(counters.labelBuilds, labelBuilds) << "the label does not read the size";
+            [i](EngineConnection& c) { c.binding().attachRootView(tiles(i, Color(0xFFE91E63))); });
+        ASSERT_TRUE(waitFor([&] { return window.framesShown() > shown; }));
     }
+    const double dpr = window.devicePixelRatio();
+    Engine offscreenEngine;
+    quorl::EngineContext::Scope scope(offscreenEngine.context);
+    OffscreenHost host(offscreenEngine.context, {.size = {300, 100}, .devicePixelRatio = dpr});
+    host.binding().attachRootView(tiles(2, Color(0xFFE91E63)));
+    ASSERT_TRUE(host.renderFrame());
+    const QImage onScreen = window.screen()
+                                ->grabWindow(window.winId())
+                                .toImage()
+                                .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const ImageDifference surface = compareImages(onScreen, host.frame(), 1);
+    EXPECT_FALSE(surface.sizeMismatch);
+    EXPECT_EQ(surface.differingPixels, 0);
+}
 
-    TEST_F(WindowHostTest, TheWindowShowsWhatTheOffscreenHostRenders)
+TEST(WindowHostThreads, AnEngineOnItsOwnThreadDrawsIntoTheWindow)
+{
+    QThread engineThread;
+    QObject onThread;
+    onThread.moveToThread(&engineThread);
+    engineThread.start();
+    // The engine is made, used and destroyed on its thread.
+    std::unique_ptr<Engine> engine;
+    auto onEngineThread = [&](const std::function<void()>& fn) {
+        QMetaObject::invokeMethod(&onThread, fn, Qt::BlockingQueuedConnection);
+    };
+    onEngineThread([&] { engine = std::make_unique<Engine>(); });
     {
-        ScreenCounters windowCounters;
-        WindowHost window(engine.context, {.size = {480, 360}, .followDesktopSettings = false});
+        WindowHost window(
+            engine->context,
+            {.size = {320, 240}, .engineThread = &engineThread, .followDesktopSettings = false});
+        std::atomic<bool> builtOnEngineThread = false;
         window.postToEngine([&](EngineConnection& c) {
-            c.binding().attachRootView(sampleScreen(windowCounters, Brightness::dark));
+            builtOnEngineThread = QThread::currentThread() == &engineThread;
+            c.binding().attachRootView(make<ColoredBox>({.color = Color(0xFF2E7D32)}));
         });
         window.show();
         ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
-        const double dpr = window.devicePixelRatio();
-
-        Engine offscreenEngine;
-        quorl::EngineContext::Scope scope(offscreenEngine.context);
-        ScreenCounters counters;
-        OffscreenHost host(offscreenEngine.context, {.size = {480, 360}, .devicePixelRatio = dpr});
-        host.binding().attachRootView(sampleScreen(counters, Brightness::dark));
-        ASSERT_TRUE(host.renderFrame());
-
-        const ImageDifference frames = compareImages(window.shownFrame(), host.frame(), 0);
-        EXPECT_FALSE(frames.sizeMismatch);
-        EXPECT_EQ(frames.differingPixels, 0);
-        // And the window's surface holds that frame.
-        const QImage onScreen = window.screen()
-                                    ->grabWindow(window.winId())
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const ImageDifference surface = compareImages(onScreen, host.frame(), 1);
-        EXPECT_FALSE(surface.sizeMismatch);
-        EXPECT_EQ(surface.differingPixels, 0);
+        EXPECT_TRUE(builtOnEngineThread);
+        const QImage frame = window.shownFrame();
+        EXPECT_EQ(frame.pixelColor(10, 10), QColor(0x2E, 0x7D, 0x32));
     }
+    onEngineThread([&] {
+        engine.reset();
+        // Back to this thread, so it is destroyed where it lives.
+        onThread.moveToThread(QCoreApplication::instance()->thread());
+    });
+    engineThread.quit();
+    engineThread.wait();
+}
 
-    TEST_F(WindowHostTest, ChangedFramesCopyOnlyTheirDamageAndStayCorrect)
-    {
-        WindowHost window(engine.context, {.size = {300, 100}, .followDesktopSettings = false});
-        window.postToEngine([](EngineConnection& c) { c.binding().attachRootView(tiles(-1, {})); });
-        window.show();
-        ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
-        for (int i = 0; i < 3; ++i) {
-            const std::uint64_t shown = window.framesShown();
-            window.postToEngine([i](EngineConnection& c) {
-                c.binding().attachRootView(tiles(i, Color(0xFFE91E63)));
-            });
-            ASSERT_TRUE(waitFor([&] { return window.framesShown() > shown; }));
-        }
-        const double dpr = window.devicePixelRatio();
-        Engine offscreenEngine;
-        quorl::EngineContext::Scope scope(offscreenEngine.context);
-        OffscreenHost host(offscreenEngine.context, {.size = {300, 100}, .devicePixelRatio = dpr});
-        host.binding().attachRootView(tiles(2, Color(0xFFE91E63)));
-        ASSERT_TRUE(host.renderFrame());
-        const QImage onScreen = window.screen()
-                                    ->grabWindow(window.winId())
-                                    .toImage()
-                                    .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        const ImageDifference surface = compareImages(onScreen, host.frame(), 1);
-        EXPECT_FALSE(surface.sizeMismatch);
-        EXPECT_EQ(surface.differingPixels, 0);
-    }
+TEST_F(WindowHostTest, TypedAndInputMethodTextArriveAsText)
+{
+    WindowHost window(engine.context, {.size = {200, 100}, .followDesktopSettings = false});
+    std::vector<TextInputEdit> edits;
+    window.postToEngine([&](EngineConnection& c) {
+        c.binding().setTextInputHandler([&](const TextInputEdit& e) { edits.push_back(e); });
+        c.binding().attachRootView(make<Text>({.data = u"field"_qs}));
+    });
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
 
-    TEST(WindowHostThreads, AnEngineOnItsOwnThreadDrawsIntoTheWindow)
-    {
-        QThread engineThread;
-        QObject onThread;
-        onThread.moveToThread(&engineThread);
-        engineThread.start();
-        // The engine is made, used and destroyed on its thread.
-        std::unique_ptr<Engine> engine;
-        auto onEngineThread = [&](const std::function<void()>& fn) {
-            QMetaObject::invokeMethod(&onThread, fn, Qt::BlockingQueuedConnection);
-        };
-        onEngineThread([&] { engine = std::make_unique<Engine>(); });
-        {
-            WindowHost window(engine->context, {.size = {320, 240},
-                                                .engineThread = &engineThread,
-                                                .followDesktopSettings = false});
-            std::atomic<bool> builtOnEngineThread = false;
-            window.postToEngine([&](EngineConnection& c) {
-                builtOnEngineThread = QThread::currentThread() == &engineThread;
-                c.binding().attachRootView(make<ColoredBox>({.color = Color(0xFF2E7D32)}));
-            });
-            window.show();
-            ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
-            EXPECT_TRUE(builtOnEngineThread);
-            const QImage frame = window.shownFrame();
-            EXPECT_EQ(frame.pixelColor(10, 10), QColor(0x2E, 0x7D, 0x32));
-        }
-        onEngineThread([&] {
-            engine.reset();
-            // Back to this thread, so it is destroyed where it lives.
-            onThread.moveToThread(QCoreApplication::instance()->thread());
-        });
-        engineThread.quit();
-        engineThread.wait();
-    }
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38, 0, 0, u"a"_qs);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 38, 0, 0, u"a"_qs);
+    QKeyEvent shortcut(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, 54, 0, 0, u"\x03"_qs);
+    QCoreApplication::sendEvent(&window, &press);
+    QCoreApplication::sendEvent(&window, &release);
+    QCoreApplication::sendEvent(&window, &shortcut);
+    QInputMethodQueryEvent query(Qt::ImEnabled);
+    QCoreApplication::sendEvent(&window, &query);
+    EXPECT_TRUE(query.value(Qt::ImEnabled).toBool()) << "input methods may talk to the window";
+    QInputMethodEvent preedit(u"при"_qs, {});
+    QInputMethodEvent commit;
+    commit.setCommitString(u"привет"_qs);
+    QCoreApplication::sendEvent(&window, &preedit);
+    QCoreApplication::sendEvent(&window, &commit);
+    ASSERT_TRUE(waitFor([&] { return edits.size() >= 3; }));
+    ASSERT_EQ(edits.size(), 3u) << "the release and the shortcut insert nothing";
+    EXPECT_EQ(edits[0].commit, u"a");
+    EXPECT_EQ(edits[1].preedit, u"при");
+    EXPECT_EQ(edits[2].commit, u"привет");
+}
 
-    TEST_F(WindowHostTest, TypedAndInputMethodTextArriveAsText)
-    {
-        WindowHost window(engine.context, {.size = {200, 100}, .followDesktopSettings = false});
-        std::vector<TextInputEdit> edits;
-        window.postToEngine([&](EngineConnection& c) {
-            c.binding().setTextInputHandler([&](const TextInputEdit& e) { edits.push_back(e); });
-            c.binding().attachRootView(make<Text>({.data = u"field"_qs}));
-        });
-        window.show();
-        ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
-
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38, 0, 0, u"a"_qs);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 38, 0, 0, u"a"_qs);
-        QKeyEvent shortcut(QEvent::KeyPress, Qt::Key_C, Qt::ControlModifier, 54, 0, 0, u"\x03"_qs);
+TEST_F(WindowHostTest, EachMousePressIsANewPointerSoTwoClicksAreADoubleTap)
+{
+    WindowHost window(engine.context, {.size = {200, 100}, .followDesktopSettings = false});
+    std::atomic<int> doubleTaps = 0;
+    std::atomic<int> exits = 0;
+    window.postToEngine([&](EngineConnection& c) {
+        c.binding().attachRootView(make<MouseRegion>(
+            {.onExit = [&](const PointerEvent&) { ++exits; },
+             .child =
+                 make<GestureDetector>({.child = make<ColoredBox>({.color = Color(0xFF000000)}),
+                                        .onDoubleTap = [&] { ++doubleTaps; }})}));
+    });
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(20, 20),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         QCoreApplication::sendEvent(&window, &press);
         QCoreApplication::sendEvent(&window, &release);
-        QCoreApplication::sendEvent(&window, &shortcut);
-        QInputMethodQueryEvent query(Qt::ImEnabled);
-        QCoreApplication::sendEvent(&window, &query);
-        EXPECT_TRUE(query.value(Qt::ImEnabled).toBool()) << "input methods may talk to the window";
-        QInputMethodEvent preedit(u"при"_qs, {});
-        QInputMethodEvent commit;
-        commit.setCommitString(u"привет"_qs);
-        QCoreApplication::sendEvent(&window, &preedit);
-        QCoreApplication::sendEvent(&window, &commit);
-        ASSERT_TRUE(waitFor([&] { return edits.size() >= 3; }));
-        ASSERT_EQ(edits.size(), 3u) << "the release and the shortcut insert nothing";
-        EXPECT_EQ(edits[0].commit, u"a");
-        EXPECT_EQ(edits[1].preedit, u"при");
-        EXPECT_EQ(edits[2].commit, u"привет");
-    }
-
-    TEST_F(WindowHostTest, EachMousePressIsANewPointerSoTwoClicksAreADoubleTap)
-    {
-        WindowHost window(engine.context, {.size = {200, 100}, .followDesktopSettings = false});
-        std::atomic<int> doubleTaps = 0;
-        std::atomic<int> exits = 0;
-        window.postToEngine([&](EngineConnection& c) {
-            c.binding().attachRootView(make<MouseRegion>(
-                {.onExit = [&](const PointerEvent&) { ++exits; },
-                 .child =
-                     make<GestureDetector>({.child = make<ColoredBox>({.color = Color(0xFF000000)}),
-                                            .onDoubleTap = [&] { ++doubleTaps; }})}));
-        });
-        window.show();
-        ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
-        auto click = [&] {
-            QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20),
-                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(20, 20),
-                                Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(&window, &press);
-            QCoreApplication::sendEvent(&window, &release);
-        };
-        click();
-        QCoreApplication::processEvents();
-        engine.clock->advanceMillis(100);
-        click();
-        ASSERT_TRUE(waitFor([&] { return doubleTaps == 1; }));
-        QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(&window, &leave);
-        ASSERT_TRUE(waitFor([&] { return exits == 1; })) << "leaving the window exits its regions";
-    }
+    };
+    click();
+    QCoreApplication::processEvents();
+    engine.clock->advanceMillis(100);
+    click();
+    ASSERT_TRUE(waitFor([&] { return doubleTaps == 1; }));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&window, &leave);
+    ASSERT_TRUE(waitFor([&] { return exits == 1; })) << "leaving the window exits its regions";
+}
 
 } // namespace
 } // namespace tk
