@@ -32,6 +32,7 @@ EngineConnection::EngineConnection(quorl::EngineContext& engine, FrameSink& sink
                           const ViewConfiguration& configuration) {
         present(scene, configuration.logicalSize, configuration.devicePixelRatio);
     });
+    b.setCursorHandler([this](MouseCursor cursor) { m_sink.setCursor(cursor); });
     // A frame asked for before the sink was connected (the first one) still needs showing.
     if (b.scheduler().hasScheduledFrame())
         m_sink.requestFrame();
@@ -43,6 +44,7 @@ EngineConnection::~EngineConnection()
     Binding& b = binding();
     b.scheduler().setFrameRequestHandler({});
     b.setFrameSink({});
+    b.setCursorHandler({});
 }
 
 Binding& EngineConnection::binding() const

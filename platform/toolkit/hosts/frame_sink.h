@@ -7,6 +7,8 @@
 //
 // Called on the engine's thread; a sink that lives on another thread posts to its own.
 
+#include "toolkit/gestures/mouse_cursor.h"
+
 #include <QImage>
 #include <QRegion>
 
@@ -23,6 +25,8 @@ public:
     // pixels in `damage` differ from the frame presented before; a sink that kept that frame
     // copies only them.
     virtual void present(const QImage& frame, std::uint64_t sequence, const QRegion& damage) = 0;
+    // The mouse cursor the window should show changed (never `defer` or `uncontrolled`).
+    virtual void setCursor(MouseCursor cursor) { (void)cursor; }
 };
 
 } // namespace tk

@@ -3,7 +3,10 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
 #include <QWheelEvent>
+
+#include <cmath>
 
 namespace tk {
 
@@ -62,6 +65,32 @@ PointerDeviceKind deviceKindOf(const QInputDevice* device)
     default:
         return PointerDeviceKind::mouse;
     }
+}
+
+// The key's identity in the logical vocabulary: printable keys by their lower-case character,
+// letters and digits by theirs also when a modifier made the text a control character (Ctrl+K
+// gives "\x0b"), Shift+Tab as Tab (Qt names it Backtab), other keys by Qt's code in their plane.
+std::uint64_t logicalKeyOf(const QKeyEvent& event)
+{
+    const int key = event.key();
+    const bool keypad = event.modifiers() & Qt::KeypadModifier;
+    if (keypad) {
+        // Digits and signs of the keypad type their character; Enter and the rest are keys.
+        const QString text = event.text();
+        if (!text.isEmpty() && text.at(0).isPrint() && key != Qt::Key_Enter)
+            return text.at(0).unicode();
+        return numpadKey(Qt::Key(key));
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return std::uint64_t(u'a' + (key - Qt::Key_A));
+    if ((key >= Qt::Key_0 && key <= Qt::Key_9) || key == Qt::Key_Space)
+        return std::uint64_t(key);
+    if (key == Qt::Key_Backtab)
+        return LogicalKeyboardKey::tab;
+    const QString text = event.text();
+    if (!text.isEmpty() && text.at(0).isPrint())
+        return text.toLower().toUcs4().value(0);
+    return platformKey(Qt::Key(key));
 }
 
 } // namespace
@@ -142,12 +171,7 @@ KeyEvent keyFromQt(const QKeyEvent& event)
     const quint32 scanCode = event.nativeScanCode();
     out.physical = scanCode > 8 ? usbHidFromEvdev(scanCode - 8) : 0;
     out.character = event.text();
-    const bool keypad = event.modifiers() & Qt::KeypadModifier;
-    const bool printable = !out.character.isEmpty() && out.character.at(0).isPrint();
-    if (printable && !keypad)
-        out.logical = out.character.toLower().toUcs4().value(0);
-    else
-        out.logical = (keypad ? kNumpadKeyPlane : kPlatformKeyPlane) | std::uint64_t(event.key());
+    out.logical = logicalKeyOf(event);
     out.modifiers = modifiersFromQt(event.modifiers());
     out.timeStamp = quorl::Duration::fromMilliseconds(qint64(event.timestamp()));
     return out;
@@ -167,6 +191,55 @@ TextInputEdit textInputFromQt(const QInputMethodEvent& event)
         edit.replacement = std::make_pair(event.replacementStart(),
                                           event.replacementStart() + event.replacementLength());
     return edit;
+}
+
+} // namespace tk
+
+namespace tk {
+
+std::optional<PointerEvent> TrackpadGestures::convert(const QNativeGestureEvent& event,
+                                                      int pointerForNewGesture)
+{
+    PointerEvent out;
+    out.deviceKind = PointerDeviceKind::trackpad;
+    out.position = {event.position().x(), event.position().y()};
+    out.modifiers = modifiersFromQt(event.modifiers());
+    out.timeStamp = quorl::Duration::fromMilliseconds(qint64(event.timestamp()));
+    switch (event.gestureType()) {
+    case Qt::BeginNativeGesture:
+        m_active = true;
+        m_pointer = pointerForNewGesture;
+        m_pan = {};
+        m_scale = 1.0;
+        out.kind = PointerEventKind::panZoomStart;
+        break;
+    case Qt::ZoomNativeGesture:
+        if (!m_active)
+            return std::nullopt;
+        // Qt gives the change of the scale factor since the previous event.
+        if (std::isfinite(event.value()) && event.value() > -1.0)
+            m_scale *= 1.0 + event.value();
+        out.kind = PointerEventKind::panZoomUpdate;
+        break;
+    case Qt::PanNativeGesture:
+        if (!m_active)
+            return std::nullopt;
+        m_pan = m_pan + Offset{event.delta().x(), event.delta().y()};
+        out.kind = PointerEventKind::panZoomUpdate;
+        break;
+    case Qt::EndNativeGesture:
+        if (!m_active)
+            return std::nullopt;
+        m_active = false;
+        out.kind = PointerEventKind::panZoomEnd;
+        break;
+    default:
+        return std::nullopt;
+    }
+    out.pointer = m_pointer;
+    out.pan = m_pan;
+    out.scale = m_scale;
+    return out;
 }
 
 } // namespace tk

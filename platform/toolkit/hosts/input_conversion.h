@@ -5,21 +5,20 @@
 
 #include "toolkit/gestures/pointer_event.h"
 #include "toolkit/services/key_event.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/services/text_input.h"
 
 #include <cstdint>
+#include <optional>
 
 class QInputMethodEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QNativeGestureEvent;
 class QWheelEvent;
 
 namespace tk {
 
-// Logical keys of keys that produce no text carry Qt's key code in this plane (numpad keys in
-// their own, so numpad Enter differs from the main Enter); printable keys are their character.
-inline constexpr std::uint64_t kPlatformKeyPlane = 0x1100000000ULL;
-inline constexpr std::uint64_t kNumpadKeyPlane = 0x1200000000ULL;
 // How far one wheel notch scrolls: three lines of 20 pixels.
 inline constexpr double kPixelsPerWheelNotch = 60;
 
@@ -31,5 +30,22 @@ inline constexpr double kPixelsPerWheelNotch = 60;
 [[nodiscard]] KeyEvent keyFromQt(const QKeyEvent& event);
 [[nodiscard]] TextInputEdit textInputFromQt(const QInputMethodEvent& event);
 [[nodiscard]] int modifiersFromQt(Qt::KeyboardModifiers modifiers);
+
+// Trackpad pinches and two-finger pans (Qt's native gestures) as pan-zoom pointer events with the
+// pan and scale accumulated since the gesture began. Each gesture gets the pointer id the caller
+// passes at its beginning.
+class TrackpadGestures {
+public:
+    // Nothing for gestures that are not pinches or pans (rotation, swipes) or that arrive without
+    // a beginning.
+    [[nodiscard]] std::optional<PointerEvent> convert(const QNativeGestureEvent& event,
+                                                      int pointerForNewGesture);
+
+private:
+    bool m_active = false;
+    int m_pointer = 0;
+    Offset m_pan;
+    double m_scale = 1.0;
+};
 
 } // namespace tk

@@ -39,14 +39,19 @@ public:
     bool frameRequested() const { return m_frameRequested; }
     [[nodiscard]] quorl::Result<void> savePng(const QString& path) const;
 
+    // The cursor the engine last asked for.
+    MouseCursor cursor() const { return m_cursor; }
+
     void requestFrame() override { m_frameRequested = true; }
     void present(const QImage& frame, std::uint64_t sequence, const QRegion& damage) override;
+    void setCursor(MouseCursor cursor) override { m_cursor = cursor; }
 
 private:
     quorl::EngineContext& m_engine;
     // Before the connection, which may ask for a frame while it is being made.
     bool m_frameRequested = false;
     QImage m_frame;
+    MouseCursor m_cursor = MouseCursor::basic;
     std::unique_ptr<EngineConnection> m_connection;
 };
 

@@ -1,16 +1,19 @@
 #include "toolkit/hosts/window_host.h"
 
-#include "toolkit/hosts/input_conversion.h"
+#include "toolkit/hosts/cursor_shapes.h"
 #include "toolkit/hosts/portal_settings.h"
+#include "toolkit/services/keyboard_state.h"
 #include "toolkit/widgets/binding.h"
 
 #include "engine/engine_context.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QLocale>
+#include <QNativeGestureEvent>
 #include <QPainter>
 #include <QThread>
 
@@ -40,6 +43,16 @@ public:
             m_window,
             [window = m_window, frame, sequence, damage] {
                 window->showFrame(frame, sequence, damage);
+            },
+            Qt::QueuedConnection);
+    }
+    void setCursor(MouseCursor cursor) override
+    {
+        QMetaObject::invokeMethod(
+            m_window,
+            [window = m_window, cursor] {
+                if (window)
+                    window->setCursor(QCursor(cursorShapeFor(cursor)));
             },
             Qt::QueuedConnection);
     }
@@ -151,10 +164,21 @@ bool WindowHost::event(QEvent* event)
     }
     case QEvent::Leave: {
         PointerEvent leave;
-        leave.kind = PointerEventKind::cancel;
-        leave.pointer = 1;
-        postToEngine([leave](EngineConnection& c) { c.handlePointer(leave); });
+        leave.kind = PointerEventKind::remove;
+        leave.position = {-1, -1};
+        sendPointer(leave);
         break;
+    }
+    case QEvent::NativeGesture: {
+        auto& gesture = static_cast<QNativeGestureEvent&>(*event);
+        if (gesture.gestureType() == Qt::BeginNativeGesture)
+            ++m_pointerId;
+        if (const std::optional<PointerEvent> e = m_trackpad.convert(gesture, m_pointerId)) {
+            const PointerEvent converted = *e;
+            postToEngine([converted](EngineConnection& c) { c.handlePointer(converted); });
+        }
+        event->accept();
+        return true;
     }
     default:
         break;
@@ -226,30 +250,41 @@ void WindowHost::showFrame(const QImage& frame, std::uint64_t sequence, const QR
     m_storedSequence = sequence;
 }
 
+void WindowHost::sendPointer(PointerEvent event)
+{
+    event.pointer = m_pointerId;
+    postToEngine([event](EngineConnection& c) { c.handlePointer(event); });
+}
+
 void WindowHost::mousePressEvent(QMouseEvent* event)
 {
-    const PointerEvent e = pointerFromMouse(*event, PointerEventKind::down);
-    postToEngine([e](EngineConnection& c) { c.handlePointer(e); });
+    // The first button down starts a new pointer; another button changes the buttons of the
+    // pointer that is down (a move), as does releasing one of several.
+    if (event->buttons() != event->button()) {
+        sendPointer(pointerFromMouse(*event, PointerEventKind::move));
+        return;
+    }
+    ++m_pointerId;
+    sendPointer(pointerFromMouse(*event, PointerEventKind::down));
 }
 
 void WindowHost::mouseMoveEvent(QMouseEvent* event)
 {
     const PointerEventKind kind =
         event->buttons() == Qt::NoButton ? PointerEventKind::hover : PointerEventKind::move;
-    const PointerEvent e = pointerFromMouse(*event, kind);
-    postToEngine([e](EngineConnection& c) { c.handlePointer(e); });
+    sendPointer(pointerFromMouse(*event, kind));
 }
 
 void WindowHost::mouseReleaseEvent(QMouseEvent* event)
 {
-    const PointerEvent e = pointerFromMouse(*event, PointerEventKind::up);
-    postToEngine([e](EngineConnection& c) { c.handlePointer(e); });
+    const PointerEventKind kind =
+        event->buttons() == Qt::NoButton ? PointerEventKind::up : PointerEventKind::move;
+    sendPointer(pointerFromMouse(*event, kind));
 }
 
 void WindowHost::wheelEvent(QWheelEvent* event)
 {
-    const PointerEvent e = pointerFromWheel(*event);
-    postToEngine([e](EngineConnection& c) { c.handlePointer(e); });
+    sendPointer(pointerFromWheel(*event));
 }
 
 void WindowHost::keyPressEvent(QKeyEvent* event)
@@ -262,6 +297,11 @@ void WindowHost::keyReleaseEvent(QKeyEvent* event)
 {
     const KeyEvent e = keyFromQt(*event);
     postToEngine([e](EngineConnection& c) { c.handleKey(e); });
+}
+
+void WindowHost::focusOutEvent(QFocusEvent*)
+{
+    postToEngine([](EngineConnection& c) { c.binding().keyboard().clear(); });
 }
 
 } // namespace tk

@@ -12,9 +12,14 @@
 //
 // Input-method text reaches the engine as text: the window answers input-method queries itself
 // and turns each input-method event into a TextInputEdit.
+//
+// Every press of the mouse starts a new pointer id (hovers carry the current one), so each
+// down-up sequence has an arena of its own; leaving the window removes the mouse (its regions are
+// exited). Trackpad pinches arrive as pan-zoom events. The engine's cursor is set on the window.
 
 #include "toolkit/hosts/engine_connection.h"
 #include "toolkit/hosts/frame_sink.h"
+#include "toolkit/hosts/input_conversion.h"
 
 #include <QBackingStore>
 #include <QWindow>
@@ -61,9 +66,13 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Keys held when the window loses focus are released elsewhere: the engine forgets them.
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     class Sink;
+
+    void sendPointer(PointerEvent event);
 
     void sendMetrics();
     void sendSettings(const PlatformSettings& settings);
@@ -84,6 +93,9 @@ private:
     bool m_updateRequested = false;
     Size m_sentSize{};
     double m_sentDevicePixelRatio = 0;
+    // The mouse's pointer id: a new one for every press that starts with no button held.
+    int m_pointerId = 1;
+    TrackpadGestures m_trackpad;
 };
 
 } // namespace tk

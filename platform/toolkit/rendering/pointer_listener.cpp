@@ -2,14 +2,21 @@
 
 namespace tk {
 
+bool hitTestWithBehavior(RenderProxyBox& box, HitTestBehavior behavior, BoxHitTestResult& result,
+                         Offset position, const std::function<bool(Offset)>& hitTestChildren)
+{
+    if (!box.hasSize() || !box.size().contains(position))
+        return false;
+    const bool hit = hitTestChildren(position) || behavior == HitTestBehavior::opaque;
+    if (hit || behavior == HitTestBehavior::translucent)
+        result.add(box);
+    return hit;
+}
+
 bool RenderPointerListener::hitTest(BoxHitTestResult& result, Offset position)
 {
-    if (!hasSize() || !size().contains(position))
-        return false;
-    const bool hit = hitTestChildren(result, position) || hitTestSelf(position);
-    if (hit || m_behavior == HitTestBehavior::translucent)
-        result.add(*this);
-    return hit;
+    return hitTestWithBehavior(*this, m_behavior, result, position,
+                               [&](Offset p) { return hitTestChildren(result, p); });
 }
 
 void RenderPointerListener::handleEvent(const PointerEvent& event, const HitTestEntry&)
@@ -33,6 +40,17 @@ void RenderPointerListener::handleEvent(const PointerEvent& event, const HitTest
         break;
     case PointerEventKind::scroll:
         callback = &m_callbacks.onPointerSignal;
+        break;
+    case PointerEventKind::panZoomStart:
+        callback = &m_callbacks.onPointerPanZoomStart;
+        break;
+    case PointerEventKind::panZoomUpdate:
+        callback = &m_callbacks.onPointerPanZoomUpdate;
+        break;
+    case PointerEventKind::panZoomEnd:
+        callback = &m_callbacks.onPointerPanZoomEnd;
+        break;
+    case PointerEventKind::remove:
         break;
     }
     if (callback && *callback)

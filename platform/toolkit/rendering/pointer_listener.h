@@ -17,12 +17,21 @@ struct PointerCallbacks {
     std::function<void(const PointerEvent&)> onPointerCancel{};
     std::function<void(const PointerEvent&)> onPointerHover{};
     std::function<void(const PointerEvent&)> onPointerSignal{};
+    std::function<void(const PointerEvent&)> onPointerPanZoomStart{};
+    std::function<void(const PointerEvent&)> onPointerPanZoomUpdate{};
+    std::function<void(const PointerEvent&)> onPointerPanZoomEnd{};
 };
+
+// Hit tests a proxy box by a behaviour: children first; then, per behaviour, the box itself.
+// Returns whether the box was hit (and added to the result).
+bool hitTestWithBehavior(RenderProxyBox& box, HitTestBehavior behavior, BoxHitTestResult& result,
+                         Offset position, const std::function<bool(Offset)>& hitTestChildren);
 
 class RenderPointerListener final : public RenderProxyBox {
 public:
     void setCallbacks(PointerCallbacks callbacks) { m_callbacks = std::move(callbacks); }
     void setBehavior(HitTestBehavior behavior) { m_behavior = behavior; }
+    HitTestBehavior behavior() const { return m_behavior; }
     QString typeName() const override { return QStringLiteral("RenderPointerListener"); }
     bool hitTest(BoxHitTestResult& result, Offset position) override;
     void handleEvent(const PointerEvent& event, const HitTestEntry& entry) override;

@@ -16,6 +16,7 @@
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tk {
@@ -157,14 +158,32 @@ void ViewTester::sendPointer(const PointerEvent& event)
     flushMicrotasks();
 }
 
-void ViewTester::tapAt(Offset position)
+PointerEvent ViewTester::pointerEvent(PointerEventKind kind, int pointer, Offset position,
+                                      int buttons) const
 {
-    const int pointer = nextPointerId();
-    sendPointer({.kind = PointerEventKind::down,
-                 .pointer = pointer,
-                 .position = position,
-                 .buttons = kPrimaryButton});
-    sendPointer({.kind = PointerEventKind::up, .pointer = pointer, .position = position});
+    PointerEvent event;
+    event.kind = kind;
+    event.pointer = pointer;
+    event.position = position;
+    event.buttons = buttons;
+    event.timeStamp = Duration{m_clock->monotonicMicros()};
+    return event;
+}
+
+Offset ViewTester::centerOf(const Finder& finder, const char* action)
+{
+    const Rect rect = globalRect(finder);
+    if (rect.isEmpty())
+        ADD_FAILURE() << "cannot " << action << ' ' << qPrintable(finder.description())
+                      << ": it has no area";
+    return rect.center();
+}
+
+void ViewTester::tapAt(Offset position, int buttons)
+{
+    m_mousePointer = nextPointerId();
+    sendPointer(pointerEvent(PointerEventKind::down, m_mousePointer, position, buttons));
+    sendPointer(pointerEvent(PointerEventKind::up, m_mousePointer, position));
 }
 
 void ViewTester::tap(const Finder& finder)
@@ -177,10 +196,77 @@ void ViewTester::tap(const Finder& finder)
     tapAt(rect.center());
 }
 
+void ViewTester::longPress(const Finder& finder)
+{
+    const Offset at = centerOf(finder, "long-press");
+    m_mousePointer = nextPointerId();
+    sendPointer(pointerEvent(PointerEventKind::down, m_mousePointer, at, kPrimaryButton));
+    pump(Duration::fromMilliseconds(600));
+    sendPointer(pointerEvent(PointerEventKind::up, m_mousePointer, at));
+}
+
+void ViewTester::dragFrom(Offset start, Offset by, int steps)
+{
+    steps = std::max(1, steps);
+    m_mousePointer = nextPointerId();
+    sendPointer(pointerEvent(PointerEventKind::down, m_mousePointer, start, kPrimaryButton));
+    Offset at = start;
+    for (int i = 1; i <= steps; ++i) {
+        pump(Duration::fromMilliseconds(16));
+        const Offset next = start + by * (double(i) / steps);
+        PointerEvent move =
+            pointerEvent(PointerEventKind::move, m_mousePointer, next, kPrimaryButton);
+        move.delta = next - at;
+        at = next;
+        sendPointer(move);
+    }
+    sendPointer(pointerEvent(PointerEventKind::up, m_mousePointer, at));
+}
+
+void ViewTester::drag(const Finder& finder, Offset by, int steps)
+{
+    dragFrom(centerOf(finder, "drag"), by, steps);
+}
+
+void ViewTester::fling(const Finder& finder, Offset by, double speed)
+{
+    const Offset start = centerOf(finder, "fling");
+    constexpr int kSteps = 5;
+    // Equal steps at equal intervals, so the pointer moves at `speed` until released.
+    const double seconds = by.distance() / std::max(1.0, speed);
+    const Duration step{std::max<std::int64_t>(1, std::int64_t(seconds * 1e6 / kSteps))};
+    m_mousePointer = nextPointerId();
+    sendPointer(pointerEvent(PointerEventKind::down, m_mousePointer, start, kPrimaryButton));
+    Offset at = start;
+    for (int i = 1; i <= kSteps; ++i) {
+        m_clock->advance(step);
+        const Offset next = start + by * (double(i) / kSteps);
+        PointerEvent move =
+            pointerEvent(PointerEventKind::move, m_mousePointer, next, kPrimaryButton);
+        move.delta = next - at;
+        at = next;
+        sendPointer(move);
+    }
+    sendPointer(pointerEvent(PointerEventKind::up, m_mousePointer, at));
+    pump();
+}
+
 void ViewTester::hover(Offset position)
 {
-    sendPointer(
-        {.kind = PointerEventKind::hover, .pointer = nextPointerId(), .position = position});
+    sendPointer(pointerEvent(PointerEventKind::hover, m_mousePointer, position));
+}
+
+void ViewTester::removeMouse()
+{
+    sendPointer(pointerEvent(PointerEventKind::remove, m_mousePointer, {-1, -1}));
+}
+
+void ViewTester::scroll(Offset position, Offset delta)
+{
+    hover(position);
+    PointerEvent signal = pointerEvent(PointerEventKind::scroll, m_mousePointer, position);
+    signal.scrollDelta = delta;
+    sendPointer(signal);
 }
 
 bool ViewTester::sendKeyEvent(const KeyEvent& event)

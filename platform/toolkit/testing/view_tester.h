@@ -16,6 +16,7 @@
 // Create, use and destroy on one thread; one tester is current at a time (the newest).
 
 #include "toolkit/foundation/issues.h"
+#include "toolkit/gestures/pointer_event.h"
 #include "toolkit/rendering/render_view.h"
 #include "toolkit/services/key_event.h"
 #include "toolkit/testing/finder.h"
@@ -76,10 +77,21 @@ public:
     // The match's box in root coordinates (empty when it has no box).
     Rect globalRect(const Finder& finder) const;
 
-    // Input
+    // Input (through the Binding's entry points, as the window host sends it; events carry the
+    // fake time)
     void tap(const Finder& finder);
-    void tapAt(Offset position);
+    void tapAt(Offset position, int buttons = kPrimaryButton);
+    // Holds the pointer down for the long-press time (and a little more), pumping frames.
+    void longPress(const Finder& finder);
+    // Moves the pointer by `by` in `steps` moves 16 ms apart, pumping a frame after each.
+    void drag(const Finder& finder, Offset by, int steps = 10);
+    void dragFrom(Offset start, Offset by, int steps = 10);
+    // A quick drag released at `speed` pixels per second.
+    void fling(const Finder& finder, Offset by, double speed);
     void hover(Offset position);
+    // The mouse leaves the window.
+    void removeMouse();
+    void scroll(Offset position, Offset delta);
     void sendPointer(const PointerEvent& event);
     // A key press (down then up) with the given modifiers; returns whether it was handled.
     bool sendKey(std::uint64_t logical, std::uint64_t physical = 0, int modifiers = 0);
@@ -106,6 +118,9 @@ private:
     StateBase* stateOf(const Finder& finder) const;
     void flushMicrotasks();
     int nextPointerId() { return m_nextPointer++; }
+    PointerEvent pointerEvent(PointerEventKind kind, int pointer, Offset position,
+                              int buttons = 0) const;
+    Offset centerOf(const Finder& finder, const char* action);
 
     Options m_options;
     std::shared_ptr<quorl::FakeClock> m_clock;
@@ -114,6 +129,8 @@ private:
     std::unique_ptr<ScopeHolder> m_scope;
     std::vector<Issue> m_issues;
     int m_nextPointer = 1;
+    // The mouse's current pointer id (hovers carry it; each press takes a new one).
+    int m_mousePointer = 0;
 };
 
 } // namespace tk

@@ -1,13 +1,19 @@
 #include "toolkit/widgets/binding.h"
 
 #include "toolkit/foundation/issues.h"
+#include "toolkit/gestures/gesture_binding.h"
 #include "toolkit/gestures/hit_test.h"
+#include "toolkit/rendering/mouse_tracker.h"
 #include "toolkit/rendering/pipeline_owner.h"
+#include "toolkit/rendering/tap_region_box.h"
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/services/key_event.h"
+#include "toolkit/services/keyboard_state.h"
 #include "toolkit/widgets/build_owner.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/global_key_lookup.h"
+#include "toolkit/widgets/shortcuts.h"
 
 #include "engine/engine_context.h"
 
@@ -110,7 +116,16 @@ Binding::Binding()
     }))
     , m_renderView(std::make_unique<RenderView>())
     , m_buildOwner(std::make_unique<BuildOwner>([this] { m_scheduler->scheduleFrame(); }))
+    , m_gestures(std::make_unique<GestureBinding>())
+    , m_mouseTracker(std::make_unique<MouseTracker>())
+    , m_focusManager(std::make_unique<FocusManager>())
+    , m_keyboard(std::make_unique<KeyboardState>())
+    , m_tapRegions(std::make_unique<TapRegionRegistry>())
 {
+    m_mouseTracker->setCursorHandler([this](int, MouseCursor cursor) {
+        if (m_cursorHandler)
+            m_cursorHandler(cursor);
+    });
     m_pipelineOwner->setRootNode(m_renderView.get());
     m_renderView->prepareInitialFrame();
     m_scheduler->addPersistentFrameCallback([this](Duration) { drawFrame(); });
@@ -209,6 +224,7 @@ void Binding::drawFrame()
     m_pipelineOwner->flushPaint();
     m_buildOwner->setPipelinePhase(BuildOwner::PipelinePhase::none);
     m_buildOwner->finalizeTree();
+    m_scheduler->addPostFrameCallback([this](Duration) { afterFrame(); });
     if (m_frameSink) {
         const std::shared_ptr<const DisplayList> scene = m_renderView->scene();
         guarded(QStringLiteral("the frame sink"),
@@ -216,53 +232,73 @@ void Binding::drawFrame()
     }
 }
 
+void Binding::afterFrame()
+{
+    if (m_mouseTracker->mouseIsConnected())
+        m_mouseTracker->updateAllDevices([this](Offset position) { return hitTest(position); });
+    m_focusManager->applyAutofocus();
+}
+
 // Input
 
-std::vector<HitTestEntry> Binding::hitTest(const PointerEvent& event) const
+std::vector<HitTestEntry> Binding::hitTest(Offset position) const
 {
     BoxHitTestResult result;
-    m_renderView->hitTest(result, event.position);
+    m_renderView->hitTest(result, position);
     return result.path();
 }
 
 void Binding::handlePointer(const PointerEvent& event)
 {
-    std::vector<HitTestEntry> path;
-    switch (event.kind) {
-    case PointerEventKind::down:
-        path = hitTest(event);
-        m_pointerPaths[event.pointer] = path;
-        break;
-    case PointerEventKind::move:
-        if (auto it = m_pointerPaths.find(event.pointer); it != m_pointerPaths.end())
-            path = it->second;
-        else
-            path = hitTest(event);
-        break;
-    case PointerEventKind::up:
-    case PointerEventKind::cancel:
-        if (auto it = m_pointerPaths.find(event.pointer); it != m_pointerPaths.end()) {
-            path = std::move(it->second);
-            m_pointerPaths.erase(it);
-        } else {
-            path = hitTest(event);
-        }
-        break;
-    case PointerEventKind::hover:
-    case PointerEventKind::scroll:
-        path = hitTest(event);
-        break;
+    if (!GestureBinding::isWellFormed(event)) {
+        m_gestures->handlePointerEvent(event, {}); // reports it
+        return;
     }
-    dispatchToPath(event, path);
+    if (startsSequence(event.kind))
+        m_focusManager->notePointerDown(event.deviceKind);
+    // One hit test at the event's position serves the mouse tracker and, for downs, hovers and
+    // scrolls, the dispatch.
+    std::optional<std::vector<HitTestEntry>> here;
+    auto hitTestHere = [&](Offset position) {
+        if (!here)
+            here = hitTest(position);
+        return *here;
+    };
+    const bool panZoom = event.kind == PointerEventKind::panZoomStart ||
+                         event.kind == PointerEventKind::panZoomUpdate ||
+                         event.kind == PointerEventKind::panZoomEnd;
+    if (MouseTracker::tracks(event.deviceKind) && event.kind != PointerEventKind::scroll &&
+        !panZoom) {
+        if (event.kind == PointerEventKind::remove)
+            m_mouseTracker->updateWithEvent(event, {});
+        else
+            m_mouseTracker->updateWithEvent(event, hitTestHere(event.position));
+    }
+    const bool accepted = m_gestures->handlePointerEvent(event, hitTestHere);
+    if (accepted && event.kind == PointerEventKind::down && here)
+        m_tapRegions->handlePointerDown(event, *here);
 }
 
 bool Binding::handleKey(const KeyEvent& event)
 {
+    if (!m_keyboard->handle(event))
+        return false;
+    m_focusManager->noteKeyEvent();
+    // Handlers see the modifiers held now, also when they were pressed as keys of their own.
+    KeyEvent held = event;
+    held.modifiers = m_keyboard->modifiers();
+    const KeyEventResult result = m_focusManager->handleKeyEvent(held);
+    if (result == KeyEventResult::handled)
+        return true;
+    if (result == KeyEventResult::skipRemainingHandlers)
+        return false;
+    if (handleDefaultShortcut(*m_focusManager, held))
+        return true;
     // Copied: a handler may add or remove handlers.
     const auto handlers = m_keyHandlers;
     for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
         bool handled = false;
-        guarded(QStringLiteral("a key handler"), [&] { handled = it->second(event); });
+        guarded(QStringLiteral("a key handler"), [&] { handled = it->second(held); });
         if (handled)
             return true;
     }

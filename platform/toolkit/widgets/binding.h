@@ -10,6 +10,7 @@
 //
 // Used on the engine's thread only.
 
+#include "toolkit/gestures/mouse_cursor.h"
 #include "toolkit/rendering/render_view.h"
 #include "toolkit/services/platform_settings.h"
 #include "toolkit/services/text_input.h"
@@ -27,8 +28,13 @@ namespace tk {
 class BuildOwner;
 class DisplayList;
 class Element;
+class FocusManager;
+class GestureBinding;
+class KeyboardState;
+class MouseTracker;
 class PipelineOwner;
 class Scheduler;
+class TapRegionRegistry;
 struct KeyEvent;
 struct PointerEvent;
 struct HitTestEntry;
@@ -70,9 +76,25 @@ public:
     Element* rootElement() const;
     std::shared_ptr<const DisplayList> lastScene() const;
 
-    // Input entry points (the window host and synthetic input both come here)
+    // Input
+    GestureBinding& gestures() const { return *m_gestures; }
+    MouseTracker& mouseTracker() const { return *m_mouseTracker; }
+    FocusManager& focusManager() const { return *m_focusManager; }
+    KeyboardState& keyboard() const { return *m_keyboard; }
+    TapRegionRegistry& tapRegions() const { return *m_tapRegions; }
+    // Where the mouse cursor goes (the window); called when it changes.
+    void setCursorHandler(std::function<void(MouseCursor)> handler)
+    {
+        m_cursorHandler = std::move(handler);
+    }
+
+    // Input entry points (the window host and synthetic input both come here). A pointer event
+    // updates the mouse tracker (enters and exits before the event), goes along its hit-test path
+    // and to the gesture arena, and a down also to the tap regions.
     void handlePointer(const PointerEvent& event);
-    // Offers the event to the key handlers, newest first, until one handles it.
+    // A key goes to the focused node and its ancestors (shortcuts among them), then to the
+    // default shortcuts, then to the raw key handlers, newest first; returns whether one handled
+    // it. Text input comes after (the host inserts typed text no handler consumed).
     bool handleKey(const KeyEvent& event);
     using KeyHandler = std::function<bool(const KeyEvent&)>;
     std::uint64_t addKeyHandler(KeyHandler handler);
@@ -85,8 +107,10 @@ public:
 
 private:
     void drawFrame();
+    // After each frame: regions may have moved under a resting mouse; autofocus applies.
+    void afterFrame();
     void notifyMetricsListeners();
-    std::vector<HitTestEntry> hitTest(const PointerEvent& event) const;
+    std::vector<HitTestEntry> hitTest(Offset position) const;
 
     std::unique_ptr<Scheduler> m_scheduler;
     std::unique_ptr<PipelineOwner> m_pipelineOwner;
@@ -95,7 +119,12 @@ private:
     std::unique_ptr<Element> m_root;
     ErrorViewBuilder m_errorViewBuilder;
     FrameSink m_frameSink;
-    std::map<int, std::vector<HitTestEntry>> m_pointerPaths;
+    std::unique_ptr<GestureBinding> m_gestures;
+    std::unique_ptr<MouseTracker> m_mouseTracker;
+    std::unique_ptr<FocusManager> m_focusManager;
+    std::unique_ptr<KeyboardState> m_keyboard;
+    std::unique_ptr<TapRegionRegistry> m_tapRegions;
+    std::function<void(MouseCursor)> m_cursorHandler;
     std::map<std::uint64_t, KeyHandler> m_keyHandlers;
     PlatformSettings m_platformSettings;
     TextInputHandler m_textInputHandler;

@@ -1,12 +1,20 @@
 #include "sample_screen.h"
 
 #include "toolkit/foundation/issues.h"
+#include "toolkit/hosts/cursor_shapes.h"
 #include "toolkit/hosts/input_conversion.h"
 #include "toolkit/hosts/offscreen_host.h"
 #include "toolkit/hosts/portal_settings.h"
 #include "toolkit/hosts/window_host.h"
 #include "toolkit/painting/image_compare.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/focus_views.h"
+#include "toolkit/widgets/gesture_detector.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/pointer_views.h"
+#include "toolkit/widgets/shortcuts.h"
 
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
@@ -18,6 +26,8 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPointingDevice>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
@@ -72,6 +82,17 @@ TEST(InputConversion, KeysCarryTheirUsbUsageAndLogicalKey)
          0x70058, kNumpadKeyPlane | Qt::Key_Enter, KeyEventKind::down},
         {"unknown scan code", QKeyEvent(QEvent::KeyPress, Qt::Key_F24, Qt::NoModifier, 0, 0, 0), 0,
          kPlatformKeyPlane | Qt::Key_F24, KeyEventKind::down},
+        {"a letter with control is still the letter key",
+         QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::ControlModifier, 45, 0, 0, u"\x0b"_qs), 0x7000E,
+         u'k', KeyEventKind::down},
+        {"shift and tab arrive as backtab and are the tab key",
+         QKeyEvent(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier, 23, 0, 0), 0x7002B,
+         LogicalKeyboardKey::tab, KeyEventKind::down},
+        {"space", QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, 65, 0, 0, u" "_qs),
+         0x7002C, LogicalKeyboardKey::space, KeyEventKind::down},
+        {"a keypad digit types its digit",
+         QKeyEvent(QEvent::KeyPress, Qt::Key_7, Qt::KeypadModifier, 79, 0, 0, u"7"_qs), 0x7005F,
+         u'7', KeyEventKind::down},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -111,6 +132,61 @@ TEST(InputConversion, PointerWheelAndInputMethodEvents)
     commit.setCommitString(u"你"_qs, -1, 1);
     EXPECT_EQ(textInputFromQt(commit),
               (TextInputEdit{.commit = u"你"_qs, .replacement = std::make_pair(-1, 0)}));
+}
+
+TEST(InputConversion, TrackpadPinchesBecomePanZoomEventsWithAccumulatedScale)
+{
+    const QPointingDevice* pad = QPointingDevice::primaryPointingDevice();
+    auto gesture = [&](Qt::NativeGestureType type, double value, QPointF delta = {}) {
+        return QNativeGestureEvent(type, pad, 2, QPointF(30, 40), QPointF(30, 40), QPointF(30, 40),
+                                   value, delta);
+    };
+    TrackpadGestures trackpad;
+    EXPECT_FALSE(trackpad.convert(gesture(Qt::ZoomNativeGesture, 0.1), 5)) << "no gesture began";
+    const auto begin = trackpad.convert(gesture(Qt::BeginNativeGesture, 0), 5);
+    ASSERT_TRUE(begin);
+    EXPECT_EQ(begin->kind, PointerEventKind::panZoomStart);
+    EXPECT_EQ(begin->deviceKind, PointerDeviceKind::trackpad);
+    EXPECT_EQ(begin->position, (Offset{30, 40}));
+    (void)trackpad.convert(gesture(Qt::ZoomNativeGesture, 0.5), 6);
+    const auto zoom = trackpad.convert(gesture(Qt::ZoomNativeGesture, 0.2), 6);
+    ASSERT_TRUE(zoom);
+    EXPECT_DOUBLE_EQ(zoom->scale, 1.5 * 1.2);
+    EXPECT_EQ(zoom->pointer, 5) << "the pointer of the gesture's beginning";
+    const auto pan = trackpad.convert(gesture(Qt::PanNativeGesture, 0, QPointF(4, -2)), 6);
+    ASSERT_TRUE(pan);
+    EXPECT_EQ(pan->pan, (Offset{4, -2}));
+    const auto end = trackpad.convert(gesture(Qt::EndNativeGesture, 0), 6);
+    ASSERT_TRUE(end);
+    EXPECT_EQ(end->kind, PointerEventKind::panZoomEnd);
+    EXPECT_FALSE(trackpad.convert(gesture(Qt::RotateNativeGesture, 10), 7));
+}
+
+TEST(CursorShapes, EachCursorHasAShapeTheNearestWhereQtHasNone)
+{
+    struct Case {
+        MouseCursor cursor;
+        Qt::CursorShape shape;
+    };
+    const Case cases[] = {
+        {MouseCursor::basic, Qt::ArrowCursor},
+        {MouseCursor::click, Qt::PointingHandCursor},
+        {MouseCursor::text, Qt::IBeamCursor},
+        {MouseCursor::none, Qt::BlankCursor},
+        {MouseCursor::grabbing, Qt::ClosedHandCursor},
+        {MouseCursor::resizeUpLeftDownRight, Qt::SizeFDiagCursor},
+        {MouseCursor::resizeColumn, Qt::SplitHCursor},
+        {MouseCursor::contextMenu, Qt::ArrowCursor},
+        {MouseCursor::verticalText, Qt::IBeamCursor},
+        {MouseCursor::zoomIn, Qt::CrossCursor},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(cursorShapeFor(c.cursor), c.shape) << qPrintable(mouseCursorName(c.cursor));
+    for (int i = 0; i < kMouseCursorCount; ++i) {
+        const auto cursor = MouseCursor(i);
+        EXPECT_EQ(mouseCursorNamed(mouseCursorName(cursor)), cursor);
+    }
+    EXPECT_EQ(mouseCursorNamed(u"pointer"_qs), std::nullopt);
 }
 
 TEST(PortalSettings, MapsDesktopSettingsAndIgnoresOthers)
@@ -248,6 +324,39 @@ TEST(OffscreenHost, FramesDrawOnlyWhatChangedAndMatchAFullRaster)
     reference.binding().attachRootView(tiles(2, Color(0xFF4CAF50)));
     ASSERT_TRUE(reference.renderFrame());
     EXPECT_EQ(compareImages(host.frame(), reference.frame(), 0).differingPixels, 0);
+}
+
+TEST(OffscreenHost, KeysReachHandlersBeforeTextInputAndTheCursorReachesTheHost)
+{
+    Engine engine;
+    quorl::EngineContext::Scope scope(engine.context);
+    OffscreenHost host(engine.context, {.size = {200, 100}});
+    QStringList log;
+    host.binding().setTextInputHandler(
+        [&](const TextInputEdit& edit) { log << u"text " + edit.commit; });
+    const auto field = std::make_shared<FocusNode>();
+    host.binding().attachRootView(make<CallbackShortcuts>(
+        {.bindings = {{SingleActivator(u'a'), [&] { log << u"shortcut a"_qs; }}},
+         .child = make<MouseRegion>(
+             {.cursor = MouseCursor::text,
+              .child = make<Focus>({.child = SizedBox::expand(), .focusNode = field})})}));
+    host.renderFrame();
+    field->requestFocus();
+    engine.clock->flush();
+
+    auto type = [&](Qt::Key key, int scanCode, const QString& text) {
+        host.connection().handleKey(keyFromQt(
+            QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, quint32(scanCode), 0, 0, text)));
+        host.connection().handleKey(keyFromQt(
+            QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, quint32(scanCode), 0, 0, text)));
+    };
+    type(Qt::Key_A, 38, u"a"_qs);
+    type(Qt::Key_B, 56, u"b"_qs);
+    EXPECT_EQ(log, QStringList({u"shortcut a"_qs, u"text b"_qs}));
+
+    host.connection().handlePointer({.kind = PointerEventKind::hover, .position = {50, 50}});
+    EXPECT_EQ(host.cursor(), MouseCursor::text);
+    EXPECT_TRUE(engine.issues.empty());
 }
 
 class WindowHostTest : public ::testing::Test {
@@ -405,6 +514,38 @@ TEST_F(WindowHostTest, TypedAndInputMethodTextArriveAsText)
     EXPECT_EQ(edits[0].commit, u"a");
     EXPECT_EQ(edits[1].preedit, u"при");
     EXPECT_EQ(edits[2].commit, u"привет");
+}
+
+TEST_F(WindowHostTest, EachMousePressIsANewPointerSoTwoClicksAreADoubleTap)
+{
+    WindowHost window(engine.context, {.size = {200, 100}, .followDesktopSettings = false});
+    std::atomic<int> doubleTaps = 0;
+    std::atomic<int> exits = 0;
+    window.postToEngine([&](EngineConnection& c) {
+        c.binding().attachRootView(make<MouseRegion>(
+            {.onExit = [&](const PointerEvent&) { ++exits; },
+             .child =
+                 make<GestureDetector>({.child = make<ColoredBox>({.color = Color(0xFF000000)}),
+                                        .onDoubleTap = [&] { ++doubleTaps; }})}));
+    });
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
+    auto click = [&] {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(20, 20), QPointF(20, 20),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(20, 20), QPointF(20, 20),
+                            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &press);
+        QCoreApplication::sendEvent(&window, &release);
+    };
+    click();
+    QCoreApplication::processEvents();
+    engine.clock->advanceMillis(100);
+    click();
+    ASSERT_TRUE(waitFor([&] { return doubleTaps == 1; }));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(&window, &leave);
+    ASSERT_TRUE(waitFor([&] { return exits == 1; })) << "leaving the window exits its regions";
 }
 
 } // namespace

@@ -1,0 +1,26 @@
+#pragma once
+
+// What an editable text view offers the platform's text input and synthetic typing: its editing
+// value, the one update path for it (so the field's change handlers run), and the soft keyboard's
+// action key. The editable text view's state implements it; the focused one is found from the
+// node with primary focus.
+
+#include "toolkit/services/text_editing.h"
+
+namespace tk {
+
+class FocusManager;
+
+class EditableTextClient {
+public:
+    virtual ~EditableTextClient();
+    virtual TextEditingValue currentEditingValue() const = 0;
+    // Sets the text and selection as the platform's text input would.
+    virtual void updateEditingValue(const TextEditingValue& value) = 0;
+    virtual void performAction(TextInputAction action) = 0;
+};
+
+// The editable text view around (or at) the node with primary focus, or null.
+[[nodiscard]] EditableTextClient* focusedEditableText(const FocusManager& manager);
+
+} // namespace tk

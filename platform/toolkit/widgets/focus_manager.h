@@ -1,0 +1,212 @@
+#pragma once
+
+// Keyboard focus: a tree of focus nodes beside the element tree, the one node with primary focus,
+// and the order in which keys look for a handler.
+//
+// A FocusNode is attached to the tree by the Focus view that shows it (its context) and detached
+// when that view goes away. A FocusScopeNode groups nodes and remembers which of them had focus
+// last, so focusing the scope again restores it. Exactly one node has primary focus (the root
+// scope when nothing else has); hasFocus() holds for it and all its ancestors.
+//
+// Focus changes requested with requestFocus()/unfocus() take effect in a microtask (so a build or
+// a handler may request focus without rebuilding the tree under itself); listeners of every node
+// whose hasFocus or hasPrimaryFocus changed are then notified. A key goes to the primary node's
+// handler first, then to its ancestors', until one handles it or asks to skip the rest.
+//
+// The highlight mode says whether focus should be drawn: traditional after keys and mouse input,
+// touch after touch input. The FocusManager is owned by the Binding; nodes are shared by whoever
+// made them (Focus views, or states that pass a node to a Focus view). Engine thread only.
+
+#include "toolkit/foundation/geometry.h"
+#include "toolkit/services/key_event.h"
+
+#include "async/notifier.h"
+#include "async/subscription.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace tk {
+
+class Element;
+class FocusManager;
+class FocusScopeNode;
+class FocusTraversalPolicy;
+enum class PointerDeviceKind;
+
+enum class KeyEventResult {
+    handled,
+    // Not this handler's; the next one may take it.
+    ignored,
+    // Not handled, and no later handler may see it (the key goes on to text input).
+    skipRemainingHandlers
+};
+
+enum class FocusHighlightMode { touch, traditional };
+
+class FocusNode : public quorl::ChangeNotifier, public std::enable_shared_from_this<FocusNode> {
+public:
+    using KeyHandler = std::function<KeyEventResult(FocusNode&, const KeyEvent&)>;
+
+    struct Options {
+        QString debugLabel{};
+        KeyHandler onKeyEvent{};
+        bool skipTraversal = false;
+        bool canRequestFocus = true;
+        bool descendantsAreFocusable = true;
+        bool descendantsAreTraversable = true;
+    };
+
+    FocusNode();
+    explicit FocusNode(Options options);
+    ~FocusNode() override;
+
+    // Configuration
+    const QString& debugLabel() const { return m_options.debugLabel; }
+    void setDebugLabel(QString label) { m_options.debugLabel = std::move(label); }
+    const KeyHandler& onKeyEvent() const { return m_options.onKeyEvent; }
+    void setOnKeyEvent(KeyHandler handler) { m_options.onKeyEvent = std::move(handler); }
+    // Whether this node may take focus: its own flag, and no ancestor forbids its descendants.
+    bool canRequestFocus() const;
+    // Turning it off takes the focus away from a node that has it.
+    void setCanRequestFocus(bool value);
+    bool skipTraversal() const { return m_options.skipTraversal; }
+    void setSkipTraversal(bool value) { m_options.skipTraversal = value; }
+    bool descendantsAreFocusable() const { return m_options.descendantsAreFocusable; }
+    void setDescendantsAreFocusable(bool value);
+    bool descendantsAreTraversable() const { return m_options.descendantsAreTraversable; }
+    void setDescendantsAreTraversable(bool value) { m_options.descendantsAreTraversable = value; }
+    // Whether traversal (Tab) may land here: focusable, not skipped, and every ancestor lets its
+    // descendants be traversed.
+    bool isTraversable() const;
+
+    // Tree
+    FocusNode* parent() const { return m_parent; }
+    const std::vector<FocusNode*>& children() const { return m_children; }
+    // Every node below, depth first in child order.
+    std::vector<FocusNode*> descendants() const;
+    bool isDescendantOf(const FocusNode& ancestor) const;
+    // The nearest scope above this node (not the node itself).
+    FocusScopeNode* enclosingScope() const;
+    bool attached() const { return m_manager != nullptr; }
+    FocusManager* manager() const { return m_manager; }
+    // The element of the view that shows the node (null when detached).
+    Element* context() const { return m_context; }
+    virtual bool isScope() const { return false; }
+    // The traversal policy of a traversal group node (null for other nodes).
+    const std::shared_ptr<const FocusTraversalPolicy>& traversalPolicy() const { return m_policy; }
+    void setTraversalPolicy(std::shared_ptr<const FocusTraversalPolicy> policy);
+    // The node's box in root coordinates (empty without a laid-out box).
+    Rect rect() const;
+
+    // Focus
+    bool hasPrimaryFocus() const;
+    // This node or one below it has primary focus.
+    bool hasFocus() const;
+    // Asks for primary focus; a node that is not attached or may not take focus is reported and
+    // left alone.
+    void requestFocus();
+    // Gives the focus up to the enclosing scope.
+    void unfocus();
+    // Moves focus to the next or previous node in traversal order; false when there is none.
+    bool nextFocus();
+    bool previousFocus();
+
+    // Attachment, by the view that shows the node: under `parent` (a node attached to `manager`).
+    void attach(FocusManager& manager, FocusNode& parent, Element& context);
+    void detach();
+
+    // What primary focus goes to when this node is asked for it (a scope: its focused child).
+    virtual FocusNode& focusTarget() { return *this; }
+
+private:
+    friend class FocusManager;
+    void removeChild(FocusNode& child);
+    void setManagerRecursively(FocusManager* manager);
+
+    Options m_options;
+    FocusNode* m_parent = nullptr;
+    std::vector<FocusNode*> m_children;
+    FocusManager* m_manager = nullptr;
+    Element* m_context = nullptr;
+    std::shared_ptr<const FocusTraversalPolicy> m_policy;
+};
+
+using FocusNodePtr = std::shared_ptr<FocusNode>;
+
+class FocusScopeNode : public FocusNode {
+public:
+    using FocusNode::FocusNode;
+
+    bool isScope() const override { return true; }
+    // The descendant that had focus last and still may (a node or a nested scope), or null.
+    FocusNode* focusedChild() const;
+    // Focuses `node` unless something in this scope has had focus.
+    void autofocus(FocusNode& node);
+
+    FocusNode& focusTarget() override;
+
+private:
+    friend class FocusManager;
+    friend class FocusNode;
+    void rememberFocusedChild(FocusNode& child);
+    void forget(FocusNode& node) { std::erase(m_history, &node); }
+    void clearHistory() { m_history.clear(); }
+
+    std::vector<FocusNode*> m_history;
+};
+
+using FocusScopeNodePtr = std::shared_ptr<FocusScopeNode>;
+
+class FocusManager {
+public:
+    FocusManager();
+    ~FocusManager();
+    FocusManager(const FocusManager&) = delete;
+    FocusManager& operator=(const FocusManager&) = delete;
+
+    FocusScopeNode& rootScope() const { return *m_rootScope; }
+    // The node with primary focus (the root scope when no other has).
+    FocusNode* primaryFocus() const { return m_primaryFocus; }
+
+    // Keys: the primary node, then its ancestors. `event` carries the modifiers held now.
+    KeyEventResult handleKeyEvent(const KeyEvent& event);
+
+    // Highlight mode
+    FocusHighlightMode highlightMode() const { return m_highlightMode; }
+    [[nodiscard]] quorl::Subscription addHighlightModeListener(std::function<void()> listener);
+    // The kind of the last input decides the mode.
+    void notePointerDown(PointerDeviceKind kind);
+    void noteKeyEvent();
+
+    // Autofocus: applied after the frame in which the node appeared, unless its scope already
+    // had a focused child by then.
+    void requestAutofocus(FocusNode& node);
+    void applyAutofocus();
+
+    // Applies pending focus changes now (normally a microtask does).
+    void applyFocusChange();
+
+private:
+    friend class FocusNode;
+    friend class FocusScopeNode;
+    void markNextFocus(FocusNode& node);
+    void nodeDetached(FocusNode& node);
+    void scheduleFocusChange();
+    void setHighlightMode(FocusHighlightMode mode);
+
+    FocusScopeNodePtr m_rootScope;
+    FocusNode* m_primaryFocus = nullptr;
+    FocusNode* m_markedForFocus = nullptr;
+    bool m_changeScheduled = false;
+    FocusHighlightMode m_highlightMode = FocusHighlightMode::traditional;
+    quorl::ChangeNotifier m_highlightModeListeners;
+    std::vector<std::weak_ptr<FocusNode>> m_autofocus;
+    std::vector<std::weak_ptr<FocusNode>> m_lostFocus;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace tk

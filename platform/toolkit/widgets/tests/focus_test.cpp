@@ -1,0 +1,230 @@
+// Focus: traversal orders with Tab and Shift+Tab, autofocus after the first frame, focus changes
+// and their notifications, scopes restoring their focused child, flags, and the highlight mode.
+
+#include "input_test_views.h"
+
+#include "toolkit/services/logical_keys.h"
+#include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/focus_traversal.h"
+
+#include <gtest/gtest.h>
+
+#include <QStringList>
+
+namespace tk {
+namespace {
+
+using testing::at;
+using testing::box;
+using testing::focusable;
+using testing::layers;
+using testing::node;
+
+QString focusedLabel(const ViewTester& t)
+{
+    const FocusNode* primary = t.binding().focusManager().primaryFocus();
+    return primary ? primary->debugLabel() : QString();
+}
+
+TEST(FocusTraversal, TabAndShiftTabFollowTheGroupsPolicy)
+{
+    enum class Policy { reading, widget, ordered };
+    struct Case {
+        const char* name;
+        Policy policy;
+        QStringList forward;
+    };
+    const Case cases[] = {
+        {"reading order: rows from the top, each from the left",
+         Policy::reading,
+         {u"b"_qs, u"a"_qs, u"c"_qs, u"d"_qs}},
+        {"widget order: as the views appear in the tree",
+         Policy::widget,
+         {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}},
+        {"ordered: by number, then the unnumbered in reading order",
+         Policy::ordered,
+         {u"b"_qs, u"c"_qs, u"a"_qs, u"d"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewTester t;
+        const FocusNodePtr a = node(u"a"_qs), b = node(u"b"_qs), cc = node(u"c"_qs),
+                           d = node(u"d"_qs);
+        auto numbered = [&](double order, ViewPtr child) {
+            if (c.policy != Policy::ordered)
+                return child;
+            return make<FocusTraversalOrder>({.order = order, .child = std::move(child)});
+        };
+        std::shared_ptr<const FocusTraversalPolicy> policy;
+        switch (c.policy) {
+        case Policy::reading:
+            policy = std::make_shared<ReadingOrderTraversalPolicy>();
+            break;
+        case Policy::widget:
+            policy = std::make_shared<WidgetOrderTraversalPolicy>();
+            break;
+        case Policy::ordered:
+            policy = std::make_shared<OrderedTraversalPolicy>();
+            break;
+        }
+        // In the tree a, b, c, d; on screen b a over c d.
+        t.pumpView(make<FocusTraversalGroup>(
+            {.policy = policy,
+             .child =
+                 layers({at(100, 0, numbered(3, focusable(a))), at(0, 0, numbered(1, focusable(b))),
+                         at(0, 50, numbered(2, focusable(cc))), at(100, 50, focusable(d))})}));
+        QStringList visited;
+        for (int i = 0; i < 5; ++i) {
+            t.sendKey(LogicalKeyboardKey::tab);
+            visited << focusedLabel(t);
+        }
+        QStringList expected = c.forward;
+        expected << c.forward.front();
+        EXPECT_EQ(visited, expected) << "Tab visits each once, then wraps around";
+        t.sendKey(LogicalKeyboardKey::tab, 0x7002B, kShiftModifier);
+        EXPECT_EQ(focusedLabel(t), c.forward.back()) << "Shift+Tab goes back";
+    }
+}
+
+TEST(FocusTraversal, SkippedAndNonFocusableNodesAreNotVisitedNestedGroupsAreUnits)
+{
+    ViewTester t;
+    const FocusNodePtr first = node(u"first"_qs), skipped = node(u"skipped"_qs),
+                       inner1 = node(u"inner1"_qs), inner2 = node(u"inner2"_qs),
+                       last = node(u"last"_qs), hidden = node(u"hidden"_qs);
+    skipped->setSkipTraversal(true);
+    t.pumpView(make<FocusTraversalGroup>(
+        {.policy = std::make_shared<WidgetOrderTraversalPolicy>(),
+         .child =
+             layers({at(0, 0, focusable(first)), at(0, 30, focusable(skipped)),
+                     // A reading-order group placed below "last" on screen comes between them in
+                     // widget order, as one unit, and inside in its own (reading) order.
+                     at(0, 200,
+                        make<FocusTraversalGroup>(
+                            {.child = make<Stack>({.children = {at(50, 0, focusable(inner1)),
+                                                                at(0, 0, focusable(inner2))}})})),
+                     at(0, 60, focusable(last)),
+                     at(0, 90,
+                        make<Focus>({.child = focusable(hidden),
+                                     .canRequestFocus = false,
+                                     .descendantsAreFocusable = false}))})}));
+    QStringList visited;
+    for (int i = 0; i < 4; ++i) {
+        t.sendKey(LogicalKeyboardKey::tab);
+        visited << focusedLabel(t);
+    }
+    EXPECT_EQ(visited, QStringList({u"first"_qs, u"inner2"_qs, u"inner1"_qs, u"last"_qs}));
+    skipped->requestFocus();
+    t.pump();
+    EXPECT_TRUE(skipped->hasPrimaryFocus()) << "skipped by traversal, still focusable";
+    hidden->requestFocus();
+    t.pump();
+    EXPECT_FALSE(hidden->hasFocus()) << "its ancestor forbids focus below it";
+}
+
+TEST(Focus, AutofocusAppliesAfterTheFirstFrameAndTheFirstOneInAScopeWins)
+{
+    ViewTester t;
+    const FocusNodePtr a = node(u"a"_qs), b = node(u"b"_qs);
+    bool focusedDuringBuild = true;
+    t.pumpView(
+        layers({at(0, 0, make<Focus>({.child = box(10, 10), .focusNode = a, .autofocus = true})),
+                at(0, 20,
+                   make<Focus>({.child = make<Builder>({.builder =
+                                                            [&](BuildContext&) {
+                                                                focusedDuringBuild = a->hasFocus();
+                                                                return box(10, 10);
+                                                            }}),
+                                .focusNode = b,
+                                .autofocus = true}))}));
+    EXPECT_FALSE(focusedDuringBuild);
+    EXPECT_TRUE(a->hasPrimaryFocus());
+    EXPECT_FALSE(b->hasFocus());
+}
+
+TEST(Focus, ChangesNotifyTheNodesWhoseFocusChangedAndRemovedNodesGiveItBack)
+{
+    ViewTester t;
+    const FocusNodePtr a = node(u"a"_qs), b = node(u"b"_qs);
+    QStringList log;
+    auto item = [&](const FocusNodePtr& n, double top) {
+        return at(0, top,
+                  make<Focus>(
+                      {.child = box(10, 10), .focusNode = n, .onFocusChange = [&log, n](bool has) {
+                           log << n->debugLabel() + (has ? u" in" : u" out");
+                       }}));
+    };
+    t.pumpView(layers({item(a, 0), item(b, 20)}));
+    a->requestFocus();
+    EXPECT_FALSE(a->hasFocus()) << "a focus change applies in a microtask";
+    t.pump();
+    b->requestFocus();
+    t.pump();
+    EXPECT_EQ(log, QStringList({u"a in"_qs, u"a out"_qs, u"b in"_qs}));
+
+    log.clear();
+    t.pumpView(layers({item(a, 0)}));
+    EXPECT_TRUE(a->hasPrimaryFocus()) << "the scope restores the node that had focus before";
+    EXPECT_EQ(log, QStringList({u"a in"_qs}));
+
+    log.clear();
+    a->unfocus();
+    t.pump();
+    EXPECT_EQ(log, QStringList({u"a out"_qs}));
+    EXPECT_EQ(t.binding().focusManager().primaryFocus(), &t.binding().focusManager().rootScope());
+
+    const FocusNodePtr detached = node(u"detached"_qs);
+    detached->requestFocus();
+    const std::vector<Issue> issues = t.takeIssues();
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_TRUE(issues[0].message.contains(u"not in the focus tree"));
+}
+
+TEST(Focus, AScopeRestoresItsFocusedChild)
+{
+    ViewTester t;
+    const FocusNodePtr s1 = node(u"s1"_qs), s2 = node(u"s2"_qs), outside = node(u"outside"_qs);
+    const auto scope = std::make_shared<FocusScopeNode>();
+    t.pumpView(layers(
+        {at(0, 0,
+            make<FocusScope>({.child = layers({at(0, 0, focusable(s1)), at(0, 30, focusable(s2))}),
+                              .node = scope})),
+         at(300, 0, focusable(outside))}));
+    s2->requestFocus();
+    t.pump();
+    outside->requestFocus();
+    t.pump();
+    EXPECT_FALSE(scope->hasFocus());
+    scope->requestFocus();
+    t.pump();
+    EXPECT_TRUE(s2->hasPrimaryFocus());
+    EXPECT_EQ(scope->focusedChild(), s2.get());
+}
+
+TEST(Focus, TheHighlightModeFollowsTheLastInputKind)
+{
+    ViewTester t;
+    t.pumpView(box(10, 10));
+    FocusManager& manager = t.binding().focusManager();
+    int changes = 0;
+    const quorl::Subscription sub = manager.addHighlightModeListener([&] { ++changes; });
+    EXPECT_EQ(manager.highlightMode(), FocusHighlightMode::traditional);
+    t.sendPointer({.kind = PointerEventKind::down,
+                   .pointer = 40,
+                   .deviceKind = PointerDeviceKind::touch,
+                   .position = {1, 1},
+                   .buttons = kPrimaryButton});
+    t.sendPointer({.kind = PointerEventKind::up,
+                   .pointer = 40,
+                   .deviceKind = PointerDeviceKind::touch,
+                   .position = {1, 1}});
+    EXPECT_EQ(manager.highlightMode(), FocusHighlightMode::touch);
+    t.sendKey(LogicalKeyboardKey::arrowDown);
+    EXPECT_EQ(manager.highlightMode(), FocusHighlightMode::traditional);
+    t.tapAt({1, 1});
+    EXPECT_EQ(manager.highlightMode(), FocusHighlightMode::traditional) << "a mouse is not touch";
+    EXPECT_EQ(changes, 2);
+}
+
+} // namespace
+} // namespace tk
