@@ -109,7 +109,8 @@ Task<Result<void>> recordStep(QString line)
 // Outlasts its limit; still ends before the engine does, so nothing is left behind.
 Task<Result<void>> slowStep(std::int64_t ms, QString line)
 {
-    co_await delay(Duration::fromMilliseconds(ms));
+    auto pause = delay(Duration::fromMilliseconds(ms));
+    co_await std::move(pause);
     journal().add(line);
     co_return Result<void>();
 }

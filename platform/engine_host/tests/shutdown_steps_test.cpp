@@ -16,14 +16,16 @@ using Kind = ShutdownStepOutcome::Kind;
 
 Task<Result<void>> finishAfter(std::int64_t ms, std::vector<QString>* log, QString label)
 {
-    co_await delay(Duration::fromMilliseconds(ms));
+    auto pause = delay(Duration::fromMilliseconds(ms));
+    co_await std::move(pause);
     log->push_back(label);
     co_return Result<void>();
 }
 
 Task<Result<void>> failAfter(std::int64_t ms)
 {
-    co_await delay(Duration::fromMilliseconds(ms));
+    auto pause = delay(Duration::fromMilliseconds(ms));
+    co_await std::move(pause);
     co_return fail(QStringLiteral("test"), QStringLiteral("port busy"));
 }
 
