@@ -18,14 +18,11 @@ void GestureArenaEntry::resolve(GestureDisposition disposition) const
 
 GestureArenaManager::GestureArenaManager() = default;
 
-GestureArenaManager::~GestureArenaManager()
-{
-    *m_alive = false;
-}
+GestureArenaManager::~GestureArenaManager() = default;
 
 void GestureArenaManager::tellAccepted(const Member& member, int pointer)
 {
-    if (member.alive.expired())
+    if (!member.lifetime.alive())
         return;
     guarded(QStringLiteral("a gesture recogniser accepting"),
             [&] { member.member->acceptGesture(pointer); });
@@ -33,7 +30,7 @@ void GestureArenaManager::tellAccepted(const Member& member, int pointer)
 
 void GestureArenaManager::tellRejected(const Member& member, int pointer)
 {
-    if (member.alive.expired())
+    if (!member.lifetime.alive())
         return;
     guarded(QStringLiteral("a gesture recogniser rejecting"),
             [&] { member.member->rejectGesture(pointer); });
@@ -58,7 +55,7 @@ GestureArenaEntry GestureArenaManager::add(int pointer, GestureArenaMember& memb
     if (!arena)
         arena = std::make_shared<Arena>();
     if (!containsMember(*arena, member))
-        arena->members.push_back({&member, member.memberToken()});
+        arena->members.push_back({&member, member.lifetime()});
     return GestureArenaEntry(*this, pointer, member);
 }
 
@@ -157,7 +154,7 @@ void GestureArenaManager::resolve(int pointer, GestureArenaMember& member,
         return;
     if (disposition == GestureDisposition::rejected) {
         eraseMember(*arena, member);
-        tellRejected({&member, member.memberToken()}, pointer);
+        tellRejected({&member, member.lifetime()}, pointer);
         if (!arena->isOpen)
             tryToResolve(pointer, arena);
         return;
@@ -174,11 +171,8 @@ void GestureArenaManager::tryToResolve(int pointer, const ArenaPtr& arena)
 {
     if (arena->members.size() == 1) {
         // Later in this turn, so the last member may still reject first.
-        std::weak_ptr<bool> alive = m_alive;
-        quorl::scheduleMicrotask([this, alive, pointer, arena] {
-            if (auto a = alive.lock(); a && *a)
-                resolveByDefault(pointer, arena);
-        });
+        quorl::scheduleMicrotask(
+            m_lifetime.bind([this, pointer, arena] { resolveByDefault(pointer, arena); }));
     } else if (arena->members.empty()) {
         auto it = m_arenas.find(pointer);
         if (it != m_arenas.end() && it->second == arena)
@@ -207,7 +201,7 @@ void GestureArenaManager::resolveInFavorOf(int pointer, const ArenaPtr& arena,
         if (member.member != &winner)
             tellRejected(member, pointer);
     }
-    tellAccepted({&winner, winner.memberToken()}, pointer);
+    tellAccepted({&winner, winner.lifetime()}, pointer);
 }
 
 bool GestureArenaManager::isOpen(int pointer) const

@@ -13,6 +13,8 @@
 // each loser. Members that go away leave silently (remove). Owned by the GestureBinding; engine
 // thread only.
 
+#include "async/lifetime.h"
+
 #include <map>
 #include <memory>
 #include <vector>
@@ -30,11 +32,11 @@ public:
     virtual void acceptGesture(int pointer) = 0;
     virtual void rejectGesture(int pointer) = 0;
 
-    // Expires when the member is destroyed, so a decision in progress skips it.
-    std::weak_ptr<const bool> memberToken() const { return m_alive; }
+    // Ends when the member is destroyed, so a decision in progress skips it.
+    quorl::LifetimeWatch lifetime() const { return m_lifetime.watch(); }
 
 private:
-    std::shared_ptr<const bool> m_alive = std::make_shared<const bool>(true);
+    quorl::LifetimeToken m_lifetime;
 };
 
 class GestureArenaManager;
@@ -94,7 +96,7 @@ public:
 private:
     struct Member {
         GestureArenaMember* member;
-        std::weak_ptr<const bool> alive;
+        quorl::LifetimeWatch lifetime;
     };
     struct Arena {
         std::vector<Member> members;
@@ -114,8 +116,8 @@ private:
     static void eraseMember(Arena& arena, const GestureArenaMember& member);
 
     std::map<int, ArenaPtr> m_arenas;
-    // Cleared when the manager ends, so microtasks queued for it do nothing.
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Ends with the manager, so microtasks queued for it do nothing.
+    quorl::LifetimeToken m_lifetime;
 };
 
 } // namespace tk

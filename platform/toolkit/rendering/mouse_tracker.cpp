@@ -35,11 +35,11 @@ MouseTracker::annotationsOf(const std::vector<HitTestEntry>& path)
 {
     std::vector<Tracked> out;
     for (const HitTestEntry& entry : path) {
-        if (entry.alive.expired())
+        if (!entry.targetLifetime.alive())
             continue;
         auto* annotation = dynamic_cast<MouseTrackerAnnotation*>(entry.target);
         if (annotation && annotation->validForMouseTracker() && !contains(out, annotation))
-            out.push_back({annotation, entry.alive, entry.transform});
+            out.push_back({annotation, entry.targetLifetime, entry.transform});
     }
     return out;
 }
@@ -83,21 +83,21 @@ void MouseTracker::update(Device& device, int deviceId, const PointerEvent& even
     device.annotations = next;
     // Exits, innermost first (the path's order), for regions still alive.
     for (const Tracked& t : previous) {
-        if (t.alive.expired() || contains(next, t.annotation))
+        if (!t.lifetime.alive() || contains(next, t.annotation))
             continue;
         guarded(QStringLiteral("a mouse region's exit handler"),
                 [&] { t.annotation->onMouseExit(localTo(event, t.transform)); });
     }
     // Enters, outermost first.
     for (auto it = next.rbegin(); it != next.rend(); ++it) {
-        if (it->alive.expired() || contains(previous, it->annotation))
+        if (!it->lifetime.alive() || contains(previous, it->annotation))
             continue;
         guarded(QStringLiteral("a mouse region's enter handler"),
                 [&] { it->annotation->onMouseEnter(localTo(event, it->transform)); });
     }
     MouseCursor cursor = MouseCursor::basic;
     for (const Tracked& t : next) {
-        if (t.alive.expired())
+        if (!t.lifetime.alive())
             continue;
         const MouseCursor wanted = t.annotation->mouseCursor();
         if (wanted != MouseCursor::defer) {

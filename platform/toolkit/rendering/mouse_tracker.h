@@ -57,7 +57,7 @@ public:
 private:
     struct Tracked {
         MouseTrackerAnnotation* annotation;
-        std::weak_ptr<const bool> alive;
+        quorl::LifetimeWatch lifetime;
         Matrix4 transform;
     };
     struct Device {

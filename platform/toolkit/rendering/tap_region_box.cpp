@@ -55,7 +55,7 @@ void TapRegionRegistry::handlePointerDown(const PointerEvent& down,
     std::set<const RenderTapRegion*> hit;
     std::set<std::uintptr_t> hitGroups;
     for (const HitTestEntry& entry : path) {
-        if (entry.alive.expired())
+        if (!entry.targetLifetime.alive())
             continue;
         if (auto* region = dynamic_cast<const RenderTapRegion*>(entry.target)) {
             hit.insert(region);
@@ -64,25 +64,25 @@ void TapRegionRegistry::handlePointerDown(const PointerEvent& down,
         }
     }
     // Decided first, called after: a handler may add or remove regions.
-    std::vector<std::pair<std::weak_ptr<const bool>, RenderTapRegion*>> outside, inside;
+    std::vector<std::pair<quorl::LifetimeWatch, RenderTapRegion*>> outside, inside;
     for (RenderTapRegion* region : m_regions) {
         if (!region->enabled())
             continue;
         const bool isHit = hit.contains(region);
         const bool groupHit = region->groupId() != 0 && hitGroups.contains(region->groupId());
         if (isHit)
-            inside.emplace_back(region->livenessToken(), region);
+            inside.emplace_back(region->lifetime(), region);
         else if (!groupHit)
-            outside.emplace_back(region->livenessToken(), region);
+            outside.emplace_back(region->lifetime(), region);
     }
-    for (const auto& [alive, region] : outside) {
-        if (!alive.expired() && region->callbacks().onTapOutside) {
+    for (const auto& [lifetime, region] : outside) {
+        if (lifetime.alive() && region->callbacks().onTapOutside) {
             const auto callback = region->callbacks().onTapOutside;
             guarded(QStringLiteral("a tap region's outside handler"), [&] { callback(down); });
         }
     }
-    for (const auto& [alive, region] : inside) {
-        if (!alive.expired() && region->callbacks().onTapInside) {
+    for (const auto& [lifetime, region] : inside) {
+        if (lifetime.alive() && region->callbacks().onTapInside) {
             const auto callback = region->callbacks().onTapInside;
             guarded(QStringLiteral("a tap region's inside handler"), [&] { callback(down); });
         }

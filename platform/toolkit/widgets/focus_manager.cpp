@@ -288,7 +288,7 @@ FocusManager::FocusManager()
 
 FocusManager::~FocusManager()
 {
-    *m_alive = false;
+    m_lifetime.end();
     // Nodes that outlive the manager (shared elsewhere) must not reach it.
     for (FocusNode* node : m_rootScope->descendants()) {
         node->m_manager = nullptr;
@@ -320,11 +320,7 @@ void FocusManager::scheduleFocusChange()
     if (m_changeScheduled)
         return;
     m_changeScheduled = true;
-    std::weak_ptr<bool> alive = m_alive;
-    quorl::scheduleMicrotask([this, alive] {
-        if (auto a = alive.lock(); a && *a)
-            applyFocusChange();
-    });
+    quorl::scheduleMicrotask(m_lifetime.bind([this] { applyFocusChange(); }));
 }
 
 void FocusManager::applyFocusChange()

@@ -20,6 +20,7 @@
 #include "toolkit/foundation/geometry.h"
 #include "toolkit/services/key_event.h"
 
+#include "async/lifetime.h"
 #include "async/notifier.h"
 #include "async/subscription.h"
 
@@ -206,7 +207,8 @@ private:
     quorl::ChangeNotifier m_highlightModeListeners;
     std::vector<std::weak_ptr<FocusNode>> m_autofocus;
     std::vector<std::weak_ptr<FocusNode>> m_lostFocus;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    // Ends first in the destructor, so a scheduled focus change does nothing.
+    quorl::LifetimeToken m_lifetime;
 };
 
 } // namespace tk
