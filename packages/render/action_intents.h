@@ -9,7 +9,7 @@
 // exactly that intent's class and answers that binding's result; with none, nothing happens and
 // the answer is nothing.
 
-#include "render/intent_actions.h"
+#include "toolkit/widgets/actions.h"
 
 #include <QString>
 
@@ -19,7 +19,7 @@ class BuildContext;
 
 namespace quorl {
 
-class QuorlActionIntent final : public QuorlIntent {
+class QuorlActionIntent final : public tk::Intent {
 public:
     explicit QuorlActionIntent(QString action)
         : m_action(std::move(action))
@@ -32,12 +32,12 @@ private:
     QString m_action;
 };
 
-class QuorlFormSubmitActionIntent final : public QuorlIntent {
+class QuorlFormSubmitActionIntent final : public tk::Intent {
 public:
     static std::optional<Value> invoke(const tk::BuildContext& context);
 };
 
-class QuorlFormClearActionIntent final : public QuorlIntent {
+class QuorlFormClearActionIntent final : public tk::Intent {
 public:
     explicit QuorlFormClearActionIntent(QString name)
         : m_name(std::move(name))
@@ -51,7 +51,7 @@ private:
     QString m_name;
 };
 
-class QuorlFormSaveActionIntent final : public QuorlIntent {
+class QuorlFormSaveActionIntent final : public tk::Intent {
 public:
     QuorlFormSaveActionIntent(QString name, QString value)
         : m_name(std::move(name))

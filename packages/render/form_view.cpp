@@ -1,9 +1,9 @@
 #include "render/form_view.h"
 
 #include "render/action_intents.h"
-#include "render/form_fields.h"
 #include "render/quorl_actions.h"
 #include "render/quorl_params.h"
+#include "toolkit/widgets/form.h"
 
 #include "element_parser/expressions/subscribe_variable.h"
 
@@ -78,7 +78,7 @@ bool QuorlFormState::handleQuorlAction(const QString& action)
 
 Result<void> QuorlFormState::validateAndSubmitForm()
 {
-    auto* form = tk::currentStateOf<QuorlFieldFormState>(m_formKey);
+    auto* form = tk::currentStateOf<tk::FormState>(m_formKey);
     if (!form)
         return fail(u"form"_qs, u"Form state is null"_qs);
     if (!form->validate())
@@ -123,23 +123,23 @@ tk::ViewPtr QuorlFormState::build(tk::BuildContext&)
     auto handled = [](bool) -> std::optional<Value> { return Value(true); };
     return tk::make<QuorlActions>(
         {.onAction = [this](const QString& action) { return handleQuorlAction(action); },
-         .actions = {bindQuorlIntent<QuorlFormSubmitActionIntent>(
+         .actions = {tk::bindAction<QuorlFormSubmitActionIntent>(
                          [this](const QuorlFormSubmitActionIntent&) -> std::optional<Value> {
                              reportFailure(validateAndSubmitForm());
                              return Value(true);
                          }),
-                     bindQuorlIntent<QuorlFormSaveActionIntent>(
+                     tk::bindAction<QuorlFormSaveActionIntent>(
                          [this, handled](const QuorlFormSaveActionIntent& intent) {
                              saveFormField(intent.name(), intent.value());
                              return handled(true);
                          }),
-                     bindQuorlIntent<QuorlFormClearActionIntent>(
+                     tk::bindAction<QuorlFormClearActionIntent>(
                          [this, handled](const QuorlFormClearActionIntent& intent) {
                              clearFormField(intent.name());
                              return handled(true);
                          })},
          .scopeId = view().props().scopeId,
-         .child = tk::make<QuorlFieldForm>({.key = m_formKey, .child = buildBody()})});
+         .child = tk::make<tk::Form>({.key = m_formKey, .child = buildBody()})});
 }
 
 tk::ViewPtr QuorlFormState::buildBody() const

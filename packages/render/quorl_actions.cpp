@@ -23,15 +23,15 @@ public:
 
     tk::ViewPtr build(tk::BuildContext&) override
     {
-        std::vector<QuorlIntentBinding> actions;
+        std::vector<tk::ActionBinding> actions;
         actions.reserve(view().props().actions.size() + 1);
-        actions.push_back(bindQuorlIntent<QuorlActionIntent>(
+        actions.push_back(tk::bindAction<QuorlActionIntent>(
             [this](const QuorlActionIntent& intent) -> std::optional<Value> {
                 return Value(handle(intent.action()));
             }));
-        for (const QuorlIntentBinding& binding : view().props().actions)
+        for (const tk::ActionBinding& binding : view().props().actions)
             actions.push_back(binding);
-        return tk::make<QuorlIntentActions>(
+        return tk::make<tk::Actions>(
             {.actions = std::move(actions), .child = view().props().child});
     }
 

@@ -10,7 +10,7 @@
 //                       .scopeId = u"git-snap:log"_qs,
 //                       .child = buildWidgetFromQuorlElement(page)})
 
-#include "render/intent_actions.h"
+#include "toolkit/widgets/actions.h"
 
 #include "toolkit/widgets/component.h"
 
@@ -28,7 +28,7 @@ public:
         // Takes an action text; returns whether it handled it.
         std::function<bool(const QString& action)> onAction{};
         // Further intent handlers; one for the same intent class replaces the action handler.
-        std::vector<QuorlIntentBinding> actions{};
+        std::vector<tk::ActionBinding> actions{};
         // The scope whose documents' action(...) calls reach this view (empty: documents in no
         // scope).
         QString scopeId{};

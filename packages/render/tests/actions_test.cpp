@@ -123,7 +123,7 @@ TEST_F(ActionsTest, ExtraIntentHandlersOfTheHost)
     QStringList saved;
     tester.pumpView(tk::make<QuorlActions>(
         {.onAction = [](const QString&) { return true; },
-         .actions = {bindQuorlIntent<QuorlFormSaveActionIntent>(
+         .actions = {tk::bindAction<QuorlFormSaveActionIntent>(
              [&saved](const QuorlFormSaveActionIntent& intent) -> std::optional<Value> {
                  saved << intent.name() + u'=' + intent.value();
                  return Value(true);

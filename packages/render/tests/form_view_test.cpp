@@ -1,10 +1,10 @@
 #include "render_test_support.h"
 
 #include "render/action_intents.h"
-#include "render/form_fields.h"
 #include "render/form_view.h"
 #include "render/pipeline.h"
 #include "render/quorl_actions.h"
+#include "toolkit/widgets/form.h"
 
 #include "base/value_text.h"
 #include "element_parser/expressions/callback_variable.h"
@@ -32,25 +32,25 @@ protected:
                  u"Field"_qs,
                  [this](const QuorlParamsRef& params, const tk::ViewPtr&) {
                      const QString name = params->getValue<QString>(Value(u"name"_qs));
-                     return tk::make<tk::Builder>(
-                         {.builder = [this, name](tk::BuildContext& context) {
-                             tk::BuildContext* at = &context;
-                             return tk::make<QuorlFormFieldSlot>(
-                                 {.validator = [this, name]() -> std::optional<QString> {
-                                      if (typed.value(name).isEmpty())
-                                          return u"required"_qs;
-                                      return std::nullopt;
-                                  },
-                                  .onSaved =
-                                      [this, name, at] {
-                                          const QString text = typed.value(name);
-                                          if (text.isEmpty())
-                                              QuorlFormClearActionIntent::invoke(*at, name);
-                                          else
-                                              QuorlFormSaveActionIntent::invoke(*at, name, text);
-                                      },
-                                  .child = tk::SizedBox::shrink()});
-                         }});
+                     return tk::make<tk::Builder>({.builder = [this,
+                                                               name](tk::BuildContext& context) {
+                         tk::BuildContext* at = &context;
+                         return tk::make<tk::FormField>(
+                             {.builder = [](tk::FormFieldState&) { return tk::SizedBox::shrink(); },
+                              .validator = [this, name](const Value&) -> std::optional<QString> {
+                                  if (typed.value(name).isEmpty())
+                                      return u"required"_qs;
+                                  return std::nullopt;
+                              },
+                              .onSaved =
+                                  [this, name, at](const Value&) {
+                                      const QString text = typed.value(name);
+                                      if (text.isEmpty())
+                                          QuorlFormClearActionIntent::invoke(*at, name);
+                                      else
+                                          QuorlFormSaveActionIntent::invoke(*at, name, text);
+                                  }});
+                     }});
                  }),
              std::make_shared<FunctionViewBuilder>(
                  u"Submit"_qs, [](const QuorlParamsRef&, const tk::ViewPtr&) {
