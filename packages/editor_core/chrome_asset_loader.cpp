@@ -36,23 +36,9 @@ Task<std::optional<QString>> ChromeAssetLoader::loadMarkup(QString fragment)
         if (*fromDev)
             co_return std::move(*fromDev);
     }
-    if (const auto cached = m_markupCache.constFind(normalised); cached != m_markupCache.cend())
-        co_return *cached;
-    const std::shared_ptr<const ContentBundle> bundle = m_source.contentBundle();
-    if (!bundle)
-        co_return std::nullopt;
-    std::optional<QString> text;
     const QString suffix = QStringLiteral("/quorl/") + normalised + QStringLiteral(".quorl");
-    if (const std::optional<QString> key = keyEndingWith(*bundle, suffix)) {
-        auto reading = m_lifetime.guard(bundle->loadString(*key));
-        std::optional<Result<QString>> read = co_await std::move(reading);
-        if (!read)
-            co_return std::nullopt;
-        if (*read)
-            text = std::move(**read);
-    }
-    m_markupCache.insert(normalised, text);
-    co_return text;
+    auto loading = loadBundleText(normalised, suffix, m_markupCache);
+    co_return co_await std::move(loading);
 }
 
 Task<std::optional<QString>> ChromeAssetLoader::loadString(QString path)
@@ -62,21 +48,29 @@ Task<std::optional<QString>> ChromeAssetLoader::loadString(QString path)
         auto loading = folder.loadString(path);
         co_return co_await std::move(loading);
     }
-    if (const auto cached = m_stringCache.constFind(path); cached != m_stringCache.cend())
+    const QString suffix = QLatin1Char('/') + path;
+    auto loading = loadBundleText(path, suffix, m_stringCache);
+    co_return co_await std::move(loading);
+}
+
+Task<std::optional<QString>> ChromeAssetLoader::loadBundleText(QString cacheKey, QString suffix,
+                                                               TextCache& cache)
+{
+    if (const auto cached = cache.constFind(cacheKey); cached != cache.cend())
         co_return *cached;
     const std::shared_ptr<const ContentBundle> bundle = m_source.contentBundle();
     if (!bundle)
         co_return std::nullopt;
     std::optional<QString> text;
-    if (const std::optional<QString> key = keyEndingWith(*bundle, QLatin1Char('/') + path)) {
+    if (const std::optional<QString> key = keyEndingWith(*bundle, suffix)) {
         auto reading = m_lifetime.guard(bundle->loadString(*key));
         std::optional<Result<QString>> read = co_await std::move(reading);
         if (!read)
-            co_return std::nullopt;
+            co_return std::nullopt; // the loader is gone, and `cache` with it
         if (*read)
             text = std::move(**read);
     }
-    m_stringCache.insert(path, text);
+    cache.insert(cacheKey, text);
     co_return text;
 }
 

@@ -88,10 +88,16 @@ private:
     [[nodiscard]] std::optional<QString> keyEndingWith(const ContentBundle& bundle,
                                                        const QString& suffix) const;
 
+    using TextCache = QHash<QString, std::optional<QString>>;
+    // The text of the bundle's key that ends with `suffix`, kept in `cache` (one of the
+    // loader's) under `cacheKey`; a missing key is kept too, as nothing.
+    [[nodiscard]] Task<std::optional<QString>> loadBundleText(QString cacheKey, QString suffix,
+                                                              TextCache& cache);
+
     const ChromeContentSource& m_source;
     BytesLoader m_chatImages;
-    QHash<QString, std::optional<QString>> m_markupCache;
-    QHash<QString, std::optional<QString>> m_stringCache;
+    TextCache m_markupCache;
+    TextCache m_stringCache;
     QHash<QString, std::optional<QByteArray>> m_bytesCache;
     Subscription m_generationSubscription;
     // Ends with the object: loads still running await through it, so a load that ends after
