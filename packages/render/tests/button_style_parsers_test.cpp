@@ -109,6 +109,11 @@ TEST_F(ButtonStyleParserTest, OutlinedBorders)
     const auto turned = style(u"\n    #shape star rotation:90"_qs).shape->resolve({});
     EXPECT_EQ(dynamic_cast<const tk::StarBorder*>(turned->get())->options().rotation, 90);
 
+    const auto crowded = style(u"\n    #shape star points:1e12"_qs).shape->resolve({});
+    EXPECT_EQ(dynamic_cast<const tk::StarBorder*>(crowded->get())->options().points,
+              kMaxStarPoints);
+    EXPECT_EQ(reports.size(), 1u);
+
     const auto noForm = style(u"\n    #shape color:red"_qs).shape->resolve({});
     const auto* circle = dynamic_cast<const tk::CircleBorder*>(noForm->get());
     ASSERT_TRUE(circle);

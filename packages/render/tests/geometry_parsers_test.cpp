@@ -47,6 +47,8 @@ TEST_F(GeometryParserTest, InsetsForms)
         {u"sideways 16"_qs, tk::EdgeInsets::zero()},
         {u"all 'Infinity'"_qs, tk::EdgeInsets::zero()},
         {u"all 'wide'"_qs, tk::EdgeInsets::zero()},
+        {u"all '1e400'"_qs, tk::EdgeInsets::zero()},
+        {u"all 'NaN'"_qs, tk::EdgeInsets::zero()},
     };
     for (const Case& c : cases) {
         QuorlParamsRef object = value(c.body);

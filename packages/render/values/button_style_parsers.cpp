@@ -57,9 +57,7 @@ std::optional<tk::WidgetStateProperty<T>>
 stateObject(const QuorlParams& object, const QString& key,
             const std::function<T(const QuorlParams&)>& parser)
 {
-    if (const QuorlParamsRef value = nested(object, key))
-        return resolveWidgetState<T>(*value, parser);
-    return std::nullopt;
+    return mapWidgetState<T>(object.get<QuorlParamsRef>(Value(key)), parser);
 }
 
 std::optional<tk::WidgetStateProperty<tk::Color>> stateColor(const QuorlParams& object,
@@ -162,6 +160,10 @@ QuorlValueParser::parseOutlinedBorder(const QuorlParams& object)
     if (form == u"star") {
         tk::StarOptions options;
         options.points = object.getValue<double>(Value(u"points"_qs), 5.0);
+        if (options.points > kMaxStarPoints) {
+            object.reportCoercion(Value(u"points"_qs), Value(options.points), u"double"_qs);
+            options.points = kMaxStarPoints;
+        }
         options.innerRadiusRatio = object.getValue<double>(Value(u"innerRadiusRatio"_qs), 0.4);
         options.pointRounding = object.getValue<double>(Value(u"pointRounding"_qs), 0.0);
         options.valleyRounding = object.getValue<double>(Value(u"valleyRounding"_qs), 0.0);

@@ -27,6 +27,9 @@ namespace quorl {
 
 // The state keys in the order they are matched; the last entry (the fallback) is read from
 // `enabled`, else `default`.
+// The most points a star border may have: each point is path work on every paint.
+inline constexpr double kMaxStarPoints = 1000;
+
 struct QuorlStateKey {
     tk::WidgetStateMatcher matcher;
     QString key;
@@ -78,6 +81,17 @@ resolveWidgetState(const QuorlParams& object, const std::function<T(const QuorlP
     return tk::WidgetStateProperty<T>::map(std::move(entries));
 }
 
+// resolveWidgetState of a present object; absent stays absent.
+template <class T>
+[[nodiscard]] std::optional<tk::WidgetStateProperty<T>>
+mapWidgetState(const std::optional<QuorlParamsRef>& object,
+               const std::function<T(const QuorlParams&)>& parser)
+{
+    if (!object || !*object)
+        return std::nullopt;
+    return resolveWidgetState<T>(**object, parser);
+}
+
 // An object: the colours of its state keys (nothing without any). Anything else: one colour
 // for every state (parseColor: opaque black when it is no colour).
 [[nodiscard]] std::optional<tk::WidgetStateProperty<tk::Color>>
@@ -90,7 +104,8 @@ parseWidgetStateDouble(const Value& value);
 // The `style` of the button elements.
 [[nodiscard]] tk::ButtonStyle parseButtonStyle(const QuorlParams& object);
 // "rounded" | "beveled" | "circle" | "continuous" | "linear" | "stadium" | "star" |
-// "roundedSuperellipse" with side: and their keys; anything else a circle without a side.
+// "roundedSuperellipse" with side: and their keys; anything else a circle without a side. A star
+// has at most kMaxStarPoints points (more are reported and cut to that).
 [[nodiscard]] std::shared_ptr<const tk::OutlinedBorder>
 parseOutlinedBorder(const QuorlParams& object);
 
