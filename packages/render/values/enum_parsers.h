@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <QStringView>
 
-#include <memory>
 
 namespace tk {
 class Curve;
