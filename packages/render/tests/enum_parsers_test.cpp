@@ -46,8 +46,9 @@ TEST(ColourParserTest, WrittenFormsAndTheirFallbacks)
     for (const Case& c : cases) {
         const std::optional<tk::Color> color = tryParseColor(c.value);
         ASSERT_EQ(color.has_value(), c.color.has_value()) << c.name;
-        if (color)
+        if (color) {
             EXPECT_EQ(color->value(), *c.color) << c.name;
+        }
     }
     EXPECT_EQ(parseColor(Value(u"no colour"_qs)).value(), 0xFF000000u);
     EXPECT_EQ(parseColor(Value(std::int64_t(0x12345678))).value(), 0x12345678u);

@@ -19,7 +19,7 @@ namespace quorl::testing {
 namespace {
 
 using namespace QuorlValueParser;
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kUnbounded = std::numeric_limits<double>::infinity();
 
 class GeometryParserTest : public ValueParserTest {
 protected:
@@ -83,19 +83,19 @@ TEST_F(GeometryParserTest, ConstraintsForms)
     QuorlLengthScope scope;
     scope.constraints = tk::BoxConstraints{0, 600, 0, 400};
     EXPECT_EQ(parseBoxConstraints(*value(u"maxWidth:'50%'"_qs), &scope),
-              (tk::BoxConstraints{0, 300, 0, kInf}));
+              (tk::BoxConstraints{0, 300, 0, kUnbounded}));
     EXPECT_EQ(parseBoxConstraints(*value(u"minHeight:'10vh' maxHeight:20"_qs), &scope),
-              (tk::BoxConstraints{0, kInf, 0, 20}));
+              (tk::BoxConstraints{0, kUnbounded, 0, 20}));
     // Without a scope a percentage is a failed number read: reported, default used.
     EXPECT_EQ(parseBoxConstraints(*value(u"maxWidth:'50%'"_qs)),
-              (tk::BoxConstraints{0, kInf, 0, kInf}));
+              (tk::BoxConstraints{0, kUnbounded, 0, kUnbounded}));
     EXPECT_EQ(reports.size(), 1u);
     EXPECT_EQ(parseBoxConstraints(*value(u"tightForFinite width:100"_qs)),
-              (tk::BoxConstraints{100, 100, 0, kInf}));
+              (tk::BoxConstraints{100, 100, 0, kUnbounded}));
     EXPECT_EQ(parseBoxConstraints(*value(u"expand"_qs)),
-              (tk::BoxConstraints{kInf, kInf, kInf, kInf}));
+              (tk::BoxConstraints{kUnbounded, kUnbounded, kUnbounded, kUnbounded}));
     EXPECT_EQ(parseBoxConstraints(*value(u"tightFor height:5"_qs)),
-              (tk::BoxConstraints{0, kInf, 5, 5}));
+              (tk::BoxConstraints{0, kUnbounded, 5, 5}));
     EXPECT_EQ(parseBoxConstraints(*value(u"tight"_qs)), (tk::BoxConstraints{0, 0, 0, 0}));
 }
 
@@ -103,11 +103,11 @@ TEST_F(GeometryParserTest, SizesAndOffsets)
 {
     EXPECT_EQ(parseSize(*value(u"fromRadius 5"_qs)), (tk::Size{10, 10}));
     EXPECT_EQ(parseSize(*value(u"width:4"_qs)), (tk::Size{4, 0}));
-    EXPECT_EQ(parseSize(*value(u"fromWidth 3"_qs)), (tk::Size{3, kInf}));
+    EXPECT_EQ(parseSize(*value(u"fromWidth 3"_qs)), (tk::Size{3, kUnbounded}));
     EXPECT_EQ(parseOffset(Value(u"zero"_qs)), tk::Offset::zero());
     EXPECT_EQ(parseOffset(Value(u"elsewhere"_qs)), tk::Offset::zero());
     EXPECT_EQ(parseOffset(Value(7)), tk::Offset::zero());
-    EXPECT_EQ(parseOffset(Value(u"infinite"_qs)), (tk::Offset{kInf, kInf}));
+    EXPECT_EQ(parseOffset(Value(u"infinite"_qs)), (tk::Offset{kUnbounded, kUnbounded}));
     const QuorlParamsRef offset = value(u"x:3 y:-2"_qs);
     EXPECT_EQ(parseOffset(Value(std::const_pointer_cast<QuorlParams>(offset))),
               (tk::Offset{3, -2}));

@@ -53,14 +53,15 @@ TEST_F(TextStyleParserTest, OutlineWithoutFillDrawsTheOutlineOnly)
         EXPECT_EQ(paint->style, tk::PaintStyle::stroke) << c.name;
         EXPECT_EQ(paint->strokeWidth, 2) << c.name;
         EXPECT_EQ(paint->color, c.strokeColor) << c.name;
-        if (layer)
+        if (layer) {
             EXPECT_FALSE(layer->color) << c.name;
+        }
     }
 }
 
 TEST_F(TextStyleParserTest, NoOutlineForZeroOrNegativeStrokes)
 {
-    for (const QString body : {u"strokeWidth:0"_qs, u"strokeWidth:-2 color:'#ffffff'"_qs}) {
+    for (const QString& body : {u"strokeWidth:0"_qs, u"strokeWidth:-2 color:'#ffffff'"_qs}) {
         QuorlParamsRef object = style(body);
         const tk::TextStyle parsed = parseTextStyle(*object);
         EXPECT_FALSE(parsed.foreground);

@@ -2,6 +2,7 @@
 
 #include "render/value_parser.h"
 #include "render/values/geometry_parsers.h"
+#include "render/values/object_reads.h"
 #include "render/values/text_style_parsers.h"
 
 #include "base/number_text.h"
@@ -17,6 +18,7 @@
 namespace quorl {
 
 using namespace QuorlValueParser;
+using namespace objectReads;
 
 const std::vector<QuorlStateKey>& quorlStateKeys()
 {
@@ -45,11 +47,6 @@ stateMap(std::vector<std::pair<tk::WidgetStateMatcher, T>> entries)
     if (entries.empty())
         return std::nullopt;
     return tk::WidgetStateProperty<T>::map(std::move(entries));
-}
-
-QuorlParamsRef nested(const QuorlParams& object, const QString& key)
-{
-    return object.get<QuorlParamsRef>(Value(key)).value_or(nullptr);
 }
 
 template <class T>

@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <QStringView>
 
-
 namespace tk {
 class Curve;
 enum class Axis;

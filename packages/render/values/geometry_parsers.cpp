@@ -2,6 +2,7 @@
 
 #include "render/quorl_params.h"
 #include "render/values/lengths.h"
+#include "render/values/object_reads.h"
 
 #include "toolkit/foundation/alignment.h"
 #include "toolkit/foundation/box_constraints.h"
@@ -18,20 +19,11 @@
 namespace quorl {
 
 using namespace QuorlValueParser;
+using namespace objectReads;
 
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
-
-QString tagOf(const QuorlParams& object)
-{
-    return object.getValue<QString>(Value(0));
-}
-
-double number(const QuorlParams& object, const Value& key, double fallback)
-{
-    return object.getValue<double>(key, fallback);
-}
 
 // One side of an insets object. Pixels as written, other units through the scope; 0 where
 // nothing resolves. A side that is not finite (NaN, Infinity written in the markup) is 0 too:

@@ -3,6 +3,7 @@
 #include "render/quorl_params.h"
 #include "render/values/enum_parsers.h"
 #include "render/values/geometry_parsers.h"
+#include "render/values/object_reads.h"
 
 #include "base/value_text.h"
 
@@ -17,22 +18,13 @@
 namespace quorl {
 
 using namespace QuorlValueParser;
+using namespace objectReads;
 
 namespace {
 
 // The red of the toolkit's standard palette.
 constexpr tk::Color kStandardRed(0xFFF44336u);
 constexpr double kLargest = 1000000000.0;
-
-QString kindOf(const QuorlParams& object)
-{
-    return object.getValue<QString>(Value(0));
-}
-
-double number(const QuorlParams& object, const Value& key, double fallback)
-{
-    return object.getValue<double>(key, fallback);
-}
 
 std::optional<tk::AlignmentGeometry> alignment(const QuorlParams& object, const QString& key)
 {
@@ -46,11 +38,6 @@ tk::Offset offset(const QuorlParams& object, const Value& key)
     if (const auto value = object.get<Value>(key))
         return parseOffset(*value);
     return tk::Offset::zero();
-}
-
-QuorlParamsRef nested(const QuorlParams& object, const QString& key)
-{
-    return object.get<QuorlParamsRef>(Value(key)).value_or(nullptr);
 }
 
 std::vector<tk::Color> colorsOf(const QuorlParams& object)
@@ -133,7 +120,7 @@ std::size_t QuorlEllipseGradientTransform::hash() const
 
 Result<tk::Gradient> QuorlValueParser::parseGradient(const QuorlParams& object)
 {
-    const QString kind = kindOf(object);
+    const QString kind = tagOf(object);
     if (kind == u"radial") {
         tk::RadialGradient gradient;
         gradient.center = alignment(object, u"center"_qs).value_or(tk::Alignment::center());
@@ -235,7 +222,7 @@ std::vector<tk::Color> QuorlValueParser::parseColorsList(const QuorlParams& obje
 
 Result<std::optional<tk::ColorFilter>> QuorlValueParser::parseColorFilter(const QuorlParams& object)
 {
-    const QString kind = kindOf(object);
+    const QString kind = tagOf(object);
     if (kind == u"matrix") {
         std::vector<double> values;
         if (const QuorlParamsRef matrix = nested(object, u"matrix"_qs)) {
@@ -266,7 +253,7 @@ Result<std::optional<tk::ColorFilter>> QuorlValueParser::parseColorFilter(const 
 
 tk::Rect QuorlValueParser::parseRect(const QuorlParams& object)
 {
-    const QString kind = kindOf(object);
+    const QString kind = tagOf(object);
     const auto at = [&](int index) { return number(object, Value(index), 0.0); };
     if (kind == u"fromLTRB")
         return tk::Rect::fromLTRB(at(1), at(2), at(3), at(4));

@@ -4,6 +4,7 @@
 #include "render/quorl_params.h"
 #include "render/values/enum_parsers.h"
 #include "render/values/geometry_parsers.h"
+#include "render/values/object_reads.h"
 #include "render/values/text_style_parsers.h"
 
 #include "form_validation/quorl_validators.h"
@@ -17,13 +18,9 @@
 namespace quorl {
 
 using namespace QuorlValueParser;
+using namespace objectReads;
 
 namespace {
-
-QuorlParamsRef nested(const QuorlParams& object, const QString& key)
-{
-    return object.get<QuorlParamsRef>(Value(key)).value_or(nullptr);
-}
 
 std::optional<tk::TextStyle> styleOf(const QuorlParams& object, const QString& key)
 {
