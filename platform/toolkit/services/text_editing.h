@@ -20,6 +20,21 @@ struct TextEditingValue {
 };
 
 // What the soft keyboard's action key asks a field to do.
-enum class TextInputAction { done, next, previous, go, send, newline };
+enum class TextInputAction {
+    done,
+    next,
+    previous,
+    go,
+    send,
+    newline,
+    // No action key; the platform's default one; and the rarer labels some keyboards show.
+    none,
+    unspecified,
+    search,
+    continueAction,
+    join,
+    route,
+    emergencyCall
+};
 
 } // namespace tk

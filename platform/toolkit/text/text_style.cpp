@@ -38,6 +38,11 @@ template <class T> std::size_t hashOf(const std::optional<T>& v)
                     std::hash<std::uint32_t>()(s.color.value()) ^
                         std::hash<double>()(s.offset.dx + 31 * s.offset.dy + 961 * s.blurRadius));
         return h;
+    } else if constexpr (std::is_same_v<T, std::vector<FontVariation>>) {
+        std::size_t h = v->size();
+        for (const FontVariation& variation : *v)
+            combine(h, qHash(variation.axis) ^ std::hash<double>()(variation.value));
+        return h;
     } else if constexpr (std::is_enum_v<T>)
         return std::hash<int>()(int(*v));
     else
@@ -63,6 +68,7 @@ TextStyle TextStyle::mergedOver(const TextStyle& base) const
     mergeField(out.fontFamilyFallback, fontFamilyFallback);
     mergeField(out.fontSize, fontSize);
     mergeField(out.fontWeight, fontWeight);
+    mergeField(out.fontVariations, fontVariations);
     mergeField(out.fontStyle, fontStyle);
     mergeField(out.letterSpacing, letterSpacing);
     mergeField(out.wordSpacing, wordSpacing);
@@ -90,6 +96,7 @@ std::size_t TextStyle::hash() const
     combine(h, hashOf(fontFamilyFallback));
     combine(h, hashOf(fontSize));
     combine(h, hashOf(fontWeight));
+    combine(h, hashOf(fontVariations));
     combine(h, hashOf(fontStyle));
     combine(h, hashOf(letterSpacing));
     combine(h, hashOf(wordSpacing));

@@ -45,6 +45,14 @@ struct TextShadow {
     friend bool operator==(const TextShadow&, const TextShadow&) = default;
 };
 
+// One axis setting of a variable font ("wght" 700).
+struct FontVariation {
+    QString axis;
+    double value = 0;
+
+    friend bool operator==(const FontVariation&, const FontVariation&) = default;
+};
+
 struct TextStyle {
     bool inherit = true;
     std::optional<Color> color{};
@@ -56,6 +64,8 @@ struct TextStyle {
     std::optional<double> fontSize{};
     // 100 (thin) to 900 (black); 400 is normal, 700 bold.
     std::optional<int> fontWeight{};
+    // Axis settings for variable fonts; a set weight usually comes with its "wght" axis.
+    std::optional<std::vector<FontVariation>> fontVariations{};
     std::optional<FontStyle> fontStyle{};
     std::optional<double> letterSpacing{};
     std::optional<double> wordSpacing{};

@@ -25,7 +25,9 @@ enum class AutovalidateMode {
     // Validate on every build.
     always,
     // Validate once the user changed a value.
-    onUserInteraction
+    onUserInteraction,
+    // Validate a field when it loses focus.
+    onUnfocus
 };
 
 class Form final : public StatefulView {
