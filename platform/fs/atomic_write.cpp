@@ -186,6 +186,16 @@ Result<void> writeFileAtomicallyInside(const QString& root, const QString& path,
     return writeResolved(resolvedRoot, target, bytes, path);
 }
 
+Result<void> createFolderInside(const QString& root, const QString& path)
+{
+    TRY_ASSIGN(resolvedRoot, resolvePath(root));
+    TRY_ASSIGN(folder, resolveInside(root, path));
+    const QStringList segments =
+        folder.sliced(resolvedRoot.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    TRY(openFolderChain(resolvedRoot, segments, path));
+    return {};
+}
+
 Result<void> writeTextFileAtomicallyInside(const QString& root, const QString& path,
                                            const QString& text)
 {

@@ -46,6 +46,10 @@ inline constexpr qint64 kDefaultMaxReadBytes = qint64(1) << 30;
 [[nodiscard]] Result<void> writeTextFileAtomicallyInside(const QString& root, const QString& path,
                                                          const QString& text);
 
+// Creates the folder `path` (absolute or relative to `root`) and its missing ancestors, all inside
+// `root`; succeeds when it exists already.
+[[nodiscard]] Result<void> createFolderInside(const QString& root, const QString& path);
+
 // Decodes UTF-8 strictly; nothing on invalid input.
 [[nodiscard]] std::optional<QString> decodeUtf8Strict(QByteArrayView bytes);
 
