@@ -103,8 +103,9 @@ private:
                                     !leavesLiteralOpen(token, startsLine(tokenStart))});
             if (nested())
                 m_line.headIsName = namesElementWhenGlued(token);
-            // "Name{Template}": the template in braces right after the name belongs to the head.
-            if (m_iterator.inExpression())
+            // "Name{Template}", "Name$'Template'": the template right after the name belongs to
+            // the head.
+            if (m_iterator.inExpression() || m_iterator.inString())
                 openGroup(m_iterator.position(), GroupOwner::Head);
             else if (nested())
                 openGroup(m_iterator.position(), GroupOwner::Value);

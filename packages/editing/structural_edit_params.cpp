@@ -86,6 +86,55 @@ QString escapedLiteralContent(const QString& content, QChar quote)
     return escaped;
 }
 
+// The document with the parameter written on the element's lines: the last written value of the
+// name replaced, or the parameter added to the header line.
+Result<QString> writeParameter(const EditDocument& document, const std::vector<ScannedLine>& lines,
+                               const QString& name, const QString& value)
+{
+    const ScannedLine& header = lines.front();
+    const std::vector<const LineItem*> written = namedItems(lines, name);
+    if (!written.empty()) {
+        // The parser keeps the last value of a name written twice; that is the one to change.
+        const LineItem& item = *written.back();
+        // An open value that runs on over the following lines holds them: replacing it would
+        // take those lines away with it.
+        if (!item.closed && item.end > document.lineTextEndOf(item.valueStart))
+            return tl::unexpected(openLineError());
+        return splice(document.text(), item.valueStart, item.end, value);
+    }
+    // A literal or expression left open runs on over the rest of the line (and further): a
+    // parameter appended after it would be read as part of it, so it goes in front, apart from
+    // whatever the open item is glued to ("Box(a").
+    const QString parameter = name + u':' + value;
+    auto open = std::find_if(header.items.begin(), header.items.end(),
+                             [](const LineItem& item) { return !item.closed; });
+    if (open != header.items.end()) {
+        const QString& text = document.text();
+        // Only a blank parts tokens (a tab or another space character is part of a word).
+        const bool glued = open->start > 0 && text[open->start - 1] != u' ';
+        return splice(text, open->start, open->start,
+                      QString((glued ? QStringLiteral(" ") : QString()) + parameter + u' '));
+    }
+    return splice(document.text(), header.contentEnd, header.contentEnd, QString(u' ' + parameter));
+}
+
+// The parser's own reading of the edited document must give the element the parameter: where its
+// line is read in a way the scanner does not follow, the edit is refused instead of reported as
+// done.
+Result<void> requireParserReads(const QString& edited, qint64 offset, const QStringList& blocks,
+                                const QString& name)
+{
+    TRY_ASSIGN(document, EditDocument::parse(edited));
+    const QuorlElementRef element = document.findByOffset(offset);
+    const QuorlElementRef owner = element ? document.followBlocks(element, blocks) : nullptr;
+    const QString key = name.startsWith(u'@') ? name.mid(1) : name;
+    if (!owner || !owner->params().contains(Value(key)))
+        return tl::unexpected(structuralEditError(
+            QStringLiteral("the element's line is not read the way it is written: the parameter "
+                           "would not reach the element")));
+    return {};
+}
+
 } // namespace
 
 Result<QString> QuorlStructuralEdit::setParam(const QString& text, qint64 offset,
@@ -130,29 +179,9 @@ Result<QString> QuorlStructuralEdit::setParam(const QString& text, qint64 offset
     if (!headNamesElement(document, *owner, header) || inArgumentList)
         return tl::unexpected(structuralEditError(
             QStringLiteral("the element's name runs into an argument list, a brace or a string")));
-    const std::vector<const LineItem*> written = namedItems(lines, path.back());
-    if (!written.empty()) {
-        // The parser keeps the last value of a name written twice; that is the one to change.
-        const LineItem& item = *written.back();
-        // An open value that runs on over the following lines holds them: replacing it would
-        // take those lines away with it.
-        if (!item.closed && item.end > document.lineTextEndOf(item.valueStart))
-            return tl::unexpected(openLineError());
-        return splice(document.text(), item.valueStart, item.end, value);
-    }
-    // A literal or expression left open runs on over the rest of the line (and further): a
-    // parameter appended after it would be read as part of it, so it goes in front, apart from
-    // whatever the open item is glued to ("Box(a").
-    const QString parameter = path.back() + u':' + value;
-    auto open = std::find_if(header.items.begin(), header.items.end(),
-                             [](const LineItem& item) { return !item.closed; });
-    if (open != header.items.end()) {
-        const QString& text = document.text();
-        const bool glued = open->start > 0 && !text[open->start - 1].isSpace();
-        return splice(text, open->start, open->start,
-                      QString((glued ? QStringLiteral(" ") : QString()) + parameter + u' '));
-    }
-    return splice(document.text(), header.contentEnd, header.contentEnd, QString(u' ' + parameter));
+    TRY_ASSIGN(edited, writeParameter(document, lines, path.back(), value));
+    TRY(requireParserReads(edited, offset, blocks, path.back()));
+    return edited;
 }
 
 Result<QString> QuorlStructuralEdit::unsetParam(const QString& text, qint64 offset,
