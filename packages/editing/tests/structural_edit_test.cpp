@@ -7,7 +7,7 @@
 #include "editing/source_line_scan.h"
 #include "editing/structural_edit.h"
 #include "editing/structural_edit_error.h"
-#include "element_parser/element.h"
+#include "element_parser/markup/element.h"
 
 #include <gtest/gtest.h>
 
