@@ -30,6 +30,25 @@ void QuorlRootElement::setParentRoot(QuorlRootElement* parentRoot)
     setParent(parentRoot);
 }
 
+QuorlRootElement::~QuorlRootElement()
+{
+    auto releaseVariables = [](QuorlElement& element) {
+        for (const Value& value : element.positionalParams()) {
+            if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(value))
+                variable->release();
+        }
+        for (const auto& [key, value] : element.params()) {
+            if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(value))
+                variable->release();
+        }
+    };
+    releaseVariables(*this);
+    for (const QuorlElementRef& child : children())
+        forEachElementInSubtree(child, releaseVariables);
+    for (const std::shared_ptr<QuorlFutureLoadingElement>& use : m_futureLoadingElements)
+        forEachElementInSubtree(use, releaseVariables);
+}
+
 QuorlRootElement& QuorlRootElement::topRoot()
 {
     QuorlRootElement* top = this;

@@ -25,6 +25,10 @@ namespace quorl {
 class QuorlRootElement : public QuorlMultiChildElement {
 public:
     QuorlRootElement();
+    // Releases the variables that the document's elements hold as parameters (see
+    // QuorlSubscribeVariable::release): a variable holding a callback that reads the same
+    // variable is a cycle of shared pointers that would outlive the document otherwise.
+    ~QuorlRootElement() override;
 
     QuorlElementKind kind() const override { return QuorlElementKind::Root; }
 
