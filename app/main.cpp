@@ -129,7 +129,8 @@ int printMarkupFile(const QString& path, const quorl::InputLimits& limits)
     const QFileInfo info(path);
     const QString root = projectRootFor(info.absolutePath());
     const QString relativePath = QDir(root).relativeFilePath(info.absoluteFilePath());
-    quorl::ProjectImportLoader loader(root, {QDir(root).relativeFilePath(info.absolutePath())});
+    quorl::ProjectImportLoader loader(
+        root, {QDir(root).relativeFilePath(info.absolutePath()), limits.markupBytes});
     PrintingObserver observer(path, *text);
     const auto parsed = quorl::QuorlElementParser::fromStringWithImports(
         *text, relativePath, loader.syncLoader(), {&observer, nullptr});
