@@ -5,13 +5,13 @@
 #include "fs/file_descriptor.h"
 #include "fs/files.h"
 #include "fs/path_guard.h"
+#include "fs/system_error.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QStringList>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -22,11 +22,6 @@ namespace {
 
 // Attempts at a free temporary name before giving up; a clash needs 48 random bits to repeat.
 constexpr int kTemporaryNameAttempts = 16;
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 tl::unexpected<Error> writeError(const QString& path, const QString& reason)
 {
@@ -48,7 +43,7 @@ Result<FileDescriptor> openFolderChain(const QString& start, const QStringList& 
         ::open(encoded(start).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
     if (!folder.isOpen())
         return writeError(target, QStringLiteral("cannot open the folder ") + start +
-                                      QStringLiteral(": ") + systemError(errno));
+                                      QStringLiteral(": ") + systemErrorText(errno));
     for (const QString& segment : segments) {
         const QByteArray name = encoded(segment);
         int next =
@@ -56,7 +51,7 @@ Result<FileDescriptor> openFolderChain(const QString& start, const QStringList& 
         if (next < 0 && errno == ENOENT) {
             if (::mkdirat(folder.get(), name.constData(), 0777) != 0 && errno != EEXIST)
                 return writeError(target, QStringLiteral("cannot create the folder ") + segment +
-                                              QStringLiteral(": ") + systemError(errno));
+                                              QStringLiteral(": ") + systemErrorText(errno));
             next = ::openat(folder.get(), name.constData(),
                             O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
         }
@@ -64,7 +59,7 @@ Result<FileDescriptor> openFolderChain(const QString& start, const QStringList& 
             const int error = errno;
             const QString reason = (error == ENOTDIR || error == ELOOP)
                                        ? QStringLiteral("is not a folder")
-                                       : systemError(error);
+                                       : systemErrorText(error);
             return writeError(target, segment + QStringLiteral(": ") + reason);
         }
         folder = FileDescriptor(next);
@@ -88,7 +83,7 @@ Result<void> writeAll(int fd, const QByteArray& bytes, const QString& target)
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
-            return writeError(target, systemError(errno));
+            return writeError(target, systemErrorText(errno));
         written += n;
     }
     return {};
@@ -115,7 +110,7 @@ Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
         file = FileDescriptor(::openat(folder.get(), temporaryName.constData(),
                                        O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!file.isOpen() && errno != EEXIST)
-            return writeError(target, systemError(errno));
+            return writeError(target, systemErrorText(errno));
     }
     if (!file.isOpen())
         return writeError(target, QStringLiteral("no free name for a temporary file"));
@@ -131,14 +126,14 @@ Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
         return written;
     }
     if (keptMode && ::fchmod(file.get(), *keptMode) != 0)
-        return discard(systemError(errno));
+        return discard(systemErrorText(errno));
     if (::fsync(file.get()) != 0)
-        return discard(systemError(errno));
+        return discard(systemErrorText(errno));
     if (!file.close())
-        return discard(systemError(errno));
+        return discard(systemErrorText(errno));
     if (::renameat(folder.get(), temporaryName.constData(), folder.get(), targetName.constData()) !=
         0)
-        return discard(systemError(errno));
+        return discard(systemErrorText(errno));
     // The rename itself reaches the disk with the folder; a folder that cannot be synced
     // (some file systems refuse) still holds a whole file.
     const FileDescriptor synced(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));

@@ -1,12 +1,12 @@
 #include "fs/files.h"
 
 #include "fs/file_descriptor.h"
+#include "fs/system_error.h"
 
 #include <QFile>
 #include <QStringDecoder>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,11 +14,6 @@
 namespace quorl {
 
 namespace {
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // A size for people: bytes below one mebibyte, else mebibytes with one decimal where needed.
 QString sizeInWords(qint64 bytes)
@@ -48,11 +43,11 @@ Result<QByteArray> readFileBytes(const QString& path, qint64 maxBytes)
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (file.get() < 0)
         return fail(QStringLiteral("fs.read"), QStringLiteral("cannot read ") + path +
-                                                   QStringLiteral(": ") + systemError(errno));
+                                                   QStringLiteral(": ") + systemErrorText(errno));
     struct stat info {};
     if (::fstat(file.get(), &info) != 0)
         return fail(QStringLiteral("fs.read"), QStringLiteral("cannot read ") + path +
-                                                   QStringLiteral(": ") + systemError(errno));
+                                                   QStringLiteral(": ") + systemErrorText(errno));
     if (S_ISDIR(info.st_mode))
         return fail(QStringLiteral("fs.not_file"),
                     QStringLiteral("cannot read ") + path + QStringLiteral(": it is a folder"));
@@ -78,7 +73,8 @@ Result<QByteArray> readFileBytes(const QString& path, qint64 maxBytes)
             continue;
         if (n < 0)
             return fail(QStringLiteral("fs.read"), QStringLiteral("cannot read ") + path +
-                                                       QStringLiteral(": ") + systemError(errno));
+                                                       QStringLiteral(": ") +
+                                                       systemErrorText(errno));
         if (n == 0)
             break;
         total += n;
