@@ -11,16 +11,17 @@
 #include "element_parser/markup/tree_dump.h"
 #include "engine/engine_context.h"
 #include "fs/files.h"
+#include "input_limits.h"
 #include "project/manifest_file.h"
 #include "render_command.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -30,16 +31,24 @@ void printLine(const QString& text, FILE* stream = stdout)
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
 }
 
-// Reads a JSON file and prints it in the canonical two-space form; 0 on success.
-int printJsonFile(const QString& path)
+// For a file over its limit: which setting raises it.
+QString limitHint(const quorl::Error& error, const char* setting)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        printLine(QStringLiteral("cannot open ") + path + QStringLiteral(": ") + file.errorString(),
-                  stderr);
+    if (error.kind != u"fs.too_large")
+        return QString();
+    return QStringLiteral(" (set ") + QString::fromLatin1(setting) +
+           QStringLiteral(" to read larger files)");
+}
+
+// Reads a JSON file and prints it in the canonical two-space form; 0 on success.
+int printJsonFile(const QString& path, const quorl::InputLimits& limits)
+{
+    const quorl::Result<QByteArray> bytes = quorl::readFileBytes(path, limits.jsonBytes);
+    if (!bytes) {
+        printLine(bytes.error().message + limitHint(bytes.error(), "QUORL_MAX_JSON_BYTES"), stderr);
         return 1;
     }
-    const quorl::Result<quorl::Value> value = quorl::decodeJsonUtf8(file.readAll());
+    const quorl::Result<quorl::Value> value = quorl::decodeJsonUtf8(*bytes);
     if (!value) {
         printLine(path + QStringLiteral(": ") + value.error().message, stderr);
         return 1;
@@ -110,17 +119,18 @@ QString projectRootFor(const QString& folder)
 }
 
 // Parses a markup document with its imports and prints its element tree; 0 on success.
-int printMarkupFile(const QString& path)
+int printMarkupFile(const QString& path, const quorl::InputLimits& limits)
 {
-    const quorl::Result<QString> text = quorl::readTextFile(path);
+    const quorl::Result<QString> text = quorl::readTextFile(path, limits.markupBytes);
     if (!text) {
-        printLine(text.error().message, stderr);
+        printLine(text.error().message + limitHint(text.error(), "QUORL_MAX_MARKUP_BYTES"), stderr);
         return 1;
     }
     const QFileInfo info(path);
     const QString root = projectRootFor(info.absolutePath());
     const QString relativePath = QDir(root).relativeFilePath(info.absoluteFilePath());
-    quorl::ProjectImportLoader loader(root, {QDir(root).relativeFilePath(info.absolutePath())});
+    quorl::ProjectImportLoader loader(
+        root, {QDir(root).relativeFilePath(info.absolutePath()), limits.markupBytes});
     PrintingObserver observer(path, *text);
     const auto parsed = quorl::QuorlElementParser::fromStringWithImports(
         *text, relativePath, loader.syncLoader(), {&observer, nullptr});
@@ -135,13 +145,46 @@ int printMarkupFile(const QString& path)
     return 0;
 }
 
+int readFile(const QString& path, const quorl::InputLimits& limits)
+{
+    if (path.endsWith(u".json", Qt::CaseInsensitive))
+        return printJsonFile(path, limits);
+    if (path.endsWith(u".quorl", Qt::CaseInsensitive))
+        return printMarkupFile(path, limits);
+    printLine(QStringLiteral("quorl: cannot open ") + path +
+                  QStringLiteral(": only JSON and .quorl files can be read so far"),
+              stderr);
+    return 2;
+}
+
+// Reads the file; running out of memory on the way is reported like any other failure instead of
+// ending the process.
+int runOnFile(const QString& path, const quorl::InputLimits& limits)
+{
+    try {
+        return readFile(path, limits);
+    } catch (const std::bad_alloc&) {
+        printLine(QStringLiteral("quorl: ") + path +
+                      QStringLiteral(": out of memory; the file is too large to read on this "
+                                     "machine"),
+                  stderr);
+        return 1;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     // Rendering needs a GUI application object of its own.
-    if (argc > 1 && QByteArrayView(argv[1]) == "render")
-        return quorl::runRenderCommand(argc, argv);
+    if (argc > 1 && QByteArrayView(argv[1]) == "render") {
+        try {
+            return quorl::runRenderCommand(argc, argv);
+        } catch (const std::bad_alloc&) {
+            printLine(QStringLiteral("quorl render: out of memory"), stderr);
+            return 1;
+        }
+    }
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorl"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
@@ -160,12 +203,10 @@ int main(int argc, char** argv)
         printLine(QStringLiteral("quorl ") + QCoreApplication::applicationVersion());
         return 0;
     }
-    if (args.first().endsWith(u".json", Qt::CaseInsensitive))
-        return printJsonFile(args.first());
-    if (args.first().endsWith(u".quorl", Qt::CaseInsensitive))
-        return printMarkupFile(args.first());
-    printLine(QStringLiteral("quorl: cannot open ") + args.first() +
-                  QStringLiteral(": only JSON and .quorl files can be read so far"),
-              stderr);
-    return 2;
+    QStringList problems;
+    const quorl::InputLimits limits =
+        quorl::InputLimits::fromEnvironment(QProcessEnvironment::systemEnvironment(), &problems);
+    for (const QString& problem : problems)
+        printLine(QStringLiteral("quorl: ") + problem, stderr);
+    return runOnFile(args.first(), limits);
 }

@@ -6,6 +6,7 @@
 #include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
 #include "fs/files.h"
+#include "input_limits.h"
 #include "project/manifest_file.h"
 #include "render/document_render.h"
 #include "render/element_register.h"
@@ -106,11 +107,17 @@ QString projectRootFor(const QString& folder)
 
 Result<std::shared_ptr<QuorlRootElement>> parsePage(const QString& path)
 {
-    TRY_ASSIGN(text, readTextFile(path));
+    QStringList problems;
+    const InputLimits limits =
+        InputLimits::fromEnvironment(QProcessEnvironment::systemEnvironment(), &problems);
+    for (const QString& problem : problems)
+        printError(u"quorl: "_qs + problem);
+    TRY_ASSIGN(text, readTextFile(path, limits.markupBytes));
     const QFileInfo info(path);
     const QString projectRoot = projectRootFor(info.absolutePath());
     const QDir project(projectRoot);
-    ProjectImportLoader loader(projectRoot, {project.relativeFilePath(info.absolutePath())});
+    ProjectImportLoader loader(projectRoot,
+                               {project.relativeFilePath(info.absolutePath()), limits.markupBytes});
     return QuorlElementParser::fromStringWithImports(
         text, project.relativeFilePath(info.absoluteFilePath()), loader.syncLoader());
 }

@@ -11,14 +11,14 @@ namespace {
 
 QString mixedDocument(int approximateBytes)
 {
-    const QString block = QStringLiteral(
-        "# Heading with **bold** and `code`\n"
-        "A paragraph with *italic*, a [link](/target) and snake_case_words that\n"
-        "continues on a second line.\n\n"
-        "- item one\n  - nested [x] item with **bold\n1. numbered\n"
-        "> quoted text\n> more quote\n\n"
-        "| a | b |\n|:--|--:|\n| 1 | 2 |\n\n"
-        "```json live\n{ \"k\": 1 }\n```\n---\n");
+    const QString block =
+        QStringLiteral("# Heading with **bold** and `code`\n"
+                       "A paragraph with *italic*, a [link](/target) and snake_case_words that\n"
+                       "continues on a second line.\n\n"
+                       "- item one\n  - nested [x] item with **bold\n1. numbered\n"
+                       "> quoted text\n> more quote\n\n"
+                       "| a | b |\n|:--|--:|\n| 1 | 2 |\n\n"
+                       "```json live\n{ \"k\": 1 }\n```\n---\n");
     QString text;
     text.reserve(approximateBytes + block.size());
     while (text.size() < approximateBytes)
@@ -42,6 +42,12 @@ void BM_ParseUnmatchedOpeners(benchmark::State& state)
         benchmark::DoNotOptimize(quorl::parseMarkdownSpans(line));
     state.SetBytesProcessed(std::int64_t(state.iterations()) * line.size() * 2);
 }
-BENCHMARK(BM_ParseUnmatchedOpeners)->Arg(1 << 16)->Arg(1 << 17)->Arg(1 << 18)->Arg(1 << 19)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseUnmatchedOpeners)
+    ->Arg(1 << 16)
+    ->Arg(1 << 17)
+    ->Arg(1 << 18)
+    ->Arg(1 << 19)
+    ->Arg(1 << 20)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

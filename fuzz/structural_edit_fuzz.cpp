@@ -1,9 +1,10 @@
 // Applies chains of structural edits to arbitrary markup, at the offsets of its elements and at
-// arbitrary ones. Besides crashes and sanitizer reports, it checks that every refusal is a
-// structural edit error. (Whether a parameter that was set reads back is not checked yet: on a
-// line whose name runs into an unclosed quote, brace or parenthesis the edits and the parser
-// still disagree about where the line ends.)
+// arbitrary ones. Besides crashes and sanitizer reports, it checks what must hold for every input:
+// a refusal is a structural edit error, and a parameter that was set reads back as written, also
+// on lines that leave a quote, brace or bracket open.
 
+#include "base/value_text.h"
+#include "editing/edit_document.h"
 #include "editing/structural_edit.h"
 #include "editing/structural_edit_error.h"
 #include "element_parser/markup/element.h"
@@ -99,6 +100,24 @@ const QString& valueText(int choice)
     return values[std::size_t(choice) % std::size_t(values.size())];
 }
 
+// Whether the parser gives the element (or the block the path leads to) the value "7" under the
+// path's last name.
+bool parserReads(const QString& text, qint64 offset, const QStringList& path)
+{
+    Result<EditDocument> document = EditDocument::parse(text);
+    if (!document)
+        return false;
+    Result<std::shared_ptr<QuorlElement>> element = document->requireElement(offset);
+    if (!element)
+        return false;
+    const std::shared_ptr<QuorlElement> owner =
+        document->followBlocks(*element, path.mid(0, path.size() - 1));
+    if (!owner)
+        return false;
+    const Value value = owner->params().value(Value(path.last()));
+    return !value.isNull() && valueToText(value) == u"7";
+}
+
 void checkRefusal(const Error& error)
 {
     require(error.kind == kStructuralEditErrorKind,
@@ -113,10 +132,24 @@ QString applyOne(Choices& choices, const QString& text)
     const qint64 offset = chooseOffset(choices, offsets, text);
     Result<QString> edited = text;
     switch (operation) {
-    case 0:
-        edited = QuorlStructuralEdit::setParam(text, offset, paramPath(choices.next()),
-                                               QStringLiteral("7"));
+    case 0: {
+        const QStringList& path = paramPath(choices.next());
+        edited = QuorlStructuralEdit::setParam(text, offset, path, QStringLiteral("7"));
+        if (edited && *edited != text && path.last() != u"#padding") {
+            Result<std::optional<QString>> read =
+                QuorlStructuralEdit::readParam(*edited, offset, path);
+            const bool readsBack = read.has_value() && *read == QStringLiteral("7");
+            const bool parsed = parserReads(*edited, offset, path);
+            if (!readsBack || !parsed)
+                std::fprintf(stderr, "set %s at %lld\nbefore: %s\nafter: %s\n",
+                             qPrintable(path.join(u'/')), static_cast<long long>(offset),
+                             text.toUtf8().toHex().constData(),
+                             edited->toUtf8().toHex().constData());
+            require(readsBack, "a parameter that was set does not read back");
+            require(parsed, "the parser does not give the element the parameter that was set");
+        }
         break;
+    }
     case 1:
         edited = QuorlStructuralEdit::setParam(text, offset, paramPath(choices.next()),
                                                valueText(choices.next()));

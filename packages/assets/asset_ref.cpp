@@ -139,6 +139,19 @@ QuorlAssetRef::Kind classify(const QString& raw)
 
 } // namespace
 
+QString QuorlProjectAsset::url() const
+{
+    // Characters a path segment may hold as they are; "+" is encoded too, since form decoders
+    // read it as a blank.
+    static const QByteArray kKeptInSegments = QByteArrayLiteral("!$&'()*,;=:@");
+    QString url;
+    for (const QString& segment : path.split(u'/')) {
+        url += u'/';
+        url += QString::fromLatin1(QUrl::toPercentEncoding(segment, kKeptInSegments));
+    }
+    return url;
+}
+
 QString QuorlProjectAsset::extension() const
 {
     return quorlAssetExtension(path);

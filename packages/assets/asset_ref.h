@@ -19,8 +19,10 @@ struct QuorlProjectAsset {
     // Project-relative, "/"-separated, without a leading "/".
     QString path;
 
-    // The address under which the site renderer and the web preview serve the file.
-    [[nodiscard]] QString url() const { return u'/' + path; }
+    // The address under which the site renderer and the web preview serve the file: "/" and the
+    // path, each segment percent-encoded, so that a server decoding the address finds this file
+    // ("%2e%2e" in a file name stays a name and never becomes "..").
+    [[nodiscard]] QString url() const;
     [[nodiscard]] QString extension() const;
 };
 

@@ -21,6 +21,13 @@ using StatePtr = std::shared_ptr<DebugControlServer::State>;
 
 constexpr double kDefaultScreenshotRatio = 2.0;
 constexpr double kWebPreviewRatio = 2.0;
+// Pictures larger than this many device pixels per logical pixel are refused: the picture's
+// memory grows with the square of the ratio.
+constexpr double kMaxPixelRatio = 8.0;
+// The longest "/hover" settle; it also ends a second before the server would answer for the
+// route.
+constexpr std::int64_t kMaxSettleMillis = 10'000;
+constexpr std::int64_t kSettleMarginMillis = 1'000;
 
 const QByteArray kPngType = QByteArrayLiteral("image/png");
 
@@ -178,7 +185,7 @@ Task<DebugAnswer> maximize(StatePtr state)
 
 // ---- Pointer
 
-Task<DebugAnswer> hover(StatePtr state, Query query)
+Task<DebugAnswer> hover(StatePtr state, Query query, Duration answerTimeout)
 {
     SyntheticInputTarget& input = state->host->input();
     if (query.flag("clear")) {
@@ -190,7 +197,10 @@ Task<DebugAnswer> hover(StatePtr state, Query query)
     if (!x || !y)
         co_return text(QStringLiteral("need ?x=&y= (or ?clear=1)"), 400);
     injectHover(input, {*x, *y});
-    const std::int64_t settle = query.integer("settle").value_or(0);
+    const std::int64_t longest = std::clamp<std::int64_t>(
+        answerTimeout.inMilliseconds() - kSettleMarginMillis, 0, kMaxSettleMillis);
+    const std::int64_t settle =
+        std::clamp<std::int64_t>(query.integer("settle").value_or(0), 0, longest);
     if (settle > 0) {
         auto settling = delay(Duration::fromMilliseconds(settle));
         co_await std::move(settling);
@@ -325,6 +335,10 @@ Task<DebugAnswer> answerDebugRequest(StatePtr state, HttpRequest request)
     const Query query(request);
     const std::optional<double> pixelRatio = query.number("pr");
     const QString& path = request.path;
+    const bool takesPixelRatio = path == u"/screenshot" || path == u"/preview";
+    if (takesPixelRatio && pixelRatio && (*pixelRatio <= 0 || *pixelRatio > kMaxPixelRatio))
+        return ready(
+            text(QStringLiteral("?pr= must be above 0 and at most ") + num(kMaxPixelRatio), 400));
     if (path == u"/screenshot")
         return screenshot(state, pixelRatio);
     if (path == u"/preview")
@@ -334,7 +348,7 @@ Task<DebugAnswer> answerDebugRequest(StatePtr state, HttpRequest request)
     if (path == u"/go")
         return ready(go(state, query));
     if (path == u"/hover")
-        return hover(state, query);
+        return hover(state, query, request.answerTimeout);
     if (path == u"/tap")
         return ready(tap(state, query));
     if (path == u"/drag")

@@ -48,7 +48,8 @@ Task<> serve(std::shared_ptr<DebugControlServer::State> state, HttpRequest reque
     const LoopbackRefusal refusal =
         checkLoopbackAccess(request, state->http ? state->http->port() : 0, state->token);
     if (refusal != LoopbackRefusal::None) {
-        debugLog().warning(QString(QStringLiteral("refused a request for ") + request.path));
+        debugLog().warning(
+            QString(QStringLiteral("refused a request for ") + loggablePath(request.path)));
         refuse(responder, refusal);
         co_return;
     }

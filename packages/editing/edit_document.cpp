@@ -1,6 +1,7 @@
 #include "editing/edit_document.h"
 
 #include "editing/structural_edit_error.h"
+#include "element_parser/markup/tokenizer.h"
 #include "element_parser/markup/element_kinds.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/parse_observer.h"
@@ -230,6 +231,27 @@ ScannedLine EditDocument::scanHeader(const QuorlElement& element) const
     const SourceLineRole role =
         isTemplatedItem(element) ? SourceLineRole::HeaderWithoutName : SourceLineRole::Header;
     return scanSourceLine(m_text, line.start, line.end, role);
+}
+
+bool EditDocument::startsInsideArgumentList(qsizetype lineStart) const
+{
+    if (!m_argumentListLines) {
+        // The parser's tokenizer keeps an argument list open from line to line until a ")"
+        // closes it. Reading every line to its end, as the parser does, gives the same states.
+        std::vector<qsizetype> starts;
+        QuorlContentIterator tokens(m_text);
+        while (!tokens.inputEnded()) {
+            if (!tokens.readNewLineDepth() || tokens.inputEnded())
+                break;
+            if (tokens.inParentheses())
+                starts.push_back(qsizetype(tokens.position()));
+            do {
+                tokens.readNextToken();
+            } while (!tokens.lineEnded());
+        }
+        m_argumentListLines = std::move(starts);
+    }
+    return std::binary_search(m_argumentListLines->begin(), m_argumentListLines->end(), lineStart);
 }
 
 std::vector<SourceLineRange> EditDocument::linesOf(qint64 elementOffset) const

@@ -78,6 +78,10 @@ public:
     std::vector<ScannedLine> scanLines(const QuorlElement& element) const;
     // The element's header line cut into items (its first logical line).
     ScannedLine scanHeader(const QuorlElement& element) const;
+    // Whether the logical line that starts at `lineStart` begins inside an argument list that an
+    // earlier line opened and never closed: the parser then reads its words as argument names,
+    // and none of them names the element or a parameter.
+    bool startsInsideArgumentList(qsizetype lineStart) const;
 
     // ---- Physical lines
 
@@ -127,6 +131,9 @@ private:
         SourceLineRange range;
     };
     std::vector<ReportedLine> m_reported;
+    // The starts of the logical lines that begin inside an open argument list, in order; filled
+    // on first use.
+    mutable std::optional<std::vector<qsizetype>> m_argumentListLines;
 };
 
 } // namespace quorl

@@ -13,6 +13,28 @@ bool isQuote(QChar c)
     return c == u'"' || c == u'\'';
 }
 
+// Whether a plain token leaves a quoted literal open, read as the tokenizer reads one: a quote
+// anywhere in a word opens a literal that only the same quote closes, a backslash inside it
+// escapes the next character, and a literal left open runs on over the following lines ("Te"xt").
+// The first character of a line is read before the tokenizer looks for quotes: there a quote
+// opens nothing ("'a' b" at a line's start leaves the second quote open).
+bool leavesLiteralOpen(QStringView token, bool startsLine)
+{
+    QChar quote;
+    for (qsizetype i = startsLine ? 1 : 0; i < token.size(); ++i) {
+        const QChar c = token[i];
+        if (quote.isNull()) {
+            if (isQuote(c))
+                quote = c;
+        } else if (c == u'\\') {
+            ++i;
+        } else if (c == quote) {
+            quote = QChar();
+        }
+    }
+    return !quote.isNull();
+}
+
 // Walks the tokens of one logical line and groups them into items. A group is a value that spans
 // several tokens (a brace expression, an interpolated string, a collection literal, an argument
 // list in parentheses); it ends when the tokenizer is back at the plain level of the line.
@@ -35,6 +57,7 @@ public:
         if (!depth || m_iterator.inputEnded())
             return std::move(m_line);
         m_line.opensWithColon = m_iterator.lineStartChar() == u':';
+        m_contentStart = qsizetype(m_iterator.position());
         bool first = true;
         while (!m_iterator.lineEnded()) {
             QStringView token = m_iterator.readNextToken();
@@ -51,6 +74,21 @@ public:
     }
 
 private:
+    // Whether the parser still takes the header's first token as the element's name when what
+    // follows it is glued on: a brace expression or an interpolated string makes a plain element
+    // a "Name{Template}" list, but leaves a block ("#"), a macro definition ("@") or an import
+    // without a name; an argument list in parentheses leaves any element without one.
+    bool namesElementWhenGlued(QStringView token) const
+    {
+        if (m_iterator.inParentheses())
+            return false;
+        const std::int32_t first = m_iterator.lineStartChar();
+        return first != u'#' && first != u'@' && token != u"import";
+    }
+
+    // Whether a token begins at the line's first content character.
+    bool startsLine(qsizetype tokenStart) const { return tokenStart == m_contentStart; }
+
     bool nested() const
     {
         return m_iterator.inExpression() || m_iterator.inString() || m_iterator.inParentheses() ||
@@ -61,9 +99,13 @@ private:
     {
         if (m_role == SourceLineRole::Header && !token.isNull()) {
             m_line.items.push_back({LineItemKind::Head, QString(), m_base + tokenStart,
-                                    m_base + tokenStart, m_base + tokenStart + token.size()});
-            // "Name{Template}": the template in braces right after the name belongs to the head.
-            if (m_iterator.inExpression())
+                                    m_base + tokenStart, m_base + tokenStart + token.size(),
+                                    !leavesLiteralOpen(token, startsLine(tokenStart))});
+            if (nested())
+                m_line.headIsName = namesElementWhenGlued(token);
+            // "Name{Template}", "Name$'Template'": the template right after the name belongs to
+            // the head.
+            if (m_iterator.inExpression() || m_iterator.inString())
                 openGroup(m_iterator.position(), GroupOwner::Head);
             else if (nested())
                 openGroup(m_iterator.position(), GroupOwner::Value);
@@ -93,15 +135,23 @@ private:
             openGroup(token.isNull() ? m_iterator.position() : tokenStart, GroupOwner::Value);
             return;
         }
-        if (token.isNull())
+        if (token.isNull()) {
+            // A stray ":" ("a::") means nothing to the parser, but text appended before it would
+            // be glued to it and read as a key.
+            if (m_iterator.terminator() == u':')
+                m_strayColonEnd = m_base + qsizetype(m_iterator.position()) + 1;
             return;
+        }
         if (m_iterator.terminator() == u':') {
             flushKeyWithoutValue();
             m_pendingKey = PendingKey{token.toString(), m_base + tokenStart,
                                       m_base + qsizetype(m_iterator.position()) + 1};
             return;
         }
-        const bool closed = !isQuote(token.front()) || isClosedQuotedLiteral(token);
+        const bool closed = startsLine(tokenStart)
+                                ? !leavesLiteralOpen(token, true)
+                                : (!isQuote(token.front()) || isClosedQuotedLiteral(token)) &&
+                                      !leavesLiteralOpen(token, false);
         addValue(m_base + tokenStart, m_base + tokenStart + token.size(), closed,
                  token == u"child");
     }
@@ -159,6 +209,8 @@ private:
             m_line.items.front().start = m_line.start;
         for (const LineItem& item : m_line.items)
             m_line.contentEnd = std::max(m_line.contentEnd, item.end);
+        if (!m_line.items.empty())
+            m_line.contentEnd = std::max(m_line.contentEnd, m_strayColonEnd);
     }
 
     // "(item, index) {body}" is one value: the argument names and the expression they belong to.
@@ -198,6 +250,8 @@ private:
 
     QuorlContentIterator m_iterator;
     qsizetype m_base;
+    qsizetype m_contentStart = -1;
+    qsizetype m_strayColonEnd = 0;
     SourceLineRole m_role;
     ScannedLine m_line;
     std::optional<PendingKey> m_pendingKey;

@@ -57,6 +57,11 @@ struct ScannedLine {
     qsizetype contentEnd = 0;
     // The line opens with ":" (a continuation line that adds positional values or keys).
     bool opensWithColon = false;
+    // False when the header's first token is no name to the parser: glued to "(" it opens an
+    // argument list ("Box(a)"), and glued to a brace or an interpolated string it leaves a block or
+    // a macro definition without a name ("#pad{x}"); keys written on such a line may go to the
+    // element above.
+    bool headIsName = true;
 };
 
 // Scans the logical line text[start, end).

@@ -45,6 +45,29 @@ bool isEmptyBlock(const EditDocument& document, const QuorlElement& block)
     return begin == end;
 }
 
+// Whether the parser took the header's first word as the element's name, so that keys written on
+// the line are the element's own. Where it did not (a name glued to an argument list, a block
+// glued to a brace, a key in the name's place), a key on the line goes to the element above or
+// nowhere.
+bool headNamesElement(const EditDocument& document, const QuorlElement& element,
+                      const ScannedLine& header)
+{
+    if (header.items.empty() || header.items.front().kind != LineItemKind::Head)
+        return true;
+    if (!header.headIsName || !element.hasName())
+        return false;
+    const LineItem& head = header.items.front();
+    const QStringView written = QStringView(document.text()).mid(head.start, head.end - head.start);
+    // A macro use's expansion takes the macro's name; the line still adds to it.
+    return written.startsWith(u'$') || written.startsWith(element.name());
+}
+
+Error openLineError()
+{
+    return structuralEditError(
+        QStringLiteral("the element's line leaves a quote, a brace or a bracket open"));
+}
+
 QString escapedLiteralContent(const QString& content, QChar quote)
 {
     QString normalized = content;
@@ -61,6 +84,55 @@ QString escapedLiteralContent(const QString& content, QChar quote)
             escaped.append(c);
     }
     return escaped;
+}
+
+// The document with the parameter written on the element's lines: the last written value of the
+// name replaced, or the parameter added to the header line.
+Result<QString> writeParameter(const EditDocument& document, const std::vector<ScannedLine>& lines,
+                               const QString& name, const QString& value)
+{
+    const ScannedLine& header = lines.front();
+    const std::vector<const LineItem*> written = namedItems(lines, name);
+    if (!written.empty()) {
+        // The parser keeps the last value of a name written twice; that is the one to change.
+        const LineItem& item = *written.back();
+        // An open value that runs on over the following lines holds them: replacing it would
+        // take those lines away with it.
+        if (!item.closed && item.end > document.lineTextEndOf(item.valueStart))
+            return tl::unexpected(openLineError());
+        return splice(document.text(), item.valueStart, item.end, value);
+    }
+    // A literal or expression left open runs on over the rest of the line (and further): a
+    // parameter appended after it would be read as part of it, so it goes in front, apart from
+    // whatever the open item is glued to ("Box(a").
+    const QString parameter = name + u':' + value;
+    auto open = std::find_if(header.items.begin(), header.items.end(),
+                             [](const LineItem& item) { return !item.closed; });
+    if (open != header.items.end()) {
+        const QString& text = document.text();
+        // Only a blank parts tokens (a tab or another space character is part of a word).
+        const bool glued = open->start > 0 && text[open->start - 1] != u' ';
+        return splice(text, open->start, open->start,
+                      QString((glued ? QStringLiteral(" ") : QString()) + parameter + u' '));
+    }
+    return splice(document.text(), header.contentEnd, header.contentEnd, QString(u' ' + parameter));
+}
+
+// The parser's own reading of the edited document must give the element the parameter: where its
+// line is read in a way the scanner does not follow, the edit is refused instead of reported as
+// done.
+Result<void> requireParserReads(const QString& edited, qint64 offset, const QStringList& blocks,
+                                const QString& name)
+{
+    TRY_ASSIGN(document, EditDocument::parse(edited));
+    const QuorlElementRef element = document.findByOffset(offset);
+    const QuorlElementRef owner = element ? document.followBlocks(element, blocks) : nullptr;
+    const QString key = name.startsWith(u'@') ? name.mid(1) : name;
+    if (!owner || !owner->params().contains(Value(key)))
+        return tl::unexpected(structuralEditError(
+            QStringLiteral("the element's line is not read the way it is written: the parameter "
+                           "would not reach the element")));
+    return {};
 }
 
 } // namespace
@@ -94,21 +166,22 @@ Result<QString> QuorlStructuralEdit::setParam(const QString& text, qint64 offset
     if (!owner)
         return tl::unexpected(noElementAt(offset));
     const std::vector<ScannedLine> lines = document.scanLines(*owner);
-    const std::vector<const LineItem*> written = namedItems(lines, path.back());
-    if (!written.empty()) {
-        // The parser keeps the last value of a name written twice; that is the one to change.
-        const LineItem& item = *written.back();
-        return splice(document.text(), item.valueStart, item.end, value);
-    }
-    // A literal or expression left open runs on over the rest of the line (and further): a
-    // parameter appended after it would be read as part of it, so it goes in front.
     const ScannedLine& header = lines.front();
-    const QString parameter = path.back() + u':' + value;
-    auto open = std::find_if(header.items.begin(), header.items.end(),
-                             [](const LineItem& item) { return !item.closed; });
-    if (open != header.items.end() && open->kind != LineItemKind::Head)
-        return splice(document.text(), open->start, open->start, QString(parameter + u' '));
-    return splice(document.text(), header.contentEnd, header.contentEnd, QString(u' ' + parameter));
+    // A name that runs into an open quote, brace or bracket ("Text{", "Label\"a") takes the rest
+    // of the document into the name: no place on the line is read as a parameter.
+    if (!header.items.empty() && header.items.front().kind == LineItemKind::Head &&
+        !header.items.front().closed)
+        return tl::unexpected(openLineError());
+    const bool inArgumentList =
+        std::any_of(lines.begin(), lines.end(), [&](const ScannedLine& line) {
+            return document.startsInsideArgumentList(line.start);
+        });
+    if (!headNamesElement(document, *owner, header) || inArgumentList)
+        return tl::unexpected(structuralEditError(
+            QStringLiteral("the element's name runs into an argument list, a brace or a string")));
+    TRY_ASSIGN(edited, writeParameter(document, lines, path.back(), value));
+    TRY(requireParserReads(edited, offset, blocks, path.back()));
+    return edited;
 }
 
 Result<QString> QuorlStructuralEdit::unsetParam(const QString& text, qint64 offset,

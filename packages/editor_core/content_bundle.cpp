@@ -26,19 +26,14 @@ QStringList filesBelow(const QString& folder)
     return keys;
 }
 
-std::optional<QByteArray> readInside(const QString& folder, const QString& path)
+Result<QByteArray> readInside(const QString& folder, const QString& path)
 {
-    const Result<QString> resolved = resolveInside(folder, path);
-    if (!resolved)
-        return std::nullopt;
-    Result<QByteArray> bytes = readFileBytes(*resolved);
-    if (!bytes)
-        return std::nullopt;
-    return std::move(*bytes);
+    TRY_ASSIGN(resolved, resolveInside(folder, path));
+    return readFileBytes(resolved);
 }
 
 // readInside on the engine's file worker.
-Task<std::optional<QByteArray>> readInsideAsync(QString folder, QString path)
+Task<Result<QByteArray>> readInsideAsync(QString folder, QString path)
 {
     return runOnWorker(fileWorker(), [folder = std::move(folder), path = std::move(path)] {
         return readInside(folder, path);
@@ -56,10 +51,10 @@ FolderContentBundle::FolderContentBundle(QString folder)
 
 Task<Result<QByteArray>> FolderContentBundle::load(QString key) const
 {
-    // Only listed keys are read, so no key can reach outside the folder.
+    // Only listed keys are read, and only where their links stay inside the folder.
     if (!std::binary_search(m_keys.cbegin(), m_keys.cend(), key))
         co_return fail(QStringLiteral("content.missing"), QStringLiteral("no asset ") + key);
-    auto reading = readFileBytesAsync(QDir(m_folder).filePath(key));
+    auto reading = readInsideAsync(m_folder, std::move(key));
     co_return co_await std::move(reading);
 }
 
@@ -91,7 +86,7 @@ Task<std::optional<QString>> DevContentFolder::loadView(QString fragment) const
 Task<std::optional<QString>> DevContentFolder::loadString(QString path) const
 {
     auto reading = readInsideAsync(m_folder, std::move(path));
-    const std::optional<QByteArray> bytes = co_await std::move(reading);
+    const Result<QByteArray> bytes = co_await std::move(reading);
     if (!bytes)
         co_return std::nullopt;
     co_return decodeUtf8Strict(*bytes);
@@ -99,7 +94,11 @@ Task<std::optional<QString>> DevContentFolder::loadString(QString path) const
 
 Task<std::optional<QByteArray>> DevContentFolder::loadBytes(QString path) const
 {
-    return readInsideAsync(m_folder, std::move(path));
+    auto reading = readInsideAsync(m_folder, std::move(path));
+    Result<QByteArray> bytes = co_await std::move(reading);
+    if (!bytes)
+        co_return std::nullopt;
+    co_return std::move(*bytes);
 }
 
 } // namespace quorl

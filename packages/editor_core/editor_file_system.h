@@ -4,9 +4,13 @@
 // goes through one EditorFileSystem, so tests can hand it an in-memory one.
 //
 // Text is UTF-8; reading is strict (invalid UTF-8 fails with "fs.encoding"). Writes replace the
-// whole file atomically (a ".tmp" sibling renamed over the target, which a folder watch sees as
-// the target appearing) after creating missing parent folders. Errors: "fs.read", "fs.write",
-// "fs.encoding".
+// whole file atomically (a temporary sibling renamed over the target, which a folder watch sees as
+// the target appearing) after creating missing parent folders.
+//
+// The editor writes only into a project: writes and new folders name the project folder they
+// belong to, and a path that leads out of it once links are resolved fails with "fs.outside"
+// (a cloned project may carry links). Reads of project files ask resolveInside first. Errors:
+// "fs.read", "fs.write", "fs.encoding", "fs.outside".
 //
 // Asynchronous: each operation is a task that the caller awaits on its engine's thread. Arguments
 // are taken by value, so a task never refers to a caller's temporary.
@@ -30,8 +34,13 @@ class EditorFileSystem {
 public:
     virtual ~EditorFileSystem();
 
-    // Creates the folder and any missing ancestors; succeeds when the folder already exists.
-    [[nodiscard]] virtual Task<Result<void>> createDirectory(QString path) = 0;
+    // The resolved form of `path` (absolute, or relative to `root`) when it stays inside the
+    // folder `root`; "fs.outside" when it leads out.
+    [[nodiscard]] virtual Task<Result<QString>> resolveInside(QString root, QString path) = 0;
+
+    // Creates the folder `path` inside `root` and any missing ancestors; succeeds when the folder
+    // already exists.
+    [[nodiscard]] virtual Task<Result<void>> createDirectory(QString root, QString path) = 0;
 
     // True when any entry (file, folder or link, even a broken one) is at the path.
     [[nodiscard]] virtual Task<bool> exists(QString path) = 0;
@@ -46,7 +55,9 @@ public:
 
     [[nodiscard]] virtual Task<Result<QString>> readFile(QString path) = 0;
 
-    [[nodiscard]] virtual Task<Result<void>> writeFile(QString path, QString text) = 0;
+    // Writes the file `path` inside `root`.
+    [[nodiscard]] virtual Task<Result<void>> writeFile(QString root, QString path,
+                                                       QString text) = 0;
 };
 
 // Listing rules shared by the implementations.

@@ -19,6 +19,46 @@ QString stateFolderOf(const QString& root)
     return QDir(root).filePath(QStringLiteral(".quorl"));
 }
 
+// The paths of the list that stay inside the project once links are resolved (as written).
+Task<QStringList> pathsInside(EditorFileSystem& fileSystem, QString root, QStringList paths)
+{
+    QStringList kept;
+    for (const QString& path : paths) {
+        auto resolving = fileSystem.resolveInside(root, path);
+        if (co_await std::move(resolving))
+            kept << path;
+    }
+    co_return kept;
+}
+
+// The view state with every path that leads out of the project through a link dropped: the file
+// travels with the project, and so may the links.
+Task<EditorViewState> keepPathsInside(EditorFileSystem& fileSystem, QString root,
+                                      EditorViewState view)
+{
+    const QString activeTab = view.activeTabIndex >= 0 && view.activeTabIndex < view.openTabs.size()
+                                  ? view.openTabs[view.activeTabIndex]
+                                  : QString();
+    auto keepingFolders = pathsInside(fileSystem, root, view.expandedPaths);
+    view.expandedPaths = co_await std::move(keepingFolders);
+    auto keepingTabs = pathsInside(fileSystem, root, view.openTabs);
+    view.openTabs = co_await std::move(keepingTabs);
+    view.activeTabIndex = activeTab.isEmpty() ? -1 : int(view.openTabs.indexOf(activeTab));
+    if (view.selectedFile) {
+        auto resolving = fileSystem.resolveInside(root, *view.selectedFile);
+        if (!co_await std::move(resolving))
+            view.selectedFile.reset();
+    }
+    std::map<QString, std::int64_t> lines;
+    for (const auto& [path, line] : view.scrollTopLines) {
+        auto resolving = fileSystem.resolveInside(root, path);
+        if (co_await std::move(resolving))
+            lines.emplace(path, line);
+    }
+    view.scrollTopLines = std::move(lines);
+    co_return view;
+}
+
 } // namespace
 
 EditorProjectState::EditorProjectState(EditorFileSystem& fileSystem, ProjectHistory& projectHistory)
@@ -95,7 +135,7 @@ Task<bool> EditorProjectState::setProjectRoot(QString path, RememberProject reme
     if (!*projectPresent) {
         m_canPersist = false;
     } else if (!hasStateFolder) {
-        auto creating = m_lifetime.guard(m_fileSystem.createDirectory(stateFolder));
+        auto creating = m_lifetime.guard(m_fileSystem.createDirectory(path, stateFolder));
         const std::optional<Result<void>> created = co_await std::move(creating);
         if (!created || !isCurrent(generation))
             co_return false;
@@ -134,8 +174,16 @@ Task<> EditorProjectState::loadFor(std::uint64_t generation)
         co_return;
     }
     const QString root = *m_projectRoot;
-    const QString file = stateFilePath(root);
-    auto checking = m_lifetime.guard(m_fileSystem.exists(file));
+    auto resolving = m_lifetime.guard(m_fileSystem.resolveInside(root, stateFilePath(root)));
+    const std::optional<Result<QString>> file = co_await std::move(resolving);
+    if (!file || !isCurrent(generation))
+        co_return;
+    if (!*file) {
+        log().warning(QString(QStringLiteral("state.json is not read: ") + file->error().message));
+        m_view = EditorViewState();
+        co_return;
+    }
+    auto checking = m_lifetime.guard(m_fileSystem.exists(**file));
     const std::optional<bool> present = co_await std::move(checking);
     if (!present || !isCurrent(generation))
         co_return;
@@ -143,7 +191,7 @@ Task<> EditorProjectState::loadFor(std::uint64_t generation)
         m_view = EditorViewState();
         co_return;
     }
-    auto reading = m_lifetime.guard(m_fileSystem.readFile(file));
+    auto reading = m_lifetime.guard(m_fileSystem.readFile(**file));
     const std::optional<Result<QString>> text = co_await std::move(reading);
     if (!text || !isCurrent(generation))
         co_return;
@@ -156,7 +204,11 @@ Task<> EditorProjectState::loadFor(std::uint64_t generation)
         m_view = EditorViewState();
         co_return;
     }
-    m_view = *state;
+    auto keeping = m_lifetime.guard(keepPathsInside(m_fileSystem, root, *state));
+    std::optional<EditorViewState> inside = co_await std::move(keeping);
+    if (!inside || !isCurrent(generation))
+        co_return;
+    m_view = std::move(*inside);
 }
 
 void EditorProjectState::scheduleSave()
@@ -183,7 +235,7 @@ Task<> EditorProjectState::save()
         m_canPersist = false;
         co_return;
     }
-    auto writing = m_lifetime.guard(m_fileSystem.writeFile(stateFilePath(root), *text));
+    auto writing = m_lifetime.guard(m_fileSystem.writeFile(root, stateFilePath(root), *text));
     const std::optional<Result<void>> written = co_await std::move(writing);
     // Until the next switch, this project's view state lives in memory only.
     if (written && !*written && isCurrent(generation))

@@ -1,6 +1,7 @@
 #include "editor_core/home_session_store.h"
 
 #include "base/value_fields.h"
+#include "common/app_logger.h"
 #include "base/value_map.h"
 #include "editor_core/registry_entries.h"
 #include "editor_core/user_folders.h"
@@ -307,14 +308,22 @@ HomeSessionStore::baseFor(const RegistryFile::Contents& contents) const
 void HomeSessionStore::change(const std::function<bool(std::vector<HomeSessionEntry>&)>& edit)
 {
     bool changed = false;
-    m_file.update([&](const RegistryFile::Contents& contents) -> std::optional<ValueList> {
-        std::vector<HomeSessionEntry> entries = baseFor(contents);
-        if (!edit(entries))
-            return std::nullopt;
-        changed = true;
-        m_entries = std::move(entries);
-        return writeSessionEntries(m_entries);
-    });
+    const Result<void> saved =
+        m_file.update([&](const RegistryFile::Contents& contents) -> std::optional<ValueList> {
+            std::vector<HomeSessionEntry> entries = baseFor(contents);
+            if (!edit(entries))
+                return std::nullopt;
+            changed = true;
+            m_entries = std::move(entries);
+            return writeSessionEntries(m_entries);
+        });
+    if (!saved) {
+        // This window still shows the change; the file keeps what the other window wrote.
+        if (saved.error().kind == u"registry.locked")
+            changed = edit(m_entries);
+        LogFacade(QStringLiteral("HomeSessionStore"))
+            .warning(QString(QStringLiteral("Home sessions not saved: ") + saved.error().message));
+    }
     if (changed)
         notifyListeners();
 }

@@ -6,8 +6,9 @@
 // at the project's folder.
 //
 // Several windows share the file: each change re-reads it under a lock and applies itself to what
-// it holds. File and folder errors are never reported; an entry that cannot be read is skipped on
-// its own. Entries whose id is not of the form the store makes ("h_" and base-36 digits) are
+// it holds. A change that cannot be saved (another window holds the lock past the wait, or the
+// write fails) is logged and still shown by this window; an entry that cannot be read is skipped
+// on its own. Entries whose id is not of the form the store makes ("h_" and base-36 digits) are
 // skipped too: an id names a folder that the store may delete, so it must never reach outside
 // the sessions folder.
 //

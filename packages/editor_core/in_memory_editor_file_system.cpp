@@ -1,17 +1,13 @@
 #include "editor_core/in_memory_editor_file_system.h"
 
 #include "fs/files.h"
+#include "fs/path_guard.h"
 
 #include <QDir>
 
 namespace quorl {
 
 namespace {
-
-bool isAtOrBelow(const QString& path, const QString& folder)
-{
-    return path == folder || path.startsWith(folder.endsWith(u'/') ? folder : folder + u'/');
-}
 
 QString nameOf(const QString& path)
 {
@@ -26,9 +22,17 @@ Error refusedWrite(const QString& path)
 
 } // namespace
 
-Task<Result<void>> InMemoryEditorFileSystem::createDirectory(QString path)
+Task<Result<QString>> InMemoryEditorFileSystem::resolveInside(QString root, QString path)
 {
-    const QString folder = normalise(path);
+    co_return inside(root, path);
+}
+
+Task<Result<void>> InMemoryEditorFileSystem::createDirectory(QString root, QString path)
+{
+    const Result<QString> resolved = inside(root, path);
+    if (!resolved)
+        co_return tl::unexpected<Error>(resolved.error());
+    const QString folder = *resolved;
     if (m_files.contains(folder))
         co_return fail(QStringLiteral("fs.write"),
                        QStringLiteral("cannot create the folder ") + folder);
@@ -74,9 +78,12 @@ Task<Result<QString>> InMemoryEditorFileSystem::readFile(QString path)
     co_return std::move(*text);
 }
 
-Task<Result<void>> InMemoryEditorFileSystem::writeFile(QString path, QString text)
+Task<Result<void>> InMemoryEditorFileSystem::writeFile(QString root, QString path, QString text)
 {
-    const QString normal = normalise(path);
+    const Result<QString> resolved = inside(root, path);
+    if (!resolved)
+        co_return tl::unexpected<Error>(resolved.error());
+    const QString normal = *resolved;
     if (writeRefused(normal) || isFolder(normal))
         co_return tl::unexpected<Error>(refusedWrite(normal));
     putFile(normal, text);
@@ -141,6 +148,16 @@ void InMemoryEditorFileSystem::failWritesUnder(const QString& folder)
 QString InMemoryEditorFileSystem::normalise(const QString& path)
 {
     return QDir::cleanPath(path);
+}
+
+Result<QString> InMemoryEditorFileSystem::inside(const QString& root, const QString& path)
+{
+    const QString folder = normalise(root);
+    const QString normal =
+        normalise(QDir::isAbsolutePath(path) ? path : folder + QLatin1Char('/') + path);
+    if (!isAtOrBelow(normal, folder))
+        return fail(QStringLiteral("fs.outside"), path + QStringLiteral(" is outside ") + root);
+    return normal;
 }
 
 bool InMemoryEditorFileSystem::isFolder(const QString& path) const

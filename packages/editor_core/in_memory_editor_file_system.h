@@ -1,7 +1,8 @@
 #pragma once
 
 // An editor file system in memory, for tests. Paths are absolute and compared after
-// normalisation ("/p//a/../b" is "/p/b"); folders exist when created or when a file lies below
+// normalisation ("/p//a/../b" is "/p/b"); it has no links, so a path stays inside a folder when
+// its normal form does; folders exist when created or when a file lies below
 // them. Tests can make reads of one file slow (on the engine clock) and writes below a folder
 // fail, and count the writes of each file.
 
@@ -17,12 +18,13 @@ namespace quorl {
 
 class InMemoryEditorFileSystem final : public EditorFileSystem {
 public:
-    [[nodiscard]] Task<Result<void>> createDirectory(QString path) override;
+    [[nodiscard]] Task<Result<QString>> resolveInside(QString root, QString path) override;
+    [[nodiscard]] Task<Result<void>> createDirectory(QString root, QString path) override;
     [[nodiscard]] Task<bool> exists(QString path) override;
     [[nodiscard]] Task<Result<std::vector<FileEntry>>>
     listDirectory(QString path, FileEntryFilter filter) override;
     [[nodiscard]] Task<Result<QString>> readFile(QString path) override;
-    [[nodiscard]] Task<Result<void>> writeFile(QString path, QString text) override;
+    [[nodiscard]] Task<Result<void>> writeFile(QString root, QString path, QString text) override;
 
     // Setting up and inspecting.
     void putFile(const QString& path, const QString& text);
@@ -40,6 +42,7 @@ public:
 
 private:
     [[nodiscard]] static QString normalise(const QString& path);
+    [[nodiscard]] static Result<QString> inside(const QString& root, const QString& path);
     [[nodiscard]] bool isFolder(const QString& path) const;
     [[nodiscard]] bool writeRefused(const QString& path) const;
     void addAncestors(const QString& path);

@@ -2,6 +2,8 @@
 
 #include "async/file_tasks.h"
 #include "async/worker.h"
+#include "fs/files.h"
+#include "fs/path_guard.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -44,13 +46,17 @@ Result<std::vector<FileEntry>> listFolder(const QString& folder, const FileEntry
 
 } // namespace
 
-Task<Result<void>> LocalEditorFileSystem::createDirectory(QString path)
+Task<Result<QString>> LocalEditorFileSystem::resolveInside(QString root, QString path)
 {
-    return runOnWorker(fileWorker(), [path = std::move(path)]() -> Result<void> {
-        if (!QDir().mkpath(path))
-            return fail(QStringLiteral("fs.write"),
-                        QStringLiteral("cannot create the folder ") + path);
-        return {};
+    return runOnWorker(fileWorker(), [root = std::move(root), path = std::move(path)] {
+        return quorl::resolveInside(root, path);
+    });
+}
+
+Task<Result<void>> LocalEditorFileSystem::createDirectory(QString root, QString path)
+{
+    return runOnWorker(fileWorker(), [root = std::move(root), path = std::move(path)] {
+        return createFolderInside(root, path);
     });
 }
 
@@ -75,9 +81,12 @@ Task<Result<QString>> LocalEditorFileSystem::readFile(QString path)
     return readTextFileAsync(std::move(path));
 }
 
-Task<Result<void>> LocalEditorFileSystem::writeFile(QString path, QString text)
+Task<Result<void>> LocalEditorFileSystem::writeFile(QString root, QString path, QString text)
 {
-    return writeTextFileAtomicallyAsync(std::move(path), std::move(text));
+    return runOnWorker(fileWorker(),
+                       [root = std::move(root), path = std::move(path), text = std::move(text)] {
+                           return writeTextFileAtomicallyInside(root, path, text);
+                       });
 }
 
 } // namespace quorl

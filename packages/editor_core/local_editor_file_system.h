@@ -11,12 +11,13 @@ namespace quorl {
 
 class LocalEditorFileSystem final : public EditorFileSystem {
 public:
-    [[nodiscard]] Task<Result<void>> createDirectory(QString path) override;
+    [[nodiscard]] Task<Result<QString>> resolveInside(QString root, QString path) override;
+    [[nodiscard]] Task<Result<void>> createDirectory(QString root, QString path) override;
     [[nodiscard]] Task<bool> exists(QString path) override;
     [[nodiscard]] Task<Result<std::vector<FileEntry>>>
     listDirectory(QString path, FileEntryFilter filter) override;
     [[nodiscard]] Task<Result<QString>> readFile(QString path) override;
-    [[nodiscard]] Task<Result<void>> writeFile(QString path, QString text) override;
+    [[nodiscard]] Task<Result<void>> writeFile(QString root, QString path, QString text) override;
 };
 
 } // namespace quorl

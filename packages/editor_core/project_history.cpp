@@ -1,6 +1,7 @@
 #include "editor_core/project_history.h"
 
 #include "base/value_fields.h"
+#include "common/app_logger.h"
 #include "base/value_map.h"
 #include "editor_core/registry_entries.h"
 #include "editor_core/user_folders.h"
@@ -130,12 +131,21 @@ ProjectHistory::baseFor(const RegistryFile::Contents& contents) const
 
 void ProjectHistory::change(const std::function<void(std::vector<ProjectHistoryEntry>&)>& edit)
 {
-    m_file.update([&](const RegistryFile::Contents& contents) -> std::optional<ValueList> {
-        std::vector<ProjectHistoryEntry> entries = baseFor(contents);
-        edit(entries);
-        m_entries = std::move(entries);
-        return writeProjectEntries(m_entries);
-    });
+    const Result<void> saved =
+        m_file.update([&](const RegistryFile::Contents& contents) -> std::optional<ValueList> {
+            std::vector<ProjectHistoryEntry> entries = baseFor(contents);
+            edit(entries);
+            m_entries = std::move(entries);
+            return writeProjectEntries(m_entries);
+        });
+    if (!saved) {
+        // This window still shows the change; the file keeps what the other window wrote.
+        if (saved.error().kind == u"registry.locked")
+            edit(m_entries);
+        LogFacade(QStringLiteral("ProjectHistory"))
+            .warning(
+                QString(QStringLiteral("Project history not saved: ") + saved.error().message));
+    }
     notifyListeners();
 }
 

@@ -6,9 +6,9 @@
 //
 // Several windows share the file: each change re-reads it under a lock and applies itself to what
 // it holds, so one window's change never drops another's projects (a window sees the others'
-// changes in memory on its next load or change). File errors are never reported: a file that
-// cannot be read counts as empty, a failed write is dropped, and an entry that cannot be read is
-// skipped on its own.
+// changes in memory on its next load or change). A file that cannot be read counts as empty and an
+// entry that cannot be read is skipped on its own. A change that cannot be saved (another window
+// holds the lock past the wait, or the write fails) is logged; this window still shows it.
 //
 // Owned by the editor plug-in; used on the window's engine thread. Listeners hear every change.
 

@@ -16,11 +16,15 @@ namespace {
 // The manifest of the folder: null when it has no project.json; the read or parse error else.
 Task<Result<ProjectService::ManifestRef>> readManifestOf(EditorFileSystem& fileSystem, QString root)
 {
-    const QString file = projectManifestPath(root);
-    auto checking = fileSystem.exists(file);
+    // A manifest that is a link out of the project is not read: the project does not own it.
+    auto resolving = fileSystem.resolveInside(root, projectManifestPath(root));
+    const Result<QString> file = co_await std::move(resolving);
+    if (!file)
+        co_return tl::unexpected<Error>(file.error());
+    auto checking = fileSystem.exists(*file);
     if (!co_await std::move(checking))
         co_return ProjectService::ManifestRef();
-    auto reading = fileSystem.readFile(file);
+    auto reading = fileSystem.readFile(*file);
     const Result<QString> text = co_await std::move(reading);
     if (!text)
         co_return tl::unexpected<Error>(text.error());
@@ -141,7 +145,7 @@ Task<Result<void>> ProjectService::save(ProjectManifest manifest)
         co_return tl::unexpected<Error>(text.error());
     // The caller learns how the write went even when the service is gone meanwhile.
     const LifetimeWatch service = m_lifetime.watch();
-    auto writing = m_fileSystem.writeFile(projectManifestPath(root), *text);
+    auto writing = m_fileSystem.writeFile(root, projectManifestPath(root), *text);
     const Result<void> written = co_await std::move(writing);
     if (!written || !service.alive())
         co_return written;
@@ -162,12 +166,17 @@ ProjectService::resolveEntryPointPath(const BuildConfiguration* configuration)
     const QString root = *m_projectRoot;
     const QString entry = entryDocumentOf(*manifest, configuration);
     const QString absolute = paths::absoluteFrom(entry, root);
-    // The manifest comes with the project; its entry must not point the preview elsewhere.
-    if (!project_paths::relativeInside(absolute, root)) {
+    // The manifest comes with the project; its entry must not point the preview elsewhere, by
+    // its spelling or through a link.
+    auto resolving = m_lifetime.guard(m_fileSystem.resolveInside(root, absolute));
+    const std::optional<Result<QString>> resolved = co_await std::move(resolving);
+    if (!resolved)
+        co_return std::nullopt;
+    if (!*resolved || !project_paths::relativeInside(absolute, root)) {
         log().warning(QString(QStringLiteral("Entry document outside the project: ") + entry));
         co_return std::nullopt;
     }
-    auto checking = m_fileSystem.exists(absolute);
+    auto checking = m_fileSystem.exists(**resolved);
     if (!co_await std::move(checking))
         co_return std::nullopt;
     co_return absolute;

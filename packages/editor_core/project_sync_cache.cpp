@@ -54,11 +54,14 @@ Task<SyncCacheData> ProjectSyncCache::read(QString projectRoot)
 {
     // The file system outlives the cache; the cache itself is not touched after a wait.
     EditorFileSystem& fileSystem = m_fileSystem;
-    const QString file = filePath(projectRoot);
-    auto checking = fileSystem.exists(file);
+    auto resolving = fileSystem.resolveInside(projectRoot, filePath(projectRoot));
+    const Result<QString> file = co_await std::move(resolving);
+    if (!file)
+        co_return SyncCacheData();
+    auto checking = fileSystem.exists(*file);
     if (!co_await std::move(checking))
         co_return SyncCacheData();
-    auto reading = fileSystem.readFile(file);
+    auto reading = fileSystem.readFile(*file);
     const Result<QString> text = co_await std::move(reading);
     if (!text)
         co_return SyncCacheData();
@@ -67,15 +70,12 @@ Task<SyncCacheData> ProjectSyncCache::read(QString projectRoot)
 
 Task<Result<void>> ProjectSyncCache::write(QString projectRoot, SyncCacheData data)
 {
-    EditorFileSystem& fileSystem = m_fileSystem;
-    auto creating = fileSystem.createDirectory(projectRoot + QStringLiteral("/.quorl"));
-    const Result<void> folder = co_await std::move(creating);
-    if (!folder)
-        co_return folder;
     const Result<QString> text = encodeJson(encodeSyncCache(data), JsonStyle::Pretty);
     if (!text)
         co_return tl::unexpected<Error>(text.error());
-    auto writing = fileSystem.writeFile(filePath(projectRoot), *text + QLatin1Char('\n'));
+    // The write creates the ".quorl" folder when it is missing.
+    auto writing =
+        m_fileSystem.writeFile(projectRoot, filePath(projectRoot), *text + QLatin1Char('\n'));
     co_return co_await std::move(writing);
 }
 

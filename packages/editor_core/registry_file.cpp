@@ -15,8 +15,9 @@ namespace {
 // A window that crashed while holding the lock leaves its lock file behind; after this long the
 // lock counts as abandoned.
 constexpr int kStaleLockMs = 10'000;
-// How long a change waits for another window's change to finish. After that it goes ahead
-// unlocked: losing the user's change would be worse than the rare lost merge.
+// How long a change waits for another window's change to finish. Writing without the lock could
+// interleave with that window's read and write and lose its entries, so after the wait the
+// change fails instead.
 constexpr int kLockWaitMs = 2'000;
 
 } // namespace
@@ -42,27 +43,32 @@ RegistryFile::Contents RegistryFile::read() const
     return {State::Read, *list.toList()};
 }
 
-void RegistryFile::update(
-    const std::function<std::optional<ValueList>(const Contents&)>& change) const
+Result<void>
+RegistryFile::update(const std::function<std::optional<ValueList>(const Contents&)>& change) const
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return fail(QStringLiteral("fs.write"),
+                    QStringLiteral("cannot create the folder ") + folder);
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(kStaleLockMs);
-    const bool locked = lock.tryLock(kLockWaitMs);
+    if (!lock.tryLock(kLockWaitMs))
+        return fail(QStringLiteral("registry.locked"),
+                    m_path + QStringLiteral(" stayed locked by another window for ") +
+                        QString::number(kLockWaitMs / 1000) +
+                        QStringLiteral(" s; the change was not saved"));
     if (std::optional<ValueList> items = change(read()))
-        write(*items);
-    if (locked)
-        lock.unlock();
+        return write(*items);
+    return {};
 }
 
-void RegistryFile::write(const ValueList& items) const
+Result<void> RegistryFile::write(const ValueList& items) const
 {
     auto object = std::make_shared<ValueMap>();
     object->insert(QStringLiteral("version"), 1);
     object->insert(m_listKey, Value::list(items));
-    const Result<QByteArray> text = encodeJsonUtf8(Value(object));
-    if (text)
-        (void)writeFileAtomically(m_path, *text);
+    TRY_ASSIGN(text, encodeJsonUtf8(Value(object)));
+    return writeFileAtomically(m_path, text);
 }
 
 } // namespace quorl

@@ -5,11 +5,14 @@
 //
 // A change is made under a lock file beside the registry: the file is read again, the change is
 // applied to what it holds now, and the result replaces the file atomically. So two windows that
-// change the registry one after the other both keep their entries. File errors are never
-// reported: the registries are conveniences, and a failed write is dropped.
+// change the registry one after the other both keep their entries. A change never writes without
+// the lock: when another window holds it past the wait, the change fails ("registry.locked") and
+// the file is left as that window writes it. Other file errors fail the change with their own
+// kinds; reading never fails (an unreadable file reads as Unusable).
 //
 // Synchronous; used on one engine's thread.
 
+#include "base/result.h"
 #include "base/value.h"
 
 #include <QString>
@@ -39,13 +42,15 @@ public:
     [[nodiscard]] Contents read() const;
 
     // With the file locked: reads it, passes what it holds to `change`, and writes the list that
-    // `change` returns; nothing is written when it returns nothing.
-    void update(const std::function<std::optional<ValueList>(const Contents&)>& change) const;
+    // `change` returns; nothing is written when it returns nothing. Without the lock `change` is
+    // not called.
+    [[nodiscard]] Result<void>
+    update(const std::function<std::optional<ValueList>(const Contents&)>& change) const;
 
     [[nodiscard]] const QString& path() const { return m_path; }
 
 private:
-    void write(const ValueList& items) const;
+    [[nodiscard]] Result<void> write(const ValueList& items) const;
 
     QString m_path;
     QString m_listKey;

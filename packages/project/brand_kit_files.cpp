@@ -1,6 +1,7 @@
 #include "project/brand_kit_files.h"
 
 #include "fs/files.h"
+#include "fs/path_guard.h"
 #include "project/brand_kit.h"
 #include "project/brand_kit_compiler.h"
 #include "project/brand_kit_components_compiler.h"
@@ -23,7 +24,8 @@ QString brandMacroFilePath()
 
 Result<BrandKit> readBrandKitFile(const QString& folder)
 {
-    TRY_ASSIGN(text, readTextFile(brandKitFilePath(folder)));
+    TRY_ASSIGN(path, resolveInside(folder, QStringLiteral("brandkit.json")));
+    TRY_ASSIGN(text, readTextFile(path));
     TRY_ASSIGN(object, decodeJsonObject(text, u"brandkit.json"));
     return BrandKit::fromJson(*object);
 }
@@ -31,18 +33,19 @@ Result<BrandKit> readBrandKitFile(const QString& folder)
 Result<void> writeBrandKitFile(const QString& folder, const BrandKit& kit)
 {
     TRY_ASSIGN(text, encodeJsonDocument(kit.toJson()));
-    return writeTextFileAtomically(brandKitFilePath(folder), text);
+    return writeTextFileAtomicallyInside(folder, QStringLiteral("brandkit.json"), text);
 }
 
 Result<void> writeBrandKitArtifacts(const QString& projectRoot, const BrandKit& kit)
 {
     for (const auto& [mode, document] : BrandKitCompiler::compileTheme(kit)) {
         TRY_ASSIGN(text, encodeJsonDocument(document));
-        TRY(writeTextFileAtomically(projectRoot + u'/' + brandKitThemePath(mode), text));
+        TRY(writeTextFileAtomicallyInside(projectRoot, brandKitThemePath(mode), text));
     }
-    const QString macroPath = projectRoot + u'/' + brandMacroFilePath();
     if (BrandKitComponentsCompiler::hasContent(kit))
-        return writeTextFileAtomically(macroPath, BrandKitComponentsCompiler::compile(kit) + u'\n');
+        return writeTextFileAtomicallyInside(projectRoot, brandMacroFilePath(),
+                                             BrandKitComponentsCompiler::compile(kit) + u'\n');
+    TRY_ASSIGN(macroPath, resolveInside(projectRoot, brandMacroFilePath()));
     QFile stale(macroPath);
     if (stale.exists() && !stale.remove())
         return fail(QStringLiteral("fs.write"), QStringLiteral("cannot remove ") + macroPath +

@@ -2,7 +2,8 @@
 
 // A brand kit on disk: the kit folder's "brandkit.json", and what applying a kit writes into a
 // project: its theme documents "data/theme/brandkit/<mode>.json" and its macro file
-// "quorl/_brand.quorl". Every file is written atomically (a ".tmp" sibling renamed over it).
+// "quorl/_brand.quorl". Every file is written atomically (a temporary sibling renamed over it) and
+// must stay inside its folder, links followed; one that would lead out fails with "fs.outside".
 //
 // Free functions; callers serialise writes of one folder.
 

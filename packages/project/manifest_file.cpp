@@ -3,6 +3,7 @@
 #include "base/json.h"
 #include "base/value_fields.h"
 #include "fs/files.h"
+#include "fs/path_guard.h"
 #include "project/json_document.h"
 #include "project/json_fields.h"
 #include "project/project_manifest.h"
@@ -63,7 +64,7 @@ Result<QStringList> peekConfigurationKinds(QStringView text)
 
 Result<std::optional<ProjectManifest>> readProjectManifest(const QString& root)
 {
-    const QString path = projectManifestPath(root);
+    TRY_ASSIGN(path, resolveInside(root, kProjectManifestFileName.toString()));
     if (!QFileInfo::exists(path))
         return std::optional<ProjectManifest>();
     TRY_ASSIGN(text, readTextFile(path));
@@ -74,7 +75,7 @@ Result<std::optional<ProjectManifest>> readProjectManifest(const QString& root)
 Result<void> saveProjectManifest(const QString& root, const ProjectManifest& manifest)
 {
     TRY_ASSIGN(text, encodeProjectManifest(manifest));
-    return writeTextFileAtomically(projectManifestPath(root), text);
+    return writeTextFileAtomicallyInside(root, kProjectManifestFileName.toString(), text);
 }
 
 } // namespace quorl

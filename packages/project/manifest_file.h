@@ -5,8 +5,10 @@
 // project folder on disk, the editor's project service (through its own file system), scaffold
 // plans and templates.
 //
-// The manifest is written with two-space indentation and a final line break, atomically (a ".tmp"
-// sibling renamed over it), so a crash mid-write never leaves a truncated manifest.
+// The manifest is written with two-space indentation and a final line break, atomically (a
+// temporary sibling renamed over it), so a crash mid-write never leaves a truncated manifest. In a
+// project folder the manifest is resolved inside the folder (symlinks included): one that is a
+// link out of the project is neither read nor written ("fs.outside").
 //
 // Free functions; safe on any thread, but callers serialise writes of one project.
 

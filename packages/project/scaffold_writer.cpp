@@ -4,22 +4,18 @@
 #include "fs/path_guard.h"
 #include "project/scaffold_file.h"
 
-#include <QStringList>
-
 namespace quorl {
 
 Result<void> writeScaffoldPlan(const QString& folder, const ScaffoldPlan& plan)
 {
-    QStringList targets;
+    // Every path is checked before the first file is written.
     for (const ScaffoldFile& file : plan.files) {
         TRY(checkScaffoldPath(file.path));
-        TRY_ASSIGN(target, resolveInside(folder, file.path));
-        targets << target;
+        TRY(resolveInside(folder, file.path));
     }
-    for (std::size_t i = 0; i < plan.files.size(); ++i) {
-        const ScaffoldFile& file = plan.files[i];
+    for (const ScaffoldFile& file : plan.files) {
         const QByteArray bytes = file.bytes ? *file.bytes : file.content.toUtf8();
-        TRY(writeFileAtomically(targets[qsizetype(i)], bytes));
+        TRY(writeFileAtomicallyInside(folder, file.path, bytes));
     }
     return {};
 }

@@ -1,37 +1,87 @@
 #include "fs/files.h"
 
-#include <QDir>
+#include "fs/file_descriptor.h"
+#include "fs/system_error.h"
+
 #include <QFile>
-#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace quorl {
 
 namespace {
 
-QString systemError()
+// A size for people: bytes below one mebibyte, else mebibytes with one decimal where needed.
+QString sizeInWords(qint64 bytes)
 {
-    return QString::fromLocal8Bit(std::strerror(errno));
+    constexpr qint64 kMiB = qint64(1) << 20;
+    if (bytes < kMiB)
+        return QString::number(bytes) + QStringLiteral(" bytes");
+    if (bytes % kMiB == 0)
+        return QString::number(bytes / kMiB) + QStringLiteral(" MiB");
+    return QString::number(double(bytes) / double(kMiB), 'f', 1) + QStringLiteral(" MiB");
+}
+
+tl::unexpected<Error> tooLarge(const QString& path, qint64 size, qint64 maxBytes)
+{
+    return fail(QStringLiteral("fs.too_large"), QStringLiteral("cannot read ") + path +
+                                                    QStringLiteral(": it is ") + sizeInWords(size) +
+                                                    QStringLiteral(", more than the limit of ") +
+                                                    sizeInWords(maxBytes));
 }
 
 } // namespace
 
-Result<QByteArray> readFileBytes(const QString& path)
+Result<QByteArray> readFileBytes(const QString& path, qint64 maxBytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Not blocking: opening a pipe must not wait for a writer before it can be refused.
+    const FileDescriptor file(
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (file.get() < 0)
         return fail(QStringLiteral("fs.read"), QStringLiteral("cannot read ") + path +
-                                                   QStringLiteral(": ") + file.errorString());
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+                                                   QStringLiteral(": ") + systemErrorText(errno));
+    struct stat info {};
+    if (::fstat(file.get(), &info) != 0)
         return fail(QStringLiteral("fs.read"), QStringLiteral("cannot read ") + path +
-                                                   QStringLiteral(": ") + file.errorString());
+                                                   QStringLiteral(": ") + systemErrorText(errno));
+    if (S_ISDIR(info.st_mode))
+        return fail(QStringLiteral("fs.not_file"),
+                    QStringLiteral("cannot read ") + path + QStringLiteral(": it is a folder"));
+    if (!S_ISREG(info.st_mode))
+        return fail(QStringLiteral("fs.not_file"),
+                    QStringLiteral("cannot read ") + path +
+                        QStringLiteral(": it is not a regular file (a device, pipe or socket)"));
+    if (info.st_size > maxBytes)
+        return tooLarge(path, info.st_size, maxBytes);
+
+    QByteArray bytes(qsizetype(info.st_size), Qt::Uninitialized);
+    qsizetype total = 0;
+    for (;;) {
+        // The file may grow while it is read: what lies beyond the limit is never taken.
+        if (total == bytes.size()) {
+            if (total > maxBytes)
+                return tooLarge(path, total, maxBytes);
+            bytes.resize(total + std::min<qsizetype>(64 * 1024, maxBytes - total + 1));
+        }
+        const ssize_t n =
+            ::read(file.get(), bytes.data() + total, std::size_t(bytes.size() - total));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(QStringLiteral("fs.read"), QStringLiteral("cannot read ") + path +
+                                                       QStringLiteral(": ") +
+                                                       systemErrorText(errno));
+        if (n == 0)
+            break;
+        total += n;
+    }
+    if (total > maxBytes)
+        return tooLarge(path, total, maxBytes);
+    bytes.truncate(total);
     return bytes;
 }
 
@@ -46,63 +96,14 @@ std::optional<QString> decodeUtf8Strict(QByteArrayView bytes)
     return text;
 }
 
-Result<QString> readTextFile(const QString& path)
+Result<QString> readTextFile(const QString& path, qint64 maxBytes)
 {
-    TRY_ASSIGN(bytes, readFileBytes(path));
+    TRY_ASSIGN(bytes, readFileBytes(path, maxBytes));
     std::optional<QString> text = decodeUtf8Strict(bytes);
     if (!text)
         return fail(QStringLiteral("fs.encoding"),
                     path + QStringLiteral(" is not valid UTF-8 text"));
     return std::move(*text);
-}
-
-Result<void> writeFileAtomically(const QString& path, const QByteArray& bytes)
-{
-    const QFileInfo info(path);
-    if (!QDir().mkpath(info.absolutePath()))
-        return fail(QStringLiteral("fs.write"),
-                    QStringLiteral("cannot create the folder ") + info.absolutePath());
-    const QString tmpPath = path + QStringLiteral(".tmp");
-    const QByteArray tmpName = QFile::encodeName(tmpPath);
-    const int fd = ::open(tmpName.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return fail(QStringLiteral("fs.write"), QStringLiteral("cannot write ") + tmpPath +
-                                                    QStringLiteral(": ") + systemError());
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n =
-            ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const QString reason = systemError();
-            ::close(fd);
-            ::unlink(tmpName.constData());
-            return fail(QStringLiteral("fs.write"),
-                        QStringLiteral("cannot write ") + tmpPath + QStringLiteral(": ") + reason);
-        }
-        written += n;
-    }
-    const bool synced = ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!synced || !closed) {
-        const QString reason = systemError();
-        ::unlink(tmpName.constData());
-        return fail(QStringLiteral("fs.write"),
-                    QStringLiteral("cannot write ") + tmpPath + QStringLiteral(": ") + reason);
-    }
-    if (::rename(tmpName.constData(), QFile::encodeName(path).constData()) != 0) {
-        const QString reason = systemError();
-        ::unlink(tmpName.constData());
-        return fail(QStringLiteral("fs.write"),
-                    QStringLiteral("cannot replace ") + path + QStringLiteral(": ") + reason);
-    }
-    return {};
-}
-
-Result<void> writeTextFileAtomically(const QString& path, const QString& text)
-{
-    return writeFileAtomically(path, text.toUtf8());
 }
 
 } // namespace quorl

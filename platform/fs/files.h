@@ -2,25 +2,53 @@
 
 // Reading and writing whole files, with failures as values.
 //
-// Writes are atomic: the bytes go to a ".tmp" sibling, are flushed to disk, and the sibling is
-// renamed over the target, so a crash mid-write never leaves a truncated file. Missing parent
-// folders are created. Text is UTF-8; reading text is strict (invalid UTF-8 is an error, not
-// replacement characters), and a leading byte-order mark is dropped.
+// Reads take regular files only (a device, a pipe or a folder is refused before anything is read,
+// so a link to /dev/zero cannot read forever) and at most a number of bytes. Text is UTF-8;
+// reading text is strict (invalid UTF-8 is an error, not replacement characters), and a leading
+// byte-order mark is dropped.
 //
-// Error kinds: "fs.read", "fs.write", "fs.encoding". Thread-safe (no shared state).
+// Writes are atomic: the bytes go to a temporary sibling with a name of its own ("<name>.<random>
+// .tmp", created exclusively and never through a link), are flushed to disk, and the sibling is
+// renamed over the target. So a crash mid-write never leaves a truncated file, two writers of one
+// file never see each other's half-written bytes, and a link planted where a temporary file would
+// go is never written through. The target keeps its permission bits. Missing parent folders are
+// created. The target's path is resolved first (path_guard.h); the writes "inside" a folder fail
+// with "fs.outside" when it leads out of that folder, and create no folder outside it.
+//
+// Error kinds: "fs.read", "fs.write", "fs.encoding", "fs.outside", "fs.not_file" (not a regular
+// file), "fs.too_large". Thread-safe (no shared state).
 
 #include "base/result.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 namespace quorl {
 
-[[nodiscard]] Result<QByteArray> readFileBytes(const QString& path);
-[[nodiscard]] Result<QString> readTextFile(const QString& path);
+// What a read takes at most unless the caller says otherwise.
+inline constexpr qint64 kDefaultMaxReadBytes = qint64(1) << 30;
 
+[[nodiscard]] Result<QByteArray> readFileBytes(const QString& path,
+                                               qint64 maxBytes = kDefaultMaxReadBytes);
+[[nodiscard]] Result<QString> readTextFile(const QString& path,
+                                           qint64 maxBytes = kDefaultMaxReadBytes);
+
+// Writes a file the user's own settings or the application own: links on its path are followed.
 [[nodiscard]] Result<void> writeFileAtomically(const QString& path, const QByteArray& bytes);
 [[nodiscard]] Result<void> writeTextFileAtomically(const QString& path, const QString& text);
+
+// Writes a file that must stay inside `root` (a project folder): `path` is absolute or relative to
+// `root`.
+[[nodiscard]] Result<void> writeFileAtomicallyInside(const QString& root, const QString& path,
+                                                     const QByteArray& bytes);
+[[nodiscard]] Result<void> writeTextFileAtomicallyInside(const QString& root, const QString& path,
+                                                         const QString& text);
+
+// Creates the folder `path` (absolute or relative to `root`) and its missing ancestors, all inside
+// `root`; succeeds when it exists already.
+[[nodiscard]] Result<void> createFolderInside(const QString& root, const QString& path);
 
 // Decodes UTF-8 strictly; nothing on invalid input.
 [[nodiscard]] std::optional<QString> decodeUtf8Strict(QByteArrayView bytes);

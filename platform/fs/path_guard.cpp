@@ -1,59 +1,124 @@
 #include "fs/path_guard.h"
 
 #include <QDir>
-#include <QFileInfo>
+#include <QFile>
+#include <QStringList>
+
+#include <cerrno>
+#include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorl {
 
 namespace {
 
-// Resolves symlinks of the deepest existing ancestor and appends the rest as written (after the
-// lexical clean-up, which already removed "." and "..").
-QString resolveExistingPrefix(const QString& cleanAbsolute)
+// As many links as the system itself follows in one path before it gives up.
+constexpr int kMaxLinkHops = 40;
+
+QString withSlashes(QString path)
 {
-    QString existing = cleanAbsolute;
-    QString rest;
-    while (!QFileInfo::exists(existing)) {
-        const qsizetype slash = existing.lastIndexOf(QLatin1Char('/'));
-        if (slash <= 0)
-            return cleanAbsolute;
-        rest = existing.mid(slash) + rest;
-        existing.truncate(slash);
-    }
-    const QString canonical = QFileInfo(existing).canonicalFilePath();
-    return (canonical.isEmpty() ? existing : canonical) + rest;
+    path.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return path;
 }
 
-bool isInside(const QString& root, const QString& path)
+// The target of the link at `path`; nothing when it is no link (or cannot be read).
+std::optional<QString> linkTarget(const QString& path)
 {
-    if (path == root)
-        return true;
-    const QString prefix = root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/');
-    return path.startsWith(prefix);
+    const QByteArray name = QFile::encodeName(path);
+    QByteArray buffer(PATH_MAX, Qt::Uninitialized);
+    const ssize_t length = ::readlink(name.constData(), buffer.data(), std::size_t(buffer.size()));
+    if (length < 0 || length >= buffer.size())
+        return std::nullopt;
+    buffer.truncate(length);
+    return QFile::decodeName(buffer);
+}
+
+QString joined(const QStringList& segments)
+{
+    return QLatin1Char('/') + segments.join(QLatin1Char('/'));
+}
+
+// Walks the absolute path segment by segment, as the system follows it.
+Result<QString> resolveAbsolute(const QString& absolute)
+{
+    QStringList pending = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList resolved;
+    bool missing = false;
+    int hops = 0;
+    while (!pending.isEmpty()) {
+        const QString segment = pending.takeFirst();
+        if (segment == u".")
+            continue;
+        if (segment == u"..") {
+            if (!resolved.isEmpty())
+                resolved.removeLast();
+            continue;
+        }
+        if (missing) {
+            resolved << segment;
+            continue;
+        }
+        const QString candidate = joined(resolved + QStringList{segment});
+        struct stat info {};
+        if (::lstat(QFile::encodeName(candidate).constData(), &info) != 0) {
+            // Not there (or not reachable): this and what follows is where it would be created.
+            missing = true;
+            resolved << segment;
+            continue;
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            resolved << segment;
+            continue;
+        }
+        if (++hops > kMaxLinkHops)
+            return fail(QStringLiteral("fs.read"), QStringLiteral("too many links in ") + absolute);
+        const std::optional<QString> target = linkTarget(candidate);
+        if (!target) {
+            missing = true;
+            resolved << segment;
+            continue;
+        }
+        if (target->startsWith(QLatin1Char('/')))
+            resolved.clear();
+        pending = target->split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
+    }
+    return joined(resolved);
 }
 
 } // namespace
 
+bool isAtOrBelow(const QString& path, const QString& folder)
+{
+    if (path == folder)
+        return true;
+    const QString prefix = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return path.startsWith(prefix);
+}
+
+Result<QString> resolvePath(const QString& path)
+{
+    return resolveAbsolute(QDir::current().absoluteFilePath(withSlashes(path)));
+}
+
 Result<QString> resolveInside(const QString& root, const QString& path)
 {
-    const QString canonicalRoot = QFileInfo(root).canonicalFilePath();
-    if (canonicalRoot.isEmpty())
+    const QString absoluteRoot = QDir::cleanPath(QDir::current().absoluteFilePath(root));
+    TRY_ASSIGN(resolvedRoot, resolveAbsolute(absoluteRoot));
+    if (!QFileInfo(resolvedRoot).isDir())
         return fail(QStringLiteral("fs.read"),
                     QStringLiteral("the folder ") + root + QStringLiteral(" does not exist"));
-    QString normalized = path;
-    normalized.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    const QString absolute = QDir::isAbsolutePath(normalized)
-                                 ? normalized
-                                 : canonicalRoot + QLatin1Char('/') + normalized;
-    const QString cleaned = QDir::cleanPath(absolute);
-    // The lexical form must already stay inside: "a/../../x" is refused even if it would land
-    // back inside through a symlink.
-    const QString lexicalRoot = QDir::cleanPath(
-        QDir::isAbsolutePath(normalized) ? QFileInfo(root).absoluteFilePath() : canonicalRoot);
-    if (!isInside(lexicalRoot, cleaned) && !isInside(canonicalRoot, cleaned))
+    const QString normalized = withSlashes(path);
+    const bool absolute = QDir::isAbsolutePath(normalized);
+    const QString spelled =
+        QDir::cleanPath(absolute ? normalized : absoluteRoot + QLatin1Char('/') + normalized);
+    if (!isAtOrBelow(spelled, absoluteRoot) && !isAtOrBelow(spelled, resolvedRoot))
         return fail(QStringLiteral("fs.outside"), path + QStringLiteral(" is outside ") + root);
-    const QString resolved = resolveExistingPrefix(cleaned);
-    if (!isInside(canonicalRoot, resolved))
+    // The walk starts again from the written form: ".." after a link steps back from the link's
+    // target, as the system does.
+    const QString written = absolute ? normalized : resolvedRoot + QLatin1Char('/') + normalized;
+    TRY_ASSIGN(resolved, resolveAbsolute(written));
+    if (!isAtOrBelow(resolved, resolvedRoot))
         return fail(QStringLiteral("fs.outside"), path + QStringLiteral(" is outside ") + root);
     return resolved;
 }

@@ -1,9 +1,17 @@
 #pragma once
 
-// Keeps paths that come from outside (markup, agents, tools, HTTP) inside the folder they belong
-// to. The path is resolved against the root, symlinks are resolved (for a path that does not exist
-// yet, those of its deepest existing ancestor), and the result must lie inside the root's own
-// resolved location.
+// The one containment check for paths that come from outside (markup, a project's own files,
+// agents, tools, HTTP): a path is resolved the way the system would follow it, and only then
+// compared with the folder it must stay in.
+//
+// Resolving walks the path one segment at a time: every symbolic link met on the way is replaced
+// by its target (also a link whose target does not exist: a dangling link that points outside is
+// outside), ".." steps back from where the walk really is, and the segments from the first one
+// that does not exist yet on are taken as written. So a path that does not exist yet is judged by
+// where creating it would put it.
+//
+// Error kinds: "fs.outside" (the path leads out of the folder), "fs.read" (the folder does not
+// exist, or the links loop). Thread-safe (no shared state); reads the file system.
 
 #include "base/result.h"
 
@@ -11,9 +19,17 @@
 
 namespace quorl {
 
-// The absolute, resolved form of `path` (relative to `root` unless absolute), or the error
-// "fs.outside" when it leads outside `root`, or "fs.read" when `root` does not exist.
-// Separators in the result are "/".
+// The absolute, resolved form of `path` (relative to `root` unless absolute), or "fs.outside"
+// when it leads outside `root`. The path must also not spell its way out ("a/../../x" is refused
+// even where a link would bring it back). Separators in the result are "/"; a backslash in `path`
+// counts as one.
 [[nodiscard]] Result<QString> resolveInside(const QString& root, const QString& path);
+
+// The absolute path with every link resolved as above (relative paths are taken from the current
+// folder). Fails with "fs.read" when links loop.
+[[nodiscard]] Result<QString> resolvePath(const QString& path);
+
+// Whether `path` is `folder` or lies below it, compared as text; both must already be resolved.
+[[nodiscard]] bool isAtOrBelow(const QString& path, const QString& folder);
 
 } // namespace quorl

@@ -1,5 +1,7 @@
 #include "http/http_connection.h"
 
+#include "engine/engine_context.h"
+
 #include <QTcpSocket>
 
 namespace quorl {
@@ -44,6 +46,12 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpServer::Handler& ha
 
     connect(m_socket, &QTcpSocket::readyRead, this, [this] { readAvailable(); });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { closed(); });
+    m_connectedAtMicros = EngineContext::require().clock().monotonicMicros();
+    m_headTimer =
+        Timer::singleShot(std::min(m_options.headTimeout, m_options.requestTimeout), [this] {
+            if (m_stage == Stage::Reading && !m_headComplete)
+                refuse(408, QByteArrayLiteral("request timeout"));
+        });
     m_requestTimer = Timer::singleShot(m_options.requestTimeout, [this] {
         if (m_stage == Stage::Reading)
             refuse(408, QByteArrayLiteral("request timeout"));
@@ -71,6 +79,7 @@ void HttpConnection::readAvailable()
         return;
     }
     const QByteArray data = m_socket->readAll();
+    m_bytesReceived += data.size();
     const size_t parsed =
         http_parser_execute(&m_parser, &m_settings, data.constData(), size_t(data.size()));
     if (m_refusalStatus != 0) {
@@ -138,6 +147,8 @@ int HttpConnection::onHeaderValue(http_parser* parser, const char* at, size_t le
 int HttpConnection::onHeadersComplete(http_parser* parser)
 {
     HttpConnection* self = connectionOf(parser);
+    self->m_headComplete = true;
+    self->m_headTimer.cancel();
     if ((parser->flags & F_CONTENTLENGTH) &&
         parser->content_length > std::uint64_t(self->m_options.maxBodyBytes)) {
         self->m_refusalStatus = 413;
@@ -175,6 +186,7 @@ int HttpConnection::onMessageComplete(http_parser* parser)
 
 void HttpConnection::requestComplete()
 {
+    m_headTimer.cancel();
     m_requestTimer.cancel();
     http_parser_url url;
     http_parser_url_init(&url);
@@ -194,7 +206,12 @@ void HttpConnection::requestComplete()
     m_request.path = QString::fromUtf8(QByteArray::fromPercentEncoding(field(UF_PATH)));
     m_request.query = decodeFormQuery(field(UF_QUERY));
     m_request.upgrade = m_parser.upgrade != 0;
+    m_request.answerTimeout = m_options.answerTimeout;
     m_stage = Stage::Handling;
+    m_answerTimer = Timer::singleShot(m_options.answerTimeout, [this] {
+        if (m_stage == Stage::Handling)
+            sendWhole(503, QByteArrayLiteral("no answer in time"), QByteArray(kPlainTextUtf8), {});
+    });
     // The handler may answer now or later; the connection stays until it has.
     const HttpServer::Handler handler = m_handler;
     handler(m_request, HttpResponder(this));
@@ -202,6 +219,8 @@ void HttpConnection::requestComplete()
 
 void HttpConnection::refuse(int status, const QByteArray& message)
 {
+    m_headTimer.cancel();
+    m_requestTimer.cancel();
     m_stage = Stage::Handling;
     sendWhole(status, message, QByteArray(kPlainTextUtf8), {});
 }
@@ -315,7 +334,9 @@ void HttpConnection::closed()
     if (m_stage == Stage::Closed)
         return;
     m_stage = Stage::Closed;
+    m_headTimer.cancel();
     m_requestTimer.cancel();
+    m_answerTimer.cancel();
     std::vector<std::function<void()>> callbacks = std::move(m_closedCallbacks);
     m_closedCallbacks.clear();
     for (const auto& callback : callbacks)

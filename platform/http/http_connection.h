@@ -41,6 +41,15 @@ public:
     // Drops the connection at once.
     void abort();
 
+    // ---- What the server weighs when slots run out
+
+    // Still receiving its request (no handler has it yet).
+    bool isReadingRequest() const { return m_stage == Stage::Reading; }
+    bool isClosed() const { return m_stage == Stage::Closed || m_stage == Stage::HandedOver; }
+    qint64 bytesReceived() const { return m_bytesReceived; }
+    // On the engine clock's monotonic time.
+    std::int64_t connectedAtMicros() const { return m_connectedAtMicros; }
+
 private:
     enum class Stage { Reading, Handling, Streaming, Answered, HandedOver, Closed };
 
@@ -77,7 +86,12 @@ private:
     QByteArray m_refusalMessage;
     bool m_messageComplete = false;
     QByteArray m_bytesAfterRequest;
+    bool m_headComplete = false;
+    qint64 m_bytesReceived = 0;
+    std::int64_t m_connectedAtMicros = 0;
+    Timer m_headTimer;
     Timer m_requestTimer;
+    Timer m_answerTimer;
     std::vector<std::function<void()>> m_closedCallbacks;
 };
 

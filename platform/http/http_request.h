@@ -4,6 +4,8 @@
 // into a decoded path and form-decoded query pairs, the headers (names in lower case) and the
 // body. A plain value.
 
+#include "base/value.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -28,6 +30,9 @@ struct HttpRequest {
     QByteArray body;
     // The client asked to switch protocols (an Upgrade request).
     bool upgrade = false;
+    // How long the handler has to start its answer; after that the server answers 503 in its
+    // place. Waits of the handler stay within it.
+    Duration answerTimeout;
 
     // The value of the header (compared without case); the last one when it repeats.
     [[nodiscard]] std::optional<QByteArray> header(QByteArrayView name) const;

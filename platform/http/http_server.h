@@ -4,7 +4,13 @@
 // servers (debug control, MCP, web preview). Requests are read by http-parser, the parser of
 // Node.js's early releases that Debian packages; each connection carries one request and is
 // closed after its answer. A request whose head or body is too large, that is malformed, or that
-// does not arrive in time is answered with an error and closed before any handler sees it.
+// does not arrive in time is answered with an error and closed before any handler sees it; a
+// handler that does not answer in time is answered for (503).
+//
+// Slow clients cannot lock the others out: the request head has a short deadline of its own, and
+// when every slot is taken a new connection takes the slot of the connection that is still
+// sending its request and has sent the fewest bytes for the time it has been connected (not one
+// connected only just now); when every connection is being answered, the new one is closed.
 //
 // Which requests to serve (the Host, the Origin, a token) is the handler's decision; see
 // loopback_access.h.
@@ -40,9 +46,13 @@ public:
         // The request line and headers together.
         qsizetype maxHeadBytes = 32 * 1024;
         qsizetype maxBodyBytes = 1024 * 1024;
+        // From the connection to the end of the request line and headers.
+        Duration headTimeout = Duration::fromMilliseconds(3'000);
         // From the connection to the end of the request.
         Duration requestTimeout = Duration::fromMilliseconds(10'000);
-        // Connections over this number are closed at once.
+        // From the end of the request to the start of the answer (HttpRequest::answerTimeout).
+        Duration answerTimeout = Duration::fromMilliseconds(30'000);
+        // Open connections at most; see above for what a connection over it does.
         int maxConnections = 64;
     };
 
@@ -62,6 +72,8 @@ public:
 
 private:
     void acceptPending();
+    // Drops the connection whose slot a new one may take; false when none may be dropped.
+    bool dropSlowestSender();
 
     Handler m_handler;
     Options m_options;

@@ -40,6 +40,43 @@ LoopbackRefusal checkLoopbackAccess(const HttpRequest& request, quint16 port,
     return LoopbackRefusal::None;
 }
 
+QString loggablePath(const QString& path)
+{
+    constexpr qsizetype kTokenLikeRun = 16;
+    constexpr qsizetype kShownCharacters = 80;
+    auto mayBeInToken = [](QChar c) {
+        return (c.unicode() < 128 && c.isLetterOrNumber()) || c == u'-' || c == u'_' || c == u'+' ||
+               c == u'=' || c == u'.' || c == u'~';
+    };
+    QString shown;
+    qsizetype i = 0;
+    while (i < path.size()) {
+        qsizetype end = i;
+        while (end < path.size() && mayBeInToken(path[end]))
+            ++end;
+        if (end - i >= kTokenLikeRun) {
+            shown += QStringLiteral("[redacted]");
+        } else if (end > i) {
+            shown += QStringView(path).sliced(i, end - i);
+        } else {
+            const QChar c = path[i];
+            shown += (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
+                      c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                         ? QChar(u'?')
+                         : c;
+            end = i + 1;
+        }
+        i = end;
+    }
+    if (shown.size() > kShownCharacters) {
+        qsizetype cut = kShownCharacters;
+        if (shown.at(cut - 1).isHighSurrogate())
+            --cut;
+        shown = shown.first(cut) + QChar(0x2026);
+    }
+    return shown;
+}
+
 QByteArray newAccessToken()
 {
     std::array<quint32, 8> words;

@@ -91,6 +91,28 @@ TEST(QuorlAssetRef, ProjectPathsLoseOneLeadingSlashAndSurroundingBlanks)
               QStringLiteral("QuorlProjectAsset(Фото/Лето.JPG)"));
 }
 
+TEST(QuorlAssetRef, UrlsEncodeEachSegmentSoThatDecodingGivesThePathBack)
+{
+    struct Case {
+        const char16_t* path;
+        const char16_t* url;
+    };
+    const Case cases[] = {
+        {u"images/logo.png", u"/images/logo.png"}, {u"%2e%2e/x", u"/%252e%252e/x"},
+        {u"a%2fb.png", u"/a%252fb.png"},           {u"my photo+1.png", u"/my%20photo%2B1.png"},
+        {u"x/a:b?c#d.png", u"/x/a:b%3Fc%23d.png"}, {u"Фото.png", u"/%D0%A4%D0%BE%D1%82%D0%BE.png"},
+    };
+    for (const Case& c : cases) {
+        const QuorlAssetRef ref = QuorlAssetRef::parse(QString::fromUtf16(c.path));
+        const auto* asset = ref.as<QuorlProjectAsset>();
+        ASSERT_NE(asset, nullptr) << QString::fromUtf16(c.path).toStdString();
+        EXPECT_EQ(asset->url(), QString::fromUtf16(c.url));
+        EXPECT_EQ(QString::fromUtf8(QByteArray::fromPercentEncoding(asset->url().toUtf8())),
+                  u'/' + asset->path)
+            << "a server decoding the address finds the file itself";
+    }
+}
+
 TEST(QuorlAssetRef, NetworkAndInlineReferences)
 {
     const QuorlAssetRef relative = QuorlAssetRef::parse(QStringLiteral("//cdn.example.com/a.png"));

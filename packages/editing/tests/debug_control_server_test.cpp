@@ -3,11 +3,14 @@
 
 #include "editing/debug_control_server.h"
 #include "editing/debug_control_settings.h"
+#include "editing/debug_control_state.h"
 #include "editing/synthetic_keys.h"
 
 #include "common/app_logger.h"
 #include "editing_test_support.h"
 #include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+#include "http/http_server.h"
 #include "http_test_client.h"
 
 #include <QFile>
@@ -179,6 +182,11 @@ TEST_F(DebugControlServerTest, AnswersItsRouteTable)
         {"/maximize", 200, "ok"},
         {"/preview", 503, "not available (no boundary / no preview engine)"},
         {"/screenshot", 503, "not available (no boundary / no preview engine)"},
+        {"/screenshot?pr=1e300", 400, "?pr= must be above 0 and at most 8.0"},
+        {"/screenshot?pr=-5", 400, "?pr= must be above 0 and at most 8.0"},
+        {"/preview?pr=0", 400, "?pr= must be above 0 and at most 8.0"},
+        {"/screenshot?pr=abc", 503, "not available (no boundary / no preview engine)"},
+        {"/hover?x=2&y=3&settle=9e12", 200, "hover 2.0,3.0"},
     };
     for (const RouteCase& c : cases) {
         const HttpAnswer answer = request(QString::fromUtf8(c.request));
@@ -189,8 +197,11 @@ TEST_F(DebugControlServerTest, AnswersItsRouteTable)
     EXPECT_EQ(field.actions, (std::vector{TextInputAction::done, TextInputAction::done}));
     EXPECT_EQ(host.routes, QStringList{QStringLiteral("/home")});
     EXPECT_EQ(host.maximized, 1);
-    EXPECT_EQ(events, (QStringList{QStringLiteral("freeze"), QStringLiteral("unfreeze")}))
+    EXPECT_EQ(events, (QStringList{QStringLiteral("freeze"), QStringLiteral("unfreeze"),
+                                   QStringLiteral("freeze"), QStringLiteral("unfreeze")}))
         << "a failed screenshot still unfreezes the preview";
+    EXPECT_EQ(host.captureRatios, (std::vector<double>{2.0, 2.0}))
+        << "refused ratios never reach a capture";
 }
 
 TEST_F(DebugControlServerTest, ServesAnyMethodAndInjectsThroughTheWindowsEntryPoints)
@@ -281,6 +292,15 @@ TEST_F(DebugControlServerTest, RefusesEveryUnauthenticatedOrCrossOriginRequest)
     }
     EXPECT_EQ(host.target.pointers.size(), 3u)
         << "only the authorised tap (hover, down, up) reached the window";
+
+    // The log line of a refusal shows neither control characters nor a token sent as the path.
+    logLines.clear();
+    (void)runCurl({QStringLiteral("--globoff"), url(QStringLiteral("/%1B[2J%0D%0Afake"))});
+    (void)runCurl({url(u'/' + token)});
+    EXPECT_EQ(logLines, (QStringList{
+                            QStringLiteral("[W] [debug-control] refused a request for /?[2J??fake"),
+                            QStringLiteral("[W] [debug-control] refused a request for /[redacted]"),
+                        }));
     EXPECT_EQ(runCurl({url(QStringLiteral("/tap?x=1&y=1"))}).header("www-authenticate"),
               QByteArrayLiteral("Bearer"));
 }
@@ -323,6 +343,50 @@ TEST_F(DebugControlServerTest, OffByDefaultItListensToNothingAndIgnoresHooks)
         co_return QString();
     });
     EXPECT_TRUE(server->hookNames().isEmpty());
+}
+
+// A settle as long as the client asks would hold the connection past the answer deadline.
+TEST(DebugControlRoutes, AHoverSettlesNoLongerThanTheAnswerDeadlineAllows)
+{
+    auto clock = std::make_shared<FakeClock>();
+    EngineContext engine{{clock, {}}};
+    EngineContext::Scope scope{engine};
+    FakeDebugHost host;
+    auto state = std::make_shared<DebugControlServer::State>();
+    state->host = &host;
+    struct Case {
+        const char* settle;
+        Duration answerTimeout;
+        std::int64_t waitsMillis;
+    };
+    const Case cases[] = {
+        {"9000000000000", Duration::fromSeconds(30), 10'000},
+        {"20000", Duration::fromSeconds(5), 4'000},
+        {"250", Duration::fromSeconds(30), 250},
+        {"-5", Duration::fromSeconds(30), 0},
+    };
+    for (const Case& c : cases) {
+        HttpRequest request;
+        request.path = QStringLiteral("/hover");
+        request.query = {{QStringLiteral("x"), QStringLiteral("1")},
+                         {QStringLiteral("y"), QStringLiteral("1")},
+                         {QStringLiteral("settle"), QString::fromUtf8(c.settle)}};
+        request.answerTimeout = c.answerTimeout;
+        std::optional<DebugAnswer> answer;
+        auto run = [](std::shared_ptr<DebugControlServer::State> state, HttpRequest request,
+                      std::optional<DebugAnswer>* out) -> Task<> {
+            auto answering = answerDebugRequest(std::move(state), std::move(request));
+            *out = co_await std::move(answering);
+        };
+        auto running = run(state, request, &answer);
+        if (c.waitsMillis > 0) {
+            clock->advanceMillis(c.waitsMillis - 1);
+            EXPECT_FALSE(answer.has_value()) << c.settle;
+        }
+        clock->advanceMillis(1);
+        ASSERT_TRUE(answer.has_value()) << c.settle;
+        EXPECT_EQ(answer->status, 200) << c.settle;
+    }
 }
 
 TEST(DebugControlSettings, OnlyATrueValueTurnsTheServerOn)

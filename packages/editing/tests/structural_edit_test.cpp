@@ -1,11 +1,13 @@
 // The golden table of structural edits: every case gives a source, one edit and either the exact
 // text it produces or the exact error message.
 
+#include "editing/edit_document.h"
 #include "editing/keyframe_edit.h"
 #include "editing/padding_directive.h"
 #include "editing/source_line_scan.h"
 #include "editing/structural_edit.h"
 #include "editing/structural_edit_error.h"
+#include "element_parser/markup/element.h"
 
 #include <gtest/gtest.h>
 
@@ -634,6 +636,63 @@ TEST(RemoveEmptyWrappers, RemovesEveryEmptyWrapperOfTheDocument)
 }
 
 // ---- Reading
+
+// Lines the parser reads on past their end, or reads without taking the first word as the name:
+// a parameter is either written where the parser gives it to the element, or refused.
+TEST(SetParamFollowsTheParser, OnLinesThatLeaveSomethingOpen)
+{
+    const QString open = s("the element's line leaves a quote, a brace or a bracket open");
+    const QString nameless =
+        s("the element's name runs into an argument list, a brace or a string");
+    const QString unread = s("the element's line is not read the way it is written: the parameter "
+                             "would not reach the element");
+    struct Case {
+        const char* name;
+        const char* source;
+        const char* element;
+        const char* expected; // nullptr: refused with `error`
+        QString error;
+    };
+    const Case cases[] = {
+        {"name glued to an open brace", "Text{ x\nNext 1", "Text", nullptr, open},
+        {"quote inside the name", "Te\"xt 1\nNext 1", "Te", nullptr, open},
+        {"quote after a first character quote", "'a' b\nNext 1", "'a'", nullptr, open},
+        {"open template string", "Box$'a\nNext 1", "Box", nullptr, open},
+        {"open value that holds later lines", "Text width:'abc\n  B\nC", "Text", nullptr, open},
+        {"name glued to an argument list", "Box(a)", "Box", nullptr, nameless},
+        {"block glued to a brace", "@M{x}\n  Text", "@M", nullptr, nameless},
+        {"key in the name's place", "[:{x}\n  Text", "[", nullptr, nameless},
+        {"argument list left open above", "HH(\nBox 1", "Box", nullptr, nameless},
+        {"empty argument list eats the key", "( $H()", "(", nullptr, unread},
+        {"stray colons", "X a::", "X", "X a:: width:7", {}},
+        {"open value later on the line",
+         "Text 'a' label:\"abc\nB",
+         "Text",
+         "Text 'a' width:7 label:\"abc\nB",
+         {}},
+        {"open value glued to a word", "Text a(b", "Text", "Text width:7 a(b", {}},
+        {"closed template string", "Box$'a'", "Box", "Box$'a' width:7", {}},
+        {"argument list closed above", "HH(a)\nBox 1", "Box", "HH(a)\nBox 1 width:7", {}},
+    };
+    for (const Case& c : cases) {
+        const QString source = s(c.source);
+        const qint64 offset = at(source, c.element);
+        const Result<QString> edited =
+            QuorlStructuralEdit::setParam(source, offset, {s("width")}, s("7"));
+        if (!c.expected) {
+            ASSERT_FALSE(edited.has_value()) << c.name << " gave: " << edited->toStdString();
+            EXPECT_EQ(edited.error().message, c.error) << c.name;
+            continue;
+        }
+        ASSERT_TRUE(edited.has_value()) << c.name << ": " << edited.error().message.toStdString();
+        EXPECT_EQ(*edited, s(c.expected)) << c.name;
+        const Result<EditDocument> parsed = EditDocument::parse(*edited);
+        ASSERT_TRUE(parsed.has_value()) << c.name;
+        const std::shared_ptr<QuorlElement> element = parsed->findByOffset(offset);
+        ASSERT_NE(element, nullptr) << c.name;
+        EXPECT_EQ(element->params().value(Value(s("width"))), Value(std::int64_t(7))) << c.name;
+    }
+}
 
 TEST(StructuralRead, ParametersAsTheParserSeesThem)
 {

@@ -5,6 +5,7 @@
 #include "fs/files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace quorl {
@@ -185,6 +186,39 @@ TEST_F(EngineTest, FolderBundleServesOnlyTheFilesBelowItsFolder)
     const Result<QByteArray> outside = finish(*clock, bundle.load(QStringLiteral("../secret")));
     ASSERT_FALSE(outside.has_value());
     EXPECT_EQ(outside.error().kind, QStringLiteral("content.missing"));
+}
+
+// A content folder may hold links (a developer's working copy, an unpacked bundle): what they
+// reach outside the folder is never read, under a listed key or a development path.
+TEST_F(EngineTest, ContentReadsNeverFollowLinksOutOfTheirFolder)
+{
+    QTemporaryDir base;
+    const QString folder = base.filePath(QStringLiteral("content"));
+    const QString secret = base.filePath(QStringLiteral("secret.txt"));
+    ASSERT_TRUE(writeTextFileAtomically(secret, QStringLiteral("private")).has_value());
+    ASSERT_TRUE(writeTextFileAtomically(folder + QStringLiteral("/quorl/chrome/home.quorl"),
+                                        QStringLiteral("Home"))
+                    .has_value());
+    ASSERT_TRUE(QFile::link(secret, folder + QStringLiteral("/quorl/chrome/leak.quorl")));
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("/quorl/chrome/home.quorl"),
+                            folder + QStringLiteral("/alias.quorl")));
+
+    const FolderContentBundle bundle(folder);
+    ASSERT_TRUE(bundle.assetKeys().contains(QStringLiteral("quorl/chrome/leak.quorl")));
+    const Result<QByteArray> leaked =
+        finish(*clock, bundle.load(QStringLiteral("quorl/chrome/leak.quorl")));
+    ASSERT_FALSE(leaked.has_value());
+    EXPECT_EQ(leaked.error().kind, QStringLiteral("fs.outside"));
+    EXPECT_EQ(finish(*clock, bundle.load(QStringLiteral("alias.quorl"))).value_or(QByteArray()),
+              QByteArray("Home"))
+        << "a link that stays inside is read";
+
+    const DevContentFolder dev(folder);
+    EXPECT_EQ(finish(*clock, dev.loadView(QStringLiteral("chrome/leak"))), std::nullopt);
+    EXPECT_EQ(finish(*clock, dev.loadBytes(QStringLiteral("quorl/chrome/leak.quorl"))),
+              std::nullopt);
+    EXPECT_EQ(finish(*clock, dev.loadView(QStringLiteral("/chrome/home"))),
+              std::optional<QString>(QStringLiteral("Home")));
 }
 
 } // namespace

@@ -108,10 +108,14 @@ TEST_F(EngineTest, LocalFilesReadStrictlyAndWriteWholeFilesAtomically)
     QTemporaryDir dir;
     LocalEditorFileSystem files;
     const QString path = dir.filePath(QStringLiteral("deep/er/state.json"));
-    ASSERT_TRUE(finish(*clock, files.writeFile(path, QStringLiteral("первый"))).has_value());
-    ASSERT_TRUE(finish(*clock, files.writeFile(path, QStringLiteral("second"))).has_value());
+    ASSERT_TRUE(
+        finish(*clock, files.writeFile(dir.path(), path, QStringLiteral("первый"))).has_value());
+    ASSERT_TRUE(finish(*clock, files.writeFile(dir.path(), QStringLiteral("deep/er/state.json"),
+                                               QStringLiteral("second")))
+                    .has_value());
     EXPECT_EQ(finish(*clock, files.readFile(path)).value_or(QString()), QStringLiteral("second"));
-    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp")));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("deep/er"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("state.json")});
 
     ASSERT_TRUE(writeFileAtomically(dir.filePath(QStringLiteral("bad.txt")), QByteArray("\xC3\x28"))
                     .has_value());
@@ -130,8 +134,9 @@ TEST_F(EngineTest, LocalExistsSeesAnyEntryAndFoldersAreMadeWithTheirParents)
     QTemporaryDir dir;
     LocalEditorFileSystem files;
     const QString folder = dir.filePath(QStringLiteral("a/b/.quorl"));
-    ASSERT_TRUE(finish(*clock, files.createDirectory(folder)).has_value());
-    ASSERT_TRUE(finish(*clock, files.createDirectory(folder)).has_value()) << "already there";
+    ASSERT_TRUE(finish(*clock, files.createDirectory(dir.path(), folder)).has_value());
+    ASSERT_TRUE(finish(*clock, files.createDirectory(dir.path(), folder)).has_value())
+        << "already there";
     EXPECT_TRUE(finish(*clock, files.exists(folder)));
     ASSERT_TRUE(
         QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("broken"))));
@@ -141,9 +146,55 @@ TEST_F(EngineTest, LocalExistsSeesAnyEntryAndFoldersAreMadeWithTheirParents)
     ASSERT_TRUE(writeTextFileAtomically(dir.filePath(QStringLiteral("file")), QStringLiteral("x"))
                     .has_value());
     const Result<void> blocked =
-        finish(*clock, files.createDirectory(dir.filePath(QStringLiteral("file/sub"))));
+        finish(*clock, files.createDirectory(dir.path(), dir.filePath(QStringLiteral("file/sub"))));
     ASSERT_FALSE(blocked.has_value());
     EXPECT_EQ(blocked.error().kind, QStringLiteral("fs.write"));
+}
+
+// Both file systems keep writes, new folders and resolved paths inside the project; the local one
+// also through links a cloned project carries.
+TEST_F(EngineTest, ProjectFilesStayInsideTheProject)
+{
+    QTemporaryDir dir;
+    const QString base = QDir(dir.path()).canonicalPath();
+    const QString root = base + QStringLiteral("/p");
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/quorl")));
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/elsewhere")));
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/elsewhere"), root + QStringLiteral("/.quorl")));
+    LocalEditorFileSystem local;
+    InMemoryEditorFileSystem memory;
+    memory.putFolder(root + QStringLiteral("/quorl"));
+
+    struct Case {
+        const char* path;
+        bool localInside;
+        bool memoryInside;
+    };
+    const Case cases[] = {
+        {"quorl/main.quorl", true, true},
+        {".quorl/state.json", false, true}, // the link leads out; memory has no links
+        {"../p-other/x", false, false},
+        {"/etc/passwd", false, false},
+    };
+    for (const Case& c : cases) {
+        const QString path = QString::fromUtf8(c.path);
+        for (EditorFileSystem* files :
+             {static_cast<EditorFileSystem*>(&local), static_cast<EditorFileSystem*>(&memory)}) {
+            const bool expected = files == &local ? c.localInside : c.memoryInside;
+            const Result<QString> resolved = finish(*clock, files->resolveInside(root, path));
+            const Result<void> written = finish(*clock, files->writeFile(root, path, {}));
+            const Result<void> folder =
+                finish(*clock, files->createDirectory(root, path + QStringLiteral("_dir")));
+            EXPECT_EQ(resolved.has_value(), expected) << c.path;
+            EXPECT_EQ(written.has_value(), expected) << c.path;
+            EXPECT_EQ(folder.has_value(), expected) << c.path;
+            if (!expected) {
+                EXPECT_EQ(written.error().kind, QStringLiteral("fs.outside")) << c.path;
+                EXPECT_EQ(folder.error().kind, QStringLiteral("fs.outside")) << c.path;
+            }
+        }
+    }
+    EXPECT_TRUE(QDir(base + QStringLiteral("/elsewhere")).isEmpty());
 }
 
 TEST(FileEntry, TextFormsAndDragData)

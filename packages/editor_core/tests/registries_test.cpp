@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLockFile>
 #include <QTemporaryDir>
 
 namespace quorl {
@@ -37,6 +38,29 @@ protected:
 };
 
 // --- Project history
+
+TEST_F(RegistriesTest, AChangeNeverWritesWithoutTheLock)
+{
+    ProjectHistory history({historyFile()});
+    history.open(QStringLiteral("/work/a"));
+    const QByteArray before = readFileBytes(historyFile()).value_or(QByteArray());
+    // Another window holds the lock and keeps it past the wait.
+    QLockFile other(historyFile() + QStringLiteral(".lock"));
+    ASSERT_TRUE(other.tryLock(0));
+    history.open(QStringLiteral("/work/b"));
+    EXPECT_EQ(readFileBytes(historyFile()).value_or(QByteArray()), before)
+        << "the file is left to the window that holds the lock";
+    EXPECT_EQ(history.paths(), (QStringList{QStringLiteral("/work/b"), QStringLiteral("/work/a")}))
+        << "this window still shows its change";
+    ASSERT_EQ(loggedMessages().size(), 1);
+    EXPECT_TRUE(loggedMessages()[0].startsWith(
+        QStringLiteral("[ProjectHistory] Project history not saved: ") + historyFile() +
+        QStringLiteral(" stayed locked")))
+        << loggedMessages()[0].toStdString();
+    other.unlock();
+    history.open(QStringLiteral("/work/c"));
+    EXPECT_EQ(loggedMessages().size(), 1);
+}
 
 TEST_F(RegistriesTest, OpeningAgainMovesAProjectToTheFrontOnce)
 {

@@ -7,6 +7,7 @@
 #include "engine/engine_context.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorl {
 
@@ -50,6 +51,13 @@ void QuorlSubscribeVariable::setValueWithoutNotify(Value value)
 {
     if (value != m_value)
         m_value = std::move(value);
+}
+
+void QuorlSubscribeVariable::release()
+{
+    // Moved out first: destroying the value may run destructors that look at this variable.
+    Value released = std::exchange(m_value, Value());
+    std::vector<QuorlListener> listeners = std::exchange(m_listeners, {});
 }
 
 void QuorlSubscribeVariable::addListener(const QuorlListener& listener)

@@ -44,6 +44,10 @@ public:
     virtual void setValue(Value value);
     // Stores a value that differs without notifying anyone.
     virtual void setValueWithoutNotify(Value value);
+    // Lets go of the value and the listeners without telling anyone, when the document that
+    // declared the variable is released: what the value held (a callback whose body reads this
+    // variable, say) no longer keeps the variable alive, nor it the callback.
+    void release();
 
     // ---- Listeners
 

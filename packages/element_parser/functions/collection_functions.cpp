@@ -264,18 +264,38 @@ QString textFormOf(const Value& value)
     return QuorlResultLimit::textOf(value).value_or(QString());
 }
 
-Result<Value> charsCall(const ValueMap& args, const QString&)
+// A surrogate pair is one code point; an unpaired surrogate is an item of its own.
+qsizetype codePointWidthAt(const QString& text, qsizetype i)
+{
+    const bool pair =
+        text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
+    return pair ? 2 : 1;
+}
+
+// Whether a list of `count` items may be the result; files the refusal when not.
+bool withinItemLimit(std::int64_t count, const QString& name)
+{
+    if (count <= QuorlLimits::current().maxResultItems)
+        return true;
+    QuorlExpressionContext::reportArgumentDegraded(name, QuorlResultLimit::listRefusal(count));
+    return false;
+}
+
+Result<Value> charsCall(const ValueMap& args, const QString& name)
 {
     Value value = args.value(Value(0));
     ValueList items;
     if (value.isNull())
         return listValue({});
     const QString text = textFormOf(value);
+    std::int64_t count = 0;
+    for (qsizetype i = 0; i < text.size(); i += codePointWidthAt(text, i))
+        ++count;
+    if (!withinItemLimit(count, name))
+        return Value();
+    items.reserve(std::size_t(count));
     for (qsizetype i = 0; i < text.size();) {
-        // A surrogate pair is one code point; an unpaired surrogate is an item of its own.
-        const bool pair =
-            text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate();
-        const qsizetype width = pair ? 2 : 1;
+        const qsizetype width = codePointWidthAt(text, i);
         items.emplace_back(text.mid(i, width));
         i += width;
     }
@@ -289,13 +309,22 @@ bool isWordSpace(char16_t unit)
            unit == 0x202F || unit == 0x205F || unit == 0x3000 || unit == 0xFEFF;
 }
 
-Result<Value> wordsCall(const ValueMap& args, const QString&)
+Result<Value> wordsCall(const ValueMap& args, const QString& name)
 {
     Value value = args.value(Value(0));
     ValueList items;
     if (value.isNull())
         return listValue({});
     const QString text = textFormOf(value);
+    std::int64_t count = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool startsWord =
+            !isWordSpace(text.at(i).unicode()) && (i == 0 || isWordSpace(text.at(i - 1).unicode()));
+        if (startsWord)
+            ++count;
+    }
+    if (!withinItemLimit(count, name))
+        return Value();
     qsizetype start = -1;
     for (qsizetype i = 0; i <= text.size(); ++i) {
         const bool space = i == text.size() || isWordSpace(text.at(i).unicode());

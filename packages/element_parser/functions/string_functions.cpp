@@ -293,6 +293,18 @@ Result<Value> splitCall(const ValueMap& args, const QString& name)
     std::optional<QString> separator = _asString(args, 1, name);
     if (!s || !separator)
         return Value();
+    // Counted before anything is built: a list over the item limit is refused, not cut short.
+    std::int64_t count = s->size();
+    if (!separator->isEmpty()) {
+        count = 1;
+        for (qsizetype at = s->indexOf(*separator); at >= 0;
+             at = s->indexOf(*separator, at + separator->size()))
+            ++count;
+    }
+    if (count > QuorlLimits::current().maxResultItems) {
+        QuorlExpressionContext::reportArgumentDegraded(name, QuorlResultLimit::listRefusal(count));
+        return Value();
+    }
     ValueList pieces;
     if (separator->isEmpty()) {
         // Single code units; QString::split would add empty pieces at both ends.

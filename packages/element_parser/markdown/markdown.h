@@ -30,6 +30,14 @@ struct MdSpan {
     friend bool operator==(const MdSpan&, const MdSpan&) = default;
 };
 
+} // namespace quorl
+
+// Spans move by their bytes (QString and an optional QString do): a growing span list is moved
+// with realloc instead of element by element, which keeps a line of many short spans linear.
+Q_DECLARE_TYPEINFO(quorl::MdSpan, Q_RELOCATABLE_TYPE);
+
+namespace quorl {
+
 using MdSpans = QList<MdSpan>;
 
 enum class MdAlign { start, center, end };

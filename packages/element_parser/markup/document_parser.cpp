@@ -515,12 +515,12 @@ void MarkupDocumentParser::attachCurrent(LineState& line)
     std::int64_t childDepth = line.parent->depthForNewChild();
     if (childDepth > kMaxElementDepth) {
         // Left out of the tree. The element still answers the parent selection of the lines
-        // below it, which then land here too (and are reported in turn).
+        // below it, which then land here too; the document reports the limit once.
         line.dropped = true;
         element->setDepth(childDepth);
         element->setLineDepth(line.lineDepth);
         element->setSourceParent(line.parent);
-        if (m_observer)
+        if (m_observer && m_root->claimNestingReport())
             m_observer->onNestingTooDeep(line.lineStart, kMaxElementDepth);
         return;
     }

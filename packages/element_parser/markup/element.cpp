@@ -5,6 +5,7 @@
 #include "element_parser/expressions/listenable.h"
 #include "element_parser/expressions/markup_errors.h"
 #include "element_parser/expressions/quorl_limits.h"
+#include "element_parser/expressions/result_limit.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/ambient_resolver.h"
 #include "element_parser/markup/clone_context.h"
@@ -635,12 +636,18 @@ void QuorlElement::adoptPlaceAndContentOf(QuorlElement& old)
 Result<QuorlElementRef> QuorlElement::clone(CloneContext& context, QuorlElement& newParent) const
 {
     if (context.budget) {
-        if (context.budget->isUsedUp()) {
-            return fail(
-                QString(markup_errors::kExpansionLimitReached),
-                QStringLiteral("Macro expansion passed %1 elements").arg(context.budget->limit));
+        QuorlExpansionBudget& budget = *context.budget;
+        if (budget.used >= budget.limit) {
+            return fail(QString(markup_errors::kExpansionLimitReached),
+                        QStringLiteral("Macro expansion passed %1 elements").arg(budget.limit));
         }
-        ++context.budget->used;
+        if (budget.textUsed >= budget.textLimit) {
+            return fail(QString(markup_errors::kExpansionLimitReached),
+                        QStringLiteral("Macro expansion passed %1 characters of copied text")
+                            .arg(budget.textLimit));
+        }
+        ++budget.used;
+        budget.textUsed += ownTextUnits();
     }
     if (newParent.depth() + 1 > kMaxElementDepth) {
         return fail(QString(markup_errors::kTooDeep),
@@ -669,6 +676,28 @@ Result<QuorlElementRef> QuorlElement::clone(CloneContext& context, QuorlElement&
         context.copiedUses.clear();
     }
     return copy;
+}
+
+std::int64_t QuorlElement::ownTextUnits() const
+{
+    // Element-valued parameters are counted when they are cloned themselves.
+    constexpr std::int64_t kRoom = kQuorlDefaultLimits.maxResultChars;
+    std::int64_t units = m_name.size();
+    auto add = [&](const Value& value) {
+        if (!elementOf(value))
+            units += QuorlResultLimit::units(value, kRoom);
+    };
+    for (const Value& value : m_positionalParams)
+        add(value);
+    for (const auto& [key, value] : m_params) {
+        units += QuorlResultLimit::units(key, kRoom);
+        add(value);
+    }
+    for (const QuorlExpressionEntry& entry : m_expressionContexts) {
+        for (const QString& token : entry.context->tokens)
+            units += token.size();
+    }
+    return units;
 }
 
 Result<void> QuorlElement::deepClone(CloneContext& context, QuorlElement& newParent,

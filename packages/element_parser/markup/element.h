@@ -263,6 +263,9 @@ protected:
                                                  QuorlElement& copy) const;
     // Sets the links of an element attached below this one at `depth`.
     void linkChild(QuorlElement& child, std::int64_t depth);
+    // The text a copy of this element carries, in UTF-16 units (its name, parameter keys and
+    // values, expression tokens), for the expansion budget; elements it holds count on their own.
+    std::int64_t ownTextUnits() const;
 
     // Records a raw "@"/"$" value under a key (text or positional index).
     void addMountInitializeParam(const Value& key, const QString& rawValue);

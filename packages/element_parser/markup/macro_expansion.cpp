@@ -117,9 +117,11 @@ bool fitsBelow(std::int64_t childDepth, const QuorlElementRef& line)
     return childDepth + subtreeHeight(line) <= kMaxElementDepth;
 }
 
+// Told once per document, like the parser's own refusals.
 void reportTooDeep(QuorlParseObserver* observer, const QuorlElement& element)
 {
-    if (observer)
+    QuorlRootElement* root = element.root();
+    if (observer && (!root || root->claimNestingReport()))
         observer->onNestingTooDeep(element.sourceOffset(), kMaxElementDepth);
 }
 

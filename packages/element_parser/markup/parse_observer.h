@@ -37,7 +37,8 @@ public:
     // has no name). The same name may be reported by several passes.
     virtual void onUnresolvedMacro(const QString& name);
     // A line (or a macro's child line) would nest deeper than kMaxElementDepth and was left out of
-    // the tree.
+    // the tree. Told once per document, for the first such line: the lines after it are left out
+    // as well.
     virtual void onNestingTooDeep(std::int64_t lineStart, std::int64_t depthLimit);
 };
 

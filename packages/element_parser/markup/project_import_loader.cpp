@@ -39,6 +39,10 @@ QCoro::Task<Result<std::optional<QString>>> loadAsTask(ProjectImportLoader loade
 
 } // namespace
 
+ProjectImportLoader::ProjectImportLoader(QString projectRoot)
+    : ProjectImportLoader(std::move(projectRoot), Options{})
+{}
+
 ProjectImportLoader::ProjectImportLoader(QString projectRoot, Options options)
     : m_projectRoot(std::move(projectRoot))
     , m_options(std::move(options))
@@ -58,7 +62,7 @@ Result<std::optional<QString>> ProjectImportLoader::load(const QString& normaliz
         Result<QString> resolved = resolveInside(m_projectRoot, candidate);
         if (!resolved || !QFileInfo(*resolved).isFile())
             continue;
-        TRY_ASSIGN(text, readTextFile(*resolved));
+        TRY_ASSIGN(text, readTextFile(*resolved, m_options.maxBytes));
         return std::optional<QString>(std::move(text));
     }
     return std::optional<QString>();

@@ -7,7 +7,8 @@
 //
 // Candidates for a normalised import path, first existing file wins: the path against the project
 // folder, then with ".quorl" added; then the same against the entry document's folder when one is
-// given. An absolute path is tried as it is (and with ".quorl"), inside the project only.
+// given. An absolute path is tried as it is (and with ".quorl"), inside the project only. Only
+// regular files count (a device or a pipe is as good as missing), up to a size limit.
 //
 // Copyable; reads files synchronously (markup documents are small), on any thread.
 
@@ -26,9 +27,13 @@ public:
         // Folder of the entry document, absolute or relative to the project folder; empty for
         // none.
         QString entryDirectory;
+        // The largest document an import may read; a larger one fails the import with
+        // "fs.too_large".
+        qint64 maxBytes = qint64(64) << 20;
     };
 
-    explicit ProjectImportLoader(QString projectRoot, Options options = {});
+    explicit ProjectImportLoader(QString projectRoot);
+    ProjectImportLoader(QString projectRoot, Options options);
 
     // The imported document's text; nothing when no candidate exists inside the project; an error
     // when an existing file cannot be read as UTF-8 text.

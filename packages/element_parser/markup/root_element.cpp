@@ -30,6 +30,25 @@ void QuorlRootElement::setParentRoot(QuorlRootElement* parentRoot)
     setParent(parentRoot);
 }
 
+QuorlRootElement::~QuorlRootElement()
+{
+    auto releaseVariables = [](QuorlElement& element) {
+        for (const Value& value : element.positionalParams()) {
+            if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(value))
+                variable->release();
+        }
+        for (const auto& [key, value] : element.params()) {
+            if (std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(value))
+                variable->release();
+        }
+    };
+    releaseVariables(*this);
+    for (const QuorlElementRef& child : children())
+        forEachElementInSubtree(child, releaseVariables);
+    for (const std::shared_ptr<QuorlFutureLoadingElement>& use : m_futureLoadingElements)
+        forEachElementInSubtree(use, releaseVariables);
+}
+
 QuorlRootElement& QuorlRootElement::topRoot()
 {
     QuorlRootElement* top = this;
@@ -141,20 +160,23 @@ bool QuorlRootElement::isNeededLoadingImports()
 
 void QuorlRootElement::applyImportMacrosAndParams(QuorlRootElement& imported)
 {
+    // Like the rest of the bookkeeping this works on the top root of the chain: an import of an
+    // import gives its parameters and macros to the entry document, not to the one in between.
+    QuorlRootElement& top = topRoot();
     for (const auto& [key, value] : imported.params()) {
-        if (!params().contains(key))
-            params().insert(key, value);
+        if (!top.params().contains(key))
+            top.params().insert(key, value);
     }
-    QuorlElementRef self = shared_from_this();
+    QuorlElementRef topRef = top.shared_from_this();
     for (const QuorlElementRef& child : imported.children()) {
         if (child->kind() != QuorlElementKind::Macros)
             continue;
-        linkChild(*child, 0);
-        child->setSourceParent(self);
-        appendChild(child);
-        // The definition's body now belongs to this tree: its root link must follow, since the
-        // imported root is not kept.
-        forEachElementInSubtree(child, [this](QuorlElement& element) { element.setRoot(this); });
+        top.linkChild(*child, 0);
+        child->setSourceParent(topRef);
+        top.appendChild(child);
+        // The definition's body now belongs to the top tree: its root link must follow, since
+        // the imported root is not kept.
+        forEachElementInSubtree(child, [&top](QuorlElement& element) { element.setRoot(&top); });
     }
 }
 

@@ -25,6 +25,10 @@ namespace quorl {
 class QuorlRootElement : public QuorlMultiChildElement {
 public:
     QuorlRootElement();
+    // Releases the variables that the document's elements hold as parameters (see
+    // QuorlSubscribeVariable::release): a variable holding a callback that reads the same
+    // variable is a cycle of shared pointers that would outlive the document otherwise.
+    ~QuorlRootElement() override;
 
     QuorlElementKind kind() const override { return QuorlElementKind::Root; }
 
@@ -84,13 +88,18 @@ public:
     QStringList neededImports();
     void setImportAsLoaded(const QString& path);
     bool isNeededLoadingImports();
-    // Takes an imported document's parameters (this document's own win) and its macro definitions
-    // (which become top-level elements of this root).
+    // Gives the top root of the chain an imported document's parameters (those it has already
+    // win) and its macro definitions (which become top-level elements of the top root).
     void applyImportMacrosAndParams(QuorlRootElement& imported);
+
+    // The nesting limit is told once per document: true the first time it is asked, so that the
+    // caller reports; false after.
+    bool claimNestingReport() { return !std::exchange(m_nestingReported, true); }
 
 private:
     QString m_scopeId;
     bool m_isPacked = false;
+    bool m_nestingReported = false;
     QHash<QString, QString> m_packedKeys;
     std::vector<std::shared_ptr<QuorlFutureLoadingElement>> m_futureLoadingElements;
     bool m_hasPendingFutureLoading = false;

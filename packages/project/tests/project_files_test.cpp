@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace quorl {
 namespace {
 
@@ -175,6 +177,53 @@ TEST_F(ProjectFolder, ScaffoldPlansWriteEverythingOrNothing)
     EXPECT_EQ(writeScaffoldPlan(fresh.path(), throughLink).error().kind,
               QStringLiteral("fs.outside"));
     EXPECT_TRUE(QDir(outside.path()).isEmpty());
+}
+
+// A cloned project can carry links where the editor writes; none of them may lead a save out.
+TEST_F(ProjectFolder, SavesNeverWriteThroughLinksACloneCarries)
+{
+    QTemporaryDir outside;
+    const QString secret = outside.path() + QStringLiteral("/secret.txt");
+    ASSERT_TRUE(writeFileAtomically(secret, "keep me").has_value());
+    const BrandKit kit =
+        ProjectGenerator::defaultBrandKit(QStringLiteral("Kit"), QStringLiteral("kit"));
+    ScaffoldPlan readme;
+    readme.files.push_back({QStringLiteral("README.md"), QStringLiteral("# New"), std::nullopt});
+
+    struct Case {
+        const char* name;
+        const char* link;      // planted in the project, pointing at `target`
+        bool linkToSecret;     // else to the outside folder
+        const char* errorKind; // nullptr: the save succeeds (without touching the secret)
+        std::function<Result<void>()> save;
+    };
+    const Case cases[] = {
+        {"temporary of the manifest", "project.json.tmp", true, nullptr,
+         [&] { return saveProjectManifest(root(), ProjectManifest{}); }},
+        {"the manifest itself", "project.json", true, "fs.outside",
+         [&] { return saveProjectManifest(root(), ProjectManifest{}); }},
+        {"temporary of a scaffold file", "README.md.tmp", true, nullptr,
+         [&] { return writeScaffoldPlan(root(), readme); }},
+        {"folder of the brand macros", "quorl", false, "fs.outside",
+         [&] { return writeBrandKitArtifacts(root(), kit); }},
+    };
+    for (const Case& c : cases) {
+        const QString link = root() + u'/' + QString::fromUtf8(c.link);
+        QFile::remove(link); // what an earlier save wrote there
+        ASSERT_TRUE(QFile::link(c.linkToSecret ? secret : outside.path(), link)) << c.name;
+        const Result<void> saved = c.save();
+        if (c.errorKind) {
+            ASSERT_FALSE(saved.has_value()) << c.name;
+            EXPECT_EQ(saved.error().kind, QString::fromUtf8(c.errorKind)) << c.name;
+        } else {
+            EXPECT_TRUE(saved.has_value()) << c.name;
+        }
+        EXPECT_EQ(readTextFile(secret).value_or(QString()), QStringLiteral("keep me")) << c.name;
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot),
+                  QStringList{QStringLiteral("secret.txt")})
+            << c.name;
+        QFile::remove(link);
+    }
 }
 
 } // namespace

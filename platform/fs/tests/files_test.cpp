@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <thread>
+#include <unistd.h>
+
 namespace quorl {
 namespace {
 
@@ -18,7 +24,152 @@ TEST(Files, AtomicWriteCreatesFoldersReplacesAndLeavesNoTemporary)
     const Result<QString> text = readTextFile(path);
     ASSERT_TRUE(text.has_value());
     EXPECT_EQ(*text, QStringLiteral("второй"));
-    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".tmp")));
+    EXPECT_EQ(QDir(dir.filePath(QStringLiteral("a/b"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("state.json")})
+        << "no temporary file is left behind";
+}
+
+// A folder with a project inside and a file of the user outside it.
+class PlantedLinks : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        base = QDir(temp.path()).canonicalPath();
+        root = base + QStringLiteral("/project");
+        secret = base + QStringLiteral("/secret.txt");
+        ASSERT_TRUE(QDir().mkpath(root));
+        ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/elsewhere")));
+        ASSERT_TRUE(writeTextFileAtomically(secret, QStringLiteral("keep me")).has_value());
+    }
+
+    QString readSecret() const { return readTextFile(secret).value_or(QStringLiteral("<gone>")); }
+
+    QTemporaryDir temp;
+    QString base;
+    QString root;
+    QString secret;
+};
+
+TEST_F(PlantedLinks, AWriteNeverGoesThroughALinkPlantedAsItsTemporaryFile)
+{
+    ASSERT_TRUE(QFile::link(secret, root + QStringLiteral("/project.json.tmp")));
+    ASSERT_TRUE(
+        writeTextFileAtomicallyInside(root, QStringLiteral("project.json"), QStringLiteral("{}"))
+            .has_value());
+    EXPECT_EQ(readSecret(), QStringLiteral("keep me"));
+    EXPECT_EQ(readTextFile(root + QStringLiteral("/project.json")).value_or(QString()),
+              QStringLiteral("{}"));
+    EXPECT_TRUE(QFileInfo(root + QStringLiteral("/project.json.tmp")).isSymLink());
+}
+
+TEST_F(PlantedLinks, WritesInsideAProjectRefuseLinksThatLeadOut)
+{
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/elsewhere"), root + QStringLiteral("/.quorl")));
+    ASSERT_TRUE(QFile::link(secret, root + QStringLiteral("/README.md")));
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/elsewhere/not-yet"),
+                            root + QStringLiteral("/dangling")));
+    const char* refused[] = {".quorl/state.json", "README.md", "dangling", "dangling/inner.txt",
+                             "../secret.txt"};
+    for (const char* path : refused) {
+        const Result<void> written = writeTextFileAtomicallyInside(root, QString::fromUtf8(path),
+                                                                   QStringLiteral("overwritten"));
+        ASSERT_FALSE(written.has_value()) << path;
+        EXPECT_EQ(written.error().kind, QStringLiteral("fs.outside")) << path;
+    }
+    EXPECT_EQ(readSecret(), QStringLiteral("keep me"));
+    EXPECT_TRUE(QDir(base + QStringLiteral("/elsewhere")).isEmpty());
+}
+
+TEST_F(PlantedLinks, WritesInsideAProjectFollowLinksThatStayInside)
+{
+    ASSERT_TRUE(QDir().mkpath(root + QStringLiteral("/quorl")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/quorl"), root + QStringLiteral("/alias")));
+    ASSERT_TRUE(writeTextFileAtomicallyInside(root, QStringLiteral("alias/new/page.quorl"),
+                                              QStringLiteral("Text"))
+                    .has_value());
+    EXPECT_EQ(readTextFile(root + QStringLiteral("/quorl/new/page.quorl")).value_or(QString()),
+              QStringLiteral("Text"));
+}
+
+TEST(Files, AReplacedFileKeepsItsPermissionBits)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("project.json"));
+    ASSERT_TRUE(writeTextFileAtomically(path, QStringLiteral("{}")).has_value());
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0600), 0);
+    ASSERT_TRUE(writeTextFileAtomicallyInside(dir.path(), QStringLiteral("project.json"),
+                                              QStringLiteral("{\"a\": 1}"))
+                    .has_value());
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0600u);
+}
+
+TEST(Files, ConcurrentWritersNeverLeaveTheFileEmptyOrTruncated)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("projects.json"));
+    const QByteArray first(64 * 1024, 'a');
+    const QByteArray second(48 * 1024, 'b');
+    ASSERT_TRUE(writeFileAtomically(path, first).has_value());
+    std::atomic<bool> done{false};
+    std::atomic<int> badReads{0};
+    std::thread reader([&] {
+        while (!done) {
+            const Result<QByteArray> bytes = readFileBytes(path);
+            if (!bytes || (*bytes != first && *bytes != second))
+                ++badReads;
+        }
+    });
+    auto writer = [&](const QByteArray& bytes) {
+        for (int i = 0; i < 150; ++i)
+            EXPECT_TRUE(writeFileAtomically(path, bytes).has_value());
+    };
+    std::thread one(writer, first);
+    std::thread two(writer, second);
+    one.join();
+    two.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(badReads.load(), 0);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST(Files, ReadsTakeRegularFilesWithinTheirLimitOnly)
+{
+    QTemporaryDir dir;
+    const QString small = dir.filePath(QStringLiteral("small.json"));
+    const QString fifo = dir.filePath(QStringLiteral("pipe"));
+    const QString zeroLink = dir.filePath(QStringLiteral("zero.json"));
+    ASSERT_TRUE(writeFileAtomically(small, QByteArray(100, 'x')).has_value());
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zeroLink));
+
+    struct Case {
+        const char* name;
+        QString path;
+        qint64 limit;
+        const char* kind; // nullptr: read
+    };
+    const Case cases[] = {
+        {"at the limit", small, 100, nullptr},
+        {"over the limit", small, 99, "fs.too_large"},
+        {"a folder", dir.path(), 1000, "fs.not_file"},
+        {"a pipe", fifo, 1000, "fs.not_file"},
+        {"a link to a device", zeroLink, 1000, "fs.not_file"},
+        {"missing", dir.filePath(QStringLiteral("none")), 1000, "fs.read"},
+    };
+    for (const Case& c : cases) {
+        const Result<QByteArray> bytes = readFileBytes(c.path, c.limit);
+        if (!c.kind) {
+            ASSERT_TRUE(bytes.has_value()) << c.name;
+            EXPECT_EQ(bytes->size(), 100) << c.name;
+            continue;
+        }
+        ASSERT_FALSE(bytes.has_value()) << c.name;
+        EXPECT_EQ(bytes.error().kind, QString::fromUtf8(c.kind)) << c.name;
+        EXPECT_TRUE(bytes.error().message.contains(c.path)) << c.name;
+    }
 }
 
 TEST(Files, WriteIntoAFileInsteadOfAFolderFailsCleanly)

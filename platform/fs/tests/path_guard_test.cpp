@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace quorl {
 namespace {
 
@@ -19,6 +21,14 @@ TEST(PathGuard, KeepsPathsInsideTheRoot)
     ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/outside")));
     ASSERT_TRUE(QFile::link(base + QStringLiteral("/outside"), root + QStringLiteral("/escape")));
     ASSERT_TRUE(QFile::link(root + QStringLiteral("/quorl"), root + QStringLiteral("/alias")));
+    // Links whose targets do not exist: one that points outside, one inside, one relative.
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/outside/not-yet"),
+                            root + QStringLiteral("/dangling_out")));
+    ASSERT_TRUE(
+        QFile::link(root + QStringLiteral("/later"), root + QStringLiteral("/dangling_in")));
+    ASSERT_EQ(::symlink("../outside/rel",
+                        QFile::encodeName(root + QStringLiteral("/relative_out")).constData()),
+              0);
 
     struct Case {
         const char* path;
@@ -37,6 +47,14 @@ TEST(PathGuard, KeepsPathsInsideTheRoot)
         {"escape/secret", nullptr},
         {"escape/new/file", nullptr},
         {"/etc/passwd", nullptr},
+        {"dangling_out", nullptr},
+        {"dangling_out/deeper/file", nullptr},
+        {"relative_out", nullptr},
+        {"dangling_in", "/later"},
+        {"dangling_in/file", "/later/file"},
+        // ".." after a link steps back from the link's target, as the system does.
+        {"escape/../secret", nullptr},
+        {"alias/../data", "/data"},
     };
     for (const Case& c : cases) {
         const Result<QString> resolved = resolveInside(root, QString::fromUtf8(c.path));
@@ -51,6 +69,29 @@ TEST(PathGuard, KeepsPathsInsideTheRoot)
     }
     EXPECT_TRUE(resolveInside(root, root + QStringLiteral("/quorl/a.quorl")).has_value())
         << "an absolute path inside the root is fine";
+}
+
+TEST(PathGuard, LinksThatLoopAreAnError)
+{
+    QTemporaryDir temp;
+    const QString root = QDir(temp.path()).canonicalPath();
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/b"), root + QStringLiteral("/a")));
+    ASSERT_TRUE(QFile::link(root + QStringLiteral("/a"), root + QStringLiteral("/b")));
+    const Result<QString> resolved = resolveInside(root, QStringLiteral("a/file"));
+    ASSERT_FALSE(resolved.has_value());
+    EXPECT_EQ(resolved.error().kind, QStringLiteral("fs.read"));
+}
+
+TEST(PathGuard, ARootReachedThroughALinkKeepsItsInside)
+{
+    QTemporaryDir temp;
+    const QString base = QDir(temp.path()).canonicalPath();
+    ASSERT_TRUE(QDir().mkpath(base + QStringLiteral("/real/quorl")));
+    ASSERT_TRUE(QFile::link(base + QStringLiteral("/real"), base + QStringLiteral("/linked")));
+    const Result<QString> resolved =
+        resolveInside(base + QStringLiteral("/linked"), base + QStringLiteral("/linked/quorl/a"));
+    ASSERT_TRUE(resolved.has_value()) << resolved.error().message.toStdString();
+    EXPECT_EQ(*resolved, base + QStringLiteral("/real/quorl/a"));
 }
 
 TEST(PathGuard, MissingRootIsAnError)

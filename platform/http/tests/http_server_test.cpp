@@ -142,6 +142,117 @@ TEST_F(HttpServerTest, ARequestThatDoesNotArriveInTimeIsClosed)
     EXPECT_TRUE(requests.empty());
 }
 
+// A client connection driven byte by byte.
+class SlowClient {
+public:
+    explicit SlowClient(quint16 port)
+    {
+        QObject::connect(&socket, &QTcpSocket::readyRead, [this] { received += socket.readAll(); });
+        QObject::connect(&socket, &QTcpSocket::disconnected, [this] { closed = true; });
+        socket.connectToHost(QHostAddress::LocalHost, port);
+    }
+    bool connected()
+    {
+        return serveUntil([&] { return socket.state() == QAbstractSocket::ConnectedState; });
+    }
+    void send(const QByteArray& bytes)
+    {
+        socket.write(bytes);
+        socket.flush();
+        serveUntil([] { return false; }, 30);
+    }
+
+    QTcpSocket socket;
+    QByteArray received;
+    bool closed = false;
+};
+
+TEST_F(HttpServerTest, TheRequestHeadHasAShortDeadlineOfItsOwn)
+{
+    listen({.headTimeout = Duration::fromMilliseconds(2000),
+            .requestTimeout = Duration::fromMilliseconds(10'000)});
+    SlowClient head(port);
+    SlowClient body(port);
+    ASSERT_TRUE(head.connected() && body.connected());
+    head.send("GET / HTTP/1.1\r\nHost: x\r\n");
+    body.send("POST / HTTP/1.1\r\nHost: x\r\nContent-Length: 4\r\n\r\nab");
+    clock->advanceMillis(2000);
+    ASSERT_TRUE(serveUntil([&] { return head.closed; }));
+    EXPECT_EQ(testing::parseHttpAnswer(head.received).status, 408);
+    EXPECT_FALSE(body.closed) << "a request whose head arrived has until the request deadline";
+    clock->advanceMillis(8000);
+    ASSERT_TRUE(serveUntil([&] { return body.closed; }));
+    EXPECT_EQ(testing::parseHttpAnswer(body.received).status, 408);
+    EXPECT_TRUE(requests.empty());
+}
+
+TEST_F(HttpServerTest, SlowClientsHoldingEverySlotGiveWayToACompleteRequest)
+{
+    listen({.maxConnections = 4});
+    std::vector<std::unique_ptr<SlowClient>> slow;
+    for (int i = 0; i < 6; ++i) {
+        slow.push_back(std::make_unique<SlowClient>(port));
+        ASSERT_TRUE(slow.back()->connected());
+        slow.back()->send("G");
+        clock->advanceMillis(200);
+    }
+    // The two that came last took the slots of the two that had sent least for longest.
+    ASSERT_TRUE(serveUntil([&] { return slow[0]->closed && slow[1]->closed; }));
+    for (int i = 2; i < 6; ++i)
+        EXPECT_FALSE(slow[std::size_t(i)]->closed) << i;
+    // A slow client that keeps sending keeps its slot over one that stopped.
+    slow[2]->send("ET / HTTP/1.1\r\n");
+    const HttpAnswer answer = runCurl({url("/served")});
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_EQ(answer.body, QByteArrayLiteral("path=/served"));
+    EXPECT_FALSE(slow[2]->closed);
+    EXPECT_TRUE(slow[3]->closed) << "the oldest of those that sent one byte only";
+}
+
+TEST_F(HttpServerTest, ConnectionsBeingAnsweredAreNeverDroppedForNewOnes)
+{
+    std::vector<HttpResponder> waiting;
+    handler = [&](const HttpRequest&, const HttpResponder& responder) {
+        waiting.push_back(responder);
+    };
+    listen({.maxConnections = 2});
+    SlowClient first(port);
+    SlowClient second(port);
+    ASSERT_TRUE(first.connected() && second.connected());
+    first.send("GET /a HTTP/1.1\r\nHost: x\r\n\r\n");
+    second.send("GET /b HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(serveUntil([&] { return waiting.size() == 2; }));
+    clock->advanceMillis(500);
+    SlowClient third(port);
+    ASSERT_TRUE(serveUntil([&] { return third.closed; }));
+    EXPECT_FALSE(first.closed);
+    EXPECT_FALSE(second.closed);
+}
+
+TEST_F(HttpServerTest, AHandlerThatDoesNotAnswerInTimeIsAnsweredFor)
+{
+    HttpResponder kept;
+    Duration given;
+    handler = [&](const HttpRequest& request, const HttpResponder& responder) {
+        kept = responder;
+        given = request.answerTimeout;
+    };
+    listen({.answerTimeout = Duration::fromMilliseconds(5000)});
+    SlowClient client(port);
+    ASSERT_TRUE(client.connected());
+    client.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+    ASSERT_TRUE(serveUntil([&] { return kept.isOpen(); }));
+    EXPECT_EQ(given, Duration::fromMilliseconds(5000));
+    clock->advanceMillis(4999);
+    serveUntil([] { return false; }, 30);
+    EXPECT_FALSE(client.closed);
+    clock->advanceMillis(1);
+    ASSERT_TRUE(serveUntil([&] { return client.closed; }));
+    EXPECT_EQ(testing::parseHttpAnswer(client.received).status, 503);
+    kept.send(200, "too late");
+    EXPECT_FALSE(kept.isOpen());
+}
+
 TEST_F(HttpServerTest, StreamsAnAnswerInPiecesUntilFinished)
 {
     handler = [](const HttpRequest&, const HttpResponder& responder) {

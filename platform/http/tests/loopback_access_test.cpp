@@ -71,6 +71,29 @@ TEST(LoopbackAccess, TokensAreLongAndFresh)
     EXPECT_FALSE(equalInConstantTime(a, a.left(63)));
 }
 
+TEST(LoopbackAccess, LoggedPathsAreSanitisedTruncatedAndFreeOfTokens)
+{
+    const QString token = QString::fromLatin1(newAccessToken());
+    struct Case {
+        const char* name;
+        QString path;
+        QString logged;
+    };
+    const Case cases[] = {
+        {"a route", QStringLiteral("/screenshot"), QStringLiteral("/screenshot")},
+        {"a token as the path", u'/' + token, QStringLiteral("/[redacted]")},
+        {"a token after a route", QStringLiteral("/hook/Bearer ") + token,
+         QStringLiteral("/hook/Bearer [redacted]")},
+        {"escape and line breaks", QStringLiteral("/a\x1b[2J\r\nfake line"),
+         QStringLiteral("/a?[2J??fake line")},
+        {"long and short words", QStringLiteral("/") + QString(100, u'/') + QStringLiteral("x"),
+         QStringLiteral("/") + QString(79, u'/') + QChar(0x2026)},
+        {"a long word", QStringLiteral("/averyveryverylongword"), QStringLiteral("/[redacted]")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(loggablePath(c.path), c.logged) << c.name;
+}
+
 TEST(AccessTokenFile, IsReadableByTheUserAlone)
 {
     QTemporaryDir runtime;

@@ -387,9 +387,50 @@ TEST_F(ExpressionEvalTest, ACallbackThatCallsItselfEndsAtTheDepthBound)
     ASSERT_FALSE(recursion.has_value());
     EXPECT_EQ(recursion.error().kind, markup_errors::kEvaluation);
     EXPECT_EQ(recursion.error().message, QStringLiteral("expressions nest too deeply"));
-    // g now holds a callback whose body holds g: a reference cycle that outlives the document
-    // unless the variable lets the callback go.
-    scopeVariable(QStringLiteral("g"))->setValue(Value());
+    // g now holds a callback whose body holds g: a cycle of shared pointers, which releasing the
+    // document breaks.
+    std::weak_ptr<QuorlSubscribeVariable> variable = scopeVariable(QStringLiteral("g"));
+    std::weak_ptr<QuorlCallbackVariable> callback =
+        variable.lock()->value().hostAs<QuorlCallbackVariable>();
+    ASSERT_FALSE(callback.expired());
+    first = Value(); // the assignment's result is the callback itself
+    handler.reset();
+    m_context.reset();
+    m_probe.reset();
+    m_scope.reset();
+    m_root.reset();
+    EXPECT_TRUE(callback.expired());
+    EXPECT_TRUE(variable.expired());
+}
+
+// Documents whose variables get callbacks that read those same variables (directly or through
+// each other), built and dropped one after the other: nothing of them may stay behind. The leak
+// check of the sanitizer build watches the same.
+TEST_F(ExpressionEvalTest, ReleasingADocumentReleasesItsVariables)
+{
+    std::vector<std::weak_ptr<QuorlSubscribeVariable>> variables;
+    const char* handlers[] = {
+        "f = (n) { n > 0 ? f(n - 1) : 0 }",
+        "f = (n) { g(n) }; g = (n) { f(n) }",
+        "f = () { f }",
+    };
+    for (const char* source : handlers) {
+        setScope(QStringLiteral("@f:0 @g:0"));
+        std::shared_ptr<QuorlCallbackVariable> handler = callbackOf(QString::fromUtf8(source));
+        ASSERT_TRUE(handler) << source;
+        for (const QuorlCallbackVariable::Handler& statement : handler->callbacks())
+            ASSERT_TRUE(statement(nullptr).has_value()) << source;
+        ASSERT_TRUE(scopeVariable(QStringLiteral("f"))->value().hostAs<QuorlCallbackVariable>())
+            << source;
+        variables.push_back(scopeVariable(QStringLiteral("f")));
+        variables.push_back(scopeVariable(QStringLiteral("g")));
+    }
+    m_context.reset();
+    m_probe.reset();
+    m_scope.reset();
+    m_root.reset();
+    for (const std::weak_ptr<QuorlSubscribeVariable>& variable : variables)
+        EXPECT_TRUE(variable.expired());
 }
 
 } // namespace

@@ -142,7 +142,14 @@ TEST_F(CollectionFunctionsTest, CharsAndWordsCutText)
         {"words('  два  ')", "[\"два\"]"},
         {"words('a\u3000b\u00a0c\u0085d')", "[\"a\",\"b\",\"c\u0085d\"]"},
         {"words(null)", "[]"},
+        {"chars(padLeft('', 100001, 'a'))", "null",
+         "chars: the result would be 100001 items, the limit is 100000 — returned nothing"},
+        {"words(padLeft('', 100001, 'a '))", "null",
+         "words: the result would be 100001 items, the limit is 100000 — returned nothing"},
     });
+    EXPECT_EQ(valueOf(u"chars(padLeft('', 100000, 'a'))"_qs).toList()->size(), 100000u);
+    EXPECT_EQ(valueOf(u"chars(padLeft('', 100000, '🙂'))"_qs).toList()->size(), 100000u)
+        << "the limit counts code points, not code units";
 }
 
 TEST_F(CollectionFunctionsTest, SetInRebuildsAlongThePath)

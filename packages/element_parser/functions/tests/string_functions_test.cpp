@@ -181,7 +181,14 @@ TEST_F(StringFunctionsTest, SplitKeepsEmptyPieces)
         {"split('ab', '')", Value::list({Value(u"a"), Value(u"b")})},
         {"split('', ',')", Value::list({Value(u"")})},
         {"split('', '')", Value::list()},
+        {"split(padLeft('', 100001, 'a'), '')", Value(),
+         "split: the result would be 100001 items, the limit is 100000 — returned nothing"},
+        {"split(padLeft('', 100000, ','), ',')", Value(),
+         "split: the result would be 100001 items, the limit is 100000 — returned nothing"},
     });
+    EXPECT_EQ(valueOf(u"split(padLeft('', 99999, ','), ',')"_qs).toList()->size(), 100000u);
+    EXPECT_EQ(valueOf(u"split(padLeft('', 100000, 'aa'), 'aaa')"_qs).toList()->size(), 66667u)
+        << "pieces are cut where separators do not overlap";
 }
 
 TEST_F(StringFunctionsTest, SlugsCutAfterTransliteration)

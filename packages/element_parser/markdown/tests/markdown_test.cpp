@@ -198,6 +198,14 @@ TEST(MarkdownSpans, PathologicalLinesStayLinear)
     const QString backticks = QString(100000, u'`');
     EXPECT_EQ(parseMarkdownSpans(backticks).size(), 50000);
     EXPECT_EQ(parseMarkdown(QStringLiteral("- ") + QString(100000, u'-') + u'x').size(), 1);
+
+    // The benchmark's hostile line: the openers are one plain span, then each pair of backticks
+    // an empty code span.
+    const QString line = QString(100000, u'[') + QString(100000, u'`');
+    const MdSpans hostile = parseMarkdownSpans(line);
+    ASSERT_EQ(hostile.size(), 50001);
+    EXPECT_EQ(hostile.first(), (MdSpan{QString(100000, u'['), false, false, false, std::nullopt}));
+    EXPECT_EQ(hostile.last(), (MdSpan{QString(), false, false, true, std::nullopt}));
 }
 
 } // namespace

@@ -127,6 +127,45 @@ TEST_F(ImportTest, LoadsImportsDepthFirstAndAppliesTheirMacrosAndParameters)
     }
 }
 
+// An import of an import hands its parameters and macros to the top root of the chain at once, so
+// it comes before the import in between, and that one no longer stands between it and the entry.
+TEST_F(ImportTest, ANestedImportAppliesToTheTopRootOfTheChain)
+{
+    m_files.insert(QStringLiteral("main.quorl"), QStringLiteral("import middle\n"
+                                                                "title: 'Main'\n"
+                                                                "Page\n"
+                                                                "  $FromMiddle\n"
+                                                                "  $FromInner"));
+    m_files.insert(QStringLiteral("middle"), QStringLiteral("import inner\n"
+                                                            "title: 'Middle'\n"
+                                                            "shared: 'middle'\n"
+                                                            "only: 'middle'\n"
+                                                            "@FromMiddle\n"
+                                                            "  $FromInner"));
+    m_files.insert(QStringLiteral("inner"), QStringLiteral("shared: 'inner'\n"
+                                                           "deep: 'inner'\n"
+                                                           "@FromInner\n"
+                                                           "  Text 'inner'"));
+    std::shared_ptr<QuorlRootElement> root = parse(QStringLiteral("main.quorl"));
+    ASSERT_TRUE(root);
+    QStringList keys;
+    for (const auto& [key, value] : root->params())
+        keys << key.toString() + u'=' + value.toString();
+    EXPECT_EQ(keys, (QStringList{QStringLiteral("title=Main"), QStringLiteral("shared=inner"),
+                                 QStringLiteral("deep=inner"), QStringLiteral("only=middle")}));
+    QStringList macros;
+    for (const QuorlElementRef& child : root->children()) {
+        if (child->kind() == QuorlElementKind::Macros)
+            macros << child->name();
+    }
+    EXPECT_EQ(macros, (QStringList{QStringLiteral("@FromInner"), QStringLiteral("@FromMiddle")}));
+    EXPECT_TRUE(m_observer.linesStartingWith(QStringLiteral("unresolved")).isEmpty());
+    const QuorlElementRef page = root->children().at(1);
+    ASSERT_EQ(page->childElements().size(), 2u);
+    for (const QuorlElementRef& use : page->childElements())
+        EXPECT_EQ(use->kind(), QuorlElementKind::MacrosBuilt);
+}
+
 TEST_F(ImportTest, AnImportCycleLoadsEachDocumentOnce)
 {
     m_files.insert(QStringLiteral("main.quorl"), QStringLiteral("import lib\n$A"));
@@ -190,17 +229,18 @@ TEST_F(ImportTest, AsyncEntryAwaitsTheLoaderBetweenDocuments)
     ASSERT_TRUE(result->has_value());
     std::shared_ptr<QuorlRootElement> root = **result;
     // Offsets are those of each element's own document.
-    EXPECT_EQ(dumpTree(*root), QStringLiteral("root [root]\n"
-                                              "  import [import] params: {0: \"a\"} @0-8\n"
-                                              "  expansion [Macros] @9-11\n"
-                                              "    expansion [Macros] @14-16 in a\n"
-                                              "      single [Text] params: {0: \"b\"} @5-13 in b\n"
-                                              "  use [$Missing] @12-20\n"
-                                              "  macro [@A] @9-11 in a\n"
-                                              "    expansion [Macros] @14-16 in a\n"
-                                              "      single [Text] params: {0: \"b\"} @5-13 in b\n"
-                                              "  macro [@B] @0-2 in b\n"
-                                              "    single [Text] params: {0: \"b\"} @5-13 in b\n"));
+    EXPECT_EQ(dumpTree(*root),
+              QStringLiteral("root [root]\n"
+                             "  import [import] params: {0: \"a\"} @0-8\n"
+                             "  expansion [Macros] @9-11\n"
+                             "    expansion [Macros] @14-16 in a\n"
+                             "      single [Text] params: {0: \"b\"} @5-13 in b\n"
+                             "  use [$Missing] @12-20\n"
+                             "  macro [@B] @0-2 in b\n"
+                             "    single [Text] params: {0: \"b\"} @5-13 in b\n"
+                             "  macro [@A] @9-11 in a\n"
+                             "    expansion [Macros] @14-16 in a\n"
+                             "      single [Text] params: {0: \"b\"} @5-13 in b\n"));
     // Reported by each pass that left it unresolved: the pass that resolved $A, and the last.
     EXPECT_EQ(m_observer.linesStartingWith(QStringLiteral("unresolved")),
               QStringList(

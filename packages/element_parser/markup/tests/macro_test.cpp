@@ -206,6 +206,39 @@ TEST_F(MacroTest, RecursiveMacrosStopAtTheBudget)
     EXPECT_TRUE(m_observer.linesStartingWith(QStringLiteral("unresolved")).isEmpty());
 }
 
+// A few kilobytes of macros that copy long texts at every level: the element count stays far below
+// its limit, but the text the copies carry reaches its own, and the expansion stops there.
+TEST_F(MacroTest, CopiedTextCountsAgainstTheBudgetToo)
+{
+    const QString longText(4000, u'x');
+    QString text = QStringLiteral("@A\n  Column\n    Text '") + longText + QStringLiteral("'\n");
+    const char* levels[][2] = {{"B", "A"}, {"C", "B"}, {"D", "C"}, {"E", "D"}};
+    for (const auto& [name, inner] : levels) {
+        text += QStringLiteral("@%1\n  Column\n").arg(QString::fromLatin1(name));
+        for (int i = 0; i < 10; ++i)
+            text += QStringLiteral("    $%1\n").arg(QString::fromLatin1(inner));
+    }
+    text += QStringLiteral("Column\n");
+    for (int i = 0; i < 10; ++i)
+        text += QStringLiteral("  $E\n");
+    ASSERT_LT(text.size(), 10'000);
+
+    dumpReporting(text);
+    const QuorlExpansionBudget& budget = *m_root->expansionBudget();
+    EXPECT_TRUE(budget.exhausted);
+    EXPECT_LT(budget.used, budget.limit);
+    EXPECT_GE(budget.textUsed, budget.textLimit);
+    // What the tree holds stays near the budget: the copies' texts, not a hundred times more.
+    std::int64_t copiedUnits = 0;
+    forEachElementInSubtree(m_root, [&](QuorlElement& element) {
+        for (const Value& value : element.positionalParams()) {
+            if (value.isString())
+                copiedUnits += value.toString().size();
+        }
+    });
+    EXPECT_LT(copiedUnits, budget.textLimit + 2 * longText.size());
+}
+
 TEST_F(MacroTest, ExpansionThatWouldNestTooDeepKeepsNoBody)
 {
     QString text = QStringLiteral("@Deep\n  A\n    B\n      C\n");

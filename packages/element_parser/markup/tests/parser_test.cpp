@@ -207,10 +207,24 @@ TEST_F(ParserTest, LinesNestedPastTheLimitAreLeftOutAndReported)
         deepest = element->depth();
     }
     EXPECT_EQ(deepest, kMaxElementDepth);
-    EXPECT_EQ(m_observer.linesStartingWith(QStringLiteral("too-deep")).size(), 2);
+    EXPECT_EQ(m_observer.linesStartingWith(QStringLiteral("too-deep")).size(), 1)
+        << "the limit is told once per document";
     // The document goes on normally after the refused lines.
     ASSERT_EQ(m_root->children().size(), 2u);
     EXPECT_EQ(m_root->children().at(1)->name(), QStringLiteral("After"));
+}
+
+// The packed form writes each line's depth as a number, so a small document can nest as deep as it
+// likes; every line past the limit is left out, and the document says so once.
+TEST_F(ParserTest, AHundredThousandNestedLevelsAreToldOnce)
+{
+    QString text = QStringLiteral("#packed");
+    for (int level = 0; level < 100'000; ++level)
+        text += u'^' + QString::number(level) + QStringLiteral("Box");
+    dump(text);
+    const QStringList reports = m_observer.linesStartingWith(QStringLiteral("too-deep"));
+    ASSERT_EQ(reports.size(), 1);
+    EXPECT_TRUE(reports.front().endsWith(QStringLiteral(" 1000")));
 }
 
 TEST_F(ParserTest, AVeryLongChainStopsAtTheLimit)
@@ -219,7 +233,7 @@ TEST_F(ParserTest, AVeryLongChainStopsAtTheLimit)
     for (int i = 0; i < 3000; ++i)
         text += QStringLiteral("  Box\n");
     dump(text);
-    EXPECT_GT(m_observer.linesStartingWith(QStringLiteral("too-deep")).size(), 1900);
+    EXPECT_EQ(m_observer.linesStartingWith(QStringLiteral("too-deep")).size(), 1);
     auto chain = std::static_pointer_cast<QuorlChainElement>(m_root->children().at(0));
     EXPECT_LE(chain->lastChild()->depth(), kMaxElementDepth);
 }

@@ -36,6 +36,10 @@ protected:
         writeFile(m_root + QStringLiteral("/quorl/bad.quorl"), QByteArray("\xff\xfe bad", 6));
         QFile::link(m_outside.path() + QStringLiteral("/secret.quorl"),
                     m_root + QStringLiteral("/quorl/link.quorl"));
+        // Links whose targets do not exist yet, one outside and one inside, and a device.
+        QFile::link(m_outside.path() + QStringLiteral("/later.quorl"),
+                    m_root + QStringLiteral("/quorl/dangling.quorl"));
+        QFile::link(QStringLiteral("/dev/zero"), m_root + QStringLiteral("/quorl/zero.quorl"));
     }
 
     QTemporaryDir m_outside;
@@ -72,6 +76,8 @@ TEST_F(ProjectImportLoaderTest, RefusesAnythingOutsideTheProjectAsMissing)
         m_outside.path() + QStringLiteral("/secret.quorl"),
         QStringLiteral("quorl"), // a folder is not a document
         QString(),
+        QStringLiteral("quorl/dangling"), // outside once its target is written
+        QStringLiteral("quorl/zero"),     // a device reads forever
     };
     for (const QString& path : refused) {
         Result<std::optional<QString>> loaded = loader.load(path);
@@ -85,6 +91,12 @@ TEST_F(ProjectImportLoaderTest, AnUnreadableDocumentIsAnError)
     ProjectImportLoader loader(m_root);
     Result<std::optional<QString>> loaded = loader.load(QStringLiteral("quorl/bad"));
     EXPECT_FALSE(loaded.has_value());
+
+    ProjectImportLoader small(m_root, {{}, 10});
+    const Result<std::optional<QString>> large = small.load(QStringLiteral("quorl/plain"));
+    ASSERT_FALSE(large.has_value());
+    EXPECT_EQ(large.error().kind, QStringLiteral("fs.too_large"));
+    EXPECT_TRUE(small.load(QStringLiteral("quorl/missing")).has_value());
 }
 
 TEST_F(ProjectImportLoaderTest, ParsesWithImportsThroughTheLoader)

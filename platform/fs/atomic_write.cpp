@@ -1,0 +1,200 @@
+// The atomic write of files.h: a temporary sibling created exclusively in the target's own
+// folder, reached from a resolved starting folder without following any link, then renamed over
+// the target.
+
+#include "fs/file_descriptor.h"
+#include "fs/files.h"
+#include "fs/path_guard.h"
+#include "fs/system_error.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+#include <QStringList>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quorl {
+
+namespace {
+
+// Attempts at a free temporary name before giving up; a clash needs 48 random bits to repeat.
+constexpr int kTemporaryNameAttempts = 16;
+
+tl::unexpected<Error> writeError(const QString& path, const QString& reason)
+{
+    return fail(QStringLiteral("fs.write"),
+                QStringLiteral("cannot write ") + path + QStringLiteral(": ") + reason);
+}
+
+QByteArray encoded(const QString& name)
+{
+    return QFile::encodeName(name);
+}
+
+// The folder `start` (already resolved), then each of `segments` below it, created where missing.
+// No segment is followed when it is a link, so the folder reached lies where the segments say.
+Result<FileDescriptor> openFolderChain(const QString& start, const QStringList& segments,
+                                       const QString& target)
+{
+    FileDescriptor folder(
+        ::open(encoded(start).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW));
+    if (!folder.isOpen())
+        return writeError(target, QStringLiteral("cannot open the folder ") + start +
+                                      QStringLiteral(": ") + systemErrorText(errno));
+    for (const QString& segment : segments) {
+        const QByteArray name = encoded(segment);
+        int next =
+            ::openat(folder.get(), name.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        if (next < 0 && errno == ENOENT) {
+            if (::mkdirat(folder.get(), name.constData(), 0777) != 0 && errno != EEXIST)
+                return writeError(target, QStringLiteral("cannot create the folder ") + segment +
+                                              QStringLiteral(": ") + systemErrorText(errno));
+            next = ::openat(folder.get(), name.constData(),
+                            O_PATH | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+        }
+        if (next < 0) {
+            const int error = errno;
+            const QString reason = (error == ENOTDIR || error == ELOOP)
+                                       ? QStringLiteral("is not a folder")
+                                       : systemErrorText(error);
+            return writeError(target, segment + QStringLiteral(": ") + reason);
+        }
+        folder = FileDescriptor(next);
+    }
+    return folder;
+}
+
+QString temporaryNameFor(const QString& name)
+{
+    const quint64 random = QRandomGenerator::system()->generate64() & 0xFFFF'FFFF'FFFFull;
+    return name + QLatin1Char('.') + QString::number(random, 16).rightJustified(12, u'0') +
+           QStringLiteral(".tmp");
+}
+
+Result<void> writeAll(int fd, const QByteArray& bytes, const QString& target)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n =
+            ::write(fd, bytes.constData() + written, std::size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return writeError(target, systemErrorText(errno));
+        written += n;
+    }
+    return {};
+}
+
+// Writes `bytes` as the file `name` of the open folder.
+Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
+                             const QByteArray& bytes, const QString& target)
+{
+    const QByteArray targetName = encoded(name);
+    std::optional<mode_t> keptMode;
+    struct stat existing {};
+    if (::fstatat(folder.get(), targetName.constData(), &existing, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return writeError(target, QStringLiteral("a folder is in the way"));
+        if (S_ISREG(existing.st_mode))
+            keptMode = existing.st_mode & 07777;
+    }
+
+    QByteArray temporaryName;
+    FileDescriptor file;
+    for (int attempt = 0; attempt < kTemporaryNameAttempts && !file.isOpen(); ++attempt) {
+        temporaryName = encoded(temporaryNameFor(name));
+        file = FileDescriptor(::openat(folder.get(), temporaryName.constData(),
+                                       O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        if (!file.isOpen() && errno != EEXIST)
+            return writeError(target, systemErrorText(errno));
+    }
+    if (!file.isOpen())
+        return writeError(target, QStringLiteral("no free name for a temporary file"));
+
+    auto discard = [&](const QString& reason) {
+        file.close();
+        ::unlinkat(folder.get(), temporaryName.constData(), 0);
+        return writeError(target, reason);
+    };
+    if (Result<void> written = writeAll(file.get(), bytes, target); !written) {
+        file.close();
+        ::unlinkat(folder.get(), temporaryName.constData(), 0);
+        return written;
+    }
+    if (keptMode && ::fchmod(file.get(), *keptMode) != 0)
+        return discard(systemErrorText(errno));
+    if (::fsync(file.get()) != 0)
+        return discard(systemErrorText(errno));
+    if (!file.close())
+        return discard(systemErrorText(errno));
+    if (::renameat(folder.get(), temporaryName.constData(), folder.get(), targetName.constData()) !=
+        0)
+        return discard(systemErrorText(errno));
+    // The rename itself reaches the disk with the folder; a folder that cannot be synced
+    // (some file systems refuse) still holds a whole file.
+    const FileDescriptor synced(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (synced.isOpen())
+        ::fsync(synced.get());
+    return {};
+}
+
+// Writes the resolved `target`, reaching its folder from `start` (a resolved folder at or above
+// it).
+Result<void> writeResolved(const QString& start, const QString& target, const QByteArray& bytes,
+                           const QString& shownPath)
+{
+    const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
+    const QString folder = slash <= 0 ? QStringLiteral("/") : target.first(slash);
+    const QString name = target.sliced(slash + 1);
+    if (name.isEmpty() || !isAtOrBelow(folder, start))
+        return writeError(shownPath, QStringLiteral("a folder is in the way"));
+    const QStringList segments =
+        folder.sliced(start.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    TRY_ASSIGN(opened, openFolderChain(start, segments, shownPath));
+    return replaceInFolder(opened, name, bytes, shownPath);
+}
+
+} // namespace
+
+Result<void> writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    TRY_ASSIGN(target, resolvePath(path));
+    return writeResolved(QStringLiteral("/"), target, bytes, path);
+}
+
+Result<void> writeTextFileAtomically(const QString& path, const QString& text)
+{
+    return writeFileAtomically(path, text.toUtf8());
+}
+
+Result<void> writeFileAtomicallyInside(const QString& root, const QString& path,
+                                       const QByteArray& bytes)
+{
+    TRY_ASSIGN(resolvedRoot, resolvePath(root));
+    TRY_ASSIGN(target, resolveInside(root, path));
+    if (target == resolvedRoot)
+        return writeError(path, QStringLiteral("a folder is in the way"));
+    return writeResolved(resolvedRoot, target, bytes, path);
+}
+
+Result<void> createFolderInside(const QString& root, const QString& path)
+{
+    TRY_ASSIGN(resolvedRoot, resolvePath(root));
+    TRY_ASSIGN(folder, resolveInside(root, path));
+    const QStringList segments =
+        folder.sliced(resolvedRoot.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    TRY(openFolderChain(resolvedRoot, segments, path));
+    return {};
+}
+
+Result<void> writeTextFileAtomicallyInside(const QString& root, const QString& path,
+                                           const QString& text)
+{
+    return writeFileAtomicallyInside(root, path, text.toUtf8());
+}
+
+} // namespace quorl
