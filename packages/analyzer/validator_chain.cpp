@@ -1,6 +1,12 @@
 #include "analyzer/validator_chain.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/expression_call_validator.h"
+#include "analyzer/expression_variable_validator.h"
+#include "analyzer/flat_interpolation_validator.h"
+#include "analyzer/inert_handler_validator.h"
+#include "analyzer/null_as_string_validator.h"
+#include "analyzer/redundant_braces_validator.h"
 #include "diagnostics/diagnostic.h"
 
 #include <initializer_list>
@@ -38,7 +44,14 @@ void runVocabulary(const VocabularyTreeValidator* validator, AnalysisResult& res
 
 ValidatorChain defaultValidatorChain()
 {
-    return ValidatorChain();
+    ValidatorChain chain;
+    chain.expressionCall = std::make_shared<ExpressionCallValidator>();
+    chain.expressionVariable = std::make_shared<ExpressionVariableValidator>();
+    chain.redundantBraces = std::make_shared<RedundantBracesValidator>();
+    chain.nullAsString = std::make_shared<NullAsStringValidator>();
+    chain.flatInterpolation = std::make_shared<FlatInterpolationValidator>();
+    chain.inertHandler = std::make_shared<InertHandlerValidator>();
+    return chain;
 }
 
 void runCommonValidators(const ValidatorChain& chain, AnalysisResult& result,
