@@ -3,6 +3,8 @@
 #include "assets/asset_mime.h"
 #include "base/json.h"
 
+#include <QList>
+
 namespace quorl {
 
 namespace {
