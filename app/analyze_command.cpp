@@ -14,9 +14,8 @@
 #include "vocabulary/builder_registry_loader.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFileInfo>
-
-#include <QCoroTask>
 
 #include <cstdio>
 #include <optional>
@@ -35,6 +34,20 @@ void printLine(const QString& text, FILE* stream = stdout)
 {
     const QByteArray bytes = text.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+}
+
+// Runs the task to its end on this thread's event loop.
+template <class T> T runToEnd(Task<T> task)
+{
+    std::optional<T> result;
+    QEventLoop loop;
+    auto done = std::move(task).then([&result, &loop](T value) {
+        result.emplace(std::move(value));
+        loop.quit();
+    });
+    if (!result)
+        loop.exec();
+    return std::move(*result);
 }
 
 int usage()
@@ -70,7 +83,7 @@ std::shared_ptr<const BuilderRegistry> loadVocabulary(const std::optional<QStrin
 {
     Task<Result<std::shared_ptr<const BuilderRegistry>>> detecting =
         BuilderRegistryLoader::loadAutoDetect();
-    Result<std::shared_ptr<const BuilderRegistry>> detected = QCoro::waitFor(detecting);
+    Result<std::shared_ptr<const BuilderRegistry>> detected = runToEnd(std::move(detecting));
     if (!detected) {
         printLine(u"quorl analyze: no element vocabulary ("_qs + detected.error().message +
                       u"); element checks are left out"_qs,
@@ -82,7 +95,7 @@ std::shared_ptr<const BuilderRegistry> loadVocabulary(const std::optional<QStrin
     if (projectRoot && QFileInfo(projectFolder).isDir()) {
         Task<Result<std::shared_ptr<const BuilderRegistry>>> loadingOwn =
             BuilderRegistryLoader::loadFromDirectory(projectFolder);
-        Result<std::shared_ptr<const BuilderRegistry>> own = QCoro::waitFor(loadingOwn);
+        Result<std::shared_ptr<const BuilderRegistry>> own = runToEnd(std::move(loadingOwn));
         if (own && *own)
             registry = BuilderRegistryLoader::merge({registry, *own});
     }
@@ -184,7 +197,7 @@ int runAnalyzeCommand(const QStringList& arguments)
     const QuorlDocumentAnalyzer analyzer(std::move(options));
     Task<AnalysisResult> analysing =
         analyzer.analyzeAsync(*source, relativePath, imports.asyncLoader());
-    const AnalysisResult result = QCoro::waitFor(analysing);
+    const AnalysisResult result = runToEnd(std::move(analysing));
     return printFindings(args->file, result.diagnostics, args->json);
 }
 
