@@ -1,5 +1,7 @@
 #include "analyzer/access_chains.h"
 
+#include "analyzer/line_text.h"
+
 namespace quorl {
 
 namespace {
@@ -12,11 +14,6 @@ bool isLetter(QChar c)
 bool isWordChar(QChar c)
 {
     return isLetter(c) || (c >= u'0' && c <= u'9') || c == u'_';
-}
-
-bool isQuote(QChar c)
-{
-    return c == u'"' || c == u'\'';
 }
 
 // `i` is at a quote: the offset after the next unescaped quote of the same kind, or the length.
@@ -43,7 +40,7 @@ int matchingBracket(const QString& text, int open)
     int k = open;
     while (k < text.size()) {
         const QChar c = text[k];
-        if (isQuote(c)) {
+        if (isQuoteChar(c)) {
             k = skipQuoted(text, k);
             continue;
         }
@@ -76,7 +73,7 @@ bool hasUnescapedQuote(QStringView inner, QChar quote)
 AccessSegment segmentOf(const QString& bracketText)
 {
     const QString text = bracketText.trimmed();
-    if (text.size() >= 2 && isQuote(text[0]) && text.back() == text[0]) {
+    if (text.size() >= 2 && isQuoteChar(text[0]) && text.back() == text[0]) {
         const QStringView inner = QStringView(text).mid(1, text.size() - 2);
         if (!hasUnescapedQuote(inner, text[0]))
             return inner.toString();
@@ -128,7 +125,7 @@ std::vector<ExpressionBlock> expressionBlocks(const QString& source)
     int i = 0;
     while (i < length) {
         const QChar c = source[i];
-        if (isQuote(c)) {
+        if (isQuoteChar(c)) {
             i = skipQuoted(source, i);
             continue;
         }
@@ -146,7 +143,7 @@ std::vector<ExpressionBlock> expressionBlocks(const QString& source)
         int k = i;
         while (k < length) {
             const QChar inner = source[k];
-            if (isQuote(inner)) {
+            if (isQuoteChar(inner)) {
                 k = skipQuoted(source, k);
                 continue;
             }

@@ -1,5 +1,7 @@
 #include "analyzer/asset_ref_validator.h"
 
+#include "analyzer/line_text.h"
+
 #include "analyzer/project_catalogues.h"
 #include "assets/asset_ref.h"
 #include "diagnostics/diagnostic.h"
@@ -24,19 +26,11 @@ struct LineView {
 
 LineView lineAt(const QString& source, int position)
 {
-    const int start = position == 0 ? 0 : int(source.lastIndexOf(u'\n', position - 1)) + 1;
+    const int start = lineStartOf(source, position);
     int end = int(source.indexOf(u'\n', position));
     if (end < 0)
         end = int(source.size());
     return {start, QStringView(source).mid(start, end - start)};
-}
-
-int indentationOf(QStringView line)
-{
-    int count = 0;
-    while (count < line.size() && line[count].isSpace())
-        ++count;
-    return count;
 }
 
 bool isSpriteLine(const QString& source, int position)
@@ -51,13 +45,16 @@ bool isBackgroundLine(const QString& source, int position)
         return true;
     if (!line.text.contains(u"#image"))
         return false;
-    // The owner of a "#image" line: the nearest earlier non-blank line indented less. The text
-    // before the line ends with its line break, so the last piece of the split is empty.
+    // The owner of a "#image" line: the nearest earlier non-blank line indented less. Walked line
+    // by line upwards, so the cost stays with the lines passed.
     const int indentation = indentationOf(line.text);
-    const QList<QStringView> above = QStringView(source).left(line.start).split(u'\n');
-    for (qsizetype k = above.size() - 2; k >= 0; --k) {
-        if (!above[k].trimmed().isEmpty() && indentationOf(above[k]) < indentation)
-            return above[k].contains(u"#decoration");
+    int end = line.start - 1; // the line break that ends the line above, or -1
+    while (end >= 0 && indentation > 0) {
+        const int start = lineStartOf(source, end);
+        const QStringView above = QStringView(source).mid(start, end - start);
+        if (!above.trimmed().isEmpty() && indentationOf(above) < indentation)
+            return above.contains(u"#decoration");
+        end = start - 1;
     }
     return false;
 }

@@ -1,13 +1,10 @@
 #include "analyzer/expression_calls.h"
 
+#include "analyzer/line_text.h"
+
 namespace quorl {
 
 namespace {
-
-bool isQuote(QChar c)
-{
-    return c == u'"' || c == u'\'';
-}
 
 bool isIdentStart(QChar c)
 {
@@ -25,7 +22,7 @@ int matchingBrace(const QString& source, int from, int to)
             k += 2;
             continue;
         }
-        if (isQuote(c)) {
+        if (isQuoteChar(c)) {
             k = skipStringLiteral(source, k);
             continue;
         }
@@ -141,7 +138,7 @@ std::vector<ExpressionCall> expressionCallsIn(const QString& source, int offset)
     int n = 0;
     while (n < length) {
         const QChar c = source[n];
-        if (isQuote(c)) {
+        if (isQuoteChar(c)) {
             if (n > 0 && source[n - 1] == u'$') {
                 const int end = skipTemplateLiteral(source, n);
                 appendCallsInterpolatedIn(source, n, end, offset, calls);

@@ -1,13 +1,10 @@
 #include "analyzer/expression_scan.h"
 
+#include "analyzer/line_text.h"
+
 namespace quorl::expression_scan {
 
 namespace {
-
-bool isQuote(QChar c)
-{
-    return c == u'"' || c == u'\'';
-}
 
 bool isDigit(QChar c)
 {
@@ -22,7 +19,7 @@ int placeholderClose(const QString& source, int i)
     int k = i;
     while (k < length) {
         const QChar c = source[k];
-        if (isQuote(c)) {
+        if (isQuoteChar(c)) {
             k = skipString(source, k);
             continue;
         }
@@ -58,7 +55,7 @@ std::vector<Span> namesIn(const QString& source, Span span, NameKind kind)
     int i = span.start;
     while (i < end) {
         const QChar c = source[i];
-        if (isQuote(c)) {
+        if (isQuoteChar(c)) {
             i = skipString(source, i);
             continue;
         }
@@ -161,7 +158,7 @@ std::vector<Span> expressionSpans(const QString& source)
     int i = 0;
     while (i < length) {
         const QChar c = source[i];
-        if (isQuote(c)) {
+        if (isQuoteChar(c)) {
             const int end = skipString(source, i);
             append(spans, placeholderSpans(source, i, end));
             i = end;
@@ -173,7 +170,7 @@ std::vector<Span> expressionSpans(const QString& source)
             int k = i + 1;
             while (k < length && depth > 0) {
                 const QChar inner = source[k];
-                if (isQuote(inner)) {
+                if (isQuoteChar(inner)) {
                     const int end = skipString(source, k);
                     append(spans, placeholderSpans(source, k, end));
                     k = end;
@@ -217,7 +214,7 @@ std::vector<Span> dollarRefs(const QString& source)
     int i = 0;
     while (i < length) {
         const QChar c = source[i];
-        if (isQuote(c)) {
+        if (isQuoteChar(c)) {
             const int end = skipString(source, i);
             append(spans, placeholderSpans(source, i, end));
             i = end;

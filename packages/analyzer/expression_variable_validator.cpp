@@ -1,5 +1,7 @@
 #include "analyzer/expression_variable_validator.h"
 
+#include "analyzer/line_text.h"
+
 #include "analyzer/expression_functions_ready.h"
 #include "analyzer/expression_scan.h"
 #include "analyzer/variable_scopes.h"
@@ -46,14 +48,6 @@ bool importsOthers(const QString& source)
     static const QRegularExpression import(QStringLiteral("^\\s*import\\s"),
                                            QRegularExpression::MultilineOption);
     return import.match(source).hasMatch();
-}
-
-int indentationOf(QStringView line)
-{
-    int count = 0;
-    while (count < line.size() && line[count].isSpace())
-        ++count;
-    return count;
 }
 
 // The parameter names of a macro header, after its name: `@Card title:"" count:0`.
@@ -164,22 +158,24 @@ bool ExpressionVariableValidator::isMacroLibrary(const QString& source)
 
 bool ExpressionVariableValidator::insideOwnLoop(const QString& source, int offset)
 {
-    const QStringList lines = source.left(offset).split(u'\n');
-    const int lineStart = offset == 0 ? 0 : int(source.lastIndexOf(u'\n', offset - 1)) + 1;
+    static const QRegularExpression whitespace(QStringLiteral("\\s"));
+    const int lineStart = lineStartOf(source, offset);
     int lineEnd = int(source.indexOf(u'\n', offset));
     if (lineEnd < 0)
         lineEnd = int(source.size());
     int current = indentationOf(QStringView(source).mid(lineStart, lineEnd - lineStart));
-    // The earlier lines are all lines but the last piece of the prefix (the line of `offset`).
-    for (int k = int(lines.size()) - 2; k >= 0; --k) {
-        const QString& line = lines[k];
+    // Upwards line by line; nothing is indented less than column 0.
+    int end = lineStart - 1;
+    while (end >= 0 && current > 0) {
+        const int start = lineStartOf(source, end);
+        const QStringView line = QStringView(source).mid(start, end - start);
+        end = start - 1;
         if (line.trimmed().isEmpty())
             continue;
         const int indentation = indentationOf(line);
         if (indentation >= current)
             continue;
-        const QString firstWord =
-            line.mid(indentation).split(QRegularExpression(QStringLiteral("\\s")))[0];
+        const QString firstWord = line.mid(indentation).toString().split(whitespace).first();
         if (firstWord == u"*Repeat" || firstWord.endsWith(u".builder"))
             return true;
         current = indentation;

@@ -1,5 +1,7 @@
 #include "analyzer/flat_interpolation_validator.h"
 
+#include "analyzer/line_text.h"
+
 #include "analyzer/expression_calls.h"
 #include "diagnostics/diagnostic.h"
 
@@ -8,11 +10,6 @@
 namespace quorl {
 
 namespace {
-
-bool isQuote(QChar c)
-{
-    return c == u'"' || c == u'\'';
-}
 
 // `i` is at the opening quote of a template: the offset after its closing quote, or the length.
 int skipTemplate(const QString& source, int i)
@@ -31,7 +28,7 @@ int skipTemplate(const QString& source, int i)
             k += 2;
             while (k < length && depth > 0) {
                 const QChar inner = source[k];
-                if (isQuote(inner)) {
+                if (isQuoteChar(inner)) {
                     k = skipStringLiteral(source, k);
                     continue;
                 }
@@ -66,7 +63,7 @@ void FlatInterpolationValidator::validate(const SourceText& text,
             i = lineBreak < 0 ? length : lineBreak;
             continue;
         }
-        if (!isQuote(c)) {
+        if (!isQuoteChar(c)) {
             ++i;
             continue;
         }

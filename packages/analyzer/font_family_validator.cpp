@@ -1,5 +1,7 @@
 #include "analyzer/font_family_validator.h"
 
+#include "analyzer/line_text.h"
+
 #include "analyzer/project_catalogues.h"
 #include "diagnostics/diagnostic.h"
 
@@ -28,14 +30,6 @@ QString russianScript(const QString& script)
         {QStringLiteral("hebrew"), QStringLiteral("иврита")},
         {QStringLiteral("cjk"), QStringLiteral("иероглифов")}};
     return names.value(script, script);
-}
-
-int indentationOf(QStringView line)
-{
-    int count = 0;
-    while (count < line.size() && line[count].isSpace())
-        ++count;
-    return count;
 }
 
 // The family names of the `#fontFamilyFallback` lines under the line at `lineIndex`.
@@ -146,7 +140,7 @@ void FontFamilyValidator::validate(const SourceText& text,
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         const int start = int(match.capturedStart());
-        const int lineStart = start == 0 ? 0 : int(source.lastIndexOf(u'\n', start - 1)) + 1;
+        const int lineStart = lineStartOf(source, start);
         if (QStringView(source).mid(lineStart, start - lineStart).contains(u"//"))
             continue;
         QString family;

@@ -1,5 +1,7 @@
 #include "analyzer/null_as_string_validator.h"
 
+#include "analyzer/line_text.h"
+
 #include "diagnostics/diagnostic.h"
 
 #include <QRegularExpression>
@@ -16,7 +18,7 @@ void NullAsStringValidator::validate(const SourceText& text,
     while (matches.hasNext()) {
         const QRegularExpressionMatch match = matches.next();
         const int start = int(match.capturedStart());
-        const int lineStart = start == 0 ? 0 : int(source.lastIndexOf(u'\n', start - 1)) + 1;
+        const int lineStart = lineStartOf(source, start);
         const QStringView prefix = QStringView(source).mid(lineStart, start - lineStart);
         const qsizetype open = prefix.lastIndexOf(u'{');
         // Only inside a brace expression still open on this line.

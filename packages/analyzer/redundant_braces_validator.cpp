@@ -1,5 +1,7 @@
 #include "analyzer/redundant_braces_validator.h"
 
+#include "analyzer/line_text.h"
+
 #include "diagnostics/diagnostic.h"
 
 #include <QRegularExpression>
@@ -7,11 +9,6 @@
 namespace quorl {
 
 namespace {
-
-bool isQuote(QChar c)
-{
-    return c == u'"' || c == u'\'';
-}
 
 bool isBreakOrBlank(QChar c)
 {
@@ -31,7 +28,7 @@ int matchBrace(const QString& source, int open)
                 quote = QChar();
             continue;
         }
-        if (isQuote(c)) {
+        if (isQuoteChar(c)) {
             quote = c;
         } else if (c == u'{') {
             ++depth;
@@ -70,7 +67,7 @@ void RedundantBracesValidator::validate(const SourceText& text,
             ++i;
             continue;
         }
-        if (isQuote(c)) {
+        if (isQuoteChar(c)) {
             quote = c;
             ++i;
             continue;

@@ -1,5 +1,7 @@
 #include "analyzer/theme_token_validator.h"
 
+#include "analyzer/line_text.h"
+
 #include "analyzer/project_catalogues.h"
 #include "diagnostics/diagnostic.h"
 
@@ -13,7 +15,7 @@ namespace {
 // A quote opens a string that only the same quote closes; backslashes have no effect.
 bool insideStringOrComment(const QString& source, int position)
 {
-    const int lineStart = position == 0 ? 0 : int(source.lastIndexOf(u'\n', position - 1)) + 1;
+    const int lineStart = lineStartOf(source, position);
     QChar quote;
     for (int k = lineStart; k < position; ++k) {
         const QChar c = source[k];

@@ -1,5 +1,7 @@
 #include "analyzer/variable_scopes.h"
 
+#include "analyzer/line_text.h"
+
 #include "analyzer/expression_scan.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/expressions/function_table.h"
@@ -12,14 +14,6 @@ namespace quorl::variable_scopes {
 namespace {
 
 using expression_scan::Span;
-
-int indentationOf(QStringView line)
-{
-    int count = 0;
-    while (count < line.size() && line[count].isSpace())
-        ++count;
-    return count;
-}
 
 bool isBlank(QStringView line)
 {

@@ -12,20 +12,6 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// "code start-end" of each finding, by offsets.
-QStringList spansOf(const SourceTextValidator& validator, const QString& source)
-{
-    std::vector<Diagnostic> diagnostics;
-    const SourceMap map = SourceMap::fromString(source);
-    validator.validate(SourceText{source, map, std::nullopt}, diagnostics);
-    QStringList spans;
-    for (const Diagnostic& diagnostic : diagnostics) {
-        spans.append(diagnostic.code + u' ' + QString::number(diagnostic.range.start.offset) +
-                     u'-' + QString::number(diagnostic.range.end.offset));
-    }
-    return spans;
-}
-
 TEST(RedundantBracesValidatorTest, HintsBareVariableReadsOnly)
 {
     const struct {
@@ -47,7 +33,8 @@ TEST(RedundantBracesValidatorTest, HintsBareVariableReadsOnly)
         {"unclosed brace ends the scan", u"Text {a\nText {b}"_s, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(spansOf(RedundantBracesValidator(), c.source), c.findings) << c.name;
+        EXPECT_EQ(testing::findingSpans(RedundantBracesValidator(), c.source), c.findings)
+            << c.name;
 }
 
 TEST(FlatInterpolationValidatorTest, ReportsHolesInPlainStrings)
@@ -70,7 +57,8 @@ TEST(FlatInterpolationValidatorTest, ReportsHolesInPlainStrings)
         {"commented out", u"// Text \"Итого: ${n}\""_s, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(spansOf(FlatInterpolationValidator(), c.source), c.findings) << c.name;
+        EXPECT_EQ(testing::findingSpans(FlatInterpolationValidator(), c.source), c.findings)
+            << c.name;
 }
 
 TEST(NullAsStringValidatorTest, ReportsComparisonsWithTheTextNull)
@@ -89,7 +77,7 @@ TEST(NullAsStringValidatorTest, ReportsComparisonsWithTheTextNull)
         {"quoted null first", u"Text {\"null\" == v}"_s, {u"null_as_string 6-15"_s}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(spansOf(NullAsStringValidator(), c.source), c.findings) << c.name;
+        EXPECT_EQ(testing::findingSpans(NullAsStringValidator(), c.source), c.findings) << c.name;
 }
 
 } // namespace

@@ -14,28 +14,6 @@ namespace {
 using namespace Qt::StringLiterals;
 using testing::findingMessages;
 
-// "code start-end" of each finding, by offsets.
-QStringList spansOf(const SourceTextValidator& validator, const QString& source)
-{
-    std::vector<Diagnostic> diagnostics;
-    const SourceMap map = SourceMap::fromString(source);
-    validator.validate(SourceText{source, map, std::nullopt}, diagnostics);
-    QStringList spans;
-    for (const Diagnostic& diagnostic : diagnostics) {
-        spans.append(diagnostic.code + u' ' + QString::number(diagnostic.range.start.offset) +
-                     u'-' + QString::number(diagnostic.range.end.offset));
-    }
-    return spans;
-}
-
-std::vector<Diagnostic> run(const SourceTextValidator& validator, const QString& source)
-{
-    std::vector<Diagnostic> diagnostics;
-    const SourceMap map = SourceMap::fromString(source);
-    validator.validate(SourceText{source, map, std::nullopt}, diagnostics);
-    return diagnostics;
-}
-
 // ---- Theme tokens and string keys
 
 ThemeTokenValidator themeValidator()
@@ -68,13 +46,15 @@ TEST(ThemeTokenValidatorTest, ReportsUnknownTokensAndStringKeys)
         {"after a comment", u"// $theme.x"_s, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(spansOf(themeValidator(), c.source), c.findings) << c.name;
-    EXPECT_EQ(findingMessages(run(themeValidator(), u"Text $theme.colors.primry"_s),
-                              u"unknown_theme_token"_s),
-              QStringList{u"Unknown theme token '$theme.colors.primry' — not in $theme (call "
-                          u"quorl_tokens for the real names)."_s});
+        EXPECT_EQ(testing::findingSpans(themeValidator(), c.source), c.findings) << c.name;
+    EXPECT_EQ(
+        findingMessages(testing::runTextValidator(themeValidator(), u"Text $theme.colors.primry"_s),
+                        u"unknown_theme_token"_s),
+        QStringList{u"Unknown theme token '$theme.colors.primry' — not in $theme (call "
+                    u"quorl_tokens for the real names)."_s});
     EXPECT_TRUE(
-        spansOf(ThemeTokenValidator(QuorlThemeCatalog::empty()), u"Text $theme.x"_s).isEmpty());
+        testing::findingSpans(ThemeTokenValidator(QuorlThemeCatalog::empty()), u"Text $theme.x"_s)
+            .isEmpty());
 }
 
 // ---- Font families
@@ -129,14 +109,15 @@ TEST(FontFamilyValidatorTest, ReportsUnshippedFamiliesAndMissingScripts)
         {"shipped without a readable file", both, u"Text 'a' fontFamily:Bare"_s, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(spansOf(fontValidator(c.interScripts), c.source), c.findings) << c.name;
+        EXPECT_EQ(testing::findingSpans(fontValidator(c.interScripts), c.source), c.findings)
+            << c.name;
 }
 
 TEST(FontFamilyValidatorTest, MessagesNameTheScriptsAndFallbacks)
 {
-    const std::vector<Diagnostic> found =
-        run(fontValidator({u"latin"_s}),
-            u"Text 'a' fontFamily:Inter\n  #fontFamilyFallback \"Inter.Var\""_s);
+    const std::vector<Diagnostic> found = testing::runTextValidator(
+        fontValidator({u"latin"_s}),
+        u"Text 'a' fontFamily:Inter\n  #fontFamilyFallback \"Inter.Var\""_s);
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].message,
               u"Font 'Inter' (nor its fallbacks Inter.Var) has no cyrillic glyphs, and the "
@@ -145,9 +126,9 @@ TEST(FontFamilyValidatorTest, MessagesNameTheScriptsAndFallbacks)
               u"or name one that does in #fontFamilyFallback."_s);
     EXPECT_TRUE(found[0].messageRu->startsWith(u"В файле шрифта «Inter» нет кириллицы (и у "
                                                u"запасных Inter.Var тоже)"));
-    EXPECT_TRUE(
-        spansOf(FontFamilyValidator(QuorlFontCatalog::empty()), u"Text 'a' fontFamily:Anton"_s)
-            .isEmpty());
+    EXPECT_TRUE(testing::findingSpans(FontFamilyValidator(QuorlFontCatalog::empty()),
+                                      u"Text 'a' fontFamily:Anton"_s)
+                    .isEmpty());
 }
 
 // ---- Asset references
@@ -200,23 +181,25 @@ TEST(AssetRefValidatorTest, ChecksPublishingExistenceAndFormat)
         {"image at a line start", u"Column\nImage \"data/images/logo.svg\""_s, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(spansOf(assetValidator(), c.source), c.findings) << c.name;
+        EXPECT_EQ(testing::findingSpans(assetValidator(), c.source), c.findings) << c.name;
 }
 
 TEST(AssetRefValidatorTest, MessagesAndTheEmptyCatalogue)
 {
     const std::vector<Diagnostic> sprite =
-        run(assetValidator(), u"*Sprite frames:[\"data/images/logo.svg\"]"_s);
+        testing::runTextValidator(assetValidator(), u"*Sprite frames:[\"data/images/logo.svg\"]"_s);
     ASSERT_EQ(sprite.size(), 1u);
     EXPECT_TRUE(sprite[0].message.startsWith(u"`*Sprite` draws raster pictures only: \".svg\""));
-    const std::vector<Diagnostic> outside = run(assetValidator(), u"Image \"../x.png\""_s);
+    const std::vector<Diagnostic> outside =
+        testing::runTextValidator(assetValidator(), u"Image \"../x.png\""_s);
     ASSERT_EQ(outside.size(), 1u);
     EXPECT_EQ(outside[0].severity, DiagnosticSeverity::error);
     EXPECT_TRUE(outside[0].message.startsWith(u"Asset path \"../x.png\" cannot be published: "));
     // Without project facts, missing files are not reported; formats still are.
-    EXPECT_EQ(spansOf(AssetRefValidator(nullptr),
-                      u"Image \"gone.png\"\nContainer\n  #backgroundImage \"a.svg\""_s),
-              QStringList{u"asset_format_unsupported 47-52"_s});
+    EXPECT_EQ(
+        testing::findingSpans(AssetRefValidator(nullptr),
+                              u"Image \"gone.png\"\nContainer\n  #backgroundImage \"a.svg\""_s),
+        QStringList{u"asset_format_unsupported 47-52"_s});
 }
 
 } // namespace
