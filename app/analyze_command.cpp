@@ -30,7 +30,7 @@ struct AnalyzeArguments {
     QString file;
 };
 
-void printLine(const QString& text, FILE* stream = stdout)
+void writeLine(const QString& text, FILE* stream = stdout)
 {
     const QByteArray bytes = text.toUtf8() + '\n';
     std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
@@ -50,13 +50,13 @@ template <class T> T runToEnd(Task<T> task)
     return std::move(*result);
 }
 
-int usage()
+int printAnalyzeUsage()
 {
-    printLine(u"usage: quorl analyze [--project ROOT] [--json] FILE"_qs, stderr);
+    writeLine(u"usage: quorl analyze [--project ROOT] [--json] FILE"_qs, stderr);
     return 2;
 }
 
-std::optional<AnalyzeArguments> parseArguments(const QStringList& arguments)
+std::optional<AnalyzeArguments> parseAnalyzeArguments(const QStringList& arguments)
 {
     AnalyzeArguments parsed;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -85,7 +85,7 @@ std::shared_ptr<const BuilderRegistry> loadVocabulary(const std::optional<QStrin
         BuilderRegistryLoader::loadAutoDetect();
     Result<std::shared_ptr<const BuilderRegistry>> detected = runToEnd(std::move(detecting));
     if (!detected) {
-        printLine(u"quorl analyze: no element vocabulary ("_qs + detected.error().message +
+        writeLine(u"quorl analyze: no element vocabulary ("_qs + detected.error().message +
                       u"); element checks are left out"_qs,
                   stderr);
         return nullptr;
@@ -137,13 +137,13 @@ int printFindings(const QString& file, const std::vector<Diagnostic>& findings, 
             list->push_back(findingJson(file, diagnostic));
         const Result<QString> text = encodeJson(Value(list), JsonStyle::Pretty);
         if (!text) {
-            printLine(text.error().message, stderr);
+            writeLine(text.error().message, stderr);
             return 2;
         }
-        printLine(*text);
+        writeLine(*text);
     } else {
         for (const Diagnostic& diagnostic : findings)
-            printLine(file + u": "_qs + diagnostic.toString());
+            writeLine(file + u": "_qs + diagnostic.toString());
     }
     const bool anyError = std::any_of(findings.begin(), findings.end(), [](const Diagnostic& d) {
         return d.severity == DiagnosticSeverity::error;
@@ -155,19 +155,19 @@ int printFindings(const QString& file, const std::vector<Diagnostic>& findings, 
 
 int runAnalyzeCommand(const QStringList& arguments)
 {
-    const std::optional<AnalyzeArguments> args = parseArguments(arguments);
+    const std::optional<AnalyzeArguments> args = parseAnalyzeArguments(arguments);
     if (!args)
-        return usage();
+        return printAnalyzeUsage();
     const Result<QString> source = readTextFile(args->file);
     if (!source) {
-        printLine(u"quorl analyze: "_qs + source.error().message, stderr);
+        writeLine(u"quorl analyze: "_qs + source.error().message, stderr);
         return 2;
     }
     const QFileInfo info(args->file);
     std::optional<QString> projectRoot;
     if (args->project) {
         if (!QFileInfo(*args->project).isDir()) {
-            printLine(u"quorl analyze: no project folder "_qs + *args->project, stderr);
+            writeLine(u"quorl analyze: no project folder "_qs + *args->project, stderr);
             return 2;
         }
         projectRoot = QDir(*args->project).absolutePath();
