@@ -1,6 +1,7 @@
 // The application's entry point. Until the window and the renderer exist, it starts one engine and
 // offers what the system can already do from the command line.
 
+#include "analyze_command.h"
 #include "base/json.h"
 #include "base/line_index.h"
 #include "common/app_logger.h"
@@ -13,6 +14,7 @@
 #include "fs/files.h"
 #include "input_limits.h"
 #include "project/manifest_file.h"
+#include "project_root.h"
 #include "render_command.h"
 
 #include <QCoreApplication>
@@ -110,12 +112,7 @@ private:
 // The nearest folder at or above `folder` that holds a project.json, else `folder` itself.
 QString projectRootFor(const QString& folder)
 {
-    QDir dir(folder);
-    do {
-        if (dir.exists(quorl::kProjectManifestFileName.toString()))
-            return dir.absolutePath();
-    } while (dir.cdUp());
-    return QDir(folder).absolutePath();
+    return quorl::findProjectRoot(folder).value_or(QDir(folder).absolutePath());
 }
 
 // Parses a markup document with its imports and prints its element tree; 0 on success.
@@ -196,7 +193,8 @@ int main(int argc, char** argv)
     const QStringList args = QCoreApplication::arguments().mid(1);
     if (args.isEmpty() || args.first() == u"--help") {
         printLine(QStringLiteral("usage: quorl --version | quorl FILE.json | quorl FILE.quorl | "
-                                 "quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT]"));
+                                 "quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT] | "
+                                 "quorl analyze [--project ROOT] [--json] FILE"));
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == u"--version") {
@@ -208,5 +206,7 @@ int main(int argc, char** argv)
         quorl::InputLimits::fromEnvironment(QProcessEnvironment::systemEnvironment(), &problems);
     for (const QString& problem : problems)
         printLine(QStringLiteral("quorl: ") + problem, stderr);
+    if (args.first() == u"analyze")
+        return quorl::runAnalyzeCommand(args.mid(1), limits);
     return runOnFile(args.first(), limits);
 }

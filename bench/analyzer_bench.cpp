@@ -5,14 +5,28 @@
 // of 10,000, so that a busy machine slows both alike, and reports the median cost of a line at
 // each size and their ratio (`ratio_10000_to_250`, at most 1.15 is the aim).
 //
+// BM_AnalyzeWithAllValidators adds the project catalogues (fonts, theme tokens, assets) to the
+// same sizes; BM_AnalyzeProjectAsync analyses the 20 pages of a generated 200-file project
+// asynchronously, with the data-shape check reading each data file at most once per analysis
+// (`max_reads_per_file`).
+//
 //   cmake --preset release -B build/release && cmake --build build/release --target
 //   analyzer_bench && build/release/bench/analyzer_bench
 
+#include "analyzer/catalogue_fillers.h"
+#include "analyzer/data_shape_validator.h"
 #include "analyzer/document_analyzer.h"
+#include "analyzer/project_catalogues.h"
+#include "async/task.h"
 #include "engine/engine_context.h"
+#include "fs/files.h"
 #include "vocabulary/builder_registry.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QHash>
 #include <QString>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -189,6 +203,208 @@ void BM_PerLineCost(benchmark::State& state)
     state.counters["ratio_10000_to_250"] = medianOf(largeCosts) / medianOf(smallCosts);
 }
 BENCHMARK(BM_PerLineCost)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// ---- With the project catalogues, and a project analysed asynchronously
+
+// Ten lines that also name fonts, theme tokens, string keys and pictures of the project.
+QString projectBlock(int index)
+{
+    const QString n = QString::number(index);
+    return QStringLiteral("    Container width:320 height:48px color:$theme.colors.surface\n"
+                          "      #decoration radius:8\n"
+                          "        #image \"images/photo") +
+           QString::number(index % 20) +
+           QStringLiteral(".png\"\n"
+                          "      Row spacing:8 mainAxisAlignment:spaceBetween\n"
+                          "        Icon 'star' size:20 color:$theme.colors.primry\n"
+                          "        Text $strings.home.title fontFamily:\"Inter\"\n"
+                          "        Text {count} fontFamily:\"Anton\" maxLines:2\n"
+                          "        Image \"images/missing") +
+           n +
+           QStringLiteral(".png\"\n"
+                          "        Button label:'Open' onPressed:{count = count + 1}\n"
+                          "        Text $\"n = ${count}\" fontSize:14\n");
+}
+
+QString generatedProjectDocument(int lines)
+{
+    QString text = QStringLiteral("State @count:0\n  Scaffold\n    ListView\n");
+    for (int index = 0; 3 + (index + 1) * 10 <= lines; ++index)
+        text += projectBlock(index);
+    return text;
+}
+
+std::shared_ptr<const QuorlThemeCatalog> benchThemeCatalog()
+{
+    QHash<QString, ThemeToken> tokens;
+    for (const char* name : {"primary", "surface", "accent", "error"}) {
+        tokens.insert(QStringLiteral("colors.") + QString::fromLatin1(name),
+                      ThemeToken{QStringLiteral("#ff000000"), QStringLiteral("project")});
+    }
+    return std::make_shared<const QuorlThemeCatalog>(
+        tokens, QSet<QString>{QStringLiteral("colors")}, QStringList{QStringLiteral("home.title")});
+}
+
+std::shared_ptr<const QuorlAssetCatalog> benchAssetCatalog()
+{
+    QSet<QString> paths;
+    for (int i = 0; i < 20; ++i)
+        paths.insert(QStringLiteral("images/photo%1.png").arg(i));
+    return std::make_shared<const QuorlAssetCatalog>(paths);
+}
+
+std::shared_ptr<const QuorlFontCatalog> benchFontCatalog()
+{
+    return std::make_shared<const QuorlFontCatalog>(
+        QSet<QString>{QStringLiteral("Inter")},
+        QHash<QString, QStringList>{{QStringLiteral("Inter"), {QStringLiteral("latin")}}},
+        QStringList{QStringLiteral("latin"), QStringLiteral("cyrillic")});
+}
+
+// Every validator: the vocabulary, the three catalogues and the text and tree validators.
+void BM_AnalyzeWithAllValidators(benchmark::State& state)
+{
+    EngineContext engine;
+    EngineContext::Scope scope(engine);
+    Result<std::shared_ptr<BuilderRegistry>> registry =
+        BuilderRegistry::fromQuorl(QString::fromUtf16(kVocabulary));
+    if (!registry) {
+        state.SkipWithError("the vocabulary does not read");
+        return;
+    }
+    QuorlDocumentAnalyzer::Options options;
+    options.registry = *registry;
+    auto theme = benchThemeCatalog();
+    auto assets = benchAssetCatalog();
+    auto fonts = benchFontCatalog();
+    options.themeCatalog = [theme] { return theme; };
+    options.assetCatalog = [assets] { return assets; };
+    options.fontCatalog = [fonts] { return fonts; };
+    const QuorlDocumentAnalyzer analyzer(options);
+    const QString text = generatedProjectDocument(int(state.range(0)));
+    std::size_t findings = 0;
+    for (auto _ : state) {
+        AnalysisResult result = analyzer.analyze(text);
+        findings = result.diagnostics.size();
+        benchmark::DoNotOptimize(result.diagnostics.data());
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["findings"] = double(findings);
+    state.counters["lines"] = double(text.count(u'\n'));
+}
+BENCHMARK(BM_AnalyzeWithAllValidators)
+    ->Arg(250)
+    ->Arg(2000)
+    ->Arg(10000)
+    ->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
+
+// A project of 200 files: 20 pages, 20 data files of 50 rows, 160 pictures. Each page binds five
+// data files, each twice.
+struct GeneratedProject {
+    QTemporaryDir folder;
+    QStringList pages;
+
+    GeneratedProject()
+    {
+        for (int d = 0; d < 20; ++d) {
+            QString rows = QStringLiteral("[");
+            for (int r = 0; r < 50; ++r) {
+                rows += QStringLiteral("%1{\"label\": \"row %2\", \"ml\": %2, \"tags\": [\"a\"]}")
+                            .arg(r == 0 ? QString() : QStringLiteral(","))
+                            .arg(r);
+            }
+            write(QStringLiteral("data/d%1.json").arg(d), rows + u']');
+        }
+        for (int i = 0; i < 160; ++i)
+            write(QStringLiteral("images/p%1.png").arg(i), QStringLiteral("png"));
+        for (int p = 0; p < 20; ++p) {
+            QString page = QStringLiteral("Scaffold\n  Column\n");
+            for (int k = 0; k < 10; ++k) {
+                const int data = (p + k / 2) % 20;
+                page += QStringLiteral("    JsonData src:\"data/d%1.json\" data:@v%2\n"
+                                       "      Text {v%2[0]['label']} {v%2[1]['labl']}\n"
+                                       "      Image \"images/p%3.png\"\n")
+                            .arg(data)
+                            .arg(k)
+                            .arg((p * 8 + k) % 160);
+            }
+            const QString path = QStringLiteral("pages/page%1.quorl").arg(p);
+            write(path, page);
+            pages.append(path);
+        }
+    }
+
+    void write(const QString& path, const QString& text)
+    {
+        (void)writeTextFileAtomically(folder.filePath(path), text);
+    }
+};
+
+Task<Result<std::optional<QString>>>
+countingRead(DocumentLoader inner, std::shared_ptr<QHash<QString, int>> reads, QString path)
+{
+    ++(*reads)[path];
+    Task<Result<std::optional<QString>>> reading = inner(path);
+    co_return co_await std::move(reading);
+}
+
+void BM_AnalyzeProjectAsync(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "analyzer_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication* application =
+        QCoreApplication::instance() ? nullptr : new QCoreApplication(argc, argv);
+    (void)application;
+    EngineContext engine;
+    EngineContext::Scope scope(engine);
+    const GeneratedProject project;
+    const QString root = project.folder.path();
+    auto assets = std::make_shared<const QuorlAssetCatalog>(assetCatalogOf(root));
+    const DocumentLoader files = projectDataFileLoader(root);
+    auto reads = std::make_shared<QHash<QString, int>>();
+    QuorlDocumentAnalyzer::Options options;
+    options.assetCatalog = [assets] { return assets; };
+    options.validators.dataShape = std::make_shared<DataShapeValidator>(
+        [files, reads](QString path) { return countingRead(files, reads, std::move(path)); });
+    const QuorlDocumentAnalyzer analyzer(options);
+    QHash<QString, QString> sources;
+    for (const QString& page : project.pages)
+        sources.insert(page, readTextFile(project.folder.filePath(page)).value_or(QString()));
+    std::size_t findings = 0;
+    int maxReadsPerFile = 0;
+    for (auto _ : state) {
+        for (const QString& page : project.pages) {
+            reads->clear();
+            std::optional<AnalysisResult> result;
+            QEventLoop loop;
+            auto task = analyzer.analyzeAsync(sources.value(page), page, files)
+                            .then([&result, &loop](AnalysisResult done) {
+                                result.emplace(std::move(done));
+                                loop.quit();
+                            });
+            if (!result)
+                loop.exec();
+            findings += result->diagnostics.size();
+            for (int count : *reads)
+                maxReadsPerFile = std::max(maxReadsPerFile, count);
+        }
+    }
+    state.counters["pages"] = double(project.pages.size());
+    state.counters["findings_per_round"] = double(findings) / double(state.iterations());
+    state.counters["max_reads_per_file"] = double(maxReadsPerFile);
+}
+BENCHMARK(BM_AnalyzeProjectAsync)->Unit(benchmark::kMillisecond);
+
+// Filling the asset catalogue of the 200-file project.
+void BM_AssetCatalogOfProject(benchmark::State& state)
+{
+    const GeneratedProject project;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(assetCatalogOf(project.folder.path()).paths().size());
+}
+BENCHMARK(BM_AssetCatalogOfProject)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 } // namespace quorl

@@ -1,6 +1,16 @@
 #include "analyzer/validator_chain.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/asset_ref_validator.h"
+#include "analyzer/data_shape_validator.h"
+#include "analyzer/expression_call_validator.h"
+#include "analyzer/expression_variable_validator.h"
+#include "analyzer/flat_interpolation_validator.h"
+#include "analyzer/font_family_validator.h"
+#include "analyzer/inert_handler_validator.h"
+#include "analyzer/null_as_string_validator.h"
+#include "analyzer/redundant_braces_validator.h"
+#include "analyzer/theme_token_validator.h"
 #include "diagnostics/diagnostic.h"
 
 #include <initializer_list>
@@ -38,7 +48,24 @@ void runVocabulary(const VocabularyTreeValidator* validator, AnalysisResult& res
 
 ValidatorChain defaultValidatorChain()
 {
-    return ValidatorChain();
+    ValidatorChain chain;
+    chain.expressionCall = std::make_shared<ExpressionCallValidator>();
+    chain.expressionVariable = std::make_shared<ExpressionVariableValidator>();
+    chain.redundantBraces = std::make_shared<RedundantBracesValidator>();
+    chain.nullAsString = std::make_shared<NullAsStringValidator>();
+    chain.flatInterpolation = std::make_shared<FlatInterpolationValidator>();
+    chain.inertHandler = std::make_shared<InertHandlerValidator>();
+    chain.fontFamily = [](std::shared_ptr<const QuorlFontCatalog> catalog) {
+        return std::make_shared<const FontFamilyValidator>(std::move(catalog));
+    };
+    chain.themeToken = [](std::shared_ptr<const QuorlThemeCatalog> catalog) {
+        return std::make_shared<const ThemeTokenValidator>(std::move(catalog));
+    };
+    chain.assetRef = [](std::shared_ptr<const QuorlAssetCatalog> catalog) {
+        return std::make_shared<const AssetRefValidator>(std::move(catalog));
+    };
+    chain.dataShape = std::make_shared<DataShapeValidator>();
+    return chain;
 }
 
 void runCommonValidators(const ValidatorChain& chain, AnalysisResult& result,

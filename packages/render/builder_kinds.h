@@ -18,6 +18,8 @@
 // what a wrapped build throws, and the toolkit's guarded build catches the rest.
 
 #include "base/result.h"
+#include "vocabulary/builder_metadata.h"
+#include "vocabulary/descriptor_readers.h"
 
 #include "toolkit/widgets/view.h"
 
@@ -38,13 +40,9 @@ class QuorlRegister;
 using QuorlElementRef = std::shared_ptr<QuorlElement>;
 using QuorlParamsRef = std::shared_ptr<const QuorlParams>;
 
-// How descriptor documents name a builder's kind; the text form is "BuilderType." + the name.
-enum class BuilderType : std::uint8_t { widget, multiWidget, component, logic };
-
-[[nodiscard]] QString builderTypeName(BuilderType type);
+// A builder's kind is the vocabulary's BuilderType (builderTypeName and builderTypeFromString come
+// with it); its text form is "BuilderType." + the name.
 [[nodiscard]] QString builderTypeText(BuilderType type);
-// The value whose name is exactly `text`; anything else fails with "Unknown BuilderType: " + text.
-[[nodiscard]] Result<BuilderType> builderTypeFromString(const QString& text);
 
 // ---- Traits
 

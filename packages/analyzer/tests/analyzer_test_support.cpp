@@ -1,5 +1,6 @@
 #include "analyzer_test_support.h"
 
+#include "analyzer/validator_chain.h"
 #include "vocabulary/builder_registry.h"
 
 #include <QFile>
@@ -70,6 +71,25 @@ QStringList findingMessages(const std::vector<Diagnostic>& diagnostics, const QS
             messages.append(diagnostic.message);
     }
     return messages;
+}
+
+std::vector<Diagnostic> runTextValidator(const SourceTextValidator& validator,
+                                         const QString& source)
+{
+    std::vector<Diagnostic> diagnostics;
+    const SourceMap map = SourceMap::fromString(source);
+    validator.validate(SourceText{source, map, std::nullopt}, diagnostics);
+    return diagnostics;
+}
+
+QStringList findingSpans(const SourceTextValidator& validator, const QString& source)
+{
+    QStringList spans;
+    for (const Diagnostic& diagnostic : runTextValidator(validator, source)) {
+        spans.append(diagnostic.code + u' ' + QString::number(diagnostic.range.start.offset) +
+                     u'-' + QString::number(diagnostic.range.end.offset));
+    }
+    return spans;
 }
 
 } // namespace quorl::testing

@@ -18,6 +18,7 @@
 namespace quorl {
 
 class BuilderRegistry;
+class SourceTextValidator;
 
 } // namespace quorl
 
@@ -47,5 +48,10 @@ QStringList findingsAt(const std::vector<Diagnostic>& diagnostics, const QString
 QStringList findingCodes(const std::vector<Diagnostic>& diagnostics);
 // The English messages of the findings with the given code, in order.
 QStringList findingMessages(const std::vector<Diagnostic>& diagnostics, const QString& code);
+
+// The findings of one text validator on `source`, and as "code start-end" by offsets.
+std::vector<Diagnostic> runTextValidator(const SourceTextValidator& validator,
+                                         const QString& source);
+QStringList findingSpans(const SourceTextValidator& validator, const QString& source);
 
 } // namespace quorl::testing

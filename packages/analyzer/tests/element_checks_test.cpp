@@ -41,6 +41,8 @@ protected:
     {
         QuorlDocumentAnalyzer::Options options;
         options.registry = m_vocabulary;
+        // The element checks alone.
+        options.validators = ValidatorChain();
         return QuorlDocumentAnalyzer(options).analyze(source).diagnostics;
     }
 

@@ -31,7 +31,9 @@ const ValueList& emptyList()
 
 QuorlFnSignature callbackSignature(QStringList names, std::vector<std::int64_t> callbackArgs)
 {
-    QuorlFnSignature signature = fixedSignature(names.size(), names.size(), std::move(names));
+    // Counted before the names are moved into the call: argument order is unspecified.
+    const std::int64_t count = names.size();
+    QuorlFnSignature signature = fixedSignature(count, count, std::move(names));
     signature.callbackArgs = std::move(callbackArgs);
     return signature;
 }

@@ -127,3 +127,24 @@ TEST(CompareTextTest, CaseDecidesOnlyBetweenOtherwiseEqualTexts)
 
 } // namespace
 } // namespace quorl
+
+namespace quorl {
+namespace {
+
+TEST_F(HigherOrderFunctionsTest, SignaturesCountTheirParameters)
+{
+    const struct {
+        const char16_t* name;
+        std::int64_t arity;
+    } cases[] = {{u"sumBy", 2}, {u"map", 2}, {u"reduce", 3}, {u"updateWhere", 3}};
+    for (const auto& c : cases) {
+        const QuorlFnSignature& signature =
+            QuorlExpressionContext::getFunction(QString::fromUtf16(c.name))->signature();
+        EXPECT_EQ(signature.minArgs, c.arity) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(signature.maxArgs, c.arity) << QString::fromUtf16(c.name).toStdString();
+        EXPECT_EQ(signature.paramNames.size(), c.arity);
+    }
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,205 @@
+#include "analyze_command.h"
+
+#include "analyzer/catalogue_fillers.h"
+#include "analyzer/data_shape_validator.h"
+#include "analyzer/document_analyzer.h"
+#include "async/task.h"
+#include "base/json.h"
+#include "base/value_map.h"
+#include "diagnostics/diagnostic.h"
+#include "element_parser/markup/project_import_loader.h"
+#include "fs/files.h"
+#include "input_limits.h"
+#include "project_root.h"
+#include "vocabulary/builder_registry.h"
+#include "vocabulary/builder_registry_loader.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+
+#include <cstdio>
+#include <optional>
+
+namespace quorl {
+
+namespace {
+
+struct AnalyzeArguments {
+    std::optional<QString> project;
+    bool json = false;
+    QString file;
+};
+
+void writeLine(const QString& text, FILE* stream = stdout)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+}
+
+// Runs the task to its end on this thread's event loop.
+template <class T> T runToEnd(Task<T> task)
+{
+    std::optional<T> result;
+    QEventLoop loop;
+    auto done = std::move(task).then([&result, &loop](T value) {
+        result.emplace(std::move(value));
+        loop.quit();
+    });
+    if (!result)
+        loop.exec();
+    return std::move(*result);
+}
+
+int printAnalyzeUsage()
+{
+    writeLine(u"usage: quorl analyze [--project ROOT] [--json] FILE"_qs, stderr);
+    return 2;
+}
+
+std::optional<AnalyzeArguments> parseAnalyzeArguments(const QStringList& arguments)
+{
+    AnalyzeArguments parsed;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == u"--json") {
+            parsed.json = true;
+        } else if (argument == u"--project") {
+            if (++i >= arguments.size())
+                return std::nullopt;
+            parsed.project = arguments[i];
+        } else if (argument.startsWith(u"--") || !parsed.file.isEmpty()) {
+            return std::nullopt;
+        } else {
+            parsed.file = argument;
+        }
+    }
+    if (parsed.file.isEmpty())
+        return std::nullopt;
+    return parsed;
+}
+
+// The detected vocabulary with the project's own descriptors over it; null when none loads.
+std::shared_ptr<const BuilderRegistry> loadVocabulary(const std::optional<QString>& projectRoot)
+{
+    Task<Result<std::shared_ptr<const BuilderRegistry>>> detecting =
+        BuilderRegistryLoader::loadAutoDetect();
+    Result<std::shared_ptr<const BuilderRegistry>> detected = runToEnd(std::move(detecting));
+    if (!detected) {
+        writeLine(u"quorl analyze: no element vocabulary ("_qs + detected.error().message +
+                      u"); element checks are left out"_qs,
+                  stderr);
+        return nullptr;
+    }
+    std::shared_ptr<const BuilderRegistry> registry = *detected;
+    const QString projectFolder = projectRoot ? *projectRoot + u"/analyzer"_qs : QString();
+    if (projectRoot && QFileInfo(projectFolder).isDir()) {
+        Task<Result<std::shared_ptr<const BuilderRegistry>>> loadingOwn =
+            BuilderRegistryLoader::loadFromDirectory(projectFolder);
+        Result<std::shared_ptr<const BuilderRegistry>> own = runToEnd(std::move(loadingOwn));
+        if (own && *own)
+            registry = BuilderRegistryLoader::merge({registry, *own});
+    }
+    if (registry && registry->isEmpty())
+        return nullptr;
+    return registry;
+}
+
+Value locationJson(const SourceLocation& location)
+{
+    auto map = std::make_shared<ValueMap>();
+    map->insert(Value(u"offset"_qs), Value(std::int64_t(location.offset)));
+    map->insert(Value(u"line"_qs), Value(std::int64_t(location.line)));
+    map->insert(Value(u"column"_qs), Value(std::int64_t(location.column)));
+    return Value(map);
+}
+
+Value findingJson(const QString& file, const Diagnostic& diagnostic)
+{
+    auto range = std::make_shared<ValueMap>();
+    range->insert(Value(u"start"_qs), locationJson(diagnostic.range.start));
+    range->insert(Value(u"end"_qs), locationJson(diagnostic.range.end));
+    auto map = std::make_shared<ValueMap>();
+    map->insert(Value(u"file"_qs), Value(file));
+    map->insert(Value(u"severity"_qs), Value(severityName(diagnostic.severity)));
+    map->insert(Value(u"code"_qs), Value(diagnostic.code));
+    map->insert(Value(u"range"_qs), Value(range));
+    map->insert(Value(u"message"_qs), Value(diagnostic.message));
+    map->insert(Value(u"messageRu"_qs),
+                diagnostic.messageRu ? Value(*diagnostic.messageRu) : Value());
+    return Value(map);
+}
+
+int printFindings(const QString& file, const std::vector<Diagnostic>& findings, bool json)
+{
+    if (json) {
+        auto list = std::make_shared<ValueList>();
+        for (const Diagnostic& diagnostic : findings)
+            list->push_back(findingJson(file, diagnostic));
+        const Result<QString> text = encodeJson(Value(list), JsonStyle::Pretty);
+        if (!text) {
+            writeLine(text.error().message, stderr);
+            return 2;
+        }
+        writeLine(*text);
+    } else {
+        for (const Diagnostic& diagnostic : findings)
+            writeLine(file + u": "_qs + diagnostic.toString());
+    }
+    const bool anyError = std::any_of(findings.begin(), findings.end(), [](const Diagnostic& d) {
+        return d.severity == DiagnosticSeverity::error;
+    });
+    return anyError ? 1 : 0;
+}
+
+} // namespace
+
+int runAnalyzeCommand(const QStringList& arguments, const InputLimits& limits)
+{
+    const std::optional<AnalyzeArguments> args = parseAnalyzeArguments(arguments);
+    if (!args)
+        return printAnalyzeUsage();
+    const Result<QString> source = readTextFile(args->file, limits.markupBytes);
+    if (!source) {
+        writeLine(u"quorl analyze: "_qs + source.error().message, stderr);
+        return 2;
+    }
+    const QFileInfo info(args->file);
+    std::optional<QString> projectRoot;
+    if (args->project) {
+        if (!QFileInfo(*args->project).isDir()) {
+            writeLine(u"quorl analyze: no project folder "_qs + *args->project, stderr);
+            return 2;
+        }
+        projectRoot = QDir(*args->project).absolutePath();
+    } else {
+        projectRoot = findProjectRoot(info.absolutePath());
+    }
+    // Imports are looked for in the project, else beside the document.
+    const QString root = projectRoot.value_or(info.absolutePath());
+    const QString relativePath = QDir(root).relativeFilePath(info.absoluteFilePath());
+    const ProjectImportLoader imports(root, {QDir(root).relativeFilePath(info.absolutePath())});
+
+    QuorlDocumentAnalyzer::Options options;
+    options.registry = loadVocabulary(projectRoot);
+    if (projectRoot) {
+        auto assets = std::make_shared<const QuorlAssetCatalog>(assetCatalogOf(*projectRoot));
+        auto fonts = std::make_shared<const QuorlFontCatalog>(fontCatalogOf(*projectRoot));
+        auto theme = std::make_shared<const QuorlThemeCatalog>(projectThemeCatalogOf(*projectRoot));
+        options.assetCatalog = [assets] { return assets; };
+        options.fontCatalog = [fonts] { return fonts; };
+        options.themeCatalog = [theme] { return theme; };
+        options.validators.dataShape =
+            std::make_shared<DataShapeValidator>(projectDataFileLoader(*projectRoot));
+    } else {
+        // Without a project no data file is read.
+        options.validators.dataShape.reset();
+    }
+    const QuorlDocumentAnalyzer analyzer(std::move(options));
+    Task<AnalysisResult> analysing =
+        analyzer.analyzeAsync(*source, relativePath, imports.asyncLoader());
+    const AnalysisResult result = runToEnd(std::move(analysing));
+    return printFindings(args->file, result.diagnostics, args->json);
+}
+
+} // namespace quorl

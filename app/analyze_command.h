@@ -1,0 +1,24 @@
+#pragma once
+
+// "quorl analyze [--project ROOT] [--json] FILE": analyses one markup document with every
+// validator (its imports, data files and the project's catalogues included) and prints the
+// findings, one per line in their text form or as a JSON list. The project is ROOT, else the
+// nearest folder above FILE with a project.json; without one the project checks are left out.
+// The element vocabulary is the one the application detects, with the project's own "analyzer"
+// folder laid over it.
+//
+// Exit code: 1 when a finding is an error, 0 otherwise, 2 for a usage or read failure.
+
+#include <QStringList>
+
+namespace quorl {
+struct InputLimits;
+}
+
+namespace quorl {
+
+// Runs the command with the arguments after "analyze"; needs an application object and a current
+// engine. The document is read within the entry point's markup limit.
+[[nodiscard]] int runAnalyzeCommand(const QStringList& arguments, const InputLimits& limits);
+
+} // namespace quorl

@@ -1,0 +1,236 @@
+#include "analyzer/expression_scan.h"
+
+#include "analyzer/line_text.h"
+
+namespace quorl::expression_scan {
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The offset of the "}" that closes the "{" at `i`, or -1 when the source ends first.
+int placeholderClose(const QString& source, int i)
+{
+    const int length = int(source.size());
+    int depth = 0;
+    int k = i;
+    while (k < length) {
+        const QChar c = source[k];
+        if (isQuoteChar(c)) {
+            k = skipString(source, k);
+            continue;
+        }
+        if (c == u'{') {
+            ++depth;
+        } else if (c == u'}') {
+            if (depth == 1)
+                return k;
+            --depth;
+        }
+        ++k;
+    }
+    return -1;
+}
+
+int skipToLineBreak(const QString& source, int i)
+{
+    const int lineBreak = int(source.indexOf(u'\n', i));
+    return lineBreak < 0 ? int(source.size()) : lineBreak;
+}
+
+void append(std::vector<Span>& into, std::vector<Span> spans)
+{
+    into.insert(into.end(), spans.begin(), spans.end());
+}
+
+enum class NameKind { read, call };
+
+std::vector<Span> namesIn(const QString& source, Span span, NameKind kind)
+{
+    std::vector<Span> names;
+    const int end = std::min(span.end, int(source.size()));
+    int i = span.start;
+    while (i < end) {
+        const QChar c = source[i];
+        if (isQuoteChar(c)) {
+            i = skipString(source, i);
+            continue;
+        }
+        if (!isNameStart(c)) {
+            ++i;
+            continue;
+        }
+        const int nameStart = i;
+        while (i < end && isNameChar(source[i]))
+            ++i;
+        const int nameEnd = i;
+        if (nameStart > 0) {
+            const QChar before = source[nameStart - 1];
+            if (before == u'.' || before == u'$' || isDigit(before))
+                continue;
+        }
+        int next = nameEnd;
+        while (next < end && source[next] == u' ')
+            ++next;
+        const QChar after = next < end ? source[next] : QChar();
+        const bool isCall = after == u'(';
+        if (kind == NameKind::call) {
+            if (isCall)
+                names.push_back({nameStart, nameEnd});
+            continue;
+        }
+        const bool isKey = after == u':';
+        const bool isAssignment = after == u'=' && next + 1 < end && source[next + 1] != u'=';
+        if (!isCall && !isKey && !isAssignment)
+            names.push_back({nameStart, nameEnd});
+    }
+    return names;
+}
+
+} // namespace
+
+bool isNameStart(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+
+bool isNameChar(QChar c)
+{
+    return isNameStart(c) || isDigit(c);
+}
+
+int skipString(const QString& source, int i)
+{
+    const int length = int(source.size());
+    const QChar quote = source[i];
+    int k = i + 1;
+    while (k < length) {
+        const QChar c = source[k];
+        if (c == u'\\') {
+            k += 2;
+            continue;
+        }
+        if (c == u'$' && k + 1 < length && source[k + 1] == u'{') {
+            k = skipPlaceholder(source, k + 1);
+            continue;
+        }
+        if (c == quote)
+            return k + 1;
+        ++k;
+    }
+    return length;
+}
+
+int skipPlaceholder(const QString& source, int i)
+{
+    const int close = placeholderClose(source, i);
+    return close < 0 ? int(source.size()) : close + 1;
+}
+
+std::vector<Span> placeholderSpans(const QString& source, int from, int to)
+{
+    std::vector<Span> spans;
+    const int length = int(source.size());
+    int k = from;
+    while (k < to - 1 && k + 1 < length) {
+        if (source[k] == u'$' && source[k + 1] == u'{') {
+            const int close = placeholderClose(source, k + 1);
+            if (close < 0) {
+                spans.push_back({k + 2, length});
+                break;
+            }
+            spans.push_back({k + 2, close});
+            k = close + 1;
+            continue;
+        }
+        ++k;
+    }
+    return spans;
+}
+
+std::vector<Span> expressionSpans(const QString& source)
+{
+    std::vector<Span> spans;
+    const int length = int(source.size());
+    int i = 0;
+    while (i < length) {
+        const QChar c = source[i];
+        if (isQuoteChar(c)) {
+            const int end = skipString(source, i);
+            append(spans, placeholderSpans(source, i, end));
+            i = end;
+        } else if (c == u'/' && i + 1 < length && source[i + 1] == u'/') {
+            i = skipToLineBreak(source, i);
+        } else if (c == u'{') {
+            const int open = i;
+            int depth = 1;
+            int k = i + 1;
+            while (k < length && depth > 0) {
+                const QChar inner = source[k];
+                if (isQuoteChar(inner)) {
+                    const int end = skipString(source, k);
+                    append(spans, placeholderSpans(source, k, end));
+                    k = end;
+                    continue;
+                }
+                if (inner == u'{')
+                    ++depth;
+                else if (inner == u'}')
+                    --depth;
+                if (depth > 0)
+                    ++k;
+            }
+            if (depth == 0) {
+                spans.push_back({open + 1, k});
+                i = k + 1;
+            } else {
+                spans.push_back({open + 1, std::max(open + 1, length - 1)});
+                i = length;
+            }
+        } else {
+            ++i;
+        }
+    }
+    return spans;
+}
+
+std::vector<Span> identifiersIn(const QString& source, Span span)
+{
+    return namesIn(source, span, NameKind::read);
+}
+
+std::vector<Span> callsIn(const QString& source, Span span)
+{
+    return namesIn(source, span, NameKind::call);
+}
+
+std::vector<Span> dollarRefs(const QString& source)
+{
+    std::vector<Span> spans;
+    const int length = int(source.size());
+    int i = 0;
+    while (i < length) {
+        const QChar c = source[i];
+        if (isQuoteChar(c)) {
+            const int end = skipString(source, i);
+            append(spans, placeholderSpans(source, i, end));
+            i = end;
+        } else if (c == u'/' && i + 1 < length && source[i + 1] == u'/') {
+            i = skipToLineBreak(source, i);
+        } else if (c == u'$' && i + 1 < length && isNameStart(source[i + 1])) {
+            int k = i + 1;
+            while (k < length && isNameChar(source[k]))
+                ++k;
+            spans.push_back({i + 1, k});
+            i = k;
+        } else {
+            ++i;
+        }
+    }
+    return spans;
+}
+
+} // namespace quorl::expression_scan

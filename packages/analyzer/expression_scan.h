@@ -1,0 +1,50 @@
+#pragma once
+
+// The character scans that the expression validators share: where the brace expressions and the
+// `${…}` placeholders of a markup document stand, which names they read or call, and the `$name`
+// references. They work on raw text, so they also see expressions of elements that failed to
+// parse. Offsets are UTF-16 code units; a span is a half-open pair. Pure functions.
+
+#include <QString>
+
+#include <vector>
+
+namespace quorl::expression_scan {
+
+struct Span {
+    int start = 0;
+    int end = 0;
+
+    friend bool operator==(const Span&, const Span&) = default;
+};
+
+// Identifier characters: a name starts with [A-Za-z_] and goes on with [A-Za-z0-9_].
+[[nodiscard]] bool isNameStart(QChar c);
+[[nodiscard]] bool isNameChar(QChar c);
+
+// `i` is at a quote: the offset just after the closing quote, or the source length. A backslash
+// skips the next character; a "${" placeholder is skipped whole, with its own strings.
+[[nodiscard]] int skipString(const QString& source, int i);
+// `i` is at a "{": the offset just after its closing "}", or the source length.
+[[nodiscard]] int skipPlaceholder(const QString& source, int i);
+// The inner texts of the "${…}" placeholders between `from` and `to`.
+[[nodiscard]] std::vector<Span> placeholderSpans(const QString& source, int from, int to);
+// The inner texts of all top-level brace expressions and of all "${…}" placeholders of quoted
+// strings, in source order (a string's placeholders before the enclosing brace span); "//"
+// comments are passed over.
+[[nodiscard]] std::vector<Span> expressionSpans(const QString& source);
+// The names the span reads: not after ".", "$" or a digit, not followed by "(", ":" or a single
+// "=" (calls, named arguments and keys, assignment targets); quoted strings are passed over.
+[[nodiscard]] std::vector<Span> identifiersIn(const QString& source, Span span);
+// The names the span calls: followed, after spaces, by "(".
+[[nodiscard]] std::vector<Span> callsIn(const QString& source, Span span);
+// The `$name` references outside strings (the name without its "$") and the inner texts of the
+// "${…}" placeholders of quoted strings, in source order.
+[[nodiscard]] std::vector<Span> dollarRefs(const QString& source);
+
+[[nodiscard]] inline QString textOf(const QString& source, Span span)
+{
+    return source.mid(span.start, span.end - span.start);
+}
+
+} // namespace quorl::expression_scan

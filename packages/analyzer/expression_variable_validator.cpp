@@ -1,0 +1,243 @@
+#include "analyzer/expression_variable_validator.h"
+
+#include "analyzer/line_text.h"
+
+#include "analyzer/expression_functions_ready.h"
+#include "analyzer/expression_scan.h"
+#include "analyzer/variable_scopes.h"
+#include "diagnostics/diagnostic.h"
+#include "element_parser/expressions/function_table.h"
+
+#include <QRegularExpression>
+
+namespace quorl {
+
+namespace {
+
+using expression_scan::Span;
+
+// Names every document may read: the data binding and the nine expression namespaces.
+const QSet<QString>& ambientNames()
+{
+    static const QSet<QString> names{QStringLiteral("data"),    QStringLiteral("analytics"),
+                                     QStringLiteral("consent"), QStringLiteral("file"),
+                                     QStringLiteral("input"),   QStringLiteral("navigator"),
+                                     QStringLiteral("records"), QStringLiteral("storage"),
+                                     QStringLiteral("strings"), QStringLiteral("theme")};
+    return names;
+}
+
+// Literals, keywords and the plural categories.
+bool isFixedName(const QString& name)
+{
+    static const QSet<QString> names{
+        QStringLiteral("true"), QStringLiteral("false"), QStringLiteral("null"),
+        QStringLiteral("if"),   QStringLiteral("else"),  QStringLiteral("zero"),
+        QStringLiteral("one"),  QStringLiteral("two"),   QStringLiteral("few"),
+        QStringLiteral("many"), QStringLiteral("other")};
+    return names.contains(name);
+}
+
+bool isLoopName(const QString& name)
+{
+    return name == u"index" || name == u"count";
+}
+
+bool importsOthers(const QString& source)
+{
+    static const QRegularExpression import(QStringLiteral("^\\s*import\\s"),
+                                           QRegularExpression::MultilineOption);
+    return import.match(source).hasMatch();
+}
+
+// The parameter names of a macro header, after its name: `@Card title:"" count:0`.
+void addParamNamesAfter(const QString& rest, QSet<QString>& names)
+{
+    static const QRegularExpression param(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)\\s*:"));
+    auto matches = param.globalMatch(rest);
+    while (matches.hasNext())
+        names.insert(matches.next().captured(1));
+}
+
+QString functionMessage(const QString& name)
+{
+    return u'\'' + name + QStringLiteral("' is a built-in function and `{") + name +
+           QStringLiteral("}` does not call it; no variable '") + name +
+           QStringLiteral("' is declared here either, so this renders the text \"") + name +
+           QStringLiteral("\". Call it (`") + name +
+           QStringLiteral("(…)`) or name the variable something else.");
+}
+
+QString functionMessageRu(const QString& name)
+{
+    return QStringLiteral("“") + name + QStringLiteral("” — встроенная функция, и “{") + name +
+           QStringLiteral("}” её не вызывает; переменной “") + name +
+           QStringLiteral("” здесь тоже не объявлено, поэтому на экран попадёт текст “") + name +
+           QStringLiteral("”. Вызовите её — “") + name +
+           QStringLiteral("(…)” — или назовите переменную иначе.");
+}
+
+QString plainMessage(const QString& name)
+{
+    return QStringLiteral("Unknown variable '") + name +
+           QStringLiteral("' — nothing in this file declares it, so the expression will render "
+                          "the text \"") +
+           name + QStringLiteral("\" instead of a value. Declare it (`@") + name +
+           QStringLiteral(":…`) or read it from a scope this file can see; a route screen does "
+                          "not inherit the router's variables.");
+}
+
+QString plainMessageRu(const QString& name)
+{
+    return QStringLiteral("Неизвестная переменная “") + name +
+           QStringLiteral("”: в этом файле её ничто не объявляет, поэтому вместо значения "
+                          "отрисуется текст “") +
+           name + QStringLiteral("”. Объявите её (“@") + name +
+           QStringLiteral(":…”) или читайте из области, которую этот файл видит: экран маршрута "
+                          "не наследует переменные роутера.");
+}
+
+Diagnostic unknownVariable(const QString& name, Span span, const SourceMap& map)
+{
+    const bool isFunction = QuorlFunctionTable::contains(name);
+    return Diagnostic{DiagnosticSeverity::warning, map.rangeOf(span.start, span.end),
+                      isFunction ? functionMessage(name) : plainMessage(name),
+                      QStringLiteral("unknown_variable"),
+                      isFunction ? functionMessageRu(name) : plainMessageRu(name)};
+}
+
+} // namespace
+
+QSet<QString> ExpressionVariableValidator::declaredNames(const QString& source)
+{
+    static const QRegularExpression callbackParams(
+        QStringLiteral("\\(([A-Za-z_][A-Za-z0-9_,\\s]*)\\)\\s*\\{"));
+    static const QRegularExpression atName(QStringLiteral("@([A-Za-z_][A-Za-z0-9_]*)"));
+    QSet<QString> names;
+    auto callbacks = callbackParams.globalMatch(source);
+    while (callbacks.hasNext()) {
+        for (const QString& piece : callbacks.next().captured(1).split(u',')) {
+            const QString name = piece.trimmed();
+            if (!name.isEmpty())
+                names.insert(name);
+        }
+    }
+    auto declarations = atName.globalMatch(source);
+    while (declarations.hasNext()) {
+        const QRegularExpressionMatch match = declarations.next();
+        const QString name = match.captured(1);
+        names.insert(name);
+        if (name[0] != name[0].toUpper())
+            continue;
+        int lineEnd = int(source.indexOf(u'\n', match.capturedEnd()));
+        if (lineEnd < 0)
+            lineEnd = int(source.size());
+        addParamNamesAfter(source.mid(match.capturedEnd(), lineEnd - match.capturedEnd()), names);
+    }
+    return names;
+}
+
+bool ExpressionVariableValidator::isMacroLibrary(const QString& source)
+{
+    bool anyLine = false;
+    for (QStringView line : QStringView(source).split(u'\n')) {
+        if (line.isEmpty() || line.startsWith(u' ') || line.startsWith(u'\t'))
+            continue;
+        // Trailing whitespace only.
+        int end = int(line.size());
+        while (end > 0 && line[end - 1].isSpace())
+            --end;
+        if (end == 0 || line.startsWith(u"//"))
+            continue;
+        if (!line.startsWith(u'@'))
+            return false;
+        anyLine = true;
+    }
+    return anyLine;
+}
+
+bool ExpressionVariableValidator::insideOwnLoop(const QString& source, int offset)
+{
+    static const QRegularExpression whitespace(QStringLiteral("\\s"));
+    const int lineStart = lineStartOf(source, offset);
+    int lineEnd = int(source.indexOf(u'\n', offset));
+    if (lineEnd < 0)
+        lineEnd = int(source.size());
+    int current = indentationOf(QStringView(source).mid(lineStart, lineEnd - lineStart));
+    // Upwards line by line; nothing is indented less than column 0.
+    int end = lineStart - 1;
+    while (end >= 0 && current > 0) {
+        const int start = lineStartOf(source, end);
+        const QStringView line = QStringView(source).mid(start, end - start);
+        end = start - 1;
+        if (line.trimmed().isEmpty())
+            continue;
+        const int indentation = indentationOf(line);
+        if (indentation >= current)
+            continue;
+        const QString firstWord = line.mid(indentation).toString().split(whitespace).first();
+        if (firstWord == u"*Repeat" || firstWord.endsWith(u".builder"))
+            return true;
+        current = indentation;
+    }
+    return false;
+}
+
+void ExpressionVariableValidator::validate(const SourceText& text,
+                                           std::vector<Diagnostic>& diagnostics) const
+{
+    ensureExpressionFunctionsRegistered();
+    const QString& source = text.source;
+    variable_scopes::reportDollarSubscript(source, text.map, diagnostics);
+    variable_scopes::reportOutOfScope(source, text.map, diagnostics);
+    if (importsOthers(source) || isMacroLibrary(source))
+        return;
+    const QSet<QString> declared = declaredNames(source);
+    const bool hasLoop =
+        source.contains(QStringLiteral("*Repeat")) || source.contains(QStringLiteral(".builder"));
+    for (const Span& expression : expression_scan::expressionSpans(source)) {
+        for (const Span& span : expression_scan::identifiersIn(source, expression)) {
+            const QString name = expression_scan::textOf(source, span);
+            if (declared.contains(name) || (hasLoop && isLoopName(name)) ||
+                ambientNames().contains(name) || isFixedName(name))
+                continue;
+            diagnostics.push_back(unknownVariable(name, span, text.map));
+        }
+    }
+}
+
+QStringList ExpressionVariableValidator::readsFrom(const QString& source)
+{
+    static const QRegularExpression bareName(QStringLiteral("^[A-Za-z_]\\w*$"));
+    ensureExpressionFunctionsRegistered();
+    const QSet<QString> declared = declaredNames(source);
+    QStringList result;
+    auto take = [&](Span span) {
+        const QString name = expression_scan::textOf(source, span);
+        if (!bareName.match(name).hasMatch() || declared.contains(name))
+            return;
+        if (name[0] != name[0].toLower())
+            return;
+        if (ambientNames().contains(name) || isFixedName(name))
+            return;
+        if (isLoopName(name) && insideOwnLoop(source, span.start))
+            return;
+        if (!result.contains(name))
+            result.append(name);
+    };
+    auto takeUnlessFunction = [&](Span span) {
+        if (!QuorlFunctionTable::contains(expression_scan::textOf(source, span)))
+            take(span);
+    };
+    for (const Span& expression : expression_scan::expressionSpans(source)) {
+        for (const Span& span : expression_scan::identifiersIn(source, expression))
+            takeUnlessFunction(span);
+        for (const Span& span : expression_scan::callsIn(source, expression))
+            takeUnlessFunction(span);
+    }
+    for (const Span& span : expression_scan::dollarRefs(source))
+        take(span);
+    return result;
+}
+
+} // namespace quorl

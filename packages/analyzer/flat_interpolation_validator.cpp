@@ -1,0 +1,90 @@
+#include "analyzer/flat_interpolation_validator.h"
+
+#include "analyzer/line_text.h"
+
+#include "analyzer/expression_calls.h"
+#include "diagnostics/diagnostic.h"
+
+#include <QRegularExpression>
+
+namespace quorl {
+
+namespace {
+
+// `i` is at the opening quote of a template: the offset after its closing quote, or the length.
+int skipTemplate(const QString& source, int i)
+{
+    const int length = int(source.size());
+    const QChar quote = source[i];
+    int k = i + 1;
+    while (k < length) {
+        const QChar c = source[k];
+        if (c == u'\\') {
+            k += 2;
+            continue;
+        }
+        if (c == u'$' && k + 1 < length && source[k + 1] == u'{') {
+            int depth = 1;
+            k += 2;
+            while (k < length && depth > 0) {
+                const QChar inner = source[k];
+                if (isQuoteChar(inner)) {
+                    k = skipStringLiteral(source, k);
+                    continue;
+                }
+                if (inner == u'{')
+                    ++depth;
+                else if (inner == u'}')
+                    --depth;
+                ++k;
+            }
+            continue;
+        }
+        if (c == quote)
+            return k + 1;
+        ++k;
+    }
+    return length;
+}
+
+} // namespace
+
+void FlatInterpolationValidator::validate(const SourceText& text,
+                                          std::vector<Diagnostic>& diagnostics) const
+{
+    static const QRegularExpression hole(QStringLiteral("\\$?\\{\\s*\\$?[A-Za-z_][A-Za-z0-9_]*"));
+    const QString& source = text.source;
+    const int length = int(source.size());
+    int i = 0;
+    while (i < length) {
+        const QChar c = source[i];
+        if (c == u'/' && i + 1 < length && source[i + 1] == u'/') {
+            const int lineBreak = int(source.indexOf(u'\n', i));
+            i = lineBreak < 0 ? length : lineBreak;
+            continue;
+        }
+        if (!isQuoteChar(c)) {
+            ++i;
+            continue;
+        }
+        if (i > 0 && source[i - 1] == u'$') {
+            i = skipTemplate(source, i);
+            continue;
+        }
+        const int end = skipStringLiteral(source, i);
+        if (hole.match(QStringView(source).mid(i, end - i)).hasMatch()) {
+            diagnostics.push_back(Diagnostic{
+                DiagnosticSeverity::warning, text.map.rangeOf(i, end),
+                QStringLiteral("An expression in a plain string is not evaluated — prefix the "
+                               "literal with `$` (`$\"…${x}…\"`) or drop the quotes for a bare "
+                               "expression."),
+                QStringLiteral("flat_interpolation"),
+                QStringLiteral("Выражение в обычной строке не вычислится — на экран уедут сами "
+                               "скобки. Нужен шаблон с префиксом `$`: `$\"…${x}…\"`, либо "
+                               "выражение без кавычек.")});
+        }
+        i = end;
+    }
+}
+
+} // namespace quorl

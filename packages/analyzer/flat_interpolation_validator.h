@@ -1,0 +1,16 @@
+#pragma once
+
+// FlatInterpolationValidator: a `{x}` or `${x}` hole inside a plain quoted string, which is shown
+// literally because only template strings (a quoted string directly after "$") interpolate
+// (flat_interpolation). Raw text; constant and stateless.
+
+#include "analyzer/validator_chain.h"
+
+namespace quorl {
+
+class FlatInterpolationValidator final : public SourceTextValidator {
+public:
+    void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const override;
+};
+
+} // namespace quorl

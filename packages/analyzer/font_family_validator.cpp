@@ -1,0 +1,176 @@
+#include "analyzer/font_family_validator.h"
+
+#include "analyzer/line_text.h"
+
+#include "analyzer/project_catalogues.h"
+#include "diagnostics/diagnostic.h"
+
+#include <QRegularExpression>
+
+namespace quorl {
+
+namespace {
+
+bool isSystemFamily(const QString& family)
+{
+    static const QSet<QString> families{
+        QStringLiteral("sans-serif"),     QStringLiteral("serif"),  QStringLiteral("monospace"),
+        QStringLiteral("system-ui"),      QStringLiteral("Roboto"), QStringLiteral(".SF Pro Text"),
+        QStringLiteral(".SF Pro Display")};
+    return families.contains(family);
+}
+
+QString russianScript(const QString& script)
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("latin"), QStringLiteral("латиницы")},
+        {QStringLiteral("cyrillic"), QStringLiteral("кириллицы")},
+        {QStringLiteral("greek"), QStringLiteral("греческого письма")},
+        {QStringLiteral("arabic"), QStringLiteral("арабского письма")},
+        {QStringLiteral("hebrew"), QStringLiteral("иврита")},
+        {QStringLiteral("cjk"), QStringLiteral("иероглифов")}};
+    return names.value(script, script);
+}
+
+// The family names of the `#fontFamilyFallback` lines under the line at `lineIndex`.
+QStringList fallbacksAfter(const QStringList& lines, int lineIndex)
+{
+    static const QRegularExpression fallbackLine(
+        QStringLiteral("^\\s*#fontFamilyFallback\\b(.*)$"));
+    static const QRegularExpression name(QStringLiteral("\"([^\"]+)\"|(\\S+)"));
+    const int indentation = indentationOf(lines[lineIndex]);
+    QStringList fallbacks;
+    for (int k = lineIndex + 1; k < lines.size(); ++k) {
+        const QString& line = lines[k];
+        if (line.trimmed().isEmpty())
+            continue;
+        if (indentationOf(line) <= indentation)
+            break;
+        const QRegularExpressionMatch match = fallbackLine.match(line);
+        if (!match.hasMatch())
+            continue;
+        auto names = name.globalMatch(match.captured(1));
+        while (names.hasNext()) {
+            const QRegularExpressionMatch found = names.next();
+            fallbacks.append(found.hasCaptured(1) ? found.captured(1) : found.captured(2));
+        }
+    }
+    return fallbacks;
+}
+
+QStringList missingScripts(const QuorlFontCatalog& catalog, const QString& family,
+                           const QStringList& fallbacks)
+{
+    const auto coverage = catalog.coverage().constFind(family);
+    if (coverage == catalog.coverage().constEnd())
+        return {};
+    QStringList missing;
+    for (const QString& script : catalog.requiredScripts()) {
+        if (!coverage->contains(script))
+            missing.append(script);
+    }
+    for (const QString& fallback : fallbacks) {
+        if (missing.isEmpty())
+            break;
+        if (isSystemFamily(fallback) || !catalog.families().contains(fallback))
+            return {};
+        const auto fallbackCoverage = catalog.coverage().constFind(fallback);
+        if (fallbackCoverage == catalog.coverage().constEnd())
+            return {};
+        QStringList stillMissing;
+        for (const QString& script : missing) {
+            if (!fallbackCoverage->contains(script))
+                stillMissing.append(script);
+        }
+        missing = stillMissing;
+    }
+    return missing;
+}
+
+QString missingMessage(const QString& family, const QStringList& fallbacks,
+                       const QStringList& missing)
+{
+    const QString scripts = missing.join(QStringLiteral(", "));
+    QString message = QStringLiteral("Font '") + family + u'\'';
+    if (!fallbacks.isEmpty())
+        message +=
+            QStringLiteral(" (nor its fallbacks ") + fallbacks.join(QStringLiteral(", ")) + u')';
+    return message + QStringLiteral(" has no ") + scripts +
+           QStringLiteral(" glyphs, and the project writes in it — that text falls back to a "
+                          "system font, silently, on both the app and the site. Ship a file of "
+                          "the family that carries the ") +
+           scripts + QStringLiteral(" subset, or name one that does in #fontFamilyFallback.");
+}
+
+QString missingMessageRu(const QString& family, const QStringList& fallbacks,
+                         const QStringList& missing)
+{
+    QStringList russian;
+    for (const QString& script : missing)
+        russian.append(russianScript(script));
+    QString message = QStringLiteral("В файле шрифта «") + family + QStringLiteral("» нет ") +
+                      russian.join(QStringLiteral(", "));
+    if (!fallbacks.isEmpty())
+        message += QStringLiteral(" (и у запасных ") + fallbacks.join(QStringLiteral(", ")) +
+                   QStringLiteral(" тоже)");
+    return message +
+           QStringLiteral(", а проект пишет на этом письме — такой текст молча уходит в "
+                          "системный шрифт и в приложении, и на сайте. Положите файл семейства с "
+                          "подмножеством ") +
+           missing.join(QStringLiteral(", ")) +
+           QStringLiteral(" или назовите такое семейство в #fontFamilyFallback.");
+}
+
+} // namespace
+
+FontFamilyValidator::FontFamilyValidator(std::shared_ptr<const QuorlFontCatalog> catalog)
+    : m_catalog(catalog ? std::move(catalog) : QuorlFontCatalog::empty())
+{}
+
+void FontFamilyValidator::validate(const SourceText& text,
+                                   std::vector<Diagnostic>& diagnostics) const
+{
+    static const QRegularExpression reference(
+        QStringLiteral("\\bfontFamily:\\s*(?:\"([^\"]+)\"|'([^']+)'|([A-Za-z][\\w-]*))"));
+    if (m_catalog->isEmpty())
+        return;
+    const QString& source = text.source;
+    const QStringList lines = source.split(u'\n');
+    auto matches = reference.globalMatch(source);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        const int start = int(match.capturedStart());
+        const int lineStart = lineStartOf(source, start);
+        if (QStringView(source).mid(lineStart, start - lineStart).contains(u"//"))
+            continue;
+        QString family;
+        for (int group = 1; group <= 3 && family.isEmpty(); ++group)
+            family = match.captured(group);
+        if (family.startsWith(u'$') || family.startsWith(u'{') || isSystemFamily(family))
+            continue;
+        const SourceRange range = text.map.rangeOf(start + 11, int(match.capturedEnd()));
+        if (!m_catalog->families().contains(family)) {
+            diagnostics.push_back(Diagnostic{
+                DiagnosticSeverity::warning, range,
+                QStringLiteral("Font '") + family +
+                    QStringLiteral("' is not shipped with the project — add it to "
+                                   "data/fonts/fonts.json (or via a brand kit); until then both "
+                                   "the app and the site fall back to a system font."),
+                QStringLiteral("unknown_font_family"),
+                QStringLiteral("Шрифт «") + family +
+                    QStringLiteral("» не привезён в проект — добавьте его в data/fonts/fonts.json "
+                                   "(или через брендкит); пока что и приложение, и сайт подставят "
+                                   "системный шрифт.")});
+            continue;
+        }
+        const QStringList fallbacks = fallbacksAfter(lines, text.map.lineOfOffset(start));
+        const QStringList missing = missingScripts(*m_catalog, family, fallbacks);
+        if (missing.isEmpty())
+            continue;
+        diagnostics.push_back(Diagnostic{
+            DiagnosticSeverity::warning, range, missingMessage(family, fallbacks, missing),
+            QStringLiteral("font_missing_script"), missingMessageRu(family, fallbacks, missing)});
+    }
+}
+
+} // namespace quorl

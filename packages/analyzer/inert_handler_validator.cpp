@@ -1,0 +1,289 @@
+#include "analyzer/inert_handler_validator.h"
+
+#include "analyzer/analysis_result.h"
+#include "diagnostics/diagnostic.h"
+#include "element_parser/expressions/expression_context.h"
+#include "element_parser/expressions/expression_visitor.h"
+#include "element_parser/expressions/subscribe_variable.h"
+#include "element_parser/expressions/variable_scope.h"
+#include "element_parser/markup/element.h"
+
+#include <QRegularExpression>
+
+#include <array>
+
+namespace quorl {
+
+namespace {
+
+const std::array<QString, 6>& handlerKeys()
+{
+    static const std::array<QString, 6> keys{
+        QStringLiteral("onPressed"),   QStringLiteral("onTap"),     QStringLiteral("onLongPress"),
+        QStringLiteral("onDoubleTap"), QStringLiteral("onChanged"), QStringLiteral("onSubmitted")};
+    return keys;
+}
+
+// Whether some node calls, invokes, assigns, increments or decrements.
+class DoesSomething final : public ExpressionVisitor<bool> {
+public:
+    bool found = false;
+
+    bool literal(const Value&) override { return false; }
+    bool readVariable(const std::shared_ptr<QuorlSubscribeVariable>&) override { return false; }
+    bool argument(const QString&) override { return false; }
+    bool increment(const std::shared_ptr<QuorlSubscribeVariable>&) override { return act(); }
+    bool decrement(const std::shared_ptr<QuorlSubscribeVariable>&) override { return act(); }
+    bool assign(const std::shared_ptr<QuorlSubscribeVariable>&, bool) override { return act(); }
+    bool conditional(bool condition, bool then, bool otherwise) override
+    {
+        return condition || then || otherwise;
+    }
+    bool subscript(bool target, bool index) override { return target || index; }
+    bool binary(ExprBinaryOp, bool left, bool right) override { return left || right; }
+    bool call(const QString&, std::vector<bool>, Named) override { return act(); }
+    bool invokeVariable(const std::shared_ptr<QuorlSubscribeVariable>&, std::vector<bool>,
+                        Named) override
+    {
+        return act();
+    }
+    bool templateString(std::optional<bool> inner) override { return inner.value_or(false); }
+    bool unsupported(const QString&) override { return false; }
+
+private:
+    bool act()
+    {
+        found = true;
+        return true;
+    }
+};
+
+// Whether the last statement's root names an action: a text, a subscript, a template, or a
+// conditional with such a branch. Every node overwrites the flag, so the root's verdict stays.
+class NamesAction final : public ExpressionVisitor<bool> {
+public:
+    bool found = false;
+
+    bool literal(const Value& value) override { return set(value.isString()); }
+    bool readVariable(const std::shared_ptr<QuorlSubscribeVariable>&) override
+    {
+        return set(false);
+    }
+    bool argument(const QString&) override { return set(false); }
+    bool increment(const std::shared_ptr<QuorlSubscribeVariable>&) override { return set(false); }
+    bool decrement(const std::shared_ptr<QuorlSubscribeVariable>&) override { return set(false); }
+    bool assign(const std::shared_ptr<QuorlSubscribeVariable>&, bool) override
+    {
+        return set(false);
+    }
+    bool conditional(bool, bool then, bool otherwise) override { return set(then || otherwise); }
+    bool subscript(bool, bool) override { return set(true); }
+    bool binary(ExprBinaryOp, bool, bool) override { return set(false); }
+    bool call(const QString&, std::vector<bool>, Named) override { return set(false); }
+    bool invokeVariable(const std::shared_ptr<QuorlSubscribeVariable>&, std::vector<bool>,
+                        Named) override
+    {
+        return set(false);
+    }
+    bool templateString(std::optional<bool>) override { return set(true); }
+    bool unsupported(const QString&) override { return set(false); }
+
+private:
+    bool set(bool value)
+    {
+        found = value;
+        return value;
+    }
+};
+
+// The scope an unmounted element's expression is prepared in for the check. Before mount the
+// "@name" declarations of the element and its ancestors hold no variables yet; here each such
+// name reads as a variable, as it will once mounted, so that a read of a declared name is not
+// taken for a quoted text.
+class UnmountedScope final : public QuorlVariableScope {
+public:
+    explicit UnmountedScope(const QuorlElement& element)
+        : m_element(element)
+    {}
+
+    Value parseStringValue(const QString& text) const override
+    {
+        return m_element.parseStringValue(text);
+    }
+    QString getParseKeyOrValue(const QString& text) const override
+    {
+        return m_element.getParseKeyOrValue(text);
+    }
+    Value getVariableValue(const QString& name) const override
+    {
+        if (declaredAbove(name))
+            return Value(HostRef(QuorlSubscribeVariable::create()));
+        return m_element.getVariableValue(name);
+    }
+    bool hasVariable(const QString& name) const override
+    {
+        return m_element.hasVariable(name) || declaredAbove(name);
+    }
+    std::optional<QuorlLimits> documentLimits() const override
+    {
+        return m_element.documentLimits();
+    }
+
+private:
+    // Declared by `@name:value` or bound by `key:@name` on the element or an ancestor.
+    bool declaredAbove(const QString& name) const
+    {
+        const Value declaration(u'@' + name);
+        for (const QuorlElement* at = &m_element; at; at = at->parent()) {
+            if (at->boundVariableNames().contains(name) ||
+                at->mountInitializeParams().find(declaration))
+                return true;
+        }
+        return false;
+    }
+
+    const QuorlElement& m_element;
+};
+
+// The compiled expression of the handler: a copy of the parser's expression prepared in an
+// UnmountedScope. Null when the parameter holds no expression (a `$` reference, a literal) or it
+// does not compile.
+std::shared_ptr<QuorlExpressionContext> compiledHandler(const QuorlElement& element,
+                                                        const QString& key)
+{
+    const std::shared_ptr<QuorlExpressionContext> raw = element.expressionContext(Value(key));
+    if (!raw)
+        return nullptr;
+    std::shared_ptr<QuorlExpressionContext> copy = raw->deepClone();
+    const UnmountedScope scope(element.expressionScopeFor());
+    if (!copy->prepare(scope))
+        return nullptr;
+    return copy;
+}
+
+bool anyMounted(const AnalysisResult& result)
+{
+    bool mounted = false;
+    result.forEachElement(
+        [&mounted](const std::shared_ptr<QuorlElement>& element, const SourceRange&) {
+            mounted = mounted || element->isMountedToWidgetTree();
+        });
+    return mounted;
+}
+
+// The text between `key:{` and its closing brace (strings not regarded), or none.
+std::optional<QString> valueExpressionAfter(const QString& text, const QString& key)
+{
+    const qsizetype at = text.indexOf(key + QStringLiteral(":{"));
+    if (at < 0)
+        return std::nullopt;
+    const qsizetype open = at + key.size() + 1;
+    int depth = 0;
+    for (qsizetype k = open; k < text.size(); ++k) {
+        if (text[k] == u'{') {
+            ++depth;
+        } else if (text[k] == u'}') {
+            if (--depth == 0)
+                return text.mid(open + 1, k - open - 1);
+        }
+    }
+    return std::nullopt;
+}
+
+bool textNamesAction(const QString& body)
+{
+    static const QRegularExpression comparedAfter(
+        QStringLiteral("(==|!=|<=|>=|<|>)\\s*(\"[^\"]*\"|'[^']*')"));
+    static const QRegularExpression comparedBefore(
+        QStringLiteral("(\"[^\"]*\"|'[^']*')\\s*(==|!=|<=|>=|<|>)"));
+    static const QRegularExpression quoted(QStringLiteral("(\"[^\"]*\"|'[^']*')"));
+    static const QRegularExpression quotedKey(QStringLiteral("\\[\\s*(\"[^\"]*\"|'[^']*')\\s*\\]"));
+    QString rest = body;
+    rest.replace(comparedAfter, QStringLiteral(" "));
+    rest.replace(comparedBefore, QStringLiteral(" "));
+    return quoted.match(rest).hasMatch() || quotedKey.match(body).hasMatch();
+}
+
+bool compiledHandlerIsFine(const QuorlExpressionContext& expression)
+{
+    DoesSomething doesSomething;
+    expression.acceptStatements(doesSomething);
+    if (doesSomething.found)
+        return true;
+    NamesAction namesAction;
+    expression.acceptStatements(namesAction);
+    return namesAction.found;
+}
+
+bool textHandlerIsFine(const QString& elementText, const QString& key)
+{
+    static const QRegularExpression call(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*\\s*\\("));
+    static const QRegularExpression assignment(QStringLiteral("(?<![=!<>])=(?!=)"));
+    const std::optional<QString> body = valueExpressionAfter(elementText, key);
+    if (!body)
+        return true;
+    if (call.match(*body).hasMatch() || assignment.match(*body).hasMatch())
+        return true;
+    return textNamesAction(*body);
+}
+
+QString inertMessage(const QString& key)
+{
+    return u'`' + key +
+           QStringLiteral("` is a value expression that neither calls nor assigns, so pressing "
+                          "does nothing. A value that happens to be a callback is not invoked. "
+                          "Hand the callback over (`") +
+           key + QStringLiteral(":$go`), call it (`") + key +
+           QStringLiteral(":{go()}`), or use the handler form when you need a branch (`") + key +
+           QStringLiteral(":(){cond ? a() : b()}`).");
+}
+
+QString inertMessageRu(const QString& key)
+{
+    return u'`' + key +
+           QStringLiteral("` — выражение-ЗНАЧЕНИЕ, в котором нет ни вызова, ни присваивания: "
+                          "нажатие не делает ничего. Значение, оказавшееся колбэком, никто не "
+                          "зовёт. Передайте колбэк по имени (`") +
+           key + QStringLiteral(":$go`), позовите его (`") + key +
+           QStringLiteral(":{go()}`) или возьмите форму обработчика, когда нужна ветка (`") + key +
+           QStringLiteral(":(){cond ? a() : b()}`).");
+}
+
+} // namespace
+
+void InertHandlerValidator::validate(AnalysisResult& result, const DocumentFacts& facts) const
+{
+    const QString& source = facts.source;
+    // Mounting folds constant expressions into values and drops the parser's expressions, so a
+    // mounted tree would be judged by other rules than an unmounted one. Both are judged on the
+    // parser's expressions: a mounted tree's document is parsed again, without mounting.
+    const std::optional<AnalysisResult> unmounted =
+        anyMounted(result) ? std::optional<AnalysisResult>(AnalyzingParser::parse(source))
+                           : std::nullopt;
+    const AnalysisResult& judged = unmounted ? *unmounted : result;
+    std::vector<Diagnostic> found;
+    judged.forEachElement([&](const std::shared_ptr<QuorlElement>& element,
+                              const SourceRange& range) {
+        const int start = std::clamp(range.start.offset, 0, int(source.size()));
+        const int end = std::clamp(range.end.offset, start, int(source.size()));
+        const QString text = source.mid(start, end - start);
+        for (const QString& key : handlerKeys()) {
+            const bool held =
+                element->params().find(Value(key)) || element->expressionContext(Value(key));
+            if (!held)
+                continue;
+            const std::shared_ptr<QuorlExpressionContext> expression =
+                compiledHandler(*element, key);
+            const bool fine =
+                expression ? compiledHandlerIsFine(*expression) : textHandlerIsFine(text, key);
+            if (!fine) {
+                found.push_back(Diagnostic{DiagnosticSeverity::warning, range, inertMessage(key),
+                                           QStringLiteral("callback_value_expression"),
+                                           inertMessageRu(key)});
+            }
+        }
+    });
+    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+}
+
+} // namespace quorl

@@ -1,0 +1,31 @@
+#pragma once
+
+// Small character and line helpers that the text validators share.
+
+#include <QString>
+#include <QStringView>
+
+namespace quorl {
+
+// A double or a single quote.
+[[nodiscard]] inline bool isQuoteChar(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
+// The count of leading whitespace characters.
+[[nodiscard]] inline int indentationOf(QStringView line)
+{
+    int count = 0;
+    while (count < line.size() && line[count].isSpace())
+        ++count;
+    return count;
+}
+
+// The offset at which the line holding `position` starts.
+[[nodiscard]] inline int lineStartOf(const QString& source, int position)
+{
+    return position <= 0 ? 0 : int(source.lastIndexOf(u'\n', position - 1)) + 1;
+}
+
+} // namespace quorl

@@ -1,0 +1,106 @@
+#include "analyzer/redundant_braces_validator.h"
+
+#include "analyzer/line_text.h"
+
+#include "diagnostics/diagnostic.h"
+
+#include <QRegularExpression>
+
+namespace quorl {
+
+namespace {
+
+bool isBreakOrBlank(QChar c)
+{
+    return c == u'\t' || c == u'\n' || c == u'\r' || c == u' ';
+}
+
+// The "}" that closes the "{" at `open`; a backslash does not protect a quote here. -1 when the
+// source ends first.
+int matchBrace(const QString& source, int open)
+{
+    QChar quote;
+    int depth = 0;
+    for (int k = open; k < source.size(); ++k) {
+        const QChar c = source[k];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            continue;
+        }
+        if (isQuoteChar(c)) {
+            quote = c;
+        } else if (c == u'{') {
+            ++depth;
+        } else if (c == u'}') {
+            if (depth == 1)
+                return k;
+            --depth;
+        }
+    }
+    return -1;
+}
+
+bool isRedundant(const QString& inner)
+{
+    static const QRegularExpression bareVarPath(
+        QStringLiteral("^[A-Za-z_]\\w*(\\.[A-Za-z_]\\w*)*$"));
+    if (inner == u"true" || inner == u"false" || inner == u"null")
+        return false;
+    return bareVarPath.match(inner).hasMatch();
+}
+
+} // namespace
+
+void RedundantBracesValidator::validate(const SourceText& text,
+                                        std::vector<Diagnostic>& diagnostics) const
+{
+    const QString& source = text.source;
+    const int length = int(source.size());
+    QChar quote;
+    int i = 0;
+    while (i < length) {
+        const QChar c = source[i];
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            ++i;
+            continue;
+        }
+        if (isQuoteChar(c)) {
+            quote = c;
+            ++i;
+            continue;
+        }
+        if (c == u'/' && i + 1 < length && source[i + 1] == u'/') {
+            const int lineBreak = int(source.indexOf(u'\n', i));
+            if (lineBreak < 0)
+                return;
+            i = lineBreak + 1;
+            continue;
+        }
+        if (c != u'{') {
+            ++i;
+            continue;
+        }
+        const bool qualifies = i == 0 || isBreakOrBlank(source[i - 1]) || source[i - 1] == u':';
+        const int close = matchBrace(source, i);
+        if (close < 0)
+            return;
+        const QString inner = source.mid(i + 1, close - i - 1);
+        const bool followedWell = close + 1 >= length || isBreakOrBlank(source[close + 1]);
+        if (qualifies && followedWell && isRedundant(inner)) {
+            diagnostics.push_back(Diagnostic{
+                DiagnosticSeverity::hint, text.map.rangeOf(i, close + 1),
+                QStringLiteral("'{") + inner + QStringLiteral("}' is a bare variable read — '$") +
+                    inner + QStringLiteral("' says the same thing shorter."),
+                QStringLiteral("redundant_braces"),
+                QStringLiteral("“{") + inner +
+                    QStringLiteral("}” — это просто чтение переменной; “$") + inner +
+                    QStringLiteral("” короче и читается как ссылка.")});
+        }
+        i = close + 1;
+    }
+}
+
+} // namespace quorl

@@ -1,0 +1,100 @@
+#include "analyzer/document_analyzer.h"
+#include "analyzer/inert_handler_validator.h"
+#include "async/task.h"
+#include "diagnostics/diagnostic.h"
+
+#include "analyzer_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing::findingsAt;
+
+class InertHandlerValidatorTest : public testing::AnalyzerTest {
+protected:
+    QuorlDocumentAnalyzer analyzer()
+    {
+        QuorlDocumentAnalyzer::Options options;
+        options.registry = testing::fixtureVocabulary();
+        options.validators = ValidatorChain();
+        options.validators.inertHandler = std::make_shared<InertHandlerValidator>();
+        return QuorlDocumentAnalyzer(std::move(options));
+    }
+
+    std::vector<Diagnostic> analyzeSync(const QString& source)
+    {
+        return analyzer().analyze(source).diagnostics;
+    }
+
+    std::vector<Diagnostic> analyzeAsync(const QString& source)
+    {
+        std::optional<AnalysisResult> result;
+        auto task = analyzer()
+                        .analyzeAsync(source, u"pages/home.quorl"_s, nullptr)
+                        .then([&](AnalysisResult done) { result.emplace(std::move(done)); });
+        for (int step = 0; step < 100 && !result; ++step)
+            m_clock->advanceMillis(5);
+        EXPECT_TRUE(result.has_value()) << "the analysis did not complete";
+        return result ? result->diagnostics : std::vector<Diagnostic>();
+    }
+};
+
+std::vector<Diagnostic> handlerFindings(std::vector<Diagnostic> found)
+{
+    std::erase_if(found, [](const Diagnostic& diagnostic) {
+        return diagnostic.code != u"callback_value_expression";
+    });
+    return found;
+}
+
+// Both entries give the same verdict: the asynchronous one prepares the unmounted expressions.
+TEST_F(InertHandlerValidatorTest, ReportsHandlersThatNeitherCallNorAssign)
+{
+    const QString state = u"State @st:\"x\" @count:0 @stop:0 @go:0 @to:0\n  "_s;
+    const struct {
+        const char* name;
+        QString handler;
+        int findings;
+    } cases[] = {
+        {"branches that only read", u"onPressed:{st == \"playing\" ? stop : go}"_s, 1},
+        {"handler form", u"onPressed:(){st == \"playing\" ? stop() : go()}"_s, 0},
+        {"call", u"onPressed:{to(0)}"_s, 0},
+        {"assignment", u"onPressed:{count = count + 1}"_s, 0},
+        {"increment", u"onPressed:{count++}"_s, 0},
+        {"callback by name", u"onPressed:$go"_s, 0},
+        {"plain read", u"onPressed:{st}"_s, 1},
+        {"quoted text names an action", u"onPressed:{\"save\"}"_s, 0},
+        {"branches of quoted texts", u"onPressed:{st == \"a\" ? \"save\" : \"load\"}"_s, 0},
+        {"list literal", u"onTap:{[1, 2]}"_s, 0},
+        {"two inert handlers", u"onPressed:{st} onTap:{st}"_s, 2},
+    };
+    for (const auto& c : cases) {
+        const QString source = state + u"Button "_s + c.handler;
+        const std::vector<Diagnostic> sync = handlerFindings(analyzeSync(source));
+        const std::vector<Diagnostic> async = handlerFindings(analyzeAsync(source));
+        EXPECT_EQ(int(sync.size()), c.findings) << c.name << " (synchronous)";
+        EXPECT_EQ(findingsAt(async), findingsAt(sync)) << c.name << " (asynchronous)";
+        for (const Diagnostic& diagnostic : sync) {
+            EXPECT_EQ(diagnostic.code, u"callback_value_expression"_s);
+            // The whole element's range.
+            EXPECT_EQ(diagnostic.range.start.offset, int(state.size())) << c.name;
+        }
+    }
+}
+
+TEST_F(InertHandlerValidatorTest, MessageNamesTheHandlerKey)
+{
+    const std::vector<Diagnostic> found =
+        handlerFindings(analyzeSync(u"State @a:0 @b:0\n  Button onTap:{a} onPressed:{b}"_s));
+    ASSERT_EQ(found.size(), 2u);
+    // In the order of the handler keys, not of the source.
+    EXPECT_TRUE(found[0].message.startsWith(u"`onPressed` is a value expression"));
+    EXPECT_TRUE(found[1].message.startsWith(u"`onTap` is a value expression"));
+    EXPECT_TRUE(found[1].message.endsWith(u"(`onTap:(){cond ? a() : b()}`)."));
+}
+
+} // namespace
+} // namespace quorl
