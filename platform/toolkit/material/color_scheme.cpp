@@ -1,5 +1,7 @@
 #include "toolkit/material/color_scheme.h"
 
+#include "toolkit/material/color_science/material_dynamic_colors.h"
+
 namespace tk {
 
 ColorScheme ColorScheme::light()
@@ -138,6 +140,17 @@ ColorScheme ColorScheme::baseline2018Dark()
     return fromNamedRoles(Brightness::dark, Color(0xFFBB86FC), Color(0xFF000000), Color(0xFF03DAC6),
                           Color(0xFF000000), Color(0xFFCF6679), Color(0xFF000000),
                           Color(0xFF121212), Color(0xFFFFFFFF));
+}
+
+ColorScheme ColorScheme::fromSeed(Color seed, Brightness brightness)
+{
+    const color_science::DynamicScheme dynamic =
+        color_science::tonalSpotScheme(seed.value() | 0xFF000000u, brightness == Brightness::dark);
+    ColorScheme s;
+    s.brightness = brightness;
+    for (const auto& [name, member] : roles())
+        s.*member = Color(color_science::materialRole(name)->getArgb(dynamic));
+    return s;
 }
 
 const std::vector<std::pair<QString, Color ColorScheme::*>>& ColorScheme::roles()
