@@ -2,6 +2,7 @@
 
 #include "render/ambient_scope.h"
 #include "render/ambient_theme.h"
+#include "render/document_render.h"
 #include "render/element_register.h"
 #include "render/pipeline.h"
 #include "render/theme_controller.h"
@@ -11,6 +12,7 @@
 #include "base/json.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element_kinds.h"
+#include "fs/files.h"
 
 #include "toolkit/material/theme.h"
 #include "toolkit/text/paragraph.h"
@@ -18,6 +20,8 @@
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/media_query.h"
 #include "toolkit/widgets/text_views.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -208,6 +212,31 @@ TEST_F(ThemeViewsTest, AnExplicitBrightnessWinsAndNoModeMeansNoLocalTheme)
     EXPECT_EQ(seen->last().canvasColor, tk::Color(0xFFFF0000));
     QuorlElementRef plain = top()->childElements().back();
     EXPECT_FALSE(plain->params().contains(Value(u"theme"_qs)));
+}
+
+// The fixture page rendered light and dark from one seed: the page lies on the seeded scheme's
+// surface colour of each brightness.
+TEST_F(ThemeViewsTest, TheFixturePageRendersLightAndDarkFromASeed)
+{
+    Result<QString> source = readTextFile(QStringLiteral(RENDER_TEST_DATA "/theme_page.quorl"));
+    ASSERT_TRUE(source.has_value());
+    for (const tk::Brightness brightness : {tk::Brightness::light, tk::Brightness::dark}) {
+        const QString mode = brightness == tk::Brightness::dark ? u"dark"_qs : u"light"_qs;
+        ValueMap documents;
+        for (const QString name : {u"light"_qs, u"dark"_qs})
+            documents.insert(Value(name), Value(std::make_shared<ValueMap>(json(
+                                              u"{\"brightness\": \""_qs + name +
+                                              u"\", \"colors\": {\"primary\": \"#6750A4\"}}"_qs))));
+        auto controller = QuorlThemeController::create(mode, nullptr, documents, {});
+        Result<QByteArray> png = renderQuorlDocumentToPng(parse(*source), {.ambientTheme = true});
+        controller->dispose();
+        ASSERT_TRUE(png.has_value());
+        const QImage image = QImage::fromData(*png, "PNG");
+        const tk::Color surface =
+            tk::ColorScheme::fromSeed(tk::Color(0xFF6750A4), brightness).surface;
+        EXPECT_EQ(image.pixel(image.width() - 2, image.height() - 2), surface.value())
+            << mode.toStdString();
+    }
 }
 
 // ---- Theme documents to toolkit theme data
