@@ -8,23 +8,10 @@ namespace quorl::theme {
 
 namespace {
 
-Value deepCopy(const Value& value)
+bool hasOnlyTextKeys(const ValueMap& map)
 {
-    if (value.isMap()) {
-        auto copy = std::make_shared<ValueMap>();
-        copy->reserve(value.toMap()->size());
-        for (const auto& [key, item] : *value.toMap())
-            copy->insert(key, deepCopy(item));
-        return Value(copy);
-    }
-    if (value.isList()) {
-        auto copy = std::make_shared<ValueList>();
-        copy->reserve(value.toList()->size());
-        for (const Value& item : *value.toList())
-            copy->push_back(deepCopy(item));
-        return Value(copy);
-    }
-    return value;
+    return std::all_of(map.begin(), map.end(),
+                       [](const ValueMap::Entry& entry) { return entry.first.isString(); });
 }
 
 bool isReservedKey(const QString& key)
@@ -39,6 +26,28 @@ bool isReservedKey(const QString& key)
 
 } // namespace
 
+// Copies the map's entry array as it stands (no rehashing) and then only the nested collections.
+Value deepCopy(const Value& value)
+{
+    if (value.isMap()) {
+        auto copy = std::make_shared<ValueMap>(*value.toMap());
+        for (std::size_t i = 0; i < copy->size(); ++i) {
+            if (copy->at(i).second.isCollection())
+                copy->valueAt(i) = deepCopy(copy->at(i).second);
+        }
+        return Value(copy);
+    }
+    if (value.isList()) {
+        auto copy = std::make_shared<ValueList>(*value.toList());
+        for (Value& item : *copy) {
+            if (item.isCollection())
+                item = deepCopy(item);
+        }
+        return Value(copy);
+    }
+    return value;
+}
+
 QString keyText(const Value& key)
 {
     return key.isString() ? key.toString() : valueToText(key);
@@ -46,11 +55,10 @@ QString keyText(const Value& key)
 
 MapRef deepMerge(const ValueMap* base, const ValueMap* over)
 {
-    auto merged = std::make_shared<ValueMap>();
-    if (base) {
-        merged->reserve(base->size());
-        for (const auto& [key, value] : *base)
-            merged->insert(key, deepCopy(value));
+    auto merged = base ? std::make_shared<ValueMap>(*base) : std::make_shared<ValueMap>();
+    for (std::size_t i = 0; i < merged->size(); ++i) {
+        if (merged->at(i).second.isCollection())
+            merged->valueAt(i) = deepCopy(merged->at(i).second);
     }
     if (!over)
         return merged;
@@ -143,10 +151,19 @@ MapRef scaleTypography(const MapRef& document, double factor)
 
 MapRef colorTokens(const ValueMap& document)
 {
-    auto tokens = std::make_shared<ValueMap>();
+    MapRef tokens;
     if (const Value colors = document.value(Value(QStringLiteral("colors"))); colors.isMap()) {
-        for (const auto& [key, value] : *colors.toMap())
-            tokens->insert(Value(keyText(key)), value);
+        const ValueMap& entries = *colors.toMap();
+        if (hasOnlyTextKeys(entries)) {
+            tokens = std::make_shared<ValueMap>(entries);
+            tokens->reserve(entries.size() + document.size());
+        } else {
+            tokens = std::make_shared<ValueMap>();
+            for (const auto& [key, value] : entries)
+                tokens->insert(Value(keyText(key)), value);
+        }
+    } else {
+        tokens = std::make_shared<ValueMap>();
     }
     for (const auto& [key, value] : document) {
         const QString name = keyText(key);

@@ -14,6 +14,9 @@
 
 namespace quorl::theme {
 
+// The value with its lists and maps copied at every level (other values are shared).
+[[nodiscard]] Value deepCopy(const Value& value);
+
 // A new map: `base` copied deeply, then each entry of `over`; where both sides hold objects they
 // are merged the same way, otherwise the entry of `over` replaces. Lists are not merged. Either
 // side may be null.

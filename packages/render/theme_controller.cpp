@@ -261,8 +261,12 @@ Value QuorlThemeController::compose(const std::optional<QString>& askedMode) con
     const QString mode = askedMode ? *askedMode : effectiveMode();
     const Value base = m_documents.value(Value(mode));
     const Value layers = m_loadedLayers.value(Value(mode));
-    const MapRef merged = theme::deepMerge(base.isMap() ? base.toMap().get() : nullptr,
-                                           layers.isMap() ? layers.toMap().get() : nullptr);
+    // Composition never changes the documents it reads and copies what it publishes, so the base
+    // document alone is used as it is.
+    const MapRef merged = layers.isMap() || !base.isMap()
+                              ? theme::deepMerge(base.isMap() ? base.toMap().get() : nullptr,
+                                                 layers.isMap() ? layers.toMap().get() : nullptr)
+                              : base.toMap();
 
     const ValueMap breakpoints =
         theme::numMap(merged->value(Value(QStringLiteral("breakpoints"))), defaultBreakpoints());
@@ -276,12 +280,15 @@ Value QuorlThemeController::compose(const std::optional<QString>& askedMode) con
         resolved = theme::scaleTypography(resolved, factor);
 
     const MapRef tokens = theme::colorTokens(*resolved);
-    auto published = std::make_shared<ValueMap>();
-    published->reserve(tokens->size() + resolved->size() + 8);
-    for (const auto& [key, value] : *tokens)
-        published->insert(key, value);
-    for (const auto& [key, value] : *resolved)
-        published->insert(Value(theme::keyText(key)), value);
+    // Starts as a copy of the token map: its entry array and index are copied as they are.
+    auto published = std::make_shared<ValueMap>(*tokens);
+    published->reserve(published->size() + resolved->size() + 8);
+    const Value colorsKey(QStringLiteral("colors"));
+    for (const auto& [key, value] : *resolved) {
+        // The document's own colours are published as the token map, in their place.
+        published->insert(Value(theme::keyText(key)),
+                          key.sameKey(colorsKey) ? Value(tokens) : theme::deepCopy(value));
+    }
     published->insert(Value(QStringLiteral("colors")), Value(tokens));
     published->insert(Value(QStringLiteral("mode")), Value(askedMode ? *askedMode : m_mode));
     published->insert(Value(QStringLiteral("brightness")), Value(mode));
@@ -310,13 +317,42 @@ QString QuorlThemeController::knownMode(const QString& mode)
 
 void QuorlThemeController::republish()
 {
-    publish(*m_variable, compose(std::nullopt));
+    // One composition per mode asked for, shared by the local themes of that mode; and each
+    // distinct previous value is compared with it once.
+    struct Composition {
+        std::optional<QString> mode;
+        Value value;
+        std::vector<std::pair<Value, bool>> sameAs;
+    };
+    std::vector<Composition> compositions;
+    const auto publishTo = [&](QuorlSubscribeVariable& variable, std::optional<QString> mode) {
+        auto composition = std::find_if(compositions.begin(), compositions.end(),
+                                        [&](const Composition& c) { return c.mode == mode; });
+        if (composition == compositions.end()) {
+            compositions.push_back(Composition{mode, compose(mode), {}});
+            composition = std::prev(compositions.end());
+        }
+        const Value current = variable.value();
+        auto known = std::find_if(composition->sameAs.begin(), composition->sameAs.end(),
+                                  [&](const auto& seen) { return seen.first == current; });
+        bool same;
+        if (current.isCollection() && known != composition->sameAs.end()) {
+            same = known->second;
+        } else {
+            same = theme::deepEquals(current, composition->value);
+            composition->sameAs.emplace_back(current, same);
+        }
+        if (!same)
+            variable.setValue(composition->value);
+    };
+
+    publishTo(*m_variable, std::nullopt);
     std::erase_if(m_localThemes, [](const LocalTheme& local) { return local.variable.expired(); });
     // A copy: knownMode may load layers and report, which must not disturb the walk.
     const std::vector<LocalTheme> locals = m_localThemes;
     for (const LocalTheme& local : locals) {
         if (auto variable = local.variable.lock())
-            publish(*variable, compose(knownMode(local.mode)));
+            publishTo(*variable, knownMode(local.mode));
     }
 }
 
@@ -486,8 +522,9 @@ void QuorlThemeController::ensureLoaded(const QString& mode)
 
     // Loads of one mode may overlap; each carries the generation of the layer list it was
     // started for, and a load for a list that has been replaced since publishes nothing.
-    Task<> loading = loadLayers(mode, m_layerGeneration, *layers);
-    Q_UNUSED(loading); // runs on by itself
+    // The task runs on by itself when dropped; its guarded await keeps it off a destroyed
+    // controller.
+    [[maybe_unused]] Task<> loading = loadLayers(mode, m_layerGeneration, *layers);
 }
 
 Task<> QuorlThemeController::loadLayers(QString mode, std::uint64_t generation, QStringList paths)

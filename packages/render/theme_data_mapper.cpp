@@ -62,24 +62,19 @@ Result<std::optional<QString>> fontFamily(const ValueMap& values, const QString&
     return std::optional<QString>(value.toString());
 }
 
-std::optional<int> fontWeightFromText(const QString& text)
+// The markup weight names: "w100".."w900", "normal" (400) and "bold" (700); any other text is
+// the thinnest weight, as the value parsers read it.
+// TODO(value-parsers): call QuorlValueParser::parseFontWeight once the value parsers land.
+int fontWeightFromText(const QString& text)
 {
-    // The weight words and "w100".."w900" of markup.
-    // TODO(value-parsers): use QuorlValueParser::parseFontWeight once it exists.
     if (text == u"normal")
         return 400;
     if (text == u"bold")
         return 700;
-    QString digits = text;
-    if (digits.startsWith(u"FontWeight."))
-        digits = digits.mid(11);
-    if (digits.startsWith(u'w'))
-        digits = digits.mid(1);
-    bool ok = false;
-    const int weight = digits.toInt(&ok);
-    if (ok && weight >= 100 && weight <= 900 && weight % 100 == 0)
-        return weight;
-    return std::nullopt;
+    if (text.size() == 4 && text.startsWith(u'w') && text.endsWith(u"00") && text[1] >= u'1' &&
+        text[1] <= u'9')
+        return (text[1].unicode() - u'0') * 100;
+    return 100;
 }
 
 std::optional<int> fontWeight(const Value& value)
