@@ -5,6 +5,7 @@
 #include "base/number_text.h"
 
 #include <cmath>
+#include <vector>
 
 namespace quorl {
 
@@ -105,8 +106,8 @@ Result<tk::TextStyle> namedStyle(const ValueMap& entry, const QString& name)
 
 Result<void> applyNamedStyles(const ValueMap& styles, tk::TextTheme& text)
 {
-    using Slots = std::initializer_list<tk::TextStyle tk::TextTheme::*>;
-    const std::initializer_list<std::pair<const char16_t*, Slots>> table = {
+    using Slots = std::vector<tk::TextStyle tk::TextTheme::*>;
+    static const std::vector<std::pair<const char16_t*, Slots>> table = {
         {u"display", {&tk::TextTheme::displayLarge}},
         {u"heading", {&tk::TextTheme::headlineLarge}},
         {u"title", {&tk::TextTheme::titleLarge}},
