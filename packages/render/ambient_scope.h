@@ -8,6 +8,7 @@
 //
 // Per engine (the default scope lives in the engine's context); used on the engine's thread only.
 
+#include "async/lifetime.h"
 #include "base/value.h"
 #include "base/value_map.h"
 #include "element_parser/expressions/listenable.h"
@@ -40,6 +41,8 @@ public:
     // resolve it again (a controller replaced later is picked up instead of a disposed one).
     void addApisListener(const QuorlListener& listener);
     void removeApisListener(const QuorlListener& listener);
+    // Ends when the scope is destroyed: views and controllers that outlive it leave it alone.
+    [[nodiscard]] LifetimeWatch lifetime() const { return m_lifetime.watch(); }
 
     // The theme and strings controllers attached to this scope, if any.
     std::shared_ptr<QuorlThemeController> themeController;
@@ -54,6 +57,7 @@ private:
 
     ValueMap m_apis;
     std::vector<QuorlListener> m_apisListeners;
+    LifetimeToken m_lifetime;
 };
 
 class QuorlAmbient {

@@ -21,7 +21,7 @@ bool QuorlAmbientTheme::followViewWidth = true;
 
 namespace {
 
-const QString kTheme = QStringLiteral("theme");
+const QString kAmbientThemeName = QStringLiteral("theme");
 
 QuorlAmbientScope& scopeOf(const QuorlAmbientTheme& view)
 {
@@ -105,7 +105,8 @@ public:
 
     tk::ViewPtr build(tk::BuildContext& context) override
     {
-        const Value value = themeValue(m_scope ? m_scope->resolve(kTheme) : Value());
+        const bool scopeLives = m_scope && m_scopeLifetime.alive();
+        const Value value = themeValue(scopeLives ? m_scope->resolve(kAmbientThemeName) : Value());
         if (!value.isMap())
             return view().props().child;
         return themed(context, *value.toMap(), view().props().child);
@@ -115,13 +116,15 @@ private:
     void subscribe(QuorlAmbientScope& scope)
     {
         m_scope = &scope;
+        m_scopeLifetime = scope.lifetime();
         scope.addApisListener(m_onApisChanged);
-        listenTo(scope.resolve(kTheme));
+        listenTo(scope.resolve(kAmbientThemeName));
     }
 
     void unsubscribe()
     {
-        if (m_scope)
+        // The scope may be gone already (an engine ends its default scope before its views).
+        if (m_scope && m_scopeLifetime.alive())
             m_scope->removeApisListener(m_onApisChanged);
         listenTo(Value());
         m_scope = nullptr;
@@ -142,10 +145,10 @@ private:
 
     void resubscribeTheme()
     {
-        if (!m_scope)
+        if (!m_scope || !m_scopeLifetime.alive())
             return;
         const auto before = m_variable;
-        listenTo(m_scope->resolve(kTheme));
+        listenTo(m_scope->resolve(kAmbientThemeName));
         if (m_variable != before && mounted())
             setState();
     }
@@ -164,6 +167,7 @@ private:
     }
 
     QuorlAmbientScope* m_scope = nullptr;
+    LifetimeWatch m_scopeLifetime;
     std::shared_ptr<QuorlSubscribeVariable> m_variable;
     QuorlListener m_onThemeChanged;
     QuorlListener m_onApisChanged;

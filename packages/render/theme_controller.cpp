@@ -18,7 +18,7 @@ namespace quorl {
 
 namespace {
 
-const QString kTheme = QStringLiteral("theme");
+const QString kThemeApi = QStringLiteral("theme");
 const QString kSystem = QStringLiteral("system");
 const QString kLight = QStringLiteral("light");
 const QString kDark = QStringLiteral("dark");
@@ -79,6 +79,7 @@ QuorlThemeController::create(std::optional<QString> requestedMode,
     QuorlThemeController& c = *controller;
     QuorlAmbientScope& defaultScope = QuorlAmbient::scope();
     c.m_scope = options.scope ? options.scope : &defaultScope;
+    c.m_scopeLifetime = c.m_scope->lifetime();
     c.m_loader = std::move(loader);
     c.m_storage = std::move(options.storage);
     c.m_storageKey = std::move(options.storageKey);
@@ -127,7 +128,7 @@ QuorlThemeController::create(std::optional<QString> requestedMode,
 
     // 6. The scope.
     c.m_scope->themeController = controller;
-    c.m_scope->registerApi(kTheme, Value(std::static_pointer_cast<HostObject>(c.m_variable)));
+    c.m_scope->registerApi(kThemeApi, Value(std::static_pointer_cast<HostObject>(c.m_variable)));
 
     // 7. The effective mode's layers.
     c.ensureLoaded(c.effectiveMode());
@@ -426,10 +427,12 @@ void QuorlThemeController::dispose()
     ControllerRegistry& controllers = registry();
     if (controllers.current.lock() == self)
         controllers.current.reset();
+    if (!m_scopeLifetime.alive())
+        return;
     if (m_scope->themeController == self)
         m_scope->themeController.reset();
-    if (quorlVariableOf(m_scope->resolve(kTheme)) == m_variable)
-        m_scope->unregisterApi(kTheme);
+    if (quorlVariableOf(m_scope->resolve(kThemeApi)) == m_variable)
+        m_scope->unregisterApi(kThemeApi);
 }
 
 // ---- Expression operations

@@ -134,6 +134,7 @@ private:
     [[nodiscard]] Value invokeToggle();
 
     QuorlAmbientScope* m_scope = nullptr;
+    LifetimeWatch m_scopeLifetime;
     ValueMap m_documents;
     QuorlThemeLayers m_sourceLayers;
     ValueMap m_loadedLayers;

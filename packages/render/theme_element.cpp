@@ -13,8 +13,8 @@ namespace quorl {
 
 namespace {
 
-const QString kMode = QStringLiteral("mode");
-const QString kTheme = QStringLiteral("theme");
+const QString kModeParam = QStringLiteral("mode");
+const QString kLocalThemeParam = QStringLiteral("theme");
 
 tk::Brightness parseBrightness(const QString& text)
 {
@@ -98,20 +98,20 @@ tk::ColorScheme quorlParseColorScheme(const QuorlParams& params)
 
 void QuorlThemeBuilder::attachLocalTheme(QuorlElement& element)
 {
-    if (element.name() != u"Theme" || !element.params().contains(Value(kMode)))
+    if (element.name() != u"Theme" || !element.params().contains(Value(kModeParam)))
         return;
     std::shared_ptr<QuorlThemeController> controller =
-        QuorlThemeController::publishing(element.getVariableValue(kTheme));
+        QuorlThemeController::publishing(element.getVariableValue(kLocalThemeParam));
     if (!controller)
         controller = QuorlThemeController::current();
     if (!controller)
         return;
     const std::optional<QString> mode =
-        QuorlParams::fromElement(element.shared_from_this())->get<QString>(Value(kMode));
+        QuorlParams::fromElement(element.shared_from_this())->get<QString>(Value(kModeParam));
     if (!mode)
         return;
     element.params().insert(
-        Value(kTheme), Value(std::static_pointer_cast<HostObject>(controller->localTheme(*mode))));
+        Value(kLocalThemeParam), Value(std::static_pointer_cast<HostObject>(controller->localTheme(*mode))));
 }
 
 std::shared_ptr<QuorlThemeController>
@@ -132,9 +132,9 @@ tk::ViewPtr QuorlThemeBuilder::build(const QuorlParamsRef& params, const tk::Vie
     if (auto brightness = params->get<QString>(Value(QStringLiteral("brightness"))))
         overrides.brightness = parseBrightness(*brightness);
 
-    auto localTheme = params->contributed(kTheme).hostAs<QuorlSubscribeVariable>();
+    auto localTheme = params->contributed(kLocalThemeParam).hostAs<QuorlSubscribeVariable>();
     if (localTheme) {
-        if (const auto mode = params->get<QString>(Value(kMode))) {
+        if (const auto mode = params->get<QString>(Value(kModeParam))) {
             if (auto controller = controllerFor(*localTheme))
                 controller->retargetLocal(localTheme, *mode);
             if (!overrides.brightness)

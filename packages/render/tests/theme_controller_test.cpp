@@ -307,6 +307,9 @@ TEST_F(ThemeControllerTest, SourceLayersThatDropTheSelectedModeFallBackAndStoreI
     c->setSourceLayers({{u"night"_qs, {u"n.json"_qs}}});
     EXPECT_EQ(c->mode(), u"night");
     EXPECT_EQ(storage->getValue(u"themeMode"_qs), Value(u"night"_qs));
+    // The loads of files the loader does not have end with nothing.
+    pump(50);
+    EXPECT_EQ(c->modes(), QStringList{u"night"_qs});
 }
 
 } // namespace

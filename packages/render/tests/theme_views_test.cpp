@@ -28,14 +28,14 @@
 namespace quorl::testing {
 namespace {
 
-ValueMap json(const QString& text)
+ValueMap themeJson(const QString& text)
 {
     Result<Value> decoded = decodeJson(text);
     EXPECT_TRUE(decoded.has_value()) << text.toStdString();
     return decoded && decoded->isMap() ? *decoded->toMap() : ValueMap();
 }
 
-const QString kLightDark =
+const QString kSeededModes =
     uR"({"light": {"colors": {"primary": "#0061A4", "backgroundPage": "#FFFFFF"}},
          "dark": {"colors": {"primary": "#9ECAFF", "backgroundPage": "#101010"}}})"_qs;
 
@@ -69,7 +69,7 @@ protected:
     std::shared_ptr<QuorlThemeController> makeController(const QString& documents,
                                                          const QString& requested)
     {
-        return QuorlThemeController::create(requested, nullptr, json(documents), {});
+        return QuorlThemeController::create(requested, nullptr, themeJson(documents), {});
     }
 
     // The document's first element inside the ambient theme view, under the binding's media
@@ -109,7 +109,7 @@ protected:
 
 TEST_F(ThemeViewsTest, PlatformBrightnessReachesTheControllerAfterTheFrameThatReadIt)
 {
-    auto controller = makeController(kLightDark, u"system"_qs);
+    auto controller = makeController(kSeededModes, u"system"_qs);
     setPlatformBrightness(tk::Brightness::light);
     pumpThemed(u"Probe"_qs);
     // The first frame was built with the controller's initial system brightness, dark; the
@@ -131,7 +131,7 @@ TEST_F(ThemeViewsTest, PlatformBrightnessReachesTheControllerAfterTheFrameThatRe
 
 TEST_F(ThemeViewsTest, TheViewWidthSetsTheSizeClassUnlessSwitchedOff)
 {
-    auto controller = makeController(kLightDark, u"light"_qs);
+    auto controller = makeController(kSeededModes, u"light"_qs);
     pumpThemed(u"Text {theme.sizeClass}"_qs, {500, 600});
     tester.pump();
     EXPECT_EQ(controller->sizeClass(), u"compact");
@@ -149,7 +149,7 @@ TEST_F(ThemeViewsTest, TheViewWidthSetsTheSizeClassUnlessSwitchedOff)
 
 TEST_F(ThemeViewsTest, AControllerThatReplacesADisposedOneIsFollowed)
 {
-    auto first = makeController(kLightDark, u"light"_qs);
+    auto first = makeController(kSeededModes, u"light"_qs);
     pumpThemed(u"Probe"_qs);
     tester.pump();
     EXPECT_EQ(seen->last().colorScheme.primary, tk::Color(0xFF0061A4));
@@ -175,7 +175,7 @@ TEST_F(ThemeViewsTest, WithoutAThemeTheChildIsNotWrapped)
 
 TEST_F(ThemeViewsTest, ADarkThemeElementInsideALightPage)
 {
-    auto controller = makeController(kLightDark, u"light"_qs);
+    auto controller = makeController(kSeededModes, u"light"_qs);
     pumpThemed(u"Column\n  Text {theme.brightness}\n  Theme mode:'dark'\n    Column\n"
                u"      Text {theme.brightness}\n      Probe"_qs);
     EXPECT_EQ(shownTexts(), (QStringList{u"light"_qs, u"dark"_qs}));
@@ -184,7 +184,7 @@ TEST_F(ThemeViewsTest, ADarkThemeElementInsideALightPage)
 
 TEST_F(ThemeViewsTest, AChangedModeRetargetsTheLocalTheme)
 {
-    auto controller = makeController(kLightDark, u"light"_qs);
+    auto controller = makeController(kSeededModes, u"light"_qs);
     pumpThemed(u"@m:'dark'\nColumn\n  Theme mode:{m}\n    Column\n      Text {theme.brightness}"
                u"\n      Probe"_qs);
     EXPECT_EQ(shownTexts(), QStringList{u"dark"_qs});
@@ -203,7 +203,7 @@ TEST_F(ThemeViewsTest, AChangedModeRetargetsTheLocalTheme)
 
 TEST_F(ThemeViewsTest, AnExplicitBrightnessWinsAndNoModeMeansNoLocalTheme)
 {
-    auto controller = makeController(kLightDark, u"light"_qs);
+    auto controller = makeController(kSeededModes, u"light"_qs);
     pumpThemed(u"Column\n  Theme mode:'dark' brightness:'light'\n    Probe\n"
                u"  Theme canvasColor:'#FF0000'\n    Probe"_qs);
     ASSERT_GE(seen->themes.size(), 2u);
@@ -224,7 +224,7 @@ TEST_F(ThemeViewsTest, TheFixturePageRendersLightAndDarkFromASeed)
         const QString mode = brightness == tk::Brightness::dark ? u"dark"_qs : u"light"_qs;
         ValueMap documents;
         for (const QString name : {u"light"_qs, u"dark"_qs})
-            documents.insert(Value(name), Value(std::make_shared<ValueMap>(json(
+            documents.insert(Value(name), Value(std::make_shared<ValueMap>(themeJson(
                                               u"{\"brightness\": \""_qs + name +
                                               u"\", \"colors\": {\"primary\": \"#6750A4\"}}"_qs))));
         auto controller = QuorlThemeController::create(mode, nullptr, documents, {});
@@ -245,7 +245,7 @@ TEST(ThemeDataMapper, DocumentEdgeCases)
 {
     using Mapper = QuorlThemeDataMapper;
     const auto material = [](const QString& document) {
-        Result<tk::ThemeData> theme = Mapper::materialThemeFromDocument(json(document));
+        Result<tk::ThemeData> theme = Mapper::materialThemeFromDocument(themeJson(document));
         EXPECT_TRUE(theme.has_value());
         return theme ? *theme : tk::ThemeData();
     };
@@ -259,13 +259,13 @@ TEST(ThemeDataMapper, DocumentEdgeCases)
 
     // "Dark" is not a brightness: the near-black page decides.
     EXPECT_EQ(
-        Mapper::brightness(json(uR"({"brightness": "Dark", "backgroundPage": "#0A0A0A"})"_qs)),
+        Mapper::brightness(themeJson(uR"({"brightness": "Dark", "backgroundPage": "#0A0A0A"})"_qs)),
         tk::Brightness::dark);
-    EXPECT_EQ(Mapper::brightness(json(u"{}"_qs)), tk::Brightness::light);
+    EXPECT_EQ(Mapper::brightness(themeJson(u"{}"_qs)), tk::Brightness::light);
 
     // Tokens at the top level are found; "colors" wins; a non-colour is opaque black.
     const ValueMap tokens =
-        json(uR"({"accent": "#FF0000", "border": "#00FF00", "colors": {"border": "#0000FF"},
+        themeJson(uR"({"accent": "#FF0000", "border": "#00FF00", "colors": {"border": "#0000FF"},
                   "error": "not a colour"})"_qs);
     EXPECT_EQ(Mapper::color(tokens, u"accent"_qs), tk::Color(0xFFFF0000));
     EXPECT_EQ(Mapper::color(tokens, u"border"_qs), tk::Color(0xFF0000FF));
@@ -295,11 +295,11 @@ TEST(ThemeDataMapper, DocumentEdgeCases)
 
     // A cupertino colour that does not parse is black, not the primary token.
     const tk::CupertinoThemeData cupertino = Mapper::cupertinoThemeFromDocument(
-        json(uR"({"primary": "#2196F3", "cupertino": {"primaryColor": "nope"}})"_qs));
+        themeJson(uR"({"primary": "#2196F3", "cupertino": {"primaryColor": "nope"}})"_qs));
     EXPECT_EQ(cupertino.primaryColor, tk::Color(0xFF000000));
 
     // A font family that is not text fails the mapping.
-    EXPECT_FALSE(Mapper::materialThemeFromDocument(json(uR"({"typography": {"fontFamily": 3}})"_qs))
+    EXPECT_FALSE(Mapper::materialThemeFromDocument(themeJson(uR"({"typography": {"fontFamily": 3}})"_qs))
                      .has_value());
 }
 
