@@ -86,11 +86,12 @@ public:
     void pump(std::int64_t milliseconds) { tester.pump(Duration::fromMilliseconds(milliseconds)); }
 
     // Calls a published operation ("set" or "toggle") as an expression would.
-    Value call(QuorlThemeController& controller, const QString& operation, ValueList positional)
+    Value call(QuorlThemeController& controller, const QString& operation, ValueList positional,
+               ValueMap named = {})
     {
         auto invocable = published(controller, operation).hostAs<QuorlInvocable>();
         EXPECT_TRUE(invocable);
-        Result<Value> result = invocable->invoke(positional, ValueMap());
+        Result<Value> result = invocable->invoke(positional, named);
         return result ? *result : Value();
     }
 
@@ -156,6 +157,16 @@ TEST_F(ThemeControllerTest, EdgeCases)
              EXPECT_FALSE(t.storage->values.contains(Value(u"themeMode"_qs)));
              t.call(*c, u"set"_qs, {Value(u"dark"_qs)});
              EXPECT_EQ(t.storage->getValue(u"themeMode"_qs), Value(u"dark"_qs));
+         }},
+        {"set takes the named mode argument; without an argument it does nothing",
+         [](ThemeControllerTest& t) {
+             auto c = t.make(kLightDark, u"light"_qs);
+             ValueMap named;
+             named.insert(Value(u"mode"_qs), Value(u"dark"_qs));
+             EXPECT_EQ(t.call(*c, u"set"_qs, {}, named), Value(u"dark"_qs));
+             EXPECT_EQ(t.call(*c, u"set"_qs, {}), Value(u"dark"_qs));
+             EXPECT_EQ(t.call(*c, u"toggle"_qs, {}), Value(u"light"_qs));
+             EXPECT_TRUE(t.reports.isEmpty());
          }},
         {"width lookup with the default breakpoints and with a shared threshold",
          [](ThemeControllerTest&) {

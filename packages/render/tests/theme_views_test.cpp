@@ -127,6 +127,13 @@ TEST_F(ThemeViewsTest, PlatformBrightnessReachesTheControllerAfterTheFrameThatRe
     tester.pump();
     EXPECT_EQ(seen->last().colorScheme.brightness, tk::Brightness::dark);
     EXPECT_EQ(seen->last().scaffoldBackgroundColor, tk::Color(0xFF101010));
+
+    // A host that sets the brightness itself switches following off.
+    QuorlAmbientTheme::followSystemBrightness = false;
+    setPlatformBrightness(tk::Brightness::light);
+    tester.pump();
+    tester.pump();
+    EXPECT_EQ(controller->systemBrightness(), u"dark");
 }
 
 TEST_F(ThemeViewsTest, TheViewWidthSetsTheSizeClassUnlessSwitchedOff)
@@ -299,8 +306,9 @@ TEST(ThemeDataMapper, DocumentEdgeCases)
     EXPECT_EQ(cupertino.primaryColor, tk::Color(0xFF000000));
 
     // A font family that is not text fails the mapping.
-    EXPECT_FALSE(Mapper::materialThemeFromDocument(themeJson(uR"({"typography": {"fontFamily": 3}})"_qs))
-                     .has_value());
+    EXPECT_FALSE(
+        Mapper::materialThemeFromDocument(themeJson(uR"({"typography": {"fontFamily": 3}})"_qs))
+            .has_value());
 }
 
 TEST(ColorSchemeParameter, BaselineOrSeededThenRoles)
