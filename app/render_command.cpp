@@ -164,7 +164,7 @@ std::shared_ptr<QuorlThemeController> installTheme(const RenderArguments& args)
 {
     const tk::Color seed = args.seed.value_or(tk::ColorScheme::kDefaultSeed);
     ValueMap documents;
-    for (const QString mode : {u"light"_qs, u"dark"_qs}) {
+    for (const QString& mode : {u"light"_qs, u"dark"_qs}) {
         auto colors = std::make_shared<ValueMap>();
         colors->insert(Value(u"primary"_qs), Value(std::int64_t(seed.value())));
         auto document = std::make_shared<ValueMap>();

@@ -104,7 +104,7 @@ Value pickClass(const ValueMap& perClass, const QString& sizeClass)
 MapRef resolvePerClass(const MapRef& document, const QString& sizeClass)
 {
     MapRef resolved = document;
-    for (const QString section : {QStringLiteral("spacing"), QStringLiteral("radii")}) {
+    for (const QString& section : {QStringLiteral("spacing"), QStringLiteral("radii")}) {
         const Value tokens = document->value(Value(section));
         if (!tokens.isMap())
             continue;
@@ -138,7 +138,7 @@ MapRef scaleTypography(const MapRef& document, double factor)
             continue;
         }
         auto scaled = std::make_shared<ValueMap>(*style.toMap());
-        for (const QString field : {QStringLiteral("fontSize"), QStringLiteral("letterSpacing")}) {
+        for (const QString& field : {QStringLiteral("fontSize"), QStringLiteral("letterSpacing")}) {
             if (const Value* number = scaled->find(Value(field)); number && number->isNumber())
                 scaled->insert(Value(field), Value(number->toNumber() * factor));
         }

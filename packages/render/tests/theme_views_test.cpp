@@ -230,7 +230,7 @@ TEST_F(ThemeViewsTest, TheFixturePageRendersLightAndDarkFromASeed)
     for (const tk::Brightness brightness : {tk::Brightness::light, tk::Brightness::dark}) {
         const QString mode = brightness == tk::Brightness::dark ? u"dark"_qs : u"light"_qs;
         ValueMap documents;
-        for (const QString name : {u"light"_qs, u"dark"_qs})
+        for (const QString& name : {u"light"_qs, u"dark"_qs})
             documents.insert(Value(name), Value(std::make_shared<ValueMap>(themeJson(
                                               u"{\"brightness\": \""_qs + name +
                                               u"\", \"colors\": {\"primary\": \"#6750A4\"}}"_qs))));
