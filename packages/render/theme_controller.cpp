@@ -59,6 +59,18 @@ void reportDegraded(const QString& what, const QString& why)
         hook(QuorlExpressionDegradeWarning{what, what + QStringLiteral(": ") + why, {}, {}});
 }
 
+// The mode selected at construction: a stored "system" or declared mode, else the requested
+// "system" or declared mode, else "light" when nothing is declared, else the first declared mode.
+QString resolveSelection(const Value& stored, const std::optional<QString>& requested,
+                         const QStringList& declared)
+{
+    if (stored.isString() && (stored.toString() == kSystem || declared.contains(stored.toString())))
+        return stored.toString();
+    if (requested && (*requested == kSystem || declared.contains(*requested)))
+        return *requested;
+    return declared.isEmpty() ? kLight : declared.first();
+}
+
 // Sets the value only when it differs by content, so listeners hear of real changes only.
 void publish(QuorlSubscribeVariable& variable, Value value)
 {
@@ -92,32 +104,12 @@ QuorlThemeController::create(std::optional<QString> requestedMode,
     }
     c.m_sourceLayers = std::move(options.sourceLayers);
 
-    // 2. The selection: a stored "system" or declared mode, else the requested one.
-    const QStringList declared = c.modes();
+    // 2. The selection.
     const Value stored = c.m_storage ? c.m_storage->getValue(c.m_storageKey) : Value();
-    if (stored.isString() && stored.toString() == kSystem)
-        c.m_mode = kSystem;
-    else if (stored.isString() && declared.contains(stored.toString()))
-        c.m_mode = stored.toString();
-    else if (requestedMode == kSystem)
-        c.m_mode = kSystem;
-    else if (requestedMode && declared.contains(*requestedMode))
-        c.m_mode = *requestedMode;
-    else
-        c.m_mode = declared.isEmpty() ? kLight : declared.first();
+    c.m_mode = resolveSelection(stored, requestedMode, c.modes());
 
-    // 3. The published variable; its two operations reach the controller weakly.
-    std::weak_ptr<QuorlThemeController> weak = controller;
-    c.m_setOperation = Value(std::make_shared<QuorlInvocable>(
-        [weak](const ValueList& positional, const ValueMap& named) -> Result<Value> {
-            auto self = weak.lock();
-            return self ? self->invokeSet(positional, named) : Value();
-        }));
-    c.m_toggleOperation =
-        Value(std::make_shared<QuorlInvocable>([weak](const ValueList&, const ValueMap&) {
-            auto self = weak.lock();
-            return Result<Value>(self ? self->invokeToggle() : Value());
-        }));
+    // 3. The published variable.
+    c.makeOperations();
     c.m_variable = QuorlSubscribeVariable::create(c.compose(std::nullopt));
 
     // 4. and 5. The engine's registry.
@@ -136,6 +128,23 @@ QuorlThemeController::create(std::optional<QString> requestedMode,
 }
 
 QuorlThemeController::~QuorlThemeController() = default;
+
+// The two operations of the published map reach the controller weakly: a map that outlives the
+// controller calls nothing.
+void QuorlThemeController::makeOperations()
+{
+    std::weak_ptr<QuorlThemeController> weak = weak_from_this();
+    m_setOperation = Value(std::make_shared<QuorlInvocable>(
+        [weak](const ValueList& positional, const ValueMap& named) -> Result<Value> {
+            auto self = weak.lock();
+            return self ? self->invokeSet(positional, named) : Value();
+        }));
+    m_toggleOperation =
+        Value(std::make_shared<QuorlInvocable>([weak](const ValueList&, const ValueMap&) {
+            auto self = weak.lock();
+            return Result<Value>(self ? self->invokeToggle() : Value());
+        }));
+}
 
 // ---- Modes
 

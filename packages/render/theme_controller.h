@@ -121,6 +121,7 @@ private:
     };
 
     QuorlThemeController() = default;
+    void makeOperations();
 
     [[nodiscard]] Value compose(const std::optional<QString>& mode) const;
     [[nodiscard]] QString knownMode(const QString& mode);
