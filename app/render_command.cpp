@@ -11,7 +11,10 @@
 #include "render/document_render.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
+#include "render/theme_controller.h"
+#include "render/value_parser.h"
 
+#include "toolkit/material/color_scheme.h"
 #include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/error_view.h"
 
@@ -39,7 +42,8 @@ void printError(const QString& text)
 
 int usage()
 {
-    printError(u"usage: quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT]"_qs);
+    printError(u"usage: quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT] "
+               u"[--theme light|dark] [--seed COLOR]"_qs);
     return 2;
 }
 
@@ -47,6 +51,9 @@ struct RenderArguments {
     QString page;
     QString output;
     tk::Size size{390, 844};
+    // With a theme, the page is shown in the light or dark scheme of the seed colour.
+    std::optional<QString> theme;
+    std::optional<tk::Color> seed;
 };
 
 std::optional<tk::Size> parseSize(const QString& text)
@@ -68,6 +75,24 @@ std::optional<RenderArguments> parseArguments(const QStringList& args)
     QStringList positional;
     for (qsizetype i = 0; i < args.size(); ++i) {
         QString sizeText;
+        if (args[i] == u"--theme" && i + 1 < args.size()) {
+            parsed.theme = args[++i];
+            if (parsed.theme != u"light" && parsed.theme != u"dark") {
+                printError(u"quorl render: the theme must be light or dark, not \""_qs +
+                           *parsed.theme + u'"');
+                return std::nullopt;
+            }
+            continue;
+        }
+        if (args[i] == u"--seed" && i + 1 < args.size()) {
+            parsed.seed = QuorlValueParser::tryParseColor(Value(args[++i]));
+            if (!parsed.seed) {
+                printError(u"quorl render: the seed must be a colour such as #6750A4, not \""_qs +
+                           args[i] + u'"');
+                return std::nullopt;
+            }
+            continue;
+        }
         if (args[i] == u"--size" && i + 1 < args.size())
             sizeText = args[++i];
         else if (args[i].startsWith(u"--size="))
@@ -141,6 +166,22 @@ void installReporting(const QString& page)
     };
 }
 
+// A theme controller for the default scope with a light and a dark mode of the seed colour.
+std::shared_ptr<QuorlThemeController> installTheme(const RenderArguments& args)
+{
+    const tk::Color seed = args.seed.value_or(tk::ColorScheme::kDefaultSeed);
+    ValueMap documents;
+    for (const QString& mode : {u"light"_qs, u"dark"_qs}) {
+        auto colors = std::make_shared<ValueMap>();
+        colors->insert(Value(u"primary"_qs), Value(std::int64_t(seed.value())));
+        auto document = std::make_shared<ValueMap>();
+        document->insert(Value(u"brightness"_qs), Value(mode));
+        document->insert(Value(u"colors"_qs), Value(colors));
+        documents.insert(Value(mode), Value(document));
+    }
+    return QuorlThemeController::create(args.theme.value_or(u"light"_qs), nullptr, documents, {});
+}
+
 } // namespace
 
 int runRenderCommand(int argc, char** argv)
@@ -164,7 +205,12 @@ int runRenderCommand(int argc, char** argv)
         printError(args->page + u": "_qs + root.error().message);
         return 1;
     }
-    const Result<QByteArray> png = renderQuorlDocumentToPng(*root, {.size = args->size});
+    const bool themed = args->theme || args->seed;
+    const std::shared_ptr<QuorlThemeController> theme = themed ? installTheme(*args) : nullptr;
+    const Result<QByteArray> png =
+        renderQuorlDocumentToPng(*root, {.size = args->size, .ambientTheme = themed});
+    if (theme)
+        theme->dispose();
     if (!png) {
         printError(args->page + u": "_qs + png.error().message);
         return 1;

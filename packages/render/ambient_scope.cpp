@@ -3,6 +3,8 @@
 #include "element_parser/markup/ambient_resolver.h"
 #include "engine/engine_context.h"
 
+#include <algorithm>
+
 namespace quorl {
 
 namespace {
@@ -39,12 +41,34 @@ void QuorlAmbientScope::registerApi(const QString& name, Value api)
 {
     m_apis.insert(Value(name), std::move(api));
     apisChanged();
+    notifyApisListeners();
 }
 
 void QuorlAmbientScope::unregisterApi(const QString& name)
 {
     m_apis.remove(Value(name));
     apisChanged();
+    notifyApisListeners();
+}
+
+void QuorlAmbientScope::addApisListener(const QuorlListener& listener)
+{
+    if (std::find(m_apisListeners.begin(), m_apisListeners.end(), listener) ==
+        m_apisListeners.end())
+        m_apisListeners.push_back(listener);
+}
+
+void QuorlAmbientScope::removeApisListener(const QuorlListener& listener)
+{
+    std::erase(m_apisListeners, listener);
+}
+
+void QuorlAmbientScope::notifyApisListeners()
+{
+    // A copy: a listener may add or remove listeners.
+    const std::vector<QuorlListener> listeners = m_apisListeners;
+    for (const QuorlListener& listener : listeners)
+        (*listener)();
 }
 
 Value QuorlAmbientScope::resolve(const QString& name) const

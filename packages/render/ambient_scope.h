@@ -8,12 +8,15 @@
 //
 // Per engine (the default scope lives in the engine's context); used on the engine's thread only.
 
+#include "async/lifetime.h"
 #include "base/value.h"
 #include "base/value_map.h"
+#include "element_parser/expressions/listenable.h"
 
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 namespace quorl {
 
@@ -34,6 +37,13 @@ public:
     [[nodiscard]] Value resolve(const QString& name) const;
     const ValueMap& apis() const { return m_apis; }
 
+    // Told after every registerApi and unregisterApi, so that a view that resolved an API can
+    // resolve it again (a controller replaced later is picked up instead of a disposed one).
+    void addApisListener(const QuorlListener& listener);
+    void removeApisListener(const QuorlListener& listener);
+    // Ends when the scope is destroyed: views and controllers that outlive it leave it alone.
+    [[nodiscard]] LifetimeWatch lifetime() const { return m_lifetime.watch(); }
+
     // The theme and strings controllers attached to this scope, if any.
     std::shared_ptr<QuorlThemeController> themeController;
     std::shared_ptr<QuorlStringsController> stringsController;
@@ -43,7 +53,11 @@ protected:
     virtual void apisChanged() {}
 
 private:
+    void notifyApisListeners();
+
     ValueMap m_apis;
+    std::vector<QuorlListener> m_apisListeners;
+    LifetimeToken m_lifetime;
 };
 
 class QuorlAmbient {

@@ -1,6 +1,7 @@
 #include "render/built_builders.h"
 
 #include "render/form_view.h"
+#include "render/theme_element.h"
 
 namespace quorl {
 
@@ -10,6 +11,8 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
         return std::make_shared<QuorlProxyBuilder>();
     if (name == u"Form")
         return std::make_shared<QuorlFormBuilder>();
+    if (name == u"Theme")
+        return std::make_shared<QuorlThemeBuilder>();
     return nullptr;
 }
 

@@ -1,5 +1,6 @@
 #include "render/document_render.h"
 
+#include "render/ambient_theme.h"
 #include "render/pipeline.h"
 
 #include "element_parser/markup/root_element.h"
@@ -7,9 +8,11 @@
 #include "engine/microtask_queue.h"
 
 #include "toolkit/hosts/offscreen_host.h"
+#include "toolkit/material/theme.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/layout_views.h"
 
 #include <QBuffer>
@@ -32,6 +35,15 @@ QuorlElementRef pageElement(const QuorlRootElement& root)
     return nullptr;
 }
 
+// The page on the surface colour of the theme in effect.
+tk::ViewPtr onThemeSurface(tk::ViewPtr page)
+{
+    return tk::make<tk::Builder>({.builder = [page](tk::BuildContext& context) -> tk::ViewPtr {
+        return tk::make<tk::ColoredBox>(
+            {.color = tk::Theme::of(context).colorScheme.surface, .child = page});
+    }});
+}
+
 } // namespace
 
 tk::ViewPtr quorlDocumentView(const std::shared_ptr<QuorlRootElement>& root)
@@ -48,7 +60,10 @@ Result<QByteArray> renderQuorlDocumentToPng(const std::shared_ptr<QuorlRootEleme
     EngineContext& engine = EngineContext::require();
     tk::OffscreenHost host(engine,
                            {.size = options.size, .devicePixelRatio = options.devicePixelRatio});
-    host.binding().attachRootView(tk::make<tk::AppRoot>({.child = quorlDocumentView(root)}));
+    tk::ViewPtr page = quorlDocumentView(root);
+    if (options.ambientTheme)
+        page = tk::make<QuorlAmbientTheme>({.child = onThemeSurface(std::move(page))});
+    host.binding().attachRootView(tk::make<tk::AppRoot>({.child = std::move(page)}));
     for (int frame = 0; frame < kMaxFrames; ++frame) {
         engine.microtasks().drain();
         if (!host.renderFrame())

@@ -26,6 +26,9 @@ class QuorlRootElement;
 struct QuorlSnapshotOptions {
     tk::Size size{390, 844};
     double devicePixelRatio = 1.0;
+    // Shows the page in the theme of the engine's default ambient scope (the ambient theme view),
+    // on the theme's surface colour.
+    bool ambientTheme = false;
 };
 
 // Renders the page under an app root (media query, locale, reading direction) until no frame is

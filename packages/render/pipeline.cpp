@@ -6,6 +6,7 @@
 #include "render/params_wrapper.h"
 #include "render/quorl_params.h"
 #include "render/runtime_scope.h"
+#include "render/theme_element.h"
 
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
@@ -313,6 +314,7 @@ void mountQuorlElement(QuorlElement& element)
         return;
     if (Result<void> mounted = element.setMountedToWidgetTree(); !mounted)
         throw QuorlBuildFailure(mounted.error().message);
+    QuorlThemeBuilder::attachLocalTheme(element);
 }
 
 // ---- Children
@@ -344,10 +346,7 @@ std::vector<std::shared_ptr<QuorlListenable>> quorlChildConditions(const QuorlEl
         }
         if (!child->params().contains(Value(u"if"_qs)))
             continue;
-        if (!child->isMountedToWidgetTree()) {
-            if (Result<void> mounted = child->setMountedToWidgetTree(); !mounted)
-                throw QuorlBuildFailure(mounted.error().message);
-        }
+        mountQuorlElement(*child);
         const Value condition = child->params().value(Value(u"if"_qs));
         if (auto variable = quorlVariableOf(condition))
             conditions.push_back(variable);

@@ -1,5 +1,7 @@
 #include "toolkit/material/color_scheme.h"
 
+#include "toolkit/material/color_science/material_dynamic_colors.h"
+
 namespace tk {
 
 ColorScheme ColorScheme::light()
@@ -138,6 +140,36 @@ ColorScheme ColorScheme::baseline2018Dark()
     return fromNamedRoles(Brightness::dark, Color(0xFFBB86FC), Color(0xFF000000), Color(0xFF03DAC6),
                           Color(0xFF000000), Color(0xFFCF6679), Color(0xFF000000),
                           Color(0xFF121212), Color(0xFFFFFFFF));
+}
+
+ColorScheme ColorScheme::fromSeed(Color seed, Brightness brightness)
+{
+    // Themes ask for the same few schemes on every rebuild, and solving the roles takes a few
+    // hundred colour solves: the last schemes made on this thread are kept.
+    struct Made {
+        std::uint32_t seed;
+        Brightness brightness;
+        ColorScheme scheme;
+    };
+    constexpr std::size_t kKept = 4;
+    thread_local std::vector<Made> made;
+    const std::uint32_t opaqueSeed = seed.value() | 0xFF000000u;
+    for (const Made& entry : made) {
+        if (entry.seed == opaqueSeed && entry.brightness == brightness)
+            return entry.scheme;
+    }
+
+    const color_science::DynamicScheme dynamic =
+        color_science::tonalSpotScheme(opaqueSeed, brightness == Brightness::dark);
+    ColorScheme s;
+    s.brightness = brightness;
+    for (const auto& [name, member] : roles())
+        s.*member = Color(color_science::materialRole(name)->getArgb(dynamic));
+
+    if (made.size() == kKept)
+        made.erase(made.begin());
+    made.push_back(Made{opaqueSeed, brightness, s});
+    return s;
 }
 
 const std::vector<std::pair<QString, Color ColorScheme::*>>& ColorScheme::roles()

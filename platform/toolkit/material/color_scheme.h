@@ -3,7 +3,7 @@
 // The colour roles of a Material 3 colour scheme. Components read roles, never fixed colours, so
 // one scheme recolours everything. light() and dark() are the Material 3 baseline schemes;
 // baseline2018Light()/Dark() the older fixed schemes that documents start from when they name
-// their own roles.
+// their own roles; fromSeed() the schemes generated from one colour (color_science/).
 
 #include "toolkit/foundation/brightness.h"
 #include "toolkit/foundation/color.h"
@@ -40,6 +40,13 @@ struct ColorScheme {
     // name follow from the named ones.
     static ColorScheme baseline2018Light();
     static ColorScheme baseline2018Dark();
+
+    // The standard blue that seeds a scheme when nothing else does.
+    static constexpr Color kDefaultSeed = Color(0xFF2196F3);
+    // The tonal-spot scheme of a seed colour: every role a tone of a palette of the seed's hue,
+    // with the contrast rules of the Material dynamic colours. Only the seed's hue is kept; its
+    // alpha is ignored.
+    static ColorScheme fromSeed(Color seed, Brightness brightness = Brightness::light);
 
     // Each role with its name, in the order documents list them ("primary", "onPrimary", ...).
     static const std::vector<std::pair<QString, Color ColorScheme::*>>& roles();

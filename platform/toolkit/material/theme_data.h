@@ -6,6 +6,7 @@
 // Theme element gives one.
 
 #include "toolkit/material/color_scheme.h"
+#include "toolkit/material/component_themes.h"
 #include "toolkit/material/text_theme.h"
 #include "toolkit/widgets/icon_theme.h"
 
@@ -26,6 +27,12 @@ struct ThemeData {
         hintColor, hoverColor, primaryColor, primaryColorDark, primaryColorLight,
         scaffoldBackgroundColor, secondaryHeaderColor, shadowColor, splashColor,
         unselectedWidgetColor;
+
+    AppBarThemeData appBarTheme{};
+    ElevatedButtonThemeData elevatedButtonTheme{};
+    InputDecorationThemeData inputDecorationTheme{};
+    CardThemeData cardTheme{};
+    NavigationBarThemeData navigationBarTheme{};
 
     static ThemeData light() { return fromScheme(ColorScheme::light()); }
     static ThemeData dark() { return fromScheme(ColorScheme::dark()); }

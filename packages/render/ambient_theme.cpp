@@ -1,0 +1,183 @@
+#include "render/ambient_theme.h"
+
+#include "render/ambient_scope.h"
+#include "render/builder_kinds.h"
+#include "render/theme_controller.h"
+#include "render/theme_data_mapper.h"
+
+#include "element_parser/expressions/subscribe_variable.h"
+
+#include "toolkit/cupertino/cupertino_theme.h"
+#include "toolkit/material/theme.h"
+#include "toolkit/widgets/default_text_style.h"
+#include "toolkit/widgets/icon_theme.h"
+#include "toolkit/widgets/media_query.h"
+
+namespace quorl {
+
+bool QuorlAmbientTheme::followSystemBrightness = true;
+bool QuorlAmbientTheme::followSystemLocale = true;
+bool QuorlAmbientTheme::followViewWidth = true;
+
+namespace {
+
+const QString kAmbientThemeName = QStringLiteral("theme");
+
+QuorlAmbientScope& scopeOf(const QuorlAmbientTheme& view)
+{
+    return view.props().scope ? *view.props().scope : QuorlAmbient::scope();
+}
+
+// The theme map: the registered value, read through the variable when it is one.
+Value themeValue(const Value& registered)
+{
+    if (auto variable = quorlVariableOf(registered))
+        return variable->value();
+    return registered;
+}
+
+tk::ViewPtr themed(tk::BuildContext& context, const ValueMap& document, tk::ViewPtr child)
+{
+    Result<tk::ThemeData> material = QuorlThemeDataMapper::materialThemeFromDocument(document);
+    if (!material)
+        throw QuorlBuildFailure(material.error().message);
+    tk::ThemeData data = tk::Theme::of(context);
+    data.colorScheme = material->colorScheme;
+    data.scaffoldBackgroundColor = material->scaffoldBackgroundColor;
+    data.canvasColor = material->canvasColor;
+    data.cardColor = material->cardColor;
+    data.dividerColor = material->dividerColor;
+    data.iconTheme = material->iconTheme;
+    data.textTheme = material->textTheme;
+
+    const tk::Color onSurface = data.colorScheme.onSurface;
+    tk::ViewPtr view = tk::DefaultTextStyle::merge(
+        {.style = tk::TextStyle{.color = onSurface}, .child = std::move(child)});
+    view = tk::IconTheme::merge(
+        tk::IconThemeData{.color = data.iconTheme.color.value_or(onSurface)}, std::move(view));
+    view = tk::make<tk::CupertinoTheme>(
+        {.data = QuorlThemeDataMapper::cupertinoThemeFromDocument(document),
+         .child = std::move(view)});
+    return tk::make<tk::Theme>({.data = std::move(data), .child = std::move(view)});
+}
+
+class AmbientThemeState final : public tk::State<QuorlAmbientTheme> {
+public:
+    void initState() override
+    {
+        m_onThemeChanged = makeQuorlListener([this] {
+            if (mounted())
+                setState();
+        });
+        m_onApisChanged = makeQuorlListener([this] { resubscribeTheme(); });
+        subscribe(scopeOf(view()));
+    }
+
+    void didUpdateView(const tk::View& oldView) override
+    {
+        QuorlAmbientScope& before = scopeOf(static_cast<const QuorlAmbientTheme&>(oldView));
+        QuorlAmbientScope& now = scopeOf(view());
+        if (&before == &now)
+            return;
+        unsubscribe();
+        subscribe(now);
+    }
+
+    void didChangeDependencies() override
+    {
+        std::optional<QString> brightness;
+        std::optional<double> width;
+        if (QuorlAmbientTheme::followSystemBrightness) {
+            brightness = tk::MediaQuery::platformBrightnessOf(context()) == tk::Brightness::dark
+                             ? QStringLiteral("dark")
+                             : QStringLiteral("light");
+        }
+        if (QuorlAmbientTheme::followViewWidth)
+            width = tk::MediaQuery::sizeOf(context()).width;
+        if (!brightness && !width)
+            return;
+        // After the frame: the controller's republish rebuilds views, which must not happen in
+        // the build that read the values. postFrame skips the call when the view is gone.
+        postFrame([this, brightness, width] { passOn(brightness, width); });
+    }
+
+    void dispose() override { unsubscribe(); }
+
+    tk::ViewPtr build(tk::BuildContext& context) override
+    {
+        const bool scopeLives = m_scope && m_scopeLifetime.alive();
+        const Value value = themeValue(scopeLives ? m_scope->resolve(kAmbientThemeName) : Value());
+        if (!value.isMap())
+            return view().props().child;
+        return themed(context, *value.toMap(), view().props().child);
+    }
+
+private:
+    void subscribe(QuorlAmbientScope& scope)
+    {
+        m_scope = &scope;
+        m_scopeLifetime = scope.lifetime();
+        scope.addApisListener(m_onApisChanged);
+        listenTo(scope.resolve(kAmbientThemeName));
+    }
+
+    void unsubscribe()
+    {
+        // The scope may be gone already (an engine ends its default scope before its views).
+        if (m_scope && m_scopeLifetime.alive())
+            m_scope->removeApisListener(m_onApisChanged);
+        listenTo(Value());
+        m_scope = nullptr;
+    }
+
+    // Follows whatever the scope holds under "theme" now.
+    void listenTo(const Value& registered)
+    {
+        auto variable = quorlVariableOf(registered);
+        if (variable == m_variable)
+            return;
+        if (m_variable)
+            m_variable->removeListener(m_onThemeChanged);
+        m_variable = std::move(variable);
+        if (m_variable)
+            m_variable->addListener(m_onThemeChanged);
+    }
+
+    void resubscribeTheme()
+    {
+        if (!m_scope || !m_scopeLifetime.alive())
+            return;
+        const auto before = m_variable;
+        listenTo(m_scope->resolve(kAmbientThemeName));
+        if (m_variable != before && mounted())
+            setState();
+    }
+
+    void passOn(std::optional<QString> brightness, std::optional<double> width)
+    {
+        // The scope the values go to: the view's own, else the default one.
+        QuorlAmbientScope& scope = scopeOf(view());
+        std::shared_ptr<QuorlThemeController> controller = scope.themeController;
+        if (!controller)
+            return;
+        if (brightness)
+            controller->setSystemBrightness(*brightness);
+        if (width)
+            controller->setViewWidth(*width);
+    }
+
+    QuorlAmbientScope* m_scope = nullptr;
+    LifetimeWatch m_scopeLifetime;
+    std::shared_ptr<QuorlSubscribeVariable> m_variable;
+    QuorlListener m_onThemeChanged;
+    QuorlListener m_onApisChanged;
+};
+
+} // namespace
+
+std::unique_ptr<tk::StateBase> QuorlAmbientTheme::createState() const
+{
+    return std::make_unique<AmbientThemeState>();
+}
+
+} // namespace quorl

@@ -1,0 +1,276 @@
+#include "render/theme_data_mapper.h"
+
+#include "render/value_parser.h"
+
+#include "base/number_text.h"
+
+#include <cmath>
+#include <vector>
+
+namespace quorl {
+
+namespace {
+
+// The value of the key when it is an object, else null.
+const ValueMap* section(const ValueMap& document, const QString& key)
+{
+    const Value* value = document.find(Value(key));
+    return value && value->isMap() ? value->toMap().get() : nullptr;
+}
+
+// The colour under the key of a section: absent stays absent, anything else goes through the
+// colour parser (unparsable is opaque black).
+std::optional<tk::Color> colorValue(const ValueMap& values, const QString& key)
+{
+    const Value* value = values.find(Value(key));
+    if (!value || value->isNull())
+        return std::nullopt;
+    return QuorlValueParser::parseColor(*value);
+}
+
+double linearChannel(int channel)
+{
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double relativeLuminance(tk::Color color)
+{
+    return 0.2126 * linearChannel(color.red()) + 0.7152 * linearChannel(color.green()) +
+           0.0722 * linearChannel(color.blue());
+}
+
+std::optional<double> number(const ValueMap& values, const QString& key)
+{
+    const Value value = values.value(Value(key));
+    if (value.isNumber())
+        return value.toNumber();
+    if (value.isString())
+        return parseDouble(value.toString().trimmed());
+    return std::nullopt;
+}
+
+// A text, nothing when absent; a value of any other kind fails.
+Result<std::optional<QString>> fontFamily(const ValueMap& values, const QString& where)
+{
+    const Value value = values.value(Value(QStringLiteral("fontFamily")));
+    if (value.isNull())
+        return std::optional<QString>();
+    if (!value.isString())
+        return tl::unexpected(Error(QStringLiteral("theme.type"),
+                                    where + QStringLiteral(".fontFamily must be text, got ") +
+                                        typeDisplayName(value)));
+    return std::optional<QString>(value.toString());
+}
+
+// The markup weight names: "w100".."w900", "normal" (400) and "bold" (700); any other text is
+// the thinnest weight, as the value parsers read it.
+// TODO(value-parsers): call QuorlValueParser::parseFontWeight once the value parsers land.
+int fontWeightFromText(const QString& text)
+{
+    if (text == u"normal")
+        return 400;
+    if (text == u"bold")
+        return 700;
+    if (text.size() == 4 && text.startsWith(u'w') && text.endsWith(u"00") && text[1] >= u'1' &&
+        text[1] <= u'9')
+        return (text[1].unicode() - u'0') * 100;
+    return 100;
+}
+
+std::optional<int> fontWeight(const Value& value)
+{
+    if (value.isNumber()) {
+        const auto whole = std::int64_t(value.toNumber());
+        return whole >= 100 && whole <= 900 && whole % 100 == 0 ? int(whole) : 400;
+    }
+    if (value.isString())
+        return fontWeightFromText(value.toString());
+    return std::nullopt;
+}
+
+Result<tk::TextStyle> namedStyle(const ValueMap& entry, const QString& name)
+{
+    tk::TextStyle style;
+    style.fontSize = number(entry, QStringLiteral("fontSize"));
+    style.letterSpacing = number(entry, QStringLiteral("letterSpacing"));
+    style.height = number(entry, QStringLiteral("height"));
+    style.color = colorValue(entry, QStringLiteral("color"));
+    auto family = fontFamily(entry, QStringLiteral("textStyle.") + name);
+    if (!family)
+        return tl::unexpected(family.error());
+    style.fontFamily = *family;
+    style.fontWeight = fontWeight(entry.value(Value(QStringLiteral("fontWeight"))));
+    return style;
+}
+
+Result<void> applyNamedStyles(const ValueMap& styles, tk::TextTheme& text)
+{
+    using Slots = std::vector<tk::TextStyle tk::TextTheme::*>;
+    static const std::vector<std::pair<const char16_t*, Slots>> table = {
+        {u"display", {&tk::TextTheme::displayLarge}},
+        {u"heading", {&tk::TextTheme::headlineLarge}},
+        {u"title", {&tk::TextTheme::titleLarge}},
+        {u"body", {&tk::TextTheme::bodyLarge, &tk::TextTheme::bodyMedium}},
+        {u"label", {&tk::TextTheme::labelLarge}},
+        {u"caption", {&tk::TextTheme::labelSmall}},
+    };
+    for (const auto& [name, slots] : table) {
+        const QString key = QString::fromUtf16(name);
+        const ValueMap* entry = section(styles, key);
+        if (!entry)
+            continue;
+        Result<tk::TextStyle> style = namedStyle(*entry, key);
+        if (!style)
+            return tl::unexpected(style.error());
+        for (tk::TextStyle tk::TextTheme::*slot : slots)
+            text.*slot = style->mergedOver(text.*slot);
+    }
+    return {};
+}
+
+void applyMaterialOverrides(const ValueMap& material, tk::ThemeData& theme)
+{
+    if (const ValueMap* scheme = section(material, QStringLiteral("colorScheme"))) {
+        for (const char16_t* role :
+             {u"primaryContainer", u"secondaryContainer", u"tertiary", u"surfaceTint"}) {
+            if (auto color = colorValue(*scheme, QString::fromUtf16(role)))
+                *theme.colorScheme.role(QString::fromUtf16(role)) = *color;
+        }
+    }
+    if (const ValueMap* appBar = section(material, QStringLiteral("appBar"))) {
+        if (auto color = colorValue(*appBar, QStringLiteral("backgroundColor")))
+            theme.appBarTheme.backgroundColor = color;
+        if (auto color = colorValue(*appBar, QStringLiteral("foregroundColor")))
+            theme.appBarTheme.foregroundColor = color;
+    }
+    if (const ValueMap* button = section(material, QStringLiteral("elevatedButton"))) {
+        theme.elevatedButtonTheme =
+            tk::ElevatedButtonThemeData{colorValue(*button, QStringLiteral("backgroundColor")),
+                                        colorValue(*button, QStringLiteral("foregroundColor"))};
+    }
+    if (const ValueMap* input = section(material, QStringLiteral("inputDecoration"))) {
+        if (auto fill = colorValue(*input, QStringLiteral("fillColor"))) {
+            theme.inputDecorationTheme.fillColor = fill;
+            theme.inputDecorationTheme.filled = true;
+        }
+    }
+    if (const ValueMap* card = section(material, QStringLiteral("card"))) {
+        if (auto color = colorValue(*card, QStringLiteral("color"))) {
+            theme.cardColor = *color;
+            theme.cardTheme.color = color;
+        }
+    }
+    if (const ValueMap* bar = section(material, QStringLiteral("navigationBar"))) {
+        if (auto color = colorValue(*bar, QStringLiteral("backgroundColor")))
+            theme.navigationBarTheme.backgroundColor = color;
+        if (auto color = colorValue(*bar, QStringLiteral("indicatorColor")))
+            theme.navigationBarTheme.indicatorColor = color;
+    }
+}
+
+} // namespace
+
+std::optional<tk::Color> QuorlThemeDataMapper::color(const ValueMap& document, const QString& token)
+{
+    if (const ValueMap* colors = section(document, QStringLiteral("colors"))) {
+        if (colors->contains(Value(token)))
+            return colorValue(*colors, token);
+    }
+    return colorValue(document, token);
+}
+
+tk::Brightness QuorlThemeDataMapper::brightness(const ValueMap& document)
+{
+    const Value written = document.value(Value(QStringLiteral("brightness")));
+    if (written.isString() && written.toString() == u"dark")
+        return tk::Brightness::dark;
+    if (written.isString() && written.toString() == u"light")
+        return tk::Brightness::light;
+    std::optional<tk::Color> background = color(document, QStringLiteral("backgroundPage"));
+    if (!background)
+        background = color(document, QStringLiteral("backgroundSurface"));
+    if (!background)
+        return tk::Brightness::light;
+    return relativeLuminance(*background) < 0.5 ? tk::Brightness::dark : tk::Brightness::light;
+}
+
+Result<tk::ThemeData> QuorlThemeDataMapper::materialThemeFromDocument(const ValueMap& document)
+{
+    const tk::Brightness brightness = QuorlThemeDataMapper::brightness(document);
+    const auto token = [&](const char16_t* name) {
+        return color(document, QString::fromUtf16(name));
+    };
+
+    const std::optional<tk::Color> primary = token(u"primary");
+    tk::ColorScheme scheme = primary ? tk::ColorScheme::fromSeed(*primary, brightness)
+                                     : tk::ColorScheme::forBrightness(brightness);
+    const auto set = [](tk::Color& role, std::optional<tk::Color> value) {
+        if (value)
+            role = *value;
+    };
+    set(scheme.primary, primary);
+    set(scheme.onPrimary, token(u"onPrimary"));
+    set(scheme.primaryContainer, token(u"primarySoft"));
+    set(scheme.onPrimaryContainer, token(u"textPrimary"));
+    set(scheme.onSurface, token(u"textPrimary"));
+    set(scheme.secondary, token(u"accent"));
+    const std::optional<tk::Color> onAccent = token(u"onAccent");
+    set(scheme.onSecondary, onAccent ? onAccent : token(u"onPrimary"));
+    set(scheme.surface, token(u"backgroundSurface"));
+    set(scheme.surfaceContainerHighest, token(u"backgroundElevated"));
+    set(scheme.onSurfaceVariant, token(u"textMuted"));
+    set(scheme.outline, token(u"border"));
+    set(scheme.outlineVariant, token(u"borderSoft"));
+    set(scheme.error, token(u"error"));
+
+    std::optional<QString> family;
+    if (const ValueMap* typography = section(document, QStringLiteral("typography"))) {
+        auto read = fontFamily(*typography, QStringLiteral("typography"));
+        if (!read)
+            return tl::unexpected(read.error());
+        family = *read;
+    }
+
+    tk::ThemeData theme = tk::ThemeData::fromScheme(scheme, family.value_or(QString()));
+    theme.useMaterial3 = true;
+    set(theme.scaffoldBackgroundColor, token(u"backgroundPage"));
+    set(theme.canvasColor, token(u"backgroundSurface"));
+    set(theme.cardColor, token(u"backgroundElevated"));
+    set(theme.dividerColor, token(u"border"));
+    std::optional<tk::Color> icon = token(u"icon");
+    if (!icon)
+        icon = token(u"iconMuted");
+    if (icon)
+        theme.iconTheme.color = icon;
+
+    if (const std::optional<tk::Color> text = token(u"textPrimary"))
+        theme.textTheme = theme.textTheme.apply(tk::TextStyle{.color = *text});
+    if (const ValueMap* styles = section(document, QStringLiteral("textStyle"))) {
+        if (Result<void> applied = applyNamedStyles(*styles, theme.textTheme); !applied)
+            return tl::unexpected(applied.error());
+    }
+    if (const ValueMap* material = section(document, QStringLiteral("material")))
+        applyMaterialOverrides(*material, theme);
+    return theme;
+}
+
+tk::CupertinoThemeData QuorlThemeDataMapper::cupertinoThemeFromDocument(const ValueMap& document)
+{
+    const ValueMap* cupertino = section(document, QStringLiteral("cupertino"));
+    const auto pick = [&](const char16_t* key, const char16_t* token) {
+        const QString name = QString::fromUtf16(key);
+        if (cupertino && cupertino->contains(Value(name)))
+            return colorValue(*cupertino, name);
+        return color(document, QString::fromUtf16(token));
+    };
+    tk::CupertinoThemeData data;
+    data.brightness = brightness(document);
+    data.primaryColor = pick(u"primaryColor", u"primary");
+    data.primaryContrastingColor = pick(u"primaryContrastingColor", u"onPrimary");
+    data.scaffoldBackgroundColor = pick(u"scaffoldBackgroundColor", u"backgroundPage");
+    data.barBackgroundColor = pick(u"barBackgroundColor", u"backgroundSurface");
+    return data;
+}
+
+} // namespace quorl

@@ -1,0 +1,73 @@
+#!/usr/bin/env node
+// Writes the reference colour schemes that the toolkit's seed-generated schemes are tested
+// against: the tonal-spot light and dark schemes of twenty seed colours, computed by the npm
+// package @material/material-color-utilities (used only as a black box) and written as JSON.
+//
+//   node scripts/reference/material_colors.mjs [output.json]
+//
+// The package is installed into a temporary folder and removed afterwards; nothing else is
+// needed. 0.3.0 is pinned: 0.4.0's ES module build does not load in Node.
+
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { dirname, join, resolve } from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const PACKAGE = '@material/material-color-utilities';
+const VERSION = '0.3.0';
+
+const here = dirname(fileURLToPath(import.meta.url));
+const output = resolve(process.argv[2] ??
+    join(here, '../../platform/toolkit/material/tests/data/tonal_spot_reference.json'));
+
+// Hues around the circle, greys, the extremes, and the seeds the toolkit uses itself.
+const SEEDS = [
+    0xFF2196F3, 0xFF6750A4, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFF00, 0xFF00FFFF,
+    0xFFFF00FF, 0xFF000000, 0xFFFFFFFF, 0xFF808080, 0xFFB3261E, 0xFF4CAF50, 0xFFFF9800,
+    0xFF795548, 0xFF009688, 0xFF3F51B5, 0xFFE91E63, 0xFFCDDC39, 0xFF123456,
+];
+
+// The toolkit's role names, mapped to the package's where they differ.
+const ROLES = [
+    'primary', 'onPrimary', 'primaryContainer', 'onPrimaryContainer', 'primaryFixed',
+    'primaryFixedDim', 'onPrimaryFixed', 'onPrimaryFixedVariant', 'secondary', 'onSecondary',
+    'secondaryContainer', 'onSecondaryContainer', 'secondaryFixed', 'secondaryFixedDim',
+    'onSecondaryFixed', 'onSecondaryFixedVariant', 'tertiary', 'onTertiary', 'tertiaryContainer',
+    'onTertiaryContainer', 'tertiaryFixed', 'tertiaryFixedDim', 'onTertiaryFixed',
+    'onTertiaryFixedVariant', 'error', 'onError', 'errorContainer', 'onErrorContainer', 'surface',
+    'onSurface', 'surfaceDim', 'surfaceBright', 'surfaceContainerLowest', 'surfaceContainerLow',
+    'surfaceContainer', 'surfaceContainerHigh', 'surfaceContainerHighest', 'onSurfaceVariant',
+    'outline', 'outlineVariant', 'shadow', 'scrim', 'inverseSurface', 'onInverseSurface',
+    'inversePrimary', 'surfaceTint',
+];
+const PACKAGE_NAMES = { onInverseSurface: 'inverseOnSurface' };
+
+const hex = (argb) => '0x' + (argb >>> 0).toString(16).toUpperCase().padStart(8, '0');
+
+const folder = mkdtempSync(join(tmpdir(), 'material-colors-'));
+try {
+    execFileSync('npm', ['install', '--prefix', folder, '--no-audit', '--no-fund', '--silent',
+                         `${PACKAGE}@${VERSION}`], { stdio: 'inherit' });
+    const entry = join(folder, 'node_modules', PACKAGE, 'index.js');
+    const m = await import(pathToFileURL(entry).href);
+
+    const schemes = [];
+    for (const seed of SEEDS) {
+        for (const dark of [false, true]) {
+            const scheme = new m.SchemeTonalSpot(m.Hct.fromInt(seed), dark, 0.0);
+            const roles = {};
+            for (const role of ROLES) {
+                const color = m.MaterialDynamicColors[PACKAGE_NAMES[role] ?? role];
+                roles[role] = hex(color.getArgb(scheme));
+            }
+            schemes.push({ seed: hex(seed), brightness: dark ? 'dark' : 'light', roles });
+        }
+    }
+    const document = { generator: `${PACKAGE}@${VERSION}`, variant: 'tonalSpot',
+                       contrastLevel: 0, schemes };
+    writeFileSync(output, JSON.stringify(document, null, 2) + '\n');
+    console.log(`wrote ${schemes.length} schemes to ${output}`);
+} finally {
+    rmSync(folder, { recursive: true, force: true });
+}
