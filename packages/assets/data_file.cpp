@@ -3,6 +3,9 @@
 #include "assets/asset_mime.h"
 #include "base/json.h"
 
+#include <QList>
+#include <QStringView>
+
 namespace quorl {
 
 namespace {
