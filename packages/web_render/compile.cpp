@@ -241,7 +241,8 @@ WebCompiler::WebCompiler(WebCompilerOptions options)
     m_consentStub->insert(Value(u"necessary"), Value(true));
     m_consentStub->insert(Value(u"analytics"), Value(HostRef(m_consentAnalytics)));
     m_consentStub->insert(Value(u"marketing"), Value(HostRef(m_consentMarketing)));
-    for (const auto& [method, callName] : *webNamespaceStub(QStringLiteral("consent")))
+    const MapRef consentMethods = webNamespaceStub(QStringLiteral("consent"));
+    for (const auto& [method, callName] : *consentMethods)
         m_consentStub->insert(method, callName);
 }
 

@@ -132,11 +132,6 @@ QString percent(double fraction)
     return CssValueParser::trim(fraction * 100) + u'%';
 }
 
-QString imageSource(const QuorlElement& image)
-{
-    return quorlImageSource(image).value_or(QString());
-}
-
 } // namespace
 
 // ---- Shadows
