@@ -24,6 +24,7 @@
 #include "web_render/web_namespaces.h"
 #include "web_render/web_page_state.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 namespace quorl {
@@ -589,8 +590,17 @@ void WebCompiler::applyWebHint(const QuorlElement& element, WebNode& node)
         return;
     if (const std::optional<QString> tag = ElementRead::strAt(*hint, QStringLiteral("tag"));
         tag && !tag->isEmpty()) {
-        node.tag = *tag;
-        node.tagPinned = true;
+        // The tag is printed as it stands: only an element name may get there.
+        static const QRegularExpression tagName(QStringLiteral("^[A-Za-z][A-Za-z0-9-]*$"));
+        if (tagName.match(*tag).hasMatch()) {
+            node.tag = *tag;
+            node.tagPinned = true;
+        } else {
+            warn(web_warning::unsupportedValue,
+                 QStringLiteral("web.tag: «") + *tag +
+                     QStringLiteral("» — не имя HTML-элемента (буквы, цифры и «-»); тег не "
+                                    "изменён"));
+        }
     }
     const std::pair<const char16_t*, const char16_t*> attributes[] = {
         {u"alt", u"alt"}, {u"role", u"role"}, {u"ariaLabel", u"aria-label"}};

@@ -171,6 +171,12 @@ TEST_F(WebCompilerTest, WebHints)
     EXPECT_EQ(plan.title, u"First"_qs);
     EXPECT_EQ(plan.description, u"About"_qs);
     EXPECT_EQ(plan.jsonLdBlocks, QStringList{u"{\"@type\": \"Thing\"}"_qs});
+
+    // A tag that is no element name never reaches the page.
+    RenderPlan bad = compile(u"ScaleTransition\n  #web tag:'div onclick=x'"_qs);
+    EXPECT_EQ(tree(bad), u"div {transform: scale(1)}\n"_qs);
+    ASSERT_EQ(bad.warnings.size(), 1u);
+    EXPECT_EQ(bad.warnings[0].code, u"web_unsupported_value"_qs);
 }
 
 TEST_F(WebCompilerTest, ScriptElementsBecomeAuthorScripts)
