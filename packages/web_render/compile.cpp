@@ -269,6 +269,8 @@ Result<RenderPlan> WebCompiler::compilePlanRoot(const std::shared_ptr<QuorlRootE
 Result<RenderPlan> WebCompiler::compileToPlan(const std::shared_ptr<QuorlRootElement>& root,
                                               const ValueMap& data)
 {
+    if (!root)
+        return tl::unexpected(Error(QStringLiteral("web.compile"), QStringLiteral("no page")));
     WebFunctionsScope webFunctions;
     RefusalHearingScope hearing(m_refusals);
     WebAssetHooks hooks;

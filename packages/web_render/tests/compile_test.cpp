@@ -7,6 +7,7 @@
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/expansion_budget.h"
 #include "element_parser/markup/root_element.h"
+#include "engine/engine_context.h"
 #include "fs/files.h"
 #include "testing/support/golden_file.h"
 #include "web_render/web_ambient.h"
@@ -263,6 +264,23 @@ TEST_F(WebCompilerTest, HooksAreRestoredAfterAFailedCompile)
     ASSERT_TRUE(compileResult(u"ScaleTransition"_qs).has_value());
     EXPECT_EQ(QuorlAmbientResolver::resolve(u"theme"_qs), Value(u"native theme"));
     EXPECT_EQ(QuorlExpressionContext::getFunction(u"fade"_qs), markupFade);
+}
+
+TEST_F(WebCompilerTest, ACompileLeavesOtherEnginesAlone)
+{
+    (void)compiler();
+    EngineContext other;
+    {
+        EngineContext::Scope otherScope(other);
+        QuorlAmbientResolver::set([](const QString&) { return Value(u"other engine"); });
+        WebAssetHooks::current().codeBlockCounter = 3;
+    }
+    // While the compile's resolver is installed, a page expression sees the web theme.
+    RenderPlan plan = compile(u"AnimatedContainer color:{theme.primary}"_qs);
+    EXPECT_TRUE(tree(plan).contains(u"var(--primary)"));
+    EngineContext::Scope otherScope(other);
+    EXPECT_EQ(QuorlAmbientResolver::resolve(u"theme"_qs), Value(u"other engine"));
+    EXPECT_EQ(WebAssetHooks::current().codeBlockCounter, 3);
 }
 
 TEST_F(WebCompilerTest, FixturePagesCompileToTheirNodeTrees)
