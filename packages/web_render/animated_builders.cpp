@@ -5,6 +5,7 @@
 #include "element_parser/markup/element.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/curves.h"
+#include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/number_format.h"
 #include "web_render/web_node.h"
@@ -15,10 +16,7 @@ namespace quorl {
 
 namespace {
 
-QString key(const char16_t* name)
-{
-    return QString::fromUtf16(name);
-}
+using web_params::key;
 
 const QString kColor = QStringLiteral("color");
 const QString kPx = QStringLiteral("px");

@@ -17,6 +17,7 @@
 #include "element_parser/markup/expansion_budget.h"
 #include "element_parser/markup/root_element.h"
 #include "web_render/css_value_parser.h"
+#include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/origin_model.h"
 #include "web_render/web_ambient.h"
@@ -31,10 +32,7 @@ namespace quorl {
 
 namespace {
 
-QString key(const char16_t* name)
-{
-    return QString::fromUtf16(name);
-}
+using web_params::key;
 
 // ---- Scoped hooks: each puts back what it changed when it ends, also when the compile throws.
 

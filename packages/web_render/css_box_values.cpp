@@ -4,6 +4,7 @@
 
 #include "base/value_text.h"
 #include "element_parser/markup/element.h"
+#include "web_render/element_params.h"
 #include "web_render/element_read.h"
 
 #include <cmath>
@@ -12,10 +13,9 @@ namespace quorl {
 
 namespace {
 
-QString key(const char16_t* name)
-{
-    return QString::fromUtf16(name);
-}
+using web_params::key;
+using web_params::named;
+using web_params::objectOrAbsent;
 
 // The text of the first positional value, or none.
 std::optional<QString> formWord(const QuorlElement& element)
@@ -24,11 +24,6 @@ std::optional<QString> formWord(const QuorlElement& element)
     if (positional.empty() || positional.front().isNull())
         return std::nullopt;
     return valueToText(positional.front());
-}
-
-Value named(const QuorlElement& element, const QString& name)
-{
-    return element.params().value(Value(name));
 }
 
 Value positionalAt(const QuorlElement& element, std::size_t index)
@@ -81,22 +76,6 @@ std::optional<EdgeInsetsRecord<Side>> readInsets(const QuorlElement* insets, Rea
         record = {all, all, all, all, std::nullopt};
     }
     return record;
-}
-
-// A named value that must be an object element or absent; another kind fails the page compile.
-QuorlElementRef objectOrAbsent(const QuorlElement& owner, const QString& name)
-{
-    const Value* value = owner.params().find(Value(name));
-    if (!value || value->isNull())
-        return nullptr;
-    QuorlElementRef object = elementOf(*value);
-    if (!object || !object->isObjectElement()) {
-        throw WebEvaluationFailure{Error(QStringLiteral("web.type"),
-                                         u'`' + name + QStringLiteral("` must be an object (#") +
-                                             name + QStringLiteral(" …), got ") +
-                                             valueToText(*value))};
-    }
-    return object;
 }
 
 double cornerValue(const QuorlElement& radius, const QString& name)

@@ -6,6 +6,7 @@
 #include "base/value_text.h"
 #include "element_parser/markup/element.h"
 #include "web_render/asset_url.h"
+#include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/number_format.h"
 
@@ -17,36 +18,14 @@ namespace quorl {
 
 namespace {
 
-QString key(const char16_t* name)
-{
-    return QString::fromUtf16(name);
-}
-
-Value named(const QuorlElement& element, const QString& name)
-{
-    return element.params().value(Value(name));
-}
+using web_params::key;
+using web_params::named;
+using web_params::objectOrAbsent;
 
 QuorlElementRef objectNamed(const QuorlElement& element, const QString& name)
 {
     QuorlElementRef object = elementOf(named(element, name));
     return object && object->isObjectElement() ? object : nullptr;
-}
-
-// A named value that must be an object element or absent; another kind fails the page compile.
-QuorlElementRef objectOrAbsent(const QuorlElement& owner, const QString& name)
-{
-    const Value* value = owner.params().find(Value(name));
-    if (!value || value->isNull())
-        return nullptr;
-    QuorlElementRef object = elementOf(*value);
-    if (!object || !object->isObjectElement()) {
-        throw WebEvaluationFailure{Error(QStringLiteral("web.type"),
-                                         QStringLiteral("decoration: `") + name +
-                                             QStringLiteral("` must be an object (#") + name +
-                                             QStringLiteral(" …), got ") + valueToText(*value))};
-    }
-    return object;
 }
 
 // The positional values of the named object, or nothing.
@@ -61,11 +40,6 @@ double numberOr(const Value& value, double fallback)
 {
     const std::optional<double> number = CssValueParser::staticNum(value);
     return number ? *number : fallback;
-}
-
-QString pxText(double value)
-{
-    return CssValueParser::trim(value) + QStringLiteral("px");
 }
 
 std::optional<QString> shadowList(const QuorlElement* list, bool withSpread)
@@ -86,9 +60,10 @@ std::optional<QString> shadowList(const QuorlElement* list, bool withSpread)
             x = numberOr(named(*offset, key(u"x")), 0);
             y = numberOr(named(*offset, key(u"y")), 0);
         }
-        QString text = pxText(x) + u' ' + pxText(y) + u' ' + pxText(blur) + u' ';
+        QString text = CssValueParser::px(x) + u' ' + CssValueParser::px(y) + u' ' +
+                       CssValueParser::px(blur) + u' ';
         if (withSpread)
-            text += pxText(numberOr(named(*shadow, key(u"spreadRadius")), 0)) + u' ';
+            text += CssValueParser::px(numberOr(named(*shadow, key(u"spreadRadius")), 0)) + u' ';
         shadows.append(text + colour);
     }
     if (shadows.isEmpty())
@@ -152,12 +127,12 @@ QString CssValueParser::boxShadowForElevation(double elevation, const Value& sha
         return QStringLiteral("none");
     const std::optional<RgbTriple> channels = rgb(shadowColor);
     if (!channels) {
-        return QStringLiteral("0 ") + pxText(elevation) + u' ' + pxText(2 * elevation) +
-               QStringLiteral(" rgba(0,0,0,0.2)");
+        return QStringLiteral("0 ") + CssValueParser::px(elevation) + u' ' +
+               CssValueParser::px(2 * elevation) + QStringLiteral(" rgba(0,0,0,0.2)");
     }
-    return QStringLiteral("0 ") + pxText(1.75 * elevation) + u' ' + pxText(1.5 * elevation) +
-           QStringLiteral(" rgba(") + intToText(channels->r) + u',' + intToText(channels->g) +
-           u',' + intToText(channels->b) + QStringLiteral(",0.4)");
+    return QStringLiteral("0 ") + CssValueParser::px(1.75 * elevation) + u' ' +
+           CssValueParser::px(1.5 * elevation) + QStringLiteral(" rgba(") + intToText(channels->r) +
+           u',' + intToText(channels->g) + u',' + intToText(channels->b) + QStringLiteral(",0.4)");
 }
 
 // ---- Gradients

@@ -22,7 +22,7 @@ bool contains(const std::vector<VariableRef>& list, const VariableRef& variable)
     return std::find(list.begin(), list.end(), variable) != list.end();
 }
 
-void addOnce(std::vector<VariableRef>& list, const VariableRef& variable)
+void appendOnce(std::vector<VariableRef>& list, const VariableRef& variable)
 {
     if (!contains(list, variable))
         list.push_back(variable);
@@ -168,7 +168,7 @@ void OriginModel::scan(const QuorlElement& top, std::vector<VariableRef>& found,
             const VariableRef variable = quorlVariableOf(value);
             if (!variable || !key.isString() || referenced.contains(key.toString()))
                 continue;
-            addOnce(found, variable);
+            appendOnce(found, variable);
             Facts& facts = factsOf(variable);
             if (!facts.hasName) {
                 facts.hasName = true;
@@ -189,7 +189,7 @@ void OriginModel::scan(const QuorlElement& top, std::vector<VariableRef>& found,
             if (!callback || !callback->expression())
                 continue;
             for (const VariableRef& variable : ExprUsage::of(*callback->expression()).writes)
-                addOnce(written, variable);
+                appendOnce(written, variable);
         }
         const std::vector<QuorlElementRef> children = element.childElements();
         for (auto child = children.rbegin(); child != children.rend(); ++child)

@@ -47,11 +47,6 @@ const QRegularExpression& themeNamePattern()
     return pattern;
 }
 
-QString pxText(double value)
-{
-    return CssValueParser::trim(value) + QStringLiteral("px");
-}
-
 Error typeError(const QString& what)
 {
     return Error(QStringLiteral("TypeError"), what);
@@ -290,7 +285,8 @@ private:
             const QString reference = QStringLiteral("var(--text-") + role;
             const Value fontSize = entryOf(style, QStringLiteral("fontSize"));
             if (fontSize.isNumber()) {
-                writeRoleLine(names, QStringLiteral("-size"), pxText(fontSize.toNumber()));
+                writeRoleLine(names, QStringLiteral("-size"),
+                              CssValueParser::px(fontSize.toNumber()));
                 for (const QString& name : names)
                     m_scalable.push_back(
                         {QStringLiteral("--text-") + name + QStringLiteral("-size"),
@@ -307,7 +303,8 @@ private:
             }
             const Value letterSpacing = entryOf(style, QStringLiteral("letterSpacing"));
             if (letterSpacing.isNumber()) {
-                writeRoleLine(names, QStringLiteral("-spacing"), pxText(letterSpacing.toNumber()));
+                writeRoleLine(names, QStringLiteral("-spacing"),
+                              CssValueParser::px(letterSpacing.toNumber()));
                 for (const QString& name : names)
                     m_scalable.push_back(
                         {QStringLiteral("--text-") + name + QStringLiteral("-spacing"),
@@ -359,8 +356,8 @@ private:
             }
             if (!acceptsName(name, section))
                 continue;
-            m_sizeLines += QStringLiteral("  ") + property + QStringLiteral(": ") + pxText(base) +
-                           QStringLiteral(";\n");
+            m_sizeLines += QStringLiteral("  ") + property + QStringLiteral(": ") +
+                           CssValueParser::px(base) + QStringLiteral(";\n");
             references.insert(Value(name), Value(QStringLiteral("var(") + property + u')'));
         }
         return references;
@@ -503,7 +500,7 @@ private:
             const QString upper = formatShortestDouble(sorted[i + 1].second - 0.02);
             QString query = QStringLiteral("@media (max-width: ") + upper + QStringLiteral("px)");
             if (low > 0)
-                query = QStringLiteral("@media (min-width: ") + pxText(low) +
+                query = QStringLiteral("@media (min-width: ") + CssValueParser::px(low) +
                         QStringLiteral(") and (max-width: ") + upper + QStringLiteral("px)");
             css += query + QStringLiteral(" {\n  :root {\n") + lines + QStringLiteral("  }\n}\n");
         }
@@ -523,7 +520,7 @@ private:
                 return lines;
             for (const ScalableProperty& property : m_scalable)
                 lines += QStringLiteral("    ") + property.name + QStringLiteral(": ") +
-                         pxText(property.base * factor) + QStringLiteral(";\n");
+                         CssValueParser::px(property.base * factor) + QStringLiteral(";\n");
             return lines;
         });
     }
@@ -537,7 +534,7 @@ private:
             for (const ClassSizedProperty& property : m_classSized) {
                 if (const std::optional<double> size = numberAt(property.sizes, sizeClass))
                     lines += QStringLiteral("    ") + property.name + QStringLiteral(": ") +
-                             pxText(*size) + QStringLiteral(";\n");
+                             CssValueParser::px(*size) + QStringLiteral(";\n");
             }
             return lines;
         });
