@@ -18,6 +18,9 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev python3
     # a real HTTP client for the tests of the loopback servers
     curl
+    # Node.js checks the syntax of the web pages' embedded scripts and gives the reference of
+    # the browser's number printing
+    nodejs
     # locales for the locale-independence tests
     locales
     # fonts the view toolkit loads by path; a virtual display and a private D-Bus for its

@@ -36,6 +36,12 @@ bool QuorlAmbientResolver::isSet()
     return slot && slot->resolver;
 }
 
+QuorlAmbientResolver::Resolver QuorlAmbientResolver::current()
+{
+    AmbientResolverSlot* slot = findAmbientSlot();
+    return slot ? slot->resolver : Resolver();
+}
+
 Value QuorlAmbientResolver::resolve(const QString& name)
 {
     AmbientResolverSlot* slot = findAmbientSlot();

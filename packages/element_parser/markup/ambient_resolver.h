@@ -22,6 +22,9 @@ public:
     static void set(Resolver resolver);
     static void clear();
     static bool isSet();
+    // The installed hook (empty when none), so that a caller that replaces it for a while can put
+    // it back.
+    [[nodiscard]] static Resolver current();
     // The hook's answer for the name, or null when no hook is installed (or no engine is current).
     [[nodiscard]] static Value resolve(const QString& name);
 };

@@ -1,0 +1,808 @@
+#include "web_render/compile.h"
+
+#include "base/number_text.h"
+#include "base/value_text.h"
+#include "element_parser/expressions/callback_variable.h"
+#include "element_parser/expressions/expression_context.h"
+#include "element_parser/expressions/expression_function.h"
+#include "element_parser/expressions/expression_reports.h"
+#include "element_parser/expressions/expression_visitor.h"
+#include "element_parser/expressions/result_limit.h"
+#include "element_parser/expressions/subscribe_variable.h"
+#include "element_parser/functions/builtin_functions.h"
+#include "element_parser/functions/expression_namespaces.h"
+#include "element_parser/markup/ambient_resolver.h"
+#include "element_parser/markup/element.h"
+#include "element_parser/markup/element_kinds.h"
+#include "element_parser/markup/expansion_budget.h"
+#include "element_parser/markup/root_element.h"
+#include "web_render/css_value_parser.h"
+#include "web_render/element_params.h"
+#include "web_render/element_read.h"
+#include "web_render/origin_model.h"
+#include "web_render/web_ambient.h"
+#include "web_render/web_builder.h"
+#include "web_render/web_namespaces.h"
+#include "web_render/web_page_state.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
+namespace quorl {
+
+namespace {
+
+using web_params::key;
+
+// ---- Scoped hooks: each puts back what it changed when it ends, also when the compile throws.
+
+// The engine's ambient resolver answers with the web ambient and the namespace stubs.
+class AmbientResolverScope {
+public:
+    explicit AmbientResolverScope(QuorlAmbientResolver::Resolver resolver)
+        : m_previous(QuorlAmbientResolver::current())
+    {
+        QuorlAmbientResolver::set(std::move(resolver));
+    }
+    ~AmbientResolverScope()
+    {
+        if (m_previous)
+            QuorlAmbientResolver::set(std::move(m_previous));
+        else
+            QuorlAmbientResolver::clear();
+    }
+    AmbientResolverScope(const AmbientResolverScope&) = delete;
+    AmbientResolverScope& operator=(const AmbientResolverScope&) = delete;
+
+private:
+    QuorlAmbientResolver::Resolver m_previous;
+};
+
+// The markup's `fade` is replaced by its web twin.
+class WebFunctionsScope {
+public:
+    WebFunctionsScope()
+        : m_markupFade(QuorlExpressionContext::getFunction(QStringLiteral("fade")))
+    {
+        if (m_markupFade)
+            QuorlExpressionContext::registerFunction(
+                std::make_shared<WebFadeFunction>(m_markupFade));
+    }
+    ~WebFunctionsScope()
+    {
+        if (m_markupFade)
+            QuorlExpressionContext::registerFunction(m_markupFade);
+    }
+    WebFunctionsScope(const WebFunctionsScope&) = delete;
+    WebFunctionsScope& operator=(const WebFunctionsScope&) = delete;
+
+private:
+    std::shared_ptr<const QuorlExpressionFunction> m_markupFade;
+};
+
+// The degrade listener collects refused results and passes every report on.
+class RefusalHearingScope {
+public:
+    explicit RefusalHearingScope(QStringList& refusals)
+        : m_previous(QuorlExpressionContext::onDegrade())
+    {
+        QuorlExpressionContext::setOnDegrade(
+            [&refusals, previous = m_previous](const QuorlExpressionDegradeWarning& warning) {
+                if (QuorlResultLimit::isRefusal(warning.reason)) {
+                    const QString text = warning.reason + QStringLiteral(" (in `{") +
+                                         warning.expression + QStringLiteral("}`)");
+                    if (!refusals.contains(text))
+                        refusals.append(text);
+                }
+                if (previous)
+                    previous(warning);
+            });
+    }
+    ~RefusalHearingScope() { QuorlExpressionContext::setOnDegrade(std::move(m_previous)); }
+    RefusalHearingScope(const RefusalHearingScope&) = delete;
+    RefusalHearingScope& operator=(const RefusalHearingScope&) = delete;
+
+private:
+    QuorlExpressionContext::DegradeHook m_previous;
+};
+
+// ---- Element tables
+
+const QSet<QString>& paintRootNames()
+{
+    static const QSet<QString> names = {
+        QStringLiteral("*Line"),      QStringLiteral("*Rect"),    QStringLiteral("*Circle"),
+        QStringLiteral("*Arc"),       QStringLiteral("*Polygon"), QStringLiteral("*Points"),
+        QStringLiteral("*Path"),      QStringLiteral("*Colored"), QStringLiteral("*Gradient"),
+        QStringLiteral("*Text"),      QStringLiteral("*Stack"),   QStringLiteral("*Clip"),
+        QStringLiteral("*Transform"), QStringLiteral("*Opacity"), QStringLiteral("*Padding"),
+        QStringLiteral("*State"),     QStringLiteral("*Repeat"),  QStringLiteral("*Animated"),
+    };
+    return names;
+}
+
+// The elements whose children must show.
+const QSet<QString>& compositeNames()
+{
+    static const QSet<QString> names = {
+        QStringLiteral("ListView.builder"),
+        QStringLiteral("GridView.builder"),
+        QStringLiteral("QuorlScroll"),
+        QStringLiteral("CustomScrollView"),
+        QStringLiteral("SliverList"),
+        QStringLiteral("SliverList.builder"),
+        QStringLiteral("SliverGrid"),
+        QStringLiteral("SliverGrid.builder"),
+        QStringLiteral("SliverAppBar"),
+        QStringLiteral("SnackBar"),
+        QStringLiteral("PageView"),
+        QStringLiteral("CupertinoListSection"),
+        QStringLiteral("CupertinoListTile"),
+        QStringLiteral("CupertinoNavigationBar"),
+        QStringLiteral("CupertinoPageScaffold"),
+        QStringLiteral("CupertinoAlertDialog"),
+        QStringLiteral("CupertinoActionSheet"),
+        QStringLiteral("CupertinoPicker"),
+        QStringLiteral("CupertinoDatePicker"),
+        QStringLiteral("DataTable"),
+        QStringLiteral("TabBar"),
+        QStringLiteral("TabBarView"),
+        QStringLiteral("DropdownButton"),
+        QStringLiteral("DropdownMenu"),
+        QStringLiteral("ExpansionTile"),
+        QStringLiteral("Stepper"),
+        QStringLiteral("MaterialBanner"),
+        QStringLiteral("SegmentedButton"),
+        QStringLiteral("ToggleButtons"),
+        QStringLiteral("AlertDialog"),
+        QStringLiteral("SimpleDialog"),
+        QStringLiteral("AppBar"),
+        QStringLiteral("BottomNavigationBar"),
+        QStringLiteral("NavigationBar"),
+        QStringLiteral("ListTile"),
+        QStringLiteral("SwitchListTile"),
+        QStringLiteral("CheckboxListTile"),
+        QStringLiteral("RadioListTile"),
+        QStringLiteral("Chip"),
+        QStringLiteral("ActionChip"),
+        QStringLiteral("ChoiceChip"),
+        QStringLiteral("FilterChip"),
+        QStringLiteral("InputChip"),
+    };
+    return names;
+}
+
+bool isVisibleTag(const QString& tag)
+{
+    return tag == u"img" || tag == u"input" || tag == u"textarea" || tag == u"select";
+}
+
+bool isExternal(const QString& target)
+{
+    return target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("//"));
+}
+
+QString absolute(const QString& target)
+{
+    return target.startsWith(u'/') ? target : u'/' + target;
+}
+
+// The build-time truth of a value: a bool itself, anything else only the text "true".
+bool truthy(const Value& value)
+{
+    if (value.isBool())
+        return value.toBool();
+    return valueToText(value) == u"true";
+}
+
+// Finds the literal target of the first navigator.show call of a tap handler.
+class NavigatorCalls final : public ExpressionVisitor<std::optional<QString>> {
+public:
+    using Result = std::optional<QString>;
+
+    Result literal(const Value& value) override
+    {
+        return value.isString() ? Result(value.toString()) : std::nullopt;
+    }
+    Result readVariable(const std::shared_ptr<QuorlSubscribeVariable>&) override { return {}; }
+    Result argument(const QString&) override { return {}; }
+    Result increment(const std::shared_ptr<QuorlSubscribeVariable>&) override { return {}; }
+    Result decrement(const std::shared_ptr<QuorlSubscribeVariable>&) override { return {}; }
+    Result assign(const std::shared_ptr<QuorlSubscribeVariable>&, Result) override { return {}; }
+    Result conditional(Result, Result, Result) override { return {}; }
+    Result subscript(Result, Result) override { return {}; }
+    Result binary(ExprBinaryOp, Result, Result) override { return {}; }
+    Result call(const QString& name, std::vector<Result> positional, Named) override
+    {
+        if (name == u"navigator.show" && !target && !positional.empty() && positional.front())
+            target = positional.front();
+        return {};
+    }
+    Result templateString(std::optional<Result>) override { return {}; }
+    Result unsupported(const QString&) override { return {}; }
+
+    std::optional<QString> target;
+};
+
+} // namespace
+
+// ---- Construction
+
+WebCompiler::WebCompiler(WebCompilerOptions options)
+    : m_options(std::move(options))
+    , m_register(WebRegister::defaults())
+    , m_consentAnalytics(QuorlSubscribeVariable::create(Value(false)))
+    , m_consentMarketing(QuorlSubscribeVariable::create(Value(false)))
+    , m_page(std::make_unique<WebPageState>())
+{
+    registerBuiltinExpressionFunctions();
+    m_consentStub = std::make_shared<ValueMap>();
+    m_consentStub->insert(Value(u"necessary"), Value(true));
+    m_consentStub->insert(Value(u"analytics"), Value(HostRef(m_consentAnalytics)));
+    m_consentStub->insert(Value(u"marketing"), Value(HostRef(m_consentMarketing)));
+    const MapRef consentMethods = webNamespaceStub(QStringLiteral("consent"));
+    for (const auto& [method, callName] : *consentMethods)
+        m_consentStub->insert(method, callName);
+}
+
+WebCompiler::~WebCompiler() = default;
+
+// ---- Entries
+
+Result<RenderPlan> WebCompiler::compilePlanRoot(const std::shared_ptr<QuorlRootElement>& root)
+{
+    if (!root)
+        return tl::unexpected(Error(QStringLiteral("web.compile"), QStringLiteral("no page")));
+    AmbientResolverScope resolver(makeWebAmbientResolver(m_options.ambient, m_consentStub));
+    {
+        WebFunctionsScope webFunctions;
+        m_refusals.clear();
+        RefusalHearingScope hearing(m_refusals);
+        if (Result<void> mounted = mountSubtree(root); !mounted)
+            return tl::unexpected(mounted.error());
+    }
+    return compileToPlan(root, {});
+}
+
+Result<RenderPlan> WebCompiler::compileToPlan(const std::shared_ptr<QuorlRootElement>& root,
+                                              const ValueMap& data)
+{
+    if (!root)
+        return tl::unexpected(Error(QStringLiteral("web.compile"), QStringLiteral("no page")));
+    WebFunctionsScope webFunctions;
+    RefusalHearingScope hearing(m_refusals);
+    WebAssetHooks hooks;
+    hooks.readAssetText = m_options.readAssetText;
+    hooks.readAssetHead = m_options.readAssetHead;
+    hooks.onAssetUrl = m_options.onAssetUrl;
+    hooks.onAssetProbe = m_options.onAssetProbe;
+    hooks.highlighter = m_options.highlighter;
+    hooks.codeBlockCounter = 0;
+    hooks.codeLocale = m_options.ambient ? m_options.ambient->locale() : std::nullopt;
+    WebAssetHooksScope assets(std::move(hooks));
+    try {
+        return compileToPlanInner(root, data);
+    } catch (const WebEvaluationFailure& failure) {
+        m_refusals.clear();
+        return tl::unexpected(failure.error);
+    }
+}
+
+RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElement>& root,
+                                           const ValueMap& data)
+{
+    // 1. A fresh page state.
+    m_page = std::make_unique<WebPageState>();
+    WebPageState& page = *m_page;
+
+    // 2. The top-level elements, macro definitions and imports left out.
+    std::vector<WebNode*> topLevel;
+    for (const QuorlElementRef& element : root->childElements()) {
+        if (element->kind() == QuorlElementKind::Macros ||
+            element->kind() == QuorlElementKind::Import)
+            continue;
+        if (WebNode* node = compileElement(*element))
+            topLevel.push_back(node);
+    }
+
+    // 3. The root node.
+    WebNode* rootNode = nullptr;
+    if (topLevel.size() == 1) {
+        rootNode = topLevel.front();
+    } else {
+        rootNode = page.nodes->make(QStringLiteral("div"));
+        rootNode->children = topLevel;
+    }
+
+    // 4. Where each page variable lives.
+    analyzeOrigins(*root, *rootNode);
+
+    // 5. Stylesheets: the theme's variables in the base, the root's sizing and background in the
+    // page's own rules.
+    QString baseCss;
+    QString pageCss;
+    const bool bothSizes =
+        rootNode->styles.contains(u"width") && rootNode->styles.contains(u"height");
+    if (rootNode->fillsWidth || rootNode->fillsHeight || bothSizes) {
+        pageCss += QStringLiteral("html, body { height: 100%; } body { display: grid; place-items: "
+                                  "stretch; }\n");
+    }
+    if (bothSizes) {
+        rootNode->styles.set(key(u"width"), QStringLiteral("100%"));
+        rootNode->styles.set(key(u"height"), QStringLiteral("100%"));
+    }
+    if (m_options.ambient && !m_options.ambient->css().isEmpty())
+        baseCss += m_options.ambient->css();
+    if (const QString* background = rootNode->styles.find(u"background");
+        background && !background->contains(QLatin1String("gradient")) &&
+        !background->contains(QLatin1String("url("))) {
+        pageCss += QStringLiteral("body { background: ") + *background + QStringLiteral("; }\n");
+    }
+
+    // 6. Result limits: refused results, then the macro budget.
+    for (const QString& refusal : m_refusals)
+        warn(web_warning::resultLimit, refusal);
+    if (const std::shared_ptr<QuorlExpansionBudget>& budget = root->expansionBudget();
+        budget && budget->used >= budget->limit) {
+        warn(web_warning::resultLimit,
+             QStringLiteral("the page's macros copied more than ") + intToText(budget->limit) +
+                 QStringLiteral(" elements — the calls past the limit are left empty, so part of "
+                                "the page is missing"));
+    }
+    m_refusals.clear();
+    // Site values the ambient left out, after the page's own warnings.
+    if (m_options.ambient) {
+        for (const QString& problem : m_options.ambient->problems())
+            warn(web_warning::unsupportedValue, problem);
+    }
+
+    RenderPlan plan;
+    plan.root = rootNode;
+    plan.nodes = page.nodes;
+    plan.baseCss = baseCss;
+    plan.pageCss = pageCss;
+    plan.css = baseCss + pageCss;
+    plan.data = data;
+    plan.localeRuntime = m_options.ambient ? m_options.ambient->localeRuntime() : QString();
+    plan.warnings = page.warnings;
+    plan.title = page.pageTitle;
+    plan.description = page.pageDescription;
+    if (m_options.ambient) {
+        plan.language = m_options.ambient->locale().value_or(
+            m_options.ambient->defaultLocale().value_or(QString()));
+    }
+    plan.jsonLdBlocks = page.jsonLdBlocks;
+    plan.authorScripts = page.authorScripts;
+    return plan;
+}
+
+void WebCompiler::analyzeOrigins(const QuorlElement& root, WebNode& rootNode)
+{
+    OriginModel model = OriginModel::analyze(root);
+    for (const std::shared_ptr<QuorlElement>& instance : m_page->templateInstances)
+        model.absorb(*instance);
+    if (m_options.ambient) {
+        const std::shared_ptr<QuorlSubscribeVariable>& brightness = m_options.ambient->brightness();
+        model.addClientData(brightness, brightness->value());
+        m_page->stateInitJs.insert(brightness.get(), QStringLiteral("R$theme.eff()"));
+    }
+    // The variables written back by input controls change in the browser.
+    std::vector<OriginModel::VariableRef> valueBound;
+    std::vector<const WebNode*> pending = {&rootNode};
+    while (!pending.empty()) {
+        const WebNode* node = pending.back();
+        pending.pop_back();
+        for (const Binding& binding : node->bindings) {
+            if (binding.target == BindTarget::value) {
+                if (auto variable = quorlVariableOf(binding.source))
+                    valueBound.push_back(std::move(variable));
+            }
+        }
+        pending.insert(pending.end(), node->children.begin(), node->children.end());
+    }
+    model.markClientMutated(valueBound);
+}
+
+// ---- Element compilation
+
+WebNode* WebCompiler::compileElement(QuorlElement& element)
+{
+    if (droppedByCondition(element))
+        return nullptr;
+    reportValueProblems(element);
+    WebNode* node = dispatch(element);
+    if (node) {
+        applyAnchor(element, *node);
+        applyNavigationLink(element, *node);
+        applyWebHint(element, *node);
+        if (m_options.stampSources)
+            stampSource(element, *node);
+    }
+    if (element.hasName() && compositeNames().contains(element.name()) &&
+        !children(element).empty() && (!node || !hasVisibleContent(node))) {
+        warn(web_warning::unsupportedElement, QStringLiteral("empty render: ") + element.name() +
+                                                  QStringLiteral(" (dropped children?)"));
+    }
+    return node;
+}
+
+bool WebCompiler::droppedByCondition(const QuorlElement& element)
+{
+    const std::optional<Value> condition = ElementRead::rawAt(element, QStringLiteral("if"));
+    if (!condition)
+        return false;
+    // A condition that follows a variable is decided in the browser.
+    if (quorlVariableOf(*condition))
+        return false;
+    if (const auto expression = condition->hostAs<QuorlExpressionContext>();
+        expression && expression->isReactive())
+        return false;
+    return !truthy(ElementRead::plainValue(*condition));
+}
+
+void WebCompiler::reportValueProblems(const QuorlElement& element)
+{
+    if (const QuorlElementRef decoration =
+            ElementRead::objAt(element, QStringLiteral("decoration"))) {
+        if (const std::optional<QString> problem = CssValueParser::gradientStopsProblem(
+                ElementRead::objAt(*decoration, QStringLiteral("gradient")).get()))
+            warn(web_warning::unsupportedValue, *problem);
+    }
+    if (const std::optional<QString> problem = CssValueParser::lengthProblem(element))
+        warn(web_warning::unsupportedValue, *problem);
+    if (const std::optional<QString> problem = CssValueParser::unsafeValueProblem(element))
+        warn(web_warning::unsupportedValue, *problem);
+}
+
+WebNode* WebCompiler::dispatch(QuorlElement& element)
+{
+    if (element.kind() == QuorlElementKind::Macros || element.isObjectElement() ||
+        !element.hasName())
+        return nullptr;
+    const QString& name = element.name();
+    if (paintRootNames().contains(name))
+        return compileUnsupported(element);
+    if (const auto own = ownCompilers().constFind(name); own != ownCompilers().constEnd())
+        return (this->**own)(element);
+
+    const WebBuilder* builder = m_register.find(name);
+    if (!builder || builder->isPending()) {
+        warn(web_warning::unsupportedElement, QStringLiteral("unsupported widget: ") + name);
+        return nullptr;
+    }
+    if (builder->kind() == WebBuilder::Kind::multi) {
+        const auto& multi = static_cast<const WebMultiBuilder&>(*builder);
+        return multi.build(*m_page->nodes, element, compileChildren(element));
+    }
+    const auto& single = static_cast<const WebWidgetBuilder&>(*builder);
+    // Only the first child of a single-child element is compiled.
+    const std::vector<QuorlElementRef> kids = children(element);
+    WebNode* child = kids.empty() ? nullptr : compileElement(*kids.front());
+    return single.build(*m_page->nodes, element, child);
+}
+
+std::vector<QuorlElementRef> WebCompiler::children(const QuorlElement& element)
+{
+    std::vector<QuorlElementRef> kids;
+    if (!element.isMultiChild() && !element.isSingleChild())
+        return kids;
+    for (const QuorlElementRef& child : element.childElements()) {
+        if (child && !child->isObjectElement() && child->kind() != QuorlElementKind::Macros)
+            kids.push_back(child);
+    }
+    return kids;
+}
+
+std::vector<WebNode*> WebCompiler::compileChildren(QuorlElement& element)
+{
+    std::vector<WebNode*> nodes;
+    for (const QuorlElementRef& child : children(element)) {
+        if (WebNode* node = compileElement(*child))
+            nodes.push_back(node);
+    }
+    return nodes;
+}
+
+WebNode* WebCompiler::passthroughChild(QuorlElement& element)
+{
+    const std::vector<QuorlElementRef> kids = children(element);
+    return kids.empty() ? nullptr : compileElement(*kids.front());
+}
+
+bool WebCompiler::boolParam(const QuorlElement& element, const QString& name, bool fallback)
+{
+    const Value* raw = element.params().find(Value(name));
+    if (!raw)
+        return fallback;
+    if (raw->isBool())
+        return raw->toBool();
+    if (raw->isString())
+        return raw->toString() == u"true";
+    return fallback;
+}
+
+void WebCompiler::warn(const QString& code, const QString& message)
+{
+    CompileWarning warning{code, message};
+    if (m_page->warningSet.contains(warning))
+        return;
+    m_page->warningSet.insert(warning);
+    m_page->warnings.push_back(std::move(warning));
+}
+
+bool WebCompiler::hasVisibleContent(const WebNode* node)
+{
+    if (const auto known = m_page->visibleContent.constFind(node);
+        known != m_page->visibleContent.constEnd())
+        return *known;
+    bool visible = (node->text && !node->text->isEmpty()) || isVisibleTag(node->tag) ||
+                   m_page->clientFilledNodes.contains(node);
+    for (std::size_t i = 0; !visible && i < node->children.size(); ++i)
+        visible = hasVisibleContent(node->children[i]);
+    m_page->visibleContent.insert(node, visible);
+    return visible;
+}
+
+// ---- Hooks every element shares
+
+void WebCompiler::applyAnchor(const QuorlElement& element, WebNode& node)
+{
+    const std::optional<QString> keyText = ElementRead::strAt(element, QStringLiteral("key"));
+    if (!keyText || !keyText->startsWith(u'#') || keyText->size() < 2)
+        return;
+    const QString id = keyText->mid(1);
+    if (m_page->anchorIds.contains(id)) {
+        warn(web_warning::duplicateId,
+             QStringLiteral("Имя «") + id + QStringLiteral("» занято дважды: `key:\"#") + id +
+                 QStringLiteral("\"` стоит на двух узлах. На сайте обе ветки `if:` лежат в "
+                                "документе, поэтому якорь ведёт в ту, что записана первой, — как "
+                                "правило, в погашенную. Дайте веткам разные имена."));
+    } else {
+        m_page->anchorIds.insert(id);
+    }
+    node.attributes.set(QStringLiteral("id"), id);
+    m_page->hasAnchors = true;
+}
+
+void WebCompiler::applyNavigationLink(const QuorlElement& element, WebNode& node)
+{
+    for (const char16_t* handler : {u"onTap", u"onPressed"}) {
+        const auto callback = ElementRead::cbAt(element, key(handler));
+        if (!callback || !callback->expression())
+            continue;
+        NavigatorCalls finder;
+        (void)callback->expression()->acceptStatements(finder);
+        if (!finder.target || finder.target->isEmpty() || node.tagPinned)
+            continue;
+        node.tag = QStringLiteral("a");
+        const QString& target = *finder.target;
+        node.attributes.set(QStringLiteral("href"), target.startsWith(u'#') || isExternal(target)
+                                                        ? target
+                                                        : localised(absolute(target)));
+        return;
+    }
+}
+
+void WebCompiler::applyWebHint(const QuorlElement& element, WebNode& node)
+{
+    const QuorlElementRef hint = ElementRead::objAt(element, QStringLiteral("web"));
+    if (!hint)
+        return;
+    if (const std::optional<QString> tag = ElementRead::strAt(*hint, QStringLiteral("tag"));
+        tag && !tag->isEmpty()) {
+        // The tag is printed as it stands: only an element name may get there.
+        static const QRegularExpression tagName(QStringLiteral("^[A-Za-z][A-Za-z0-9-]*$"));
+        if (tagName.match(*tag).hasMatch()) {
+            node.tag = *tag;
+            node.tagPinned = true;
+        } else {
+            warn(web_warning::unsupportedValue,
+                 QStringLiteral("web.tag: «") + *tag +
+                     QStringLiteral("» — не имя HTML-элемента (буквы, цифры и «-»); тег не "
+                                    "изменён"));
+        }
+    }
+    const std::pair<const char16_t*, const char16_t*> attributes[] = {
+        {u"alt", u"alt"}, {u"role", u"role"}, {u"ariaLabel", u"aria-label"}};
+    for (const auto& [name, attribute] : attributes) {
+        if (const std::optional<QString> text = ElementRead::strAt(*hint, key(name)))
+            node.attributes.set(key(attribute), *text);
+    }
+    if (const std::optional<QString> title = ElementRead::strAt(*hint, QStringLiteral("pageTitle"));
+        title && !title->trimmed().isEmpty() && !m_page->pageTitle)
+        m_page->pageTitle = title->trimmed();
+    if (const std::optional<QString> description =
+            ElementRead::strAt(*hint, QStringLiteral("pageDescription"));
+        description && !description->trimmed().isEmpty() && !m_page->pageDescription)
+        m_page->pageDescription = description->trimmed();
+
+    const std::optional<Value> rawHref = ElementRead::rawAt(*hint, QStringLiteral("href"));
+    if (rawHref && (quorlVariableOf(*rawHref) || rawHref->hostAs<QuorlExpressionContext>())) {
+        node.tag = QStringLiteral("a");
+        node.tagPinned = true;
+        Binding binding;
+        binding.target = BindTarget::attribute;
+        binding.name = QStringLiteral("href");
+        binding.source = *rawHref;
+        node.bindings.push_back(std::move(binding));
+    }
+    const std::optional<QString> href = ElementRead::strAt(*hint, QStringLiteral("href"));
+    if (href) {
+        node.tag = QStringLiteral("a");
+        node.attributes.set(QStringLiteral("href"), localised(*href));
+        node.tagPinned = true;
+        if (ElementRead::strAt(*hint, QStringLiteral("download")) == u"true")
+            node.attributes.set(QStringLiteral("download"), QString());
+    }
+    if (node.tag == u"a" && ElementRead::strAt(*hint, QStringLiteral("newTab")) != u"false" &&
+        href && isExternal(*href)) {
+        node.attributes.set(QStringLiteral("target"), QStringLiteral("_blank"));
+        node.attributes.set(QStringLiteral("rel"), QStringLiteral("noopener noreferrer"));
+    }
+    if (const std::optional<QString> jsonLd = ElementRead::strAt(*hint, QStringLiteral("jsonld"));
+        jsonLd && !jsonLd->trimmed().isEmpty())
+        m_page->jsonLdBlocks.append(jsonLd->trimmed());
+}
+
+void WebCompiler::stampSource(const QuorlElement& element, WebNode& node)
+{
+    if (element.sourcePath().isEmpty() || element.sourceOffset() < 0 || !m_options.lineOf)
+        return;
+    const std::optional<std::int64_t> first =
+        m_options.lineOf(element.sourcePath(), element.sourceOffset());
+    if (!first)
+        return;
+    std::optional<std::int64_t> last;
+    if (element.headerEndOffset() >= 0)
+        last = m_options.lineOf(element.sourcePath(), element.headerEndOffset());
+    node.attributes.set(QStringLiteral("data-quorl-src"), element.sourcePath() + u':' +
+                                                              intToText(*first) + u':' +
+                                                              intToText(last.value_or(*first)));
+    if (element.hasName())
+        node.attributes.set(QStringLiteral("data-quorl-name"), element.name());
+}
+
+QString WebCompiler::localised(const QString& address) const
+{
+    if (!address.startsWith(u'/') || address.startsWith(QLatin1String("//")) ||
+        address == u"/data" || address.startsWith(QLatin1String("/data/")) || !m_options.ambient)
+        return address;
+    QString path = address;
+    const qsizetype segmentEnd = path.indexOf(u'/', 1);
+    const QString segment = path.mid(1, segmentEnd < 0 ? -1 : segmentEnd - 1);
+    const auto alias = m_options.ambient->aliasOfPage().constFind(segment);
+    if (alias != m_options.ambient->aliasOfPage().constEnd()) {
+        QString replacement = *alias;
+        while (replacement.startsWith(u'/'))
+            replacement.remove(0, 1);
+        path = u'/' + replacement + (segmentEnd < 0 ? QString() : path.mid(segmentEnd));
+    }
+    const QString prefix = m_options.ambient->localePrefix();
+    if (!prefix.isEmpty() && path != prefix && !path.startsWith(prefix + u'/'))
+        path = prefix + path;
+    return path;
+}
+
+// ---- Own compilers
+
+WebNode* WebCompiler::compileScript(QuorlElement& element)
+{
+    if (std::optional<AuthorScript> script =
+            AuthorScript::parse(element, [this](const QString& problem) {
+                warn(web_warning::unsupportedValue, problem);
+            }))
+        m_page->authorScripts.push_back(std::move(*script));
+    return nullptr;
+}
+
+WebNode* WebCompiler::compileFirstChild(QuorlElement& element)
+{
+    return passthroughChild(element);
+}
+
+WebNode* WebCompiler::compileUnsupported(QuorlElement& element)
+{
+    warn(web_warning::unsupportedElement, QStringLiteral("unsupported widget: ") + element.name());
+    return nullptr;
+}
+
+const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
+{
+    static const QHash<QString, OwnCompiler> compilers = [] {
+        QHash<QString, OwnCompiler> table;
+        // The view, data, sensor and service compilers of these names are not written yet: their
+        // elements are reported as unsupported rather than handed to a builder of the register.
+        const char16_t* const pending[] = {
+            u"ListView.builder",
+            u"GridView.builder",
+            u"QuorlScroll",
+            u"CustomScrollView",
+            u"SliverList",
+            u"SliverList.builder",
+            u"SliverGrid",
+            u"SliverGrid.builder",
+            u"SliverCrossAxisGroup",
+            u"PageView",
+            u"SliverAppBar",
+            u"FlexibleSpaceBar",
+            u"PinnedHeaderSliver",
+            u"SliverPersistentHeader",
+            u"CupertinoNavigationBar",
+            u"Scaffold",
+            u"CupertinoPageScaffold",
+            u"AppBar",
+            u"SnackBar",
+            u"CupertinoAlertDialog",
+            u"CupertinoActionSheet",
+            u"AlertDialog",
+            u"SimpleDialog",
+            u"MaterialBanner",
+            u"CupertinoPicker",
+            u"CupertinoDatePicker",
+            u"DropdownButton",
+            u"DropdownMenu",
+            u"SegmentedButton",
+            u"ToggleButtons",
+            u"CupertinoListSection",
+            u"CupertinoListTile",
+            u"DataTable",
+            u"TabBar",
+            u"TabBarView",
+            u"ExpansionTile",
+            u"Stepper",
+            u"BottomNavigationBar",
+            u"NavigationBar",
+            u"Flex",
+            u"LayoutBuilder",
+            u"SliverLayoutBuilder",
+            u"Ticker",
+            u"AnimatedSize",
+            u"AnimatedCrossFade",
+            u"Switcher",
+            u"IndexedStack",
+            u"Animated",
+            u"Popover",
+            u"Dismissible",
+            u"ListTile",
+            u"SwitchListTile",
+            u"CheckboxListTile",
+            u"RadioListTile",
+            u"Chip",
+            u"ActionChip",
+            u"ChoiceChip",
+            u"FilterChip",
+            u"InputChip",
+            u"Initializes",
+            u"Subscribes",
+            u"JsonData",
+            u"HttpData",
+            u"HttpHeaders",
+            u"*HttpHeaders",
+            u"Clipboard",
+            u"FileUpload",
+            u"Captcha",
+            u"Assistant",
+            u"Records",
+            u"RouteData",
+            u"Session",
+            u"Consent",
+            u"Actions",
+            u"MapValue",
+            u"InView",
+            u"Video",
+            u"Hovered",
+            u"Focus",
+            u"ScrollData",
+            u"PointerData",
+        };
+        for (const char16_t* name : pending)
+            table.insert(QString::fromUtf16(name), &WebCompiler::compileUnsupported);
+        table.insert(QStringLiteral("Script"), &WebCompiler::compileScript);
+        for (const char16_t* name : {u"Storage", u"FilterData", u"TimeData", u"GeoData"})
+            table.insert(QString::fromUtf16(name), &WebCompiler::compileFirstChild);
+        return table;
+    }();
+    return compilers;
+}
+
+} // namespace quorl

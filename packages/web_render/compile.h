@@ -1,0 +1,137 @@
+#pragma once
+
+// WebCompiler: turns one parsed markup page into a RenderPlan: the node tree of the page, its
+// stylesheet parts, the build-time data and the warnings. One compiler serves one locale and
+// address mode of a site (one web ambient) and compiles one page at a time; everything that
+// belongs to a page lives in a WebPageState made fresh for every page.
+//
+// Hooks. A compile changes what the engine's expression evaluation sees: the ambient resolver
+// (theme, strings and the namespace stubs), the `fade` function (its web twin), the degrade
+// listener (to hear refused results) and the web builders' asset hooks. All of them are per
+// engine (EngineContext slots), so a compile on one engine never changes another's rendering,
+// and each is put back on every exit path, also when the compile throws. The compile itself is
+// synchronous: nothing else runs on the engine while the hooks are changed.
+//
+// Owned by the site renderer (one per locale and address mode); used on its engine's thread.
+
+#include "base/result.h"
+#include "base/value_map.h"
+#include "web_render/render_plan.h"
+#include "web_render/site_settings.h"
+#include "web_render/web_asset_hooks.h"
+#include "web_render/web_register.h"
+
+#include <QHash>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+class OriginModel;
+class QuorlElement;
+class QuorlRootElement;
+class QuorlSubscribeVariable;
+class QuorlWebAmbient;
+class WebNode;
+struct WebPageState;
+
+struct WebCompilerOptions {
+    std::shared_ptr<QuorlWebAmbient> ambient;
+    // Project asset readers and notices for the web builders; the site renderer passes notices
+    // that do nothing.
+    WebAssetHooks::HeadReader readAssetHead;
+    WebAssetHooks::AssetNotice onAssetUrl;
+    WebAssetHooks::TextReader readAssetText;
+    WebAssetHooks::AssetNotice onAssetProbe;
+    WebAssetHooks::CodeHighlighter highlighter;
+    std::optional<SiteCaptcha> captcha;
+    // The site has analytics, or a site script waits for consent.
+    bool consentExpected = false;
+    // Write source positions onto nodes (the editor's web preview).
+    bool stampSources = false;
+    // The line of a source offset in a document, for source stamps; none when unknown.
+    std::function<std::optional<std::int64_t>(const QString& path, std::int64_t offset)> lineOf;
+};
+
+class WebCompiler {
+public:
+    explicit WebCompiler(WebCompilerOptions options);
+    ~WebCompiler();
+    WebCompiler(const WebCompiler&) = delete;
+    WebCompiler& operator=(const WebCompiler&) = delete;
+
+    // The entry for a parsed page: installs the web ambient resolver, mounts the tree with the
+    // web functions, and compiles it. A failed build-time evaluation fails the page.
+    [[nodiscard]] Result<RenderPlan> compilePlanRoot(const std::shared_ptr<QuorlRootElement>& root);
+    // Compiles a mounted root with the build-time data the data generators produced.
+    [[nodiscard]] Result<RenderPlan> compileToPlan(const std::shared_ptr<QuorlRootElement>& root,
+                                                   const ValueMap& data);
+
+    [[nodiscard]] const WebRegister& webRegister() const { return m_register; }
+    [[nodiscard]] const std::shared_ptr<QuorlWebAmbient>& ambient() const
+    {
+        return m_options.ambient;
+    }
+    // The variables behind `consent.analytics` and `consent.marketing`.
+    [[nodiscard]] const std::shared_ptr<QuorlSubscribeVariable>& consentAnalytics() const
+    {
+        return m_consentAnalytics;
+    }
+
+    // ---- Element compilation (for the view compilers and the passes)
+
+    // The element's node, or none when a build-time condition drops it or it has no web form.
+    WebNode* compileElement(QuorlElement& element);
+    // The child elements: a multi-child element's children, a single-child element's child;
+    // object parameters and macro definitions left out.
+    [[nodiscard]] static std::vector<std::shared_ptr<QuorlElement>>
+    children(const QuorlElement& element);
+    std::vector<WebNode*> compileChildren(QuorlElement& element);
+    WebNode* passthroughChild(QuorlElement& element);
+    // Records a warning unless an equal one is recorded for the page.
+    void warn(const QString& code, const QString& message);
+    [[nodiscard]] bool hasVisibleContent(const WebNode* node);
+    // The raw named parameter as a flag: a bool, or a text that is exactly "true".
+    [[nodiscard]] static bool boolParam(const QuorlElement& element, const QString& name,
+                                        bool fallback);
+    // A site-absolute page address through the page alias table and the locale prefix.
+    [[nodiscard]] QString localised(const QString& address) const;
+    [[nodiscard]] WebPageState& page() { return *m_page; }
+
+private:
+    using OwnCompiler = WebNode* (WebCompiler::*)(QuorlElement&);
+
+    RenderPlan compileToPlanInner(const std::shared_ptr<QuorlRootElement>& root,
+                                  const ValueMap& data);
+    WebNode* dispatch(QuorlElement& element);
+    bool droppedByCondition(const QuorlElement& element);
+    void reportValueProblems(const QuorlElement& element);
+    void applyAnchor(const QuorlElement& element, WebNode& node);
+    void applyNavigationLink(const QuorlElement& element, WebNode& node);
+    void applyWebHint(const QuorlElement& element, WebNode& node);
+    void stampSource(const QuorlElement& element, WebNode& node);
+    void analyzeOrigins(const QuorlElement& root, WebNode& rootNode);
+
+    // Own compilers of element names that do not go to the builder register.
+    WebNode* compileScript(QuorlElement& element);
+    WebNode* compileFirstChild(QuorlElement& element);
+    // An element whose web compiler is not written yet: reported as unsupported.
+    WebNode* compileUnsupported(QuorlElement& element);
+
+    static const QHash<QString, OwnCompiler>& ownCompilers();
+
+    WebCompilerOptions m_options;
+    WebRegister m_register;
+    std::shared_ptr<QuorlSubscribeVariable> m_consentAnalytics;
+    std::shared_ptr<QuorlSubscribeVariable> m_consentMarketing;
+    MapRef m_consentStub;
+    std::unique_ptr<WebPageState> m_page;
+    // Refused expression results heard while mounting and compiling; emptied after each page.
+    QStringList m_refusals;
+};
+
+} // namespace quorl

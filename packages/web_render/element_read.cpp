@@ -1,0 +1,126 @@
+#include "web_render/element_read.h"
+
+#include "base/number_text.h"
+#include "base/value_text.h"
+#include "element_parser/expressions/callback_variable.h"
+#include "element_parser/expressions/expression_context.h"
+#include "element_parser/expressions/subscribe_variable.h"
+#include "element_parser/markup/element.h"
+
+namespace quorl {
+
+std::optional<Value> ElementRead::rawAt(const QuorlElement& element, const Value& key)
+{
+    if (key.isInt()) {
+        const std::int64_t index = key.toInt();
+        const ValueList& positional = element.positionalParams();
+        if (index < 0 || index >= static_cast<std::int64_t>(positional.size()))
+            return std::nullopt;
+        return positional[static_cast<std::size_t>(index)];
+    }
+    if (!key.isString())
+        return std::nullopt;
+    if (const Value* found = element.params().find(key))
+        return *found;
+    return std::nullopt;
+}
+
+Value ElementRead::plainValue(const Value& raw)
+{
+    if (const auto variable = quorlVariableOf(raw))
+        return variable->value();
+    if (const auto expression = raw.hostAs<QuorlExpressionContext>()) {
+        Result<Value> result = expression->evaluate();
+        if (!result)
+            throw WebEvaluationFailure{result.error()};
+        return std::move(*result);
+    }
+    return raw;
+}
+
+std::optional<Value> ElementRead::read(const QuorlElement& element, const Value& key)
+{
+    std::optional<Value> raw = rawAt(element, key);
+    if (!raw)
+        return std::nullopt;
+    return plainValue(*raw);
+}
+
+std::optional<Value> ElementRead::parseNumber(const Value& value)
+{
+    if (value.isNumber())
+        return value;
+    if (value.isNull())
+        return std::nullopt;
+    const QString text = valueToText(value);
+    if (const std::optional<std::int64_t> integer = parseInteger(text))
+        return Value(*integer);
+    const QString trimmed = text.trimmed();
+    // Only number literals: the words NaN and Infinity are no literal of the markup.
+    if (trimmed.isEmpty() || trimmed.back().isLetter())
+        return std::nullopt;
+    if (const std::optional<double> real = parseDouble(trimmed))
+        return Value(*real);
+    return std::nullopt;
+}
+
+std::optional<Value> ElementRead::numAt(const QuorlElement& element, const Value& key)
+{
+    std::optional<Value> value = read(element, key);
+    if (!value)
+        return std::nullopt;
+    return parseNumber(*value);
+}
+
+std::optional<double> ElementRead::doubleAt(const QuorlElement& element, const Value& key)
+{
+    std::optional<Value> number = numAt(element, key);
+    if (!number)
+        return std::nullopt;
+    return number->toNumber();
+}
+
+std::optional<QString> ElementRead::strAt(const QuorlElement& element, const Value& key)
+{
+    std::optional<Value> value = read(element, key);
+    if (!value)
+        return std::nullopt;
+    return valueToText(*value);
+}
+
+std::shared_ptr<QuorlSubscribeVariable> ElementRead::varAt(const QuorlElement& element,
+                                                           const Value& key)
+{
+    std::optional<Value> raw = rawAt(element, key);
+    return raw ? quorlVariableOf(*raw) : nullptr;
+}
+
+std::shared_ptr<QuorlCallbackVariable> ElementRead::cbAt(const QuorlElement& element,
+                                                         const Value& key)
+{
+    std::optional<Value> raw = rawAt(element, key);
+    return raw ? raw->hostAs<QuorlCallbackVariable>() : nullptr;
+}
+
+std::shared_ptr<QuorlExpressionContext> ElementRead::exprAt(const QuorlElement& element,
+                                                            const Value& key)
+{
+    std::optional<Value> raw = rawAt(element, key);
+    return raw ? raw->hostAs<QuorlExpressionContext>() : nullptr;
+}
+
+std::shared_ptr<QuorlElement> ElementRead::objAt(const QuorlElement& element, const Value& key)
+{
+    std::optional<Value> raw = rawAt(element, key);
+    if (!raw)
+        return nullptr;
+    QuorlElementRef object = elementOf(*raw);
+    return object && object->isObjectElement() ? object : nullptr;
+}
+
+bool ElementRead::hasAt(const QuorlElement& element, const Value& key)
+{
+    return rawAt(element, key).has_value();
+}
+
+} // namespace quorl

@@ -1,0 +1,43 @@
+#pragma once
+
+// RenderPlan: what one page compile gives: the compiled node tree, the stylesheet parts, the
+// build-time data, the locale runtime, the warnings and the page's metadata. It owns the nodes of
+// its page, so the tree stays valid as long as the plan lives; later compiles do not change it.
+
+#include "base/value_map.h"
+#include "web_render/author_assets.h"
+#include "web_render/compile_warning.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+class WebNode;
+class WebNodeArena;
+
+struct RenderPlan {
+    // The page's root node: its only top-level node, or a "div" holding them all.
+    const WebNode* root = nullptr;
+    // The store of the page's nodes; keeps `root` alive.
+    std::shared_ptr<const WebNodeArena> nodes;
+    // The base stylesheet (the theme's variables and what every page carries) and the page's own
+    // rules; `css` is the two together.
+    QString baseCss;
+    QString pageCss;
+    QString css;
+    ValueMap data;
+    QString localeRuntime;
+    std::vector<CompileWarning> warnings;
+    std::optional<QString> title;
+    std::optional<QString> description;
+    QString language;
+    QStringList jsonLdBlocks;
+    std::vector<AuthorScript> authorScripts;
+};
+
+} // namespace quorl

@@ -1,0 +1,304 @@
+#include "web_render/compile.h"
+
+#include "element_parser/expressions/expression_context.h"
+#include "element_parser/expressions/expression_function.h"
+#include "element_parser/expressions/expression_reports.h"
+#include "element_parser/markup/ambient_resolver.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/expansion_budget.h"
+#include "element_parser/markup/root_element.h"
+#include "engine/engine_context.h"
+#include "fs/files.h"
+#include "testing/support/golden_file.h"
+#include "web_render/web_ambient.h"
+#include "web_render/web_node.h"
+
+#include "web_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+class WebCompilerTest : public WebTest {
+protected:
+    WebCompilerTest()
+    {
+        QuorlWebAmbientInputs inputs;
+        Value light = Value::map();
+        Value colours = Value::map();
+        colours.toMap()->insert(Value(u"primary"), Value(u"#6750A4"));
+        light.toMap()->insert(Value(u"colors"), colours);
+        inputs.light = light;
+        inputs.locales = {u"en"_qs, u"ru"_qs};
+        inputs.locale = u"ru"_qs;
+        inputs.defaultLocale = u"en"_qs;
+        inputs.localePrefixed = true;
+        inputs.aliasOfPage.insert(u"about"_qs, u"/about-us"_qs);
+        m_ambient = QuorlWebAmbient::build(inputs).value();
+    }
+
+    // Parses and compiles a page; fails the test when the compile fails.
+    RenderPlan compile(const QString& markup)
+    {
+        Result<RenderPlan> plan = compileResult(markup);
+        EXPECT_TRUE(plan.has_value()) << (plan ? "" : plan.error().message.toStdString());
+        return plan ? std::move(*plan) : RenderPlan();
+    }
+
+    Result<RenderPlan> compileResult(const QString& markup)
+    {
+        m_root = QuorlElementParser::fromString(markup);
+        return compiler().compilePlanRoot(m_root);
+    }
+
+    WebCompiler& compiler()
+    {
+        if (!m_compiler) {
+            WebCompilerOptions options;
+            options.ambient = m_ambient;
+            m_compiler = std::make_unique<WebCompiler>(std::move(options));
+        }
+        return *m_compiler;
+    }
+
+    static QStringList messages(const RenderPlan& plan)
+    {
+        QStringList texts;
+        for (const CompileWarning& warning : plan.warnings)
+            texts.append(warning.code + u": " + warning.message);
+        return texts;
+    }
+
+    static QString tree(const RenderPlan& plan)
+    {
+        return plan.root ? dumpWebTree(*plan.root) : QString();
+    }
+
+    std::shared_ptr<QuorlWebAmbient> m_ambient;
+    std::unique_ptr<WebCompiler> m_compiler;
+};
+
+TEST_F(WebCompilerTest, RootOfThePage)
+{
+    EXPECT_EQ(tree(compile(u"@Card $x\n  Tooltip\nimport 'other.quorl'"_qs)), u"div\n"_qs);
+    EXPECT_EQ(tree(compile(u"AnimatedOpacity opacity:0.5"_qs)),
+              u"div {opacity: 0.5; transition: opacity 300ms ease}\n"_qs);
+    EXPECT_EQ(tree(compile(u"RotationTransition\nScaleTransition"_qs)),
+              u"div\n  div {display: inline-block; transform: rotate(0turn)}\n  div {transform: "
+              u"scale(1)}\n"_qs);
+}
+
+TEST_F(WebCompilerTest, BuildTimeConditions)
+{
+    // A false condition drops the element before its values are checked.
+    RenderPlan dropped = compile(u"AnimatedOpacity if:false width:wide"_qs);
+    EXPECT_EQ(tree(dropped), u"div\n"_qs);
+    EXPECT_TRUE(dropped.warnings.empty());
+    EXPECT_EQ(tree(compile(u"AnimatedOpacity if:{1 > 2}"_qs)), u"div\n"_qs);
+    // A condition that reads a variable stays for the browser.
+    EXPECT_NE(tree(compile(u"@on:false\nAnimatedOpacity if:$on"_qs)), u"div\n"_qs);
+    EXPECT_NE(tree(compile(u"AnimatedOpacity if:true"_qs)), u"div\n"_qs);
+}
+
+TEST_F(WebCompilerTest, UnsupportedElementsAreReportedOncePerPage)
+{
+    RenderPlan plan = compile(u"Column\n  Gizmo\n  Gizmo\n  Scaffold\n  Text 'a'"_qs);
+    EXPECT_EQ(messages(plan),
+              (QStringList{u"web_unsupported_element: unsupported widget: Column"_qs}));
+    RenderPlan inner = compile(u"Tooltip\n  Gizmo\nTooltip\n  Gizmo\nAppBar\n  Text 'x'"_qs);
+    EXPECT_EQ(
+        messages(inner),
+        (QStringList{u"web_unsupported_element: unsupported widget: Gizmo"_qs,
+                     u"web_unsupported_element: unsupported widget: AppBar"_qs,
+                     u"web_unsupported_element: empty render: AppBar (dropped children?)"_qs}));
+}
+
+TEST_F(WebCompilerTest, ASingleChildBuilderCompilesOnlyItsFirstChild)
+{
+    RenderPlan plan = compile(u"Tooltip\n  RotationTransition\n  Gizmo\n  Other"_qs);
+    EXPECT_EQ(tree(plan), u"div {display: inline-block; transform: rotate(0turn)}\n"_qs);
+    EXPECT_TRUE(plan.warnings.empty());
+}
+
+TEST_F(WebCompilerTest, ValueProblemsBecomeWarnings)
+{
+    RenderPlan plan = compile(u"AnimatedContainer width:wide color:'red;}x{'\n  #decoration\n"
+                              u"    #gradient\n      #colors #f00 #0f0 #00f\n      #stops 0 1"_qs);
+    EXPECT_EQ(plan.warnings.size(), 3u);
+    for (const CompileWarning& warning : plan.warnings)
+        EXPECT_EQ(warning.code, u"web_unsupported_value"_qs);
+    EXPECT_FALSE(tree(plan).contains(u"red;"));
+}
+
+TEST_F(WebCompilerTest, Anchors)
+{
+    RenderPlan plan = compile(u"Tooltip key:'#'\n  RotationTransition\nScaleTransition key:'#a'\n"
+                              u"ScaleTransition key:'#top'\nScaleTransition key:'#top'"_qs);
+    EXPECT_EQ(tree(plan), u"div\n  div {display: inline-block; transform: rotate(0turn)}\n"
+                          u"  div [id=a] {transform: scale(1)}\n  div [id=top] {transform: "
+                          u"scale(1)}\n  div [id=top] {transform: scale(1)}\n"_qs);
+    ASSERT_EQ(plan.warnings.size(), 1u);
+    EXPECT_EQ(plan.warnings[0].code, u"web_duplicate_id"_qs);
+    EXPECT_TRUE(plan.warnings[0].message.startsWith(u"Имя «top» занято дважды"));
+    // The next page starts without the anchors of the last.
+    EXPECT_TRUE(compile(u"ScaleTransition key:'#top'"_qs).warnings.empty());
+}
+
+TEST_F(WebCompilerTest, NavigationLinks)
+{
+    RenderPlan plan =
+        compile(u"ScaleTransition onTap:() {navigator.show('about')}\n"
+                u"ScaleTransition onTap:() {navigator.show('#faq')}\n"
+                u"ScaleTransition onPressed:() {navigator.show('https://example.com/x')}\n"
+                u"ScaleTransition onTap:() {navigator.show('pricing')}\n  #web tag:button"_qs);
+    EXPECT_EQ(tree(plan), u"div\n  a [href=/ru/about-us] {transform: scale(1)}\n"
+                          u"  a [href=#faq] {transform: scale(1)}\n"
+                          u"  a [href=https://example.com/x] {transform: scale(1)}\n"
+                          u"  button! [href=/ru/pricing] {transform: scale(1)}\n"_qs);
+}
+
+TEST_F(WebCompilerTest, WebHints)
+{
+    RenderPlan plan = compile(
+        u"ScaleTransition\n  #web href:'https://example.com' ariaLabel:Go pageTitle:' First '\n"
+        u"ScaleTransition\n  #web href:'https://example.com' newTab:false pageTitle:Second\n"
+        u"ScaleTransition\n  #web href:'/data/file.pdf' download:true pageDescription:About "
+        u"jsonld:' {\"@type\": \"Thing\"} '"_qs);
+    EXPECT_EQ(tree(plan), u"div\n  a! [aria-label=Go; href=https://example.com; target=_blank; "
+                          u"rel=noopener noreferrer] {transform: scale(1)}\n"
+                          u"  a! [href=https://example.com] {transform: scale(1)}\n"
+                          u"  a! [href=/data/file.pdf; download=] {transform: scale(1)}\n"_qs);
+    EXPECT_EQ(plan.title, u"First"_qs);
+    EXPECT_EQ(plan.description, u"About"_qs);
+    EXPECT_EQ(plan.jsonLdBlocks, QStringList{u"{\"@type\": \"Thing\"}"_qs});
+
+    // A tag that is no element name never reaches the page.
+    RenderPlan bad = compile(u"ScaleTransition\n  #web tag:'div onclick=x'"_qs);
+    EXPECT_EQ(tree(bad), u"div {transform: scale(1)}\n"_qs);
+    ASSERT_EQ(bad.warnings.size(), 1u);
+    EXPECT_EQ(bad.warnings[0].code, u"web_unsupported_value"_qs);
+}
+
+TEST_F(WebCompilerTest, ScriptElementsBecomeAuthorScripts)
+{
+    RenderPlan plan = compile(u"Script src:'data/web/scripts/a.js' defer:true\n"
+                              u"Script src:''\nScript src:'/data/web/scripts/b.js'"_qs);
+    EXPECT_EQ(tree(plan), u"div\n"_qs);
+    ASSERT_EQ(plan.authorScripts.size(), 1u);
+    EXPECT_EQ(plan.authorScripts[0].src, u"/data/web/scripts/a.js"_qs);
+    EXPECT_EQ(messages(plan).value(0),
+              u"web_unsupported_value: Script: путь пуст; скрипт пропущен"_qs);
+    EXPECT_TRUE(messages(plan).value(1).contains(u"абсолютный путь"));
+}
+
+TEST_F(WebCompilerTest, RootSizingAndBodyBackground)
+{
+    RenderPlan sized = compile(u"AnimatedContainer width:10 height:20 color:#abcdef"_qs);
+    EXPECT_EQ(sized.pageCss, u"html, body { height: 100%; } body { display: grid; place-items: "
+                             u"stretch; }\nbody { background: #abcdef; }\n"_qs);
+    EXPECT_TRUE(tree(sized).contains(u"width: 100%; height: 100%"));
+    EXPECT_TRUE(sized.baseCss.contains(u"--primary: #6750A4;"));
+    RenderPlan gradient = compile(u"AnimatedContainer\n  #decoration\n    #gradient\n      #colors "
+                                  u"#f00 #0f0"_qs);
+    EXPECT_EQ(gradient.pageCss, QString());
+    EXPECT_EQ(gradient.language, u"ru"_qs);
+    EXPECT_TRUE(gradient.localeRuntime.startsWith(u"window.QUORL_PREFIX = '/ru';"));
+}
+
+TEST_F(WebCompilerTest, ThemeStringsAndFadeDuringTheCompile)
+{
+    RenderPlan plan = compile(u"AnimatedContainer color:{theme.primary}\n"
+                              u"AnimatedContainer color:{fade('var(--accent)', 0.125)}\n"
+                              u"AnimatedContainer color:{records.add}"_qs);
+    EXPECT_EQ(
+        tree(plan),
+        u"div\n  div {transition: all 300ms ease; background: var(--primary)}\n"
+        u"  div {transition: all 300ms ease; background: color-mix(in srgb, var(--accent) "
+        u"13%, transparent)}\n  div {transition: all 300ms ease; background: records.add}\n"_qs);
+}
+
+TEST_F(WebCompilerTest, MacroBudget)
+{
+    auto budgetWarnings = [this](std::int64_t used) {
+        m_root = QuorlElementParser::fromString(u"ScaleTransition"_qs);
+        m_root->expansionBudget()->used = used;
+        Result<RenderPlan> plan = compiler().compilePlanRoot(m_root);
+        return plan ? plan->warnings.size() : 99u;
+    };
+    EXPECT_EQ(budgetWarnings(99999), 0u);
+    EXPECT_EQ(budgetWarnings(100000), 1u);
+}
+
+TEST_F(WebCompilerTest, HooksAreRestoredAfterAFailedCompile)
+{
+    // What the engine had before the compile (the compiler registers the built-in functions when
+    // it is made).
+    (void)compiler();
+    int heard = 0;
+    QuorlExpressionContext::setOnDegrade(
+        [&heard](const QuorlExpressionDegradeWarning&) { ++heard; });
+    QuorlAmbientResolver::set(
+        [](const QString& name) { return name == u"theme" ? Value(u"native theme") : Value(); });
+    const auto markupFade = QuorlExpressionContext::getFunction(u"fade"_qs);
+    ASSERT_NE(markupFade, nullptr);
+    WebAssetHooks before;
+    before.codeBlockCounter = 7;
+    WebAssetHooksScope assets(before);
+
+    // A border side of the wrong kind fails the page while the decoration is translated.
+    m_root = QuorlElementParser::fromString(u"AnimatedContainer\n  #decoration border:5"_qs);
+    ASSERT_TRUE(mountSubtree(m_root).has_value());
+    Result<RenderPlan> plan = compiler().compileToPlan(m_root, {});
+    ASSERT_FALSE(plan.has_value());
+    EXPECT_TRUE(plan.error().message.contains(u"border"));
+
+    EXPECT_EQ(QuorlExpressionContext::getFunction(u"fade"_qs), markupFade);
+    EXPECT_EQ(QuorlAmbientResolver::resolve(u"theme"_qs), Value(u"native theme"));
+    EXPECT_EQ(WebAssetHooks::current().codeBlockCounter, 7);
+    ASSERT_TRUE(QuorlExpressionContext::onDegrade());
+    QuorlExpressionContext::onDegrade()(QuorlExpressionDegradeWarning{});
+    EXPECT_EQ(heard, 1);
+
+    // A successful compile restores them too, the ambient resolver included.
+    ASSERT_TRUE(compileResult(u"ScaleTransition"_qs).has_value());
+    EXPECT_EQ(QuorlAmbientResolver::resolve(u"theme"_qs), Value(u"native theme"));
+    EXPECT_EQ(QuorlExpressionContext::getFunction(u"fade"_qs), markupFade);
+}
+
+TEST_F(WebCompilerTest, ACompileLeavesOtherEnginesAlone)
+{
+    (void)compiler();
+    EngineContext other;
+    {
+        EngineContext::Scope otherScope(other);
+        QuorlAmbientResolver::set([](const QString&) { return Value(u"other engine"); });
+        WebAssetHooks::current().codeBlockCounter = 3;
+    }
+    // While the compile's resolver is installed, a page expression sees the web theme.
+    RenderPlan plan = compile(u"AnimatedContainer color:{theme.primary}"_qs);
+    EXPECT_TRUE(tree(plan).contains(u"var(--primary)"));
+    EngineContext::Scope otherScope(other);
+    EXPECT_EQ(QuorlAmbientResolver::resolve(u"theme"_qs), Value(u"other engine"));
+    EXPECT_EQ(WebAssetHooks::current().codeBlockCounter, 3);
+}
+
+TEST_F(WebCompilerTest, FixturePagesCompileToTheirNodeTrees)
+{
+    for (const char* page : {"static_page", "service_page"}) {
+        const QString base = QStringLiteral(WEB_RENDER_TEST_DATA "/") + QString::fromLatin1(page);
+        Result<QString> source = readTextFile(base + u".quorl");
+        ASSERT_TRUE(source.has_value()) << page;
+        RenderPlan plan = compile(*source);
+        QString dump = tree(plan) + u"-- warnings\n"_qs;
+        for (const QString& message : messages(plan))
+            dump += message + u'\n';
+        dump += u"-- author scripts\n"_qs;
+        for (const AuthorScript& script : plan.authorScripts)
+            dump += authorScriptTag(script) + u'\n';
+        expectGoldenText(base + u".webtree", dump);
+    }
+}
+
+} // namespace
+} // namespace quorl::testing

@@ -1,0 +1,110 @@
+#include "web_render/number_format.h"
+
+#include "fs/files.h"
+
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <limits>
+
+namespace quorl {
+namespace {
+
+struct ReferenceRow {
+    double value;
+    QString string;
+    QString fixed2;
+    QString fixed4;
+};
+
+// The table that scripts/web_number_reference.js wrote with Node.js: each sample's exact bits and
+// what the browser prints for it.
+std::vector<ReferenceRow> referenceRows()
+{
+    Result<QString> text =
+        readTextFile(QStringLiteral(WEB_RENDER_TEST_DATA "/number_reference.tsv"));
+    EXPECT_TRUE(text.has_value());
+    std::vector<ReferenceRow> rows;
+    for (const QString& line : text.value_or(QString()).split(u'\n', Qt::SkipEmptyParts)) {
+        if (line.startsWith(u'#'))
+            continue;
+        const QStringList fields = line.split(u'\t');
+        if (fields.size() != 4)
+            continue;
+        bool ok = false;
+        const quint64 bits = fields[0].toULongLong(&ok, 16);
+        EXPECT_TRUE(ok) << line.toStdString();
+        rows.push_back({std::bit_cast<double>(bits), fields[1], fields[2], fields[3]});
+    }
+    return rows;
+}
+
+TEST(WebNumberTest, ShortestTextMatchesTheBrowser)
+{
+    const std::vector<ReferenceRow> rows = referenceRows();
+    ASSERT_GT(rows.size(), 40u);
+    for (const ReferenceRow& row : rows)
+        EXPECT_EQ(WebNumber::shortest(row.value), row.string) << row.string.toStdString();
+}
+
+TEST(WebNumberTest, FixedPixelsFollowTheBrowsersToFixed)
+{
+    for (const ReferenceRow& row : referenceRows()) {
+        QString expected = row.fixed2;
+        if (expected.endsWith(QLatin1String(".00")))
+            expected.chop(3);
+        EXPECT_EQ(WebNumber::fixedPixels(row.value), expected + QStringLiteral("px"))
+            << row.string.toStdString();
+    }
+}
+
+TEST(WebNumberTest, SvgNumbersRoundLikeTheBrowsersToFixed)
+{
+    for (const ReferenceRow& row : referenceRows()) {
+        if (row.value == std::trunc(row.value) || row.fixed4.contains(u'e'))
+            continue;
+        QString expected = row.fixed4;
+        while (expected.endsWith(u'0'))
+            expected.chop(1);
+        if (expected.endsWith(u'.'))
+            expected.chop(1);
+        EXPECT_EQ(WebNumber::svg(row.value), expected) << row.string.toStdString();
+    }
+}
+
+struct NumberCase {
+    const char* name;
+    QString actual;
+    QString expected;
+};
+
+TEST(WebNumberTest, NamedForms)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    const NumberCase cases[] = {
+        {"plainKeepsPointZero", WebNumber::plain(1.0), u"1.0"_qs},
+        {"plainZero", WebNumber::plain(0.0), u"0.0"_qs},
+        {"plainInteger", WebNumber::plain(Value(100)), u"100"_qs},
+        {"plainFraction", WebNumber::plain(0.5), u"0.5"_qs},
+        {"shortestInteger", WebNumber::shortest(Value(7)), u"7"_qs},
+        {"shortestOfText", WebNumber::shortest(Value(u"7")), QString()},
+        {"svgNotANumber", WebNumber::svg(nan), u"0"_qs},
+        {"svgInfinity", WebNumber::svg(-infinity), u"0"_qs},
+        {"svgWhole", WebNumber::svg(-2.0), u"-2"_qs},
+        {"svgFourDecimals", WebNumber::svg(1.0 / 3), u"0.3333"_qs},
+        {"svgRoundsToWhole", WebNumber::svg(100.00004), u"100"_qs},
+        {"svgNegativeZeroKept", WebNumber::svg(-0.00001), u"-0"_qs},
+        {"fixedPixelsKeepsInnerZero", WebNumber::fixedPixels(12.5), u"12.50px"_qs},
+        {"fixedPixelsWhole", WebNumber::fixedPixels(20), u"20px"_qs},
+        {"scriptNumber", WebNumber::script(Value(0.1 + 0.2)), u"0.30000000000000004"_qs},
+    };
+    for (const NumberCase& testCase : cases)
+        EXPECT_EQ(testCase.actual, testCase.expected) << testCase.name;
+}
+
+} // namespace
+} // namespace quorl

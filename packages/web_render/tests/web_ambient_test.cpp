@@ -1,0 +1,189 @@
+#include "web_render/web_ambient.h"
+
+#include "base/json.h"
+#include "element_parser/expressions/invocable.h"
+#include "element_parser/expressions/subscribe_variable.h"
+
+#include "web_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+class WebAmbientTest : public WebTest {
+protected:
+    std::shared_ptr<QuorlWebAmbient> build(const char16_t* lightJson,
+                                           QuorlWebAmbientInputs inputs = {})
+    {
+        if (lightJson)
+            inputs.light = decodeJson(QString::fromUtf16(lightJson)).value();
+        Result<std::shared_ptr<QuorlWebAmbient>> ambient = QuorlWebAmbient::build(inputs);
+        EXPECT_TRUE(ambient.has_value()) << (ambient ? "" : ambient.error().message.toStdString());
+        return ambient ? *ambient : nullptr;
+    }
+};
+
+TEST_F(WebAmbientTest, WithoutThemeDocuments)
+{
+    const auto ambient = build(nullptr);
+    EXPECT_EQ(ambient->css(), u":root {\n  color-scheme: light;\n}\n"
+                              u"[data-theme=\"light\"] {\n  color-scheme: light;\n}\n"
+                              u"[data-theme=\"dark\"] {\n  color-scheme: dark;\n}\n"_qs);
+    EXPECT_EQ(ambient->sizeClass()->value(), Value(u"expanded"));
+    EXPECT_EQ(ambient->brightness()->value(), Value(u"light"));
+    EXPECT_EQ(ambient->breakpoints().size(), 3u);
+    EXPECT_EQ(ambient->localeRuntime(), QString());
+}
+
+TEST_F(WebAmbientTest, ColoursAndTextStyles)
+{
+    QuorlWebAmbientInputs inputs;
+    inputs.dark = decodeJson(u"{\"colors\": {\"primary\": \"#80FF0000\"}}"_qs).value();
+    const auto ambient =
+        build(u"{\"colors\": {\"primary\": 4280391411, \"backgroundPage\": \"white\"},"
+              u" \"textStyle\": {\"body\": {\"fontSize\": 16, \"fontWeight\": 500},"
+              u" \"bodyMedium\": {\"fontSize\": 14}, \"skip\": 3}}",
+              inputs);
+    const QString css = ambient->css();
+    EXPECT_TRUE(css.startsWith(u":root {\n  --primary: #2196f3;\n  --backgroundPage: white;\n"
+                               u"  --text-body-size: 16px;\n  --text-bodyLarge-size: 16px;\n"
+                               u"  --text-body-weight: 500;\n  --text-bodyLarge-weight: 500;\n"
+                               u"  --text-bodyMedium-size: 14px;\n  color-scheme: light;\n}\n"
+                               u"body { background: var(--backgroundPage); }\n"
+                               u"@media (prefers-color-scheme: dark) {\n"
+                               u":root:not([data-theme=\"light\"]) {\n  --primary: #FF000080;\n"
+                               u"  color-scheme: dark;\n}\n}\n"))
+        << css.toStdString();
+    // Compact and medium bands scale the sizes; the widest class keeps them.
+    EXPECT_TRUE(css.contains(u"@media (max-width: 599.98px) {\n  :root {\n"
+                             u"    --text-body-size: 14.4px;\n"));
+    EXPECT_TRUE(css.contains(u"@media (min-width: 600px) and (max-width: 1239.98px) {\n  :root {\n"
+                             u"    --text-body-size: 15.2px;\n"));
+    EXPECT_EQ(ambient->colorVarNames(), (QStringList{u"primary"_qs, u"backgroundPage"_qs}));
+    const MapRef& theme = ambient->theme();
+    EXPECT_EQ(theme->value(Value(u"primary")), Value(u"var(--primary)"));
+    EXPECT_EQ(theme->value(Value(u"textStyle"))
+                  .toMap()
+                  ->value(Value(u"body"))
+                  .toMap()
+                  ->value(Value(u"fontSize")),
+              Value(u"var(--text-body-size)"));
+    EXPECT_EQ(theme->value(Value(u"toggle")), Value(u"theme.toggle"));
+}
+
+TEST_F(WebAmbientTest, SpacingAndBreakpoints)
+{
+    const auto ambient =
+        build(u"{\"spacing\": {\"md\": {\"compact\": 8, \"expanded\": 16}, \"sm\": 4}}");
+    const QString css = ambient->css();
+    EXPECT_TRUE(css.contains(u"  --space-md: 16px;\n  --space-sm: 4px;\n"));
+    EXPECT_TRUE(css.contains(u"@media (max-width: 599.98px) {\n  :root {\n    --space-md: 8px;\n"
+                             u"  }\n}\n"));
+    EXPECT_FALSE(css.contains(u"min-width: 600px"));
+    EXPECT_EQ(ambient->theme()->value(Value(u"spacing")).toMap()->value(Value(u"md")),
+              Value(u"var(--space-md)"));
+
+    const auto single = build(u"{\"breakpoints\": {\"only\": 0}, \"spacing\": {\"md\": "
+                              u"{\"only\": 3}}, \"textStyle\": {\"a\": {\"fontSize\": 10}}}");
+    EXPECT_FALSE(single->css().contains(u"@media"));
+    EXPECT_EQ(single->sizeClass()->value(), Value(u"only"));
+
+    const auto noNumbers = build(u"{\"breakpoints\": {\"wide\": \"big\"}, \"textStyle\": {\"a\": "
+                                 u"{\"fontSize\": 10}}}");
+    EXPECT_FALSE(noNumbers->css().contains(u"@media"));
+    EXPECT_EQ(noNumbers->sizeClass()->value(), Value(u"expanded"));
+    EXPECT_EQ(noNumbers->breakpoints().size(), 3u);
+    EXPECT_EQ(QuorlWebAmbient::widestSizeClass({}), u"expanded"_qs);
+}
+
+TEST_F(WebAmbientTest, FontFacesAndTypography)
+{
+    QuorlWebAmbientInputs inputs;
+    inputs.fonts = {{u"Brand Sans"_qs, u"/data/fonts/Brand.OTF"_qs},
+                    {u"Evil'}"_qs, u"data/fonts/x.ttf"_qs},
+                    {u"Up"_qs, u"../secret.ttf"_qs}};
+    const auto ambient = build(u"{\"typography\": {\"fontFamily\": \"Brand Sans\", \"textStyles\": "
+                               u"{\"body\": {\"size\": 16.0, \"weight\": 400}}}}",
+                               inputs);
+    const QString css = ambient->css();
+    EXPECT_EQ(css.count(u"@font-face"), 8);
+    EXPECT_TRUE(css.startsWith(u"@font-face { font-family: 'Brand Sans'; src: "
+                               u"url('/data/fonts/Brand.OTF') format('opentype'); font-weight: 100 "
+                               u"900; font-display: swap; unicode-range: U+0000-00FF, U+0131,"));
+    EXPECT_TRUE(css.contains(u"  --text-body-size: 16.0px;\n  --text-body-weight: 400;\n"));
+    EXPECT_EQ(ambient->fontFamily(), u"Brand Sans"_qs);
+    EXPECT_EQ(ambient->problems().size(), 2);
+}
+
+TEST_F(WebAmbientTest, UnsafeNamesAndValuesAreLeftOut)
+{
+    QuorlWebAmbientInputs inputs;
+    inputs.locales = {u"en"_qs, u"ru'};alert(1)//"_qs};
+    const auto ambient = build(u"{\"colors\": {\"ok\": \"red\", \"x;y\": \"blue\", \"evil\": "
+                               u"\"red}body{display:none\"}}",
+                               inputs);
+    EXPECT_FALSE(ambient->css().contains(u"blue"));
+    EXPECT_FALSE(ambient->css().contains(u"display:none"));
+    EXPECT_EQ(ambient->locales(), QStringList{u"en"_qs});
+    EXPECT_EQ(ambient->problems().size(), 3);
+    EXPECT_FALSE(ambient->localeRuntime().contains(u"alert"));
+}
+
+TEST_F(WebAmbientTest, WrongKindsFailTheBuild)
+{
+    for (const char16_t* json :
+         {u"{\"colors\": 3}", u"{\"textStyle\": []}", u"{\"typography\": {\"fontFamily\": 3}}",
+          u"{\"typography\": {\"textStyles\": {\"a\": 1}}}", u"{\"spacing\": \"big\"}",
+          u"{\"radii\": true}"}) {
+        QuorlWebAmbientInputs inputs;
+        inputs.light = decodeJson(QString::fromUtf16(json)).value();
+        Result<std::shared_ptr<QuorlWebAmbient>> ambient = QuorlWebAmbient::build(inputs);
+        ASSERT_FALSE(ambient.has_value()) << QString::fromUtf16(json).toStdString();
+        EXPECT_EQ(ambient.error().kind, u"TypeError"_qs);
+    }
+}
+
+TEST_F(WebAmbientTest, LocalePrefixAndRuntime)
+{
+    QuorlWebAmbientInputs inputs;
+    inputs.locales = {u"en"_qs, u"ru"_qs};
+    inputs.locale = u"ru"_qs;
+    inputs.defaultLocale = u"en"_qs;
+    inputs.localePrefixed = true;
+    EXPECT_EQ(build(nullptr, inputs)->localePrefix(), u"/ru"_qs);
+    EXPECT_EQ(build(nullptr, inputs)->localeRuntime(),
+              u"window.QUORL_PREFIX = '/ru';\n"
+              u"window.QUORL_LOCALES = { list: ['en', 'ru'], default: 'en' };\n"
+              u"function quorlSetLocale(code) {\n"
+              u"  var p = location.pathname, seg = p.split('/')[1];\n"
+              u"  if (QUORL_LOCALES.list.indexOf(seg) >= 0) p = p.slice(seg.length + 1) || '/';\n"
+              u"  location.href = code === QUORL_LOCALES.default ? p : '/' + code + p;\n"
+              u"}"_qs);
+    inputs.localePrefixed = false;
+    EXPECT_EQ(build(nullptr, inputs)->localePrefix(), QString());
+    inputs.localePrefixed = true;
+    inputs.locales = {u"ru"_qs};
+    EXPECT_EQ(build(nullptr, inputs)->localePrefix(), QString());
+}
+
+TEST_F(WebAmbientTest, Translate)
+{
+    QuorlWebAmbientInputs inputs;
+    ValueMap catalogue;
+    catalogue.insert(Value(u"hello"), Value(u"Hi {name}, {0} new"));
+    inputs.strings = catalogue;
+    inputs.locale = u"en"_qs;
+    const auto ambient = build(nullptr, inputs);
+    const auto translate = ambient->strings()->value(Value(u"t")).hostAs<QuorlInvocable>();
+    ASSERT_NE(translate, nullptr);
+    ValueMap named;
+    named.insert(Value(u"name"), Value(u"Ann"));
+    EXPECT_EQ(translate->invoke({Value(u"hello"), Value(3)}, named).value(),
+              Value(u"Hi Ann, 3 new"));
+    EXPECT_EQ(translate->invoke({Value(u"{name}!")}, named).value(), Value(u"Ann!"));
+    EXPECT_EQ(ambient->strings()->value(Value(u"locale")), Value(u"en"));
+}
+
+} // namespace
+} // namespace quorl::testing

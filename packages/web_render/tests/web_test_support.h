@@ -1,0 +1,35 @@
+#pragma once
+
+// What the web compiler tests share: an engine made current for the test, with the built-in
+// expression functions registered, and markup parsed and mounted into elements.
+
+#include "element_parser/markup/element.h"
+#include "element_parser/testing/markup_test_support.h"
+#include "web_render/web_node.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace quorl {
+class QuorlRootElement;
+}
+
+namespace quorl::testing {
+
+class WebTest : public MarkupTest {
+protected:
+    WebTest();
+
+    // Parses and mounts a document; the root stays alive for the test.
+    std::shared_ptr<QuorlRootElement> parse(const QString& markup);
+    // The top-level element at the index (macro definitions and imports counted too).
+    QuorlElementRef top(std::size_t index = 0) const;
+    // The first object parameter of the top-level element's named value.
+    QuorlElementRef object(const QString& markup, const QString& name);
+
+    std::shared_ptr<QuorlRootElement> m_root;
+    WebNodeArena m_nodes;
+};
+
+} // namespace quorl::testing

@@ -1,0 +1,661 @@
+#include "web_render/web_ambient.h"
+
+#include "base/number_text.h"
+#include "base/value_text.h"
+#include "element_parser/expressions/invocable.h"
+#include "element_parser/expressions/subscribe_variable.h"
+#include "web_render/css_value_parser.h"
+#include "web_render/font_ranges.h"
+#include "web_render/web_scripts.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace quorl {
+
+namespace {
+
+const QuorlWebAmbient::Breakpoints kDefaultBreakpoints = {
+    {QStringLiteral("compact"), 0},
+    {QStringLiteral("medium"), 600},
+    {QStringLiteral("expanded"), 1240},
+};
+
+const QuorlWebAmbient::Breakpoints kDefaultFactors = {
+    {QStringLiteral("compact"), 0.9},
+    {QStringLiteral("medium"), 0.95},
+    {QStringLiteral("expanded"), 1.0},
+};
+
+const std::vector<std::pair<QString, QStringList>>& roleAliases()
+{
+    static const std::vector<std::pair<QString, QStringList>> aliases = {
+        {QStringLiteral("display"), {QStringLiteral("displayLarge")}},
+        {QStringLiteral("heading"), {QStringLiteral("headlineLarge")}},
+        {QStringLiteral("title"), {QStringLiteral("titleLarge")}},
+        {QStringLiteral("body"), {QStringLiteral("bodyLarge"), QStringLiteral("bodyMedium")}},
+        {QStringLiteral("label"), {QStringLiteral("labelLarge")}},
+        {QStringLiteral("caption"), {QStringLiteral("labelSmall")}},
+    };
+    return aliases;
+}
+
+const QRegularExpression& themeNamePattern()
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]+$"));
+    return pattern;
+}
+
+Error typeError(const QString& what)
+{
+    return Error(QStringLiteral("TypeError"), what);
+}
+
+// The entry of a JSON object, or null.
+Value entryOf(const Value& object, const QString& key)
+{
+    return object.isMap() ? object.toMap()->value(Value(key)) : Value();
+}
+
+// A present entry that must be an object: the object, null when absent, an error otherwise.
+Result<Value> objectEntry(const Value& document, const QString& key, const QString& where)
+{
+    const Value value = entryOf(document, key);
+    if (value.isNull() || value.isMap())
+        return value;
+    return tl::unexpected(typeError(where + u'"' + key +
+                                    QStringLiteral("\" must be an object, got ") +
+                                    typeDisplayName(value)));
+}
+
+// The number entries of an object, in order; the fallback for anything that is not an object.
+QuorlWebAmbient::Breakpoints numberMap(const Value& value,
+                                       const QuorlWebAmbient::Breakpoints& fallback)
+{
+    if (!value.isMap())
+        return fallback;
+    QuorlWebAmbient::Breakpoints numbers;
+    for (const auto& [key, entry] : *value.toMap()) {
+        if (entry.isNumber())
+            numbers.emplace_back(valueToText(key), entry.toNumber());
+    }
+    return numbers;
+}
+
+std::optional<double> numberAt(const QuorlWebAmbient::Breakpoints& map, const QString& key)
+{
+    for (const auto& [name, value] : map) {
+        if (name == key)
+            return value;
+    }
+    return std::nullopt;
+}
+
+QuorlWebAmbient::Breakpoints ascending(QuorlWebAmbient::Breakpoints map)
+{
+    std::stable_sort(map.begin(), map.end(),
+                     [](const auto& a, const auto& b) { return a.second < b.second; });
+    return map;
+}
+
+struct ScalableProperty {
+    QString name;
+    double base;
+};
+
+struct ClassSizedProperty {
+    QuorlWebAmbient::Breakpoints sizes;
+    QString name;
+};
+
+} // namespace
+
+// Does the work of QuorlWebAmbient::build; the steps read in the order they run.
+class WebAmbientBuilder {
+public:
+    explicit WebAmbientBuilder(const QuorlWebAmbientInputs& inputs)
+        : m_inputs(inputs)
+        , m_light(inputs.light.value_or(Value()))
+        , m_dark(inputs.dark.value_or(Value()))
+        , m_ambient(new QuorlWebAmbient())
+    {}
+
+    Result<std::shared_ptr<QuorlWebAmbient>> build()
+    {
+        checkLocales();
+        auto colours = colourMaps();
+        if (!colours)
+            return tl::unexpected(colours.error());
+        if (auto styles = textStyles(); !styles)
+            return tl::unexpected(styles.error());
+        const QuorlWebAmbient::Breakpoints breakpoints =
+            numberMap(entryOf(m_light, QStringLiteral("breakpoints")), kDefaultBreakpoints);
+        auto spacing = sizeSection(QStringLiteral("spacing"), QStringLiteral("space"));
+        if (!spacing)
+            return tl::unexpected(spacing.error());
+        auto radii = sizeSection(QStringLiteral("radii"), QStringLiteral("radius"));
+        if (!radii)
+            return tl::unexpected(radii.error());
+        auto lightTypography = typography(m_light);
+        if (!lightTypography)
+            return tl::unexpected(lightTypography.error());
+        auto darkTypography = typography(m_dark);
+        if (!darkTypography)
+            return tl::unexpected(darkTypography.error());
+
+        const QuorlWebAmbient::Breakpoints effective =
+            breakpoints.empty() ? kDefaultBreakpoints : breakpoints;
+        m_ambient->m_sizeClass =
+            QuorlSubscribeVariable::create(Value(QuorlWebAmbient::widestSizeClass(effective)));
+        const Value brightness = entryOf(m_light, QStringLiteral("brightness"));
+        m_ambient->m_brightness =
+            QuorlSubscribeVariable::create(brightness.isNull() ? Value(u"light") : brightness);
+        m_ambient->m_theme = themeObject(*spacing, *radii);
+        m_ambient->m_css = stylesheet(*lightTypography, *darkTypography);
+        m_ambient->m_strings = stringsObject();
+        m_ambient->m_breakpoints = effective;
+        m_ambient->m_fonts = m_inputs.fonts;
+        m_ambient->m_iconSets = m_inputs.iconSets;
+        m_ambient->m_aliasOfPage = m_inputs.aliasOfPage;
+        m_ambient->m_localePrefixed = m_inputs.localePrefixed;
+        m_ambient->m_colorVarNames = m_colourRefs.keys();
+        return std::shared_ptr<QuorlWebAmbient>(m_ambient.release());
+    }
+
+private:
+    // An ordered map of names to texts.
+    struct NamedTexts {
+        std::vector<std::pair<QString, QString>> entries;
+        QStringList keys() const
+        {
+            QStringList names;
+            for (const auto& entry : entries)
+                names.append(entry.first);
+            return names;
+        }
+    };
+
+    void problem(const QString& text) { m_ambient->m_problems.append(text); }
+
+    bool acceptsName(const QString& name, const QString& where)
+    {
+        if (themeNamePattern().match(name).hasMatch())
+            return true;
+        problem(where + QStringLiteral(": имя «") + name +
+                QStringLiteral("» не годится для CSS — нужны латинские буквы, цифры, «_» и «-»; "
+                               "значение пропущено"));
+        return false;
+    }
+
+    bool acceptsCssText(const QString& text, const QString& where)
+    {
+        if (CssValueParser::isSafeCssText(text))
+            return true;
+        problem(where + QStringLiteral(": значение «") + text +
+                QStringLiteral("» не пишется в CSS — в нём есть «<», «{», «}», «;» или "
+                               "управляющий символ; значение пропущено"));
+        return false;
+    }
+
+    std::optional<QString> checkedLocale(const std::optional<QString>& code, const QString& where)
+    {
+        if (!code || isLocaleCode(*code))
+            return code;
+        problem(where + QStringLiteral(": «") + *code +
+                QStringLiteral("» — не код языка (вида en или pt-BR); пропущен"));
+        return std::nullopt;
+    }
+
+    void checkLocales()
+    {
+        for (const QString& code : m_inputs.locales) {
+            if (checkedLocale(code, QStringLiteral("locales")))
+                m_ambient->m_locales.append(code);
+        }
+        m_ambient->m_locale = checkedLocale(m_inputs.locale, QStringLiteral("locale"));
+        m_ambient->m_defaultLocale =
+            checkedLocale(m_inputs.defaultLocale, QStringLiteral("defaultLocale"));
+    }
+
+    // Colours of a document as (name, CSS text), checked.
+    Result<NamedTexts> colourTexts(const Value& document, const QString& where)
+    {
+        auto colours = objectEntry(document, QStringLiteral("colors"), where);
+        if (!colours)
+            return tl::unexpected(colours.error());
+        NamedTexts texts;
+        if (colours->isNull())
+            return texts;
+        for (const auto& [key, value] : *colours->toMap()) {
+            const QString name = valueToText(key);
+            const QString css = CssValueParser::color(value).value_or(valueToText(value));
+            if (!acceptsName(name, QStringLiteral("colors")) ||
+                !acceptsCssText(css, QStringLiteral("colors.") + name))
+                continue;
+            texts.entries.emplace_back(name, css);
+        }
+        return texts;
+    }
+
+    Result<void> colourMaps()
+    {
+        auto light = colourTexts(m_light, QStringLiteral("theme: "));
+        if (!light)
+            return tl::unexpected(light.error());
+        auto dark = colourTexts(m_dark, QStringLiteral("dark theme: "));
+        if (!dark)
+            return tl::unexpected(dark.error());
+        m_lightColours = std::move(*light);
+        m_darkColours = std::move(*dark);
+        for (const auto& [name, css] : m_lightColours.entries)
+            m_colourRefs.entries.emplace_back(name, QStringLiteral("var(--") + name + u')');
+        return {};
+    }
+
+    void writeRoleLine(const QStringList& names, const QString& part, const QString& value)
+    {
+        for (const QString& name : names)
+            m_textStyleLines += QStringLiteral("  --text-") + name + part + QStringLiteral(": ") +
+                                value + QStringLiteral(";\n");
+    }
+
+    Result<void> textStyles()
+    {
+        auto styles = objectEntry(m_light, QStringLiteral("textStyle"), QStringLiteral("theme: "));
+        if (!styles)
+            return tl::unexpected(styles.error());
+        if (styles->isNull())
+            return {};
+        const MapRef& map = styles->toMap();
+        for (const auto& [key, style] : *map) {
+            const QString role = valueToText(key);
+            if (!style.isMap() || !acceptsName(role, QStringLiteral("textStyle")))
+                continue;
+            QStringList names = {role};
+            for (const auto& [aliased, aliases] : roleAliases()) {
+                if (aliased != role)
+                    continue;
+                for (const QString& alias : aliases) {
+                    if (!map->contains(Value(alias)))
+                        names.append(alias);
+                }
+            }
+            Value object = Value::map();
+            const QString reference = QStringLiteral("var(--text-") + role;
+            const Value fontSize = entryOf(style, QStringLiteral("fontSize"));
+            if (fontSize.isNumber()) {
+                writeRoleLine(names, QStringLiteral("-size"),
+                              CssValueParser::px(fontSize.toNumber()));
+                for (const QString& name : names)
+                    m_scalable.push_back(
+                        {QStringLiteral("--text-") + name + QStringLiteral("-size"),
+                         fontSize.toNumber()});
+                object.toMap()->insert(Value(u"fontSize"),
+                                       Value(reference + QStringLiteral("-size)")));
+            }
+            const Value fontWeight = entryOf(style, QStringLiteral("fontWeight"));
+            if (!fontWeight.isNull() &&
+                acceptsCssText(valueToText(fontWeight), role + QStringLiteral(".fontWeight"))) {
+                writeRoleLine(names, QStringLiteral("-weight"), valueToText(fontWeight));
+                object.toMap()->insert(Value(u"fontWeight"),
+                                       Value(reference + QStringLiteral("-weight)")));
+            }
+            const Value letterSpacing = entryOf(style, QStringLiteral("letterSpacing"));
+            if (letterSpacing.isNumber()) {
+                writeRoleLine(names, QStringLiteral("-spacing"),
+                              CssValueParser::px(letterSpacing.toNumber()));
+                for (const QString& name : names)
+                    m_scalable.push_back(
+                        {QStringLiteral("--text-") + name + QStringLiteral("-spacing"),
+                         letterSpacing.toNumber()});
+                object.toMap()->insert(Value(u"letterSpacing"),
+                                       Value(reference + QStringLiteral("-spacing)")));
+            }
+            const Value height = entryOf(style, QStringLiteral("height"));
+            if (!height.isNull() &&
+                acceptsCssText(valueToText(height), role + QStringLiteral(".height"))) {
+                writeRoleLine(names, QStringLiteral("-height"), valueToText(height));
+                object.toMap()->insert(Value(u"height"),
+                                       Value(reference + QStringLiteral("-height)")));
+            }
+            m_roleStyles.insert(Value(role), object);
+        }
+        return {};
+    }
+
+    // The spacing or radius section: key to its variable reference.
+    Result<ValueMap> sizeSection(const QString& section, const QString& prefix)
+    {
+        auto entries = objectEntry(m_light, section, QStringLiteral("theme: "));
+        if (!entries)
+            return tl::unexpected(entries.error());
+        ValueMap references;
+        if (entries->isNull())
+            return references;
+        const QString widest = QuorlWebAmbient::widestSizeClass(
+            numberMap(entryOf(m_light, QStringLiteral("breakpoints")), kDefaultBreakpoints));
+        for (const auto& [key, value] : *entries->toMap()) {
+            const QString name = valueToText(key);
+            const QString property = QStringLiteral("--") + prefix + u'-' + name;
+            double base = 0;
+            if (value.isNumber()) {
+                base = value.toNumber();
+            } else if (value.isMap()) {
+                const QuorlWebAmbient::Breakpoints sizes = numberMap(value, {});
+                if (sizes.empty())
+                    continue;
+                base = numberAt(sizes, widest)
+                           .value_or(numberAt(sizes, QStringLiteral("expanded"))
+                                         .value_or(sizes.front().second));
+                if (!acceptsName(name, section))
+                    continue;
+                m_classSized.push_back({sizes, property});
+            } else {
+                continue;
+            }
+            if (!acceptsName(name, section))
+                continue;
+            m_sizeLines += QStringLiteral("  ") + property + QStringLiteral(": ") +
+                           CssValueParser::px(base) + QStringLiteral(";\n");
+            references.insert(Value(name), Value(QStringLiteral("var(") + property + u')'));
+        }
+        return references;
+    }
+
+    // The typography variables of a document's "typography", and its font family for the light
+    // document.
+    Result<QString> typography(const Value& document)
+    {
+        const QString where =
+            &document == &m_light ? QStringLiteral("theme: ") : QStringLiteral("dark theme: ");
+        auto typography = objectEntry(document, QStringLiteral("typography"), where);
+        if (!typography)
+            return tl::unexpected(typography.error());
+        if (typography->isNull())
+            return QString();
+        const Value family = entryOf(*typography, QStringLiteral("fontFamily"));
+        if (!family.isNull() && !family.isString())
+            return tl::unexpected(typeError(where + QStringLiteral("\"typography.fontFamily\" must "
+                                                                   "be text")));
+        if (&document == &m_light && family.isString())
+            m_ambient->m_fontFamily = family.toString();
+        auto styles = objectEntry(*typography, QStringLiteral("textStyles"),
+                                  where + QStringLiteral("typography."));
+        if (!styles)
+            return tl::unexpected(styles.error());
+        QString lines;
+        if (styles->isNull())
+            return lines;
+        for (const auto& [key, style] : *styles->toMap()) {
+            if (style.isNull())
+                continue;
+            if (!style.isMap())
+                return tl::unexpected(typeError(where + QStringLiteral("\"typography.textStyles.") +
+                                                valueToText(key) +
+                                                QStringLiteral("\" must be an object")));
+            const QString role = valueToText(key);
+            if (!acceptsName(role, QStringLiteral("typography.textStyles")))
+                continue;
+            const std::pair<const char16_t*, const char16_t*> parts[] = {
+                {u"size", u"-size"}, {u"weight", u"-weight"}, {u"letterSpacing", u"-spacing"}};
+            for (const auto& [field, part] : parts) {
+                const Value raw = entryOf(style, QString::fromUtf16(field));
+                if (raw.isNull() ||
+                    !acceptsCssText(valueToText(raw), role + u'.' + QString::fromUtf16(field)))
+                    continue;
+                const bool inPixels = QStringView(part) != u"-weight";
+                lines += QStringLiteral("  --text-") + role + QString::fromUtf16(part) +
+                         QStringLiteral(": ") + valueToText(raw) +
+                         (inPixels ? QStringLiteral("px;\n") : QStringLiteral(";\n"));
+            }
+        }
+        return lines;
+    }
+
+    MapRef themeObject(const ValueMap& spacing, const ValueMap& radii)
+    {
+        auto theme = std::make_shared<ValueMap>();
+        auto references = std::make_shared<ValueMap>();
+        for (const auto& [name, reference] : m_colourRefs.entries) {
+            theme->insert(Value(name), Value(reference));
+            references->insert(Value(name), Value(reference));
+        }
+        theme->insert(Value(u"colors"), Value(references));
+        if (!m_roleStyles.empty())
+            theme->insert(Value(u"textStyle"), Value(std::make_shared<ValueMap>(m_roleStyles)));
+        if (!spacing.empty())
+            theme->insert(Value(u"spacing"), Value(std::make_shared<ValueMap>(spacing)));
+        if (!radii.empty())
+            theme->insert(Value(u"radii"), Value(std::make_shared<ValueMap>(radii)));
+        theme->insert(Value(u"sizeClass"), Value(HostRef(m_ambient->m_sizeClass)));
+        theme->insert(Value(u"brightness"), Value(HostRef(m_ambient->m_brightness)));
+        theme->insert(Value(u"set"), Value(u"theme.set"));
+        theme->insert(Value(u"toggle"), Value(u"theme.toggle"));
+        return theme;
+    }
+
+    static QString block(const QString& selector, const NamedTexts& colours,
+                         const QString& typography, const QString& extra = {})
+    {
+        QString body;
+        for (const auto& [name, css] : colours.entries)
+            body +=
+                QStringLiteral("  --") + name + QStringLiteral(": ") + css + QStringLiteral(";\n");
+        body += typography + extra;
+        if (body.isEmpty())
+            return {};
+        return selector + QStringLiteral(" {\n") + body + QStringLiteral("}\n");
+    }
+
+    static QString colourScheme(const QString& scheme)
+    {
+        return QStringLiteral("  color-scheme: ") + scheme + QStringLiteral(";\n");
+    }
+
+    QString fontFaces()
+    {
+        QString css;
+        for (const auto& [family, rawPath] : m_inputs.fonts) {
+            QString path = rawPath.startsWith(u'/') ? rawPath.mid(1) : rawPath;
+            // Family and path stand inside single quotes: a quote, a backslash or a parent step
+            // would break out of them or out of the site.
+            if (!CssValueParser::isSafeCssText(family) || family.contains(u'\'') ||
+                family.contains(u'\\') || !CssValueParser::isSafeCssText(path) ||
+                path.contains(u'\'') || path.contains(u'\\') || path.contains(u')') ||
+                path.split(u'/').contains(QStringLiteral(".."))) {
+                problem(QStringLiteral("fonts: шрифт «") + family + QStringLiteral("» («") +
+                        rawPath +
+                        QStringLiteral("») не пишется в CSS — в имени или пути есть кавычка, "
+                                       "обратная косая, «..» или запрещённый символ; пропущен"));
+                continue;
+            }
+            const QString format = path.toLower().endsWith(QLatin1String(".otf"))
+                                       ? QStringLiteral("opentype")
+                                       : QStringLiteral("truetype");
+            for (const WebFontRange& range : webFontRanges()) {
+                css += QStringLiteral("@font-face { font-family: '") + family +
+                       QStringLiteral("'; src: url('/") + path + QStringLiteral("') format('") +
+                       format +
+                       QStringLiteral("'); font-weight: 100 900; font-display: swap; "
+                                      "unicode-range: ") +
+                       range.css() + QStringLiteral("; }\n");
+            }
+        }
+        return css;
+    }
+
+    template <class Lines> QString bands(Lines linesOf)
+    {
+        const QuorlWebAmbient::Breakpoints sorted = ascending(
+            numberMap(entryOf(m_light, QStringLiteral("breakpoints")), kDefaultBreakpoints));
+        if (sorted.size() < 2)
+            return {};
+        QString css;
+        for (std::size_t i = 0; i + 1 < sorted.size(); ++i) {
+            const auto& [name, low] = sorted[i];
+            const QString lines = linesOf(name);
+            if (lines.isEmpty())
+                continue;
+            const QString upper = formatShortestDouble(sorted[i + 1].second - 0.02);
+            QString query = QStringLiteral("@media (max-width: ") + upper + QStringLiteral("px)");
+            if (low > 0)
+                query = QStringLiteral("@media (min-width: ") + CssValueParser::px(low) +
+                        QStringLiteral(") and (max-width: ") + upper + QStringLiteral("px)");
+            css += query + QStringLiteral(" {\n  :root {\n") + lines + QStringLiteral("  }\n}\n");
+        }
+        return css;
+    }
+
+    QString responsiveCss()
+    {
+        if (m_scalable.empty())
+            return {};
+        const QuorlWebAmbient::Breakpoints factors =
+            numberMap(entryOf(m_light, QStringLiteral("responsive")), kDefaultFactors);
+        return bands([&](const QString& sizeClass) {
+            const double factor = numberAt(factors, sizeClass).value_or(1);
+            QString lines;
+            if (factor == 1)
+                return lines;
+            for (const ScalableProperty& property : m_scalable)
+                lines += QStringLiteral("    ") + property.name + QStringLiteral(": ") +
+                         CssValueParser::px(property.base * factor) + QStringLiteral(";\n");
+            return lines;
+        });
+    }
+
+    QString perClassCss()
+    {
+        if (m_classSized.empty())
+            return {};
+        return bands([&](const QString& sizeClass) {
+            QString lines;
+            for (const ClassSizedProperty& property : m_classSized) {
+                if (const std::optional<double> size = numberAt(property.sizes, sizeClass))
+                    lines += QStringLiteral("    ") + property.name + QStringLiteral(": ") +
+                             CssValueParser::px(*size) + QStringLiteral(";\n");
+            }
+            return lines;
+        });
+    }
+
+    QString stylesheet(const QString& lightTypography, const QString& darkTypography)
+    {
+        QString css = fontFaces();
+        css += block(QStringLiteral(":root"), m_lightColours, lightTypography,
+                     m_textStyleLines + m_sizeLines + colourScheme(QStringLiteral("light")));
+        for (const auto& [name, value] : m_lightColours.entries) {
+            if (name == u"backgroundPage")
+                css += QStringLiteral("body { background: var(--backgroundPage); }\n");
+        }
+        if (!m_darkColours.entries.empty()) {
+            css += QStringLiteral("@media (prefers-color-scheme: dark) {\n") +
+                   block(QStringLiteral(":root:not([data-theme=\"light\"])"), m_darkColours,
+                         darkTypography, colourScheme(QStringLiteral("dark"))) +
+                   QStringLiteral("}\n");
+        }
+        css += block(QStringLiteral("[data-theme=\"light\"]"), m_lightColours, lightTypography,
+                     colourScheme(QStringLiteral("light")));
+        css += block(QStringLiteral("[data-theme=\"dark\"]"), m_darkColours, darkTypography,
+                     colourScheme(QStringLiteral("dark")));
+        css += responsiveCss();
+        css += perClassCss();
+        return css;
+    }
+
+    MapRef stringsObject()
+    {
+        auto strings = std::make_shared<ValueMap>();
+        if (m_inputs.strings) {
+            for (const auto& [key, value] : *m_inputs.strings)
+                strings->insert(key, value);
+        }
+        const QString locale =
+            m_ambient->m_locale.value_or(m_ambient->m_defaultLocale.value_or(QString()));
+        strings->insert(Value(u"locale"), Value(locale));
+        strings->insert(Value(u"effectiveLocale"), Value(locale));
+        strings->insert(Value(u"set"), Value(u"strings.set"));
+        const ValueMap catalogue = m_inputs.strings.value_or(ValueMap());
+        strings->insert(Value(u"t"),
+                        Value(HostRef(std::make_shared<QuorlInvocable>(
+                            [catalogue](const ValueList& positional, const ValueMap& named) {
+                                return Result<Value>(translate(catalogue, positional, named));
+                            }))));
+        return strings;
+    }
+
+    static Value translate(const ValueMap& catalogue, const ValueList& positional,
+                           const ValueMap& named)
+    {
+        const QString key = positional.empty() || positional.front().isNull()
+                                ? QString()
+                                : valueToText(positional.front());
+        const Value* entry = catalogue.find(Value(key));
+        QString text = entry ? valueToText(*entry) : key;
+        for (const auto& [name, value] : named)
+            text.replace(u'{' + valueToText(name) + u'}', valueToText(value));
+        for (std::size_t i = 1; i < positional.size(); ++i)
+            text.replace(u'{' + intToText(std::int64_t(i - 1)) + u'}', valueToText(positional[i]));
+        return Value(text);
+    }
+
+    const QuorlWebAmbientInputs& m_inputs;
+    const Value m_light;
+    const Value m_dark;
+    std::unique_ptr<QuorlWebAmbient> m_ambient;
+    NamedTexts m_lightColours;
+    NamedTexts m_darkColours;
+    NamedTexts m_colourRefs;
+    QString m_textStyleLines;
+    QString m_sizeLines;
+    ValueMap m_roleStyles;
+    std::vector<ScalableProperty> m_scalable;
+    std::vector<ClassSizedProperty> m_classSized;
+};
+
+Result<std::shared_ptr<QuorlWebAmbient>> QuorlWebAmbient::build(const QuorlWebAmbientInputs& inputs)
+{
+    return WebAmbientBuilder(inputs).build();
+}
+
+QString QuorlWebAmbient::widestSizeClass(const Breakpoints& breakpoints)
+{
+    if (breakpoints.empty())
+        return QStringLiteral("expanded");
+    return ascending(breakpoints).back().first;
+}
+
+QString QuorlWebAmbient::localePrefix() const
+{
+    if (!m_locale || m_locales.size() < 2 || !m_localePrefixed)
+        return {};
+    return u'/' + *m_locale;
+}
+
+QString QuorlWebAmbient::localeRuntime() const
+{
+    if (m_locales.isEmpty())
+        return {};
+    QStringList quoted;
+    for (const QString& code : m_locales)
+        quoted.append(u'\'' + code + u'\'');
+    // quorlSetLocale reloads the present path under another locale, without a prefix for the
+    // default one.
+    QString setLocale = webScript(QStringLiteral("locale_runtime.js"));
+    while (setLocale.endsWith(u'\n'))
+        setLocale.chop(1);
+    return QStringLiteral("window.QUORL_PREFIX = '") + localePrefix() + QStringLiteral("';\n") +
+           QStringLiteral("window.QUORL_LOCALES = { list: [") + quoted.join(QStringLiteral(", ")) +
+           QStringLiteral("], default: '") + m_defaultLocale.value_or(QString()) +
+           QStringLiteral("' };\n") + setLocale;
+}
+
+bool isLocaleCode(const QString& code)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^[A-Za-z]{2,8}([-_][A-Za-z0-9]{1,8})*$"));
+    return pattern.match(code).hasMatch();
+}
+
+} // namespace quorl

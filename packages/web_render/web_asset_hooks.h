@@ -1,0 +1,52 @@
+#pragma once
+
+// The asset hooks every web builder shares for the time of one compile: readers of project asset
+// texts and file heads, the notices of used and probed assets, the code highlighter of code
+// blocks, the counter that numbers code blocks and the locale of their labels.
+//
+// Per engine: the hooks live in the calling thread's EngineContext, so a compile on one engine
+// never changes what another engine's builders see. The compiler sets them with a
+// WebAssetHooksScope around the synchronous part of a compile; the scope puts the previous hooks
+// back when it ends, also when the compile throws.
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+namespace quorl {
+
+struct WebAssetHooks {
+    using TextReader = std::function<std::optional<QString>(const QString& path)>;
+    using HeadReader = std::function<std::optional<QByteArray>(const QString& path)>;
+    using AssetNotice = std::function<void(const QString& path)>;
+    // Colours the code of a code block: the code text and its language to HTML, or none.
+    using CodeHighlighter =
+        std::function<std::optional<QString>(const QString& code, const QString& language)>;
+
+    TextReader readAssetText;
+    HeadReader readAssetHead;
+    AssetNotice onAssetUrl;
+    AssetNotice onAssetProbe;
+    CodeHighlighter highlighter;
+    int codeBlockCounter = 0;
+    std::optional<QString> codeLocale;
+
+    // The hooks of the calling engine (empty ones outside any engine or compile).
+    [[nodiscard]] static WebAssetHooks& current();
+};
+
+// Installs hooks for the calling engine and puts the previous ones back when it ends.
+class WebAssetHooksScope {
+public:
+    explicit WebAssetHooksScope(WebAssetHooks hooks);
+    ~WebAssetHooksScope();
+    WebAssetHooksScope(const WebAssetHooksScope&) = delete;
+    WebAssetHooksScope& operator=(const WebAssetHooksScope&) = delete;
+
+private:
+    WebAssetHooks m_previous;
+};
+
+} // namespace quorl

@@ -1,0 +1,198 @@
+#include "web_render/web_node.h"
+
+#include "base/number_text.h"
+
+namespace quorl {
+
+// ---- OrderedTextMap
+
+const QString* OrderedTextMap::find(QStringView name) const
+{
+    for (const Entry& entry : m_entries) {
+        if (entry.first == name)
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+QString OrderedTextMap::value(QStringView name) const
+{
+    const QString* found = find(name);
+    return found ? *found : QString();
+}
+
+void OrderedTextMap::set(const QString& name, QString value)
+{
+    for (Entry& entry : m_entries) {
+        if (entry.first == name) {
+            entry.second = std::move(value);
+            return;
+        }
+    }
+    m_entries.emplace_back(name, std::move(value));
+}
+
+void OrderedTextMap::setDefault(const QString& name, QString value)
+{
+    if (!contains(name))
+        m_entries.emplace_back(name, std::move(value));
+}
+
+bool OrderedTextMap::remove(QStringView name)
+{
+    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
+        if (it->first == name) {
+            m_entries.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- ConditionalStyles
+
+OrderedTextMap& ConditionalStyles::at(const QString& condition)
+{
+    for (auto& rule : m_rules) {
+        if (rule.first == condition)
+            return rule.second;
+    }
+    m_rules.emplace_back(condition, OrderedTextMap());
+    return m_rules.back().second;
+}
+
+const OrderedTextMap* ConditionalStyles::find(QStringView condition) const
+{
+    for (const auto& rule : m_rules) {
+        if (rule.first == condition)
+            return &rule.second;
+    }
+    return nullptr;
+}
+
+// ---- WebNode
+
+void WebNode::addClass(const QString& name)
+{
+    const QString* existing = attributes.find(u"class");
+    if (!existing || existing->isEmpty()) {
+        attributes.set(QStringLiteral("class"), name);
+        return;
+    }
+    attributes.set(QStringLiteral("class"), *existing + u' ' + name);
+}
+
+bool WebNode::hasClass(QStringView name) const
+{
+    const QString* classes = attributes.find(u"class");
+    if (!classes)
+        return false;
+    for (QStringView word : QStringView(*classes).split(u' ', Qt::SkipEmptyParts)) {
+        if (word == name)
+            return true;
+    }
+    return false;
+}
+
+WebNode* WebNodeArena::make(QString tag)
+{
+    return &m_nodes.emplace_back(std::move(tag));
+}
+
+// ---- Wrappers
+
+void fillThrough(OrderedTextMap& styles, const WebNode* child)
+{
+    if (!child || styles.contains(u"display"))
+        return;
+    styles.set(QStringLiteral("display"), QStringLiteral("grid"));
+    styles.set(QStringLiteral("grid-template-rows"), QStringLiteral("minmax(0, 1fr)"));
+    styles.set(QStringLiteral("grid-template-columns"), QStringLiteral("minmax(0, 1fr)"));
+}
+
+WebNode* fillWrapper(WebNodeArena& nodes, OrderedTextMap styles, WebNode* child)
+{
+    fillThrough(styles, child);
+    WebNode* wrapper = nodes.make(QStringLiteral("div"));
+    if (child) {
+        wrapper->fillsWidth = child->fillsWidth && !styles.contains(u"width");
+        wrapper->fillsHeight = child->fillsHeight && !styles.contains(u"height");
+        wrapper->children.push_back(child);
+    }
+    wrapper->styles = std::move(styles);
+    return wrapper;
+}
+
+// ---- Dump
+
+namespace {
+
+QString bindTargetName(BindTarget target)
+{
+    switch (target) {
+    case BindTarget::style:
+        return QStringLiteral("style");
+    case BindTarget::attribute:
+        return QStringLiteral("attribute");
+    case BindTarget::text:
+        return QStringLiteral("text");
+    case BindTarget::event:
+        return QStringLiteral("event");
+    case BindTarget::value:
+        return QStringLiteral("value");
+    case BindTarget::navItem:
+        return QStringLiteral("navItem");
+    }
+    return {};
+}
+
+QString mapText(const OrderedTextMap& map, const QString& separator)
+{
+    QStringList parts;
+    for (const auto& [name, value] : map)
+        parts.append(name + separator + value);
+    return parts.join(QStringLiteral("; "));
+}
+
+void dumpNode(const WebNode& node, int depth, QString& out)
+{
+    out += QString(depth * 2, u' ') + node.tag;
+    if (node.tagPinned)
+        out += u'!';
+    if (node.rid)
+        out += QStringLiteral(" #r") + intToText(*node.rid);
+    if (node.fillsWidth)
+        out += QStringLiteral(" fillsWidth");
+    if (node.fillsHeight)
+        out += QStringLiteral(" fillsHeight");
+    if (node.flexItem)
+        out += QStringLiteral(" flexItem");
+    if (!node.attributes.empty())
+        out += QStringLiteral(" [") + mapText(node.attributes, QStringLiteral("=")) + u']';
+    if (!node.styles.empty())
+        out += QStringLiteral(" {") + mapText(node.styles, QStringLiteral(": ")) + u'}';
+    if (node.text)
+        out += QStringLiteral(" text=\"") + *node.text + u'"';
+    if (node.html)
+        out += QStringLiteral(" html=\"") + *node.html + u'"';
+    for (const Binding& binding : node.bindings) {
+        out += QStringLiteral(" bind(") + bindTargetName(binding.target) + u' ' + binding.name;
+        if (binding.coerce)
+            out += u' ' + *binding.coerce;
+        out += u')';
+    }
+    out += u'\n';
+    for (const WebNode* child : node.children)
+        dumpNode(*child, depth + 1, out);
+}
+
+} // namespace
+
+QString dumpWebTree(const WebNode& root)
+{
+    QString out;
+    dumpNode(root, 0, out);
+    return out;
+}
+
+} // namespace quorl

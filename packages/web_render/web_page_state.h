@@ -1,0 +1,60 @@
+#pragma once
+
+// Everything the web compiler keeps for the page it is compiling. The compiler makes a fresh one
+// at the start of every page and drops it (handing the node store to the page's plan) at the end,
+// so a page never sees what an earlier page left behind.
+
+#include "web_render/author_assets.h"
+#include "web_render/compile_warning.h"
+#include "web_render/web_node.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+class QuorlElement;
+class QuorlSubscribeVariable;
+
+struct WebPageState {
+    // The page's nodes; removed nodes are only unlinked, so the identity sets below never dangle.
+    std::shared_ptr<WebNodeArena> nodes = std::make_shared<WebNodeArena>();
+
+    // Warnings in order of first appearance, without repeats.
+    std::vector<CompileWarning> warnings;
+    QSet<CompileWarning> warningSet;
+
+    // Anchors: ids given by "#" keys.
+    QSet<QString> anchorIds;
+    bool hasAnchors = false;
+
+    // The first web hints' page title and description, and structured-data blocks.
+    std::optional<QString> pageTitle;
+    std::optional<QString> pageDescription;
+    QStringList jsonLdBlocks;
+
+    // Scripts of the page's Script elements, in compile order.
+    std::vector<AuthorScript> authorScripts;
+
+    // Memo of the visible-content test, and containers the client script fills.
+    QHash<const WebNode*, bool> visibleContent;
+    QSet<const WebNode*> clientFilledNodes;
+    // Nodes that must get an element id.
+    QSet<const WebNode*> addressedNodes;
+
+    // Item template instances built for the page, for the origin analysis.
+    std::vector<std::shared_ptr<QuorlElement>> templateInstances;
+    // Script expressions that give variables their first client value in place of a literal.
+    QHash<const QuorlSubscribeVariable*, QString> stateInitJs;
+
+    // Elements copied by repeats and template lists.
+    std::int64_t copiedElements = 0;
+};
+
+} // namespace quorl

@@ -1,0 +1,298 @@
+#include "web_render/web_register.h"
+
+#include "web_render/animated_builders.h"
+#include "web_render/web_builder.h"
+
+#include <functional>
+
+namespace quorl {
+
+namespace {
+
+// The class of the builder of element `name` by the naming rule: every "." removed and the letter
+// after it in upper case, followed by "WebBuilder".
+QString builderClassFor(const QString& name)
+{
+    QString className;
+    bool upper = false;
+    for (const QChar c : name) {
+        if (c == u'.') {
+            upper = true;
+            continue;
+        }
+        className += upper ? c.toUpper() : c;
+        upper = false;
+    }
+    return className + QStringLiteral("WebBuilder");
+}
+
+const QStringList& multiChildClasses()
+{
+    static const QStringList classes = {
+        QStringLiteral("ColumnWebBuilder"),   QStringLiteral("RowWebBuilder"),
+        QStringLiteral("FlexWebBuilder"),     QStringLiteral("StackWebBuilder"),
+        QStringLiteral("WrapWebBuilder"),     QStringLiteral("ListViewWebBuilder"),
+        QStringLiteral("GridViewWebBuilder"), QStringLiteral("SliverMainAxisGroupWebBuilder"),
+        QStringLiteral("RichTextWebBuilder"), QStringLiteral("FormWebBuilder"),
+    };
+    return classes;
+}
+
+using BuilderFactory = std::function<std::shared_ptr<const WebBuilder>(const QString& name)>;
+
+template <class Builder> BuilderFactory factory()
+{
+    return [](const QString& name) { return std::make_shared<const Builder>(name); };
+}
+
+// The builder classes written so far; the other rows hold a pending builder of their class.
+const QHash<QString, BuilderFactory>& writtenBuilders()
+{
+    static const QHash<QString, BuilderFactory> builders = {
+        {QStringLiteral("AnimatedContainerWebBuilder"), factory<AnimatedContainerWebBuilder>()},
+        {QStringLiteral("AnimatedOpacityWebBuilder"), factory<AnimatedOpacityWebBuilder>()},
+        {QStringLiteral("AnimatedDecoratedBoxWebBuilder"),
+         factory<AnimatedDecoratedBoxWebBuilder>()},
+        {QStringLiteral("AnimatedPositionedWebBuilder"), factory<AnimatedPositionedWebBuilder>()},
+        {QStringLiteral("AnimatedEntranceWebBuilder"), factory<AnimatedEntranceWebBuilder>()},
+        {QStringLiteral("RotationTransitionWebBuilder"), factory<RotationTransitionWebBuilder>()},
+        {QStringLiteral("ScaleTransitionWebBuilder"), factory<ScaleTransitionWebBuilder>()},
+        {QStringLiteral("SlideTransitionWebBuilder"), factory<SlideTransitionWebBuilder>()},
+        {QStringLiteral("AnimationWebBuilder"), factory<AnimationWebBuilder>()},
+        {QStringLiteral("PassthroughWebBuilder"), factory<PassthroughWebBuilder>()},
+    };
+    return builders;
+}
+
+std::shared_ptr<const WebBuilder> builderOf(const QString& name, const QString& className)
+{
+    if (const auto written = writtenBuilders().constFind(className);
+        written != writtenBuilders().constEnd())
+        return (*written)(name);
+    const WebBuilder::Kind kind = multiChildClasses().contains(className)
+                                      ? WebBuilder::Kind::multi
+                                      : WebBuilder::Kind::widget;
+    return std::make_shared<const PendingWebBuilder>(name, className, kind);
+}
+
+struct ToggleRow {
+    const char16_t* className;
+    WebControlConfig config;
+};
+
+// The toggle inputs among the rows that follow the naming rule.
+const QHash<QString, ToggleRow>& toggleRows()
+{
+    static const QHash<QString, ToggleRow> rows = {
+        {QStringLiteral("Slider"),
+         {u"SliderWebBuilder",
+          {QStringLiteral("range"), QStringLiteral("value"), QStringLiteral("value"),
+           QStringLiteral("number"), QStringLiteral("input")}}},
+        {QStringLiteral("Checkbox"),
+         {u"CheckboxWebBuilder",
+          {QStringLiteral("checkbox"), QStringLiteral("value"), QStringLiteral("checked"),
+           QStringLiteral("bool"), QStringLiteral("change")}}},
+        {QStringLiteral("Radio"),
+         {u"RadioWebBuilder",
+          {QStringLiteral("radio"), QStringLiteral("groupValue"), QStringLiteral("checked"),
+           std::nullopt, QStringLiteral("change")}}},
+        {QStringLiteral("Switch"),
+         {u"SwitchWebBuilder",
+          {QStringLiteral("checkbox"), QStringLiteral("value"), QStringLiteral("checked"),
+           QStringLiteral("bool"), QStringLiteral("change")}}},
+        {QStringLiteral("CupertinoSwitch"),
+         {u"CupertinoSwitchWebBuilder",
+          {QStringLiteral("checkbox"), QStringLiteral("value"), QStringLiteral("checked"),
+           QStringLiteral("bool"), QStringLiteral("change")}}},
+    };
+    return rows;
+}
+
+const char16_t* const kNamingRuleRows[] = {
+    u"Column",
+    u"Row",
+    u"Flex",
+    u"Center",
+    u"Padding",
+    u"SizedBox",
+    u"SizedBox.expand",
+    u"SizedBox.shrink",
+    u"SizedBox.square",
+    u"Image",
+    u"Container",
+    u"Stack",
+    u"Wrap",
+    u"Positioned",
+    u"Align",
+    u"Expanded",
+    u"Flexible",
+    u"Spacer",
+    u"SingleChildScrollView",
+    u"ConstrainedBox",
+    u"AspectRatio",
+    u"ClipRRect",
+    u"DecoratedBox",
+    u"ColoredBox",
+    u"CircleAvatar",
+    u"Card",
+    u"Divider",
+    u"FittedBox",
+    u"Icon",
+    u"Dialog",
+    u"Text",
+    u"Markdown",
+    u"Placeholder",
+    u"HtmlEmbed",
+    u"Button",
+    u"ElevatedButton",
+    u"FilledButton",
+    u"TextButton",
+    u"OutlinedButton",
+    u"IconButton",
+    u"FloatingActionButton",
+    u"TextField",
+    u"Slider",
+    u"Checkbox",
+    u"Radio",
+    u"Switch",
+    u"Theme",
+    u"ListView",
+    u"GridView",
+    u"AnimatedContainer",
+    u"AnimatedOpacity",
+    u"AnimatedDecoratedBox",
+    u"InkWell",
+    u"MouseRegion",
+    u"IgnorePointer",
+    u"SafeArea",
+    u"SliverPadding",
+    u"SliverConstrainedBox",
+    u"SliverMainAxisGroup",
+    u"SliverFillRemaining",
+    u"SliverSafeArea",
+    u"Opacity",
+    u"Visibility",
+    u"Offstage",
+    u"ColorFiltered",
+    u"BackdropFilter",
+    u"ImageFiltered",
+    u"ShaderMask",
+    u"FractionallySizedBox",
+    u"LimitedBox",
+    u"UnconstrainedBox",
+    u"OverflowBox",
+    u"Drawer",
+    u"BottomAppBar",
+    u"Transform",
+    u"FadeTransition",
+    u"RotationTransition",
+    u"ScaleTransition",
+    u"SlideTransition",
+    u"LinearProgressIndicator",
+    u"CircularProgressIndicator",
+    u"SearchBar",
+    u"Banner",
+    u"RichText",
+    u"TextFormField",
+    u"Form",
+    u"IntrinsicHeight",
+    u"IntrinsicWidth",
+    u"CupertinoButton",
+    u"CupertinoSwitch",
+    u"CupertinoSlider",
+    u"CupertinoTextField",
+    u"CupertinoActivityIndicator",
+    u"Material",
+    u"BottomSheet",
+    u"AnimatedPositioned",
+    u"Animation",
+};
+
+const std::pair<const char16_t*, const char16_t*> kSharedClassRows[] = {
+    {u"SelectableText", u"TextWebBuilder"},
+    {u"InkResponse", u"InkWellWebBuilder"},
+    {u"SliverVisibility", u"VisibilityWebBuilder"},
+    {u"SliverOffstage", u"OffstageWebBuilder"},
+    {u"SliverOpacity", u"OpacityWebBuilder"},
+    {u"AnimatedCrossFade", u"AnimatedEntranceWebBuilder"},
+    {u"AnimatedSwitcher", u"AnimatedEntranceWebBuilder"},
+    {u"CupertinoDialogAction", u"CupertinoActionWebBuilder"},
+    {u"CupertinoActionSheetAction", u"CupertinoActionWebBuilder"},
+};
+
+const char16_t* const kPassthroughRows[] = {
+    u"State",
+    u"Storage",
+    u"HttpHeaders",
+    u"Macros",
+    u"Chain",
+    u"JsonData",
+    u"HttpData",
+    u"FilterData",
+    u"MapValue",
+    u"TimeData",
+    u"GeoData",
+    u"AppMainBuilder",
+    u"AppRoute",
+    u"GestureDetector",
+    u"Listener",
+    u"AbsorbPointer",
+    u"Tooltip",
+    u"Semantics",
+    u"Hero",
+    u"FocusScope",
+    u"AutofillGroup",
+    u"FocusTraversalGroup",
+    u"FocusTraversalOrder",
+    u"FocusableActionDetector",
+    u"PopScope",
+    u"SliverToBoxAdapter",
+    u"Scrollbar",
+    u"RefreshIndicator",
+    u"InteractiveViewer",
+    u"MediaQuery",
+    u"OrientationBuilder",
+    u"ViewportData",
+    u"DefaultTabController",
+    u"Baseline",
+    u"PopupMenuButton",
+};
+
+} // namespace
+
+WebRegister WebRegister::defaults()
+{
+    WebRegister table;
+    for (const char16_t* row : kNamingRuleRows) {
+        const QString name = QString::fromUtf16(row);
+        if (const auto toggle = toggleRows().constFind(name); toggle != toggleRows().constEnd()) {
+            table.add(std::make_shared<const WebControlBuilder>(
+                name, QString::fromUtf16(toggle->className), toggle->config));
+            continue;
+        }
+        table.add(builderOf(name, builderClassFor(name)));
+    }
+    for (const auto& [row, className] : kSharedClassRows)
+        table.add(builderOf(QString::fromUtf16(row), QString::fromUtf16(className)));
+    for (const char16_t* row : kPassthroughRows)
+        table.add(std::make_shared<const PassthroughWebBuilder>(QString::fromUtf16(row)));
+    return table;
+}
+
+const WebBuilder* WebRegister::find(const QString& name) const
+{
+    const auto found = m_builders.constFind(name);
+    return found == m_builders.constEnd() ? nullptr : found->get();
+}
+
+void WebRegister::add(std::shared_ptr<const WebBuilder> builder)
+{
+    if (!builder)
+        return;
+    const QString name = builder->name();
+    if (!m_builders.contains(name))
+        m_order.append(name);
+    m_builders.insert(name, std::move(builder));
+}
+
+} // namespace quorl
