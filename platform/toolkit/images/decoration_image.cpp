@@ -40,12 +40,12 @@ void ProviderDecorationImage::paint(Canvas& canvas, const Rect& rect, const QPai
         if (!m_stream)
             return;
         // Frames that arrive after this paint (the first load, an animation) need a new paint.
-        m_listener = m_stream->addListener(ImageStreamListener{
-            [&cache](const ImageInfo&, bool synchronousCall) {
-                if (!synchronousCall)
-                    cache.requestRepaint();
-            },
-            {}});
+        m_listener = m_stream->addListener(
+            ImageStreamListener{[&cache](const ImageInfo&, bool synchronousCall) {
+                                    if (!synchronousCall)
+                                        cache.requestRepaint();
+                                },
+                                {}});
     }
     const auto& info = m_stream->currentImage();
     if (!info)

@@ -80,9 +80,10 @@ quorl::Task<> ImageCache::load(ImageProviderPtr provider, std::shared_ptr<ImageS
                                 provider->options().svgCurrentColor};
     std::optional<quorl::Result<DecodedImage>> decoded;
     if (m_services.decodePool) {
-        auto decoding = m_lifetime.guard(quorl::runOnWorker(
-            *m_services.decodePool,
-            [encoded = std::move(**bytes), options] { return decodeFirstFrame(encoded, options); }));
+        auto decoding = m_lifetime.guard(
+            quorl::runOnWorker(*m_services.decodePool, [encoded = std::move(**bytes), options] {
+                return decodeFirstFrame(encoded, options);
+            }));
         decoded = co_await std::move(decoding);
         if (!decoded)
             co_return;
@@ -105,9 +106,8 @@ void ImageCache::finishLoad(const ImageProviderPtr& provider,
                             const std::shared_ptr<ImageStream>& stream)
 {
     if (const auto& error = stream->error()) {
-        reportIssue(IssueKind::Image,
-                    QStringLiteral("%1 could not be shown: %2").arg(stream->source(),
-                                                                    error->error.message));
+        reportIssue(IssueKind::Image, QStringLiteral("%1 could not be shown: %2")
+                                          .arg(stream->source(), error->error.message));
     }
     auto pending = m_pending.find(provider);
     // Evicted (or replaced) while loading: the views that asked still get the result, the cache

@@ -89,16 +89,14 @@ private:
 
     quorl::Task<> load(ImageProviderPtr provider, std::shared_ptr<ImageStream> stream);
     void finishLoad(const ImageProviderPtr& provider, const std::shared_ptr<ImageStream>& stream);
-    void store(const ImageProviderPtr& provider, std::shared_ptr<ImageStream> stream,
-               qint64 bytes);
+    void store(const ImageProviderPtr& provider, std::shared_ptr<ImageStream> stream, qint64 bytes);
     void updateBytes(const ImageProviderPtr& provider, qint64 bytes);
     void trim();
     void removeEntry(std::unordered_map<ImageProviderPtr, Entry, KeyHash, KeyEqual>::iterator it);
 
     ImageServices m_services;
     Options m_options;
-    std::unordered_map<ImageProviderPtr, std::shared_ptr<ImageStream>, KeyHash, KeyEqual>
-        m_pending;
+    std::unordered_map<ImageProviderPtr, std::shared_ptr<ImageStream>, KeyHash, KeyEqual> m_pending;
     std::unordered_map<ImageProviderPtr, Entry, KeyHash, KeyEqual> m_entries;
     // Least recently used first.
     std::list<ImageProviderPtr> m_recency;

@@ -135,14 +135,14 @@ quorl::Result<std::unique_ptr<ImageCodec>> ImageCodec::create(QByteArray bytes,
     QImageReader& reader = *codec->m_reader;
     const QSize intrinsic = reader.size();
     if (!intrinsic.isValid() || intrinsic.isEmpty()) {
-        return tl::unexpected(decodeError(QStringLiteral("The image has no readable size (%1).")
-                                              .arg(reader.errorString())));
+        return tl::unexpected(decodeError(
+            QStringLiteral("The image has no readable size (%1).").arg(reader.errorString())));
     }
     if (pixelsOf(intrinsic) > limits.maxSourcePixels) {
-        return tl::unexpected(decodeError(
-            QStringLiteral("The image is %1 pixels, more than the %2 pixels allowed.")
-                .arg(sizeText(intrinsic))
-                .arg(limits.maxSourcePixels)));
+        return tl::unexpected(
+            decodeError(QStringLiteral("The image is %1 pixels, more than the %2 pixels allowed.")
+                            .arg(sizeText(intrinsic))
+                            .arg(limits.maxSourcePixels)));
     }
     codec->m_intrinsicSize = intrinsic;
     codec->m_decodedSize = decodeSizeFor(intrinsic, options.target);
@@ -170,9 +170,9 @@ quorl::Result<void> ImageCodec::openReader()
     m_reader->setAutoTransform(true);
     const QByteArray format = m_reader->format().toLower();
     if (format.isEmpty() || !m_reader->canRead()) {
-        return tl::unexpected(decodeError(
-            QStringLiteral("The data is not an image in a supported format (%1).")
-                .arg(m_reader->errorString())));
+        return tl::unexpected(
+            decodeError(QStringLiteral("The data is not an image in a supported format (%1).")
+                            .arg(m_reader->errorString())));
     }
     // Vector documents take the librsvg path above; Qt's SVG plug-in is never used.
     if (format == "svg" || format == "svgz") {
@@ -213,7 +213,8 @@ quorl::Result<ImageFrame> ImageCodec::nextFrame()
     quorl::Duration duration{};
     if (m_animated) {
         const int delay = m_reader->nextImageDelay();
-        const std::int64_t ms = delay <= 0 ? kDefaultFrameMs : std::max<std::int64_t>(delay, kShortestFrameMs);
+        const std::int64_t ms =
+            delay <= 0 ? kDefaultFrameMs : std::max<std::int64_t>(delay, kShortestFrameMs);
         duration = quorl::Duration::fromMilliseconds(ms);
     }
     return ImageFrame{std::move(image), duration};

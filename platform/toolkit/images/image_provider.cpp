@@ -1,6 +1,5 @@
 #include "toolkit/images/image_provider.h"
 
-
 #include <QFile>
 #include <QHash>
 
@@ -107,8 +106,8 @@ quorl::Task<quorl::Result<QByteArray>> FileImage::loadBytes(ImageServices servic
 {
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly))
-        co_return tl::unexpected(loadError(
-            QStringLiteral("Cannot open the image file \"%1\": %2").arg(m_path, file.errorString())));
+        co_return tl::unexpected(loadError(QStringLiteral("Cannot open the image file \"%1\": %2")
+                                               .arg(m_path, file.errorString())));
     if (file.size() > services.limits.maxEncodedBytes)
         co_return tl::unexpected(loadError(QStringLiteral("The image file \"%1\" is too large "
                                                           "(%2 bytes).")
@@ -140,8 +139,7 @@ QString NetworkImage::describe() const
     return QStringLiteral("NetworkImage(\"%1\", scale: %2)").arg(m_url, scaleText(scale()));
 }
 
-quorl::Task<quorl::Result<QByteArray>>
-NetworkImage::loadBytes(ImageServices services) const
+quorl::Task<quorl::Result<QByteArray>> NetworkImage::loadBytes(ImageServices services) const
 {
     if (m_url.isEmpty())
         co_return tl::unexpected(loadError(QStringLiteral("The image address is empty.")));
@@ -204,9 +202,10 @@ std::size_t AssetImage::sourceHash() const
 
 std::shared_ptr<const QByteArray> transparentPixelPng()
 {
-    static const std::shared_ptr<const QByteArray> png = std::make_shared<const QByteArray>(
-        QByteArray::fromHex("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489"
-                            "0000000a49444154789c63000100000500010d0a2db40000000049454e44ae426082"));
+    static const std::shared_ptr<const QByteArray> png =
+        std::make_shared<const QByteArray>(QByteArray::fromHex(
+            "89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489"
+            "0000000a49444154789c63000100000500010d0a2db40000000049454e44ae426082"));
     return png;
 }
 

@@ -14,8 +14,8 @@ namespace {
 // Inverts red, green and blue and keeps alpha.
 std::shared_ptr<const ColorFilter> invertFilter()
 {
-    static const std::vector<double> matrix{-1, 0, 0, 0, 255, 0, -1, 0, 0, 255,
-                                            0,  0, -1, 0, 255, 0, 0, 0, 1, 0};
+    static const std::vector<double> matrix{-1, 0, 0,  0, 255, 0, -1, 0, 0, 255,
+                                            0,  0, -1, 0, 255, 0, 0,  0, 1, 0};
     return std::make_shared<const ColorFilter>(*ColorFilter::matrix(matrix));
 }
 
@@ -134,8 +134,8 @@ void paintImage(Canvas& canvas, const PaintImageParams& params)
     const Size sourceSize{fitted.source.width * scale, fitted.source.height * scale};
     Size destinationSize = fitted.destination;
     if (slice) {
-        outputSize = Size{outputSize.width + sliceBorder.width,
-                          outputSize.height + sliceBorder.height};
+        outputSize =
+            Size{outputSize.width + sliceBorder.width, outputSize.height + sliceBorder.height};
         destinationSize = Size{destinationSize.width + sliceBorder.width,
                                destinationSize.height + sliceBorder.height};
     }
@@ -154,8 +154,8 @@ void paintImage(Canvas& canvas, const PaintImageParams& params)
         Rect::fromOffsetAndSize(Offset{rect.left + dx, rect.top + dy}, destinationSize);
 
     Paint paint;
-    paint.color = Color::fromARGB(int(std::lround(std::clamp(params.opacity, 0.0, 1.0) * 255)),
-                                  0, 0, 0);
+    paint.color =
+        Color::fromARGB(int(std::lround(std::clamp(params.opacity, 0.0, 1.0) * 255)), 0, 0, 0);
     paint.filterQuality = params.filterQuality;
     paint.antiAlias = params.isAntiAlias;
     paint.colorFilter = params.colorFilter;
@@ -186,9 +186,9 @@ void paintImage(Canvas& canvas, const PaintImageParams& params)
         canvas.translate(-mid, 0);
         ++saves;
     }
-    const std::vector<Rect> placements =
-        repeat == ImageRepeat::noRepeat ? std::vector<Rect>{destination}
-                                        : tiles(rect, destination, repeat);
+    const std::vector<Rect> placements = repeat == ImageRepeat::noRepeat
+                                             ? std::vector<Rect>{destination}
+                                             : tiles(rect, destination, repeat);
     if (!slice) {
         const Rect imageRect = Rect::fromLTRB(0, 0, params.image.width(), params.image.height());
         const Rect source = params.alignment.inscribe(sourceSize, imageRect);

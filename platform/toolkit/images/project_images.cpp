@@ -39,8 +39,8 @@ quorl::Task<quorl::Result<QByteArray>> ProjectImage::loadBytes(ImageServices ser
     }
     if (!bytes || bytes->isEmpty()) {
         ProjectImages::current().reportMissing(m_path, m_scopeId);
-        co_return tl::unexpected(quorl::Error(QStringLiteral("image.assetMissing"),
-                                              projectFileMissingMessage(m_path)));
+        co_return tl::unexpected(
+            quorl::Error(QStringLiteral("image.assetMissing"), projectFileMissingMessage(m_path)));
     }
     co_return std::move(*bytes);
 }

@@ -35,15 +35,15 @@ quorl::Result<HandlePtr> openHandle(const QByteArray& bytes)
 {
     if (bytes.isEmpty())
         return tl::unexpected(svgError(QStringLiteral("The SVG document is empty.")));
-    GInputStream* stream = g_memory_input_stream_new_from_data(bytes.constData(), bytes.size(),
-                                                               nullptr);
+    GInputStream* stream =
+        g_memory_input_stream_new_from_data(bytes.constData(), bytes.size(), nullptr);
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE,
-                                                          nullptr, &error);
+    RsvgHandle* handle =
+        rsvg_handle_new_from_stream_sync(stream, nullptr, RSVG_HANDLE_FLAGS_NONE, nullptr, &error);
     g_object_unref(stream);
     if (!handle) {
-        return tl::unexpected(
-            svgError(QStringLiteral("The SVG document could not be read: %1").arg(takeMessage(error))));
+        return tl::unexpected(svgError(
+            QStringLiteral("The SVG document could not be read: %1").arg(takeMessage(error))));
     }
     return HandlePtr(handle);
 }
@@ -104,9 +104,9 @@ quorl::Result<QImage> renderSvg(const QByteArray& bytes, QSize size,
         return tl::unexpected(svgError(QStringLiteral("Not enough memory to render the SVG.")));
     image.fill(Qt::transparent);
     // Cairo's ARGB32 is premultiplied native-endian ARGB, the same layout as QImage's.
-    cairo_surface_t* surface = cairo_image_surface_create_for_data(
-        image.bits(), CAIRO_FORMAT_ARGB32, image.width(), image.height(),
-        int(image.bytesPerLine()));
+    cairo_surface_t* surface =
+        cairo_image_surface_create_for_data(image.bits(), CAIRO_FORMAT_ARGB32, image.width(),
+                                            image.height(), int(image.bytesPerLine()));
     cairo_t* cr = cairo_create(surface);
     const RsvgRectangle viewport{0, 0, double(size.width()), double(size.height())};
     GError* error = nullptr;

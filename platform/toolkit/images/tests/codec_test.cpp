@@ -46,11 +46,11 @@ TEST(ImageCodec, DecodesEveryFormatLikePil)
         auto image = decodeImage(fixture(QLatin1StringView(name)), {});
         ASSERT_TRUE(image) << image.error().message.toStdString();
         EXPECT_EQ(image->format(), QImage::Format_ARGB32_Premultiplied);
-        ASSERT_EQ(image->size(), QSize(entry.value(u"width").toInt(),
-                                       entry.value(u"height").toInt()));
+        ASSERT_EQ(image->size(),
+                  QSize(entry.value(u"width").toInt(), entry.value(u"height").toInt()));
         // Premultiplying half-transparent pixels and back costs up to two steps of rounding.
-        EXPECT_LE(largestDifference(*image, QByteArray::fromHex(
-                                                entry.value(u"rgba").toString().toLatin1())),
+        EXPECT_LE(largestDifference(
+                      *image, QByteArray::fromHex(entry.value(u"rgba").toString().toLatin1())),
                   3);
     }
 }
@@ -113,15 +113,16 @@ TEST(ImageCodec, BadInputGivesAClearErrorWithoutAllocating)
         {"empty", QByteArray(), {}, "empty"},
         {"not an image", QByteArray("hello, this is text"), {}, "not an image"},
         {"truncated png", fixture(QStringLiteral("truncated.png")), {}, "could not be decoded"},
-        {"100,000 x 100,000 header", fixture(QStringLiteral("huge_header.png")), {},
+        {"100,000 x 100,000 header",
+         fixture(QStringLiteral("huge_header.png")),
+         {},
          "100000 x 100000"},
         {"decompression bomb", fixture(QStringLiteral("bomb_9000.png")), {}, "9000 x 9000"},
         {"file over the byte budget", fixture(QStringLiteral("gradient.jpg")), tinyFile,
          "too large"},
         {"image over the pixel budget", fixture(QStringLiteral("gradient.png")), fewPixels,
          "16 x 12"},
-        {"malformed svg", QByteArray("<svg xmlns='http://www.w3.org/2000/svg'><rect"), {},
-         "SVG"},
+        {"malformed svg", QByteArray("<svg xmlns='http://www.w3.org/2000/svg'><rect"), {}, "SVG"},
     };
     for (const Case& c : cases) {
         auto image = decodeImage(c.bytes, DecodeOptions{.limits = c.limits});

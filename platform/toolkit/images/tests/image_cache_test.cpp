@@ -11,8 +11,8 @@
 #include <QFile>
 
 #include <cmath>
-#include <tuple>
 #include <limits>
+#include <tuple>
 
 namespace tk {
 namespace {
@@ -38,8 +38,8 @@ public:
     {
         requests.append({url, headers});
         if (url.endsWith(u"/missing"))
-            co_return tl::unexpected(quorl::Error(QStringLiteral("http"),
-                                                  QStringLiteral("HTTP 404 for %1").arg(url)));
+            co_return tl::unexpected(
+                quorl::Error(QStringLiteral("http"), QStringLiteral("HTTP 404 for %1").arg(url)));
         co_return fixture(QStringLiteral("gradient.png"));
     }
     QList<std::pair<QString, HttpHeaders>> requests;
@@ -80,7 +80,8 @@ TEST_F(ImageCacheTest, EqualProvidersShareOneLoad)
 
 TEST_F(ImageCacheTest, LateListenersGetTheImageAtOnce)
 {
-    const auto stream = cache.resolve(MemoryImage::make(shared(fixture(QStringLiteral("gradient.png")))));
+    const auto stream =
+        cache.resolve(MemoryImage::make(shared(fixture(QStringLiteral("gradient.png")))));
     clock->flush();
     bool synchronous = false;
     int calls = 0;
@@ -168,7 +169,8 @@ TEST_F(ImageCacheTest, NetworkImagesGoThroughTheInjectedClientWithTheirHeaders)
 
 TEST_F(ImageCacheTest, AnimatedFramesAdvanceOnTheClockWhileSomeoneListens)
 {
-    const auto stream = cache.resolve(MemoryImage::make(shared(fixture(QStringLiteral("three_frames.gif")))));
+    const auto stream =
+        cache.resolve(MemoryImage::make(shared(fixture(QStringLiteral("three_frames.gif")))));
     clock->flush();
     QList<QRgb> seen;
     const auto id = stream->addListener(
@@ -179,8 +181,8 @@ TEST_F(ImageCacheTest, AnimatedFramesAdvanceOnTheClockWhileSomeoneListens)
     clock->advanceMillis(1);
     clock->advanceMillis(100);
     clock->advanceMillis(100);
-    EXPECT_EQ(seen, (QList<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255),
-                                 qRgb(255, 0, 0)}));
+    EXPECT_EQ(seen,
+              (QList<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 0, 0)}));
 
     // Nobody listening: the animation stops and holds no timer.
     stream->removeListener(id);
@@ -199,9 +201,7 @@ struct ProjectImagesTest : ImageCacheTest {
     {
         ImageCacheTest::SetUp();
         files.insert(QStringLiteral("img/a.png"), fixture(QStringLiteral("gradient.png")));
-        cache.setServices({.projectBytes = [this](QString path, QString) {
-            return read(path);
-        }});
+        cache.setServices({.projectBytes = [this](QString path, QString) { return read(path); }});
         project.setMissingFileHook([this](const QString& path) { missing.append(path); });
     }
     quorl::Task<std::optional<QByteArray>> read(QString path)

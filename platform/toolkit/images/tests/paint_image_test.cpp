@@ -32,8 +32,7 @@ TEST(PaintImage, FitsAndAlignsInTheBox)
         const char* expected;
     };
     const Case cases[] = {
-        {"default scaleDown keeps a small image's size, centred", std::nullopt,
-         Alignment::center(),
+        {"default scaleDown keeps a small image's size, centred", std::nullopt, Alignment::center(),
          "drawImageRect 40x20 src=0.00,0.00,40.00,20.00 dst=30.00,40.00,70.00,60.00"},
         {"contain", BoxFit::contain, Alignment::center(),
          "drawImageRect 40x20 src=0.00,0.00,40.00,20.00 dst=0.00,25.00,100.00,75.00"},
@@ -55,8 +54,8 @@ TEST(PaintImage, FitsAndAlignsInTheBox)
         params.fit = c.fit;
         params.alignment = c.alignment;
         const QString text = dump(params);
-        EXPECT_TRUE(text.contains(QLatin1StringView(c.expected)))
-            << c.name << "\n" << text.toStdString();
+        EXPECT_TRUE(text.contains(QLatin1StringView(c.expected))) << c.name << "\n"
+                                                                  << text.toStdString();
     }
 }
 

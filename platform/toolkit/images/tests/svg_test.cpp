@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QUrl>
-#include <QBuffer>
 
 #include <functional>
 
@@ -99,8 +99,7 @@ TEST(Svg, NeverLoadsWhatTheDocumentReferencesOutsideItself)
         auto image = decodeImage(svg, {});
         if (!image)
             continue; // refusing the document is as safe as ignoring the reference
-        EXPECT_FALSE(anyPixel(*image, [](QRgb p) { return qAlpha(p) > 0; }))
-            << svg.constData();
+        EXPECT_FALSE(anyPixel(*image, [](QRgb p) { return qAlpha(p) > 0; })) << svg.constData();
     }
 }
 
