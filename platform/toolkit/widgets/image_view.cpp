@@ -1,6 +1,8 @@
 #include "toolkit/widgets/image_view.h"
 
+#include "engine/engine_context.h"
 #include "toolkit/images/image_cache.h"
+#include "toolkit/painting/canvas.h"
 #include "toolkit/painting/color_filter.h"
 #include "toolkit/rendering/painting_context.h"
 #include "toolkit/widgets/directionality.h"
@@ -171,6 +173,91 @@ void RawImage::updateRenderObject(BuildContext& context, RenderObject& renderObj
     if (config.matchTextDirection || config.alignment.start != 0)
         config.textDirection = Directionality::of(context);
     renderObjectAs<RenderImage>(renderObject).setConfig(std::move(config));
+}
+
+// RenderTexture
+
+RenderTexture::~RenderTexture()
+{
+    stopListening();
+}
+
+void RenderTexture::setTextureId(ExternalImageId id)
+{
+    if (m_textureId == id)
+        return;
+    stopListening();
+    m_textureId = id;
+    if (attached())
+        listen();
+    markNeedsPaint();
+}
+
+void RenderTexture::setFilterQuality(FilterQuality quality)
+{
+    if (m_filterQuality == quality)
+        return;
+    m_filterQuality = quality;
+    markNeedsPaint();
+}
+
+void RenderTexture::attach(PipelineOwner& owner)
+{
+    RenderBox::attach(owner);
+    listen();
+}
+
+void RenderTexture::detach()
+{
+    stopListening();
+    RenderBox::detach();
+}
+
+void RenderTexture::listen()
+{
+    if (m_listener || m_textureId == 0)
+        return;
+    m_listener = ExternalImages::current().addListener(m_textureId, [this] { markNeedsPaint(); });
+}
+
+void RenderTexture::stopListening()
+{
+    if (!m_listener)
+        return;
+    if (quorl::EngineContext* engine = quorl::EngineContext::current()) {
+        if (auto* images = engine->findSlot<ExternalImages>())
+            images->removeListener(m_listener);
+    }
+    m_listener = 0;
+}
+
+Size RenderTexture::computeDryLayout(const BoxConstraints& constraints)
+{
+    const Size biggest = constraints.biggest();
+    return biggest.isFinite() ? biggest : constraints.smallest();
+}
+
+void RenderTexture::paint(PaintingContext& context, Offset offset)
+{
+    const QImage* frame = ExternalImages::current().frame(m_textureId);
+    if (!frame || frame->isNull() || size().isEmpty())
+        return;
+    Paint paint;
+    paint.filterQuality = m_filterQuality;
+    context.canvas().drawImageRect(*frame, Rect::fromLTWH(0, 0, frame->width(), frame->height()),
+                                   Rect::fromOffsetAndSize(offset, size()), paint);
+}
+
+std::unique_ptr<RenderObject> Texture::createRenderObject(BuildContext& context) const
+{
+    return createConfigured<RenderTexture>(*this, context);
+}
+
+void Texture::updateRenderObject(BuildContext&, RenderObject& renderObject) const
+{
+    auto& texture = renderObjectAs<RenderTexture>(renderObject);
+    texture.setTextureId(m_props.textureId);
+    texture.setFilterQuality(m_props.filterQuality);
 }
 
 // Image

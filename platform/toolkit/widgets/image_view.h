@@ -9,11 +9,16 @@
 // is shown (it learns the frame number, absent before the first frame); `errorBuilder` replaces
 // it when the image fails (the cache has reported the failure).
 //
+// Texture shows the latest frame of an external image (a media player's frames, a captured
+// guest window) stretched over its box, which is as large as the constraints allow; it repaints
+// when the producer pushes a frame.
+//
 // RawImage paints a decoded frame into its box (RenderImage): sized to the given width and
 // height, else to the image's logical size within the constraints keeping its aspect ratio, then
 // painted with fit, alignment, repeat, centre slice, colour and blend mode, opacity, mirroring
 // and filter quality.
 
+#include "toolkit/images/external_images.h"
 #include "toolkit/images/image_provider.h"
 #include "toolkit/images/image_stream.h"
 #include "toolkit/images/paint_image.h"
@@ -125,6 +130,54 @@ public:
 
     const Props& props() const { return m_props; }
     std::unique_ptr<StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+class RenderTexture final : public RenderBox {
+public:
+    ~RenderTexture() override;
+    void setTextureId(ExternalImageId id);
+    void setFilterQuality(FilterQuality quality);
+    ExternalImageId textureId() const { return m_textureId; }
+
+    QString typeName() const override { return QStringLiteral("RenderTexture"); }
+    void paint(PaintingContext& context, Offset offset) override;
+    void attach(PipelineOwner& owner) override;
+    void detach() override;
+
+protected:
+    bool sizedByParent() const override { return true; }
+    Size computeDryLayout(const BoxConstraints& constraints) override;
+    void performLayout() override {}
+    bool hitTestSelf(Offset) override { return true; }
+
+private:
+    void listen();
+    void stopListening();
+
+    ExternalImageId m_textureId = 0;
+    FilterQuality m_filterQuality = FilterQuality::low;
+    ExternalImages::ListenerId m_listener = 0;
+};
+
+class Texture final : public LeafRenderObjectView {
+public:
+    struct Props {
+        KeyPtr key{};
+        ExternalImageId textureId = 0;
+        FilterQuality filterQuality = FilterQuality::low;
+    };
+    TK_VIEW_CLASS(Texture)
+    explicit Texture(Props props)
+        : LeafRenderObjectView(props.key)
+        , m_props(std::move(props))
+    {}
+
+    const Props& props() const { return m_props; }
+    std::unique_ptr<RenderObject> createRenderObject(BuildContext& context) const override;
+    void updateRenderObject(BuildContext& context, RenderObject& renderObject) const override;
 
 private:
     Props m_props;

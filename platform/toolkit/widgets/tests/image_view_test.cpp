@@ -219,5 +219,28 @@ TEST(DecorationImageView, PaintsOnceTheImageArrives)
     EXPECT_EQ(t.captureImage().pixel(10, 10), qRgb(0, 255, 0));
 }
 
+TEST(TextureView, PaintsTheLatestExternalFrameAndRepaintsForNewOnes)
+{
+    ViewTester t({.size = {8, 8}});
+    ExternalImages& external = ExternalImages::current();
+    const ExternalImageId id = external.registerImage();
+    t.pumpView(make<Texture>({.textureId = id}));
+    EXPECT_EQ(qAlpha(t.captureImage().pixel(4, 4)), 0);
+
+    QImage frame(2, 2, QImage::Format_ARGB32);
+    frame.fill(qRgb(255, 0, 0));
+    external.pushFrame(id, frame);
+    EXPECT_TRUE(t.pump());
+    EXPECT_EQ(t.captureImage().pixel(4, 4), qRgb(255, 0, 0));
+    frame.fill(qRgb(0, 0, 255));
+    external.pushFrame(id, frame);
+    EXPECT_TRUE(t.pump());
+    EXPECT_EQ(t.captureImage().pixel(4, 4), qRgb(0, 0, 255));
+
+    external.unregisterImage(id);
+    EXPECT_TRUE(t.pump());
+    EXPECT_EQ(qAlpha(t.captureImage().pixel(4, 4)), 0);
+}
+
 } // namespace image_view_test
 } // namespace tk
