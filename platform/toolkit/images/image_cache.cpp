@@ -6,6 +6,8 @@
 #include "toolkit/images/image_codec.h"
 #include "toolkit/images/image_stream.h"
 
+#include <cmath>
+
 namespace tk {
 
 namespace {
@@ -28,6 +30,12 @@ quorl::Result<DecodedImage> decodeFirstFrame(QByteArray bytes, DecodeOptions opt
     if ((*codec)->isAnimated())
         decoded.animation = std::shared_ptr<ImageCodec>(std::move(*codec));
     return decoded;
+}
+
+// A scale a document got wrong (zero, negative, not finite) shows the image at its pixel size.
+double usableScale(double scale)
+{
+    return std::isfinite(scale) && scale > 0 ? scale : 1.0;
 }
 
 } // namespace
@@ -95,9 +103,10 @@ quorl::Task<> ImageCache::load(ImageProviderPtr provider, std::shared_ptr<ImageS
         stream->setError(ImageError{decoded->error(), stream->source()});
     } else if ((*decoded)->animation) {
         stream->setAnimation((*decoded)->animation, std::move((*decoded)->first.image),
-                             (*decoded)->first.duration, provider->scale());
+                             (*decoded)->first.duration, usableScale(provider->scale()));
     } else {
-        stream->setImage(ImageInfo{std::move((*decoded)->first.image), provider->scale()});
+        stream->setImage(
+            ImageInfo{std::move((*decoded)->first.image), usableScale(provider->scale())});
     }
     finishLoad(provider, stream);
 }

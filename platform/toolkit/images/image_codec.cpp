@@ -35,7 +35,7 @@ QString sizeText(QSize size)
 int roundedSide(double value, int intrinsic)
 {
     const long rounded = std::lround(value); // half away from zero
-    return int(std::clamp<long>(rounded, 1, intrinsic));
+    return int(std::min<long>(std::max<long>(rounded, 1), intrinsic));
 }
 
 // The larger of the asked scale factors; none when nothing usable is asked.

@@ -1,6 +1,7 @@
 #include "toolkit/images/paint_image.h"
 
 #include "toolkit/foundation/issues.h"
+#include "toolkit/foundation/safe_clamp.h"
 #include "toolkit/painting/canvas.h"
 #include "toolkit/painting/color_filter.h"
 
@@ -155,7 +156,7 @@ void paintImage(Canvas& canvas, const PaintImageParams& params)
 
     Paint paint;
     paint.color =
-        Color::fromARGB(int(std::lround(std::clamp(params.opacity, 0.0, 1.0) * 255)), 0, 0, 0);
+        Color::fromARGB(int(std::lround(safeClamp(params.opacity, 0.0, 1.0) * 255)), 0, 0, 0);
     paint.filterQuality = params.filterQuality;
     paint.antiAlias = params.isAntiAlias;
     paint.colorFilter = params.colorFilter;
