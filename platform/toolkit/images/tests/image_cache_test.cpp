@@ -8,7 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
+#include <QThreadPool>
 
 #include <cmath>
 #include <limits>
@@ -189,6 +193,23 @@ TEST_F(ImageCacheTest, AnimatedFramesAdvanceOnTheClockWhileSomeoneListens)
     clock->advanceMillis(1000);
     EXPECT_EQ(seen.size(), 4);
     EXPECT_EQ(clock->pendingTimers(), 0u);
+}
+
+TEST_F(ImageCacheTest, DecodesOnTheWorkerPoolAndDeliversOnTheEngineThread)
+{
+    QThreadPool pool;
+    cache.setServices({.decodePool = &pool});
+    const auto stream =
+        cache.resolve(MemoryImage::make(shared(fixture(QStringLiteral("gradient.jpg")))));
+    EXPECT_FALSE(stream->isComplete()); // the decode runs elsewhere
+    QThread* deliveredOn = nullptr;
+    stream->addListener({[&](const ImageInfo&, bool) { deliveredOn = QThread::currentThread(); }});
+    QDeadlineTimer deadline(10000);
+    while (!stream->isComplete() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(stream->currentImage());
+    EXPECT_EQ(deliveredOn, QThread::currentThread());
+    EXPECT_EQ(cache.entryCount(), 1);
 }
 
 struct ProjectImagesTest : ImageCacheTest {
