@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace tk {
 
@@ -50,6 +51,16 @@ std::optional<double> scaleFor(QSize intrinsic, const TargetSize& target)
     if (sx && sy)
         return std::max(*sx, *sy);
     return sx ? sx : sy;
+}
+
+// Qt's allocation limit is one process-wide number that decoders on any thread read; it is
+// written only when a decode asks for another value.
+void applyAllocationLimit(int mebibytes)
+{
+    static std::mutex mutex;
+    const std::lock_guard lock(mutex);
+    if (QImageReader::allocationLimit() != mebibytes)
+        QImageReader::setAllocationLimit(mebibytes);
 }
 
 } // namespace
@@ -160,8 +171,7 @@ quorl::Result<std::unique_ptr<ImageCodec>> ImageCodec::create(QByteArray bytes,
 
 quorl::Result<void> ImageCodec::openReader()
 {
-    // Process-wide in Qt; every decode sets the same value, so the order does not matter.
-    QImageReader::setAllocationLimit(m_limits.allocationLimitMiB);
+    applyAllocationLimit(m_limits.allocationLimitMiB);
     m_reader.reset();
     m_buffer = std::make_unique<QBuffer>(&m_bytes);
     m_buffer->open(QIODevice::ReadOnly);
