@@ -215,8 +215,13 @@ quorl::Result<ImageFrame> ImageCodec::nextFrame()
             QStringLiteral("The image could not be decoded: %1").arg(m_reader->errorString())));
     }
     ++m_framesRead;
-    if (image.size() != m_decodedSize)
-        image = image.scaled(m_decodedSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A decoder that cannot scale gives the full size; an orientation tag turns the picture.
+    QSize wanted = m_decodedSize;
+    if (image.size() != wanted &&
+        (image.width() > image.height()) != (wanted.width() > wanted.height()))
+        wanted.transpose();
+    if (image.size() != wanted)
+        image = image.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     if (image.format() != QImage::Format_ARGB32_Premultiplied)
         image.convertTo(QImage::Format_ARGB32_Premultiplied);
 
