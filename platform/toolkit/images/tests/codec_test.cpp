@@ -8,7 +8,8 @@
 #include <QJsonObject>
 
 namespace tk {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace codec_test {
 
 QByteArray fixture(const QString& name)
 {
@@ -168,5 +169,5 @@ TEST(ImageCodec, SvgIsRecognisedByContent)
     EXPECT_FALSE(looksLikeSvg(fixture(QStringLiteral("gradient.png"))));
 }
 
-} // namespace
+} // namespace codec_test
 } // namespace tk

@@ -19,7 +19,8 @@
 #include <tuple>
 
 namespace tk {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace image_cache_test {
 
 using quorl::EngineContext;
 using quorl::FakeClock;
@@ -287,5 +288,5 @@ TEST(ProjectImagesDecodeTarget, RoundsUpFinitePositiveLengths)
     EXPECT_EQ(ProjectImages::decodeTarget(std::nullopt), std::nullopt);
 }
 
-} // namespace
+} // namespace image_cache_test
 } // namespace tk

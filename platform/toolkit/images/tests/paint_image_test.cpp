@@ -6,7 +6,8 @@
 #include <gtest/gtest.h>
 
 namespace tk {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace paint_image_test {
 
 QImage image(int width, int height)
 {
@@ -126,5 +127,5 @@ TEST(PaintImage, RepeatNamesParse)
     EXPECT_EQ(parseImageRepeat(QStringLiteral("RepeatX")), ImageRepeat::noRepeat);
 }
 
-} // namespace
+} // namespace paint_image_test
 } // namespace tk

@@ -13,7 +13,8 @@
 #include <functional>
 
 namespace tk {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace svg_test {
 
 bool anyPixel(const QImage& image, const std::function<bool(QRgb)>& test)
 {
@@ -121,5 +122,5 @@ TEST(Svg, InlineDataImagesStillDraw)
     EXPECT_EQ(image->pixel(4, 4), qRgb(255, 0, 0));
 }
 
-} // namespace
+} // namespace svg_test
 } // namespace tk
