@@ -172,6 +172,22 @@ TEST_F(ImageCacheTest, NetworkImagesGoThroughTheInjectedClientWithTheirHeaders)
     issues.clear();
 }
 
+TEST_F(ImageCacheTest, FileImagesReadTheirFileAndReportAMissingOne)
+{
+    const auto present = cache.resolve(
+        std::make_shared<FileImage>(QStringLiteral(TK_IMAGE_FIXTURES "/gradient.webp")));
+    const auto absent =
+        cache.resolve(std::make_shared<FileImage>(QStringLiteral(TK_IMAGE_FIXTURES "/none.png")));
+    clock->flush();
+    ASSERT_TRUE(present->currentImage());
+    EXPECT_EQ(present->currentImage()->image.size(), QSize(16, 12));
+    ASSERT_TRUE(absent->error());
+    EXPECT_EQ(absent->error()->error.kind, QStringLiteral("image.load"));
+    EXPECT_TRUE(absent->error()->error.message.contains(u"none.png"));
+    EXPECT_EQ(issues.size(), 1);
+    issues.clear();
+}
+
 TEST_F(ImageCacheTest, AnimatedFramesAdvanceOnTheClockWhileSomeoneListens)
 {
     const auto stream =

@@ -1,3 +1,4 @@
+#include "toolkit/images/decoration_image.h"
 #include "toolkit/images/paint_image.h"
 
 #include "toolkit/painting/canvas.h"
@@ -117,6 +118,31 @@ TEST(PaintImage, MirrorsInRightToLeftAndCarriesOpacityAndFilter)
     ASSERT_TRUE(draw);
     EXPECT_EQ(draw->paint.color.alpha(), 128);
     EXPECT_EQ(draw->paint.filterQuality, FilterQuality::high);
+}
+
+TEST(PaintImage, ATinyImageRepeatedOverAHugeBoxStopsAtTheTileBudget)
+{
+    PaintImageParams params;
+    params.rect = Rect::fromLTWH(0, 0, 100000, 100000);
+    params.image = image(1, 1);
+    params.repeat = ImageRepeat::repeat;
+    params.alignment = Alignment::topLeft();
+    const QString text = dump(params);
+    EXPECT_EQ(text.count(u"drawImageRect"), kMaxImageTiles);
+}
+
+TEST(DecorationImageEquality, ComparesProviderAndEveryPaintSetting)
+{
+    const auto bytes = std::make_shared<const QByteArray>("png");
+    const auto a = ProviderDecorationImage::make({.image = MemoryImage::make(bytes)});
+    const auto same = ProviderDecorationImage::make({.image = MemoryImage::make(bytes)});
+    const auto otherBuffer = ProviderDecorationImage::make(
+        {.image = MemoryImage::make(std::make_shared<const QByteArray>("png"))});
+    const auto otherFit =
+        ProviderDecorationImage::make({.image = MemoryImage::make(bytes), .fit = BoxFit::cover});
+    EXPECT_TRUE(a->equals(*same));
+    EXPECT_FALSE(a->equals(*otherBuffer));
+    EXPECT_FALSE(a->equals(*otherFit));
 }
 
 TEST(PaintImage, RepeatNamesParse)
