@@ -28,6 +28,9 @@ packages=(
     fonts-inter fonts-dejavu-core fonts-material-design-icons-iconfont xvfb xauth dbus-daemon
     # the view toolkit sets how Qt's FreeType renders glyphs
     libfreetype-dev
+    # image codecs: WebP (and more) for QImageReader, SVG through librsvg, and PIL as the
+    # independent decoder the image tests compare pixels with
+    qt6-image-formats-plugins librsvg2-dev python3-pil
 )
 
 sudo_if_needed() {

@@ -20,6 +20,8 @@ QString issueKindName(IssueKind kind)
         return QStringLiteral("paint");
     case IssueKind::Callback:
         return QStringLiteral("callback");
+    case IssueKind::Image:
+        return QStringLiteral("image");
     }
     return QStringLiteral("unknown");
 }

@@ -23,6 +23,7 @@ enum class IssueKind {
     Keys,      // duplicate keys
     Paint,     // painting failed
     Callback,  // a user callback (listener, post-frame callback) threw
+    Image,     // an image that could not be loaded or decoded
 };
 
 [[nodiscard]] QString issueKindName(IssueKind kind);

@@ -3,20 +3,11 @@
 // FittedBox: lays the child out without constraints and scales it to fit this box by a BoxFit,
 // positioned by an alignment; the part that overflows is clipped when asked.
 
+#include "toolkit/painting/box_fit.h"
 #include "toolkit/painting/paint.h"
 #include "toolkit/rendering/single_child_box.h"
 
 namespace tk {
-
-enum class BoxFit { fill, contain, cover, fitWidth, fitHeight, none, scaleDown };
-
-// The part of the source to show (source) and the size it takes in the output (destination).
-struct FittedSizes {
-    Size source;
-    Size destination;
-};
-
-[[nodiscard]] FittedSizes applyBoxFit(BoxFit fit, Size input, Size output);
 
 class RenderFittedBox final : public RenderAligningShiftedBox {
 public:

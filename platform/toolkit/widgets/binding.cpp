@@ -3,6 +3,7 @@
 #include "toolkit/foundation/issues.h"
 #include "toolkit/gestures/gesture_binding.h"
 #include "toolkit/gestures/hit_test.h"
+#include "toolkit/images/image_cache.h"
 #include "toolkit/rendering/mouse_tracker.h"
 #include "toolkit/rendering/pipeline_owner.h"
 #include "toolkit/rendering/tap_region_box.h"
@@ -129,10 +130,23 @@ Binding::Binding()
     m_pipelineOwner->setRootNode(m_renderView.get());
     m_renderView->prepareInitialFrame();
     m_scheduler->addPersistentFrameCallback([this](Duration) { drawFrame(); });
+    // A decoration image that painted before its image arrived needs another paint; which box
+    // painted it is not known, so every box repaints (rare: once per image load).
+    ImageCache::current().setRepaintHook([this] { markTreeNeedsPaint(*m_renderView); });
+}
+
+void Binding::markTreeNeedsPaint(RenderObject& object)
+{
+    object.markNeedsPaint();
+    object.visitChildren([this](RenderObject& child) { markTreeNeedsPaint(child); });
 }
 
 Binding::~Binding()
 {
+    if (quorl::EngineContext* engine = quorl::EngineContext::current()) {
+        if (auto* images = engine->findSlot<ImageCache>())
+            images->setRepaintHook({});
+    }
     t_tearingDown = this;
     // The render tree's links go first, while every render object is alive; then the elements
     // are unmounted (states disposed) and destroyed.

@@ -110,6 +110,7 @@ private:
     // After each frame: regions may have moved under a resting mouse; autofocus applies.
     void afterFrame();
     void notifyMetricsListeners();
+    void markTreeNeedsPaint(RenderObject& object);
     std::vector<HitTestEntry> hitTest(Offset position) const;
 
     std::unique_ptr<Scheduler> m_scheduler;
