@@ -40,7 +40,7 @@ double relativeLuminance(tk::Color color)
            0.0722 * linearChannel(color.blue());
 }
 
-std::optional<double> number(const ValueMap& values, const QString& key)
+std::optional<double> numberField(const ValueMap& values, const QString& key)
 {
     const Value value = values.value(Value(key));
     if (value.isNumber())
@@ -92,9 +92,9 @@ std::optional<int> fontWeight(const Value& value)
 Result<tk::TextStyle> namedStyle(const ValueMap& entry, const QString& name)
 {
     tk::TextStyle style;
-    style.fontSize = number(entry, QStringLiteral("fontSize"));
-    style.letterSpacing = number(entry, QStringLiteral("letterSpacing"));
-    style.height = number(entry, QStringLiteral("height"));
+    style.fontSize = numberField(entry, QStringLiteral("fontSize"));
+    style.letterSpacing = numberField(entry, QStringLiteral("letterSpacing"));
+    style.height = numberField(entry, QStringLiteral("height"));
     style.color = colorValue(entry, QStringLiteral("color"));
     auto family = fontFamily(entry, QStringLiteral("textStyle.") + name);
     if (!family)
