@@ -1,12 +1,25 @@
 #include "toolkit/animation/animation.h"
 
 #include "toolkit/animation/curves.h"
+#include "toolkit/animation/interval.h"
+
+#include "toolkit/foundation/safe_clamp.h"
 
 namespace tk {
 
 double applyCurve(const CurvePtr& curve, double t)
 {
     return curve ? curve->transform(t) : t;
+}
+
+double Interval::transformInternal(double t) const
+{
+    if (!(m_end > m_begin))
+        return t < m_begin ? 0.0 : 1.0;
+    const double local = safeClamp((t - m_begin) / (m_end - m_begin), 0.0, 1.0);
+    if (local == 0.0 || local == 1.0)
+        return local;
+    return applyCurve(m_curve, local);
 }
 
 QString animationStatusName(AnimationStatus status)

@@ -1,4 +1,5 @@
 #include "toolkit/animation/animation_controller.h"
+#include "toolkit/animation/interval.h"
 
 #include "animation_test_support.h"
 
@@ -243,6 +244,45 @@ TEST_F(ControllerTest, ReverseAnimationMirrorsValueAndStatus)
     c.forward();
     frames.settle();
     EXPECT_EQ(seen, (std::vector<QString>{reverse, dismissed}));
+}
+
+TEST_F(ControllerTest, CurvedAnimationKeepsTheCurveOfTheRunUnderWay)
+{
+    auto& c = make({.duration = Duration::fromMilliseconds(100)});
+    AnimationPtr shared(controller.get(), [](Animation*) {});
+    CurvedAnimation curved(shared, curveRef(Curves::easeIn), curveRef(Curves::easeOut));
+    c.forward();
+    frames.frameAfter(0);
+    frames.frameAfter(50);
+    EXPECT_DOUBLE_EQ(curved.value(), Curves::easeIn.transform(0.5));
+    // Turning back mid-way keeps the forward curve until the run ends.
+    c.reverse();
+    frames.frameAfter(0);
+    frames.frameAfter(25);
+    EXPECT_DOUBLE_EQ(curved.value(), Curves::easeIn.transform(0.25));
+    frames.settle();
+    c.reverse(1.0);
+    frames.frameAfter(0);
+    frames.frameAfter(50);
+    EXPECT_DOUBLE_EQ(curved.value(), Curves::easeOut.transform(0.5));
+}
+
+TEST_F(ControllerTest, IntervalHoldsStillForTheDelay)
+{
+    // 100 ms of delay before a 400 ms run: the value does not move during the first fifth.
+    auto& c = make({.duration = Duration::fromMilliseconds(500)});
+    AnimationPtr shared(controller.get(), [](Animation*) {});
+    CurvedAnimation delayed(shared, std::make_shared<Interval>(0.2, 1.0));
+    c.forward();
+    frames.frameAfter(0);
+    frames.frameAfter(100);
+    EXPECT_DOUBLE_EQ(delayed.value(), 0.0);
+    frames.frameAfter(200);
+    EXPECT_DOUBLE_EQ(delayed.value(), 0.5);
+    // An empty interval at the end jumps when the run ends.
+    Interval atEnd(1.0, 1.0);
+    EXPECT_EQ(atEnd.transform(0.99), 0.0);
+    EXPECT_EQ(atEnd.transform(1.0), 1.0);
 }
 
 } // namespace animation_controller_test
