@@ -28,7 +28,7 @@ public:
     using TickCallback = std::function<void(Duration elapsed)>;
 
     Ticker(Scheduler& scheduler, TickCallback onTick);
-    ~Ticker();
+    virtual ~Ticker();
     Ticker(const Ticker&) = delete;
     Ticker& operator=(const Ticker&) = delete;
 
