@@ -3,11 +3,14 @@
 
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/layer_link_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/overlay.h"
+#include "toolkit/widgets/paint_effect_views.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/text_views.h"
@@ -147,6 +150,59 @@ TEST(OverlayPortal, ShowsItsChildInTheOverlayWhileAskedTo)
     controller.hide();
     t.pump();
     EXPECT_TRUE(t.findAll(Finder::byKey(key(QStringLiteral("panel")))).empty());
+}
+
+TEST(LayerLink, FollowerTracksItsLeaderThroughATransform)
+{
+    ViewTester t({.size = {400, 400}});
+    const auto link = std::make_shared<LayerLink>();
+    const KeyPtr panel = key(QStringLiteral("panel"));
+    double scale = 1, dx = 30;
+    auto anchorEntry =
+        std::make_shared<OverlayEntry>(OverlayEntry::Options{.builder = [&](BuildContext&) {
+            Matrix4 transform = Matrix4::translation(dx, 50);
+            transform.scale(scale, scale);
+            return make<Align>(
+                {.alignment = Alignment::topLeft(),
+                 .child = make<Transform>(
+                     {.transform = transform,
+                      .child = make<CompositedTransformTarget>(
+                          {.link = link, .child = labelled(QStringLiteral("anchor"))})})});
+        }});
+    auto panelEntry =
+        std::make_shared<OverlayEntry>(OverlayEntry::Options{.builder = [&](BuildContext&) {
+            return make<Align>(
+                {.alignment = Alignment::bottomRight(),
+                 .child = make<CompositedTransformFollower>(
+                     {.link = link,
+                      .offset = {0, 4},
+                      .targetAnchor = Alignment::bottomLeft(),
+                      .child = make<SizedBox>(
+                          {.key = panel,
+                           .width = 20,
+                           .height = 20,
+                           .child = make<ColoredBox>({.color = Color(0xFF00FF00)})})})});
+        }});
+    t.pumpView(make<Overlay>({.initialEntries = {anchorEntry, panelEntry}}));
+    // Below the anchor's bottom-left corner (30, 60), 4 further down.
+    EXPECT_EQ(t.globalRect(Finder::byKey(panel)), Rect::fromLTRB(30, 64, 50, 84));
+    // The leader moves and doubles in size: the follower goes along, scaled with it, although
+    // only the leader's entry was rebuilt.
+    scale = 2;
+    dx = 100;
+    anchorEntry->markNeedsBuild();
+    t.pump();
+    EXPECT_EQ(t.globalRect(Finder::byKey(panel)), Rect::fromLTRB(100, 78, 140, 118));
+    EXPECT_TRUE(t.dumpDisplayList().contains(QStringLiteral("ff00ff00")));
+    // Pointers find the follower's child where it is painted.
+    BoxHitTestResult hits;
+    t.binding().renderView().hitTest(hits, {120, 100});
+    const RenderBox* painted =
+        t.renderBox(Finder::descendant(Finder::byKey(panel), Finder::byType<ColoredBox>()));
+    bool hitPanel = false;
+    for (const HitTestEntry& entry : hits.path())
+        hitPanel |= entry.target == painted;
+    EXPECT_TRUE(hitPanel);
 }
 
 // Navigator ------------------------------------------------------------------------------------
