@@ -196,7 +196,9 @@ void NavigatorState::pop(const quorl::Value& result)
     if (!route->didPop(result)) {
         std::erase(m_leaving, route);
         m_history.push_back(route);
+        return;
     }
+    m_history.back()->didPopNext();
 }
 
 bool NavigatorState::maybePop(const quorl::Value& result)

@@ -106,6 +106,8 @@ public:
     virtual bool didPop(const quorl::Value& result);
     // Whether a pop asked for by the user (back, Escape, a barrier) may happen.
     virtual RoutePopDisposition popDisposition() const;
+    // The route above this one was popped: this one is current again.
+    virtual void didPopNext() {}
     // After a pop was asked for: `didPop` says whether it happened.
     virtual void onPopInvoked(bool didPop) { (void)didPop; }
     // The navigator is done with it.

@@ -3,7 +3,9 @@
 #include "toolkit/animation/curves.h"
 #include "toolkit/animation/interval.h"
 #include "toolkit/foundation/issues.h"
+#include "toolkit/widgets/actions.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/inherited.h"
 #include "toolkit/widgets/layout_views.h"
@@ -142,6 +144,8 @@ void TransitionRoute::onStatus(AnimationStatus status)
 ModalRoute::ModalRoute(RouteSettings settings, TransitionOptions transition, ModalOptions modal)
     : TransitionRoute(std::move(settings), transition)
     , m_modal(std::move(modal))
+    , m_focusScope(std::make_shared<FocusScopeNode>(
+          FocusNode::Options{.debugLabel = QStringLiteral("route")}))
 {}
 
 ModalRoute::~ModalRoute() = default;
@@ -187,8 +191,48 @@ ViewPtr ModalRoute::buildBarrier(BuildContext&)
 ViewPtr ModalRoute::buildModalPage(BuildContext& context)
 {
     ViewPtr page = buildPage(context, animation());
+    const quorl::LifetimeWatch alive = lifetime().watch();
+    auto dismiss = std::make_shared<CallbackAction>(
+        [this, alive](const Intent&) -> std::optional<quorl::Value> {
+            if (alive.alive() && navigator())
+                navigator()->maybePop();
+            return std::nullopt;
+        },
+        [this, alive] { return alive.alive() && isCurrent() && m_modal.barrierDismissible; });
     return std::make_shared<const RouteScopeView>(
-        this, buildTransitions(context, animation(), std::move(page)));
+        this,
+        make<Actions>({.actions = {{std::type_index(typeid(DismissIntent)), std::move(dismiss)}},
+                       .child = make<FocusScope>(
+                           {.child = buildTransitions(context, animation(), std::move(page)),
+                            .node = m_focusScope})}));
+}
+
+void ModalRoute::didPush()
+{
+    TransitionRoute::didPush();
+    focusPage();
+}
+
+void ModalRoute::didAdd()
+{
+    TransitionRoute::didAdd();
+    focusPage();
+}
+
+void ModalRoute::didPopNext()
+{
+    focusPage();
+}
+
+void ModalRoute::focusPage()
+{
+    if (!navigator())
+        return;
+    const quorl::LifetimeWatch alive = lifetime().watch();
+    navigator()->postFrame([this, alive] {
+        if (alive.alive() && isCurrent() && m_focusScope->manager())
+            m_focusScope->requestFocus();
+    });
 }
 
 RoutePopDisposition ModalRoute::popDisposition() const

@@ -4,7 +4,9 @@
 //
 //   TransitionRoute  runs an animation in when pushed and out when popped (finalised at the end)
 //   ModalRoute       a barrier over what lies below (coloured, dismissible with a tap), the page
-//                    on top, and the PopScopes inside deciding whether the user may go back
+//                    on top in a focus scope that takes the focus when the route becomes current
+//                    (so Escape, the dismiss intent, closes a dismissible one), and the PopScopes
+//                    inside deciding whether the user may go back
 //   PageRoute        a full page from a builder; opaque once it is in
 //   PopupRoute       a modal route that lets the routes below show through
 //   DialogRoute      a popup whose barrier dims the page (black at 54 %) and closes it on a tap;
@@ -15,6 +17,7 @@
 
 #include "toolkit/animation/animation_controller.h"
 #include "toolkit/foundation/color.h"
+#include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/navigator.h"
 
 #include <optional>
@@ -70,6 +73,9 @@ public:
     static ModalRoute* of(BuildContext& context);
 
     const ModalOptions& modalOptions() const { return m_modal; }
+    void didPush() override;
+    void didAdd() override;
+    void didPopNext() override;
     RoutePopDisposition popDisposition() const override;
     void onPopInvoked(bool didPop) override;
 
@@ -88,8 +94,11 @@ private:
     friend class PopScopeState;
     ViewPtr buildBarrier(BuildContext& context);
     ViewPtr buildModalPage(BuildContext& context);
+    // Gives the page's focus scope the focus after the next frame (once it is built).
+    void focusPage();
 
     ModalOptions m_modal;
+    FocusScopeNodePtr m_focusScope;
     std::vector<PopScopeState*> m_popScopes;
 };
 

@@ -2,6 +2,7 @@
 // pop scopes and dialog barriers.
 
 #include "toolkit/rendering/render_box.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/effect_views.h"
@@ -350,6 +351,28 @@ TEST_F(NavigatorTest, DialogBarrierDimsAndDismissesOnATap)
     t.tapAt({5, 5});
     t.pumpAndSettle();
     EXPECT_TRUE(result.isCompleted());
+    EXPECT_FALSE(built("dialog"));
+}
+
+TEST_F(NavigatorTest, EscapeClosesADismissibleDialogOnly)
+{
+    start();
+    Element* home = t.element(Finder::byKey(key(QStringLiteral("home"))));
+    ASSERT_TRUE(home);
+    auto dialog = [](BuildContext&) { return labelled(QStringLiteral("dialog")); };
+    RouteFuture locked = showDialog(*home, dialog, {.barrierDismissible = false});
+    t.pumpAndSettle();
+    t.sendKey(LogicalKeyboardKey::escape);
+    t.pumpAndSettle();
+    EXPECT_FALSE(locked.isCompleted());
+    navigator->pop();
+    t.pumpAndSettle();
+
+    RouteFuture open = showDialog(*home, dialog);
+    t.pumpAndSettle();
+    t.sendKey(LogicalKeyboardKey::escape);
+    t.pumpAndSettle();
+    EXPECT_TRUE(open.isCompleted());
     EXPECT_FALSE(built("dialog"));
 }
 
