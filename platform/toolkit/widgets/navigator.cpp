@@ -1,6 +1,7 @@
 #include "toolkit/widgets/navigator.h"
 
 #include "toolkit/widgets/global_key_lookup.h"
+#include "toolkit/widgets/hero.h"
 
 #include "engine/microtask_queue.h"
 
@@ -111,6 +112,7 @@ NavigatorState* Navigator::maybeOf(BuildContext& context, bool root)
 
 NavigatorState::NavigatorState()
     : m_overlayKey(globalKey(QStringLiteral("navigator overlay")))
+    , m_heroes(std::make_unique<HeroController>(*this))
 {}
 
 NavigatorState::~NavigatorState() = default;
@@ -177,11 +179,13 @@ RouteFuture NavigatorState::push(RoutePtr route)
 {
     if (!route || route->m_navigator)
         return RouteFuture(nullptr);
+    RoutePtr previous = m_history.empty() ? nullptr : m_history.back();
     route->m_navigator = this;
     m_history.push_back(route);
     route->install();
     insertEntries(*route, nullptr);
     route->didPush();
+    m_heroes->didPush(*route, previous.get());
     return route->popped();
 }
 
@@ -199,6 +203,7 @@ void NavigatorState::pop(const quorl::Value& result)
         return;
     }
     m_history.back()->didPopNext();
+    m_heroes->didPop(*route, m_history.back().get());
 }
 
 bool NavigatorState::maybePop(const quorl::Value& result)

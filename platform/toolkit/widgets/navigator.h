@@ -30,6 +30,7 @@
 
 namespace tk {
 
+class HeroController;
 class NavigatorState;
 
 struct RouteSettings {
@@ -192,6 +193,7 @@ private:
     std::vector<RoutePtr> m_leaving;
     KeyPtr m_overlayKey;
     std::vector<OverlayEntryPtr> m_initialEntries;
+    std::unique_ptr<HeroController> m_heroes;
 };
 
 } // namespace tk

@@ -24,6 +24,7 @@
 
 namespace tk {
 
+class HeroState;
 class PopScopeState;
 
 class TransitionRoute : public Route {
@@ -92,6 +93,8 @@ protected:
 
 private:
     friend class PopScopeState;
+    friend class HeroState;
+    friend class HeroController;
     ViewPtr buildBarrier(BuildContext& context);
     ViewPtr buildModalPage(BuildContext& context);
     // Gives the page's focus scope the focus after the next frame (once it is built).
@@ -100,6 +103,7 @@ private:
     ModalOptions m_modal;
     FocusScopeNodePtr m_focusScope;
     std::vector<PopScopeState*> m_popScopes;
+    std::vector<HeroState*> m_heroes;
 };
 
 using RoutePageBuilder = std::function<ViewPtr(BuildContext&, const AnimationPtr& animation)>;

@@ -7,6 +7,7 @@
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/hero.h"
 #include "toolkit/widgets/layer_link_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
@@ -374,6 +375,64 @@ TEST_F(NavigatorTest, EscapeClosesADismissibleDialogOnly)
     t.pumpAndSettle();
     EXPECT_TRUE(open.isCompleted());
     EXPECT_FALSE(built("dialog"));
+}
+
+TEST_F(NavigatorTest, HeroFliesBetweenThePagesBothWays)
+{
+    t.pumpView(make<Navigator>(
+        {.initialRoutes = {std::make_shared<PageRoute>(
+             PageRoute::Options{.builder = [](BuildContext&, const AnimationPtr&) {
+                 return make<Align>(
+                     {.alignment = Alignment::topLeft(),
+                      .child =
+                          make<Hero>({.tag = QStringLiteral("photo"),
+                                      .child = make<SizedBox>({.key = key(QStringLiteral("small")),
+                                                               .width = 50,
+                                                               .height = 50})})});
+             }})}}));
+    navigator = t.state<NavigatorState>(Finder::byType<Navigator>());
+    auto details = std::make_shared<PageRoute>(PageRoute::Options{
+        .builder =
+            [](BuildContext&, const AnimationPtr&) {
+                return make<Align>(
+                    {.alignment = Alignment::bottomRight(),
+                     .child =
+                         make<Hero>({.tag = QStringLiteral("photo"),
+                                     .child = make<SizedBox>({.key = key(QStringLiteral("large")),
+                                                              .width = 150,
+                                                              .height = 150})})});
+            },
+        .transitionDuration = Duration::fromMilliseconds(100)});
+    const RouteFuture pushed = navigator->push(details);
+    t.pump();
+    t.pump(Duration::fromMilliseconds(50));
+    // The destination hero, and its child flying in the overlay between the two places.
+    const std::vector<Element*> large = t.findAll(Finder::byKey(key(QStringLiteral("large"))));
+    ASSERT_EQ(large.size(), 2u);
+    std::vector<Rect> rects;
+    for (Element* e : large) {
+        auto* box = static_cast<RenderBox*>(e->findRenderObject());
+        rects.push_back(
+            box->transformToRoot().transformRect(Rect::fromOffsetAndSize({}, box->size())));
+    }
+    const Rect destination = Rect::fromLTRB(650, 450, 800, 600);
+    const Rect& flying = rects[0] == destination ? rects[1] : rects[0];
+    EXPECT_GT(flying.left, 0);
+    EXPECT_LT(flying.left, 650);
+    EXPECT_GT(flying.width(), 50);
+    EXPECT_LT(flying.width(), 150);
+    t.pumpAndSettle();
+    EXPECT_EQ(t.findAll(Finder::byKey(key(QStringLiteral("large")))).size(), 1u);
+    EXPECT_EQ(t.globalRect(Finder::byKey(key(QStringLiteral("large")))), destination);
+
+    // Back: the small page's hero flies home with the pop.
+    navigator->pop();
+    t.pump();
+    t.pump(Duration::fromMilliseconds(50));
+    EXPECT_EQ(t.findAll(Finder::byKey(key(QStringLiteral("small")))).size(), 2u);
+    t.pumpAndSettle();
+    EXPECT_EQ(t.findAll(Finder::byKey(key(QStringLiteral("small")))).size(), 1u);
+    EXPECT_TRUE(t.findAll(Finder::byKey(key(QStringLiteral("large")))).empty());
 }
 
 } // namespace overlay_and_navigator_test
