@@ -17,6 +17,13 @@ RouteFuture::~RouteFuture()
         m_state->waiter = {};
 }
 
+quorl::Task<quorl::Value> routeResult(RouteFuture future)
+{
+    RouteFuture pending = std::move(future);
+    quorl::Value result = co_await std::move(pending);
+    co_return result;
+}
+
 // Route
 
 Route::Route(RouteSettings settings)

@@ -19,6 +19,7 @@
 #include "toolkit/widgets/ticker_provider.h"
 
 #include "async/lifetime.h"
+#include "async/task.h"
 #include "base/value.h"
 
 #include <QString>
@@ -75,6 +76,9 @@ private:
     std::shared_ptr<RouteResultState> m_state;
     std::coroutine_handle<> m_handle{};
 };
+
+// The result as a task, for code that keeps or chains tasks rather than awaiting at once.
+[[nodiscard]] quorl::Task<quorl::Value> routeResult(RouteFuture future);
 
 enum class RoutePopDisposition { pop, doNotPop, bubble };
 

@@ -1,11 +1,14 @@
 // Progress indicators: what determinate ones paint, that indeterminate ones move (and stand
 // still under a disabled TickerMode), and their sizes.
 
+#include "toolkit/foundation/counters.h"
 #include "toolkit/material/progress_indicator.h"
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/ticker_provider.h"
+#include "toolkit/widgets/wrap_view.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +73,26 @@ TEST(ProgressIndicators, IndeterminateOnesMoveUnlessTickersAreOff)
         t.pumpView(page(false));
         EXPECT_FALSE(t.pump(Duration::fromMilliseconds(100)));
     }
+}
+
+TEST(ProgressIndicators, TickerFrameRepaintsOnlyTheSpinnersBoundary)
+{
+    ViewTester t;
+    std::vector<ViewPtr> rows;
+    for (int i = 0; i < 20; ++i)
+        rows.push_back(make<SizedBox>(
+            {.width = 100, .height = 10, .child = make<ColoredBox>({.color = grey})}));
+    rows.push_back(
+        make<RepaintBoundary>({.child = make<CircularProgressIndicator>({.color = red})}));
+    t.pumpView(
+        make<Align>({.alignment = Alignment::topLeft(), .child = make<Wrap>({.children = rows})}));
+    t.pump(Duration::fromMilliseconds(16));
+    workCounters().reset();
+    t.pump(Duration::fromMilliseconds(16));
+    EXPECT_EQ(workCounters().picturesRecorded, 1);
+    EXPECT_EQ(workCounters().nodesLaidOut, 0);
+    // Only the builder that follows the loop rebuilds, not the indicator's state.
+    EXPECT_EQ(workCounters().elementsRebuilt, 1);
 }
 
 } // namespace progress_indicator_test

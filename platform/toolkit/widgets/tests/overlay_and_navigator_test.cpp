@@ -219,7 +219,7 @@ RoutePtr page(const QString& name, Duration duration = Duration::fromMillisecond
 
 quorl::Task<> awaitInto(RouteFuture future, Value* out, bool* done)
 {
-    RouteFuture result = std::move(future);
+    quorl::Task<Value> result = routeResult(std::move(future));
     *out = co_await std::move(result);
     *done = true;
 }
