@@ -182,6 +182,9 @@ public:
     void play(const DisplayList& list)
     {
         const QTransform base = globalTransform();
+        // Op bounds are in the list's coordinates; nested lists restore the outer base after.
+        const QTransform outerBase = m_listBase;
+        m_listBase = base;
         const std::vector<DisplayOp>& ops = list.ops();
         const std::vector<Rect>& bounds = list.opBounds();
         for (std::size_t i = 0; i < ops.size(); ++i) {
@@ -202,6 +205,7 @@ public:
             }
             playOp(op, bounds[i]);
         }
+        m_listBase = outerBase;
     }
 
 private:
@@ -263,7 +267,7 @@ private:
     {
         std::visit(Overloaded{
                        [&](const SaveOp&) { save(); },
-                       [&](const SaveLayerOp& o) { saveLayer(o); },
+                       [&](const SaveLayerOp& o) { saveLayer(o, opBounds); },
                        [&](const SaveBackfaceCullOp&) { save(); },
                        [&](const RestoreOp&) { restore(); },
                        [&](const TranslateOp& o) {
@@ -376,7 +380,7 @@ private:
         p().setTransform(t, true);
     }
 
-    void saveLayer(const SaveLayerOp& o)
+    void saveLayer(const SaveLayerOp& o, const Rect& content)
     {
         m_saves.push_back({m_surfaces.size(), true, m_matrix});
         const double scale = lengthScale(globalTransform());
@@ -397,6 +401,10 @@ private:
         } else if (o.bounds) {
             bounds &= deviceRect(*o.bounds);
         }
+        // A plain layer (opacity, blend) needs no pixels beyond what its content covers; without
+        // this, every translucent child of a large damage area would composite all of it.
+        if (!o.paint.imageFilter && !o.paint.colorFilter && !o.backdrop && content.isFinite())
+            bounds &= m_listBase.mapRect(toQRectF(content)).toAlignedRect().adjusted(-1, -1, 1, 1);
         Surface& layer = openSurface(bounds, o.paint.color.opacity(), o.paint.blendMode, {});
         layer.colorFilter = o.paint.colorFilter;
         layer.imageFilter = o.paint.imageFilter;
@@ -1110,6 +1118,8 @@ private:
     RasterOptions m_options;
     QRect m_targetRect;
     QRect m_cullRect;
+    // The transform of the display list being played (its op bounds are in its coordinates).
+    QTransform m_listBase;
     Matrix4 m_matrix;
     std::vector<std::unique_ptr<Surface>> m_surfaces;
     std::vector<SaveEntry> m_saves;
