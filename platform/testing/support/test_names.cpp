@@ -1,5 +1,7 @@
 #include "testing/support/test_names.h"
 
+#include <QString>
+
 namespace quorl::testing {
 
 std::string testNameOf(std::string_view name)
