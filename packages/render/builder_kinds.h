@@ -21,6 +21,8 @@
 
 #include "toolkit/widgets/view.h"
 
+#include "vocabulary/builder_type.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -37,14 +39,6 @@ class QuorlRegister;
 
 using QuorlElementRef = std::shared_ptr<QuorlElement>;
 using QuorlParamsRef = std::shared_ptr<const QuorlParams>;
-
-// How descriptor documents name a builder's kind; the text form is "BuilderType." + the name.
-enum class BuilderType : std::uint8_t { widget, multiWidget, component, logic };
-
-[[nodiscard]] QString builderTypeName(BuilderType type);
-[[nodiscard]] QString builderTypeText(BuilderType type);
-// The value whose name is exactly `text`; anything else fails with "Unknown BuilderType: " + text.
-[[nodiscard]] Result<BuilderType> builderTypeFromString(const QString& text);
 
 // ---- Traits
 
