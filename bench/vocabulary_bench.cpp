@@ -1,15 +1,20 @@
 // Reading the element vocabulary: a generated set of 300 Builder elements with 10 parameters each
 // (named parameters with documentation, nested fields, variants and macro groups, positional
 // arguments), read from one source with BuilderRegistry::fromQuorl, and loaded as 6 descriptor
-// documents plus a shared "parsers" document through the loader's combined parse.
+// documents plus a shared "parsers" document through the loader's combined parse. Then the
+// start-up load of the vocabulary installed with the application (the packaged descriptor
+// documents and the Russian documentation translations, found next to the program).
 //
 //   cmake --preset release -B build/release && cmake --build build/release --target
 //   vocabulary_bench && build/release/bench/vocabulary_bench
 
+#include "engine/engine_context.h"
 #include "vocabulary/builder_registry.h"
 #include "vocabulary/builder_registry_loader.h"
-#include "engine/engine_context.h"
+#include "vocabulary/descriptor_docs.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QString>
 
 #include <benchmark/benchmark.h>
@@ -124,6 +129,44 @@ void BM_LoadVocabularyFromSources(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LoadVocabularyFromSources)->Unit(benchmark::kMillisecond);
+
+// Runs the engine's event loop until `done` (the packaged files are read on the file worker).
+template <class Done> bool spinUntil(const Done& done)
+{
+    QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return done();
+}
+
+void BM_LoadPackagedVocabularyAtStartUp(benchmark::State& state)
+{
+    static int argc = 1;
+    static char name[] = "vocabulary_bench";
+    static char* argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+    EngineContext engine;
+    EngineContext::Scope scope(engine);
+    for (auto _ : state) {
+        BuilderRegistryLoader::resetForTests();
+        DescriptorDocs::resetForTests();
+        std::optional<Result<std::shared_ptr<const BuilderRegistry>>> registry;
+        bool translated = false;
+        auto loading = BuilderRegistryLoader::loadAutoDetect().then(
+            [&registry](Result<std::shared_ptr<const BuilderRegistry>> loaded) {
+                registry = std::move(loaded);
+            });
+        auto translating =
+            DescriptorDocs::ensureLoaded().then([&translated] { translated = true; });
+        if (!spinUntil([&] { return registry.has_value() && translated; }) || !*registry ||
+            (**registry)->isEmpty()) {
+            state.SkipWithError("the packaged vocabulary was not loaded");
+            break;
+        }
+        benchmark::DoNotOptimize(registry->value().get());
+    }
+}
+BENCHMARK(BM_LoadPackagedVocabularyAtStartUp)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace quorl

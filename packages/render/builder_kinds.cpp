@@ -2,11 +2,6 @@
 
 namespace quorl {
 
-QString builderTypeText(BuilderType type)
-{
-    return u"BuilderType." + builderTypeName(type);
-}
-
 QuorlElementBuilder::~QuorlElementBuilder() = default;
 QuorlComponentNode::~QuorlComponentNode() = default;
 QuorlChildSpec::~QuorlChildSpec() = default;

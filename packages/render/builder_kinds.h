@@ -18,10 +18,10 @@
 // what a wrapped build throws, and the toolkit's guarded build catches the rest.
 
 #include "base/result.h"
-#include "vocabulary/builder_metadata.h"
-#include "vocabulary/descriptor_readers.h"
 
 #include "toolkit/widgets/view.h"
+
+#include "vocabulary/builder_type.h"
 
 #include <QByteArray>
 #include <QString>
@@ -39,10 +39,6 @@ class QuorlRegister;
 
 using QuorlElementRef = std::shared_ptr<QuorlElement>;
 using QuorlParamsRef = std::shared_ptr<const QuorlParams>;
-
-// A builder's kind is the vocabulary's BuilderType (builderTypeName and builderTypeFromString come
-// with it); its text form is "BuilderType." + the name.
-[[nodiscard]] QString builderTypeText(BuilderType type);
 
 // ---- Traits
 

@@ -2,21 +2,6 @@
 
 namespace quorl {
 
-QString builderTypeName(BuilderType type)
-{
-    switch (type) {
-    case BuilderType::widget:
-        return QStringLiteral("widget");
-    case BuilderType::multiWidget:
-        return QStringLiteral("multiWidget");
-    case BuilderType::component:
-        return QStringLiteral("component");
-    case BuilderType::logic:
-        return QStringLiteral("logic");
-    }
-    return QStringLiteral("widget");
-}
-
 std::optional<QString> summaryOf(const std::vector<ContentBlock>& content)
 {
     for (const ContentBlock& block : content) {

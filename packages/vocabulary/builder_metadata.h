@@ -9,6 +9,8 @@
 // Everything here is immutable once read; lists keep document order. The registry owns the
 // metadata and hands out shared references; readers and checks never copy what they are given.
 
+#include "vocabulary/builder_type.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,12 +21,6 @@
 namespace quorl {
 
 struct ParamDescriptor;
-
-// The builder kinds (the renderer's element builder kinds).
-enum class BuilderType { widget, multiWidget, component, logic };
-
-// "widget", "multiWidget", "component", "logic"
-[[nodiscard]] QString builderTypeName(BuilderType type);
 
 // A documentation paragraph or an example.
 struct ContentBlock {

@@ -6,6 +6,7 @@
 #include "fs/files.h"
 #include "fs/path_guard.h"
 #include "vocabulary/builder_registry.h"
+#include "vocabulary/packaged_assets.h"
 
 #include "engine/engine_context.h"
 
@@ -19,8 +20,9 @@ namespace {
 
 // ---- The engine's loader state (what a single-engine program would keep in statics)
 
+// Until a host configures its own bundle, the assets installed with the application are the bundle.
 struct LoaderState {
-    BuilderRegistryLoader::Options options;
+    BuilderRegistryLoader::Options options{packagedAssetReader(), QString()};
     std::shared_ptr<const BuilderRegistry> autoDetected;
 };
 

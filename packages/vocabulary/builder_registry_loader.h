@@ -66,8 +66,9 @@ public:
     // The development folders, relative to the current folder (each also tried under "../").
     static const QStringList& developmentFolders();
 
-    // Sets the engine's options; each engine's start-up calls it once, before the first
-    // loadAutoDetect.
+    // Sets the engine's options, before the first loadAutoDetect. Without it the bundle is the
+    // assets installed with the application (packaged_assets.h), and the development folders are
+    // looked for from the process's current folder.
     static void configure(Options options);
 
     // ---- Loading

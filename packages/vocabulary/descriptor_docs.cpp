@@ -4,6 +4,7 @@
 #include "engine/engine_context.h"
 #include "fs/files.h"
 #include "vocabulary/doc_translations.h"
+#include "vocabulary/packaged_assets.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,8 +15,9 @@ namespace quorl {
 namespace {
 
 // The engine's translations (what a single-engine program would keep in statics).
+// Until a host configures its own bundle, the assets installed with the application are the bundle.
 struct DocsState {
-    DescriptorDocs::Options options;
+    DescriptorDocs::Options options{packagedAssetReader(), QString()};
     // Language code to (English text to translation).
     QHash<QString, QHash<QString, QString>> tables;
 };

@@ -36,7 +36,8 @@ public:
     static constexpr QLatin1StringView kRussianDevelopmentFile{
         "packages/workspace/quorl_builder_loader/assets/doc_l10n/ru.json"};
 
-    // Sets the engine's options; each engine's start-up calls it once.
+    // Sets the engine's options. Without it the bundle is the assets installed with the
+    // application (packaged_assets.h).
     static void configure(Options options);
 
     // Loads the Russian table once; later calls do nothing.

@@ -244,14 +244,12 @@ struct VariantWalk {
 
 // ---- Builder kinds
 
-Result<BuilderType> builderTypeFromString(const QString& text)
+Result<BuilderType> readBuilderType(const QString& text)
 {
-    for (BuilderType type : {BuilderType::widget, BuilderType::multiWidget, BuilderType::component,
-                             BuilderType::logic}) {
-        if (builderTypeName(type) == text)
-            return type;
-    }
-    return formatError(QStringLiteral("Unknown BuilderType: ") + text);
+    Result<BuilderType> type = builderTypeFromString(text);
+    if (!type)
+        return formatError(type.error().message);
+    return type;
 }
 
 // ---- Elements
@@ -263,7 +261,7 @@ Result<BuilderMetadata> readBuilderMetadata(const QuorlElement& builder)
 
     TRY_ASSIGN(typeText, stringKey(builder, u"type"));
     if (typeText) {
-        TRY_ASSIGN(type, builderTypeFromString(*typeText));
+        TRY_ASSIGN(type, readBuilderType(*typeText));
         metadata.type = type;
     }
     // Accepted for the descriptor's own bookkeeping; not kept.

@@ -19,8 +19,8 @@
 // A format error (a non-string where a string key is required, an unknown builder type) fails
 // the reader with error kind "descriptor.format"; everything else is lenient.
 
-#include "vocabulary/builder_metadata.h"
 #include "base/result.h"
+#include "vocabulary/builder_metadata.h"
 
 #include <QString>
 
@@ -35,9 +35,9 @@ namespace descriptor_errors {
 inline constexpr QLatin1StringView kFormat{"descriptor.format"};
 }
 
-// "widget", "multiWidget", "component" or "logic"; anything else fails with
+// "widget", "multiWidget", "component" or "logic"; anything else is a format error
 // "Unknown BuilderType: " + text.
-[[nodiscard]] Result<BuilderType> builderTypeFromString(const QString& text);
+[[nodiscard]] Result<BuilderType> readBuilderType(const QString& text);
 
 [[nodiscard]] Result<BuilderMetadata> readBuilderMetadata(const QuorlElement& builder);
 

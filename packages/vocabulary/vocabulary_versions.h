@@ -8,6 +8,10 @@
 
 namespace quorl {
 
+// The runtime number of this build: the renderer of a built application runs content whose
+// requirement is at most this number, so the vocabulary it ships introduces nothing later.
+inline constexpr int kQuorlRuntimeNumber = 125;
+
 struct VocabularyVersions {
     // Element name to version.
     SinceMap elements;

@@ -108,7 +108,7 @@ TEST_F(DescriptorReaderTest, EveryBuilderTypeNameReadsBack)
 {
     for (BuilderType type : {BuilderType::widget, BuilderType::multiWidget, BuilderType::component,
                              BuilderType::logic}) {
-        Result<BuilderType> read = builderTypeFromString(builderTypeName(type));
+        Result<BuilderType> read = readBuilderType(builderTypeName(type));
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(*read, type);
     }
