@@ -325,7 +325,7 @@ TEST_F(CssValuesTest, ShadowsDecorationAndConstraints)
     EXPECT_EQ(declarations,
               (QStringList{u"background: #ffffff"_qs, u"border-radius: 8px"_qs,
                            u"box-shadow: 2px 4px 8px 0px #00000033, 0px 0px 1px 0px #000000"_qs,
-                           u"background-image: url(\"/data/img/a b.png\")"_qs,
+                           u"background-image: url(\"/data/img/a%20b.png\")"_qs,
                            u"background-size: contain"_qs, u"background-position: center"_qs,
                            u"background-repeat: no-repeat"_qs}));
     const QuorlElementRef limits = ElementRead::objAt(*top(1), u"constraints"_qs);
