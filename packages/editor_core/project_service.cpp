@@ -14,24 +14,35 @@ namespace quorl {
 namespace {
 
 // The manifest of the folder: null when it has no project.json; the read or parse error else.
-Task<Result<ProjectService::ManifestRef>> readManifestOf(EditorFileSystem& fileSystem, QString root)
+// `fileSystem` belongs to the window that holds the service (`owner`): once the service is gone,
+// the read stops before it touches the file system again and answers nothing.
+Task<std::optional<Result<ProjectService::ManifestRef>>>
+readManifestOf(EditorFileSystem& fileSystem, QString root, LifetimeWatch owner)
 {
+    using Answer = Result<ProjectService::ManifestRef>;
     // A manifest that is a link out of the project is not read: the project does not own it.
-    auto resolving = fileSystem.resolveInside(root, projectManifestPath(root));
-    const Result<QString> file = co_await std::move(resolving);
+    auto resolving = owner.guard(fileSystem.resolveInside(root, projectManifestPath(root)));
+    const std::optional<Result<QString>> file = co_await std::move(resolving);
     if (!file)
-        co_return tl::unexpected<Error>(file.error());
-    auto checking = fileSystem.exists(*file);
-    if (!co_await std::move(checking))
-        co_return ProjectService::ManifestRef();
-    auto reading = fileSystem.readFile(*file);
-    const Result<QString> text = co_await std::move(reading);
+        co_return std::nullopt;
+    if (!*file)
+        co_return Answer(tl::unexpected<Error>(file->error()));
+    auto checking = owner.guard(fileSystem.exists(**file));
+    const std::optional<bool> exists = co_await std::move(checking);
+    if (!exists)
+        co_return std::nullopt;
+    if (!*exists)
+        co_return Answer(ProjectService::ManifestRef());
+    auto reading = owner.guard(fileSystem.readFile(**file));
+    const std::optional<Result<QString>> text = co_await std::move(reading);
     if (!text)
-        co_return tl::unexpected<Error>(text.error());
-    Result<ProjectManifest> manifest = decodeProjectManifest(*text);
+        co_return std::nullopt;
+    if (!*text)
+        co_return Answer(tl::unexpected<Error>(text->error()));
+    Result<ProjectManifest> manifest = decodeProjectManifest(**text);
     if (!manifest)
-        co_return tl::unexpected<Error>(manifest.error());
-    co_return std::make_shared<const ProjectManifest>(std::move(*manifest));
+        co_return Answer(tl::unexpected<Error>(manifest.error()));
+    co_return Answer(std::make_shared<const ProjectManifest>(std::move(*manifest)));
 }
 
 } // namespace
@@ -101,10 +112,10 @@ Task<> ProjectService::reload()
     const std::optional<QString> root = m_projectRoot;
     Result<ManifestRef> loaded = ManifestRef();
     if (root) {
-        auto reading = m_lifetime.guard(readManifestOf(m_fileSystem, *root));
+        auto reading = readManifestOf(m_fileSystem, *root, m_lifetime.watch());
         std::optional<Result<ManifestRef>> read = co_await std::move(reading);
         if (!read)
-            co_return;
+            co_return; // the service is gone: touch none of its members
         loaded = std::move(*read);
     }
     if (!loaded) {
