@@ -19,40 +19,69 @@ QString stateFolderOf(const QString& root)
     return QDir(root).filePath(QStringLiteral(".quorl"));
 }
 
-// The paths of the list that stay inside the project once links are resolved (as written).
-Task<QStringList> pathsInside(EditorFileSystem& fileSystem, QString root, QStringList paths)
+// Whether the path stays inside the project once links are resolved; nothing once `owner` (the
+// state that holds `fileSystem`) is gone, so the caller stops before it touches the file system
+// again.
+Task<std::optional<bool>> staysInside(EditorFileSystem& fileSystem, QString root, QString path,
+                                      LifetimeWatch owner)
+{
+    auto resolving = owner.guard(fileSystem.resolveInside(root, path));
+    const std::optional<Result<QString>> resolved = co_await std::move(resolving);
+    if (!resolved)
+        co_return std::nullopt;
+    co_return resolved->has_value();
+}
+
+// The paths of the list that stay inside the project (as written); nothing once `owner` is gone.
+Task<std::optional<QStringList>> pathsInside(EditorFileSystem& fileSystem, QString root,
+                                             QStringList paths, LifetimeWatch owner)
 {
     QStringList kept;
     for (const QString& path : paths) {
-        auto resolving = fileSystem.resolveInside(root, path);
-        if (co_await std::move(resolving))
+        auto checking = staysInside(fileSystem, root, path, owner);
+        const std::optional<bool> inside = co_await std::move(checking);
+        if (!inside)
+            co_return std::nullopt;
+        if (*inside)
             kept << path;
     }
     co_return kept;
 }
 
 // The view state with every path that leads out of the project through a link dropped: the file
-// travels with the project, and so may the links.
-Task<EditorViewState> keepPathsInside(EditorFileSystem& fileSystem, QString root,
-                                      EditorViewState view)
+// travels with the project, and so may the links. Nothing once `owner` is gone.
+Task<std::optional<EditorViewState>> keepPathsInside(EditorFileSystem& fileSystem, QString root,
+                                                     EditorViewState view, LifetimeWatch owner)
 {
     const QString activeTab = view.activeTabIndex >= 0 && view.activeTabIndex < view.openTabs.size()
                                   ? view.openTabs[view.activeTabIndex]
                                   : QString();
-    auto keepingFolders = pathsInside(fileSystem, root, view.expandedPaths);
-    view.expandedPaths = co_await std::move(keepingFolders);
-    auto keepingTabs = pathsInside(fileSystem, root, view.openTabs);
-    view.openTabs = co_await std::move(keepingTabs);
+    auto keepingFolders = pathsInside(fileSystem, root, view.expandedPaths, owner);
+    std::optional<QStringList> folders = co_await std::move(keepingFolders);
+    if (!folders)
+        co_return std::nullopt;
+    view.expandedPaths = std::move(*folders);
+    auto keepingTabs = pathsInside(fileSystem, root, view.openTabs, owner);
+    std::optional<QStringList> tabs = co_await std::move(keepingTabs);
+    if (!tabs)
+        co_return std::nullopt;
+    view.openTabs = std::move(*tabs);
     view.activeTabIndex = activeTab.isEmpty() ? -1 : int(view.openTabs.indexOf(activeTab));
     if (view.selectedFile) {
-        auto resolving = fileSystem.resolveInside(root, *view.selectedFile);
-        if (!co_await std::move(resolving))
+        auto checking = staysInside(fileSystem, root, *view.selectedFile, owner);
+        const std::optional<bool> inside = co_await std::move(checking);
+        if (!inside)
+            co_return std::nullopt;
+        if (!*inside)
             view.selectedFile.reset();
     }
     std::map<QString, std::int64_t> lines;
     for (const auto& [path, line] : view.scrollTopLines) {
-        auto resolving = fileSystem.resolveInside(root, path);
-        if (co_await std::move(resolving))
+        auto checking = staysInside(fileSystem, root, path, owner);
+        const std::optional<bool> inside = co_await std::move(checking);
+        if (!inside)
+            co_return std::nullopt;
+        if (*inside)
             lines.emplace(path, line);
     }
     view.scrollTopLines = std::move(lines);
@@ -204,7 +233,7 @@ Task<> EditorProjectState::loadFor(std::uint64_t generation)
         m_view = EditorViewState();
         co_return;
     }
-    auto keeping = m_lifetime.guard(keepPathsInside(m_fileSystem, root, *state));
+    auto keeping = keepPathsInside(m_fileSystem, root, *state, m_lifetime.watch());
     std::optional<EditorViewState> inside = co_await std::move(keeping);
     if (!inside || !isCurrent(generation))
         co_return;
