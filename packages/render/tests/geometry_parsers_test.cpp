@@ -3,6 +3,7 @@
 #include "render/values/geometry_parsers.h"
 #include "render/values/lengths.h"
 
+#include "toolkit/animation/simulation.h"
 #include "toolkit/foundation/alignment.h"
 #include "toolkit/foundation/box_constraints.h"
 #include "toolkit/foundation/edge_insets.h"
@@ -162,6 +163,14 @@ TEST_F(GeometryParserTest, DensitiesAndLocales)
     EXPECT_EQ(locales[0].languageCode, u"en"_qs);
     EXPECT_EQ(locales[0].countryCode, u"US"_qs);
     EXPECT_EQ(locales[1].languageCode, u"ru"_qs);
+}
+
+TEST_F(GeometryParserTest, ToleranceTakesTheDefaultForWhatIsMissing)
+{
+    const tk::Tolerance tolerance = parseTolerance(*value(u"distance:0.5 velocity:2"_qs));
+    EXPECT_DOUBLE_EQ(tolerance.distance, 0.5);
+    EXPECT_DOUBLE_EQ(tolerance.time, 0.001);
+    EXPECT_DOUBLE_EQ(tolerance.velocity, 2);
 }
 
 } // namespace

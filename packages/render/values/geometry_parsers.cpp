@@ -4,6 +4,7 @@
 #include "render/values/lengths.h"
 #include "render/values/object_reads.h"
 
+#include "toolkit/animation/simulation.h"
 #include "toolkit/foundation/alignment.h"
 #include "toolkit/foundation/box_constraints.h"
 #include "toolkit/foundation/edge_insets.h"
@@ -265,6 +266,14 @@ tk::VisualDensity QuorlValueParser::parseVisualDensity(const QuorlParams& object
     if (tag == u"adaptivePlatformDensity")
         return tk::VisualDensity::adaptivePlatformDensity();
     return {number(object, Value(u"horizontal"_qs), 0), number(object, Value(u"vertical"_qs), 0)};
+}
+
+tk::Tolerance QuorlValueParser::parseTolerance(const QuorlParams& object)
+{
+    constexpr double kDefault = 0.001;
+    return {number(object, Value(u"distance"_qs), kDefault),
+            number(object, Value(u"time"_qs), kDefault),
+            number(object, Value(u"velocity"_qs), kDefault)};
 }
 
 std::vector<tk::Locale> QuorlValueParser::parseLocaleList(const QuorlParams& object)

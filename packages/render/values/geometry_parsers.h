@@ -1,7 +1,8 @@
 #pragma once
 
 // Geometry values from parameter objects: insets, box constraints, sizes, offsets, radii and
-// border radii, border sides, alignments, visual densities and locale lists.
+// border radii, border sides, alignments, visual densities, locale lists and the tolerance of
+// physics simulations.
 //
 // Most take a "#" object whose variant tag (positional 0) names the form ("all", "symmetric",
 // "circular" ...); an unknown tag falls back to a fixed default and never fails. Values that do
@@ -22,6 +23,7 @@ struct Locale;
 struct Offset;
 struct Radius;
 struct Size;
+struct Tolerance;
 struct VisualDensity;
 } // namespace tk
 
@@ -63,6 +65,8 @@ namespace QuorlValueParser {
 [[nodiscard]] tk::VisualDensity parseVisualDensity(const QuorlParams& object);
 // One locale per named value: the name is the language, the value (a text) the country.
 [[nodiscard]] std::vector<tk::Locale> parseLocaleList(const QuorlParams& object);
+// distance:, time: and velocity:, each 0.001 unless given.
+[[nodiscard]] tk::Tolerance parseTolerance(const QuorlParams& object);
 
 } // namespace QuorlValueParser
 } // namespace quorl
