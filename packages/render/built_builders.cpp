@@ -1,5 +1,8 @@
 #include "render/built_builders.h"
 
+#include "render/builders/box_builders.h"
+#include "render/builders/flex_builders.h"
+
 #include "render/form_view.h"
 #include "render/theme_element.h"
 
@@ -13,7 +16,9 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
         return std::make_shared<QuorlFormBuilder>();
     if (name == u"Theme")
         return std::make_shared<QuorlThemeBuilder>();
-    return nullptr;
+    if (auto builder = makeBoxBuilder(name))
+        return builder;
+    return makeFlexBuilder(name);
 }
 
 } // namespace quorl
