@@ -2,6 +2,7 @@
 
 #include "render/builders/box_builders.h"
 #include "render/builders/flex_builders.h"
+#include "render/builders/text_builders.h"
 
 #include "render/form_view.h"
 #include "render/theme_element.h"
@@ -18,7 +19,9 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
         return std::make_shared<QuorlThemeBuilder>();
     if (auto builder = makeBoxBuilder(name))
         return builder;
-    return makeFlexBuilder(name);
+    if (auto builder = makeFlexBuilder(name))
+        return builder;
+    return makeTextBuilder(name);
 }
 
 } // namespace quorl

@@ -1,0 +1,135 @@
+// The text, icon, badge and avatar elements rendered through the page pipeline.
+
+#include "element_test_support.h"
+
+#include "toolkit/widgets/icon.h"
+#include "toolkit/widgets/stack_views.h"
+#include "toolkit/widgets/text_views.h"
+
+namespace quorl::testing {
+namespace {
+
+class TextBuildersTest : public ElementsTest {
+protected:
+    // The texts of the paragraphs on the page, in tree order.
+    QStringList shownTexts() const
+    {
+        QStringList texts;
+        for (const tk::RichText* paragraph : viewsOf<tk::RichText>())
+            texts << paragraph->props().text.toPlainText();
+        return texts;
+    }
+};
+
+TEST_F(TextBuildersTest, ANumberShowsItsDigits)
+{
+    show(u"Text 42"_qs);
+    EXPECT_EQ(shownTexts(), (QStringList{u"42"_qs}));
+}
+
+TEST_F(TextBuildersTest, TransformedTextKeepsTheWrittenWordingForScreenReaders)
+{
+    show(u"Column\n"
+         "  Text 'hello'\n"
+         "    #style textTransform:uppercase\n"
+         "  Text 'hello' semanticsLabel:'greeting'\n"
+         "    #style textTransform:uppercase\n"
+         "  Text 'Plain'\n"
+         "    #style textTransform:sideways"_qs);
+    EXPECT_EQ(shownTexts(), (QStringList{u"HELLO"_qs, u"HELLO"_qs, u"Plain"_qs}));
+    const auto texts = viewsOf<tk::Text>();
+    ASSERT_EQ(texts.size(), 3u);
+    EXPECT_EQ(texts[0]->props().semanticsLabel, u"hello"_qs);
+    EXPECT_EQ(texts[1]->props().semanticsLabel, u"greeting"_qs);
+    EXPECT_EQ(texts[2]->props().semanticsLabel, std::nullopt);
+}
+
+TEST_F(TextBuildersTest, AFilledTextWithAStrokeIsTwoLayersAndAnUnfilledOneIsOnlyTheOutline)
+{
+    show(u"Text 'both' key:'both'\n"
+         "  #style color:'#FF2196F3' strokeWidth:2"_qs);
+    auto texts = viewsOf<tk::Text>();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(viewsOf<tk::Stack>().size(), 1u);
+    EXPECT_EQ(texts[0]->props().style->color, tk::Color(0xFF2196F3u));
+    EXPECT_FALSE(texts[0]->props().style->foreground);
+    EXPECT_FALSE(texts[1]->props().style->color);
+    ASSERT_TRUE(texts[1]->props().style->foreground);
+    EXPECT_EQ(texts[1]->props().style->foreground->strokeWidth, 2);
+    EXPECT_EQ(texts[1]->props().style->foreground->color, tk::Color(0xFF2196F3u));
+    // The key is on the filled text only.
+    EXPECT_TRUE(texts[0]->key());
+    EXPECT_FALSE(texts[1]->key());
+
+    show(u"Text 'outline'\n  #style strokeWidth:2"_qs);
+    texts = viewsOf<tk::Text>();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(viewsOf<tk::Stack>().empty());
+    ASSERT_TRUE(texts[0]->props().style->foreground);
+    EXPECT_EQ(texts[0]->props().style->foreground->color, tk::Color(0xFF000000u));
+}
+
+TEST_F(TextBuildersTest, RichTextRunsAreTheIncludedChildrenWhateverTheirName)
+{
+    show(u"RichText\n"
+         "  #style textTransform:uppercase\n"
+         "  Span 'one '\n"
+         "  Span 'two ' if:{false}\n"
+         "  Span 'Three'\n"
+         "    #style textTransform:lowercase\n"
+         "  Repeat count:3"_qs);
+    const auto paragraphs = viewsOf<tk::RichText>();
+    ASSERT_EQ(paragraphs.size(), 1u);
+    const tk::TextSpan& root = paragraphs[0]->props().text;
+    ASSERT_EQ(root.children.size(), 3u);
+    EXPECT_EQ(root.toPlainText(), u"ONE three"_qs);
+    EXPECT_EQ(paragraphs[0]->props().overflow, tk::TextOverflow::clip);
+}
+
+TEST_F(TextBuildersTest, RichTextWithoutChildrenTakesNoSpace)
+{
+    show(u"Align alignment:topLeft\n  RichText key:'empty'"_qs);
+    EXPECT_EQ(rectOf(u"empty"_qs).size(), (tk::Size{0, 0}));
+}
+
+TEST_F(TextBuildersTest, IconWithABlankNameIsAGapOfItsSize)
+{
+    show(u"Align alignment:topLeft\n  Icon ' ' size:32 key:'gap'"_qs);
+    EXPECT_EQ(rectOf(u"gap"_qs).size(), (tk::Size{32, 32}));
+    EXPECT_TRUE(viewsOf<tk::Icon>().empty());
+}
+
+TEST_F(TextBuildersTest, IconDrawsTheNamedGlyphOfTheDefaultFont)
+{
+    show(
+        u"Align alignment:topLeft\n  Icon icon:'home' color:'#FFFF0000' label:'Home' key:'icon'"_qs);
+    const auto icons = viewsOf<tk::Icon>();
+    ASSERT_EQ(icons.size(), 1u);
+    EXPECT_EQ(icons[0]->props().icon->glyph, u"home"_qs);
+    EXPECT_EQ(icons[0]->props().icon->fontFamily, tk::IconData::material(u"x"_qs).fontFamily);
+    EXPECT_EQ(icons[0]->props().semanticLabel, u"Home"_qs);
+    EXPECT_EQ(rectOf(u"icon"_qs).size(), (tk::Size{24, 24}));
+}
+
+TEST_F(TextBuildersTest, BadgeShowsTheCountUnlessTheLabelIsHidden)
+{
+    show(u"Column\n"
+         "  Badge count:7\n"
+         "    Icon 'mail'\n"
+         "  Badge count:8 isLabelVisible:false\n"
+         "    Icon 'mail'"_qs);
+    EXPECT_EQ(shownTexts().filter(u"7"_qs), (QStringList{u"7"_qs}));
+    EXPECT_TRUE(shownTexts().filter(u"8"_qs).isEmpty());
+}
+
+TEST_F(TextBuildersTest, CircleAvatarIsACircleOfTwiceTheRadiusAroundItsChild)
+{
+    show(u"Align alignment:topLeft\n"
+         "  CircleAvatar radius:30 key:'avatar'\n"
+         "    Text 'AB'"_qs);
+    EXPECT_EQ(rectOf(u"avatar"_qs).size(), (tk::Size{60, 60}));
+    EXPECT_EQ(shownTexts(), (QStringList{u"AB"_qs}));
+}
+
+} // namespace
+} // namespace quorl::testing
