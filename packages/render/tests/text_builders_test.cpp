@@ -2,6 +2,11 @@
 
 #include "element_test_support.h"
 
+#include "render/document_render.h"
+
+#include "fs/files.h"
+
+#include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/text_views.h"
@@ -129,6 +134,23 @@ TEST_F(TextBuildersTest, CircleAvatarIsACircleOfTwiceTheRadiusAroundItsChild)
          "    Text 'AB'"_qs);
     EXPECT_EQ(rectOf(u"avatar"_qs).size(), (tk::Size{60, 60}));
     EXPECT_EQ(shownTexts(), (QStringList{u"AB"_qs}));
+}
+
+// A page of the elements rendered the way "quorl render" renders it, compared with its reviewed
+// image.
+TEST_F(TextBuildersTest, ElementsPageRendersToItsGoldenImage)
+{
+    Result<QString> source =
+        readTextFile(QStringLiteral(RENDER_TEST_DATA "/elements/elements_page.quorl"));
+    ASSERT_TRUE(source.has_value());
+    parse(*source);
+    Result<QByteArray> png = renderQuorlDocumentToPng(root, {.size = {360, 420}});
+    ASSERT_TRUE(png.has_value()) << png.error().message.toStdString();
+    const tk::GoldenResult result =
+        tk::matchesGolden(QImage::fromData(*png, "PNG"),
+                          QStringLiteral(RENDER_TEST_DATA "/elements"), u"elements_page"_qs);
+    EXPECT_TRUE(result.matches) << qPrintable(result.message);
+    EXPECT_TRUE(reports.empty());
 }
 
 } // namespace

@@ -76,8 +76,11 @@ std::vector<tk::BoxShadow> QuorlValueParser::parseBoxShadowList(const Value& val
         for (const Value& item : *value.toList())
             add(item);
     } else if (auto object = value.hostAs<const QuorlParams>()) {
+        // A "#boxShadow" object lists its shadows as positional values or as nested objects.
         for (std::size_t index = 0; index < object->positionalCount(); ++index)
             add(object->rawValue(Value(std::int64_t(index))));
+        for (const QString& key : object->keys())
+            add(object->rawValue(Value(key)));
     }
     return shadows;
 }

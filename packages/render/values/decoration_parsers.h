@@ -28,7 +28,8 @@ namespace QuorlValueParser {
 [[nodiscard]] std::shared_ptr<const tk::BoxBorder> parseBoxBorder(const QuorlParams& object);
 // color: (black), offset:, blurRadius: (0), spreadRadius: (0), blurStyle: (normal).
 [[nodiscard]] tk::BoxShadow parseBoxShadow(const QuorlParams& object);
-// The shadows of a list value, or of an object's positional values; other items are skipped.
+// The shadows of a list value, or the nested objects of an object (positional, then named);
+// other items are skipped.
 [[nodiscard]] std::vector<tk::BoxShadow> parseBoxShadowList(const Value& value);
 
 } // namespace QuorlValueParser
