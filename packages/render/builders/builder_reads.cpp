@@ -1,6 +1,5 @@
 #include "render/builders/builder_reads.h"
 
-#include "render/pipeline.h"
 #include "render/value_parser.h"
 #include "render/values/decoration_parsers.h"
 #include "render/values/geometry_parsers.h"
@@ -87,17 +86,6 @@ std::optional<tk::TextStyle> textStyle(const QuorlParams& params, const QString&
     if (const QuorlParamsRef styleObject = object(params, key))
         return QuorlValueParser::parseTextStyle(*styleObject);
     return std::nullopt;
-}
-
-std::vector<tk::ViewPtr> builtChildren(const std::vector<QuorlElementRef>& children)
-{
-    std::vector<tk::ViewPtr> views;
-    views.reserve(children.size());
-    for (const QuorlElementRef& child : children) {
-        if (tk::ViewPtr view = buildWidgetFromQuorlElement(child))
-            views.push_back(std::move(view));
-    }
-    return views;
 }
 
 tk::ViewPtr emptyBox(tk::KeyPtr key)

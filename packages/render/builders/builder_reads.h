@@ -82,10 +82,6 @@ constraints(const QuorlParams& params, const QString& key, const QuorlLengthScop
 // The style object under the key; nothing when absent.
 [[nodiscard]] std::optional<tk::TextStyle> textStyle(const QuorlParams& params, const QString& key);
 
-// The views of the child elements in source order, each built through the pipeline; elements
-// that give no view are left out.
-[[nodiscard]] std::vector<tk::ViewPtr> builtChildren(const std::vector<QuorlElementRef>& children);
-
 // A box of width 0 and height 0 without a child: what an element shows when it has nothing to
 // show, and what stands in for a missing child where the view needs one.
 [[nodiscard]] tk::ViewPtr emptyBox(tk::KeyPtr key = {});

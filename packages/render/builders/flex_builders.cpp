@@ -1,6 +1,7 @@
 #include "render/builders/flex_builders.h"
 
 #include "render/builders/builder_reads.h"
+#include "render/builders/repeat_children.h"
 #include "render/values/enum_parsers.h"
 
 #include "toolkit/widgets/flex_views.h"
@@ -71,7 +72,7 @@ enum class FlexKind { row, column, flex };
 tk::ViewPtr flexLine(const QuorlParamsRef& params, const std::vector<QuorlElementRef>& children,
                      FlexKind kind)
 {
-    std::vector<tk::ViewPtr> views = builtChildren(children);
+    std::vector<tk::ViewPtr> views = quorlBuildChildren(children);
     const OptionalLength spacing = length(*params, u"spacing"_qs);
     return quorlWithLengths(
         {spacing}, [params, views, spacing, kind](const QuorlLengthScope& scope) -> tk::ViewPtr {
@@ -176,7 +177,7 @@ tk::ViewPtr QuorlFlexBuilder::build(const QuorlParamsRef& params,
 tk::ViewPtr QuorlWrapBuilder::build(const QuorlParamsRef& params,
                                     const std::vector<QuorlElementRef>& children) const
 {
-    std::vector<tk::ViewPtr> views = builtChildren(children);
+    std::vector<tk::ViewPtr> views = quorlBuildChildren(children);
     const OptionalLength spacing = length(*params, u"spacing"_qs);
     const OptionalLength runSpacing = length(*params, u"runSpacing"_qs);
     return quorlWithLengths({spacing, runSpacing}, [params, views, spacing,
@@ -210,7 +211,7 @@ tk::ViewPtr QuorlStackBuilder::build(const QuorlParamsRef& params,
         .alignment = alignment(p, u"alignment"_qs).value_or(tk::AlignmentDirectional::topStart()),
         .fit = enumOr(p, u"fit"_qs, parseStackFit, tk::StackFit::loose),
         .clipBehavior = enumOr(p, u"clipBehavior"_qs, parseClip, tk::Clip::hardEdge),
-        .children = builtChildren(children),
+        .children = quorlBuildChildren(children),
     });
 }
 
@@ -218,7 +219,7 @@ tk::ViewPtr QuorlIndexedStackBuilder::build(const QuorlParamsRef& params,
                                             const std::vector<QuorlElementRef>& children) const
 {
     const QuorlParams& p = *params;
-    std::vector<tk::ViewPtr> views = builtChildren(children);
+    std::vector<tk::ViewPtr> views = quorlBuildChildren(children);
     const std::int64_t index = p.getValue<std::int64_t>(Value(u"index"_qs), 0);
     const bool inRange = index >= 0 && index < std::int64_t(views.size());
     // Hidden children keep their state but their animations stand still.
@@ -291,6 +292,7 @@ QuorlElementBuilderRef makeFlexBuilder(const QString& name)
         {u"Expanded"_qs, [] { return std::make_shared<QuorlExpandedBuilder>(); }},
         {u"Flexible"_qs, [] { return std::make_shared<QuorlFlexibleBuilder>(); }},
         {u"Spacer"_qs, [] { return std::make_shared<QuorlSpacerBuilder>(); }},
+        {u"Repeat"_qs, [] { return std::make_shared<QuorlRepeatBuilder>(); }},
     };
     const auto found = builders.constFind(name);
     return found == builders.constEnd() ? nullptr : (*found)();

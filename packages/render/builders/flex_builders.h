@@ -1,9 +1,9 @@
 #pragma once
 
 // The builders of the flex and stack elements. Row, Column, Flex, Wrap, Stack and IndexedStack
-// build their child elements themselves, in source order; Positioned, Expanded, Flexible and
-// Spacer place one child in their parent's layout and so carry the parent-data marker (the
-// pipeline never wraps their views).
+// build their child elements themselves, in source order, each "Repeat" replaced by its copies;
+// Positioned, Expanded, Flexible and Spacer place one child in their parent's layout and so carry
+// the parent-data marker (the pipeline never wraps their views).
 
 #include "render/builder_kinds.h"
 
