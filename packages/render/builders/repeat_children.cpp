@@ -46,6 +46,44 @@ std::int64_t templateSize(const std::shared_ptr<const QuorlMacrosElement>& templ
     return size;
 }
 
+// The copies each "Repeat" gave last time, per engine: a copy at a position that still exists is
+// handed out again, so the toolkit sees the same view there and builds nothing below it.
+struct RepeatCopies {
+    struct Entry {
+        std::weak_ptr<const QuorlElement> repeat;
+        std::weak_ptr<const QuorlMacrosElement> templateElement;
+        std::vector<tk::ViewPtr> copies;
+    };
+    std::unordered_map<const QuorlElement*, Entry> byRepeat;
+};
+
+// The copies for positions 0 to count - 1, the earlier ones kept.
+std::vector<tk::ViewPtr> copiesOf(const QuorlElementRef& repeat,
+                                  const std::shared_ptr<const QuorlMacrosElement>& templateElement,
+                                  std::int64_t count)
+{
+    auto& table = EngineContext::require().slot<RepeatCopies>().byRepeat;
+    auto found = table.find(repeat.get());
+    if (found == table.end() || found->second.repeat.lock() != repeat ||
+        found->second.templateElement.lock() != templateElement) {
+        std::erase_if(table, [](const auto& entry) { return entry.second.repeat.expired(); });
+        found =
+            table.insert_or_assign(repeat.get(), RepeatCopies::Entry{repeat, templateElement, {}})
+                .first;
+    }
+    std::vector<tk::ViewPtr>& copies = found->second.copies;
+    copies.resize(std::size_t(count));
+    for (std::int64_t position = 0; position < count; ++position) {
+        if (copies[std::size_t(position)])
+            continue;
+        ValueMap arguments;
+        arguments.insert(Value(u"index"_qs), Value(position));
+        copies[std::size_t(position)] = tk::make<QuorlMacrosBuilder>(
+            {.templateElement = templateElement, .arguments = std::move(arguments)});
+    }
+    return copies;
+}
+
 // The first macro template child with the id "itemBuilder", else the first one.
 std::shared_ptr<const QuorlMacrosElement> templateOf(const QuorlElement& repeat)
 {
@@ -165,15 +203,7 @@ std::vector<tk::ViewPtr> quorlExpandRepeat(const QuorlElementRef& repeat)
     const std::int64_t count = quorlRepeatCount(repeat);
     if (count > 0 && !withinBudget(*repeat, count, templateSize(templateElement)))
         return {builderReads::emptyBox()};
-    std::vector<tk::ViewPtr> copies;
-    copies.reserve(std::size_t(count));
-    for (std::int64_t position = 0; position < count; ++position) {
-        ValueMap arguments;
-        arguments.insert(Value(u"index"_qs), Value(position));
-        copies.push_back(tk::make<QuorlMacrosBuilder>(
-            {.templateElement = templateElement, .arguments = std::move(arguments)}));
-    }
-    return copies;
+    return copiesOf(repeat, templateElement, count);
 }
 
 std::vector<tk::ViewPtr> quorlBuildChildren(const std::vector<QuorlElementRef>& children)
