@@ -2,6 +2,7 @@
 
 #include "render/builders/box_builders.h"
 #include "render/builders/flex_builders.h"
+#include "render/builders/logic_builders.h"
 #include "render/builders/text_builders.h"
 
 #include "render/form_view.h"
@@ -21,7 +22,9 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
         return builder;
     if (auto builder = makeFlexBuilder(name))
         return builder;
-    return makeTextBuilder(name);
+    if (auto builder = makeTextBuilder(name))
+        return builder;
+    return makeLogicBuilder(name);
 }
 
 } // namespace quorl

@@ -191,6 +191,7 @@ tk::ViewPtr QuorlBadgeBuilder::build(const QuorlParamsRef& params, const tk::Vie
         layers.push_back(child);
     if (p.getValue<bool>(Value(u"isLabelVisible"_qs), true)) {
         BadgeLook look{
+            .label = std::nullopt,
             .backgroundColor = p.getColor(Value(u"backgroundColor"_qs)),
             .textColor = p.getColor(Value(u"textColor"_qs)),
             .textStyle = textStyle(p, u"textStyle"_qs),
