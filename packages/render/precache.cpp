@@ -223,11 +223,15 @@ private:
     {
         if (!source)
             return;
+        const tk::TargetSize size{decodeSide(width), decodeSide(height)};
+        // A source written again with the same sizes adds nothing; it need not be parsed again.
+        if (!firstTime(u"source:"_qs + *source + u'|' + sideText(size.width) + u'|' +
+                       sideText(size.height)))
+            return;
         const QuorlAssetRef reference = QuorlAssetRef::parse(source);
         const auto* asset = reference.as<QuorlProjectAsset>();
         if (!asset)
             return;
-        const tk::TargetSize size{decodeSide(width), decodeSide(height)};
         const QString key =
             u"image:"_qs + asset->path + u'|' + sideText(size.width) + u'|' + sideText(size.height);
         if (!firstTime(key))
