@@ -22,7 +22,8 @@
 
 namespace quorl {
 
-namespace {
+// Named rather than anonymous: the unity build compiles the commands together.
+namespace view_command {
 
 constexpr int kMaxSide = 8192;
 
@@ -83,14 +84,15 @@ Task<> showAfterPrecache(tk::WindowHost* window, std::shared_ptr<QuorlRootElemen
     window->show();
 }
 
-} // namespace
+} // namespace view_command
 
 int runViewCommand(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    const std::optional<ViewArguments> args = parseArguments(app.arguments().mid(2));
+    const std::optional<view_command::ViewArguments> args =
+        view_command::parseArguments(app.arguments().mid(2));
     if (!args)
-        return usage();
+        return view_command::usage();
 
     tk::FontRegistry::instance().ensureBundledFonts();
     EngineContext engine({{}, u"view"_qs});
@@ -100,7 +102,7 @@ int runViewCommand(int argc, char** argv)
 
     const Result<std::shared_ptr<QuorlRootElement>> root = parsePage(args->page);
     if (!root) {
-        printError(args->page + u": "_qs + root.error().message);
+        view_command::printError(args->page + u": "_qs + root.error().message);
         return 1;
     }
     QuorlProjectImageProvider::installFileLoader(
@@ -108,7 +110,7 @@ int runViewCommand(int argc, char** argv)
 
     tk::WindowHost window(
         engine, {.title = u"Quorl - "_qs + QFileInfo(args->page).fileName(), .size = args->size});
-    (void)showAfterPrecache(&window, *root);
+    (void)view_command::showAfterPrecache(&window, *root);
     return app.exec();
 }
 

@@ -41,13 +41,13 @@ inline constexpr Duration kPrecacheWaitCap = Duration::fromMilliseconds(120);
 
 struct PrecacheRequest {
     // "json", "records", "image" or "http".
-    QString kind;
+    QString kind{};
     // 0 for "json" and "records", 1 for "image" and "http".
     int priority = 1;
     bool blocking = false;
     // The deduplication key.
-    QString key;
-    std::function<Task<>()> warm;
+    QString key{};
+    std::function<Task<>()> warm{};
 
     // Waited for by warmAll (up to the cap); every other request runs in the background.
     bool isWaitedFor() const { return blocking && priority == 0; }
@@ -55,24 +55,24 @@ struct PrecacheRequest {
 
 struct PrecacheHttpRequest {
     // Upper case.
-    QString method;
-    QString url;
-    QString body;
+    QString method{};
+    QString url{};
+    QString body{};
     bool cache = false;
 };
 
 // The warm-ups of the elements' caches, filled by the subsystems that own those elements.
 struct PrecacheWarmers {
     // The JSON data element's memoised load of a data file through the data loader.
-    std::function<Task<>(QString path)> json;
+    std::function<Task<>(QString path)> json{};
     // The records controller's warm-up of a collection; absent without a records controller.
-    std::function<Task<>(QString collection)> records;
+    std::function<Task<>(QString collection)> records{};
     // The HTTP data element's fetch into its HTTP cache.
-    std::function<Task<>(PrecacheHttpRequest request)> http;
+    std::function<Task<>(PrecacheHttpRequest request)> http{};
     // Loads and decodes a project raster image at a decode size (the image cache by default).
-    std::function<Task<>(QString path, tk::TargetSize size)> image;
+    std::function<Task<>(QString path, tk::TargetSize size)> image{};
     // Prepares a project SVG the way the vector image loader does; SVGs are skipped without it.
-    std::function<Task<>(QString path)> svg;
+    std::function<Task<>(QString path)> svg{};
 };
 
 // The current engine's warmers (with the default image warm-up).

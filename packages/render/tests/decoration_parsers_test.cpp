@@ -14,7 +14,8 @@
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace decoration_parsers_test {
 
 using namespace QuorlValueParser;
 
@@ -94,8 +95,7 @@ TEST_F(DecorationParserTest, BoxBorderForms)
     EXPECT_TRUE(sides.right.isNone());
     EXPECT_TRUE(sides.bottom.isNone());
 
-    const auto directional =
-        box(decoration(u"\n    #border directional\n      #start width:2"_qs));
+    const auto directional = box(decoration(u"\n    #border directional\n      #start width:2"_qs));
     ASSERT_TRUE(directional);
     EXPECT_DOUBLE_EQ(directional->props().border->resolve(tk::TextDirection::rtl).right.width, 2.0);
 
@@ -195,5 +195,5 @@ TEST(DashedDecorationPaint, Goldens)
     }
 }
 
-} // namespace
+} // namespace decoration_parsers_test
 } // namespace quorl::testing

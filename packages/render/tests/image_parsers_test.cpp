@@ -18,7 +18,8 @@
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace image_parsers_test {
 
 using namespace QuorlValueParser;
 
@@ -278,5 +279,5 @@ TEST_F(ImageParserTest, FileLoaderStaysInsideTheProject)
     EXPECT_EQ(missing, QStringList{u"img/out/b.png"_qs});
 }
 
-} // namespace
+} // namespace image_parsers_test
 } // namespace quorl::testing

@@ -16,7 +16,8 @@
 #include <stdexcept>
 
 namespace quorl::testing {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace precache_test {
 
 class NoDataLoader final : public QuorlDataLoaderInterface {
 public:
@@ -208,5 +209,5 @@ TEST_F(PrecacheTest, ImagesWarmIntoTheImageCache)
     EXPECT_TRUE(tk::ImageCache::current().containsImage(*provider));
 }
 
-} // namespace
+} // namespace precache_test
 } // namespace quorl::testing

@@ -8,7 +8,8 @@
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace quorl_builder_test {
 
 class QuorlBuilderTest : public RenderTest {
 protected:
@@ -47,5 +48,5 @@ TEST_F(QuorlBuilderTest, ARootOfOnlyMacrosShowsTheInvalidComponentError)
               u"Invalid component building in QuorlBuilder"_qs);
 }
 
-} // namespace
+} // namespace quorl_builder_test
 } // namespace quorl::testing

@@ -11,7 +11,8 @@
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace quorl_macros_builder_test {
 
 bool holdsElementNamed(const QuorlElement& element, const QString& name)
 {
@@ -118,5 +119,5 @@ TEST_F(QuorlMacrosBuilderTest, ChildNameAddsAnEmptyContentElement)
     EXPECT_NE(instance(), before);
 }
 
-} // namespace
+} // namespace quorl_macros_builder_test
 } // namespace quorl::testing

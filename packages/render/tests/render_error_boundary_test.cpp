@@ -15,7 +15,8 @@
 #include <stdexcept>
 
 namespace quorl::testing {
-namespace {
+// Named rather than anonymous: unity builds compile test files together.
+namespace render_error_boundary_test {
 
 // What the component of the test box does.
 struct Component {
@@ -207,5 +208,5 @@ TEST(RenderPlaceholder, SizeAndPaint)
               (tk::Size{10, 4}));
 }
 
-} // namespace
+} // namespace render_error_boundary_test
 } // namespace quorl::testing

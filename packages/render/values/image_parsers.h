@@ -36,8 +36,8 @@ inline constexpr qint64 kQuorlInlineImagesMaxTotalBytes = 32LL * 1024 * 1024;
 struct QuorlVideoSurface {
     double aspectRatio = 16.0 / 9.0;
     tk::BoxFit fit = tk::BoxFit::contain;
-    std::optional<double> height;
-    std::optional<double> width;
+    std::optional<double> height{};
+    std::optional<double> width{};
 };
 
 struct QuorlVideoPlayback {
@@ -48,9 +48,9 @@ struct QuorlVideoPlayback {
 };
 
 struct QuorlImageOptions {
-    std::optional<int> cacheHeight;
-    std::optional<int> cacheWidth;
-    std::optional<tk::HttpHeaders> headers;
+    std::optional<int> cacheHeight{};
+    std::optional<int> cacheWidth{};
+    std::optional<tk::HttpHeaders> headers{};
     double scale = 1.0;
 };
 
