@@ -187,6 +187,8 @@ TEST_F(ImageParserTest, ImageParameterObjects)
     EXPECT_EQ(image->url(), u"https://a.test/x.png"_qs);
     EXPECT_DOUBLE_EQ(image->scale(), 2.0);
     EXPECT_EQ(image->headers(), (tk::HttpHeaders{{u"Accept"_qs, u"image/*"_qs}}));
+    // What reports and logs print of a network image names no header.
+    EXPECT_FALSE(image->describe().contains(u"image/*"_qs)) << qPrintable(image->describe());
 
     const auto asset =
         parseImageProvider(*objectOf(u"Box\n  #value asset path:'img/a.png'"_qs, u"value"_qs));

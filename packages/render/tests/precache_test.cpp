@@ -111,6 +111,17 @@ TEST_F(PrecacheTest, WhatTheWalkRequests)
         EXPECT_EQ(keysOf(c.markup), c.keys) << c.name;
 }
 
+TEST_F(PrecacheTest, RecordsWithAControllerAndSpriteFrames)
+{
+    quorlPrecacheWarmers().records = [](QString) -> Task<> { co_return; };
+    EXPECT_EQ(keysOf(u"Column\n  Records collection:tasks\n  Records name:tasks\n  Records "
+                     "name:notes"_qs),
+              (QStringList{u"records:tasks"_qs, u"records:notes"_qs}));
+    const auto requests = collectPrecacheRequests(*parse(u"Records collection:tasks"_qs));
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].isWaitedFor());
+}
+
 TEST_F(PrecacheTest, DifferentWidthsAreSeparateRequests)
 {
     EXPECT_EQ(
