@@ -16,6 +16,7 @@
 #include "project/manifest_file.h"
 #include "project_root.h"
 #include "render_command.h"
+#include "view_command.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -182,6 +183,8 @@ int main(int argc, char** argv)
             return 1;
         }
     }
+    if (argc > 1 && QByteArrayView(argv[1]) == "view")
+        return quorl::runViewCommand(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorl"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
@@ -194,6 +197,7 @@ int main(int argc, char** argv)
     if (args.isEmpty() || args.first() == u"--help") {
         printLine(QStringLiteral("usage: quorl --version | quorl FILE.json | quorl FILE.quorl | "
                                  "quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT] | "
+                                 "quorl view PAGE.quorl [--size WIDTHxHEIGHT] | "
                                  "quorl analyze [--project ROOT] [--json] FILE"));
         return args.isEmpty() ? 2 : 0;
     }

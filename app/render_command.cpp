@@ -11,6 +11,7 @@
 #include "render/document_render.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
+#include "render/project_image_provider.h"
 #include "render/theme_controller.h"
 #include "render/value_parser.h"
 
@@ -118,6 +119,24 @@ std::optional<RenderArguments> parseArguments(const QStringList& args)
     return parsed;
 }
 
+// A theme controller for the default scope with a light and a dark mode of the seed colour.
+std::shared_ptr<QuorlThemeController> installTheme(const RenderArguments& args)
+{
+    const tk::Color seed = args.seed.value_or(tk::ColorScheme::kDefaultSeed);
+    ValueMap documents;
+    for (const QString& mode : {u"light"_qs, u"dark"_qs}) {
+        auto colors = std::make_shared<ValueMap>();
+        colors->insert(Value(u"primary"_qs), Value(std::int64_t(seed.value())));
+        auto document = std::make_shared<ValueMap>();
+        document->insert(Value(u"brightness"_qs), Value(mode));
+        document->insert(Value(u"colors"_qs), Value(colors));
+        documents.insert(Value(mode), Value(document));
+    }
+    return QuorlThemeController::create(args.theme.value_or(u"light"_qs), nullptr, documents, {});
+}
+
+} // namespace
+
 // The nearest folder at or above `folder` that holds a project manifest, else `folder` itself
 // (as the entry point finds the project of a printed document).
 QString projectRootFor(const QString& folder)
@@ -148,7 +167,7 @@ Result<std::shared_ptr<QuorlRootElement>> parsePage(const QString& path)
 }
 
 // Reports go to standard error, once per element and message.
-void installReporting(const QString& page)
+void installRenderReporting(const QString& page)
 {
     auto seen = std::make_shared<QSet<QString>>();
     auto report = [page, seen](const QuorlErrorInfo& info) {
@@ -166,24 +185,6 @@ void installReporting(const QString& page)
     };
 }
 
-// A theme controller for the default scope with a light and a dark mode of the seed colour.
-std::shared_ptr<QuorlThemeController> installTheme(const RenderArguments& args)
-{
-    const tk::Color seed = args.seed.value_or(tk::ColorScheme::kDefaultSeed);
-    ValueMap documents;
-    for (const QString& mode : {u"light"_qs, u"dark"_qs}) {
-        auto colors = std::make_shared<ValueMap>();
-        colors->insert(Value(u"primary"_qs), Value(std::int64_t(seed.value())));
-        auto document = std::make_shared<ValueMap>();
-        document->insert(Value(u"brightness"_qs), Value(mode));
-        document->insert(Value(u"colors"_qs), Value(colors));
-        documents.insert(Value(mode), Value(document));
-    }
-    return QuorlThemeController::create(args.theme.value_or(u"light"_qs), nullptr, documents, {});
-}
-
-} // namespace
-
 int runRenderCommand(int argc, char** argv)
 {
     // Rendering needs no display.
@@ -198,13 +199,15 @@ int runRenderCommand(int argc, char** argv)
     EngineContext engine({{}, u"render"_qs});
     EngineContext::Scope scope(engine);
     initializeAppLogger();
-    installReporting(args->page);
+    installRenderReporting(args->page);
 
     const Result<std::shared_ptr<QuorlRootElement>> root = parsePage(args->page);
     if (!root) {
         printError(args->page + u": "_qs + root.error().message);
         return 1;
     }
+    QuorlProjectImageProvider::installFileLoader(
+        projectRootFor(QFileInfo(args->page).absolutePath()));
     const bool themed = args->theme || args->seed;
     const std::shared_ptr<QuorlThemeController> theme = themed ? installTheme(*args) : nullptr;
     const Result<QByteArray> png =

@@ -5,10 +5,26 @@
 // yet show as labelled placeholder boxes; unknown elements and failing builds show the error view
 // and are reported on standard error.
 
+#include "base/result.h"
+
+#include <QString>
+
+#include <memory>
+
 namespace quorl {
+
+class QuorlRootElement;
 
 // Runs the command (argv[1] is "render"); creates its own application object and engine. Returns
 // the process exit code.
 [[nodiscard]] int runRenderCommand(int argc, char** argv);
+
+// Shared by the commands that show a page:
+// The nearest folder at or above `folder` that holds a project manifest, else `folder` itself.
+[[nodiscard]] QString projectRootFor(const QString& folder);
+// Reads and parses the page with its imports from its project, within the input limits.
+[[nodiscard]] Result<std::shared_ptr<QuorlRootElement>> parsePage(const QString& path);
+// Sends render errors and error views of the page to standard error, once per element and message.
+void installRenderReporting(const QString& page);
 
 } // namespace quorl

@@ -1,5 +1,6 @@
 #include "render/builders/builder_reads.h"
 
+#include "render/builder_kinds.h"
 #include "render/value_parser.h"
 #include "render/values/decoration_parsers.h"
 #include "render/values/geometry_parsers.h"
@@ -78,7 +79,14 @@ std::optional<tk::AlignmentGeometry> alignment(const QuorlParams& params, const 
 tk::DecorationPtr decoration(const QuorlParams& params, const QString& key)
 {
     const QuorlParamsRef decorationObject = object(params, key);
-    return decorationObject ? QuorlValueParser::parseDecoration(*decorationObject) : nullptr;
+    if (!decorationObject)
+        return nullptr;
+    // The one failure is a type error (gradient stops that are not numbers): the build fails
+    // with its message, as for any other type error of the markup.
+    Result<tk::DecorationPtr> parsed = QuorlValueParser::parseDecoration(*decorationObject);
+    if (!parsed)
+        throw QuorlBuildFailure(parsed.error().message);
+    return std::move(*parsed);
 }
 
 std::optional<tk::TextStyle> textStyle(const QuorlParams& params, const QString& key)

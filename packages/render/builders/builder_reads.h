@@ -77,7 +77,8 @@ constraints(const QuorlParams& params, const QString& key, const QuorlLengthScop
 // The alignment under the key; nothing when absent.
 [[nodiscard]] std::optional<tk::AlignmentGeometry> alignment(const QuorlParams& params,
                                                              const QString& key);
-// The decoration object under the key; null when absent.
+// The decoration object under the key; null when absent. Throws QuorlBuildFailure on a type error
+// inside it (gradient stops that are not numbers).
 [[nodiscard]] tk::DecorationPtr decoration(const QuorlParams& params, const QString& key);
 // The style object under the key; nothing when absent.
 [[nodiscard]] std::optional<tk::TextStyle> textStyle(const QuorlParams& params, const QString& key);

@@ -1,17 +1,22 @@
 #pragma once
 
-// Box decorations from "#decoration"-like objects: colour, border, corner radius, shadows,
-// gradient, background blend mode and shape.
+// Box decorations from parameter objects: colour, image, gradient, shadows, blend mode, shape,
+// corner radius and border, where a border written with the "dashed" style (directly, or as the
+// side of the "fromBorderSide" form) becomes a QuorlDashedDecoration around the rest. Also the
+// parts no other parser owns: box borders, shadows, blur styles and box shapes.
+//
+// Unknown forms fall back to the "all" border, normal blur and rectangles; numbers and colours
+// that do not coerce take their defaults and are reported by the reads. The one failure is a
+// gradient whose stops are not numbers, passed on from the gradient parser.
 
-#include "base/value.h"
+#include "base/result.h"
+
+#include "toolkit/painting/borders.h"
 #include "toolkit/painting/decoration.h"
 
-#include <memory>
-#include <vector>
+#include <QStringView>
 
-namespace tk {
-class BoxBorder;
-}
+#include <vector>
 
 namespace quorl {
 
@@ -19,18 +24,18 @@ class QuorlParams;
 
 namespace QuorlValueParser {
 
-// color:, border:, borderRadius:, boxShadow:, gradient:, backgroundBlendMode: and shape:
-// ("circle", else a rectangle). A bad entry leaves its part out; the reads report it.
-[[nodiscard]] tk::DecorationPtr parseDecoration(const QuorlParams& object);
-// The same side all round (no form, or "all"), "fromBorderSide" side:, "symmetric" vertical:
-// horizontal:, "fromLTRB" top: right: bottom: left:, "directional" and "fromSTEB" top: start:
-// end: bottom:. An absent side is no side.
+// A box decoration, or a QuorlDashedDecoration when its border is dashed.
+[[nodiscard]] Result<tk::DecorationPtr> parseDecoration(const QuorlParams& object);
+// "directional" | "fromLTRB" | "fromBorderSide" | "symmetric" | "fromSTEB", else one side on all
+// four edges read from the object itself.
 [[nodiscard]] std::shared_ptr<const tk::BoxBorder> parseBoxBorder(const QuorlParams& object);
-// color: (black), offset:, blurRadius: (0), spreadRadius: (0), blurStyle: (normal).
 [[nodiscard]] tk::BoxShadow parseBoxShadow(const QuorlParams& object);
-// The shadows of a list value, or the nested objects of an object (positional, then named);
-// other items are skipped.
-[[nodiscard]] std::vector<tk::BoxShadow> parseBoxShadowList(const Value& value);
+// One shadow per positional parameter object; other positional values are skipped.
+[[nodiscard]] std::vector<tk::BoxShadow> parseListBoxShadow(const QuorlParams& object);
+// "solid" | "outer" | "inner", else normal.
+[[nodiscard]] tk::BlurStyle parseBlurStyle(QStringView text);
+// "circle", else rectangle.
+[[nodiscard]] tk::BoxShape parseBoxShape(QStringView text);
 
 } // namespace QuorlValueParser
 } // namespace quorl
