@@ -8,6 +8,8 @@
 #include "analyzer/flat_interpolation_validator.h"
 #include "analyzer/font_family_validator.h"
 #include "analyzer/inert_handler_validator.h"
+#include "analyzer/macro_call_validator.h"
+#include "analyzer/macro_slot_declaration_validator.h"
 #include "analyzer/null_as_string_validator.h"
 #include "analyzer/redundant_braces_validator.h"
 #include "analyzer/theme_token_validator.h"
@@ -52,8 +54,10 @@ ValidatorChain defaultValidatorChain()
     chain.expressionCall = std::make_shared<ExpressionCallValidator>();
     chain.expressionVariable = std::make_shared<ExpressionVariableValidator>();
     chain.redundantBraces = std::make_shared<RedundantBracesValidator>();
+    chain.macroSlotDeclaration = std::make_shared<MacroSlotDeclarationValidator>();
     chain.nullAsString = std::make_shared<NullAsStringValidator>();
     chain.flatInterpolation = std::make_shared<FlatInterpolationValidator>();
+    chain.macroCall = std::make_shared<MacroCallValidator>();
     chain.inertHandler = std::make_shared<InertHandlerValidator>();
     chain.fontFamily = [](std::shared_ptr<const QuorlFontCatalog> catalog) {
         return std::make_shared<const FontFamilyValidator>(std::move(catalog));
