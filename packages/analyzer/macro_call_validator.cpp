@@ -1,6 +1,7 @@
 #include "analyzer/macro_call_validator.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/child_groups.h"
 #include "analyzer/closest_names.h"
 #include "analyzer/macro_names.h"
 #include "analyzer/param_locator.h"
@@ -169,23 +170,6 @@ const MacroSignature* calledMacro(const QuorlElement* element,
     return at == declared.constEnd() ? nullptr : &*at;
 }
 
-// A line that counts as a child: not an object parameter, an import, a macro definition or a
-// macro call (recorded before it is parked as a use).
-bool isChildLine(const QuorlElement& element)
-{
-    if (element.hasName() && element.name().startsWith(u'$'))
-        return false;
-    switch (element.kind()) {
-    case QuorlElementKind::Object:
-    case QuorlElementKind::Import:
-    case QuorlElementKind::FutureLoading:
-    case QuorlElementKind::Macros:
-        return false;
-    default:
-        return true;
-    }
-}
-
 QString childrenMessage(const QString& call, int count)
 {
     return u'`' + call +
@@ -211,26 +195,11 @@ QString childrenMessageRu(const QString& call, int count)
 void checkChildCount(const AnalysisResult& result, const QHash<QString, MacroSignature>& declared,
                      std::vector<Diagnostic>& diagnostics)
 {
-    std::vector<std::pair<const QuorlElement*, std::vector<SourceRange>>> groups;
-    QHash<const QuorlElement*, std::size_t> groupOf;
-    result.forEachElement(
-        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
-            if (!isChildLine(*element))
-                return;
-            const QuorlElement* parent = result.ranges().parsedParentOf(element.get());
-            if (!parent)
-                return;
-            auto at = groupOf.constFind(parent);
-            if (at == groupOf.constEnd()) {
-                at = groupOf.insert(parent, groups.size());
-                groups.emplace_back(parent, std::vector<SourceRange>());
-            }
-            groups[*at].second.push_back(range);
-        });
-    for (const auto& [parent, children] : groups) {
+    for (const ChildGroup& group : childGroupsByParsedParent(result)) {
+        const auto& [parent, children] = group;
         if (children.size() < 2 || !calledMacro(parent, declared))
             continue;
-        diagnostics.push_back(Diagnostic{DiagnosticSeverity::warning, children[1],
+        diagnostics.push_back(Diagnostic{DiagnosticSeverity::warning, children[1].second,
                                          childrenMessage(parent->name(), int(children.size())),
                                          QStringLiteral("macro_call_children"),
                                          childrenMessageRu(parent->name(), int(children.size()))});

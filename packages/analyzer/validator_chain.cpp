@@ -2,16 +2,22 @@
 
 #include "analyzer/analysis_result.h"
 #include "analyzer/asset_ref_validator.h"
+#include "analyzer/child_slot_validator.h"
 #include "analyzer/data_shape_validator.h"
 #include "analyzer/expression_call_validator.h"
 #include "analyzer/expression_variable_validator.h"
 #include "analyzer/flat_interpolation_validator.h"
 #include "analyzer/font_family_validator.h"
+#include "analyzer/import_child_validator.h"
 #include "analyzer/inert_handler_validator.h"
+#include "analyzer/lifecycle_slots_validator.h"
 #include "analyzer/macro_call_validator.h"
 #include "analyzer/macro_slot_declaration_validator.h"
 #include "analyzer/null_as_string_validator.h"
 #include "analyzer/redundant_braces_validator.h"
+#include "analyzer/scaffold_slots_validator.h"
+#include "analyzer/single_child_validator.h"
+#include "analyzer/sliver_placement_validator.h"
 #include "analyzer/theme_token_validator.h"
 #include "diagnostics/diagnostic.h"
 
@@ -54,10 +60,16 @@ ValidatorChain defaultValidatorChain()
     chain.expressionCall = std::make_shared<ExpressionCallValidator>();
     chain.expressionVariable = std::make_shared<ExpressionVariableValidator>();
     chain.redundantBraces = std::make_shared<RedundantBracesValidator>();
+    chain.importChild = std::make_shared<ImportChildValidator>();
     chain.macroSlotDeclaration = std::make_shared<MacroSlotDeclarationValidator>();
+    chain.childSlot = std::make_shared<ChildSlotValidator>();
     chain.nullAsString = std::make_shared<NullAsStringValidator>();
     chain.flatInterpolation = std::make_shared<FlatInterpolationValidator>();
     chain.macroCall = std::make_shared<MacroCallValidator>();
+    chain.lifecycleSlots = std::make_shared<LifecycleSlotsValidator>();
+    chain.scaffoldSlots = std::make_shared<ScaffoldSlotsValidator>();
+    chain.singleChild = std::make_shared<SingleChildValidator>();
+    chain.sliverPlacement = std::make_shared<SliverPlacementValidator>();
     chain.inertHandler = std::make_shared<InertHandlerValidator>();
     chain.fontFamily = [](std::shared_ptr<const QuorlFontCatalog> catalog) {
         return std::make_shared<const FontFamilyValidator>(std::move(catalog));

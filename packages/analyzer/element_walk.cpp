@@ -1,0 +1,52 @@
+#include "analyzer/element_walk.h"
+
+#include "element_parser/markup/element.h"
+
+#include <vector>
+
+namespace quorl {
+
+void forEachTreeElement(const QuorlElement& root,
+                        const std::function<void(const std::shared_ptr<QuorlElement>&)>& visit)
+{
+    std::vector<QuorlElementRef> pending = root.childElements();
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.empty()) {
+        const QuorlElementRef element = std::move(pending.back());
+        pending.pop_back();
+        if (!element || element->isObjectElement())
+            continue;
+        visit(element);
+        std::vector<QuorlElementRef> children = element->childElements();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            pending.push_back(std::move(*it));
+    }
+}
+
+bool hasParamKey(const QuorlElement& element, const QString& key)
+{
+    const Value name(key);
+    return element.params().contains(name) || element.mountInitializeParams().contains(name) ||
+           element.expressionContext(name) != nullptr;
+}
+
+std::optional<QString> paramText(const QuorlElement& element, const QString& key)
+{
+    const Value name(key);
+    if (const Value* value = element.params().find(name); value && value->isString())
+        return value->toString();
+    if (const Value* raw = element.mountInitializeParams().find(name); raw && raw->isString())
+        return raw->toString();
+    return std::nullopt;
+}
+
+std::shared_ptr<QuorlElement> objectParam(const QuorlElement& element, const QString& key)
+{
+    const Value* value = element.params().find(Value(key));
+    if (!value)
+        return nullptr;
+    std::shared_ptr<QuorlElement> object = value->hostAs<QuorlElement>();
+    return object && object->isObjectElement() ? object : nullptr;
+}
+
+} // namespace quorl
