@@ -1,5 +1,7 @@
 #include "analyzer/element_walk.h"
 
+#include "analyzer/analysis_result.h"
+#include "analyzer/macro_names.h"
 #include "element_parser/markup/element.h"
 
 #include <vector>
@@ -21,6 +23,18 @@ void forEachTreeElement(const QuorlElement& root,
         for (auto it = children.rbegin(); it != children.rend(); ++it)
             pending.push_back(std::move(*it));
     }
+}
+
+const QuorlElement* lineParentOf(const AnalysisResult& result, const QuorlElement& element)
+{
+    if (const QuorlElement* parent = element.parent())
+        return parent;
+    return result.ranges().parsedParentOf(&element);
+}
+
+bool isMacroDefinitionElement(const QuorlElement& element)
+{
+    return element.kind() == QuorlElementKind::Macros || isMacroDeclarationName(element.name());
 }
 
 bool hasParamKey(const QuorlElement& element, const QString& key)

@@ -11,12 +11,22 @@
 
 namespace quorl {
 
+class AnalysisResult;
 class QuorlElement;
 
 // Depth-first, in document order, from the children of `root`: each element, then its children
 // as the element hands them out. Object parameters (`#`-lines) are not children and are skipped.
 void forEachTreeElement(const QuorlElement& root,
                         const std::function<void(const std::shared_ptr<QuorlElement>&)>& visit);
+
+// The element's parent in the tree, or, for a recorded element that has left the tree (a
+// one-child element replaced by its sibling group), the element its line was written under.
+[[nodiscard]] const QuorlElement* lineParentOf(const AnalysisResult& result,
+                                               const QuorlElement& element);
+
+// A macro declaration, or the sibling group that replaced one: walks up the tree stop there, as
+// a body's surroundings are only known at the call.
+[[nodiscard]] bool isMacroDefinitionElement(const QuorlElement& element);
 
 // Whether the element was written with the parameter, whatever its value: a literal, a raw
 // `$`/`@` text or an expression.

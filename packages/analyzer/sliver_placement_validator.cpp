@@ -1,6 +1,7 @@
 #include "analyzer/sliver_placement_validator.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/element_walk.h"
 #include "analyzer/macro_names.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
@@ -58,7 +59,7 @@ void SliverPlacementValidator::validate(AnalysisResult& result,
         [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
             if (!element->hasName() || !slivers.contains(element->name()))
                 return;
-            const QuorlElement* parent = element->parent();
+            const QuorlElement* parent = lineParentOf(result, *element);
             if (!parent || acceptsSliver(*parent, slivers, registry))
                 return;
             found.push_back(outsideScrollView(element->name(), parent->name(), range));

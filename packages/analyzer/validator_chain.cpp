@@ -2,8 +2,10 @@
 
 #include "analyzer/analysis_result.h"
 #include "analyzer/asset_ref_validator.h"
+#include "analyzer/border_style_validator.h"
 #include "analyzer/child_slot_validator.h"
 #include "analyzer/data_shape_validator.h"
+#include "analyzer/decoration_conflict_validator.h"
 #include "analyzer/expression_call_validator.h"
 #include "analyzer/expression_variable_validator.h"
 #include "analyzer/flat_interpolation_validator.h"
@@ -13,12 +15,15 @@
 #include "analyzer/lifecycle_slots_validator.h"
 #include "analyzer/macro_call_validator.h"
 #include "analyzer/macro_slot_declaration_validator.h"
+#include "analyzer/nested_scroller_validator.h"
 #include "analyzer/null_as_string_validator.h"
 #include "analyzer/redundant_braces_validator.h"
 #include "analyzer/scaffold_slots_validator.h"
 #include "analyzer/single_child_validator.h"
 #include "analyzer/sliver_placement_validator.h"
 #include "analyzer/theme_token_validator.h"
+#include "analyzer/viewport_intrinsics_validator.h"
+#include "analyzer/visibility_instead_of_if_validator.h"
 #include "diagnostics/diagnostic.h"
 
 #include <initializer_list>
@@ -70,6 +75,11 @@ ValidatorChain defaultValidatorChain()
     chain.scaffoldSlots = std::make_shared<ScaffoldSlotsValidator>();
     chain.singleChild = std::make_shared<SingleChildValidator>();
     chain.sliverPlacement = std::make_shared<SliverPlacementValidator>();
+    chain.viewportIntrinsics = std::make_shared<ViewportIntrinsicsValidator>();
+    chain.decorationConflict = std::make_shared<DecorationConflictValidator>();
+    chain.borderStyle = std::make_shared<BorderStyleValidator>();
+    chain.visibilityInsteadOfIf = std::make_shared<VisibilityInsteadOfIfValidator>();
+    chain.nestedScroller = std::make_shared<NestedScrollerValidator>();
     chain.inertHandler = std::make_shared<InertHandlerValidator>();
     chain.fontFamily = [](std::shared_ptr<const QuorlFontCatalog> catalog) {
         return std::make_shared<const FontFamilyValidator>(std::move(catalog));
