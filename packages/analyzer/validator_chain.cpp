@@ -6,8 +6,11 @@
 #include "analyzer/child_slot_validator.h"
 #include "analyzer/data_shape_validator.h"
 #include "analyzer/decoration_conflict_validator.h"
+#include "analyzer/duplicate_anchor_validator.h"
+#include "analyzer/duplicate_object_validator.h"
 #include "analyzer/expression_call_validator.h"
 #include "analyzer/expression_variable_validator.h"
+#include "analyzer/file_length_validator.h"
 #include "analyzer/flat_interpolation_validator.h"
 #include "analyzer/font_family_validator.h"
 #include "analyzer/import_child_validator.h"
@@ -67,10 +70,13 @@ ValidatorChain defaultValidatorChain()
     chain.redundantBraces = std::make_shared<RedundantBracesValidator>();
     chain.importChild = std::make_shared<ImportChildValidator>();
     chain.macroSlotDeclaration = std::make_shared<MacroSlotDeclarationValidator>();
+    chain.fileLength = std::make_shared<FileLengthValidator>();
+    chain.duplicateObject = std::make_shared<DuplicateObjectValidator>();
     chain.childSlot = std::make_shared<ChildSlotValidator>();
     chain.nullAsString = std::make_shared<NullAsStringValidator>();
     chain.flatInterpolation = std::make_shared<FlatInterpolationValidator>();
     chain.macroCall = std::make_shared<MacroCallValidator>();
+    chain.duplicateAnchor = std::make_shared<DuplicateAnchorValidator>();
     chain.lifecycleSlots = std::make_shared<LifecycleSlotsValidator>();
     chain.scaffoldSlots = std::make_shared<ScaffoldSlotsValidator>();
     chain.singleChild = std::make_shared<SingleChildValidator>();
