@@ -22,6 +22,8 @@
 #include "analyzer/null_as_string_validator.h"
 #include "analyzer/redundant_braces_validator.h"
 #include "analyzer/scaffold_slots_validator.h"
+#include "analyzer/scene_roots_validator.h"
+#include "analyzer/scene_validator.h"
 #include "analyzer/single_child_validator.h"
 #include "analyzer/sliver_placement_validator.h"
 #include "analyzer/theme_token_validator.h"
@@ -70,6 +72,7 @@ ValidatorChain defaultValidatorChain()
     chain.redundantBraces = std::make_shared<RedundantBracesValidator>();
     chain.importChild = std::make_shared<ImportChildValidator>();
     chain.macroSlotDeclaration = std::make_shared<MacroSlotDeclarationValidator>();
+    chain.sceneRoots = std::make_shared<SceneRootsValidator>();
     chain.fileLength = std::make_shared<FileLengthValidator>();
     chain.duplicateObject = std::make_shared<DuplicateObjectValidator>();
     chain.childSlot = std::make_shared<ChildSlotValidator>();
@@ -85,6 +88,7 @@ ValidatorChain defaultValidatorChain()
     chain.decorationConflict = std::make_shared<DecorationConflictValidator>();
     chain.borderStyle = std::make_shared<BorderStyleValidator>();
     chain.visibilityInsteadOfIf = std::make_shared<VisibilityInsteadOfIfValidator>();
+    chain.scene = std::make_shared<SceneValidator>();
     chain.nestedScroller = std::make_shared<NestedScrollerValidator>();
     chain.inertHandler = std::make_shared<InertHandlerValidator>();
     chain.fontFamily = [](std::shared_ptr<const QuorlFontCatalog> catalog) {
