@@ -32,6 +32,19 @@ const QuorlElement* lineParentOf(const AnalysisResult& result, const QuorlElemen
     return result.ranges().parsedParentOf(&element);
 }
 
+const QuorlElement* placeInTree(const AnalysisResult& result, const QuorlElement& element)
+{
+    const QuorlElement* parent = element.parent();
+    if (element.kind() == QuorlElementKind::Root || (parent && parent->holdsChild(element)))
+        return &element;
+    for (const ElementRanges::Entry& entry : result.ranges().entries()) {
+        if (entry.parsedParent.get() == &element && entry.element->parent() &&
+            entry.element->parent() != &element)
+            return entry.element->parent();
+    }
+    return nullptr;
+}
+
 bool isMacroDefinitionElement(const QuorlElement& element)
 {
     return element.kind() == QuorlElementKind::Macros || isMacroDeclarationName(element.name());

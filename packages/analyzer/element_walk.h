@@ -24,6 +24,12 @@ void forEachTreeElement(const QuorlElement& root,
 [[nodiscard]] const QuorlElement* lineParentOf(const AnalysisResult& result,
                                                const QuorlElement& element);
 
+// The element that stands in the tree for a recorded element: the element itself, or, when a
+// second child replaced it by its sibling group, that group (found through the children the
+// parse recorded under it). Null when neither is in the tree.
+[[nodiscard]] const QuorlElement* placeInTree(const AnalysisResult& result,
+                                              const QuorlElement& element);
+
 // A macro declaration, or the sibling group that replaced one: walks up the tree stop there, as
 // a body's surroundings are only known at the call.
 [[nodiscard]] bool isMacroDefinitionElement(const QuorlElement& element);

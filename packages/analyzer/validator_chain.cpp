@@ -2,6 +2,7 @@
 
 #include "analyzer/analysis_result.h"
 #include "analyzer/asset_ref_validator.h"
+#include "analyzer/author_web_validator.h"
 #include "analyzer/border_style_validator.h"
 #include "analyzer/child_slot_validator.h"
 #include "analyzer/data_shape_validator.h"
@@ -27,6 +28,7 @@
 #include "analyzer/single_child_validator.h"
 #include "analyzer/sliver_placement_validator.h"
 #include "analyzer/theme_token_validator.h"
+#include "analyzer/video_double_controls_validator.h"
 #include "analyzer/viewport_intrinsics_validator.h"
 #include "analyzer/visibility_instead_of_if_validator.h"
 #include "diagnostics/diagnostic.h"
@@ -90,6 +92,8 @@ ValidatorChain defaultValidatorChain()
     chain.visibilityInsteadOfIf = std::make_shared<VisibilityInsteadOfIfValidator>();
     chain.scene = std::make_shared<SceneValidator>();
     chain.nestedScroller = std::make_shared<NestedScrollerValidator>();
+    chain.videoDoubleControls = std::make_shared<VideoDoubleControlsValidator>();
+    chain.authorWeb = std::make_shared<AuthorWebValidator>();
     chain.inertHandler = std::make_shared<InertHandlerValidator>();
     chain.fontFamily = [](std::shared_ptr<const QuorlFontCatalog> catalog) {
         return std::make_shared<const FontFamilyValidator>(std::move(catalog));
