@@ -1,5 +1,7 @@
 #include "analyzer/author_web_validator.h"
+#include "analyzer/document_analyzer.h"
 #include "analyzer/video_double_controls_validator.h"
+#include "async/task.h"
 #include "diagnostics/diagnostic.h"
 
 #include "analyzer_test_support.h"
@@ -96,6 +98,37 @@ TEST_F(WebPageValidatorsTest, AVideoWithItsOwnControlsAndAnOverlay)
     };
     for (const auto& c : cases)
         EXPECT_EQ(videoCodes(c.source), c.codes) << c.name;
+}
+
+// The synchronous entry mounts the tree, so the output is a variable and the handler a prepared
+// expression; the asynchronous one reads the `@name` text and the expression's text.
+TEST_F(WebPageValidatorsTest, BothEntriesSeeTheOverlay)
+{
+    QuorlDocumentAnalyzer::Options options;
+    options.registry = testing::fixtureVocabulary();
+    options.validators = ValidatorChain();
+    options.validators.videoDoubleControls = std::make_shared<VideoDoubleControlsValidator>();
+    const QuorlDocumentAnalyzer analyzer(std::move(options));
+    for (const QString& handler : {u"playIt()"_s, u"playItNow()"_s}) {
+        const QString source = u"State @playItNow:0\n  Video src:\"a.mp4\" play:@playIt\n    "
+                               "Button onPressed:{"_s +
+                               handler + u"}\n"_s;
+        const QStringList expected =
+            handler == u"playIt()" ? QStringList{u"video_double_controls"_s} : QStringList();
+        EXPECT_EQ(testing::findingCodes(analyzer.analyze(source).diagnostics)
+                      .filter(u"video_double_controls"_s),
+                  expected)
+            << handler.toStdString() << " (synchronous)";
+        std::optional<AnalysisResult> result;
+        auto task = analyzer.analyzeAsync(source, u"pages/home.quorl"_s, nullptr)
+                        .then([&](AnalysisResult done) { result.emplace(std::move(done)); });
+        for (int step = 0; step < 100 && !result; ++step)
+            m_clock->advanceMillis(5);
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(testing::findingCodes(result->diagnostics).filter(u"video_double_controls"_s),
+                  expected)
+            << handler.toStdString() << " (asynchronous)";
+    }
 }
 
 } // namespace
