@@ -11,20 +11,10 @@ namespace quorl {
 
 namespace {
 
-Diagnostic finding(DiagnosticSeverity severity, const SourceRange& range, const QString& code,
-                   QString message, QString messageRu)
+Diagnostic webFinding(DiagnosticSeverity severity, const SourceRange& range, const QString& code,
+                      QString message, QString messageRu)
 {
     return Diagnostic{severity, range, std::move(message), code, std::move(messageRu)};
-}
-
-// Written with a value other than null.
-bool hasValue(const QuorlElement& element, const QString& key)
-{
-    const Value* value = element.params().find(Value(key));
-    if (value && !value->isNull())
-        return true;
-    return element.mountInitializeParams().contains(Value(key)) ||
-           element.expressionContext(Value(key)) != nullptr;
 }
 
 bool loadsFromOutside(const QuorlElement& script)
@@ -65,9 +55,9 @@ QSet<const QuorlElement*> parentsWithChildren(const AnalysisResult& result)
 void checkScript(const QuorlElement& script, const SourceRange& range,
                  std::vector<Diagnostic>& found)
 {
-    if (!loadsFromOutside(script) || hasValue(script, QStringLiteral("requiresConsent")))
+    if (!loadsFromOutside(script) || hasNonNullParam(script, QStringLiteral("requiresConsent")))
         return;
-    found.push_back(finding(
+    found.push_back(webFinding(
         DiagnosticSeverity::warning, range, QStringLiteral("script_without_consent"),
         QStringLiteral("A third-party script with no `requiresConsent` runs without asking the "
                        "visitor — an untagged script counts as necessary. Tag it "
@@ -87,7 +77,7 @@ void checkCaptcha(const QuorlElement& captcha, bool hasChild, const SourceRange&
                   std::vector<Diagnostic>& found)
 {
     if (!hasChild) {
-        found.push_back(finding(
+        found.push_back(webFinding(
             DiagnosticSeverity::warning, range, QStringLiteral("captcha_without_child"),
             QStringLiteral("Captcha has no child. Its outputs (`verify`, `token`, `failed`) are "
                            "seen only by its own subtree: a button beside it compiles with a dead "
@@ -99,7 +89,7 @@ void checkCaptcha(const QuorlElement& captcha, bool hasChild, const SourceRange&
                            "Captcha — виджет рисуется над ними.")));
     }
     if (!hasParamKey(captcha, QStringLiteral("onVerified"))) {
-        found.push_back(finding(
+        found.push_back(webFinding(
             DiagnosticSeverity::warning, range, QStringLiteral("captcha_never_sends"),
             QStringLiteral("Captcha has no `onVerified`: the check will pass and nothing will "
                            "follow. The request leaves from that callback — "
@@ -115,7 +105,7 @@ void checkAssistant(const QuorlElement& assistant, bool hasChild, const SourceRa
                     std::vector<Diagnostic>& found)
 {
     if (!hasChild) {
-        found.push_back(finding(
+        found.push_back(webFinding(
             DiagnosticSeverity::warning, range, QStringLiteral("assistant_without_child"),
             QStringLiteral("Assistant has no child. Its outputs (`ask`, `state`, `blocks`, …) are "
                            "seen only by its own subtree: a button beside it asks nothing. Put the "
@@ -125,7 +115,7 @@ void checkAssistant(const QuorlElement& assistant, bool hasChild, const SourceRa
                            "поле, кнопку и ответ ВНУТРЬ Assistant.")));
     }
     if (!hasParamKey(assistant, QStringLiteral("consent"))) {
-        found.push_back(finding(
+        found.push_back(webFinding(
             DiagnosticSeverity::warning, range, QStringLiteral("assistant_without_consent"),
             QStringLiteral("Assistant has no `consent:`. A question is processed by an AI service "
                            "and may be kept, so it is not sent until the visitor has agreed — and "
@@ -144,7 +134,7 @@ void checkEmbed(const QuorlElement& embed, bool pageHasSession, const SourceRang
                 std::vector<Diagnostic>& found)
 {
     if (pageHasSession && !isolates(embed)) {
-        found.push_back(finding(
+        found.push_back(webFinding(
             DiagnosticSeverity::warning, range, QStringLiteral("html_embed_beside_session"),
             QStringLiteral("This page holds a `Session`, and HtmlEmbed parses its file INTO the "
                            "page: the embed's scripts can read the storage where the signed-in "
@@ -155,8 +145,8 @@ void checkEmbed(const QuorlElement& embed, bool pageHasSession, const SourceRang
                            "человека. Добавьте `isolate:true` — файл уйдёт в рамку-песочницу без "
                            "доступа к странице.")));
     }
-    if (!hasValue(embed, QStringLiteral("height"))) {
-        found.push_back(finding(
+    if (!hasNonNullParam(embed, QStringLiteral("height"))) {
+        found.push_back(webFinding(
             DiagnosticSeverity::info, range, QStringLiteral("html_embed_no_height"),
             QStringLiteral("HtmlEmbed has no `height`: the file loads after the page, so the block "
                            "is empty at first and then pushes everything below it down. Give it "

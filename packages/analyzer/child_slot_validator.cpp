@@ -25,14 +25,6 @@ QStringView withoutComment(QStringView line)
     return line;
 }
 
-QStringView rightTrimmed(QStringView text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1].isSpace())
-        --end;
-    return text.first(end);
-}
-
 // Ends with a blank or tab and the word `child`.
 bool endsWithBareChild(QStringView trimmed)
 {

@@ -1,5 +1,6 @@
 #include "analyzer/duplicate_object_validator.h"
 
+#include "analyzer/line_text.h"
 #include "diagnostics/diagnostic.h"
 
 #include <QSet>
@@ -13,14 +14,6 @@ struct OpenLine {
     int indent = 0;
     QSet<QString> objectNames;
 };
-
-int indentOf(QStringView line)
-{
-    int count = 0;
-    while (count < line.size() && (line[count] == u' ' || line[count] == u'\t'))
-        ++count;
-    return count;
-}
 
 // The run of ASCII letters after "#".
 QString objectName(QStringView trimmed)
@@ -59,7 +52,7 @@ void DuplicateObjectValidator::validate(const SourceText& text,
         const QStringView trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u"//"))
             continue;
-        const int indent = indentOf(line);
+        const int indent = blankIndentOf(line);
         while (!open.empty() && open.back().indent >= indent)
             open.pop_back();
         if (trimmed.startsWith(u'#') && !open.empty()) {

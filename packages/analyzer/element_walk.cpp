@@ -57,6 +57,16 @@ bool hasParamKey(const QuorlElement& element, const QString& key)
            element.expressionContext(name) != nullptr;
 }
 
+bool hasNonNullParam(const QuorlElement& element, const QString& key)
+{
+    const Value name(key);
+    const Value* value = element.params().find(name);
+    if (value && !value->isNull())
+        return true;
+    return element.mountInitializeParams().contains(name) ||
+           element.expressionContext(name) != nullptr;
+}
+
 std::optional<QString> paramText(const QuorlElement& element, const QString& key)
 {
     const Value name(key);

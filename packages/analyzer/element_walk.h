@@ -38,6 +38,9 @@ void forEachTreeElement(const QuorlElement& root,
 // `$`/`@` text or an expression.
 [[nodiscard]] bool hasParamKey(const QuorlElement& element, const QString& key);
 
+// Whether the element was written with the parameter and a value other than null.
+[[nodiscard]] bool hasNonNullParam(const QuorlElement& element, const QString& key);
+
 // The parameter as text: its literal text, or the raw `$`/`@` text kept until mount.
 [[nodiscard]] std::optional<QString> paramText(const QuorlElement& element, const QString& key);
 

@@ -1,5 +1,6 @@
 #include "analyzer/import_child_validator.h"
 
+#include "analyzer/line_text.h"
 #include "diagnostics/diagnostic.h"
 
 #include <optional>
@@ -7,14 +8,6 @@
 namespace quorl {
 
 namespace {
-
-int indentOf(QStringView line)
-{
-    int count = 0;
-    while (count < line.size() && (line[count] == u' ' || line[count] == u'\t'))
-        ++count;
-    return count;
-}
 
 Diagnostic importChild(const SourceMap& map, int start, int end)
 {
@@ -44,7 +37,7 @@ void ImportChildValidator::validate(const SourceText& text,
         const QStringView trimmed = line.trimmed();
         if (trimmed.isEmpty() || trimmed.startsWith(u"//"))
             continue;
-        const int indent = indentOf(line);
+        const int indent = blankIndentOf(line);
         if (!importIndent || indent <= *importIndent) {
             const bool isImport = trimmed == u"import" || trimmed.startsWith(u"import ");
             importIndent = isImport ? std::optional<int>(indent) : std::nullopt;

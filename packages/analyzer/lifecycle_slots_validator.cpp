@@ -2,6 +2,7 @@
 
 #include "analyzer/analysis_result.h"
 #include "analyzer/element_walk.h"
+#include "analyzer/line_text.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
 #include "element_parser/markup/root_element.h"
@@ -14,19 +15,6 @@
 namespace quorl {
 
 namespace {
-
-int indentOf(const QString& line)
-{
-    int count = 0;
-    while (count < line.size() && (line[count] == u' ' || line[count] == u'\t'))
-        ++count;
-    return count;
-}
-
-bool isBlank(const QString& line)
-{
-    return line.trimmed().isEmpty();
-}
 
 // What one check reads, built once per analysis.
 struct Document {
@@ -44,11 +32,11 @@ struct Document {
     // not; blank lines are passed over.
     template <class Visit> void forEachLineBelow(int start, Visit visit) const
     {
-        const int indent = indentOf(lines[start]);
+        const int indent = blankIndentOf(lines[start]);
         for (int line = start + 1; line < lines.size(); ++line) {
-            if (isBlank(lines[line]))
+            if (lines[line].trimmed().isEmpty())
                 continue;
-            if (indentOf(lines[line]) <= indent)
+            if (blankIndentOf(lines[line]) <= indent)
                 return;
             visit(line);
         }
@@ -150,7 +138,8 @@ Diagnostic suggestion(const QString& element, const QString& data, const SourceR
                            "поддерево монтировалось только после появления данных.")};
 }
 
-void check(const Document& document, const QuorlElement& element, std::vector<Diagnostic>& found)
+void checkDataSource(const Document& document, const QuorlElement& element,
+                     std::vector<Diagnostic>& found)
 {
     const std::optional<QString> dataVar = outputVar(element, QStringLiteral("data"));
     if (!dataVar)
@@ -188,7 +177,7 @@ void LifecycleSlotsValidator::validate(AnalysisResult& result, const DocumentFac
     std::vector<Diagnostic> found;
     forEachTreeElement(*result.root(), [&](const std::shared_ptr<QuorlElement>& element) {
         if (facts.dataSourceNames.contains(element->name()))
-            check(document, *element, found);
+            checkDataSource(document, *element, found);
     });
     result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
 }

@@ -1,5 +1,6 @@
 #include "analyzer/scene_roots_validator.h"
 
+#include "analyzer/line_text.h"
 #include "diagnostics/diagnostic.h"
 
 #include <QStringList>
@@ -18,14 +19,6 @@ bool isScene(QStringView line)
 {
     const QStringView trimmed = line.trimmed();
     return trimmed == u"*Scene" || trimmed.startsWith(u"*Scene ");
-}
-
-QStringView rightTrimmed(QStringView text)
-{
-    qsizetype end = text.size();
-    while (end > 0 && text[end - 1].isSpace())
-        --end;
-    return text.first(end);
 }
 
 bool isRootLine(QStringView line, QStringView text)

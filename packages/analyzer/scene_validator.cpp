@@ -31,16 +31,6 @@ const Value* paramOf(const QuorlElement& element, const QString& key)
     return element.params().find(Value(key));
 }
 
-// Written with a value other than null: a literal, a raw reference or an expression.
-bool hasValue(const QuorlElement& element, const QString& key)
-{
-    const Value* value = paramOf(element, key);
-    if (value && !value->isNull())
-        return true;
-    return element.mountInitializeParams().contains(Value(key)) ||
-           element.expressionContext(Value(key)) != nullptr;
-}
-
 std::optional<double> secondsOf(const Value* value)
 {
     if (!value)
@@ -92,7 +82,8 @@ bool hasAncestorNamed(const AnalysisResult& result, const QuorlElement& element,
 bool measuredInUnits(const AnalysisResult& result, const QuorlElement& element)
 {
     for (const QuorlElement* at = &element; at; at = lineParentOf(result, *at)) {
-        if (hasValue(*at, QStringLiteral("viewBox")) || hasValue(*at, QStringLiteral("units")))
+        if (hasNonNullParam(*at, QStringLiteral("viewBox")) ||
+            hasNonNullParam(*at, QStringLiteral("units")))
             return true;
         if (at->name() == u"*Scene" || at->name() == u"*Artboard")
             return false;
@@ -116,8 +107,8 @@ bool ascending(const std::vector<const QuorlElement*>& keys)
     return true;
 }
 
-Diagnostic finding(DiagnosticSeverity severity, const SourceRange& range, const QString& code,
-                   QString message, QString messageRu)
+Diagnostic sceneFinding(DiagnosticSeverity severity, const SourceRange& range, const QString& code,
+                        QString message, QString messageRu)
 {
     return Diagnostic{severity, range, std::move(message), code, std::move(messageRu)};
 }
@@ -126,7 +117,7 @@ Diagnostic finding(DiagnosticSeverity severity, const SourceRange& range, const 
 
 Diagnostic layerEndsBeforeStart(const SourceRange& range)
 {
-    return finding(
+    return sceneFinding(
         DiagnosticSeverity::warning, range, QStringLiteral("layer_never_plays"),
         QStringLiteral("This layer ends at or before it starts, so it exists on no frame at all. "
                        "`out` is measured on the same clock as `in`, not counted from it."),
@@ -136,18 +127,18 @@ Diagnostic layerEndsBeforeStart(const SourceRange& range)
 
 Diagnostic layerAfterScene(double in, double duration, const SourceRange& range)
 {
-    return finding(DiagnosticSeverity::warning, range, QStringLiteral("layer_never_plays"),
-                   QStringLiteral("This layer starts at ") + numberText(in) +
-                       QStringLiteral("s, and the scene is only ") + numberText(duration) +
-                       QStringLiteral("s long — it plays on no frame at all."),
-                   QStringLiteral("Слой начинается на ") + numberText(in) +
-                       QStringLiteral(" с, а сцена длится ") + numberText(duration) +
-                       QStringLiteral(" с — он не играет ни в одном кадре."));
+    return sceneFinding(DiagnosticSeverity::warning, range, QStringLiteral("layer_never_plays"),
+                        QStringLiteral("This layer starts at ") + numberText(in) +
+                            QStringLiteral("s, and the scene is only ") + numberText(duration) +
+                            QStringLiteral("s long — it plays on no frame at all."),
+                        QStringLiteral("Слой начинается на ") + numberText(in) +
+                            QStringLiteral(" с, а сцена длится ") + numberText(duration) +
+                            QStringLiteral(" с — он не играет ни в одном кадре."));
 }
 
 Diagnostic trackSpeedAt(const SourceRange& range)
 {
-    return finding(
+    return sceneFinding(
         DiagnosticSeverity::error, range, QStringLiteral("track_speed_at"),
         QStringLiteral("This track walks a path (`speed:`), so a key's moment comes from the "
                        "length of the way to it and the speed — the written `at:` does nothing. "
@@ -160,7 +151,7 @@ Diagnostic trackSpeedAt(const SourceRange& range)
 
 Diagnostic pauseWithoutSpeed(const SourceRange& range)
 {
-    return finding(
+    return sceneFinding(
         DiagnosticSeverity::warning, range, QStringLiteral("pause_without_speed"),
         QStringLiteral("`pause:` holds a key only on a track that walks a path (`speed:`); here "
                        "the moments are written, and the pause does nothing. Hold a value with a "
@@ -172,33 +163,34 @@ Diagnostic pauseWithoutSpeed(const SourceRange& range)
 
 Diagnostic keyframesCollide(double moment, const SourceRange& range)
 {
-    return finding(DiagnosticSeverity::warning, range, QStringLiteral("keyframes_collide"),
-                   QStringLiteral("Another key of this track already holds at ") +
-                       numberText(moment) +
-                       QStringLiteral("s. The later one wins outright, so the earlier takes part "
-                                      "in no frame — and nothing says so."),
-                   QStringLiteral("На ") + numberText(moment) +
-                       QStringLiteral(" с у этого трека уже есть ключ. Побеждает последний, "
-                                      "поэтому первый не участвует ни в одном кадре — и об этом "
-                                      "ничто не скажет."));
+    return sceneFinding(
+        DiagnosticSeverity::warning, range, QStringLiteral("keyframes_collide"),
+        QStringLiteral("Another key of this track already holds at ") + numberText(moment) +
+            QStringLiteral("s. The later one wins outright, so the earlier takes part "
+                           "in no frame — and nothing says so."),
+        QStringLiteral("На ") + numberText(moment) +
+            QStringLiteral(" с у этого трека уже есть ключ. Побеждает последний, "
+                           "поэтому первый не участвует ни в одном кадре — и об этом "
+                           "ничто не скажет."));
 }
 
 Diagnostic keyframeAfterLayer(double moment, double length, const SourceRange& range)
 {
-    return finding(DiagnosticSeverity::warning, range, QStringLiteral("keyframe_after_layer"),
-                   QStringLiteral("This key stands at ") + numberText(moment) +
-                       QStringLiteral("s of a layer that lasts ") + numberText(length) +
-                       QStringLiteral("s, so it is never reached: the layer has stopped drawing "
-                                      "by then. Inside a layer the clock starts at zero."),
-                   QStringLiteral("Ключ стоит на ") + numberText(moment) +
-                       QStringLiteral(" с в слое длиной ") + numberText(length) +
-                       QStringLiteral(" с — до него не доходят: слой к этому времени уже не "
-                                      "рисуется. Внутри слоя часы идут от нуля."));
+    return sceneFinding(
+        DiagnosticSeverity::warning, range, QStringLiteral("keyframe_after_layer"),
+        QStringLiteral("This key stands at ") + numberText(moment) +
+            QStringLiteral("s of a layer that lasts ") + numberText(length) +
+            QStringLiteral("s, so it is never reached: the layer has stopped drawing "
+                           "by then. Inside a layer the clock starts at zero."),
+        QStringLiteral("Ключ стоит на ") + numberText(moment) +
+            QStringLiteral(" с в слое длиной ") + numberText(length) +
+            QStringLiteral(" с — до него не доходят: слой к этому времени уже не "
+                           "рисуется. Внутри слоя часы идут от нуля."));
 }
 
 Diagnostic sceneInScene(const SourceRange& range)
 {
-    return finding(
+    return sceneFinding(
         DiagnosticSeverity::error, range, QStringLiteral("scene_in_scene"),
         QStringLiteral("A `*Scene` inside another `*Scene` starts a SECOND clock, running on its "
                        "own. The frame stops being a function of the outer time, so the preview "
@@ -214,7 +206,7 @@ Diagnostic sceneInScene(const SourceRange& range)
 
 Diagnostic trackWithoutKeys(const SourceRange& range)
 {
-    return finding(
+    return sceneFinding(
         DiagnosticSeverity::warning, range, QStringLiteral("track_without_keys"),
         QStringLiteral("A `*Track` with no `*Keyframe` children publishes nothing, so whatever "
                        "reads its variable renders the name as text. Give it at least one key."),
@@ -225,7 +217,7 @@ Diagnostic trackWithoutKeys(const SourceRange& range)
 
 Diagnostic keysUnordered(const SourceRange& range)
 {
-    return finding(
+    return sceneFinding(
         DiagnosticSeverity::warning, range, QStringLiteral("keys_unordered"),
         QStringLiteral("The keys of this `*Track` are not in time order. The renderer sorts them "
                        "before drawing, so the picture is right and the source reads wrong — the "
@@ -237,15 +229,16 @@ Diagnostic keysUnordered(const SourceRange& range)
 
 Diagnostic timeOutsideScene(const QString& name, const SourceRange& range)
 {
-    return finding(DiagnosticSeverity::warning, range, QStringLiteral("time_outside_scene"),
-                   u'`' + name +
-                       QStringLiteral("` reads a clock, and only `*Scene` publishes one. With no "
-                                      "scene above it there is no time for it to be a function "
-                                      "of, so it holds its first value forever."),
-                   u'`' + name +
-                       QStringLiteral("` читает часы, а публикует их только `*Scene`. Без сцены "
-                                      "выше нет времени, функцией которого он мог бы быть, — он "
-                                      "навсегда останется на первом значении."));
+    return sceneFinding(
+        DiagnosticSeverity::warning, range, QStringLiteral("time_outside_scene"),
+        u'`' + name +
+            QStringLiteral("` reads a clock, and only `*Scene` publishes one. With no "
+                           "scene above it there is no time for it to be a function "
+                           "of, so it holds its first value forever."),
+        u'`' + name +
+            QStringLiteral("` читает часы, а публикует их только `*Scene`. Без сцены "
+                           "выше нет времени, функцией которого он мог бы быть, — он "
+                           "навсегда останется на первом значении."));
 }
 
 Diagnostic textSizeInFractions(bool captions, double size, const SourceRange& range)
@@ -254,7 +247,7 @@ Diagnostic textSizeInFractions(bool captions, double size, const SourceRange& ra
                                     : QStringLiteral("`*Text size:`");
     const QString key = captions ? QStringLiteral("fontSize") : QStringLiteral("size");
     const QString value = numberText(size);
-    return finding(
+    return sceneFinding(
         DiagnosticSeverity::warning, range, QStringLiteral("text_size_in_fractions"),
         QStringLiteral("With no `viewBox` on its surface, ") + phrase +
             QStringLiteral(" is a fraction of the frame HEIGHT: `") + key + u':' + value +
@@ -274,7 +267,7 @@ Diagnostic textSizeInFractions(bool captions, double size, const SourceRange& ra
 
 Diagnostic spriteSizeInFractions(const QString& pieces, const SourceRange& range)
 {
-    return finding(
+    return sceneFinding(
         DiagnosticSeverity::warning, range, QStringLiteral("sprite_size_in_fractions"),
         QStringLiteral("With no `viewBox` on its surface, `*Sprite` sizes are fractions of the "
                        "frame: `") +
@@ -292,7 +285,7 @@ Diagnostic spriteSizeInFractions(const QString& pieces, const SourceRange& range
 
 Diagnostic imageInScene(const SourceRange& range)
 {
-    return finding(
+    return sceneFinding(
         DiagnosticSeverity::info, range, QStringLiteral("image_in_scene"),
         QStringLiteral("A picture bridged into a scene with `Image` is laid out in logical pixels "
                        "of the host box and ignores the scene's `viewBox`, so it lands somewhere "
@@ -343,7 +336,7 @@ void timePathTracks(const std::vector<Entry>& entries, Tracks& tracks)
     for (const std::size_t track : tracks.order) {
         const Value* speed = paramOf(*entries[track].element, QStringLiteral("speed"));
         const bool written = (speed && !speed->isNull()) ||
-                             hasValue(*entries[track].element, QStringLiteral("speed"));
+                             hasNonNullParam(*entries[track].element, QStringLiteral("speed"));
         if (!written)
             continue;
         tracks.pathTracks.insert(track);
@@ -381,9 +374,9 @@ void checkKey(const Entry& entry, std::size_t position, const Tracks& tracks, Cl
     const QuorlElement& key = *entry.element;
     const auto track = tracks.trackOf.constFind(position);
     const bool onPath = track != tracks.trackOf.constEnd() && tracks.pathTracks.contains(*track);
-    if (onPath && hasValue(key, QStringLiteral("at")))
+    if (onPath && hasNonNullParam(key, QStringLiteral("at")))
         found.push_back(trackSpeedAt(entry.range));
-    else if (!onPath && hasValue(key, QStringLiteral("pause")))
+    else if (!onPath && hasNonNullParam(key, QStringLiteral("pause")))
         found.push_back(pauseWithoutSpeed(entry.range));
     double moment = 0;
     if (onPath) {
