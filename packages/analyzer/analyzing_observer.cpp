@@ -6,13 +6,20 @@ namespace quorl {
 
 // ---- ElementRanges
 
-bool ElementRanges::insert(const std::shared_ptr<QuorlElement>& element, ElementSpan span)
+bool ElementRanges::insert(const std::shared_ptr<QuorlElement>& element, ElementSpan span,
+                           std::shared_ptr<QuorlElement> parsedParent)
 {
     if (!element || m_index.contains(element.get()))
         return false;
     m_index.insert(element.get(), m_entries.size());
-    m_entries.push_back({element, span});
+    m_entries.push_back({element, span, std::move(parsedParent)});
     return true;
+}
+
+QuorlElement* ElementRanges::parsedParentOf(const QuorlElement* element) const
+{
+    const auto it = m_index.constFind(element);
+    return it == m_index.constEnd() ? nullptr : m_entries[*it].parsedParent.get();
 }
 
 bool ElementRanges::contains(const QuorlElement* element) const
@@ -71,7 +78,10 @@ void AnalyzingObserver::onElementParsed(const std::shared_ptr<QuorlElement>& ele
         paramLineOwners->insert(int(lineStart), element);
         return;
     }
-    ranges->insert(element, ElementSpan{int(lineStart), int(lineEnd)});
+    std::shared_ptr<QuorlElement> above = element->sourceParent();
+    if (!above && element->parent())
+        above = element->parent()->shared_from_this();
+    ranges->insert(element, ElementSpan{int(lineStart), int(lineEnd)}, std::move(above));
 }
 
 void AnalyzingObserver::onTabIndent(std::int64_t position)

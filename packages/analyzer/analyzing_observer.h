@@ -45,12 +45,20 @@ public:
     struct Entry {
         std::shared_ptr<QuorlElement> element;
         ElementSpan span;
+        // The element the line was written under, as the parse first placed it. Macro expansion
+        // later moves a call's child lines into its copy of the body, so the tree's parent links
+        // no longer show which call a line was written under.
+        std::shared_ptr<QuorlElement> parsedParent;
     };
 
     // Records the span unless the element has one already; returns whether it was added.
-    bool insert(const std::shared_ptr<QuorlElement>& element, ElementSpan span);
+    bool insert(const std::shared_ptr<QuorlElement>& element, ElementSpan span,
+                std::shared_ptr<QuorlElement> parsedParent = nullptr);
     [[nodiscard]] bool contains(const QuorlElement* element) const;
     [[nodiscard]] std::optional<ElementSpan> find(const QuorlElement* element) const;
+    // The parent the element's line was first placed under, or null (not recorded, or a line at
+    // the document's top).
+    [[nodiscard]] QuorlElement* parsedParentOf(const QuorlElement* element) const;
     [[nodiscard]] const std::vector<Entry>& entries() const { return m_entries; }
     [[nodiscard]] std::size_t size() const { return m_entries.size(); }
     [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }

@@ -89,16 +89,18 @@ Diagnostic formatFinding(const SourceRange& range, const QString& extension, con
     QString message;
     QString messageRu;
     if (use.sprite) {
-        message = QStringLiteral("`*Sprite` draws raster pictures only: ") + quoted +
-                  QStringLiteral(" never becomes an ImageProvider, so the sprite is blank. Export "
-                                 "it to PNG, or draw the shape with `*Path`.");
+        message =
+            QStringLiteral("`*Sprite` draws raster pictures only: ") + quoted +
+            QStringLiteral(" never becomes a picture the image decoder can read, so the sprite "
+                           "is blank. Export it to PNG, or draw the shape with `*Path`.");
         messageRu = QStringLiteral("`*Sprite` рисует только растр: ") + quoted +
                     QStringLiteral(" картинкой для декодера не становится, и на месте спрайта — "
                                    "пусто. Сохраните его в PNG или нарисуйте форму `*Path`.");
     } else if (use.background) {
         message = QStringLiteral("The app cannot use ") + quoted +
-                  QStringLiteral(" as a background — it never becomes an ImageProvider. A site "
-                                 "paints it, so this is blank only where Toolkit draws.");
+                  QStringLiteral(" as a background — it never becomes a picture the image decoder "
+                                 "can read. A site paints it, so this is blank only where Toolkit "
+                                 "draws.");
         messageRu = QStringLiteral("Фоном ") + quoted +
                     QStringLiteral(" рисует только сайт: картинкой для фона вектор не становится, "
                                    "и в приложении на этом месте будет пусто.");

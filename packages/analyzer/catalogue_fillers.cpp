@@ -191,7 +191,7 @@ QuorlAssetCatalog assetCatalogOf(const QString& projectRoot)
 QStringList projectLocalesOf(const QString& projectRoot)
 {
     QStringList locales;
-    if (const std::optional<Value> manifest = readJsonInside(projectRoot, u"project.json"_qs)) {
+    if (const std::optional<Value> manifest = readJsonInside(projectRoot, QStringLiteral("project.json"))) {
         if (const Value* value = fieldOf(*manifest, u"locales"))
             addLocales(*value, locales);
         if (const Value* configurations = fieldOf(*manifest, u"configurations")) {
@@ -243,7 +243,7 @@ QuorlFontCatalog fontCatalogOf(const QString& projectRoot)
 {
     if (projectRoot.isEmpty())
         return {};
-    const std::optional<Value> manifest = readJsonInside(projectRoot, u"data/fonts/fonts.json"_qs);
+    const std::optional<Value> manifest = readJsonInside(projectRoot, QStringLiteral("data/fonts/fonts.json"));
     if (!manifest || !manifest->isMap())
         return {};
     QSet<QString> families;
@@ -294,14 +294,14 @@ QuorlThemeCatalog projectThemeCatalogOf(const QString& projectRoot)
     if (projectRoot.isEmpty())
         return {};
     QString projectLayerPath = QStringLiteral("data/theme/light.json");
-    if (const std::optional<Value> manifest = readJsonInside(projectRoot, u"project.json"_qs)) {
+    if (const std::optional<Value> manifest = readJsonInside(projectRoot, QStringLiteral("project.json"))) {
         if (const Value* themeField = fieldOf(*manifest, u"theme")) {
             if (const std::optional<ProjectTheme> theme = ProjectTheme::fromJson(*themeField))
                 projectLayerPath = theme->light.value_or(theme->dark.value_or(projectLayerPath));
         }
     }
     const Value kit =
-        readJsonInside(projectRoot, u"data/theme/brandkit/light.json"_qs).value_or(Value());
+        readJsonInside(projectRoot, QStringLiteral("data/theme/brandkit/light.json")).value_or(Value());
     const Value own = readJsonInside(projectRoot, projectLayerPath).value_or(Value());
     const Value theme = kit.isMap() ? (own.isMap() ? overlay(kit, own) : kit) : own;
 

@@ -22,6 +22,24 @@ namespace quorl {
     return count;
 }
 
+// The count of leading blanks and tabs.
+[[nodiscard]] inline int blankIndentOf(QStringView line)
+{
+    int count = 0;
+    while (count < line.size() && (line[count] == u' ' || line[count] == u'\t'))
+        ++count;
+    return count;
+}
+
+// The text without trailing white space.
+[[nodiscard]] inline QStringView rightTrimmed(QStringView text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && text[end - 1].isSpace())
+        --end;
+    return text.first(end);
+}
+
 // The offset at which the line holding `position` starts.
 [[nodiscard]] inline int lineStartOf(const QString& source, int position)
 {

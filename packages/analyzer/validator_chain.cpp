@@ -2,15 +2,35 @@
 
 #include "analyzer/analysis_result.h"
 #include "analyzer/asset_ref_validator.h"
+#include "analyzer/author_web_validator.h"
+#include "analyzer/border_style_validator.h"
+#include "analyzer/child_slot_validator.h"
 #include "analyzer/data_shape_validator.h"
+#include "analyzer/decoration_conflict_validator.h"
+#include "analyzer/duplicate_anchor_validator.h"
+#include "analyzer/duplicate_object_validator.h"
 #include "analyzer/expression_call_validator.h"
 #include "analyzer/expression_variable_validator.h"
+#include "analyzer/file_length_validator.h"
 #include "analyzer/flat_interpolation_validator.h"
 #include "analyzer/font_family_validator.h"
+#include "analyzer/import_child_validator.h"
 #include "analyzer/inert_handler_validator.h"
+#include "analyzer/lifecycle_slots_validator.h"
+#include "analyzer/macro_call_validator.h"
+#include "analyzer/macro_slot_declaration_validator.h"
+#include "analyzer/nested_scroller_validator.h"
 #include "analyzer/null_as_string_validator.h"
 #include "analyzer/redundant_braces_validator.h"
+#include "analyzer/scaffold_slots_validator.h"
+#include "analyzer/scene_roots_validator.h"
+#include "analyzer/scene_validator.h"
+#include "analyzer/single_child_validator.h"
+#include "analyzer/sliver_placement_validator.h"
 #include "analyzer/theme_token_validator.h"
+#include "analyzer/video_double_controls_validator.h"
+#include "analyzer/viewport_intrinsics_validator.h"
+#include "analyzer/visibility_instead_of_if_validator.h"
 #include "diagnostics/diagnostic.h"
 
 #include <initializer_list>
@@ -52,8 +72,28 @@ ValidatorChain defaultValidatorChain()
     chain.expressionCall = std::make_shared<ExpressionCallValidator>();
     chain.expressionVariable = std::make_shared<ExpressionVariableValidator>();
     chain.redundantBraces = std::make_shared<RedundantBracesValidator>();
+    chain.importChild = std::make_shared<ImportChildValidator>();
+    chain.macroSlotDeclaration = std::make_shared<MacroSlotDeclarationValidator>();
+    chain.sceneRoots = std::make_shared<SceneRootsValidator>();
+    chain.fileLength = std::make_shared<FileLengthValidator>();
+    chain.duplicateObject = std::make_shared<DuplicateObjectValidator>();
+    chain.childSlot = std::make_shared<ChildSlotValidator>();
     chain.nullAsString = std::make_shared<NullAsStringValidator>();
     chain.flatInterpolation = std::make_shared<FlatInterpolationValidator>();
+    chain.macroCall = std::make_shared<MacroCallValidator>();
+    chain.duplicateAnchor = std::make_shared<DuplicateAnchorValidator>();
+    chain.lifecycleSlots = std::make_shared<LifecycleSlotsValidator>();
+    chain.scaffoldSlots = std::make_shared<ScaffoldSlotsValidator>();
+    chain.singleChild = std::make_shared<SingleChildValidator>();
+    chain.sliverPlacement = std::make_shared<SliverPlacementValidator>();
+    chain.viewportIntrinsics = std::make_shared<ViewportIntrinsicsValidator>();
+    chain.decorationConflict = std::make_shared<DecorationConflictValidator>();
+    chain.borderStyle = std::make_shared<BorderStyleValidator>();
+    chain.visibilityInsteadOfIf = std::make_shared<VisibilityInsteadOfIfValidator>();
+    chain.scene = std::make_shared<SceneValidator>();
+    chain.nestedScroller = std::make_shared<NestedScrollerValidator>();
+    chain.videoDoubleControls = std::make_shared<VideoDoubleControlsValidator>();
+    chain.authorWeb = std::make_shared<AuthorWebValidator>();
     chain.inertHandler = std::make_shared<InertHandlerValidator>();
     chain.fontFamily = [](std::shared_ptr<const QuorlFontCatalog> catalog) {
         return std::make_shared<const FontFamilyValidator>(std::move(catalog));

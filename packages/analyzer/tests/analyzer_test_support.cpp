@@ -1,9 +1,12 @@
 #include "analyzer_test_support.h"
 
+#include "analyzer/analysis_result.h"
 #include "analyzer/validator_chain.h"
 #include "vocabulary/builder_registry.h"
 
 #include <QFile>
+
+using namespace Qt::StringLiterals;
 
 namespace quorl::testing {
 
@@ -90,6 +93,23 @@ QStringList findingSpans(const SourceTextValidator& validator, const QString& so
                      u'-' + QString::number(diagnostic.range.end.offset));
     }
     return spans;
+}
+
+std::vector<Diagnostic> runTreeValidator(const TreeValidator& validator, const QString& source)
+{
+    AnalysisResult result = AnalyzingParser::parse(source);
+    const QSet<QString> dataSources{u"JsonData"_s, u"HttpData"_s};
+    validator.validate(result, DocumentFacts{source, dataSources});
+    return result.diagnostics;
+}
+
+std::vector<Diagnostic> runVocabularyValidator(const VocabularyTreeValidator& validator,
+                                               const BuilderRegistry& registry,
+                                               const QString& source)
+{
+    AnalysisResult result = AnalyzingParser::parse(source);
+    validator.validate(result, registry);
+    return result.diagnostics;
 }
 
 } // namespace quorl::testing

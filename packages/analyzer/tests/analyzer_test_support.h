@@ -19,6 +19,8 @@ namespace quorl {
 
 class BuilderRegistry;
 class SourceTextValidator;
+class TreeValidator;
+class VocabularyTreeValidator;
 
 } // namespace quorl
 
@@ -53,5 +55,11 @@ QStringList findingMessages(const std::vector<Diagnostic>& diagnostics, const QS
 std::vector<Diagnostic> runTextValidator(const SourceTextValidator& validator,
                                          const QString& source);
 QStringList findingSpans(const SourceTextValidator& validator, const QString& source);
+
+// The findings of one tree validator on `source`, parsed as the asynchronous entry parses it.
+std::vector<Diagnostic> runTreeValidator(const TreeValidator& validator, const QString& source);
+std::vector<Diagnostic> runVocabularyValidator(const VocabularyTreeValidator& validator,
+                                               const BuilderRegistry& registry,
+                                               const QString& source);
 
 } // namespace quorl::testing

@@ -229,7 +229,9 @@ TEST_F(FixtureProjectTest, YieldsEachProjectFinding)
     EXPECT_EQ(findingsAt(result->diagnostics),
               (QStringList{u"unknown_theme_token 10:37"_s, u"font_missing_script 8:28"_s,
                            u"unknown_font_family 9:25"_s, u"asset_not_found 4:11"_s,
-                           u"asset_format_unsupported 7:16"_s, u"unknown_field 12:12"_s}));
+                           u"asset_format_unsupported 7:16"_s, u"unknown_field 12:12"_s,
+                           // The page reads the data without lifecycle slots.
+                           u"lifecycle_slots_suggested 11:4"_s}));
     EXPECT_EQ(findingMessages(result->diagnostics, u"unknown_field"_s),
               QStringList{u"Data 'drinks': unknown field 'labl' — available: label, ml, note"_s});
 }

@@ -1,0 +1,45 @@
+#include "analyzer/decoration_conflict_validator.h"
+
+#include "analyzer/analysis_result.h"
+#include "analyzer/element_walk.h"
+#include "diagnostics/diagnostic.h"
+#include "element_parser/markup/element.h"
+
+namespace quorl {
+
+namespace {
+
+Diagnostic colorAndGradient(const QString& key, const SourceRange& range)
+{
+    return Diagnostic{
+        DiagnosticSeverity::warning, range,
+        QStringLiteral("'#") + key +
+            QStringLiteral("' sets both `color` and `#gradient`. A decoration paints one fill: "
+                           "the gradient wins and the colour is dropped — with nothing said. "
+                           "Keep the fill or keep the gradient."),
+        QStringLiteral("decoration_color_and_gradient"),
+        QStringLiteral("«#") + key +
+            QStringLiteral("» задаёт и `color`, и `#gradient`. Декорация заливается чем-то "
+                           "одним: рисуется градиент, а цвет молча отбрасывается. Оставьте либо "
+                           "заливку, либо градиент.")};
+}
+
+} // namespace
+
+void DecorationConflictValidator::validate(AnalysisResult& result, const DocumentFacts&) const
+{
+    std::vector<Diagnostic> found;
+    result.forEachElement(
+        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
+            for (const QString& key :
+                 {QStringLiteral("decoration"), QStringLiteral("foregroundDecoration")}) {
+                const std::shared_ptr<QuorlElement> decoration = objectParam(*element, key);
+                if (decoration && hasParamKey(*decoration, QStringLiteral("color")) &&
+                    hasParamKey(*decoration, QStringLiteral("gradient")))
+                    found.push_back(colorAndGradient(key, range));
+            }
+        });
+    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+}
+
+} // namespace quorl

@@ -1,0 +1,18 @@
+#pragma once
+
+// ImportChildValidator: lines indented under an `import` line, which takes no children, so they
+// never render (import_child); often a note written with `#` instead of `//`. Reads the source
+// lines only.
+//
+// Constant and stateless; used on the analysing engine's thread.
+
+#include "analyzer/validator_chain.h"
+
+namespace quorl {
+
+class ImportChildValidator final : public SourceTextValidator {
+public:
+    void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const override;
+};
+
+} // namespace quorl

@@ -1,0 +1,18 @@
+#pragma once
+
+// MacroSlotDeclarationValidator: a top-level `@Macros Name` line, the template slot of
+// `*Repeat`/`itemBuilder` written where a macro declaration `@Name` belongs
+// (macro_slot_as_declaration). Reads the source lines only.
+//
+// Constant and stateless; used on the analysing engine's thread.
+
+#include "analyzer/validator_chain.h"
+
+namespace quorl {
+
+class MacroSlotDeclarationValidator final : public SourceTextValidator {
+public:
+    void validate(const SourceText& text, std::vector<Diagnostic>& diagnostics) const override;
+};
+
+} // namespace quorl

@@ -1,0 +1,182 @@
+#include "analyzer/child_slot_validator.h"
+#include "analyzer/import_child_validator.h"
+#include "analyzer/lifecycle_slots_validator.h"
+#include "analyzer/scaffold_slots_validator.h"
+#include "analyzer/single_child_validator.h"
+#include "analyzer/sliver_placement_validator.h"
+#include "diagnostics/diagnostic.h"
+#include "vocabulary/builder_registry.h"
+
+#include "analyzer_test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using namespace Qt::StringLiterals;
+using testing::findingsAt;
+
+const QString kVocabulary = uR"(Builder "Padding"
+Builder "Visibility"
+Builder "Text"
+Builder "Column" type:"multiWidget"
+Builder "Switcher" type:"multiWidget"
+Builder "CustomScrollView" type:"multiWidget"
+Builder "SliverList" type:"multiWidget" sliver:true
+Builder "SliverToBoxAdapter" sliver:true
+Builder "State" type:"logic" dynamicParams:true
+Builder "JsonData" type:"logic" variantContainer:true dynamicParams:true
+)"_s;
+
+class ChildValidatorsTest : public testing::AnalyzerTest {
+protected:
+    std::shared_ptr<const BuilderRegistry> vocabulary(const QString& source = kVocabulary)
+    {
+        Result<std::shared_ptr<BuilderRegistry>> registry = BuilderRegistry::fromQuorl(source);
+        EXPECT_TRUE(registry.has_value());
+        return registry ? *registry : std::make_shared<BuilderRegistry>();
+    }
+};
+
+TEST_F(ChildValidatorsTest, ASecondChildUnderAOneChildViewIsDropped)
+{
+    const SingleChildValidator validator;
+    const auto registry = vocabulary();
+    const QString three = u"Padding\n  Text \"a\"\n  Text \"b\"\n  Text \"c\"\n"_s;
+    const std::vector<Diagnostic> found =
+        testing::runVocabularyValidator(validator, *registry, three);
+    EXPECT_EQ(findingsAt(found), (QStringList{u"dropped_child 2:2"_s, u"dropped_child 3:2"_s}));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].severity, DiagnosticSeverity::error);
+    EXPECT_TRUE(found[0].message.startsWith(
+        u"'Padding' takes ONE child, so only the first renders and 'Text' is dropped"_s));
+    EXPECT_TRUE(
+        found[0].message.endsWith(u"`Switcher` mounts exactly one child and fits here too."_s));
+
+    const QString branches = u"Padding\n  Visibility\n  Visibility\n"_s;
+    const std::vector<Diagnostic> switcher =
+        testing::runVocabularyValidator(validator, *registry, branches);
+    ASSERT_EQ(switcher.size(), 1u);
+    EXPECT_TRUE(switcher[0].message.contains(u"These are branches of one condition"_s));
+    const auto withoutSwitcher = vocabulary(u"Builder \"Padding\"\nBuilder \"Visibility\"\n"_s);
+    const std::vector<Diagnostic> plain =
+        testing::runVocabularyValidator(validator, *withoutSwitcher, branches);
+    ASSERT_EQ(plain.size(), 1u);
+    EXPECT_TRUE(plain[0].message.contains(u"Put them in `Column`"_s));
+
+    for (const QString& quiet :
+         {u"Column\n  Text \"a\"\n  Text \"b\"\n"_s, u"Unknown\n  Text \"a\"\n  Text \"b\"\n"_s,
+          u"Chain\n  Padding\n  Padding\n"_s}) {
+        EXPECT_TRUE(testing::runVocabularyValidator(validator, *registry, quiet).empty())
+            << quiet.toStdString();
+    }
+}
+
+TEST_F(ChildValidatorsTest, AMacroDeclarationTakesOneRoot)
+{
+    const SingleChildValidator validator;
+    const auto registry = vocabulary();
+    const std::vector<Diagnostic> found = testing::runVocabularyValidator(
+        validator, *registry, u"@Card\n  Text \"a\"\n  Text \"b\"\n"_s);
+    EXPECT_EQ(findingsAt(found), QStringList{u"macro_several_roots 2:2"_s});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].message.contains(u"'@Card' has several, so 'Text'"_s));
+}
+
+TEST_F(ChildValidatorsTest, ASliverNeedsAScrollView)
+{
+    const SliverPlacementValidator validator;
+    const auto registry = vocabulary();
+    const QString column = u"Column\n  SliverList\n"_s;
+    const std::vector<Diagnostic> found =
+        testing::runVocabularyValidator(validator, *registry, column);
+    EXPECT_EQ(findingsAt(found), QStringList{u"sliver_outside_scroll_view 1:2"_s});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_TRUE(found[0].message.startsWith(
+        u"'SliverList' is a sliver, and 'Column' is not a scroll view"_s));
+    for (const QString& parent : {u"CustomScrollView"_s, u"SliverList"_s, u"State"_s, u"Switcher"_s,
+                                  u"JsonData"_s, u"Unknown"_s}) {
+        EXPECT_TRUE(testing::runVocabularyValidator(validator, *registry,
+                                                    parent + u"\n  SliverToBoxAdapter\n"_s)
+                        .empty())
+            << parent.toStdString();
+    }
+}
+
+TEST_F(ChildValidatorsTest, AScaffoldSlotNeedsItsId)
+{
+    const ScaffoldSlotsValidator validator;
+    const std::vector<Diagnostic> found =
+        testing::runTreeValidator(validator, u"Scaffold\n  AppBar\n  Column\n    Drawer\n"_s);
+    EXPECT_EQ(findingsAt(found), QStringList{u"scaffold_slot_untagged 1:2"_s});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].severity, DiagnosticSeverity::warning);
+    EXPECT_TRUE(found[0].message.endsWith(u"Add `appBar` as its id: `AppBar id:appBar`."_s));
+    EXPECT_TRUE(testing::runTreeValidator(validator, u"Scaffold\n  AppBar id:appBar\n  Column\n"_s)
+                    .empty());
+    EXPECT_TRUE(
+        testing::runTreeValidator(validator, u"Scaffold\n  AppBar id:top\n  Column\n"_s).empty());
+}
+
+TEST_F(ChildValidatorsTest, AsyncDataReadBeforeItArrivesSuggestsLifecycleSlots)
+{
+    const LifecycleSlotsValidator validator;
+    const struct {
+        const char* name;
+        QString source;
+        QStringList findings;
+    } cases[] = {
+        {"subtree reads the data",
+         u"HttpData src:\"https://x.test/a\" data:@items\n  Text {items[0]}\n"_s,
+         {u"lifecycle_slots_suggested 0:0"_s}},
+        {"loading slot present",
+         u"HttpData src:\"https://x.test/a\" data:@items\n  Text id:loading \"…\"\n  Text "
+         "id:ready {items[0]}\n"_s,
+         {}},
+        {"read only drives a repeat",
+         u"HttpData src:\"https://x.test/a\" data:@items\n  Column\n    *Repeat values:$items\n"
+         "      Text {items}\n"_s,
+         {}},
+        {"mention on the element's own parameter line",
+         u"HttpData data:@items\n    src:\"https://x.test/items\"\n  Text \"x\"\n"_s,
+         {}},
+        {"no children", u"HttpData data:@items\n"_s, {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Diagnostic> found = testing::runTreeValidator(validator, c.source);
+        EXPECT_EQ(findingsAt(found), c.findings) << c.name;
+        for (const Diagnostic& diagnostic : found) {
+            EXPECT_EQ(diagnostic.severity, DiagnosticSeverity::hint);
+            EXPECT_TRUE(diagnostic.message.startsWith(
+                u"'HttpData' publishes async data '@items' that its subtree reads"_s));
+        }
+    }
+}
+
+TEST(ChildSlotValidatorTest, ChildOnAnObjectLine)
+{
+    const ChildSlotValidator validator;
+    EXPECT_EQ(testing::findingSpans(validator, u"Padding\n  #padding all:8 child\n"_s),
+              QStringList{u"child_on_object 25-30"_s});
+    EXPECT_TRUE(
+        testing::findingSpans(validator, u"Padding\n  #padding all:8 // child\n"_s).isEmpty());
+    EXPECT_TRUE(testing::findingSpans(validator, u"Padding\n  #child\n"_s).isEmpty());
+    EXPECT_EQ(testing::findingSpans(validator, u"#p text:\"a // b\" child  \n"_s),
+              QStringList{u"child_on_object 17-22"_s});
+    EXPECT_TRUE(testing::findingSpans(validator, u"Padding child\n"_s).isEmpty());
+}
+
+TEST(ImportChildValidatorTest, LinesIndentedUnderAnImport)
+{
+    const ImportChildValidator validator;
+    const QString source = u"import \"a.quorl\"\n  # note\n    deeper\n  // comment\n\nText\n"
+                           "  child\n"_s;
+    EXPECT_EQ(testing::findingSpans(validator, source),
+              (QStringList{u"import_child 19-25"_s, u"import_child 30-36"_s}));
+    EXPECT_TRUE(
+        testing::findingSpans(validator, u"import \"a\"\nimport \"b\"\nText\n  x\n"_s).isEmpty());
+}
+
+} // namespace
+} // namespace quorl
