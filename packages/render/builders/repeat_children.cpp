@@ -78,7 +78,7 @@ std::vector<tk::ViewPtr> copiesOf(const QuorlElementRef& repeat,
             continue;
         ValueMap arguments;
         arguments.insert(Value(u"index"_qs), Value(position));
-        copies[std::size_t(position)] = tk::make<QuorlMacrosBuilder>(
+        copies[std::size_t(position)] = tk::make<QuorlRepeatCopy>(
             {.templateElement = templateElement, .arguments = std::move(arguments)});
     }
     return copies;
@@ -119,12 +119,12 @@ bool withinBudget(const QuorlElement& repeat, std::int64_t count, std::int64_t s
     return count <= allowance;
 }
 
-class MacrosInstanceState final : public tk::State<QuorlMacrosBuilder> {
+class MacrosInstanceState final : public tk::State<QuorlRepeatCopy> {
 public:
     void initState() override { expand(); }
     void didUpdateView(const tk::View& oldView) override
     {
-        const auto& old = static_cast<const QuorlMacrosBuilder&>(oldView).props();
+        const auto& old = static_cast<const QuorlRepeatCopy&>(oldView).props();
         if (old.templateElement != view().props().templateElement ||
             !sameArguments(old.arguments, view().props().arguments))
             expand();
@@ -174,7 +174,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<tk::StateBase> QuorlMacrosBuilder::createState() const
+std::unique_ptr<tk::StateBase> QuorlRepeatCopy::createState() const
 {
     return std::make_unique<MacrosInstanceState>();
 }

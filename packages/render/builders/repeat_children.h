@@ -42,18 +42,19 @@ public:
                       const std::vector<QuorlElementRef>& children) const override;
 };
 
-// One instance of a macro template with named arguments, shown as the template's expansion. The
-// expansion is made when the view is first built and again when the template or an argument
-// changes.
-class QuorlMacrosBuilder final : public tk::StatefulView {
+// One copy of a Repeat: an instance of its macro template with named arguments, shown as the
+// template's expansion. The expansion is made when the view is first built and again when the
+// template or an argument changes. (QuorlMacrosBuilder is the general macro instance for native
+// callers, with reactive arguments updated in place.)
+class QuorlRepeatCopy final : public tk::StatefulView {
 public:
     struct Props {
         tk::KeyPtr key{};
         std::shared_ptr<const QuorlMacrosElement> templateElement{};
         ValueMap arguments{};
     };
-    TK_VIEW_CLASS(QuorlMacrosBuilder)
-    explicit QuorlMacrosBuilder(Props props)
+    TK_VIEW_CLASS(QuorlRepeatCopy)
+    explicit QuorlRepeatCopy(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))
     {}

@@ -152,7 +152,7 @@ TEST_F(RepeatChildrenTest, AReactiveCountKeepsTheCopiesAtSurvivingPositions)
          "      Text $'row ${index}'"_qs);
     EXPECT_EQ(shownTexts(), (QStringList{u"row 0"_qs, u"row 1"_qs}));
     const std::vector<tk::Element*> before =
-        tester.findAll(tk::Finder::byType<QuorlMacrosBuilder>());
+        tester.findAll(tk::Finder::byType<QuorlRepeatCopy>());
     ASSERT_EQ(before.size(), 2u);
     const tk::StateBase* firstState = &static_cast<tk::StatefulElement*>(before[0])->state();
 
@@ -160,7 +160,7 @@ TEST_F(RepeatChildrenTest, AReactiveCountKeepsTheCopiesAtSurvivingPositions)
     tester.pump();
     EXPECT_EQ(shownTexts(), (QStringList{u"row 0"_qs, u"row 1"_qs, u"row 2"_qs}));
     const std::vector<tk::Element*> after =
-        tester.findAll(tk::Finder::byType<QuorlMacrosBuilder>());
+        tester.findAll(tk::Finder::byType<QuorlRepeatCopy>());
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(&static_cast<tk::StatefulElement*>(after[0])->state(), firstState);
 }
