@@ -88,6 +88,31 @@ QuorlExpressionContext::QuorlExpressionContext(QStringList argumentNames, bool i
 
 QuorlExpressionContext::~QuorlExpressionContext() = default;
 
+QuorlExpressionContext::PreparedState& QuorlExpressionContext::preparedState()
+{
+    if (!m_prepared)
+        m_prepared = std::make_unique<PreparedState>();
+    return *m_prepared;
+}
+
+const std::optional<QuorlLimits>& QuorlExpressionContext::limits() const
+{
+    static const std::optional<QuorlLimits> kNone;
+    return m_prepared ? m_prepared->limits : kNone;
+}
+
+const std::optional<QSet<QString>>& QuorlExpressionContext::degradeReasons() const
+{
+    static const std::optional<QSet<QString>> kNone;
+    return m_prepared ? m_prepared->degradeReasons : kNone;
+}
+
+const std::shared_ptr<QuorlSubscribeVariable>& QuorlExpressionContext::cachedVariable() const
+{
+    static const std::shared_ptr<QuorlSubscribeVariable> kNone;
+    return m_prepared ? m_prepared->cachedVariable : kNone;
+}
+
 std::shared_ptr<QuorlExpressionContext> QuorlExpressionContext::self()
 {
     if (std::shared_ptr<QuorlExpressionContext> owned = weak_from_this().lock())
@@ -122,20 +147,21 @@ Result<Value> QuorlExpressionContext::prepare(const QuorlVariableScope& scope)
 Result<Value> QuorlExpressionContext::prepareAt(const QuorlVariableScope& scope,
                                                 std::int64_t outerNesting)
 {
-    limits = scope.documentLimits();
-    m_degradeReasons.reset();
+    PreparedState& state = preparedState();
+    state.limits = scope.documentLimits();
+    state.degradeReasons.reset();
     // A fresh compile: trees, subscriptions and nested expressions of an earlier one go.
     rootNode = nullptr;
     statements.clear();
     subscriptions.clear();
     nestedContexts.clear();
-    m_nodes = std::make_unique<ExpressionNodePool>();
+    state.nodes = std::make_unique<ExpressionNodePool>();
     if (tokens.isEmpty())
         return Value();
 
-    ExpressionTokenMapper mapper(*this, scope, *m_nodes, outerNesting);
+    ExpressionTokenMapper mapper(*this, scope, *state.nodes, outerNesting);
     TRY_ASSIGN(lists, mapper.map());
-    ExpressionTreeBuilder builder(*m_nodes);
+    ExpressionTreeBuilder builder(*state.nodes);
     for (NodeList& list : lists) {
         TRY_ASSIGN(tree, builder.build(std::move(list)));
         if (!tree)
@@ -211,11 +237,12 @@ void QuorlExpressionContext::reportDegrade(const QString& reason)
     DegradeHook hook = onDegrade();
     if (!hook)
         return;
-    if (!m_degradeReasons)
-        m_degradeReasons.emplace();
-    if (m_degradeReasons->contains(reason))
+    std::optional<QSet<QString>>& reasons = preparedState().degradeReasons;
+    if (!reasons)
+        reasons.emplace();
+    if (reasons->contains(reason))
         return;
-    m_degradeReasons->insert(reason);
+    reasons->insert(reason);
     hook(QuorlExpressionDegradeWarning{expressionText(), reason, sourcePath,
                                        knownOffset(sourceOffset)});
 }
@@ -265,8 +292,8 @@ void QuorlExpressionContext::removeListener(const QuorlListener& listener)
 
 std::shared_ptr<QuorlSubscribeVariable> QuorlExpressionContext::asVariable()
 {
-    if (m_cachedVariable)
-        return m_cachedVariable;
+    if (const std::shared_ptr<QuorlSubscribeVariable>& cached = cachedVariable())
+        return cached;
     auto variable = QuorlSubscribeVariable::create(evaluate().value_or(Value()));
     // The listener is kept by the variables the expression reads; it must not keep the
     // expression or its mirror alive, or they would never be freed.
@@ -278,8 +305,8 @@ std::shared_ptr<QuorlSubscribeVariable> QuorlExpressionContext::asVariable()
         if (expression && mirror)
             mirror->setValue(expression->evaluate().value_or(Value()));
     }));
-    m_cachedVariable = std::move(variable);
-    return m_cachedVariable;
+    preparedState().cachedVariable = std::move(variable);
+    return preparedState().cachedVariable;
 }
 
 // ---- Copies
