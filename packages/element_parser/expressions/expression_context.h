@@ -89,13 +89,17 @@ public:
     // ---- Compiled form, filled by prepare
 
     // Every variable the expression reads, in first-read order, without repeats.
-    std::vector<std::shared_ptr<QuorlSubscribeVariable>> subscriptions;
+    using Subscriptions = std::vector<std::shared_ptr<QuorlSubscribeVariable>>;
+    const Subscriptions& subscriptions() const;
+    Subscriptions& subscriptions() { return preparedState().subscriptions; }
     // Other expressions it reads, and the bodies of its callback literals, without repeats.
-    std::vector<std::shared_ptr<QuorlExpressionContext>> nestedContexts;
+    using NestedContexts = std::vector<std::shared_ptr<QuorlExpressionContext>>;
+    const NestedContexts& nestedContexts() const;
+    NestedContexts& nestedContexts() { return preparedState().nestedContexts; }
     // The tree of the single statement of a value expression; null otherwise.
-    const AlgorithmNode* rootNode = nullptr;
+    const AlgorithmNode* rootNode() const { return m_prepared ? m_prepared->rootNode : nullptr; }
     // Every statement's tree, in order.
-    std::vector<const AlgorithmNode*> statements;
+    const std::vector<const AlgorithmNode*>& statements() const;
     // The limits of the document root the expression was prepared in; none without a root (or
     // before prepare).
     const std::optional<QuorlLimits>& limits() const;
@@ -205,10 +209,15 @@ private:
     // pointer (then callbacks and listeners must not outlive it).
     std::shared_ptr<QuorlExpressionContext> self();
 
-    // What preparing, reports and the mirror variable add to an expression. Made on first use,
+    // What preparing (the compiled form above), reports and the mirror variable add to an
+    // expression. Made on first use,
     // so that a parsed document's expressions, most of which are never prepared while an editor
     // holds them, carry no room for it.
     struct PreparedState {
+        Subscriptions subscriptions;
+        NestedContexts nestedContexts;
+        const AlgorithmNode* rootNode = nullptr;
+        std::vector<const AlgorithmNode*> statements;
         std::unique_ptr<ExpressionNodePool> nodes;
         std::optional<QuorlLimits> limits;
         std::optional<QSet<QString>> degradeReasons;
