@@ -59,7 +59,10 @@ void BM_ParseGeneratedDocument(benchmark::State& state)
     const QString text = generatedDocument();
     std::int64_t heldBytes = 0;
     for (auto _ : state) {
+        // Reading the allocator's totals walks its free lists, which is not part of parsing.
+        state.PauseTiming();
         const std::int64_t before = allocatedBytes();
+        state.ResumeTiming();
         std::shared_ptr<QuorlRootElement> root =
             QuorlElementParser::fromString(text, {nullptr, QStringLiteral("quorl/main.quorl")});
         benchmark::DoNotOptimize(root.get());

@@ -128,7 +128,7 @@ void runEvaluations(benchmark::State& state, const QString& scope, const QString
     const double evaluations = double(state.iterations());
     state.counters["evaluations"] = benchmark::Counter(evaluations, benchmark::Counter::kIsRate);
     state.counters["nodes"] = benchmark::Counter(
-        evaluations * double(nodeCount(expression->rootNode)), benchmark::Counter::kIsRate);
+        evaluations * double(nodeCount(expression->rootNode())), benchmark::Counter::kIsRate);
     state.counters["work_units"] = benchmark::Counter(double(units), benchmark::Counter::kIsRate);
 }
 

@@ -283,6 +283,7 @@ private:
             return false;
         m_out.append('[');
         for (std::size_t i = 0; i < list.size(); ++i) {
+            prefetchAhead(list.data() + i, list.data() + list.size());
             if (i > 0)
                 m_out.append(',');
             newLine(m_open.size());
@@ -302,7 +303,9 @@ private:
             return false;
         m_out.append('{');
         bool first = true;
-        for (const auto& [key, value] : map) {
+        for (auto entry = map.begin(); entry != map.end(); ++entry) {
+            prefetchAhead(entry, map.end());
+            const auto& [key, value] = *entry;
             if (!key.isString())
                 return unwritable(
                     QStringLiteral("a map key must be text, got %1").arg(typeDisplayName(key)));
@@ -320,6 +323,49 @@ private:
         m_out.append('}');
         m_open.pop_back();
         return true;
+    }
+
+    // A tree built value by value lies scattered in memory, and the writer would wait for each
+    // text and collection it reaches. While one item is written, the memory of the items after it
+    // is asked for: the collection object two items ahead, and the entries of the one just ahead
+    // (whose object was asked for on the step before).
+    static void prefetchTarget(const Value& value, bool entriesToo)
+    {
+        switch (value.type()) {
+        case Value::Type::String:
+            __builtin_prefetch(value.toString().constData());
+            break;
+        case Value::Type::List:
+            if (entriesToo)
+                __builtin_prefetch(value.toList()->data());
+            else
+                __builtin_prefetch(value.toList().get());
+            break;
+        case Value::Type::Map:
+            if (entriesToo && !value.toMap()->empty())
+                __builtin_prefetch(&value.toMap()->at(0));
+            else
+                __builtin_prefetch(value.toMap().get());
+            break;
+        default:
+            break;
+        }
+    }
+    static void prefetchAhead(const Value* item, const Value* end)
+    {
+        if (item + 1 < end)
+            prefetchTarget(item[1], true);
+        if (item + 2 < end)
+            prefetchTarget(item[2], false);
+    }
+    template <class Iterator> static void prefetchAhead(Iterator entry, Iterator end)
+    {
+        if (entry + 1 < end) {
+            prefetchTarget(entry[1].second, true);
+            prefetchTarget(entry[1].first, true);
+        }
+        if (entry + 2 < end)
+            prefetchTarget(entry[2].second, false);
     }
 
     bool enter(const void* collection, const char16_t* cycleMessage)

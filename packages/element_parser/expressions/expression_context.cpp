@@ -42,8 +42,8 @@ template <class Visit> bool anyContextOnce(const QuorlExpressionContext& start, 
         if (visit(*context))
             return true;
         // Reversed, so that nested contexts are visited in their order.
-        for (auto it = context->nestedContexts.rbegin(); it != context->nestedContexts.rend();
-             ++it) {
+        const QuorlExpressionContext::NestedContexts& nested = context->nestedContexts();
+        for (auto it = nested.rbegin(); it != nested.rend(); ++it) {
             if (*it)
                 pending.push_back(it->get());
         }
@@ -88,6 +88,49 @@ QuorlExpressionContext::QuorlExpressionContext(QStringList argumentNames, bool i
 
 QuorlExpressionContext::~QuorlExpressionContext() = default;
 
+QuorlExpressionContext::PreparedState& QuorlExpressionContext::preparedState()
+{
+    if (!m_prepared)
+        m_prepared = std::make_unique<PreparedState>();
+    return *m_prepared;
+}
+
+const QuorlExpressionContext::Subscriptions& QuorlExpressionContext::subscriptions() const
+{
+    static const Subscriptions kNone;
+    return m_prepared ? m_prepared->subscriptions : kNone;
+}
+
+const QuorlExpressionContext::NestedContexts& QuorlExpressionContext::nestedContexts() const
+{
+    static const NestedContexts kNone;
+    return m_prepared ? m_prepared->nestedContexts : kNone;
+}
+
+const std::vector<const AlgorithmNode*>& QuorlExpressionContext::statements() const
+{
+    static const std::vector<const AlgorithmNode*> kNone;
+    return m_prepared ? m_prepared->statements : kNone;
+}
+
+const std::optional<QuorlLimits>& QuorlExpressionContext::limits() const
+{
+    static const std::optional<QuorlLimits> kNone;
+    return m_prepared ? m_prepared->limits : kNone;
+}
+
+const std::optional<QSet<QString>>& QuorlExpressionContext::degradeReasons() const
+{
+    static const std::optional<QSet<QString>> kNone;
+    return m_prepared ? m_prepared->degradeReasons : kNone;
+}
+
+const std::shared_ptr<QuorlSubscribeVariable>& QuorlExpressionContext::cachedVariable() const
+{
+    static const std::shared_ptr<QuorlSubscribeVariable> kNone;
+    return m_prepared ? m_prepared->cachedVariable : kNone;
+}
+
 std::shared_ptr<QuorlExpressionContext> QuorlExpressionContext::self()
 {
     if (std::shared_ptr<QuorlExpressionContext> owned = weak_from_this().lock())
@@ -102,14 +145,16 @@ QString QuorlExpressionContext::expressionText() const
 
 void QuorlExpressionContext::addSubscription(std::shared_ptr<QuorlSubscribeVariable> variable)
 {
-    if (std::find(subscriptions.begin(), subscriptions.end(), variable) == subscriptions.end())
-        subscriptions.push_back(std::move(variable));
+    Subscriptions& variables = subscriptions();
+    if (std::find(variables.begin(), variables.end(), variable) == variables.end())
+        variables.push_back(std::move(variable));
 }
 
 void QuorlExpressionContext::addNestedContext(std::shared_ptr<QuorlExpressionContext> context)
 {
-    if (std::find(nestedContexts.begin(), nestedContexts.end(), context) == nestedContexts.end())
-        nestedContexts.push_back(std::move(context));
+    NestedContexts& contexts = nestedContexts();
+    if (std::find(contexts.begin(), contexts.end(), context) == contexts.end())
+        contexts.push_back(std::move(context));
 }
 
 // ---- Preparing and evaluating
@@ -122,20 +167,21 @@ Result<Value> QuorlExpressionContext::prepare(const QuorlVariableScope& scope)
 Result<Value> QuorlExpressionContext::prepareAt(const QuorlVariableScope& scope,
                                                 std::int64_t outerNesting)
 {
-    limits = scope.documentLimits();
-    m_degradeReasons.reset();
+    PreparedState& state = preparedState();
+    state.limits = scope.documentLimits();
+    state.degradeReasons.reset();
     // A fresh compile: trees, subscriptions and nested expressions of an earlier one go.
-    rootNode = nullptr;
-    statements.clear();
-    subscriptions.clear();
-    nestedContexts.clear();
-    m_nodes = std::make_unique<ExpressionNodePool>();
+    state.rootNode = nullptr;
+    state.statements.clear();
+    state.subscriptions.clear();
+    state.nestedContexts.clear();
+    state.nodes = std::make_unique<ExpressionNodePool>();
     if (tokens.isEmpty())
         return Value();
 
-    ExpressionTokenMapper mapper(*this, scope, *m_nodes, outerNesting);
+    ExpressionTokenMapper mapper(*this, scope, *state.nodes, outerNesting);
     TRY_ASSIGN(lists, mapper.map());
-    ExpressionTreeBuilder builder(*m_nodes);
+    ExpressionTreeBuilder builder(*state.nodes);
     for (NodeList& list : lists) {
         TRY_ASSIGN(tree, builder.build(std::move(list)));
         if (!tree)
@@ -145,15 +191,15 @@ Result<Value> QuorlExpressionContext::prepareAt(const QuorlVariableScope& scope,
                         QStringLiteral("the expression's tree is deeper than %1 levels")
                             .arg(kMaxExpressionTreeDepth));
         }
-        statements.push_back(tree);
+        state.statements.push_back(tree);
     }
-    if (statements.empty())
+    if (state.statements.empty())
         return Value();
 
-    if (isCallback || statements.size() > 1 || isWrite(statements.front()))
+    if (isCallback || state.statements.size() > 1 || isWrite(state.statements.front()))
         return callbackFromStatements();
 
-    rootNode = statements.front();
+    state.rootNode = state.statements.front();
     if (isReactive() || !argumentNames.isEmpty() || reachesHost())
         return Value(HostRef(self()));
     return foldOnce();
@@ -163,12 +209,12 @@ Value QuorlExpressionContext::callbackFromStatements()
 {
     std::shared_ptr<QuorlExpressionContext> expression = self();
     std::vector<QuorlCallbackVariable::Handler> handlers;
-    for (std::size_t index = 0; index < statements.size(); ++index) {
+    for (std::size_t index = 0; index < statements().size(); ++index) {
         // By index: a later prepare replaces the trees, and the handler then runs the new ones.
         handlers.push_back([expression, index](const MapRef& arguments) -> Result<Value> {
-            if (index >= expression->statements.size())
+            if (index >= expression->statements().size())
                 return Value();
-            const AlgorithmNode* statement = expression->statements[index];
+            const AlgorithmNode* statement = expression->statements()[index];
             MapRef previous = std::exchange(expression->activeArguments, arguments);
             Result<Value> result = runInWorkScope(
                 *expression, [&] { return ExpressionEvaluator(*expression).evaluate(statement); });
@@ -183,7 +229,7 @@ Value QuorlExpressionContext::callbackFromStatements()
 Result<Value> QuorlExpressionContext::foldOnce()
 {
     Result<Value> value =
-        runInWorkScope(*this, [&] { return ExpressionEvaluator(*this).evaluate(rootNode); });
+        runInWorkScope(*this, [&] { return ExpressionEvaluator(*this).evaluate(rootNode()); });
     if (value || QuorlWorkLimitReached::matches(value.error()))
         return value;
     reportDegrade(QStringLiteral("expression failed: ") + value.error().message);
@@ -193,9 +239,9 @@ Result<Value> QuorlExpressionContext::foldOnce()
 Result<Value> QuorlExpressionContext::evaluate()
 {
     return runInWorkScope(*this, [&]() -> Result<Value> {
-        if (!rootNode)
+        if (!rootNode())
             return Value();
-        Result<Value> value = ExpressionEvaluator(*this).evaluate(rootNode);
+        Result<Value> value = ExpressionEvaluator(*this).evaluate(rootNode());
         if (value || QuorlWorkLimitReached::matches(value.error()))
             return value;
         reportEvaluationFailure(value.error());
@@ -211,11 +257,12 @@ void QuorlExpressionContext::reportDegrade(const QString& reason)
     DegradeHook hook = onDegrade();
     if (!hook)
         return;
-    if (!m_degradeReasons)
-        m_degradeReasons.emplace();
-    if (m_degradeReasons->contains(reason))
+    std::optional<QSet<QString>>& reasons = preparedState().degradeReasons;
+    if (!reasons)
+        reasons.emplace();
+    if (reasons->contains(reason))
         return;
-    m_degradeReasons->insert(reason);
+    reasons->insert(reason);
     hook(QuorlExpressionDegradeWarning{expressionText(), reason, sourcePath,
                                        knownOffset(sourceOffset)});
 }
@@ -241,14 +288,14 @@ void QuorlExpressionContext::reportEvaluationFailure(const Error& error)
 bool QuorlExpressionContext::isReactive() const
 {
     return anyContextOnce(*this, [](const QuorlExpressionContext& context) {
-        return !context.subscriptions.empty();
+        return !context.subscriptions().empty();
     });
 }
 
 void QuorlExpressionContext::addListener(const QuorlListener& listener)
 {
     anyContextOnce(*this, [&](const QuorlExpressionContext& context) {
-        for (const auto& variable : context.subscriptions)
+        for (const auto& variable : context.subscriptions())
             variable->addListener(listener);
         return false;
     });
@@ -257,7 +304,7 @@ void QuorlExpressionContext::addListener(const QuorlListener& listener)
 void QuorlExpressionContext::removeListener(const QuorlListener& listener)
 {
     anyContextOnce(*this, [&](const QuorlExpressionContext& context) {
-        for (const auto& variable : context.subscriptions)
+        for (const auto& variable : context.subscriptions())
             variable->removeListener(listener);
         return false;
     });
@@ -265,8 +312,8 @@ void QuorlExpressionContext::removeListener(const QuorlListener& listener)
 
 std::shared_ptr<QuorlSubscribeVariable> QuorlExpressionContext::asVariable()
 {
-    if (m_cachedVariable)
-        return m_cachedVariable;
+    if (const std::shared_ptr<QuorlSubscribeVariable>& cached = cachedVariable())
+        return cached;
     auto variable = QuorlSubscribeVariable::create(evaluate().value_or(Value()));
     // The listener is kept by the variables the expression reads; it must not keep the
     // expression or its mirror alive, or they would never be freed.
@@ -278,8 +325,8 @@ std::shared_ptr<QuorlSubscribeVariable> QuorlExpressionContext::asVariable()
         if (expression && mirror)
             mirror->setValue(expression->evaluate().value_or(Value()));
     }));
-    m_cachedVariable = std::move(variable);
-    return m_cachedVariable;
+    preparedState().cachedVariable = std::move(variable);
+    return preparedState().cachedVariable;
 }
 
 // ---- Copies

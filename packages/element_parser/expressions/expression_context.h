@@ -89,15 +89,20 @@ public:
     // ---- Compiled form, filled by prepare
 
     // Every variable the expression reads, in first-read order, without repeats.
-    std::vector<std::shared_ptr<QuorlSubscribeVariable>> subscriptions;
+    using Subscriptions = std::vector<std::shared_ptr<QuorlSubscribeVariable>>;
+    const Subscriptions& subscriptions() const;
+    Subscriptions& subscriptions() { return preparedState().subscriptions; }
     // Other expressions it reads, and the bodies of its callback literals, without repeats.
-    std::vector<std::shared_ptr<QuorlExpressionContext>> nestedContexts;
+    using NestedContexts = std::vector<std::shared_ptr<QuorlExpressionContext>>;
+    const NestedContexts& nestedContexts() const;
+    NestedContexts& nestedContexts() { return preparedState().nestedContexts; }
     // The tree of the single statement of a value expression; null otherwise.
-    const AlgorithmNode* rootNode = nullptr;
+    const AlgorithmNode* rootNode() const { return m_prepared ? m_prepared->rootNode : nullptr; }
     // Every statement's tree, in order.
-    std::vector<const AlgorithmNode*> statements;
-    // The limits of the document root the expression was prepared in; none without a root.
-    std::optional<QuorlLimits> limits;
+    const std::vector<const AlgorithmNode*>& statements() const;
+    // The limits of the document root the expression was prepared in; none without a root (or
+    // before prepare).
+    const std::optional<QuorlLimits>& limits() const;
 
     // Compiles the tokens in `scope` (variable lookup, literals and the document's limits come
     // from it) and returns what the parameter holds: null (no statement), a
@@ -125,7 +130,7 @@ public:
     // nothing without a hook.
     void reportDegrade(const QString& reason);
     // Reasons reported since the last prepare; absent until the first report.
-    const std::optional<QSet<QString>>& degradeReasons() const { return m_degradeReasons; }
+    const std::optional<QSet<QString>>& degradeReasons() const;
     // The tokens joined by single blanks, as reports show the expression.
     QString expressionText() const;
 
@@ -140,10 +145,7 @@ public:
     // value, and updated (notifying only on real changes) whenever a variable the expression
     // reads changes. The same variable on every call; it lives as long as the expression.
     [[nodiscard]] std::shared_ptr<QuorlSubscribeVariable> asVariable();
-    const std::shared_ptr<QuorlSubscribeVariable>& cachedVariable() const
-    {
-        return m_cachedVariable;
-    }
+    const std::shared_ptr<QuorlSubscribeVariable>& cachedVariable() const;
 
     // ---- Visiting
 
@@ -207,10 +209,24 @@ private:
     // pointer (then callbacks and listeners must not outlive it).
     std::shared_ptr<QuorlExpressionContext> self();
 
+    // What preparing (the compiled form above), reports and the mirror variable add to an
+    // expression. Made on first use,
+    // so that a parsed document's expressions, most of which are never prepared while an editor
+    // holds them, carry no room for it.
+    struct PreparedState {
+        Subscriptions subscriptions;
+        NestedContexts nestedContexts;
+        const AlgorithmNode* rootNode = nullptr;
+        std::vector<const AlgorithmNode*> statements;
+        std::unique_ptr<ExpressionNodePool> nodes;
+        std::optional<QuorlLimits> limits;
+        std::optional<QSet<QString>> degradeReasons;
+        std::shared_ptr<QuorlSubscribeVariable> cachedVariable;
+    };
+    PreparedState& preparedState();
+
     std::weak_ptr<QuorlVariableScope> m_owner;
-    std::unique_ptr<ExpressionNodePool> m_nodes;
-    std::optional<QSet<QString>> m_degradeReasons;
-    std::shared_ptr<QuorlSubscribeVariable> m_cachedVariable;
+    std::unique_ptr<PreparedState> m_prepared;
 };
 
 } // namespace quorl

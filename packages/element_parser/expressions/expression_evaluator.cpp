@@ -121,7 +121,7 @@ Result<Value> runInWorkScope(QuorlExpressionContext& context,
     Result<Value> result;
     bool outermost = false;
     {
-        QuorlWork::Scope scope(context.limits);
+        QuorlWork::Scope scope(context.limits());
         outermost = scope.isOutermost();
         result = evaluation();
     }

@@ -196,8 +196,8 @@ template <class T>
 std::vector<T> QuorlExpressionContext::acceptStatements(ExpressionVisitor<T>& visitor) const
 {
     std::vector<T> results;
-    results.reserve(statements.size());
-    for (const AlgorithmNode* statement : statements)
+    results.reserve(statements().size());
+    for (const AlgorithmNode* statement : statements())
         results.push_back(acceptNode(statement, visitor));
     return results;
 }
@@ -205,9 +205,9 @@ std::vector<T> QuorlExpressionContext::acceptStatements(ExpressionVisitor<T>& vi
 template <class T>
 std::optional<T> QuorlExpressionContext::acceptRoot(ExpressionVisitor<T>& visitor) const
 {
-    if (!rootNode)
+    if (!rootNode())
         return std::nullopt;
-    return acceptNode(rootNode, visitor);
+    return acceptNode(rootNode(), visitor);
 }
 
 } // namespace quorl

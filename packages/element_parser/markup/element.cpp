@@ -560,12 +560,12 @@ void QuorlElement::linkChild(QuorlElement& child, std::int64_t depth)
 {
     child.m_root = m_root;
     child.m_parent.set(this);
-    child.m_depth = depth;
+    child.m_depth = narrowDepth(depth);
 }
 
 void QuorlElement::addChild(const QuorlElementRef& element)
 {
-    linkChild(*element, m_depth + 1);
+    linkChild(*element, std::int64_t(m_depth) + 1);
 }
 
 bool QuorlElement::replaceChild(QuorlElement&, const QuorlElementRef&)
@@ -597,14 +597,16 @@ void QuorlElement::adoptPlaceAndContentOf(QuorlElement& old)
     // `old` keeps its own content: a caller may still hold it (a macro use that the renderer
     // expands again).
     mergeInto(m_params, old.m_params);
-    if (!old.mountInitializeParams().empty())
-        mergeInto(rareParts().mountInitializeParams, old.mountInitializeParams());
+    // Read through const: asking a non-const element makes its rare part.
+    const QuorlElement& source = old;
+    if (!source.mountInitializeParams().empty())
+        mergeInto(rareParts().mountInitializeParams, source.mountInitializeParams());
     QuorlElementRef self = weak_from_this().lock();
     for (const QuorlExpressionEntry& entry : old.m_expressionContexts) {
         entry.context->setOwner(self);
         setExpressionEntry(m_expressionContexts, entry.key, entry.context);
     }
-    for (const QString& name : old.boundVariableNames())
+    for (const QString& name : source.boundVariableNames())
         addBoundVariableName(name);
     if (m_positionalParams.empty()) {
         m_positionalParams = old.m_positionalParams;
@@ -705,7 +707,7 @@ Result<void> QuorlElement::deepClone(CloneContext& context, QuorlElement& newPar
 {
     copy.m_parent.set(&newParent);
     copy.m_root = newParent.m_root;
-    copy.m_depth = newParent.m_depth + 1;
+    copy.m_depth = narrowDepth(std::int64_t(newParent.m_depth) + 1);
     copy.m_lineDepth = m_lineDepth;
     if (m_isMounted || copy.m_isMounted)
         return fail(QString(markup_errors::kClone), QStringLiteral("Object can't deep cloned"));

@@ -27,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -105,8 +106,8 @@ public:
     void setRoot(QuorlRootElement* root) { m_root = root; }
     void setParent(QuorlElement* parent) { m_parent.set(parent); }
     void setSourceParent(const QuorlElementRef& sourceParent) { m_sourceParent = sourceParent; }
-    void setDepth(std::int64_t depth) { m_depth = depth; }
-    void setLineDepth(std::int64_t lineDepth) { m_lineDepth = lineDepth; }
+    void setDepth(std::int64_t depth) { m_depth = narrowDepth(depth); }
+    void setLineDepth(std::int64_t lineDepth) { m_lineDepth = narrowDepth(lineDepth); }
     void setVariableResolver(VariableResolver resolver)
     {
         rareParts().variableResolver = std::move(resolver);
@@ -236,7 +237,7 @@ public:
     // Calls the visitor for each child in order; fails when the children change meanwhile.
     [[nodiscard]] virtual Result<void> visitChildElements(const ChildVisitor& visitor) const;
     // The depth an element added now with addChild would get.
-    virtual std::int64_t depthForNewChild() const { return m_depth + 1; }
+    virtual std::int64_t depthForNewChild() const { return std::int64_t(m_depth) + 1; }
     // A fresh, empty element of the same class.
     [[nodiscard]] virtual Result<QuorlElementRef> createElement() const = 0;
     // A deep copy under `newParent`, counted against the context's budget.
@@ -281,6 +282,10 @@ private:
         QStringList boundVariableNames;
     };
     RareParts& rareParts();
+    static std::int32_t narrowDepth(std::int64_t depth)
+    {
+        return std::int32_t(std::clamp<std::int64_t>(depth, INT32_MIN, INT32_MAX));
+    }
     // Whether a lookup of `name` skips this element (its expression for `name` is being prepared).
     bool skipsLookupOf(const QString& name) const
     {
@@ -315,8 +320,12 @@ private:
     ParentLink m_parent;
     std::weak_ptr<QuorlElement> m_sourceParent;
     std::weak_ptr<QuorlElement> m_clonedFrom;
-    std::int64_t m_depth = 0;
-    std::int64_t m_lineDepth = 0;
+    // Depths are bounded far below 2^31 (the nesting limit, the size of a line's indentation);
+    // kept narrow, with the flags below them, so an element carries no padding for them.
+    std::int32_t m_depth = 0;
+    std::int32_t m_lineDepth = 0;
+    bool m_isChild = false;
+    bool m_isMounted = false;
 
     QString m_name;
     QString m_lastParamName;
@@ -330,8 +339,6 @@ private:
     QString m_sourcePath;
     std::int64_t m_sourceOffset = kNoOffset;
     std::int64_t m_headerEndOffset = kNoOffset;
-    bool m_isChild = false;
-    bool m_isMounted = false;
     std::shared_ptr<const void> m_rendererSlot;
 };
 

@@ -92,11 +92,11 @@ TEST_F(CallbackVariableTest, DependencyListenersFollowTheExpressionsVariables)
     auto a = QuorlSubscribeVariable::create(Value(1));
     auto b = QuorlSubscribeVariable::create(Value(2));
     auto nested = std::make_shared<QuorlExpressionContext>(QStringList(), false, false);
-    nested->subscriptions.push_back(b);
+    nested->subscriptions().push_back(b);
     auto expression = std::make_shared<QuorlExpressionContext>(QStringList(), true, false);
-    expression->subscriptions.push_back(a);
-    expression->nestedContexts.push_back(nested);
-    nested->nestedContexts.push_back(expression); // nested expressions may read each other
+    expression->subscriptions().push_back(a);
+    expression->nestedContexts().push_back(nested);
+    nested->nestedContexts().push_back(expression); // nested expressions may read each other
 
     QuorlCallbackVariable callback({}, {}, expression);
     int heard = 0;
@@ -110,7 +110,7 @@ TEST_F(CallbackVariableTest, DependencyListenersFollowTheExpressionsVariables)
     callback.removeDependencyListener(listener);
     a->setValue(Value(7));
     EXPECT_EQ(heard, 2);
-    nested->nestedContexts.clear(); // break the cycle
+    nested->nestedContexts().clear(); // break the cycle
 }
 
 // ---- Batched notification

@@ -359,7 +359,7 @@ TEST_F(ExpressionEvalTest, ANestedExpressionPassingTheLimitAbandonsTheOutermost)
     registerSpend();
     setScope(QStringLiteral("@m:0 costly:{spend(10000000) ?? m}"));
     ASSERT_TRUE(prepare(QStringLiteral("costly + 1")).has_value());
-    ASSERT_EQ(m_context->nestedContexts.size(), 1u);
+    ASSERT_EQ(m_context->nestedContexts().size(), 1u);
     std::vector<QuorlExpressionDegradeWarning> warnings;
     QuorlExpressionContext::setOnDegrade(
         [&](const QuorlExpressionDegradeWarning& warning) { warnings.push_back(warning); });
@@ -371,7 +371,7 @@ TEST_F(ExpressionEvalTest, ANestedExpressionPassingTheLimitAbandonsTheOutermost)
 
     // Inside an enclosing scope the nested evaluation hands the failure on instead.
     QuorlWork::Scope outer(std::nullopt);
-    Result<Value> nested = m_context->nestedContexts.front()->evaluate();
+    Result<Value> nested = m_context->nestedContexts().front()->evaluate();
     ASSERT_FALSE(nested.has_value());
     EXPECT_TRUE(QuorlWorkLimitReached::matches(nested.error()));
 }

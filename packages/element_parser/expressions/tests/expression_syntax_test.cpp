@@ -136,7 +136,7 @@ TEST_F(ExpressionSyntaxTest, PrepareReturnsNothingAValueTheExpressionOrACallback
     Result<Value> reactive = prepare(QStringLiteral("n + 1"));
     ASSERT_TRUE(reactive.has_value());
     EXPECT_EQ(reactive->hostAs<QuorlExpressionContext>(), m_context);
-    EXPECT_EQ(m_context->rootNode, m_context->statements.front());
+    EXPECT_EQ(m_context->rootNode(), m_context->statements().front());
     // Writes, several statements and callback bodies are callback values.
     for (const char* source : {"n++", "n = 2", "n; k", "(x) { x * 2 }"}) {
         SCOPED_TRACE(source);
@@ -163,8 +163,8 @@ TEST_F(ExpressionSyntaxTest, ACallbackLiteralIsANestedCallbackWithItsOwnArgument
 
     // The body of a literal inside an expression is one of its nested expressions.
     prepare(QStringLiteral("[(a) { a }]"));
-    ASSERT_EQ(m_context->nestedContexts.size(), 1u);
-    const auto& body = m_context->nestedContexts.front();
+    ASSERT_EQ(m_context->nestedContexts().size(), 1u);
+    const auto& body = m_context->nestedContexts().front();
     EXPECT_TRUE(body->isCallback);
     EXPECT_EQ(body->ownArgumentNames, QStringList({QStringLiteral("a")}));
     EXPECT_EQ(body->parentContext.lock(), m_context);

@@ -200,8 +200,8 @@ TEST_F(ExpressionReactivityTest, AnExpressionListensToTheVariablesItReadsAlsoThr
     setScope(QStringLiteral("@a:1 @b:2 k:3 sum:{a + k}"));
     ASSERT_TRUE(prepare(QStringLiteral("sum * b")).has_value());
     EXPECT_TRUE(m_context->isReactive());
-    EXPECT_EQ(m_context->subscriptions.size(), 1u); // b; a is read through sum
-    ASSERT_EQ(m_context->nestedContexts.size(), 1u);
+    EXPECT_EQ(m_context->subscriptions().size(), 1u); // b; a is read through sum
+    ASSERT_EQ(m_context->nestedContexts().size(), 1u);
 
     int heard = 0;
     QuorlListener listener = makeQuorlListener([&heard] { ++heard; });
