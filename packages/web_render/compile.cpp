@@ -19,6 +19,7 @@
 #include "web_render/css_value_parser.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
+#include "web_render/html_emitter.h"
 #include "web_render/origin_model.h"
 #include "web_render/web_ambient.h"
 #include "web_render/web_builder.h"
@@ -356,8 +357,19 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
             warn(web_warning::unsupportedValue, problem);
     }
 
+    // 7. The body HTML: shared style classes first, then the tree; both add page rules.
+    HtmlEmitter emitter(page.nextNodeId, [](const Binding& binding) -> std::optional<QString> {
+        if (!binding.source.hostAs<QuorlExpressionContext>())
+            return std::nullopt;
+        const Value value = ElementRead::plainValue(binding.source);
+        return value.isNull() ? QString() : valueToText(value);
+    });
+    emitter.buildStyleClasses(*rootNode, pageCss);
+    const QString html = emitter.emit(*rootNode, pageCss);
+
     RenderPlan plan;
     plan.root = rootNode;
+    plan.html = html;
     plan.nodes = page.nodes;
     plan.baseCss = baseCss;
     plan.pageCss = pageCss;

@@ -300,5 +300,19 @@ TEST_F(WebCompilerTest, FixturePagesCompileToTheirNodeTrees)
     }
 }
 
+TEST_F(WebCompilerTest, FixturePagesPrintAsDocuments)
+{
+    for (const char* page : {"static_page", "service_page"}) {
+        const QString base = QStringLiteral(WEB_RENDER_TEST_DATA "/") + QString::fromLatin1(page);
+        Result<QString> source = readTextFile(base + u".quorl");
+        ASSERT_TRUE(source.has_value()) << page;
+        const RenderPlan plan = compile(*source);
+        CompiledPage::DocumentOptions options;
+        options.fallbackTitle = u"Fixture site"_qs;
+        options.scripts = plan.authorScripts;
+        expectGoldenText(base + u".html", plan.toPage().toDocument(options));
+    }
+}
+
 } // namespace
 } // namespace quorl::testing
