@@ -21,6 +21,8 @@
 #include "web_render/element_read.h"
 #include "web_render/html_emitter.h"
 #include "web_render/origin_model.h"
+#include "web_render/page_css_blocks.h"
+#include "web_render/page_stylesheet.h"
 #include "web_render/web_ambient.h"
 #include "web_render/web_builder.h"
 #include "web_render/web_namespaces.h"
@@ -332,6 +334,7 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         rootNode->styles.set(key(u"width"), QStringLiteral("100%"));
         rootNode->styles.set(key(u"height"), QStringLiteral("100%"));
     }
+    baseCss += baseResetCss(m_options.ambient ? m_options.ambient->fontFamily() : std::nullopt);
     if (m_options.ambient && !m_options.ambient->css().isEmpty())
         baseCss += m_options.ambient->css();
     if (const QString* background = rootNode->styles.find(u"background");
@@ -366,6 +369,11 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     });
     emitter.buildStyleClasses(*rootNode, pageCss);
     const QString html = emitter.emit(*rootNode, pageCss);
+    // 8. Rules of node conditions (they select their node by the id the emitter gave it), then the
+    // fixed blocks the page uses, ahead of every page rule.
+    emitContainerStyleCss(nodesWithContainerStyles(*rootNode), pageCss);
+    emitMediaStyleCss(nodesWithMediaStyles(*rootNode), pageCss);
+    pageCss = pageCssBlocks(html, QString(), pageCss) + pageCss;
 
     RenderPlan plan;
     plan.root = rootNode;
