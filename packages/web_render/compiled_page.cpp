@@ -24,8 +24,17 @@ QString fontPreloads(const QStringList& urls)
 
 QString styles(const QString& css, const std::optional<QStringList>& cssLinks)
 {
-    if (!cssLinks)
-        return css.isEmpty() ? QString() : QStringLiteral("\n<style>\n") + css + u"\n</style>";
+    if (!cssLinks) {
+        if (css.isEmpty())
+            return {};
+        // A value in the rules that holds "</style" would end the element early; "\/" is the
+        // same character to CSS.
+        QString guarded = css;
+        for (qsizetype at = guarded.indexOf(QLatin1String("</style"), 0, Qt::CaseInsensitive);
+             at >= 0; at = guarded.indexOf(QLatin1String("</style"), at + 2, Qt::CaseInsensitive))
+            guarded.insert(at + 1, u'\\');
+        return QStringLiteral("\n<style>\n") + guarded + u"\n</style>";
+    }
     QString out;
     for (const QString& url : *cssLinks) {
         out += QStringLiteral("\n<link rel=\"stylesheet\" href=\"") + escapeHtmlAttribute(url) +

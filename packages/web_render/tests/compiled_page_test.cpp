@@ -75,6 +75,15 @@ TEST(CompiledPageTest, OptionalPiecesAreLeftOut)
     EXPECT_FALSE(page.toDocument(options).contains(u"<style>"));
 }
 
+TEST(CompiledPageTest, InlineStylesCannotCloseTheirElement)
+{
+    CompiledPage page;
+    page.css = u"a::after { content: \"</STYLE><script>x()</script>\"; }"_qs;
+    const QString document = page.toDocument({});
+    EXPECT_TRUE(document.contains(u"content: \"<\\/STYLE><script>x()</script>\";"));
+    EXPECT_EQ(document.count(u"</style>", Qt::CaseInsensitive), 1);
+}
+
 TEST(CompiledPageTest, AuthorScriptsAndTheEmbedRuntimeNeedAScriptList)
 {
     CompiledPage page;
