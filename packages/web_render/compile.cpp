@@ -22,6 +22,7 @@
 #include "web_render/html_emitter.h"
 #include "web_render/origin_model.h"
 #include "web_render/page_css_blocks.h"
+#include "web_render/page_scripts.h"
 #include "web_render/page_stylesheet.h"
 #include "web_render/web_ambient.h"
 #include "web_render/web_builder.h"
@@ -373,11 +374,14 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     // fixed blocks the page uses, ahead of every page rule.
     emitContainerStyleCss(nodesWithContainerStyles(*rootNode), pageCss);
     emitMediaStyleCss(nodesWithMediaStyles(*rootNode), pageCss);
-    pageCss = pageCssBlocks(html, QString(), pageCss) + pageCss;
+    // 9. The page-wide utility scripts the tree needs.
+    const QString js = withPageUtilityScripts(*rootNode, QString(), page.hasAnchors);
+    pageCss = pageCssBlocks(html, js, pageCss) + pageCss;
 
     RenderPlan plan;
     plan.root = rootNode;
     plan.html = html;
+    plan.js = js;
     plan.nodes = page.nodes;
     plan.baseCss = baseCss;
     plan.pageCss = pageCss;
