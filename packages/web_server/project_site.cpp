@@ -1,5 +1,6 @@
 #include "web_server/project_site.h"
 
+#include "assets/asset_mime.h"
 #include "base/json.h"
 #include "base/value_map.h"
 #include "base/value_text.h"
@@ -14,6 +15,7 @@
 #include "web_render/negotiate_language.h"
 #include "web_render/web_ambient.h"
 #include "web_server/css_file_name.h"
+#include "web_server/site_head.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -172,6 +174,8 @@ ProjectSite::load(const QString& projectDir, const std::optional<QString>& confi
             }
         }
         site->m_settings = configuration->settings;
+        site->m_origin = configuration->siteOrigin();
+        site->m_displayName = configuration->displayName();
     }
 
     // 9. Pages folder and entry page; the folder must stay inside the project.
@@ -303,7 +307,7 @@ Result<SiteRenderResult> ProjectSite::renderResult(const QString& page,
         result.warnings.push_back({QStringLiteral("web_unsupported_value"), problem});
     result.authorAssetsIncluded = siteAnalytics().has_value() || !scripts.empty() ||
                                   plan.html.contains(QLatin1String("data-quorl-html"));
-    result.html = documentOf(plan, pageKey, std::move(scripts));
+    result.html = documentOf(plan, pageKey, locale, std::move(scripts));
     return result;
 }
 
@@ -352,7 +356,44 @@ void ProjectSite::storeRender(const QString& key, CachedRender render)
     }
 }
 
+QString ProjectSite::headOf(const RenderPlan& plan, const QString& pageKey,
+                            const std::optional<QString>& locale)
+{
+    SiteHeadInputs inputs;
+    inputs.origin = m_origin;
+    inputs.locales = m_locales;
+    inputs.defaultLocale = m_defaultLocale;
+    inputs.entryPage = m_entryPage;
+    inputs.displayName = m_displayName;
+    inputs.iconFiles = iconFiles();
+    inputs.readIcon = [this](const QString& name) -> std::optional<QByteArray> {
+        const std::optional<QString> path =
+            insideProject(QLatin1String(kFaviconFolder) + u'/' + name);
+        if (!path)
+            return std::nullopt;
+        const Result<QByteArray> bytes = readFileBytes(*path);
+        return bytes ? std::optional<QByteArray>(*bytes) : std::nullopt;
+    };
+    return siteHead(inputs, addressOf(pageKey), locale, plan.title.value_or(pageKey),
+                    plan.description);
+}
+
+const QStringList& ProjectSite::iconFiles()
+{
+    if (m_iconFiles)
+        return *m_iconFiles;
+    m_iconFiles.emplace();
+    const QDir folder(m_projectDir + u'/' + QLatin1String(kFaviconFolder));
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+        const QString extension = quorlAssetExtension(name);
+        if (isQuorlRenderableImage(name) || extension == u".ico" || extension == u".avif")
+            m_iconFiles->append(name);
+    }
+    return *m_iconFiles;
+}
+
 QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
+                                const std::optional<QString>& locale,
                                 std::vector<AuthorScript> scripts)
 {
     const CompiledPage page = plan.toPage();
@@ -361,6 +402,7 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
     options.scripts = std::move(scripts);
     options.switchesTheme = switchesTheme();
     options.fallbackTitle = pageKey;
+    options.head = headOf(plan, pageKey, locale);
     if (!m_inlineCss) {
         QStringList links;
         for (const QString* part : {&page.baseCss, &page.pageCss}) {

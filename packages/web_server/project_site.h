@@ -129,7 +129,13 @@ private:
                                               const QString& mode, Sources& sources);
     void storeRender(const QString& key, CachedRender render);
     [[nodiscard]] QString documentOf(const RenderPlan& plan, const QString& pageKey,
+                                     const std::optional<QString>& locale,
                                      std::vector<AuthorScript> scripts);
+    // Icons, alternate links, canonical link, social card and structured data of a page.
+    [[nodiscard]] QString headOf(const RenderPlan& plan, const QString& pageKey,
+                                 const std::optional<QString>& locale);
+    // File names of the favicon folder's images and icons, sorted; listed once.
+    [[nodiscard]] const QStringList& iconFiles();
     [[nodiscard]] const std::vector<AuthorScript>& siteScripts();
     [[nodiscard]] const std::optional<SiteAnalytics>& siteAnalytics();
 
@@ -143,6 +149,9 @@ private:
     std::vector<std::pair<QString, QStringList>> m_themeLayers;
     std::vector<std::pair<QString, QString>> m_fonts;
     ValueMap m_settings;
+    std::optional<QString> m_origin;
+    std::optional<QString> m_displayName;
+    std::optional<QStringList> m_iconFiles;
     QStringList m_settingsProblems;
     bool m_inlineCss = false;
 
