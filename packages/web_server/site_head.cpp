@@ -10,6 +10,7 @@ namespace quorl {
 
 namespace {
 
+// Every value, also those that come from file names (icons, locale codes), is escaped.
 QString headValue(QString text)
 {
     text.replace(u'&', QLatin1String("&amp;"));
@@ -69,7 +70,7 @@ public:
                 tag("link", {{"rel", name.startsWith(QLatin1String("apple-touch-icon"))
                                          ? QStringLiteral("apple-touch-icon")
                                          : QStringLiteral("icon")},
-                             {"href", iconAddress(name)},
+                             {"href", headValue(iconAddress(name))},
                              {"type", quorlAssetMime(name)},
                              {"sizes", probe ? probe->sizesAttribute() : QStringLiteral("any")}});
         }
@@ -95,7 +96,7 @@ public:
         if (origin && m_in.locales.size() >= 2) {
             for (const QString& code : m_in.locales) {
                 out += tag("link", {{"rel", QStringLiteral("alternate")},
-                                    {"hreflang", code},
+                                    {"hreflang", headValue(code)},
                                     {"href", headValue(located(*origin, address, code))}});
             }
             out += tag("link", {{"rel", QStringLiteral("alternate")},

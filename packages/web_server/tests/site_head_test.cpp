@@ -45,6 +45,12 @@ TEST(SiteHeadTest, AddressesFollowTheLocaleAndTheOrigin)
               "<meta property=\"og:locale:alternate\" content=\"ru\">"_qs);
     EXPECT_TRUE(siteHead(twoLocaleSite(), u"main"_qs, u"en"_qs, u"Home"_qs, {})
                     .contains(u"<link rel=\"canonical\" href=\"https://example.com/\">"));
+    SiteHeadInputs odd = twoLocaleSite();
+    odd.locales = {u"en"_qs, u"r\"u"_qs};
+    odd.iconFiles = {u"a\"b.png"_qs};
+    const QString escapedHead = siteHead(odd, u"main"_qs, u"en"_qs, u"x"_qs, {});
+    EXPECT_TRUE(escapedHead.contains(u"href=\"/data/images/favicon/a&quot;b.png\""));
+    EXPECT_TRUE(escapedHead.contains(u"hreflang=\"r&quot;u\""));
     SiteHeadInputs noOrigin = twoLocaleSite();
     noOrigin.origin.reset();
     EXPECT_EQ(siteHead(noOrigin, u"about"_qs, u"ru"_qs, u"x"_qs, u"d"_qs),
