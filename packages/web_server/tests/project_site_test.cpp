@@ -8,7 +8,10 @@
 #include "web_server/site_build.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -219,6 +222,49 @@ TEST_F(ProjectSiteTest, BuildsEveryPageOfEveryLocaleIntoAFolder)
 
     options.outDir = m_project.filePath(u"public"_qs);
     EXPECT_FALSE(buildSite(options).has_value()) << "the output may not lie inside the project";
+}
+
+// Where scripts/install-deps.sh puts the Nu HTML checker.
+const char kNuCheckerJar[] = "/opt/quorl/vnu/node_modules/vnu-jar/build/dist/vnu.jar";
+
+TEST_F(ProjectSiteTest, BuiltPagesAndStylesheetsPassTheNuHtmlChecker)
+{
+    ASSERT_TRUE(QFileInfo::exists(QString::fromLatin1(kNuCheckerJar)))
+        << "the Nu HTML checker is needed (scripts/install-deps.sh installs it)";
+    const QString java = QStandardPaths::findExecutable(u"java"_qs);
+    ASSERT_FALSE(java.isEmpty()) << "Java is needed (scripts/install-deps.sh installs it)";
+    writeSite();
+    write(u"project.json"_qs,
+          R"({"title": "Site", "locales": {"default": "en"}, "configurations": [
+              {"name": "site", "target": "web", "kind": "website",
+               "pages": {"company": "about"},
+               "settings": {"origin": "https://example.com", "displayName": "Shop & Co"}}]})");
+    write(u"data/images/favicon/favicon.svg"_qs,
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\"/>");
+    QTemporaryDir out;
+    SiteBuildOptions options;
+    options.projectDir = m_project.path();
+    options.outDir = out.path();
+    ASSERT_TRUE(buildSite(options).has_value());
+
+    QStringList arguments = {u"-jar"_qs, QString::fromLatin1(kNuCheckerJar),
+                             u"--also-check-css"_qs};
+    QStringList checked;
+    QDirIterator files(out.path(), {u"*.html"_qs, u"*.css"_qs}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext())
+        checked.append(files.next());
+    ASSERT_GE(checked.size(), 7);
+    QStringList pages;
+    QStringList stylesheets;
+    for (const QString& file : checked)
+        (file.endsWith(u".css") ? stylesheets : pages).append(file);
+    for (const auto& [kind, list] : {std::pair{u"--html"_qs, pages}, {u"--css"_qs, stylesheets}}) {
+        QProcess checker;
+        checker.start(java, arguments + QStringList{kind} + list);
+        ASSERT_TRUE(checker.waitForFinished(120000));
+        EXPECT_EQ(checker.exitCode(), 0) << checker.readAllStandardError().toStdString();
+    }
 }
 
 } // namespace
