@@ -94,6 +94,14 @@ bool HtmlEmitter::keepsInlineStyles(const WebNode& node)
     });
 }
 
+QString HtmlEmitter::nodeSelector(const WebNode& node)
+{
+    const QString id = node.rid ? idText(*node.rid) : QString();
+    if (node.attributes.contains(u"id"))
+        return QStringLiteral("[data-quorl-id=\"") + id + QStringLiteral("\"]");
+    return u'#' + id;
+}
+
 bool HtmlEmitter::keepsWhitespace(const WebNode& node)
 {
     if (node.tag == u"pre" || node.tag == u"textarea")
@@ -141,8 +149,8 @@ void HtmlEmitter::hoistRuledStyles(WebNode& node, QString& css)
     }
     if (moved.empty())
         return;
-    css += QStringLiteral("#") + idText(*node.rid) + QStringLiteral(" { ") +
-           declarations(moved, u" ", u";") + QStringLiteral(" }\n");
+    css += nodeSelector(node) + QStringLiteral(" { ") + declarations(moved, u" ", u";") +
+           QStringLiteral(" }\n");
 }
 
 QString HtmlEmitter::innerText(const WebNode& node) const
@@ -176,8 +184,8 @@ QString HtmlEmitter::emit(WebNode& node, QString& css)
             binding.name != u"background" || binding.state != u"hover" || !node.rid)
             continue;
         if (const QString* colour = node.attributes.find(u"data-hover-bg")) {
-            css += QStringLiteral("#") + idText(*node.rid) +
-                   QStringLiteral(":hover { background: ") + *colour + QStringLiteral("; }\n");
+            css += nodeSelector(node) + QStringLiteral(":hover { background: ") + *colour +
+                   QStringLiteral("; }\n");
         }
     }
 
@@ -185,7 +193,10 @@ QString HtmlEmitter::emit(WebNode& node, QString& css)
     if (hasRuledStyles(node) && !node.rid)
         node.rid = m_nextId++;
     if (node.rid)
-        attributes.set(QStringLiteral("id"), idText(*node.rid));
+        // An anchor id stays the element's id, so in-page links keep working.
+        attributes.set(node.attributes.contains(u"id") ? QStringLiteral("data-quorl-id")
+                                                       : QStringLiteral("id"),
+                       idText(*node.rid));
 
     // 5-6. Styles: a shared class, else inline.
     hoistRuledStyles(node, css);

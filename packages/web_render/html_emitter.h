@@ -41,6 +41,9 @@ public:
     // The script toggles the node's display through its inline style.
     [[nodiscard]] static bool keepsInlineStyles(const WebNode& node);
     [[nodiscard]] static bool keepsWhitespace(const WebNode& node);
+    // The selector of a node with an element id: "#r<n>", or, when the node keeps an anchor id
+    // of its own, the attribute "data-quorl-id" that then carries "r<n>".
+    [[nodiscard]] static QString nodeSelector(const WebNode& node);
 
 private:
     void hoistRuledStyles(WebNode& node, QString& css);

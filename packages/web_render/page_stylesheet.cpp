@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "web_render/css_value_parser.h"
+#include "web_render/html_emitter.h"
 #include "web_render/web_node.h"
 #include "web_render/web_scripts.h"
 
@@ -24,11 +25,6 @@ QString ruleDeclarations(const OrderedTextMap& declarations)
         out += property + QStringLiteral(": ") + value + u';';
     }
     return out;
-}
-
-QString idSelector(const WebNode& node)
-{
-    return QStringLiteral("#r") + intToText(*node.rid);
 }
 
 void collect(const WebNode& node, const std::function<bool(const WebNode&)>& wanted,
@@ -82,8 +78,8 @@ void emitContainerStyleCss(const std::vector<const WebNode*>& nodes, QString& cs
             if (condition.isEmpty() || declarations.empty())
                 continue;
             css += QStringLiteral("@container (") + condition + QStringLiteral(") { ") +
-                   idSelector(*node) + QStringLiteral(" { ") + ruleDeclarations(declarations) +
-                   QStringLiteral(" } }\n");
+                   HtmlEmitter::nodeSelector(*node) + QStringLiteral(" { ") +
+                   ruleDeclarations(declarations) + QStringLiteral(" } }\n");
         }
     }
 }
@@ -96,8 +92,9 @@ void emitMediaStyleCss(const std::vector<const WebNode*>& nodes, QString& css)
         for (const auto& [query, declarations] : node->mediaStyles) {
             if (declarations.empty())
                 continue;
-            css += query + QStringLiteral(" { ") + idSelector(*node) + QStringLiteral(" { ") +
-                   ruleDeclarations(declarations) + QStringLiteral(" } }\n");
+            css += query + QStringLiteral(" { ") + HtmlEmitter::nodeSelector(*node) +
+                   QStringLiteral(" { ") + ruleDeclarations(declarations) +
+                   QStringLiteral(" } }\n");
         }
     }
 }

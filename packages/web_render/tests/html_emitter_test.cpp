@@ -128,6 +128,17 @@ TEST_F(HtmlEmitterTest, MediaStylesForceAClassAndAnIdRule)
     EXPECT_EQ(ruled->rid, 0);
 }
 
+TEST_F(HtmlEmitterTest, AnAnchorIdStaysTheIdAndRulesSelectTheDataAttribute)
+{
+    WebNode* anchored = node(u"section"_qs);
+    anchored->attributes.set(u"id"_qs, u"pricing"_qs);
+    anchored->styles.set(u"width"_qs, u"50%"_qs);
+    anchored->mediaStyles.at(u"@media (max-width: 599.98px)"_qs).set(u"width"_qs, u"100%"_qs);
+    const QString html = emitPage(anchored);
+    EXPECT_EQ(html, u"<section id=\"pricing\" data-quorl-id=\"r0\" class=\"ra\"></section>");
+    EXPECT_EQ(HtmlEmitter::nodeSelector(*anchored), u"[data-quorl-id=\"r0\"]");
+}
+
 TEST_F(HtmlEmitterTest, DisplayBindingKeepsInlineStylesAndHoistsRuledOnes)
 {
     WebNode* toggled = node(u"div"_qs);

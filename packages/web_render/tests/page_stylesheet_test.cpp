@@ -66,12 +66,17 @@ TEST(NodeRulesTest, RulesSelectNodesWithIdsOnly)
     withId->containerStyles.at(QString());
     WebNode* withoutId = nodes.make(u"div"_qs);
     withoutId->mediaStyles.at(u"@media (max-width: 599.98px)"_qs).set(u"width"_qs, u"1px"_qs);
-    root->children = {withId, withoutId};
+    WebNode* anchored = nodes.make(u"div"_qs);
+    anchored->rid = 5;
+    anchored->attributes.set(u"id"_qs, u"top"_qs);
+    anchored->mediaStyles.at(u"@media (max-width: 599.98px)"_qs).set(u"gap"_qs, u"0"_qs);
+    root->children = {withId, withoutId, anchored};
     QString css;
     emitContainerStyleCss(nodesWithContainerStyles(*root), css);
     emitMediaStyleCss(nodesWithMediaStyles(*root), css);
     EXPECT_EQ(css, u"@container (min-width: 400px) { #r4 { display: flex; } }\n"
-                   "@media (max-width: 599.98px) { #r4 { width: 100%; gap: 8px; } }\n"_qs);
+                   "@media (max-width: 599.98px) { #r4 { width: 100%; gap: 8px; } }\n"
+                   "@media (max-width: 599.98px) { [data-quorl-id=\"r5\"] { gap: 0; } }\n"_qs);
 }
 
 } // namespace
