@@ -17,6 +17,7 @@
 #include "element_parser/markup/expansion_budget.h"
 #include "element_parser/markup/root_element.h"
 #include "web_render/css_value_parser.h"
+#include "web_render/document_passes.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/html_emitter.h"
@@ -318,6 +319,15 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         rootNode->children = topLevel;
     }
 
+    // The one box that scrolls the page becomes the document's own scroll.
+    if (settleDocumentScroller(*rootNode)) {
+        warn(web_warning::innerPageScroller,
+             QStringLiteral("Скроллер страницы обёрнут в Positioned и выведен из потока: документ "
+                            "не прокручивается, прокрутка досталась коробке внутри него — липкая "
+                            "шапка уедет, наблюдатели видимости молчат. Снимите обёртку: скроллер "
+                            "обязан быть непозиционированным ребёнком своего Stack."));
+    }
+
     // 4. Where each page variable lives.
     analyzeOrigins(*root, *rootNode);
 
@@ -361,6 +371,14 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
             warn(web_warning::unsupportedValue, problem);
     }
 
+    // Document semantics: headings, landmark, links, alternative texts, eager first images.
+    const auto localise = [this](const QString& address) { return localised(address); };
+    const std::optional<QString> mainHeading = inferSemanticTags(*rootNode, localise);
+    if (m_options.ambient && (!m_options.ambient->localePrefix().isEmpty() ||
+                              !m_options.ambient->aliasOfPage().isEmpty()))
+        localiseLinks(*rootNode, localise);
+    eagerFirstImages(*rootNode);
+
     // 7. The body HTML: shared style classes first, then the tree; both add page rules.
     HtmlEmitter emitter(page.nextNodeId, [](const Binding& binding) -> std::optional<QString> {
         if (!binding.source.hostAs<QuorlExpressionContext>())
@@ -390,7 +408,8 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     plan.localeRuntime = m_options.ambient ? m_options.ambient->localeRuntime() : QString();
     plan.warnings = page.warnings;
     plan.title = page.pageTitle;
-    plan.description = page.pageDescription;
+    // The page's main heading describes it when nothing else does.
+    plan.description = page.pageDescription ? page.pageDescription : mainHeading;
     if (m_options.ambient) {
         plan.language = m_options.ambient->locale().value_or(
             m_options.ambient->defaultLocale().value_or(QString()));
