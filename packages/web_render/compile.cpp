@@ -21,6 +21,7 @@
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/html_emitter.h"
+#include "web_render/markdown_anchor.h"
 #include "web_render/origin_model.h"
 #include "web_render/page_css_blocks.h"
 #include "web_render/page_scripts.h"
@@ -318,6 +319,9 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         rootNode = page.nodes->make(QStringLiteral("div"));
         rootNode->children = topLevel;
     }
+
+    // Markdown heading ids made unique before any other pass reads ids.
+    settleMarkdownAnchors(*rootNode);
 
     // The one box that scrolls the page becomes the document's own scroll.
     if (settleDocumentScroller(*rootNode)) {
