@@ -16,6 +16,7 @@
 #include "project/manifest_file.h"
 #include "project_root.h"
 #include "render_command.h"
+#include "site_command.h"
 #include "view_command.h"
 
 #include <QCoreApplication>
@@ -198,7 +199,8 @@ int main(int argc, char** argv)
         printLine(QStringLiteral("usage: quorl --version | quorl FILE.json | quorl FILE.quorl | "
                                  "quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT] | "
                                  "quorl view PAGE.quorl [--size WIDTHxHEIGHT] | "
-                                 "quorl analyze [--project ROOT] [--json] FILE"));
+                                 "quorl analyze [--project ROOT] [--json] FILE | "
+                                 "quorl site build PROJECT --out DIR [--config NAME]"));
         return args.isEmpty() ? 2 : 0;
     }
     if (args.first() == u"--version") {
@@ -212,5 +214,7 @@ int main(int argc, char** argv)
         printLine(QStringLiteral("quorl: ") + problem, stderr);
     if (args.first() == u"analyze")
         return quorl::runAnalyzeCommand(args.mid(1), limits);
+    if (args.first() == u"site")
+        return quorl::runSiteCommand(args.mid(1));
     return runOnFile(args.first(), limits);
 }

@@ -79,3 +79,17 @@ if ! grep -qs "\"version\": \"${lucide_version}\"" "$lucide_dir/node_modules/luc
     sudo_if_needed mkdir -p "$lucide_dir"
     sudo_if_needed npm install --prefix "$lucide_dir" --no-audit --no-fund --silent "lucide-static@${lucide_version}"
 fi
+
+# The Nu HTML checker checks the web compiler's pages in the tests: the jar from npm at a pinned
+# version (its install script, which may download a Java runtime, is not run), on Debian's Java 17.
+vnu_version=26.10.12
+vnu_dir=/opt/quorl/vnu
+if ! command -v java >/dev/null 2>&1; then
+    sudo_if_needed apt-get update -qq
+    sudo_if_needed apt-get install -y -qq --no-install-recommends openjdk-17-jre-headless
+fi
+if ! grep -qs "\"version\": \"${vnu_version}\"" "$vnu_dir/node_modules/vnu-jar/package.json"; then
+    echo "[install-deps] installing vnu-jar ${vnu_version} into ${vnu_dir}"
+    sudo_if_needed mkdir -p "$vnu_dir"
+    sudo_if_needed npm install --prefix "$vnu_dir" --ignore-scripts --no-audit --no-fund --silent "vnu-jar@${vnu_version}"
+fi

@@ -17,9 +17,15 @@
 #include "element_parser/markup/expansion_budget.h"
 #include "element_parser/markup/root_element.h"
 #include "web_render/css_value_parser.h"
+#include "web_render/document_passes.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
+#include "web_render/html_emitter.h"
+#include "web_render/markdown_anchor.h"
 #include "web_render/origin_model.h"
+#include "web_render/page_css_blocks.h"
+#include "web_render/page_scripts.h"
+#include "web_render/page_stylesheet.h"
 #include "web_render/web_ambient.h"
 #include "web_render/web_builder.h"
 #include "web_render/web_namespaces.h"
@@ -314,6 +320,18 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         rootNode->children = topLevel;
     }
 
+    // Markdown heading ids made unique before any other pass reads ids.
+    settleMarkdownAnchors(*rootNode);
+
+    // The one box that scrolls the page becomes the document's own scroll.
+    if (settleDocumentScroller(*rootNode)) {
+        warn(web_warning::innerPageScroller,
+             QStringLiteral("Скроллер страницы обёрнут в Positioned и выведен из потока: документ "
+                            "не прокручивается, прокрутка досталась коробке внутри него — липкая "
+                            "шапка уедет, наблюдатели видимости молчат. Снимите обёртку: скроллер "
+                            "обязан быть непозиционированным ребёнком своего Stack."));
+    }
+
     // 4. Where each page variable lives.
     analyzeOrigins(*root, *rootNode);
 
@@ -331,6 +349,7 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         rootNode->styles.set(key(u"width"), QStringLiteral("100%"));
         rootNode->styles.set(key(u"height"), QStringLiteral("100%"));
     }
+    baseCss += baseResetCss(m_options.ambient ? m_options.ambient->fontFamily() : std::nullopt);
     if (m_options.ambient && !m_options.ambient->css().isEmpty())
         baseCss += m_options.ambient->css();
     if (const QString* background = rootNode->styles.find(u"background");
@@ -356,8 +375,35 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
             warn(web_warning::unsupportedValue, problem);
     }
 
+    // Document semantics: headings, landmark, links, alternative texts, eager first images.
+    const auto localise = [this](const QString& address) { return localised(address); };
+    const std::optional<QString> mainHeading = inferSemanticTags(*rootNode, localise);
+    if (m_options.ambient && (!m_options.ambient->localePrefix().isEmpty() ||
+                              !m_options.ambient->aliasOfPage().isEmpty()))
+        localiseLinks(*rootNode, localise);
+    eagerFirstImages(*rootNode);
+
+    // 7. The body HTML: shared style classes first, then the tree; both add page rules.
+    HtmlEmitter emitter(page.nextNodeId, [](const Binding& binding) -> std::optional<QString> {
+        if (!binding.source.hostAs<QuorlExpressionContext>())
+            return std::nullopt;
+        const Value value = ElementRead::plainValue(binding.source);
+        return value.isNull() ? QString() : valueToText(value);
+    });
+    emitter.buildStyleClasses(*rootNode, pageCss);
+    const QString html = emitter.emit(*rootNode, pageCss);
+    // 8. Rules of node conditions (they select their node by the id the emitter gave it), then the
+    // fixed blocks the page uses, ahead of every page rule.
+    emitContainerStyleCss(nodesWithContainerStyles(*rootNode), pageCss);
+    emitMediaStyleCss(nodesWithMediaStyles(*rootNode), pageCss);
+    // 9. The page-wide utility scripts the tree needs.
+    const QString js = withPageUtilityScripts(*rootNode, QString(), page.hasAnchors);
+    pageCss = pageCssBlocks(html, js, pageCss) + pageCss;
+
     RenderPlan plan;
     plan.root = rootNode;
+    plan.html = html;
+    plan.js = js;
     plan.nodes = page.nodes;
     plan.baseCss = baseCss;
     plan.pageCss = pageCss;
@@ -366,7 +412,8 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     plan.localeRuntime = m_options.ambient ? m_options.ambient->localeRuntime() : QString();
     plan.warnings = page.warnings;
     plan.title = page.pageTitle;
-    plan.description = page.pageDescription;
+    // The page's main heading describes it when nothing else does.
+    plan.description = page.pageDescription ? page.pageDescription : mainHeading;
     if (m_options.ambient) {
         plan.language = m_options.ambient->locale().value_or(
             m_options.ambient->defaultLocale().value_or(QString()));

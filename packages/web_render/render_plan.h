@@ -7,6 +7,7 @@
 #include "base/value_map.h"
 #include "web_render/author_assets.h"
 #include "web_render/compile_warning.h"
+#include "web_render/compiled_page.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,11 +26,15 @@ struct RenderPlan {
     const WebNode* root = nullptr;
     // The store of the page's nodes; keeps `root` alive.
     std::shared_ptr<const WebNodeArena> nodes;
+    // The body HTML of the tree.
+    QString html;
     // The base stylesheet (the theme's variables and what every page carries) and the page's own
     // rules; `css` is the two together.
     QString baseCss;
     QString pageCss;
     QString css;
+    // The client script; empty when the page needs none.
+    QString js;
     ValueMap data;
     QString localeRuntime;
     std::vector<CompileWarning> warnings;
@@ -38,6 +43,17 @@ struct RenderPlan {
     QString language;
     QStringList jsonLdBlocks;
     std::vector<AuthorScript> authorScripts;
+    QStringList preloadFonts;
+    QHash<QString, QSet<QString>> iconNames;
+
+    // The page to serve: the plan's texts and metadata, without the node tree.
+    [[nodiscard]] CompiledPage toPage() const
+    {
+        return CompiledPage{html,     css,      iconNames,    preloadFonts,
+                            baseCss,  pageCss,  js,           description,
+                            title,    language, jsonLdBlocks, authorScripts,
+                            warnings, data,     localeRuntime};
+    }
 };
 
 } // namespace quorl

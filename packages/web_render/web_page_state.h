@@ -53,6 +53,9 @@ struct WebPageState {
     // Script expressions that give variables their first client value in place of a literal.
     QHash<const QuorlSubscribeVariable*, QString> stateInitJs;
 
+    // The next element id number ("r" + number) a node that needs one takes.
+    std::int64_t nextNodeId = 0;
+
     // Elements copied by repeats and template lists.
     std::int64_t copiedElements = 0;
 };

@@ -81,11 +81,11 @@ protected:
 
 TEST_F(WebCompilerTest, RootOfThePage)
 {
-    EXPECT_EQ(tree(compile(u"@Card $x\n  Tooltip\nimport 'other.quorl'"_qs)), u"div\n"_qs);
+    EXPECT_EQ(tree(compile(u"@Card $x\n  Tooltip\nimport 'other.quorl'"_qs)), u"main\n"_qs);
     EXPECT_EQ(tree(compile(u"AnimatedOpacity opacity:0.5"_qs)),
-              u"div {opacity: 0.5; transition: opacity 300ms ease}\n"_qs);
+              u"main {opacity: 0.5; transition: opacity 300ms ease}\n"_qs);
     EXPECT_EQ(tree(compile(u"RotationTransition\nScaleTransition"_qs)),
-              u"div\n  div {display: inline-block; transform: rotate(0turn)}\n  div {transform: "
+              u"main\n  div {display: inline-block; transform: rotate(0turn)}\n  div {transform: "
               u"scale(1)}\n"_qs);
 }
 
@@ -93,12 +93,12 @@ TEST_F(WebCompilerTest, BuildTimeConditions)
 {
     // A false condition drops the element before its values are checked.
     RenderPlan dropped = compile(u"AnimatedOpacity if:false width:wide"_qs);
-    EXPECT_EQ(tree(dropped), u"div\n"_qs);
+    EXPECT_EQ(tree(dropped), u"main\n"_qs);
     EXPECT_TRUE(dropped.warnings.empty());
-    EXPECT_EQ(tree(compile(u"AnimatedOpacity if:{1 > 2}"_qs)), u"div\n"_qs);
+    EXPECT_EQ(tree(compile(u"AnimatedOpacity if:{1 > 2}"_qs)), u"main\n"_qs);
     // A condition that reads a variable stays for the browser.
-    EXPECT_NE(tree(compile(u"@on:false\nAnimatedOpacity if:$on"_qs)), u"div\n"_qs);
-    EXPECT_NE(tree(compile(u"AnimatedOpacity if:true"_qs)), u"div\n"_qs);
+    EXPECT_NE(tree(compile(u"@on:false\nAnimatedOpacity if:$on"_qs)), u"main\n"_qs);
+    EXPECT_NE(tree(compile(u"AnimatedOpacity if:true"_qs)), u"main\n"_qs);
 }
 
 TEST_F(WebCompilerTest, UnsupportedElementsAreReportedOncePerPage)
@@ -117,7 +117,7 @@ TEST_F(WebCompilerTest, UnsupportedElementsAreReportedOncePerPage)
 TEST_F(WebCompilerTest, ASingleChildBuilderCompilesOnlyItsFirstChild)
 {
     RenderPlan plan = compile(u"Tooltip\n  RotationTransition\n  Gizmo\n  Other"_qs);
-    EXPECT_EQ(tree(plan), u"div {display: inline-block; transform: rotate(0turn)}\n"_qs);
+    EXPECT_EQ(tree(plan), u"main {display: inline-block; transform: rotate(0turn)}\n"_qs);
     EXPECT_TRUE(plan.warnings.empty());
 }
 
@@ -135,7 +135,7 @@ TEST_F(WebCompilerTest, Anchors)
 {
     RenderPlan plan = compile(u"Tooltip key:'#'\n  RotationTransition\nScaleTransition key:'#a'\n"
                               u"ScaleTransition key:'#top'\nScaleTransition key:'#top'"_qs);
-    EXPECT_EQ(tree(plan), u"div\n  div {display: inline-block; transform: rotate(0turn)}\n"
+    EXPECT_EQ(tree(plan), u"main\n  div {display: inline-block; transform: rotate(0turn)}\n"
                           u"  div [id=a] {transform: scale(1)}\n  div [id=top] {transform: "
                           u"scale(1)}\n  div [id=top] {transform: scale(1)}\n"_qs);
     ASSERT_EQ(plan.warnings.size(), 1u);
@@ -152,7 +152,7 @@ TEST_F(WebCompilerTest, NavigationLinks)
                 u"ScaleTransition onTap:() {navigator.show('#faq')}\n"
                 u"ScaleTransition onPressed:() {navigator.show('https://example.com/x')}\n"
                 u"ScaleTransition onTap:() {navigator.show('pricing')}\n  #web tag:button"_qs);
-    EXPECT_EQ(tree(plan), u"div\n  a [href=/ru/about-us] {transform: scale(1)}\n"
+    EXPECT_EQ(tree(plan), u"main\n  a [href=/ru/about-us] {transform: scale(1)}\n"
                           u"  a [href=#faq] {transform: scale(1)}\n"
                           u"  a [href=https://example.com/x] {transform: scale(1)}\n"
                           u"  button! [href=/ru/pricing] {transform: scale(1)}\n"_qs);
@@ -165,7 +165,7 @@ TEST_F(WebCompilerTest, WebHints)
         u"ScaleTransition\n  #web href:'https://example.com' newTab:false pageTitle:Second\n"
         u"ScaleTransition\n  #web href:'/data/file.pdf' download:true pageDescription:About "
         u"jsonld:' {\"@type\": \"Thing\"} '"_qs);
-    EXPECT_EQ(tree(plan), u"div\n  a! [aria-label=Go; href=https://example.com; target=_blank; "
+    EXPECT_EQ(tree(plan), u"main\n  a! [aria-label=Go; href=https://example.com; target=_blank; "
                           u"rel=noopener noreferrer] {transform: scale(1)}\n"
                           u"  a! [href=https://example.com] {transform: scale(1)}\n"
                           u"  a! [href=/data/file.pdf; download=] {transform: scale(1)}\n"_qs);
@@ -175,7 +175,7 @@ TEST_F(WebCompilerTest, WebHints)
 
     // A tag that is no element name never reaches the page.
     RenderPlan bad = compile(u"ScaleTransition\n  #web tag:'div onclick=x'"_qs);
-    EXPECT_EQ(tree(bad), u"div {transform: scale(1)}\n"_qs);
+    EXPECT_EQ(tree(bad), u"main {transform: scale(1)}\n"_qs);
     ASSERT_EQ(bad.warnings.size(), 1u);
     EXPECT_EQ(bad.warnings[0].code, u"web_unsupported_value"_qs);
 }
@@ -184,7 +184,7 @@ TEST_F(WebCompilerTest, ScriptElementsBecomeAuthorScripts)
 {
     RenderPlan plan = compile(u"Script src:'data/web/scripts/a.js' defer:true\n"
                               u"Script src:''\nScript src:'/data/web/scripts/b.js'"_qs);
-    EXPECT_EQ(tree(plan), u"div\n"_qs);
+    EXPECT_EQ(tree(plan), u"main\n"_qs);
     ASSERT_EQ(plan.authorScripts.size(), 1u);
     EXPECT_EQ(plan.authorScripts[0].src, u"/data/web/scripts/a.js"_qs);
     EXPECT_EQ(messages(plan).value(0),
@@ -213,7 +213,7 @@ TEST_F(WebCompilerTest, ThemeStringsAndFadeDuringTheCompile)
                               u"AnimatedContainer color:{records.add}"_qs);
     EXPECT_EQ(
         tree(plan),
-        u"div\n  div {transition: all 300ms ease; background: var(--primary)}\n"
+        u"main\n  div {transition: all 300ms ease; background: var(--primary)}\n"
         u"  div {transition: all 300ms ease; background: color-mix(in srgb, var(--accent) "
         u"13%, transparent)}\n  div {transition: all 300ms ease; background: records.add}\n"_qs);
 }
@@ -297,6 +297,20 @@ TEST_F(WebCompilerTest, FixturePagesCompileToTheirNodeTrees)
         for (const AuthorScript& script : plan.authorScripts)
             dump += authorScriptTag(script) + u'\n';
         expectGoldenText(base + u".webtree", dump);
+    }
+}
+
+TEST_F(WebCompilerTest, FixturePagesPrintAsDocuments)
+{
+    for (const char* page : {"static_page", "service_page"}) {
+        const QString base = QStringLiteral(WEB_RENDER_TEST_DATA "/") + QString::fromLatin1(page);
+        Result<QString> source = readTextFile(base + u".quorl");
+        ASSERT_TRUE(source.has_value()) << page;
+        const RenderPlan plan = compile(*source);
+        CompiledPage::DocumentOptions options;
+        options.fallbackTitle = u"Fixture site"_qs;
+        options.scripts = plan.authorScripts;
+        expectGoldenText(base + u".html", plan.toPage().toDocument(options));
     }
 }
 

@@ -40,8 +40,9 @@ TEST_F(WebScriptsTest, EveryPageScriptIsValidJavaScript)
         << "Node.js is needed to check the page scripts (scripts/install-deps.sh installs it)";
     std::vector<std::pair<QString, QString>> scripts;
     for (const EmbeddedWebScript& script : embeddedWebScripts()) {
-        // The analytics runtime is the body of a function; it is checked whole below.
-        if (script.fileName != u"analytics_runtime.js")
+        // The analytics runtime is the body of a function; it is checked whole below. Stylesheets
+        // are embedded beside the scripts.
+        if (script.fileName != u"analytics_runtime.js" && script.fileName.endsWith(u".js"))
             scripts.emplace_back(script.fileName, script.text);
     }
     const auto analytics = SiteAnalytics::fromJson(

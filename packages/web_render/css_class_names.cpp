@@ -1,0 +1,50 @@
+#include "web_render/css_class_names.h"
+
+#include <array>
+
+namespace quorl {
+
+namespace {
+
+bool isReservedClassName(const QString& name)
+{
+    static const std::array<QLatin1String, 6> reserved = {
+        QLatin1String("rink"),  QLatin1String("rbtn"), QLatin1String("rfadein"),
+        QLatin1String("rpage"), QLatin1String("rtap"), QLatin1String("rctl")};
+    for (const QLatin1String& word : reserved) {
+        if (name == word)
+            return true;
+    }
+    return false;
+}
+
+std::uint64_t tailsOfLength(int length)
+{
+    std::uint64_t count = 1;
+    for (int i = 0; i < length; ++i)
+        count *= 26;
+    return count;
+}
+
+} // namespace
+
+QString StyleClassNames::next()
+{
+    for (;;) {
+        QString tail(m_length, u'a');
+        std::uint64_t rest = m_index;
+        for (int position = m_length - 1; position >= 0; --position) {
+            tail[position] = QChar(u'a' + static_cast<char16_t>(rest % 26));
+            rest /= 26;
+        }
+        if (++m_index == tailsOfLength(m_length)) {
+            ++m_length;
+            m_index = 0;
+        }
+        QString name = QStringLiteral("r") + tail;
+        if (!isReservedClassName(name))
+            return name;
+    }
+}
+
+} // namespace quorl

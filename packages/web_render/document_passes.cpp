@@ -1,0 +1,253 @@
+#include "web_render/document_passes.h"
+
+#include "web_render/web_node.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <vector>
+
+namespace quorl {
+
+namespace {
+
+bool isLandmark(QStringView tag)
+{
+    return tag == u"main" || tag == u"header" || tag == u"nav" || tag == u"section" ||
+           tag == u"article" || tag == u"footer" || tag == u"aside";
+}
+
+bool isHeadingTag(QStringView tag)
+{
+    return tag.size() == 2 && tag[0] == u'h' && tag[1] >= u'1' && tag[1] <= u'6';
+}
+
+// Parents whose content model is phrasing only: a heading inside them is invalid HTML.
+bool isPhrasingOnly(QStringView tag)
+{
+    return tag == u"button" || tag == u"label" || tag == u"p" || tag == u"span" ||
+           tag == u"summary" || tag == u"a" || isHeadingTag(tag);
+}
+
+double fontSizeOf(const WebNode& node)
+{
+    static const QRegularExpression px(QStringLiteral("(\\d+(?:\\.\\d+)?)px"));
+    const QRegularExpressionMatch match = px.match(node.styles.value(u"font-size"));
+    return match.hasMatch() ? match.captured(1).toDouble() : 0;
+}
+
+int fontWeightOf(const WebNode& node)
+{
+    const QString weight = node.styles.value(u"font-weight");
+    if (weight == u"bold")
+        return 700;
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    const QRegularExpressionMatch match = digits.match(weight);
+    return match.hasMatch() ? match.captured(0).toInt() : 400;
+}
+
+bool hasTextBinding(const WebNode& node)
+{
+    return std::any_of(node.bindings.begin(), node.bindings.end(),
+                       [](const Binding& binding) { return binding.target == BindTarget::text; });
+}
+
+bool couldBeHeading(const WebNode& node)
+{
+    if (node.attributes.contains(u"data-icon"))
+        return false;
+    if (hasTextBinding(node))
+        return true;
+    const QString text = node.text.value_or(QString());
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+}
+
+struct Candidate {
+    WebNode* node;
+    double size;
+};
+
+struct SemanticWalk {
+    const std::function<QString(const QString&)>& localised;
+    bool hasHeading = false;
+    bool hasLandmark = false;
+    std::vector<Candidate> candidates;
+
+    void visit(WebNode& node, bool insidePhrasing)
+    {
+        if (isHeadingTag(node.tag))
+            hasHeading = true;
+        if (isLandmark(node.tag))
+            hasLandmark = true;
+        if (!node.tagPinned) {
+            static const QRegularExpression target(QStringLiteral("\\+'(/[^']*)'"));
+            const QString onclick = node.attributes.value(u"onclick");
+            if (onclick.contains(QLatin1String("location.href="))) {
+                if (const QRegularExpressionMatch match = target.match(onclick); match.hasMatch()) {
+                    node.tag = QStringLiteral("a");
+                    node.attributes.set(QStringLiteral("href"), localised(match.captured(1)));
+                    node.attributes.remove(u"onclick");
+                }
+            }
+        }
+        if (node.tag == u"img")
+            node.attributes.setDefault(QStringLiteral("alt"), QString());
+
+        std::vector<WebNode*> texts;
+        for (WebNode* child : node.children) {
+            if (child->tag == u"span" && !child->tagPinned &&
+                (child->text || hasTextBinding(*child)))
+                texts.push_back(child);
+        }
+        const bool column = node.styles.value(u"display") == u"flex" &&
+                            node.styles.value(u"flex-direction") == u"column";
+        const bool phrasing = insidePhrasing || isPhrasingOnly(node.tag);
+        if (!texts.empty() && (column || texts.size() == 1) && !phrasing) {
+            for (WebNode* text : texts) {
+                const double size = fontSizeOf(*text);
+                if (size > 0 && couldBeHeading(*text))
+                    candidates.push_back({text, size});
+            }
+        }
+        for (WebNode* child : node.children)
+            visit(*child, phrasing);
+    }
+};
+
+QStringList overflowWords(const WebNode& node)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    QStringList words;
+    for (const char16_t* property : {u"overflow", u"overflow-x", u"overflow-y"}) {
+        for (const QString& word : node.styles.value(property).split(blanks, Qt::SkipEmptyParts)) {
+            if (word != u"visible")
+                words.append(word);
+        }
+    }
+    return words;
+}
+
+bool allScroll(const QStringList& words)
+{
+    return std::all_of(words.begin(), words.end(),
+                       [](const QString& word) { return word == u"auto" || word == u"scroll"; });
+}
+
+bool inFlow(const WebNode& node)
+{
+    const QString position = node.styles.value(u"position");
+    return position != u"absolute" && position != u"fixed";
+}
+
+struct Scroller {
+    WebNode* node;
+    WebNode* parent;
+};
+
+void documentScrollers(WebNode& node, WebNode* parent, std::vector<Scroller>& out)
+{
+    const QStringList words = overflowWords(node);
+    if (!words.isEmpty()) {
+        if (allScroll(words))
+            out.push_back({&node, parent});
+        return;
+    }
+    if (node.styles.contains(u"height") || node.styles.contains(u"max-height") ||
+        node.styles.contains(u"aspect-ratio"))
+        return;
+    std::vector<WebNode*> next;
+    if (node.styles.value(u"display") == u"contents") {
+        next = node.children;
+    } else {
+        for (WebNode* child : node.children) {
+            if (inFlow(*child))
+                next.push_back(child);
+        }
+        if (next.size() != 1)
+            next.clear();
+    }
+    for (WebNode* child : next)
+        documentScrollers(*child, &node, out);
+}
+
+bool hasScrollerBehindOverlay(const WebNode& node, bool positioned)
+{
+    const QStringList words = overflowWords(node);
+    if (!words.isEmpty())
+        return positioned && allScroll(words);
+    return std::any_of(node.children.begin(), node.children.end(), [&](const WebNode* child) {
+        return hasScrollerBehindOverlay(*child, positioned || !inFlow(*child));
+    });
+}
+
+} // namespace
+
+std::optional<QString> inferSemanticTags(WebNode& root,
+                                         const std::function<QString(const QString&)>& localised)
+{
+    SemanticWalk walk{localised, false, false, {}};
+    walk.visit(root, false);
+    if (!walk.hasLandmark && root.tag == u"div")
+        root.tag = QStringLiteral("main");
+    if (walk.hasHeading || walk.candidates.empty())
+        return std::nullopt;
+    std::stable_sort(walk.candidates.begin(), walk.candidates.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.size > b.size; });
+    if (walk.candidates.front().size < 18)
+        return std::nullopt;
+    WebNode* first = walk.candidates.front().node;
+    first->tag = QStringLiteral("h1");
+    for (std::size_t i = 1; i < walk.candidates.size(); ++i) {
+        const Candidate& candidate = walk.candidates[i];
+        if (candidate.size >= 18 && fontWeightOf(*candidate.node) > 599)
+            candidate.node->tag = QStringLiteral("h2");
+    }
+    return first->text;
+}
+
+void localiseLinks(WebNode& root, const std::function<QString(const QString&)>& localised)
+{
+    if (const QString* href = root.attributes.find(u"href"))
+        root.attributes.set(QStringLiteral("href"), localised(*href));
+    for (WebNode* child : root.children)
+        localiseLinks(*child, localised);
+}
+
+void eagerFirstImages(WebNode& root)
+{
+    int budget = 3;
+    const std::function<void(WebNode&)> walk = [&](WebNode& node) {
+        if (budget == 0)
+            return;
+        if (node.tag == u"img") {
+            node.attributes.remove(u"loading");
+            --budget;
+        }
+        for (WebNode* child : node.children)
+            walk(*child);
+    };
+    walk(root);
+}
+
+bool settleDocumentScroller(WebNode& root)
+{
+    std::vector<Scroller> scrollers;
+    documentScrollers(root, nullptr, scrollers);
+    if (scrollers.size() == 1) {
+        WebNode& scroller = *scrollers.front().node;
+        for (const char16_t* property : {u"overflow", u"overflow-y", u"overflow-x"})
+            scroller.styles.remove(property);
+        scroller.styles.set(QStringLiteral("justify-self"), QStringLiteral("stretch"));
+        scroller.styles.setDefault(QStringLiteral("width"), QStringLiteral("100%"));
+        if (WebNode* parent = scrollers.front().parent) {
+            for (WebNode* sibling : parent->children) {
+                if (sibling != &scroller && sibling->styles.value(u"position") == u"absolute")
+                    sibling->styles.set(QStringLiteral("position"), QStringLiteral("fixed"));
+            }
+        }
+        return false;
+    }
+    return scrollers.empty() && hasScrollerBehindOverlay(root, false);
+}
+
+} // namespace quorl

@@ -1,0 +1,244 @@
+#include "web_render/html_emitter.h"
+
+#include "base/number_text.h"
+#include "web_render/css_class_names.h"
+#include "web_render/html_text.h"
+#include "web_render/web_node.h"
+
+#include <QSet>
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+namespace quorl {
+
+namespace {
+
+QString idText(std::int64_t id)
+{
+    return QStringLiteral("r") + intToText(id);
+}
+
+QString declarations(const OrderedTextMap& styles, QStringView joiner, QStringView terminator)
+{
+    QString out;
+    bool first = true;
+    for (const auto& [property, value] : styles) {
+        if (!first)
+            out += joiner;
+        first = false;
+        out += property + QStringLiteral(": ") + value + terminator;
+    }
+    return out;
+}
+
+bool isUrlAttribute(QStringView name)
+{
+    return name == u"href" || name == u"src" || name == u"poster" || name == u"action" ||
+           name == u"formaction";
+}
+
+bool isVoidTag(QStringView tag)
+{
+    return tag == u"img" || tag == u"input" || tag == u"br" || tag == u"hr";
+}
+
+bool hasRuledStyles(const WebNode& node)
+{
+    return !node.mediaStyles.empty() || !node.containerStyles.empty();
+}
+
+void collectStyleCounts(const WebNode& node, std::vector<std::pair<QString, int>>& counts,
+                        QHash<QString, qsizetype>& position, QSet<QString>& forced)
+{
+    if (!node.styles.empty() && !HtmlEmitter::keepsInlineStyles(node)) {
+        const QString text = HtmlEmitter::canonicalStyle(node);
+        const auto found = position.constFind(text);
+        if (found == position.constEnd()) {
+            position.insert(text, static_cast<qsizetype>(counts.size()));
+            counts.emplace_back(text, 1);
+        } else {
+            ++counts[static_cast<std::size_t>(*found)].second;
+        }
+        if (hasRuledStyles(node))
+            forced.insert(text);
+    }
+    for (const WebNode* child : node.children)
+        collectStyleCounts(*child, counts, position, forced);
+}
+
+} // namespace
+
+HtmlEmitter::HtmlEmitter(std::int64_t& nextId, FrozenText frozenText)
+    : m_nextId(nextId)
+    , m_frozenText(std::move(frozenText))
+{}
+
+QString HtmlEmitter::canonicalStyle(const WebNode& node)
+{
+    std::vector<OrderedTextMap::Entry> entries(node.styles.begin(), node.styles.end());
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    QStringList parts;
+    parts.reserve(static_cast<qsizetype>(entries.size()));
+    for (const auto& [property, value] : entries)
+        parts.append(property + QStringLiteral(": ") + value);
+    return parts.join(QStringLiteral("; "));
+}
+
+bool HtmlEmitter::keepsInlineStyles(const WebNode& node)
+{
+    return std::any_of(node.bindings.begin(), node.bindings.end(), [](const Binding& binding) {
+        return binding.target == BindTarget::style && binding.name == u"display" && !binding.state;
+    });
+}
+
+QString HtmlEmitter::nodeSelector(const WebNode& node)
+{
+    const QString id = node.rid ? idText(*node.rid) : QString();
+    if (node.attributes.contains(u"id"))
+        return QStringLiteral("[data-quorl-id=\"") + id + QStringLiteral("\"]");
+    return u'#' + id;
+}
+
+bool HtmlEmitter::keepsWhitespace(const WebNode& node)
+{
+    if (node.tag == u"pre" || node.tag == u"textarea")
+        return true;
+    const QString* whiteSpace = node.styles.find(u"white-space");
+    return whiteSpace && (*whiteSpace == u"pre" || *whiteSpace == u"pre-wrap" ||
+                          *whiteSpace == u"pre-line" || *whiteSpace == u"break-spaces");
+}
+
+void HtmlEmitter::buildStyleClasses(const WebNode& root, QString& css)
+{
+    std::vector<std::pair<QString, int>> counts;
+    QHash<QString, qsizetype> position;
+    QSet<QString> forced;
+    collectStyleCounts(root, counts, position, forced);
+    StyleClassNames names;
+    for (const auto& [text, count] : counts) {
+        if (count < 2 && !forced.contains(text))
+            continue;
+        const QString name = names.next();
+        m_styleClassOf.insert(text, name);
+        css += QStringLiteral(".") + name + QStringLiteral(" { ") + text + QStringLiteral(" }\n");
+    }
+}
+
+void HtmlEmitter::hoistRuledStyles(WebNode& node, QString& css)
+{
+    if (!node.rid || node.styles.empty() || !keepsInlineStyles(node))
+        return;
+    QStringList ruled;
+    for (const auto* rules : {&node.containerStyles, &node.mediaStyles}) {
+        for (const auto& [condition, declared] : *rules) {
+            for (const auto& [property, value] : declared) {
+                if (!ruled.contains(property))
+                    ruled.append(property);
+            }
+        }
+    }
+    OrderedTextMap moved;
+    for (const QString& property : ruled) {
+        if (const QString* value = node.styles.find(property)) {
+            moved.set(property, *value);
+            node.styles.remove(property);
+        }
+    }
+    if (moved.empty())
+        return;
+    css += nodeSelector(node) + QStringLiteral(" { ") + declarations(moved, u" ", u";") +
+           QStringLiteral(" }\n");
+}
+
+QString HtmlEmitter::innerText(const WebNode& node) const
+{
+    const auto textBinding =
+        std::find_if(node.bindings.begin(), node.bindings.end(),
+                     [](const Binding& binding) { return binding.target == BindTarget::text; });
+    if (textBinding == node.bindings.end()) {
+        if (node.html)
+            return *node.html;
+        return node.text ? escapeHtmlText(*node.text) : QString();
+    }
+    // The builder already wrote what the wrapper makes of the build-time value.
+    if (textBinding->valueWrapper && node.text)
+        return escapeHtmlText(*node.text);
+    // A binding to a variable shows the build-time text the builder put there.
+    const std::optional<QString> frozen =
+        m_frozenText ? m_frozenText(*textBinding) : std::optional<QString>();
+    return escapeHtmlText(frozen ? *frozen : node.text.value_or(QString()));
+}
+
+QString HtmlEmitter::emit(WebNode& node, QString& css)
+{
+    // 1. Attributes; the hover colour only feeds the hover rule.
+    OrderedTextMap attributes = node.attributes;
+    attributes.remove(u"data-hover-bg");
+
+    // 2. Hover backgrounds placed in CSS.
+    for (const Binding& binding : node.bindings) {
+        if (binding.placement != u"css" || binding.target != BindTarget::style ||
+            binding.name != u"background" || binding.state != u"hover" || !node.rid)
+            continue;
+        if (const QString* colour = node.attributes.find(u"data-hover-bg")) {
+            css += nodeSelector(node) + QStringLiteral(":hover { background: ") + *colour +
+                   QStringLiteral("; }\n");
+        }
+    }
+
+    // 3-4. Media and container rules select their node by id.
+    if (hasRuledStyles(node) && !node.rid)
+        node.rid = m_nextId++;
+    if (node.rid)
+        // An anchor id stays the element's id, so in-page links keep working.
+        attributes.set(node.attributes.contains(u"id") ? QStringLiteral("data-quorl-id")
+                                                       : QStringLiteral("id"),
+                       idText(*node.rid));
+
+    // 5-6. Styles: a shared class, else inline.
+    hoistRuledStyles(node, css);
+    if (!node.styles.empty()) {
+        const auto shared = keepsInlineStyles(node)
+                                ? m_styleClassOf.constEnd()
+                                : m_styleClassOf.constFind(canonicalStyle(node));
+        if (shared != m_styleClassOf.constEnd()) {
+            const QString* existing = attributes.find(u"class");
+            attributes.set(QStringLiteral("class"),
+                           existing ? *existing + u' ' + *shared : *shared);
+        } else {
+            attributes.set(QStringLiteral("style"), declarations(node.styles, u"; ", u""));
+        }
+    }
+
+    // 7. Attribute text.
+    QString out = QStringLiteral("<") + node.tag;
+    for (const auto& [name, value] : attributes) {
+        out += u' ' + name + QStringLiteral("=\"") +
+               escapeHtmlAttribute(isUrlAttribute(name) ? safeUrl(value) : value) + u'"';
+    }
+    out += u'>';
+
+    // 8-10. Content.
+    const QString inner = innerText(node);
+    if (node.children.empty()) {
+        if (isVoidTag(node.tag))
+            return out;
+        return out + inner + QStringLiteral("</") + node.tag + u'>';
+    }
+    const bool allSpans = std::all_of(node.children.begin(), node.children.end(),
+                                      [](const WebNode* child) { return child->tag == u"span"; });
+    const QString separator = keepsWhitespace(node) || allSpans ? QString() : QStringLiteral("\n");
+    out += separator;
+    if (!inner.isEmpty())
+        out += inner + separator;
+    for (WebNode* child : node.children) {
+        out += emit(*child, css);
+        out += separator;
+    }
+    return out + QStringLiteral("</") + node.tag + u'>';
+}
+
+} // namespace quorl

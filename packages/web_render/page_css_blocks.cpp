@@ -1,0 +1,145 @@
+#include "web_render/page_css_blocks.h"
+
+#include <array>
+#include <utility>
+
+namespace quorl {
+
+namespace {
+
+// (mark, css): the block is needed when the page's HTML, script or rules hold the mark.
+const std::array<std::pair<QString, QString>, 11>& fixedBlocks()
+{
+    static const std::array<std::pair<QString, QString>, 11> blocks = {{
+        {QStringLiteral("rctl"),
+         QStringLiteral(
+             ".rctl { position: relative; display: inline-flex; align-items: center; "
+             "justify-content: center; flex-shrink: 0; vertical-align: middle; --rctl-active: "
+             "var(--primary, #6750a4); --rctl-check: var(--onPrimary, #ffffff); --rctl-border: "
+             "#49454F; --rctl-border-w: 2px; --rctl-radius: 2px; }\n"
+             ".rctl-in { position: absolute; inset: 0; width: 100%; height: 100%; margin: 0; "
+             "padding: 0; opacity: 0; cursor: inherit; }\n"
+             ".rctl-box { pointer-events: none; }\n"
+             ".rctl-in:focus-visible ~ .rctl-box { outline: 2px solid var(--rctl-active); "
+             "outline-offset: 3px; }\n"
+             ".rctl-dis { --rctl-active: #a3a2a3; --rctl-border: #a3a2a3; --rctl-check: #F7F0F7; "
+             "}\n")},
+        {QStringLiteral("rctl-cb"),
+         QStringLiteral(
+             ".rctl-cb, .rctl-rd { width: 18px; height: 18px; }\n"
+             ".rctl-cb > .rctl-box { width: 18px; height: 18px; box-sizing: border-box; "
+             "border-radius: var(--rctl-radius); border: var(--rctl-border-w) solid "
+             "var(--rctl-border); display: grid; place-items: center; }\n"
+             ".rctl-cb.rctl-on > .rctl-box, .rctl-cb.rctl-mix > .rctl-box, .rctl-cb > "
+             ".rctl-in:checked ~ .rctl-box, .rctl-cb > .rctl-in:indeterminate ~ .rctl-box { "
+             "background: var(--rctl-active); border-color: var(--rctl-active); }\n"
+             ".rctl-cb > .rctl-box::after { content: \"\"; width: 5px; height: 9px; margin-top: "
+             "-2px; border: solid var(--rctl-check); border-width: 0 2px 2px 0; transform: "
+             "rotate(45deg); opacity: 0; }\n"
+             ".rctl-cb.rctl-on > .rctl-box::after, .rctl-cb > .rctl-in:checked ~ .rctl-box::after "
+             "{ opacity: 1; }\n"
+             ".rctl-cb.rctl-mix > .rctl-box::after, .rctl-cb > .rctl-in:indeterminate ~ "
+             ".rctl-box::after { width: 10px; height: 0; margin: 0; border-width: 0 0 2px 0; "
+             "transform: none; opacity: 1; }\n")},
+        {QStringLiteral("rctl-rd"),
+         QStringLiteral(".rctl-rd > .rctl-box { width: 18px; height: 18px; box-sizing: border-box; "
+                        "border-radius: 50%; border: var(--rctl-border-w) solid "
+                        "var(--rctl-border); display: grid; place-items: center; }\n"
+                        ".rctl-rd.rctl-on > .rctl-box, .rctl-rd > .rctl-in:checked ~ .rctl-box { "
+                        "border-color: var(--rctl-active); }\n"
+                        ".rctl-rd > .rctl-box::after { content: \"\"; width: 10px; height: 10px; "
+                        "border-radius: 50%; background: var(--rctl-active); opacity: 0; }\n"
+                        ".rctl-rd.rctl-on > .rctl-box::after, .rctl-rd > .rctl-in:checked ~ "
+                        ".rctl-box::after { opacity: 1; }\n")},
+        {QStringLiteral("rctl-sw"),
+         QStringLiteral(
+             ".rctl-sw { width: 52px; height: 32px; }\n"
+             ".rctl-sw > .rctl-box { width: 52px; height: 32px; border-radius: 16px; position: "
+             "relative; box-sizing: border-box; border: 2px solid var(--rctl-track-border, "
+             "#79747E); background: var(--rctl-track, #E6E0E9); }\n"
+             ".rctl-sw.rctl-on > .rctl-box, .rctl-sw > .rctl-in:checked ~ .rctl-box { background: "
+             "var(--rctl-track-on, var(--rctl-active)); border-color: transparent; }\n"
+             ".rctl-sw > .rctl-box::after { content: \"\"; position: absolute; top: 6px; left: "
+             "6px; width: 16px; height: 16px; border-radius: 50%; background: "
+             "var(--rctl-thumb-off, #79747E); }\n"
+             ".rctl-sw.rctl-on > .rctl-box::after, .rctl-sw > .rctl-in:checked ~ .rctl-box::after "
+             "{ top: 2px; left: 22px; width: 24px; height: 24px; background: var(--rctl-thumb-on, "
+             "var(--rctl-check)); box-shadow: 0 1px 3px rgba(0,0,0,0.3); }\n"
+             ".rctl-sw.rctl-dis { --rctl-track: #F3F2F3; --rctl-track-border: #D9D8D9; "
+             "--rctl-track-on: #dbdbdb; --rctl-thumb-off: #A8A3AA; --rctl-thumb-on: #fafafa; }\n")},
+        {QStringLiteral("rctl-cs"),
+         QStringLiteral(
+             ".rctl-cs { width: 51px; height: 31px; }\n"
+             ".rctl-cs > .rctl-box { width: 51px; height: 31px; border-radius: 16px; position: "
+             "relative; background: var(--rctl-track, #e9e9ea); }\n"
+             ".rctl-cs.rctl-on > .rctl-box, .rctl-cs > .rctl-in:checked ~ .rctl-box { background: "
+             "var(--rctl-track-on, #34c759); }\n"
+             ".rctl-cs > .rctl-box::after { content: \"\"; position: absolute; top: 2px; left: "
+             "2px; width: 27px; height: 27px; border-radius: 50%; background: #ffffff; box-shadow: "
+             "0 2px 4px rgba(0,0,0,0.25); }\n"
+             ".rctl-cs.rctl-on > .rctl-box::after, .rctl-cs > .rctl-in:checked ~ .rctl-box::after "
+             "{ left: 22px; }\n"
+             ".rctl-cs.rctl-dis { --rctl-track: #dbdbdb; --rctl-track-on: #dbdbdb; }\n")},
+        {QStringLiteral("rctl-sl"),
+         QStringLiteral(
+             ".rctl-sl { width: 100%; height: 20px; }\n"
+             ".rctl-sl > .rctl-box { width: 100%; height: 4px; border-radius: 2px; position: "
+             "relative; background: var(--rctl-rail, #e3dce4); }\n"
+             ".rctl-sl .rctl-fill { position: absolute; left: 0; top: 0; height: 4px; "
+             "border-radius: 2px; background: var(--rctl-active); width: calc((var(--rctl-val, 0) "
+             "- var(--rctl-min, 0)) / var(--rctl-span, 1) * 100%); }\n"
+             ".rctl-sl .rctl-knob { position: absolute; top: 50%; width: 20px; height: 20px; "
+             "border-radius: 50%; background: var(--rctl-thumb-on, var(--rctl-active)); left: "
+             "calc((var(--rctl-val, 0) - var(--rctl-min, 0)) / var(--rctl-span, 1) * 100%); "
+             "transform: translate(-50%, -50%); }\n"
+             ".rctl-sl.rctl-dis { --rctl-active: #a8a3aa; --rctl-rail: #e3dce4; --rctl-thumb-on: "
+             "#a8a3aa; }\n")},
+        {QStringLiteral("rfield"),
+         QStringLiteral(
+             ".rfield::placeholder { color: var(--rfield-ph-c, inherit); font-size: "
+             "var(--rfield-ph-s, inherit); font-weight: var(--rfield-ph-w, inherit); opacity: 1; "
+             "}\n"
+             ".rfield:focus { box-shadow: var(--rfield-focus, none); }\n"
+             ".rfield-box:focus-within { box-shadow: var(--rfield-focus, none); }\n"
+             ".rfield:disabled { color: var(--textMuted, rgba(0,0,0,0.38)); }\n"
+             ".rfield-err { box-shadow: var(--rfield-error, inset 0 0 0 1px var(--error, #B3261E)) "
+             "!important; }\n"
+             "[data-quorl-label] { top: 24px; font-size: var(--text-bodyLarge-size, 16px); "
+             "line-height: 24px; color: var(--textMuted, #6B7280); }\n"
+             ".rfield-lab:focus ~ [data-quorl-label], .rfield-lab:not(:placeholder-shown) ~ "
+             "[data-quorl-label], [data-quorl-label][style*=\"--rfield-lab-up\"] { top: 8px; "
+             "font-size: 12px; line-height: 16px; }\n"
+             ".rfield-lab:not(:focus)::placeholder { color: transparent; }\n")},
+        {QStringLiteral("rbtn"),
+         QStringLiteral("button.rbtn { position: relative; }\n"
+                        "button.rbtn::after { content: \"\"; position: absolute; inset: 0; "
+                        "border-radius: inherit; background: currentColor; opacity: 0; transition: "
+                        "opacity .15s; pointer-events: none; }\n"
+                        "button.rbtn:not(:disabled):hover::after { opacity: .08; }\n"
+                        "button.rbtn:not(:disabled):focus-visible::after { opacity: .12; }\n"
+                        "button.rbtn:not(:disabled):active::after { opacity: .12; }\n")},
+        {QStringLiteral("quorl-spin"),
+         QStringLiteral("@keyframes quorl-spin { to { transform: rotate(360deg); } }\n")},
+        {QStringLiteral("quorl-progress"),
+         QStringLiteral("@keyframes quorl-progress { from { left: -40%; } to { left: 100%; } }\n")},
+        {QStringLiteral("rfadein"),
+         QStringLiteral("@keyframes quorl-fade-in { from { opacity: 0; } to { opacity: 1; } }\n"
+                        ".rfadein { animation: quorl-fade-in .3s ease both; }\n")},
+    }};
+    return blocks;
+}
+
+} // namespace
+
+QString pageCssBlocks(const QString& html, const QString& script, const QString& pageCss)
+{
+    const QString joined = html + script + pageCss;
+    QString out;
+    for (const auto& [mark, css] : fixedBlocks()) {
+        if (joined.contains(mark))
+            out += css;
+    }
+    return out;
+}
+
+} // namespace quorl

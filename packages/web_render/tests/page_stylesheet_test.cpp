@@ -1,0 +1,83 @@
+#include "web_render/page_stylesheet.h"
+
+#include "web_render/page_css_blocks.h"
+#include "web_render/web_node.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+QStringList queries(const std::vector<MediaBand>& bands)
+{
+    QStringList out;
+    for (const MediaBand& band : bands)
+        out.append(band.cls + u" " + band.query);
+    return out;
+}
+
+TEST(MediaBandsTest, OneBandBelowEachWiderClass)
+{
+    EXPECT_EQ(queries(mediaBands({{u"expanded"_qs, 840}, {u"compact"_qs, 0}, {u"medium"_qs, 600}})),
+              (QStringList{u"compact @media (max-width: 599.98px)"_qs,
+                           u"medium @media (min-width: 600px) and (max-width: 839.98px)"_qs}));
+    EXPECT_TRUE(mediaBands({{u"expanded"_qs, 0}}).empty());
+    EXPECT_EQ(queries(mediaBands({{u"small"_qs, 320}, {u"large"_qs, 600.5}, {u"xl"_qs, 1200}})),
+              (QStringList{u"small @media (min-width: 320px) and (max-width: 600.48px)"_qs,
+                           u"large @media (min-width: 600.5px) and (max-width: 1199.98px)"_qs}));
+}
+
+TEST(PageCssBlocksTest, BlocksFollowTheMarksThePageUses)
+{
+    EXPECT_EQ(pageCssBlocks(u"<div class=\"ra\"></div>"_qs, QString(), u".ra { x: 1 }"_qs),
+              QString());
+    const QString checkbox =
+        pageCssBlocks(u"<label class=\"rctl rctl-cb\"></label>"_qs, QString(), QString());
+    EXPECT_TRUE(checkbox.startsWith(u".rctl { position: relative;"));
+    EXPECT_TRUE(checkbox.contains(u".rctl-cb > .rctl-box { width: 18px;"));
+    EXPECT_LT(checkbox.indexOf(u".rctl-in {"), checkbox.indexOf(u".rctl-cb, .rctl-rd {"));
+    EXPECT_FALSE(checkbox.contains(u".rctl-rd > .rctl-box"));
+    const QString fromScript = pageCssBlocks(QString(), u"el.className='rfadein'"_qs, QString());
+    EXPECT_EQ(fromScript, u"@keyframes quorl-fade-in { from { opacity: 0; } to { opacity: 1; } }\n"
+                          ".rfadein { animation: quorl-fade-in .3s ease both; }\n");
+}
+
+TEST(BaseResetTest, BodyFontGoesBeforeTheSystemStack)
+{
+    const QString plain = baseResetCss(std::nullopt);
+    EXPECT_TRUE(plain.startsWith(u"*, *::before, *::after { box-sizing: border-box;"));
+    EXPECT_TRUE(plain.contains(u"body { font-family: system-ui, -apple-system, 'Segoe UI', Roboto, "
+                               "Helvetica, Arial, sans-serif; font-size: "
+                               "var(--text-bodyMedium-size, 14px); letter-spacing: "
+                               "var(--text-bodyMedium-spacing, 0.25px);"));
+    EXPECT_TRUE(plain.endsWith(u"}\n"));
+    EXPECT_TRUE(baseResetCss(u"Inter"_qs).contains(u"font-family: 'Inter', system-ui,"));
+}
+
+TEST(NodeRulesTest, RulesSelectNodesWithIdsOnly)
+{
+    WebNodeArena nodes;
+    WebNode* root = nodes.make(u"div"_qs);
+    WebNode* withId = nodes.make(u"div"_qs);
+    withId->rid = 4;
+    withId->mediaStyles.at(u"@media (max-width: 599.98px)"_qs).set(u"width"_qs, u"100%"_qs);
+    withId->mediaStyles.at(u"@media (max-width: 599.98px)"_qs).set(u"gap"_qs, u"8px"_qs);
+    withId->containerStyles.at(u"min-width: 400px"_qs).set(u"display"_qs, u"flex"_qs);
+    withId->containerStyles.at(QString());
+    WebNode* withoutId = nodes.make(u"div"_qs);
+    withoutId->mediaStyles.at(u"@media (max-width: 599.98px)"_qs).set(u"width"_qs, u"1px"_qs);
+    WebNode* anchored = nodes.make(u"div"_qs);
+    anchored->rid = 5;
+    anchored->attributes.set(u"id"_qs, u"top"_qs);
+    anchored->mediaStyles.at(u"@media (max-width: 599.98px)"_qs).set(u"gap"_qs, u"0"_qs);
+    root->children = {withId, withoutId, anchored};
+    QString css;
+    emitContainerStyleCss(nodesWithContainerStyles(*root), css);
+    emitMediaStyleCss(nodesWithMediaStyles(*root), css);
+    EXPECT_EQ(css, u"@container (min-width: 400px) { #r4 { display: flex; } }\n"
+                   "@media (max-width: 599.98px) { #r4 { width: 100%; gap: 8px; } }\n"
+                   "@media (max-width: 599.98px) { [data-quorl-id=\"r5\"] { gap: 0; } }\n"_qs);
+}
+
+} // namespace
+} // namespace quorl

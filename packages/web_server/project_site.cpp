@@ -1,0 +1,602 @@
+#include "web_server/project_site.h"
+
+#include "assets/asset_mime.h"
+#include "base/json.h"
+#include "base/value_map.h"
+#include "base/value_text.h"
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/root_element.h"
+#include "fs/files.h"
+#include "fs/path_guard.h"
+#include "project/brand_kit_theme_layers.h"
+#include "project/project_manifest.h"
+#include "web_render/compile.h"
+#include "web_render/compiled_page.h"
+#include "web_render/negotiate_language.h"
+#include "web_render/web_ambient.h"
+#include "web_server/css_file_name.h"
+#include "web_server/site_head.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sys/stat.h>
+
+#include <algorithm>
+
+namespace quorl {
+
+namespace {
+
+const QLatin1String kNotFoundPage("404_notfound");
+const QLatin1String kSourceSuffix(".quorl");
+
+// A JSON object file: none when missing, an error when it is not an object.
+Result<std::optional<Value>> readJsonObject(const QString& path)
+{
+    if (!QFileInfo(path).isFile())
+        return std::optional<Value>();
+    TRY_ASSIGN(text, readTextFile(path));
+    TRY_ASSIGN(value, decodeJson(text));
+    if (!value.isMap())
+        return fail(QStringLiteral("site.format"), path + QStringLiteral(" is not a JSON object"));
+    return std::optional<Value>(value);
+}
+
+Value deepMerge(const Value& base, const Value& over)
+{
+    auto merged = std::make_shared<ValueMap>(*base.toMap());
+    for (const auto& [key, value] : *over.toMap()) {
+        const Value* present = merged->find(key);
+        if (present && present->isMap() && value.isMap())
+            merged->insert(key, deepMerge(*present, value));
+        else
+            merged->insert(key, value);
+    }
+    return Value(merged);
+}
+
+// Theme name to project-relative file: the manifest's light and dark files, else every
+// "data/theme/*.json" file.
+NamedEntries<QString> themeFiles(const QString& projectDir, const ProjectManifest& manifest)
+{
+    NamedEntries<QString> files;
+    if (manifest.theme && (manifest.theme->light || manifest.theme->dark)) {
+        if (manifest.theme->light)
+            files.emplace_back(QStringLiteral("light"), *manifest.theme->light);
+        if (manifest.theme->dark)
+            files.emplace_back(QStringLiteral("dark"), *manifest.theme->dark);
+        return files;
+    }
+    const QDir folder(projectDir + QStringLiteral("/data/theme"));
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+        if (name.endsWith(QLatin1String(".json")))
+            files.emplace_back(name.chopped(5), QStringLiteral("data/theme/") + name);
+    }
+    return files;
+}
+
+const BuildConfiguration* configurationOf(const ProjectManifest& manifest,
+                                          const std::optional<QString>& name)
+{
+    if (name)
+        return manifest.configurationByName(*name);
+    const BuildConfiguration* website = nullptr;
+    for (const BuildConfiguration& configuration : manifest.configurations) {
+        if (configuration.kind != u"website")
+            continue;
+        if (website)
+            return nullptr;
+        website = &configuration;
+    }
+    return website;
+}
+
+QString pageNameOf(const QString& entryPath)
+{
+    QString name = entryPath.mid(entryPath.lastIndexOf(u'/') + 1);
+    if (name.endsWith(kSourceSuffix))
+        name.chop(kSourceSuffix.size());
+    return name;
+}
+
+} // namespace
+
+ProjectSite::~ProjectSite() = default;
+
+Result<std::unique_ptr<ProjectSite>>
+ProjectSite::load(const QString& projectDir, const std::optional<QString>& configurationName)
+{
+    TRY_ASSIGN(root, resolvePath(projectDir));
+    if (!QFileInfo(root).isDir())
+        return fail(QStringLiteral("site.missing"), root + QStringLiteral(" is not a folder"));
+    std::unique_ptr<ProjectSite> site(new ProjectSite);
+    site->m_projectDir = root;
+
+    // 1. The manifest.
+    ValueMap manifestJson;
+    TRY_ASSIGN(manifestValue, readJsonObject(root + QStringLiteral("/project.json")));
+    if (manifestValue)
+        manifestJson = *manifestValue->toMap();
+    TRY_ASSIGN(manifest, ProjectManifest::fromJson(manifestJson));
+
+    // 2-3. Themes and their layers.
+    for (auto& [name, layers] :
+         brandKitThemeLayers(themeFiles(root, manifest), manifest.brandKit.has_value()))
+        site->m_themeLayers.emplace_back(name, layers);
+
+    // 4. Locale files: "<anything>_<code>.arb" or "<code>.json" in data/strings.
+    const QDir strings(root + QStringLiteral("/data/strings"));
+    for (const QString& file : strings.entryList(QDir::Files, QDir::Name)) {
+        const qsizetype dot = file.lastIndexOf(u'.');
+        if (dot <= 0)
+            continue;
+        const QStringView extension = QStringView(file).mid(dot + 1);
+        if (extension != u"arb" && extension != u"json")
+            continue;
+        const QString stem = file.left(dot);
+        const QString code = stem.mid(stem.lastIndexOf(u'_') + 1);
+        if (!code.isEmpty())
+            site->m_localeFiles.insert(code, file);
+    }
+    site->m_locales = site->m_localeFiles.keys();
+    std::sort(site->m_locales.begin(), site->m_locales.end());
+
+    // 5-7. Configuration, default locale, entry.
+    const BuildConfiguration* configuration = configurationOf(manifest, configurationName);
+    if (configuration && configuration->locales)
+        site->m_defaultLocale = configuration->locales->defaultLocale;
+    else if (manifest.locales)
+        site->m_defaultLocale = manifest.locales->defaultLocale;
+    else if (!site->m_locales.isEmpty())
+        site->m_defaultLocale = site->m_locales.front();
+    const QString entry = configuration && configuration->entry ? *configuration->entry
+                          : manifest.entry                      ? *manifest.entry
+                                           : QStringLiteral("quorl/main.quorl");
+
+    // 8. Aliases that would hide a locale or a page are refused.
+    if (configuration) {
+        for (const auto& [address, page] : configuration->pages) {
+            if (site->m_locales.contains(address)) {
+                site->m_settingsProblems.append(QStringLiteral("page address \"") + address +
+                                                QStringLiteral("\" is a locale code — it would "
+                                                               "hide that language"));
+            } else if (QFileInfo(root + QStringLiteral("/quorl/") + address + kSourceSuffix)
+                           .isFile()) {
+                site->m_settingsProblems.append(QStringLiteral("page address \"") + address +
+                                                QStringLiteral("\" is already a page — it would "
+                                                               "hide that page"));
+            } else {
+                site->m_aliases.emplace_back(address, page);
+            }
+        }
+        site->m_settings = configuration->settings;
+        site->m_origin = configuration->siteOrigin();
+        site->m_displayName = configuration->displayName();
+    }
+
+    // 9. Pages folder and entry page; the folder must stay inside the project.
+    const qsizetype slash = entry.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QStringLiteral("quorl") : entry.left(slash);
+    TRY_ASSIGN(pagesDir, resolveInside(root, folder));
+    site->m_pagesDir = pagesDir;
+    site->m_entryPage = pageNameOf(entry);
+
+    // 10. Fonts: family to font file; anything unreadable gives none.
+    if (auto fonts = readJsonObject(root + QStringLiteral("/data/fonts/fonts.json"));
+        fonts && *fonts) {
+        for (const auto& [family, file] : *(*fonts)->toMap()) {
+            if (file.isString() && !file.toString().trimmed().isEmpty())
+                site->m_fonts.emplace_back(valueToText(family), file.toString());
+        }
+    }
+    return site;
+}
+
+// ---- Requests
+
+SiteRequest ProjectSite::resolveRequest(const QString& path,
+                                        const std::optional<QString>& language) const
+{
+    const qsizetype slash = path.indexOf(u'/');
+    const QString first = slash < 0 ? path : path.left(slash);
+    if (m_locales.contains(first)) {
+        const QString page = slash < 0 ? QString() : path.mid(slash + 1);
+        return {first, false, page.isEmpty() ? m_entryPage : page, true};
+    }
+    const QString page = path.isEmpty() ? m_entryPage : path;
+    if (m_locales.size() < 2)
+        return {m_defaultLocale, false, page, false};
+    std::optional<QString> locale = negotiateLanguage(language, m_locales, m_defaultLocale);
+    return {locale ? locale : m_defaultLocale, true, page, false};
+}
+
+std::optional<QString> ProjectSite::resolvePage(const QString& page) const
+{
+    QString name = page;
+    if (name.endsWith(kSourceSuffix))
+        name.chop(kSourceSuffix.size());
+    for (const auto& [address, target] : m_aliases) {
+        if (address == name) {
+            name = target;
+            break;
+        }
+    }
+    if (name.isEmpty())
+        name = m_entryPage;
+    if (name.contains(QLatin1String("..")))
+        return std::nullopt;
+    // The page itself, else the site's own not-found page.
+    const QStringList candidates = {name + kSourceSuffix, kNotFoundPage + kSourceSuffix};
+    for (const QString& candidate : candidates) {
+        const Result<QString> path = resolveInside(m_pagesDir, candidate);
+        if (path && QFileInfo(*path).isFile())
+            return *path;
+    }
+    return std::nullopt;
+}
+
+QString ProjectSite::addressOf(const QString& page) const
+{
+    for (const auto& [address, target] : m_aliases) {
+        if (target == page)
+            return address;
+    }
+    return page;
+}
+
+QStringList ProjectSite::pageNames() const
+{
+    QStringList names;
+    QDirIterator files(m_pagesDir, {QStringLiteral("*.quorl")}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString relative = QDir(m_pagesDir).relativeFilePath(files.next());
+        names.append(relative.chopped(kSourceSuffix.size()));
+    }
+    names.sort();
+    return names;
+}
+
+// ---- Rendering
+
+Result<SiteRenderResult> ProjectSite::renderResult(const QString& page,
+                                                   std::optional<QString> locale)
+{
+    if (!locale || !m_locales.contains(*locale))
+        locale = m_defaultLocale;
+    const QString mode = locale && m_locales.size() >= 2 && locale != m_defaultLocale
+                             ? QStringLiteral("p")
+                             : QStringLiteral("b");
+    const std::optional<QString> pageFile = resolvePage(page);
+    if (!pageFile)
+        return SiteRenderResult();
+    const QString pageKey = page.isEmpty() ? m_entryPage : page;
+    const QString renderKey = locale.value_or(QString()) + u':' + mode + u':' + pageKey;
+
+    const auto cached = m_renders.constFind(renderKey);
+    bool fresh = cached != m_renders.constEnd();
+    if (fresh) {
+        for (const auto& [path, stamp] : cached->sources) {
+            if (stampOf(path) != stamp) {
+                fresh = false;
+                break;
+            }
+        }
+    }
+    if (!fresh) {
+        if (cached != m_renders.constEnd()) {
+            // Theme and strings may have changed with the page: build the compilers anew.
+            m_compilers.erase(locale.value_or(QString()) + QStringLiteral(":p"));
+            m_compilers.erase(locale.value_or(QString()) + QStringLiteral(":b"));
+        }
+        Sources sources;
+        TRY_ASSIGN(plan, makePlan(*pageFile, locale, mode, sources));
+        storeRender(renderKey, {std::move(plan), std::move(sources)});
+    }
+    const RenderPlan& plan = m_renders.constFind(renderKey)->plan;
+
+    std::vector<AuthorScript> scripts = siteScripts();
+    scripts.insert(scripts.end(), plan.authorScripts.begin(), plan.authorScripts.end());
+    SiteRenderResult result;
+    result.warnings = plan.warnings;
+    for (const QString& problem : m_settingsProblems)
+        result.warnings.push_back({QStringLiteral("web_unsupported_value"), problem});
+    result.authorAssetsIncluded = siteAnalytics().has_value() || !scripts.empty() ||
+                                  plan.html.contains(QLatin1String("data-quorl-html"));
+    result.html = documentOf(plan, pageKey, locale, std::move(scripts));
+    return result;
+}
+
+Result<RenderPlan> ProjectSite::makePlan(const QString& pageFile,
+                                         const std::optional<QString>& locale, const QString& mode,
+                                         Sources& sources)
+{
+    sources[pageFile] = stampOf(pageFile);
+    if (const std::optional<QString> strings = localePath(locale))
+        sources[*strings] = stampOf(*strings);
+    TRY_ASSIGN(text, readTextFile(pageFile));
+
+    // Imports come from the pages folder, then the folder above it.
+    const QString pagesParent = QFileInfo(m_pagesDir).path();
+    auto loadImport = [&](const QString& name) -> Result<std::optional<QString>> {
+        if (name.contains(QLatin1String("..")))
+            return std::optional<QString>();
+        const QString file = name.endsWith(kSourceSuffix) ? name : name + kSourceSuffix;
+        for (const QString& folder : {m_pagesDir, pagesParent}) {
+            const Result<QString> path = resolveInside(m_projectDir, folder + u'/' + file);
+            if (!path || !QFileInfo(*path).isFile())
+                continue;
+            sources[*path] = stampOf(*path);
+            TRY_ASSIGN(imported, readTextFile(*path));
+            return std::optional<QString>(imported);
+        }
+        return std::optional<QString>();
+    };
+    const QString sourcePath = QDir(m_pagesDir).relativeFilePath(pageFile);
+    TRY_ASSIGN(root, QuorlElementParser::fromStringWithImports(text, sourcePath, loadImport));
+    TRY_ASSIGN(compiler, compilerFor(locale, mode));
+    m_recorder = &sources;
+    Result<RenderPlan> plan = compiler->compilePlanRoot(root);
+    m_recorder = nullptr;
+    return plan;
+}
+
+void ProjectSite::storeRender(const QString& key, CachedRender render)
+{
+    if (!m_renders.contains(key))
+        m_renderOrder.push_back(key);
+    m_renders.insert(key, std::move(render));
+    while (m_renderOrder.size() > kMaxCachedRenders) {
+        m_renders.remove(m_renderOrder.front());
+        m_renderOrder.pop_front();
+    }
+}
+
+QString ProjectSite::headOf(const RenderPlan& plan, const QString& pageKey,
+                            const std::optional<QString>& locale)
+{
+    SiteHeadInputs inputs;
+    inputs.origin = m_origin;
+    inputs.locales = m_locales;
+    inputs.defaultLocale = m_defaultLocale;
+    inputs.entryPage = m_entryPage;
+    inputs.displayName = m_displayName;
+    inputs.iconFiles = iconFiles();
+    inputs.readIcon = [this](const QString& name) -> std::optional<QByteArray> {
+        const std::optional<QString> path =
+            insideProject(QLatin1String(kFaviconFolder) + u'/' + name);
+        if (!path)
+            return std::nullopt;
+        const Result<QByteArray> bytes = readFileBytes(*path);
+        return bytes ? std::optional<QByteArray>(*bytes) : std::nullopt;
+    };
+    return siteHead(inputs, addressOf(pageKey), locale, plan.title.value_or(pageKey),
+                    plan.description);
+}
+
+const QStringList& ProjectSite::iconFiles()
+{
+    if (m_iconFiles)
+        return *m_iconFiles;
+    m_iconFiles.emplace();
+    const QDir folder(m_projectDir + u'/' + QLatin1String(kFaviconFolder));
+    for (const QString& name : folder.entryList(QDir::Files, QDir::Name)) {
+        const QString extension = quorlAssetExtension(name);
+        if (isQuorlRenderableImage(name) || extension == u".ico" || extension == u".avif")
+            m_iconFiles->append(name);
+    }
+    return *m_iconFiles;
+}
+
+QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
+                                const std::optional<QString>& locale,
+                                std::vector<AuthorScript> scripts)
+{
+    const CompiledPage page = plan.toPage();
+    CompiledPage::DocumentOptions options;
+    options.analytics = siteAnalytics();
+    options.scripts = std::move(scripts);
+    options.switchesTheme = switchesTheme();
+    options.fallbackTitle = pageKey;
+    options.head = headOf(plan, pageKey, locale);
+    if (!m_inlineCss) {
+        QStringList links;
+        for (const QString* part : {&page.baseCss, &page.pageCss}) {
+            if (part->isEmpty())
+                continue;
+            const QString name = cssFileName(*part);
+            m_cssFiles.insert(name, *part);
+            links.append(QStringLiteral("/_css/") + name + QStringLiteral(".css"));
+        }
+        options.cssLinks = links;
+    }
+    return page.toDocument(options);
+}
+
+Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& locale,
+                                              const QString& mode)
+{
+    const QString key = locale.value_or(QString()) + u':' + mode;
+    if (const auto found = m_compilers.find(key); found != m_compilers.end())
+        return found->second.get();
+    QuorlWebAmbientInputs inputs;
+    TRY_ASSIGN(strings, readLocale(locale));
+    inputs.strings = strings;
+    TRY_ASSIGN(light, themeFor(QStringLiteral("light")));
+    TRY_ASSIGN(dark, themeFor(QStringLiteral("dark")));
+    inputs.light = light;
+    inputs.dark = dark;
+    inputs.locale = locale;
+    inputs.defaultLocale = m_defaultLocale;
+    inputs.fonts = m_fonts;
+    inputs.localePrefixed = mode == u"p";
+    inputs.locales = m_locales;
+    for (const auto& [address, page] : m_aliases)
+        inputs.aliasOfPage.insert(page, address);
+    TRY_ASSIGN(ambient, QuorlWebAmbient::build(inputs));
+
+    WebCompilerOptions options;
+    options.ambient = ambient;
+    options.readAssetHead = [this](const QString& path) { return readAssetHead(path); };
+    options.readAssetText = [this](const QString& path) { return readAssetText(path); };
+    options.onAssetUrl = [](const QString&) {};
+    options.onAssetProbe = [](const QString&) {};
+    options.consentExpected =
+        siteAnalytics().has_value() ||
+        std::any_of(siteScripts().begin(), siteScripts().end(),
+                    [](const AuthorScript& script) { return script.requiresConsent.has_value(); });
+    WebCompiler* compiler =
+        m_compilers.emplace(key, std::make_unique<WebCompiler>(std::move(options)))
+            .first->second.get();
+    return compiler;
+}
+
+// ---- Inputs
+
+std::optional<QString> ProjectSite::insideProject(const QString& relativePath) const
+{
+    if (relativePath.contains(QLatin1String("..")))
+        return std::nullopt;
+    const Result<QString> path = resolveInside(m_projectDir, relativePath);
+    return path ? std::optional<QString>(*path) : std::nullopt;
+}
+
+ProjectSite::FileStamp ProjectSite::stampOf(const QString& absolutePath)
+{
+    struct stat status {};
+    if (::stat(QFile::encodeName(absolutePath).constData(), &status) != 0)
+        return {};
+    return {static_cast<qint64>(status.st_size),
+            static_cast<std::int64_t>(status.st_mtim.tv_sec) * 1000000000 + status.st_mtim.tv_nsec};
+}
+
+void ProjectSite::noteRead(const QString& absolutePath)
+{
+    if (m_recorder)
+        (*m_recorder)[absolutePath] = stampOf(absolutePath);
+}
+
+std::optional<QByteArray> ProjectSite::readAssetHead(const QString& path)
+{
+    const std::optional<QString> file = insideProject(path);
+    if (!file)
+        return std::nullopt;
+    noteRead(*file);
+    QFile input(*file);
+    if (!input.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return input.read(kAssetHeadBytes);
+}
+
+std::optional<QString> ProjectSite::readAssetText(const QString& path)
+{
+    const std::optional<QString> file = insideProject(path);
+    if (!file)
+        return std::nullopt;
+    noteRead(*file);
+    const QFileInfo info(*file);
+    if (!info.isFile() || info.size() > kMaxTextAssetBytes)
+        return std::nullopt;
+    const Result<QByteArray> bytes = readFileBytes(*file, kMaxTextAssetBytes);
+    return bytes ? decodeUtf8Strict(*bytes) : std::nullopt;
+}
+
+Result<std::optional<Value>> ProjectSite::themeFor(const QString& name) const
+{
+    std::optional<Value> merged;
+    for (const auto& [theme, layers] : m_themeLayers) {
+        if (theme != name)
+            continue;
+        for (const QString& layer : layers) {
+            const std::optional<QString> path = insideProject(layer);
+            if (!path)
+                continue;
+            TRY_ASSIGN(object, readJsonObject(*path));
+            if (!object)
+                continue;
+            merged = merged ? deepMerge(*merged, *object) : *object;
+        }
+    }
+    return merged;
+}
+
+std::optional<QString> ProjectSite::localePath(const std::optional<QString>& locale) const
+{
+    if (!locale || !m_localeFiles.contains(*locale))
+        return std::nullopt;
+    return insideProject(QStringLiteral("data/strings/") + m_localeFiles.value(*locale));
+}
+
+Result<std::optional<ValueMap>> ProjectSite::readLocale(const std::optional<QString>& locale) const
+{
+    const std::optional<QString> path = localePath(locale);
+    if (!path || !QFileInfo(*path).isFile())
+        return std::optional<ValueMap>();
+    TRY_ASSIGN(text, readTextFile(*path));
+    TRY_ASSIGN(value, decodeJson(text));
+    if (!value.isMap())
+        return std::optional<ValueMap>();
+    ValueMap strings;
+    for (const auto& [key, entry] : *value.toMap()) {
+        const QString name = valueToText(key);
+        if (!name.startsWith(u'@'))
+            strings.insert(Value(name), Value(valueToText(entry)));
+    }
+    return std::optional<ValueMap>(std::move(strings));
+}
+
+const std::vector<AuthorScript>& ProjectSite::siteScripts()
+{
+    if (m_siteScripts)
+        return *m_siteScripts;
+    m_siteScripts.emplace();
+    const Value* scripts = m_settings.find(Value(u"scripts"));
+    if (!scripts || !scripts->isList())
+        return *m_siteScripts;
+    const auto problem = [this](const QString& text) { m_settingsProblems.append(text); };
+    for (const Value& item : *scripts->toList()) {
+        if (!item.isMap()) {
+            problem(QStringLiteral("settings.scripts: запись не объект — пропущена"));
+            continue;
+        }
+        if (std::optional<AuthorScript> script = AuthorScript::fromJson(*item.toMap(), problem))
+            m_siteScripts->push_back(std::move(*script));
+    }
+    return *m_siteScripts;
+}
+
+const std::optional<SiteAnalytics>& ProjectSite::siteAnalytics()
+{
+    if (!m_siteAnalytics) {
+        m_siteAnalytics = SiteAnalytics::fromJson(
+            m_settings.value(Value(u"analytics")),
+            [this](const QString& text) { m_settingsProblems.append(text); });
+    }
+    return *m_siteAnalytics;
+}
+
+bool ProjectSite::switchesTheme()
+{
+    if (m_switchesTheme)
+        return *m_switchesTheme;
+    static const QRegularExpression call(QStringLiteral("theme\\.(set|toggle)\\s*\\("));
+    m_switchesTheme = false;
+    for (const QString& page : pageNames()) {
+        const Result<QString> text = readTextFile(m_pagesDir + u'/' + page + kSourceSuffix);
+        if (!text)
+            continue;
+        for (const QStringView line : QStringView(*text).split(u'\n')) {
+            if (!line.trimmed().startsWith(u"//") && call.match(line).hasMatch()) {
+                m_switchesTheme = true;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+} // namespace quorl

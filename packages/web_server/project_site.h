@@ -1,0 +1,170 @@
+#pragma once
+
+// ProjectSite: the web site view of one project folder. It reads the project's manifest, themes,
+// locale files, page aliases, fonts and site settings once (`load`), resolves request paths to a
+// locale and a page, and renders pages into whole HTML documents with one compiler per locale and
+// address mode. Rendered plans are cached with the size and nanosecond modification time of every
+// file they read (page, imports, strings, assets), so an unchanged page is only re-wrapped.
+//
+// Every file the site reads is a project-relative path checked to stay inside the canonical
+// project folder (links resolved); a path holding ".." is refused before anything is read.
+//
+// Owned by its caller (the site build, the preview server); used on one thread.
+
+#include "base/result.h"
+#include "base/value.h"
+#include "web_render/author_assets.h"
+#include "web_render/compile_warning.h"
+#include "web_render/render_plan.h"
+#include "web_render/site_settings.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+class WebCompiler;
+
+struct SiteRequest {
+    std::optional<QString> locale;
+    // The locale was chosen from the reader's languages.
+    bool negotiable = false;
+    QString page;
+    // The path began with a locale code.
+    bool prefixed = false;
+};
+
+struct SiteRenderResult {
+    bool authorAssetsIncluded = false;
+    // None when the page has no source (the caller answers "not found").
+    std::optional<QString> html;
+    std::vector<CompileWarning> warnings;
+};
+
+class ProjectSite {
+public:
+    // Text assets larger than this are not read.
+    static constexpr qint64 kMaxTextAssetBytes = 262144;
+    // Image probes read at most this much of a file.
+    static constexpr qint64 kAssetHeadBytes = 65536;
+    // Rendered plans kept; the oldest goes first.
+    static constexpr std::size_t kMaxCachedRenders = 256;
+
+    // Fails when "project.json" is not a valid manifest or the folder does not exist.
+    [[nodiscard]] static Result<std::unique_ptr<ProjectSite>>
+    load(const QString& projectDir, const std::optional<QString>& configurationName = {});
+    ~ProjectSite();
+
+    [[nodiscard]] SiteRequest resolveRequest(const QString& path,
+                                             const std::optional<QString>& language) const;
+    // Fails when the page, a theme layer or a strings file cannot be read or the compile fails.
+    [[nodiscard]] Result<SiteRenderResult> renderResult(const QString& page,
+                                                        std::optional<QString> locale);
+    // The absolute path of the page's source, the site's "404_notfound" page for a page without
+    // one, or none.
+    [[nodiscard]] std::optional<QString> resolvePage(const QString& page) const;
+    // The first alias address of the page, else the page name.
+    [[nodiscard]] QString addressOf(const QString& page) const;
+
+    // Project-relative readers for the compiler: none for refused paths, missing files, text over
+    // the size limit and text that is not UTF-8.
+    [[nodiscard]] std::optional<QByteArray> readAssetHead(const QString& path);
+    [[nodiscard]] std::optional<QString> readAssetText(const QString& path);
+
+    // Page names of every source under the pages folder ("blog/post"), sorted.
+    [[nodiscard]] QStringList pageNames() const;
+
+    // Written inline (true) or as hashed CSS files (false, the default).
+    void setInlineCss(bool inlineCss) { m_inlineCss = inlineCss; }
+    // Hashed CSS file name (without ".css") to its text.
+    [[nodiscard]] const QHash<QString, QString>& cssFiles() const { return m_cssFiles; }
+
+    [[nodiscard]] const QString& projectDir() const { return m_projectDir; }
+    [[nodiscard]] const QString& pagesDir() const { return m_pagesDir; }
+    [[nodiscard]] const QString& entryPage() const { return m_entryPage; }
+    [[nodiscard]] const QStringList& locales() const { return m_locales; }
+    [[nodiscard]] const std::optional<QString>& defaultLocale() const { return m_defaultLocale; }
+    [[nodiscard]] const std::vector<std::pair<QString, QString>>& aliases() const
+    {
+        return m_aliases;
+    }
+    [[nodiscard]] const QStringList& settingsProblems() const { return m_settingsProblems; }
+    // Whether any page source calls theme.set or theme.toggle.
+    [[nodiscard]] bool switchesTheme();
+
+private:
+    struct FileStamp {
+        qint64 size = -1;
+        std::int64_t modifiedNs = 0;
+        friend bool operator==(const FileStamp&, const FileStamp&) = default;
+    };
+    using Sources = std::map<QString, FileStamp>;
+    struct CachedRender {
+        RenderPlan plan;
+        Sources sources;
+    };
+
+    ProjectSite() = default;
+
+    [[nodiscard]] std::optional<QString> insideProject(const QString& relativePath) const;
+    [[nodiscard]] static FileStamp stampOf(const QString& absolutePath);
+    void noteRead(const QString& absolutePath);
+    [[nodiscard]] Result<std::optional<Value>> themeFor(const QString& name) const;
+    [[nodiscard]] Result<std::optional<ValueMap>>
+    readLocale(const std::optional<QString>& locale) const;
+    [[nodiscard]] std::optional<QString> localePath(const std::optional<QString>& locale) const;
+    [[nodiscard]] Result<WebCompiler*> compilerFor(const std::optional<QString>& locale,
+                                                   const QString& mode);
+    [[nodiscard]] Result<RenderPlan> makePlan(const QString& pageFile,
+                                              const std::optional<QString>& locale,
+                                              const QString& mode, Sources& sources);
+    void storeRender(const QString& key, CachedRender render);
+    [[nodiscard]] QString documentOf(const RenderPlan& plan, const QString& pageKey,
+                                     const std::optional<QString>& locale,
+                                     std::vector<AuthorScript> scripts);
+    // Icons, alternate links, canonical link, social card and structured data of a page.
+    [[nodiscard]] QString headOf(const RenderPlan& plan, const QString& pageKey,
+                                 const std::optional<QString>& locale);
+    // File names of the favicon folder's images and icons, sorted; listed once.
+    [[nodiscard]] const QStringList& iconFiles();
+    [[nodiscard]] const std::vector<AuthorScript>& siteScripts();
+    [[nodiscard]] const std::optional<SiteAnalytics>& siteAnalytics();
+
+    QString m_projectDir;
+    QString m_pagesDir;
+    QString m_entryPage;
+    QStringList m_locales;
+    QHash<QString, QString> m_localeFiles;
+    std::optional<QString> m_defaultLocale;
+    std::vector<std::pair<QString, QString>> m_aliases;
+    std::vector<std::pair<QString, QStringList>> m_themeLayers;
+    std::vector<std::pair<QString, QString>> m_fonts;
+    ValueMap m_settings;
+    std::optional<QString> m_origin;
+    std::optional<QString> m_displayName;
+    std::optional<QStringList> m_iconFiles;
+    QStringList m_settingsProblems;
+    bool m_inlineCss = false;
+
+    std::optional<std::vector<AuthorScript>> m_siteScripts;
+    std::optional<std::optional<SiteAnalytics>> m_siteAnalytics;
+    std::optional<bool> m_switchesTheme;
+
+    std::map<QString, std::unique_ptr<WebCompiler>> m_compilers;
+    QHash<QString, CachedRender> m_renders;
+    std::deque<QString> m_renderOrder;
+    QHash<QString, QString> m_cssFiles;
+    // The sources of the render whose compile is running; reads are stamped into it.
+    Sources* m_recorder = nullptr;
+};
+
+} // namespace quorl

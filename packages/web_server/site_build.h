@@ -1,0 +1,39 @@
+#pragma once
+
+// Renders every page of a project, for every locale, into a folder that any static web server can
+// serve: "index.html" files per page address (the default locale unprefixed, the others under
+// "/<locale>/"), the shared and page stylesheets under "_css/", the site's not-found page as
+// "404.html", and the project's "data/" assets beside them. Every file goes through the atomic
+// write inside the output folder.
+
+#include "base/result.h"
+#include "web_render/compile_warning.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+struct SiteBuildOptions {
+    QString projectDir;
+    QString outDir;
+    std::optional<QString> configuration;
+    // Called once per written page with its output path, for progress.
+    std::function<void(const QString& written)> onPage;
+};
+
+struct SiteBuildSummary {
+    int pages = 0;
+    int files = 0;
+    // "<locale>:<page>: <code>: <message>" for every warning of every page.
+    QStringList warnings;
+};
+
+// Fails on the first page that does not render or file that cannot be written.
+[[nodiscard]] Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options);
+
+} // namespace quorl

@@ -1,0 +1,271 @@
+#include "web_server/project_site.h"
+
+#include "element_parser/functions/builtin_functions.h"
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+#include "fs/files.h"
+#include "web_server/css_file_name.h"
+#include "web_server/site_build.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+namespace quorl {
+namespace {
+
+class ProjectSiteTest : public ::testing::Test {
+protected:
+    ProjectSiteTest() { registerBuiltinExpressionFunctions(); }
+
+    void write(const QString& relative, const QByteArray& bytes)
+    {
+        const QString path = m_project.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        ASSERT_TRUE(writeFileAtomically(path, bytes).has_value()) << relative.toStdString();
+    }
+
+    // A two-locale site: main, about (also at the alias "company"), a not-found page and an
+    // import.
+    void writeSite()
+    {
+        write(u"project.json"_qs,
+              R"({"title": "Site", "locales": {"default": "en"}, "configurations": [
+                  {"name": "site", "target": "web", "kind": "website",
+                   "pages": {"company": "about", "ru": "main", "main": "about"}}]})");
+        write(u"data/strings/en.json"_qs, R"({"hello": "Hello", "@hello": {"x": 1}})");
+        write(u"data/strings/app_ru.arb"_qs, R"({"hello": "Привет"})");
+        write(u"quorl/main.quorl"_qs, "AnimatedContainer width:100 duration:200\n"
+                                      "  #web tag:main ariaLabel:'Home & \"garden\"'\n");
+        write(u"quorl/about.quorl"_qs, "import 'parts'\nAnimatedContainer width:100 duration:200\n"
+                                       "  #web tag:section ariaLabel:About\n");
+        write(u"quorl/parts.quorl"_qs, "\n");
+        write(u"quorl/404_notfound.quorl"_qs, "AnimatedContainer width:10 duration:200\n");
+    }
+
+    std::unique_ptr<ProjectSite> load()
+    {
+        Result<std::unique_ptr<ProjectSite>> site = ProjectSite::load(m_project.path());
+        EXPECT_TRUE(site.has_value()) << (site ? "" : site.error().message.toStdString());
+        return site ? std::move(*site) : nullptr;
+    }
+
+    std::shared_ptr<FakeClock> m_clock = std::make_shared<FakeClock>();
+    EngineContext m_engine{{m_clock, {}}};
+    EngineContext::Scope m_scope{m_engine};
+    QTemporaryDir m_project;
+};
+
+TEST(CssFileNameTest, FnvOverUtf16Units)
+{
+    EXPECT_EQ(cssFileName(u"a"), u"e40c292c");
+    EXPECT_EQ(cssFileName(u"é"), u"6c0b6c44");
+    EXPECT_EQ(cssFileName(u""), u"811c9dc5");
+}
+
+TEST_F(ProjectSiteTest, LoadsLocalesAliasesAndTheEntry)
+{
+    writeSite();
+    const auto site = load();
+    ASSERT_TRUE(site);
+    EXPECT_EQ(site->locales(), (QStringList{u"en"_qs, u"ru"_qs}));
+    EXPECT_EQ(site->defaultLocale(), u"en"_qs);
+    EXPECT_EQ(site->entryPage(), u"main");
+    ASSERT_EQ(site->aliases().size(), 1u);
+    EXPECT_EQ(site->aliases().front().first, u"company");
+    EXPECT_EQ(
+        site->settingsProblems(),
+        (QStringList{u"page address \"ru\" is a locale code — it would hide that language"_qs,
+                     u"page address \"main\" is already a page — it would hide that page"_qs}));
+    EXPECT_EQ(site->pageNames(),
+              (QStringList{u"404_notfound"_qs, u"about"_qs, u"main"_qs, u"parts"_qs}));
+}
+
+TEST_F(ProjectSiteTest, RequestPathsToLocaleAndPage)
+{
+    writeSite();
+    const auto site = load();
+    ASSERT_TRUE(site);
+    const struct {
+        const char16_t* path;
+        std::optional<QString> language;
+        std::optional<QString> locale;
+        bool negotiable;
+        const char16_t* page;
+        bool prefixed;
+    } cases[] = {
+        {u"ru/about", {}, u"ru"_qs, false, u"about", true},
+        {u"ru", {}, u"ru"_qs, false, u"main", true},
+        {u"ru/", {}, u"ru"_qs, false, u"main", true},
+        {u"about", u"ru-RU,ru;q=0.9"_qs, u"ru"_qs, true, u"about", false},
+        {u"", {}, u"en"_qs, true, u"main", false},
+        {u"blog/post", u"de"_qs, u"en"_qs, true, u"blog/post", false},
+    };
+    for (const auto& row : cases) {
+        const SiteRequest request =
+            site->resolveRequest(QString::fromUtf16(row.path), row.language);
+        const std::string where = QString::fromUtf16(row.path).toStdString();
+        EXPECT_EQ(request.locale, row.locale) << where;
+        EXPECT_EQ(request.negotiable, row.negotiable) << where;
+        EXPECT_EQ(request.page, QString::fromUtf16(row.page)) << where;
+        EXPECT_EQ(request.prefixed, row.prefixed) << where;
+    }
+}
+
+TEST_F(ProjectSiteTest, PagesResolveInsideThePagesFolder)
+{
+    writeSite();
+    write(u"secret.quorl"_qs, "Text 'secret'\n");
+    const auto site = load();
+    ASSERT_TRUE(site);
+    const QString pages = site->pagesDir() + u'/';
+    EXPECT_EQ(site->resolvePage(u"about"_qs), pages + u"about.quorl");
+    EXPECT_EQ(site->resolvePage(u"about.quorl"_qs), pages + u"about.quorl");
+    EXPECT_EQ(site->resolvePage(u"company"_qs), pages + u"about.quorl");
+    EXPECT_EQ(site->resolvePage(QString()), pages + u"main.quorl");
+    EXPECT_EQ(site->resolvePage(u"missing"_qs), pages + u"404_notfound.quorl");
+    EXPECT_EQ(site->resolvePage(u"../secret"_qs), std::nullopt);
+    EXPECT_EQ(site->resolvePage(u"a..b"_qs), std::nullopt);
+    // A link in the pages folder that leads out of the project is not followed.
+    QTemporaryDir outside;
+    ASSERT_TRUE(writeFileAtomically(outside.filePath(u"x.quorl"_qs), "Text 'x'\n").has_value());
+    ASSERT_TRUE(QFile::link(outside.filePath(u"x.quorl"_qs), pages + u"linked.quorl"));
+    EXPECT_EQ(site->resolvePage(u"linked"_qs), pages + u"404_notfound.quorl");
+}
+
+TEST_F(ProjectSiteTest, TextAssetsHaveASizeLimitAndMustBeUtf8)
+{
+    writeSite();
+    write(u"data/exact.svg"_qs, QByteArray(ProjectSite::kMaxTextAssetBytes, 'a'));
+    write(u"data/over.svg"_qs, QByteArray(ProjectSite::kMaxTextAssetBytes + 1, 'a'));
+    write(u"data/bad.md"_qs, QByteArray("ok \xff\xfe", 5));
+    write(u"data/big.png"_qs, QByteArray(100000, 'p'));
+    const auto site = load();
+    ASSERT_TRUE(site);
+    EXPECT_EQ(site->readAssetText(u"data/exact.svg"_qs)->size(), ProjectSite::kMaxTextAssetBytes);
+    EXPECT_EQ(site->readAssetText(u"data/over.svg"_qs), std::nullopt);
+    EXPECT_EQ(site->readAssetText(u"data/bad.md"_qs), std::nullopt);
+    EXPECT_EQ(site->readAssetText(u"data/../project.json"_qs), std::nullopt);
+    EXPECT_EQ(site->readAssetText(u"/etc/passwd"_qs), std::nullopt);
+    EXPECT_EQ(site->readAssetHead(u"data/big.png"_qs)->size(), ProjectSite::kAssetHeadBytes);
+}
+
+TEST_F(ProjectSiteTest, RendersDocumentsWithHashedStylesheets)
+{
+    writeSite();
+    const auto site = load();
+    ASSERT_TRUE(site);
+    Result<SiteRenderResult> home = site->renderResult(u"main"_qs, u"ru"_qs);
+    ASSERT_TRUE(home.has_value()) << home.error().message.toStdString();
+    ASSERT_TRUE(home->html);
+    EXPECT_TRUE(home->html->startsWith(u"<!doctype html>\n<html lang=\"ru\">"));
+    EXPECT_TRUE(home->html->contains(u"<main aria-label=\"Home &amp; &quot;garden&quot;\""));
+    EXPECT_FALSE(home->html->contains(u"<style>"));
+    ASSERT_FALSE(site->cssFiles().isEmpty());
+    for (auto css = site->cssFiles().constBegin(); css != site->cssFiles().constEnd(); ++css) {
+        EXPECT_EQ(cssFileName(css.value()), css.key());
+        EXPECT_TRUE(home->html->contains(u"href=\"/_css/"_qs + css.key() + u".css\""));
+    }
+    // Settings problems reach every page's warnings.
+    EXPECT_EQ(home->warnings.size(), 2u) << home->warnings.front().message.toStdString();
+    EXPECT_FALSE(site->renderResult(u"x..y"_qs, {})->html.has_value());
+}
+
+TEST_F(ProjectSiteTest, ACachedPageIsRemadeWhenASourceChanges)
+{
+    writeSite();
+    const auto site = load();
+    ASSERT_TRUE(site);
+    const QString first = *site->renderResult(u"about"_qs, u"en"_qs)->html;
+    EXPECT_TRUE(first.contains(u"About"));
+
+    // Unchanged sources: the cached plan is used again.
+    EXPECT_EQ(*site->renderResult(u"about"_qs, u"en"_qs)->html, first);
+    // Same size, only the nanoseconds of the modification time differ: the page is remade.
+    const QString about = m_project.filePath(u"quorl/about.quorl"_qs);
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(about).constData(), &before), 0);
+    write(u"quorl/about.quorl"_qs, "import 'parts'\nAnimatedContainer width:100 duration:200\n"
+                                   "  #web tag:section ariaLabel:Tuoba\n");
+    struct timespec times[2] = {{0, UTIME_OMIT}, before.st_mtim};
+    times[1].tv_nsec = (times[1].tv_nsec + 1) % 1000000000;
+    ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(about).constData(), times, 0), 0);
+    EXPECT_TRUE(site->renderResult(u"about"_qs, u"en"_qs)->html->contains(u"Tuoba"));
+}
+
+TEST_F(ProjectSiteTest, BuildsEveryPageOfEveryLocaleIntoAFolder)
+{
+    writeSite();
+    write(u"data/img/logo.svg"_qs, "<svg xmlns=\"http://www.w3.org/2000/svg\"/>");
+    QTemporaryDir out;
+    SiteBuildOptions options;
+    options.projectDir = m_project.path();
+    options.outDir = out.path();
+    Result<SiteBuildSummary> summary = buildSite(options);
+    ASSERT_TRUE(summary.has_value()) << summary.error().message.toStdString();
+    EXPECT_EQ(summary->pages, 8);
+    for (const char16_t* file :
+         {u"index.html", u"company/index.html", u"404.html", u"ru/index.html",
+          u"ru/company/index.html", u"ru/404.html", u"parts/index.html", u"data/img/logo.svg"}) {
+        EXPECT_TRUE(QFileInfo(out.filePath(QString::fromUtf16(file))).isFile())
+            << QString::fromUtf16(file).toStdString();
+    }
+    EXPECT_FALSE(QDir(out.filePath(u"_css"_qs)).entryList(QDir::Files).isEmpty());
+
+    options.outDir = m_project.filePath(u"public"_qs);
+    EXPECT_FALSE(buildSite(options).has_value()) << "the output may not lie inside the project";
+}
+
+// Where scripts/install-deps.sh puts the Nu HTML checker.
+const char kNuCheckerJar[] = "/opt/quorl/vnu/node_modules/vnu-jar/build/dist/vnu.jar";
+
+TEST_F(ProjectSiteTest, BuiltPagesAndStylesheetsPassTheNuHtmlChecker)
+{
+    ASSERT_TRUE(QFileInfo::exists(QString::fromLatin1(kNuCheckerJar)))
+        << "the Nu HTML checker is needed (scripts/install-deps.sh installs it)";
+    const QString java = QStandardPaths::findExecutable(u"java"_qs);
+    ASSERT_FALSE(java.isEmpty()) << "Java is needed (scripts/install-deps.sh installs it)";
+    writeSite();
+    write(u"project.json"_qs,
+          R"({"title": "Site", "locales": {"default": "en"}, "configurations": [
+              {"name": "site", "target": "web", "kind": "website",
+               "pages": {"company": "about"},
+               "settings": {"origin": "https://example.com", "displayName": "Shop & Co"}}]})");
+    write(u"data/images/favicon/favicon.svg"_qs,
+          "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\"/>");
+    QTemporaryDir out;
+    SiteBuildOptions options;
+    options.projectDir = m_project.path();
+    options.outDir = out.path();
+    ASSERT_TRUE(buildSite(options).has_value());
+
+    QStringList arguments = {u"-jar"_qs, QString::fromLatin1(kNuCheckerJar),
+                             u"--also-check-css"_qs};
+    QStringList checked;
+    QDirIterator files(out.path(), {u"*.html"_qs, u"*.css"_qs}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext())
+        checked.append(files.next());
+    ASSERT_GE(checked.size(), 7);
+    QStringList pages;
+    QStringList stylesheets;
+    for (const QString& file : checked)
+        (file.endsWith(u".css") ? stylesheets : pages).append(file);
+    for (const auto& [kind, list] : {std::pair{u"--html"_qs, pages}, {u"--css"_qs, stylesheets}}) {
+        QProcess checker;
+        checker.start(java, arguments + QStringList{kind} + list);
+        ASSERT_TRUE(checker.waitForFinished(120000));
+        EXPECT_EQ(checker.exitCode(), 0) << checker.readAllStandardError().toStdString();
+    }
+}
+
+} // namespace
+} // namespace quorl
