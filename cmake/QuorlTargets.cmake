@@ -44,6 +44,19 @@ function(quorl_apply_common target)
     endif()
 endfunction()
 
+# Test sources see GoogleTest's printers of Qt's types (platform/testing/qt_printers.h) before any
+# test code. With precompiled headers the printers and GoogleTest are part of the test binary's
+# precompiled header: a forced include ahead of it would keep the compiler from using it at all.
+function(quorl_apply_test_headers target)
+    if(QUORL_NO_PCH)
+        target_compile_options(${target} PRIVATE
+            -include ${CMAKE_SOURCE_DIR}/platform/testing/qt_printers.h)
+    else()
+        target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>
+            "${CMAKE_SOURCE_DIR}/platform/testing/qt_printers.h")
+    endif()
+endfunction()
+
 # quorl_add_library(name SOURCES ... DEPS ... [PRIVATE_DEPS ...]): a static library of one package.
 # DEPS are the libraries its headers include (consumers get them too); PRIVATE_DEPS those only its
 # sources use.
@@ -73,7 +86,7 @@ function(quorl_add_test name)
     add_executable(${name} ${ARG_SOURCES})
     quorl_apply_common(${name})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} quorl_test_main GTest::gtest GTest::gmock)
-    target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/platform/testing/qt_printers.h)
+    quorl_apply_test_headers(${name})
     add_test(NAME ${name} COMMAND ${name})
     add_test(NAME ${name}.ru_RU COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
