@@ -21,7 +21,8 @@ namespace tk {
 // Named rather than anonymous: unity builds compile test files together.
 namespace kernels_test {
 
-// The W3C formulas, written from the specification's pseudo-code.
+// The blend formulas of the W3C compositing and blending recommendation, written independently of
+// the kernels as a reference to compare against.
 namespace w3c {
 
 using C = std::array<double, 3>;
