@@ -5,6 +5,8 @@
 // Text needs a QGuiApplication, so this program has its own main; run it with
 // QT_QPA_PLATFORM=offscreen from a release build.
 
+#include "page_engine.h"
+
 #include "render/element_register.h"
 #include "render/pipeline.h"
 
@@ -47,21 +49,7 @@ QString cardsDocument()
         .arg(kCards);
 }
 
-struct Engine {
-    Engine() { binding().setViewConfiguration({{1280, 800}, 1.0}); }
-    tk::Binding& binding() { return engine.slot<tk::Binding>(); }
-    void frame() { binding().scheduler().drawFrame(Duration{}); }
-    void show(const QuorlElementRef& top)
-    {
-        binding().attachRootView(tk::make<tk::Builder>(
-            {.builder = [top](tk::BuildContext&) { return buildWidgetFromQuorlElement(top); }}));
-        frame();
-    }
-
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    EngineContext engine{{clock, QStringLiteral("bench")}};
-    EngineContext::Scope scope{engine};
-};
+using Engine = BenchPageEngine;
 
 void BM_RepeatCardsFirstFrame(benchmark::State& state)
 {

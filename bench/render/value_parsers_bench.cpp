@@ -2,6 +2,8 @@
 // "#style" text style and a "#decoration" (colour, border radius, gradient): the first build of
 // every row, and the rebuild after one variable that a single row reads changes.
 
+#include "page_engine.h"
+
 #include "render/builder_kinds.h"
 #include "render/element_register.h"
 #include "render/pipeline.h"
@@ -135,25 +137,13 @@ QString rowsDocument()
     return text;
 }
 
-struct Engine {
+// The page engine with the benchmark's row and page builders registered.
+struct Engine : BenchPageEngine {
     Engine()
     {
-        binding().setViewConfiguration({{1280, 800}, 1.0});
         QuorlRegister::instance().addAllBuilders(
             {std::make_shared<Row>(), std::make_shared<Page>()});
     }
-    tk::Binding& binding() { return engine.slot<tk::Binding>(); }
-    void frame() { binding().scheduler().drawFrame(Duration{}); }
-    void show(const QuorlElementRef& top)
-    {
-        binding().attachRootView(tk::make<tk::Builder>(
-            {.builder = [top](tk::BuildContext&) { return buildWidgetFromQuorlElement(top); }}));
-        frame();
-    }
-
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    EngineContext engine{{clock, QStringLiteral("bench")}};
-    EngineContext::Scope scope{engine};
 };
 
 void BM_ValueParsersFirstBuild1000Rows(benchmark::State& state)
