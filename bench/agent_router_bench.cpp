@@ -4,6 +4,7 @@
 // costs (what each event would cost if a snapshot were a copy).
 
 #include "plugin_manager/agent_backend_router.h"
+#include "plugin_manager/testing/fake_backend.h"
 
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
@@ -14,11 +15,9 @@ namespace quorl {
 namespace {
 
 // A back-end that streams text into its last message.
-class StreamingBackend final : public AgentInterface {
+class StreamingBackend final : public testing::FakeBackend {
 public:
-    explicit StreamingBackend(QString id)
-        : m_id(std::move(id))
-    {}
+    using FakeBackend::FakeBackend;
 
     void seed(int count)
     {
@@ -27,7 +26,7 @@ public:
                                      QStringLiteral("An earlier answer of some length."));
             message.blocks.push_back(
                 AgentTextBlock{u"b" + QString::number(i), message.text, false});
-            m_messages = m_messages.pushBack(std::move(message));
+            messageList = messageList.pushBack(std::move(message));
         }
     }
 
@@ -35,63 +34,18 @@ public:
     // 256 tokens the answer starts over, so that the text stays the length of a real answer.
     void streamToken(const QString& token)
     {
-        const AgentChatMessage& last = m_messages.back();
+        const AgentChatMessage& last = messageList.back();
         const auto& block = std::get<AgentTextBlock>(last.blocks.back());
         const bool restart = ++m_tokens % 256 == 0;
         const QString text = restart ? token : last.text + token;
         std::vector<AgentMessageBlock> blocks = last.blocks;
         blocks.back() = block.copyWith(text, true);
-        m_messages =
-            m_messages.set(m_messages.size() - 1, last.copyWith({.text = text, .blocks = blocks}));
-        m_controller.add(m_messages);
+        publish(messageList.set(messageList.size() - 1,
+                                last.copyWith({.text = text, .blocks = blocks})));
     }
-
-    QString backendId() const override { return m_id; }
-    Task<Result<void>> ensureRunning() override { co_return Result<void>(); }
-    Task<Result<void>> dispose() override { co_return Result<void>(); }
-    std::optional<QString> setupDocsUrl() const override { return std::nullopt; }
-    Task<Result<void>> sendMessage(QString, std::optional<AgentMessageContext>) override
-    {
-        co_return Result<void>();
-    }
-    Task<Result<void>> sendSystemTurn(QString, QString) override { co_return Result<void>(); }
-    Task<Result<void>> cancelMessage() override { co_return Result<void>(); }
-    void logUiAction(const QString&, const QString&) override {}
-    AgentMessageList messages() const override { return m_messages; }
-    Stream<AgentMessageList> messagesStream() const override { return m_controller.stream(); }
-    std::optional<QString> currentPhase() const override { return std::nullopt; }
-    Stream<std::optional<QString>> currentPhaseStream() const override { return m_phase.stream(); }
-    AgentModelStatus modelStatus() const override { return AgentModelStatus::ready; }
-    Stream<AgentModelStatus> modelStatusStream() const override { return m_status.stream(); }
-    std::vector<AgentLogEntry> logHistory() const override { return {}; }
-    Stream<AgentLogEntry> logStream() const override { return m_log.stream(); }
-    std::optional<AgentLimitsSnapshot> limitsSnapshot() const override { return std::nullopt; }
-    std::optional<AgentBillingSnapshot> billingSnapshot() const override { return std::nullopt; }
-    QString selectedModel() const override { return QStringLiteral("default"); }
-    void setSelectedModel(QString) override {}
-    std::optional<QString> respondingModel() const override { return std::nullopt; }
-    QStringList availablePermissionModes() const override { return {}; }
-    std::shared_ptr<TerminalSession> terminalSession() const override { return nullptr; }
-    bool spendsPlatformCredits() const override { return false; }
-    bool usesInlineDiscovery() const override { return false; }
-    bool canResumeHomeSession() const override { return false; }
-    Task<Result<void>> answerPickerText(QString) override { co_return Result<void>(); }
-    Task<Result<void>> approvePlan() override { co_return Result<void>(); }
-    Task<Result<void>> refinePlan(QString) override { co_return Result<void>(); }
-    bool showProjectConsent(AgentProjectConsent) override { return true; }
-    void lockProjectConsent(const QString&, bool) override {}
-    std::optional<QString> activeSessionId() const override { return std::nullopt; }
-    Task<Result<void>> newSession() override { co_return Result<void>(); }
-    Task<Result<void>> switchSession(QString) override { co_return Result<void>(); }
 
 private:
-    QString m_id;
     int m_tokens = 0;
-    AgentMessageList m_messages;
-    StreamController<AgentMessageList> m_controller;
-    StreamController<std::optional<QString>> m_phase;
-    StreamController<AgentModelStatus> m_status;
-    StreamController<AgentLogEntry> m_log;
 };
 
 void BM_StreamedEventThroughTheRouter(benchmark::State& state)

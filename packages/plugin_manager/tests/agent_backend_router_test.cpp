@@ -1,6 +1,6 @@
 #include "plugin_manager/agent_backend_router.h"
 
-#include "fake_backend.h"
+#include "plugin_manager/testing/fake_backend.h"
 #include "plugin_manager/console_lines.h"
 #include "plugin_manager/plugin_manager.h"
 

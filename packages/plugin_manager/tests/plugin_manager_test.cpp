@@ -1,6 +1,6 @@
 #include "plugin_manager/plugin_manager.h"
 
-#include "fake_backend.h"
+#include "plugin_manager/testing/fake_backend.h"
 #include "plugin_manager/console_lines.h"
 #include "plugin_manager/preview_guest.h"
 #include "plugin_manager/startup_trace.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-// An agent back-end for tests: every stream has a controller the test drives, every call is
-// counted, and the snapshots are plain fields.
+// An agent back-end for tests and benchmarks: every stream has a controller the caller drives,
+// every call is counted, and the snapshots are plain fields.
 
 #include "plugin_manager/agent_interface.h"
 
@@ -11,10 +11,8 @@ namespace quorl::testing {
 
 class FakeBackend : public AgentInterface {
 public:
-    explicit FakeBackend(QString id, bool dormant = false)
-        : m_id(std::move(id))
-        , m_dormant(dormant)
-    {}
+    explicit FakeBackend(QString id, bool dormant = false);
+    ~FakeBackend() override;
 
     // What the test sets and reads.
     AgentMessageList messageList;
