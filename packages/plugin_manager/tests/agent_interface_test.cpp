@@ -1,6 +1,5 @@
 #include "plugin_manager/agent_interface.h"
 
-
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 
