@@ -475,6 +475,7 @@ WebNode* WebCompiler::compileElement(QuorlElement& element)
     reportValueProblems(element);
     WebNode* node = dispatch(element);
     if (node) {
+        bindCondition(element, *node);
         applyAnchor(element, *node);
         applyNavigationLink(element, *node);
         applyWebHint(element, *node);
@@ -501,6 +502,28 @@ bool WebCompiler::droppedByCondition(const QuorlElement& element)
         expression && expression->isReactive())
         return false;
     return !truthy(ElementRead::plainValue(*condition));
+}
+
+void WebCompiler::bindCondition(const QuorlElement& element, WebNode& node)
+{
+    const std::optional<Value> condition = ElementRead::rawAt(element, QStringLiteral("if"));
+    if (!condition)
+        return;
+    const auto expression = condition->hostAs<QuorlExpressionContext>();
+    // The conditions that droppedByCondition left to the browser.
+    if (!quorlVariableOf(*condition) && !(expression && expression->isReactive()))
+        return;
+    // The browser shows the node again with the display it has now.
+    Binding binding;
+    binding.target = BindTarget::style;
+    binding.name = QStringLiteral("display");
+    binding.source = *condition;
+    binding.coerce = QStringLiteral("shown");
+    if (const QString* display = node.styles.find(u"display"))
+        binding.shownValue = *display;
+    node.bindings.push_back(std::move(binding));
+    if (!truthy(ElementRead::plainValue(*condition)))
+        node.styles.set(QStringLiteral("display"), QStringLiteral("none"));
 }
 
 void WebCompiler::reportValueProblems(const QuorlElement& element)

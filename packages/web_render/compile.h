@@ -130,6 +130,8 @@ private:
                                   const ValueMap& data);
     WebNode* dispatch(QuorlElement& element);
     bool droppedByCondition(const QuorlElement& element);
+    // A condition that follows variables: a display binding, and "display: none" while false.
+    void bindCondition(const QuorlElement& element, WebNode& node);
     void reportValueProblems(const QuorlElement& element);
     void applyAnchor(const QuorlElement& element, WebNode& node);
     void applyNavigationLink(const QuorlElement& element, WebNode& node);

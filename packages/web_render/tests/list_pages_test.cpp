@@ -95,6 +95,26 @@ TEST_F(ListPagesTest, NodesGetIdsOnlyForWhatTheBrowserChanges)
     EXPECT_FALSE(dumpWebTree(*constant.root).contains(u"#r"));
 }
 
+// A condition on a variable the browser never changes is decided when the page is built; one on
+// a variable a handler changes stays, hidden now, for the page script.
+TEST_F(ListPagesTest, ConditionsOnVariablesSettleOrStayForTheBrowser)
+{
+    const RenderPlan plan =
+        compile(u"@off:false @on:true @live:false\nListView\n"
+                u"  AnimatedOpacity if:$off opacity:0.1\n"
+                u"  AnimatedOpacity if:$on opacity:0.2\n"
+                u"  AnimatedOpacity if:{!on} opacity:0.3\n"
+                u"  AnimatedOpacity if:$live opacity:0.4 onTap:() {live = true}"_qs);
+    EXPECT_EQ(dumpWebTree(*plan.root),
+              u"ul {display: flex; flex-direction: column; overflow: hidden auto; min-height: 0}\n"
+              u"  li {opacity: 0.2; transition: opacity 300ms ease; width: 100%}\n"
+              u"  li #r0 {opacity: 0.4; transition: opacity 300ms ease; display: none; width: "
+              u"100%} bind(style display shown)\n"_qs);
+    EXPECT_TRUE(plan.html.contains(u"<li id=\"r0\" style=\"opacity: 0.4; transition: opacity "
+                                   u"300ms ease; display: none; width: 100%\"></li>"))
+        << plan.html.toStdString();
+}
+
 TEST_F(ListPagesTest, SolidBordersPrintAsOutlines)
 {
     const RenderPlan plan =
