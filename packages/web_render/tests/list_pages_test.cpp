@@ -3,6 +3,10 @@
 
 #include "web_render/compile.h"
 
+#include "fs/files.h"
+#include "testing/support/golden_file.h"
+#include "web_render/compiled_page.h"
+
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element_kinds.h"
 #include "element_parser/markup/element_parser.h"
@@ -122,6 +126,19 @@ TEST_F(ListPagesTest, SolidBordersPrintAsOutlines)
     EXPECT_TRUE(dumpWebTree(*plan.root).contains(u"outline-offset: -1px"))
         << dumpWebTree(*plan.root).toStdString();
     EXPECT_FALSE(plan.html.contains(u"border:"));
+}
+
+// A page of every list, grid, scroll view and sliver, printed as a whole document.
+TEST_F(ListPagesTest, FixturePagePrintsAsADocument)
+{
+    const QString base = QStringLiteral(WEB_RENDER_TEST_DATA "/lists_page");
+    Result<QString> source = readTextFile(base + u".quorl");
+    ASSERT_TRUE(source.has_value());
+    const RenderPlan plan = compile(*source);
+    EXPECT_TRUE(plan.warnings.empty()) << plan.warnings.front().message.toStdString();
+    CompiledPage::DocumentOptions options;
+    options.fallbackTitle = u"Fixture site"_qs;
+    expectGoldenText(base + u".html", plan.toPage().toDocument(options));
 }
 
 // ---- Mounting
