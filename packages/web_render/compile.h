@@ -103,7 +103,7 @@ public:
     [[nodiscard]] QString localised(const QString& address) const;
     [[nodiscard]] WebPageState& page() { return *m_page; }
 
-    // ---- Freshly built element trees (compile_mounting.cpp)
+    // ---- Freshly built element trees
 
     // Makes a freshly built tree live (its parameters and expressions) while refused results are
     // heard for the page's warnings: the root, then every element below it that is not a macro
