@@ -26,6 +26,7 @@
 #include "web_render/page_css_blocks.h"
 #include "web_render/page_scripts.h"
 #include "web_render/page_stylesheet.h"
+#include "web_render/tree_settling.h"
 #include "web_render/web_ambient.h"
 #include "web_render/web_builder.h"
 #include "web_render/web_namespaces.h"
@@ -263,11 +264,18 @@ Result<RenderPlan> WebCompiler::compilePlanRoot(const std::shared_ptr<QuorlRootE
     {
         WebFunctionsScope webFunctions;
         m_refusals.clear();
-        RefusalHearingScope hearing(m_refusals);
-        if (Result<void> mounted = mountSubtree(root); !mounted)
+        if (Result<void> mounted = mountTree(root); !mounted)
             return tl::unexpected(mounted.error());
     }
     return compileToPlan(root, {});
+}
+
+Result<void> WebCompiler::mountTree(const std::shared_ptr<QuorlRootElement>& root)
+{
+    // The refusals heard so far stay: a tree mounted in the middle of a page compile (a template
+    // instance) must not drop the warnings of the elements compiled before it.
+    RefusalHearingScope hearing(m_refusals);
+    return mountTreeHeard(*root);
 }
 
 Result<RenderPlan> WebCompiler::compileToPlan(const std::shared_ptr<QuorlRootElement>& root,
@@ -332,8 +340,15 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
                             "обязан быть непозиционированным ребёнком своего Stack."));
     }
 
-    // 4. Where each page variable lives.
-    analyzeOrigins(*root, *rootNode);
+    // 4. Where each page variable lives; then what the page settles at build time, and where
+    // each binding takes effect (ids numbered from r0 in document order).
+    const OriginModel origins = analyzeOrigins(*root, *rootNode);
+    resolveSwitchers(page, origins);
+    settleBuildTimeConditions(*rootNode, origins, page);
+    normalizeBorders(*rootNode);
+    page.nextNodeId = 0;
+    IdGen ids(page.nextNodeId);
+    place(*rootNode, origins, ids, page.addressedNodes);
 
     // 5. Stylesheets: the theme's variables in the base, the root's sizing and background in the
     // page's own rules.
@@ -423,7 +438,7 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     return plan;
 }
 
-void WebCompiler::analyzeOrigins(const QuorlElement& root, WebNode& rootNode)
+OriginModel WebCompiler::analyzeOrigins(const QuorlElement& root, WebNode& rootNode)
 {
     OriginModel model = OriginModel::analyze(root);
     for (const std::shared_ptr<QuorlElement>& instance : m_page->templateInstances)
@@ -448,6 +463,7 @@ void WebCompiler::analyzeOrigins(const QuorlElement& root, WebNode& rootNode)
         pending.insert(pending.end(), node->children.begin(), node->children.end());
     }
     model.markClientMutated(valueBound);
+    return model;
 }
 
 // ---- Element compilation
@@ -459,6 +475,7 @@ WebNode* WebCompiler::compileElement(QuorlElement& element)
     reportValueProblems(element);
     WebNode* node = dispatch(element);
     if (node) {
+        bindCondition(element, *node);
         applyAnchor(element, *node);
         applyNavigationLink(element, *node);
         applyWebHint(element, *node);
@@ -485,6 +502,28 @@ bool WebCompiler::droppedByCondition(const QuorlElement& element)
         expression && expression->isReactive())
         return false;
     return !truthy(ElementRead::plainValue(*condition));
+}
+
+void WebCompiler::bindCondition(const QuorlElement& element, WebNode& node)
+{
+    const std::optional<Value> condition = ElementRead::rawAt(element, QStringLiteral("if"));
+    if (!condition)
+        return;
+    const auto expression = condition->hostAs<QuorlExpressionContext>();
+    // The conditions that droppedByCondition left to the browser.
+    if (!quorlVariableOf(*condition) && !(expression && expression->isReactive()))
+        return;
+    // The browser shows the node again with the display it has now.
+    Binding binding;
+    binding.target = BindTarget::style;
+    binding.name = QStringLiteral("display");
+    binding.source = *condition;
+    binding.coerce = QStringLiteral("shown");
+    if (const QString* display = node.styles.find(u"display"))
+        binding.shownValue = *display;
+    node.bindings.push_back(std::move(binding));
+    if (!truthy(ElementRead::plainValue(*condition)))
+        node.styles.set(QStringLiteral("display"), QStringLiteral("none"));
 }
 
 void WebCompiler::reportValueProblems(const QuorlElement& element)

@@ -33,6 +33,7 @@ namespace quorl {
 
 class OriginModel;
 class QuorlElement;
+class QuorlMacrosElement;
 class QuorlRootElement;
 class QuorlSubscribeVariable;
 class QuorlWebAmbient;
@@ -102,6 +103,26 @@ public:
     [[nodiscard]] QString localised(const QString& address) const;
     [[nodiscard]] WebPageState& page() { return *m_page; }
 
+    // ---- Freshly built element trees
+
+    // Makes a freshly built tree live (its parameters and expressions) while refused results are
+    // heard for the page's warnings: the root, then every element below it that is not a macro
+    // definition, parents first, each given its local theme.
+    [[nodiscard]] Result<void> mountTree(const std::shared_ptr<QuorlRootElement>& root);
+    [[nodiscard]] Result<void> mountTreeHeard(QuorlElement& root);
+    // A "Theme" element with a "mode" gets a "theme": the site theme with that brightness.
+    void attachLocalTheme(QuorlElement& element);
+    // Expands, mounts and compiles one instance of a client list's item macro for the index
+    // variable; the index is `symbolicIndex` while it compiles. A failure goes on to the caller
+    // (as WebEvaluationFailure) after the previous index is back.
+    WebNode* compileSymbolicItem(const std::shared_ptr<QuorlMacrosElement>& macro,
+                                 const std::shared_ptr<QuorlSubscribeVariable>& index);
+    // The index variable of the client list item being compiled, or null.
+    [[nodiscard]] const std::shared_ptr<QuorlSubscribeVariable>& symbolicIndex() const
+    {
+        return m_symbolicIndex;
+    }
+
 private:
     using OwnCompiler = WebNode* (WebCompiler::*)(QuorlElement&);
 
@@ -109,12 +130,14 @@ private:
                                   const ValueMap& data);
     WebNode* dispatch(QuorlElement& element);
     bool droppedByCondition(const QuorlElement& element);
+    // A condition that follows variables: a display binding, and "display: none" while false.
+    void bindCondition(const QuorlElement& element, WebNode& node);
     void reportValueProblems(const QuorlElement& element);
     void applyAnchor(const QuorlElement& element, WebNode& node);
     void applyNavigationLink(const QuorlElement& element, WebNode& node);
     void applyWebHint(const QuorlElement& element, WebNode& node);
     void stampSource(const QuorlElement& element, WebNode& node);
-    void analyzeOrigins(const QuorlElement& root, WebNode& rootNode);
+    [[nodiscard]] OriginModel analyzeOrigins(const QuorlElement& root, WebNode& rootNode);
 
     // Own compilers of element names that do not go to the builder register.
     WebNode* compileScript(QuorlElement& element);
@@ -132,6 +155,7 @@ private:
     std::unique_ptr<WebPageState> m_page;
     // Refused expression results heard while mounting and compiling; emptied after each page.
     QStringList m_refusals;
+    std::shared_ptr<QuorlSubscribeVariable> m_symbolicIndex;
 };
 
 } // namespace quorl

@@ -180,7 +180,7 @@ QString HtmlEmitter::emit(WebNode& node, QString& css)
 
     // 2. Hover backgrounds placed in CSS.
     for (const Binding& binding : node.bindings) {
-        if (binding.placement != u"css" || binding.target != BindTarget::style ||
+        if (binding.placement != Placement::css || binding.target != BindTarget::style ||
             binding.name != u"background" || binding.state != u"hover" || !node.rid)
             continue;
         if (const QString* colour = node.attributes.find(u"data-hover-bg")) {

@@ -69,6 +69,10 @@ private:
 // What a binding changes in the browser.
 enum class BindTarget : std::uint8_t { style, attribute, text, event, value, navItem };
 
+// Where a binding takes effect: its value written into the HTML at build time, carried by a CSS
+// rule (a hover background), or kept up to date by the page script.
+enum class Placement : std::uint8_t { staticHtml, css, clientJs };
+
 // One reactive link of a node: a style property, attribute, text, event or DOM property that
 // follows a variable, an expression or a callback in the browser.
 struct Binding {
@@ -89,8 +93,8 @@ struct Binding {
     std::optional<QString> guard;
     // "hover" for a hover background.
     std::optional<QString> state;
-    // "css" for a hover background; the compiler places bindings that have none.
-    std::optional<QString> placement;
+    // Preset (css) for a hover background; the compiler places every binding that has none.
+    std::optional<Placement> placement;
     // Coercion "shown": the value the property takes while the value is truthy.
     std::optional<QString> shownValue;
 };

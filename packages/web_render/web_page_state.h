@@ -22,6 +22,19 @@ namespace quorl {
 class QuorlElement;
 class QuorlSubscribeVariable;
 
+// A switcher (or indexed stack) of the page: its container node, whose children are the cases
+// (each marked "data-quorl-case"), and what decides the case shown.
+struct WebSwitcher {
+    // The key of the case shown now; none matches the case without a key.
+    std::optional<QString> active;
+    int group = 0;
+    // An indexed stack keeps every case in the page; a switcher keeps only the one shown.
+    bool keepAll = false;
+    WebNode* node = nullptr;
+    // The switch variable; none for a switcher fixed by its markup.
+    std::shared_ptr<QuorlSubscribeVariable> variable;
+};
+
 struct WebPageState {
     // The page's nodes; removed nodes are only unlinked, so the identity sets below never dangle.
     std::shared_ptr<WebNodeArena> nodes = std::make_shared<WebNodeArena>();
@@ -47,13 +60,16 @@ struct WebPageState {
     QSet<const WebNode*> clientFilledNodes;
     // Nodes that must get an element id.
     QSet<const WebNode*> addressedNodes;
+    // Switchers in compile order; after settling, only those the browser switches.
+    std::vector<WebSwitcher> switchers;
 
     // Item template instances built for the page, for the origin analysis.
     std::vector<std::shared_ptr<QuorlElement>> templateInstances;
     // Script expressions that give variables their first client value in place of a literal.
     QHash<const QuorlSubscribeVariable*, QString> stateInitJs;
 
-    // The next element id number ("r" + number) a node that needs one takes.
+    // The page's element id counter (IdGen): the next number ("r" + number) a node that needs an
+    // id takes. Placement and the HTML emitter share it, so ids never repeat within a page.
     std::int64_t nextNodeId = 0;
 
     // Elements copied by repeats and template lists.

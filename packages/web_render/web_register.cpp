@@ -1,6 +1,7 @@
 #include "web_render/web_register.h"
 
 #include "web_render/animated_builders.h"
+#include "web_render/list_builders.h"
 #include "web_render/web_builder.h"
 
 #include <functional>
@@ -60,6 +61,15 @@ const QHash<QString, BuilderFactory>& writtenBuilders()
         {QStringLiteral("SlideTransitionWebBuilder"), factory<SlideTransitionWebBuilder>()},
         {QStringLiteral("AnimationWebBuilder"), factory<AnimationWebBuilder>()},
         {QStringLiteral("PassthroughWebBuilder"), factory<PassthroughWebBuilder>()},
+        {QStringLiteral("ListViewWebBuilder"), factory<ListViewWebBuilder>()},
+        {QStringLiteral("GridViewWebBuilder"), factory<GridViewWebBuilder>()},
+        {QStringLiteral("SliverMainAxisGroupWebBuilder"), factory<SliverMainAxisGroupWebBuilder>()},
+        {QStringLiteral("SingleChildScrollViewWebBuilder"),
+         factory<SingleChildScrollViewWebBuilder>()},
+        {QStringLiteral("SliverPaddingWebBuilder"), factory<SliverPaddingWebBuilder>()},
+        {QStringLiteral("SliverConstrainedBoxWebBuilder"),
+         factory<SliverConstrainedBoxWebBuilder>()},
+        {QStringLiteral("SliverFillRemainingWebBuilder"), factory<SliverFillRemainingWebBuilder>()},
     };
     return builders;
 }

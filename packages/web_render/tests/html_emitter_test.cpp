@@ -165,7 +165,7 @@ TEST_F(HtmlEmitterTest, HoverBackgroundNeedsAnIdAndNeverPrintsItsAttribute)
     hover.target = BindTarget::style;
     hover.name = u"background"_qs;
     hover.state = u"hover"_qs;
-    hover.placement = u"css"_qs;
+    hover.placement = Placement::css;
     WebNode* withId = node(u"a"_qs);
     withId->rid = 3;
     withId->attributes.set(u"data-hover-bg"_qs, u"#eee"_qs);
