@@ -10,9 +10,6 @@ namespace quorl {
 
 namespace {
 
-using web_builders::divWith;
-using web_builders::finiteNumberAt;
-
 const QString kSurface = QStringLiteral("var(--backgroundSurface, #ffffff)");
 
 std::optional<QString> colorAt(const QuorlElement& element, const char16_t* name)
@@ -58,7 +55,7 @@ WebNode* CircleAvatarWebBuilder::build(WebNodeArena& nodes, QuorlElement& elemen
                                        WebNode* child) const
 {
     const QString diameter =
-        CssValueParser::px(finiteNumberAt(element, u"radius").value_or(20) * 2);
+        CssValueParser::px(web_builders::finiteNumberAt(element, u"radius").value_or(20) * 2);
     OrderedTextMap styles;
     styles.set(QStringLiteral("width"), diameter);
     styles.set(QStringLiteral("height"), diameter);
@@ -79,7 +76,7 @@ WebNode* CircleAvatarWebBuilder::build(WebNodeArena& nodes, QuorlElement& elemen
         styles.set(QStringLiteral("background-size"), QStringLiteral("cover"));
         styles.set(QStringLiteral("background-position"), QStringLiteral("center"));
     }
-    return divWith(nodes, std::move(styles), child);
+    return web_builders::divWith(nodes, std::move(styles), child);
 }
 
 WebNode* MaterialWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNode* child) const
@@ -87,7 +84,7 @@ WebNode* MaterialWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, W
     OrderedTextMap styles;
     if (std::optional<QString> colour = colorAt(element, u"color"))
         styles.set(QStringLiteral("background"), *colour);
-    const double elevation = finiteNumberAt(element, u"elevation").value_or(0);
+    const double elevation = web_builders::finiteNumberAt(element, u"elevation").value_or(0);
     if (elevation > 0)
         styles.set(QStringLiteral("box-shadow"),
                    QStringLiteral("0 ") + CssValueParser::px(elevation) + u' ' +
@@ -105,12 +102,12 @@ WebNode* BottomSheetWebBuilder::build(WebNodeArena& nodes, QuorlElement& element
                     colorAt(element, u"backgroundColor").value_or(kSurface));
     sheetStyles.set(QStringLiteral("border-radius"), QStringLiteral("16px 16px 0 0"));
     sheetStyles.set(QStringLiteral("max-width"), QStringLiteral("100%"));
-    const double elevation = finiteNumberAt(element, u"elevation").value_or(0);
+    const double elevation = web_builders::finiteNumberAt(element, u"elevation").value_or(0);
     if (elevation > 0)
         sheetStyles.set(QStringLiteral("box-shadow"), QStringLiteral("0 -2px ") +
                                                           CssValueParser::px(elevation * 1.5) +
                                                           QStringLiteral(" rgba(0,0,0,0.2)"));
-    WebNode* sheet = divWith(nodes, std::move(sheetStyles), child);
+    WebNode* sheet = web_builders::divWith(nodes, std::move(sheetStyles), child);
 
     // The sheet sits at the bottom of the room it is given, centred across.
     OrderedTextMap styles;
@@ -119,7 +116,7 @@ WebNode* BottomSheetWebBuilder::build(WebNodeArena& nodes, QuorlElement& element
     styles.set(QStringLiteral("justify-content"), QStringLiteral("flex-end"));
     styles.set(QStringLiteral("align-items"), QStringLiteral("center"));
     styles.set(QStringLiteral("height"), QStringLiteral("100%"));
-    return divWith(nodes, std::move(styles), sheet);
+    return web_builders::divWith(nodes, std::move(styles), sheet);
 }
 
 WebNode* DrawerWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNode* child) const
@@ -142,7 +139,7 @@ WebNode* BottomAppBarWebBuilder::build(WebNodeArena& nodes, QuorlElement& elemen
     styles.set(QStringLiteral("padding"), QStringLiteral("0 8px"));
     styles.set(QStringLiteral("background"), colorAt(element, u"color").value_or(kSurface));
     styles.set(QStringLiteral("box-shadow"), QStringLiteral("0 -1px 4px rgba(0,0,0,0.15)"));
-    return divWith(nodes, std::move(styles), child);
+    return web_builders::divWith(nodes, std::move(styles), child);
 }
 
 } // namespace quorl

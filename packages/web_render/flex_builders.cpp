@@ -10,10 +10,6 @@ namespace quorl {
 
 namespace {
 
-using web_builders::divWith;
-using web_builders::finiteNumberAt;
-using web_builders::textAt;
-
 // The first of the parameters that is present, read now; null when none is.
 Value firstRead(const QuorlElement& element, const char16_t* name, const char16_t* alternative)
 {
@@ -35,7 +31,7 @@ std::optional<QString> gapAt(const QuorlElement& element, const char16_t* name)
 // The flex factor of an Expanded, Flexible or Spacer: 1 unless a finite number is given.
 double flexFactor(const QuorlElement& element)
 {
-    return finiteNumberAt(element, u"flex").value_or(1.0);
+    return web_builders::finiteNumberAt(element, u"flex").value_or(1.0);
 }
 
 // The "flex" of a flex item without a child of its own: the empty box keeps its share only.
@@ -45,7 +41,7 @@ WebNode* emptyFlexItem(WebNodeArena& nodes, const QString& flexText)
     styles.set(QStringLiteral("flex"), flexText);
     styles.set(QStringLiteral("min-width"), QStringLiteral("0"));
     styles.set(QStringLiteral("min-height"), QStringLiteral("0"));
-    return divWith(nodes, std::move(styles), nullptr);
+    return web_builders::divWith(nodes, std::move(styles), nullptr);
 }
 
 } // namespace
@@ -127,7 +123,7 @@ WebNode* ColumnWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
 WebNode* FlexWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
                                const std::vector<WebNode*>& children) const
 {
-    const bool horizontal = textAt(element, u"direction") == u"horizontal";
+    const bool horizontal = web_builders::textAt(element, u"direction") == u"horizontal";
     return flex(nodes, element, children,
                 horizontal ? QStringLiteral("row") : QStringLiteral("column"));
 }
@@ -138,9 +134,9 @@ WebNode* WrapWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
     OrderedTextMap styles;
     styles.set(QStringLiteral("display"), QStringLiteral("flex"));
     styles.set(QStringLiteral("flex-wrap"), QStringLiteral("wrap"));
-    styles.set(QStringLiteral("flex-direction"), textAt(element, u"direction") == u"vertical"
-                                                     ? QStringLiteral("column")
-                                                     : QStringLiteral("row"));
+    styles.set(QStringLiteral("flex-direction"),
+               web_builders::textAt(element, u"direction") == u"vertical" ? QStringLiteral("column")
+                                                                          : QStringLiteral("row"));
     const auto readOrNull = [&element](const char16_t* name) {
         return ElementRead::read(element, name).value_or(Value());
     };
@@ -199,7 +195,7 @@ WebNode* SpacerWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, Web
     OrderedTextMap styles;
     styles.set(QStringLiteral("flex"),
                CssValueParser::trim(flexFactor(element)) + QStringLiteral(" 1 0%"));
-    return divWith(nodes, std::move(styles), nullptr);
+    return web_builders::divWith(nodes, std::move(styles), nullptr);
 }
 
 } // namespace quorl

@@ -11,10 +11,6 @@ namespace quorl {
 
 namespace {
 
-using web_builders::divWith;
-using web_builders::finiteNumberAt;
-using web_builders::finitePx;
-
 // A size given as a raw value: a text as a length (empty when it is none), anything else as a
 // number of pixels (empty when it is none).
 QString sideLength(const QuorlElement& element, const Value& key)
@@ -22,13 +18,13 @@ QString sideLength(const QuorlElement& element, const Value& key)
     const std::optional<Value> raw = ElementRead::rawAt(element, key);
     if (raw && raw->isString())
         return CssValueParser::sizeLength(*raw).value_or(QString());
-    return finitePx(finiteNumberAt(element, key));
+    return web_builders::finitePx(web_builders::finiteNumberAt(element, key));
 }
 
 // A factor as a percentage of the parent ("100%" without one).
 QString percentOf(const QuorlElement& element, const char16_t* factor)
 {
-    const std::optional<double> value = finiteNumberAt(element, factor);
+    const std::optional<double> value = web_builders::finiteNumberAt(element, factor);
     if (!value)
         return QStringLiteral("100%");
     return CssValueParser::trim(*value * 100) + u'%';
@@ -65,7 +61,7 @@ WebNode* sizedBox(WebNodeArena& nodes, const QString& width, const QString& heig
         styles.set(QStringLiteral("grid-template-columns"), QStringLiteral("minmax(0, 1fr)"));
         styles.set(QStringLiteral("place-items"), QStringLiteral("stretch"));
     }
-    WebNode* node = divWith(nodes, std::move(styles), child);
+    WebNode* node = web_builders::divWith(nodes, std::move(styles), child);
     if (child) {
         node->fillsWidth = child->fillsWidth && width.isEmpty();
         node->fillsHeight = child->fillsHeight && height.isEmpty();
@@ -116,7 +112,7 @@ WebNode* AspectRatioWebBuilder::build(WebNodeArena& nodes, QuorlElement& element
                                       WebNode* child) const
 {
     // CSS has no ratio for zero or less; such a ratio is drawn as a square.
-    std::optional<double> ratio = finiteNumberAt(element, u"aspectRatio");
+    std::optional<double> ratio = web_builders::finiteNumberAt(element, u"aspectRatio");
     if (!ratio || *ratio <= 0)
         ratio = 1.0;
     OrderedTextMap styles;
@@ -124,7 +120,7 @@ WebNode* AspectRatioWebBuilder::build(WebNodeArena& nodes, QuorlElement& element
     styles.set(QStringLiteral("height"), QStringLiteral("100%"));
     styles.set(QStringLiteral("width"), QStringLiteral("auto"));
     styles.set(QStringLiteral("max-width"), QStringLiteral("100%"));
-    return divWith(nodes, std::move(styles), child);
+    return web_builders::divWith(nodes, std::move(styles), child);
 }
 
 WebNode* FractionallySizedBoxWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
@@ -140,7 +136,7 @@ WebNode* FractionallySizedBoxWebBuilder::build(WebNodeArena& nodes, QuorlElement
         child->styles.set(QStringLiteral("width"), percentOf(element, u"widthFactor"));
         child->styles.set(QStringLiteral("height"), percentOf(element, u"heightFactor"));
     }
-    WebNode* node = divWith(nodes, std::move(styles), child);
+    WebNode* node = web_builders::divWith(nodes, std::move(styles), child);
     node->fillsWidth = true;
     node->fillsHeight = true;
     return node;
@@ -157,7 +153,7 @@ WebNode* UnconstrainedBoxWebBuilder::build(WebNodeArena& nodes, QuorlElement& el
     OrderedTextMap styles;
     styles.set(QStringLiteral("display"), QStringLiteral("flex"));
     centreBy(styles, web_builders::alignmentAt(element, u"center"));
-    return divWith(nodes, std::move(styles), child);
+    return web_builders::divWith(nodes, std::move(styles), child);
 }
 
 WebNode* OverflowBoxWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
@@ -169,15 +165,17 @@ WebNode* OverflowBoxWebBuilder::build(WebNodeArena& nodes, QuorlElement& element
     centreBy(styles, web_builders::alignmentAt(element, u"center"));
     if (child) {
         // The child keeps the size it asks for, however small the box.
-        const QString width = finitePx(finiteNumberAt(element, u"maxWidth"));
-        const QString height = finitePx(finiteNumberAt(element, u"maxHeight"));
+        const QString width =
+            web_builders::finitePx(web_builders::finiteNumberAt(element, u"maxWidth"));
+        const QString height =
+            web_builders::finitePx(web_builders::finiteNumberAt(element, u"maxHeight"));
         if (!width.isEmpty())
             child->styles.set(QStringLiteral("width"), width);
         if (!height.isEmpty())
             child->styles.set(QStringLiteral("height"), height);
         child->styles.set(QStringLiteral("flex-shrink"), QStringLiteral("0"));
     }
-    return divWith(nodes, std::move(styles), child);
+    return web_builders::divWith(nodes, std::move(styles), child);
 }
 
 WebNode* IntrinsicWidthWebBuilder::build(WebNodeArena& nodes, QuorlElement&, WebNode* child) const
@@ -207,7 +205,7 @@ WebNode* FittedBoxWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
     centreBy(styles, alignment);
     styles.set(QStringLiteral("width"), QStringLiteral("100%"));
     styles.set(QStringLiteral("height"), QStringLiteral("100%"));
-    WebNode* node = divWith(nodes, std::move(styles), child);
+    WebNode* node = web_builders::divWith(nodes, std::move(styles), child);
     node->attributes.set(QStringLiteral("class"), QStringLiteral("fbox"));
     node->attributes.set(QStringLiteral("data-fit"),
                          ElementRead::strAt(element, u"fit").value_or(QStringLiteral("contain")));

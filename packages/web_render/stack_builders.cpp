@@ -8,19 +8,17 @@
 
 namespace quorl {
 
-using web_builders::textAt;
-
 QString overflowFor(const QuorlElement& element)
 {
-    return textAt(element, u"clipBehavior") == u"none" ? QStringLiteral("visible")
-                                                       : QStringLiteral("hidden");
+    return web_builders::textAt(element, u"clipBehavior") == u"none" ? QStringLiteral("visible")
+                                                                     : QStringLiteral("hidden");
 }
 
 WebNode* StackWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
                                 const std::vector<WebNode*>& children) const
 {
     const FlexAlignmentPair alignment = web_builders::alignmentAt(element, u"topLeft");
-    const bool expand = textAt(element, u"fit") == u"expand";
+    const bool expand = web_builders::textAt(element, u"fit") == u"expand";
     bool threeD = false;
     bool inFlow = false;
     for (const WebNode* child : children) {
