@@ -1,6 +1,5 @@
 #include "web_render/pointer_builders.h"
 
-#include "base/value_text.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "web_render/builder_support.h"

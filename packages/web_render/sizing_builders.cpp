@@ -5,8 +5,6 @@
 #include "web_render/element_read.h"
 #include "web_render/web_node.h"
 
-#include <cmath>
-
 namespace quorl {
 
 namespace {
