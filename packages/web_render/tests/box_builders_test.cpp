@@ -261,12 +261,6 @@ TEST_F(BoxBuildersTest, IgnorePointer)
     EXPECT_EQ(dump(build(u"IgnorePointer ignoring:{1 > 2}"_qs, child())), u"span\n"_qs);
 }
 
-} // namespace
-} // namespace quorl::testing
-
-namespace quorl::testing {
-namespace {
-
 TEST(LayoutRegisterTest, EveryLayoutAndBoxElementHasItsBuilder)
 {
     const std::pair<const char16_t*, const char16_t*> rows[] = {
@@ -316,6 +310,65 @@ TEST(LayoutRegisterTest, EveryLayoutAndBoxElementHasItsBuilder)
         ASSERT_NE(builder, nullptr) << QString::fromUtf16(name).toStdString();
         EXPECT_EQ(builder->className(), QString::fromUtf16(className));
         EXPECT_FALSE(builder->isPending()) << QString::fromUtf16(name).toStdString();
+    }
+}
+
+TEST_F(BoxBuildersTest, StyleProbesBuildWithoutChildrenTheSameEachTime)
+{
+    // The compiler's style probes call a builder again without children; the answer must not
+    // depend on an earlier call.
+    const char16_t* const markups[] = {
+        u"Row spacing:4",
+        u"Column crossAxisAlignment:stretch",
+        u"Flex",
+        u"Wrap",
+        u"Stack",
+        u"Positioned top:1",
+        u"Align",
+        u"Center",
+        u"Expanded",
+        u"Flexible",
+        u"Spacer",
+        u"Padding",
+        u"SafeArea",
+        u"SizedBox width:3",
+        u"SizedBox.square 2",
+        u"ConstrainedBox",
+        u"AspectRatio",
+        u"FractionallySizedBox",
+        u"LimitedBox",
+        u"UnconstrainedBox",
+        u"OverflowBox maxWidth:9",
+        u"IntrinsicWidth",
+        u"IntrinsicHeight",
+        u"FittedBox",
+        u"ClipRRect",
+        u"DecoratedBox",
+        u"ColoredBox color:red",
+        u"CircleAvatar",
+        u"Material",
+        u"BottomSheet",
+        u"Drawer",
+        u"BottomAppBar",
+        u"Offstage",
+        u"MouseRegion cursor:click",
+        u"IgnorePointer",
+    };
+    for (const char16_t* markup : markups) {
+        const QString text = QString::fromUtf16(markup);
+        parse(text);
+        const WebBuilder* builder = m_register.find(top(0)->name());
+        ASSERT_NE(builder, nullptr) << text.toStdString();
+        const auto buildOnce = [&] {
+            if (builder->kind() == WebBuilder::Kind::multi)
+                return dump(
+                    static_cast<const WebMultiBuilder*>(builder)->build(m_nodes, *top(0), {}));
+            return dump(
+                static_cast<const WebWidgetBuilder*>(builder)->build(m_nodes, *top(0), nullptr));
+        };
+        const QString first = buildOnce();
+        EXPECT_EQ(buildOnce(), first) << text.toStdString();
+        EXPECT_NE(first, u"(no node)\n"_qs) << text.toStdString();
     }
 }
 
