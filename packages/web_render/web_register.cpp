@@ -1,7 +1,13 @@
 #include "web_render/web_register.h"
 
+#include "web_render/align_builders.h"
 #include "web_render/animated_builders.h"
+#include "web_render/box_builders.h"
+#include "web_render/flex_builders.h"
 #include "web_render/list_builders.h"
+#include "web_render/pointer_builders.h"
+#include "web_render/sizing_builders.h"
+#include "web_render/stack_builders.h"
 #include "web_render/web_builder.h"
 
 #include <functional>
@@ -70,6 +76,45 @@ const QHash<QString, BuilderFactory>& writtenBuilders()
         {QStringLiteral("SliverConstrainedBoxWebBuilder"),
          factory<SliverConstrainedBoxWebBuilder>()},
         {QStringLiteral("SliverFillRemainingWebBuilder"), factory<SliverFillRemainingWebBuilder>()},
+        {QStringLiteral("RowWebBuilder"), factory<RowWebBuilder>()},
+        {QStringLiteral("ColumnWebBuilder"), factory<ColumnWebBuilder>()},
+        {QStringLiteral("FlexWebBuilder"), factory<FlexWebBuilder>()},
+        {QStringLiteral("WrapWebBuilder"), factory<WrapWebBuilder>()},
+        {QStringLiteral("ExpandedWebBuilder"), factory<ExpandedWebBuilder>()},
+        {QStringLiteral("FlexibleWebBuilder"), factory<FlexibleWebBuilder>()},
+        {QStringLiteral("SpacerWebBuilder"), factory<SpacerWebBuilder>()},
+        {QStringLiteral("StackWebBuilder"), factory<StackWebBuilder>()},
+        {QStringLiteral("PositionedWebBuilder"), factory<PositionedWebBuilder>()},
+        {QStringLiteral("AlignWebBuilder"), factory<AlignWebBuilder>()},
+        {QStringLiteral("CenterWebBuilder"), factory<CenterWebBuilder>()},
+        {QStringLiteral("PaddingWebBuilder"), factory<PaddingWebBuilder>()},
+        {QStringLiteral("SafeAreaWebBuilder"), factory<SafeAreaWebBuilder>()},
+        {QStringLiteral("SliverSafeAreaWebBuilder"), factory<SliverSafeAreaWebBuilder>()},
+        {QStringLiteral("SizedBoxWebBuilder"), factory<SizedBoxWebBuilder>()},
+        {QStringLiteral("SizedBoxExpandWebBuilder"), factory<SizedBoxExpandWebBuilder>()},
+        {QStringLiteral("SizedBoxShrinkWebBuilder"), factory<SizedBoxShrinkWebBuilder>()},
+        {QStringLiteral("SizedBoxSquareWebBuilder"), factory<SizedBoxSquareWebBuilder>()},
+        {QStringLiteral("ConstrainedBoxWebBuilder"), factory<ConstrainedBoxWebBuilder>()},
+        {QStringLiteral("AspectRatioWebBuilder"), factory<AspectRatioWebBuilder>()},
+        {QStringLiteral("FractionallySizedBoxWebBuilder"),
+         factory<FractionallySizedBoxWebBuilder>()},
+        {QStringLiteral("LimitedBoxWebBuilder"), factory<LimitedBoxWebBuilder>()},
+        {QStringLiteral("UnconstrainedBoxWebBuilder"), factory<UnconstrainedBoxWebBuilder>()},
+        {QStringLiteral("OverflowBoxWebBuilder"), factory<OverflowBoxWebBuilder>()},
+        {QStringLiteral("IntrinsicWidthWebBuilder"), factory<IntrinsicWidthWebBuilder>()},
+        {QStringLiteral("IntrinsicHeightWebBuilder"), factory<IntrinsicHeightWebBuilder>()},
+        {QStringLiteral("FittedBoxWebBuilder"), factory<FittedBoxWebBuilder>()},
+        {QStringLiteral("ClipRRectWebBuilder"), factory<ClipRRectWebBuilder>()},
+        {QStringLiteral("DecoratedBoxWebBuilder"), factory<DecoratedBoxWebBuilder>()},
+        {QStringLiteral("ColoredBoxWebBuilder"), factory<ColoredBoxWebBuilder>()},
+        {QStringLiteral("CircleAvatarWebBuilder"), factory<CircleAvatarWebBuilder>()},
+        {QStringLiteral("MaterialWebBuilder"), factory<MaterialWebBuilder>()},
+        {QStringLiteral("BottomSheetWebBuilder"), factory<BottomSheetWebBuilder>()},
+        {QStringLiteral("DrawerWebBuilder"), factory<DrawerWebBuilder>()},
+        {QStringLiteral("BottomAppBarWebBuilder"), factory<BottomAppBarWebBuilder>()},
+        {QStringLiteral("OffstageWebBuilder"), factory<OffstageWebBuilder>()},
+        {QStringLiteral("MouseRegionWebBuilder"), factory<MouseRegionWebBuilder>()},
+        {QStringLiteral("IgnorePointerWebBuilder"), factory<IgnorePointerWebBuilder>()},
     };
     return builders;
 }

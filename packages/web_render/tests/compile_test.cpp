@@ -105,7 +105,9 @@ TEST_F(WebCompilerTest, UnsupportedElementsAreReportedOncePerPage)
 {
     RenderPlan plan = compile(u"Column\n  Gizmo\n  Gizmo\n  Scaffold\n  Text 'a'"_qs);
     EXPECT_EQ(messages(plan),
-              (QStringList{u"web_unsupported_element: unsupported widget: Column"_qs}));
+              (QStringList{u"web_unsupported_element: unsupported widget: Gizmo"_qs,
+                           u"web_unsupported_element: unsupported widget: Scaffold"_qs,
+                           u"web_unsupported_element: unsupported widget: Text"_qs}));
     RenderPlan inner = compile(u"Tooltip\n  Gizmo\nTooltip\n  Gizmo\nAppBar\n  Text 'x'"_qs);
     EXPECT_EQ(
         messages(inner),

@@ -122,8 +122,9 @@ TEST(WebRegisterTest, DefaultTable)
     EXPECT_EQ(table.find(u"SizedBox.expand"_qs)->className(), u"SizedBoxExpandWebBuilder"_qs);
     EXPECT_EQ(table.find(u"SelectableText"_qs)->className(), u"TextWebBuilder"_qs);
     EXPECT_EQ(table.find(u"SelectableText"_qs)->name(), u"SelectableText"_qs);
-    EXPECT_EQ(table.find(u"Column"_qs)->kind(), WebBuilder::Kind::widget);
-    EXPECT_EQ(dynamic_cast<const PendingWebBuilder&>(*table.find(u"Column"_qs)).declaredKind(),
+    EXPECT_EQ(table.find(u"Column"_qs)->kind(), WebBuilder::Kind::multi);
+    EXPECT_EQ(table.find(u"Form"_qs)->kind(), WebBuilder::Kind::widget);
+    EXPECT_EQ(dynamic_cast<const PendingWebBuilder&>(*table.find(u"Form"_qs)).declaredKind(),
               WebBuilder::Kind::multi);
     EXPECT_EQ(table.find(u"Scaffold"_qs), nullptr);
     EXPECT_EQ(table.find(u"Tooltip"_qs)->className(), u"PassthroughWebBuilder"_qs);

@@ -1,0 +1,37 @@
+#pragma once
+
+// Small pieces the layout and box builders share.
+
+#include "base/value.h"
+#include "web_render/css_value_parser.h"
+#include "web_render/web_node.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quorl {
+
+class QuorlElement;
+
+namespace web_builders {
+
+// A "div" with the styles and the child (none when absent); no fill flags.
+[[nodiscard]] WebNode* divWith(WebNodeArena& nodes, OrderedTextMap styles, WebNode* child);
+
+// numAt as a double, or none when the value is no number or not finite: an infinite size, factor
+// or inset would print as a declaration the browser drops, so the property is left out instead.
+[[nodiscard]] std::optional<double> finiteNumberAt(const QuorlElement& element, const Value& key);
+
+// `px` of the number when it is finite, else the empty text (nothing set).
+[[nodiscard]] QString finitePx(const std::optional<double>& number);
+
+// The text form of the parameter's value now, or the empty text when it is absent.
+[[nodiscard]] QString textAt(const QuorlElement& element, const Value& key);
+
+// The (vertical, horizontal) flex keywords of the alignment parameter; an absent one counts as
+// `fallback`.
+[[nodiscard]] FlexAlignmentPair alignmentAt(const QuorlElement& element, const char16_t* fallback);
+
+} // namespace web_builders
+} // namespace quorl
