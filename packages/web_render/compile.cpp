@@ -392,12 +392,16 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     });
     emitter.buildStyleClasses(*rootNode, pageCss);
     const QString html = emitter.emit(*rootNode, pageCss);
-    // 8. Rules of node conditions (they select their node by the id the emitter gave it), then the
-    // fixed blocks the page uses, ahead of every page rule.
-    emitContainerStyleCss(nodesWithContainerStyles(*rootNode), pageCss);
-    emitMediaStyleCss(nodesWithMediaStyles(*rootNode), pageCss);
+    // 8. The rules written after the tree: switchers, node conditions (they select their node by
+    // the id the emitter gave it), registered properties and keyframes; then the fixed blocks the
+    // page uses, ahead of every page rule.
+    emitRulesAfterTree(
+        page, m_options.ambient ? m_options.ambient->breakpoints() : QuorlWebAmbient::Breakpoints(),
+        *rootNode, pageCss);
     // 9. The page-wide utility scripts the tree needs.
-    const QString js = withPageUtilityScripts(*rootNode, QString(), page.hasAnchors);
+    const QString js =
+        withPageUtilityScripts(*rootNode, QString(), page.hasAnchors, page.hasRoundDots,
+                               m_options.ambient ? m_options.ambient->locale() : std::nullopt);
     pageCss = pageCssBlocks(html, js, pageCss) + pageCss;
 
     RenderPlan plan;

@@ -6,6 +6,7 @@
 
 #include "web_render/author_assets.h"
 #include "web_render/compile_warning.h"
+#include "web_render/page_stylesheet.h"
 #include "web_render/web_node.h"
 
 #include <QHash>
@@ -33,6 +34,8 @@ struct WebPageState {
     // Anchors: ids given by "#" keys.
     QSet<QString> anchorIds;
     bool hasAnchors = false;
+    // A paint surface drew a round dot: the page needs the aspect fixer.
+    bool hasRoundDots = false;
 
     // The first web hints' page title and description, and structured-data blocks.
     std::optional<QString> pageTitle;
@@ -52,6 +55,15 @@ struct WebPageState {
     std::vector<std::shared_ptr<QuorlElement>> templateInstances;
     // Script expressions that give variables their first client value in place of a literal.
     QHash<const QuorlSubscribeVariable*, QString> stateInitJs;
+
+    // What the page stylesheet writes after the node rules: switchers on the size class, the
+    // state keys of variables published as "--v-" and "--b-" properties, the number of "--sN"
+    // slot properties, and keyframes by name ("rk0", ...) in insertion order.
+    std::vector<MediaSwitcher> mediaSwitchers;
+    QStringList cssValueVars;
+    QStringList cssFlagVars;
+    int slotVarCount = 0;
+    std::vector<std::pair<QString, QString>> keyframes;
 
     // The next element id number ("r" + number) a node that needs one takes.
     std::int64_t nextNodeId = 0;

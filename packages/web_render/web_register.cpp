@@ -1,6 +1,7 @@
 #include "web_render/web_register.h"
 
 #include "web_render/animated_builders.h"
+#include "web_render/markdown_builder.h"
 #include "web_render/web_builder.h"
 
 #include <functional>
@@ -60,6 +61,7 @@ const QHash<QString, BuilderFactory>& writtenBuilders()
         {QStringLiteral("SlideTransitionWebBuilder"), factory<SlideTransitionWebBuilder>()},
         {QStringLiteral("AnimationWebBuilder"), factory<AnimationWebBuilder>()},
         {QStringLiteral("PassthroughWebBuilder"), factory<PassthroughWebBuilder>()},
+        {QStringLiteral("MarkdownWebBuilder"), factory<MarkdownWebBuilder>()},
     };
     return builders;
 }
