@@ -20,6 +20,7 @@
 #include "web_render/document_passes.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
+#include "web_render/font_preload.h"
 #include "web_render/html_emitter.h"
 #include "web_render/markdown_anchor.h"
 #include "web_render/origin_model.h"
@@ -421,6 +422,10 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     if (m_options.ambient) {
         plan.language = m_options.ambient->locale().value_or(
             m_options.ambient->defaultLocale().value_or(QString()));
+    }
+    if (m_options.ambient) {
+        plan.preloadFonts =
+            preloadFonts(*rootNode, m_options.ambient->fonts(), m_options.ambient->fontFamily());
     }
     plan.jsonLdBlocks = page.jsonLdBlocks;
     plan.authorScripts = page.authorScripts;

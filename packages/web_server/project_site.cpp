@@ -445,6 +445,7 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
     options.readAssetText = [this](const QString& path) { return readAssetText(path); };
     options.onAssetUrl = [](const QString&) {};
     options.onAssetProbe = [](const QString&) {};
+    options.highlighter = makeWebCodeHighlighter(m_spanSplitter);
     options.consentExpected =
         siteAnalytics().has_value() ||
         std::any_of(siteScripts().begin(), siteScripts().end(),
