@@ -1,5 +1,8 @@
 #include "web_render/svg_sanitizer.h"
 
+#include "web_render/svg_markup.h"
+#include "web_render/web_asset_hooks.h"
+
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -136,6 +139,35 @@ TEST(SvgSanitizerTest, RefusesMarkupPastItsLimits)
     limits = {};
     limits.maxChars = 10;
     EXPECT_FALSE(sanitizeSvg(u"<svg><g/></svg>"_qs, limits).has_value());
+}
+
+TEST(SvgMarkupTest, ProjectSvgFilesAreReadAndSanitised)
+{
+    EXPECT_EQ(svgMarkup(u"icons/a.svg"_qs), std::nullopt) << "no reader installed";
+    WebAssetHooks hooks;
+    hooks.readAssetText = [](const QString& path) -> std::optional<QString> {
+        if (path == u"icons/a.svg")
+            return u"\n  <svg viewBox=\"0 0 1 1\" onload=\"x()\"><script>x()</script><g/></svg>"_qs;
+        if (path == u"icons/b.SVG")
+            return u"<?xml version=\"1.0\"?><svg/>"_qs;
+        if (path == u"icons/c.svg")
+            return u"<html><script>x()</script></html>"_qs;
+        return std::nullopt;
+    };
+    const WebAssetHooksScope scope(std::move(hooks));
+    EXPECT_EQ(svgMarkup(u"icons/a.svg"_qs), u"<svg viewBox=\"0 0 1 1\"><g/></svg>");
+    EXPECT_EQ(svgMarkup(u"/icons/b.SVG"_qs), u"<svg/>");
+    for (const char16_t* refused : {u"icons/c.svg", u"icons/missing.svg", u"icons/a.png",
+                                    u"../icons/a.svg", u"https://x.test/a.svg"})
+        EXPECT_EQ(svgMarkup(QString::fromUtf16(refused)), std::nullopt);
+}
+
+TEST(SvgMarkupTest, SizedToItsBoxOnlyWithAViewBox)
+{
+    EXPECT_EQ(sizedSvg(u"<svg width=\"24\" viewBox=\"0 0 24 24\" height=\"24\"><g/></svg>"_qs),
+              u"<svg width=\"100%\" height=\"100%\" viewBox=\"0 0 24 24\"><g/></svg>");
+    EXPECT_EQ(sizedSvg(u"<svg width=\"24\" height=\"24\"><g/></svg>"_qs),
+              u"<svg width=\"24\" height=\"24\"><g/></svg>");
 }
 
 } // namespace
