@@ -2,6 +2,7 @@
 
 #include "base/json.h"
 #include "base/value.h"
+#include "base/value_map.h"
 #include "web_render/code_words.h"
 
 namespace quorl {

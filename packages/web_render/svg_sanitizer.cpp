@@ -267,7 +267,7 @@ private:
     {
         if (element != u"animate" && element != u"set")
             return true;
-        return isSafeAnimationTarget(m_reader.attributes().value(u"attributeName").toString());
+        return isSafeAnimationTarget(m_reader.attributes().value(QStringLiteral("attributeName")).toString());
     }
 
     void writeAttribute(const QXmlStreamAttribute& attribute)

@@ -19,35 +19,41 @@ protected:
         parse(markup);
         const MarkdownWebBuilder builder(u"Markdown"_qs);
         m_last = builder.build(m_nodes, *top(), nullptr);
-        return dumpWebTree(*m_last);
+        const QString tree = dumpWebTree(*m_last);
+        m_traces.push_back(
+            std::make_unique<::testing::ScopedTrace>(__FILE__, __LINE__, tree.toStdString()));
+        return tree;
     }
 
     WebNode* m_last = nullptr;
+    // Every built tree is shown with a failure of the test that built it.
+    std::vector<std::unique_ptr<::testing::ScopedTrace>> m_traces;
 };
 
 TEST_F(MarkdownBuilderTest, ListsSplitByKindAndTaskBoxesAreNamedByTheirText)
 {
     const QString tree = built(u"Markdown '- a\\n- b\\n1. c\\n2. d\\n    - deep\\n"
                                u"- [x] Ship **it**\\n- [ ] later'"_qs);
-    EXPECT_EQ(tree,
-              u"div [class=quorl-md]\n"
-              u"  ul {list-style: disc; padding-left: 22px}\n"
-              u"    li {list-style: inherit; margin: 2px 0}\n      span \"a\"\n"
-              u"    li {list-style: inherit; margin: 2px 0}\n      span \"b\"\n"
-              u"  ol {list-style: decimal; padding-left: 22px}\n"
-              u"    li {list-style: inherit; margin: 2px 0}\n      span \"c\"\n"
-              u"    li {list-style: inherit; margin: 2px 0}\n      span \"d\"\n"
-              u"  ul {list-style: disc; padding-left: 22px}\n"
-              u"    li {list-style: inherit; margin: 2px 0; margin-left: 32px}\n"
-              u"      span \"deep\"\n"
-              u"    li {list-style: none; margin: 2px 0}\n"
-              u"      input [type=checkbox disabled=disabled checked=checked aria-label=Ship it] "
-              u"{margin-right: 6px}\n"
-              u"      span \"Ship \"\n      strong \"it\"\n"
-              u"    li {list-style: none; margin: 2px 0}\n"
-              u"      input [type=checkbox disabled=disabled aria-label=later] "
-              u"{margin-right: 6px}\n"
-              u"      span \"later\"\n"_qs);
+    EXPECT_EQ(
+        tree,
+        u"div [class=quorl-md]\n"
+        u"  ul {list-style: disc; padding-left: 22px}\n"
+        u"    li {list-style: inherit; margin: 2px 0}\n      span text=\"a\"\n"
+        u"    li {list-style: inherit; margin: 2px 0}\n      span text=\"b\"\n"
+        u"  ol {list-style: decimal; padding-left: 22px}\n"
+        u"    li {list-style: inherit; margin: 2px 0}\n      span text=\"c\"\n"
+        u"    li {list-style: inherit; margin: 2px 0}\n      span text=\"d\"\n"
+        u"  ul {list-style: disc; padding-left: 22px}\n"
+        u"    li {list-style: inherit; margin: 2px 0; margin-left: 32px}\n"
+        u"      span text=\"deep\"\n"
+        u"    li {list-style: none; margin: 2px 0}\n"
+        u"      input [type=checkbox; disabled=disabled; checked=checked; aria-label=Ship it] "
+        u"{margin-right: 6px}\n"
+        u"      span text=\"Ship \"\n      strong text=\"it\"\n"
+        u"    li {list-style: none; margin: 2px 0}\n"
+        u"      input [type=checkbox; disabled=disabled; aria-label=later] "
+        u"{margin-right: 6px}\n"
+        u"      span text=\"later\"\n"_qs);
 }
 
 TEST_F(MarkdownBuilderTest, HeadingsTablesAndSpans)
@@ -62,10 +68,11 @@ TEST_F(MarkdownBuilderTest, HeadingsTablesAndSpans)
     for (const char16_t* align : {u"left", u"center", u"right"})
         EXPECT_TRUE(tree.contains(u"th {text-align: "_qs + QString::fromUtf16(align)));
     EXPECT_EQ(tree.count(u"td {text-align: left"), 2) << "a column without alignment is left";
-    EXPECT_TRUE(tree.contains(u"      strong \"a\"\n      span \" \"\n      em \"b\"\n      span "
-                              u"\" \"\n      strong\n        em \"c\"\n      span \" \"\n"
-                              u"      code \"d\""));
-    EXPECT_TRUE(tree.contains(u"a [href=f] {text-decoration: underline; color: #ff0000} \"e\""));
+    EXPECT_TRUE(tree.contains(u"  p {margin: 3px 0}\n    strong text=\"a\"\n    span text=\" \"\n"
+                              u"    em text=\"b\"\n    span text=\" \"\n    strong\n"
+                              u"      em text=\"c\"\n    span text=\" \"\n    code {"));
+    EXPECT_TRUE(
+        tree.contains(u"a [href=f] {text-decoration: underline; color: #ff0000} text=\"e\""));
 }
 
 TEST_F(MarkdownBuilderTest, CodeBlocksAreColouredAndGetToolbars)
@@ -86,20 +93,20 @@ TEST_F(MarkdownBuilderTest, CodeBlocksAreColouredAndGetToolbars)
 
     const QString tree = built(u"Markdown '```QUORL live\\nText\\n```\\n```js live\\nx\\n```'"_qs);
     EXPECT_TRUE(
-        tree.contains(u"      pre [id=_rcode0p] {background: light-dark(#f6f6f8, #1e1e1e); color: "
+        tree.contains(u"    pre [id=_rcode0p] {background: light-dark(#f6f6f8, #1e1e1e); color: "
                       u"light-dark(#1f1f1f, #d4d4d4); margin: 0;"));
-    EXPECT_TRUE(tree.contains(u"span {color: light-dark(#0451a5, #569cd6)} \"Text\"\n"
-                              u"          span \"!\"\n"));
-    EXPECT_TRUE(tree.contains(u"button [type=button id=_rcode0r] {") &&
-                tree.contains(u"\"▶ Запустить\""));
-    EXPECT_TRUE(tree.contains(u"iframe [id=_rcode0f sandbox=allow-scripts title=Результат]"));
+    EXPECT_TRUE(tree.contains(u"span {color: light-dark(#0451a5, #569cd6)} text=\"Text\"\n"
+                              u"        span text=\"!\"\n"));
+    EXPECT_TRUE(tree.contains(u"button [type=button; id=_rcode0r] {") &&
+                tree.contains(u"text=\"▶ Запустить\""));
+    EXPECT_TRUE(tree.contains(u"iframe [id=_rcode0f; sandbox=allow-scripts; title=Результат]"));
     EXPECT_TRUE(tree.contains(u"  pre {margin: 6px 0; padding: 10px;"))
         << "a js block without copyable stays plain";
     EXPECT_FALSE(tree.contains(u"_rcode1"));
     EXPECT_EQ(WebCode::blocksOf(*m_last), (std::vector<WebCodeBlock>{{u"_rcode0"_qs, true}}));
 
     const QString copyable = built(u"Markdown '```js\\nx\\n```\\n```\\ny\\n```' copyable:true"_qs);
-    EXPECT_TRUE(copyable.contains(u"code [class=language-js id=_rcode1c] \"x\""));
+    EXPECT_TRUE(copyable.contains(u"code [class=language-js; id=_rcode1c] text=\"x\""));
     EXPECT_FALSE(copyable.contains(u"_rcode1r"));
     EXPECT_EQ(WebCode::blocksOf(*m_last),
               (std::vector<WebCodeBlock>{{u"_rcode1"_qs, false}, {u"_rcode2"_qs, false}}));
@@ -112,8 +119,8 @@ TEST_F(MarkdownBuilderTest, TextComesFromTheFileOnlyWhenNoneIsGiven)
         return path == u"docs/a.md" ? std::optional<QString>(u"file"_qs) : std::nullopt;
     };
     const WebAssetHooksScope scope(std::move(hooks));
-    EXPECT_TRUE(built(u"Markdown 'given' src:'docs/a.md'"_qs).contains(u"\"given\""));
-    EXPECT_TRUE(built(u"Markdown '' src:'docs/a.md'"_qs).contains(u"\"file\""));
+    EXPECT_TRUE(built(u"Markdown 'given' src:'docs/a.md'"_qs).contains(u"text=\"given\""));
+    EXPECT_TRUE(built(u"Markdown '' src:'docs/a.md'"_qs).contains(u"text=\"file\""));
     EXPECT_EQ(built(u"Markdown src:'docs/../x.md'"_qs), u"div [class=quorl-md]\n");
 }
 

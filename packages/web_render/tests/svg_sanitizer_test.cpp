@@ -77,7 +77,7 @@ const SanitizeCase kCases[] = {
      u"<svg id=\"quorl-data\"><g id=\"r12\"/><g id=\"_rcode0k\"/><g id=\"logo\"/></svg>",
      u"<svg><g/><g/><g id=\"logo\"/></svg>"},
     {"image data addresses other than images made harmless",
-     u"<svg><image href=\"data:text/html,<b>x</b>\"/><image href=\"data:image/png;base64,AA\"/>"
+     u"<svg><image href=\"data:text/html,%3Cb%3Ex\"/><image href=\"data:image/png;base64,AA\"/>"
      u"</svg>",
      u"<svg><image href=\"about:blank\"/><image href=\"data:image/png;base64,AA\"/></svg>"},
     {"root that is not svg refused", u"<html><svg/></html>", nullptr},
