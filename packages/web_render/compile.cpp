@@ -22,6 +22,7 @@
 #include "web_render/element_read.h"
 #include "web_render/font_preload.h"
 #include "web_render/html_emitter.h"
+#include "web_render/icon_web_names.h"
 #include "web_render/markdown_anchor.h"
 #include "web_render/origin_model.h"
 #include "web_render/page_css_blocks.h"
@@ -353,6 +354,12 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     baseCss += baseResetCss(m_options.ambient ? m_options.ambient->fontFamily() : std::nullopt);
     if (m_options.ambient && !m_options.ambient->css().isEmpty())
         baseCss += m_options.ambient->css();
+    // The icon fonts of the sets the page uses.
+    if (const QSet<QString> iconSets = iconSetsIn(*rootNode); !iconSets.isEmpty()) {
+        baseCss += IconWebNames::iconCss(m_options.ambient ? m_options.ambient->iconSets()
+                                                           : std::vector<IconWebSet>(),
+                                         iconSets);
+    }
     if (const QString* background = rootNode->styles.find(u"background");
         background && !background->contains(QLatin1String("gradient")) &&
         !background->contains(QLatin1String("url("))) {
@@ -427,6 +434,7 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         plan.preloadFonts =
             preloadFonts(*rootNode, m_options.ambient->fonts(), m_options.ambient->fontFamily());
     }
+    plan.iconNames = iconNamesIn(*rootNode);
     plan.jsonLdBlocks = page.jsonLdBlocks;
     plan.authorScripts = page.authorScripts;
     return plan;

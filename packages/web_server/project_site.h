@@ -16,6 +16,7 @@
 #include "base/value.h"
 #include "web_render/author_assets.h"
 #include "web_render/compile_warning.h"
+#include "web_render/icon_web_names.h"
 #include "web_render/render_plan.h"
 #include "web_render/site_settings.h"
 #include "web_server/code_highlighter.h"
@@ -166,6 +167,7 @@ private:
     std::vector<std::pair<QString, QString>> m_aliases;
     std::vector<std::pair<QString, QStringList>> m_themeLayers;
     std::vector<std::pair<QString, QString>> m_fonts;
+    std::vector<IconWebSet> m_iconSets;
     ValueMap m_settings;
     std::optional<QString> m_origin;
     std::optional<QString> m_displayName;
