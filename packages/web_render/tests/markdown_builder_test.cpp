@@ -124,6 +124,19 @@ TEST_F(MarkdownBuilderTest, TextComesFromTheFileOnlyWhenNoneIsGiven)
     EXPECT_EQ(built(u"Markdown src:'docs/../x.md'"_qs), u"div [class=quorl-md]\n");
 }
 
+TEST_F(MarkdownBuilderTest, BaseStyleOfTheText)
+{
+    EXPECT_EQ(
+        built(u"Markdown '> q' linkColor:#00ff00\n  #style fontSize:15 color:#112233 height:1.5 "
+              u"fontFamily:Inter"_qs),
+        u"div [class=quorl-md] {font-size: 15px; color: #112233; line-height: 1.5; "
+        u"font-family: 'Inter', sans-serif}\n"
+        u"  blockquote {margin: 4px 0; padding-left: 10px; border-left: 3px solid #00ff00; "
+        u"font-style: italic; opacity: 0.7}\n    span text=\"q\"\n"_qs);
+    EXPECT_TRUE(built(u"Markdown 'x'\n  #style fontSize:'1.2rem' height:'2'"_qs)
+                    .startsWith(u"div [class=quorl-md] {font-size: 1.2rem}\n"));
+}
+
 TEST(WebCodeTest, ColourTexts)
 {
     EXPECT_EQ(WebCode::css(0x80123456), u"#123456");
