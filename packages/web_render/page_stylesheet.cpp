@@ -72,6 +72,22 @@ std::vector<MediaBand> mediaBands(const QuorlWebAmbient::Breakpoints& breakpoint
 
 namespace {
 
+// A case key as the text of a double-quoted CSS string. Keys come from the page's markup: a quote
+// or backslash would end the string early, a line break is not allowed in one, and "<" could
+// close the page's inline style element; each is written as a CSS escape instead.
+QString cssStringText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\' || c == u'<' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += u'\\' + QString::number(c.unicode(), 16) + u' ';
+        else
+            out += c;
+    }
+    return out;
+}
+
 void writeCaseRules(const MediaSwitcher& switcher, const QString& caseKey, const QString& prefix,
                     QString& css)
 {
@@ -83,8 +99,8 @@ void writeCaseRules(const MediaSwitcher& switcher, const QString& caseKey, const
     css += prefix + QStringLiteral("[data-quorl-switch=") + group +
            QStringLiteral("] > [data-quorl-case] { display: none; }\n");
     css += prefix + QStringLiteral("[data-quorl-switch=") + group +
-           QStringLiteral("] > [data-quorl-case=\"") + caseKey + QStringLiteral("\"] { display: ") +
-           display + QStringLiteral("; }\n");
+           QStringLiteral("] > [data-quorl-case=\"") + cssStringText(caseKey) +
+           QStringLiteral("\"] { display: ") + display + QStringLiteral("; }\n");
 }
 
 } // namespace

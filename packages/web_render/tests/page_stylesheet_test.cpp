@@ -114,6 +114,12 @@ TEST(MediaSwitcherCssTest, EdgeCases)
     emitMediaSwitcherCss({{{u"x"_qs}, {}, 1}}, {{u"expanded"_qs, 0}}, css);
     EXPECT_EQ(css, u"[data-quorl-switch=\"1\"] > [data-quorl-case] { display: none; }\n"
                    "[data-quorl-switch=\"1\"] > [data-quorl-case=\"x\"] { display: block; }\n"_qs);
+    // Case keys from the markup cannot end the selector's string or the style element.
+    css.clear();
+    emitMediaSwitcherCss({{{u"a\"] { x: y } </style>\\"_qs}, {}, 4}}, {{u"expanded"_qs, 0}}, css);
+    EXPECT_TRUE(css.endsWith(u"[data-quorl-case=\"a\\22 ] { x: y } \\3c /style>\\5c \"] { "
+                             u"display: block; }\n"))
+        << css.toStdString();
     // No breakpoints, or a switcher without cases: nothing.
     css.clear();
     emitMediaSwitcherCss({{{u"x"_qs}, {}, 1}}, {}, css);
