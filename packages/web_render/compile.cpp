@@ -20,7 +20,9 @@
 #include "web_render/document_passes.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
+#include "web_render/font_preload.h"
 #include "web_render/html_emitter.h"
+#include "web_render/icon_web_names.h"
 #include "web_render/markdown_anchor.h"
 #include "web_render/origin_model.h"
 #include "web_render/page_css_blocks.h"
@@ -367,6 +369,12 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     baseCss += baseResetCss(m_options.ambient ? m_options.ambient->fontFamily() : std::nullopt);
     if (m_options.ambient && !m_options.ambient->css().isEmpty())
         baseCss += m_options.ambient->css();
+    // The icon fonts of the sets the page uses.
+    if (const QSet<QString> iconSets = iconSetsIn(*rootNode); !iconSets.isEmpty()) {
+        baseCss += IconWebNames::iconCss(m_options.ambient ? m_options.ambient->iconSets()
+                                                           : std::vector<IconWebSet>(),
+                                         iconSets);
+    }
     if (const QString* background = rootNode->styles.find(u"background");
         background && !background->contains(QLatin1String("gradient")) &&
         !background->contains(QLatin1String("url("))) {
@@ -407,12 +415,16 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     });
     emitter.buildStyleClasses(*rootNode, pageCss);
     const QString html = emitter.emit(*rootNode, pageCss);
-    // 8. Rules of node conditions (they select their node by the id the emitter gave it), then the
-    // fixed blocks the page uses, ahead of every page rule.
-    emitContainerStyleCss(nodesWithContainerStyles(*rootNode), pageCss);
-    emitMediaStyleCss(nodesWithMediaStyles(*rootNode), pageCss);
+    // 8. The rules written after the tree: switchers, node conditions (they select their node by
+    // the id the emitter gave it), registered properties and keyframes; then the fixed blocks the
+    // page uses, ahead of every page rule.
+    emitRulesAfterTree(
+        page, m_options.ambient ? m_options.ambient->breakpoints() : QuorlWebAmbient::Breakpoints(),
+        *rootNode, pageCss);
     // 9. The page-wide utility scripts the tree needs.
-    const QString js = withPageUtilityScripts(*rootNode, QString(), page.hasAnchors);
+    const QString js =
+        withPageUtilityScripts(*rootNode, QString(), page.hasAnchors, page.hasRoundDots,
+                               m_options.ambient ? m_options.ambient->locale() : std::nullopt);
     pageCss = pageCssBlocks(html, js, pageCss) + pageCss;
 
     RenderPlan plan;
@@ -433,6 +445,11 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         plan.language = m_options.ambient->locale().value_or(
             m_options.ambient->defaultLocale().value_or(QString()));
     }
+    if (m_options.ambient) {
+        plan.preloadFonts =
+            preloadFonts(*rootNode, m_options.ambient->fonts(), m_options.ambient->fontFamily());
+    }
+    plan.iconNames = iconNamesIn(*rootNode);
     plan.jsonLdBlocks = page.jsonLdBlocks;
     plan.authorScripts = page.authorScripts;
     return plan;

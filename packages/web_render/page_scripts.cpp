@@ -1,5 +1,8 @@
 #include "web_render/page_scripts.h"
 
+#include "web_render/code_highlight.h"
+#include "web_render/code_runtime.h"
+#include "web_render/code_words.h"
 #include "web_render/web_node.h"
 #include "web_render/web_scripts.h"
 
@@ -34,8 +37,13 @@ void append(QString& script, const QString& piece)
 
 } // namespace
 
-QString withPageUtilityScripts(const WebNode& root, QString script, bool hasAnchors)
+QString withPageUtilityScripts(const WebNode& root, QString script, bool hasAnchors,
+                               bool hasRoundDots, const std::optional<QString>& locale)
 {
+    if (const std::vector<WebCodeBlock> blocks = WebCode::blocksOf(root); !blocks.empty()) {
+        append(script, leanScript(webScript(QStringLiteral("code_runtime.js"))) + u'\n' +
+                           codeToolsCalls(blocks, WebCodeWords::of(locale)));
+    }
     if (anyNode(root,
                 [](const WebNode& node) { return node.attributes.contains(u"enterkeyhint"); }))
         append(script, webScript(QStringLiteral("enter_key.js")));
@@ -45,6 +53,8 @@ QString withPageUtilityScripts(const WebNode& root, QString script, bool hasAnch
         append(script, leanScript(webScript(QStringLiteral("static_toggles.js"))));
     if (hasAnchors && !script.contains(QLatin1String("_anchor()")))
         append(script, leanScript(webScript(QStringLiteral("anchor.js"))));
+    if (hasRoundDots && !script.contains(QLatin1String("_aspect()")))
+        append(script, leanScript(webScript(QStringLiteral("aspect.js"))));
     if (anyWithClass(root, QStringLiteral("fbox")))
         append(script, webScript(QStringLiteral("fit_boxes.js")));
     return script;

@@ -4,6 +4,7 @@
 #include "web_render/css_value_parser.h"
 #include "web_render/html_emitter.h"
 #include "web_render/web_node.h"
+#include "web_render/web_page_state.h"
 #include "web_render/web_scripts.h"
 
 #include <algorithm>
@@ -69,6 +70,86 @@ std::vector<MediaBand> mediaBands(const QuorlWebAmbient::Breakpoints& breakpoint
     return bands;
 }
 
+namespace {
+
+// A case key as the text of a double-quoted CSS string. Keys come from the page's markup: a quote
+// or backslash would end the string early, a line break is not allowed in one, and "<" could
+// close the page's inline style element; each is written as a CSS escape instead.
+QString cssStringText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c == u'"' || c == u'\\' || c == u'<' || c.unicode() < 0x20 || c.unicode() == 0x7f)
+            out += u'\\' + QString::number(c.unicode(), 16) + u' ';
+        else
+            out += c;
+    }
+    return out;
+}
+
+void writeCaseRules(const MediaSwitcher& switcher, const QString& caseKey, const QString& prefix,
+                    QString& css)
+{
+    const QString group = u'"' + QString::number(switcher.group) + u'"';
+    const qsizetype position = switcher.caseValues.indexOf(caseKey);
+    const QString display = position >= 0 && position < switcher.caseDisplays.size()
+                                ? switcher.caseDisplays.at(position)
+                                : QStringLiteral("block");
+    css += prefix + QStringLiteral("[data-quorl-switch=") + group +
+           QStringLiteral("] > [data-quorl-case] { display: none; }\n");
+    css += prefix + QStringLiteral("[data-quorl-switch=") + group +
+           QStringLiteral("] > [data-quorl-case=\"") + cssStringText(caseKey) +
+           QStringLiteral("\"] { display: ") + display + QStringLiteral("; }\n");
+}
+
+} // namespace
+
+void emitMediaSwitcherCss(const std::vector<MediaSwitcher>& switchers,
+                          const QuorlWebAmbient::Breakpoints& breakpoints, QString& css)
+{
+    if (switchers.empty() || breakpoints.empty())
+        return;
+    const QString widest = QuorlWebAmbient::widestSizeClass(breakpoints);
+    const std::vector<MediaBand> bands = mediaBands(breakpoints);
+    for (const MediaSwitcher& switcher : switchers) {
+        if (switcher.caseValues.isEmpty())
+            continue;
+        const auto caseFor = [&](const QString& sizeClass) {
+            return switcher.caseValues.contains(sizeClass) ? sizeClass
+                                                           : switcher.caseValues.first();
+        };
+        writeCaseRules(switcher, caseFor(widest), QString(), css);
+        for (const MediaBand& band : bands) {
+            css += band.query + QStringLiteral(" {\n");
+            writeCaseRules(switcher, caseFor(band.cls), QStringLiteral("  "), css);
+            css += QStringLiteral("}\n");
+        }
+    }
+}
+
+void emitVarPropertyCss(const QStringList& valueKeys, const QStringList& flagKeys, int slotCount,
+                        QString& css)
+{
+    const auto rule = [&css](const QString& name) {
+        css += QStringLiteral("@property ") + name +
+               QStringLiteral(" { syntax: \"*\"; inherits: false; }\n");
+    };
+    for (const QString& key : valueKeys)
+        rule(QStringLiteral("--v-") + key);
+    for (const QString& key : flagKeys)
+        rule(QStringLiteral("--b-") + key);
+    for (int slot = 0; slot < slotCount; ++slot)
+        rule(QStringLiteral("--s") + QString::number(slot));
+}
+
+void emitKeyframesCss(const std::vector<std::pair<QString, QString>>& keyframes, QString& css)
+{
+    for (const auto& [name, body] : keyframes)
+        css += QStringLiteral("@keyframes ") + name + QStringLiteral(" { ") + body +
+               QStringLiteral(" }\n");
+}
+
 void emitContainerStyleCss(const std::vector<const WebNode*>& nodes, QString& css)
 {
     for (const WebNode* node : nodes) {
@@ -97,6 +178,16 @@ void emitMediaStyleCss(const std::vector<const WebNode*>& nodes, QString& css)
                    QStringLiteral(" } }\n");
         }
     }
+}
+
+void emitRulesAfterTree(const WebPageState& page, const QuorlWebAmbient::Breakpoints& breakpoints,
+                        const WebNode& root, QString& css)
+{
+    emitMediaSwitcherCss(page.mediaSwitchers, breakpoints, css);
+    emitContainerStyleCss(nodesWithContainerStyles(root), css);
+    emitVarPropertyCss(page.cssValueVars, page.cssFlagVars, page.slotVarCount, css);
+    emitMediaStyleCss(nodesWithMediaStyles(root), css);
+    emitKeyframesCss(page.keyframes, css);
 }
 
 std::vector<const WebNode*> nodesWithContainerStyles(const WebNode& root)

@@ -7,13 +7,16 @@
 #include "web_render/web_ambient.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorl {
 
 class WebNode;
+struct WebPageState;
 
 // The reset and typographic defaults of every page; the body font family goes before the
 // system font stack when there is one.
@@ -29,10 +32,38 @@ struct MediaBand {
 // "@media (min-width: 600px) and (max-width: 839.98px)".
 [[nodiscard]] std::vector<MediaBand> mediaBands(const QuorlWebAmbient::Breakpoints& breakpoints);
 
+// A switcher on the size class: its case keys, the CSS display of each case (same positions;
+// "block" where none is given) and its group number, which ties the switcher's element
+// ("data-quorl-switch") to its cases ("data-quorl-case").
+struct MediaSwitcher {
+    QStringList caseValues;
+    QStringList caseDisplays;
+    int group = 0;
+};
+
+// Every case hidden, the widest class's case (else the first) shown by default, and each band's
+// own case (else the first) shown inside that band's media query. Nothing without breakpoints.
+void emitMediaSwitcherCss(const std::vector<MediaSwitcher>& switchers,
+                          const QuorlWebAmbient::Breakpoints& breakpoints, QString& css);
+
+// "@property --v-key", "--b-key" and "--sN" rules, so hoisted values do not inherit into nested
+// nodes: the value variables' keys, then the flag variables', then slots 0 to slotCount - 1.
+void emitVarPropertyCss(const QStringList& valueKeys, const QStringList& flagKeys, int slotCount,
+                        QString& css);
+
+// "@keyframes name { body }" per entry, in order.
+void emitKeyframesCss(const std::vector<std::pair<QString, QString>>& keyframes, QString& css);
+
 // "@container (condition) { #rN { p: v; ... } }" per condition, for the nodes with an id.
 void emitContainerStyleCss(const std::vector<const WebNode*>& nodes, QString& css);
 // "query { #rN { p: v; ... } }" per media query, for the nodes with an id.
 void emitMediaStyleCss(const std::vector<const WebNode*>& nodes, QString& css);
+
+// The page rules that follow the class, hover and hoisted rules, in this order: the size-class
+// switchers, the container-query rules, the registered properties, the media-query rules and
+// the keyframes.
+void emitRulesAfterTree(const WebPageState& page, const QuorlWebAmbient::Breakpoints& breakpoints,
+                        const WebNode& root, QString& css);
 
 // The nodes of the tree that carry container styles (or media styles), in document order.
 [[nodiscard]] std::vector<const WebNode*> nodesWithContainerStyles(const WebNode& root);

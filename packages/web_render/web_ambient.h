@@ -18,6 +18,7 @@
 #include "base/result.h"
 #include "base/value.h"
 #include "base/value_map.h"
+#include "web_render/icon_web_names.h"
 
 #include <QHash>
 #include <QString>
@@ -40,7 +41,7 @@ struct QuorlWebAmbientInputs {
     // Font family to the project path of its font file, in the site's order.
     std::vector<std::pair<QString, QString>> fonts;
     // The site's custom icon font sets, passed through.
-    ValueList iconSets;
+    std::vector<IconWebSet> iconSets;
     // The merged light theme document (a JSON object), or none.
     std::optional<Value> light;
     // Whether the page was addressed under a locale prefix.
@@ -83,7 +84,7 @@ public:
     {
         return m_brightness;
     }
-    [[nodiscard]] const ValueList& iconSets() const { return m_iconSets; }
+    [[nodiscard]] const std::vector<IconWebSet>& iconSets() const { return m_iconSets; }
     [[nodiscard]] const std::vector<std::pair<QString, QString>>& fonts() const { return m_fonts; }
     [[nodiscard]] const QHash<QString, QString>& aliasOfPage() const { return m_aliasOfPage; }
     // The light colour names (custom properties without "--").
@@ -111,7 +112,7 @@ private:
     Breakpoints m_breakpoints;
     std::shared_ptr<QuorlSubscribeVariable> m_sizeClass;
     std::shared_ptr<QuorlSubscribeVariable> m_brightness;
-    ValueList m_iconSets;
+    std::vector<IconWebSet> m_iconSets;
     std::vector<std::pair<QString, QString>> m_fonts;
     QHash<QString, QString> m_aliasOfPage;
     QStringList m_colorVarNames;

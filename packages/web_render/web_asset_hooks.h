@@ -9,6 +9,8 @@
 // WebAssetHooksScope around the synchronous part of a compile; the scope puts the previous hooks
 // back when it ends, also when the compile throws.
 
+#include "web_render/code_highlight.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -21,9 +23,10 @@ struct WebAssetHooks {
     using TextReader = std::function<std::optional<QString>(const QString& path)>;
     using HeadReader = std::function<std::optional<QByteArray>(const QString& path)>;
     using AssetNotice = std::function<void(const QString& path)>;
-    // Colours the code of a code block: the code text and its language to HTML, or none.
-    using CodeHighlighter =
-        std::function<std::optional<QString>(const QString& code, const QString& language)>;
+    // Colours the code of a code block: its language and code to coloured runs, or none for a
+    // language it does not know.
+    using CodeHighlighter = std::function<std::optional<WebHighlightedCode>(const QString& language,
+                                                                            const QString& code)>;
 
     TextReader readAssetText;
     HeadReader readAssetHead;

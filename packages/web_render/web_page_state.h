@@ -6,6 +6,7 @@
 
 #include "web_render/author_assets.h"
 #include "web_render/compile_warning.h"
+#include "web_render/page_stylesheet.h"
 #include "web_render/web_node.h"
 
 #include <QHash>
@@ -46,6 +47,8 @@ struct WebPageState {
     // Anchors: ids given by "#" keys.
     QSet<QString> anchorIds;
     bool hasAnchors = false;
+    // A paint surface drew a round dot: the page needs the aspect fixer.
+    bool hasRoundDots = false;
 
     // The first web hints' page title and description, and structured-data blocks.
     std::optional<QString> pageTitle;
@@ -67,6 +70,15 @@ struct WebPageState {
     std::vector<std::shared_ptr<QuorlElement>> templateInstances;
     // Script expressions that give variables their first client value in place of a literal.
     QHash<const QuorlSubscribeVariable*, QString> stateInitJs;
+
+    // What the page stylesheet writes after the node rules: switchers on the size class, the
+    // state keys of variables published as "--v-" and "--b-" properties, the number of "--sN"
+    // slot properties, and keyframes by name ("rk0", ...) in insertion order.
+    std::vector<MediaSwitcher> mediaSwitchers;
+    QStringList cssValueVars;
+    QStringList cssFlagVars;
+    int slotVarCount = 0;
+    std::vector<std::pair<QString, QString>> keyframes;
 
     // The page's element id counter (IdGen): the next number ("r" + number) a node that needs an
     // id takes. Placement and the HTML emitter share it, so ids never repeat within a page.

@@ -5,6 +5,7 @@
 #include "web_render/box_builders.h"
 #include "web_render/flex_builders.h"
 #include "web_render/list_builders.h"
+#include "web_render/markdown_builder.h"
 #include "web_render/pointer_builders.h"
 #include "web_render/sizing_builders.h"
 #include "web_render/stack_builders.h"
@@ -115,6 +116,7 @@ const QHash<QString, BuilderFactory>& writtenBuilders()
         {QStringLiteral("OffstageWebBuilder"), factory<OffstageWebBuilder>()},
         {QStringLiteral("MouseRegionWebBuilder"), factory<MouseRegionWebBuilder>()},
         {QStringLiteral("IgnorePointerWebBuilder"), factory<IgnorePointerWebBuilder>()},
+        {QStringLiteral("MarkdownWebBuilder"), factory<MarkdownWebBuilder>()},
     };
     return builders;
 }

@@ -193,6 +193,15 @@ ProjectSite::load(const QString& projectDir, const std::optional<QString>& confi
                 site->m_fonts.emplace_back(valueToText(family), file.toString());
         }
     }
+
+    // 11. Icon fonts of the project; a missing or broken file gives none.
+    if (auto icons = readJsonObject(root + QStringLiteral("/data/icons/icons.json"));
+        icons && *icons) {
+        for (const auto& [key, entry] : *(*icons)->toMap()) {
+            if (std::optional<IconWebSet> set = IconWebNames::customSet(valueToText(key), entry))
+                site->m_iconSets.push_back(std::move(*set));
+        }
+    }
     return site;
 }
 
@@ -433,6 +442,7 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
     inputs.locale = locale;
     inputs.defaultLocale = m_defaultLocale;
     inputs.fonts = m_fonts;
+    inputs.iconSets = m_iconSets;
     inputs.localePrefixed = mode == u"p";
     inputs.locales = m_locales;
     for (const auto& [address, page] : m_aliases)
@@ -445,6 +455,7 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
     options.readAssetText = [this](const QString& path) { return readAssetText(path); };
     options.onAssetUrl = [](const QString&) {};
     options.onAssetProbe = [](const QString&) {};
+    options.highlighter = makeWebCodeHighlighter(m_spanSplitter);
     options.consentExpected =
         siteAnalytics().has_value() ||
         std::any_of(siteScripts().begin(), siteScripts().end(),

@@ -11,12 +11,15 @@
 //
 // Owned by its caller (the site build, the preview server); used on one thread.
 
+#include "async/task.h"
 #include "base/result.h"
 #include "base/value.h"
 #include "web_render/author_assets.h"
 #include "web_render/compile_warning.h"
+#include "web_render/icon_web_names.h"
 #include "web_render/render_plan.h"
 #include "web_render/site_settings.h"
+#include "web_server/code_highlighter.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -80,8 +83,24 @@ public:
     [[nodiscard]] std::optional<QByteArray> readAssetHead(const QString& path);
     [[nodiscard]] std::optional<QString> readAssetText(const QString& path);
 
+    // ---- Assets served as they are (the preview server's "data/" paths and root icons)
+
+    // The project file of a site path, by its text alone: none for anything but a plain project
+    // path (a scheme, a backslash, an empty, "." or ".." segment, a segment starting with ".").
+    [[nodiscard]] std::optional<QString> assetFile(const QString& sitePath) const;
+    // The bytes of the asset at a site path (without its leading "/"), read off the calling
+    // thread; none for a refused path, a path leading out of the project through a link, or a
+    // missing file. Uses the site only before it starts reading.
+    [[nodiscard]] Task<std::optional<QByteArray>> readAsset(QString sitePath);
+    // The favicon folder's icon file whose name equals `name` exactly (case included), or none.
+    [[nodiscard]] std::optional<QString> rootIcon(const QString& name);
+
     // Page names of every source under the pages folder ("blog/post"), sorted.
     [[nodiscard]] QStringList pageNames() const;
+
+    // The markup highlighter that colours "quorl" code blocks; without one they are uncoloured
+    // on the code block colours. Set before the first render.
+    void setQuorlSpanSplitter(QuorlSpanSplitter splitter) { m_spanSplitter = std::move(splitter); }
 
     // Written inline (true) or as hashed CSS files (false, the default).
     void setInlineCss(bool inlineCss) { m_inlineCss = inlineCss; }
@@ -148,12 +167,14 @@ private:
     std::vector<std::pair<QString, QString>> m_aliases;
     std::vector<std::pair<QString, QStringList>> m_themeLayers;
     std::vector<std::pair<QString, QString>> m_fonts;
+    std::vector<IconWebSet> m_iconSets;
     ValueMap m_settings;
     std::optional<QString> m_origin;
     std::optional<QString> m_displayName;
     std::optional<QStringList> m_iconFiles;
     QStringList m_settingsProblems;
     bool m_inlineCss = false;
+    QuorlSpanSplitter m_spanSplitter;
 
     std::optional<std::vector<AuthorScript>> m_siteScripts;
     std::optional<std::optional<SiteAnalytics>> m_siteAnalytics;

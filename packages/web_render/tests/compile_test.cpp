@@ -287,7 +287,7 @@ TEST_F(WebCompilerTest, ACompileLeavesOtherEnginesAlone)
 
 TEST_F(WebCompilerTest, FixturePagesCompileToTheirNodeTrees)
 {
-    for (const char* page : {"static_page", "service_page"}) {
+    for (const char* page : {"static_page", "service_page", "markdown_page"}) {
         const QString base = QStringLiteral(WEB_RENDER_TEST_DATA "/") + QString::fromLatin1(page);
         Result<QString> source = readTextFile(base + u".quorl");
         ASSERT_TRUE(source.has_value()) << page;
@@ -304,7 +304,7 @@ TEST_F(WebCompilerTest, FixturePagesCompileToTheirNodeTrees)
 
 TEST_F(WebCompilerTest, FixturePagesPrintAsDocuments)
 {
-    for (const char* page : {"static_page", "service_page"}) {
+    for (const char* page : {"static_page", "service_page", "markdown_page"}) {
         const QString base = QStringLiteral(WEB_RENDER_TEST_DATA "/") + QString::fromLatin1(page);
         Result<QString> source = readTextFile(base + u".quorl");
         ASSERT_TRUE(source.has_value()) << page;

@@ -2,6 +2,7 @@
 
 #include "web_render/page_css_blocks.h"
 #include "web_render/web_node.h"
+#include "web_render/web_page_state.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,98 @@ TEST(NodeRulesTest, RulesSelectNodesWithIdsOnly)
     EXPECT_EQ(css, u"@container (min-width: 400px) { #r4 { display: flex; } }\n"
                    "@media (max-width: 599.98px) { #r4 { width: 100%; gap: 8px; } }\n"
                    "@media (max-width: 599.98px) { [data-quorl-id=\"r5\"] { gap: 0; } }\n"_qs);
+}
+
+const QuorlWebAmbient::Breakpoints kThreeClasses = {
+    {u"compact"_qs, 0}, {u"medium"_qs, 600}, {u"expanded"_qs, 840}};
+
+TEST(MediaSwitcherCssTest, WidestCaseByDefaultAndEachBandItsOwn)
+{
+    QString css;
+    emitMediaSwitcherCss({{{u"compact"_qs, u"expanded"_qs}, {u"flex"_qs}, 3}}, kThreeClasses, css);
+    EXPECT_EQ(css,
+              u"[data-quorl-switch=\"3\"] > [data-quorl-case] { display: none; }\n"
+              "[data-quorl-switch=\"3\"] > [data-quorl-case=\"expanded\"] { display: block; }\n"
+              "@media (max-width: 599.98px) {\n"
+              "  [data-quorl-switch=\"3\"] > [data-quorl-case] { display: none; }\n"
+              "  [data-quorl-switch=\"3\"] > [data-quorl-case=\"compact\"] { display: flex; }\n"
+              "}\n"
+              "@media (min-width: 600px) and (max-width: 839.98px) {\n"
+              "  [data-quorl-switch=\"3\"] > [data-quorl-case] { display: none; }\n"
+              "  [data-quorl-switch=\"3\"] > [data-quorl-case=\"compact\"] { display: flex; }\n"
+              "}\n"_qs);
+}
+
+TEST(MediaSwitcherCssTest, EdgeCases)
+{
+    // Cases that do not name the widest class show their first case by default.
+    QString css;
+    emitMediaSwitcherCss({{{u"a"_qs, u"b"_qs}, {u"grid"_qs, u"inline"_qs}, 0}},
+                         {{u"compact"_qs, 0}, {u"expanded"_qs, 600}}, css);
+    EXPECT_TRUE(css.startsWith(u"[data-quorl-switch=\"0\"] > [data-quorl-case] { display: none; }\n"
+                               "[data-quorl-switch=\"0\"] > [data-quorl-case=\"a\"] { display: "
+                               "grid; }\n@media (max-width: 599.98px) {\n"));
+    // One breakpoint: the default case rules only.
+    css.clear();
+    emitMediaSwitcherCss({{{u"x"_qs}, {}, 1}}, {{u"expanded"_qs, 0}}, css);
+    EXPECT_EQ(css, u"[data-quorl-switch=\"1\"] > [data-quorl-case] { display: none; }\n"
+                   "[data-quorl-switch=\"1\"] > [data-quorl-case=\"x\"] { display: block; }\n"_qs);
+    // Case keys from the markup cannot end the selector's string or the style element.
+    css.clear();
+    emitMediaSwitcherCss({{{u"a\"] { x: y } </style>\\"_qs}, {}, 4}}, {{u"expanded"_qs, 0}}, css);
+    EXPECT_TRUE(css.endsWith(u"[data-quorl-case=\"a\\22 ] { x: y } \\3c /style>\\5c \"] { "
+                             u"display: block; }\n"))
+        << css.toStdString();
+    // No breakpoints, or a switcher without cases: nothing.
+    css.clear();
+    emitMediaSwitcherCss({{{u"x"_qs}, {}, 1}}, {}, css);
+    emitMediaSwitcherCss({{{}, {}, 2}}, kThreeClasses, css);
+    EXPECT_EQ(css, QString());
+}
+
+TEST(PageRulesOrderTest, SwitchersContainersPropertiesMediaKeyframes)
+{
+    WebNodeArena nodes;
+    WebNode* root = nodes.make(u"div"_qs);
+    root->rid = 1;
+    root->mediaStyles.at(u"@media (max-width: 599.98px)"_qs).set(u"gap"_qs, u"0"_qs);
+    root->containerStyles.at(u"min-width: 400px"_qs).set(u"display"_qs, u"flex"_qs);
+    WebPageState page;
+    page.mediaSwitchers = {{{u"compact"_qs}, {}, 0}};
+    page.cssValueVars = {u"count_3"_qs};
+    page.cssFlagVars = {u"v_4"_qs};
+    page.slotVarCount = 2;
+    page.keyframes = {{u"rk0"_qs, u"to { opacity: 0; }"_qs}, {u"rk1"_qs, u"50% { left: 0; }"_qs}};
+    QString css = u".ra { color: red; }\n"_qs;
+    emitRulesAfterTree(page, kThreeClasses, *root, css);
+
+    const QStringList expectedInOrder = {
+        u".ra { color: red; }"_qs,
+        u"[data-quorl-switch=\"0\"] > [data-quorl-case=\"compact\"] { display: block; }"_qs,
+        u"@container (min-width: 400px) { #r1 { display: flex; } }"_qs,
+        u"@property --v-count_3 { syntax: \"*\"; inherits: false; }"_qs,
+        u"@property --b-v_4 { syntax: \"*\"; inherits: false; }"_qs,
+        u"@property --s0 { syntax: \"*\"; inherits: false; }"_qs,
+        u"@property --s1 { syntax: \"*\"; inherits: false; }"_qs,
+        u"@media (max-width: 599.98px) { #r1 { gap: 0; } }"_qs,
+        u"@keyframes rk0 { to { opacity: 0; } }"_qs,
+        u"@keyframes rk1 { 50% { left: 0; } }"_qs,
+    };
+    qsizetype at = -1;
+    for (const QString& rule : expectedInOrder) {
+        const qsizetype found = css.indexOf(rule + u'\n');
+        EXPECT_GT(found, at) << rule.toStdString();
+        at = found;
+    }
+    EXPECT_FALSE(css.contains(u"--s2"));
+}
+
+TEST(PageRulesOrderTest, NoPropertyRulesWithoutHoistedValues)
+{
+    QString css;
+    emitVarPropertyCss({}, {}, 0, css);
+    emitKeyframesCss({}, css);
+    EXPECT_EQ(css, QString());
 }
 
 } // namespace

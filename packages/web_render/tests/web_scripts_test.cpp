@@ -64,6 +64,20 @@ TEST_F(WebScriptsTest, EveryPageScriptIsValidJavaScript)
     }
 }
 
+TEST_F(WebScriptsTest, CodeRuntimeBehavesInAStandInBrowser)
+{
+    const QString node = QStandardPaths::findExecutable(u"node"_qs);
+    ASSERT_FALSE(node.isEmpty()) << "Node.js is needed (scripts/install-deps.sh installs it)";
+    QTemporaryDir folder;
+    const QString runtime = folder.filePath(u"code_runtime.js"_qs);
+    ASSERT_TRUE(writeTextFileAtomically(runtime, leanScript(webScript(u"code_runtime.js"_qs))));
+    QProcess check;
+    check.start(node, {QStringLiteral(WEB_RENDER_TEST_DATA "/code_runtime_check.js"), runtime});
+    ASSERT_TRUE(check.waitForFinished(30000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
+                                   << check.readAllStandardError().toStdString();
+}
+
 TEST(WebScriptTextTest, LeanScriptDropsCommentLines)
 {
     EXPECT_EQ(leanScript(u"// a\nvar x = 1; // kept\n   // b\ny();"_qs),

@@ -1,0 +1,71 @@
+#include "web_server/code_highlighter.h"
+
+namespace quorl {
+
+namespace {
+
+struct TokenColours {
+    WebArgb dark;
+    WebArgb light;
+};
+
+TokenColours coloursOf(WebTokenType type)
+{
+    switch (type) {
+    case WebTokenType::element:
+        return {0xFF569CD6, 0xFF0451A5};
+    case WebTokenType::parameter:
+        return {0xFF9CDCFE, 0xFF001080};
+    case WebTokenType::variable:
+        return {0xFF4EC9B0, 0xFF1B6E84};
+    case WebTokenType::macro:
+    case WebTokenType::keyword:
+        return {0xFFC586C0, 0xFFAF00DB};
+    case WebTokenType::string:
+        return {0xFFCE9178, 0xFFA31515};
+    case WebTokenType::number:
+        return {0xFFB5CEA8, 0xFF098658};
+    case WebTokenType::operator_:
+        return {0xFFD4D4D4, 0xFF3B3B3B};
+    case WebTokenType::comment:
+        return {0xFF6A9955, 0xFF008000};
+    case WebTokenType::expression:
+        return {0xFFDCDCAA, 0xFF795E26};
+    }
+    return {0xFFD4D4D4, 0xFF1F1F1F};
+}
+
+} // namespace
+
+std::optional<WebHighlightedCode> quorlCodeHighlighter(const QString& language, const QString& code,
+                                                       const QuorlSpanSplitter& highlightQuorl)
+{
+    if (language.toLower() != u"quorl")
+        return std::nullopt;
+    WebHighlightedCode highlighted{0xFF1E1E1E, 0xFFD4D4D4, 0xFFF6F6F8, 0xFF1F1F1F, {}};
+    if (!highlightQuorl) {
+        if (!code.isEmpty())
+            highlighted.runs.push_back({code, std::nullopt, std::nullopt});
+        return highlighted;
+    }
+    for (const WebHighlightSpan& span : highlightQuorl(code)) {
+        WebCodeRun run{span.text, std::nullopt, std::nullopt};
+        if (span.type) {
+            const TokenColours colours = coloursOf(*span.type);
+            run.dark = colours.dark;
+            run.light = colours.light;
+        }
+        highlighted.runs.push_back(std::move(run));
+    }
+    return highlighted;
+}
+
+WebAssetHooks::CodeHighlighter makeWebCodeHighlighter(QuorlSpanSplitter highlightQuorl)
+{
+    return
+        [highlightQuorl = std::move(highlightQuorl)](const QString& language, const QString& code) {
+            return quorlCodeHighlighter(language, code, highlightQuorl);
+        };
+}
+
+} // namespace quorl
