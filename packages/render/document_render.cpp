@@ -18,9 +18,10 @@
 #include "toolkit/images/image_cache.h"
 
 #include <QBuffer>
-#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QImageWriter>
+#include <QTimer>
 
 namespace quorl {
 
@@ -29,7 +30,7 @@ namespace {
 // Post-frame rebuilds may ask for a few more frames; a page that keeps asking (an animation) is
 // captured as it stands after this many.
 constexpr int kMaxFrames = 10;
-// How long one wait for a loading image may block before the deadline is checked again.
+// How long one wait for loading images serves the event loop before the deadline is checked.
 constexpr int kImagePollMillis = 20;
 
 QuorlElementRef pageElement(const QuorlRootElement& root)
@@ -55,8 +56,9 @@ void waitForImages(const QDeadlineTimer& deadline)
 {
     tk::ImageCache& images = tk::ImageCache::current();
     while (images.pendingCount() > 0 && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents,
-                                        kImagePollMillis);
+        QEventLoop loop;
+        QTimer::singleShot(kImagePollMillis, &loop, &QEventLoop::quit);
+        loop.exec();
         EngineContext::require().microtasks().drain();
     }
 }

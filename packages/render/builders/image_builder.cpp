@@ -30,7 +30,7 @@ struct PictureFrame {
     tk::AlignmentGeometry alignment;
 };
 
-tk::ViewPtr placeholderBox(const PictureFrame& frame, tk::KeyPtr key = {})
+tk::ViewPtr standInBox(const PictureFrame& frame, tk::KeyPtr key = {})
 {
     return tk::make<tk::SizedBox>(
         {.key = std::move(key), .width = frame.width, .height = frame.height});
@@ -68,7 +68,7 @@ tk::ViewPtr rasterImage(const QuorlParams& p, const QuorlAssetRef& reference,
     tk::Image::Props props;
     props.key = frame.key;
     props.image = QuorlValueParser::imageProviderFor(reference, p.scopeId(), options);
-    const tk::ViewPtr placeholder = placeholderBox(frame);
+    const tk::ViewPtr placeholder = standInBox(frame);
     props.errorBuilder = [placeholder](tk::BuildContext&, const tk::ImageError&) {
         return placeholder;
     };
@@ -113,7 +113,7 @@ tk::ViewPtr vectorImage(const QuorlParams& p, const QuorlAssetRef& reference,
     else
         props.image = tk::ProjectImages::current().provider(reference.as<QuorlProjectAsset>()->path,
                                                             options, p.scopeId());
-    const tk::ViewPtr placeholder = placeholderBox(frame);
+    const tk::ViewPtr placeholder = standInBox(frame);
     props.errorBuilder = [placeholder](tk::BuildContext&, const tk::ImageError&) {
         return placeholder;
     };
@@ -183,7 +183,7 @@ tk::ViewPtr QuorlImageBuilder::build(const QuorlParamsRef& params, const tk::Vie
     };
     const QuorlAssetRef reference = QuorlAssetRef::parse(source.value_or(QString()));
     if (reference.as<QuorlInvalidAsset>())
-        return placeholderBox(frame, frame.key);
+        return standInBox(frame, frame.key);
 
     const bool vector = isVector(reference);
     auto picture = [params, reference, frame, vector] {

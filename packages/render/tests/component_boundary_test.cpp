@@ -9,6 +9,7 @@
 #include "render/render_error_boundary.h"
 
 #include "toolkit/painting/canvas.h"
+#include "toolkit/painting/display_list.h"
 #include "toolkit/rendering/painting_context.h"
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/widgets/render_object_view.h"
@@ -187,7 +188,9 @@ TEST_F(ComponentBoundaryTest, ACorrectedComponentIsTriedAgainAndTheClearIsReport
     show(Failure::layout);
     ASSERT_EQ(reported.size(), 1);
 
+    // The same page with a corrected component: the box gets the new build.
     *failure = Failure::none;
+    parse(u"Align alignment:topLeft\n  *Scripted"_qs);
     pumpDocument(tk::Size{200, 100});
     tester.pump();
     EXPECT_FALSE(boundaryBox()->boundary().hasRenderError());

@@ -32,6 +32,13 @@ protected:
         image->setName(u"Image"_qs);
         QuorlRegister::instance().addAllBuilders({image});
     }
+    // The pictures named here exist nowhere (no project folder, no network): their failures to
+    // load are expected.
+    void TearDown() override
+    {
+        for (const tk::Issue& issue : tester.takeIssues())
+            EXPECT_EQ(issue.kind, tk::IssueKind::Image) << issue.message.toStdString();
+    }
 
     // The one image view on the page (fails the test when there is not exactly one).
     const tk::Image& onlyImage() const
@@ -103,7 +110,7 @@ TEST_F(ImageBuilderTest, AProjectPictureIsDecodedAtItsWidthRoundedUp)
 
 TEST_F(ImageBuilderTest, HeadersGoWithNetworkPicturesOnly)
 {
-    show(u"Image src:'https://example.test/a.png'\n"
+    show(u"Image @nothing src:'https://example.test/a.png'\n"
          "  #headers Authorization:'Bearer t' X-Empty:$nothing"_qs);
     const auto* network = dynamic_cast<const tk::NetworkImage*>(onlyImage().props().image.get());
     ASSERT_TRUE(network);
@@ -159,6 +166,9 @@ TEST_F(ImageBuilderTest, AFailedPictureKeepsTheRequestedSize)
     tester.pump();
     tester.pump();
     EXPECT_EQ(rectOf(u"img"_qs), Rect::fromLTWH(0, 0, 50, 40));
+    const std::vector<tk::Issue> issues = tester.takeIssues();
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_TRUE(issues[0].message.contains(u"could not be shown"_qs));
 }
 
 TEST_F(ImageBuilderTest, ReplacedProjectImagesAreShownWithANewProvider)

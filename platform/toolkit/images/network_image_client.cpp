@@ -62,7 +62,7 @@ bool isSendableHeader(const QByteArray& name, const QByteArray& value)
     return !value.contains('\r') && !value.contains('\n') && !value.contains('\0');
 }
 
-QString sizeText(qint64 bytes)
+QString byteSizeText(qint64 bytes)
 {
     constexpr qint64 mebibyte = 1024 * 1024;
     if (bytes % mebibyte == 0)
@@ -195,7 +195,7 @@ quorl::Task<quorl::Result<QByteArray>> NetworkImageClient::get(QString url, Http
         if (state->tooLarge)
             co_return tl::unexpected(
                 fetchError(QStringLiteral("The image at %1 is larger than %2.")
-                               .arg(shown(asked), sizeText(m_options.maxBytes))));
+                               .arg(shown(asked), byteSizeText(m_options.maxBytes))));
 
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
@@ -233,7 +233,7 @@ quorl::Task<quorl::Result<QByteArray>> NetworkImageClient::get(QString url, Http
         if (state->body.size() > m_options.maxBytes)
             co_return tl::unexpected(
                 fetchError(QStringLiteral("The image at %1 is larger than %2.")
-                               .arg(shown(asked), sizeText(m_options.maxBytes))));
+                               .arg(shown(asked), byteSizeText(m_options.maxBytes))));
         co_return std::move(state->body);
     }
 }
