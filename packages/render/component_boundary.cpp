@@ -20,6 +20,7 @@ void RenderQuorlComponentBoundary::setComponent(const QString& name, const void*
         return;
     m_build = build;
     m_buildError = std::move(buildError);
+    m_paintFailed = false;
     m_boundary->clearRenderError();
     markNeedsLayout();
 }
@@ -39,18 +40,29 @@ void RenderQuorlComponentBoundary::performLayout()
 
 void RenderQuorlComponentBoundary::paint(tk::PaintingContext& context, tk::Offset offset)
 {
+    tk::RenderBox* component = child();
+    // The component asked for a paint after its painting failed: it may paint now.
+    if (m_paintFailed && component && component->needsPaint()) {
+        m_paintFailed = false;
+        m_boundary->clearRenderError();
+    }
+    const bool latchedBefore = m_boundary->hasRenderError();
     m_boundary->paintGuarded(context, offset, size(), m_name, [&] {
-        if (tk::RenderBox* component = child())
+        if (component)
             context.paintChild(*component, offset);
     });
+    if (!latchedBefore && m_boundary->hasRenderError())
+        m_paintFailed = true;
 }
 
 // A layout request from the component reaches the box here: the component may have been
 // corrected, so it is tried again. A failed build stays latched until the component is rebuilt.
 bool RenderQuorlComponentBoundary::clearLayoutCaches()
 {
-    if (!m_buildError)
+    if (!m_buildError) {
+        m_paintFailed = false;
         m_boundary->clearRenderError();
+    }
     return RenderProxyBox::clearLayoutCaches();
 }
 

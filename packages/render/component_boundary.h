@@ -5,7 +5,9 @@
 // laid out or painted shows the faint placeholder in its place and is reported to the host once,
 // after the frame, instead of breaking the frame. A new component (the view updated with another
 // build) clears the latch and is tried again in the next frame; so does a layout request that
-// reaches the box from the component.
+// reaches the box from the component, and a paint request after its painting failed. (A
+// component whose layout threw keeps its own layout request pending, so only a new build clears
+// that latch.)
 //
 // Engine thread only.
 
@@ -46,6 +48,8 @@ private:
     QString m_name;
     const void* m_build = nullptr;
     std::optional<Value> m_buildError;
+    // The latched error came from painting the component.
+    bool m_paintFailed = false;
 };
 
 class QuorlComponentBoundary final : public tk::SingleChildRenderObjectView {

@@ -199,5 +199,27 @@ TEST_F(ComponentBoundaryTest, ACorrectedComponentIsTriedAgainAndTheClearIsReport
     EXPECT_EQ(reported.size(), 1);
 }
 
+TEST_F(ComponentBoundaryTest, APaintRequestAfterAFailedPaintTriesTheComponentAgain)
+{
+    show(Failure::paint);
+    ASSERT_EQ(reported.size(), 1);
+
+    auto* component =
+        static_cast<ScriptedBox*>(tester.renderBox(tk::Finder::byType<ScriptedView>()));
+    component->failure = Failure::none;
+    component->markNeedsPaint();
+    tester.pump();
+    EXPECT_FALSE(boundaryBox()->boundary().hasRenderError());
+    EXPECT_EQ(cleared, 1);
+    EXPECT_TRUE(painted().contains(u"#ff0000ff"_qs, Qt::CaseInsensitive));
+
+    // A paint that fails again is a new error, reported once more.
+    component->failure = Failure::paint;
+    component->markNeedsPaint();
+    tester.pump();
+    tester.pump();
+    EXPECT_EQ(reported.size(), 2);
+}
+
 } // namespace component_boundary_test
 } // namespace quorl::testing
