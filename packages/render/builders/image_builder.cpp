@@ -131,11 +131,12 @@ tk::ViewPtr vectorImage(const QuorlParams& p, const QuorlAssetRef& reference,
 class ProjectImagesListener final : public tk::StatefulView {
 public:
     struct Props {
+        tk::KeyPtr key;
         std::function<tk::ViewPtr()> build;
     };
     TK_VIEW_CLASS(ProjectImagesListener)
     explicit ProjectImagesListener(Props props)
-        : StatefulView(nullptr)
+        : StatefulView(props.key)
         , m_props(std::move(props))
     {}
     const Props& props() const { return m_props; }
@@ -186,12 +187,17 @@ tk::ViewPtr QuorlImageBuilder::build(const QuorlParamsRef& params, const tk::Vie
         return standInBox(frame, frame.key);
 
     const bool vector = isVector(reference);
-    auto picture = [params, reference, frame, vector] {
-        return vector ? vectorImage(*params, reference, frame)
-                      : rasterImage(*params, reference, frame);
+    const bool project = reference.as<QuorlProjectAsset>() != nullptr;
+    // The key goes on the view returned: the listener around a project picture, else the picture.
+    PictureFrame inner = frame;
+    if (project)
+        inner.key = nullptr;
+    auto picture = [params, reference, inner, vector] {
+        return vector ? vectorImage(*params, reference, inner)
+                      : rasterImage(*params, reference, inner);
     };
-    if (reference.as<QuorlProjectAsset>())
-        return tk::make<ProjectImagesListener>({.build = picture});
+    if (project)
+        return tk::make<ProjectImagesListener>({.key = frame.key, .build = picture});
     return picture();
 }
 

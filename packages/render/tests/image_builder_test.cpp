@@ -161,14 +161,17 @@ TEST_F(ImageBuilderTest, RasterParametersReachTheImageView)
 
 TEST_F(ImageBuilderTest, AFailedPictureKeepsTheRequestedSize)
 {
-    show(u"Align alignment:topLeft\n"
-         "  Image src:'https://example.test/a.png' width:50 height:40 key:'img'"_qs);
-    tester.pump();
-    tester.pump();
-    EXPECT_EQ(rectOf(u"img"_qs), Rect::fromLTWH(0, 0, 50, 40));
-    const std::vector<tk::Issue> issues = tester.takeIssues();
-    ASSERT_EQ(issues.size(), 1u);
-    EXPECT_TRUE(issues[0].message.contains(u"could not be shown"_qs));
+    for (const QString& source : {u"https://example.test/a.png"_qs, u"pictures/none.png"_qs}) {
+        SCOPED_TRACE(source.toStdString());
+        show(u"Align alignment:topLeft\n  Image src:'"_qs + source +
+             u"' width:50 height:40 key:'img'"_qs);
+        tester.pump();
+        tester.pump();
+        EXPECT_EQ(rectOf(u"img"_qs), Rect::fromLTWH(0, 0, 50, 40));
+        const std::vector<tk::Issue> issues = tester.takeIssues();
+        ASSERT_EQ(issues.size(), 1u);
+        EXPECT_TRUE(issues[0].message.contains(u"could not be shown"_qs));
+    }
 }
 
 TEST_F(ImageBuilderTest, ReplacedProjectImagesAreShownWithANewProvider)
