@@ -200,7 +200,12 @@ quorl::Task<quorl::Result<QByteArray>> NetworkImageClient::get(QString url, Http
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
         if (isRedirect(status)) {
-            const QUrl target = current.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+            const QByteArray location = reply->rawHeader("Location");
+            if (location.isEmpty())
+                co_return tl::unexpected(
+                    fetchError(QStringLiteral("The image at %1 redirects without saying where.")
+                                   .arg(shown(asked))));
+            const QUrl target = current.resolved(QUrl::fromEncoded(location));
             if (redirects >= m_options.maxRedirects)
                 co_return tl::unexpected(
                     fetchError(QStringLiteral("The image at %1 redirects more than %2 times.")

@@ -88,6 +88,8 @@ struct NetworkImageClientTest : ::testing::Test {
             responder.send(302, {}, "text/plain", {{"Location", "/image.png"}});
         else if (path == u"/loop")
             responder.send(302, {}, "text/plain", {{"Location", "/loop"}});
+        else if (path == u"/nowhere")
+            responder.send(302, {});
         else if (path == u"/to-file")
             responder.send(302, {}, "text/plain", {{"Location", "file:///etc/passwd"}});
         else if (path == u"/elsewhere")
@@ -166,6 +168,7 @@ TEST_F(NetworkImageClientTest, FailuresAreErrorValuesThatNameTheCause)
         {"no answer in time", u"/slow"_qs, "did not load within 0.4 s", 1},
         {"redirect loop", u"/loop"_qs, "redirects more than 3 times", 4},
         {"redirect to a file", u"/to-file"_qs, "redirects to an address that is not http", 1},
+        {"redirect without a target", u"/nowhere"_qs, "redirects without saying where", 1},
         {"file scheme", u"file:///etc/passwd"_qs, "must be an http or https address", 0},
         {"ftp scheme", u"ftp://127.0.0.1/a.png"_qs, "must be an http or https address", 0},
         {"empty", u""_qs, "must be an http or https address", 0},
