@@ -15,6 +15,8 @@
 #include "render/theme_controller.h"
 #include "render/value_parser.h"
 
+#include "toolkit/images/image_cache.h"
+#include "toolkit/images/network_image_client.h"
 #include "toolkit/material/color_scheme.h"
 #include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/error_view.h"
@@ -34,6 +36,9 @@ namespace {
 
 // Larger pages than this are refused: the image alone would take gigabytes.
 constexpr int kMaxSide = 8192;
+// Network pictures that take longer than this are left out of the image (the network client
+// gives up on each one sooner).
+constexpr Duration kImageWait = Duration::fromMilliseconds(20'000);
 
 void printError(const QString& text)
 {
@@ -119,22 +124,6 @@ std::optional<RenderArguments> parseArguments(const QStringList& args)
     return parsed;
 }
 
-// A theme controller for the default scope with a light and a dark mode of the seed colour.
-std::shared_ptr<QuorlThemeController> installTheme(const RenderArguments& args)
-{
-    const tk::Color seed = args.seed.value_or(tk::ColorScheme::kDefaultSeed);
-    ValueMap documents;
-    for (const QString& mode : {u"light"_qs, u"dark"_qs}) {
-        auto colors = std::make_shared<ValueMap>();
-        colors->insert(Value(u"primary"_qs), Value(std::int64_t(seed.value())));
-        auto document = std::make_shared<ValueMap>();
-        document->insert(Value(u"brightness"_qs), Value(mode));
-        document->insert(Value(u"colors"_qs), Value(colors));
-        documents.insert(Value(mode), Value(document));
-    }
-    return QuorlThemeController::create(args.theme.value_or(u"light"_qs), nullptr, documents, {});
-}
-
 } // namespace
 
 // The nearest folder at or above `folder` that holds a project manifest, else `folder` itself
@@ -185,6 +174,32 @@ void installRenderReporting(const QString& page)
     };
 }
 
+// A theme controller for the default scope with a light and a dark mode of the seed colour.
+std::shared_ptr<QuorlThemeController> installPageTheme(const std::optional<QString>& theme,
+                                                       const std::optional<tk::Color>& seed)
+{
+    const tk::Color color = seed.value_or(tk::ColorScheme::kDefaultSeed);
+    ValueMap documents;
+    for (const QString& mode : {u"light"_qs, u"dark"_qs}) {
+        auto colors = std::make_shared<ValueMap>();
+        colors->insert(Value(u"primary"_qs), Value(std::int64_t(color.value())));
+        auto document = std::make_shared<ValueMap>();
+        document->insert(Value(u"brightness"_qs), Value(mode));
+        document->insert(Value(u"colors"_qs), Value(colors));
+        documents.insert(Value(mode), Value(document));
+    }
+    return QuorlThemeController::create(theme.value_or(u"light"_qs), nullptr, documents, {});
+}
+
+void installPageImages(const QString& page)
+{
+    QuorlProjectImageProvider::installFileLoader(projectRootFor(QFileInfo(page).absolutePath()));
+    tk::ImageCache& cache = tk::ImageCache::current();
+    tk::ImageServices services = cache.services();
+    services.http = std::make_shared<tk::NetworkImageClient>();
+    cache.setServices(std::move(services));
+}
+
 int runRenderCommand(int argc, char** argv)
 {
     // Rendering needs no display.
@@ -206,12 +221,12 @@ int runRenderCommand(int argc, char** argv)
         printError(args->page + u": "_qs + root.error().message);
         return 1;
     }
-    QuorlProjectImageProvider::installFileLoader(
-        projectRootFor(QFileInfo(args->page).absolutePath()));
+    installPageImages(args->page);
     const bool themed = args->theme || args->seed;
-    const std::shared_ptr<QuorlThemeController> theme = themed ? installTheme(*args) : nullptr;
-    const Result<QByteArray> png =
-        renderQuorlDocumentToPng(*root, {.size = args->size, .ambientTheme = themed});
+    const std::shared_ptr<QuorlThemeController> theme =
+        themed ? installPageTheme(args->theme, args->seed) : nullptr;
+    const Result<QByteArray> png = renderQuorlDocumentToPng(
+        *root, {.size = args->size, .ambientTheme = themed, .imageWait = kImageWait});
     if (theme)
         theme->dispose();
     if (!png) {

@@ -7,13 +7,17 @@
 
 #include "base/result.h"
 
+#include "toolkit/foundation/color.h"
+
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace quorl {
 
 class QuorlRootElement;
+class QuorlThemeController;
 
 // Runs the command (argv[1] is "render"); creates its own application object and engine. Returns
 // the process exit code.
@@ -26,5 +30,12 @@ class QuorlRootElement;
 [[nodiscard]] Result<std::shared_ptr<QuorlRootElement>> parsePage(const QString& path);
 // Sends render errors and error views of the page to standard error, once per element and message.
 void installRenderReporting(const QString& page);
+// Gives the engine's images their sources: the page's project folder for project files, and the
+// network for http and https addresses.
+void installPageImages(const QString& page);
+// A theme controller for the page's default scope: the light and dark modes of the seed colour
+// (the default seed without one), showing `theme` (light without one).
+[[nodiscard]] std::shared_ptr<QuorlThemeController>
+installPageTheme(const std::optional<QString>& theme, const std::optional<tk::Color>& seed);
 
 } // namespace quorl

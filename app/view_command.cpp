@@ -6,8 +6,9 @@
 #include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
 #include "render/precache.h"
-#include "render/project_image_provider.h"
 #include "render/quorl_builder.h"
+#include "render/theme_controller.h"
+#include "render/value_parser.h"
 
 #include "toolkit/hosts/window_host.h"
 #include "toolkit/text/font_registry.h"
@@ -35,13 +36,17 @@ void printError(const QString& text)
 
 int usage()
 {
-    printError(u"usage: quorl view PAGE.quorl [--size WIDTHxHEIGHT]"_qs);
+    printError(u"usage: quorl view PAGE.quorl [--size WIDTHxHEIGHT] [--theme light|dark] "
+               u"[--seed COLOR]"_qs);
     return 2;
 }
 
 struct ViewArguments {
     QString page;
     tk::Size size{390, 844};
+    // With a theme, the page is shown in the light or dark scheme of the seed colour.
+    std::optional<QString> theme;
+    std::optional<tk::Color> seed;
 };
 
 std::optional<ViewArguments> parseArguments(const QStringList& args)
@@ -60,6 +65,20 @@ std::optional<ViewArguments> parseArguments(const QStringList& args)
                 return std::nullopt;
             }
             parsed.size = tk::Size{double(width), double(height)};
+        } else if (args[i] == u"--theme" && i + 1 < args.size()) {
+            parsed.theme = args[++i];
+            if (parsed.theme != u"light" && parsed.theme != u"dark") {
+                printError(u"quorl view: the theme must be light or dark, not \""_qs +
+                           *parsed.theme + u'"');
+                return std::nullopt;
+            }
+        } else if (args[i] == u"--seed" && i + 1 < args.size()) {
+            parsed.seed = QuorlValueParser::tryParseColor(Value(args[++i]));
+            if (!parsed.seed) {
+                printError(u"quorl view: the seed must be a colour such as #6750A4, not \""_qs +
+                           args[i] + u'"');
+                return std::nullopt;
+            }
         } else if (args[i].startsWith(u"--")) {
             return std::nullopt;
         } else {
@@ -105,13 +124,18 @@ int runViewCommand(int argc, char** argv)
         view_command::printError(args->page + u": "_qs + root.error().message);
         return 1;
     }
-    QuorlProjectImageProvider::installFileLoader(
-        projectRootFor(QFileInfo(args->page).absolutePath()));
+    installPageImages(args->page);
+    const bool themed = args->theme || args->seed;
+    const std::shared_ptr<QuorlThemeController> theme =
+        themed ? installPageTheme(args->theme, args->seed) : nullptr;
 
     tk::WindowHost window(
         engine, {.title = u"Quorl - "_qs + QFileInfo(args->page).fileName(), .size = args->size});
     (void)view_command::showAfterPrecache(&window, *root);
-    return app.exec();
+    const int exitCode = app.exec();
+    if (theme)
+        theme->dispose();
+    return exitCode;
 }
 
 } // namespace quorl

@@ -2,6 +2,7 @@
 
 #include "render/builders/box_builders.h"
 #include "render/builders/flex_builders.h"
+#include "render/builders/image_builder.h"
 #include "render/builders/logic_builders.h"
 #include "render/builders/text_builders.h"
 
@@ -18,6 +19,8 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
         return std::make_shared<QuorlFormBuilder>();
     if (name == u"Theme")
         return std::make_shared<QuorlThemeBuilder>();
+    if (name == u"Image")
+        return std::make_shared<QuorlImageBuilder>();
     if (auto builder = makeBoxBuilder(name))
         return builder;
     if (auto builder = makeFlexBuilder(name))

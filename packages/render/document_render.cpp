@@ -15,8 +15,13 @@
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/layout_views.h"
 
+#include "toolkit/images/image_cache.h"
+
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QEventLoop>
 #include <QImageWriter>
+#include <QTimer>
 
 namespace quorl {
 
@@ -25,6 +30,8 @@ namespace {
 // Post-frame rebuilds may ask for a few more frames; a page that keeps asking (an animation) is
 // captured as it stands after this many.
 constexpr int kMaxFrames = 10;
+// How long one wait for loading images serves the event loop before the deadline is checked.
+constexpr int kImagePollMillis = 20;
 
 QuorlElementRef pageElement(const QuorlRootElement& root)
 {
@@ -42,6 +49,18 @@ tk::ViewPtr onThemeSurface(tk::ViewPtr page)
         return tk::make<tk::ColoredBox>(
             {.color = tk::Theme::of(context).colorScheme.surface, .child = page});
     }});
+}
+
+// Serves the event loop while the engine's image cache has loads in flight, until the deadline.
+void waitForImages(const QDeadlineTimer& deadline)
+{
+    tk::ImageCache& images = tk::ImageCache::current();
+    while (images.pendingCount() > 0 && !deadline.hasExpired()) {
+        QEventLoop loop;
+        QTimer::singleShot(kImagePollMillis, &loop, &QEventLoop::quit);
+        loop.exec();
+        EngineContext::require().microtasks().drain();
+    }
 }
 
 } // namespace
@@ -64,8 +83,10 @@ Result<QByteArray> renderQuorlDocumentToPng(const std::shared_ptr<QuorlRootEleme
     if (options.ambientTheme)
         page = tk::make<QuorlAmbientTheme>({.child = onThemeSurface(std::move(page))});
     host.binding().attachRootView(tk::make<tk::AppRoot>({.child = std::move(page)}));
+    const QDeadlineTimer imageDeadline(options.imageWait.inMilliseconds());
     for (int frame = 0; frame < kMaxFrames; ++frame) {
         engine.microtasks().drain();
+        waitForImages(imageDeadline);
         if (!host.renderFrame())
             break;
     }

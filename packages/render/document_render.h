@@ -7,6 +7,7 @@
 // Call on the engine's thread while the engine is current.
 
 #include "base/result.h"
+#include "base/value.h"
 
 #include "toolkit/foundation/geometry.h"
 #include "toolkit/widgets/view.h"
@@ -29,10 +30,14 @@ struct QuorlSnapshotOptions {
     // Shows the page in the theme of the engine's default ambient scope (the ambient theme view),
     // on the theme's surface colour.
     bool ambientTheme = false;
+    // How long to wait, in all, for images that are still loading (network pictures) before
+    // the frame is taken; zero takes the frame as soon as the page has settled.
+    Duration imageWait{};
 };
 
 // Renders the page under an app root (media query, locale, reading direction) until no frame is
-// pending (at most a few frames), and answers the last frame as PNG bytes.
+// pending (at most a few frames), serving the event loop while images load (up to imageWait), and
+// answers the last frame as PNG bytes.
 [[nodiscard]] Result<QByteArray>
 renderQuorlDocumentToPng(const std::shared_ptr<QuorlRootElement>& root,
                          const QuorlSnapshotOptions& options);

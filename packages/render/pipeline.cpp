@@ -1,5 +1,6 @@
 #include "render/pipeline.h"
 
+#include "render/component_boundary.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/inspector_tag.h"
@@ -14,6 +15,7 @@
 #include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
 
+#include "toolkit/foundation/issues.h"
 #include "toolkit/widgets/layout_views.h"
 
 namespace quorl {
@@ -200,16 +202,30 @@ tk::ViewPtr buildUnknownElement(const QuorlElementRef& element, const QuorlRegis
     return maybeWrapInspector(element, nullptr, std::move(view), true);
 }
 
+// The component's view inside its error boundary; a build that throws shows the boundary's
+// placeholder and is reported like a failed layout.
 tk::ViewPtr buildComponentView(const QuorlElementRef& element, const QuorlComponentBuilder& builder,
                                const QuorlRegister& reg)
 {
-    QuorlComponentBuild built = builder.buildComponent(element, reg);
-    if (!built.node)
-        return nullptr;
-    if (built.manyChildren)
-        return built.node->multiChildView(std::move(built.bridgedViews));
-    tk::ViewPtr child = built.bridgedViews.empty() ? nullptr : built.bridgedViews.front();
-    return built.node->singleChildView(std::move(child));
+    QuorlComponentBuild built;
+    tk::ViewPtr view;
+    try {
+        built = builder.buildComponent(element, reg);
+        if (!built.node)
+            return nullptr;
+        if (built.manyChildren) {
+            view = built.node->multiChildView(std::move(built.bridgedViews));
+        } else {
+            tk::ViewPtr child = built.bridgedViews.empty() ? nullptr : built.bridgedViews.front();
+            view = built.node->singleChildView(std::move(child));
+        }
+    } catch (...) {
+        const QString message = tk::exceptionMessage(std::current_exception());
+        return tk::make<QuorlComponentBoundary>(
+            {.component = element->name(), .buildError = Value(message)});
+    }
+    return tk::make<QuorlComponentBoundary>(
+        {.component = element->name(), .build = built.node, .child = std::move(view)});
 }
 
 tk::ViewPtr buildComponentFromElement(const QuorlElementRef& element, const QuorlRegisterRef& reg)

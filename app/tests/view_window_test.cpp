@@ -1,0 +1,224 @@
+// "quorl view" showing a project page in a real window of an X server (Xvfb): the window's
+// pixels, read from the server's frame buffer, show the page's project picture, its inline
+// picture, its network picture (from a loopback server) and its decorated box, as the reviewed
+// golden does. Nothing leaves the machine.
+
+#include "engine/engine_context.h"
+#include "http/http_server.h"
+#include "toolkit/testing/golden/image_golden.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <unistd.h>
+
+namespace quorl {
+namespace {
+
+constexpr int kPageWidth = 160;
+constexpr int kPageHeight = 280;
+
+QByteArray pngOf(QRgb color)
+{
+    QImage image(4, 4, QImage::Format_ARGB32);
+    image.fill(color);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The screen of an Xvfb started with -fbdir: an XWD file the server keeps up to date.
+std::optional<QImage> readXwdScreen(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 100)
+        return std::nullopt;
+    // The header is big-endian by the format; a server may write its own byte order.
+    const bool bigEndian = qFromBigEndian<quint32>(bytes.constData()) < 4096;
+    const auto field = [&](int index) {
+        const char* at = bytes.constData() + 4 * index;
+        return bigEndian ? qFromBigEndian<quint32>(at) : qFromLittleEndian<quint32>(at);
+    };
+    const quint32 headerSize = field(0);
+    const quint32 width = field(4);
+    const quint32 height = field(5);
+    const quint32 bitsPerPixel = field(11);
+    const quint32 bytesPerLine = field(12);
+    const quint32 colors = field(19);
+    const qint64 start = qint64(headerSize) + qint64(colors) * 12;
+    if (bitsPerPixel != 32 || start + qint64(bytesPerLine) * height > bytes.size())
+        return std::nullopt;
+    QImage image(reinterpret_cast<const uchar*>(bytes.constData() + start), int(width), int(height),
+                 int(bytesPerLine), QImage::Format_RGB32);
+    return image.copy();
+}
+
+// The top-left corner of the page: the first pixel of the project picture (pure red).
+std::optional<QPoint> findPage(const QImage& screen)
+{
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (screen.pixel(x, y) == qRgb(255, 0, 0))
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+class ViewWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        xvfb = QStandardPaths::findExecutable(u"Xvfb"_qs);
+        if (xvfb.isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        server = std::make_unique<HttpServer>(
+            [](const HttpRequest& request, const HttpResponder& responder) {
+                if (request.path == u"/blue.png")
+                    responder.send(200, pngOf(qRgb(0, 0, 255)), "image/png");
+                else
+                    responder.send(404, "no such image");
+            });
+        const Result<quint16> port = server->listen(0);
+        ASSERT_TRUE(port.has_value());
+        writeProject(*port);
+    }
+
+    void TearDown() override
+    {
+        // Both were started here, each in a process group of its own.
+        for (QProcess* process : {&viewer, &display}) {
+            if (process->state() != QProcess::NotRunning) {
+                ::kill(-pid_t(process->processId()), SIGTERM);
+                process->waitForFinished(5'000);
+            }
+        }
+    }
+
+    void writeProject(quint16 port)
+    {
+        QDir(project.path()).mkpath(u"pictures"_qs);
+        QFile asset(project.filePath(u"pictures/red.png"_qs));
+        ASSERT_TRUE(asset.open(QIODevice::WriteOnly));
+        asset.write(pngOf(qRgb(255, 0, 0)));
+        asset.close();
+        const QString page = u"Container color:'#FFFFFFFF'\n"
+                             "  Column crossAxisAlignment:start\n"
+                             "    Image src:'pictures/red.png' width:120 height:60 fit:fill\n"
+                             "    Image src:'data:image/png;base64,"_qs +
+                             QString::fromLatin1(pngOf(qRgb(0, 255, 0)).toBase64()) +
+                             u"' width:120 height:60 fit:fill\n"
+                             "    Image src:'http://127.0.0.1:"_qs +
+                             QString::number(port) +
+                             u"/blue.png' width:120 height:60 fit:fill\n"
+                             "    Container width:120 height:60\n"
+                             "      #decoration color:'#FFFFFF00'\n"
+                             "        #border all width:6 color:'#FF000000'\n"_qs;
+        QFile file(project.filePath(u"page.quorl"_qs));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(page.toUtf8());
+    }
+
+    static void startInOwnGroup(QProcess& process, const QString& program,
+                                const QStringList& arguments)
+    {
+        process.setChildProcessModifier([] { ::setpgid(0, 0); });
+        process.start(program, arguments);
+    }
+
+    // Starts Xvfb on the first free display number from 90.
+    bool startDisplay()
+    {
+        for (int number = 90; number < 140; ++number) {
+            if (QFile::exists(u"/tmp/.X%1-lock"_qs.arg(number)))
+                continue;
+            displayName = u":%1"_qs.arg(number);
+            startInOwnGroup(display, xvfb,
+                            {displayName, u"-screen"_qs, u"0"_qs, u"400x400x24"_qs, u"-fbdir"_qs,
+                             frameBuffer.path(), u"-nolisten"_qs, u"tcp"_qs});
+            if (!display.waitForStarted(5'000))
+                return false;
+            // The server is up once its frame buffer file exists and its lock is taken.
+            QDeadlineTimer deadline(5'000);
+            while (!deadline.hasExpired() && display.state() == QProcess::Running) {
+                if (QFile::exists(frameBuffer.filePath(u"Xvfb_screen0"_qs)) &&
+                    QFile::exists(u"/tmp/.X%1-lock"_qs.arg(number)))
+                    return true;
+                display.waitForFinished(50);
+            }
+        }
+        return false;
+    }
+
+    QString xvfb;
+    QTemporaryDir project;
+    QTemporaryDir frameBuffer;
+    QString displayName;
+    QProcess display;
+    QProcess viewer;
+    EngineContext engine{{{}, u"view-window-test"_qs}};
+    EngineContext::Scope scope{engine};
+    std::unique_ptr<HttpServer> server;
+};
+
+TEST_F(ViewWindowTest, ShowsTheProjectPageWithItsPicturesAndDecorationsInAWindow)
+{
+    ASSERT_TRUE(startDisplay()) << "Xvfb did not start";
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_qs, displayName);
+    environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+    viewer.setProcessEnvironment(environment);
+    startInOwnGroup(viewer, QStringLiteral(QUORL_PROGRAM),
+                    {u"view"_qs, project.filePath(u"page.quorl"_qs), u"--size"_qs,
+                     u"%1x%2"_qs.arg(kPageWidth).arg(kPageHeight), u"--theme"_qs, u"dark"_qs});
+    ASSERT_TRUE(viewer.waitForStarted(5'000));
+
+    // The window is drawn once the network picture arrived: the page's blue band is there.
+    std::optional<QImage> page;
+    QDeadlineTimer deadline(30'000);
+    while (!deadline.hasExpired() && viewer.state() == QProcess::Running) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const std::optional<QImage> screen =
+            readXwdScreen(frameBuffer.filePath(u"Xvfb_screen0"_qs));
+        const std::optional<QPoint> origin = screen ? findPage(*screen) : std::nullopt;
+        if (!origin)
+            continue;
+        const QImage shown = screen->copy(origin->x(), origin->y(), kPageWidth, kPageHeight);
+        if (shown.pixel(60, 150) == qRgb(0, 0, 255)) {
+            page = shown;
+            break;
+        }
+    }
+    ASSERT_TRUE(page) << "no window showed the page: "
+                      << viewer.readAllStandardError().toStdString();
+
+    EXPECT_EQ(page->pixel(60, 30), qRgb(255, 0, 0));      // the project picture
+    EXPECT_EQ(page->pixel(60, 90), qRgb(0, 255, 0));      // the inline picture
+    EXPECT_EQ(page->pixel(60, 150), qRgb(0, 0, 255));     // the network picture
+    EXPECT_EQ(page->pixel(60, 210), qRgb(255, 255, 0));   // the decorated box's fill
+    EXPECT_EQ(page->pixel(2, 182), qRgb(0, 0, 0));        // and its border
+    EXPECT_EQ(page->pixel(140, 30), qRgb(255, 255, 255)); // the page beside the pictures
+    const tk::GoldenResult golden = tk::matchesGolden(
+        page->convertToFormat(QImage::Format_ARGB32), QStringLiteral(APP_GOLDEN_DIR),
+        u"view_window_page"_qs, {.channelTolerance = 8, .maxDifferingRatio = 0.01});
+    EXPECT_TRUE(golden.matches) << golden.message.toStdString();
+}
+
+} // namespace
+} // namespace quorl
