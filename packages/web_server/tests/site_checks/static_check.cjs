@@ -1,0 +1,212 @@
+// Checks every page, stylesheet and script of the fixture sites with the tools web developers use:
+// html-validate (its recommended rules) on every page, css-tree on every declaration of every
+// stylesheet (the `_css/` files, `<style>` elements and `style` attributes) and acorn on every
+// script (`.js` files, inline scripts and event handler attributes); JSON scripts go through
+// JSON.parse. Any finding not in allowlist.json fails the run.
+//
+//   node static_check.cjs --quorl PROGRAM --sites FOLDER
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const { tool, argumentsOf, buildSites, removeBuilds } = require('./site_pages.cjs');
+
+const { HtmlValidate, Parser } = tool('html-validate');
+const csstree = tool('css-tree');
+const acorn = tool('acorn');
+
+const allowlist = JSON.parse(fs.readFileSync(path.join(__dirname, 'allowlist.json'), 'utf8'));
+
+// The characters references the compiler writes in attribute values.
+function decodeAttribute(value) {
+  return value.replace(/&(#x[0-9a-f]+|#[0-9]+|amp|quot|apos|lt|gt);/gi, (whole, name) => {
+    const lower = name.toLowerCase();
+    if (lower.startsWith('#x')) return String.fromCodePoint(parseInt(lower.slice(2), 16));
+    if (lower.startsWith('#')) return String.fromCodePoint(parseInt(lower.slice(1), 10));
+    return { amp: '&', quot: '"', apos: "'", lt: '<', gt: '>' }[lower];
+  });
+}
+
+class Findings {
+  constructor() {
+    this.errors = [];
+    this.allowed = new Map();
+    this.counts = { pages: 0, stylesheets: 0, declarations: 0, scripts: 0 };
+  }
+
+  add(toolName, where, message) {
+    const entry = allowlist.find((item) => item.tool === toolName && item.match && message.includes(item.match));
+    if (entry) {
+      this.allowed.set(entry.match, (this.allowed.get(entry.match) || 0) + 1);
+      return;
+    }
+    this.errors.push(`${where}: [${toolName}] ${message}`);
+  }
+}
+
+// Every declaration must parse and match the property's (or the at-rule descriptor's) grammar.
+// css-tree cannot match values that hold var(); those are checked for syntax only.
+function checkCss(text, context, where, findings) {
+  const ast = csstree.parse(text, {
+    context,
+    positions: true,
+    onParseError(error) {
+      findings.add('css-tree', `${where}:${error.line}:${error.column}`, `parse error: ${error.formattedMessage || error.message}`);
+    },
+  });
+  csstree.walk(ast, {
+    visit: 'Declaration',
+    enter(node) {
+      findings.counts.declarations += 1;
+      if (node.property.startsWith('--')) return;
+      const atrule = this.atrule ? csstree.lexer.getAtrule(this.atrule.name) : null;
+      const match = atrule && atrule.descriptors
+        ? csstree.lexer.matchAtruleDescriptor(this.atrule.name, node.property, node.value)
+        : csstree.lexer.matchDeclaration(node);
+      if (match.error && !/var\(\) is not supported/.test(match.error.message)) {
+        const line = node.loc ? `:${node.loc.start.line}:${node.loc.start.column}` : '';
+        findings.add('css-tree', `${where}${line}`, `${node.property}: ${csstree.generate(node.value)} — ${match.error.message}`);
+      }
+    },
+  });
+  csstree.walk(ast, {
+    visit: 'Atrule',
+    enter(node) {
+      if (!node.prelude) return;
+      const match = csstree.lexer.matchAtrulePrelude(node.name, node.prelude);
+      if (match.error) findings.add('css-tree', where, `@${node.name} ${csstree.generate(node.prelude)} — ${match.error.message}`);
+    },
+  });
+}
+
+function checkScript(text, sourceType, where, findings, options = {}) {
+  findings.counts.scripts += 1;
+  try {
+    acorn.parse(text, { ecmaVersion: 'latest', sourceType, ...options });
+  } catch (error) {
+    findings.add('acorn', where, error.message);
+  }
+}
+
+const kJavaScriptTypes = new Set(['', 'text/javascript', 'application/javascript', 'module']);
+const kJsonTypes = new Set(['application/json', 'application/ld+json', 'importmap']);
+
+// The inline styles and scripts of one page, and the files it links, through html-validate's DOM.
+function checkPageContent(parser, html, where, site, findings, moduleFiles) {
+  const root = parser.parseHtml(html);
+  for (const style of root.querySelectorAll('style')) {
+    findings.counts.stylesheets += 1;
+    checkCss(style.textContent, 'stylesheet', `${where} <style>`, findings);
+  }
+  for (const element of root.querySelectorAll('*')) {
+    for (const attribute of element.attributes) {
+      const name = attribute.key.toLowerCase();
+      const value = typeof attribute.value === 'string' ? decodeAttribute(attribute.value) : null;
+      if (value === null) continue;
+      if (name === 'style') {
+        checkCss(value, 'declarationList', `${where} <${element.tagName} style>`, findings);
+      } else if (name.startsWith('on')) {
+        checkScript(value, 'script', `${where} <${element.tagName} ${name}>`, findings, { allowReturnOutsideFunction: true });
+      }
+    }
+  }
+  for (const script of root.querySelectorAll('script')) {
+    const type = (script.getAttributeValue('type') || '').trim().toLowerCase();
+    const src = script.getAttributeValue('src');
+    if (src) {
+      const local = localFile(src, where, site, findings);
+      if (local && type === 'module') moduleFiles.add(local);
+      continue;
+    }
+    const text = script.textContent;
+    if (kJsonTypes.has(type)) {
+      findings.counts.scripts += 1;
+      try {
+        JSON.parse(text);
+      } catch (error) {
+        findings.add('json', `${where} <script type=${type}>`, error.message);
+      }
+    } else if (kJavaScriptTypes.has(type)) {
+      checkScript(text, type === 'module' ? 'module' : 'script', `${where} <script>`, findings);
+    } else {
+      findings.add('html', where, `script of unknown type "${type}" is not checked`);
+    }
+  }
+  for (const link of root.querySelectorAll('link')) {
+    const rel = (link.getAttributeValue('rel') || '').toLowerCase().split(/\s+/);
+    if (rel.includes('stylesheet')) localFile(link.getAttributeValue('href') || '', where, site, findings);
+  }
+}
+
+// A root-relative address on the site must name a file the build wrote. Returns that file.
+function localFile(address, where, site, findings) {
+  if (!address.startsWith('/') || address.startsWith('//')) return null;
+  const file = decodeURIComponent(address.split(/[?#]/)[0]).replace(/^\/+/, '');
+  if (!site.files.includes(file)) {
+    findings.add('html', where, `links ${address}, which the build did not write`);
+    return null;
+  }
+  return file;
+}
+
+async function checkSite(site, findings) {
+  const validator = new HtmlValidate({ extends: ['html-validate:recommended'], rules: ruleOverrides() });
+  const moduleFiles = new Set();
+  for (const file of site.files.filter((name) => name.endsWith('.html'))) {
+    const where = `${site.name}/${file}`;
+    const html = fs.readFileSync(path.join(site.dir, file), 'utf8');
+    findings.counts.pages += 1;
+    const report = await validator.validateString(html, where);
+    for (const result of report.results) {
+      for (const message of result.messages) {
+        if (message.severity < 2) continue;
+        findings.add('html-validate', `${where}:${message.line}:${message.column}`, `${message.ruleId}: ${message.message}`);
+      }
+    }
+    const parser = new Parser(validator.getConfigForSync(where));
+    checkPageContent(parser, html, where, site, findings, moduleFiles);
+  }
+  for (const file of site.files.filter((name) => name.endsWith('.css'))) {
+    findings.counts.stylesheets += 1;
+    checkCss(fs.readFileSync(path.join(site.dir, file), 'utf8'), 'stylesheet', `${site.name}/${file}`, findings);
+  }
+  for (const file of site.files.filter((name) => name.endsWith('.js') || name.endsWith('.mjs'))) {
+    const sourceType = moduleFiles.has(file) || file.endsWith('.mjs') ? 'module' : 'script';
+    checkScript(fs.readFileSync(path.join(site.dir, file), 'utf8'), sourceType, `${site.name}/${file}`, findings);
+  }
+}
+
+// html-validate rules switched off by allowlist entries of the form { "tool": "html-validate",
+// "rule": ... }: the rule is off for every page.
+function ruleOverrides() {
+  const rules = {};
+  for (const entry of allowlist) {
+    if (entry.tool === 'html-validate' && entry.rule) rules[entry.rule] = 'off';
+  }
+  return rules;
+}
+
+async function main() {
+  const options = argumentsOf(process.argv.slice(2));
+  const { root, sites } = buildSites(options.quorl, options.sites);
+  const findings = new Findings();
+  try {
+    for (const site of sites) await checkSite(site, findings);
+  } finally {
+    removeBuilds(root);
+  }
+  const { pages, stylesheets, declarations, scripts } = findings.counts;
+  console.log(`checked ${sites.length} sites: ${pages} pages, ${stylesheets} stylesheets, ${declarations} declarations, ${scripts} scripts`);
+  for (const [match, count] of findings.allowed) console.log(`allowed (allowlist.json) ${count}× ${match}`);
+  if (pages === 0) findings.errors.push('no page was built');
+  for (const error of findings.errors) console.error(error);
+  if (findings.errors.length > 0) {
+    console.error(`${findings.errors.length} findings`);
+    process.exit(1);
+  }
+}
+
+main().catch((error) => {
+  console.error(error.stack || String(error));
+  process.exit(1);
+});
