@@ -1,5 +1,6 @@
 // Checks every page, stylesheet and script of the fixture sites with the tools web developers use:
-// html-validate (its recommended rules) on every page, css-tree on every declaration of every
+// the Nu HTML checker on every page and stylesheet file, html-validate (its recommended rules) on
+// every page, css-tree on every declaration of every
 // stylesheet (the `_css/` files, `<style>` elements and `style` attributes) and acorn on every
 // script (`.js` files, inline scripts and event handler attributes); JSON scripts go through
 // JSON.parse. Any finding not in allowlist.json fails the run.
@@ -7,6 +8,7 @@
 //   node static_check.cjs --quorl PROGRAM --sites FOLDER
 'use strict';
 
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { tool, argumentsOf, buildSites, removeBuilds } = require('./site_pages.cjs');
@@ -14,6 +16,9 @@ const { tool, argumentsOf, buildSites, removeBuilds } = require('./site_pages.cj
 const { HtmlValidate, Parser } = tool('html-validate');
 const csstree = tool('css-tree');
 const acorn = tool('acorn');
+
+// Where scripts/install-deps.sh puts the Nu HTML checker.
+const kNuCheckerJar = '/opt/quorl/vnu/node_modules/vnu-jar/build/dist/vnu.jar';
 
 const allowlist = JSON.parse(fs.readFileSync(path.join(__dirname, 'allowlist.json'), 'utf8'));
 
@@ -132,6 +137,10 @@ function checkPageContent(parser, html, where, site, findings, moduleFiles) {
       findings.add('html', where, `script of unknown type "${type}" is not checked`);
     }
   }
+  // A button without a type submits the form around it: a page reload the author never asked for.
+  for (const button of root.querySelectorAll('form button')) {
+    if (!button.hasAttribute('type')) findings.add('html', where, '<button> without a type inside a <form>');
+  }
   for (const link of root.querySelectorAll('link')) {
     const rel = (link.getAttributeValue('rel') || '').toLowerCase().split(/\s+/);
     if (rel.includes('stylesheet')) localFile(link.getAttributeValue('href') || '', where, site, findings);
@@ -186,12 +195,28 @@ function ruleOverrides() {
   return rules;
 }
 
+// One run of the Nu HTML checker over every page and stylesheet file of every site (one Java start).
+function runNuChecker(root, sites, findings) {
+  if (!fs.existsSync(kNuCheckerJar)) throw new Error(`${kNuCheckerJar} is missing (scripts/install-deps.sh installs it)`);
+  const files = sites.flatMap((site) => site.files.filter((file) => /\.(html|css)$/.test(file)).map((file) => path.join(site.dir, file)));
+  const run = spawnSync('java', ['-jar', kNuCheckerJar, '--errors-only', '--also-check-css', '--format', 'gnu', ...files], { encoding: 'utf8' });
+  if (run.error) throw new Error(`java could not run the Nu HTML checker: ${run.error.message}`);
+  const lines = `${run.stdout}${run.stderr}`.split('\n').filter((line) => line.trim());
+  for (const line of lines) {
+    const match = /^"file:([^"]+)":([^:]*): (.*)$/.exec(line);
+    const where = match ? `${path.relative(root, match[1])}:${match[2]}` : 'vnu';
+    findings.add('vnu', where, match ? match[3] : line);
+  }
+  if (run.status !== 0 && lines.length === 0) findings.add('vnu', 'vnu', `the checker failed with exit code ${run.status}`);
+}
+
 async function main() {
   const options = argumentsOf(process.argv.slice(2));
   const { root, sites } = buildSites(options.quorl, options.sites);
   const findings = new Findings();
   try {
     for (const site of sites) await checkSite(site, findings);
+    runNuChecker(root, sites, findings);
   } finally {
     removeBuilds(root);
   }
