@@ -12,7 +12,7 @@ trap 'rm -rf "$work"' EXIT
 python3 "$here/generate_sites.py" "$work" --pages "$pages"
 export QT_QPA_PLATFORM=offscreen
 hyperfine --warmup 1 --runs 5 --export-json "$work/times.json" \
-    --prepare "rm -rf '$work/out-quorl' '$work/out-hugo'" \
+    --prepare "rm -rf '$work/out-quorl'" --prepare "rm -rf '$work/out-hugo'" \
     -n quorl "'$quorl' site build '$work/quorl-site' --out '$work/out-quorl' >/dev/null 2>&1" \
     -n hugo "hugo --quiet --source '$work/hugo-site' --destination '$work/out-hugo'"
 python3 - "$work/times.json" <<'PY'

@@ -210,8 +210,24 @@ function runNuChecker(root, sites, findings) {
   if (run.status !== 0 && lines.length === 0) findings.add('vnu', 'vnu', `the checker failed with exit code ${run.status}`);
 }
 
+// Each tool must still report a known fault, so that a tool that silently stopped checking (a
+// changed API, a missing grammar) cannot pass every page.
+async function checkTheCheckers() {
+  const probe = new Findings();
+  checkCss('a { width: 10pz; color: red }', 'stylesheet', 'probe.css', probe);
+  checkCss('color: nonsense-colour', 'declarationList', 'probe style', probe);
+  checkScript('var = ;', 'script', 'probe.js', probe);
+  const validator = new HtmlValidate({ extends: ['html-validate:recommended'] });
+  const report = await validator.validateString('<!DOCTYPE html><html lang="en"><head><title>x</title></head><body><p><div></div></p></body></html>', 'probe.html');
+  const htmlErrors = report.results.flatMap((result) => result.messages).length;
+  if (probe.errors.length !== 3 || htmlErrors === 0) {
+    throw new Error(`the checkers no longer report known faults:\n${probe.errors.join('\n')}\n(html-validate: ${htmlErrors})`);
+  }
+}
+
 async function main() {
   const options = argumentsOf(process.argv.slice(2));
+  await checkTheCheckers();
   const { root, sites } = buildSites(options.quorl, options.sites);
   const findings = new Findings();
   try {
