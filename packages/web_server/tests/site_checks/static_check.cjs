@@ -1,9 +1,11 @@
 // Checks every page, stylesheet and script of the fixture sites with the tools web developers use:
-// the Nu HTML checker on every page and stylesheet file, html-validate (its recommended rules) on
-// every page, css-tree on every declaration of every
-// stylesheet (the `_css/` files, `<style>` elements and `style` attributes) and acorn on every
-// script (`.js` files, inline scripts and event handler attributes); JSON scripts go through
-// JSON.parse. Any finding not in allowlist.json fails the run.
+// the Nu HTML checker on every page and stylesheet file; html-validate (its recommended rules) on
+// every page; css-tree on every declaration of every stylesheet (the `_css/` files, `<style>`
+// elements and `style` attributes); acorn on every script (`.js` files, inline scripts and event
+// handler attributes); JSON.parse on JSON scripts. Any finding not in allowlist.json fails the run.
+//
+// allowlist.json holds entries with a "reason": { "tool": "html-validate", "rule": NAME } switches
+// a rule off; { "tool": TOOL, "match": TEXT } forgives that tool's findings whose message holds TEXT.
 //
 //   node static_check.cjs --quorl PROGRAM --sites FOLDER
 'use strict';
