@@ -21,6 +21,8 @@ packages=(
     # Node.js checks the syntax of the web pages' embedded scripts and gives the reference of
     # the browser's number printing
     nodejs
+    # the browser that opens the web compiler's pages in the tests
+    chromium
     # locales for the locale-independence tests
     locales
     # fonts the view toolkit loads by path; a virtual display and a private D-Bus for its
@@ -92,4 +94,18 @@ if ! grep -qs "\"version\": \"${vnu_version}\"" "$vnu_dir/node_modules/vnu-jar/p
     echo "[install-deps] installing vnu-jar ${vnu_version} into ${vnu_dir}"
     sudo_if_needed mkdir -p "$vnu_dir"
     sudo_if_needed npm install --prefix "$vnu_dir" --ignore-scripts --no-audit --no-fund --silent "vnu-jar@${vnu_version}"
+fi
+
+# The web page checks: html-validate, css-tree and acorn over every page, stylesheet and script of
+# the fixture sites; playwright-core drives Debian's Chromium (never a browser of its own: install
+# scripts are not run) and axe-core reports accessibility findings. Pinned, into one fixed folder.
+# html-validate 10 needs Node.js 20.19 or newer: the machine's Node.js 20, not Debian 12's 18.
+web_tools=(html-validate@10.9.0 css-tree@3.2.1 acorn@8.19.2 playwright-core@1.66.0 axe-core@4.14.1)
+web_tools_dir=/opt/quorl/webcheck
+web_tools_stamp="$web_tools_dir/.installed"
+if [ "$(cat "$web_tools_stamp" 2>/dev/null)" != "${web_tools[*]}" ]; then
+    echo "[install-deps] installing ${web_tools[*]} into ${web_tools_dir}"
+    sudo_if_needed mkdir -p "$web_tools_dir"
+    sudo_if_needed npm install --prefix "$web_tools_dir" --ignore-scripts --no-audit --no-fund --silent "${web_tools[@]}"
+    echo "${web_tools[*]}" | sudo_if_needed tee "$web_tools_stamp" >/dev/null
 fi

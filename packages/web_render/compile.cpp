@@ -698,6 +698,10 @@ void WebCompiler::applyWebHint(const QuorlElement& element, WebNode& node)
         if (tagName.match(*tag).hasMatch()) {
             node.tag = *tag;
             node.tagPinned = true;
+            // A navigation link made the node an "a" before the hint chose another tag, which
+            // keeps no href: on a button it is invalid HTML and goes nowhere.
+            if (node.tag.compare(u"a", Qt::CaseInsensitive) != 0)
+                node.attributes.remove(u"href");
         } else {
             warn(web_warning::unsupportedValue,
                  QStringLiteral("web.tag: «") + *tag +

@@ -157,7 +157,7 @@ TEST_F(WebCompilerTest, NavigationLinks)
     EXPECT_EQ(tree(plan), u"main\n  a [href=/ru/about-us] {transform: scale(1)}\n"
                           u"  a [href=#faq] {transform: scale(1)}\n"
                           u"  a [href=https://example.com/x] {transform: scale(1)}\n"
-                          u"  button! [href=/ru/pricing] {transform: scale(1)}\n"_qs);
+                          u"  button! {transform: scale(1)}\n"_qs);
 }
 
 TEST_F(WebCompilerTest, WebHints)

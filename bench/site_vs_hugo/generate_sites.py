@@ -1,0 +1,86 @@
+#!/usr/bin/env python3
+"""Writes one generated site twice, from the same Markdown files: as a Quorl project (one page
+per post, each a Markdown element reading its post) and as a Hugo site (one content file per
+post with minimal layouts), so that `quorl site build` and `hugo` build the same content.
+
+usage: generate_sites.py OUT_DIR [--pages N]
+"""
+import argparse
+import json
+import pathlib
+
+WORDS = ("site page build fast static content markdown render layout style theme link "
+         "list table code block heading paragraph image quote reader author").split()
+
+
+def paragraph(seed, length):
+    return " ".join(WORDS[(seed * 7 + i * 3) % len(WORDS)] for i in range(length)).capitalize() + "."
+
+
+def post_markdown(index, pages):
+    """A post of about 600 words: headings, paragraphs, a list, a quote, code and links."""
+    previous = (index - 2) % pages + 1
+    parts = [f"Post number {index} of the generated site.", ""]
+    for section in range(1, 5):
+        parts += [f"## Section {section}", "", paragraph(index + section, 60), "",
+                  paragraph(index * section, 45), ""]
+        parts += [f"- item {section}.{item} with **bold** and _emphasis_" for item in range(1, 5)]
+        parts += ["", f"> {paragraph(index + 11 * section, 20)}", ""]
+    parts += ["```", f"const post = {index};", "console.log(post);", "```", "",
+              f"Read the [previous post](/posts/post-{previous:04d}/) next.", ""]
+    return "\n".join(parts)
+
+
+def write(path, text):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(text, encoding="utf-8")
+
+
+def write_quorl(root, pages):
+    manifest = {"title": "Bench", "configurations": [
+        {"name": "site", "target": "web", "kind": "website"}]}
+    write(root / "project.json", json.dumps(manifest, indent=2) + "\n")
+    write(root / "quorl" / "main.quorl", "Markdown src:'data/posts/index.md'\n  #web pageTitle:'Bench'\n")
+    write(root / "data" / "posts" / "index.md",
+          "# Bench\n\n" + "\n".join(f"- [Post {i}](/posts/post-{i:04d}/)" for i in range(1, pages + 1)) + "\n")
+    for i in range(1, pages + 1):
+        name = f"post-{i:04d}"
+        write(root / "data" / "posts" / f"{name}.md", f"# Post {i}\n\n" + post_markdown(i, pages))
+        write(root / "quorl" / "posts" / f"{name}.quorl",
+              f"Markdown src:'data/posts/{name}.md'\n  #web pageTitle:'Post {i}'\n")
+
+
+HUGO_BASEOF = """<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width, initial-scale=1">
+<title>{{ .Title }}</title></head>
+<body><main>{{ block "main" . }}{{ end }}</main></body></html>
+"""
+HUGO_SINGLE = '{{ define "main" }}{{ .Content }}{{ end }}\n'
+HUGO_LIST = ('{{ define "main" }}<h1>{{ .Title }}</h1><ul>{{ range .Pages }}'
+             '<li><a href="{{ .RelPermalink }}">{{ .Title }}</a></li>{{ end }}</ul>{{ end }}\n')
+
+
+def write_hugo(root, pages):
+    write(root / "hugo.toml", 'baseURL = "https://example.com/"\ntitle = "Bench"\n'
+          'disableKinds = ["taxonomy", "term", "RSS", "sitemap", "robotsTXT"]\n')
+    write(root / "layouts" / "_default" / "baseof.html", HUGO_BASEOF)
+    write(root / "layouts" / "_default" / "single.html", HUGO_SINGLE)
+    write(root / "layouts" / "_default" / "list.html", HUGO_LIST)
+    write(root / "content" / "_index.md", '---\ntitle: "Bench"\n---\n')
+    for i in range(1, pages + 1):
+        write(root / "content" / "posts" / f"post-{i:04d}.md",
+              f'---\ntitle: "Post {i}"\n---\n# Post {i}\n\n' + post_markdown(i, pages))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("out")
+    parser.add_argument("--pages", type=int, default=1000)
+    args = parser.parse_args()
+    out = pathlib.Path(args.out)
+    write_quorl(out / "quorl-site", args.pages)
+    write_hugo(out / "hugo-site", args.pages)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,166 @@
+// Opens every page of the fixture sites in Debian's Chromium through playwright-core, at a phone
+// width (390) and a desktop width (1280), each site served from 127.0.0.1. A console error, an
+// uncaught page error, a failed or unsuccessful request, or any request to another host fails the
+// run. axe-core runs on every page at both widths; its findings are reported, not failed.
+//
+//   node browser_check.cjs --quorl PROGRAM --sites FOLDER
+//
+// QUORL_SCREENSHOTS=DIR also saves a screenshot of every page at every width into DIR.
+'use strict';
+
+const fs = require('node:fs');
+const path = require('node:path');
+const { tool, toolPath, argumentsOf, buildSites, removeBuilds } = require('./site_pages.cjs');
+const { serve } = require('./static_server.cjs');
+
+const { chromium } = tool('playwright-core');
+const axeSource = fs.readFileSync(toolPath('axe-core/axe.min.js'), 'utf8');
+
+const kChromium = process.env.QUORL_CHROMIUM || '/usr/bin/chromium';
+const kViewports = [
+  { width: 390, height: 844 },
+  { width: 1280, height: 800 },
+];
+
+// The address a static server answers for a built file: "a/index.html" is "/a/".
+function addressOf(file) {
+  if (file === 'index.html') return '/';
+  return file.endsWith('/index.html') ? `/${file.slice(0, -'index.html'.length)}` : `/${file}`;
+}
+
+// Chromium's sandbox cannot start as root (it refuses to), so only root runs it without one;
+// everyone else keeps the sandbox. Background fetches are switched off: the machine has no
+// network, and the check must see only the pages' own requests.
+function launchOptions() {
+  const root = typeof process.getuid === 'function' && process.getuid() === 0;
+  return {
+    executablePath: kChromium,
+    chromiumSandbox: !root,
+    args: ['--disable-gpu', '--disable-quic', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--no-first-run'],
+  };
+}
+
+class Report {
+  constructor() {
+    this.errors = [];
+    this.axe = new Map();
+    this.visits = 0;
+  }
+
+  fail(where, message) {
+    this.errors.push(`${where}: ${message}`);
+  }
+
+  addAxe(where, violations) {
+    for (const violation of violations) {
+      const key = violation.id;
+      const entry = this.axe.get(key) || { impact: violation.impact, help: violation.help, nodes: 0, pages: new Set() };
+      entry.nodes += violation.nodes.length;
+      entry.pages.add(where.replace(/ @\d+$/, ''));
+      this.axe.set(key, entry);
+    }
+  }
+}
+
+async function visitPage(page, origin, address, where, report, screenshots) {
+  let response;
+  try {
+    response = await page.goto(origin + address, { waitUntil: 'load', timeout: 15000 });
+  } catch (error) {
+    report.fail(where, `did not load: ${error.message}`);
+    return;
+  }
+  if (!response || !response.ok()) report.fail(where, `answered ${response ? response.status() : 'nothing'}`);
+  // Two frames, so that work the page queued for its first frames has run.
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  if (screenshots) {
+    const name = `${where.replace(/[^A-Za-z0-9@.-]+/g, '_')}.png`;
+    await page.screenshot({ path: path.join(screenshots, name), fullPage: true });
+  }
+  await page.evaluate(axeSource);
+  const violations = await page.evaluate(() => window.axe.run(document, { resultTypes: ['violations'] })
+    .then((result) => result.violations.map((v) => ({ id: v.id, impact: v.impact, help: v.help, nodes: v.nodes.map((n) => n.target.join(' ')) }))));
+  report.addAxe(where, violations);
+}
+
+async function checkSite(browser, site, report, screenshots) {
+  const server = await serve(site.dir);
+  const host = new URL(server.origin).host;
+  const pages = site.files.filter((file) => file.endsWith('.html'));
+  try {
+    for (const viewport of kViewports) {
+      const context = await browser.newContext({ viewport, serviceWorkers: 'block' });
+      let where = '';
+      await context.route('**/*', (route) => {
+        const url = new URL(route.request().url());
+        if (url.protocol === 'data:' || url.protocol === 'blob:' || url.host === host) return route.continue();
+        report.fail(where, `requested ${url.href}, which is not on the local server`);
+        return route.abort('blockedbyclient');
+      });
+      const page = await context.newPage();
+      page.on('console', (message) => {
+        if (message.type() === 'error') report.fail(where, `console error: ${message.text()}`);
+      });
+      page.on('pageerror', (error) => report.fail(where, `page error: ${error.message}`));
+      page.on('requestfailed', (request) => {
+        if (new URL(request.url()).host === host) report.fail(where, `request failed: ${request.url()} ${request.failure()?.errorText}`);
+      });
+      page.on('response', (response) => {
+        const expected404 = response.url() === `${server.origin}/404.html`;
+        if (response.status() >= 400 && !expected404) report.fail(where, `${response.status()} for ${response.url()}`);
+      });
+      for (const file of pages) {
+        where = `${site.name}${addressOf(file)} @${viewport.width}`;
+        report.visits += 1;
+        await visitPage(page, server.origin, addressOf(file), where, report, screenshots);
+      }
+      await context.close();
+    }
+  } finally {
+    await server.close();
+  }
+}
+
+function printAxe(report) {
+  if (report.axe.size === 0) {
+    console.log('axe-core: no violations');
+    return;
+  }
+  const order = { critical: 0, serious: 1, moderate: 2, minor: 3 };
+  const rows = [...report.axe.entries()].sort((a, b) => (order[a[1].impact] ?? 4) - (order[b[1].impact] ?? 4));
+  console.log('axe-core findings (reported, not failed):');
+  for (const [id, entry] of rows) {
+    console.log(`  ${entry.impact} ${id}: ${entry.help} — ${entry.nodes} nodes on ${[...entry.pages].join(', ')}`);
+  }
+}
+
+async function main() {
+  const options = argumentsOf(process.argv.slice(2));
+  if (!fs.existsSync(kChromium)) throw new Error(`${kChromium} is missing (scripts/install-deps.sh installs chromium)`);
+  const screenshots = process.env.QUORL_SCREENSHOTS || null;
+  if (screenshots) fs.mkdirSync(screenshots, { recursive: true });
+  const started = Date.now();
+  const { root, sites } = buildSites(options.quorl, options.sites);
+  const report = new Report();
+  const browser = await chromium.launch(launchOptions());
+  try {
+    for (const site of sites) await checkSite(browser, site, report, screenshots);
+  } finally {
+    await browser.close();
+    removeBuilds(root);
+  }
+  console.log(`opened ${report.visits} page views of ${sites.length} sites in ${((Date.now() - started) / 1000).toFixed(1)} s (Chromium ${browser.version()})`);
+  printAxe(report);
+  for (const error of report.errors) console.error(error);
+  if (report.visits === 0) report.errors.push('no page was opened');
+  if (report.errors.length > 0) {
+    console.error(`${report.errors.length} browser findings`);
+    process.exit(1);
+  }
+}
+
+main().catch((error) => {
+  console.error(error.stack || String(error));
+  process.exit(1);
+});
