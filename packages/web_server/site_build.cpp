@@ -11,6 +11,10 @@ namespace quorl {
 
 namespace {
 
+// The output is built again from the project whenever it is lost, so its files are not synced
+// one by one (a thousand-page site spent most of its build time waiting for the disk).
+constexpr WriteDurability kOutputDurability = WriteDurability::rebuildable;
+
 // Where a page lands in the output folder.
 QString outputPathOf(const ProjectSite& site, const QString& page,
                      const std::optional<QString>& locale)
@@ -36,7 +40,7 @@ Result<int> copyDataAssets(const QString& projectDir, const QString& outDir)
         if (!source)
             continue;
         TRY_ASSIGN(bytes, readFileBytes(*source));
-        TRY(writeFileAtomicallyInside(outDir, relative, bytes));
+        TRY(writeFileAtomicallyInside(outDir, relative, bytes, kOutputDurability));
         ++copied;
     }
     return copied;
@@ -71,7 +75,7 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
             if (!rendered->html)
                 continue;
             const QString path = outputPathOf(*site, page, locale);
-            TRY(writeTextFileAtomicallyInside(outDir, path, *rendered->html));
+            TRY(writeTextFileAtomicallyInside(outDir, path, *rendered->html, kOutputDurability));
             ++summary.pages;
             ++summary.files;
             for (const CompileWarning& warning : rendered->warnings) {
@@ -85,7 +89,8 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
     }
     for (auto css = site->cssFiles().constBegin(); css != site->cssFiles().constEnd(); ++css) {
         TRY(writeTextFileAtomicallyInside(
-            outDir, QStringLiteral("_css/") + css.key() + QStringLiteral(".css"), css.value()));
+            outDir, QStringLiteral("_css/") + css.key() + QStringLiteral(".css"), css.value(),
+            kOutputDurability));
         ++summary.files;
     }
     TRY_ASSIGN(assets, copyDataAssets(site->projectDir(), outDir));

@@ -91,7 +91,8 @@ Result<void> writeAll(int fd, const QByteArray& bytes, const QString& target)
 
 // Writes `bytes` as the file `name` of the open folder.
 Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
-                             const QByteArray& bytes, const QString& target)
+                             const QByteArray& bytes, const QString& target,
+                             WriteDurability durability)
 {
     const QByteArray targetName = encoded(name);
     std::optional<mode_t> keptMode;
@@ -127,13 +128,16 @@ Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
     }
     if (keptMode && ::fchmod(file.get(), *keptMode) != 0)
         return discard(systemErrorText(errno));
-    if (::fsync(file.get()) != 0)
+    const bool durable = durability == WriteDurability::durable;
+    if (durable && ::fsync(file.get()) != 0)
         return discard(systemErrorText(errno));
     if (!file.close())
         return discard(systemErrorText(errno));
     if (::renameat(folder.get(), temporaryName.constData(), folder.get(), targetName.constData()) !=
         0)
         return discard(systemErrorText(errno));
+    if (!durable)
+        return {};
     // The rename itself reaches the disk with the folder; a folder that cannot be synced
     // (some file systems refuse) still holds a whole file.
     const FileDescriptor synced(::openat(folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -145,7 +149,8 @@ Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
 // Writes the resolved `target`, reaching its folder from `start` (a resolved folder at or above
 // it).
 Result<void> writeResolved(const QString& start, const QString& target, const QByteArray& bytes,
-                           const QString& shownPath)
+                           const QString& shownPath,
+                           WriteDurability durability = WriteDurability::durable)
 {
     const qsizetype slash = target.lastIndexOf(QLatin1Char('/'));
     const QString folder = slash <= 0 ? QStringLiteral("/") : target.first(slash);
@@ -155,7 +160,7 @@ Result<void> writeResolved(const QString& start, const QString& target, const QB
     const QStringList segments =
         folder.sliced(start.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     TRY_ASSIGN(opened, openFolderChain(start, segments, shownPath));
-    return replaceInFolder(opened, name, bytes, shownPath);
+    return replaceInFolder(opened, name, bytes, shownPath, durability);
 }
 
 } // namespace
@@ -172,13 +177,13 @@ Result<void> writeTextFileAtomically(const QString& path, const QString& text)
 }
 
 Result<void> writeFileAtomicallyInside(const QString& root, const QString& path,
-                                       const QByteArray& bytes)
+                                       const QByteArray& bytes, WriteDurability durability)
 {
     TRY_ASSIGN(resolvedRoot, resolvePath(root));
     TRY_ASSIGN(target, resolveInside(root, path));
     if (target == resolvedRoot)
         return writeError(path, QStringLiteral("a folder is in the way"));
-    return writeResolved(resolvedRoot, target, bytes, path);
+    return writeResolved(resolvedRoot, target, bytes, path, durability);
 }
 
 Result<void> createFolderInside(const QString& root, const QString& path)
@@ -192,9 +197,9 @@ Result<void> createFolderInside(const QString& root, const QString& path)
 }
 
 Result<void> writeTextFileAtomicallyInside(const QString& root, const QString& path,
-                                           const QString& text)
+                                           const QString& text, WriteDurability durability)
 {
-    return writeFileAtomicallyInside(root, path, text.toUtf8());
+    return writeFileAtomicallyInside(root, path, text.toUtf8(), durability);
 }
 
 } // namespace quorl

@@ -35,16 +35,24 @@ inline constexpr qint64 kDefaultMaxReadBytes = qint64(1) << 30;
 [[nodiscard]] Result<QString> readTextFile(const QString& path,
                                            qint64 maxBytes = kDefaultMaxReadBytes);
 
+// How a write reaches the disk. Both replace the file whole, so a reader never sees half of it;
+// `durable` also syncs the file and its folder before returning, so that a crash right after keeps
+// the new contents. `rebuildable` is for output a build writes again from its sources (a site
+// build's thousands of pages), where a sync per file would cost most of the build's time.
+enum class WriteDurability { durable, rebuildable };
+
 // Writes a file the user's own settings or the application own: links on its path are followed.
 [[nodiscard]] Result<void> writeFileAtomically(const QString& path, const QByteArray& bytes);
 [[nodiscard]] Result<void> writeTextFileAtomically(const QString& path, const QString& text);
 
 // Writes a file that must stay inside `root` (a project folder): `path` is absolute or relative to
 // `root`.
-[[nodiscard]] Result<void> writeFileAtomicallyInside(const QString& root, const QString& path,
-                                                     const QByteArray& bytes);
-[[nodiscard]] Result<void> writeTextFileAtomicallyInside(const QString& root, const QString& path,
-                                                         const QString& text);
+[[nodiscard]] Result<void>
+writeFileAtomicallyInside(const QString& root, const QString& path, const QByteArray& bytes,
+                          WriteDurability durability = WriteDurability::durable);
+[[nodiscard]] Result<void>
+writeTextFileAtomicallyInside(const QString& root, const QString& path, const QString& text,
+                              WriteDurability durability = WriteDurability::durable);
 
 // Creates the folder `path` (absolute or relative to `root`) and its missing ancestors, all inside
 // `root`; succeeds when it exists already.

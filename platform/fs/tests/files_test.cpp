@@ -70,14 +70,29 @@ TEST_F(PlantedLinks, WritesInsideAProjectRefuseLinksThatLeadOut)
                             root + QStringLiteral("/dangling")));
     const char* refused[] = {".quorl/state.json", "README.md", "dangling", "dangling/inner.txt",
                              "../secret.txt"};
-    for (const char* path : refused) {
-        const Result<void> written = writeTextFileAtomicallyInside(root, QString::fromUtf8(path),
-                                                                   QStringLiteral("overwritten"));
-        ASSERT_FALSE(written.has_value()) << path;
-        EXPECT_EQ(written.error().kind, QStringLiteral("fs.outside")) << path;
+    for (const WriteDurability durability :
+         {WriteDurability::durable, WriteDurability::rebuildable}) {
+        for (const char* path : refused) {
+            const Result<void> written = writeTextFileAtomicallyInside(
+                root, QString::fromUtf8(path), QStringLiteral("overwritten"), durability);
+            ASSERT_FALSE(written.has_value()) << path;
+            EXPECT_EQ(written.error().kind, QStringLiteral("fs.outside")) << path;
+        }
     }
     EXPECT_EQ(readSecret(), QStringLiteral("keep me"));
     EXPECT_TRUE(QDir(base + QStringLiteral("/elsewhere")).isEmpty());
+}
+
+TEST_F(PlantedLinks, RebuildableOutputIsReplacedWholeWithoutATemporaryLeft)
+{
+    const QString page = QStringLiteral("site/blog/index.html");
+    for (const QString& text : {QStringLiteral("<p>one</p>"), QStringLiteral("<p>два</p>")}) {
+        ASSERT_TRUE(writeTextFileAtomicallyInside(root, page, text, WriteDurability::rebuildable)
+                        .has_value());
+        EXPECT_EQ(readTextFile(root + u'/' + page).value_or(QString()), text);
+    }
+    EXPECT_EQ(QDir(root + QStringLiteral("/site/blog")).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("index.html")});
 }
 
 TEST_F(PlantedLinks, WritesInsideAProjectFollowLinksThatStayInside)
