@@ -146,8 +146,10 @@ private:
                          std::int64_t lineDepth);
     void keepOnlyUsesInTree();
 
-    // The text of a token. Names, keys and words repeat all through a document and are made once;
-    // quoted values rarely repeat and are copied.
+    // The text of a token. Names, keys and words repeat all through a document and are made once.
+    // A quoted value rarely repeats and is read into a text of its own without its quotes, so its
+    // quoted form is a short-lived text of its own too: a copy in the document's text blocks would
+    // stay there, unread, as long as the tree.
     QString tokenText(QStringView token);
 
     QuorlContentIterator m_iterator;
@@ -168,7 +170,7 @@ private:
 QString MarkupDocumentParser::tokenText(QStringView token)
 {
     if (token.startsWith(u'"') || token.startsWith(u'\''))
-        return m_texts.copy(token);
+        return token.toString();
     return m_texts.text(token);
 }
 
