@@ -54,7 +54,7 @@ bool hasParamKey(const QuorlElement& element, const QString& key)
 {
     const Value name(key);
     return element.params().contains(name) || element.mountInitializeParams().contains(name) ||
-           element.expressionContext(name) != nullptr;
+           element.hasExpression(name);
 }
 
 bool hasNonNullParam(const QuorlElement& element, const QString& key)
@@ -63,8 +63,7 @@ bool hasNonNullParam(const QuorlElement& element, const QString& key)
     const Value* value = element.params().find(name);
     if (value && !value->isNull())
         return true;
-    return element.mountInitializeParams().contains(name) ||
-           element.expressionContext(name) != nullptr;
+    return element.mountInitializeParams().contains(name) || element.hasExpression(name);
 }
 
 std::optional<QString> paramText(const QuorlElement& element, const QString& key)

@@ -269,7 +269,7 @@ void InertHandlerValidator::validate(AnalysisResult& result, const DocumentFacts
         const QString text = source.mid(start, end - start);
         for (const QString& key : handlerKeys()) {
             const bool held =
-                element->params().find(Value(key)) || element->expressionContext(Value(key));
+                element->params().find(Value(key)) || element->hasExpression(Value(key));
             if (!held)
                 continue;
             const std::shared_ptr<QuorlExpressionContext> expression =

@@ -33,7 +33,7 @@ bool hasId(const QuorlElement& element)
     const Value* id = element.params().find(key);
     if (id && !id->isNull())
         return true;
-    return element.mountInitializeParams().contains(key) || element.expressionContext(key);
+    return element.mountInitializeParams().contains(key) || element.hasExpression(key);
 }
 
 Diagnostic untagged(const QString& child, const QString& slot, const SourceRange& range)

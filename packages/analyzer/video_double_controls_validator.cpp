@@ -107,7 +107,8 @@ bool elementMentions(const QuorlElement& element, const Commands& commands,
             return true;
     }
     for (const QuorlExpressionEntry& entry : element.expressionContexts()) {
-        if (entry.context && expressionMentions(*entry.context, commands, pattern))
+        std::shared_ptr<QuorlExpressionContext> context = element.expressionContext(entry.key);
+        if (context && expressionMentions(*context, commands, pattern))
             return true;
     }
     return false;

@@ -14,7 +14,6 @@
 #include <QHash>
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 namespace quorl {
@@ -48,7 +47,7 @@ struct LineState {
     bool collectingArguments = false;
     std::optional<QStringList> argumentNames;
     // The brace expression or interpolated string being collected.
-    std::shared_ptr<QuorlExpressionContext> expression;
+    std::optional<QuorlParsedExpression> expression;
     // The token just read ended with ":".
     bool keyFlag = false;
     std::vector<CollectionFrame> frames;
@@ -60,22 +59,6 @@ struct ParsedLine {
     QuorlElementRef element;
     bool dropped = false;
 };
-
-// The one-character token of an expression's punctuation. ASCII ones are made once and shared,
-// which saves an allocation for most tokens of an expression.
-QString punctuationToken(std::int32_t character)
-{
-    static const std::array<QString, 128> kAscii = [] {
-        std::array<QString, 128> tokens;
-        for (std::size_t c = 0; c < tokens.size(); ++c)
-            tokens[c] = QString(QChar(char16_t(c)));
-        return tokens;
-    }();
-    if (character >= 0 && character < 128)
-        return kAscii[std::size_t(character)];
-    char32_t wide = char32_t(character);
-    return QString::fromUcs4(&wide, 1);
-}
 
 bool isMultiWithTemplate(const QuorlElement& element, QChar firstChar = QChar())
 {
@@ -163,14 +146,16 @@ private:
                          std::int64_t lineDepth);
     void keepOnlyUsesInTree();
 
-    // The text of a token. Names, keys and words repeat all through a document and are made once;
-    // quoted values rarely repeat and are copied.
+    // The text of a token. Names, keys and words repeat all through a document and are made once.
+    // A quoted value rarely repeats and is read into a text of its own without its quotes, so its
+    // quoted form is a short-lived text of its own too: a copy in the document's text blocks would
+    // stay there, unread, as long as the tree.
     QString tokenText(QStringView token);
 
     QuorlContentIterator m_iterator;
     TextTable m_texts;
-    // The tokens of the expression being collected; each expression then gets an exact copy.
-    QStringList m_expressionTokens;
+    // The packed tokens of the expression being collected; each expression then gets a copy.
+    QString m_expressionTokens;
     std::shared_ptr<QuorlRootElement> m_root;
     QuorlParseObserver* m_observer;
     QString m_sourcePath;
@@ -185,7 +170,7 @@ private:
 QString MarkupDocumentParser::tokenText(QStringView token)
 {
     if (token.startsWith(u'"') || token.startsWith(u'\''))
-        return m_texts.copy(token);
+        return token.toString();
     return m_texts.text(token);
 }
 
@@ -296,8 +281,10 @@ void MarkupDocumentParser::recordSource(QuorlElement& element, std::int64_t line
     if (!keepOffset || element.sourceOffset() == QuorlElement::kNoOffset)
         element.setSourceOffset(lineStart);
     element.setHeaderEndOffset(lineEnd);
+    // Expressions not made into contexts yet take the element's path and offset when made.
     for (const QuorlExpressionEntry& entry : element.expressionContexts()) {
-        if (entry.context->sourcePath.isEmpty() && entry.context->sourceOffset < 0) {
+        if (entry.context && entry.context->sourcePath.isEmpty() &&
+            entry.context->sourceOffset < 0) {
             entry.context->sourcePath = m_sourcePath;
             entry.context->sourceOffset = element.sourceOffset();
         }
@@ -407,16 +394,17 @@ bool MarkupDocumentParser::startTemplatedMultiElement(LineState& line, QStringVi
 
 void MarkupDocumentParser::openExpression(LineState& line)
 {
-    bool isTemplate = m_iterator.inString();
-    bool isCallback = line.argumentNames.has_value();
-    line.expression = std::make_shared<QuorlExpressionContext>(
-        line.argumentNames.value_or(QStringList()), isCallback, isTemplate);
+    QuorlParsedExpression& expression = line.expression.emplace();
+    expression.isTemplate = m_iterator.inString();
+    expression.isCallback = line.argumentNames.has_value();
+    if (line.argumentNames)
+        expression.argumentNames = std::move(*line.argumentNames);
     // A brace expression starts at its "{"; an interpolated string at the "$" before its quote.
     std::int64_t start = m_iterator.position();
-    if (isTemplate && m_iterator.tokenStart() >= 0)
+    if (expression.isTemplate && m_iterator.tokenStart() >= 0)
         start = m_iterator.tokenStart();
-    line.expression->textStart = start;
-    m_expressionTokens.clear();
+    expression.textStart = start;
+    m_expressionTokens.resize(0);
     line.argumentNames.reset();
     line.collectingArguments = false;
 }
@@ -424,18 +412,20 @@ void MarkupDocumentParser::openExpression(LineState& line)
 void MarkupDocumentParser::appendExpressionToken(QStringView token)
 {
     if (!token.isNull())
-        m_expressionTokens.append(tokenText(token));
+        QuorlParsedExpression::appendToken(m_expressionTokens, token);
     std::int32_t terminator = m_iterator.terminator();
-    if (terminator != QuorlContentIterator::kNoChar)
-        m_expressionTokens.append(punctuationToken(terminator));
+    if (terminator != QuorlContentIterator::kNoChar) {
+        const char32_t wide = char32_t(terminator);
+        QuorlParsedExpression::appendToken(m_expressionTokens, QStringView(QChar::fromUcs4(wide)));
+    }
 }
 
 void MarkupDocumentParser::closeExpression(LineState& line)
 {
     line.expression->textEnd =
         std::min<std::int64_t>(m_iterator.position() + 1, m_iterator.text().size());
-    line.expression->tokens = QStringList(m_expressionTokens.cbegin(), m_expressionTokens.cend());
-    line.current->setExpressionContext(std::move(line.expression));
+    line.expression->packedTokens = m_texts.copy(m_expressionTokens);
+    line.current->setParsedExpression(std::move(*line.expression));
     line.expression.reset();
     line.argumentNames.reset();
     line.collectingArguments = false;

@@ -117,19 +117,65 @@ void placePositional(ValueList& positional, const Value& key, Value value)
         positional.push_back(std::move(value));
 }
 
-void setExpressionEntry(std::vector<QuorlExpressionEntry>& entries, const Value& key,
-                        std::shared_ptr<QuorlExpressionContext> context)
+} // namespace
+
+// ---- QuorlParsedExpression
+
+void QuorlParsedExpression::appendToken(QString& packed, QStringView token)
 {
-    for (QuorlExpressionEntry& entry : entries) {
-        if (entry.key.sameKey(key)) {
-            entry.context = std::move(context);
-            return;
-        }
-    }
-    entries.push_back({key, std::move(context)});
+    const auto length = std::uint32_t(token.size());
+    packed.append(QChar(char16_t(length >> 16)));
+    packed.append(QChar(char16_t(length & 0xFFFF)));
+    packed.append(token);
 }
 
-} // namespace
+QStringList QuorlParsedExpression::tokens() const
+{
+    QStringList list;
+    const QChar* units = packedTokens.constData();
+    const qsizetype size = packedTokens.size();
+    for (qsizetype at = 0; at + 2 <= size;) {
+        const qsizetype length = qsizetype(std::uint32_t(units[at].unicode()) << 16 |
+                                           std::uint32_t(units[at + 1].unicode()));
+        at += 2;
+        const qsizetype taken = std::min(length, size - at);
+        list.append(QString(units + at, taken));
+        at += taken;
+    }
+    return list;
+}
+
+// ---- QuorlExpressionEntry
+
+QStringList QuorlExpressionEntry::tokens() const
+{
+    return context ? context->tokens : parsed.tokens();
+}
+
+const QStringList& QuorlExpressionEntry::argumentNames() const
+{
+    return context ? context->argumentNames : parsed.argumentNames;
+}
+
+bool QuorlExpressionEntry::isCallback() const
+{
+    return context ? context->isCallback : parsed.isCallback;
+}
+
+bool QuorlExpressionEntry::isTemplate() const
+{
+    return context ? context->isTemplate : parsed.isTemplate;
+}
+
+std::int64_t QuorlExpressionEntry::textStart() const
+{
+    return context ? context->textStart : parsed.textStart;
+}
+
+std::int64_t QuorlExpressionEntry::textEnd() const
+{
+    return context ? context->textEnd : parsed.textEnd;
+}
 
 // ---- Construction
 
@@ -188,9 +234,45 @@ std::shared_ptr<QuorlExpressionContext> QuorlElement::expressionContext(const Va
 {
     for (const QuorlExpressionEntry& entry : m_expressionContexts) {
         if (entry.key.sameKey(key))
-            return entry.context;
+            return contextOf(entry);
     }
     return nullptr;
+}
+
+bool QuorlElement::hasExpression(const Value& key) const
+{
+    return std::any_of(m_expressionContexts.begin(), m_expressionContexts.end(),
+                       [&](const QuorlExpressionEntry& entry) { return entry.key.sameKey(key); });
+}
+
+const std::shared_ptr<QuorlExpressionContext>&
+QuorlElement::contextOf(const QuorlExpressionEntry& entry) const
+{
+    if (entry.context)
+        return entry.context;
+    QuorlParsedExpression parsed = std::exchange(entry.parsed, QuorlParsedExpression());
+    auto context = std::make_shared<QuorlExpressionContext>(std::move(parsed.argumentNames),
+                                                            parsed.isCallback, parsed.isTemplate);
+    context->tokens = parsed.tokens();
+    context->textStart = parsed.textStart;
+    context->textEnd = parsed.textEnd;
+    // The parser gives an expression its element's line; the element still stands there.
+    context->sourcePath = m_sourcePath;
+    context->sourceOffset = m_sourceOffset;
+    context->setOwner(std::const_pointer_cast<QuorlElement>(weak_from_this().lock()));
+    entry.context = std::move(context);
+    return entry.context;
+}
+
+void QuorlElement::setExpressionEntry(QuorlExpressionEntry entry)
+{
+    for (QuorlExpressionEntry& existing : m_expressionContexts) {
+        if (existing.key.sameKey(entry.key)) {
+            existing = std::move(entry);
+            return;
+        }
+    }
+    m_expressionContexts.push_back(std::move(entry));
 }
 
 // ---- Filling parameters
@@ -246,14 +328,29 @@ void QuorlElement::setCollectionValue(Value value)
 void QuorlElement::setExpressionContext(std::shared_ptr<QuorlExpressionContext> context)
 {
     context->setOwner(weak_from_this().lock());
+    QuorlExpressionEntry entry;
+    entry.context = std::move(context);
+    addExpressionEntry(std::move(entry));
+}
+
+void QuorlElement::setParsedExpression(QuorlParsedExpression expression)
+{
+    QuorlExpressionEntry entry;
+    entry.parsed = std::move(expression);
+    addExpressionEntry(std::move(entry));
+}
+
+void QuorlElement::addExpressionEntry(QuorlExpressionEntry entry)
+{
     if (m_lastParamName.isNull()) {
-        Value key(std::int64_t(m_positionalParams.size()));
-        setExpressionEntry(m_expressionContexts, key, std::move(context));
+        entry.key = Value(std::int64_t(m_positionalParams.size()));
+        setExpressionEntry(std::move(entry));
         m_positionalParams.push_back(Value());
         return;
     }
     QString key = std::exchange(m_lastParamName, QString());
-    setExpressionEntry(m_expressionContexts, Value(key), std::move(context));
+    entry.key = Value(key);
+    setExpressionEntry(std::move(entry));
     m_params.insert(Value(withoutLeadingAt(key)), Value());
 }
 
@@ -315,9 +412,11 @@ void QuorlElement::copyParamsFromMacros(const QuorlElement& definition)
     for (const QString& name : definition.boundVariableNames())
         addBoundVariableName(name);
     for (const QuorlExpressionEntry& entry : definition.m_expressionContexts) {
-        std::shared_ptr<QuorlExpressionContext> copy = entry.context->deepClone();
-        copy->setOwner(weak_from_this().lock());
-        setExpressionEntry(m_expressionContexts, entry.key, std::move(copy));
+        QuorlExpressionEntry copy;
+        copy.key = entry.key;
+        copy.context = definition.contextOf(entry)->deepClone();
+        copy.context->setOwner(weak_from_this().lock());
+        setExpressionEntry(std::move(copy));
     }
 }
 
@@ -380,23 +479,25 @@ Result<void> QuorlElement::prepareExpressions()
     std::size_t done = 0;
     Result<void> outcome;
     for (; done < m_expressionContexts.size(); ++done) {
-        QuorlExpressionEntry entry = m_expressionContexts[done];
-        bool named = entry.key.isString();
+        const Value key = m_expressionContexts[done].key;
+        const std::shared_ptr<QuorlExpressionContext> context =
+            contextOf(m_expressionContexts[done]);
+        bool named = key.isString();
         const QString* saved = m_evaluatingParam;
-        const QString name = named ? withoutLeadingAt(entry.key.toString()) : QString();
+        const QString name = named ? withoutLeadingAt(key.toString()) : QString();
         if (named)
             m_evaluatingParam = &name;
-        Result<Value> prepared = entry.context->prepare(expressionScopeFor());
+        Result<Value> prepared = context->prepare(expressionScopeFor());
         m_evaluatingParam = saved;
         if (!prepared) {
             outcome = tl::unexpected(prepared.error());
             break;
         }
         if (!named) {
-            placePositional(m_positionalParams, entry.key, std::move(*prepared));
+            placePositional(m_positionalParams, key, std::move(*prepared));
             continue;
         }
-        const QString& keyText = entry.key.toString();
+        const QString& keyText = key.toString();
         Value value = std::move(*prepared);
         if (keyText.startsWith(u'@') && !value.hostAs<QuorlListenable>())
             value = newVariableValue(value);
@@ -603,8 +704,12 @@ void QuorlElement::adoptPlaceAndContentOf(QuorlElement& old)
         mergeInto(rareParts().mountInitializeParams, source.mountInitializeParams());
     QuorlElementRef self = weak_from_this().lock();
     for (const QuorlExpressionEntry& entry : old.m_expressionContexts) {
-        entry.context->setOwner(self);
-        setExpressionEntry(m_expressionContexts, entry.key, entry.context);
+        // Made now, so that `old` and this element share the one context as they share the rest.
+        QuorlExpressionEntry moved;
+        moved.key = entry.key;
+        moved.context = old.contextOf(entry);
+        moved.context->setOwner(self);
+        setExpressionEntry(std::move(moved));
     }
     for (const QString& name : source.boundVariableNames())
         addBoundVariableName(name);
@@ -696,7 +801,7 @@ std::int64_t QuorlElement::ownTextUnits() const
         add(value);
     }
     for (const QuorlExpressionEntry& entry : m_expressionContexts) {
-        for (const QString& token : entry.context->tokens)
+        for (const QString& token : entry.tokens())
             units += token.size();
     }
     return units;
@@ -736,9 +841,11 @@ Result<void> QuorlElement::deepClone(CloneContext& context, QuorlElement& newPar
     }
     QuorlElementRef copyRef = copy.weak_from_this().lock();
     for (const QuorlExpressionEntry& entry : m_expressionContexts) {
-        std::shared_ptr<QuorlExpressionContext> contextCopy = entry.context->deepClone();
-        contextCopy->setOwner(copyRef);
-        copy.m_expressionContexts.push_back({entry.key, std::move(contextCopy)});
+        QuorlExpressionEntry entryCopy;
+        entryCopy.key = entry.key;
+        entryCopy.context = contextOf(entry)->deepClone();
+        entryCopy.context->setOwner(copyRef);
+        copy.m_expressionContexts.push_back(std::move(entryCopy));
     }
     copy.m_isChild = m_isChild;
     copy.m_name = m_name;

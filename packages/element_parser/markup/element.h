@@ -58,11 +58,44 @@ enum class QuorlElementKind : std::uint8_t {
     Import,        // QuorlImportElement: an "import" line
 };
 
+// An expression as the parser read it, before anything is built from it.
+struct QuorlParsedExpression {
+    // The tokens in order, as QuorlExpressionContext::tokens describes them, packed into one
+    // text: each token is its length (two units, high half first) followed by its characters. One
+    // text holds what a list would hold in a text per token.
+    QString packedTokens;
+    QStringList argumentNames;
+    // From the opening "{" (or the "$" of an interpolated string) to just after the end.
+    std::int64_t textStart = -1;
+    std::int64_t textEnd = -1;
+    bool isCallback = false;
+    bool isTemplate = false;
+
+    // Packs one more token onto `packed`.
+    static void appendToken(QString& packed, QStringView token);
+    // The tokens, unpacked.
+    QStringList tokens() const;
+};
+
 // One unprepared expression of an element, under a parameter name (text, may start with "@") or
-// a positional index (integer).
+// a positional index (integer). A parsed document holds most expressions only as what the parser
+// read (`parsed`); the context is made from it on first use (QuorlElement::expressionContext, or
+// mounting), so that a document an editor merely holds carries no compiled-form room for them.
 struct QuorlExpressionEntry {
     Value key;
-    std::shared_ptr<QuorlExpressionContext> context;
+    // Null until made; made contexts are shared with whoever asked for them.
+    mutable std::shared_ptr<QuorlExpressionContext> context;
+    // What the parser read, while `context` is null.
+    mutable QuorlParsedExpression parsed;
+
+    bool isMade() const { return context != nullptr; }
+    // The tokens, flags and text range, read from whichever form the entry holds.
+    QStringList tokens() const;
+    const QStringList& argumentNames() const;
+    bool isCallback() const;
+    bool isTemplate() const;
+    std::int64_t textStart() const;
+    std::int64_t textEnd() const;
 };
 
 class QuorlElement : public HostObject,
@@ -137,13 +170,18 @@ public:
     // resolved at mount.
     ValueMap& mountInitializeParams() { return rareParts().mountInitializeParams; }
     const ValueMap& mountInitializeParams() const;
-    // Unprepared expressions by key, in insertion order; prepared at mount.
+    // Unprepared expressions by key, in insertion order; prepared at mount. An entry's context
+    // may not be made yet: read its parsed form through the entry, or ask expressionContext.
     std::vector<QuorlExpressionEntry>& expressionContexts() { return m_expressionContexts; }
     const std::vector<QuorlExpressionEntry>& expressionContexts() const
     {
         return m_expressionContexts;
     }
+    // The context of the expression under `key`, made now if it was not yet; null when there is
+    // no such expression.
     std::shared_ptr<QuorlExpressionContext> expressionContext(const Value& key) const;
+    // Whether an unprepared expression stands under `key` (makes nothing).
+    bool hasExpression(const Value& key) const;
     // Names that "@name" values declare, in insertion order, without repeats.
     const QStringList& boundVariableNames() const;
     // The parameter whose expression is being prepared; a lookup of that name skips this element.
@@ -182,6 +220,9 @@ public:
     // Stores an unprepared expression under the pending key, or under the next positional index
     // with a null placeholder.
     void setExpressionContext(std::shared_ptr<QuorlExpressionContext> context);
+    // The same for an expression as the parser read it; its context is made on first use, with
+    // this element as owner and this element's source path and offset as the expression's.
+    void setParsedExpression(QuorlParsedExpression expression);
     // Copies a macro definition's parameters, mount entries and bound names, and deep copies of
     // its expressions.
     void copyParamsFromMacros(const QuorlElement& definition);
@@ -282,6 +323,14 @@ private:
         QStringList boundVariableNames;
     };
     RareParts& rareParts();
+    // The entry's context, made from its parsed form when it has none yet.
+    const std::shared_ptr<QuorlExpressionContext>&
+    contextOf(const QuorlExpressionEntry& entry) const;
+    // Puts the entry under the pending key, or the next positional index with a null
+    // placeholder.
+    void addExpressionEntry(QuorlExpressionEntry entry);
+    // Replaces the entry under the same key, or appends.
+    void setExpressionEntry(QuorlExpressionEntry entry);
     static std::int32_t narrowDepth(std::int64_t depth)
     {
         return std::int32_t(std::clamp<std::int64_t>(depth, INT32_MIN, INT32_MAX));

@@ -59,19 +59,18 @@ void dumpElement(const QuorlElement& element, int level, const LineIndex* lines,
     }
     out += u'\n';
     for (const QuorlExpressionEntry& entry : element.expressionContexts()) {
-        const QuorlExpressionContext& expression = *entry.context;
         QStringList quoted;
-        for (const QString& token : expression.tokens)
+        for (const QString& token : entry.tokens())
             quoted.append(u'\'' + token + u'\'');
         out += indent + QStringLiteral("  = ") + valueToText(entry.key) + QStringLiteral(": [") +
                quoted.join(QStringLiteral(", ")) + u']';
-        if (expression.isCallback)
-            out += QStringLiteral(" callback(") +
-                   expression.argumentNames.join(QStringLiteral(", ")) + u')';
-        if (expression.isTemplate)
+        if (entry.isCallback())
+            out += QStringLiteral(" callback(") + entry.argumentNames().join(QStringLiteral(", ")) +
+                   u')';
+        if (entry.isTemplate())
             out += QStringLiteral(" template");
-        if (expression.textStart >= 0)
-            out += QStringLiteral(" @%1-%2").arg(expression.textStart).arg(expression.textEnd);
+        if (entry.textStart() >= 0)
+            out += QStringLiteral(" @%1-%2").arg(entry.textStart()).arg(entry.textEnd());
         out += u'\n';
     }
     for (const QuorlElementRef& child : element.childElements())

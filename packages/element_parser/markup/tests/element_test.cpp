@@ -43,6 +43,25 @@ QuorlElementRef onlyChildOf(const QuorlElementRef& element)
 
 // ---- Parameters
 
+TEST(ParsedExpressionTest, PackedTokensComeBackAsTheyWereRead)
+{
+    const QString astral = QString::fromUcs4(U"\U0001F600", 1);
+    const QString longWord(70000, u'w'); // longer than one unit can count
+    const std::vector<QStringList> cases = {
+        {},
+        {QStringLiteral("base"), QStringLiteral("*"), QStringLiteral("2")},
+        {QStringLiteral("\""), QString(), QStringLiteral("\"")},
+        {astral, QStringLiteral("a") + astral},
+        {longWord, QStringLiteral("}")},
+    };
+    for (const QStringList& tokens : cases) {
+        QuorlParsedExpression parsed;
+        for (const QString& token : tokens)
+            QuorlParsedExpression::appendToken(parsed.packedTokens, token);
+        EXPECT_EQ(parsed.tokens(), tokens) << tokens.join(u' ').left(40).toStdString();
+    }
+}
+
 TEST_F(ElementTest, LineTokensBecomeNameAndParameters)
 {
     parse(QStringLiteral("Text 'hi' color:red"));

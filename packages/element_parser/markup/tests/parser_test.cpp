@@ -149,7 +149,15 @@ TEST_F(ParserTest, ElementsCarryTheirPositionsWhenTheDocumentHasAPath)
     QuorlElementRef textElement = box->childElements().at(0);
     EXPECT_EQ(textElement->sourceOffset(), 21);
     EXPECT_EQ(textElement->headerEndOffset(), 29);
-    const QuorlExpressionContext& expression = *textElement->expressionContexts().at(0).context;
+    // The parse keeps the expression as read; its context is made, once, when first asked for.
+    const QuorlExpressionEntry& entry = textElement->expressionContexts().at(0);
+    EXPECT_FALSE(entry.isMade());
+    EXPECT_EQ(entry.tokens(), QStringList({QStringLiteral("x")}));
+    std::shared_ptr<QuorlExpressionContext> made = textElement->expressionContext(entry.key);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(textElement->expressionContext(entry.key), made);
+    EXPECT_EQ(made->owner().get(), textElement.get());
+    const QuorlExpressionContext& expression = *made;
     EXPECT_EQ(expression.sourcePath, QStringLiteral("quorl/main.quorl"));
     EXPECT_EQ(expression.sourceOffset, 21);
     EXPECT_EQ(text.mid(expression.textStart, expression.textEnd - expression.textStart),
