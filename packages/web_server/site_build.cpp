@@ -1,11 +1,21 @@
 #include "web_server/site_build.h"
 
+#include "engine/engine_context.h"
 #include "fs/files.h"
 #include "fs/path_guard.h"
 #include "web_server/project_site.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QMap>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace quorl {
 
@@ -46,6 +56,165 @@ Result<int> copyDataAssets(const QString& projectDir, const QString& outDir)
     return copied;
 }
 
+// One page of one locale to render and write.
+struct PageJob {
+    std::optional<QString> locale;
+    QString page;
+};
+
+struct PageOutcome {
+    bool done = false;
+    std::optional<Error> error;
+    // Empty when the page has no HTML to write (it renders as something else).
+    QString path;
+    QStringList warnings;
+};
+
+// What the rendering threads share: the next job to take, each job's outcome, and a stop flag
+// the first failure raises so that no thread starts another page.
+struct PageRun {
+    explicit PageRun(const std::vector<PageJob>& pageJobs)
+        : jobs(pageJobs)
+        , outcomes(pageJobs.size())
+    {}
+
+    const std::vector<PageJob>& jobs;
+    std::vector<PageOutcome> outcomes;
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    int running = 0;
+    std::optional<Error> loadError;
+    // Stylesheet files are named by their contents, so the copies' sets only add to each other.
+    QMap<QString, QString> cssFiles;
+};
+
+void collectCss(const ProjectSite& site, QMap<QString, QString>& into)
+{
+    for (auto css = site.cssFiles().constBegin(); css != site.cssFiles().constEnd(); ++css)
+        into.insert(css.key(), css.value());
+}
+
+PageOutcome renderPage(ProjectSite& site, const QString& outDir, const PageJob& job)
+{
+    PageOutcome outcome;
+    const QString localeName = job.locale.value_or(QStringLiteral("-"));
+    Result<SiteRenderResult> rendered = site.renderResult(job.page, job.locale);
+    if (!rendered) {
+        outcome.error =
+            Error(rendered.error().kind, job.page + QStringLiteral(" (") + localeName +
+                                             QStringLiteral("): ") + rendered.error().message);
+        return outcome;
+    }
+    if (!rendered->html)
+        return outcome;
+    const QString path = outputPathOf(site, job.page, job.locale);
+    if (Result<void> written =
+            writeTextFileAtomicallyInside(outDir, path, *rendered->html, kOutputDurability);
+        !written) {
+        outcome.error = written.error();
+        return outcome;
+    }
+    outcome.path = path;
+    for (const CompileWarning& warning : rendered->warnings) {
+        outcome.warnings.append(localeName + u':' + job.page + QStringLiteral(": ") + warning.code +
+                                QStringLiteral(": ") + warning.message);
+    }
+    return outcome;
+}
+
+void renderPages(ProjectSite& site, const QString& outDir, PageRun& run)
+{
+    while (!run.stop) {
+        const std::size_t index = run.next++;
+        if (index >= run.jobs.size())
+            break;
+        PageOutcome outcome = renderPage(site, outDir, run.jobs[index]);
+        if (outcome.error)
+            run.stop = true;
+        outcome.done = true;
+        {
+            const std::lock_guard lock(run.mutex);
+            run.outcomes[index] = std::move(outcome);
+        }
+        run.changed.notify_all();
+    }
+}
+
+// Small sites render on the calling thread: loading the site again per thread costs more than
+// their pages do.
+int threadCountFor(const SiteBuildOptions& options, std::size_t jobs)
+{
+    constexpr std::size_t kPagesPerThread = 32;
+    const int wanted =
+        options.threads > 0 ? options.threads : std::max(1, QThread::idealThreadCount());
+    const std::size_t useful = std::max<std::size_t>(1, jobs / kPagesPerThread);
+    return int(std::min<std::size_t>(std::size_t(wanted), options.threads > 0 ? jobs : useful));
+}
+
+// Renders every job on the calling thread with the site it loaded.
+void runJobsHere(ProjectSite& site, const SiteBuildOptions& options, const QString& outDir,
+                 PageRun& run)
+{
+    for (std::size_t index = 0; index < run.jobs.size(); ++index) {
+        PageOutcome& outcome = run.outcomes[index];
+        outcome = renderPage(site, outDir, run.jobs[index]);
+        outcome.done = true;
+        if (outcome.error)
+            break;
+        if (options.onPage && !outcome.path.isEmpty())
+            options.onPage(outcome.path);
+    }
+    collectCss(site, run.cssFiles);
+}
+
+// Renders the jobs on `threadCount` threads, each an engine of its own with its own loaded copy
+// of the site, and reports written pages to `onPage` in page order as they complete.
+void runJobsOnThreads(const SiteBuildOptions& options, const QString& outDir, PageRun& run,
+                      int threadCount)
+{
+    run.running = threadCount;
+    std::vector<std::thread> threads;
+    for (int i = 0; i < threadCount; ++i) {
+        threads.emplace_back([&, i] {
+            EngineContext engine({{}, QStringLiteral("site build ") + QString::number(i)});
+            EngineContext::Scope scope(engine);
+            Result<std::unique_ptr<ProjectSite>> loaded =
+                ProjectSite::load(options.projectDir, options.configuration);
+            if (loaded) {
+                renderPages(**loaded, outDir, run);
+            } else {
+                const std::lock_guard lock(run.mutex);
+                run.loadError = loaded.error();
+                run.stop = true;
+            }
+            // The copy is released on its own engine; only its stylesheets leave the thread.
+            const std::lock_guard lock(run.mutex);
+            if (loaded)
+                collectCss(**loaded, run.cssFiles);
+            --run.running;
+            run.changed.notify_all();
+        });
+    }
+    std::size_t reported = 0;
+    {
+        std::unique_lock lock(run.mutex);
+        for (;;) {
+            while (reported < run.outcomes.size() && run.outcomes[reported].done) {
+                const PageOutcome& outcome = run.outcomes[reported++];
+                if (options.onPage && !outcome.error && !outcome.path.isEmpty())
+                    options.onPage(outcome.path);
+            }
+            if (run.running == 0)
+                break;
+            run.changed.wait(lock);
+        }
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+}
+
 } // namespace
 
 Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
@@ -57,37 +226,37 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
         return fail(QStringLiteral("site.output"),
                     QStringLiteral("the output folder must lie outside the project"));
 
-    SiteBuildSummary summary;
     std::vector<std::optional<QString>> locales;
     for (const QString& locale : site->locales())
         locales.emplace_back(locale);
     if (locales.empty())
         locales.emplace_back(std::nullopt);
-    const QStringList pages = site->pageNames();
+    std::vector<PageJob> jobs;
     for (const std::optional<QString>& locale : locales) {
-        for (const QString& page : pages) {
-            Result<SiteRenderResult> rendered = site->renderResult(page, locale);
-            if (!rendered) {
-                return fail(rendered.error().kind,
-                            page + QStringLiteral(" (") + locale.value_or(QStringLiteral("-")) +
-                                QStringLiteral("): ") + rendered.error().message);
-            }
-            if (!rendered->html)
-                continue;
-            const QString path = outputPathOf(*site, page, locale);
-            TRY(writeTextFileAtomicallyInside(outDir, path, *rendered->html, kOutputDurability));
-            ++summary.pages;
-            ++summary.files;
-            for (const CompileWarning& warning : rendered->warnings) {
-                summary.warnings.append(locale.value_or(QStringLiteral("-")) + u':' + page +
-                                        QStringLiteral(": ") + warning.code + QStringLiteral(": ") +
-                                        warning.message);
-            }
-            if (options.onPage)
-                options.onPage(path);
-        }
+        for (const QString& page : site->pageNames())
+            jobs.push_back({locale, page});
     }
-    for (auto css = site->cssFiles().constBegin(); css != site->cssFiles().constEnd(); ++css) {
+
+    PageRun run(jobs);
+    const int threadCount = threadCountFor(options, jobs.size());
+    if (threadCount > 1)
+        runJobsOnThreads(options, outDir, run, threadCount);
+    else
+        runJobsHere(*site, options, outDir, run);
+    if (run.loadError)
+        return tl::unexpected<Error>(*run.loadError);
+
+    SiteBuildSummary summary;
+    for (const PageOutcome& outcome : run.outcomes) {
+        if (outcome.error)
+            return tl::unexpected<Error>(*outcome.error);
+        if (!outcome.done || outcome.path.isEmpty())
+            continue;
+        ++summary.pages;
+        ++summary.files;
+        summary.warnings.append(outcome.warnings);
+    }
+    for (auto css = run.cssFiles.constBegin(); css != run.cssFiles.constEnd(); ++css) {
         TRY(writeTextFileAtomicallyInside(
             outDir, QStringLiteral("_css/") + css.key() + QStringLiteral(".css"), css.value(),
             kOutputDurability));

@@ -22,8 +22,10 @@ struct SiteBuildOptions {
     QString projectDir;
     QString outDir;
     std::optional<QString> configuration;
-    // Called once per written page with its output path, for progress.
+    // Called once per written page with its output path, in page order, for progress.
     std::function<void(const QString& written)> onPage;
+    // How many threads render pages; 0 picks one per core for a large site, one for a small one.
+    int threads = 0;
 };
 
 struct SiteBuildSummary {
@@ -33,7 +35,9 @@ struct SiteBuildSummary {
     QStringList warnings;
 };
 
-// Fails on the first page that does not render or file that cannot be written.
+// Fails on the first page (in page order) that does not render or file that cannot be written.
+// Pages render on several threads, each with its own loaded copy of the site; the output is the
+// same whatever the number of threads.
 [[nodiscard]] Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options);
 
 } // namespace quorl

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -222,6 +223,59 @@ TEST_F(ProjectSiteTest, BuildsEveryPageOfEveryLocaleIntoAFolder)
 
     options.outDir = m_project.filePath(u"public"_qs);
     EXPECT_FALSE(buildSite(options).has_value()) << "the output may not lie inside the project";
+}
+
+// Every file of a folder by its relative path, with its bytes.
+QMap<QString, QByteArray> filesUnder(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        files.insert(QDir(folder).relativeFilePath(path), file.readAll());
+    }
+    return files;
+}
+
+TEST_F(ProjectSiteTest, PagesRenderedOnSeveralThreadsGiveTheSameFilesInPageOrder)
+{
+    writeSite();
+    QTemporaryDir one;
+    QTemporaryDir several;
+    QStringList reported[2];
+    for (const int threads : {1, 3}) {
+        SiteBuildOptions options;
+        options.projectDir = m_project.path();
+        options.outDir = threads == 1 ? one.path() : several.path();
+        options.threads = threads;
+        QStringList& pages = reported[threads == 1 ? 0 : 1];
+        options.onPage = [&pages](const QString& written) { pages.append(written); };
+        const Result<SiteBuildSummary> summary = buildSite(options);
+        ASSERT_TRUE(summary.has_value()) << summary.error().message.toStdString();
+    }
+    EXPECT_EQ(reported[1], reported[0]) << "progress comes in page order";
+    const QMap<QString, QByteArray> expected = filesUnder(one.path());
+    EXPECT_FALSE(expected.isEmpty());
+    EXPECT_EQ(filesUnder(several.path()), expected);
+}
+
+TEST_F(ProjectSiteTest, APageThatCannotBeWrittenFailsTheBuildWhateverTheThreads)
+{
+    writeSite();
+    for (const int threads : {1, 3}) {
+        QTemporaryDir out;
+        ASSERT_TRUE(QDir().mkpath(out.filePath(u"company/index.html"_qs)));
+        SiteBuildOptions options;
+        options.projectDir = m_project.path();
+        options.outDir = out.path();
+        options.threads = threads;
+        const Result<SiteBuildSummary> summary = buildSite(options);
+        ASSERT_FALSE(summary.has_value()) << threads;
+        EXPECT_TRUE(summary.error().message.contains(u"company/index.html"))
+            << summary.error().message.toStdString();
+    }
 }
 
 // Where scripts/install-deps.sh puts the Nu HTML checker.
