@@ -1,6 +1,8 @@
 #include "render/builders/logic_builders.h"
 
 #include "render/builders/builder_reads.h"
+#include "render/builders/filter_data.h"
+#include "render/builders/map_value.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/pipeline.h"
@@ -130,6 +132,10 @@ QuorlElementBuilderRef makeLogicBuilder(const QString& name)
         return std::make_shared<QuorlStateBuilder>();
     if (name == u"Switcher")
         return std::make_shared<QuorlSwitcherBuilder>();
+    if (name == u"MapValue")
+        return std::make_shared<QuorlMapValueBuilder>();
+    if (name == u"FilterData")
+        return std::make_shared<QuorlFilterDataBuilder>();
     if (name == u"Initializes")
         return std::make_shared<QuorlInitializesBuilder>();
     if (name == u"Subscribes")

@@ -3,6 +3,7 @@
 // The builders of logic elements without an appearance of their own: "State" (the document's
 // variables, declared on it), "Switcher" (one of its children by a value), "Initializes" (runs a
 // callback once per mount) and "Subscribes" (runs a callback whenever what it reads changes).
+// "MapValue" and "FilterData" have files of their own; makeLogicBuilder makes all six.
 
 #include "render/builder_kinds.h"
 #include "render/builders/box_builders.h"

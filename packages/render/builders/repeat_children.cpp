@@ -1,6 +1,7 @@
 #include "render/builders/repeat_children.h"
 
 #include "render/builders/builder_reads.h"
+#include "render/element_register.h"
 #include "render/pipeline.h"
 #include "render/quorl_params.h"
 
@@ -8,6 +9,8 @@
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
+
+#include "toolkit/widgets/effect_views.h"
 
 #include <cmath>
 #include <unordered_map>
@@ -119,6 +122,23 @@ bool withinBudget(const QuorlElement& repeat, std::int64_t count, std::int64_t s
     return count <= allowance;
 }
 
+// Whether the copy's view has to stand directly in its parent's layout: a sliver, or a view that
+// gives the parent its layout data (Expanded, Positioned), seen through macro and chain elements.
+bool placesItselfInParent(const QuorlElementRef& instance)
+{
+    if (quorlElementIsSliver(instance))
+        return true;
+    for (QuorlElementRef element = instance; element; element = quorlIncludedChild(*element)) {
+        const QuorlElementBuilderRef builder =
+            QuorlRegister::instance().builderRef(element->name());
+        if (builder && builder->has<QuorlParentDataMixin>())
+            return true;
+        if (element->name() != u"Macros" && element->name() != u"Chain")
+            return false;
+    }
+    return false;
+}
+
 class MacrosInstanceState final : public tk::State<QuorlRepeatCopy> {
 public:
     void initState() override { expand(); }
@@ -132,7 +152,13 @@ public:
     tk::ViewPtr build(tk::BuildContext&) override
     {
         tk::ViewPtr shown = m_instance ? buildWidgetFromQuorlElement(m_instance) : nullptr;
-        return shown ? shown : builderReads::emptyBox();
+        if (!shown)
+            return builderReads::emptyBox();
+        // Each copy keeps its own picture, so a change of one copy, or of how many there are,
+        // repaints that copy alone and the parent only places the others' pictures again.
+        if (m_ownPicture && !shown->isParentDataView())
+            return tk::make<tk::RepaintBoundary>({.child = std::move(shown)});
+        return shown;
     }
 
 private:
@@ -167,9 +193,11 @@ private:
                                                         templateElement->lineDepth() + 1);
         if (expansion)
             m_instance = *expansion;
+        m_ownPicture = m_instance && !placesItselfInParent(m_instance);
     }
 
     QuorlElementRef m_instance;
+    bool m_ownPicture = false;
 };
 
 } // namespace

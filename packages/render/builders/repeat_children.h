@@ -7,7 +7,9 @@
 //
 // The copies one "Repeat" makes, multiplied by the counts of the "Repeat"s around it, stay within
 // the document's element budget; a "Repeat" over it is not expanded at all (one empty box).
-// Copies carry no key, so a changed count keeps the copies at surviving positions.
+// Copies carry no key, so a changed count keeps the copies at surviving positions. Each copy
+// records its own picture (unless it must stand directly in its parent's layout, as an Expanded
+// or a sliver does), so a changed count repaints only the copies that are new.
 //
 // Engine thread only; the template sizes are counted once per template element and kept per
 // engine.

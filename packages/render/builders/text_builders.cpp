@@ -1,6 +1,7 @@
 #include "render/builders/text_builders.h"
 
 #include "render/builders/builder_reads.h"
+#include "render/builders/selectable_text.h"
 #include "render/values/enum_parsers.h"
 #include "render/values/geometry_parsers.h"
 #include "render/values/text_style_parsers.h"
@@ -261,6 +262,7 @@ QuorlElementBuilderRef makeTextBuilder(const QString& name)
     static const QHash<QString, Make> builders = {
         {u"Text"_qs, [] { return std::make_shared<QuorlTextBuilder>(); }},
         {u"RichText"_qs, [] { return std::make_shared<QuorlRichTextBuilder>(); }},
+        {u"SelectableText"_qs, [] { return std::make_shared<QuorlSelectableTextBuilder>(); }},
         {u"Icon"_qs, [] { return std::make_shared<QuorlIconBuilder>(); }},
         {u"Badge"_qs, [] { return std::make_shared<QuorlBadgeBuilder>(); }},
         {u"CircleAvatar"_qs, [] { return std::make_shared<QuorlCircleAvatarBuilder>(); }},

@@ -8,6 +8,10 @@
 
 #include "element_parser/expressions/subscribe_variable.h"
 
+#include "toolkit/foundation/counters.h"
+#include "toolkit/painting/picture_layer.h"
+#include "toolkit/rendering/render_object.h"
+#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -151,18 +155,54 @@ TEST_F(RepeatChildrenTest, AReactiveCountKeepsTheCopiesAtSurvivingPositions)
          "    @Macros id:itemBuilder index:0\n"
          "      Text $'row ${index}'"_qs);
     EXPECT_EQ(shownTexts(), (QStringList{u"row 0"_qs, u"row 1"_qs}));
-    const std::vector<tk::Element*> before =
-        tester.findAll(tk::Finder::byType<QuorlRepeatCopy>());
+    const std::vector<tk::Element*> before = tester.findAll(tk::Finder::byType<QuorlRepeatCopy>());
     ASSERT_EQ(before.size(), 2u);
     const tk::StateBase* firstState = &static_cast<tk::StatefulElement*>(before[0])->state();
 
     quorlVariableOf(root->params().value(Value(u"n"_qs)))->setValue(Value(3));
     tester.pump();
     EXPECT_EQ(shownTexts(), (QStringList{u"row 0"_qs, u"row 1"_qs, u"row 2"_qs}));
-    const std::vector<tk::Element*> after =
-        tester.findAll(tk::Finder::byType<QuorlRepeatCopy>());
+    const std::vector<tk::Element*> after = tester.findAll(tk::Finder::byType<QuorlRepeatCopy>());
     ASSERT_EQ(after.size(), 3u);
     EXPECT_EQ(&static_cast<tk::StatefulElement*>(after[0])->state(), firstState);
+}
+
+TEST_F(RepeatChildrenTest, ACountChangeRepaintsTheNewCopyAndThePlacesOfTheOthers)
+{
+    show(u"@n:10\n"
+         "Column\n"
+         "  Repeat count:{n}\n"
+         "    @Macros id:itemBuilder index:0\n"
+         "      Text $'row ${index}'"_qs);
+    auto pictures = [this] {
+        std::vector<const void*> recorded;
+        for (tk::Element* element : tester.findAll(tk::Finder::byType<tk::RepaintBoundary>()))
+            recorded.push_back(element->renderObject()->layer()->picture().get());
+        return recorded;
+    };
+    const std::vector<const void*> before = pictures();
+    ASSERT_EQ(before.size(), 10u);
+    tk::workCounters().reset();
+    quorlVariableOf(root->params().value(Value(u"n"_qs)))->setValue(Value(11));
+    tester.pump();
+    std::vector<const void*> after = pictures();
+    ASSERT_EQ(after.size(), 11u);
+    after.pop_back();
+    EXPECT_EQ(after, before);
+    // The new copy's picture and the one of the boundary that places all copies.
+    EXPECT_EQ(tk::workCounters().picturesRecorded, 2);
+}
+
+TEST_F(RepeatChildrenTest, ACopyThatGivesItsParentLayoutDataStandsDirectlyInTheParent)
+{
+    show(u"Row\n"
+         "  Repeat count:2\n"
+         "    @Macros id:itemBuilder index:0\n"
+         "      Expanded key:$'cell ${index}'\n"
+         "        Text 'x'"_qs,
+         {400, 100});
+    EXPECT_TRUE(viewsOf<tk::RepaintBoundary>().empty());
+    EXPECT_EQ(rectOf(u"cell 1"_qs).width(), 200);
 }
 
 } // namespace

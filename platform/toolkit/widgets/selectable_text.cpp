@@ -1,0 +1,215 @@
+#include "toolkit/widgets/selectable_text.h"
+
+#include "toolkit/painting/canvas.h"
+#include "toolkit/rendering/painting_context.h"
+#include "toolkit/rendering/paragraph_box.h"
+#include "toolkit/rendering/single_child_box.h"
+#include "toolkit/services/key_event.h"
+#include "toolkit/services/logical_keys.h"
+#include "toolkit/widgets/build_context.h"
+#include "toolkit/widgets/focus_manager.h"
+#include "toolkit/widgets/focus_views.h"
+#include "toolkit/widgets/gesture_detector.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/text_views.h"
+
+#include <algorithm>
+
+namespace tk {
+
+namespace {
+
+constexpr Color kDefaultSelectionColor = Color(0x663399FF);
+
+// The first paragraph at or below the render object, following first children.
+RenderParagraph* firstParagraph(RenderObject* object)
+{
+    while (object) {
+        if (auto* paragraph = dynamic_cast<RenderParagraph*>(object))
+            return paragraph;
+        RenderObject* first = nullptr;
+        object->visitChildren([&first](RenderObject& child) {
+            if (!first)
+                first = &child;
+        });
+        object = first;
+    }
+    return nullptr;
+}
+
+// Paints the selection's boxes behind its paragraph child and the caret in front of it.
+class RenderSelectionHighlight final : public RenderProxyBox {
+public:
+    struct Look {
+        TextSelectionRange selection{};
+        Color selectionColor = kDefaultSelectionColor;
+        bool showCursor = false;
+        double cursorWidth = 2.0;
+        std::optional<double> cursorRadius{};
+        Color cursorColor = Color(0xFF000000);
+        friend bool operator==(const Look&, const Look&) = default;
+    };
+
+    void setLook(const Look& look)
+    {
+        if (look == m_look)
+            return;
+        m_look = look;
+        markNeedsPaint();
+    }
+
+    void paint(PaintingContext& context, Offset offset) override
+    {
+        auto* paragraph = dynamic_cast<RenderParagraph*>(child());
+        if (!paragraph) {
+            RenderProxyBox::paint(context, offset);
+            return;
+        }
+        Paragraph& laidOut = paragraph->paragraph();
+        if (!m_look.selection.isCollapsed()) {
+            Paint fill;
+            fill.color = m_look.selectionColor;
+            for (const TextBox& box :
+                 laidOut.boxesForRange(m_look.selection.start(), m_look.selection.end()))
+                context.canvas().drawRect(box.rect.shift(offset), fill);
+        }
+        context.paintChild(*paragraph, offset);
+        if (m_look.showCursor) {
+            const Rect caret = laidOut.caretRect(m_look.selection.extent);
+            const Rect bar =
+                Rect::fromLTWH(caret.left, caret.top, m_look.cursorWidth, caret.bottom - caret.top)
+                    .shift(offset);
+            Paint fill;
+            fill.color = m_look.cursorColor;
+            context.canvas().drawRRect(
+                RRect::fromRectAndRadius(bar, Radius::circular(m_look.cursorRadius.value_or(0))),
+                fill);
+        }
+    }
+    QString typeName() const override { return QStringLiteral("RenderSelectionHighlight"); }
+
+private:
+    Look m_look;
+};
+
+class SelectionHighlight final : public SingleChildRenderObjectView {
+public:
+    struct Props {
+        KeyPtr key{};
+        RenderSelectionHighlight::Look look{};
+        ViewPtr child{};
+    };
+    TK_SINGLE_CHILD_VIEW(SelectionHighlight)
+};
+
+std::unique_ptr<RenderObject> SelectionHighlight::createRenderObject(BuildContext& context) const
+{
+    return createConfigured<RenderSelectionHighlight>(*this, context);
+}
+
+void SelectionHighlight::updateRenderObject(BuildContext&, RenderObject& object) const
+{
+    renderObjectAs<RenderSelectionHighlight>(object).setLook(m_props.look);
+}
+
+class SelectableTextState final : public State<SelectableText> {
+public:
+    ViewPtr build(BuildContext&) override
+    {
+        const auto& props = view().props();
+        RenderSelectionHighlight::Look look{
+            .selection = m_selection,
+            .selectionColor = props.selectionColor.value_or(kDefaultSelectionColor),
+            .showCursor = props.showCursor,
+            .cursorWidth = props.cursorWidth,
+            .cursorRadius = props.cursorRadius,
+            .cursorColor = props.cursorColor.value_or(Color(0xFF000000))};
+        ViewPtr text = make<Text>({.span = props.text,
+                                   .style = props.style,
+                                   .textAlign = props.textAlign,
+                                   .textScaler = props.textScaler,
+                                   .maxLines = props.maxLines});
+        ViewPtr highlighted = make<SelectionHighlight>({.look = look, .child = std::move(text)});
+        ViewPtr gestures = make<GestureDetector>(
+            {.child = std::move(highlighted),
+             .onTapDown = [this](const TapDownDetails& d) { placeCaretAt(d.localPosition); },
+             .onPanDown = [this](const DragDownDetails& d) { placeCaretAt(d.localPosition); },
+             .onPanUpdate =
+                 [this](const DragUpdateDetails& d) {
+                     select(m_selection.base, offsetAt(d.localPosition));
+                 }});
+        return make<Focus>(
+            {.child = std::move(gestures),
+             .focusNode = m_focusNode,
+             .onKeyEvent = [this](FocusNode&, const KeyEvent& event) { return handleKey(event); }});
+    }
+
+private:
+    int textLength() const { return int(view().props().text.toPlainText().size()); }
+
+    int offsetAt(Offset position) const
+    {
+        RenderParagraph* paragraph = firstParagraph(context().findRenderObject());
+        if (!paragraph)
+            return 0;
+        return std::clamp(paragraph->paragraph().positionForOffset(position).offset, 0,
+                          textLength());
+    }
+
+    // A tap, or the start of a drag: focus, and a collapsed selection under the pointer.
+    void placeCaretAt(Offset position)
+    {
+        m_focusNode->requestFocus();
+        const int offset = offsetAt(position);
+        select(offset, offset);
+    }
+
+    KeyEventResult handleKey(const KeyEvent& event)
+    {
+        if (event.kind == KeyEventKind::up)
+            return KeyEventResult::ignored;
+        const bool shift = (event.modifiers & kShiftModifier) != 0;
+        const bool control = (event.modifiers & kControlModifier) != 0;
+        const int length = textLength();
+        std::optional<int> to;
+        if (event.logical == LogicalKeyboardKey::arrowLeft)
+            to = std::max(0, m_selection.extent - 1);
+        else if (event.logical == LogicalKeyboardKey::arrowRight)
+            to = std::min(length, m_selection.extent + 1);
+        else if (event.logical == LogicalKeyboardKey::home)
+            to = 0;
+        else if (event.logical == LogicalKeyboardKey::end)
+            to = length;
+        if (to) {
+            select(shift ? m_selection.base : *to, *to);
+            return KeyEventResult::handled;
+        }
+        if (control && (event.logical == u'a' || event.logical == u'A')) {
+            select(0, length);
+            return KeyEventResult::handled;
+        }
+        return KeyEventResult::ignored;
+    }
+
+    void select(int base, int extent)
+    {
+        const TextSelectionRange next{base, extent};
+        if (next == m_selection)
+            return;
+        setState([&] { m_selection = next; });
+        if (view().props().onSelectionChanged)
+            view().props().onSelectionChanged(m_selection);
+    }
+
+    TextSelectionRange m_selection;
+    FocusNodePtr m_focusNode = std::make_shared<FocusNode>();
+};
+
+} // namespace
+
+std::unique_ptr<StateBase> SelectableText::createState() const
+{
+    return std::make_unique<SelectableTextState>();
+}
+
+} // namespace tk

@@ -1,0 +1,62 @@
+#pragma once
+
+// SelectableText: a paragraph whose text the user selects by dragging across it, or with the
+// keyboard once it has focus (shift with the left and right arrows, home and end extends the
+// selection; control-A selects everything). It can show a caret at the selection's moving end.
+// The selection is the view's own state and is reported through onSelectionChanged, so that the
+// owner can, for example, copy the selected text.
+//
+// Engine thread only.
+
+#include "toolkit/foundation/color.h"
+#include "toolkit/text/text_span.h"
+#include "toolkit/text/text_style.h"
+#include "toolkit/widgets/component.h"
+
+#include <functional>
+#include <optional>
+
+namespace tk {
+
+// A range of UTF-16 offsets: `base` where the selection started, `extent` its moving end.
+struct TextSelectionRange {
+    int base = 0;
+    int extent = 0;
+    int start() const { return base < extent ? base : extent; }
+    int end() const { return base < extent ? extent : base; }
+    bool isCollapsed() const { return base == extent; }
+    friend bool operator==(const TextSelectionRange&, const TextSelectionRange&) = default;
+};
+
+class SelectableText final : public StatefulView {
+public:
+    struct Props {
+        KeyPtr key{};
+        TextSpan text{};
+        std::optional<TextStyle> style{};
+        std::optional<TextAlign> textAlign{};
+        std::optional<int> maxLines{};
+        std::optional<TextScaler> textScaler{};
+        bool showCursor = false;
+        double cursorWidth = 2.0;
+        // A circular corner radius of the caret; square corners when absent.
+        std::optional<double> cursorRadius{};
+        // Black when absent.
+        std::optional<Color> cursorColor{};
+        // A translucent blue when absent.
+        std::optional<Color> selectionColor{};
+        std::function<void(const TextSelectionRange&)> onSelectionChanged{};
+    };
+    TK_VIEW_CLASS(SelectableText)
+    explicit SelectableText(Props props)
+        : StatefulView(props.key)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    std::unique_ptr<StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+} // namespace tk
