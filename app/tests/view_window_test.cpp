@@ -183,6 +183,11 @@ TEST_F(ViewWindowTest, ShowsTheProjectPageWithItsPicturesAndDecorationsInAWindow
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DISPLAY"_qs, displayName);
     environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+    // Under the sanitizer stage, xkbcommon (opening the X keyboard map) calls strndup on a length-
+    // bounded buffer without a terminator, which strict string checks report though strndup reads
+    // no further than its bound; the viewer runs with the checks the C library's contract allows.
+    if (const QString asan = environment.value(u"ASAN_OPTIONS"_qs); !asan.isEmpty())
+        environment.insert(u"ASAN_OPTIONS"_qs, asan + u":strict_string_checks=0"_qs);
     viewer.setProcessEnvironment(environment);
     startInOwnGroup(viewer, QStringLiteral(QUORL_PROGRAM),
                     {u"view"_qs, project.filePath(u"page.quorl"_qs), u"--size"_qs,
