@@ -198,7 +198,9 @@ private:
             select(0, length);
             return KeyEventResult::handled;
         }
-        if (control && (event.logical == u'c' || event.logical == u'C')) {
+        // With nothing selected the key stays free for the shortcuts around the text.
+        if (control && (event.logical == u'c' || event.logical == u'C') &&
+            !m_selection.isCollapsed()) {
             copySelection();
             return KeyEventResult::handled;
         }
@@ -235,7 +237,7 @@ private:
             items.push_back({strings.copyButtonLabel, [this] { copySelection(); }});
         const int length = textLength();
         if (length > 0 && !(m_selection.start() == 0 && m_selection.end() == length))
-            items.push_back({strings.selectAllButtonLabel, [this, length] { select(0, length); }});
+            items.push_back({strings.selectAllButtonLabel, [this] { select(0, textLength()); }});
         return items;
     }
 

@@ -173,7 +173,7 @@ TEST_F(SelectableTextTest, ControlCCopiesTheSelectionAndNothingWhenItIsEmpty)
         SCOPED_TRACE(c.name);
         const int writesBefore = tester.clipboard().writes();
         selectFirst(c.selected);
-        EXPECT_TRUE(tester.sendKey(u'c', 0, kControlModifier));
+        EXPECT_EQ(tester.sendKey(u'c', 0, kControlModifier), c.copies);
         EXPECT_EQ(tester.clipboard().writes() - writesBefore, c.copies ? 1 : 0);
         EXPECT_EQ(tester.clipboard().text(), c.clipboard);
     }
