@@ -2,12 +2,14 @@
 
 #include "toolkit/hosts/cursor_shapes.h"
 #include "toolkit/hosts/portal_settings.h"
+#include "toolkit/hosts/system_clipboard.h"
 #include "toolkit/services/keyboard_state.h"
 #include "toolkit/widgets/binding.h"
 
 #include "engine/engine_context.h"
 
 #include <QAbstractEventDispatcher>
+#include <QClipboard>
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -91,6 +93,7 @@ WindowHost::WindowHost(quorl::EngineContext& engine, Options options)
     : m_engine(engine)
     , m_options(std::move(options))
     , m_sink(std::make_unique<Sink>(*this))
+    , m_clipboard(std::make_shared<SystemClipboard>(this))
     , m_backingStore(this)
 {
     setSurfaceType(QSurface::RasterSurface);
@@ -100,6 +103,7 @@ WindowHost::WindowHost(quorl::EngineContext& engine, Options options)
         quorl::EngineContext::Scope scope(m_engine);
         m_connection = std::make_unique<EngineConnection>(
             m_engine, *m_sink, EngineConnection::Options{.background = m_options.background});
+        m_connection->binding().setClipboard(m_clipboard);
     });
     PlatformSettings settings;
     if (m_options.followDesktopSettings) {
@@ -109,13 +113,22 @@ WindowHost::WindowHost(quorl::EngineContext& engine, Options options)
     }
     sendSettings(settings);
     sendMetrics();
+    connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+            &WindowHost::sendClipboardText);
+    sendClipboardText();
     postToEngine([](EngineConnection& c) { c.setVisible(false); });
 }
 
 WindowHost::~WindowHost()
 {
     m_portal.reset();
-    runOn(m_options.engineThread, [this] { m_connection.reset(); });
+    runOn(m_options.engineThread, [this] {
+        {
+            quorl::EngineContext::Scope scope(m_engine);
+            m_connection->binding().setClipboard({});
+        }
+        m_connection.reset();
+    });
 }
 
 void WindowHost::postToEngine(std::function<void(EngineConnection&)> call)
@@ -139,6 +152,12 @@ void WindowHost::sendSettings(const PlatformSettings& settings)
     PlatformSettings withLocale = settings;
     withLocale.locale = QLocale::system().name();
     postToEngine([withLocale](EngineConnection& c) { c.setPlatformSettings(withLocale); });
+}
+
+void WindowHost::sendClipboardText()
+{
+    postToEngine([clipboard = m_clipboard, text = QGuiApplication::clipboard()->text()](
+                     EngineConnection&) { clipboard->setKnownText(text); });
 }
 
 bool WindowHost::event(QEvent* event)

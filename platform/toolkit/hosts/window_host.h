@@ -16,6 +16,9 @@
 // Every press of the mouse starts a new pointer id (hovers carry the current one), so each
 // down-up sequence has an arena of its own; leaving the window removes the mouse (its regions are
 // exited). Trackpad pinches arrive as pan-zoom events. The engine's cursor is set on the window.
+//
+// The engine copies to the application's clipboard through the window; the window tells the engine
+// what the clipboard holds whenever it changes.
 
 #include "toolkit/hosts/engine_connection.h"
 #include "toolkit/hosts/frame_sink.h"
@@ -32,6 +35,7 @@ class QThread;
 namespace tk {
 
 class PortalSettings;
+class SystemClipboard;
 
 class WindowHost final : public QWindow {
 public:
@@ -76,6 +80,8 @@ private:
 
     void sendMetrics();
     void sendSettings(const PlatformSettings& settings);
+    // Tells the engine what the system clipboard holds now.
+    void sendClipboardText();
     // Shows `frame`; only `damage` changed since the frame shown before it (sequence - 1).
     void showFrame(const QImage& frame, std::uint64_t sequence, const QRegion& damage);
     void answerInputMethodQuery(QInputMethodQueryEvent& query);
@@ -85,6 +91,8 @@ private:
     std::unique_ptr<Sink> m_sink;
     std::unique_ptr<EngineConnection> m_connection;
     std::unique_ptr<PortalSettings> m_portal;
+    // Shared with the engine's Binding, which copies through it.
+    std::shared_ptr<SystemClipboard> m_clipboard;
     QBackingStore m_backingStore;
     QImage m_shownFrame;
     std::uint64_t m_framesShown = 0;

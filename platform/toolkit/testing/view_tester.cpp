@@ -5,6 +5,7 @@
 #include "toolkit/rendering/layout_dump.h"
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/scheduler/scheduler.h"
+#include "toolkit/testing/fake_clipboard.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/component.h"
 #include "toolkit/widgets/element.h"
@@ -40,9 +41,11 @@ ViewTester::ViewTester(Options options)
     , m_engine(std::make_unique<quorl::EngineContext>(
           quorl::EngineContext::Options{m_clock, QStringLiteral("view tester")}))
     , m_scope(std::make_unique<ScopeHolder>(*m_engine))
+    , m_clipboard(std::make_shared<FakeClipboard>())
 {
     m_engine->slot<IssueSink>().setHook([this](const Issue& issue) { m_issues.push_back(issue); });
     binding().setViewConfiguration({m_options.size, m_options.devicePixelRatio});
+    binding().setClipboard(m_clipboard);
 }
 
 ViewTester::~ViewTester()

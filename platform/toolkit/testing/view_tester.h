@@ -38,6 +38,7 @@ class FakeClock;
 namespace tk {
 
 class Binding;
+class FakeClipboard;
 class RenderBox;
 class StateBase;
 
@@ -112,6 +113,8 @@ public:
 
     Binding& binding() const;
     quorl::FakeClock& clock() const { return *m_clock; }
+    // The clipboard the views copy to.
+    FakeClipboard& clipboard() const { return *m_clipboard; }
     quorl::EngineContext& engine() const { return *m_engine; }
 
 private:
@@ -127,6 +130,7 @@ private:
     std::unique_ptr<quorl::EngineContext> m_engine;
     struct ScopeHolder;
     std::unique_ptr<ScopeHolder> m_scope;
+    std::shared_ptr<FakeClipboard> m_clipboard;
     std::vector<Issue> m_issues;
     int m_nextPointer = 1;
     // The mouse's current pointer id (hovers carry it; each press takes a new one).

@@ -26,6 +26,7 @@
 namespace tk {
 
 class BuildOwner;
+class Clipboard;
 class DisplayList;
 class Element;
 class FocusManager;
@@ -88,6 +89,10 @@ public:
         m_cursorHandler = std::move(handler);
     }
 
+    // The clipboard the host installed; null when it installed none (copying does nothing).
+    void setClipboard(std::shared_ptr<Clipboard> clipboard) { m_clipboard = std::move(clipboard); }
+    Clipboard* clipboard() const { return m_clipboard.get(); }
+
     // Input entry points (the window host and synthetic input both come here). A pointer event
     // updates the mouse tracker (enters and exits before the event), goes along its hit-test path
     // and to the gesture arena, and a down also to the tap regions.
@@ -126,6 +131,7 @@ private:
     std::unique_ptr<KeyboardState> m_keyboard;
     std::unique_ptr<TapRegionRegistry> m_tapRegions;
     std::function<void(MouseCursor)> m_cursorHandler;
+    std::shared_ptr<Clipboard> m_clipboard;
     std::map<std::uint64_t, KeyHandler> m_keyHandlers;
     PlatformSettings m_platformSettings;
     TextInputHandler m_textInputHandler;

@@ -4,13 +4,18 @@
 #include "toolkit/rendering/painting_context.h"
 #include "toolkit/rendering/paragraph_box.h"
 #include "toolkit/rendering/single_child_box.h"
+#include "toolkit/services/clipboard.h"
 #include "toolkit/services/key_event.h"
 #include "toolkit/services/logical_keys.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/build_context.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/localizations.h"
+#include "toolkit/widgets/overlay.h"
+#include "toolkit/widgets/text_selection_menu.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <algorithm>
@@ -114,6 +119,8 @@ void SelectionHighlight::updateRenderObject(BuildContext&, RenderObject& object)
 
 class SelectableTextState final : public State<SelectableText> {
 public:
+    void dispose() override { hideMenu(); }
+
     ViewPtr build(BuildContext&) override
     {
         const auto& props = view().props();
@@ -133,6 +140,9 @@ public:
         ViewPtr gestures = make<GestureDetector>(
             {.child = std::move(highlighted),
              .onTapDown = [this](const TapDownDetails& d) { placeCaretAt(d.localPosition); },
+             .onSecondaryTapUp = [this](const TapUpDetails& d) { showMenuAt(d.globalPosition); },
+             .onLongPressStart =
+                 [this](const LongPressStartDetails& d) { showMenuAt(d.globalPosition); },
              .onPanDown = [this](const DragDownDetails& d) { placeCaretAt(d.localPosition); },
              .onPanUpdate =
                  [this](const DragUpdateDetails& d) {
@@ -188,7 +198,78 @@ private:
             select(0, length);
             return KeyEventResult::handled;
         }
+        // With nothing selected the key stays free for the shortcuts around the text.
+        if (control && (event.logical == u'c' || event.logical == u'C') &&
+            !m_selection.isCollapsed()) {
+            copySelection();
+            return KeyEventResult::handled;
+        }
+        if (m_menu && event.logical == LogicalKeyboardKey::escape) {
+            hideMenu();
+            return KeyEventResult::handled;
+        }
         return KeyEventResult::ignored;
+    }
+
+    // Puts the selected text on the clipboard; an empty selection leaves the clipboard alone.
+    void copySelection()
+    {
+        if (m_selection.isCollapsed())
+            return;
+        Clipboard* clipboard = context().binding().clipboard();
+        if (!clipboard)
+            return;
+        const QString text = view().props().text.toPlainText();
+        const int start = std::clamp(m_selection.start(), 0, int(text.size()));
+        const int end = std::clamp(m_selection.end(), start, int(text.size()));
+        clipboard->setText(text.mid(start, end - start));
+    }
+
+    // The menu items that apply to the current selection.
+    std::vector<TextSelectionMenuItem> menuItems()
+    {
+        // Read without depending: the labels are fixed when the menu opens.
+        const Localizations* localizations = context().find<Localizations>();
+        const ToolkitStrings& strings =
+            ToolkitStrings::forLocale(localizations ? localizations->locale() : Locale{});
+        std::vector<TextSelectionMenuItem> items;
+        if (!m_selection.isCollapsed())
+            items.push_back({strings.copyButtonLabel, [this] { copySelection(); }});
+        const int length = textLength();
+        if (length > 0 && !(m_selection.start() == 0 && m_selection.end() == length))
+            items.push_back({strings.selectAllButtonLabel, [this] { select(0, textLength()); }});
+        return items;
+    }
+
+    // Opens the selection menu at `globalPosition` (root coordinates) in the nearest overlay,
+    // replacing one already open. Nothing opens when no item applies or there is no overlay.
+    void showMenuAt(Offset globalPosition)
+    {
+        hideMenu();
+        m_focusNode->requestFocus();
+        std::vector<TextSelectionMenuItem> items = menuItems();
+        OverlayState* overlay = Overlay::maybeOf(context());
+        if (items.empty() || !overlay || !overlay->mounted())
+            return;
+        auto* overlayBox = dynamic_cast<RenderBox*>(overlay->context().findRenderObject());
+        const std::optional<Matrix4> rootToOverlay =
+            overlayBox ? overlayBox->transformToRoot().inverted() : std::nullopt;
+        if (!rootToOverlay)
+            return;
+        const Offset anchor = rootToOverlay->transformPoint(globalPosition);
+        m_menu = std::make_shared<OverlayEntry>(OverlayEntry::Options{
+            .builder = [this, anchor, items = std::move(items)](BuildContext&) -> ViewPtr {
+                return make<TextSelectionMenu>(
+                    {.anchor = anchor, .items = items, .onDismiss = [this] { hideMenu(); }});
+            }});
+        overlay->insert(m_menu);
+    }
+
+    void hideMenu()
+    {
+        if (m_menu)
+            m_menu->remove();
+        m_menu.reset();
     }
 
     void select(int base, int extent)
@@ -203,6 +284,8 @@ private:
 
     TextSelectionRange m_selection;
     FocusNodePtr m_focusNode = std::make_shared<FocusNode>();
+    // The open selection menu, if any.
+    OverlayEntryPtr m_menu;
 };
 
 } // namespace

@@ -3,8 +3,12 @@
 // SelectableText: a paragraph whose text the user selects by dragging across it, or with the
 // keyboard once it has focus (shift with the left and right arrows, home and end extends the
 // selection; control-A selects everything). It can show a caret at the selection's moving end.
-// The selection is the view's own state and is reported through onSelectionChanged, so that the
-// owner can, for example, copy the selected text.
+// The selection is the view's own state and is reported through onSelectionChanged.
+//
+// Control-C copies the selected text to the Binding's clipboard (nothing when the selection is
+// empty). A secondary tap (right click) or a long press opens the toolkit's selection menu at the
+// pointer in the nearest overlay, with "Copy" while text is selected and "Select all" while not
+// all of it is; choosing an item, a tap outside the menu or Escape closes it.
 //
 // Engine thread only.
 

@@ -7,6 +7,7 @@
 #include "toolkit/hosts/portal_settings.h"
 #include "toolkit/hosts/window_host.h"
 #include "toolkit/painting/image_compare.h"
+#include "toolkit/services/clipboard.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/effect_views.h"
@@ -19,6 +20,7 @@
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
@@ -482,6 +484,25 @@ TEST(WindowHostThreads, AnEngineOnItsOwnThreadDrawsIntoTheWindow)
     });
     engineThread.quit();
     engineThread.wait();
+}
+
+TEST_F(WindowHostTest, TheEngineCopiesToTheSystemClipboardAndReadsItsChanges)
+{
+    WindowHost window(engine.context, {.size = {200, 100}, .followDesktopSettings = false});
+    window.postToEngine([](EngineConnection& c) {
+        ASSERT_NE(c.binding().clipboard(), nullptr);
+        c.binding().clipboard()->setText(u"from the engine"_qs);
+    });
+    EXPECT_TRUE(
+        waitFor([] { return QGuiApplication::clipboard()->text() == u"from the engine"_qs; }));
+
+    QGuiApplication::clipboard()->setText(u"from the desktop"_qs);
+    QString seen;
+    EXPECT_TRUE(waitFor([&] {
+        window.postToEngine(
+            [&seen](EngineConnection& c) { seen = c.binding().clipboard()->text(); });
+        return seen == u"from the desktop"_qs;
+    }));
 }
 
 TEST_F(WindowHostTest, TypedAndInputMethodTextArriveAsText)

@@ -1,15 +1,22 @@
 // SelectableText: a drag selects the text it crosses, the keyboard extends and moves the
 // selection once a tap gave the view focus, and the selection is painted behind the glyphs.
+// Control-C copies the selection to the clipboard, and a right click or a long press opens the
+// selection menu with the items that apply.
 
 #include "layout_test_support.h"
+#include "toolkit/widgets/layout_views.h"
 
 #include "toolkit/painting/display_list.h"
 #include "toolkit/rendering/paragraph_box.h"
 #include "toolkit/services/logical_keys.h"
+#include "toolkit/testing/fake_clipboard.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/overlay.h"
+#include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/selectable_text.h"
+#include "toolkit/widgets/text_selection_menu.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <gtest/gtest.h>
@@ -17,22 +24,35 @@
 namespace tk {
 namespace {
 
-using testing::atTopLeft;
-
 class SelectableTextTest : public ::testing::Test {
 protected:
-    void show(bool showCursor = false)
+    ViewPtr selectableText(bool showCursor = false, Alignment alignment = Alignment::topLeft())
     {
-        tester.pumpView(atTopLeft(
-            make<SelectableText>({.text = TextSpan{.text = kText},
-                                  .style = TextStyle{.fontFamily = kInterFamily, .fontSize = 20},
-                                  .showCursor = showCursor,
-                                  .selectionColor = Color(0xFF00FF00),
-                                  .onSelectionChanged = [this](const TextSelectionRange& range) {
-                                      ranges.push_back(range);
-                                  }})));
+        return make<Align>({.alignment = alignment,
+                            .child = make<SelectableText>(
+                                {.text = TextSpan{.text = kText},
+                                 .style = TextStyle{.fontFamily = kInterFamily, .fontSize = 20},
+                                 .showCursor = showCursor,
+                                 .selectionColor = Color(0xFF00FF00),
+                                 .onSelectionChanged = [this](const TextSelectionRange& range) {
+                                     ranges.push_back(range);
+                                 }})});
     }
-    Rect textRect() const { return tester.globalRect(Finder::byType<RichText>()); }
+    void show(bool showCursor = false) { tester.pumpView(selectableText(showCursor)); }
+    // The text in an overlay, where its selection menu opens.
+    void showInOverlay(Alignment alignment = Alignment::topLeft())
+    {
+        page = std::make_shared<OverlayEntry>(
+            OverlayEntry::Options{.builder = [this, alignment](BuildContext&) {
+                return selectableText(false, alignment);
+            }});
+        tester.pumpView(make<Overlay>({.initialEntries = {page}}));
+    }
+    Rect textRect() const
+    {
+        return tester.globalRect(
+            Finder::descendant(Finder::byType<SelectableText>(), Finder::byType<RichText>()));
+    }
     // Whether the last frame drew a rectangle in the selection colour.
     bool selectionPainted() const
     {
@@ -44,9 +64,41 @@ protected:
         return found;
     }
 
+    Offset textStart() const
+    {
+        const Rect rect = textRect();
+        return {rect.left + 1, (rect.top + rect.bottom) / 2};
+    }
+    // Focuses the text with a tap at its start, then selects its first `count` characters with
+    // shift and the right arrow.
+    void selectFirst(int count)
+    {
+        tester.tapAt(textStart());
+        tester.pump();
+        for (int i = 0; i < count; ++i)
+            tester.sendKey(LogicalKeyboardKey::arrowRight, 0, kShiftModifier);
+        tester.pump();
+    }
+    void rightClickAt(Offset position)
+    {
+        tester.tapAt(position, kSecondaryButton);
+        tester.pump();
+    }
+    bool menuShown() const { return !tester.findAll(Finder::byType<TextSelectionMenu>()).empty(); }
+    static Finder menuItem(const QString& label)
+    {
+        return Finder::descendant(
+            Finder::byType<TextSelectionMenu>(),
+            Finder::byPredicate(u"menu item " + label, [label](const Element& e) {
+                return dynamic_cast<const Text*>(&e.view()) && e.view().shownText() == label;
+            }));
+    }
+    bool menuHas(const QString& label) const { return !tester.findAll(menuItem(label)).empty(); }
+
     static inline const QString kText = QStringLiteral("hello world");
     ViewTester tester{{.size = {400, 100}}};
     std::vector<TextSelectionRange> ranges;
+    OverlayEntryPtr page;
 };
 
 TEST_F(SelectableTextTest, ADragSelectsTheTextItCrosses)
@@ -101,6 +153,129 @@ TEST_F(SelectableTextTest, KeysAreNotTakenWithoutFocus)
     show();
     EXPECT_FALSE(tester.sendKey(LogicalKeyboardKey::end, 0, kShiftModifier));
     EXPECT_TRUE(ranges.empty());
+}
+
+TEST_F(SelectableTextTest, ControlCCopiesTheSelectionAndNothingWhenItIsEmpty)
+{
+    struct Case {
+        const char* name;
+        int selected;
+        bool copies;
+        QString clipboard;
+    };
+    const Case cases[] = {
+        {"nothing selected", 0, false, QString()},
+        {"the first word", 5, true, QStringLiteral("hello")},
+        {"everything", int(kText.size()), true, kText},
+    };
+    show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int writesBefore = tester.clipboard().writes();
+        selectFirst(c.selected);
+        EXPECT_EQ(tester.sendKey(u'c', 0, kControlModifier), c.copies);
+        EXPECT_EQ(tester.clipboard().writes() - writesBefore, c.copies ? 1 : 0);
+        EXPECT_EQ(tester.clipboard().text(), c.clipboard);
+    }
+}
+
+TEST_F(SelectableTextTest, ARightClickOpensAMenuWithTheItemsThatApply)
+{
+    struct Case {
+        const char* name;
+        int selected;
+        bool copy;
+        bool selectAll;
+    };
+    const Case cases[] = {
+        {"nothing selected", 0, false, true},
+        {"part selected", 5, true, true},
+        {"all selected", int(kText.size()), true, false},
+    };
+    showInOverlay();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        selectFirst(c.selected);
+        rightClickAt(textStart());
+        ASSERT_TRUE(menuShown());
+        EXPECT_EQ(menuHas(QStringLiteral("Copy")), c.copy);
+        EXPECT_EQ(menuHas(QStringLiteral("Select all")), c.selectAll);
+        // The right click kept the selection.
+        const TextSelectionRange kept = ranges.empty() ? TextSelectionRange{} : ranges.back();
+        EXPECT_EQ(kept, (TextSelectionRange{0, c.selected}));
+        EXPECT_TRUE(tester.sendKey(LogicalKeyboardKey::escape));
+        tester.pump();
+        EXPECT_FALSE(menuShown());
+    }
+}
+
+TEST_F(SelectableTextTest, TheMenuOpensAtThePointer)
+{
+    showInOverlay();
+    selectFirst(5);
+    const Offset pointer = textStart() + Offset{10, 0};
+    rightClickAt(pointer);
+    ASSERT_TRUE(menuShown());
+    const Rect near = tester.globalRect(
+        Finder::descendant(Finder::byType<TextSelectionMenu>(), Finder::byType<TapRegion>()));
+    EXPECT_EQ(near.topLeft(), pointer);
+}
+
+TEST_F(SelectableTextTest, NearTheCornerTheMenuMovesToStayInsideTheOverlay)
+{
+    showInOverlay(Alignment::bottomRight());
+    selectFirst(5);
+    const Rect text = textRect();
+    rightClickAt({text.right - 1, text.bottom - 1});
+    ASSERT_TRUE(menuShown());
+    const Rect corner = tester.globalRect(
+        Finder::descendant(Finder::byType<TextSelectionMenu>(), Finder::byType<TapRegion>()));
+    EXPECT_LT(corner.left, text.right - 1);
+    EXPECT_LT(corner.top, text.bottom - 1);
+    EXPECT_LE(corner.right, 400);
+    EXPECT_LE(corner.bottom, 100);
+    EXPECT_GE(corner.top, 0);
+}
+
+TEST_F(SelectableTextTest, ChoosingAnItemRunsItAndClosesTheMenu)
+{
+    showInOverlay();
+    selectFirst(5);
+    rightClickAt(textStart());
+    tester.tap(menuItem(QStringLiteral("Copy")));
+    tester.pump();
+    EXPECT_EQ(tester.clipboard().text(), QStringLiteral("hello"));
+    EXPECT_FALSE(menuShown());
+
+    rightClickAt(textStart());
+    tester.tap(menuItem(QStringLiteral("Select all")));
+    tester.pump();
+    EXPECT_EQ(ranges.back(), (TextSelectionRange{0, int(kText.size())}));
+    EXPECT_FALSE(menuShown());
+    EXPECT_EQ(tester.clipboard().writes(), 1);
+}
+
+TEST_F(SelectableTextTest, ATapOutsideClosesTheMenuAndALongPressOpensIt)
+{
+    showInOverlay();
+    selectFirst(5);
+    rightClickAt(textStart());
+    ASSERT_TRUE(menuShown());
+    tester.tapAt({390, 90});
+    tester.pump();
+    EXPECT_FALSE(menuShown());
+
+    tester.longPress(Finder::byType<SelectableText>());
+    tester.pump();
+    EXPECT_TRUE(menuShown());
+    EXPECT_TRUE(menuHas(QStringLiteral("Select all")));
+}
+
+TEST_F(SelectableTextTest, NoMenuWithoutAnOverlay)
+{
+    show();
+    rightClickAt(textStart());
+    EXPECT_FALSE(menuShown());
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+#include "toolkit/widgets/text_selection_menu.h"
+
+#include "toolkit/painting/decoration.h"
+#include "toolkit/rendering/pointer_listener.h"
+#include "toolkit/rendering/shifted_boxes.h"
+#include "toolkit/text/text_style.h"
+#include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/gesture_detector.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/media_query.h"
+#include "toolkit/widgets/pointer_views.h"
+#include "toolkit/widgets/text_views.h"
+
+#include <algorithm>
+
+namespace tk {
+
+namespace {
+
+constexpr double kMinWidth = 112;
+constexpr double kItemHeight = 32;
+constexpr double kFontSize = 14;
+
+// Puts the menu at the anchor, moved back inside the overlay where it would stick out.
+class MenuPositionDelegate final : public SingleChildLayoutDelegate {
+public:
+    explicit MenuPositionDelegate(Offset anchor)
+        : m_anchor(anchor)
+    {}
+    BoxConstraints getConstraintsForChild(const BoxConstraints& constraints) override
+    {
+        return constraints.loosen();
+    }
+    Offset getPositionForChild(Size size, Size childSize) override
+    {
+        // Negative room (a menu wider than the overlay) puts it at the left or top edge.
+        const double x = std::max(0.0, std::min(m_anchor.dx, size.width - childSize.width));
+        const double y = std::max(0.0, std::min(m_anchor.dy, size.height - childSize.height));
+        return {x, y};
+    }
+    bool shouldRelayout(const SingleChildLayoutDelegate& old) const override
+    {
+        return !(static_cast<const MenuPositionDelegate&>(old).m_anchor == m_anchor);
+    }
+
+private:
+    Offset m_anchor;
+};
+
+ViewPtr buildItem(const TextSelectionMenuItem& item, const std::function<void()>& onDismiss,
+                  const TextStyle& style)
+{
+    return make<MouseRegion>(
+        {.cursor = MouseCursor::click,
+         .child = make<GestureDetector>(
+             {.child = make<Container>(
+                  {.alignment = AlignmentGeometry(Alignment::centerLeft()),
+                   .padding = EdgeInsetsGeometry(EdgeInsets::symmetric(12, 0)),
+                   .constraints = BoxConstraints{kMinWidth, kInfinity, kItemHeight, kItemHeight},
+                   .child = make<Text>({.data = item.label, .style = style, .maxLines = 1})}),
+              .behavior = HitTestBehavior::opaque,
+              .onTap = [action = item.onPressed, onDismiss] {
+                  // Dismissed first: the action may rebuild the owner, which drops the menu.
+                  if (onDismiss)
+                      onDismiss();
+                  if (action)
+                      action();
+              }})});
+}
+
+} // namespace
+
+ViewPtr TextSelectionMenu::build(BuildContext& context) const
+{
+    const bool dark = MediaQuery::platformBrightnessOf(context) == Brightness::dark;
+    const TextStyle style{.color = dark ? Color(0xFFFFFFFF) : Color(0xDE000000),
+                          .fontSize = kFontSize};
+    std::vector<ViewPtr> items;
+    items.reserve(m_props.items.size());
+    for (const TextSelectionMenuItem& item : m_props.items)
+        items.push_back(buildItem(item, m_props.onDismiss, style));
+    ViewPtr panel = make<Container>(
+        {.padding = EdgeInsetsGeometry(EdgeInsets::symmetric(0, 4)),
+         .decoration = BoxDecoration::make(
+             {.color = dark ? Color(0xFF303030) : Color(0xFFFFFFFF),
+              .borderRadius = BorderRadius::circular(4),
+              .boxShadow = {BoxShadow{
+                  .color = Color(0x40000000), .offset = {0, 2}, .blurRadius = 8}}}),
+         .child = make<IntrinsicWidth>(
+             {.child = make<Column>({.mainAxisSize = MainAxisSize::min,
+                                     .crossAxisAlignment = CrossAxisAlignment::stretch,
+                                     .children = std::move(items)})})});
+    return make<CustomSingleChildLayout>(
+        {.delegate = std::make_shared<MenuPositionDelegate>(m_props.anchor),
+         .child = make<TapRegion>({.onTapOutside =
+                                       [onDismiss = m_props.onDismiss](const PointerEvent&) {
+                                           if (onDismiss)
+                                               onDismiss();
+                                       },
+                                   .child = std::move(panel)})});
+}
+
+} // namespace tk
