@@ -24,12 +24,7 @@ class WebCompilerTest : public WebTest {
 protected:
     WebCompilerTest()
     {
-        QuorlWebAmbientInputs inputs;
-        Value light = Value::map();
-        Value colours = Value::map();
-        colours.toMap()->insert(Value(u"primary"), Value(u"#6750A4"));
-        light.toMap()->insert(Value(u"colors"), colours);
-        inputs.light = light;
+        QuorlWebAmbientInputs inputs = inputsWithPrimaryColour();
         inputs.locales = {u"en"_qs, u"ru"_qs};
         inputs.locale = u"ru"_qs;
         inputs.defaultLocale = u"en"_qs;

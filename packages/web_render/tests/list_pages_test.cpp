@@ -26,12 +26,7 @@ class ListPagesTest : public WebTest {
 protected:
     ListPagesTest()
     {
-        QuorlWebAmbientInputs inputs;
-        Value light = Value::map();
-        Value colours = Value::map();
-        colours.toMap()->insert(Value(u"primary"), Value(u"#6750A4"));
-        light.toMap()->insert(Value(u"colors"), colours);
-        inputs.light = light;
+        QuorlWebAmbientInputs inputs = inputsWithPrimaryColour();
         WebCompilerOptions options;
         options.ambient = QuorlWebAmbient::build(inputs).value();
         m_compiler = std::make_unique<WebCompiler>(std::move(options));

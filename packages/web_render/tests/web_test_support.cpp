@@ -12,6 +12,17 @@ WebTest::WebTest()
     registerBuiltinExpressionFunctions();
 }
 
+QuorlWebAmbientInputs WebTest::inputsWithPrimaryColour()
+{
+    QuorlWebAmbientInputs inputs;
+    Value light = Value::map();
+    Value colours = Value::map();
+    colours.toMap()->insert(Value(u"primary"), Value(u"#6750A4"));
+    light.toMap()->insert(Value(u"colors"), colours);
+    inputs.light = light;
+    return inputs;
+}
+
 std::shared_ptr<QuorlRootElement> WebTest::parse(const QString& markup)
 {
     m_root = QuorlElementParser::fromString(markup);

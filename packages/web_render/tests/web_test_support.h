@@ -5,6 +5,7 @@
 
 #include "element_parser/markup/element.h"
 #include "element_parser/testing/markup_test_support.h"
+#include "web_render/web_ambient.h"
 #include "web_render/web_node.h"
 
 #include <QString>
@@ -27,6 +28,9 @@ protected:
     QuorlElementRef top(std::size_t index = 0) const;
     // The first object parameter of the top-level element's named value.
     QuorlElementRef object(const QString& markup, const QString& name);
+
+    // Ambient inputs whose light scheme sets only the primary colour (#6750A4).
+    static QuorlWebAmbientInputs inputsWithPrimaryColour();
 
     std::shared_ptr<QuorlRootElement> m_root;
     WebNodeArena m_nodes;
