@@ -39,17 +39,18 @@ endfunction()
 # (platform/testing/qt_printers.h), so every test source sees them before any test code. The compiler
 # uses a precompiled header only for sources compiled with the same code-generation options (-f...)
 # and macros it reads, which holds for every target made by the functions below: they differ only in
-# include folders and in macros none of these headers reads, and every target links Qt, whose -fPIC
-# comes last on each command line. -Winvalid-pch (which the CI build turns into an error) reports a
-# target that breaks this. The fuzz build gives some libraries sanitizer options of their own, so
+# include folders and in macros none of these headers reads. -Winvalid-pch (which the CI build turns
+# into an error) reports a target that breaks this. The fuzz build gives some libraries sanitizer options of their own, so
 # there each target compiles its own.
 set(QUORL_TEST_PCH_HEADERS ${QUORL_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>
     "${CMAKE_SOURCE_DIR}/platform/testing/qt_printers.h")
 set(QUORL_COMMON_DEFINITIONS QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
     QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
-# pkg-config hands -pthread (which defines _REENTRANT) to the targets that use some C libraries
-# (librsvg); every target compiles with it, so that all of them can share the precompiled headers.
-set(QUORL_COMMON_OPTIONS ${QUORL_WARNING_FLAGS} -pthread)
+# Options every target compiles with, so that executables and libraries share the precompiled
+# headers: -fPIC after CMake's -fPIE for executables (Qt needs -fPIC code and adds it to whatever links
+# it anyway), and -pthread (which defines _REENTRANT), which pkg-config hands to the targets that use
+# some C libraries (librsvg).
+set(QUORL_COMMON_OPTIONS ${QUORL_WARNING_FLAGS} -fPIC -pthread)
 
 # Defines the targets that own the shared precompiled headers (call once, after find_package).
 function(quorl_add_precompiled_headers)
