@@ -33,27 +33,79 @@ function(quorl_include_roots_for out_var source_dir)
     set(${out_var} ${roots} PARENT_SCOPE)
 endfunction()
 
-function(quorl_apply_common target)
-    quorl_include_roots_for(roots ${CMAKE_CURRENT_SOURCE_DIR})
-    target_include_directories(${target} PUBLIC ${roots})
-    target_compile_options(${target} PRIVATE ${QUORL_WARNING_FLAGS})
-    target_compile_definitions(${target} PUBLIC QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
-        QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
-    if(NOT QUORL_NO_PCH)
-        target_precompile_headers(${target} PRIVATE ${QUORL_PCH_HEADERS})
+# Precompiled headers: every target of a build uses one of two, each compiled once, because a
+# precompiled header per target costs more to build than it saves. quorl_pch holds the Qt and standard
+# headers every target uses; quorl_test_pch adds GoogleTest and the printers of Qt's types
+# (platform/testing/qt_printers.h), so every test source sees them before any test code. The compiler
+# uses a precompiled header only for sources compiled with the same code-generation options (-f...)
+# and macros it reads, which holds for every target made by the functions below: they differ only in
+# include folders and in macros none of these headers reads. -Winvalid-pch (which the CI build turns
+# into an error) reports a target that breaks this. The fuzz build gives some libraries sanitizer options of their own, so
+# there each target compiles its own.
+set(QUORL_TEST_PCH_HEADERS ${QUORL_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h>
+    "${CMAKE_SOURCE_DIR}/platform/testing/qt_printers.h")
+set(QUORL_COMMON_DEFINITIONS QT_NO_KEYWORDS QT_NO_CAST_FROM_ASCII QT_NO_CAST_TO_ASCII
+    QT_NO_CAST_FROM_BYTEARRAY QT_USE_QSTRINGBUILDER)
+# Options every target compiles with, so that executables and libraries share the precompiled
+# headers: -fPIC after CMake's -fPIE for executables (Qt needs -fPIC code and adds it to whatever links
+# it anyway), and -pthread (which defines _REENTRANT), which pkg-config hands to the targets that use
+# some C libraries (librsvg).
+set(QUORL_COMMON_OPTIONS ${QUORL_WARNING_FLAGS} -fPIC -pthread)
+
+# Defines the targets that own the shared precompiled headers (call once, after find_package).
+function(quorl_add_precompiled_headers)
+    if(QUORL_NO_PCH OR QUORL_BUILD_FUZZERS)
+        return()
+    endif()
+    # CMake attaches a precompiled header only to a target with a source of its language.
+    set(source ${CMAKE_BINARY_DIR}/quorl_pch.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// The owner of the shared precompiled headers.\n")
+    add_library(quorl_pch OBJECT ${source})
+    target_compile_options(quorl_pch PRIVATE ${QUORL_COMMON_OPTIONS})
+    target_compile_definitions(quorl_pch PRIVATE ${QUORL_COMMON_DEFINITIONS})
+    target_link_libraries(quorl_pch PRIVATE Qt6::Core)
+    target_precompile_headers(quorl_pch PRIVATE ${QUORL_PCH_HEADERS})
+    if(QUORL_BUILD_TESTS)
+        add_library(quorl_test_pch OBJECT ${source})
+        target_compile_options(quorl_test_pch PRIVATE ${QUORL_COMMON_OPTIONS})
+        target_compile_definitions(quorl_test_pch PRIVATE ${QUORL_COMMON_DEFINITIONS})
+        target_link_libraries(quorl_test_pch PRIVATE Qt6::Core GTest::gtest GTest::gmock)
+        target_precompile_headers(quorl_test_pch PRIVATE ${QUORL_TEST_PCH_HEADERS})
     endif()
 endfunction()
 
-# Test sources see GoogleTest's printers of Qt's types (platform/testing/qt_printers.h) before any
-# test code. With precompiled headers the printers and GoogleTest are part of the test binary's
-# precompiled header: a forced include ahead of it would keep the compiler from using it at all.
+# quorl_use_precompiled_headers(target kind): kind is quorl_pch or quorl_test_pch. Replaces what the
+# target used before, so a test binary first set up as a library-like target switches to the test one.
+function(quorl_use_precompiled_headers target kind)
+    if(TARGET ${kind})
+        set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS)
+        set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS_REUSE_FROM ${kind})
+    elseif(kind STREQUAL "quorl_test_pch")
+        set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS ${QUORL_TEST_PCH_HEADERS})
+    else()
+        set_property(TARGET ${target} PROPERTY PRECOMPILE_HEADERS ${QUORL_PCH_HEADERS})
+    endif()
+endfunction()
+
+function(quorl_apply_common target)
+    quorl_include_roots_for(roots ${CMAKE_CURRENT_SOURCE_DIR})
+    target_include_directories(${target} PUBLIC ${roots})
+    target_compile_options(${target} PRIVATE ${QUORL_COMMON_OPTIONS})
+    target_compile_definitions(${target} PUBLIC ${QUORL_COMMON_DEFINITIONS})
+    if(NOT QUORL_NO_PCH)
+        quorl_use_precompiled_headers(${target} quorl_pch)
+    endif()
+endfunction()
+
+# Test sources see GoogleTest's printers of Qt's types before any test code: through the test
+# precompiled header, or without precompiled headers through a forced include (ahead of a
+# precompiled header, a forced include would keep the compiler from using it at all).
 function(quorl_apply_test_headers target)
     if(QUORL_NO_PCH)
         target_compile_options(${target} PRIVATE
             -include ${CMAKE_SOURCE_DIR}/platform/testing/qt_printers.h)
     else()
-        target_precompile_headers(${target} PRIVATE <gtest/gtest.h> <gmock/gmock.h>
-            "${CMAKE_SOURCE_DIR}/platform/testing/qt_printers.h")
+        quorl_use_precompiled_headers(${target} quorl_test_pch)
     endif()
 endfunction()
 
