@@ -15,14 +15,14 @@
 #include "engine/engine_context.h"
 
 #include "toolkit/hosts/window_host.h"
-#include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
 
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QGuiApplication>
+#include <QEventLoop>
 
 namespace quorl {
 namespace {
@@ -65,17 +65,3 @@ BENCHMARK(BM_ViewColdStartToFirstFrame)
 
 } // namespace
 } // namespace quorl
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    tk::FontRegistry::instance().ensureBundledFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -18,14 +18,11 @@
 
 #include "toolkit/foundation/counters.h"
 #include "toolkit/scheduler/scheduler.h"
-#include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/component.h"
 #include "toolkit/widgets/layout_views.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QGuiApplication>
 
 namespace {
 
@@ -85,15 +82,3 @@ void BM_RepeatCardsCountWriteToNextFrame(benchmark::State& state)
 BENCHMARK(BM_RepeatCardsCountWriteToNextFrame)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    tk::FontRegistry::instance().ensureBundledFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -14,7 +14,6 @@
 #include "toolkit/hosts/offscreen_host.h"
 #include "toolkit/material/progress_indicator.h"
 #include "toolkit/scheduler/scheduler.h"
-#include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/effect_views.h"
@@ -27,8 +26,6 @@
 #include "engine/fake_clock.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QGuiApplication>
 
 namespace {
 
@@ -149,15 +146,3 @@ void BM_TickerFrameOneSpinner(benchmark::State& state)
 BENCHMARK(BM_TickerFrameOneSpinner)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    tk::FontRegistry::instance().ensureBundledFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -20,7 +20,6 @@
 #include "toolkit/painting/scene.h"
 #include "toolkit/rendering/render_view.h"
 #include "toolkit/scheduler/scheduler.h"
-#include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/default_text_style.h"
@@ -38,7 +37,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <QGuiApplication>
 
 namespace {
 
@@ -363,15 +361,3 @@ void BM_FrameWithEffectsOneCardChanged(benchmark::State& state)
 BENCHMARK(BM_FrameWithEffectsOneCardChanged)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    tk::FontRegistry::instance().ensureBundledFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

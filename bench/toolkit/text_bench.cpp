@@ -2,14 +2,12 @@
 // raster) with warm text caches, the cold first frame for comparison, and the paragraph cache's
 // hit rate when an unchanged screen is built again from scratch.
 //
-// Text needs a QGuiApplication, so this program has its own main; run it with
-// QT_QPA_PLATFORM=offscreen.
+// Text needs a QGuiApplication: the program's main is the shared GUI benchmark main.
 
 #include "toolkit/foundation/counters.h"
 #include "toolkit/hosts/offscreen_host.h"
 #include "toolkit/painting/display_list.h"
 #include "toolkit/painting/rasterizer.h"
-#include "toolkit/text/font_registry.h"
 #include "toolkit/text/paragraph_cache.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/default_text_style.h"
@@ -21,8 +19,6 @@
 #include "engine/fake_clock.h"
 
 #include <benchmark/benchmark.h>
-
-#include <QGuiApplication>
 
 namespace {
 
@@ -189,15 +185,3 @@ void BM_UnchangedRebuildCacheHitRate(benchmark::State& state)
 BENCHMARK(BM_UnchangedRebuildCacheHitRate)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
-    tk::FontRegistry::instance().ensureBundledFonts();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
