@@ -56,11 +56,32 @@ int usage()
 struct RenderArguments {
     QString page;
     QString output;
-    tk::Size size{390, 844};
-    // With a theme, the page is shown in the light or dark scheme of the seed colour.
-    std::optional<QString> theme;
-    std::optional<tk::Color> seed;
+    PageOptions options;
 };
+
+std::optional<RenderArguments> parseArguments(const QStringList& args)
+{
+    RenderArguments parsed;
+    QStringList positional;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        switch (readPageOption(u"quorl render"_qs, args, i, parsed.options)) {
+        case PageOptionRead::taken:
+            continue;
+        case PageOptionRead::invalid:
+            return std::nullopt;
+        case PageOptionRead::notAPageOption:
+            break;
+        }
+        if (args[i].startsWith(u"--"))
+            return std::nullopt;
+        positional << args[i];
+    }
+    if (positional.size() != 2)
+        return std::nullopt;
+    parsed.page = positional[0];
+    parsed.output = positional[1];
+    return parsed;
+}
 
 std::optional<tk::Size> parseSize(const QString& text)
 {
@@ -75,56 +96,45 @@ std::optional<tk::Size> parseSize(const QString& text)
     return tk::Size{double(width), double(height)};
 }
 
-std::optional<RenderArguments> parseArguments(const QStringList& args)
-{
-    RenderArguments parsed;
-    QStringList positional;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString sizeText;
-        if (args[i] == u"--theme" && i + 1 < args.size()) {
-            parsed.theme = args[++i];
-            if (parsed.theme != u"light" && parsed.theme != u"dark") {
-                printError(u"quorl render: the theme must be light or dark, not \""_qs +
-                           *parsed.theme + u'"');
-                return std::nullopt;
-            }
-            continue;
-        }
-        if (args[i] == u"--seed" && i + 1 < args.size()) {
-            parsed.seed = QuorlValueParser::tryParseColor(Value(args[++i]));
-            if (!parsed.seed) {
-                printError(u"quorl render: the seed must be a colour such as #6750A4, not \""_qs +
-                           args[i] + u'"');
-                return std::nullopt;
-            }
-            continue;
-        }
-        if (args[i] == u"--size" && i + 1 < args.size())
-            sizeText = args[++i];
-        else if (args[i].startsWith(u"--size="))
-            sizeText = args[i].mid(7);
-        else if (args[i].startsWith(u"--"))
-            return std::nullopt;
-        else {
-            positional << args[i];
-            continue;
-        }
-        const std::optional<tk::Size> size = parseSize(sizeText);
-        if (!size) {
-            printError(u"quorl render: the size must be WIDTHxHEIGHT, each from 1 to "_qs +
-                       QString::number(kMaxSide) + u", not \""_qs + sizeText + u'"');
-            return std::nullopt;
-        }
-        parsed.size = *size;
-    }
-    if (positional.size() != 2)
-        return std::nullopt;
-    parsed.page = positional[0];
-    parsed.output = positional[1];
-    return parsed;
-}
-
 } // namespace
+
+PageOptionRead readPageOption(const QString& command, const QStringList& args, qsizetype& index,
+                              PageOptions& options)
+{
+    const QString& option = args[index];
+    const bool hasValue = index + 1 < args.size();
+    if (option == u"--theme" && hasValue) {
+        options.theme = args[++index];
+        if (options.theme == u"light" || options.theme == u"dark")
+            return PageOptionRead::taken;
+        printError(command + u": the theme must be light or dark, not \""_qs + *options.theme +
+                   u'"');
+        return PageOptionRead::invalid;
+    }
+    if (option == u"--seed" && hasValue) {
+        options.seed = QuorlValueParser::tryParseColor(Value(args[++index]));
+        if (options.seed)
+            return PageOptionRead::taken;
+        printError(command + u": the seed must be a colour such as #6750A4, not \""_qs +
+                   args[index] + u'"');
+        return PageOptionRead::invalid;
+    }
+    QString sizeText;
+    if (option == u"--size" && hasValue)
+        sizeText = args[++index];
+    else if (option.startsWith(u"--size="))
+        sizeText = option.mid(7);
+    else
+        return PageOptionRead::notAPageOption;
+    const std::optional<tk::Size> size = parseSize(sizeText);
+    if (size) {
+        options.size = *size;
+        return PageOptionRead::taken;
+    }
+    printError(command + u": the size must be WIDTHxHEIGHT, each from 1 to "_qs +
+               QString::number(kMaxSide) + u", not \""_qs + sizeText + u'"');
+    return PageOptionRead::invalid;
+}
 
 // The nearest folder at or above `folder` that holds a project manifest, else `folder` itself
 // (as the entry point finds the project of a printed document).
@@ -222,11 +232,11 @@ int runRenderCommand(int argc, char** argv)
         return 1;
     }
     installPageImages(args->page);
-    const bool themed = args->theme || args->seed;
+    const bool themed = args->options.theme || args->options.seed;
     const std::shared_ptr<QuorlThemeController> theme =
-        themed ? installPageTheme(args->theme, args->seed) : nullptr;
+        themed ? installPageTheme(args->options.theme, args->options.seed) : nullptr;
     const Result<QByteArray> png = renderQuorlDocumentToPng(
-        *root, {.size = args->size, .ambientTheme = themed, .imageWait = kImageWait});
+        *root, {.size = args->options.size, .ambientTheme = themed, .imageWait = kImageWait});
     if (theme)
         theme->dispose();
     if (!png) {

@@ -8,8 +8,10 @@
 #include "base/result.h"
 
 #include "toolkit/foundation/color.h"
+#include "toolkit/foundation/geometry.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <optional>
@@ -24,6 +26,19 @@ class QuorlThemeController;
 [[nodiscard]] int runRenderCommand(int argc, char** argv);
 
 // Shared by the commands that show a page:
+// The options of the shown page: "--size WIDTHxHEIGHT" (or "--size=WIDTHxHEIGHT"), "--theme
+// light|dark" and "--seed COLOR".
+struct PageOptions {
+    tk::Size size{390, 844};
+    // With a theme, the page is shown in the light or dark scheme of the seed colour.
+    std::optional<QString> theme;
+    std::optional<tk::Color> seed;
+};
+enum class PageOptionRead { taken, notAPageOption, invalid };
+// Reads the page option at `args[index]` into `options` and moves `index` onto its value; an
+// invalid value is reported on standard error, prefixed with `command` ("quorl view").
+[[nodiscard]] PageOptionRead readPageOption(const QString& command, const QStringList& args,
+                                            qsizetype& index, PageOptions& options);
 // The nearest folder at or above `folder` that holds a project manifest, else `folder` itself.
 [[nodiscard]] QString projectRootFor(const QString& folder);
 // Reads and parses the page with its imports from its project, within the input limits.

@@ -8,7 +8,6 @@
 #include "render/precache.h"
 #include "render/quorl_builder.h"
 #include "render/theme_controller.h"
-#include "render/value_parser.h"
 
 #include "toolkit/hosts/window_host.h"
 #include "toolkit/text/font_registry.h"
@@ -17,7 +16,6 @@
 
 #include <QFileInfo>
 #include <QGuiApplication>
-#include <QRegularExpression>
 
 #include <cstdio>
 
@@ -25,8 +23,6 @@ namespace quorl {
 
 // Named rather than anonymous: the unity build compiles the commands together.
 namespace view_command {
-
-constexpr int kMaxSide = 8192;
 
 void printError(const QString& text)
 {
@@ -43,47 +39,25 @@ int usage()
 
 struct ViewArguments {
     QString page;
-    tk::Size size{390, 844};
-    // With a theme, the page is shown in the light or dark scheme of the seed colour.
-    std::optional<QString> theme;
-    std::optional<tk::Color> seed;
+    PageOptions options;
 };
 
 std::optional<ViewArguments> parseArguments(const QStringList& args)
 {
-    static const QRegularExpression sizePattern(u"^(\\d{1,5})x(\\d{1,5})$"_qs);
     ViewArguments parsed;
     QStringList positional;
     for (qsizetype i = 0; i < args.size(); ++i) {
-        if (args[i] == u"--size" && i + 1 < args.size()) {
-            const QRegularExpressionMatch match = sizePattern.match(args[++i]);
-            const int width = match.hasMatch() ? match.captured(1).toInt() : 0;
-            const int height = match.hasMatch() ? match.captured(2).toInt() : 0;
-            if (width < 1 || height < 1 || width > kMaxSide || height > kMaxSide) {
-                printError(u"quorl view: the size must be WIDTHxHEIGHT, each from 1 to "_qs +
-                           QString::number(kMaxSide) + u", not \""_qs + args[i] + u'"');
-                return std::nullopt;
-            }
-            parsed.size = tk::Size{double(width), double(height)};
-        } else if (args[i] == u"--theme" && i + 1 < args.size()) {
-            parsed.theme = args[++i];
-            if (parsed.theme != u"light" && parsed.theme != u"dark") {
-                printError(u"quorl view: the theme must be light or dark, not \""_qs +
-                           *parsed.theme + u'"');
-                return std::nullopt;
-            }
-        } else if (args[i] == u"--seed" && i + 1 < args.size()) {
-            parsed.seed = QuorlValueParser::tryParseColor(Value(args[++i]));
-            if (!parsed.seed) {
-                printError(u"quorl view: the seed must be a colour such as #6750A4, not \""_qs +
-                           args[i] + u'"');
-                return std::nullopt;
-            }
-        } else if (args[i].startsWith(u"--")) {
+        switch (readPageOption(u"quorl view"_qs, args, i, parsed.options)) {
+        case PageOptionRead::taken:
+            continue;
+        case PageOptionRead::invalid:
             return std::nullopt;
-        } else {
-            positional << args[i];
+        case PageOptionRead::notAPageOption:
+            break;
         }
+        if (args[i].startsWith(u"--"))
+            return std::nullopt;
+        positional << args[i];
     }
     if (positional.size() != 1)
         return std::nullopt;
@@ -125,12 +99,12 @@ int runViewCommand(int argc, char** argv)
         return 1;
     }
     installPageImages(args->page);
-    const bool themed = args->theme || args->seed;
+    const bool themed = args->options.theme || args->options.seed;
     const std::shared_ptr<QuorlThemeController> theme =
-        themed ? installPageTheme(args->theme, args->seed) : nullptr;
+        themed ? installPageTheme(args->options.theme, args->options.seed) : nullptr;
 
-    tk::WindowHost window(
-        engine, {.title = u"Quorl - "_qs + QFileInfo(args->page).fileName(), .size = args->size});
+    tk::WindowHost window(engine, {.title = u"Quorl - "_qs + QFileInfo(args->page).fileName(),
+                                   .size = args->options.size});
     (void)view_command::showAfterPrecache(&window, *root);
     const int exitCode = app.exec();
     if (theme)
