@@ -5,6 +5,7 @@
 #include "base/value_map.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/quorl_limits.h"
+#include "element_parser/expressions/text_escapes.h"
 #include "element_parser/markup/element_kinds.h"
 #include "element_parser/markup/literal_values.h"
 #include "element_parser/markup/macro_expansion.h"
@@ -50,6 +51,9 @@ struct LineState {
     std::optional<QuorlParsedExpression> expression;
     // The token just read ended with ":".
     bool keyFlag = false;
+    // The key the next value of the line goes under (null when none); a key left without a value
+    // is dropped with the line.
+    QString pendingKey;
     std::vector<CollectionFrame> frames;
     // The line's element would nest too deep and was left out of the tree.
     bool dropped = false;
@@ -151,6 +155,11 @@ private:
     // quoted form is a short-lived text of its own too: a copy in the document's text blocks would
     // stay there, unread, as long as the tree.
     QString tokenText(QStringView token);
+    // The value of a quoted token; its characters go to the document's text blocks, so that the
+    // many short quoted values of a document share a few allocations.
+    Value quotedValue(QStringView token);
+    // The value of a token of a collection literal.
+    Value collectionItemValue(const LineState& line, QStringView token);
 
     QuorlContentIterator m_iterator;
     TextTable m_texts;
@@ -172,6 +181,28 @@ QString MarkupDocumentParser::tokenText(QStringView token)
     if (token.startsWith(u'"') || token.startsWith(u'\''))
         return token.toString();
     return m_texts.text(token);
+}
+
+Value MarkupDocumentParser::quotedValue(QStringView token)
+{
+    QStringView content = quotedLiteralContent(token);
+    if (content.contains(u'\\'))
+        return Value(quorlUnescapeValue(content.toString()));
+    return Value(m_texts.copy(content));
+}
+
+Value MarkupDocumentParser::collectionItemValue(const LineState& line, QStringView token)
+{
+    if (isQuotedLiteral(token))
+        return quotedValue(token);
+    return line.current->parseStringValue(tokenText(token));
+}
+
+// Whether a quoted token's value may go to the line's element through setLiteralValue.
+bool takesLiteralValue(const QuorlElement& element, const QString& pendingKey)
+{
+    return element.hasName() && element.kind() != QuorlElementKind::Root &&
+           (pendingKey.isNull() || !pendingKey.startsWith(u'@'));
 }
 
 void MarkupDocumentParser::parseElements()
@@ -341,9 +372,9 @@ ParsedLine MarkupDocumentParser::parseLine(const QuorlElementRef& parent, std::i
             break;
         token = m_iterator.readNextToken();
     }
-    // A key without a value is dropped at the end of its line; so is an expression that never
-    // ended (it is complete only once the iterator has left it, which the closing step handles).
-    line.current->clearLastParamName();
+    // A key without a value is dropped at the end of its line (with the line's state); so is an
+    // expression that never ended (it is complete only once the iterator has left it, which the
+    // closing step handles).
     return {line.current, line.dropped};
 }
 
@@ -368,7 +399,8 @@ void MarkupDocumentParser::chooseLineElement(LineState& line, QStringView firstT
             // own tokens become its parameters.
             element->setRoot(line.parent->root());
             element->setKeyOrValue(
-                static_cast<const QuorlMultiElement&>(*line.parent).itemTemplate());
+                static_cast<const QuorlMultiElement&>(*line.parent).itemTemplate(),
+                line.pendingKey);
         }
         line.current = std::move(element);
     }
@@ -379,7 +411,7 @@ bool MarkupDocumentParser::startTemplatedMultiElement(LineState& line, QStringVi
     line.current = std::make_shared<QuorlMultiElement>();
     attachCurrent(line);
     if (!nameToken.isNull())
-        line.current->setKeyOrValue(nameToken.toString());
+        line.current->setKeyOrValue(nameToken.toString(), line.pendingKey);
     if (m_iterator.lineEnded())
         return false;
     QStringView itemTemplate = m_iterator.readNextToken();
@@ -397,14 +429,14 @@ void MarkupDocumentParser::openExpression(LineState& line)
     QuorlParsedExpression& expression = line.expression.emplace();
     expression.isTemplate = m_iterator.inString();
     expression.isCallback = line.argumentNames.has_value();
-    if (line.argumentNames)
-        expression.argumentNames = std::move(*line.argumentNames);
     // A brace expression starts at its "{"; an interpolated string at the "$" before its quote.
     std::int64_t start = m_iterator.position();
     if (expression.isTemplate && m_iterator.tokenStart() >= 0)
         start = m_iterator.tokenStart();
     expression.textStart = start;
     m_expressionTokens.resize(0);
+    QuorlParsedExpression::startPacked(m_expressionTokens,
+                                       line.argumentNames ? *line.argumentNames : QStringList());
     line.argumentNames.reset();
     line.collectingArguments = false;
 }
@@ -424,8 +456,8 @@ void MarkupDocumentParser::closeExpression(LineState& line)
 {
     line.expression->textEnd =
         std::min<std::int64_t>(m_iterator.position() + 1, m_iterator.text().size());
-    line.expression->packedTokens = m_texts.copy(m_expressionTokens);
-    line.current->setParsedExpression(std::move(*line.expression));
+    line.expression->packed = m_texts.copy(m_expressionTokens);
+    line.current->setParsedExpression(std::move(*line.expression), line.pendingKey);
     line.expression.reset();
     line.argumentNames.reset();
     line.collectingArguments = false;
@@ -442,11 +474,11 @@ void MarkupDocumentParser::handleCollectionToken(LineState& line, QStringView to
         if (!frame.map)
             frame.map.emplace();
         if (!token.isNull()) {
-            frame.waitingKey = line.current->parseStringValue(tokenText(token));
+            frame.waitingKey = collectionItemValue(line, token);
             frame.keyWaiting = true;
         }
     } else if (!token.isNull()) {
-        Value value = line.current->parseStringValue(tokenText(token));
+        Value value = collectionItemValue(line, token);
         if (frame.keyWaiting) {
             frame.map->insert(std::exchange(frame.waitingKey, Value()), std::move(value));
             frame.keyWaiting = false;
@@ -461,7 +493,7 @@ void MarkupDocumentParser::handleCollectionToken(LineState& line, QStringView to
     Value closed = line.frames.back().take();
     line.frames.pop_back();
     if (line.frames.empty()) {
-        line.current->setCollectionValue(std::move(closed));
+        line.current->setCollectionValue(std::move(closed), line.pendingKey);
         return;
     }
     CollectionFrame& enclosing = line.frames.back();
@@ -478,7 +510,12 @@ void MarkupDocumentParser::closingStep(LineState& line, QStringView token)
     if (!line.current->parent() && line.current != line.parent && !line.dropped)
         attachCurrent(line);
 
-    if (!line.expression && !token.isNull()) {
+    bool quoted = !line.expression && !token.isNull() && !line.collectingArguments &&
+                  !line.keyFlag && !line.stripColon && isQuotedLiteral(token) &&
+                  takesLiteralValue(*line.current, line.pendingKey);
+    if (quoted) {
+        line.current->setLiteralValue(quotedValue(token), line.pendingKey);
+    } else if (!line.expression && !token.isNull()) {
         QString text = tokenText(token);
         if (line.collectingArguments) {
             line.argumentNames->append(text);
@@ -489,9 +526,9 @@ void MarkupDocumentParser::closingStep(LineState& line, QStringView token)
                 line.stripColon = false;
             }
             if (line.keyFlag)
-                line.current->setLastParamName(text);
+                line.pendingKey = line.current->getParseKeyOrValue(text);
             else
-                line.current->setKeyOrValue(text);
+                line.current->setKeyOrValue(text, line.pendingKey);
         }
     }
     if (line.expression && !m_iterator.inExpression() && !m_iterator.inString())

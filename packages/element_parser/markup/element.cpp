@@ -1,5 +1,6 @@
 #include "element_parser/markup/element.h"
 
+#include "base/shared_texts.h"
 #include "base/value_text.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/listenable.h"
@@ -121,28 +122,69 @@ void placePositional(ValueList& positional, const Value& key, Value value)
 
 // ---- QuorlParsedExpression
 
+namespace {
+
+void appendCount(QString& packed, std::uint32_t count)
+{
+    packed.append(QChar(char16_t(count >> 16)));
+    packed.append(QChar(char16_t(count & 0xFFFF)));
+}
+
+// Reads the count at `at` (moving past it); 0 when the text ends first.
+qsizetype readCount(const QString& packed, qsizetype& at)
+{
+    if (at + 2 > packed.size())
+        return 0;
+    const QChar* units = packed.constData();
+    const auto count = qsizetype(std::uint32_t(units[at].unicode()) << 16 |
+                                 std::uint32_t(units[at + 1].unicode()));
+    at += 2;
+    return count;
+}
+
+// Reads up to `limit` packed words from `at` (moving past them) into `words` when given.
+void readWords(const QString& packed, qsizetype& at, qsizetype limit, QStringList* words)
+{
+    const qsizetype size = packed.size();
+    for (qsizetype read = 0; read < limit && at + 2 <= size; ++read) {
+        const qsizetype length = readCount(packed, at);
+        const qsizetype taken = std::min(length, size - at);
+        if (words)
+            words->append(QString(packed.constData() + at, taken));
+        at += taken;
+    }
+}
+
+} // namespace
+
+void QuorlParsedExpression::startPacked(QString& packed, const QStringList& argumentNames)
+{
+    appendCount(packed, std::uint32_t(argumentNames.size()));
+    for (const QString& name : argumentNames)
+        appendToken(packed, name);
+}
+
 void QuorlParsedExpression::appendToken(QString& packed, QStringView token)
 {
-    const auto length = std::uint32_t(token.size());
-    packed.append(QChar(char16_t(length >> 16)));
-    packed.append(QChar(char16_t(length & 0xFFFF)));
+    appendCount(packed, std::uint32_t(token.size()));
     packed.append(token);
 }
 
 QStringList QuorlParsedExpression::tokens() const
 {
+    qsizetype at = 0;
+    readWords(packed, at, readCount(packed, at), nullptr);
     QStringList list;
-    const QChar* units = packedTokens.constData();
-    const qsizetype size = packedTokens.size();
-    for (qsizetype at = 0; at + 2 <= size;) {
-        const qsizetype length = qsizetype(std::uint32_t(units[at].unicode()) << 16 |
-                                           std::uint32_t(units[at + 1].unicode()));
-        at += 2;
-        const qsizetype taken = std::min(length, size - at);
-        list.append(QString(units + at, taken));
-        at += taken;
-    }
+    readWords(packed, at, packed.size(), &list);
     return list;
+}
+
+QStringList QuorlParsedExpression::argumentNames() const
+{
+    qsizetype at = 0;
+    QStringList names;
+    readWords(packed, at, readCount(packed, at), &names);
+    return names;
 }
 
 // ---- QuorlExpressionEntry
@@ -152,9 +194,9 @@ QStringList QuorlExpressionEntry::tokens() const
     return context ? context->tokens : parsed.tokens();
 }
 
-const QStringList& QuorlExpressionEntry::argumentNames() const
+QStringList QuorlExpressionEntry::argumentNames() const
 {
-    return context ? context->argumentNames : parsed.argumentNames;
+    return context ? context->argumentNames : parsed.argumentNames();
 }
 
 bool QuorlExpressionEntry::isCallback() const
@@ -179,7 +221,9 @@ std::int64_t QuorlExpressionEntry::textEnd() const
 
 // ---- Construction
 
-QuorlElement::QuorlElement() = default;
+QuorlElement::QuorlElement()
+    : m_sourcePath(&sharedText(QString()))
+{}
 QuorlElement::~QuorlElement() = default;
 
 QuorlElementRef elementOf(const Value& value)
@@ -251,13 +295,13 @@ QuorlElement::contextOf(const QuorlExpressionEntry& entry) const
     if (entry.context)
         return entry.context;
     QuorlParsedExpression parsed = std::exchange(entry.parsed, QuorlParsedExpression());
-    auto context = std::make_shared<QuorlExpressionContext>(std::move(parsed.argumentNames),
+    auto context = std::make_shared<QuorlExpressionContext>(parsed.argumentNames(),
                                                             parsed.isCallback, parsed.isTemplate);
     context->tokens = parsed.tokens();
     context->textStart = parsed.textStart;
     context->textEnd = parsed.textEnd;
     // The parser gives an expression its element's line; the element still stands there.
-    context->sourcePath = m_sourcePath;
+    context->sourcePath = *m_sourcePath;
     context->sourceOffset = m_sourceOffset;
     context->setOwner(std::const_pointer_cast<QuorlElement>(weak_from_this().lock()));
     entry.context = std::move(context);
@@ -277,14 +321,14 @@ void QuorlElement::setExpressionEntry(QuorlExpressionEntry entry)
 
 // ---- Filling parameters
 
-void QuorlElement::setKeyOrValue(const QString& text)
+void QuorlElement::setKeyOrValue(const QString& text, QString& pendingKey)
 {
     if (!hasName()) {
         m_name = getParseKeyOrValue(text);
         return;
     }
     bool textIsRaw = !text.isEmpty() && isSigil(text[0]);
-    if (m_lastParamName.isNull()) {
+    if (pendingKey.isNull()) {
         if (text == u"child") {
             m_isChild = true;
         } else if (textIsRaw) {
@@ -295,7 +339,7 @@ void QuorlElement::setKeyOrValue(const QString& text)
         }
         return;
     }
-    QString key = std::exchange(m_lastParamName, QString());
+    QString key = std::exchange(pendingKey, QString());
     if (!key.startsWith(u'@') && !textIsRaw)
         m_params.insert(Value(key), parseStringValue(text));
     else if (!key.startsWith(u'@') && text.startsWith(u'@'))
@@ -305,18 +349,21 @@ void QuorlElement::setKeyOrValue(const QString& text)
                                 text.startsWith(u'$') ? getParseKeyOrValue(text) : text);
 }
 
-void QuorlElement::setLastParamName(const QString& text)
+void QuorlElement::setLiteralValue(Value value, QString& pendingKey)
 {
-    m_lastParamName = getParseKeyOrValue(text);
+    if (pendingKey.isNull())
+        m_positionalParams.push_back(std::move(value));
+    else
+        m_params.insert(Value(std::exchange(pendingKey, QString())), std::move(value));
 }
 
-void QuorlElement::setCollectionValue(Value value)
+void QuorlElement::setCollectionValue(Value value, QString& pendingKey)
 {
-    if (m_lastParamName.isNull()) {
+    if (pendingKey.isNull()) {
         m_positionalParams.push_back(std::move(value));
         return;
     }
-    QString key = std::exchange(m_lastParamName, QString());
+    QString key = std::exchange(pendingKey, QString());
     if (key.startsWith(u'@')) {
         rareParts().mountInitializeParams.insert(Value(key), value);
         m_params.insert(Value(key.mid(1)), std::move(value));
@@ -325,30 +372,31 @@ void QuorlElement::setCollectionValue(Value value)
     }
 }
 
-void QuorlElement::setExpressionContext(std::shared_ptr<QuorlExpressionContext> context)
+void QuorlElement::setExpressionContext(std::shared_ptr<QuorlExpressionContext> context,
+                                        QString& pendingKey)
 {
     context->setOwner(weak_from_this().lock());
     QuorlExpressionEntry entry;
     entry.context = std::move(context);
-    addExpressionEntry(std::move(entry));
+    addExpressionEntry(std::move(entry), pendingKey);
 }
 
-void QuorlElement::setParsedExpression(QuorlParsedExpression expression)
+void QuorlElement::setParsedExpression(QuorlParsedExpression expression, QString& pendingKey)
 {
     QuorlExpressionEntry entry;
     entry.parsed = std::move(expression);
-    addExpressionEntry(std::move(entry));
+    addExpressionEntry(std::move(entry), pendingKey);
 }
 
-void QuorlElement::addExpressionEntry(QuorlExpressionEntry entry)
+void QuorlElement::addExpressionEntry(QuorlExpressionEntry entry, QString& pendingKey)
 {
-    if (m_lastParamName.isNull()) {
+    if (pendingKey.isNull()) {
         entry.key = Value(std::int64_t(m_positionalParams.size()));
         setExpressionEntry(std::move(entry));
         m_positionalParams.push_back(Value());
         return;
     }
-    QString key = std::exchange(m_lastParamName, QString());
+    QString key = std::exchange(pendingKey, QString());
     entry.key = Value(key);
     setExpressionEntry(std::move(entry));
     m_params.insert(Value(withoutLeadingAt(key)), Value());
@@ -397,10 +445,51 @@ const QStringList& QuorlElement::boundVariableNames() const
     return m_rare ? m_rare->boundVariableNames : kNone;
 }
 
-const QString& QuorlElement::evaluatingParam() const
+QString QuorlElement::evaluatingParam() const
 {
-    static const QString kNone;
-    return m_evaluatingParam ? *m_evaluatingParam : kNone;
+    if (m_evaluatingEntry == kNotEvaluating ||
+        std::size_t(m_evaluatingEntry) >= m_expressionContexts.size())
+        return QString();
+    return withoutLeadingAt(m_expressionContexts[std::size_t(m_evaluatingEntry)].key.toString());
+}
+
+bool QuorlElement::skipsLookupOf(const QString& name) const
+{
+    if (m_evaluatingEntry == kNotEvaluating ||
+        std::size_t(m_evaluatingEntry) >= m_expressionContexts.size())
+        return false;
+    const QString& key = m_expressionContexts[std::size_t(m_evaluatingEntry)].key.toString();
+    return key.startsWith(u'@') ? QStringView(key).mid(1) == name : key == name;
+}
+
+QuorlElementRef QuorlElement::sourceParent() const
+{
+    if (!m_isClone)
+        return m_origin.lock();
+    return m_rare ? m_rare->cloneSourceParent.lock() : nullptr;
+}
+
+void QuorlElement::setSourceParent(const QuorlElementRef& sourceParent)
+{
+    if (m_isClone)
+        rareParts().cloneSourceParent = sourceParent;
+    else
+        m_origin = sourceParent;
+}
+
+void QuorlElement::setClonedFrom(const QuorlElementRef& original)
+{
+    if (!m_isClone) {
+        if (QuorlElementRef sourceParent = m_origin.lock())
+            rareParts().cloneSourceParent = std::move(sourceParent);
+    }
+    m_origin = original;
+    m_isClone = true;
+}
+
+void QuorlElement::setSourcePath(const QString& path)
+{
+    m_sourcePath = &sharedText(path);
 }
 
 void QuorlElement::copyParamsFromMacros(const QuorlElement& definition)
@@ -483,12 +572,11 @@ Result<void> QuorlElement::prepareExpressions()
         const std::shared_ptr<QuorlExpressionContext> context =
             contextOf(m_expressionContexts[done]);
         bool named = key.isString();
-        const QString* saved = m_evaluatingParam;
-        const QString name = named ? withoutLeadingAt(key.toString()) : QString();
+        const std::int32_t saved = m_evaluatingEntry;
         if (named)
-            m_evaluatingParam = &name;
+            m_evaluatingEntry = std::int32_t(done);
         Result<Value> prepared = context->prepare(expressionScopeFor());
-        m_evaluatingParam = saved;
+        m_evaluatingEntry = saved;
         if (!prepared) {
             outcome = tl::unexpected(prepared.error());
             break;
@@ -685,10 +773,9 @@ void QuorlElement::adoptPlaceAndContentOf(QuorlElement& old)
     m_root = old.m_root;
     m_depth = old.m_depth;
     m_lineDepth = old.m_lineDepth;
-    m_sourceParent = old.m_sourceParent;
+    setSourceParent(old.sourceParent());
 
     m_name = old.m_name;
-    m_lastParamName = old.m_lastParamName;
     m_isChild = old.m_isChild;
     m_isMounted = old.m_isMounted;
     m_sourcePath = old.m_sourcePath;
@@ -731,8 +818,8 @@ void QuorlElement::adoptPlaceAndContentOf(QuorlElement& old)
         if (!object || object->parent() != &old)
             return;
         object->m_parent.set(this);
-        if (object->m_sourceParent.lock().get() == &old)
-            object->m_sourceParent = self;
+        if (object->sourceParent().get() == &old)
+            object->setSourceParent(self);
     };
     for (const auto& [key, value] : m_params)
         reparent(value);
@@ -771,7 +858,7 @@ Result<QuorlElementRef> QuorlElement::clone(CloneContext& context, QuorlElement&
             context.copiedUses.clear();
         return tl::unexpected(copied.error());
     }
-    copy->m_clonedFrom = std::const_pointer_cast<QuorlElement>(weak_from_this().lock());
+    copy->setClonedFrom(std::const_pointer_cast<QuorlElement>(weak_from_this().lock()));
     copy->m_sourcePath = m_sourcePath;
     copy->m_sourceOffset = m_sourceOffset;
     copy->m_headerEndOffset = m_headerEndOffset;

@@ -60,21 +60,25 @@ enum class QuorlElementKind : std::uint8_t {
 
 // An expression as the parser read it, before anything is built from it.
 struct QuorlParsedExpression {
-    // The tokens in order, as QuorlExpressionContext::tokens describes them, packed into one
-    // text: each token is its length (two units, high half first) followed by its characters. One
-    // text holds what a list would hold in a text per token.
-    QString packedTokens;
-    QStringList argumentNames;
+    // A callback's argument names, then the tokens in order (as QuorlExpressionContext::tokens
+    // describes them), packed into one text: the number of names (two units, high half first),
+    // then each name and each token as its length (two units) followed by its characters. One
+    // text holds what two lists would hold in a text per word. Empty means no names and no
+    // tokens.
+    QString packed;
     // From the opening "{" (or the "$" of an interpolated string) to just after the end.
     std::int64_t textStart = -1;
     std::int64_t textEnd = -1;
     bool isCallback = false;
     bool isTemplate = false;
 
+    // Starts `packed` (empty) with the argument names; the tokens follow with appendToken.
+    static void startPacked(QString& packed, const QStringList& argumentNames);
     // Packs one more token onto `packed`.
     static void appendToken(QString& packed, QStringView token);
     // The tokens, unpacked.
     QStringList tokens() const;
+    QStringList argumentNames() const;
 };
 
 // One unprepared expression of an element, under a parameter name (text, may start with "@") or
@@ -91,7 +95,7 @@ struct QuorlExpressionEntry {
     bool isMade() const { return context != nullptr; }
     // The tokens, flags and text range, read from whichever form the entry holds.
     QStringList tokens() const;
-    const QStringList& argumentNames() const;
+    QStringList argumentNames() const;
     bool isCallback() const;
     bool isTemplate() const;
     std::int64_t textStart() const;
@@ -126,19 +130,19 @@ public:
     // it left the tree (a replaced object parameter, an element the analyzer recorded).
     QuorlElement* parent() const { return m_parent.get(); }
     // The element whose line this element's line was indented under.
-    QuorlElementRef sourceParent() const { return m_sourceParent.lock(); }
+    QuorlElementRef sourceParent() const;
     // Tree depth: the root answers -1, its children 0.
     std::int64_t depth() const { return m_depth; }
     // Depth of the source line the element was written on.
     std::int64_t lineDepth() const { return m_lineDepth; }
     // The element this one was cloned from, while that element lives.
-    QuorlElementRef clonedFrom() const { return m_clonedFrom.lock(); }
+    QuorlElementRef clonedFrom() const { return m_isClone ? m_origin.lock() : nullptr; }
     // Asked when a variable lookup reaches the top of this element's chain.
     const VariableResolver& variableResolver() const;
 
     void setRoot(QuorlRootElement* root) { m_root = root; }
     void setParent(QuorlElement* parent) { m_parent.set(parent); }
-    void setSourceParent(const QuorlElementRef& sourceParent) { m_sourceParent = sourceParent; }
+    void setSourceParent(const QuorlElementRef& sourceParent);
     void setDepth(std::int64_t depth) { m_depth = narrowDepth(depth); }
     void setLineDepth(std::int64_t lineDepth) { m_lineDepth = narrowDepth(lineDepth); }
     void setVariableResolver(VariableResolver resolver)
@@ -152,9 +156,6 @@ public:
     const QString& name() const { return m_name; }
     bool hasName() const { return !m_name.isNull(); }
     void setName(QString name) { m_name = std::move(name); }
-    // The pending key: set by a token ended by ":", consumed by the next value.
-    const QString& lastParamName() const { return m_lastParamName; }
-    void clearLastParamName() { m_lastParamName = QString(); }
     // The "child" marker: in a macro body, the element that receives a use's child lines.
     bool isChild() const { return m_isChild; }
 
@@ -186,7 +187,7 @@ public:
     const QStringList& boundVariableNames() const;
     // The parameter whose expression is being prepared; a lookup of that name skips this element.
     // Null otherwise.
-    const QString& evaluatingParam() const;
+    QString evaluatingParam() const;
     bool isMountedToWidgetTree() const { return m_isMounted; }
 
     // ---- Renderer slot
@@ -199,30 +200,36 @@ public:
 
     // ---- Source position (set by the parser when the document has a path)
 
-    const QString& sourcePath() const { return m_sourcePath; }
+    const QString& sourcePath() const { return *m_sourcePath; }
     // Offset of the first character of the element's line after its indentation.
     std::int64_t sourceOffset() const { return m_sourceOffset; }
     // Where the parser finished the element's own lines.
     std::int64_t headerEndOffset() const { return m_headerEndOffset; }
-    void setSourcePath(QString path) { m_sourcePath = std::move(path); }
+    void setSourcePath(const QString& path);
     void setSourceOffset(std::int64_t offset) { m_sourceOffset = offset; }
     void setHeaderEndOffset(std::int64_t offset) { m_headerEndOffset = offset; }
 
     // ---- Filling parameters (the parser's entries, in line order)
+    //
+    // The pending key is the (unpacked) text of the last token ended by ":"; whoever reads the line
+    // keeps it, and the next value consumes it (leaves it null). A null key means none.
 
     // Takes one token of the element's line: the name, a positional value, or the value of the
     // pending key.
-    virtual void setKeyOrValue(const QString& text);
-    // Makes the (unpacked) text the pending key.
-    void setLastParamName(const QString& text);
+    virtual void setKeyOrValue(const QString& text, QString& pendingKey);
+    // Stores the value of a quoted token as setKeyOrValue would store it, made by the caller: under
+    // the pending key, or as the next positional value. Only for an element with a name, not the
+    // root, and a pending key that is null or not an "@" key (those keep the token's text).
+    void setLiteralValue(Value value, QString& pendingKey);
     // Stores a list or map literal under the pending key, or appends it as a positional value.
-    void setCollectionValue(Value value);
+    void setCollectionValue(Value value, QString& pendingKey);
     // Stores an unprepared expression under the pending key, or under the next positional index
     // with a null placeholder.
-    void setExpressionContext(std::shared_ptr<QuorlExpressionContext> context);
+    void setExpressionContext(std::shared_ptr<QuorlExpressionContext> context,
+                              QString& pendingKey);
     // The same for an expression as the parser read it; its context is made on first use, with
     // this element as owner and this element's source path and offset as the expression's.
-    void setParsedExpression(QuorlParsedExpression expression);
+    void setParsedExpression(QuorlParsedExpression expression, QString& pendingKey);
     // Copies a macro definition's parameters, mount entries and bound names, and deep copies of
     // its expressions.
     void copyParamsFromMacros(const QuorlElement& definition);
@@ -321,6 +328,8 @@ private:
         VariableResolver variableResolver;
         ValueMap mountInitializeParams;
         QStringList boundVariableNames;
+        // The source parent of a clone (m_origin holds what it was cloned from).
+        std::weak_ptr<QuorlElement> cloneSourceParent;
     };
     RareParts& rareParts();
     // The entry's context, made from its parsed form when it has none yet.
@@ -328,7 +337,9 @@ private:
     contextOf(const QuorlExpressionEntry& entry) const;
     // Puts the entry under the pending key, or the next positional index with a null
     // placeholder.
-    void addExpressionEntry(QuorlExpressionEntry entry);
+    void addExpressionEntry(QuorlExpressionEntry entry, QString& pendingKey);
+    // Makes this element a clone of `original`.
+    void setClonedFrom(const QuorlElementRef& original);
     // Replaces the entry under the same key, or appends.
     void setExpressionEntry(QuorlExpressionEntry entry);
     static std::int32_t narrowDepth(std::int64_t depth)
@@ -336,10 +347,7 @@ private:
         return std::int32_t(std::clamp<std::int64_t>(depth, INT32_MIN, INT32_MAX));
     }
     // Whether a lookup of `name` skips this element (its expression for `name` is being prepared).
-    bool skipsLookupOf(const QString& name) const
-    {
-        return m_evaluatingParam && name == *m_evaluatingParam;
-    }
+    bool skipsLookupOf(const QString& name) const;
 
     void mountRawValues();
     [[nodiscard]] Result<void> prepareExpressions();
@@ -365,27 +373,33 @@ private:
         std::weak_ptr<QuorlElement> m_life;
     };
 
+    static constexpr std::int32_t kNotEvaluating = -1;
+
     QuorlRootElement* m_root = nullptr;
     ParentLink m_parent;
-    std::weak_ptr<QuorlElement> m_sourceParent;
-    std::weak_ptr<QuorlElement> m_clonedFrom;
+    // The source parent of a parsed element, or what a clone (m_isClone) was copied from. Parsed
+    // elements are not clones and clones rarely get a source parent, so one link serves both; a
+    // clone keeps a source parent in its rare part.
+    std::weak_ptr<QuorlElement> m_origin;
     // Depths are bounded far below 2^31 (the nesting limit, the size of a line's indentation);
     // kept narrow, with the flags below them, so an element carries no padding for them.
     std::int32_t m_depth = 0;
     std::int32_t m_lineDepth = 0;
     bool m_isChild = false;
     bool m_isMounted = false;
+    bool m_isClone = false;
+    // The position in m_expressionContexts of the named expression prepareExpressions is
+    // preparing, or kNotEvaluating.
+    std::int32_t m_evaluatingEntry = kNotEvaluating;
 
     QString m_name;
-    QString m_lastParamName;
-    // Points at the name while prepareExpressions runs.
-    const QString* m_evaluatingParam = nullptr;
     ValueMap m_params;
     ValueList m_positionalParams;
     std::vector<QuorlExpressionEntry> m_expressionContexts;
     std::unique_ptr<RareParts> m_rare;
 
-    QString m_sourcePath;
+    // Every element of a document carries its path: one shared text per path (base/shared_texts.h).
+    const QString* m_sourcePath;
     std::int64_t m_sourceOffset = kNoOffset;
     std::int64_t m_headerEndOffset = kNoOffset;
     std::shared_ptr<const void> m_rendererSlot;

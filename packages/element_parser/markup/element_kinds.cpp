@@ -35,7 +35,7 @@ QuorlElementRef findByDepths(const QuorlElementRef& top, std::int64_t lineDepth,
 
 // ---- QuorlObjectElement
 
-void QuorlObjectElement::setKeyOrValue(const QString& text)
+void QuorlObjectElement::setKeyOrValue(const QString& text, QString& pendingKey)
 {
     QuorlElement* owner = parent();
     if (!owner) {
@@ -52,7 +52,7 @@ void QuorlObjectElement::setKeyOrValue(const QString& text)
         return;
     }
     bool naming = !hasName();
-    QuorlElement::setKeyOrValue(text);
+    QuorlElement::setKeyOrValue(text, pendingKey);
     if (naming && hasName())
         owner->params().insert(Value(name().mid(1)), Value(self));
 }
@@ -393,6 +393,17 @@ Result<void> QuorlMultiChildElement::deepClone(CloneContext& context, QuorlEleme
 
 // ---- QuorlMultiElement
 
+const QString& QuorlMultiElement::itemTemplate() const
+{
+    static const QString kNone;
+    return m_itemTemplate ? *m_itemTemplate : kNone;
+}
+
+void QuorlMultiElement::setItemTemplate(QString itemTemplate)
+{
+    m_itemTemplate = std::make_unique<QString>(std::move(itemTemplate));
+}
+
 Result<QuorlElementRef> QuorlMultiElement::createElement() const
 {
     return QuorlElementRef(std::make_shared<QuorlMultiElement>());
@@ -401,8 +412,8 @@ Result<QuorlElementRef> QuorlMultiElement::createElement() const
 QString QuorlMultiElement::toString() const
 {
     QString text = u'[' + (hasName() ? name() : QStringLiteral("null")) + QStringLiteral("[]");
-    if (!m_itemTemplate.isNull())
-        text += u'{' + m_itemTemplate + u'}';
+    if (!itemTemplate().isNull())
+        text += u'{' + itemTemplate() + u'}';
     return text + u']' + paramsToString();
 }
 
@@ -410,7 +421,8 @@ Result<void> QuorlMultiElement::deepClone(CloneContext& context, QuorlElement& n
                                           QuorlElement& copy) const
 {
     TRY(QuorlMultiChildElement::deepClone(context, newParent, copy));
-    static_cast<QuorlMultiElement&>(copy).m_itemTemplate = m_itemTemplate;
+    if (m_itemTemplate)
+        static_cast<QuorlMultiElement&>(copy).setItemTemplate(*m_itemTemplate);
     return {};
 }
 

@@ -25,7 +25,7 @@ public:
     QuorlElementKind kind() const override { return QuorlElementKind::Object; }
     bool isListItem() const { return m_isListItem; }
 
-    void setKeyOrValue(const QString& text) override;
+    void setKeyOrValue(const QString& text, QString& pendingKey) override;
     [[nodiscard]] Result<QuorlElementRef> createElement() const override;
 
     const ValueList& indexedValues() const override { return positionalParams(); }
@@ -198,8 +198,9 @@ public:
     QuorlElementKind kind() const override { return QuorlElementKind::Multi; }
 
     // Null when the element has none.
-    const QString& itemTemplate() const { return m_itemTemplate; }
-    void setItemTemplate(QString itemTemplate) { m_itemTemplate = std::move(itemTemplate); }
+    // Null unless the element was written "Name{Template}".
+    const QString& itemTemplate() const;
+    void setItemTemplate(QString itemTemplate);
 
     [[nodiscard]] Result<QuorlElementRef> createElement() const override;
     QString toString() const override;
@@ -209,7 +210,8 @@ protected:
                                          QuorlElement& copy) const override;
 
 private:
-    QString m_itemTemplate;
+    // Few elements have one; the others carry a null pointer instead of a text.
+    std::unique_ptr<QString> m_itemTemplate;
 };
 
 } // namespace quorl

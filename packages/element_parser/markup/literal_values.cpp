@@ -37,6 +37,18 @@ std::optional<Value> readDuration(QStringView amountText, double microsecondsPer
 
 } // namespace
 
+bool isQuotedLiteral(QStringView text)
+{
+    return !text.isEmpty() && isQuoteUnit(text[0]);
+}
+
+QStringView quotedLiteralContent(QStringView text)
+{
+    if (text.size() < 2)
+        return text.mid(text.size());
+    return text.mid(1, text.size() - 2);
+}
+
 bool startsWithNumber(QStringView text)
 {
     qsizetype i = 0;
@@ -77,9 +89,8 @@ Value parseLiteralValue(const QString& text)
 {
     if (text.isEmpty())
         return Value(text);
-    QChar first = text[0];
-    if (isQuoteUnit(first))
-        return Value(quorlUnescapeValue(text.mid(1, text.size() - 2)));
+    if (isQuotedLiteral(text))
+        return Value(quorlUnescapeValue(quotedLiteralContent(text).toString()));
     if (std::optional<Value> number = readNumericLiteral(text))
         return *number;
     if (text == u"true")

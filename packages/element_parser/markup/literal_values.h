@@ -25,6 +25,13 @@ class Value;
 // prefix allowed).
 [[nodiscard]] std::optional<Value> readNumericLiteral(QStringView text);
 
+// Whether the token is quoted text (starts with a quote).
+[[nodiscard]] bool isQuotedLiteral(QStringView text);
+
+// The characters of quoted text between its quotes, escapes not resolved: the first character
+// and the last are taken as the quotes (an unclosed text loses its last character).
+[[nodiscard]] QStringView quotedLiteralContent(QStringView text);
+
 // The value of a literal token that is not a variable reference: quoted text unquoted and
 // unescaped, a number or duration, true, false, null, or else the text itself.
 [[nodiscard]] Value parseLiteralValue(const QString& text);

@@ -70,18 +70,19 @@ void bindPositionalArguments(QuorlMacrosBuiltElement& expansion, const QuorlElem
         const QString& declaration = declarations[i].toString();
         QString name = definition.getParseKeyOrValue(
             declaration.startsWith(u'$') ? declaration.mid(1) : declaration);
-        expansion.setLastParamName(name);
+        // The pending key, as a key token of the expansion's own line would be read.
+        QString key = expansion.getParseKeyOrValue(name);
         Value index = Value(std::int64_t(i));
         if (std::shared_ptr<QuorlExpressionContext> argument = use.expressionContext(index)) {
-            expansion.setExpressionContext(argument->deepClone());
+            expansion.setExpressionContext(argument->deepClone(), key);
             continue;
         }
         removeExpressionsNamed(expansion, withoutReactiveSigil(name));
         const Value* raw = use.mountInitializeParams().find(index);
         if (raw && raw->isString())
-            expansion.setKeyOrValue(raw->toString());
+            expansion.setKeyOrValue(raw->toString(), key);
         else
-            expansion.setCollectionValue(arguments[i]);
+            expansion.setCollectionValue(arguments[i], key);
     }
 }
 

@@ -57,14 +57,13 @@ QuorlRootElement& QuorlRootElement::topRoot()
     return *top;
 }
 
-void QuorlRootElement::setKeyOrValue(const QString& text)
+void QuorlRootElement::setKeyOrValue(const QString& text, QString& pendingKey)
 {
-    if (lastParamName().isNull()) {
+    if (pendingKey.isNull()) {
         positionalParams().push_back(parseStringValue(text));
         return;
     }
-    QString key = lastParamName();
-    clearLastParamName();
+    QString key = std::exchange(pendingKey, QString());
     Value value = parseStringValue(text);
     if (key.startsWith(u'@')) {
         key.remove(0, 1);

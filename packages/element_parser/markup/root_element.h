@@ -43,7 +43,7 @@ public:
 
     // Top-level parameter lines give the document its own parameters at once, reactive ones
     // ("@name: value") as variables, without mounting.
-    void setKeyOrValue(const QString& text) override;
+    void setKeyOrValue(const QString& text, QString& pendingKey) override;
     // Fails: a root is never cloned.
     [[nodiscard]] Result<QuorlElementRef> createElement() const override;
 

@@ -43,23 +43,34 @@ QuorlElementRef onlyChildOf(const QuorlElementRef& element)
 
 // ---- Parameters
 
-TEST(ParsedExpressionTest, PackedTokensComeBackAsTheyWereRead)
+TEST(ParsedExpressionTest, PackedNamesAndTokensComeBackAsTheyWereRead)
 {
     const QString astral = QString::fromUcs4(U"\U0001F600", 1);
     const QString longWord(70000, u'w'); // longer than one unit can count
-    const std::vector<QStringList> cases = {
-        {},
-        {QStringLiteral("base"), QStringLiteral("*"), QStringLiteral("2")},
-        {QStringLiteral("\""), QString(), QStringLiteral("\"")},
-        {astral, QStringLiteral("a") + astral},
-        {longWord, QStringLiteral("}")},
+    struct Case {
+        QStringList names;
+        QStringList tokens;
     };
-    for (const QStringList& tokens : cases) {
+    const std::vector<Case> cases = {
+        {{}, {}},
+        {{}, {QStringLiteral("base"), QStringLiteral("*"), QStringLiteral("2")}},
+        {{QStringLiteral("item")}, {QStringLiteral("\""), QString(), QStringLiteral("\"")}},
+        {{QStringLiteral("a"), astral}, {astral, QStringLiteral("a") + astral}},
+        {{longWord}, {longWord, QStringLiteral("}")}},
+        {{QStringLiteral("x"), QString()}, {}},
+    };
+    for (const Case& c : cases) {
         QuorlParsedExpression parsed;
-        for (const QString& token : tokens)
-            QuorlParsedExpression::appendToken(parsed.packedTokens, token);
-        EXPECT_EQ(parsed.tokens(), tokens) << tokens.join(u' ').left(40).toStdString();
+        QuorlParsedExpression::startPacked(parsed.packed, c.names);
+        for (const QString& token : c.tokens)
+            QuorlParsedExpression::appendToken(parsed.packed, token);
+        const std::string label = c.tokens.join(u' ').left(40).toStdString();
+        EXPECT_EQ(parsed.argumentNames(), c.names) << label;
+        EXPECT_EQ(parsed.tokens(), c.tokens) << label;
     }
+    // What was never packed has neither names nor tokens.
+    EXPECT_TRUE(QuorlParsedExpression().tokens().isEmpty());
+    EXPECT_TRUE(QuorlParsedExpression().argumentNames().isEmpty());
 }
 
 TEST_F(ElementTest, LineTokensBecomeNameAndParameters)
