@@ -35,7 +35,7 @@ const QString& sharedText(const QString& text)
         return *empty;
     // A reader asks for the same text many times in a row (every element of one document).
     thread_local const QString* lastKept = nullptr;
-    if (lastKept && *lastKept == text)
+    if (lastKept && (lastKept->constData() == text.constData() || *lastKept == text))
         return *lastKept;
     KeptTexts& kept = keptTexts();
     std::lock_guard lock(kept.mutex);

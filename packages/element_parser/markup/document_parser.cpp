@@ -21,17 +21,31 @@ namespace quorl {
 
 namespace {
 
-// One open collection literal of a line: a list until a key is met, then a map.
+// One open collection literal of a line: a list until a key is met, then a map. Frames are kept
+// from line to line for their room: a list is gathered in a frame's list and taken out in a list
+// of its own size.
 struct CollectionFrame {
     ValueList list;
     std::optional<ValueMap> map;
     Value waitingKey;
     bool keyWaiting = false;
 
+    void reset()
+    {
+        list.clear();
+        map.reset();
+        waitingKey = Value();
+        keyWaiting = false;
+    }
+
     Value take()
     {
-        return map ? Value(std::make_shared<ValueMap>(std::move(*map)))
-                   : Value::list(std::move(list));
+        if (map)
+            return Value(std::make_shared<ValueMap>(std::move(*map)));
+        Value taken = Value::list(ValueList(std::make_move_iterator(list.begin()),
+                                            std::make_move_iterator(list.end())));
+        list.clear();
+        return taken;
     }
 };
 
@@ -54,7 +68,6 @@ struct LineState {
     // The key the next value of the line goes under (null when none); a key left without a value
     // is dropped with the line.
     QString pendingKey;
-    std::vector<CollectionFrame> frames;
     // The line's element would nest too deep and was left out of the tree.
     bool dropped = false;
 };
@@ -117,8 +130,6 @@ public:
     {
         m_iterator.observer = observer;
         m_iterator.sourcePath = sourcePath;
-        // About one element a line; a line is rarely shorter than 16 characters.
-        m_lineElements.reserve(std::size_t(text.size() / 16));
     }
 
     void parseElements();
@@ -163,6 +174,10 @@ private:
 
     QuorlContentIterator m_iterator;
     TextTable m_texts;
+    // The collection literals open on the current line, innermost last; the frames past
+    // m_openFrames are kept for their room.
+    std::vector<CollectionFrame> m_frames;
+    std::size_t m_openFrames = 0;
     // The packed tokens of the expression being collected; each expression then gets a copy.
     QString m_expressionTokens;
     std::shared_ptr<QuorlRootElement> m_root;
@@ -209,6 +224,8 @@ void MarkupDocumentParser::parseElements()
 {
     QuorlElementRef current = m_root;
     bool firstLine = true;
+    // Only the lines are read unwatched; macro resolution below copies as always.
+    m_root->setParsingUnwatched(m_observer == nullptr);
     while (!m_iterator.inputEnded()) {
         Result<std::int64_t> depth = m_iterator.readNewLineDepth();
         // Every line is read to its end below, so a new line always starts here.
@@ -246,6 +263,7 @@ void MarkupDocumentParser::parseElements()
             current = line.element;
         }
     }
+    m_root->setParsingUnwatched(false);
     runMacroResolutionPasses(*m_root, m_observer, ReportUnresolvedMacros::No);
     markBudgetIfUsedUp(*m_root);
     keepOnlyUsesInTree();
@@ -327,6 +345,8 @@ void MarkupDocumentParser::recordSource(QuorlElement& element, std::int64_t line
 ParsedLine MarkupDocumentParser::parseLine(const QuorlElementRef& parent, std::int64_t lineDepth,
                                            std::int64_t lineStart, QStringView token)
 {
+    // A literal never stays open past its line.
+    m_openFrames = 0;
     LineState line;
     line.parent = parent;
     line.current = parent;
@@ -352,11 +372,11 @@ ParsedLine MarkupDocumentParser::parseLine(const QuorlElementRef& parent, std::i
             } else {
                 openExpression(line);
             }
-        } else if (!line.frames.empty() || token == u"[") {
+        } else if (m_openFrames > 0 || token == u"[") {
             handleCollectionToken(line, token);
             if (m_iterator.lineEnded()) {
                 // An unclosed literal is dropped with the rest of its line.
-                line.frames.clear();
+                m_openFrames = 0;
                 break;
             }
             token = m_iterator.readNextToken();
@@ -466,10 +486,14 @@ void MarkupDocumentParser::closeExpression(LineState& line)
 void MarkupDocumentParser::handleCollectionToken(LineState& line, QStringView token)
 {
     if (token == u"[") {
-        line.frames.emplace_back();
+        if (m_openFrames == m_frames.size())
+            m_frames.emplace_back();
+        else
+            m_frames[m_openFrames].reset();
+        ++m_openFrames;
         return;
     }
-    CollectionFrame& frame = line.frames.back();
+    CollectionFrame& frame = m_frames[m_openFrames - 1];
     if (m_iterator.terminator() == u':') {
         if (!frame.map)
             frame.map.emplace();
@@ -490,13 +514,13 @@ void MarkupDocumentParser::handleCollectionToken(LineState& line, QStringView to
     if (m_iterator.terminator() != u']')
         return;
 
-    Value closed = line.frames.back().take();
-    line.frames.pop_back();
-    if (line.frames.empty()) {
+    Value closed = m_frames[m_openFrames - 1].take();
+    --m_openFrames;
+    if (m_openFrames == 0) {
         line.current->setCollectionValue(std::move(closed), line.pendingKey);
         return;
     }
-    CollectionFrame& enclosing = line.frames.back();
+    CollectionFrame& enclosing = m_frames[m_openFrames - 1];
     if (enclosing.keyWaiting) {
         enclosing.map->insert(std::exchange(enclosing.waitingKey, Value()), std::move(closed));
         enclosing.keyWaiting = false;

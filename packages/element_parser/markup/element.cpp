@@ -124,10 +124,15 @@ void placePositional(ValueList& positional, const Value& key, Value value)
 
 namespace {
 
-void appendCount(QString& packed, std::uint32_t count)
+// Appends the count (two units) and then `characters`, growing the text once.
+void appendCounted(QString& packed, std::uint32_t count, QStringView characters = {})
 {
-    packed.append(QChar(char16_t(count >> 16)));
-    packed.append(QChar(char16_t(count & 0xFFFF)));
+    const qsizetype at = packed.size();
+    packed.resize(at + 2 + characters.size());
+    char16_t* out = reinterpret_cast<char16_t*>(packed.data()) + at;
+    out[0] = char16_t(count >> 16);
+    out[1] = char16_t(count & 0xFFFF);
+    std::copy(characters.utf16(), characters.utf16() + characters.size(), out + 2);
 }
 
 // Reads the count at `at` (moving past it); 0 when the text ends first.
@@ -159,15 +164,14 @@ void readWords(const QString& packed, qsizetype& at, qsizetype limit, QStringLis
 
 void QuorlParsedExpression::startPacked(QString& packed, const QStringList& argumentNames)
 {
-    appendCount(packed, std::uint32_t(argumentNames.size()));
+    appendCounted(packed, std::uint32_t(argumentNames.size()));
     for (const QString& name : argumentNames)
         appendToken(packed, name);
 }
 
 void QuorlParsedExpression::appendToken(QString& packed, QStringView token)
 {
-    appendCount(packed, std::uint32_t(token.size()));
-    packed.append(token);
+    appendCounted(packed, std::uint32_t(token.size()), token);
 }
 
 QStringList QuorlParsedExpression::tokens() const
@@ -765,6 +769,23 @@ bool QuorlElement::replaceChild(QuorlElement&, const QuorlElementRef&)
 Result<void> QuorlElement::visitChildElements(const ChildVisitor&) const
 {
     return {};
+}
+
+void QuorlElement::takeContentOf(QuorlElement& old)
+{
+    m_params = std::exchange(old.m_params, ValueMap());
+    m_positionalParams = std::exchange(old.m_positionalParams, ValueList());
+    m_expressionContexts = std::exchange(old.m_expressionContexts, {});
+    if (old.m_rare) {
+        rareParts().mountInitializeParams =
+            std::exchange(old.m_rare->mountInitializeParams, ValueMap());
+        m_rare->boundVariableNames = std::exchange(old.m_rare->boundVariableNames, {});
+    }
+    QuorlElementRef self = weak_from_this().lock();
+    for (QuorlExpressionEntry& entry : m_expressionContexts) {
+        if (entry.context)
+            entry.context->setOwner(self);
+    }
 }
 
 void QuorlElement::adoptPlaceAndContentOf(QuorlElement& old)

@@ -278,6 +278,11 @@ public:
     // names; `old`'s positional values overwrite this element's index by index. Object elements
     // that `old` held are re-parented here. Used by replaceChild.
     void adoptPlaceAndContentOf(QuorlElement& old);
+    // Moves `old`'s parameters, positional values, mount entries, expressions and bound names
+    // here, leaving `old` without them; made expressions are re-owned. For a replacement that
+    // nobody can read `old` after (see QuorlRootElement::isParsingUnwatched); adopting `old`
+    // afterwards then copies nothing but its place.
+    void takeContentOf(QuorlElement& old);
     // The children in order (child slot or list), as a snapshot.
     virtual std::vector<QuorlElementRef> childElements() const { return {}; }
     // Whether the element is one of this element's children.

@@ -2,6 +2,7 @@
 
 #include "element_parser/expressions/markup_errors.h"
 #include "element_parser/markup/clone_context.h"
+#include "element_parser/markup/root_element.h"
 
 #include <algorithm>
 
@@ -98,7 +99,11 @@ void QuorlSingleChildElement::promoteWith(const QuorlElementRef& element)
         promoted = std::make_shared<QuorlMultiElement>();
     // Under an object parameter there is no slot to promote into: the first child stays and the
     // second is not attached.
-    if (!parent() || !parent()->replaceChild(*this, promoted))
+    if (!parent() || !parent()->holdsChild(*this))
+        return;
+    if (root() && root()->isParsingUnwatched())
+        promoted->takeContentOf(*this);
+    if (!parent()->replaceChild(*this, promoted))
         return;
     QuorlElementRef first = std::exchange(m_child, nullptr);
     first->setSourceParent(promoted);

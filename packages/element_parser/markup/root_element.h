@@ -96,10 +96,16 @@ public:
     // caller reports; false after.
     bool claimNestingReport() { return !std::exchange(m_nestingReported, true); }
 
+    // While a parse that no observer watches fills this tree, nothing outside the parser holds its
+    // elements: an element replaced by promotion may hand its content over instead of copying it.
+    bool isParsingUnwatched() const { return m_parsingUnwatched; }
+    void setParsingUnwatched(bool unwatched) { m_parsingUnwatched = unwatched; }
+
 private:
     QString m_scopeId;
     bool m_isPacked = false;
     bool m_nestingReported = false;
+    bool m_parsingUnwatched = false;
     QHash<QString, QString> m_packedKeys;
     std::vector<std::shared_ptr<QuorlFutureLoadingElement>> m_futureLoadingElements;
     bool m_hasPendingFutureLoading = false;
