@@ -63,8 +63,29 @@ bool startsWithNumber(QStringView text)
     return i + 1 < text.size() && text[i] == u'.' && isAsciiDigitUnit(text[i + 1]);
 }
 
+namespace {
+
+// Most numbers of a document are a few decimal digits, which the general reading below takes the
+// long way round; up to 18 of them cannot overflow.
+std::optional<std::int64_t> readShortDecimal(QStringView text)
+{
+    if (text.isEmpty() || text.size() > 18)
+        return std::nullopt;
+    std::int64_t number = 0;
+    for (QChar c : text) {
+        if (!isAsciiDigitUnit(c))
+            return std::nullopt;
+        number = number * 10 + (c.unicode() - u'0');
+    }
+    return number;
+}
+
+} // namespace
+
 std::optional<Value> readNumericLiteral(QStringView text)
 {
+    if (std::optional<std::int64_t> number = readShortDecimal(text))
+        return Value(*number);
     if (!startsWithNumber(text))
         return std::nullopt;
     if (text.endsWith(u"ms")) {
@@ -92,7 +113,7 @@ Value parseLiteralValue(const QString& text)
     if (isQuotedLiteral(text))
         return Value(quorlUnescapeValue(quotedLiteralContent(text).toString()));
     if (std::optional<Value> number = readNumericLiteral(text))
-        return *number;
+        return std::move(*number);
     if (text == u"true")
         return Value(true);
     if (text == u"false")
