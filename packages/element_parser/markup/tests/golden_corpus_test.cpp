@@ -59,6 +59,24 @@ TEST_P(GoldenCorpusTest, ParsesToTheGoldenTree)
     quorl::testing::expectGoldenText(goldenPath, parseToGoldenText(name));
 }
 
+// A parse that no observer watches hands a promoted element's content over instead of copying it;
+// the tree must come out the same as a watched parse's.
+TEST_P(GoldenCorpusTest, AnUnwatchedParseBuildsTheSameTree)
+{
+    const QString name = GetParam();
+    const QString text = readUtf8(kCorpus + u'/' + name);
+    ProjectImportLoader loader(kCorpus);
+    testing::RecordingObserver observer;
+    Result<std::shared_ptr<QuorlRootElement>> watched = QuorlElementParser::fromStringWithImports(
+        text, name, loader.syncLoader(), {&observer, nullptr});
+    Result<std::shared_ptr<QuorlRootElement>> unwatched =
+        QuorlElementParser::fromStringWithImports(text, name, loader.syncLoader(),
+                                                  {nullptr, nullptr});
+    ASSERT_EQ(watched.has_value(), unwatched.has_value());
+    if (watched)
+        EXPECT_EQ(testing::dumpTree(**unwatched, text), testing::dumpTree(**watched, text));
+}
+
 QStringList corpusEntries()
 {
     return QDir(kCorpus).entryList({QStringLiteral("*.quorl")}, QDir::Files, QDir::Name);
