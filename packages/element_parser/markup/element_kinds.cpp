@@ -93,10 +93,14 @@ void QuorlSingleChildElement::promoteWith(const QuorlElementRef& element)
     // This element leaves the tree below; keep it alive until it is done.
     QuorlElementRef self = weak_from_this().lock();
     QuorlElementRef promoted;
-    if (name() == u"Chain")
+    if (name() == u"Chain") {
         promoted = std::make_shared<QuorlChainElement>();
-    else
-        promoted = std::make_shared<QuorlMultiElement>();
+    } else {
+        auto multi = std::make_shared<QuorlMultiElement>();
+        // Room for the two children it is promoted for, in one step.
+        multi->reserveChildren(2);
+        promoted = std::move(multi);
+    }
     // Under an object parameter there is no slot to promote into: the first child stays and the
     // second is not attached.
     if (!parent() || !parent()->holdsChild(*this))

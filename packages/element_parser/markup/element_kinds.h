@@ -171,6 +171,7 @@ public:
     bool isMultiChild() const override { return true; }
 
     const std::vector<QuorlElementRef>& children() const { return m_children; }
+    void reserveChildren(std::size_t count) { m_children.reserve(count); }
 
     void addChild(const QuorlElementRef& element) override;
     bool replaceChild(QuorlElement& old, const QuorlElementRef& replacement) override;
