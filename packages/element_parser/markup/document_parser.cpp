@@ -42,8 +42,8 @@ struct CollectionFrame {
     {
         if (map)
             return Value(std::make_shared<ValueMap>(std::move(*map)));
-        Value taken = Value::list(ValueList(std::make_move_iterator(list.begin()),
-                                            std::make_move_iterator(list.end())));
+        Value taken = Value::list(
+            ValueList(std::make_move_iterator(list.begin()), std::make_move_iterator(list.end())));
         list.clear();
         return taken;
     }
@@ -171,6 +171,9 @@ private:
     Value quotedValue(QStringView token);
     // The value of a token of a collection literal.
     Value collectionItemValue(const LineState& line, QStringView token);
+    // The value of a quoted or numeric token, read straight from the document's text; nothing
+    // for any other token, whose meaning depends on the element that takes it.
+    std::optional<Value> directLiteralValue(QStringView token);
 
     QuorlContentIterator m_iterator;
     TextTable m_texts;
@@ -206,10 +209,20 @@ Value MarkupDocumentParser::quotedValue(QStringView token)
     return Value(m_texts.copy(content));
 }
 
-Value MarkupDocumentParser::collectionItemValue(const LineState& line, QStringView token)
+std::optional<Value> MarkupDocumentParser::directLiteralValue(QStringView token)
 {
     if (isQuotedLiteral(token))
         return quotedValue(token);
+    // A number needs no text of its own (a token that only starts like one, "12px", is a text).
+    if (startsWithNumber(token))
+        return readNumericLiteral(token);
+    return std::nullopt;
+}
+
+Value MarkupDocumentParser::collectionItemValue(const LineState& line, QStringView token)
+{
+    if (std::optional<Value> literal = directLiteralValue(token))
+        return std::move(*literal);
     return line.current->parseStringValue(tokenText(token));
 }
 
@@ -534,11 +547,12 @@ void MarkupDocumentParser::closingStep(LineState& line, QStringView token)
     if (!line.current->parent() && line.current != line.parent && !line.dropped)
         attachCurrent(line);
 
-    bool quoted = !line.expression && !token.isNull() && !line.collectingArguments &&
-                  !line.keyFlag && !line.stripColon && isQuotedLiteral(token) &&
-                  takesLiteralValue(*line.current, line.pendingKey);
-    if (quoted) {
-        line.current->setLiteralValue(quotedValue(token), line.pendingKey);
+    std::optional<Value> literal;
+    if (!line.expression && !token.isNull() && !line.collectingArguments && !line.keyFlag &&
+        !line.stripColon && takesLiteralValue(*line.current, line.pendingKey))
+        literal = directLiteralValue(token);
+    if (literal) {
+        line.current->setLiteralValue(std::move(*literal), line.pendingKey);
     } else if (!line.expression && !token.isNull()) {
         QString text = tokenText(token);
         if (line.collectingArguments) {

@@ -217,7 +217,8 @@ public:
     // Takes one token of the element's line: the name, a positional value, or the value of the
     // pending key.
     virtual void setKeyOrValue(const QString& text, QString& pendingKey);
-    // Stores the value of a quoted token as setKeyOrValue would store it, made by the caller: under
+    // Stores the value of a quoted or numeric token as setKeyOrValue would store it, made by the
+    // caller (from the token, with parseLiteralValue's meaning): under
     // the pending key, or as the next positional value. Only for an element with a name, not the
     // root, and a pending key that is null or not an "@" key (those keep the token's text).
     void setLiteralValue(Value value, QString& pendingKey);
@@ -225,8 +226,7 @@ public:
     void setCollectionValue(Value value, QString& pendingKey);
     // Stores an unprepared expression under the pending key, or under the next positional index
     // with a null placeholder.
-    void setExpressionContext(std::shared_ptr<QuorlExpressionContext> context,
-                              QString& pendingKey);
+    void setExpressionContext(std::shared_ptr<QuorlExpressionContext> context, QString& pendingKey);
     // The same for an expression as the parser read it; its context is made on first use, with
     // this element as owner and this element's source path and offset as the expression's.
     void setParsedExpression(QuorlParsedExpression expression, QString& pendingKey);

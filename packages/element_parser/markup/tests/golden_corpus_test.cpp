@@ -69,9 +69,8 @@ TEST_P(GoldenCorpusTest, AnUnwatchedParseBuildsTheSameTree)
     testing::RecordingObserver observer;
     Result<std::shared_ptr<QuorlRootElement>> watched = QuorlElementParser::fromStringWithImports(
         text, name, loader.syncLoader(), {&observer, nullptr});
-    Result<std::shared_ptr<QuorlRootElement>> unwatched =
-        QuorlElementParser::fromStringWithImports(text, name, loader.syncLoader(),
-                                                  {nullptr, nullptr});
+    Result<std::shared_ptr<QuorlRootElement>> unwatched = QuorlElementParser::fromStringWithImports(
+        text, name, loader.syncLoader(), {nullptr, nullptr});
     ASSERT_EQ(watched.has_value(), unwatched.has_value());
     if (watched)
         EXPECT_EQ(testing::dumpTree(**unwatched, text), testing::dumpTree(**watched, text));
