@@ -155,6 +155,8 @@ Result<void> QuorlSingleChildElement::deepClone(CloneContext& context, QuorlElem
 
 // ---- QuorlSingleElement
 
+QuorlSingleElement::QuorlSingleElement() = default;
+
 Result<QuorlElementRef> QuorlSingleElement::createElement() const
 {
     return QuorlElementRef(std::make_shared<QuorlSingleElement>());
@@ -401,6 +403,9 @@ Result<void> QuorlMultiChildElement::deepClone(CloneContext& context, QuorlEleme
 }
 
 // ---- QuorlMultiElement
+
+QuorlMultiElement::QuorlMultiElement() = default;
+QuorlMultiElement::~QuorlMultiElement() = default;
 
 const QString& QuorlMultiElement::itemTemplate() const
 {

@@ -78,6 +78,10 @@ private:
 // A plain element: a view, data or service element.
 class QuorlSingleElement : public QuorlSingleChildElement {
 public:
+    // Provided (out of line) so that make_shared does not zero the object before constructing it:
+    // every member has its initial value already. The same below.
+    QuorlSingleElement();
+
     QuorlElementKind kind() const override { return QuorlElementKind::Single; }
     [[nodiscard]] Result<QuorlElementRef> createElement() const override;
 };
@@ -196,9 +200,11 @@ private:
 // by the template, with the line's tokens as its parameters.
 class QuorlMultiElement : public QuorlMultiChildElement {
 public:
+    QuorlMultiElement();
+    ~QuorlMultiElement() override;
+
     QuorlElementKind kind() const override { return QuorlElementKind::Multi; }
 
-    // Null when the element has none.
     // Null unless the element was written "Name{Template}".
     const QString& itemTemplate() const;
     void setItemTemplate(QString itemTemplate);
