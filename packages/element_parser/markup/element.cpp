@@ -380,30 +380,39 @@ void QuorlElement::setExpressionContext(std::shared_ptr<QuorlExpressionContext> 
                                         QString& pendingKey)
 {
     context->setOwner(weak_from_this().lock());
-    QuorlExpressionEntry entry;
-    entry.context = std::move(context);
-    addExpressionEntry(std::move(entry), pendingKey);
+    addExpressionEntry(pendingKey).context = std::move(context);
 }
 
 void QuorlElement::setParsedExpression(QuorlParsedExpression expression, QString& pendingKey)
 {
-    QuorlExpressionEntry entry;
-    entry.parsed = std::move(expression);
-    addExpressionEntry(std::move(entry), pendingKey);
+    addExpressionEntry(pendingKey).parsed = std::move(expression);
 }
 
-void QuorlElement::addExpressionEntry(QuorlExpressionEntry entry, QString& pendingKey)
+QuorlExpressionEntry& QuorlElement::addExpressionEntry(QString& pendingKey)
 {
     if (pendingKey.isNull()) {
-        entry.key = Value(std::int64_t(m_positionalParams.size()));
-        setExpressionEntry(std::move(entry));
+        QuorlExpressionEntry& entry =
+            emptyExpressionEntry(Value(std::int64_t(m_positionalParams.size())));
         m_positionalParams.push_back(Value());
-        return;
+        return entry;
     }
     QString key = std::exchange(pendingKey, QString());
-    entry.key = Value(key);
-    setExpressionEntry(std::move(entry));
     m_params.insert(Value(withoutLeadingAt(key)), Value());
+    return emptyExpressionEntry(Value(std::move(key)));
+}
+
+QuorlExpressionEntry& QuorlElement::emptyExpressionEntry(Value key)
+{
+    for (QuorlExpressionEntry& existing : m_expressionContexts) {
+        if (existing.key.sameKey(key)) {
+            existing = QuorlExpressionEntry();
+            existing.key = std::move(key);
+            return existing;
+        }
+    }
+    QuorlExpressionEntry& added = m_expressionContexts.emplace_back();
+    added.key = std::move(key);
+    return added;
 }
 
 void QuorlElement::addMountInitializeParam(const Value& key, const QString& rawValue)

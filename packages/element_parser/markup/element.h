@@ -340,9 +340,11 @@ private:
     // The entry's context, made from its parsed form when it has none yet.
     const std::shared_ptr<QuorlExpressionContext>&
     contextOf(const QuorlExpressionEntry& entry) const;
-    // Puts the entry under the pending key, or the next positional index with a null
-    // placeholder.
-    void addExpressionEntry(QuorlExpressionEntry entry, QString& pendingKey);
+    // An empty entry under the pending key (with a null parameter placeholder), or under the next
+    // positional index (with a null positional placeholder), for the caller to fill.
+    QuorlExpressionEntry& addExpressionEntry(QString& pendingKey);
+    // The entry under `key`, emptied, or a new empty one at the end.
+    QuorlExpressionEntry& emptyExpressionEntry(Value key);
     // Makes this element a clone of `original`.
     void setClonedFrom(const QuorlElementRef& original);
     // Replaces the entry under the same key, or appends.
