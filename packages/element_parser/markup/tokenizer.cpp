@@ -49,12 +49,37 @@ bool isExpressionOperator(std::int32_t c)
     return c >= 0 && c < 128 && kExpressionOperators[std::size_t(c)];
 }
 
-// Letters, digits and the few marks that no rule of any state looks at: every state stores them
-// as they are unless a held-back character waits to be decided.
-bool isWordCharacter(std::int32_t c)
+// The ASCII characters that some rule of a state looks at. A character outside a state's set
+// (and outside the surrogate range) is stored as it is, unless a held-back character waits to
+// be decided, so a run of such characters can be taken in one step.
+constexpr std::uint8_t kStopsNormal = 1;
+constexpr std::uint8_t kStopsExpression = 2;
+
+constexpr std::array<std::uint8_t, 128> kStopClasses = [] {
+    std::array<std::uint8_t, 128> classes{};
+    for (char c : std::string_view("\"'{}\n\r^ ,:$()/[]"))
+        classes[std::size_t(c)] |= kStopsNormal;
+    for (char c : std::string_view("\"'{}\n\r $!%&()*+,-/:;<=>?[]^|~"))
+        classes[std::size_t(c)] |= kStopsExpression;
+    return classes;
+}();
+
+bool isSurrogate(char16_t unit)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-           c == u'_' || c == u'.' || c == u'#' || c == u'@';
+    return (unit & 0xF800) == 0xD800;
+}
+
+// True when `unit` ends a run in the state with the given stop class: a character of its set, or
+// a surrogate, which the character-by-character reading pairs up.
+bool stopsClassRun(char16_t unit, std::uint8_t stopClass)
+{
+    return unit < 128 ? (kStopClasses[unit] & stopClass) != 0 : isSurrogate(unit);
+}
+
+// The same for the states whose set is two characters (a quote and one more).
+bool stopsPairRun(char16_t unit, char16_t first, char16_t second)
+{
+    return unit == first || unit == second || isSurrogate(unit);
 }
 
 } // namespace
@@ -63,82 +88,154 @@ QuorlContentIterator::QuorlContentIterator(QString text)
     : m_text(std::move(text))
 {}
 
-// ---- Characters and the token buffer
+// ---- Characters and the token range
 //
-// Called for every character; inline, so that they are not calls in a position-independent
-// build.
+// A read works on a cursor held in locals, so that the per-character work stays in registers
+// instead of going through the iterator's members; the members are written back when the read
+// returns.
 
-inline bool QuorlContentIterator::advance()
-{
-    m_position = m_position < 0 ? 0 : m_position + m_currentLength;
-    const qsizetype size = m_text.size();
-    if (m_position >= size) {
-        m_position = size;
-        m_current = kNoChar;
-        m_currentLength = 0;
+struct QuorlContentIterator::Cursor {
+    const char16_t* units;
+    qsizetype size;
+    // Offset, code point and length in units of the current character.
+    qsizetype position;
+    std::int32_t current;
+    std::int32_t length;
+    // The token range: from the first stored character to the end of the last, -1 when empty.
+    qsizetype bufferStart;
+    qsizetype bufferEnd;
+
+    // Moves to the next code point; false (and no current character) at the end of the input.
+    bool advance()
+    {
+        position = position < 0 ? 0 : position + length;
+        if (position >= size) {
+            position = size;
+            current = kNoChar;
+            length = 0;
+            return false;
+        }
+        const char16_t unit = units[position];
+        if (isSurrogate(unit) && QChar::isHighSurrogate(unit) && position + 1 < size &&
+            QChar::isLowSurrogate(units[position + 1])) [[unlikely]] {
+            current = std::int32_t(QChar::surrogateToUcs4(unit, units[position + 1]));
+            length = 2;
+        } else {
+            current = unit;
+            length = 1;
+        }
+        return true;
+    }
+
+    // Widens the token range over the current character, or over `count` units at `offset`.
+    void store() { storeAt(position, length); }
+    void storeAt(qsizetype offset, qsizetype count)
+    {
+        if (bufferStart < 0 || offset < bufferStart)
+            bufferStart = offset;
+        bufferEnd = std::max(bufferEnd, offset + count);
+    }
+    void clearBuffer() { bufferStart = bufferEnd = -1; }
+
+    // Skips the text of a "//" comment up to the next line break, which becomes the current
+    // character. Returns false when the input ends first.
+    bool skipComment()
+    {
+        // A line break is never part of a surrogate pair, so the units are searched directly.
+        for (qsizetype offset = position + length; offset < size; ++offset) {
+            if (isLineBreak(units[offset])) {
+                position = offset;
+                current = units[offset];
+                length = 1;
+                return true;
+            }
+        }
+        position = size;
+        current = kNoChar;
+        length = 0;
         return false;
     }
-    // Read through the const data: the non-const operator[] would detach the shared text.
-    const QChar* units = m_text.constData();
-    QChar unit = units[m_position];
-    if (unit.isHighSurrogate() && m_position + 1 < size && units[m_position + 1].isLowSurrogate()) {
-        m_current = std::int32_t(QChar::surrogateToUcs4(unit, units[m_position + 1]));
-        m_currentLength = 2;
-    } else {
-        m_current = unit.unicode();
-        m_currentLength = 1;
+
+    // Stores the run of characters after the current one up to the first unit that `stops`,
+    // and leaves the run's last character current, as reading the run one by one would.
+    template <class Stops> void storeRunAhead(Stops stops)
+    {
+        const qsizetype next = position < 0 ? 0 : position + length;
+        qsizetype end = next;
+        while (end < size && !stops(units[end]))
+            ++end;
+        if (end == next)
+            return;
+        storeAt(next, end - next);
+        position = end - 1;
+        current = units[position];
+        length = 1;
     }
-    return true;
-}
+};
 
-inline void QuorlContentIterator::store()
+inline QuorlContentIterator::Cursor QuorlContentIterator::cursor() const
 {
-    storeAt(m_position, m_currentLength);
+    return Cursor{reinterpret_cast<const char16_t*>(m_text.constData()),
+                  m_text.size(),
+                  m_position,
+                  m_current,
+                  m_currentLength,
+                  m_bufferStart,
+                  m_bufferEnd};
 }
 
-inline void QuorlContentIterator::storeAt(std::int64_t offset, std::int64_t length)
+inline void QuorlContentIterator::keep(const Cursor& cursor)
 {
-    if (m_bufferStart < 0 || offset < m_bufferStart)
-        m_bufferStart = offset;
-    m_bufferEnd = std::max(m_bufferEnd, offset + length);
+    m_position = cursor.position;
+    m_current = cursor.current;
+    m_currentLength = cursor.length;
+    m_bufferStart = cursor.bufferStart;
+    m_bufferEnd = cursor.bufferEnd;
 }
 
-inline void QuorlContentIterator::clearBuffer()
-{
-    m_bufferStart = -1;
-    m_bufferEnd = -1;
-}
-
-inline QStringView QuorlContentIterator::close(std::int32_t terminator)
+inline QStringView QuorlContentIterator::close(Cursor& cursor, std::int32_t terminator)
 {
     m_terminator = terminator;
-    if (m_bufferStart < 0) {
+    if (cursor.bufferStart < 0) {
         m_token = QStringView();
         m_tokenStart = -1;
     } else {
-        m_token = QStringView(m_text).mid(m_bufferStart, m_bufferEnd - m_bufferStart);
-        m_tokenStart = m_bufferStart;
+        m_token =
+            QStringView(cursor.units + cursor.bufferStart, cursor.bufferEnd - cursor.bufferStart);
+        m_tokenStart = cursor.bufferStart;
     }
-    clearBuffer();
+    cursor.clearBuffer();
+    keep(cursor);
     return m_token;
 }
 
-bool QuorlContentIterator::skipComment()
+// Stores the run of characters after the current one that the current state takes as they are:
+// inside a literal opened by `literalQuote` (when not kNoChar), inside an expression, in the text
+// of a string, or in the normal state.
+inline void QuorlContentIterator::storeRunAhead(Cursor& cursor, std::int32_t literalQuote) const
 {
-    while (advance()) {
-        if (isLineBreak(m_current))
-            return true;
+    if (literalQuote != kNoChar) {
+        const char16_t quote = char16_t(literalQuote);
+        cursor.storeRunAhead([quote](char16_t unit) { return stopsPairRun(unit, quote, u'\\'); });
+    } else if (m_inExpression) {
+        cursor.storeRunAhead([](char16_t unit) { return stopsClassRun(unit, kStopsExpression); });
+    } else if (m_inString) {
+        const char16_t quote = char16_t(m_quoteChar);
+        cursor.storeRunAhead([quote](char16_t unit) { return stopsPairRun(unit, quote, u'$'); });
+    } else {
+        cursor.storeRunAhead([](char16_t unit) { return stopsClassRun(unit, kStopsNormal); });
     }
-    return false;
 }
 
 // ---- Lines
 
 Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
 {
+    Cursor cursor = this->cursor();
     if (!m_started) {
         m_started = true;
-        if (!advance()) {
+        if (!cursor.advance()) {
+            keep(cursor);
             m_inputEnded = true;
             return 0;
         }
@@ -159,22 +256,21 @@ Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
     std::int64_t depth = baseDepth;
 
     while (true) {
-        std::int32_t c = m_current;
+        std::int32_t c = cursor.current;
         if (isLineBreak(c) || c == kPackedLineBreak) {
             spaces = slashes = totalSpaces = writtenDepth = 0;
             onlyDigits = true;
             comment = false;
             depth = baseDepth;
         } else if (comment) {
-            if (!skipComment()) {
+            cursor.clearBuffer();
+            m_lineEnded = true;
+            if (!cursor.skipComment()) {
+                cursor.position = -1;
+                keep(cursor);
                 m_inputEnded = true;
-                m_position = -1;
-                m_lineEnded = true;
-                clearBuffer();
                 return 0;
             }
-            m_lineEnded = true;
-            clearBuffer();
             continue; // the line break is handled above, without advancing
         } else if (c == u' ' || c == u'/' || isDigit(c)) {
             if (c == u' ') {
@@ -198,19 +294,21 @@ Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
             m_indentSpaces = totalSpaces;
             if (observer) {
                 if (c == u'\t')
-                    observer->onTabIndent(m_position);
+                    observer->onTabIndent(cursor.position);
                 else if (m_indentSpaces % 2 != 0)
-                    observer->onOddIndent(m_position, m_indentSpaces);
+                    observer->onOddIndent(cursor.position, m_indentSpaces);
             }
-            clearBuffer();
-            store();
+            cursor.clearBuffer();
+            cursor.store();
+            keep(cursor);
             m_lineStartChar = c;
             m_terminator = c;
             return depth;
         }
-        if (!advance()) {
+        if (!cursor.advance()) {
+            cursor.clearBuffer();
+            keep(cursor);
             m_inputEnded = true;
-            clearBuffer();
             return depth;
         }
     }
@@ -220,11 +318,12 @@ Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
 
 QStringView QuorlContentIterator::readNextToken()
 {
+    Cursor cursor = this->cursor();
     m_token = QStringView();
     m_lineEnded = false;
     if (m_inputEnded) {
         m_lineEnded = true;
-        return close(kNoChar);
+        return close(cursor, kNoChar);
     }
 
     // Per-call state: characters held back until the next one shows what they mean.
@@ -237,37 +336,36 @@ QStringView QuorlContentIterator::readNextToken()
     bool dollarSeen = false;
 
     while (true) {
-        if (!advance()) {
+        // The bulk of any text: with nothing held back, the run of characters that the current
+        // state stores as they are is taken at once, up to the next character a rule looks at.
+        if (pendingSlash < 0 && pendingExpressionDollar < 0 && pendingStringDollar < 0 &&
+            !pendingBackslash)
+            storeRunAhead(cursor, literalOpen ? literalQuote : kNoChar);
+        if (!cursor.advance()) {
             // Held-back characters are kept: the input ended, so they meant nothing else.
             for (std::int64_t held : {pendingSlash, pendingExpressionDollar, pendingStringDollar}) {
                 if (held >= 0)
-                    storeAt(held);
+                    cursor.storeAt(held, 1);
             }
             m_inputEnded = true;
             m_lineEnded = true;
-            return close(kNoChar);
+            return close(cursor, kNoChar);
         }
-        std::int32_t c = m_current;
 
-        // The bulk of any text: word characters with nothing held back are stored in every state.
-        if (isWordCharacter(c) && pendingSlash < 0 && pendingExpressionDollar < 0 &&
-            pendingStringDollar < 0 && !pendingBackslash) {
-            store();
-            continue;
-        }
+        std::int32_t c = cursor.current;
 
         // A "/" in the normal state: "//" starts a comment that runs to the line break.
         if (pendingSlash >= 0) {
             if (c == u'/') {
                 pendingSlash = -1;
-                if (!skipComment()) {
+                if (!cursor.skipComment()) {
                     m_inputEnded = true;
                     m_lineEnded = true;
-                    return close(kNoChar);
+                    return close(cursor, kNoChar);
                 }
-                c = m_current; // the line break, handled by the normal-state rules below
+                c = cursor.current; // the line break, handled by the normal-state rules below
             } else {
-                storeAt(pendingSlash);
+                cursor.storeAt(pendingSlash, 1);
                 pendingSlash = -1;
             }
         }
@@ -279,9 +377,9 @@ QStringView QuorlContentIterator::readNextToken()
                 m_quoteChar = c;
                 m_inString = true;
                 m_inExpression = false;
-                return close(kDoubleQuote);
+                return close(cursor, kDoubleQuote);
             }
-            storeAt(pendingExpressionDollar);
+            cursor.storeAt(pendingExpressionDollar, 1);
             pendingExpressionDollar = -1;
         }
 
@@ -290,27 +388,27 @@ QStringView QuorlContentIterator::readNextToken()
             if (dollarSeen) {
                 m_inString = true;
                 m_quoteChar = c;
-                return close(c);
+                return close(cursor, c);
             }
             literalOpen = true;
             literalQuote = c;
-            store();
+            cursor.store();
             continue;
         }
 
         if (literalOpen) {
             if (pendingBackslash) {
                 pendingBackslash = false;
-                store();
+                cursor.store();
             } else if (c == u'\\') {
                 pendingBackslash = true;
             } else if (c != literalQuote) {
-                store();
+                cursor.store();
             } else {
-                store();
+                cursor.store();
                 literalOpen = false;
                 if (m_inString && m_inExpression)
-                    return close(kNoChar);
+                    return close(cursor, kNoChar);
             }
             continue;
         }
@@ -319,31 +417,31 @@ QStringView QuorlContentIterator::readNextToken()
         if (normalState && c == u'{') {
             m_inExpression = true;
             m_braceDepth = 0;
-            return close(c);
+            return close(cursor, c);
         }
 
         if (m_inExpression) {
             if (c == u' ' || isLineBreak(c))
-                return close(kNoChar);
+                return close(cursor, kNoChar);
             if (isExpressionOperator(c))
-                return close(c);
+                return close(cursor, c);
             if (c == u'$') {
-                pendingExpressionDollar = m_position;
+                pendingExpressionDollar = cursor.position;
                 continue;
             }
             if (c == u'{') {
                 ++m_braceDepth;
-                return close(c);
+                return close(cursor, c);
             }
             if (c == u'}') {
                 if (m_braceDepth >= 1) {
                     --m_braceDepth;
-                    return close(c);
+                    return close(cursor, c);
                 }
                 m_inExpression = false;
-                return close(m_inString ? c : kNoChar);
+                return close(cursor, m_inString ? c : kNoChar);
             }
-            store();
+            cursor.store();
             continue;
         }
 
@@ -353,10 +451,10 @@ QStringView QuorlContentIterator::readNextToken()
                     pendingStringDollar = -1;
                     m_inExpression = true;
                     m_braceDepth = 0;
-                    return close(c);
+                    return close(cursor, c);
                 }
                 // A "$" that opens nothing is text; the character after it is read normally.
-                storeAt(pendingStringDollar);
+                cursor.storeAt(pendingStringDollar, 1);
                 pendingStringDollar = -1;
             }
             if (c == m_quoteChar) {
@@ -366,17 +464,17 @@ QStringView QuorlContentIterator::readNextToken()
                     m_quoteChar = enclosing;
                     m_inString = enclosing != kNoChar;
                     m_inExpression = true;
-                    return close(kDoubleQuote);
+                    return close(cursor, kDoubleQuote);
                 }
                 m_inString = false;
                 m_quoteChar = kNoChar;
-                return close(kNoChar);
+                return close(cursor, kNoChar);
             }
             if (c == u'$') {
-                pendingStringDollar = m_position;
+                pendingStringDollar = cursor.position;
                 continue;
             }
-            store();
+            cursor.store();
             continue;
         }
 
@@ -384,40 +482,40 @@ QStringView QuorlContentIterator::readNextToken()
         if (isLineBreak(c) || c == kPackedLineBreak) {
             m_bracketDepth = 0;
             m_lineEnded = true;
-            return close(c);
+            return close(cursor, c);
         }
         switch (c) {
         case u' ':
         case u',':
         case u':':
-            return close(c);
+            return close(cursor, c);
         case u'$':
             dollarSeen = true;
-            store();
+            cursor.store();
             continue;
         case u'(':
             m_inParentheses = true;
-            return close(kNoChar);
+            return close(cursor, kNoChar);
         case u'/':
-            pendingSlash = m_position;
+            pendingSlash = cursor.position;
             continue;
         default:
             break;
         }
         if (c == u')' && m_inParentheses) {
             m_inParentheses = false;
-            return close(kNoChar);
+            return close(cursor, kNoChar);
         }
-        if (c == u'[' && m_bufferStart < 0) {
+        if (c == u'[' && cursor.bufferStart < 0) {
             ++m_bracketDepth;
-            store();
-            return close(kNoChar);
+            cursor.store();
+            return close(cursor, kNoChar);
         }
         if (c == u']' && m_bracketDepth >= 1) {
             --m_bracketDepth;
-            return close(c);
+            return close(cursor, c);
         }
-        store();
+        cursor.store();
     }
 }
 
