@@ -209,24 +209,6 @@ inline QStringView QuorlContentIterator::close(Cursor& cursor, std::int32_t term
     return m_token;
 }
 
-// Stores the run of characters after the current one that the current state takes as they are:
-// inside a literal opened by `literalQuote` (when not kNoChar), inside an expression, in the text
-// of a string, or in the normal state.
-inline void QuorlContentIterator::storeRunAhead(Cursor& cursor, std::int32_t literalQuote) const
-{
-    if (literalQuote != kNoChar) {
-        const char16_t quote = char16_t(literalQuote);
-        cursor.storeRunAhead([quote](char16_t unit) { return stopsPairRun(unit, quote, u'\\'); });
-    } else if (m_inExpression) {
-        cursor.storeRunAhead([](char16_t unit) { return stopsClassRun(unit, kStopsExpression); });
-    } else if (m_inString) {
-        const char16_t quote = char16_t(m_quoteChar);
-        cursor.storeRunAhead([quote](char16_t unit) { return stopsPairRun(unit, quote, u'$'); });
-    } else {
-        cursor.storeRunAhead([](char16_t unit) { return stopsClassRun(unit, kStopsNormal); });
-    }
-}
-
 // ---- Lines
 
 Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
@@ -315,63 +297,161 @@ Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
 }
 
 // ---- Tokens
+//
+// Within one read the persistent state (normal, inside an expression, in the text of a string)
+// does not change: every rule that changes it also ends the token. So a read picks the loop of
+// its state once. A character held back until the next one shows what it means ("/", "$", "\")
+// is decided by reading that next character at once.
 
 QStringView QuorlContentIterator::readNextToken()
 {
-    Cursor cursor = this->cursor();
     m_token = QStringView();
     m_lineEnded = false;
     if (m_inputEnded) {
         m_lineEnded = true;
+        Cursor cursor = this->cursor();
         return close(cursor, kNoChar);
     }
+    if (m_inExpression)
+        return readExpressionToken();
+    if (m_inString)
+        return readStringToken();
+    return readNormalToken();
+}
 
-    // Per-call state: characters held back until the next one shows what they mean.
-    bool pendingBackslash = false;
-    bool literalOpen = false;
-    std::int32_t literalQuote = kNoChar;
-    std::int64_t pendingExpressionDollar = -1;
-    std::int64_t pendingStringDollar = -1;
-    std::int64_t pendingSlash = -1;
-    bool dollarSeen = false;
+inline QStringView QuorlContentIterator::endOfInput(Cursor& cursor)
+{
+    m_inputEnded = true;
+    m_lineEnded = true;
+    return close(cursor, kNoChar);
+}
 
+// Reads the rest of a quoted literal whose opening quote is the current character (already
+// stored), storing every character; a backslash is not stored but the character after it is,
+// whatever it is. False when the input ends before the closing quote.
+inline bool QuorlContentIterator::readLiteral(Cursor& cursor, std::int32_t quote)
+{
+    const char16_t quoteUnit = char16_t(quote);
     while (true) {
-        // The bulk of any text: with nothing held back, the run of characters that the current
-        // state stores as they are is taken at once, up to the next character a rule looks at.
-        if (pendingSlash < 0 && pendingExpressionDollar < 0 && pendingStringDollar < 0 &&
-            !pendingBackslash)
-            storeRunAhead(cursor, literalOpen ? literalQuote : kNoChar);
-        if (!cursor.advance()) {
-            // Held-back characters are kept: the input ended, so they meant nothing else.
-            for (std::int64_t held : {pendingSlash, pendingExpressionDollar, pendingStringDollar}) {
-                if (held >= 0)
-                    cursor.storeAt(held, 1);
-            }
-            m_inputEnded = true;
-            m_lineEnded = true;
-            return close(cursor, kNoChar);
+        cursor.storeRunAhead(
+            [quoteUnit](char16_t unit) { return stopsPairRun(unit, quoteUnit, u'\\'); });
+        if (!cursor.advance())
+            return false;
+        if (cursor.current == u'\\') {
+            if (!cursor.advance())
+                return false;
+            cursor.store();
+            continue;
         }
+        cursor.store();
+        if (cursor.current == quote)
+            return true;
+    }
+}
 
+QStringView QuorlContentIterator::readNormalToken()
+{
+    Cursor cursor = this->cursor();
+    // A "$" before the quote that opens an interpolated string.
+    bool dollarSeen = false;
+    while (true) {
+        cursor.storeRunAhead([](char16_t unit) { return stopsClassRun(unit, kStopsNormal); });
+        if (!cursor.advance())
+            return endOfInput(cursor);
         std::int32_t c = cursor.current;
 
-        // A "/" in the normal state: "//" starts a comment that runs to the line break.
-        if (pendingSlash >= 0) {
+        // "//" starts a comment that runs to the line break; a single "/" is text.
+        if (c == u'/') {
+            const qsizetype slash = cursor.position;
+            if (!cursor.advance()) {
+                cursor.storeAt(slash, 1);
+                return endOfInput(cursor);
+            }
+            c = cursor.current;
             if (c == u'/') {
-                pendingSlash = -1;
-                if (!cursor.skipComment()) {
-                    m_inputEnded = true;
-                    m_lineEnded = true;
-                    return close(cursor, kNoChar);
-                }
-                c = cursor.current; // the line break, handled by the normal-state rules below
+                if (!cursor.skipComment())
+                    return endOfInput(cursor);
+                c = cursor.current; // the line break, which ends the line below
             } else {
-                cursor.storeAt(pendingSlash, 1);
-                pendingSlash = -1;
+                cursor.storeAt(slash, 1);
             }
         }
 
-        // A "$" inside an expression: a quote after it opens a nested interpolated string.
-        if (pendingExpressionDollar >= 0) {
+        switch (c) {
+        case kDoubleQuote:
+        case kSingleQuote:
+            if (dollarSeen) {
+                m_inString = true;
+                m_quoteChar = c;
+                return close(cursor, c);
+            }
+            cursor.store();
+            if (!readLiteral(cursor, c))
+                return endOfInput(cursor);
+            continue; // a literal goes on after its closing quote
+        case u'{':
+            m_inExpression = true;
+            m_braceDepth = 0;
+            return close(cursor, c);
+        case kLineFeed:
+        case kCarriageReturn:
+        case kPackedLineBreak:
+            m_bracketDepth = 0;
+            m_lineEnded = true;
+            return close(cursor, c);
+        case u' ':
+        case u',':
+        case u':':
+            return close(cursor, c);
+        case u'$':
+            dollarSeen = true;
+            break;
+        case u'(':
+            m_inParentheses = true;
+            return close(cursor, kNoChar);
+        case u')':
+            if (m_inParentheses) {
+                m_inParentheses = false;
+                return close(cursor, kNoChar);
+            }
+            break;
+        case u'[':
+            if (cursor.bufferStart < 0) {
+                ++m_bracketDepth;
+                cursor.store();
+                return close(cursor, kNoChar);
+            }
+            break;
+        case u']':
+            if (m_bracketDepth >= 1) {
+                --m_bracketDepth;
+                return close(cursor, c);
+            }
+            break;
+        default:
+            break;
+        }
+        cursor.store();
+    }
+}
+
+QStringView QuorlContentIterator::readExpressionToken()
+{
+    Cursor cursor = this->cursor();
+    while (true) {
+        cursor.storeRunAhead([](char16_t unit) { return stopsClassRun(unit, kStopsExpression); });
+        if (!cursor.advance())
+            return endOfInput(cursor);
+        std::int32_t c = cursor.current;
+
+        // A "$" followed by a quote opens a nested interpolated string; otherwise it is text.
+        while (c == u'$') {
+            const qsizetype dollar = cursor.position;
+            if (!cursor.advance()) {
+                cursor.storeAt(dollar, 1);
+                return endOfInput(cursor);
+            }
+            c = cursor.current;
             if (isQuote(c)) {
                 m_quoteStack.push_back(m_quoteChar);
                 m_quoteChar = c;
@@ -379,141 +459,75 @@ QStringView QuorlContentIterator::readNextToken()
                 m_inExpression = false;
                 return close(cursor, kDoubleQuote);
             }
-            cursor.storeAt(pendingExpressionDollar, 1);
-            pendingExpressionDollar = -1;
+            cursor.storeAt(dollar, 1);
         }
 
-        bool inStringText = m_inString && !m_inExpression;
-        if (isQuote(c) && !literalOpen && !inStringText) {
-            if (dollarSeen) {
-                m_inString = true;
-                m_quoteChar = c;
-                return close(cursor, c);
-            }
-            literalOpen = true;
-            literalQuote = c;
+        if (isQuote(c)) {
             cursor.store();
+            if (!readLiteral(cursor, c))
+                return endOfInput(cursor);
+            if (m_inString)
+                return close(cursor, kNoChar);
             continue;
         }
-
-        if (literalOpen) {
-            if (pendingBackslash) {
-                pendingBackslash = false;
-                cursor.store();
-            } else if (c == u'\\') {
-                pendingBackslash = true;
-            } else if (c != literalQuote) {
-                cursor.store();
-            } else {
-                cursor.store();
-                literalOpen = false;
-                if (m_inString && m_inExpression)
-                    return close(cursor, kNoChar);
-            }
-            continue;
-        }
-
-        bool normalState = !m_inExpression && !m_inString;
-        if (normalState && c == u'{') {
-            m_inExpression = true;
-            m_braceDepth = 0;
+        if (c == u' ' || isLineBreak(c))
+            return close(cursor, kNoChar);
+        if (isExpressionOperator(c))
+            return close(cursor, c);
+        if (c == u'{') {
+            ++m_braceDepth;
             return close(cursor, c);
         }
-
-        if (m_inExpression) {
-            if (c == u' ' || isLineBreak(c))
-                return close(cursor, kNoChar);
-            if (isExpressionOperator(c))
+        if (c == u'}') {
+            if (m_braceDepth >= 1) {
+                --m_braceDepth;
                 return close(cursor, c);
-            if (c == u'$') {
-                pendingExpressionDollar = cursor.position;
-                continue;
             }
+            m_inExpression = false;
+            return close(cursor, m_inString ? c : kNoChar);
+        }
+        cursor.store();
+    }
+}
+
+QStringView QuorlContentIterator::readStringToken()
+{
+    Cursor cursor = this->cursor();
+    const char16_t quote = char16_t(m_quoteChar);
+    while (true) {
+        cursor.storeRunAhead([quote](char16_t unit) { return stopsPairRun(unit, quote, u'$'); });
+        if (!cursor.advance())
+            return endOfInput(cursor);
+        std::int32_t c = cursor.current;
+
+        // "${" opens an expression; a "$" that opens nothing is text.
+        while (c == u'$') {
+            const qsizetype dollar = cursor.position;
+            if (!cursor.advance()) {
+                cursor.storeAt(dollar, 1);
+                return endOfInput(cursor);
+            }
+            c = cursor.current;
             if (c == u'{') {
-                ++m_braceDepth;
+                m_inExpression = true;
+                m_braceDepth = 0;
                 return close(cursor, c);
             }
-            if (c == u'}') {
-                if (m_braceDepth >= 1) {
-                    --m_braceDepth;
-                    return close(cursor, c);
-                }
-                m_inExpression = false;
-                return close(cursor, m_inString ? c : kNoChar);
-            }
-            cursor.store();
-            continue;
+            cursor.storeAt(dollar, 1);
         }
 
-        if (m_inString) {
-            if (pendingStringDollar >= 0) {
-                if (c == u'{') {
-                    pendingStringDollar = -1;
-                    m_inExpression = true;
-                    m_braceDepth = 0;
-                    return close(cursor, c);
-                }
-                // A "$" that opens nothing is text; the character after it is read normally.
-                cursor.storeAt(pendingStringDollar, 1);
-                pendingStringDollar = -1;
+        if (c == m_quoteChar) {
+            if (!m_quoteStack.empty()) {
+                std::int32_t enclosing = m_quoteStack.back();
+                m_quoteStack.pop_back();
+                m_quoteChar = enclosing;
+                m_inString = enclosing != kNoChar;
+                m_inExpression = true;
+                return close(cursor, kDoubleQuote);
             }
-            if (c == m_quoteChar) {
-                if (!m_quoteStack.empty()) {
-                    std::int32_t enclosing = m_quoteStack.back();
-                    m_quoteStack.pop_back();
-                    m_quoteChar = enclosing;
-                    m_inString = enclosing != kNoChar;
-                    m_inExpression = true;
-                    return close(cursor, kDoubleQuote);
-                }
-                m_inString = false;
-                m_quoteChar = kNoChar;
-                return close(cursor, kNoChar);
-            }
-            if (c == u'$') {
-                pendingStringDollar = cursor.position;
-                continue;
-            }
-            cursor.store();
-            continue;
-        }
-
-        // The normal state.
-        if (isLineBreak(c) || c == kPackedLineBreak) {
-            m_bracketDepth = 0;
-            m_lineEnded = true;
-            return close(cursor, c);
-        }
-        switch (c) {
-        case u' ':
-        case u',':
-        case u':':
-            return close(cursor, c);
-        case u'$':
-            dollarSeen = true;
-            cursor.store();
-            continue;
-        case u'(':
-            m_inParentheses = true;
+            m_inString = false;
+            m_quoteChar = kNoChar;
             return close(cursor, kNoChar);
-        case u'/':
-            pendingSlash = cursor.position;
-            continue;
-        default:
-            break;
-        }
-        if (c == u')' && m_inParentheses) {
-            m_inParentheses = false;
-            return close(cursor, kNoChar);
-        }
-        if (c == u'[' && cursor.bufferStart < 0) {
-            ++m_bracketDepth;
-            cursor.store();
-            return close(cursor, kNoChar);
-        }
-        if (c == u']' && m_bracketDepth >= 1) {
-            --m_bracketDepth;
-            return close(cursor, c);
         }
         cursor.store();
     }

@@ -90,7 +90,12 @@ private:
     void keep(const Cursor& cursor);
     // Ends the token: the range's slice (or a null view), with the given terminator.
     QStringView close(Cursor& cursor, std::int32_t terminator);
-    void storeRunAhead(Cursor& cursor, std::int32_t literalQuote) const;
+    // The token readers of the three states, and the end of the input within a token.
+    QStringView readNormalToken();
+    QStringView readExpressionToken();
+    QStringView readStringToken();
+    bool readLiteral(Cursor& cursor, std::int32_t quote);
+    QStringView endOfInput(Cursor& cursor);
 
     QString m_text;
     QStringView m_token;
