@@ -256,8 +256,14 @@ Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
             continue; // the line break is handled above, without advancing
         } else if (c == u' ' || c == u'/' || isDigit(c)) {
             if (c == u' ') {
-                ++spaces;
-                ++totalSpaces;
+                // The whole run of spaces at once: each one counts the same.
+                qsizetype run = 1;
+                while (cursor.position + run < cursor.size &&
+                       cursor.units[cursor.position + run] == u' ')
+                    ++run;
+                cursor.position += run - 1;
+                spaces += run;
+                totalSpaces += run;
                 slashes = 0;
                 onlyDigits = false;
             } else if (c == u'/') {
