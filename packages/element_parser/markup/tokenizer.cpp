@@ -106,9 +106,27 @@ struct QuorlContentIterator::Cursor {
     qsizetype bufferEnd;
 
     // Moves to the next code point; false (and no current character) at the end of the input.
-    bool advance()
+    bool advance() { return moveTo(position < 0 ? 0 : position + length); }
+
+    // Stores the run of characters after the current one up to the first unit that `stops`, and
+    // moves to the character after the run, as reading the run one by one would.
+    template <class Stops> bool advancePastRun(Stops stops)
     {
-        position = position < 0 ? 0 : position + length;
+        const qsizetype next = position < 0 ? 0 : position + length;
+        qsizetype end = next;
+        while (end < size && !stops(units[end]))
+            ++end;
+        // Without branches: whether a run was met is as unpredictable as the text.
+        const bool stored = end > next;
+        bufferStart = stored && bufferStart < 0 ? next : bufferStart;
+        bufferEnd = stored ? end : bufferEnd;
+        return moveTo(end);
+    }
+
+    // Makes the code point at `offset` current; false (and no current character) at the end.
+    bool moveTo(qsizetype offset)
+    {
+        position = offset;
         if (position >= size) {
             position = size;
             current = kNoChar;
@@ -154,22 +172,6 @@ struct QuorlContentIterator::Cursor {
         current = kNoChar;
         length = 0;
         return false;
-    }
-
-    // Stores the run of characters after the current one up to the first unit that `stops`,
-    // and leaves the run's last character current, as reading the run one by one would.
-    template <class Stops> void storeRunAhead(Stops stops)
-    {
-        const qsizetype next = position < 0 ? 0 : position + length;
-        qsizetype end = next;
-        while (end < size && !stops(units[end]))
-            ++end;
-        if (end == next)
-            return;
-        storeAt(next, end - next);
-        position = end - 1;
-        current = units[position];
-        length = 1;
     }
 };
 
@@ -339,9 +341,8 @@ inline bool QuorlContentIterator::readLiteral(Cursor& cursor, std::int32_t quote
 {
     const char16_t quoteUnit = char16_t(quote);
     while (true) {
-        cursor.storeRunAhead(
-            [quoteUnit](char16_t unit) { return stopsPairRun(unit, quoteUnit, u'\\'); });
-        if (!cursor.advance())
+        if (!cursor.advancePastRun(
+                [quoteUnit](char16_t unit) { return stopsPairRun(unit, quoteUnit, u'\\'); }))
             return false;
         if (cursor.current == u'\\') {
             if (!cursor.advance())
@@ -361,8 +362,7 @@ QStringView QuorlContentIterator::readNormalToken()
     // A "$" before the quote that opens an interpolated string.
     bool dollarSeen = false;
     while (true) {
-        cursor.storeRunAhead([](char16_t unit) { return stopsClassRun(unit, kStopsNormal); });
-        if (!cursor.advance())
+        if (!cursor.advancePastRun([](char16_t unit) { return stopsClassRun(unit, kStopsNormal); }))
             return endOfInput(cursor);
         std::int32_t c = cursor.current;
 
@@ -445,8 +445,8 @@ QStringView QuorlContentIterator::readExpressionToken()
 {
     Cursor cursor = this->cursor();
     while (true) {
-        cursor.storeRunAhead([](char16_t unit) { return stopsClassRun(unit, kStopsExpression); });
-        if (!cursor.advance())
+        if (!cursor.advancePastRun(
+                [](char16_t unit) { return stopsClassRun(unit, kStopsExpression); }))
             return endOfInput(cursor);
         std::int32_t c = cursor.current;
 
@@ -501,8 +501,8 @@ QStringView QuorlContentIterator::readStringToken()
     Cursor cursor = this->cursor();
     const char16_t quote = char16_t(m_quoteChar);
     while (true) {
-        cursor.storeRunAhead([quote](char16_t unit) { return stopsPairRun(unit, quote, u'$'); });
-        if (!cursor.advance())
+        if (!cursor.advancePastRun(
+                [quote](char16_t unit) { return stopsPairRun(unit, quote, u'$'); }))
             return endOfInput(cursor);
         std::int32_t c = cursor.current;
 
