@@ -76,6 +76,14 @@ bool stopsClassRun(char16_t unit, std::uint8_t stopClass)
     return unit < 128 ? (kStopClasses[unit] & stopClass) != 0 : isSurrogate(unit);
 }
 
+// True when `unit` starts a line's content wherever it stands in the indentation: not a space,
+// slash, digit or line break, and a whole character.
+bool startsContent(char16_t unit)
+{
+    return !(unit == u' ' || unit == u'/' || isDigit(unit) || isLineBreak(unit) ||
+             unit == kPackedLineBreak || isSurrogate(unit));
+}
+
 // The same for the states whose set is two characters (a quote and one more).
 bool stopsPairRun(char16_t unit, char16_t first, char16_t second)
 {
@@ -213,6 +221,23 @@ inline QStringView QuorlContentIterator::close(Cursor& cursor, std::int32_t term
 
 // ---- Lines
 
+inline void QuorlContentIterator::startLine(Cursor& cursor, std::int64_t indentSpaces)
+{
+    const std::int32_t c = cursor.current;
+    m_indentSpaces = indentSpaces;
+    if (observer) {
+        if (c == u'\t')
+            observer->onTabIndent(cursor.position);
+        else if (m_indentSpaces % 2 != 0)
+            observer->onOddIndent(cursor.position, m_indentSpaces);
+    }
+    cursor.clearBuffer();
+    cursor.store();
+    keep(cursor);
+    m_lineStartChar = c;
+    m_terminator = c;
+}
+
 Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
 {
     Cursor cursor = this->cursor();
@@ -228,6 +253,19 @@ Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
     }
     if (m_inputEnded)
         return baseDepth;
+
+    // The common line: a line break, spaces, and a character that starts the content.
+    if (isLineBreak(cursor.current) || cursor.current == kPackedLineBreak) {
+        qsizetype offset = cursor.position + 1;
+        while (offset < cursor.size && cursor.units[offset] == u' ')
+            ++offset;
+        if (offset < cursor.size && startsContent(cursor.units[offset])) {
+            const std::int64_t spaces = offset - cursor.position - 1;
+            cursor.moveTo(offset);
+            startLine(cursor, spaces);
+            return baseDepth + spaces / 2;
+        }
+    }
 
     // Indentation is counted incrementally: spaces since the last "/", slashes since the last
     // space, and whether only digits were met (the packed form's written depth).
@@ -281,18 +319,7 @@ Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
             else if (onlyDigits)
                 depth = baseDepth + writtenDepth;
         } else {
-            m_indentSpaces = totalSpaces;
-            if (observer) {
-                if (c == u'\t')
-                    observer->onTabIndent(cursor.position);
-                else if (m_indentSpaces % 2 != 0)
-                    observer->onOddIndent(cursor.position, m_indentSpaces);
-            }
-            cursor.clearBuffer();
-            cursor.store();
-            keep(cursor);
-            m_lineStartChar = c;
-            m_terminator = c;
+            startLine(cursor, totalSpaces);
             return depth;
         }
         if (!cursor.advance()) {

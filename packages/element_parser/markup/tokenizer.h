@@ -90,6 +90,8 @@ private:
     void keep(const Cursor& cursor);
     // Ends the token: the range's slice (or a null view), with the given terminator.
     QStringView close(Cursor& cursor, std::int32_t terminator);
+    // Makes the current character the first of the line's content, indented by `indentSpaces`.
+    void startLine(Cursor& cursor, std::int64_t indentSpaces);
     // The token readers of the three states, and the end of the input within a token.
     QStringView readNormalToken();
     QStringView readExpressionToken();
