@@ -340,7 +340,6 @@ Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
 
 QStringView QuorlContentIterator::readNextToken()
 {
-    m_token = QStringView();
     m_lineEnded = false;
     if (m_inputEnded) {
         m_lineEnded = true;
