@@ -49,9 +49,9 @@ bool isExpressionOperator(std::int32_t c)
     return c >= 0 && c < 128 && kExpressionOperators[std::size_t(c)];
 }
 
-// The ASCII characters that some rule of a state looks at. A character outside a state's set
-// (and outside the surrogate range) is stored as it is, unless a held-back character waits to
-// be decided, so a run of such characters can be taken in one step.
+// The ASCII characters that some rule of a state looks at. A character outside its state's set
+// (and outside the surrogate range) is stored as it is, so a run of such characters is taken in
+// one step.
 constexpr std::uint8_t kStopsNormal = 1;
 constexpr std::uint8_t kStopsExpression = 2;
 
@@ -76,18 +76,18 @@ bool stopsClassRun(char16_t unit, std::uint8_t stopClass)
     return unit < 128 ? (kStopClasses[unit] & stopClass) != 0 : isSurrogate(unit);
 }
 
+// The same for the states whose set is two characters (a quote and one more).
+bool stopsPairRun(char16_t unit, char16_t first, char16_t second)
+{
+    return unit == first || unit == second || isSurrogate(unit);
+}
+
 // True when `unit` starts a line's content wherever it stands in the indentation: not a space,
 // slash, digit or line break, and a whole character.
 bool startsContent(char16_t unit)
 {
     return !(unit == u' ' || unit == u'/' || isDigit(unit) || isLineBreak(unit) ||
              unit == kPackedLineBreak || isSurrogate(unit));
-}
-
-// The same for the states whose set is two characters (a quote and one more).
-bool stopsPairRun(char16_t unit, char16_t first, char16_t second)
-{
-    return unit == first || unit == second || isSurrogate(unit);
 }
 
 } // namespace
@@ -154,12 +154,14 @@ struct QuorlContentIterator::Cursor {
     }
 
     // Widens the token range over the current character, or over `count` units at `offset`.
+    // Characters are stored in the order of the text (a held-back one before the character
+    // after it), so the range runs from the first stored to the end of the last.
     void store() { storeAt(position, length); }
     void storeAt(qsizetype offset, qsizetype count)
     {
-        if (bufferStart < 0 || offset < bufferStart)
+        if (bufferStart < 0)
             bufferStart = offset;
-        bufferEnd = std::max(bufferEnd, offset + count);
+        bufferEnd = offset + count;
     }
     void clearBuffer() { bufferStart = bufferEnd = -1; }
 
