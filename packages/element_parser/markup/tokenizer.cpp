@@ -338,22 +338,8 @@ Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
 // Within one read the persistent state (normal, inside an expression, in the text of a string)
 // does not change: every rule that changes it also ends the token. So a read picks the loop of
 // its state once. A character held back until the next one shows what it means ("/", "$", "\")
-// is decided by reading that next character at once.
-
-QStringView QuorlContentIterator::readNextToken()
-{
-    m_lineEnded = false;
-    if (m_inputEnded) {
-        m_lineEnded = true;
-        Cursor cursor = this->cursor();
-        return close(cursor, kNoChar);
-    }
-    if (m_inExpression)
-        return readExpressionToken();
-    if (m_inString)
-        return readStringToken();
-    return readNormalToken();
-}
+// is decided by reading that next character at once. The state readers are inlined into
+// readNextToken, so that a token costs one call.
 
 inline QStringView QuorlContentIterator::endOfInput(Cursor& cursor)
 {
@@ -384,7 +370,7 @@ inline bool QuorlContentIterator::readLiteral(Cursor& cursor, std::int32_t quote
     }
 }
 
-QStringView QuorlContentIterator::readNormalToken()
+[[gnu::always_inline]] inline QStringView QuorlContentIterator::readNormalToken()
 {
     Cursor cursor = this->cursor();
     // A "$" before the quote that opens an interpolated string.
@@ -469,7 +455,7 @@ QStringView QuorlContentIterator::readNormalToken()
     }
 }
 
-QStringView QuorlContentIterator::readExpressionToken()
+[[gnu::always_inline]] inline QStringView QuorlContentIterator::readExpressionToken()
 {
     Cursor cursor = this->cursor();
     while (true) {
@@ -524,7 +510,7 @@ QStringView QuorlContentIterator::readExpressionToken()
     }
 }
 
-QStringView QuorlContentIterator::readStringToken()
+[[gnu::always_inline]] inline QStringView QuorlContentIterator::readStringToken()
 {
     Cursor cursor = this->cursor();
     const char16_t quote = char16_t(m_quoteChar);
@@ -565,6 +551,21 @@ QStringView QuorlContentIterator::readStringToken()
         }
         cursor.store();
     }
+}
+
+QStringView QuorlContentIterator::readNextToken()
+{
+    m_lineEnded = false;
+    if (m_inputEnded) {
+        m_lineEnded = true;
+        Cursor cursor = this->cursor();
+        return close(cursor, kNoChar);
+    }
+    if (m_inExpression)
+        return readExpressionToken();
+    if (m_inString)
+        return readStringToken();
+    return readNormalToken();
 }
 
 } // namespace quorl
