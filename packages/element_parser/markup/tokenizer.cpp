@@ -226,18 +226,18 @@ inline QStringView QuorlContentIterator::close(Cursor& cursor, std::int32_t term
 inline void QuorlContentIterator::startLine(Cursor& cursor, std::int64_t indentSpaces)
 {
     const std::int32_t c = cursor.current;
-    m_indentSpaces = indentSpaces;
-    if (observer) {
-        if (c == u'\t')
-            observer->onTabIndent(cursor.position);
-        else if (m_indentSpaces % 2 != 0)
-            observer->onOddIndent(cursor.position, m_indentSpaces);
-    }
     cursor.clearBuffer();
     cursor.store();
     keep(cursor);
+    m_indentSpaces = indentSpaces;
     m_lineStartChar = c;
     m_terminator = c;
+    if (observer) {
+        if (c == u'\t')
+            observer->onTabIndent(m_position);
+        else if (m_indentSpaces % 2 != 0)
+            observer->onOddIndent(m_position, m_indentSpaces);
+    }
 }
 
 Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
