@@ -90,6 +90,26 @@ bool startsContent(char16_t unit)
              unit == kPackedLineBreak || isSurrogate(unit));
 }
 
+// The offset of the first unit from `offset` on that `stops` (or `size`). Runs are checked four
+// units a step: one bounds check per step instead of per unit.
+template <class Stops>
+inline qsizetype firstStop(const char16_t* units, qsizetype offset, qsizetype size, Stops stops)
+{
+    for (; offset + 4 <= size; offset += 4) {
+        if (stops(units[offset]))
+            return offset;
+        if (stops(units[offset + 1]))
+            return offset + 1;
+        if (stops(units[offset + 2]))
+            return offset + 2;
+        if (stops(units[offset + 3]))
+            return offset + 3;
+    }
+    while (offset < size && !stops(units[offset]))
+        ++offset;
+    return offset;
+}
+
 } // namespace
 
 QuorlContentIterator::QuorlContentIterator(QString text)
@@ -121,9 +141,7 @@ struct QuorlContentIterator::Cursor {
     template <class Stops> bool advancePastRun(Stops stops)
     {
         const qsizetype next = position < 0 ? 0 : position + length;
-        qsizetype end = next;
-        while (end < size && !stops(units[end]))
-            ++end;
+        const qsizetype end = firstStop(units, next, size, stops);
         // Without branches: whether a run was met is as unpredictable as the text.
         const bool stored = end > next;
         bufferStart = stored && bufferStart < 0 ? next : bufferStart;
