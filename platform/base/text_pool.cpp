@@ -1,7 +1,5 @@
 #include "base/text_pool.h"
 
-#include <QHashFunctions>
-
 #include <algorithm>
 #include <cstring>
 #include <utility>
