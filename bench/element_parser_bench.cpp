@@ -1,9 +1,11 @@
-// Reading markup: tokenizing and parsing a generated document of 5,000 lines (about 200 KB), and
-// parsing a self-recursive macro that runs into the expansion budget of 100,000 elements.
+// Reading markup: tokenizing and parsing a generated document of 5,000 lines (about 200 KB),
+// sharing its token texts, and parsing a self-recursive macro that runs into the expansion budget
+// of 100,000 elements.
 //
 //   cmake --preset release -B build/release && cmake --build build/release --target
 //   element_parser_bench build/release/bench/element_parser_bench
 
+#include "base/text_pool.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/expansion_budget.h"
 #include "element_parser/markup/root_element.h"
@@ -16,6 +18,8 @@
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
+
+#include <vector>
 
 namespace quorl {
 namespace {
@@ -51,6 +55,30 @@ void BM_TokenizeGeneratedDocument(benchmark::State& state)
     state.counters["tokens"] = benchmark::Counter(double(tokens) / double(state.iterations()));
 }
 BENCHMARK(BM_TokenizeGeneratedDocument)->Unit(benchmark::kMillisecond);
+
+// Sharing the texts of the document's unquoted tokens, as the parser does for names, keys and
+// words: one table per document, every repetition found in it.
+void BM_ShareTokenTexts(benchmark::State& state)
+{
+    const QString text = generatedDocument();
+    std::vector<QStringView> tokens;
+    QuorlContentIterator iterator(text);
+    while (!iterator.inputEnded()) {
+        benchmark::DoNotOptimize(iterator.readNewLineDepth());
+        do {
+            const QStringView token = iterator.readNextToken();
+            if (!token.isNull() && !token.startsWith(u'"') && !token.startsWith(u'\''))
+                tokens.push_back(token);
+        } while (!iterator.lineEnded());
+    }
+    for (auto _ : state) {
+        TextTable table;
+        for (QStringView token : tokens)
+            benchmark::DoNotOptimize(table.text(token));
+    }
+    state.counters["texts"] = double(tokens.size());
+}
+BENCHMARK(BM_ShareTokenTexts)->Unit(benchmark::kMillisecond);
 
 void BM_ParseGeneratedDocument(benchmark::State& state)
 {

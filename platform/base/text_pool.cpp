@@ -1,8 +1,8 @@
 #include "base/text_pool.h"
 
-#include <QHashFunctions>
-
 #include <algorithm>
+#include <cstring>
+#include <utility>
 
 namespace quorl {
 
@@ -51,6 +51,43 @@ void TextPool::startBlock()
 
 // ---- TextTable ----
 
+namespace {
+
+// Multiplies and folds the high bits down, so that every input bit reaches the low bits the
+// table masks.
+std::uint64_t mix(std::uint64_t value)
+{
+    value *= 0x9e3779b97f4a7c15ULL;
+    return value ^ (value >> 29);
+}
+
+// Hashes four code units a step, then the up to three left over. The table holds texts of a few
+// dozen units at most, for which this inline loop is cheaper than a general hash's set-up.
+std::uint32_t hashOf(QStringView characters)
+{
+    const char16_t* const units = characters.utf16();
+    const qsizetype size = characters.size();
+    std::uint64_t hash = mix(std::uint64_t(size));
+    qsizetype i = 0;
+    for (; i + 4 <= size; i += 4) {
+        std::uint64_t word;
+        std::memcpy(&word, units + i, sizeof word);
+        hash = mix(hash ^ word);
+    }
+    std::uint64_t rest = 0;
+    for (; i < size; ++i)
+        rest = (rest << 16) | units[i];
+    return std::uint32_t(mix(hash ^ rest));
+}
+
+bool sameCharacters(const QString& text, QStringView characters)
+{
+    return text.size() == characters.size() &&
+           std::equal(characters.begin(), characters.end(), text.constData());
+}
+
+} // namespace
+
 TextTable::TextTable()
     : m_slots(64)
 {}
@@ -59,33 +96,44 @@ QString TextTable::text(QStringView characters)
 {
     if (characters.size() > kMaxSharedUnits)
         return m_pool.copy(characters);
-    QString& slot = slotFor(characters);
-    if (!slot.isNull())
-        return slot;
+    const std::uint32_t hash = hashOf(characters);
+    Slot& slot = slotFor(characters, hash);
+    if (!slot.text.isNull())
+        return slot.text;
     QString made = m_pool.copy(characters);
     if (m_count < kMaxTexts) {
-        slot = made;
+        slot.text = made;
+        slot.hash = hash;
         if (++m_count * 2 > m_slots.size())
             grow();
     }
     return made;
 }
 
-QString& TextTable::slotFor(QStringView characters)
+TextTable::Slot& TextTable::slotFor(QStringView characters, std::uint32_t hash)
 {
     const std::size_t mask = m_slots.size() - 1;
-    std::size_t slot = qHash(characters) & mask;
-    while (!m_slots[slot].isNull() && QStringView(m_slots[slot]) != characters)
-        slot = (slot + 1) & mask;
-    return m_slots[slot];
+    std::size_t index = hash & mask;
+    while (true) {
+        Slot& slot = m_slots[index];
+        if (slot.text.isNull() || (slot.hash == hash && sameCharacters(slot.text, characters)))
+            return slot;
+        index = (index + 1) & mask;
+    }
 }
 
 void TextTable::grow()
 {
-    std::vector<QString> old = std::exchange(m_slots, std::vector<QString>(m_slots.size() * 2));
-    for (QString& text : old) {
-        if (!text.isNull())
-            slotFor(text) = std::move(text);
+    std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(m_slots.size() * 2));
+    const std::size_t mask = m_slots.size() - 1;
+    for (Slot& slot : old) {
+        if (slot.text.isNull())
+            continue;
+        // The texts in the table are all different: the first free slot is the one.
+        std::size_t index = slot.hash & mask;
+        while (!m_slots[index].text.isNull())
+            index = (index + 1) & mask;
+        m_slots[index] = std::move(slot);
     }
 }
 

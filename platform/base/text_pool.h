@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstdint>
 #include <vector>
 
 namespace quorl {
@@ -71,12 +72,19 @@ public:
     [[nodiscard]] QString copy(QStringView characters) { return m_pool.copy(characters); }
 
 private:
-    QString& slotFor(QStringView characters);
+    // A shared text with its hash, so that probing compares hashes before characters and growing
+    // does not hash again.
+    struct Slot {
+        QString text;
+        std::uint32_t hash = 0;
+    };
+
+    Slot& slotFor(QStringView characters, std::uint32_t hash);
     void grow();
 
     TextPool m_pool;
     // Open addressing, at most half full, a power of two in size; a null text is a free slot.
-    std::vector<QString> m_slots;
+    std::vector<Slot> m_slots;
     std::size_t m_count = 0;
 };
 

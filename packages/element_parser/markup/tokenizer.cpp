@@ -49,12 +49,65 @@ bool isExpressionOperator(std::int32_t c)
     return c >= 0 && c < 128 && kExpressionOperators[std::size_t(c)];
 }
 
-// Letters, digits and the few marks that no rule of any state looks at: every state stores them
-// as they are unless a held-back character waits to be decided.
-bool isWordCharacter(std::int32_t c)
+// The ASCII characters that some rule of a state looks at. A character outside its state's set
+// (and outside the surrogate range) is stored as it is, so a run of such characters is taken in
+// one step.
+constexpr std::uint8_t kStopsNormal = 1;
+constexpr std::uint8_t kStopsExpression = 2;
+
+constexpr std::array<std::uint8_t, 128> kStopClasses = [] {
+    std::array<std::uint8_t, 128> classes{};
+    for (char c : std::string_view("\"'{}\n\r^ ,:$()/[]"))
+        classes[std::size_t(c)] |= kStopsNormal;
+    for (char c : std::string_view("\"'{}\n\r $!%&()*+,-/:;<=>?[]^|~"))
+        classes[std::size_t(c)] |= kStopsExpression;
+    return classes;
+}();
+
+bool isSurrogate(char16_t unit)
 {
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-           c == u'_' || c == u'.' || c == u'#' || c == u'@';
+    return (unit & 0xF800) == 0xD800;
+}
+
+// True when `unit` ends a run in the state with the given stop class: a character of its set, or
+// a surrogate, which the character-by-character reading pairs up.
+bool stopsClassRun(char16_t unit, std::uint8_t stopClass)
+{
+    return unit < 128 ? (kStopClasses[unit] & stopClass) != 0 : isSurrogate(unit);
+}
+
+// The same for the states whose set is two characters (a quote and one more).
+bool stopsPairRun(char16_t unit, char16_t first, char16_t second)
+{
+    return unit == first || unit == second || isSurrogate(unit);
+}
+
+// True when `unit` starts a line's content wherever it stands in the indentation: not a space,
+// slash, digit or line break, and a whole character.
+bool startsContent(char16_t unit)
+{
+    return !(unit == u' ' || unit == u'/' || isDigit(unit) || isLineBreak(unit) ||
+             unit == kPackedLineBreak || isSurrogate(unit));
+}
+
+// The offset of the first unit from `offset` on that `stops` (or `size`). Runs are checked four
+// units a step: one bounds check per step instead of per unit.
+template <class Stops>
+inline qsizetype firstStop(const char16_t* units, qsizetype offset, qsizetype size, Stops stops)
+{
+    for (; offset + 4 <= size; offset += 4) {
+        if (stops(units[offset]))
+            return offset;
+        if (stops(units[offset + 1]))
+            return offset + 1;
+        if (stops(units[offset + 2]))
+            return offset + 2;
+        if (stops(units[offset + 3]))
+            return offset + 3;
+    }
+    while (offset < size && !stops(units[offset]))
+        ++offset;
+    return offset;
 }
 
 } // namespace
@@ -63,82 +116,155 @@ QuorlContentIterator::QuorlContentIterator(QString text)
     : m_text(std::move(text))
 {}
 
-// ---- Characters and the token buffer
+// ---- Characters and the token range
 //
-// Called for every character; inline, so that they are not calls in a position-independent
-// build.
+// A read works on a cursor held in locals, so that the per-character work stays in registers
+// instead of going through the iterator's members; the members are written back when the read
+// returns.
 
-inline bool QuorlContentIterator::advance()
-{
-    m_position = m_position < 0 ? 0 : m_position + m_currentLength;
-    const qsizetype size = m_text.size();
-    if (m_position >= size) {
-        m_position = size;
-        m_current = kNoChar;
-        m_currentLength = 0;
+struct QuorlContentIterator::Cursor {
+    const char16_t* units;
+    qsizetype size;
+    // Offset, code point and length in units of the current character.
+    qsizetype position;
+    std::int32_t current;
+    std::int32_t length;
+    // The token range: from the first stored character to the end of the last, -1 when empty.
+    qsizetype bufferStart;
+    qsizetype bufferEnd;
+
+    // Moves to the next code point; false (and no current character) at the end of the input.
+    bool advance() { return moveTo(position < 0 ? 0 : position + length); }
+
+    // Stores the run of characters after the current one up to the first unit that `stops`, and
+    // moves to the character after the run, as reading the run one by one would.
+    template <class Stops> bool advancePastRun(Stops stops)
+    {
+        const qsizetype next = position < 0 ? 0 : position + length;
+        const qsizetype end = firstStop(units, next, size, stops);
+        // Without branches: whether a run was met is as unpredictable as the text.
+        const bool stored = end > next;
+        bufferStart = stored && bufferStart < 0 ? next : bufferStart;
+        bufferEnd = stored ? end : bufferEnd;
+        return moveTo(end);
+    }
+
+    // Makes the code point at `offset` current; false (and no current character) at the end.
+    bool moveTo(qsizetype offset)
+    {
+        position = offset;
+        if (position >= size) {
+            position = size;
+            current = kNoChar;
+            length = 0;
+            return false;
+        }
+        const char16_t unit = units[position];
+        if (isSurrogate(unit) && QChar::isHighSurrogate(unit) && position + 1 < size &&
+            QChar::isLowSurrogate(units[position + 1])) [[unlikely]] {
+            current = std::int32_t(QChar::surrogateToUcs4(unit, units[position + 1]));
+            length = 2;
+        } else {
+            current = unit;
+            length = 1;
+        }
+        return true;
+    }
+
+    // Widens the token range over the current character, or over `count` units at `offset`.
+    // Characters are stored in the order of the text (a held-back one before the character
+    // after it), so the range runs from the first stored to the end of the last.
+    void store() { storeAt(position, length); }
+    void storeAt(qsizetype offset, qsizetype count)
+    {
+        if (bufferStart < 0)
+            bufferStart = offset;
+        bufferEnd = offset + count;
+    }
+    void clearBuffer() { bufferStart = bufferEnd = -1; }
+
+    // Skips the text of a "//" comment up to the next line break, which becomes the current
+    // character. Returns false when the input ends first.
+    bool skipComment()
+    {
+        // A line break is never part of a surrogate pair, so the units are searched directly.
+        for (qsizetype offset = position + length; offset < size; ++offset) {
+            if (isLineBreak(units[offset])) {
+                position = offset;
+                current = units[offset];
+                length = 1;
+                return true;
+            }
+        }
+        position = size;
+        current = kNoChar;
+        length = 0;
         return false;
     }
-    // Read through the const data: the non-const operator[] would detach the shared text.
-    const QChar* units = m_text.constData();
-    QChar unit = units[m_position];
-    if (unit.isHighSurrogate() && m_position + 1 < size && units[m_position + 1].isLowSurrogate()) {
-        m_current = std::int32_t(QChar::surrogateToUcs4(unit, units[m_position + 1]));
-        m_currentLength = 2;
-    } else {
-        m_current = unit.unicode();
-        m_currentLength = 1;
-    }
-    return true;
-}
+};
 
-inline void QuorlContentIterator::store()
+inline QuorlContentIterator::Cursor QuorlContentIterator::cursor() const
 {
-    storeAt(m_position, m_currentLength);
+    return Cursor{reinterpret_cast<const char16_t*>(m_text.constData()),
+                  m_text.size(),
+                  m_position,
+                  m_current,
+                  m_currentLength,
+                  m_bufferStart,
+                  m_bufferEnd};
 }
 
-inline void QuorlContentIterator::storeAt(std::int64_t offset, std::int64_t length)
+inline void QuorlContentIterator::keep(const Cursor& cursor)
 {
-    if (m_bufferStart < 0 || offset < m_bufferStart)
-        m_bufferStart = offset;
-    m_bufferEnd = std::max(m_bufferEnd, offset + length);
+    m_position = cursor.position;
+    m_current = cursor.current;
+    m_currentLength = cursor.length;
+    m_bufferStart = cursor.bufferStart;
+    m_bufferEnd = cursor.bufferEnd;
 }
 
-inline void QuorlContentIterator::clearBuffer()
-{
-    m_bufferStart = -1;
-    m_bufferEnd = -1;
-}
-
-inline QStringView QuorlContentIterator::close(std::int32_t terminator)
+inline QStringView QuorlContentIterator::close(Cursor& cursor, std::int32_t terminator)
 {
     m_terminator = terminator;
-    if (m_bufferStart < 0) {
+    if (cursor.bufferStart < 0) {
         m_token = QStringView();
         m_tokenStart = -1;
     } else {
-        m_token = QStringView(m_text).mid(m_bufferStart, m_bufferEnd - m_bufferStart);
-        m_tokenStart = m_bufferStart;
+        m_token =
+            QStringView(cursor.units + cursor.bufferStart, cursor.bufferEnd - cursor.bufferStart);
+        m_tokenStart = cursor.bufferStart;
     }
-    clearBuffer();
+    cursor.clearBuffer();
+    keep(cursor);
     return m_token;
-}
-
-bool QuorlContentIterator::skipComment()
-{
-    while (advance()) {
-        if (isLineBreak(m_current))
-            return true;
-    }
-    return false;
 }
 
 // ---- Lines
 
+inline void QuorlContentIterator::startLine(Cursor& cursor, std::int64_t indentSpaces)
+{
+    const std::int32_t c = cursor.current;
+    cursor.clearBuffer();
+    cursor.store();
+    keep(cursor);
+    m_indentSpaces = indentSpaces;
+    m_lineStartChar = c;
+    m_terminator = c;
+    if (observer) {
+        if (c == u'\t')
+            observer->onTabIndent(m_position);
+        else if (m_indentSpaces % 2 != 0)
+            observer->onOddIndent(m_position, m_indentSpaces);
+    }
+}
+
 Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
 {
+    Cursor cursor = this->cursor();
     if (!m_started) {
         m_started = true;
-        if (!advance()) {
+        if (!cursor.advance()) {
+            keep(cursor);
             m_inputEnded = true;
             return 0;
         }
@@ -147,6 +273,19 @@ Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
     }
     if (m_inputEnded)
         return baseDepth;
+
+    // The common line: a line break, spaces, and a character that starts the content.
+    if (isLineBreak(cursor.current) || cursor.current == kPackedLineBreak) {
+        qsizetype offset = cursor.position + 1;
+        while (offset < cursor.size && cursor.units[offset] == u' ')
+            ++offset;
+        if (offset < cursor.size && startsContent(cursor.units[offset])) {
+            const std::int64_t spaces = offset - cursor.position - 1;
+            cursor.moveTo(offset);
+            startLine(cursor, spaces);
+            return baseDepth + spaces / 2;
+        }
+    }
 
     // Indentation is counted incrementally: spaces since the last "/", slashes since the last
     // space, and whether only digits were met (the packed form's written depth).
@@ -159,27 +298,32 @@ Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
     std::int64_t depth = baseDepth;
 
     while (true) {
-        std::int32_t c = m_current;
+        std::int32_t c = cursor.current;
         if (isLineBreak(c) || c == kPackedLineBreak) {
             spaces = slashes = totalSpaces = writtenDepth = 0;
             onlyDigits = true;
             comment = false;
             depth = baseDepth;
         } else if (comment) {
-            if (!skipComment()) {
+            cursor.clearBuffer();
+            m_lineEnded = true;
+            if (!cursor.skipComment()) {
+                cursor.position = -1;
+                keep(cursor);
                 m_inputEnded = true;
-                m_position = -1;
-                m_lineEnded = true;
-                clearBuffer();
                 return 0;
             }
-            m_lineEnded = true;
-            clearBuffer();
             continue; // the line break is handled above, without advancing
         } else if (c == u' ' || c == u'/' || isDigit(c)) {
             if (c == u' ') {
-                ++spaces;
-                ++totalSpaces;
+                // The whole run of spaces at once: each one counts the same.
+                qsizetype run = 1;
+                while (cursor.position + run < cursor.size &&
+                       cursor.units[cursor.position + run] == u' ')
+                    ++run;
+                cursor.position += run - 1;
+                spaces += run;
+                totalSpaces += run;
                 slashes = 0;
                 onlyDigits = false;
             } else if (c == u'/') {
@@ -195,230 +339,251 @@ Result<std::int64_t> QuorlContentIterator::readNewLineDepth()
             else if (onlyDigits)
                 depth = baseDepth + writtenDepth;
         } else {
-            m_indentSpaces = totalSpaces;
-            if (observer) {
-                if (c == u'\t')
-                    observer->onTabIndent(m_position);
-                else if (m_indentSpaces % 2 != 0)
-                    observer->onOddIndent(m_position, m_indentSpaces);
-            }
-            clearBuffer();
-            store();
-            m_lineStartChar = c;
-            m_terminator = c;
+            startLine(cursor, totalSpaces);
             return depth;
         }
-        if (!advance()) {
+        if (!cursor.advance()) {
+            cursor.clearBuffer();
+            keep(cursor);
             m_inputEnded = true;
-            clearBuffer();
             return depth;
         }
     }
 }
 
 // ---- Tokens
+//
+// Within one read the persistent state (normal, inside an expression, in the text of a string)
+// does not change: every rule that changes it also ends the token. So a read picks the loop of
+// its state once. A character held back until the next one shows what it means ("/", "$", "\")
+// is decided by reading that next character at once. The state readers are inlined into
+// readNextToken, so that a token costs one call.
 
-QStringView QuorlContentIterator::readNextToken()
+inline QStringView QuorlContentIterator::endOfInput(Cursor& cursor)
 {
-    m_token = QStringView();
-    m_lineEnded = false;
-    if (m_inputEnded) {
-        m_lineEnded = true;
-        return close(kNoChar);
-    }
+    m_inputEnded = true;
+    m_lineEnded = true;
+    return close(cursor, kNoChar);
+}
 
-    // Per-call state: characters held back until the next one shows what they mean.
-    bool pendingBackslash = false;
-    bool literalOpen = false;
-    std::int32_t literalQuote = kNoChar;
-    std::int64_t pendingExpressionDollar = -1;
-    std::int64_t pendingStringDollar = -1;
-    std::int64_t pendingSlash = -1;
-    bool dollarSeen = false;
-
+// Reads the rest of a quoted literal whose opening quote is the current character (already
+// stored), storing every character; a backslash is not stored but the character after it is,
+// whatever it is. False when the input ends before the closing quote.
+inline bool QuorlContentIterator::readLiteral(Cursor& cursor, std::int32_t quote)
+{
+    const char16_t quoteUnit = char16_t(quote);
     while (true) {
-        if (!advance()) {
-            // Held-back characters are kept: the input ended, so they meant nothing else.
-            for (std::int64_t held : {pendingSlash, pendingExpressionDollar, pendingStringDollar}) {
-                if (held >= 0)
-                    storeAt(held);
-            }
-            m_inputEnded = true;
-            m_lineEnded = true;
-            return close(kNoChar);
-        }
-        std::int32_t c = m_current;
-
-        // The bulk of any text: word characters with nothing held back are stored in every state.
-        if (isWordCharacter(c) && pendingSlash < 0 && pendingExpressionDollar < 0 &&
-            pendingStringDollar < 0 && !pendingBackslash) {
-            store();
+        if (!cursor.advancePastRun(
+                [quoteUnit](char16_t unit) { return stopsPairRun(unit, quoteUnit, u'\\'); }))
+            return false;
+        if (cursor.current == u'\\') {
+            if (!cursor.advance())
+                return false;
+            cursor.store();
             continue;
         }
+        cursor.store();
+        if (cursor.current == quote)
+            return true;
+    }
+}
 
-        // A "/" in the normal state: "//" starts a comment that runs to the line break.
-        if (pendingSlash >= 0) {
+[[gnu::always_inline]] inline QStringView QuorlContentIterator::readNormalToken()
+{
+    Cursor cursor = this->cursor();
+    // A "$" before the quote that opens an interpolated string.
+    bool dollarSeen = false;
+    while (true) {
+        if (!cursor.advancePastRun([](char16_t unit) { return stopsClassRun(unit, kStopsNormal); }))
+            return endOfInput(cursor);
+        std::int32_t c = cursor.current;
+
+        // "//" starts a comment that runs to the line break; a single "/" is text.
+        if (c == u'/') {
+            const qsizetype slash = cursor.position;
+            if (!cursor.advance()) {
+                cursor.storeAt(slash, 1);
+                return endOfInput(cursor);
+            }
+            c = cursor.current;
             if (c == u'/') {
-                pendingSlash = -1;
-                if (!skipComment()) {
-                    m_inputEnded = true;
-                    m_lineEnded = true;
-                    return close(kNoChar);
-                }
-                c = m_current; // the line break, handled by the normal-state rules below
+                if (!cursor.skipComment())
+                    return endOfInput(cursor);
+                c = cursor.current; // the line break, which ends the line below
             } else {
-                storeAt(pendingSlash);
-                pendingSlash = -1;
+                cursor.storeAt(slash, 1);
             }
         }
 
-        // A "$" inside an expression: a quote after it opens a nested interpolated string.
-        if (pendingExpressionDollar >= 0) {
+        switch (c) {
+        case kDoubleQuote:
+        case kSingleQuote:
+            if (dollarSeen) {
+                m_inString = true;
+                m_quoteChar = c;
+                return close(cursor, c);
+            }
+            cursor.store();
+            if (!readLiteral(cursor, c))
+                return endOfInput(cursor);
+            continue; // a literal goes on after its closing quote
+        case u'{':
+            m_inExpression = true;
+            m_braceDepth = 0;
+            return close(cursor, c);
+        case kLineFeed:
+        case kCarriageReturn:
+        case kPackedLineBreak:
+            m_bracketDepth = 0;
+            m_lineEnded = true;
+            return close(cursor, c);
+        case u' ':
+        case u',':
+        case u':':
+            return close(cursor, c);
+        case u'$':
+            dollarSeen = true;
+            break;
+        case u'(':
+            m_inParentheses = true;
+            return close(cursor, kNoChar);
+        case u')':
+            if (m_inParentheses) {
+                m_inParentheses = false;
+                return close(cursor, kNoChar);
+            }
+            break;
+        case u'[':
+            if (cursor.bufferStart < 0) {
+                ++m_bracketDepth;
+                cursor.store();
+                return close(cursor, kNoChar);
+            }
+            break;
+        case u']':
+            if (m_bracketDepth >= 1) {
+                --m_bracketDepth;
+                return close(cursor, c);
+            }
+            break;
+        default:
+            break;
+        }
+        cursor.store();
+    }
+}
+
+[[gnu::always_inline]] inline QStringView QuorlContentIterator::readExpressionToken()
+{
+    Cursor cursor = this->cursor();
+    while (true) {
+        if (!cursor.advancePastRun(
+                [](char16_t unit) { return stopsClassRun(unit, kStopsExpression); }))
+            return endOfInput(cursor);
+        std::int32_t c = cursor.current;
+
+        // A "$" followed by a quote opens a nested interpolated string; otherwise it is text.
+        while (c == u'$') {
+            const qsizetype dollar = cursor.position;
+            if (!cursor.advance()) {
+                cursor.storeAt(dollar, 1);
+                return endOfInput(cursor);
+            }
+            c = cursor.current;
             if (isQuote(c)) {
                 m_quoteStack.push_back(m_quoteChar);
                 m_quoteChar = c;
                 m_inString = true;
                 m_inExpression = false;
-                return close(kDoubleQuote);
+                return close(cursor, kDoubleQuote);
             }
-            storeAt(pendingExpressionDollar);
-            pendingExpressionDollar = -1;
+            cursor.storeAt(dollar, 1);
         }
 
-        bool inStringText = m_inString && !m_inExpression;
-        if (isQuote(c) && !literalOpen && !inStringText) {
-            if (dollarSeen) {
-                m_inString = true;
-                m_quoteChar = c;
-                return close(c);
-            }
-            literalOpen = true;
-            literalQuote = c;
-            store();
+        if (isQuote(c)) {
+            cursor.store();
+            if (!readLiteral(cursor, c))
+                return endOfInput(cursor);
+            if (m_inString)
+                return close(cursor, kNoChar);
             continue;
         }
-
-        if (literalOpen) {
-            if (pendingBackslash) {
-                pendingBackslash = false;
-                store();
-            } else if (c == u'\\') {
-                pendingBackslash = true;
-            } else if (c != literalQuote) {
-                store();
-            } else {
-                store();
-                literalOpen = false;
-                if (m_inString && m_inExpression)
-                    return close(kNoChar);
+        if (c == u' ' || isLineBreak(c))
+            return close(cursor, kNoChar);
+        if (isExpressionOperator(c))
+            return close(cursor, c);
+        if (c == u'{') {
+            ++m_braceDepth;
+            return close(cursor, c);
+        }
+        if (c == u'}') {
+            if (m_braceDepth >= 1) {
+                --m_braceDepth;
+                return close(cursor, c);
             }
-            continue;
+            m_inExpression = false;
+            return close(cursor, m_inString ? c : kNoChar);
         }
-
-        bool normalState = !m_inExpression && !m_inString;
-        if (normalState && c == u'{') {
-            m_inExpression = true;
-            m_braceDepth = 0;
-            return close(c);
-        }
-
-        if (m_inExpression) {
-            if (c == u' ' || isLineBreak(c))
-                return close(kNoChar);
-            if (isExpressionOperator(c))
-                return close(c);
-            if (c == u'$') {
-                pendingExpressionDollar = m_position;
-                continue;
-            }
-            if (c == u'{') {
-                ++m_braceDepth;
-                return close(c);
-            }
-            if (c == u'}') {
-                if (m_braceDepth >= 1) {
-                    --m_braceDepth;
-                    return close(c);
-                }
-                m_inExpression = false;
-                return close(m_inString ? c : kNoChar);
-            }
-            store();
-            continue;
-        }
-
-        if (m_inString) {
-            if (pendingStringDollar >= 0) {
-                if (c == u'{') {
-                    pendingStringDollar = -1;
-                    m_inExpression = true;
-                    m_braceDepth = 0;
-                    return close(c);
-                }
-                // A "$" that opens nothing is text; the character after it is read normally.
-                storeAt(pendingStringDollar);
-                pendingStringDollar = -1;
-            }
-            if (c == m_quoteChar) {
-                if (!m_quoteStack.empty()) {
-                    std::int32_t enclosing = m_quoteStack.back();
-                    m_quoteStack.pop_back();
-                    m_quoteChar = enclosing;
-                    m_inString = enclosing != kNoChar;
-                    m_inExpression = true;
-                    return close(kDoubleQuote);
-                }
-                m_inString = false;
-                m_quoteChar = kNoChar;
-                return close(kNoChar);
-            }
-            if (c == u'$') {
-                pendingStringDollar = m_position;
-                continue;
-            }
-            store();
-            continue;
-        }
-
-        // The normal state.
-        if (isLineBreak(c) || c == kPackedLineBreak) {
-            m_bracketDepth = 0;
-            m_lineEnded = true;
-            return close(c);
-        }
-        switch (c) {
-        case u' ':
-        case u',':
-        case u':':
-            return close(c);
-        case u'$':
-            dollarSeen = true;
-            store();
-            continue;
-        case u'(':
-            m_inParentheses = true;
-            return close(kNoChar);
-        case u'/':
-            pendingSlash = m_position;
-            continue;
-        default:
-            break;
-        }
-        if (c == u')' && m_inParentheses) {
-            m_inParentheses = false;
-            return close(kNoChar);
-        }
-        if (c == u'[' && m_bufferStart < 0) {
-            ++m_bracketDepth;
-            store();
-            return close(kNoChar);
-        }
-        if (c == u']' && m_bracketDepth >= 1) {
-            --m_bracketDepth;
-            return close(c);
-        }
-        store();
+        cursor.store();
     }
+}
+
+[[gnu::always_inline]] inline QStringView QuorlContentIterator::readStringToken()
+{
+    Cursor cursor = this->cursor();
+    const char16_t quote = char16_t(m_quoteChar);
+    while (true) {
+        if (!cursor.advancePastRun(
+                [quote](char16_t unit) { return stopsPairRun(unit, quote, u'$'); }))
+            return endOfInput(cursor);
+        std::int32_t c = cursor.current;
+
+        // "${" opens an expression; a "$" that opens nothing is text.
+        while (c == u'$') {
+            const qsizetype dollar = cursor.position;
+            if (!cursor.advance()) {
+                cursor.storeAt(dollar, 1);
+                return endOfInput(cursor);
+            }
+            c = cursor.current;
+            if (c == u'{') {
+                m_inExpression = true;
+                m_braceDepth = 0;
+                return close(cursor, c);
+            }
+            cursor.storeAt(dollar, 1);
+        }
+
+        if (c == m_quoteChar) {
+            if (!m_quoteStack.empty()) {
+                std::int32_t enclosing = m_quoteStack.back();
+                m_quoteStack.pop_back();
+                m_quoteChar = enclosing;
+                m_inString = enclosing != kNoChar;
+                m_inExpression = true;
+                return close(cursor, kDoubleQuote);
+            }
+            m_inString = false;
+            m_quoteChar = kNoChar;
+            return close(cursor, kNoChar);
+        }
+        cursor.store();
+    }
+}
+
+QStringView QuorlContentIterator::readNextToken()
+{
+    m_lineEnded = false;
+    if (m_inputEnded) {
+        m_lineEnded = true;
+        Cursor cursor = this->cursor();
+        return close(cursor, kNoChar);
+    }
+    if (m_inExpression)
+        return readExpressionToken();
+    if (m_inString)
+        return readStringToken();
+    return readNormalToken();
 }
 
 } // namespace quorl

@@ -83,17 +83,21 @@ public:
     std::int64_t bracketDepth() const { return m_bracketDepth; }
 
 private:
-    // Moves to the next code point; false (and no current character) at the end of the input.
-    bool advance();
-    // Widens the token range over the current character, or over one unit at `offset`.
-    void store();
-    void storeAt(std::int64_t offset, std::int64_t length = 1);
-    void clearBuffer();
+    // The reading position and token range of one read, kept in locals while it runs.
+    struct Cursor;
+    Cursor cursor() const;
+    // Writes the cursor's position and token range back to the iterator.
+    void keep(const Cursor& cursor);
     // Ends the token: the range's slice (or a null view), with the given terminator.
-    QStringView close(std::int32_t terminator);
-    // Skips the text of a "//" comment up to the next line break (not included). Returns false
-    // when the input ends first.
-    bool skipComment();
+    QStringView close(Cursor& cursor, std::int32_t terminator);
+    // Makes the current character the first of the line's content, indented by `indentSpaces`.
+    void startLine(Cursor& cursor, std::int64_t indentSpaces);
+    // The token readers of the three states, and the end of the input within a token.
+    QStringView readNormalToken();
+    QStringView readExpressionToken();
+    QStringView readStringToken();
+    bool readLiteral(Cursor& cursor, std::int32_t quote);
+    QStringView endOfInput(Cursor& cursor);
 
     QString m_text;
     QStringView m_token;

@@ -1,5 +1,7 @@
 #include "base/text_pool.h"
 
+#include <QStringList>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -101,6 +103,38 @@ TEST(TextTable, RepeatedTextsAreOneTextUpToTheLimits)
     QString changed = table.text(u"color");
     changed[0] = u'C';
     EXPECT_EQ(table.text(u"color"), u"color");
+}
+
+TEST(TextTable, TextsThatDifferInOneUnitOrInLengthStayApart)
+{
+    // Prefixes of each other, a zero unit, units past one byte, and every position of a text
+    // longer than one hashing step.
+    QStringList texts = {QStringLiteral(""),
+                         QStringLiteral("a"),
+                         QStringLiteral("ab"),
+                         QStringLiteral("abc"),
+                         QStringLiteral("abcd"),
+                         QStringLiteral("abcde"),
+                         QString(1, QChar(0)) + QStringLiteral("a"),
+                         QStringLiteral("a") + QChar(0),
+                         QString(QChar(0x100)),
+                         QString(QChar(0x1)) + QChar(0)};
+    const QString base = QStringLiteral("paddingLeft");
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        QString changed = base;
+        changed[i] = QChar(changed[i].unicode() + 1);
+        texts.append(changed);
+    }
+    texts.append(base);
+
+    TextTable table;
+    std::vector<QString> first;
+    for (const QString& text : texts)
+        first.push_back(table.text(text));
+    for (qsizetype i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(first[std::size_t(i)], texts[i]);
+        EXPECT_EQ(table.text(texts[i]).constData(), first[std::size_t(i)].constData()) << i;
+    }
 }
 
 } // namespace
