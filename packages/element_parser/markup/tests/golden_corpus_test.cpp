@@ -72,8 +72,9 @@ TEST_P(GoldenCorpusTest, AnUnwatchedParseBuildsTheSameTree)
     Result<std::shared_ptr<QuorlRootElement>> unwatched = QuorlElementParser::fromStringWithImports(
         text, name, loader.syncLoader(), {nullptr, nullptr});
     ASSERT_EQ(watched.has_value(), unwatched.has_value());
-    if (watched)
+    if (watched) {
         EXPECT_EQ(testing::dumpTree(**unwatched, text), testing::dumpTree(**watched, text));
+    }
 }
 
 QStringList corpusEntries()
