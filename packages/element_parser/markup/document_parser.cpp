@@ -70,6 +70,23 @@ struct LineState {
     QString pendingKey;
     // The line's element would nest too deep and was left out of the tree.
     bool dropped = false;
+
+    // Starts a line. One state serves every line of a document: making it afresh for each line
+    // costs more than setting it back.
+    void start(const QuorlElementRef& lineParent, std::int64_t depth, std::int64_t start)
+    {
+        parent = lineParent;
+        current = lineParent;
+        lineDepth = depth;
+        lineStart = start;
+        stripColon = false;
+        collectingArguments = false;
+        argumentNames.reset();
+        expression.reset();
+        keyFlag = false;
+        pendingKey = QString();
+        dropped = false;
+    }
 };
 
 struct ParsedLine {
@@ -177,6 +194,7 @@ private:
 
     QuorlContentIterator m_iterator;
     TextTable m_texts;
+    LineState m_line;
     // The collection literals open on the current line, innermost last; the frames past
     // m_openFrames are kept for their room.
     std::vector<CollectionFrame> m_frames;
@@ -360,11 +378,8 @@ ParsedLine MarkupDocumentParser::parseLine(const QuorlElementRef& parent, std::i
 {
     // A literal never stays open past its line.
     m_openFrames = 0;
-    LineState line;
-    line.parent = parent;
-    line.current = parent;
-    line.lineDepth = lineDepth;
-    line.lineStart = lineStart;
+    LineState& line = m_line;
+    line.start(parent, lineDepth, lineStart);
     chooseLineElement(line, token);
 
     while (true) {
@@ -408,7 +423,10 @@ ParsedLine MarkupDocumentParser::parseLine(const QuorlElementRef& parent, std::i
     // A key without a value is dropped at the end of its line (with the line's state); so is an
     // expression that never ended (it is complete only once the iterator has left it, which the
     // closing step handles).
-    return {line.current, line.dropped};
+    ParsedLine parsed{std::move(line.current), line.dropped};
+    // The state holds no element past its line.
+    line.parent.reset();
+    return parsed;
 }
 
 void MarkupDocumentParser::chooseLineElement(LineState& line, QStringView firstToken)
