@@ -15,6 +15,22 @@ const std::shared_ptr<ParamLineOwners>& sharedEmptyParamLineOwners()
     return empty;
 }
 
+// The element's own fields that the checks read first.
+void prefetchElement(const QuorlElement& element)
+{
+    __builtin_prefetch(&element);
+    __builtin_prefetch(&element.name());
+    __builtin_prefetch(&element.params());
+}
+
+// What the element's name and parameters point at; the element itself should be in the cache.
+void prefetchElementData(const QuorlElement& element)
+{
+    __builtin_prefetch(element.name().constData());
+    if (!element.params().empty())
+        __builtin_prefetch(&element.params().at(0));
+}
+
 } // namespace
 
 AnalysisResult::AnalysisResult(std::shared_ptr<ElementRanges> ranges,
@@ -49,8 +65,20 @@ std::optional<SourceRange> AnalysisResult::rangeOfElement(const QuorlElement* el
 void AnalysisResult::forEachElement(const std::function<void(const std::shared_ptr<QuorlElement>&,
                                                              const SourceRange&)>& visit) const
 {
-    for (const ElementRanges::Entry& entry : m_ranges->entries())
+    // Every check walks all elements, and the elements of a long document lie out of the cache.
+    // The walk asks for the memory of the elements a few entries ahead, in two steps (first the
+    // element, then what its name and parameters point at), so that it arrives while the checks
+    // are busy with the current one.
+    constexpr std::size_t kAhead = 4;
+    const std::vector<ElementRanges::Entry>& entries = m_ranges->entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + 2 * kAhead < entries.size())
+            prefetchElement(*entries[i + 2 * kAhead].element);
+        if (i + kAhead < entries.size())
+            prefetchElementData(*entries[i + kAhead].element);
+        const ElementRanges::Entry& entry = entries[i];
         visit(entry.element, m_sourceMap.rangeOf(entry.span.start, entry.span.end));
+    }
 }
 
 QuorlElement* AnalysisResult::elementAtOffset(int offset) const

@@ -6,6 +6,20 @@ namespace quorl {
 
 // ---- ElementRanges
 
+ElementRanges::~ElementRanges()
+{
+    // The entries often hold the last references to a long document's elements, which then lie
+    // far out of the cache. Fetching a few entries ahead lets the memory arrive while earlier
+    // elements are freed, instead of waiting for every element in turn.
+    constexpr std::size_t kAhead = 6;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (i + kAhead < m_entries.size())
+            __builtin_prefetch(m_entries[i + kAhead].element.get());
+        m_entries[i].parsedParent.reset();
+        m_entries[i].element.reset();
+    }
+}
+
 bool ElementRanges::insert(const std::shared_ptr<QuorlElement>& element, ElementSpan span,
                            std::shared_ptr<QuorlElement> parsedParent)
 {

@@ -51,6 +51,11 @@ public:
         std::shared_ptr<QuorlElement> parsedParent;
     };
 
+    ElementRanges() = default;
+    ElementRanges(const ElementRanges&) = delete;
+    ElementRanges& operator=(const ElementRanges&) = delete;
+    ~ElementRanges();
+
     // Records the span unless the element has one already; returns whether it was added.
     bool insert(const std::shared_ptr<QuorlElement>& element, ElementSpan span,
                 std::shared_ptr<QuorlElement> parsedParent = nullptr);
