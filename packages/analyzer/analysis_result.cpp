@@ -111,8 +111,8 @@ QuorlElement* AnalysisResult::ownerElementForLine(int offset) const
 
 bool AnalysisResult::isParamLineOfElement(int line, const QuorlElement* element) const
 {
-    for (const ParamLineOwners::Entry& entry : m_paramLineOwners->entries()) {
-        if (entry.element.get() == element && m_sourceMap.lineOfOffset(entry.offset) == line)
+    for (int offset : m_paramLineOwners->offsetsOf(element)) {
+        if (m_sourceMap.lineOfOffset(offset) == line)
             return true;
     }
     return false;
@@ -120,12 +120,7 @@ bool AnalysisResult::isParamLineOfElement(int line, const QuorlElement* element)
 
 std::vector<int> AnalysisResult::paramLineOffsetsOf(const QuorlElement* element) const
 {
-    std::vector<int> offsets;
-    for (const ParamLineOwners::Entry& entry : m_paramLineOwners->entries()) {
-        if (entry.element.get() == element)
-            offsets.push_back(entry.offset);
-    }
-    return offsets;
+    return m_paramLineOwners->offsetsOf(element);
 }
 
 // ---- AnalyzingParser

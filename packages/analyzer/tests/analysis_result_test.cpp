@@ -252,6 +252,26 @@ TEST(ParamLineOwnersTest, WritingAnOffsetAgainReplacesItsOwnerInPlace)
     EXPECT_EQ(owners.find(7), nullptr);
 }
 
+TEST(ParamLineOwnersTest, EachElementsOffsetsFollowTheOrderOfTheLinesAcrossChangesOfOwner)
+{
+    ParamLineOwners owners;
+    const auto first = namedElement(u"First"_qs);
+    const auto second = namedElement(u"Second"_qs);
+    owners.insert(5, first);
+    owners.insert(9, second);
+    owners.insert(12, first);
+    owners.insert(20, second);
+    // The line at 12 changes owner: it keeps its place between the second's lines at 9 and 20.
+    owners.insert(12, second);
+    EXPECT_EQ(owners.offsetsOf(first.get()), std::vector<int>{5});
+    EXPECT_EQ(owners.offsetsOf(second.get()), (std::vector<int>{9, 12, 20}));
+    // And back: the first's lines are again 5 and 12.
+    owners.insert(12, first);
+    EXPECT_EQ(owners.offsetsOf(first.get()), (std::vector<int>{5, 12}));
+    EXPECT_EQ(owners.offsetsOf(second.get()), (std::vector<int>{9, 20}));
+    EXPECT_TRUE(owners.offsetsOf(nullptr).empty());
+}
+
 // ---- The observer
 
 struct ObserverIndentCase {
