@@ -31,6 +31,19 @@ void prefetchElementData(const QuorlElement& element)
         __builtin_prefetch(&element.params().at(0));
 }
 
+// The element span as a range, as SourceMap::rangeOf gives it, asking the index once for the
+// start and, when the end lies on another line, once more: the walks convert every span.
+SourceRange rangeOfSpan(const LineIndex& lines, const ElementSpan& span)
+{
+    const QList<int>& starts = lines.lineStarts();
+    const int startLine = lines.lineOf(span.start);
+    const bool endOnStartLine = span.end >= span.start && (startLine + 1 == lines.lineCount() ||
+                                                           span.end < starts[startLine + 1]);
+    const int endLine = endOnStartLine ? startLine : lines.lineOf(span.end);
+    return SourceRange{SourceLocation{span.start, startLine, span.start - starts[startLine]},
+                       SourceLocation{span.end, endLine, span.end - starts[endLine]}};
+}
+
 } // namespace
 
 AnalysisResult::AnalysisResult(std::shared_ptr<ElementRanges> ranges,
@@ -71,13 +84,14 @@ void AnalysisResult::forEachElement(const std::function<void(const std::shared_p
     // are busy with the current one.
     constexpr std::size_t kAhead = 4;
     const std::vector<ElementRanges::Entry>& entries = m_ranges->entries();
+    const LineIndex& lines = m_sourceMap.lineIndex();
     for (std::size_t i = 0; i < entries.size(); ++i) {
         if (i + 2 * kAhead < entries.size())
             prefetchElement(*entries[i + 2 * kAhead].element);
         if (i + kAhead < entries.size())
             prefetchElementData(*entries[i + kAhead].element);
         const ElementRanges::Entry& entry = entries[i];
-        visit(entry.element, m_sourceMap.rangeOf(entry.span.start, entry.span.end));
+        visit(entry.element, rangeOfSpan(lines, entry.span));
     }
 }
 

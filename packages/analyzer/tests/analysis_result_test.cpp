@@ -211,6 +211,32 @@ TEST(ElementAtOffsetTest, PicksTheInnermostRecordedElement)
     EXPECT_EQ(result.elementAtOffset(-1), nullptr);
 }
 
+TEST(AnalysisResultSharingTest, TheWalkGivesEachSpanTheRangeTheSourceMapGives)
+{
+    // Spans on one line, ending at a line break, running onto later lines, backwards, before the
+    // text and past its end.
+    const QString source = u"Page\n  Box a: 1\n\n    Text 'hi'\nRow"_qs;
+    const std::vector<ElementSpan> spans = {{0, 4},   {7, 15},   {5, 16},  {16, 17},
+                                            {18, 31}, {20, 100}, {35, 38}, {36, 40},
+                                            {9, 3},   {-4, 2},   {50, 60}};
+    auto ranges = std::make_shared<ElementRanges>();
+    for (const ElementSpan& span : spans)
+        ranges->insert(namedElement(u"E"_qs), span);
+    const SourceMap map = SourceMap::fromString(source);
+    const AnalysisResult result(ranges, nullptr, map);
+    std::size_t visited = 0;
+    result.forEachElement([&](const std::shared_ptr<QuorlElement>&, const SourceRange& range) {
+        const ElementSpan& span = spans[visited++];
+        const SourceRange expected = map.rangeOf(span.start, span.end);
+        EXPECT_EQ(range.start.line, expected.start.line) << span.start << ".." << span.end;
+        EXPECT_EQ(range.start.column, expected.start.column) << span.start << ".." << span.end;
+        EXPECT_EQ(range.end.line, expected.end.line) << span.start << ".." << span.end;
+        EXPECT_EQ(range.end.column, expected.end.column) << span.start << ".." << span.end;
+        EXPECT_EQ(range, expected);
+    });
+    EXPECT_EQ(visited, spans.size());
+}
+
 TEST(AnalysisResultSharingTest, CopiesShareTheTablesAndHoldTheirOwnDiagnostics)
 {
     auto ranges = std::make_shared<ElementRanges>();
