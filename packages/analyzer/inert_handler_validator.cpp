@@ -264,9 +264,12 @@ void InertHandlerValidator::validate(AnalysisResult& result, const DocumentFacts
     std::vector<Diagnostic> found;
     judged.forEachElement([&](const std::shared_ptr<QuorlElement>& element,
                               const SourceRange& range) {
-        const int start = std::clamp(range.start.offset, 0, int(source.size()));
-        const int end = std::clamp(range.end.offset, start, int(source.size()));
-        const QString text = source.mid(start, end - start);
+        // The element's text, read only for a handler that does not compile.
+        const auto elementText = [&] {
+            const int start = std::clamp(range.start.offset, 0, int(source.size()));
+            const int end = std::clamp(range.end.offset, start, int(source.size()));
+            return source.mid(start, end - start);
+        };
         for (const QString& key : handlerKeys()) {
             const bool held =
                 element->params().find(Value(key)) || element->hasExpression(Value(key));
@@ -274,8 +277,8 @@ void InertHandlerValidator::validate(AnalysisResult& result, const DocumentFacts
                 continue;
             const std::shared_ptr<QuorlExpressionContext> expression =
                 compiledHandler(*element, key);
-            const bool fine =
-                expression ? compiledHandlerIsFine(*expression) : textHandlerIsFine(text, key);
+            const bool fine = expression ? compiledHandlerIsFine(*expression)
+                                         : textHandlerIsFine(elementText(), key);
             if (!fine) {
                 found.push_back(Diagnostic{DiagnosticSeverity::warning, range, inertMessage(key),
                                            QStringLiteral("callback_value_expression"),
