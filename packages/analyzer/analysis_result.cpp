@@ -15,6 +15,35 @@ const std::shared_ptr<ParamLineOwners>& sharedEmptyParamLineOwners()
     return empty;
 }
 
+// The element's own fields that the checks read first.
+void prefetchElement(const QuorlElement& element)
+{
+    __builtin_prefetch(&element);
+    __builtin_prefetch(&element.name());
+    __builtin_prefetch(&element.params());
+}
+
+// What the element's name and parameters point at; the element itself should be in the cache.
+void prefetchElementData(const QuorlElement& element)
+{
+    __builtin_prefetch(element.name().constData());
+    if (!element.params().empty())
+        __builtin_prefetch(&element.params().at(0));
+}
+
+// The element span as a range, as SourceMap::rangeOf gives it, asking the index once for the
+// start and, when the end lies on another line, once more: the walks convert every span.
+SourceRange rangeOfSpan(const LineIndex& lines, const ElementSpan& span)
+{
+    const QList<int>& starts = lines.lineStarts();
+    const int startLine = lines.lineOf(span.start);
+    const bool endOnStartLine = span.end >= span.start && (startLine + 1 == lines.lineCount() ||
+                                                           span.end < starts[startLine + 1]);
+    const int endLine = endOnStartLine ? startLine : lines.lineOf(span.end);
+    return SourceRange{SourceLocation{span.start, startLine, span.start - starts[startLine]},
+                       SourceLocation{span.end, endLine, span.end - starts[endLine]}};
+}
+
 } // namespace
 
 AnalysisResult::AnalysisResult(std::shared_ptr<ElementRanges> ranges,
@@ -49,8 +78,21 @@ std::optional<SourceRange> AnalysisResult::rangeOfElement(const QuorlElement* el
 void AnalysisResult::forEachElement(const std::function<void(const std::shared_ptr<QuorlElement>&,
                                                              const SourceRange&)>& visit) const
 {
-    for (const ElementRanges::Entry& entry : m_ranges->entries())
-        visit(entry.element, m_sourceMap.rangeOf(entry.span.start, entry.span.end));
+    // Every check walks all elements, and the elements of a long document lie out of the cache.
+    // The walk asks for the memory of the elements a few entries ahead, in two steps (first the
+    // element, then what its name and parameters point at), so that it arrives while the checks
+    // are busy with the current one.
+    constexpr std::size_t kAhead = 4;
+    const std::vector<ElementRanges::Entry>& entries = m_ranges->entries();
+    const LineIndex& lines = m_sourceMap.lineIndex();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (i + 2 * kAhead < entries.size())
+            prefetchElement(*entries[i + 2 * kAhead].element);
+        if (i + kAhead < entries.size())
+            prefetchElementData(*entries[i + kAhead].element);
+        const ElementRanges::Entry& entry = entries[i];
+        visit(entry.element, rangeOfSpan(lines, entry.span));
+    }
 }
 
 QuorlElement* AnalysisResult::elementAtOffset(int offset) const
@@ -83,8 +125,8 @@ QuorlElement* AnalysisResult::ownerElementForLine(int offset) const
 
 bool AnalysisResult::isParamLineOfElement(int line, const QuorlElement* element) const
 {
-    for (const ParamLineOwners::Entry& entry : m_paramLineOwners->entries()) {
-        if (entry.element.get() == element && m_sourceMap.lineOfOffset(entry.offset) == line)
+    for (int offset : m_paramLineOwners->offsetsOf(element)) {
+        if (m_sourceMap.lineOfOffset(offset) == line)
             return true;
     }
     return false;
@@ -92,12 +134,7 @@ bool AnalysisResult::isParamLineOfElement(int line, const QuorlElement* element)
 
 std::vector<int> AnalysisResult::paramLineOffsetsOf(const QuorlElement* element) const
 {
-    std::vector<int> offsets;
-    for (const ParamLineOwners::Entry& entry : m_paramLineOwners->entries()) {
-        if (entry.element.get() == element)
-            offsets.push_back(entry.offset);
-    }
-    return offsets;
+    return m_paramLineOwners->offsetsOf(element);
 }
 
 // ---- AnalyzingParser

@@ -2,9 +2,25 @@
 
 #include "element_parser/markup/element.h"
 
+#include <algorithm>
+
 namespace quorl {
 
 // ---- ElementRanges
+
+ElementRanges::~ElementRanges()
+{
+    // The entries often hold the last references to a long document's elements, which then lie
+    // far out of the cache. Fetching a few entries ahead lets the memory arrive while earlier
+    // elements are freed, instead of waiting for every element in turn.
+    constexpr std::size_t kAhead = 6;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (i + kAhead < m_entries.size())
+            __builtin_prefetch(m_entries[i + kAhead].element.get());
+        m_entries[i].parsedParent.reset();
+        m_entries[i].element.reset();
+    }
+}
 
 bool ElementRanges::insert(const std::shared_ptr<QuorlElement>& element, ElementSpan span,
                            std::shared_ptr<QuorlElement> parsedParent)
@@ -40,12 +56,32 @@ std::optional<ElementSpan> ElementRanges::find(const QuorlElement* element) cons
 void ParamLineOwners::insert(int offset, const std::shared_ptr<QuorlElement>& element)
 {
     const auto it = m_index.constFind(offset);
-    if (it != m_index.constEnd()) {
-        m_entries[*it].element = element;
+    if (it == m_index.constEnd()) {
+        m_index.insert(offset, m_entries.size());
+        m_entriesOf[element.get()].push_back(m_entries.size());
+        m_entries.push_back({offset, element});
         return;
     }
-    m_index.insert(offset, m_entries.size());
-    m_entries.push_back({offset, element});
+    // The line keeps its place in the order and changes owner.
+    const std::size_t position = *it;
+    Entry& entry = m_entries[position];
+    std::vector<std::size_t>& before = m_entriesOf[entry.element.get()];
+    before.erase(std::find(before.begin(), before.end(), position));
+    std::vector<std::size_t>& after = m_entriesOf[element.get()];
+    after.insert(std::lower_bound(after.begin(), after.end(), position), position);
+    entry.element = element;
+}
+
+std::vector<int> ParamLineOwners::offsetsOf(const QuorlElement* element) const
+{
+    std::vector<int> offsets;
+    const auto it = m_entriesOf.constFind(element);
+    if (it == m_entriesOf.constEnd())
+        return offsets;
+    offsets.reserve(it->size());
+    for (std::size_t position : *it)
+        offsets.push_back(m_entries[position].offset);
+    return offsets;
 }
 
 QuorlElement* ParamLineOwners::find(int offset) const

@@ -51,6 +51,11 @@ public:
         std::shared_ptr<QuorlElement> parsedParent;
     };
 
+    ElementRanges() = default;
+    ElementRanges(const ElementRanges&) = delete;
+    ElementRanges& operator=(const ElementRanges&) = delete;
+    ~ElementRanges();
+
     // Records the span unless the element has one already; returns whether it was added.
     bool insert(const std::shared_ptr<QuorlElement>& element, ElementSpan span,
                 std::shared_ptr<QuorlElement> parsedParent = nullptr);
@@ -79,12 +84,16 @@ public:
 
     void insert(int offset, const std::shared_ptr<QuorlElement>& element);
     [[nodiscard]] QuorlElement* find(int offset) const;
+    // The offsets of the element's parameter lines, in insertion order.
+    [[nodiscard]] std::vector<int> offsetsOf(const QuorlElement* element) const;
     [[nodiscard]] const std::vector<Entry>& entries() const { return m_entries; }
     [[nodiscard]] bool isEmpty() const { return m_entries.empty(); }
 
 private:
     std::vector<Entry> m_entries;
     QHash<int, std::size_t> m_index;
+    // The positions in m_entries of each element's lines, ascending.
+    QHash<const QuorlElement*, std::vector<std::size_t>> m_entriesOf;
 };
 
 class AnalyzingObserver final : public QuorlParseObserver {

@@ -1,6 +1,7 @@
 #include "analyzer/closest_names.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <utility>
 #include <vector>
 
@@ -37,6 +38,9 @@ QStringList closestNames(const QString& name, const QStringList& candidates, int
 {
     std::vector<std::pair<int, QString>> close;
     for (const QString& candidate : candidates) {
+        // Names whose lengths differ by more than the allowed edits cannot be close enough.
+        if (std::abs(candidate.size() - name.size()) > maxDistance)
+            continue;
         const int distance = levenshteinDistance(name, candidate);
         if (distance <= maxDistance)
             close.emplace_back(distance, candidate);

@@ -87,9 +87,15 @@ QString joinSourceLines(const QStringList& lines)
 DiagnosticSuppressions DiagnosticSuppressions::parse(const QString& source)
 {
     DiagnosticSuppressions suppressions;
+    // Both directives name the line keyword (the file keyword begins with it), so a text without
+    // it has none, and only the lines with it need the patterns.
+    if (!source.contains(kIgnoreLineKeyword))
+        return suppressions;
     const QStringList lines = source.split(u'\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
+        if (!line.contains(kIgnoreLineKeyword))
+            continue;
         const QRegularExpressionMatch fileMatch = ignoreFileDirective().match(line);
         if (fileMatch.hasMatch()) {
             const QString reason = fileMatch.captured(2).trimmed();

@@ -28,10 +28,12 @@ QSet<QString> dataSourceNamesFor(const BuilderRegistry* registry)
 
 void runElementChecksWithTreeValidators(const QuorlDocumentAnalyzerOptions& options,
                                         AnalysisResult& result, const QString& source,
-                                        const DocumentFacts& facts)
+                                        const DocumentFacts& facts,
+                                        const ParsedTreeFindings* early = nullptr)
 {
     runElementChecks(result, source, *options.registry, options.projectKinds);
-    runTreeValidatorsAfterElementChecks(options.validators, result, facts, *options.registry);
+    runTreeValidatorsAfterElementChecks(options.validators, result, facts, *options.registry,
+                                        early);
 }
 
 void runFontFamily(const QuorlDocumentAnalyzerOptions& options, const SourceText& text,
@@ -165,6 +167,11 @@ AnalysisResult QuorlDocumentAnalyzer::analyze(const QString& source) const
     const QSet<QString> dataSources = dataSourceNames();
     const DocumentFacts facts{source, dataSources};
     const SourceText text{source, map, std::nullopt};
+    // Mounting changes the tree that the late validators read, and some of them judge the tree
+    // as parsed: they run now, on the untouched tree, rather than on a second parse later.
+    const ParsedTreeFindings parsedTreeFindings =
+        m_options.registry ? findingsOnParsedTree(m_options.validators, result, facts)
+                           : ParsedTreeFindings();
 
     runCommonValidators(m_options.validators, result, text, facts);
     runFontFamily(m_options, text, result);
@@ -174,7 +181,7 @@ AnalysisResult QuorlDocumentAnalyzer::analyze(const QString& source) const
 
     // The element checks read settled values; a tree that cannot be mounted is not checked.
     if (m_options.registry && result.root() && mountSubtree(result.root()))
-        runElementChecksWithTreeValidators(m_options, result, source, facts);
+        runElementChecksWithTreeValidators(m_options, result, source, facts, &parsedTreeFindings);
 
     applySuppressions(result, source);
     return result;

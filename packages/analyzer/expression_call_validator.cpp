@@ -8,6 +8,7 @@
 #include "element_parser/expressions/function_table.h"
 #include "element_parser/functions/expression_namespaces.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -98,6 +99,9 @@ struct CallSite {
     const QString& source;
     const SourceMap& map;
     std::vector<Diagnostic>& diagnostics;
+    // The suggestion for each unknown function name met so far: a document tends to repeat the
+    // same unknown call, and each suggestion compares the name with every known function.
+    QHash<QString, QStringList> functionSuggestions;
 };
 
 void warn(CallSite& site, int start, int end, const QString& code, QString message,
@@ -183,7 +187,12 @@ void checkCall(CallSite& site, const ExpressionCall& call)
         checkArity(site, call.name, function->signature(), call.openParen, call.start, call.end);
         return;
     }
-    const QStringList suggestion = closestNames(call.name, QuorlFunctionTable::names(), 1, 2);
+    auto known = site.functionSuggestions.constFind(call.name);
+    if (known == site.functionSuggestions.constEnd()) {
+        known = site.functionSuggestions.insert(
+            call.name, closestNames(call.name, QuorlFunctionTable::names(), 1, 2));
+    }
+    const QStringList& suggestion = *known;
     QString message = QStringLiteral("Unknown function '") + call.name + QStringLiteral("'.");
     if (!suggestion.isEmpty())
         message += QStringLiteral(" Did you mean '") + suggestion.first() + QStringLiteral("'?");
@@ -275,7 +284,7 @@ void ExpressionCallValidator::validate(const SourceText& text,
     if (!QuorlFunctionTable::contains(QStringLiteral("map")))
         return;
     const QSet<QString> declared = declaredNames(text.source);
-    CallSite site{text.source, text.map, diagnostics};
+    CallSite site{text.source, text.map, diagnostics, {}};
     for (const ExpressionCall& call : expressionCallsIn(text.source)) {
         if (call.isMember) {
             if (call.receiver)

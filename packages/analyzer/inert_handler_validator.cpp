@@ -161,6 +161,24 @@ std::shared_ptr<QuorlExpressionContext> compiledHandler(const QuorlElement& elem
     return copy;
 }
 
+// Whether the element holds a parameter or an expression under a key that starts like every
+// handler key ("on"); most elements hold none, and then no key needs looking up.
+bool mayHoldHandler(const QuorlElement& element)
+{
+    const auto startsLikeHandler = [](const Value& key) {
+        return key.isString() && key.toString().startsWith(u"on");
+    };
+    for (const auto& [key, value] : element.params()) {
+        if (startsLikeHandler(key))
+            return true;
+    }
+    for (const QuorlExpressionEntry& entry : element.expressionContexts()) {
+        if (startsLikeHandler(entry.key))
+            return true;
+    }
+    return false;
+}
+
 bool anyMounted(const AnalysisResult& result)
 {
     bool mounted = false;
@@ -264,9 +282,14 @@ void InertHandlerValidator::validate(AnalysisResult& result, const DocumentFacts
     std::vector<Diagnostic> found;
     judged.forEachElement([&](const std::shared_ptr<QuorlElement>& element,
                               const SourceRange& range) {
-        const int start = std::clamp(range.start.offset, 0, int(source.size()));
-        const int end = std::clamp(range.end.offset, start, int(source.size()));
-        const QString text = source.mid(start, end - start);
+        if (!mayHoldHandler(*element))
+            return;
+        // The element's text, read only for a handler that does not compile.
+        const auto elementText = [&] {
+            const int start = std::clamp(range.start.offset, 0, int(source.size()));
+            const int end = std::clamp(range.end.offset, start, int(source.size()));
+            return source.mid(start, end - start);
+        };
         for (const QString& key : handlerKeys()) {
             const bool held =
                 element->params().find(Value(key)) || element->hasExpression(Value(key));
@@ -274,8 +297,8 @@ void InertHandlerValidator::validate(AnalysisResult& result, const DocumentFacts
                 continue;
             const std::shared_ptr<QuorlExpressionContext> expression =
                 compiledHandler(*element, key);
-            const bool fine =
-                expression ? compiledHandlerIsFine(*expression) : textHandlerIsFine(text, key);
+            const bool fine = expression ? compiledHandlerIsFine(*expression)
+                                         : textHandlerIsFine(elementText(), key);
             if (!fine) {
                 found.push_back(Diagnostic{DiagnosticSeverity::warning, range, inertMessage(key),
                                            QStringLiteral("callback_value_expression"),

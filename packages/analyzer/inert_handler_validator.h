@@ -17,6 +17,7 @@ namespace quorl {
 class InertHandlerValidator final : public TreeValidator {
 public:
     void validate(AnalysisResult& result, const DocumentFacts& facts) const override;
+    [[nodiscard]] bool judgesParsedTree() const override { return true; }
 };
 
 } // namespace quorl

@@ -34,6 +34,8 @@
 #include "diagnostics/diagnostic.h"
 
 #include <initializer_list>
+#include <optional>
+#include <vector>
 
 namespace quorl {
 
@@ -55,6 +57,19 @@ void runTree(std::initializer_list<const TreeValidator*> validators, AnalysisRes
         if (validator)
             validator->validate(result, facts);
     }
+}
+
+// Adds the findings made early in the validator's place, or runs it.
+void runTreeOrAddEarly(const TreeValidator* validator,
+                       const std::optional<std::vector<Diagnostic>>& early, AnalysisResult& result,
+                       const DocumentFacts& facts)
+{
+    if (early) {
+        result.diagnostics.insert(result.diagnostics.end(), early->begin(), early->end());
+        return;
+    }
+    if (validator)
+        validator->validate(result, facts);
 }
 
 void runVocabulary(const VocabularyTreeValidator* validator, AnalysisResult& result,
@@ -125,9 +140,22 @@ void runSlotValidators(const ValidatorChain& chain, AnalysisResult& result,
     runTree({chain.lifecycleSlots.get(), chain.scaffoldSlots.get()}, result, facts);
 }
 
+ParsedTreeFindings findingsOnParsedTree(const ValidatorChain& chain, const AnalysisResult& result,
+                                        const DocumentFacts& facts)
+{
+    ParsedTreeFindings findings;
+    if (chain.inertHandler && chain.inertHandler->judgesParsedTree()) {
+        AnalysisResult apart = result.withDiagnostics({});
+        chain.inertHandler->validate(apart, facts);
+        findings.inertHandler = std::move(apart.diagnostics);
+    }
+    return findings;
+}
+
 void runTreeValidatorsAfterElementChecks(const ValidatorChain& chain, AnalysisResult& result,
                                          const DocumentFacts& facts,
-                                         const BuilderRegistry& registry)
+                                         const BuilderRegistry& registry,
+                                         const ParsedTreeFindings* early)
 {
     runVocabulary(chain.singleChild.get(), result, registry);
     runVocabulary(chain.sliverPlacement.get(), result, registry);
@@ -136,8 +164,10 @@ void runTreeValidatorsAfterElementChecks(const ValidatorChain& chain, AnalysisRe
              chain.visibilityInsteadOfIf.get(), chain.scene.get()},
             result, facts);
     runVocabulary(chain.nestedScroller.get(), result, registry);
-    runTree({chain.videoDoubleControls.get(), chain.authorWeb.get(), chain.inertHandler.get()},
-            result, facts);
+    runTree({chain.videoDoubleControls.get(), chain.authorWeb.get()}, result, facts);
+    const ParsedTreeFindings none;
+    const ParsedTreeFindings& madeEarly = early ? *early : none;
+    runTreeOrAddEarly(chain.inertHandler.get(), madeEarly.inertHandler, result, facts);
 }
 
 } // namespace quorl

@@ -9,8 +9,8 @@
 // never removes or reorders findings. They run on the analysing engine's thread; one instance may
 // serve several analyses at once.
 
-#include "diagnostics/source_map.h"
 #include "base/result.h"
+#include "diagnostics/source_map.h"
 
 #include <QSet>
 #include <QString>
@@ -65,6 +65,11 @@ class TreeValidator {
 public:
     virtual ~TreeValidator() = default;
     virtual void validate(AnalysisResult& result, const DocumentFacts& facts) const = 0;
+    // Whether the validator judges the tree as the parser left it, before mounting. Given a
+    // mounted tree such a validator has to parse the document again; the synchronous entry, which
+    // mounts before its late tree validators, spares it that by running it before mounting (see
+    // ParsedTreeFindings).
+    [[nodiscard]] virtual bool judgesParsedTree() const { return false; }
 };
 
 // Reads the parsed document with the element vocabulary; appends to the result's diagnostics.
@@ -160,11 +165,26 @@ void runCommonValidators(const ValidatorChain& chain, AnalysisResult& result,
 void runSlotValidators(const ValidatorChain& chain, AnalysisResult& result,
                        const DocumentFacts& facts);
 
+// Findings made ahead of their validator's turn, on the tree as the parser left it, by the late
+// validators that judge that tree (TreeValidator::judgesParsedTree); none for a validator that was
+// not run early.
+struct ParsedTreeFindings {
+    std::optional<std::vector<Diagnostic>> inertHandler;
+};
+
+// Runs the late tree validators that judge the parsed tree (of them, inertHandler) on `result`,
+// which must not be mounted yet, and keeps their findings apart from the result's.
+[[nodiscard]] ParsedTreeFindings findingsOnParsedTree(const ValidatorChain& chain,
+                                                      const AnalysisResult& result,
+                                                      const DocumentFacts& facts);
+
 // The tree validators that end the element checks, in their order: singleChild, sliverPlacement,
 // viewportIntrinsics, decorationConflict, borderStyle, visibilityInsteadOfIf, scene,
-// nestedScroller, videoDoubleControls, authorWeb, inertHandler.
+// nestedScroller, videoDoubleControls, authorWeb, inertHandler. A validator whose findings
+// `early` holds is not run again: those findings are added in its place.
 void runTreeValidatorsAfterElementChecks(const ValidatorChain& chain, AnalysisResult& result,
                                          const DocumentFacts& facts,
-                                         const BuilderRegistry& registry);
+                                         const BuilderRegistry& registry,
+                                         const ParsedTreeFindings* early = nullptr);
 
 } // namespace quorl

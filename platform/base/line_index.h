@@ -1,8 +1,13 @@
 #pragma once
 
 // LineIndex: where the lines of one text begin, found in one pass, so that an offset turns into a
-// line and column by a binary search instead of a scan from the start of the text. Build it once
-// per text and ask it for every position.
+// line and column without a scan from the start of the text. Build it once per text and ask it for
+// every position.
+//
+// Besides the line starts it keeps, for every block of 32 code units, the line its first offset is
+// on, so that a lookup searches only the few lines that begin inside one block: the cost of a
+// position does not grow with the length of the text, and the table it reads is small enough to
+// stay in the cache while a long document is walked.
 //
 // Line 0 starts at offset 0; every line break (code unit 10) at index j starts a line at j + 1, so
 // a text that ends with a line break has a last, empty line. A carriage return is an ordinary
@@ -37,7 +42,12 @@ public:
     }
 
 private:
+    // Offsets are grouped in blocks of 1 << kBlockShift code units.
+    static constexpr int kBlockShift = 5;
+
     QList<int> m_lineStarts{0};
+    // The line of the first offset of every block, for the blocks that start within the text.
+    QList<int> m_blockLines{0};
 };
 
 } // namespace quorl

@@ -211,6 +211,32 @@ TEST(ElementAtOffsetTest, PicksTheInnermostRecordedElement)
     EXPECT_EQ(result.elementAtOffset(-1), nullptr);
 }
 
+TEST(AnalysisResultSharingTest, TheWalkGivesEachSpanTheRangeTheSourceMapGives)
+{
+    // Spans on one line, ending at a line break, running onto later lines, backwards, before the
+    // text and past its end.
+    const QString source = u"Page\n  Box a: 1\n\n    Text 'hi'\nRow"_qs;
+    const std::vector<ElementSpan> spans = {{0, 4},   {7, 15},   {5, 16},  {16, 17},
+                                            {18, 31}, {20, 100}, {35, 38}, {36, 40},
+                                            {9, 3},   {-4, 2},   {50, 60}};
+    auto ranges = std::make_shared<ElementRanges>();
+    for (const ElementSpan& span : spans)
+        ranges->insert(namedElement(u"E"_qs), span);
+    const SourceMap map = SourceMap::fromString(source);
+    const AnalysisResult result(ranges, nullptr, map);
+    std::size_t visited = 0;
+    result.forEachElement([&](const std::shared_ptr<QuorlElement>&, const SourceRange& range) {
+        const ElementSpan& span = spans[visited++];
+        const SourceRange expected = map.rangeOf(span.start, span.end);
+        EXPECT_EQ(range.start.line, expected.start.line) << span.start << ".." << span.end;
+        EXPECT_EQ(range.start.column, expected.start.column) << span.start << ".." << span.end;
+        EXPECT_EQ(range.end.line, expected.end.line) << span.start << ".." << span.end;
+        EXPECT_EQ(range.end.column, expected.end.column) << span.start << ".." << span.end;
+        EXPECT_EQ(range, expected);
+    });
+    EXPECT_EQ(visited, spans.size());
+}
+
 TEST(AnalysisResultSharingTest, CopiesShareTheTablesAndHoldTheirOwnDiagnostics)
 {
     auto ranges = std::make_shared<ElementRanges>();
@@ -250,6 +276,26 @@ TEST(ParamLineOwnersTest, WritingAnOffsetAgainReplacesItsOwnerInPlace)
     EXPECT_EQ(owners.find(5), second.get());
     EXPECT_EQ(owners.find(9), first.get());
     EXPECT_EQ(owners.find(7), nullptr);
+}
+
+TEST(ParamLineOwnersTest, EachElementsOffsetsFollowTheOrderOfTheLinesAcrossChangesOfOwner)
+{
+    ParamLineOwners owners;
+    const auto first = namedElement(u"First"_qs);
+    const auto second = namedElement(u"Second"_qs);
+    owners.insert(5, first);
+    owners.insert(9, second);
+    owners.insert(12, first);
+    owners.insert(20, second);
+    // The line at 12 changes owner: it keeps its place between the second's lines at 9 and 20.
+    owners.insert(12, second);
+    EXPECT_EQ(owners.offsetsOf(first.get()), std::vector<int>{5});
+    EXPECT_EQ(owners.offsetsOf(second.get()), (std::vector<int>{9, 12, 20}));
+    // And back: the first's lines are again 5 and 12.
+    owners.insert(12, first);
+    EXPECT_EQ(owners.offsetsOf(first.get()), (std::vector<int>{5, 12}));
+    EXPECT_EQ(owners.offsetsOf(second.get()), (std::vector<int>{9, 20}));
+    EXPECT_TRUE(owners.offsetsOf(nullptr).empty());
 }
 
 // ---- The observer

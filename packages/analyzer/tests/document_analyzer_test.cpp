@@ -65,6 +65,22 @@ private:
     QString m_name;
 };
 
+// Judges the tree as parsed, like the inert-handler check: says whether the tree it was given was
+// mounted, and counts its runs.
+class FakeParsedTreeValidator final : public TreeValidator {
+public:
+    void validate(AnalysisResult& result, const DocumentFacts&) const override
+    {
+        ++runs;
+        const bool mounted = result.root() && result.root()->isMountedToWidgetTree();
+        result.diagnostics.push_back(
+            fakeFinding(mounted ? u"parsedTree:mounted"_s : u"parsedTree:unmounted"_s));
+    }
+    bool judgesParsedTree() const override { return true; }
+
+    mutable int runs = 0;
+};
+
 class FakeVocabularyValidator final : public VocabularyTreeValidator {
 public:
     explicit FakeVocabularyValidator(QString name)
@@ -241,6 +257,24 @@ TEST_F(DocumentAnalyzerTest, SynchronousEntryRunsTheChecksInItsOrder)
                                                              u"videoDoubleControls"_s,
                                                              u"authorWeb"_s,
                                                              u"inertHandler"_s}));
+}
+
+TEST_F(DocumentAnalyzerTest, SynchronousEntryJudgesTheParsedTreeBeforeMountingInTheCheckPlace)
+{
+    ValidatorChain chain = recordingChain();
+    auto parsedTree = std::make_shared<FakeParsedTreeValidator>();
+    chain.inertHandler = parsedTree;
+    const QuorlDocumentAnalyzer analyzer = analyzerWithVocabulary(std::move(chain));
+
+    const AnalysisResult result = analyzer.analyze(QStringLiteral("Column\n  Text 'a'\n"));
+    ASSERT_TRUE(result.root());
+    EXPECT_TRUE(result.root()->isMountedToWidgetTree());
+    const QStringList codes = findingCodes(result.diagnostics);
+    ASSERT_GE(codes.size(), 2);
+    EXPECT_EQ(codes.mid(codes.size() - 2),
+              QStringList({u"authorWeb"_s, u"parsedTree:unmounted"_s}));
+    EXPECT_EQ(codes.count(u"parsedTree:unmounted"_s), 1);
+    EXPECT_EQ(parsedTree->runs, 1);
 }
 
 TEST_F(DocumentAnalyzerTest, AsynchronousEntryChecksElementsFirstAndAddsAssetsAndDataShapes)

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <algorithm>
+
 namespace quorl {
 namespace {
 
@@ -44,20 +46,43 @@ TEST(LineIndex, StartsALineAfterEveryLineBreak)
     EXPECT_EQ(LineIndex(u"a\nb\n").lineStarts(), (QList<int>{0, 2, 4}));
     EXPECT_EQ(LineIndex(u"a\r\nb\r\n").lineStarts(), (QList<int>{0, 3, 6}));
     EXPECT_EQ(LineIndex(u"\n").lineCount(), 2);
+}
 
-    // Every offset of a longer text agrees with counting from the start.
-    QString text;
-    for (int i = 0; i < 200; ++i)
-        text += QString(i % 7, u'x') + u'\n';
-    const LineIndex index(text);
-    int line = 0;
-    std::int64_t lineStart = 0;
-    for (qsizetype offset = 0; offset <= text.size(); ++offset) {
-        ASSERT_EQ(index.lineOf(offset), line) << offset;
-        ASSERT_EQ(index.columnOf(offset), offset - lineStart) << offset;
-        if (offset < text.size() && text[offset] == u'\n') {
-            ++line;
-            lineStart = offset + 1;
+// Counts from the start of the text to the offset, the way the index must answer.
+int countedLineOf(const QString& text, qsizetype offset)
+{
+    const qsizetype end = std::clamp<qsizetype>(offset, 0, text.size());
+    return int(QStringView(text).left(end).count(u'\n'));
+}
+
+TEST(LineIndex, EveryOffsetAgreesWithCountingFromTheStart)
+{
+    // Lines shorter and longer than the index's blocks, runs of empty lines, and lengths on and
+    // beside a block boundary.
+    const auto lines = [](int count, auto lengthOf) {
+        QString text;
+        for (int i = 0; i < count; ++i)
+            text += QString(lengthOf(i), u'x') + u'\n';
+        return text;
+    };
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"short lines", lines(200, [](int i) { return i % 7; })},
+        {"long lines", lines(60, [](int i) { return 20 + (i * 37) % 150; })},
+        {"empty lines", lines(300, [](int) { return 0; })},
+        {"one long line", QString(1000, u'x')},
+        {"block-sized lines", lines(40, [](int) { return 31; })},
+        {"no break at the end", lines(30, [](int i) { return i; }) + QStringLiteral("tail")},
+    };
+    for (const auto& c : cases) {
+        const LineIndex index(c.text);
+        for (qsizetype offset = -3; offset <= c.text.size() + 70; ++offset) {
+            const int line = countedLineOf(c.text, offset);
+            ASSERT_EQ(index.lineOf(offset), line) << c.name << " at " << offset;
+            ASSERT_EQ(index.columnOf(offset), offset - index.lineStarts()[line])
+                << c.name << " at " << offset;
         }
     }
 }
