@@ -225,8 +225,18 @@ std::int64_t QuorlExpressionEntry::textEnd() const
 
 // ---- Construction
 
+namespace {
+
+const QString* noSourcePath()
+{
+    static const QString* const none = &sharedText(QString());
+    return none;
+}
+
+} // namespace
+
 QuorlElement::QuorlElement()
-    : m_sourcePath(&sharedText(QString()))
+    : m_sourcePath(noSourcePath())
 {}
 QuorlElement::~QuorlElement() = default;
 
@@ -475,10 +485,8 @@ bool QuorlElement::skipsLookupOf(const QString& name) const
     return key.startsWith(u'@') ? QStringView(key).mid(1) == name : key == name;
 }
 
-QuorlElementRef QuorlElement::sourceParent() const
+QuorlElementRef QuorlElement::cloneSourceParent() const
 {
-    if (!m_isClone)
-        return m_origin.lock();
     return m_rare ? m_rare->cloneSourceParent.lock() : nullptr;
 }
 

@@ -130,7 +130,10 @@ public:
     // it left the tree (a replaced object parameter, an element the analyzer recorded).
     QuorlElement* parent() const { return m_parent.get(); }
     // The element whose line this element's line was indented under.
-    QuorlElementRef sourceParent() const;
+    QuorlElementRef sourceParent() const
+    {
+        return m_isClone ? cloneSourceParent() : m_origin.lock();
+    }
     // Tree depth: the root answers -1, its children 0.
     std::int64_t depth() const { return m_depth; }
     // Depth of the source line the element was written on.
@@ -345,6 +348,7 @@ private:
     QuorlExpressionEntry& addExpressionEntry(QString& pendingKey);
     // The entry under `key`, emptied, or a new empty one at the end.
     QuorlExpressionEntry& emptyExpressionEntry(Value key);
+    QuorlElementRef cloneSourceParent() const;
     // Makes this element a clone of `original`.
     void setClonedFrom(const QuorlElementRef& original);
     // Replaces the entry under the same key, or appends.
