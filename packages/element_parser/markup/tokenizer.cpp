@@ -136,6 +136,17 @@ struct QuorlContentIterator::Cursor {
     // Moves to the next code point; false (and no current character) at the end of the input.
     bool advance() { return moveTo(position < 0 ? 0 : position + length); }
 
+    // Moves past a character held back until the next one shows what it means ("/", "$"); when
+    // the input ends first, the held character meant nothing else and is stored as text.
+    bool advancePastHeld()
+    {
+        const qsizetype held = position;
+        if (advance())
+            return true;
+        storeAt(held, 1);
+        return false;
+    }
+
     // Stores the run of characters after the current one up to the first unit that `stops`, and
     // moves to the character after the run, as reading the run one by one would.
     template <class Stops> bool advancePastRun(Stops stops)
@@ -401,10 +412,8 @@ inline bool QuorlContentIterator::readLiteral(Cursor& cursor, std::int32_t quote
         // "//" starts a comment that runs to the line break; a single "/" is text.
         if (c == u'/') {
             const qsizetype slash = cursor.position;
-            if (!cursor.advance()) {
-                cursor.storeAt(slash, 1);
+            if (!cursor.advancePastHeld())
                 return endOfInput(cursor);
-            }
             c = cursor.current;
             if (c == u'/') {
                 if (!cursor.skipComment())
@@ -485,10 +494,8 @@ inline bool QuorlContentIterator::readLiteral(Cursor& cursor, std::int32_t quote
         // A "$" followed by a quote opens a nested interpolated string; otherwise it is text.
         while (c == u'$') {
             const qsizetype dollar = cursor.position;
-            if (!cursor.advance()) {
-                cursor.storeAt(dollar, 1);
+            if (!cursor.advancePastHeld())
                 return endOfInput(cursor);
-            }
             c = cursor.current;
             if (isQuote(c)) {
                 m_quoteStack.push_back(m_quoteChar);
@@ -541,10 +548,8 @@ inline bool QuorlContentIterator::readLiteral(Cursor& cursor, std::int32_t quote
         // "${" opens an expression; a "$" that opens nothing is text.
         while (c == u'$') {
             const qsizetype dollar = cursor.position;
-            if (!cursor.advance()) {
-                cursor.storeAt(dollar, 1);
+            if (!cursor.advancePastHeld())
                 return endOfInput(cursor);
-            }
             c = cursor.current;
             if (c == u'{') {
                 m_inExpression = true;
