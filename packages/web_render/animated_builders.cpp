@@ -3,6 +3,7 @@
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element.h"
+#include "web_render/builder_support.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/curves.h"
 #include "web_render/element_params.h"
@@ -16,19 +17,11 @@ namespace quorl {
 
 namespace {
 
+using web_builders::divWith;
 using web_params::key;
 
 const QString kColor = QStringLiteral("color");
 const QString kPx = QStringLiteral("px");
-
-WebNode* divWith(WebNodeArena& nodes, OrderedTextMap styles, WebNode* child)
-{
-    WebNode* node = nodes.make(QStringLiteral("div"));
-    node->styles = std::move(styles);
-    if (child)
-        node->children.push_back(child);
-    return node;
-}
 
 QString trimmedOr(const QuorlElement& element, const char16_t* name, double fallback)
 {

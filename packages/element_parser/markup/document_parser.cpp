@@ -179,9 +179,9 @@ private:
     void keepOnlyUsesInTree();
 
     // The text of a token. Names, keys and words repeat all through a document and are made once.
-    // A quoted value rarely repeats and is read into a text of its own without its quotes, so its
-    // quoted form is a short-lived text of its own too: a copy in the document's text blocks would
-    // stay there, unread, as long as the tree.
+    // A quoted token that reaches here (most quoted values are read by quotedValue) is raw text
+    // kept for mounting or a name, and rarely repeats: it gets a text of its own rather than a
+    // place in the table.
     QString tokenText(QStringView token);
     // The value of a quoted token; its characters go to the document's text blocks, so that the
     // many short quoted values of a document share a few allocations.

@@ -324,13 +324,7 @@ QuorlElement::contextOf(const QuorlExpressionEntry& entry) const
 
 void QuorlElement::setExpressionEntry(QuorlExpressionEntry entry)
 {
-    for (QuorlExpressionEntry& existing : m_expressionContexts) {
-        if (existing.key.sameKey(entry.key)) {
-            existing = std::move(entry);
-            return;
-        }
-    }
-    m_expressionContexts.push_back(std::move(entry));
+    emptyExpressionEntry(entry.key) = std::move(entry);
 }
 
 // ---- Filling parameters
