@@ -110,6 +110,11 @@ void ValueMap::insert(Value key, Value value)
         return;
     }
     const std::size_t slotsBefore = m_slots ? slotCount() : 0;
+    // A map built one entry at a time (an element's parameters, a map built in code) rarely stops
+    // at one; growing from one entry would allocate again at the second. A map whose size is
+    // known up front (a decoded object) has been reserved and keeps its exact room.
+    if (m_entries.capacity() == 0)
+        m_entries.reserve(2);
     m_entries.emplace_back(std::move(key), std::move(value));
     if (m_entries.size() <= kLinearLimit)
         return;

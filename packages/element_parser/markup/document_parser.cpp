@@ -6,6 +6,7 @@
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/quorl_limits.h"
 #include "element_parser/expressions/text_escapes.h"
+#include "element_parser/markup/child_lines_ahead.h"
 #include "element_parser/markup/element_kinds.h"
 #include "element_parser/markup/literal_values.h"
 #include "element_parser/markup/macro_expansion.h"
@@ -167,6 +168,11 @@ private:
     void handleCollectionToken(LineState& line, QStringView token);
     void closingStep(LineState& line, QStringView token);
     void attachCurrent(LineState& line);
+    // The children read ahead for the line's element (see child_lines_ahead.h); 0 when it is not
+    // a plain element that stores its children or the parse is watched.
+    std::size_t plainChildLinesAhead(const LineState& line, QStringView firstToken);
+    std::ptrdiff_t unconfirmedIndex(const QuorlElement* element) const;
+    QuorlElementRef demote(QuorlMultiElement& multi);
 
     // ---- After a line
     void parsePackedHeader(std::int64_t lineStart, QStringView firstToken);
@@ -208,6 +214,12 @@ private:
     // Every element a line made, kept until the parse ends, so that the weak source-parent links
     // the parent selection follows stay valid even for elements that left the tree.
     std::vector<QuorlElementRef> m_lineElements;
+    // Multi elements made at once for the children read ahead that do not hold two children yet.
+    // Until they do, they act as the one-child elements they would otherwise be; any that never
+    // do become one-child elements once the lines are read. Few: at most one per open level.
+    std::vector<QuorlMultiElement*> m_unconfirmed;
+    // Reads lines ahead for children; only for a parse nobody watches (see plainChildLinesAhead).
+    std::optional<ChildLinesAhead> m_linesAhead;
 };
 
 // ---- Document
@@ -257,6 +269,8 @@ void MarkupDocumentParser::parseElements()
     bool firstLine = true;
     // Only the lines are read unwatched; macro resolution below copies as always.
     m_root->setParsingUnwatched(m_observer == nullptr);
+    if (!m_observer)
+        m_linesAhead.emplace(m_iterator.text(), m_iterator.baseDepth);
     while (!m_iterator.inputEnded()) {
         Result<std::int64_t> depth = m_iterator.readNewLineDepth();
         // Every line is read to its end below, so a new line always starts here.
@@ -294,6 +308,11 @@ void MarkupDocumentParser::parseElements()
             current = line.element;
         }
     }
+    // What was made a multi element for children read ahead and never held two becomes what
+    // reading without the guess would have made.
+    for (QuorlMultiElement* multi : m_unconfirmed)
+        demote(*multi);
+    m_unconfirmed.clear();
     m_root->setParsingUnwatched(false);
     runMacroResolutionPasses(*m_root, m_observer, ReportUnresolvedMacros::No);
     markBudgetIfUsedUp(*m_root);
@@ -443,18 +462,64 @@ void MarkupDocumentParser::chooseLineElement(LineState& line, QStringView firstT
         line.current = std::make_shared<QuorlMacrosElement>();
     } else if (firstToken == u"import") {
         line.current = std::make_shared<QuorlImportElement>();
-    } else {
+    } else if (isMultiWithTemplate(*line.parent)) {
+        // Each child line of "Name{Template}" is an element named by the template; the line's
+        // own tokens become its parameters.
         auto element = std::make_shared<QuorlSingleElement>();
-        if (isMultiWithTemplate(*line.parent)) {
-            // Each child line of "Name{Template}" is an element named by the template; the line's
-            // own tokens become its parameters.
-            element->setRoot(line.parent->root());
-            element->setKeyOrValue(
-                static_cast<const QuorlMultiElement&>(*line.parent).itemTemplate(),
-                line.pendingKey);
-        }
+        element->setRoot(line.parent->root());
+        element->setKeyOrValue(static_cast<const QuorlMultiElement&>(*line.parent).itemTemplate(),
+                               line.pendingKey);
         line.current = std::move(element);
+    } else if (std::size_t children = plainChildLinesAhead(line, firstToken); children >= 2) {
+        // Made a multi element now rather than promoted into one at its second child.
+        auto multi = std::make_shared<QuorlMultiElement>();
+        multi->reserveChildren(children);
+        m_unconfirmed.push_back(multi.get());
+        line.current = std::move(multi);
+    } else {
+        line.current = std::make_shared<QuorlSingleElement>();
     }
+}
+
+std::size_t MarkupDocumentParser::plainChildLinesAhead(const LineState& line,
+                                                       QStringView firstToken)
+{
+    // An observer is handed each line's element as the line is read, and would see it change kind
+    // if a wrong guess were undone. A "Chain" element is promoted into a chain element; an
+    // element below an object parameter stores no children; packed lines are read differently.
+    if (!m_linesAhead || m_root->isPacked() || firstToken == u"Chain" ||
+        line.parent->isObjectElement())
+        return 0;
+    return m_linesAhead->plainChildLines(line.lineStart, line.lineDepth);
+}
+
+std::ptrdiff_t MarkupDocumentParser::unconfirmedIndex(const QuorlElement* element) const
+{
+    for (std::size_t i = m_unconfirmed.size(); i-- > 0;) {
+        if (m_unconfirmed[i] == element)
+            return std::ptrdiff_t(i);
+    }
+    return -1;
+}
+
+QuorlElementRef MarkupDocumentParser::demote(QuorlMultiElement& multi)
+{
+    QuorlElementRef kept = multi.shared_from_this();
+    QuorlElement* parent = multi.parent();
+    // Out of the tree (its line nested too deep) nothing reads what it is.
+    if (!parent || !parent->holdsChild(multi))
+        return kept;
+    std::vector<QuorlElementRef> children = multi.takeChildren();
+    auto single = std::make_shared<QuorlSingleElement>();
+    // Nobody reads the multi element after this parse (the parse is unwatched): move its content.
+    single->takeContentOf(multi);
+    if (!SOFT_CHECK(parent->replaceChild(multi, single), u"a held child could not be replaced"))
+        return kept;
+    for (const QuorlElementRef& child : children) {
+        child->setSourceParent(single);
+        single->addChild(child);
+    }
+    return single;
 }
 
 bool MarkupDocumentParser::startTemplatedMultiElement(LineState& line, QStringView nameToken)
@@ -607,7 +672,19 @@ void MarkupDocumentParser::attachCurrent(LineState& line)
             m_observer->onNestingTooDeep(line.lineStart, kMaxElementDepth);
         return;
     }
+    std::ptrdiff_t unconfirmed = m_unconfirmed.empty() ? -1 : unconfirmedIndex(line.parent.get());
+    if (unconfirmed >= 0 &&
+        (element->isObjectElement() || element->kind() == QuorlElementKind::Macros)) {
+        // A one-child element keeps no object parameter among its children and shows no macro
+        // definition as one: the guess was wrong, and the parent becomes one from here on.
+        QuorlMultiElement* multi = m_unconfirmed[std::size_t(unconfirmed)];
+        m_unconfirmed.erase(m_unconfirmed.begin() + unconfirmed);
+        unconfirmed = -1;
+        line.parent = demote(*multi);
+    }
     line.parent->addChild(element);
+    if (unconfirmed >= 0 && m_unconfirmed[std::size_t(unconfirmed)]->children().size() >= 2)
+        m_unconfirmed.erase(m_unconfirmed.begin() + unconfirmed);
     if (!element->sourceParent())
         element->setSourceParent(line.parent);
     element->setLineDepth(line.lineDepth);

@@ -5,6 +5,7 @@
 #include "element_parser/markup/root_element.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace quorl {
 
@@ -349,6 +350,12 @@ void QuorlMultiChildElement::appendChild(QuorlElementRef element)
 {
     m_children.push_back(std::move(element));
     ++m_childrenGeneration;
+}
+
+std::vector<QuorlElementRef> QuorlMultiChildElement::takeChildren()
+{
+    ++m_childrenGeneration;
+    return std::exchange(m_children, {});
 }
 
 bool QuorlMultiChildElement::holdsChild(const QuorlElement& element) const

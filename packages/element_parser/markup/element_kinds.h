@@ -176,6 +176,9 @@ public:
 
     const std::vector<QuorlElementRef>& children() const { return m_children; }
     void reserveChildren(std::size_t count) { m_children.reserve(count); }
+    // Takes every child out, leaving the list empty; the children keep their links for the
+    // caller to set.
+    std::vector<QuorlElementRef> takeChildren();
 
     void addChild(const QuorlElementRef& element) override;
     bool replaceChild(QuorlElement& old, const QuorlElementRef& replacement) override;
