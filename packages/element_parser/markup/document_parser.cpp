@@ -71,6 +71,8 @@ struct LineState {
     QString pendingKey;
     // The line's element would nest too deep and was left out of the tree.
     bool dropped = false;
+    // The line's element was attached below the parent (or left out as too deep).
+    bool attached = false;
 
     // Starts a line. One state serves every line of a document: making it afresh for each line
     // costs more than setting it back.
@@ -87,6 +89,7 @@ struct LineState {
         keyFlag = false;
         pendingKey = QString();
         dropped = false;
+        attached = false;
     }
 };
 
@@ -167,6 +170,9 @@ private:
     void closeExpression(LineState& line);
     void handleCollectionToken(LineState& line, QStringView token);
     void closingStep(LineState& line, QStringView token);
+    // Stores a quoted or numeric token straight from its text, where the line's element takes it
+    // as a literal; false when it does not.
+    bool takeLiteralToken(LineState& line, QStringView token);
     void attachCurrent(LineState& line);
     // The children read ahead for the line's element (see child_lines_ahead.h); 0 when it is not
     // a plain element that stores its children or the parse is watched.
@@ -525,6 +531,7 @@ QuorlElementRef MarkupDocumentParser::demote(QuorlMultiElement& multi)
 bool MarkupDocumentParser::startTemplatedMultiElement(LineState& line, QStringView nameToken)
 {
     line.current = std::make_shared<QuorlMultiElement>();
+    line.attached = false;
     attachCurrent(line);
     if (!nameToken.isNull())
         line.current->setKeyOrValue(nameToken.toString(), line.pendingKey);
@@ -625,18 +632,24 @@ void MarkupDocumentParser::handleCollectionToken(LineState& line, QStringView to
     }
 }
 
+bool MarkupDocumentParser::takeLiteralToken(LineState& line, QStringView token)
+{
+    if (line.collectingArguments || line.keyFlag || line.stripColon ||
+        !takesLiteralValue(*line.current, line.pendingKey))
+        return false;
+    std::optional<Value> literal = directLiteralValue(token);
+    if (!literal)
+        return false;
+    line.current->setLiteralValue(std::move(*literal), line.pendingKey);
+    return true;
+}
+
 void MarkupDocumentParser::closingStep(LineState& line, QStringView token)
 {
-    if (!line.current->parent() && line.current != line.parent && !line.dropped)
+    if (!line.attached && line.current != line.parent && !line.dropped)
         attachCurrent(line);
 
-    std::optional<Value> literal;
-    if (!line.expression && !token.isNull() && !line.collectingArguments && !line.keyFlag &&
-        !line.stripColon && takesLiteralValue(*line.current, line.pendingKey))
-        literal = directLiteralValue(token);
-    if (literal) {
-        line.current->setLiteralValue(std::move(*literal), line.pendingKey);
-    } else if (!line.expression && !token.isNull()) {
+    if (!line.expression && !token.isNull() && !takeLiteralToken(line, token)) {
         QString text = tokenText(token);
         if (line.collectingArguments) {
             line.argumentNames->append(text);
@@ -659,6 +672,7 @@ void MarkupDocumentParser::closingStep(LineState& line, QStringView token)
 
 void MarkupDocumentParser::attachCurrent(LineState& line)
 {
+    line.attached = true;
     QuorlElementRef& element = line.current;
     std::int64_t childDepth = line.parent->depthForNewChild();
     if (childDepth > kMaxElementDepth) {

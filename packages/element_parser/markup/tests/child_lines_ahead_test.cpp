@@ -16,7 +16,7 @@
 namespace quorl {
 namespace {
 
-struct CountCase {
+struct ChildCountCase {
     const char* name;
     const char16_t* text;
     // The line asked about: its first characters, and its depth.
@@ -25,7 +25,7 @@ struct CountCase {
     std::size_t children;
 };
 
-const CountCase kCountCases[] = {
+const ChildCountCase kChildCountCases[] = {
     {"children at one depth", u"Column\n  A\n  B\n  C\nAfter", u"Column", 0, 3},
     {"a leaf", u"Column\n  A\n  B", u"A", 1, 0},
     {"grandchildren are not counted", u"Column\n  A\n    x\n    y\n  B", u"Column", 0, 2},
@@ -47,11 +47,11 @@ const CountCase kCountCases[] = {
      u"'Column'", 0, 0},
 };
 
-class ChildLinesCountTest : public ::testing::TestWithParam<CountCase> {};
+class ChildLinesCountTest : public ::testing::TestWithParam<ChildCountCase> {};
 
 TEST_P(ChildLinesCountTest, CountsThePlainDirectChildLines)
 {
-    const CountCase& c = GetParam();
+    const ChildCountCase& c = GetParam();
     const QString text = QString::fromUtf16(c.text);
     const qsizetype start = text.indexOf(QString::fromUtf16(c.line));
     ASSERT_GE(start, 0);
@@ -59,7 +59,7 @@ TEST_P(ChildLinesCountTest, CountsThePlainDirectChildLines)
     EXPECT_EQ(ahead.plainChildLines(start, c.depth), c.children);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ChildLinesCountTest, ::testing::ValuesIn(kCountCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ChildLinesCountTest, ::testing::ValuesIn(kChildCountCases),
                          testing::NameFromCase{});
 
 TEST(ChildLinesAheadTest, StopsAfterItsLineBudget)
@@ -84,7 +84,7 @@ TEST(ChildLinesAheadTest, AnswersLinesAskedInOrderAfterForgettingOld)
 }
 
 // Kind, name, parameters, depths and links of every element, parents before children.
-void describe(const QuorlElement& element, const QuorlElement* holder, QString& out)
+void describeLinks(const QuorlElement& element, const QuorlElement* holder, QString& out)
 {
     out += QString::number(int(element.kind())) + u' ' + element.toString();
     out += QStringLiteral(" depth %1 line depth %2").arg(element.depth()).arg(element.lineDepth());
@@ -96,24 +96,24 @@ void describe(const QuorlElement& element, const QuorlElement* holder, QString& 
     }
     out += u'\n';
     for (const QuorlElementRef& child : element.childElements())
-        describe(*child, &element, out);
+        describeLinks(*child, &element, out);
 }
 
-QString describeParse(const QString& text, QuorlParseObserver* observer)
+QString describeAheadParse(const QString& text, QuorlParseObserver* observer)
 {
     std::shared_ptr<QuorlRootElement> root = QuorlElementParser::fromString(text, {observer, {}});
     QString out;
-    describe(*root, nullptr, out);
+    describeLinks(*root, nullptr, out);
     return out;
 }
 
-struct TreeCase {
+struct AheadTreeCase {
     const char* name;
     const char16_t* text;
 };
 
 // Documents where reading ahead guesses right, guesses wrong, or does not guess.
-const TreeCase kTreeCases[] = {
+const AheadTreeCase kAheadTreeCases[] = {
     {"sections", u"Column gap:8\n  Text 'a'\n  Row\n    Icon\n    Text b\n  Button\nColumn\n  A"},
     {"chain", u"Chain\n  A\n  B\n  C"},
     {"object parameter between children", u"Column\n  A\n  #style x:1\n  B\n  C"},
@@ -139,16 +139,16 @@ const TreeCase kTreeCases[] = {
     {"arguments over two lines", u"Column\n  A (a,\n  #s) {x}\n  B\n  C"},
 };
 
-class ReadingAheadTreeTest : public ::testing::TestWithParam<TreeCase> {};
+class ReadingAheadTreeTest : public ::testing::TestWithParam<AheadTreeCase> {};
 
 TEST_P(ReadingAheadTreeTest, BuildsWhatPromotingBuilds)
 {
     const QString text = QString::fromUtf16(GetParam().text);
     testing::RecordingObserver observer;
-    EXPECT_EQ(describeParse(text, nullptr), describeParse(text, &observer));
+    EXPECT_EQ(describeAheadParse(text, nullptr), describeAheadParse(text, &observer));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ReadingAheadTreeTest, ::testing::ValuesIn(kTreeCases),
+INSTANTIATE_TEST_SUITE_P(Cases, ReadingAheadTreeTest, ::testing::ValuesIn(kAheadTreeCases),
                          testing::NameFromCase{});
 
 TEST(ReadingAheadTreeTest, NestingDeeperThanTheLimitBuildsWhatPromotingBuilds)
@@ -158,7 +158,7 @@ TEST(ReadingAheadTreeTest, NestingDeeperThanTheLimitBuildsWhatPromotingBuilds)
         text += QString(depth * 2, u' ') + QStringLiteral("Box\n") + QString(depth * 2 + 2, u' ') +
                 QStringLiteral("Leaf\n");
     testing::RecordingObserver observer;
-    EXPECT_EQ(describeParse(text, nullptr), describeParse(text, &observer));
+    EXPECT_EQ(describeAheadParse(text, nullptr), describeAheadParse(text, &observer));
 }
 
 } // namespace
