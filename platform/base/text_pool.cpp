@@ -92,22 +92,23 @@ TextTable::TextTable()
     : m_slots(64)
 {}
 
-QString TextTable::text(QStringView characters)
+const QString& TextTable::text(QStringView characters)
 {
     if (characters.size() > kMaxSharedUnits)
-        return m_pool.copy(characters);
+        return m_unkept = m_pool.copy(characters);
     const std::uint32_t hash = hashOf(characters);
     Slot& slot = slotFor(characters, hash);
     if (!slot.text.isNull())
         return slot.text;
-    QString made = m_pool.copy(characters);
-    if (m_count < kMaxTexts) {
-        slot.text = made;
-        slot.hash = hash;
-        if (++m_count * 2 > m_slots.size())
-            grow();
-    }
-    return made;
+    if (m_count == kMaxTexts)
+        return m_unkept = m_pool.copy(characters);
+    slot.text = m_pool.copy(characters);
+    slot.hash = hash;
+    if (++m_count * 2 <= m_slots.size())
+        return slot.text;
+    // Growing moves every slot.
+    grow();
+    return slotFor(characters, hash).text;
 }
 
 TextTable::Slot& TextTable::slotFor(QStringView characters, std::uint32_t hash)

@@ -66,8 +66,11 @@ public:
     TextTable(const TextTable&) = delete;
     TextTable& operator=(const TextTable&) = delete;
 
-    // The one text with these characters.
-    [[nodiscard]] QString text(QStringView characters);
+    // The one text with these characters. The reference holds until the table's next call: a
+    // text the table does not keep (longer than kMaxSharedUnits, or past kMaxTexts) is a fresh
+    // copy, held for the caller until then. Callers that keep the text copy it; those that only
+    // pass it on copy nothing.
+    [[nodiscard]] const QString& text(QStringView characters);
     // A copy that is not shared, for texts that rarely repeat (quoted values, text pieces).
     [[nodiscard]] QString copy(QStringView characters) { return m_pool.copy(characters); }
 
@@ -86,6 +89,8 @@ private:
     // Open addressing, at most half full, a power of two in size; a null text is a free slot.
     std::vector<Slot> m_slots;
     std::size_t m_count = 0;
+    // The last text handed out that the table does not keep.
+    QString m_unkept;
 };
 
 } // namespace quorl

@@ -101,33 +101,27 @@ bool ChildLinesAhead::readLine()
             line.shape = Shape::Unread;
         end = findBreakOrCaret(units, end + 1, size);
     }
-    m_lines.push_back(line);
+    m_lines[m_read++ % kKeptLines] = line;
     m_nextLine = end + 1;
     return true;
 }
 
 const ChildLinesAhead::Line* ChildLinesAhead::readLinesTo(std::size_t index)
 {
-    while (m_lines.size() <= index) {
+    while (m_read <= index) {
         if (!readLine())
             return nullptr;
     }
-    return &m_lines[index];
+    return &m_lines[index % kKeptLines];
 }
 
 std::size_t ChildLinesAhead::plainChildLines(qsizetype contentStart, std::int64_t lineDepth)
 {
-    std::size_t at = m_first;
-    const Line* line = lineAt(at);
+    // The lines before the one asked about are forgotten as they are passed.
+    const Line* line = lineAt(m_first);
     while (line && line->contentStart < contentStart)
-        line = lineAt(++at);
-    // Forget what lies behind, now and then in one piece.
-    if (at > 1024 && 2 * at > m_lines.size()) {
-        m_lines.erase(m_lines.begin(), m_lines.begin() + std::ptrdiff_t(at));
-        at = 0;
-        line = lineAt(at);
-    }
-    m_first = at;
+        line = lineAt(++m_first);
+    const std::size_t at = m_first;
     if (!line || line->contentStart != contentStart || line->shape != Shape::PlainName)
         return 0;
 

@@ -15,9 +15,9 @@
 
 #include <QStringView>
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 namespace quorl {
 
@@ -50,20 +50,28 @@ private:
         Shape shape;
     };
 
-    // Reads the next line of the text onto m_lines; false at the text's end.
+    // Lines kept: more than one element's reading ahead needs, a power of two.
+    static constexpr std::size_t kKeptLines = 128;
+    static_assert(kKeptLines > kMaxLinesAhead + 1);
+
+    // Reads the next line of the text into m_lines; false at the text's end.
     bool readLine();
-    // The line at `index` of m_lines, reading lines as far as needed; null past the text's end.
+    // The line numbered `index` (counted from the text's first), reading lines as far as needed;
+    // null past the text's end. Only lines from m_first on and less than kKeptLines past it are
+    // kept.
     const Line* lineAt(std::size_t index)
     {
-        return index < m_lines.size() ? &m_lines[index] : readLinesTo(index);
+        return index < m_read ? &m_lines[index % kKeptLines] : readLinesTo(index);
     }
     const Line* readLinesTo(std::size_t index);
 
     QStringView m_text;
     std::int64_t m_baseDepth;
-    // Lines read and not yet forgotten, from m_first on; the text is read on from m_nextLine.
-    std::vector<Line> m_lines;
+    std::array<Line, kKeptLines> m_lines;
+    // The lines read so far, and the first one not forgotten.
+    std::size_t m_read = 0;
     std::size_t m_first = 0;
+    // Where the next line to read starts.
     qsizetype m_nextLine = 0;
 };
 

@@ -53,7 +53,7 @@ struct CollectionFrame {
 // What the parser keeps while it reads one line.
 struct LineState {
     QuorlElementRef parent;
-    // The element the line's tokens go to; starts as the parent.
+    // The element the line's tokens go to: the one its first token makes, or the parent.
     QuorlElementRef current;
     std::int64_t lineDepth = 0;
     std::int64_t lineStart = 0;
@@ -76,10 +76,9 @@ struct LineState {
 
     // Starts a line. One state serves every line of a document: making it afresh for each line
     // costs more than setting it back.
-    void start(const QuorlElementRef& lineParent, std::int64_t depth, std::int64_t start)
+    void start(QuorlElementRef lineParent, std::int64_t depth, std::int64_t start)
     {
-        parent = lineParent;
-        current = lineParent;
+        parent = std::move(lineParent);
         lineDepth = depth;
         lineStart = start;
         stripColon = false;
@@ -96,6 +95,8 @@ struct LineState {
 struct ParsedLine {
     QuorlElementRef element;
     bool dropped = false;
+    // The element the line was read below.
+    QuorlElementRef parent;
 };
 
 bool isMultiWithTemplate(const QuorlElement& element, QChar firstChar = QChar())
@@ -156,12 +157,13 @@ public:
     void parseElements();
 
 private:
+    // The element a line at `depth` goes below, from the element of the line before on.
     QuorlElementRef selectParent(QuorlElementRef element, std::int64_t depth) const;
     void skipRestOfLine();
     std::int64_t lineEndPosition() const;
 
     // ---- One line
-    ParsedLine parseLine(const QuorlElementRef& parent, std::int64_t lineDepth,
+    ParsedLine parseLine(QuorlElementRef parent, std::int64_t lineDepth,
                          std::int64_t lineStart, QStringView token);
     void chooseLineElement(LineState& line, QStringView firstToken);
     bool startTemplatedMultiElement(LineState& line, QStringView nameToken);
@@ -194,7 +196,8 @@ private:
     // A quoted token that reaches here (most quoted values are read by quotedValue) is raw text
     // kept for mounting or a name, and rarely repeats: it gets a text of its own rather than a
     // place in the table.
-    QString tokenText(QStringView token);
+    // The reference holds until the next call.
+    const QString& tokenText(QStringView token);
     // The value of a quoted token; its characters go to the document's text blocks, so that the
     // many short quoted values of a document share a few allocations.
     Value quotedValue(QStringView token);
@@ -206,6 +209,8 @@ private:
 
     QuorlContentIterator m_iterator;
     TextTable m_texts;
+    // The text of the last quoted token tokenText made.
+    QString m_quotedText;
     LineState m_line;
     // The collection literals open on the current line, innermost last; the frames past
     // m_openFrames are kept for their room.
@@ -230,10 +235,10 @@ private:
 
 // ---- Document
 
-QString MarkupDocumentParser::tokenText(QStringView token)
+const QString& MarkupDocumentParser::tokenText(QStringView token)
 {
     if (token.startsWith(u'"') || token.startsWith(u'\''))
-        return token.toString();
+        return m_quotedText = token.toString();
     return m_texts.text(token);
 }
 
@@ -288,30 +293,34 @@ void MarkupDocumentParser::parseElements()
             skipRestOfLine();
             continue;
         }
-        QuorlElementRef parent = selectParent(current, *depth);
+        // References move along rather than being copied: each count of a shared element is an
+        // atomic operation, and a line would otherwise take several.
+        QuorlElementRef parent = selectParent(std::move(current), *depth);
         if (m_iterator.indentSpaces() > 0 && parent == m_root && m_observer)
             m_observer->onDetachedByIndent(lineStart, m_iterator.indentSpaces());
 
         if (firstLine && first == u"#packed") {
             firstLine = false;
             parsePackedHeader(lineStart, first);
+            // The header is read below the root, which the next line starts from.
+            current = std::move(parent);
             continue;
         }
         firstLine = false;
 
         bool macroUse = first.startsWith(u'$') || isMultiWithTemplate(*parent, u'$');
-        ParsedLine line = parseLine(parent, *depth, lineStart, first);
+        ParsedLine line = parseLine(std::move(parent), *depth, lineStart, first);
         std::int64_t lineEnd = lineEndPosition();
-        keepLineElement(line.element, parent, *depth);
+        keepLineElement(line.element, line.parent, *depth);
         if (line.dropped) {
-            current = line.element;
+            current = std::move(line.element);
         } else if (macroUse) {
-            current = parkMacroUse(line, parent, lineStart, lineEnd);
+            current = parkMacroUse(line, line.parent, lineStart, lineEnd);
         } else {
             recordSource(*line.element, lineStart, lineEnd, true);
             if (m_observer)
                 m_observer->onElementParsed(line.element, lineStart, lineEnd);
-            current = line.element;
+            current = std::move(line.element);
         }
     }
     // What was made a multi element for children read ahead and never held two becomes what
@@ -398,13 +407,13 @@ void MarkupDocumentParser::recordSource(QuorlElement& element, std::int64_t line
 
 // ---- One line
 
-ParsedLine MarkupDocumentParser::parseLine(const QuorlElementRef& parent, std::int64_t lineDepth,
+ParsedLine MarkupDocumentParser::parseLine(QuorlElementRef parent, std::int64_t lineDepth,
                                            std::int64_t lineStart, QStringView token)
 {
     // A literal never stays open past its line.
     m_openFrames = 0;
     LineState& line = m_line;
-    line.start(parent, lineDepth, lineStart);
+    line.start(std::move(parent), lineDepth, lineStart);
     chooseLineElement(line, token);
 
     while (true) {
@@ -448,20 +457,21 @@ ParsedLine MarkupDocumentParser::parseLine(const QuorlElementRef& parent, std::i
     // A key without a value is dropped at the end of its line (with the line's state); so is an
     // expression that never ended (it is complete only once the iterator has left it, which the
     // closing step handles).
-    ParsedLine parsed{std::move(line.current), line.dropped};
     // The state holds no element past its line.
-    line.parent.reset();
-    return parsed;
+    return ParsedLine{std::move(line.current), line.dropped, std::move(line.parent)};
 }
 
 void MarkupDocumentParser::chooseLineElement(LineState& line, QStringView firstToken)
 {
     std::int32_t startChar = m_iterator.lineStartChar();
     if (startChar == u':') {
-        if (firstToken == u":#")
+        if (firstToken == u":#") {
             line.current = std::make_shared<QuorlObjectElement>(true);
-        else
+        } else {
+            // The line's tokens go to the element above.
+            line.current = line.parent;
             line.stripColon = true;
+        }
     } else if (startChar == u'#') {
         line.current = std::make_shared<QuorlObjectElement>();
     } else if (startChar == u'@') {
@@ -650,19 +660,22 @@ void MarkupDocumentParser::closingStep(LineState& line, QStringView token)
         attachCurrent(line);
 
     if (!line.expression && !token.isNull() && !takeLiteralToken(line, token)) {
-        QString text = tokenText(token);
+        // Passed on by reference: whoever keeps the text copies it (one reference count each).
+        const QString* text = &tokenText(token);
+        QString stripped;
         if (line.collectingArguments) {
-            line.argumentNames->append(text);
+            line.argumentNames->append(*text);
             line.collectingArguments = m_iterator.inParentheses();
         } else {
             if (line.stripColon) {
-                text.remove(0, 1);
+                stripped = text->mid(1);
+                text = &stripped;
                 line.stripColon = false;
             }
             if (line.keyFlag)
-                line.pendingKey = line.current->getParseKeyOrValue(text);
+                line.pendingKey = line.current->getParseKeyOrValue(*text);
             else
-                line.current->setKeyOrValue(text, line.pendingKey);
+                line.current->setKeyOrValue(*text, line.pendingKey);
         }
     }
     if (line.expression && !m_iterator.inExpression() && !m_iterator.inString())

@@ -4,6 +4,7 @@
 #include "base/value.h"
 #include "element_parser/expressions/text_escapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -88,15 +89,18 @@ std::optional<Value> readNumericLiteral(QStringView text)
         return Value(*number);
     if (!startsWithNumber(text))
         return std::nullopt;
-    if (text.endsWith(u"ms")) {
-        if (auto duration = readDuration(text.chopped(2), 1000.0))
-            return duration;
-    }
-    if (text.endsWith(u's')) {
+    // startsWithNumber saw at least one unit. The endings and the point are looked for unit by
+    // unit: these texts are short, and most have neither.
+    const qsizetype size = text.size();
+    if (text[size - 1] == u's') {
+        if (size >= 2 && text[size - 2] == u'm') {
+            if (auto duration = readDuration(text.chopped(2), 1000.0))
+                return duration;
+        }
         if (auto duration = readDuration(text.chopped(1), 1000000.0))
             return duration;
     }
-    if (text.contains(u'.')) {
+    if (std::find(text.begin(), text.end(), QChar(u'.')) != text.end()) {
         if (std::optional<double> number = parseDouble(text))
             return Value(*number);
         return std::nullopt;

@@ -92,12 +92,15 @@ TEST(TextTable, RepeatedTextsAreOneTextUpToTheLimits)
     // Long texts and texts past the table's size are made, just not shared.
     const QString longText(TextTable::kMaxSharedUnits + 1, u'x');
     EXPECT_EQ(table.text(longText), longText);
-    EXPECT_NE(table.text(longText).constData(), table.text(longText).constData());
+    const QString longCopy = table.text(longText);
+    EXPECT_NE(table.text(longText).constData(), longCopy.constData());
     for (std::size_t i = 0; i < TextTable::kMaxTexts + 10; ++i)
         EXPECT_EQ(table.text(QString::number(i)), QString::number(i));
     EXPECT_EQ(table.text(u"color").constData(), first.constData()) << "shared texts stay found";
     const QString late = QString::number(TextTable::kMaxTexts + 5);
-    EXPECT_NE(table.text(late).constData(), table.text(late).constData());
+    const QString lateCopy = table.text(late);
+    EXPECT_NE(table.text(late).constData(), lateCopy.constData());
+    EXPECT_EQ(lateCopy, late) << "an unkept text stays the caller's once copied";
 
     // Changing a shared text changes only that copy.
     QString changed = table.text(u"color");
