@@ -217,7 +217,7 @@ private:
     std::vector<CollectionFrame> m_frames;
     std::size_t m_openFrames = 0;
     // The packed tokens of the expression being collected; each expression then gets a copy.
-    QString m_expressionTokens;
+    std::u16string m_expressionTokens;
     std::shared_ptr<QuorlRootElement> m_root;
     QuorlParseObserver* m_observer;
     QString m_sourcePath;
@@ -567,7 +567,7 @@ void MarkupDocumentParser::openExpression(LineState& line)
     if (expression.isTemplate && m_iterator.tokenStart() >= 0)
         start = m_iterator.tokenStart();
     expression.textStart = start;
-    m_expressionTokens.resize(0);
+    m_expressionTokens.clear();
     QuorlParsedExpression::startPacked(m_expressionTokens,
                                        line.argumentNames ? *line.argumentNames : QStringList());
     line.argumentNames.reset();
@@ -589,7 +589,7 @@ void MarkupDocumentParser::closeExpression(LineState& line)
 {
     line.expression->textEnd =
         std::min<std::int64_t>(m_iterator.position() + 1, m_iterator.text().size());
-    line.expression->packed = m_texts.copy(m_expressionTokens);
+    line.expression->packed = m_texts.copy(QStringView(m_expressionTokens));
     line.current->setParsedExpression(std::move(*line.expression), line.pendingKey);
     line.expression.reset();
     line.argumentNames.reset();

@@ -125,14 +125,11 @@ void placePositional(ValueList& positional, const Value& key, Value value)
 namespace {
 
 // Appends the count (two units) and then `characters`, growing the text once.
-void appendCounted(QString& packed, std::uint32_t count, QStringView characters = {})
+void appendCounted(std::u16string& packed, std::uint32_t count, QStringView characters = {})
 {
-    const qsizetype at = packed.size();
-    packed.resize(at + 2 + characters.size());
-    char16_t* out = reinterpret_cast<char16_t*>(packed.data()) + at;
-    out[0] = char16_t(count >> 16);
-    out[1] = char16_t(count & 0xFFFF);
-    std::copy(characters.utf16(), characters.utf16() + characters.size(), out + 2);
+    packed.push_back(char16_t(count >> 16));
+    packed.push_back(char16_t(count & 0xFFFF));
+    packed.append(characters.utf16(), std::size_t(characters.size()));
 }
 
 // Reads the count at `at` (moving past it); 0 when the text ends first.
@@ -162,14 +159,15 @@ void readWords(const QString& packed, qsizetype& at, qsizetype limit, QStringLis
 
 } // namespace
 
-void QuorlParsedExpression::startPacked(QString& packed, const QStringList& argumentNames)
+void QuorlParsedExpression::startPacked(std::u16string& packed,
+                                        const QStringList& argumentNames)
 {
     appendCounted(packed, std::uint32_t(argumentNames.size()));
     for (const QString& name : argumentNames)
         appendToken(packed, name);
 }
 
-void QuorlParsedExpression::appendToken(QString& packed, QStringView token)
+void QuorlParsedExpression::appendToken(std::u16string& packed, QStringView token)
 {
     appendCounted(packed, std::uint32_t(token.size()), token);
 }

@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace quorl {
@@ -72,10 +73,11 @@ struct QuorlParsedExpression {
     bool isCallback = false;
     bool isTemplate = false;
 
-    // Starts `packed` (empty) with the argument names; the tokens follow with appendToken.
-    static void startPacked(QString& packed, const QStringList& argumentNames);
-    // Packs one more token onto `packed`.
-    static void appendToken(QString& packed, QStringView token);
+    // Starts a packed form (empty) with the argument names; the tokens follow with appendToken.
+    // The form is gathered in a plain buffer (appending to it is inline) and kept as `packed`.
+    static void startPacked(std::u16string& packed, const QStringList& argumentNames);
+    // Packs one more token onto the packed form.
+    static void appendToken(std::u16string& packed, QStringView token);
     // The tokens, unpacked.
     QStringList tokens() const;
     QStringList argumentNames() const;

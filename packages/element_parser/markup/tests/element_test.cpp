@@ -60,10 +60,12 @@ TEST(ParsedExpressionTest, PackedNamesAndTokensComeBackAsTheyWereRead)
         {{QStringLiteral("x"), QString()}, {}},
     };
     for (const Case& c : cases) {
-        QuorlParsedExpression parsed;
-        QuorlParsedExpression::startPacked(parsed.packed, c.names);
+        std::u16string packed;
+        QuorlParsedExpression::startPacked(packed, c.names);
         for (const QString& token : c.tokens)
-            QuorlParsedExpression::appendToken(parsed.packed, token);
+            QuorlParsedExpression::appendToken(packed, token);
+        QuorlParsedExpression parsed;
+        parsed.packed = QString::fromStdU16String(packed);
         const std::string label = c.tokens.join(u' ').left(40).toStdString();
         EXPECT_EQ(parsed.argumentNames(), c.names) << label;
         EXPECT_EQ(parsed.tokens(), c.tokens) << label;
