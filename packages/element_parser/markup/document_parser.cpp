@@ -103,7 +103,10 @@ bool isMultiWithTemplate(const QuorlElement& element, QChar firstChar = QChar())
 {
     if (element.kind() != QuorlElementKind::Multi)
         return false;
-    const QString& itemTemplate = static_cast<const QuorlMultiElement&>(element).itemTemplate();
+    const auto& multi = static_cast<const QuorlMultiElement&>(element);
+    if (!multi.hasItemTemplate())
+        return false;
+    const QString& itemTemplate = multi.itemTemplate();
     if (itemTemplate.isNull())
         return false;
     return firstChar.isNull() || itemTemplate.startsWith(firstChar);
@@ -237,7 +240,7 @@ private:
 
 const QString& MarkupDocumentParser::tokenText(QStringView token)
 {
-    if (token.startsWith(u'"') || token.startsWith(u'\''))
+    if (isQuotedLiteral(token))
         return m_quotedText = token.toString();
     return m_texts.text(token);
 }

@@ -210,6 +210,7 @@ public:
 
     // Null unless the element was written "Name{Template}".
     const QString& itemTemplate() const;
+    bool hasItemTemplate() const { return m_itemTemplate != nullptr; }
     void setItemTemplate(QString itemTemplate);
 
     [[nodiscard]] Result<QuorlElementRef> createElement() const override;

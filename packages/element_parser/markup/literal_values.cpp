@@ -17,11 +17,6 @@ bool isAsciiDigitUnit(QChar c)
     return c >= u'0' && c <= u'9';
 }
 
-bool isQuoteUnit(QChar c)
-{
-    return c == u'"' || c == u'\'';
-}
-
 // A duration of `amount` units of `microsecondsPerUnit`, rounded half away from zero, or nothing
 // when the amount does not read or the result does not fit.
 std::optional<Value> readDuration(QStringView amountText, double microsecondsPerUnit)
@@ -37,11 +32,6 @@ std::optional<Value> readDuration(QStringView amountText, double microsecondsPer
 }
 
 } // namespace
-
-bool isQuotedLiteral(QStringView text)
-{
-    return !text.isEmpty() && isQuoteUnit(text[0]);
-}
 
 QStringView quotedLiteralContent(QStringView text)
 {

@@ -25,8 +25,12 @@ class Value;
 // prefix allowed).
 [[nodiscard]] std::optional<Value> readNumericLiteral(QStringView text);
 
-// Whether the token is quoted text (starts with a quote).
-[[nodiscard]] bool isQuotedLiteral(QStringView text);
+// Whether the token is quoted text (starts with a quote). Inline: the parser asks it of nearly
+// every token.
+[[nodiscard]] inline bool isQuotedLiteral(QStringView text)
+{
+    return !text.isEmpty() && (text.front() == u'"' || text.front() == u'\'');
+}
 
 // The characters of quoted text between its quotes, escapes not resolved: the first character
 // and the last are taken as the quotes (an unclosed text loses its last character).
