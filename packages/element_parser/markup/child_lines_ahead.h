@@ -42,7 +42,8 @@ private:
         Blank,
         PlainName, // a plain name and a space or the line's end
         Other,     // content indented by spaces
-        Unread,    // a start the content iterator reads otherwise ("/", a digit)
+        Unread,    // read otherwise by the content iterator: starts with "/" or a digit, or
+                   // holds a carriage return alone or "^"
     };
     struct Line {
         qsizetype contentStart;
