@@ -99,6 +99,16 @@ struct ParsedLine {
     QuorlElementRef parent;
 };
 
+// First tokens of their own meaning, their lengths known when compiled.
+constexpr QStringView kListItemToken = u":#";
+constexpr QStringView kImportToken = u"import";
+constexpr QStringView kChainName = u"Chain";
+
+bool isOpenBracket(QStringView token)
+{
+    return token.size() == 1 && token.front() == u'[';
+}
+
 bool isMultiWithTemplate(const QuorlElement& element, QChar firstChar = QChar())
 {
     if (element.kind() != QuorlElementKind::Multi)
@@ -166,8 +176,8 @@ private:
     std::int64_t lineEndPosition() const;
 
     // ---- One line
-    ParsedLine parseLine(QuorlElementRef parent, std::int64_t lineDepth,
-                         std::int64_t lineStart, QStringView token);
+    ParsedLine parseLine(QuorlElementRef parent, std::int64_t lineDepth, std::int64_t lineStart,
+                         QStringView token);
     void chooseLineElement(LineState& line, QStringView firstToken);
     bool startTemplatedMultiElement(LineState& line, QStringView nameToken);
     void openExpression(LineState& line);
@@ -437,7 +447,7 @@ ParsedLine MarkupDocumentParser::parseLine(QuorlElementRef parent, std::int64_t 
             } else {
                 openExpression(line);
             }
-        } else if (m_openFrames > 0 || token == u"[") {
+        } else if (m_openFrames > 0 || isOpenBracket(token)) {
             handleCollectionToken(line, token);
             if (m_iterator.lineEnded()) {
                 // An unclosed literal is dropped with the rest of its line.
@@ -468,7 +478,7 @@ void MarkupDocumentParser::chooseLineElement(LineState& line, QStringView firstT
 {
     std::int32_t startChar = m_iterator.lineStartChar();
     if (startChar == u':') {
-        if (firstToken == u":#") {
+        if (firstToken == kListItemToken) {
             line.current = std::make_shared<QuorlObjectElement>(true);
         } else {
             // The line's tokens go to the element above.
@@ -479,7 +489,7 @@ void MarkupDocumentParser::chooseLineElement(LineState& line, QStringView firstT
         line.current = std::make_shared<QuorlObjectElement>();
     } else if (startChar == u'@') {
         line.current = std::make_shared<QuorlMacrosElement>();
-    } else if (firstToken == u"import") {
+    } else if (firstToken == kImportToken) {
         line.current = std::make_shared<QuorlImportElement>();
     } else if (isMultiWithTemplate(*line.parent)) {
         // Each child line of "Name{Template}" is an element named by the template; the line's
@@ -506,7 +516,7 @@ std::size_t MarkupDocumentParser::plainChildLinesAhead(const LineState& line,
     // An observer is handed each line's element as the line is read, and would see it change kind
     // if a wrong guess were undone. A "Chain" element is promoted into a chain element; an
     // element below an object parameter stores no children; packed lines are read differently.
-    if (!m_linesAhead || m_root->isPacked() || firstToken == u"Chain" ||
+    if (!m_linesAhead || m_root->isPacked() || firstToken == kChainName ||
         line.parent->isObjectElement())
         return 0;
     return m_linesAhead->plainChildLines(line.lineStart, line.lineDepth);
@@ -601,7 +611,7 @@ void MarkupDocumentParser::closeExpression(LineState& line)
 
 void MarkupDocumentParser::handleCollectionToken(LineState& line, QStringView token)
 {
-    if (token == u"[") {
+    if (isOpenBracket(token)) {
         if (m_openFrames == m_frames.size())
             m_frames.emplace_back();
         else

@@ -23,9 +23,18 @@ namespace quorl {
 
 namespace {
 
+// The positional word that marks a macro body's child element.
+constexpr QStringView kChildMarker = u"child";
+
+// Whether the text starts with the unit; inline, for the checks made on every token.
+bool startsWithUnit(const QString& text, char16_t unit)
+{
+    return !text.isEmpty() && text.front() == unit;
+}
+
 QString withoutLeadingAt(const QString& key)
 {
-    return key.startsWith(u'@') ? key.mid(1) : key;
+    return startsWithUnit(key, u'@') ? key.mid(1) : key;
 }
 
 bool isSigil(QChar c)
@@ -159,8 +168,7 @@ void readWords(const QString& packed, qsizetype& at, qsizetype limit, QStringLis
 
 } // namespace
 
-void QuorlParsedExpression::startPacked(std::u16string& packed,
-                                        const QStringList& argumentNames)
+void QuorlParsedExpression::startPacked(std::u16string& packed, const QStringList& argumentNames)
 {
     appendCounted(packed, std::uint32_t(argumentNames.size()));
     for (const QString& name : argumentNames)
@@ -335,7 +343,7 @@ void QuorlElement::setKeyOrValue(const QString& text, QString& pendingKey)
     }
     bool textIsRaw = !text.isEmpty() && isSigil(text[0]);
     if (pendingKey.isNull()) {
-        if (text == u"child") {
+        if (QStringView(text) == kChildMarker) {
             m_isChild = true;
         } else if (textIsRaw) {
             addMountInitializeParam(Value(std::int64_t(m_positionalParams.size())),
@@ -346,13 +354,14 @@ void QuorlElement::setKeyOrValue(const QString& text, QString& pendingKey)
         return;
     }
     QString key = std::exchange(pendingKey, QString());
-    if (!key.startsWith(u'@') && !textIsRaw)
+    const bool keyIsRaw = startsWithUnit(key, u'@');
+    if (!keyIsRaw && !textIsRaw)
         m_params.insert(Value(key), parseStringValue(text));
-    else if (!key.startsWith(u'@') && text.startsWith(u'@'))
+    else if (!keyIsRaw && startsWithUnit(text, u'@'))
         addMountInitializeParam(Value(key), getParseKeyOrValue(text));
     else
         addMountInitializeParam(Value(key),
-                                text.startsWith(u'$') ? getParseKeyOrValue(text) : text);
+                                startsWithUnit(text, u'$') ? getParseKeyOrValue(text) : text);
 }
 
 void QuorlElement::setLiteralValue(Value value, QString& pendingKey)
@@ -370,7 +379,7 @@ void QuorlElement::setCollectionValue(Value value, QString& pendingKey)
         return;
     }
     QString key = std::exchange(pendingKey, QString());
-    if (key.startsWith(u'@')) {
+    if (startsWithUnit(key, u'@')) {
         rareParts().mountInitializeParams.insert(Value(key), value);
         m_params.insert(Value(key.mid(1)), std::move(value));
     } else {
@@ -419,7 +428,7 @@ QuorlExpressionEntry& QuorlElement::emptyExpressionEntry(Value key)
 
 void QuorlElement::addMountInitializeParam(const Value& key, const QString& rawValue)
 {
-    if (rawValue.startsWith(u'@') && rawValue.size() > 1)
+    if (startsWithUnit(rawValue, u'@') && rawValue.size() > 1)
         addBoundVariableName(rawValue.mid(1));
     rareParts().mountInitializeParams.insert(key, Value(rawValue));
     if (key.isString())
@@ -723,7 +732,7 @@ std::shared_ptr<QuorlMacrosElement> QuorlElement::getMacrosElement(const QString
 
 Value QuorlElement::parseStringValue(const QString& text) const
 {
-    if (text.startsWith(u'$')) {
+    if (startsWithUnit(text, u'$')) {
         QString name = getParseKeyOrValue(text.mid(1));
         const QuorlElement* parent = this->parent();
         Value value = parent ? parent->getVariableValue(name) : Value();

@@ -108,11 +108,15 @@ Value parseLiteralValue(const QString& text)
         return Value(quorlUnescapeValue(quotedLiteralContent(text).toString()));
     if (std::optional<Value> number = readNumericLiteral(text))
         return std::move(*number);
-    if (text == u"true")
+    constexpr QStringView kTrue = u"true";
+    constexpr QStringView kFalse = u"false";
+    constexpr QStringView kNull = u"null";
+    const QStringView word(text);
+    if (word == kTrue)
         return Value(true);
-    if (text == u"false")
+    if (word == kFalse)
         return Value(false);
-    if (text == u"null")
+    if (word == kNull)
         return Value();
     return Value(text);
 }
