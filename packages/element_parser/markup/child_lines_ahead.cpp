@@ -1,5 +1,7 @@
 #include "element_parser/markup/child_lines_ahead.h"
 
+#include "element_parser/markup/tokenizer.h"
+
 #include <bit>
 #include <limits>
 
@@ -19,13 +21,6 @@ bool isNameStart(char16_t c)
 bool isNamePart(char16_t c)
 {
     return isNameStart(c) || (c >= u'0' && c <= u'9');
-}
-
-// Whether the content iterator takes a line whose content starts with `c` by its leading spaces
-// alone: not for a digit or "/" (the packed form's depths, comments).
-bool startsIndentedContent(char16_t c)
-{
-    return !(c == u'/' || (c >= u'0' && c <= u'9') || QChar::isSurrogate(c));
 }
 
 // The offset of the first line feed, carriage return or "^" from `offset` on, or `size`. Eight
@@ -90,7 +85,7 @@ bool ChildLinesAhead::readLine()
     qsizetype end = findBreakOrCaret(units, content, size);
     if (end == content)
         line.shape = Shape::Blank;
-    else if (!startsIndentedContent(units[content]))
+    else if (!startsContent(units[content]))
         line.shape = Shape::Unread;
     else if (startsWithPlainName(m_text, content))
         line.shape = Shape::PlainName;

@@ -113,10 +113,7 @@ bool isMultiWithTemplate(const QuorlElement& element, QChar firstChar = QChar())
 {
     if (element.kind() != QuorlElementKind::Multi)
         return false;
-    const auto& multi = static_cast<const QuorlMultiElement&>(element);
-    if (!multi.hasItemTemplate())
-        return false;
-    const QString& itemTemplate = multi.itemTemplate();
+    const QString& itemTemplate = static_cast<const QuorlMultiElement&>(element).itemTemplate();
     if (itemTemplate.isNull())
         return false;
     return firstChar.isNull() || itemTemplate.startsWith(firstChar);
@@ -208,8 +205,7 @@ private:
     // The text of a token. Names, keys and words repeat all through a document and are made once.
     // A quoted token that reaches here (most quoted values are read by quotedValue) is raw text
     // kept for mounting or a name, and rarely repeats: it gets a text of its own rather than a
-    // place in the table.
-    // The reference holds until the next call.
+    // place in the table. The reference holds until the next call.
     const QString& tokenText(QStringView token);
     // The value of a quoted token; its characters go to the document's text blocks, so that the
     // many short quoted values of a document share a few allocations.

@@ -414,12 +414,6 @@ Result<void> QuorlMultiChildElement::deepClone(CloneContext& context, QuorlEleme
 QuorlMultiElement::QuorlMultiElement() = default;
 QuorlMultiElement::~QuorlMultiElement() = default;
 
-const QString& QuorlMultiElement::itemTemplate() const
-{
-    static const QString kNone;
-    return m_itemTemplate ? *m_itemTemplate : kNone;
-}
-
 void QuorlMultiElement::setItemTemplate(QString itemTemplate)
 {
     m_itemTemplate = std::make_unique<QString>(std::move(itemTemplate));

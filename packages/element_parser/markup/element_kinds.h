@@ -208,9 +208,13 @@ public:
 
     QuorlElementKind kind() const override { return QuorlElementKind::Multi; }
 
-    // Null unless the element was written "Name{Template}".
-    const QString& itemTemplate() const;
-    bool hasItemTemplate() const { return m_itemTemplate != nullptr; }
+    // Null unless the element was written "Name{Template}". Inline: the parser asks it of the
+    // parent of every line.
+    const QString& itemTemplate() const
+    {
+        static const QString kNone;
+        return m_itemTemplate ? *m_itemTemplate : kNone;
+    }
     void setItemTemplate(QString itemTemplate);
 
     [[nodiscard]] Result<QuorlElementRef> createElement() const override;

@@ -82,14 +82,6 @@ bool stopsPairRun(char16_t unit, char16_t first, char16_t second)
     return unit == first || unit == second || isSurrogate(unit);
 }
 
-// True when `unit` starts a line's content wherever it stands in the indentation: not a space,
-// slash, digit or line break, and a whole character.
-bool startsContent(char16_t unit)
-{
-    return !(unit == u' ' || unit == u'/' || isDigit(unit) || isLineBreak(unit) ||
-             unit == kPackedLineBreak || isSurrogate(unit));
-}
-
 // The offset of the first unit from `offset` on that `stops` (or `size`). Runs are checked four
 // units a step: one bounds check per step instead of per unit.
 template <class Stops>

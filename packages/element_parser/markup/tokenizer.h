@@ -29,6 +29,18 @@ namespace quorl {
 
 class QuorlParseObserver;
 
+// Whether a line whose content, after its indentation, starts with `unit` takes its depth from the
+// spaces before it alone (the common line). Other starts (a space, "/", a digit, a line break,
+// "^", half of a surrogate pair) go through the longer rules of comments and the packed form.
+// Inline: the iterator asks it at every line.
+[[nodiscard]] inline bool startsContent(char16_t unit)
+{
+    const bool digit = unit >= u'0' && unit <= u'9';
+    const bool lineBreak = unit == u'\n' || unit == u'\r' || unit == u'^';
+    const bool surrogate = (unit & 0xF800) == 0xD800;
+    return !(unit == u' ' || unit == u'/' || digit || lineBreak || surrogate);
+}
+
 class QuorlContentIterator {
 public:
     static constexpr std::int32_t kNoChar = -1;
