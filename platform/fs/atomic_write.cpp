@@ -1,14 +1,14 @@
 // The atomic write of files.h: a temporary sibling created exclusively in the target's own
 // folder, reached from a resolved starting folder without following any link, then renamed over
-// the target.
+// the target. Stale temporaries of the same file are removed first (temporary_files.h).
 
 #include "fs/file_descriptor.h"
 #include "fs/files.h"
 #include "fs/path_guard.h"
 #include "fs/system_error.h"
+#include "fs/temporary_files.h"
 
 #include <QFile>
-#include <QRandomGenerator>
 #include <QStringList>
 
 #include <cerrno>
@@ -67,13 +67,6 @@ Result<FileDescriptor> openFolderChain(const QString& start, const QStringList& 
     return folder;
 }
 
-QString temporaryNameFor(const QString& name)
-{
-    const quint64 random = QRandomGenerator::system()->generate64() & 0xFFFF'FFFF'FFFFull;
-    return name + QLatin1Char('.') + QString::number(random, 16).rightJustified(12, u'0') +
-           QStringLiteral(".tmp");
-}
-
 Result<void> writeAll(int fd, const QByteArray& bytes, const QString& target)
 {
     qsizetype written = 0;
@@ -103,6 +96,8 @@ Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
         if (S_ISREG(existing.st_mode))
             keptMode = existing.st_mode & 07777;
     }
+    // Before this write adds its own: a writer killed before its rename left its temporary.
+    removeStaleTemporaries(folder.get(), targetName);
 
     QByteArray temporaryName;
     FileDescriptor file;

@@ -11,7 +11,9 @@
 // .tmp", created exclusively and never through a link), are flushed to disk, and the sibling is
 // renamed over the target. So a crash mid-write never leaves a truncated file, two writers of one
 // file never see each other's half-written bytes, and a link planted where a temporary file would
-// go is never written through. The target keeps its permission bits. Missing parent folders are
+// go is never written through. A writer killed before its rename leaves its temporary behind; the
+// next write of that file removes those older than a minute (regular files only, never a link).
+// The target keeps its permission bits. Missing parent folders are
 // created. The target's path is resolved first (path_guard.h); the writes "inside" a folder fail
 // with "fs.outside" when it leads out of that folder, and create no folder outside it.
 //

@@ -4,6 +4,8 @@
 
 #include <QTcpSocket>
 
+#include <sys/ioctl.h>
+
 namespace quorl {
 
 namespace {
@@ -27,11 +29,13 @@ QByteArray headerLine(const QByteArray& name, const QByteArray& value)
 } // namespace
 
 HttpConnection::HttpConnection(QTcpSocket* socket, const HttpServer::Handler& handler,
-                               const HttpServer::Options& options, QObject* parent)
+                               const HttpServer::Options& options, Admission admission,
+                               QObject* parent)
     : QObject(parent)
     , m_socket(socket)
     , m_handler(handler)
     , m_options(options)
+    , m_admission(std::move(admission))
 {
     m_socket->setParent(this);
     http_parser_init(&m_parser, HTTP_REQUEST);
@@ -47,6 +51,11 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const HttpServer::Handler& ha
     connect(m_socket, &QTcpSocket::readyRead, this, [this] { readAvailable(); });
     connect(m_socket, &QTcpSocket::disconnected, this, [this] { closed(); });
     m_connectedAtMicros = EngineContext::require().clock().monotonicMicros();
+    // A connection that sends nothing is closed without an answer: it asked for nothing.
+    m_firstByteTimer = Timer::singleShot(m_options.firstByteTimeout, [this] {
+        if (isSilent())
+            abort();
+    });
     m_headTimer =
         Timer::singleShot(std::min(m_options.headTimeout, m_options.requestTimeout), [this] {
             if (m_stage == Stage::Reading && !m_headComplete)
@@ -79,9 +88,22 @@ void HttpConnection::readAvailable()
         return;
     }
     const QByteArray data = m_socket->readAll();
+    if (data.isEmpty())
+        return;
+    const bool firstBytes = m_bytesReceived == 0;
     m_bytesReceived += data.size();
     const size_t parsed =
         http_parser_execute(&m_parser, &m_settings, data.constData(), size_t(data.size()));
+    if (firstBytes) {
+        m_firstByteTimer.cancel();
+        const bool whole =
+            m_messageComplete || m_refusalStatus != 0 || HTTP_PARSER_ERRNO(&m_parser) != HPE_OK;
+        m_admitted = m_admission(*this, whole);
+        if (!m_admitted) {
+            refuse(503, QByteArrayLiteral("server busy"));
+            return;
+        }
+    }
     if (m_refusalStatus != 0) {
         refuse(m_refusalStatus, m_refusalMessage);
         return;
@@ -300,6 +322,17 @@ std::unique_ptr<QTcpSocket> HttpConnection::takeSocket(QByteArray* bytesAfterReq
     return socket;
 }
 
+bool HttpConnection::hasBytesWaiting() const
+{
+    if (!m_socket)
+        return false;
+    if (m_socket->bytesAvailable() > 0)
+        return true;
+    // Bytes the system holds that the socket has not taken yet.
+    int waiting = 0;
+    return ::ioctl(int(m_socket->socketDescriptor()), FIONREAD, &waiting) == 0 && waiting > 0;
+}
+
 bool HttpConnection::isOpen() const
 {
     return m_socket && m_socket->state() == QAbstractSocket::ConnectedState &&
@@ -334,6 +367,7 @@ void HttpConnection::closed()
     if (m_stage == Stage::Closed)
         return;
     m_stage = Stage::Closed;
+    m_firstByteTimer.cancel();
     m_headTimer.cancel();
     m_requestTimer.cancel();
     m_answerTimer.cancel();

@@ -22,9 +22,13 @@ namespace quorl {
 
 class HttpConnection : public QObject {
 public:
+    // Asked once, when the first bytes have arrived and been read: whether the connection gets a
+    // slot (else it is answered 503). `requestIsWhole` when those bytes hold the whole request.
+    using Admission = std::function<bool(HttpConnection& sender, bool requestIsWhole)>;
+
     // Takes the socket as a child.
     HttpConnection(QTcpSocket* socket, const HttpServer::Handler& handler,
-                   const HttpServer::Options& options, QObject* parent);
+                   const HttpServer::Options& options, Admission admission, QObject* parent);
     ~HttpConnection() override;
 
     // ---- The answer (through HttpResponder)
@@ -45,6 +49,12 @@ public:
 
     // Still receiving its request (no handler has it yet).
     bool isReadingRequest() const { return m_stage == Stage::Reading; }
+    // Has sent no byte yet.
+    bool isSilent() const { return m_stage == Stage::Reading && m_bytesReceived == 0; }
+    // Bytes have arrived that are not read yet.
+    bool hasBytesWaiting() const;
+    // Was given a slot and is still open.
+    bool holdsSlot() const { return m_admitted && !isClosed(); }
     bool isClosed() const { return m_stage == Stage::Closed || m_stage == Stage::HandedOver; }
     qint64 bytesReceived() const { return m_bytesReceived; }
     // On the engine clock's monotonic time.
@@ -73,6 +83,8 @@ private:
     QTcpSocket* m_socket;
     HttpServer::Handler m_handler;
     HttpServer::Options m_options;
+    Admission m_admission;
+    bool m_admitted = false;
     Stage m_stage = Stage::Reading;
     http_parser m_parser;
     http_parser_settings m_settings;
@@ -89,6 +101,7 @@ private:
     bool m_headComplete = false;
     qint64 m_bytesReceived = 0;
     std::int64_t m_connectedAtMicros = 0;
+    Timer m_firstByteTimer;
     Timer m_headTimer;
     Timer m_requestTimer;
     Timer m_answerTimer;

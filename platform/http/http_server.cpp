@@ -11,8 +11,17 @@ namespace quorl {
 
 namespace {
 
-// A connection this young has had no chance to send its request yet; its slot is not taken.
-constexpr std::int64_t kEvictionGraceMicros = 100'000;
+// Whether `a` has sent fewer bytes for the time it has been connected than `b`; of two that sent
+// alike, the older.
+bool sendsSlower(const HttpConnection& a, const HttpConnection& b, std::int64_t now)
+{
+    // Bytes per microsecond compared without dividing: a/ageA < b/ageB as a*ageB < b*ageA.
+    const long double ageA = now - a.connectedAtMicros();
+    const long double ageB = now - b.connectedAtMicros();
+    const long double left = (long double)a.bytesReceived() * ageB;
+    const long double right = (long double)b.bytesReceived() * ageA;
+    return left != right ? left < right : ageA > ageB;
+}
 
 } // namespace
 
@@ -74,40 +83,69 @@ void HttpServer::acceptPending()
         QTcpSocket* socket = m_server->nextPendingConnection();
         std::erase_if(m_connections,
                       [](const QPointer<HttpConnection>& c) { return !c || c->isClosed(); });
-        if (qsizetype(m_connections.size()) >= m_options.maxConnections && !dropSlowestSender()) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        m_connections.emplace_back(new HttpConnection(socket, m_handler, m_options, this));
+        const auto silent =
+            std::count_if(m_connections.begin(), m_connections.end(),
+                          [](const QPointer<HttpConnection>& c) { return c->isSilent(); });
+        if (silent >= std::max(1, m_options.maxSilentConnections))
+            dropLongestSilent();
+        m_connections.emplace_back(new HttpConnection(
+            socket, m_handler, m_options,
+            [this](HttpConnection& sender, bool requestIsWhole) {
+                return admitSender(sender, requestIsWhole);
+            },
+            this));
     }
 }
 
-bool HttpServer::dropSlowestSender()
+void HttpServer::dropLongestSilent()
+{
+    // Connections are kept in the order they came; one whose bytes are already waiting is about
+    // to be read and is not silent for long.
+    for (const QPointer<HttpConnection>& connection : m_connections) {
+        if (connection->isSilent() && !connection->hasBytesWaiting()) {
+            connection->abort();
+            return;
+        }
+    }
+    // Every one of them has bytes waiting: the oldest goes all the same.
+    for (const QPointer<HttpConnection>& connection : m_connections) {
+        if (connection->isSilent()) {
+            connection->abort();
+            return;
+        }
+    }
+}
+
+bool HttpServer::admitSender(HttpConnection& sender, bool requestIsWhole)
+{
+    std::erase_if(m_connections,
+                  [](const QPointer<HttpConnection>& c) { return !c || c->isClosed(); });
+    const auto admitted =
+        std::count_if(m_connections.begin(), m_connections.end(),
+                      [](const QPointer<HttpConnection>& c) { return c->holdsSlot(); });
+    if (admitted < m_options.maxConnections)
+        return true;
+    HttpConnection* slowest = slowestSender();
+    if (!slowest)
+        return false;
+    const std::int64_t now = EngineContext::require().clock().monotonicMicros();
+    if (!requestIsWhole && !sendsSlower(*slowest, sender, now))
+        return false;
+    slowest->abort();
+    return true;
+}
+
+HttpConnection* HttpServer::slowestSender() const
 {
     const std::int64_t now = EngineContext::require().clock().monotonicMicros();
     HttpConnection* slowest = nullptr;
-    // Bytes per microsecond compared without dividing: a/ageA < b/ageB as a*ageB < b*ageA.
-    auto sendsSlower = [now](const HttpConnection& a, const HttpConnection& b) {
-        const long double ageA = now - a.connectedAtMicros();
-        const long double ageB = now - b.connectedAtMicros();
-        const long double left = (long double)a.bytesReceived() * ageB;
-        const long double right = (long double)b.bytesReceived() * ageA;
-        return left != right ? left < right : ageA > ageB;
-    };
     for (const QPointer<HttpConnection>& connection : m_connections) {
-        if (!connection || !connection->isReadingRequest() ||
-            now - connection->connectedAtMicros() < kEvictionGraceMicros)
+        if (!connection || !connection->holdsSlot() || !connection->isReadingRequest())
             continue;
-        if (!slowest || sendsSlower(*connection, *slowest))
+        if (!slowest || sendsSlower(*connection, *slowest, now))
             slowest = connection;
     }
-    if (!slowest)
-        return false;
-    slowest->abort();
-    std::erase_if(m_connections,
-                  [slowest](const QPointer<HttpConnection>& c) { return c == slowest; });
-    return true;
+    return slowest;
 }
 
 } // namespace quorl

@@ -7,10 +7,16 @@
 // does not arrive in time is answered with an error and closed before any handler sees it; a
 // handler that does not answer in time is answered for (503).
 //
-// Slow clients cannot lock the others out: the request head has a short deadline of its own, and
-// when every slot is taken a new connection takes the slot of the connection that is still
-// sending its request and has sent the fewest bytes for the time it has been connected (not one
-// connected only just now); when every connection is being answered, the new one is closed.
+// Connections are admitted by their progress, so that clients that hold connections open cannot
+// lock the others out:
+// - A connection that has sent nothing yet holds no slot. It waits beside the slots for its
+//   first bytes, for a short first-byte deadline; when too many wait, the one that has waited
+//   longest goes (never one whose bytes have arrived but are not read yet).
+// - With its first bytes a connection asks for a slot. When every slot is taken, a connection
+//   whose request arrived whole takes the slot of the one that is still sending its request and
+//   has sent the fewest bytes for the time it has been connected; one still sending takes that
+//   slot only when it sends faster. When no slot can be had, it is answered 503.
+// - The request head has a deadline of its own, the whole request another.
 //
 // Which requests to serve (the Host, the Origin, a token) is the handler's decision; see
 // loopback_access.h.
@@ -52,8 +58,12 @@ public:
         Duration requestTimeout = Duration::fromMilliseconds(10'000);
         // From the end of the request to the start of the answer (HttpRequest::answerTimeout).
         Duration answerTimeout = Duration::fromMilliseconds(30'000);
-        // Open connections at most; see above for what a connection over it does.
+        // Connections that have sent bytes (slots); see above for what a connection over it does.
         int maxConnections = 64;
+        // Connections that have sent nothing yet, beside the slots.
+        int maxSilentConnections = 256;
+        // From the connection to its first byte.
+        Duration firstByteTimeout = Duration::fromMilliseconds(1'000);
     };
 
     using Handler = std::function<void(const HttpRequest& request, const HttpResponder& responder)>;
@@ -72,8 +82,12 @@ public:
 
 private:
     void acceptPending();
-    // Drops the connection whose slot a new one may take; false when none may be dropped.
-    bool dropSlowestSender();
+    // Makes room for one more connection that has sent nothing yet.
+    void dropLongestSilent();
+    // Gives `sender`, whose first bytes just arrived, a slot; false when none can be had.
+    bool admitSender(HttpConnection& sender, bool requestIsWhole);
+    // The connection still sending its request that sends slowest; null when there is none.
+    HttpConnection* slowestSender() const;
 
     Handler m_handler;
     Options m_options;

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 
 namespace quorl {
@@ -148,6 +150,67 @@ TEST(Files, ConcurrentWritersNeverLeaveTheFileEmptyOrTruncated)
     reader.join();
     EXPECT_EQ(badReads.load(), 0);
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// Sets a file's (or a link's own) modification time to `secondsAgo` before now.
+void age(const QString& path, int secondsAgo)
+{
+    timespec times[2]{};
+    ::clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= secondsAgo;
+    times[1] = times[0];
+    ASSERT_EQ(
+        ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0)
+        << path.toStdString();
+}
+
+TEST_F(PlantedLinks, AWriteRemovesTheStaleTemporariesThatKilledWritersOfThatFileLeft)
+{
+    const QString stale[] = {QStringLiteral("project.json.0123456789ab.tmp"),
+                             QStringLiteral("project.json.00000000ffff.tmp")};
+    struct Kept {
+        const char* why;
+        QString name;
+        int secondsAgo;
+    };
+    const Kept kept[] = {
+        {"a writer may still be busy with it", QStringLiteral("project.json.aaaaaaaaaaaa.tmp"), 5},
+        {"another file's", QStringLiteral("other.json.0123456789ab.tmp"), 600},
+        {"not our pattern", QStringLiteral("project.json.0123456789AB.tmp"), 600},
+        {"not our pattern", QStringLiteral("project.json.0123456789a.tmp"), 600},
+        {"not our pattern", QStringLiteral("project.json.tmp"), 600},
+        {"not our pattern", QStringLiteral("xproject.json.0123456789ab.tmp"), 600},
+    };
+    for (const QString& name : stale) {
+        ASSERT_TRUE(writeFileAtomically(root + u'/' + name, QByteArray(4096, 'x')).has_value());
+        age(root + u'/' + name, 120);
+    }
+    for (const Kept& k : kept) {
+        ASSERT_TRUE(writeFileAtomically(root + u'/' + k.name, "x").has_value());
+        age(root + u'/' + k.name, k.secondsAgo);
+    }
+    // A link and a folder named like temporaries are not ours to remove, nor to follow.
+    const QString link = root + QStringLiteral("/project.json.bbbbbbbbbbbb.tmp");
+    const QString folder = root + QStringLiteral("/project.json.cccccccccccc.tmp");
+    ASSERT_TRUE(QFile::link(secret, link));
+    age(link, 600);
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("/inside")));
+    age(folder, 600);
+
+    ASSERT_TRUE(
+        writeTextFileAtomicallyInside(root, QStringLiteral("project.json"), QStringLiteral("{}"))
+            .has_value());
+
+    for (const QString& name : stale)
+        EXPECT_FALSE(QFileInfo::exists(root + u'/' + name)) << name.toStdString();
+    for (const Kept& k : kept)
+        EXPECT_TRUE(QFileInfo::exists(root + u'/' + k.name))
+            << k.why << ": " << k.name.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/inside")));
+    EXPECT_EQ(readSecret(), QStringLiteral("keep me"));
+    EXPECT_EQ(readTextFile(root + QStringLiteral("/project.json")).value_or(QString()),
+              QStringLiteral("{}"));
 }
 
 TEST(Files, ReadsTakeRegularFilesWithinTheirLimitOnly)

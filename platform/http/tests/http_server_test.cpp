@@ -224,9 +224,101 @@ TEST_F(HttpServerTest, ConnectionsBeingAnsweredAreNeverDroppedForNewOnes)
     ASSERT_TRUE(serveUntil([&] { return waiting.size() == 2; }));
     clock->advanceMillis(500);
     SlowClient third(port);
+    ASSERT_TRUE(third.connected());
+    third.send("GET /c HTTP/1.1\r\nHost: x\r\n\r\n");
     ASSERT_TRUE(serveUntil([&] { return third.closed; }));
+    EXPECT_EQ(testing::parseHttpAnswer(third.received).status, 503);
     EXPECT_FALSE(first.closed);
     EXPECT_FALSE(second.closed);
+}
+
+TEST_F(HttpServerTest, AConnectionThatSendsNothingIsClosedAfterTheFirstByteDeadline)
+{
+    listen({.firstByteTimeout = Duration::fromMilliseconds(1000)});
+    SlowClient silent(port);
+    SlowClient sending(port);
+    ASSERT_TRUE(silent.connected() && sending.connected());
+    sending.send("GET / HTTP/1.1\r\n");
+    clock->advanceMillis(999);
+    serveUntil([] { return false; }, 30);
+    EXPECT_FALSE(silent.closed);
+    clock->advanceMillis(1);
+    ASSERT_TRUE(serveUntil([&] { return silent.closed; }));
+    EXPECT_TRUE(silent.received.isEmpty()) << "it asked for nothing";
+    EXPECT_FALSE(sending.closed);
+}
+
+// A hostile client that holds connections open: it connects again whenever it is dropped, and
+// either sends nothing or drips one byte of a request head at every tick.
+class FloodClient {
+public:
+    enum class Shape { silent, drip };
+
+    FloodClient(quint16 port, Shape shape)
+        : m_port(port)
+        , m_shape(shape)
+    {
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, [this] { m_socket.readAll(); });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, [this] { reconnect(); });
+        QObject::connect(&m_socket, &QTcpSocket::errorOccurred, [this] { reconnect(); });
+        m_socket.connectToHost(QHostAddress::LocalHost, m_port);
+    }
+    void tick()
+    {
+        static const QByteArray head = QByteArrayLiteral("GET /flood HTTP/1.1\r\nX-Pad: ");
+        if (m_shape == Shape::drip && m_socket.state() == QAbstractSocket::ConnectedState) {
+            m_socket.write(head.mid(std::min(m_sent, head.size() - 1), 1));
+            ++m_sent;
+        }
+    }
+
+private:
+    void reconnect()
+    {
+        if (m_reconnecting)
+            return;
+        m_reconnecting = true;
+        m_sent = 0;
+        // Once the socket has settled, from the event loop.
+        QTimer::singleShot(0, &m_socket, [this] {
+            m_socket.abort();
+            m_reconnecting = false;
+            m_socket.connectToHost(QHostAddress::LocalHost, m_port);
+        });
+    }
+
+    QTcpSocket m_socket;
+    quint16 m_port;
+    Shape m_shape;
+    qsizetype m_sent = 0;
+    bool m_reconnecting = false;
+};
+
+TEST_F(HttpServerTest, RealRequestsAreServedThroughAFloodOfConnectionsThatReconnect)
+{
+    for (const FloodClient::Shape shape : {FloodClient::Shape::silent, FloodClient::Shape::drip}) {
+        SCOPED_TRACE(shape == FloodClient::Shape::silent ? "sending nothing" : "dripping");
+        listen({.maxConnections = 4, .maxSilentConnections = 16});
+        std::vector<std::unique_ptr<FloodClient>> flood;
+        for (int i = 0; i < 24; ++i)
+            flood.push_back(std::make_unique<FloodClient>(port, shape));
+        int served = 0;
+        for (int round = 0; round < 10; ++round) {
+            for (int tick = 0; tick < 3; ++tick) {
+                for (const auto& client : flood)
+                    client->tick();
+                clock->advanceMillis(50);
+                serveUntil([] { return false; }, 20);
+            }
+            const HttpAnswer answer = testing::parseHttpAnswer(
+                testing::exchangeAtOnce(port, "GET /real HTTP/1.1\r\nHost: x\r\n\r\n", 2000));
+            if (answer.status == 200 && answer.body == QByteArrayLiteral("path=/real"))
+                ++served;
+        }
+        EXPECT_EQ(served, 10);
+        flood.clear();
+        server.reset();
+    }
 }
 
 TEST_F(HttpServerTest, AHandlerThatDoesNotAnswerInTimeIsAnsweredFor)

@@ -8,7 +8,13 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
 #include <functional>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace quorl::testing {
 
@@ -85,6 +91,35 @@ QByteArray rawExchange(quint16 port, const QByteArray& request, int timeoutMilli
     socket.write(request);
     serveUntil([&] { return closed; }, timeoutMillis);
     received += socket.readAll();
+    return received;
+}
+
+QByteArray exchangeAtOnce(quint16 port, const QByteArray& request, int timeoutMillis)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return {};
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    QByteArray received;
+    // The system completes a loopback connection in its backlog, before the server accepts it.
+    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+        ::send(fd, request.constData(), std::size_t(request.size()), MSG_NOSIGNAL) ==
+            ssize_t(request.size())) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+        serveUntil(
+            [&] {
+                char buffer[4096];
+                const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+                if (n > 0)
+                    received.append(buffer, n);
+                return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
+            },
+            timeoutMillis);
+    }
+    ::close(fd);
     return received;
 }
 

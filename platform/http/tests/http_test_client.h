@@ -30,6 +30,11 @@ struct HttpAnswer {
 [[nodiscard]] QByteArray rawExchange(quint16 port, const QByteArray& request,
                                      int timeoutMillis = 5000);
 
+// As rawExchange, but the way curl sends: the request goes out whole as soon as the connection
+// stands, before the server's event loop has run.
+[[nodiscard]] QByteArray exchangeAtOnce(quint16 port, const QByteArray& request,
+                                        int timeoutMillis = 5000);
+
 // The answer in raw bytes cut into status, headers and body.
 [[nodiscard]] HttpAnswer parseHttpAnswer(const QByteArray& raw);
 

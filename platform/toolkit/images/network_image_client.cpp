@@ -1,5 +1,6 @@
 #include "toolkit/images/network_image_client.h"
 
+#include "engine/microtask_queue.h"
 #include "engine/timer.h"
 
 #include <QNetworkAccessManager>
@@ -9,6 +10,8 @@
 #include <QUrl>
 
 #include <coroutine>
+#include <deque>
+#include <new>
 
 namespace tk {
 
@@ -70,6 +73,10 @@ QString byteSizeText(qint64 bytes)
     return QString::number(bytes) + QStringLiteral(" bytes");
 }
 
+// What Qt Network may hold of a body that has arrived and is not read yet. Without a bound its
+// HTTP thread reads as fast as the peer sends, whatever is done with the bytes.
+constexpr qint64 kReadBufferBytes = 256 * 1024;
+
 // What one fetch shares with the reply's signal handlers and its deadline.
 struct FetchState {
     QPointer<QNetworkReply> reply;
@@ -77,11 +84,37 @@ struct FetchState {
     qint64 maxBytes = 0;
     bool tooLarge = false;
     bool timedOut = false;
+    bool outOfMemory = false;
+
+    bool stopped() const { return tooLarge || timedOut || outOfMemory; }
 
     void abortTooLarge()
     {
         tooLarge = true;
-        body.clear();
+        stop();
+    }
+    void abortOutOfMemory()
+    {
+        outOfMemory = true;
+        stop();
+    }
+    // Takes what has arrived, at most one byte past the cap (which shows the body is too large).
+    void takeArrived(QNetworkReply& from)
+    {
+        try {
+            body += from.read(maxBytes - body.size() + 1);
+        } catch (const std::bad_alloc&) {
+            abortOutOfMemory();
+            return;
+        }
+        if (body.size() > maxBytes)
+            abortTooLarge();
+    }
+
+private:
+    void stop()
+    {
+        body = QByteArray();
         if (reply)
             reply->abort();
     }
@@ -126,6 +159,8 @@ ReplyPtr startGet(QNetworkAccessManager& network, const QUrl& url, const HttpHea
             request.setRawHeader(nameBytes, valueBytes);
     }
     ReplyPtr reply(network.get(request));
+    // Before the request starts (it starts from the event loop).
+    reply->setReadBufferSize(kReadBufferBytes);
     state->reply = reply.get();
     state->body.clear();
     QNetworkReply* raw = reply.get();
@@ -135,16 +170,138 @@ ReplyPtr startGet(QNetworkAccessManager& network, const QUrl& url, const HttpHea
             state->abortTooLarge();
     });
     QObject::connect(raw, &QNetworkReply::readyRead, raw, [state, raw] {
-        if (state->tooLarge)
-            return;
-        state->body += raw->readAll();
-        if (state->body.size() > state->maxBytes)
-            state->abortTooLarge();
+        if (!state->stopped())
+            state->takeArrived(*raw);
     });
     return reply;
 }
 
+QString outOfMemoryMessage(const QUrl& asked)
+{
+    return QStringLiteral("The image at %1 could not be loaded: not enough memory.")
+        .arg(shown(asked));
+}
+
 } // namespace
+
+// The turns of the client's fetches: a fetch runs when fewer than maxRunning run and its room
+// fits into what the running ones leave of the byte budget (one always runs, whatever the
+// budget); the others wait in the order they asked and start from a microtask. Used on the
+// engine's thread; shared by the client and every fetch that waits or runs.
+class NetworkImageClient::FetchQueue {
+public:
+    FetchQueue(int maxRunning, qint64 roomPerFetch, qint64 maxBytes)
+        : m_maxRunning(std::max(1, maxRunning))
+        , m_roomPerFetch(roomPerFetch)
+        , m_maxBytes(maxBytes)
+    {}
+
+    // A fetch waiting for its turn; `granted` once it has it and is about to resume.
+    struct Waiter {
+        std::coroutine_handle<> handle;
+        bool granted = false;
+    };
+
+    // A running fetch's hold on its turn; the next waiting fetch starts when it ends.
+    class Turn {
+    public:
+        explicit Turn(std::shared_ptr<FetchQueue> queue)
+            : m_queue(std::move(queue))
+        {}
+        Turn(Turn&& other) noexcept = default;
+        Turn& operator=(Turn&&) = delete;
+        Turn(const Turn&) = delete;
+        ~Turn()
+        {
+            if (m_queue)
+                m_queue->release();
+        }
+
+    private:
+        std::shared_ptr<FetchQueue> m_queue;
+    };
+
+    class Awaiter {
+    public:
+        explicit Awaiter(std::shared_ptr<FetchQueue> queue)
+            : m_queue(std::move(queue))
+        {}
+        Awaiter(Awaiter&& other) noexcept
+            : m_queue(std::exchange(other.m_queue, nullptr))
+            , m_waiter(std::move(other.m_waiter))
+            , m_handedOver(other.m_handedOver)
+        {}
+        Awaiter& operator=(Awaiter&&) = delete;
+        // A fetch that goes away while it waits leaves the queue, and gives back a turn it was
+        // given but never took.
+        ~Awaiter()
+        {
+            if (!m_queue || m_handedOver || !m_waiter)
+                return;
+            if (m_waiter->granted)
+                m_queue->release();
+            else
+                std::erase(m_queue->m_waiting, m_waiter);
+        }
+        bool await_ready()
+        {
+            if (!m_queue->m_waiting.empty() || !m_queue->fits())
+                return false;
+            m_queue->take();
+            return true;
+        }
+        void await_suspend(std::coroutine_handle<> waiting)
+        {
+            m_waiter = std::make_shared<Waiter>(Waiter{waiting, false});
+            m_queue->m_waiting.push_back(m_waiter);
+        }
+        Turn await_resume()
+        {
+            m_handedOver = true;
+            return Turn(m_queue);
+        }
+
+    private:
+        std::shared_ptr<FetchQueue> m_queue;
+        std::shared_ptr<Waiter> m_waiter;
+        bool m_handedOver = false;
+    };
+
+private:
+    bool fits() const
+    {
+        return m_running == 0 ||
+               (m_running < m_maxRunning && m_reserved + m_roomPerFetch <= m_maxBytes);
+    }
+    void take()
+    {
+        ++m_running;
+        m_reserved += m_roomPerFetch;
+    }
+    void release()
+    {
+        --m_running;
+        m_reserved -= m_roomPerFetch;
+        while (!m_waiting.empty() && fits()) {
+            const std::shared_ptr<Waiter> next = m_waiting.front();
+            m_waiting.pop_front();
+            take();
+            next->granted = true;
+            // Not from inside the fetch that ended; and not at all when the waiting one is gone.
+            quorl::scheduleMicrotask([weak = std::weak_ptr<Waiter>(next)] {
+                if (const std::shared_ptr<Waiter> waiter = weak.lock())
+                    waiter->handle.resume();
+            });
+        }
+    }
+
+    const int m_maxRunning;
+    const qint64 m_roomPerFetch;
+    const qint64 m_maxBytes;
+    int m_running = 0;
+    qint64 m_reserved = 0;
+    std::deque<std::shared_ptr<Waiter>> m_waiting;
+};
 
 NetworkImageClient::NetworkImageClient()
     : NetworkImageClient(Options{})
@@ -152,6 +309,8 @@ NetworkImageClient::NetworkImageClient()
 
 NetworkImageClient::NetworkImageClient(Options options)
     : m_options(options)
+    , m_queue(std::make_shared<FetchQueue>(options.maxConcurrentFetches, options.maxBytes,
+                                           options.maxBytesInFlight))
 {}
 
 NetworkImageClient::~NetworkImageClient() = default;
@@ -171,7 +330,16 @@ quorl::Task<quorl::Result<QByteArray>> NetworkImageClient::get(QString url, Http
         co_return tl::unexpected(fetchError(
             QStringLiteral("The image address must be an http or https address: \"%1\"")
                 .arg(asked.isValid() ? shown(asked) : QStringLiteral("(not an address)"))));
+    FetchQueue::Awaiter waitingForTurn(m_queue);
+    const FetchQueue::Turn turn = co_await std::move(waitingForTurn);
+    auto fetching = fetch(std::move(url), std::move(headers));
+    quorl::Result<QByteArray> bytes = co_await std::move(fetching);
+    co_return bytes;
+}
 
+quorl::Task<quorl::Result<QByteArray>> NetworkImageClient::fetch(QString url, HttpHeaders headers)
+{
+    const QUrl asked(url, QUrl::StrictMode);
     auto state = std::make_shared<FetchState>();
     state->maxBytes = m_options.maxBytes;
     quorl::Timer deadline = quorl::Timer::singleShot(m_options.timeout, [state] {
@@ -196,6 +364,8 @@ quorl::Task<quorl::Result<QByteArray>> NetworkImageClient::get(QString url, Http
             co_return tl::unexpected(
                 fetchError(QStringLiteral("The image at %1 is larger than %2.")
                                .arg(shown(asked), byteSizeText(m_options.maxBytes))));
+        if (state->outOfMemory)
+            co_return tl::unexpected(fetchError(outOfMemoryMessage(asked)));
 
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = statusAttribute.isValid() ? statusAttribute.toInt() : 0;
@@ -234,8 +404,10 @@ quorl::Task<quorl::Result<QByteArray>> NetworkImageClient::get(QString url, Http
                 fetchError(QStringLiteral("The image at %1 could not be loaded: %2")
                                .arg(shown(asked), reply->errorString())));
         // Bytes that arrived with the end of the answer, after the last readyRead.
-        state->body += reply->readAll();
-        if (state->body.size() > m_options.maxBytes)
+        state->takeArrived(*reply);
+        if (state->outOfMemory)
+            co_return tl::unexpected(fetchError(outOfMemoryMessage(asked)));
+        if (state->tooLarge)
             co_return tl::unexpected(
                 fetchError(QStringLiteral("The image at %1 is larger than %2.")
                                .arg(shown(asked), byteSizeText(m_options.maxBytes))));

@@ -8,8 +8,17 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QThread>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <netinet/in.h>
 #include <optional>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 
 namespace tk {
 // Named rather than anonymous: unity builds compile test files together.
@@ -32,6 +41,98 @@ quorl::Task<> fetchInto(NetworkImageClient* client, QString url, HttpHeaders hea
     auto fetching = client->get(std::move(url), std::move(headers));
     *out = co_await std::move(fetching);
 }
+
+// A loopback peer that answers every request with an endless chunked body, as fast as the client
+// takes it. It sends from threads of its own, so the client's thread cannot slow it down.
+class EndlessChunkedServer {
+public:
+    EndlessChunkedServer()
+    {
+        m_listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::bind(m_listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+        EXPECT_EQ(::listen(m_listener, 16), 0);
+        ::getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_acceptor = std::thread([this] { acceptConnections(); });
+    }
+    ~EndlessChunkedServer()
+    {
+        m_stopping = true;
+        ::shutdown(m_listener, SHUT_RDWR);
+        m_acceptor.join();
+        {
+            const std::lock_guard lock(m_mutex);
+            for (const int connection : m_connections)
+                ::shutdown(connection, SHUT_RDWR);
+        }
+        for (std::thread& sender : m_senders)
+            sender.join();
+        for (const int connection : m_connections)
+            ::close(connection);
+        ::close(m_listener);
+    }
+
+    QString url(const char* path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(QLatin1String(path));
+    }
+    qint64 bytesSent() const { return m_sent; }
+
+private:
+    void acceptConnections()
+    {
+        while (!m_stopping) {
+            const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (connection < 0)
+                continue;
+            const std::lock_guard lock(m_mutex);
+            m_connections.push_back(connection);
+            m_senders.emplace_back([this, connection] { sendEndlessly(connection); });
+        }
+    }
+    void sendEndlessly(int connection)
+    {
+        QByteArray request;
+        char buffer[4096];
+        while (!request.contains("\r\n\r\n")) {
+            const ssize_t n = ::recv(connection, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return;
+            request.append(buffer, n);
+        }
+        if (!sendAll(connection, "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n"
+                                 "Transfer-Encoding: chunked\r\n\r\n"))
+            return;
+        const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
+        while (!m_stopping && sendAll(connection, chunk)) {
+        }
+    }
+    bool sendAll(int connection, const QByteArray& bytes)
+    {
+        for (qsizetype at = 0; at < bytes.size();) {
+            const ssize_t n = ::send(connection, bytes.constData() + at,
+                                     std::size_t(bytes.size() - at), MSG_NOSIGNAL);
+            if (n <= 0)
+                return false;
+            at += n;
+            m_sent += n;
+        }
+        return true;
+    }
+
+    int m_listener = -1;
+    quint16 m_port = 0;
+    std::atomic<bool> m_stopping{false};
+    std::atomic<qint64> m_sent{0};
+    std::thread m_acceptor;
+    std::mutex m_mutex;
+    std::vector<int> m_connections;
+    std::vector<std::thread> m_senders;
+};
 
 // A loopback server whose paths answer the way the cases need; nothing leaves the machine.
 struct NetworkImageClientTest : ::testing::Test {
@@ -82,7 +183,7 @@ struct NetworkImageClientTest : ::testing::Test {
                 for (int i = 0; i < 10; ++i)
                     responder.writeChunk(QByteArray(1024, 'x'));
             responder.finish();
-        } else if (path == u"/slow")
+        } else if (path == u"/slow" || path.startsWith(u"/held/"))
             unanswered.push_back(responder);
         else if (path == u"/redirect")
             responder.send(302, {}, "text/plain", {{"Location", "/image.png"}});
@@ -101,14 +202,26 @@ struct NetworkImageClientTest : ::testing::Test {
 
     quorl::Result<QByteArray> fetch(const QString& address, HttpHeaders headers = {})
     {
+        return fetchWith(client, address, std::move(headers));
+    }
+
+    static quorl::Result<QByteArray> fetchWith(NetworkImageClient& through, const QString& address,
+                                               HttpHeaders headers = {})
+    {
         std::optional<quorl::Result<QByteArray>> result;
-        auto task = fetchInto(&client, address, std::move(headers), &result);
-        QDeadlineTimer deadline(10'000);
-        while (!result && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        auto task = fetchInto(&through, address, std::move(headers), &result);
+        serveUntil([&] { return result.has_value(); });
         if (!result)
             return tl::unexpected(quorl::Error(QStringLiteral("test"), QStringLiteral("hung")));
         return *result;
+    }
+
+    static bool serveUntil(const std::function<bool()>& done, int millis = 10'000)
+    {
+        QDeadlineTimer deadline(millis);
+        while (!done() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return done();
     }
 };
 
@@ -194,6 +307,97 @@ TEST_F(NetworkImageClientTest, MessagesLeaveOutCredentialsAndHeaders)
     ASSERT_FALSE(bytes.has_value());
     EXPECT_FALSE(bytes.error().message.contains(u"pw"_qs)) << bytes.error().message.toStdString();
     EXPECT_FALSE(bytes.error().message.contains(u"topsecret"_qs));
+}
+
+TEST_F(NetworkImageClientTest, AnEndlessChunkedBodyIsCutOffAtTheCap)
+{
+    EndlessChunkedServer endless;
+    const auto bytes = fetch(endless.url("/endless.png"));
+    ASSERT_FALSE(bytes.has_value());
+    EXPECT_TRUE(bytes.error().message.contains(u"is larger than 4096 bytes"_qs))
+        << bytes.error().message.toStdString();
+    // What the peer got rid of before the client stopped: the cap, the client's read buffer and
+    // the system's socket buffers; nothing near the body's unending length.
+    QThread::msleep(200);
+    EXPECT_LT(endless.bytesSent(), 32LL << 20);
+}
+
+struct ManyImagesCase {
+    const char* name;
+    int maxConcurrentFetches;
+    qint64 maxBytesInFlight;
+    std::size_t atOnce;
+};
+
+TEST_F(NetworkImageClientTest, ManyImagesAreFetchedAFewAtATimeInTheOrderAsked)
+{
+    const ManyImagesCase cases[] = {
+        {"by the number of fetches", 2, 1 << 20, 2},
+        {"by the bytes their bodies may hold", 6, 3 * 4096, 3},
+        {"one at a time even when the budget is below one body", 6, 100, 1},
+    };
+    for (const ManyImagesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        requests.clear();
+        unanswered.clear();
+        NetworkImageClient limited({.maxBytes = 4096,
+                                    .maxConcurrentFetches = c.maxConcurrentFetches,
+                                    .maxBytesInFlight = c.maxBytesInFlight});
+        constexpr int kImages = 7;
+        std::vector<std::optional<quorl::Result<QByteArray>>> results(kImages);
+        std::vector<quorl::Task<>> tasks;
+        for (int i = 0; i < kImages; ++i)
+            tasks.push_back(fetchInto(&limited, url(QStringLiteral("/held/%1").arg(i)), {},
+                                      &results[std::size_t(i)]));
+        std::size_t answered = 0;
+        while (answered < kImages) {
+            const std::size_t expected = std::min<std::size_t>(c.atOnce, kImages - answered);
+            ASSERT_TRUE(serveUntil([&] { return unanswered.size() == expected; }));
+            // Give any fetch over the limit the time to show itself.
+            serveUntil([] { return false; }, 100);
+            ASSERT_EQ(unanswered.size(), expected);
+            // The first ones asked for are the ones under way.
+            QStringList asked;
+            for (const HttpRequest& request : requests)
+                asked << request.path;
+            asked.sort();
+            QStringList expectedPaths;
+            for (std::size_t i = 0; i < answered + expected; ++i)
+                expectedPaths << QStringLiteral("/held/%1").arg(i);
+            EXPECT_EQ(asked, expectedPaths);
+            unanswered.front().send(200, png, "image/png");
+            unanswered.erase(unanswered.begin());
+            ++answered;
+            ASSERT_TRUE(serveUntil([&] {
+                return std::size_t(std::count_if(results.begin(), results.end(), [](const auto& r) {
+                           return r.has_value();
+                       })) == answered;
+            }));
+        }
+        for (const auto& result : results)
+            EXPECT_EQ(result->value_or(QByteArray()), png);
+    }
+}
+
+TEST_F(NetworkImageClientTest, ManyEndlessBodiesAreCutOffTogetherWithinTheBudget)
+{
+    EndlessChunkedServer endless;
+    NetworkImageClient limited({.maxBytes = 1 << 20, .maxConcurrentFetches = 3});
+    constexpr int kImages = 12;
+    std::vector<std::optional<quorl::Result<QByteArray>>> results(kImages);
+    std::vector<quorl::Task<>> tasks;
+    for (int i = 0; i < kImages; ++i)
+        tasks.push_back(
+            fetchInto(&limited, endless.url("/endless.png"), {}, &results[std::size_t(i)]));
+    ASSERT_TRUE(serveUntil([&] {
+        return std::all_of(results.begin(), results.end(),
+                           [](const auto& result) { return result.has_value(); });
+    }));
+    for (const auto& result : results) {
+        ASSERT_FALSE(result->has_value());
+        EXPECT_TRUE(result->error().message.contains(u"is larger than 1 MiB"_qs))
+            << result->error().message.toStdString();
+    }
 }
 
 } // namespace network_image_client_test
