@@ -8,9 +8,11 @@
 #include "base/value_map.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/project_import_loader.h"
+#include "finding_text.h"
 #include "fs/files.h"
 #include "input_limits.h"
 #include "project_root.h"
+#include "render_command.h"
 #include "vocabulary/builder_registry.h"
 #include "vocabulary/builder_registry_loader.h"
 
@@ -19,7 +21,9 @@
 #include <QFileInfo>
 
 #include <cstdio>
+
 #include <optional>
+#include <unistd.h>
 
 namespace quorl {
 
@@ -27,6 +31,7 @@ namespace {
 
 struct AnalyzeArguments {
     std::optional<QString> project;
+    bool noProject = false;
     bool json = false;
     QString file;
 };
@@ -53,7 +58,9 @@ template <class T> T runToEnd(Task<T> task)
 
 int printAnalyzeUsage()
 {
-    writeLine(u"usage: quorl analyze [--project ROOT] [--json] FILE"_qs, stderr);
+    writeLine(u"usage: quorl analyze [--project ROOT | --no-project] [--json] FILE\n"
+              u"(quorl analyze --help describes the options)"_qs,
+              stderr);
     return 2;
 }
 
@@ -64,6 +71,8 @@ std::optional<AnalyzeArguments> parseAnalyzeArguments(const QStringList& argumen
         const QString& argument = arguments[i];
         if (argument == u"--json") {
             parsed.json = true;
+        } else if (argument == u"--no-project") {
+            parsed.noProject = true;
         } else if (argument == u"--project") {
             if (++i >= arguments.size())
                 return std::nullopt;
@@ -74,7 +83,7 @@ std::optional<AnalyzeArguments> parseAnalyzeArguments(const QStringList& argumen
             parsed.file = argument;
         }
     }
-    if (parsed.file.isEmpty())
+    if (parsed.file.isEmpty() || (parsed.noProject && parsed.project))
         return std::nullopt;
     return parsed;
 }
@@ -105,13 +114,20 @@ std::shared_ptr<const BuilderRegistry> loadVocabulary(const std::optional<QStrin
     return registry;
 }
 
+// Lines and columns count from 1, as in the text form; the offset counts from 0.
 Value locationJson(const SourceLocation& location)
 {
     auto map = std::make_shared<ValueMap>();
     map->insert(Value(u"offset"_qs), Value(std::int64_t(location.offset)));
-    map->insert(Value(u"line"_qs), Value(std::int64_t(location.line)));
-    map->insert(Value(u"column"_qs), Value(std::int64_t(location.column)));
+    map->insert(Value(u"line"_qs), Value(std::int64_t(location.line) + 1));
+    map->insert(Value(u"column"_qs), Value(std::int64_t(location.column) + 1));
     return Value(map);
+}
+
+// Colour only for a terminal, and not when NO_COLOR asks for none.
+bool colourOnStandardOutput()
+{
+    return ::isatty(::fileno(stdout)) == 1 && qEnvironmentVariableIsEmpty("NO_COLOR");
 }
 
 Value findingJson(const QString& file, const Diagnostic& diagnostic)
@@ -130,7 +146,8 @@ Value findingJson(const QString& file, const Diagnostic& diagnostic)
     return Value(map);
 }
 
-int printFindings(const QString& file, const std::vector<Diagnostic>& findings, bool json)
+int printFindings(const QString& file, const QString& source,
+                  const std::vector<Diagnostic>& findings, bool json)
 {
     if (json) {
         auto list = std::make_shared<ValueList>();
@@ -143,8 +160,12 @@ int printFindings(const QString& file, const std::vector<Diagnostic>& findings, 
         }
         writeLine(*text);
     } else {
+        const bool colour = colourOnStandardOutput();
+        QString text;
         for (const Diagnostic& diagnostic : findings)
-            writeLine(file + u": "_qs + diagnostic.toString());
+            text += findingText(file, source, diagnostic, colour);
+        const QByteArray bytes = text.toUtf8();
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
     }
     const bool anyError = std::any_of(findings.begin(), findings.end(), [](const Diagnostic& d) {
         return d.severity == DiagnosticSeverity::error;
@@ -172,7 +193,7 @@ int runAnalyzeCommand(const QStringList& arguments, const InputLimits& limits)
             return 2;
         }
         projectRoot = QDir(*args->project).absolutePath();
-    } else {
+    } else if (!args->noProject) {
         projectRoot = findProjectRoot(info.absolutePath());
     }
     // Imports are looked for in the project, else beside the document.
@@ -185,7 +206,10 @@ int runAnalyzeCommand(const QStringList& arguments, const InputLimits& limits)
     if (projectRoot) {
         auto assets = std::make_shared<const QuorlAssetCatalog>(assetCatalogOf(*projectRoot));
         auto fonts = std::make_shared<const QuorlFontCatalog>(fontCatalogOf(*projectRoot));
-        auto theme = std::make_shared<const QuorlThemeCatalog>(projectThemeCatalogOf(*projectRoot));
+        // The theme as a shown page publishes it: the page's base theme under the project's.
+        const Value baseTheme = pageThemeDocuments(std::nullopt).value(Value(u"light"_qs));
+        auto theme = std::make_shared<const QuorlThemeCatalog>(
+            projectThemeCatalogOf(*projectRoot, baseTheme, publishedTheme));
         options.assetCatalog = [assets] { return assets; };
         options.fontCatalog = [fonts] { return fonts; };
         options.themeCatalog = [theme] { return theme; };
@@ -199,7 +223,7 @@ int runAnalyzeCommand(const QStringList& arguments, const InputLimits& limits)
     Task<AnalysisResult> analysing =
         analyzer.analyzeAsync(*source, relativePath, imports.asyncLoader());
     const AnalysisResult result = runToEnd(std::move(analysing));
-    return printFindings(args->file, result.diagnostics, args->json);
+    return printFindings(args->file, *source, result.diagnostics, args->json);
 }
 
 } // namespace quorl

@@ -1,9 +1,11 @@
 #pragma once
 
-// "quorl analyze [--project ROOT] [--json] FILE": analyses one markup document with every
-// validator (its imports, data files and the project's catalogues included) and prints the
-// findings, one per line in their text form or as a JSON list. The project is ROOT, else the
-// nearest folder above FILE with a project.json; without one the project checks are left out.
+// "quorl analyze [--project ROOT | --no-project] [--json] FILE": analyses one markup document
+// with every validator (its imports, data files and the project's catalogues included) and prints
+// the findings as compilers do (location, severity, message and code, then the source line with a
+// caret under the range) or as a JSON list; lines and columns count from 1. The project is ROOT,
+// else the nearest folder above FILE with a project.json (none with --no-project); without one the
+// project checks are left out.
 // The element vocabulary is the one the application detects, with the project's own "analyzer"
 // folder laid over it.
 //

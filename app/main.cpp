@@ -4,6 +4,7 @@
 #include "analyze_command.h"
 #include "base/json.h"
 #include "base/line_index.h"
+#include "command_help.h"
 #include "common/app_logger.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/parse_observer.h"
@@ -26,6 +27,7 @@
 
 #include <cstdio>
 #include <new>
+#include <optional>
 
 namespace {
 
@@ -173,8 +175,24 @@ int runOnFile(const QString& path, const quorl::InputLimits& limits)
 
 } // namespace
 
+// Whether an argument after the verb asks for the verb's help page.
+bool asksForHelp(int argc, char** argv)
+{
+    for (int i = 2; i < argc; ++i) {
+        if (QByteArrayView(argv[i]) == "--help" || QByteArrayView(argv[i]) == "-h")
+            return true;
+    }
+    return false;
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 2 && asksForHelp(argc, argv)) {
+        if (const std::optional<QString> help = quorl::verbHelp(QString::fromLocal8Bit(argv[1]))) {
+            printLine(*help);
+            return 0;
+        }
+    }
     // Rendering needs a GUI application object of its own.
     if (argc > 1 && QByteArrayView(argv[1]) == "render") {
         try {
@@ -195,13 +213,13 @@ int main(int argc, char** argv)
     quorl::initializeAppLogger();
 
     const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty() || args.first() == u"--help") {
-        printLine(QStringLiteral("usage: quorl --version | quorl FILE.json | quorl FILE.quorl | "
-                                 "quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT] | "
-                                 "quorl view PAGE.quorl [--size WIDTHxHEIGHT] | "
-                                 "quorl analyze [--project ROOT] [--json] FILE | "
-                                 "quorl site build PROJECT --out DIR [--config NAME]"));
-        return args.isEmpty() ? 2 : 0;
+    if (args.isEmpty()) {
+        printLine(quorl::commandLineHelp(), stderr);
+        return 2;
+    }
+    if (args.first() == u"--help" || args.first() == u"-h") {
+        printLine(quorl::commandLineHelp());
+        return 0;
     }
     if (args.first() == u"--version") {
         printLine(QStringLiteral("quorl ") + QCoreApplication::applicationVersion());

@@ -1,6 +1,7 @@
 #include "render_command.h"
 
 #include "common/app_logger.h"
+#include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/project_import_loader.h"
 #include "element_parser/markup/root_element.h"
@@ -8,6 +9,7 @@
 #include "fs/files.h"
 #include "input_limits.h"
 #include "project/manifest_file.h"
+#include "render/ambient_scope.h"
 #include "render/document_render.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -184,9 +186,7 @@ void installRenderReporting(const QString& page)
     };
 }
 
-// A theme controller for the default scope with a light and a dark mode of the seed colour.
-std::shared_ptr<QuorlThemeController> installPageTheme(const std::optional<QString>& theme,
-                                                       const std::optional<tk::Color>& seed)
+ValueMap pageThemeDocuments(const std::optional<tk::Color>& seed)
 {
     const tk::Color color = seed.value_or(tk::ColorScheme::kDefaultSeed);
     ValueMap documents;
@@ -198,7 +198,28 @@ std::shared_ptr<QuorlThemeController> installPageTheme(const std::optional<QStri
         document->insert(Value(u"colors"_qs), Value(colors));
         documents.insert(Value(mode), Value(document));
     }
-    return QuorlThemeController::create(theme.value_or(u"light"_qs), nullptr, documents, {});
+    return documents;
+}
+
+// A theme controller for the default scope with a light and a dark mode of the seed colour.
+std::shared_ptr<QuorlThemeController> installPageTheme(const std::optional<QString>& theme,
+                                                       const std::optional<tk::Color>& seed)
+{
+    return QuorlThemeController::create(theme.value_or(u"light"_qs), nullptr,
+                                        pageThemeDocuments(seed), {});
+}
+
+Value publishedTheme(const Value& document)
+{
+    // A scope of its own, so the page's default scope never sees this controller.
+    QuorlAmbientScope scope;
+    ValueMap documents;
+    documents.insert(Value(u"light"_qs), document);
+    const std::shared_ptr<QuorlThemeController> controller =
+        QuorlThemeController::create(u"light"_qs, nullptr, documents, {.scope = &scope});
+    const Value published = controller->variable()->value();
+    controller->dispose();
+    return published;
 }
 
 void installPageImages(const QString& page)

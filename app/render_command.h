@@ -6,6 +6,8 @@
 // and are reported on standard error.
 
 #include "base/result.h"
+#include "base/value.h"
+#include "base/value_map.h"
 
 #include "toolkit/foundation/color.h"
 #include "toolkit/foundation/geometry.h"
@@ -48,6 +50,12 @@ void installRenderReporting(const QString& page);
 // Gives the engine's images their sources: the page's project folder for project files, and the
 // network for http and https addresses.
 void installPageImages(const QString& page);
+// The base theme documents of a shown page, "light" and "dark": the brightness and the seed colour
+// (the default seed without one) as the primary colour.
+[[nodiscard]] ValueMap pageThemeDocuments(const std::optional<tk::Color>& seed);
+// The theme the renderer publishes for `document` in the light mode (what expressions read as
+// `theme`), made by a theme controller of its own.
+[[nodiscard]] Value publishedTheme(const Value& document);
 // A theme controller for the page's default scope: the light and dark modes of the seed colour
 // (the default seed without one), showing `theme` (light without one).
 [[nodiscard]] std::shared_ptr<QuorlThemeController>

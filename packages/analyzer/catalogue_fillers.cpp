@@ -119,12 +119,14 @@ void collectLeaves(const Value& value, const QString& path, QSet<QString>& leave
         leaves.insert(path.mid(7));
 }
 
+// The paths the renderer adds to every published theme, and what lies under them.
 bool isBuiltinPath(const QString& path)
 {
     static const QSet<QString> builtin{QStringLiteral("mode"), QStringLiteral("brightness"),
                                        QStringLiteral("sizeClass"), QStringLiteral("breakpoints"),
                                        QStringLiteral("responsive")};
-    return builtin.contains(path);
+    const qsizetype dot = path.indexOf(u'.');
+    return builtin.contains(dot < 0 ? path : path.left(dot));
 }
 
 // The text form of a token's value.
@@ -191,7 +193,8 @@ QuorlAssetCatalog assetCatalogOf(const QString& projectRoot)
 QStringList projectLocalesOf(const QString& projectRoot)
 {
     QStringList locales;
-    if (const std::optional<Value> manifest = readJsonInside(projectRoot, QStringLiteral("project.json"))) {
+    if (const std::optional<Value> manifest =
+            readJsonInside(projectRoot, QStringLiteral("project.json"))) {
         if (const Value* value = fieldOf(*manifest, u"locales"))
             addLocales(*value, locales);
         if (const Value* configurations = fieldOf(*manifest, u"configurations")) {
@@ -243,7 +246,8 @@ QuorlFontCatalog fontCatalogOf(const QString& projectRoot)
 {
     if (projectRoot.isEmpty())
         return {};
-    const std::optional<Value> manifest = readJsonInside(projectRoot, QStringLiteral("data/fonts/fonts.json"));
+    const std::optional<Value> manifest =
+        readJsonInside(projectRoot, QStringLiteral("data/fonts/fonts.json"));
     if (!manifest || !manifest->isMap())
         return {};
     QSet<QString> families;
@@ -291,19 +295,32 @@ QuorlThemeCatalog themeCatalogOf(const Value& theme, const QSet<QString>& projec
 
 QuorlThemeCatalog projectThemeCatalogOf(const QString& projectRoot)
 {
+    return projectThemeCatalogOf(projectRoot, Value(), ThemePublisher());
+}
+
+QuorlThemeCatalog projectThemeCatalogOf(const QString& projectRoot, const Value& baseTheme,
+                                        const ThemePublisher& publish)
+{
     if (projectRoot.isEmpty())
         return {};
     QString projectLayerPath = QStringLiteral("data/theme/light.json");
-    if (const std::optional<Value> manifest = readJsonInside(projectRoot, QStringLiteral("project.json"))) {
+    if (const std::optional<Value> manifest =
+            readJsonInside(projectRoot, QStringLiteral("project.json"))) {
         if (const Value* themeField = fieldOf(*manifest, u"theme")) {
             if (const std::optional<ProjectTheme> theme = ProjectTheme::fromJson(*themeField))
                 projectLayerPath = theme->light.value_or(theme->dark.value_or(projectLayerPath));
         }
     }
-    const Value kit =
-        readJsonInside(projectRoot, QStringLiteral("data/theme/brandkit/light.json")).value_or(Value());
+    const Value kit = readJsonInside(projectRoot, QStringLiteral("data/theme/brandkit/light.json"))
+                          .value_or(Value());
     const Value own = readJsonInside(projectRoot, projectLayerPath).value_or(Value());
-    const Value theme = kit.isMap() ? (own.isMap() ? overlay(kit, own) : kit) : own;
+    Value theme = baseTheme.isMap() ? baseTheme : Value();
+    for (const Value& layer : {kit, own}) {
+        if (layer.isMap())
+            theme = theme.isMap() ? overlay(theme, layer) : layer;
+    }
+    if (publish && theme.isMap())
+        theme = publish(theme);
 
     QStringList strings;
     const QString stringsPath =

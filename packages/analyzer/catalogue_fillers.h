@@ -11,6 +11,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace quorl {
 
 class Value;
@@ -43,10 +45,18 @@ inline constexpr int kMaxCatalogueFiles = 200000;
                                                const QSet<QString>& kitLeaves,
                                                const QStringList& strings);
 
+// Turns a composed theme document into the map the renderer publishes as `theme` (with the
+// paths it always adds: "mode", "brightness", "sizeClass", "breakpoints", "responsive").
+using ThemePublisher = std::function<Value(const Value& document)>;
+
 // The catalogue of a project on disk, for tools without a running theme controller: the light
-// theme is the brand-kit layer "data/theme/brandkit/light.json" overlaid by the project's own
-// theme file (the manifest's "theme", else "data/theme/light.json"); the strings are the keys of
-// "data/strings/<first locale>.json".
+// theme is `baseTheme` (the base document the renderer starts from; null for none) overlaid by
+// the brand-kit layer "data/theme/brandkit/light.json" and then by the project's own theme file
+// (the manifest's "theme", else "data/theme/light.json"), as `publish` publishes it (taken as it
+// is without one); the strings are the keys of "data/strings/<first locale>.json".
 [[nodiscard]] QuorlThemeCatalog projectThemeCatalogOf(const QString& projectRoot);
+[[nodiscard]] QuorlThemeCatalog projectThemeCatalogOf(const QString& projectRoot,
+                                                      const Value& baseTheme,
+                                                      const ThemePublisher& publish);
 
 } // namespace quorl

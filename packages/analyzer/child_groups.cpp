@@ -32,6 +32,13 @@ groupBy(const AnalysisResult& result,
     return groups;
 }
 
+// A `$Name` line: parked as a use until its macro is resolved, then expanded in place.
+bool isMacroCall(const QuorlElement& element)
+{
+    return element.kind() == QuorlElementKind::FutureLoading ||
+           (element.hasName() && element.name().startsWith(u'$'));
+}
+
 } // namespace
 
 bool isChildLine(const QuorlElement& element)
@@ -50,15 +57,20 @@ bool isChildLine(const QuorlElement& element)
     }
 }
 
-std::vector<ChildGroup> childGroupsByParent(const AnalysisResult& result)
-{
-    return groupBy(result, [](const QuorlElement& element) { return element.parent(); });
-}
-
 std::vector<ChildGroup> childGroupsByParsedParent(const AnalysisResult& result)
 {
     return groupBy(result, [&result](const QuorlElement& element) {
         return result.ranges().parsedParentOf(&element);
+    });
+}
+
+std::vector<ChildGroup> childGroupsAsWritten(const AnalysisResult& result)
+{
+    return groupBy(result, [&result](const QuorlElement& element) -> const QuorlElement* {
+        const QuorlElement* written = result.ranges().parsedParentOf(&element);
+        if (written && isMacroCall(*written))
+            return written;
+        return element.parent();
     });
 }
 

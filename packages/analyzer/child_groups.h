@@ -24,12 +24,14 @@ struct ChildGroup {
 // definition or a macro call.
 [[nodiscard]] bool isChildLine(const QuorlElement& element);
 
-// The recorded child lines grouped by their tree parent, parents in the order first met; lines
-// without a parent are left out.
-[[nodiscard]] std::vector<ChildGroup> childGroupsByParent(const AnalysisResult& result);
-
-// The same grouped by the parent the parse first placed each line under, before macro
-// expansion moved a call's lines into its copy of the body.
+// The recorded child lines grouped by the parent the parse first placed each line under, before
+// macro expansion moved a call's lines into its copy of the body.
 [[nodiscard]] std::vector<ChildGroup> childGroupsByParsedParent(const AnalysisResult& result);
+
+// The same grouped by tree parent (parents in the order first met; lines without a parent left
+// out), except that the lines written under a macro call stay under the call:
+// expansion moves them into an element of the call's copy of the body, where they are the call's
+// children and not extra children of that element.
+[[nodiscard]] std::vector<ChildGroup> childGroupsAsWritten(const AnalysisResult& result);
 
 } // namespace quorl

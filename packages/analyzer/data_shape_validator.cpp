@@ -50,8 +50,12 @@ QHash<QString, QString> bindingsOf(const QuorlElement& root, const QSet<QString>
             // project.
             const QuorlAssetRef reference = QuorlAssetRef::parse(file);
             const auto* projectFile = reference.as<QuorlProjectAsset>();
+            // A later source of the same variable replaces the earlier one; when its data is not
+            // a project file (an address, a computed source), its shape is unknown.
             if (bindsVariable && file && projectFile)
                 bindings.insert(data->toString().mid(1), projectFile->path);
+            else if (bindsVariable)
+                bindings.remove(data->toString().mid(1));
         }
         std::vector<QuorlElementRef> children = element->childElements();
         for (auto it = children.rbegin(); it != children.rend(); ++it)

@@ -169,6 +169,7 @@ public:
     void visit(const QuorlElement& element, const SourceRange& range);
 
 private:
+    static bool isRun(const QuorlElement& element);
     void reportUnknownElement(const QString& name, const SourceRange& range);
     void checkWebElement(const QString& name, const SourceRange& range);
     void checkWebParams(const QuorlElement& element, const SourceRange& range);
@@ -217,6 +218,9 @@ void ElementWalk::visit(const QuorlElement& element, const SourceRange& range)
         name == u"Chain")
         return;
 
+    if (isRun(element))
+        return;
+
     const BuilderMetadata* metadata = m_registry.getBuilder(name);
     if (!metadata) {
         if (name.startsWith(u'*')) {
@@ -235,6 +239,14 @@ void ElementWalk::visit(const QuorlElement& element, const SourceRange& range)
     }
     checkNamedParams(element, *metadata, range);
     checkRequiredArguments(element, *metadata, range);
+}
+
+// A child of a RichText is one of its runs (`Span 'text'`): the renderer reads its text and its
+// style and never looks at its name, so the name is not an element to look up.
+bool ElementWalk::isRun(const QuorlElement& element)
+{
+    const QuorlElement* parent = element.parent();
+    return parent && parent->hasName() && parent->name() == u"RichText";
 }
 
 void ElementWalk::reportUnknownElement(const QString& name, const SourceRange& range)

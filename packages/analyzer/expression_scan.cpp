@@ -159,7 +159,11 @@ std::vector<Span> expressionSpans(const QString& source)
     while (i < length) {
         const QChar c = source[i];
         if (isQuoteChar(c)) {
-            const int end = skipString(source, i);
+            int end = skipString(source, i);
+            // A string that is never closed is a fault of its line (reported as a syntax
+            // error); the lines after it are read on their own.
+            if (end >= length && (end <= i + 1 || source[end - 1] != c))
+                end = lineEndOf(source, i);
             append(spans, placeholderSpans(source, i, end));
             i = end;
         } else if (c == u'/' && i + 1 < length && source[i + 1] == u'/') {
@@ -187,8 +191,11 @@ std::vector<Span> expressionSpans(const QString& source)
                 spans.push_back({open + 1, k});
                 i = k + 1;
             } else {
-                spans.push_back({open + 1, std::max(open + 1, length - 1)});
-                i = length;
+                // Never closed: the expression is taken to end with its line, so the lines after
+                // it are not read as its text.
+                const int lineEnd = lineEndOf(source, open);
+                spans.push_back({open + 1, lineEnd});
+                i = lineEnd;
             }
         } else {
             ++i;

@@ -31,7 +31,7 @@ struct Span {
 [[nodiscard]] std::vector<Span> placeholderSpans(const QString& source, int from, int to);
 // The inner texts of all top-level brace expressions and of all "${…}" placeholders of quoted
 // strings, in source order (a string's placeholders before the enclosing brace span); "//"
-// comments are passed over.
+// comments are passed over. A brace or a string that is never closed ends with its line.
 [[nodiscard]] std::vector<Span> expressionSpans(const QString& source);
 // The names the span reads: not after ".", "$" or a digit, not followed by "(", ":" or a single
 // "=" (calls, named arguments and keys, assignment targets); quoted strings are passed over.

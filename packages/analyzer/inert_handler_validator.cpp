@@ -97,9 +97,10 @@ private:
 };
 
 // The scope an unmounted element's expression is prepared in for the check. Before mount the
-// "@name" declarations of the element and its ancestors hold no variables yet; here each such
-// name reads as a variable, as it will once mounted, so that a read of a declared name is not
-// taken for a quoted text.
+// "@name" declarations of the element and its ancestors hold no variables yet, and the namespaces
+// (`records`, `navigator`) and the names that imports and host scopes publish are not known at
+// all; here every name reads as a variable, so that a read is judged as a read (not as the text
+// an unknown word stands for) and a call of a name as a call.
 class UnmountedScope final : public QuorlVariableScope {
 public:
     explicit UnmountedScope(const QuorlElement& element)
@@ -116,21 +117,22 @@ public:
     }
     Value getVariableValue(const QString& name) const override
     {
-        if (declaredAbove(name))
-            return Value(HostRef(QuorlSubscribeVariable::create()));
-        return m_element.getVariableValue(name);
+        if (!declaredAbove(name)) {
+            Value value = m_element.getVariableValue(name);
+            if (!value.isNull())
+                return value;
+        }
+        return Value(HostRef(QuorlSubscribeVariable::create()));
     }
-    bool hasVariable(const QString& name) const override
-    {
-        return m_element.hasVariable(name) || declaredAbove(name);
-    }
+    bool hasVariable(const QString&) const override { return true; }
     std::optional<QuorlLimits> documentLimits() const override
     {
         return m_element.documentLimits();
     }
 
 private:
-    // Declared by `@name:value` or bound by `key:@name` on the element or an ancestor.
+    // Declared by `@name:value` or bound by `key:@name` on the element or an ancestor: a variable
+    // once mounted, whatever its first value.
     bool declaredAbove(const QString& name) const
     {
         const Value declaration(u'@' + name);
@@ -233,6 +235,15 @@ bool compiledHandlerIsFine(const QuorlExpressionContext& expression)
     return namesAction.found;
 }
 
+// Whether the handler is written in the handler form `key:(){...}` (with or without parameters):
+// a callback literal, which runs its statements when pressed.
+bool writtenAsCallbackLiteral(const QString& elementText, const QString& key)
+{
+    const QRegularExpression literal(QStringLiteral("(?:^|\\s)") + QRegularExpression::escape(key) +
+                                     QStringLiteral(":\\(\\s*[A-Za-z0-9_,\\s]*\\)\\s*\\{"));
+    return literal.match(elementText).hasMatch();
+}
+
 bool textHandlerIsFine(const QString& elementText, const QString& key)
 {
     static const QRegularExpression call(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*\\s*\\("));
@@ -294,6 +305,8 @@ void InertHandlerValidator::validate(AnalysisResult& result, const DocumentFacts
             const bool held =
                 element->params().find(Value(key)) || element->hasExpression(Value(key));
             if (!held)
+                continue;
+            if (writtenAsCallbackLiteral(elementText(), key))
                 continue;
             const std::shared_ptr<QuorlExpressionContext> expression =
                 compiledHandler(*element, key);

@@ -46,4 +46,11 @@ namespace quorl {
     return position <= 0 ? 0 : int(source.lastIndexOf(u'\n', position - 1)) + 1;
 }
 
+// The offset of the line break that ends the line holding `position`, or the source length.
+[[nodiscard]] inline int lineEndOf(const QString& source, int position)
+{
+    const qsizetype lineBreak = source.indexOf(u'\n', position);
+    return lineBreak < 0 ? int(source.size()) : int(lineBreak);
+}
+
 } // namespace quorl

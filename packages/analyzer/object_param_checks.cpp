@@ -360,7 +360,23 @@ void ObjectParamChecks::checkFieldList(const QuorlElement& object, const SourceR
         const QString& key = keyValue.toString();
         if (key == u"id" || key == u"if")
             continue;
-        if (findNamedParam(fields, key)) {
+        if (const ParamDescriptor* field = findNamedParam(fields, key)) {
+            if (field->allowedValues && value.isString() &&
+                !isUnsettledValueText(value.toString()) &&
+                !field->allowedValues->contains(value.toString())) {
+                // The renderer reads a value it does not know as its default, silently.
+                const QString& text = value.toString();
+                const QString list = field->allowedValues->join(QStringLiteral(", "));
+                const std::optional<ParamValueSpan> span = locate(key);
+                addObjectFinding(
+                    result, DiagnosticSeverity::warning, span ? span->valueRange : range,
+                    QStringLiteral("invalid_param_value"),
+                    QStringLiteral("Invalid value '") + text + QStringLiteral("' for '") + key +
+                        QStringLiteral("'. Allowed: ") + list,
+                    QStringLiteral("Недопустимое значение “") + text + QStringLiteral("” у “") +
+                        key + QStringLiteral("”. Допустимы: ") + list);
+                continue;
+            }
             if (!lengthLike || !value.isString())
                 continue;
             const QString& text = value.toString();

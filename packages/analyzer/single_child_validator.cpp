@@ -111,7 +111,7 @@ void checkGroup(const ChildGroup& group, const BuilderRegistry& registry,
 void SingleChildValidator::validate(AnalysisResult& result, const BuilderRegistry& registry) const
 {
     std::vector<Diagnostic> found;
-    for (const ChildGroup& group : childGroupsByParent(result))
+    for (const ChildGroup& group : childGroupsAsWritten(result))
         checkGroup(group, registry, found);
     result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
 }

@@ -10,6 +10,7 @@
 #include "analyzer/duplicate_anchor_validator.h"
 #include "analyzer/duplicate_object_validator.h"
 #include "analyzer/expression_call_validator.h"
+#include "analyzer/expression_syntax_validator.h"
 #include "analyzer/expression_variable_validator.h"
 #include "analyzer/file_length_validator.h"
 #include "analyzer/flat_interpolation_validator.h"
@@ -86,6 +87,7 @@ ValidatorChain defaultValidatorChain()
     ValidatorChain chain;
     chain.expressionCall = std::make_shared<ExpressionCallValidator>();
     chain.expressionVariable = std::make_shared<ExpressionVariableValidator>();
+    chain.expressionSyntax = std::make_shared<ExpressionSyntaxValidator>();
     chain.redundantBraces = std::make_shared<RedundantBracesValidator>();
     chain.importChild = std::make_shared<ImportChildValidator>();
     chain.macroSlotDeclaration = std::make_shared<MacroSlotDeclarationValidator>();
@@ -126,10 +128,11 @@ ValidatorChain defaultValidatorChain()
 void runCommonValidators(const ValidatorChain& chain, AnalysisResult& result,
                          const SourceText& text, const DocumentFacts& facts)
 {
-    runText({chain.expressionCall.get(), chain.expressionVariable.get(),
-             chain.redundantBraces.get(), chain.importChild.get(), chain.macroSlotDeclaration.get(),
-             chain.sceneRoots.get(), chain.fileLength.get(), chain.duplicateObject.get(),
-             chain.childSlot.get(), chain.nullAsString.get(), chain.flatInterpolation.get()},
+    runText({chain.expressionSyntax.get(), chain.expressionCall.get(),
+             chain.expressionVariable.get(), chain.redundantBraces.get(), chain.importChild.get(),
+             chain.macroSlotDeclaration.get(), chain.sceneRoots.get(), chain.fileLength.get(),
+             chain.duplicateObject.get(), chain.childSlot.get(), chain.nullAsString.get(),
+             chain.flatInterpolation.get()},
             text, result);
     runTree({chain.macroCall.get(), chain.duplicateAnchor.get()}, result, facts);
 }

@@ -111,6 +111,7 @@ using AssetValidatorFactory = std::function<std::shared_ptr<const SourceTextVali
 // order of the run: the analyzer fixes that.
 struct ValidatorChain {
     // On the source text
+    std::shared_ptr<const SourceTextValidator> expressionSyntax;
     std::shared_ptr<const SourceTextValidator> expressionCall;
     std::shared_ptr<const SourceTextValidator> expressionVariable;
     std::shared_ptr<const SourceTextValidator> redundantBraces;
@@ -156,8 +157,8 @@ struct ValidatorChain {
 
 // ---- Running groups of slots (the analyzer's steps)
 
-// The thirteen validators that both entries run in the same order: the text validators from
-// expressionCall to flatInterpolation, then macroCall and duplicateAnchor.
+// The validators that both entries run in the same order: the text validators from
+// expressionSyntax to flatInterpolation, then macroCall and duplicateAnchor.
 void runCommonValidators(const ValidatorChain& chain, AnalysisResult& result,
                          const SourceText& text, const DocumentFacts& facts);
 

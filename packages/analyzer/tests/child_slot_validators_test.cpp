@@ -73,6 +73,24 @@ TEST_F(ChildValidatorsTest, ASecondChildUnderAOneChildViewIsDropped)
     }
 }
 
+// Expansion moves a call's lines into the element of the body that takes the call's child; they
+// are judged as the call's children (macro_call_children), not as extra children of that element.
+TEST_F(ChildValidatorsTest, AMacroCallsChildrenAreJudgedAsWritten)
+{
+    const SingleChildValidator validator;
+    const auto registry = vocabulary();
+    const QString macro = u"@Card\n  Padding child\n\n"_s;
+    for (const QString& call : {u"$Card\n  Text \"a\"\n  Text \"b\"\n"_s,
+                                u"Column\n  $Card\n    Text \"a\"\n    Text \"b\"\n"_s}) {
+        EXPECT_TRUE(testing::runVocabularyValidator(validator, *registry, macro + call).empty())
+            << call.toStdString();
+    }
+    // A one-child element inside the call is still judged.
+    const std::vector<Diagnostic> inside = testing::runVocabularyValidator(
+        validator, *registry, macro + u"$Card\n  Padding\n    Text \"a\"\n    Text \"b\"\n"_s);
+    EXPECT_EQ(findingsAt(inside), QStringList{u"dropped_child 6:4"_s});
+}
+
 TEST_F(ChildValidatorsTest, AMacroDeclarationTakesOneRoot)
 {
     const SingleChildValidator validator;

@@ -150,6 +150,18 @@ TEST_F(DataShapeValidatorTest, ReportsReadsTheBoundFileCannotAnswer)
         {"network address",
          u"JsonData src:\"https://example.com/rows.json\" data:@d\n  Text {d['x']}"_s,
          {}},
+        {"a later network source replaces the local one",
+         u"JsonData src:\"data/rows.json\" data:@d\nHttpData src:\"https://example.com/r\" "
+         u"data:@d\n  Text {d[0]['labl']}"_s,
+         {}},
+        {"a later computed source replaces the local one",
+         u"JsonData src:\"data/rows.json\" data:@d\nJsonData src:$p data:@d\n"
+         u"  Text {d[0]['labl']}"_s,
+         {}},
+        {"a later local source replaces a network one",
+         u"HttpData src:\"https://example.com/r\" data:@d\nJsonData src:\"data/rows.json\" "
+         u"data:@d\n  Text {d[0]['labl']}"_s,
+         {u"unknown_field 2:8"_s}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(findingsAt(analyze(c.source)), c.findings) << c.name;

@@ -7,6 +7,8 @@
 #include "analyzer_test_support.h"
 #include "testing/support/test_names.h"
 
+#include <QFile>
+
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -316,6 +318,65 @@ TEST_F(ElementChecksTest, AMountedTreeIsCheckedThroughItsVariables)
               QStringList());
     EXPECT_EQ(findingsAt(checkMounted(u"Text 'a' maxLines:{'two'}"_s)),
               QStringList({u"type_mismatch 0:18"_s}));
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// The packaged descriptors of the data and text elements, read from the source folder with the
+// shared value types they import.
+std::shared_ptr<const BuilderRegistry> packagedDataAndTextVocabulary()
+{
+    QString joined;
+    for (const char* name : {"parsers", "data", "text"}) {
+        QFile file(QStringLiteral(VOCABULARY_ASSETS_DIR "/builders/") + QString::fromLatin1(name) +
+                   u".quorl"_s);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        for (const QString& line : QString::fromUtf8(file.readAll()).split(u'\n')) {
+            if (!line.startsWith(u"import "))
+                joined += line + u'\n';
+        }
+        joined += u'\n';
+    }
+    Result<std::shared_ptr<BuilderRegistry>> registry = BuilderRegistry::fromQuorl(joined);
+    EXPECT_TRUE(registry.has_value());
+    return registry ? *registry : std::make_shared<BuilderRegistry>();
+}
+
+class PackagedDescriptorsTest : public testing::AnalyzerTest {};
+
+// What the renderer reads passes, what it does not read is reported.
+TEST_F(PackagedDescriptorsTest, DescribeWhatTheBuildersRead)
+{
+    const std::shared_ptr<const BuilderRegistry> vocabulary = packagedDataAndTextVocabulary();
+    const struct {
+        const char* name;
+        QString source;
+        QStringList codes;
+    } cases[] = {
+        {"runs of a RichText",
+         u"RichText\n  Span 'Rich '\n  Span 'text'\n    #style fontWeight:bold\n"_s,
+         {}},
+        {"Markdown text", u"Markdown text:'# Title'\n"_s, {}},
+        {"Repeat count of any value",
+         u"Repeat count:'many' values:{[1, 2]}\n  @Macros id:itemBuilder index:0\n"
+         u"    Text 'x'\n"_s,
+         {}},
+        {"Switcher by its first value", u"Switcher 'a'\n  Text 'a' id:a\n"_s, {}},
+        {"Switcher value", u"Switcher value:'a'\n  Text 'a' id:a\n"_s, {u"unknown_param"_s}},
+        {"Subscribes to", u"Subscribes to:$x run:(){}\n  Text 'a'\n"_s, {u"unknown_param"_s}},
+    };
+    for (const auto& c : cases) {
+        AnalysisResult result = AnalyzingParser::parse(c.source);
+        runElementChecks(result, c.source, *vocabulary, {});
+        EXPECT_EQ(testing::findingCodes(result.diagnostics), c.codes)
+            << c.name << ": " << testing::findingsAt(result.diagnostics).join(u", ").toStdString();
+    }
 }
 
 } // namespace

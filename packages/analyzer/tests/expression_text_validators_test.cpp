@@ -1,3 +1,4 @@
+#include "analyzer/expression_syntax_validator.h"
 #include "analyzer/flat_interpolation_validator.h"
 #include "analyzer/null_as_string_validator.h"
 #include "analyzer/redundant_braces_validator.h"
@@ -78,6 +79,89 @@ TEST(NullAsStringValidatorTest, ReportsComparisonsWithTheTextNull)
     };
     for (const auto& c : cases)
         EXPECT_EQ(testing::findingSpans(NullAsStringValidator(), c.source), c.findings) << c.name;
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+using namespace Qt::StringLiterals;
+
+// Each finding stands where the fault is; well-formed expressions, however unusual, give none.
+TEST(ExpressionSyntaxValidatorTest, ReportsBrokenExpressionsWhereTheyBreak)
+{
+    const struct {
+        const char* name;
+        QString source;
+        QStringList findings;
+        QString message;
+    } cases[] = {
+        {"conditional without its else",
+         u"Text {count ? 1 : }"_s,
+         {u"parse_error 18-19"_s},
+         u"Expected a value after ':', found '}'."_s},
+        {"two operators",
+         u"Text {count +* 2}"_s,
+         {u"parse_error 13-14"_s},
+         u"Expected a value after '+', found '*'."_s},
+        {"empty last argument",
+         u"Text {max(count, )}"_s,
+         {u"parse_error 17-18"_s},
+         u"Expected an argument after ',', found ')'."_s},
+        {"empty argument", u"Text {max(count, , 2)}"_s, {u"parse_error 17-18"_s}, QString()},
+        {"operator at the end", u"Text {count *}"_s, {u"parse_error 13-14"_s}, QString()},
+        {"operator at the start",
+         u"Text {* 2}"_s,
+         {u"parse_error 6-7"_s},
+         u"Expected a value before '*'."_s},
+        {"bracket closed by another",
+         u"Text {max(1, 2]}"_s,
+         {u"parse_error 14-15"_s},
+         u"Expected ')', found ']'."_s},
+        {"bracket never closed", u"Text {max(1, 2}"_s, {u"parse_error 9-10"_s}, QString()},
+        {"brace never closed",
+         u"Text {count\nText \"a\"\n"_s,
+         {u"parse_error 5-6"_s},
+         u"This '{' is never closed, so the expression swallows every line after it. Close it "
+         u"with '}'."_s},
+        {"quote never closed",
+         u"Text \"abc\nText {count +}\n"_s,
+         {u"parse_error 5-6"_s, u"parse_error 23-24"_s},
+         QString()},
+        {"one finding per expression",
+         u"Text {a + * b + * c}"_s,
+         {u"parse_error 10-11"_s},
+         QString()},
+        {"arithmetic and comparisons", u"Text {a + b * -c >= 2 && !d || e ?? f}"_s, {}, {}},
+        {"conditional", u"Text {st == \"x\" ? a : b}"_s, {}, {}},
+        {"nested conditional", u"Text {a ? b : c ? d : e}"_s, {}, {}},
+        {"calls with named arguments", u"Text {records.add('intake', ml: 250)}"_s, {}, {}},
+        {"empty calls and literals", u"Text {f() + [] + {}}"_s, {}, {}},
+        {"list and map literals", u"Text {[1, 2, [a: 1, b: 2]]}"_s, {}, {}},
+        {"subscripts and members", u"Text {rows[0]['label'].size + f().x}"_s, {}, {}},
+        {"integer division", u"Text {a ~/ 2 % 3}"_s, {}, {}},
+        {"increments and assignments", u"Text {count++; x = x - 1; --y}"_s, {}, {}},
+        {"callback literals", u"Text {map(rows, (r){r.name}) + sumBy(v, (a, b){a + b})}"_s, {}, {}},
+        {"values side by side", u"Text {'a' b 1}"_s, {}, {}},
+        {"templates", u"Text {$\"n = ${count + 1}\"}\nText $\"a ${b}\""_s, {}, {}},
+        {"strings with brackets", u"Text {\"(\" + ']' + \"\\\"}\"}"_s, {}, {}},
+        {"handler form", u"Button onPressed:(){a(); b()}"_s, {}, {}},
+        {"comment", u"// Text {count +}\nText {\"a\"}"_s, {}, {}},
+        {"apostrophe in a comment", u"Text 'a' // don't\nText {b}"_s, {}, {}},
+        {"empty expression", u"Text {}"_s, {}, {}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<Diagnostic> found =
+            testing::runTextValidator(ExpressionSyntaxValidator(), c.source);
+        EXPECT_EQ(testing::findingSpans(ExpressionSyntaxValidator(), c.source), c.findings)
+            << c.name;
+        if (!c.message.isEmpty() && !found.empty())
+            EXPECT_EQ(found.front().message, c.message) << c.name;
+        for (const Diagnostic& diagnostic : found)
+            EXPECT_EQ(diagnostic.severity, DiagnosticSeverity::error) << c.name;
+    }
 }
 
 } // namespace

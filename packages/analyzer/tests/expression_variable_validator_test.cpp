@@ -56,6 +56,12 @@ TEST_F(ExpressionVariableValidatorTest, ReportsUndeclaredReadsAndAcceptsWhatTheF
         {"literals and plural categories", u"Text {true ? few : other}"_s, {}},
         {"macro header parameters", u"@Card title:\"\" count:0\n  Text {title}\nCard"_s, {}},
         {"unclosed brace", u"Text {abc"_s, {u"unknown_variable 0:6"_s}},
+        {"lines after an unclosed brace",
+         u"Text {abc\nText {def}\n"_s,
+         {u"unknown_variable 0:6"_s, u"unknown_variable 1:6"_s}},
+        {"lines after an unclosed quote",
+         u"Text {\"abc}\nText {def}\n"_s,
+         {u"unknown_variable 1:6"_s}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(findingsAt(validate(c.source), u"unknown_variable"_s), c.findings) << c.name;
@@ -188,9 +194,9 @@ TEST(ExpressionScanTest, SpansOfExpressionsPlaceholdersAndDollarReferences)
     std::vector<QString> expressions;
     for (Span span : expression_scan::expressionSpans(source))
         expressions.push_back(expression_scan::textOf(source, span));
-    // A string's placeholders come before the enclosing brace span; the unclosed brace ends one
-    // character before the end of the source.
-    EXPECT_EQ(expressions, (std::vector<QString>{u"b"_s, u"a + \"${b}\""_s, u"d"_s, u""_s}));
+    // A string's placeholders come before the enclosing brace span; the unclosed brace ends with
+    // its line.
+    EXPECT_EQ(expressions, (std::vector<QString>{u"b"_s, u"a + \"${b}\""_s, u"d"_s, u"f"_s}));
     std::vector<QString> refs;
     for (Span span : expression_scan::dollarRefs(source))
         refs.push_back(expression_scan::textOf(source, span));

@@ -85,6 +85,42 @@ TEST_F(InertHandlerValidatorTest, ReportsHandlersThatNeitherCallNorAssign)
     }
 }
 
+// Nothing declares the names here: a read stays a read, a call of a name or of a namespace's
+// method stays a call, and the handler form is never judged.
+TEST_F(InertHandlerValidatorTest, JudgesUndeclaredNamesByWhatTheExpressionDoes)
+{
+    const struct {
+        const char* name;
+        QString handler;
+        int findings;
+    } cases[] = {
+        {"branches that only read", u"onPressed:{st == \"playing\" ? stop : go}"_s, 1},
+        {"plain read", u"onPressed:{a}"_s, 1},
+        {"handler form with calls", u"onPressed:(){st == \"playing\" ? stop() : go()}"_s, 0},
+        {"empty handler form", u"onPressed:(){}"_s, 0},
+        {"handler form with a branch", u"onPressed:(){cond ? a() : b()}"_s, 0},
+        {"handler form with a parameter", u"onChanged:(v){value = v}"_s, 0},
+        {"call of an unknown name", u"onPressed:{to(0)}"_s, 0},
+        {"records method", u"onPressed:{records.add('intake', ml:250)}"_s, 0},
+        {"navigator method", u"onPressed:{navigator.show('x')}"_s, 0},
+        {"file method", u"onPressed:{file.open()}"_s, 0},
+        {"assignment", u"onPressed:{count = count + 1}"_s, 0},
+        {"callback by name", u"onPressed:$go"_s, 0},
+        {"quoted text names an action", u"onPressed:{\"save\"}"_s, 0},
+        {"look-up by a quoted key", u"onPressed:{actions['save']}"_s, 0},
+        {"template names an action", u"onPressed:{$\"open-${id}\"}"_s, 0},
+        {"branches of quoted texts", u"onPressed:{st == \"a\" ? \"save\" : \"load\"}"_s, 0},
+        {"list literal", u"onTap:{[1, 2]}"_s, 0},
+    };
+    for (const auto& c : cases) {
+        const QString source = u"Button "_s + c.handler;
+        const std::vector<Diagnostic> sync = handlerFindings(analyzeSync(source));
+        const std::vector<Diagnostic> async = handlerFindings(analyzeAsync(source));
+        EXPECT_EQ(int(sync.size()), c.findings) << c.name << " (synchronous)";
+        EXPECT_EQ(findingsAt(async), findingsAt(sync)) << c.name << " (asynchronous)";
+    }
+}
+
 TEST_F(InertHandlerValidatorTest, MessageNamesTheHandlerKey)
 {
     const std::vector<Diagnostic> found =

@@ -105,6 +105,12 @@ const ObjectCase kObjectCases[] = {
      {u"unknown_object_param 2:4"_s}},
     {"an object of an unknown element", u"Blorp\n  #padding all:x", {u"unknown_element 0:0"_s}},
     {"id and if are never fields", u"Container\n  #padding all:8 id:p if:true", {}},
+    {"a nested value outside its allowed values",
+     u"Text 'a'\n  #style fontSize:12 fontWeight:heavy",
+     {u"invalid_param_value 1:32"_s}},
+    {"nested values inside their allowed values or references",
+     u"Text 'a'\n  #style fontWeight:bold\nText 'b'\n  #style fontWeight:$w",
+     {}},
 };
 
 void PrintTo(const ObjectCase& testCase, std::ostream* os)

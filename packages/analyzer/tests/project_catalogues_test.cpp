@@ -2,6 +2,7 @@
 #include "analyzer/project_catalogues.h"
 #include "base/json.h"
 #include "base/value.h"
+#include "base/value_map.h"
 
 #include "analyzer_test_support.h"
 
@@ -147,6 +148,31 @@ TEST(ProjectThemeCatalogTest, ReadsTheThemeLayersAndStrings)
     EXPECT_TRUE(catalog.themePathKnown(u"colors.primary"_s));
     EXPECT_EQ(catalog.tokens().value(u"colors.primary"_s).origin, u"project"_s);
     EXPECT_EQ(catalog.strings(), QStringList{u"home.title"_s});
+}
+
+// The layers go over the base document the renderer starts from, and the catalogue holds what
+// the renderer publishes (here a stand-in that adds a size class and flat colour tokens).
+TEST(ProjectThemeCatalogTest, HoldsTheBaseThemeAndThePublishedPaths)
+{
+    const Result<Value> base = decodeJson(
+        uR"({"brightness": "light", "colors": {"primary": 1, "primaryContainer": 2}})"_s);
+    ASSERT_TRUE(base.has_value());
+    const ThemePublisher publish = [](const Value& document) {
+        auto published = std::make_shared<ValueMap>(*document.toMap());
+        for (const auto& [key, value] : *document.toMap()->value(Value(u"colors"_s)).toMap())
+            published->insert(key, value);
+        published->insert(Value(u"sizeClass"_s), Value(u"compact"_s));
+        return Value(published);
+    };
+    const QuorlThemeCatalog catalog = projectThemeCatalogOf(fixtureProject(), *base, publish);
+    EXPECT_EQ(catalog.tokens().value(u"colors.primary"_s).origin, u"project"_s);
+    EXPECT_EQ(catalog.tokens().value(u"colors.surface"_s).origin, u"project"_s);
+    EXPECT_EQ(catalog.tokens().value(u"colors.primaryContainer"_s).origin, u"base"_s);
+    EXPECT_EQ(catalog.tokens().value(u"primaryContainer"_s).origin, u"base"_s);
+    EXPECT_EQ(catalog.tokens().value(u"sizeClass"_s).origin, u"builtin"_s);
+    EXPECT_EQ(catalog.tokens().value(u"brightness"_s).origin, u"builtin"_s);
+    EXPECT_TRUE(catalog.themePathKnown(u"spacing.m"_s));
+    EXPECT_FALSE(catalog.themePathKnown(u"primaryContanier"_s));
 }
 
 } // namespace

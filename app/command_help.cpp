@@ -1,0 +1,119 @@
+#include "command_help.h"
+
+namespace quorl {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+const QString kPageOptions =
+    uR"(  --size WIDTHxHEIGHT  the page's size in logical pixels, each from 1 to 8192 (390x844
+                       without it; --size=WIDTHxHEIGHT works too)
+  --theme light|dark   show the page in the light or dark colour scheme of the seed colour
+  --seed COLOR         the seed colour of the scheme, such as '#6750A4' (the standard blue
+                       without it); implies --theme light when --theme is not given)"_s;
+
+QString renderHelp()
+{
+    return uR"(usage: quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT] [--theme light|dark] [--seed COLOR]
+
+Renders a markup page through the renderer, without a window, and writes it as a PNG image.
+Unknown elements and failing builds are reported on standard error.
+
+Options:
+)"_s + kPageOptions +
+           uR"(
+  --help               print this text
+
+Exit status: 0 when the image is written, 1 when the page cannot be read or rendered, 2 on bad
+use.)"_s;
+}
+
+QString viewHelp()
+{
+    return uR"(usage: quorl view PAGE.quorl [--size WIDTHxHEIGHT] [--theme light|dark] [--seed COLOR]
+
+Shows a markup page in a window until the window is closed. Its project's images load from the
+project folder, images with an http or https address from the network.
+
+Options:
+)"_s + kPageOptions +
+           uR"(
+  --help               print this text)"_s;
+}
+
+QString analyzeHelp()
+{
+    return uR"(usage: quorl analyze [--project ROOT | --no-project] [--json] FILE
+
+Checks a markup page with every validator and the element vocabulary and prints the findings as
+compilers do, PATH:LINE:COLUMN: SEVERITY: MESSAGE [CODE], with the source line and a caret under
+the range below it (lines and columns count from 1; in colour on a terminal).
+
+Options:
+  --project ROOT  the page's project folder: its images, fonts, theme, strings, data files and
+                  element descriptors are checked too; without it, the nearest folder at or
+                  above the page that holds a project.json
+  --no-project    analyse the page alone, without a project
+  --json          print the findings as a JSON list (lines and columns count from 1 there too)
+  --help          print this text
+
+Exit status: 0 when no finding is an error, 1 when one is, 2 on bad use or an unreadable file.)"_s;
+}
+
+QString siteHelp()
+{
+    return uR"(usage: quorl site build PROJECT --out DIR [--config NAME]
+
+Builds the project's web site into a folder that any static web server can serve: every page
+for every locale, with its stylesheets and the project's data files.
+
+Options:
+  --out DIR      the folder the site is written to
+  --config NAME  the build configuration of project.json to build (its default without it)
+  --help         print this text
+
+Exit status: 0 when the site is written, 1 when the build fails, 2 on bad use.)"_s;
+}
+
+} // namespace
+
+QString commandLineHelp()
+{
+    return uR"(usage: quorl COMMAND [OPTIONS]
+
+Commands:
+  quorl FILE.quorl    parse a markup page with its imports and print its element tree
+  quorl FILE.json     check a JSON file and print it in the canonical form
+  quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT] [--theme light|dark] [--seed COLOR]
+                      render a page to a PNG image
+  quorl view PAGE.quorl [--size WIDTHxHEIGHT] [--theme light|dark] [--seed COLOR]
+                      show a page in a window
+  quorl analyze [--project ROOT | --no-project] [--json] FILE
+                      check a page and print the findings
+  quorl site build PROJECT --out DIR [--config NAME]
+                      build a project's web site
+  quorl --version     print the version
+  quorl --help        print this text
+
+"quorl COMMAND --help" describes a command and each of its options.
+
+Environment:
+  QUORL_MAX_MARKUP_BYTES  the largest markup document read (64M without it)
+  QUORL_MAX_JSON_BYTES    the largest JSON file read (512M without it))"_s;
+}
+
+std::optional<QString> verbHelp(const QString& verb)
+{
+    if (verb == u"render")
+        return renderHelp();
+    if (verb == u"view")
+        return viewHelp();
+    if (verb == u"analyze")
+        return analyzeHelp();
+    if (verb == u"site")
+        return siteHelp();
+    return std::nullopt;
+}
+
+} // namespace quorl

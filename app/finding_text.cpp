@@ -1,0 +1,85 @@
+#include "finding_text.h"
+
+#include "diagnostics/diagnostic.h"
+
+#include <algorithm>
+
+namespace quorl {
+
+namespace {
+
+constexpr char16_t kBold[] = u"\x1b[1m";
+constexpr char16_t kReset[] = u"\x1b[0m";
+constexpr char16_t kGreen[] = u"\x1b[1;32m";
+
+QString severityColour(DiagnosticSeverity severity)
+{
+    switch (severity) {
+    case DiagnosticSeverity::error:
+        return QStringLiteral("\x1b[1;31m");
+    case DiagnosticSeverity::warning:
+        return QStringLiteral("\x1b[1;35m");
+    case DiagnosticSeverity::info:
+    case DiagnosticSeverity::hint:
+        return QStringLiteral("\x1b[1;36m");
+    }
+    return QString();
+}
+
+QString painted(const QString& text, const QString& colour, bool on)
+{
+    return on ? colour + text + QString::fromUtf16(kReset) : text;
+}
+
+// The line of `source` that holds `offset`, as [start, end) without its line break.
+std::pair<qsizetype, qsizetype> lineAround(const QString& source, qsizetype offset)
+{
+    offset = std::clamp<qsizetype>(offset, 0, source.size());
+    const qsizetype start = offset == 0 ? 0 : source.lastIndexOf(u'\n', offset - 1) + 1;
+    qsizetype end = source.indexOf(u'\n', offset);
+    if (end < 0)
+        end = source.size();
+    if (end > start && source[end - 1] == u'\r')
+        --end;
+    return {start, end};
+}
+
+// Blanks that line up with `prefix` on a terminal: tabs stay tabs.
+QString blanksUnder(QStringView prefix)
+{
+    QString blanks;
+    blanks.reserve(prefix.size());
+    for (const QChar c : prefix)
+        blanks += c == u'\t' ? u'\t' : u' ';
+    return blanks;
+}
+
+} // namespace
+
+QString oneBasedLineColumn(const SourceLocation& location)
+{
+    return QString::number(location.line + 1) + u':' + QString::number(location.column + 1);
+}
+
+QString findingText(const QString& path, const QString& source, const Diagnostic& diagnostic,
+                    bool colour)
+{
+    const QString where = path + u':' + oneBasedLineColumn(diagnostic.range.start) + u':';
+    QString text = painted(where, QString::fromUtf16(kBold), colour) + u' ' +
+                   painted(severityName(diagnostic.severity) + u':',
+                           severityColour(diagnostic.severity), colour) +
+                   u' ' + diagnostic.message + QStringLiteral(" [") + diagnostic.code +
+                   QStringLiteral("]\n");
+
+    const auto [lineStart, lineEnd] = lineAround(source, diagnostic.range.start.offset);
+    const qsizetype start =
+        std::clamp<qsizetype>(diagnostic.range.start.offset, lineStart, lineEnd);
+    const qsizetype end = std::clamp<qsizetype>(diagnostic.range.end.offset, start, lineEnd);
+    const QStringView line = QStringView(source).mid(lineStart, lineEnd - lineStart);
+    QString marker = u'^' + QString(std::max<qsizetype>(end - start - 1, 0), u'~');
+    text += line + u'\n' + blanksUnder(line.left(start - lineStart)) +
+            painted(marker, QString::fromUtf16(kGreen), colour) + u'\n';
+    return text;
+}
+
+} // namespace quorl
