@@ -1,7 +1,10 @@
 #include "site_command.h"
 
 #include "element_parser/functions/builtin_functions.h"
+#include "input_limits.h"
 #include "web_server/site_build.h"
+
+#include <QProcessEnvironment>
 
 #include <cstdio>
 
@@ -42,18 +45,33 @@ int runSiteCommand(const QStringList& arguments)
         printLine(kUsage, stderr);
         return 2;
     }
+    QStringList problems;
+    const InputLimits limits =
+        InputLimits::fromEnvironment(QProcessEnvironment::systemEnvironment(), &problems);
+    for (const QString& problem : problems)
+        printLine(QStringLiteral("quorl site: ") + problem, stderr);
+    options.limits.markupBytes = limits.markupBytes;
+    options.limits.jsonBytes = limits.jsonBytes;
     registerBuiltinExpressionFunctions();
     options.onPage = [](const QString& written) { printLine(written, stdout); };
     const Result<SiteBuildSummary> summary = buildSite(options);
     if (!summary) {
-        printLine(QStringLiteral("quorl site: ") + summary.error().message, stderr);
+        QString message = summary.error().message;
+        if (summary.error().kind == u"fs.too_large")
+            message += QStringLiteral(" (set QUORL_MAX_MARKUP_BYTES or QUORL_MAX_JSON_BYTES to "
+                                      "read larger files)");
+        printLine(QStringLiteral("quorl site: ") + message, stderr);
+        printLine(QStringLiteral("0 pages, 0 warnings, 1 error: ") + options.outDir +
+                      QStringLiteral(" left as it was"),
+                  stdout);
         return 1;
     }
     for (const QString& warning : summary->warnings)
-        printLine(QStringLiteral("warning: ") + warning, stderr);
+        printLine(warning, stderr);
     printLine(QString::number(summary->pages) + QStringLiteral(" pages, ") +
-                  QString::number(summary->files) + QStringLiteral(" files written to ") +
-                  options.outDir,
+                  QString::number(summary->warnings.size()) +
+                  QStringLiteral(" warnings, 0 errors: ") + QString::number(summary->files) +
+                  QStringLiteral(" files written to ") + options.outDir,
               stdout);
     return 0;
 }

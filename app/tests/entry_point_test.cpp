@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,26 @@ ProgramRun runQuorl(const QString& file, const QStringList& environment = {},
     process.start(QStringLiteral(QUORL_PROGRAM), {file});
     EXPECT_TRUE(process.waitForFinished(60'000)) << file.toStdString();
     return {process.exitCode(), process.exitStatus() == QProcess::CrashExit,
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+struct CommandRun {
+    int exitCode = -1;
+    QString output;
+    QString errors;
+};
+
+CommandRun runQuorlCommand(const QStringList& arguments, const QStringList& environment = {})
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const QString& setting : environment)
+        env.insert(setting.section(u'=', 0, 0), setting.section(u'=', 1));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral(QUORL_PROGRAM), arguments);
+    EXPECT_TRUE(process.waitForFinished(60'000)) << arguments.join(u' ').toStdString();
+    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
             QString::fromUtf8(process.readAllStandardError())};
 }
 
@@ -152,6 +173,36 @@ TEST_F(EntryPointTest, RunningOutOfMemoryIsReportedNotAnAbort)
     EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral(": out of memory; the file is too large")))
         << run.errors.toStdString();
+}
+
+TEST_F(EntryPointTest, SiteBuildNamesWhereEachWarningIsAndEndsWithASummary)
+{
+    QDir().mkpath(dir.filePath(QStringLiteral("project/quorl")));
+    write(QStringLiteral("project/project.json"), "{}");
+    write(QStringLiteral("project/quorl/main.quorl"), "Column\n  Gizmo\n");
+    const QString out = dir.filePath(QStringLiteral("site"));
+    const QStringList build = {QStringLiteral("site"), QStringLiteral("build"),
+                               dir.filePath(QStringLiteral("project")), QStringLiteral("--out"),
+                               out};
+
+    const CommandRun built = runQuorlCommand(build);
+    EXPECT_EQ(built.exitCode, 0) << built.errors.toStdString();
+    EXPECT_TRUE(built.errors.contains(
+        u"quorl/main.quorl:2: web_unsupported_element: unsupported widget: Gizmo\n"))
+        << built.errors.toStdString();
+    const QRegularExpression summary(
+        u"\\n1 pages, 1 warnings, 0 errors: \\d+ files written to "_qs +
+        QRegularExpression::escape(out) + u"\\n$"_qs);
+    EXPECT_TRUE(summary.match(built.output).hasMatch()) << built.output.toStdString();
+
+    // A page past the markup budget fails the build and leaves the site as it was.
+    const CommandRun refused = runQuorlCommand(build, {QStringLiteral("QUORL_MAX_MARKUP_BYTES=8")});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.errors.contains(u"QUORL_MAX_MARKUP_BYTES")) << refused.errors.toStdString();
+    EXPECT_TRUE(
+        refused.output.endsWith(u"0 pages, 0 warnings, 1 error: "_qs + out + u" left as it was\n"))
+        << refused.output.toStdString();
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/index.html")));
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "element_parser/markup/element_kinds.h"
 #include "element_parser/markup/expansion_budget.h"
 #include "element_parser/markup/root_element.h"
+#include "web_render/css_text_check.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/document_passes.h"
 #include "web_render/element_params.h"
@@ -31,11 +32,13 @@
 #include "web_render/tree_settling.h"
 #include "web_render/web_ambient.h"
 #include "web_render/web_builder.h"
+#include "web_render/web_hint_tags.h"
 #include "web_render/web_namespaces.h"
 #include "web_render/web_page_state.h"
 
-#include <QRegularExpression>
 #include <QSet>
+
+#include <utility>
 
 namespace quorl {
 
@@ -292,6 +295,7 @@ Result<RenderPlan> WebCompiler::compileToPlan(const std::shared_ptr<QuorlRootEle
     hooks.readAssetHead = m_options.readAssetHead;
     hooks.onAssetUrl = m_options.onAssetUrl;
     hooks.onAssetProbe = m_options.onAssetProbe;
+    hooks.onUnsafeCss = [this](const QString& text) { warnUnsafeCss(text); };
     hooks.highlighter = m_options.highlighter;
     hooks.codeBlockCounter = 0;
     hooks.codeLocale = m_options.ambient ? m_options.ambient->locale() : std::nullopt;
@@ -351,6 +355,12 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     page.nextNodeId = 0;
     IdGen ids(page.nextNodeId);
     place(*rootNode, origins, ids, page.addressedNodes);
+
+    // Whatever the passes after the elements added to the tree is checked as well, before any of
+    // it is written into a rule.
+    QSet<const WebNode*> checkedAgain;
+    dropUnsafeDeclarations(*rootNode, checkedAgain,
+                           [this](const QString& text) { warnUnsafeCss(text); });
 
     // 5. Stylesheets: the theme's variables in the base, the root's sizing and background in the
     // page's own rules.
@@ -441,9 +451,11 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     plan.title = page.pageTitle;
     // The page's main heading describes it when nothing else does.
     plan.description = page.pageDescription ? page.pageDescription : mainHeading;
+    // A page always names its language: without locale information it is the default locale.
+    plan.language = QStringLiteral("en");
     if (m_options.ambient) {
         plan.language = m_options.ambient->locale().value_or(
-            m_options.ambient->defaultLocale().value_or(QString()));
+            m_options.ambient->defaultLocale().value_or(plan.language));
     }
     if (m_options.ambient) {
         plan.preloadFonts =
@@ -489,9 +501,13 @@ WebNode* WebCompiler::compileElement(QuorlElement& element)
 {
     if (droppedByCondition(element))
         return nullptr;
+    // Warnings name the element being compiled; its children name themselves.
+    const QuorlElement* outer = std::exchange(m_page->currentElement, &element);
     reportValueProblems(element);
     WebNode* node = dispatch(element);
     if (node) {
+        dropUnsafeDeclarations(*node, m_page->cssChecked,
+                               [this](const QString& text) { warnUnsafeCss(text); });
         bindCondition(element, *node);
         applyAnchor(element, *node);
         applyNavigationLink(element, *node);
@@ -504,6 +520,7 @@ WebNode* WebCompiler::compileElement(QuorlElement& element)
         warn(web_warning::unsupportedElement, QStringLiteral("empty render: ") + element.name() +
                                                   QStringLiteral(" (dropped children?)"));
     }
+    m_page->currentElement = outer;
     return node;
 }
 
@@ -552,8 +569,6 @@ void WebCompiler::reportValueProblems(const QuorlElement& element)
             warn(web_warning::unsupportedValue, *problem);
     }
     if (const std::optional<QString> problem = CssValueParser::lengthProblem(element))
-        warn(web_warning::unsupportedValue, *problem);
-    if (const std::optional<QString> problem = CssValueParser::unsafeValueProblem(element))
         warn(web_warning::unsupportedValue, *problem);
 }
 
@@ -629,8 +644,21 @@ void WebCompiler::warn(const QString& code, const QString& message)
     CompileWarning warning{code, message};
     if (m_page->warningSet.contains(warning))
         return;
+    if (const QuorlElement* element = m_page->currentElement;
+        element && !element->sourcePath().isEmpty()) {
+        warning.sourcePath = element->sourcePath();
+        warning.sourceOffset = element->sourceOffset();
+    }
     m_page->warningSet.insert(warning);
     m_page->warnings.push_back(std::move(warning));
+}
+
+void WebCompiler::warnUnsafeCss(const QString& text)
+{
+    const QuorlElement* element = m_page->currentElement;
+    const QString owner =
+        element && element->hasName() ? element->name() : QStringLiteral("Страница");
+    warn(web_warning::unsupportedValue, owner + QStringLiteral(": ") + unsafeCssTextMessage(text));
 }
 
 bool WebCompiler::hasVisibleContent(const WebNode* node)
@@ -693,10 +721,8 @@ void WebCompiler::applyWebHint(const QuorlElement& element, WebNode& node)
         return;
     if (const std::optional<QString> tag = ElementRead::strAt(*hint, QStringLiteral("tag"));
         tag && !tag->isEmpty()) {
-        // The tag is printed as it stands: only an element name may get there.
-        static const QRegularExpression tagName(QStringLiteral("^[A-Za-z][A-Za-z0-9-]*$"));
-        if (tagName.match(*tag).hasMatch()) {
-            node.tag = *tag;
+        if (isAllowedHintTag(*tag)) {
+            node.tag = tag->toLower();
             node.tagPinned = true;
             // A navigation link made the node an "a" before the hint chose another tag, which
             // keeps no href: on a button it is invalid HTML and goes nowhere.
@@ -705,8 +731,9 @@ void WebCompiler::applyWebHint(const QuorlElement& element, WebNode& node)
         } else {
             warn(web_warning::unsupportedValue,
                  QStringLiteral("web.tag: «") + *tag +
-                     QStringLiteral("» — не имя HTML-элемента (буквы, цифры и «-»); тег не "
-                                    "изменён"));
+                     QStringLiteral("» — такой тег сайт не ставит: годятся только элементы "
+                                    "потока и фразы (div, section, p, span, a, button, h1 и "
+                                    "подобные); тег не изменён"));
         }
     }
     const std::pair<const char16_t*, const char16_t*> attributes[] = {

@@ -95,6 +95,8 @@ public:
     WebNode* passthroughChild(QuorlElement& element);
     // Records a warning unless an equal one is recorded for the page.
     void warn(const QString& code, const QString& message);
+    // Warns of a text refused on its way into CSS, naming the element being compiled.
+    void warnUnsafeCss(const QString& text);
     [[nodiscard]] bool hasVisibleContent(const WebNode* node);
     // The raw named parameter as a flag: a bool, or a text that is exactly "true".
     [[nodiscard]] static bool boolParam(const QuorlElement& element, const QString& name,

@@ -22,7 +22,8 @@ QString fontPreloads(const QStringList& urls)
     return out;
 }
 
-QString styles(const QString& css, const std::optional<QStringList>& cssLinks)
+QString styles(const QString& css, const std::optional<QStringList>& cssLinks,
+               const QHash<QString, QString>& integrity)
 {
     if (!cssLinks) {
         if (css.isEmpty())
@@ -37,8 +38,11 @@ QString styles(const QString& css, const std::optional<QStringList>& cssLinks)
     }
     QString out;
     for (const QString& url : *cssLinks) {
-        out += QStringLiteral("\n<link rel=\"stylesheet\" href=\"") + escapeHtmlAttribute(url) +
-               QStringLiteral("\">");
+        out +=
+            QStringLiteral("\n<link rel=\"stylesheet\" href=\"") + escapeHtmlAttribute(url) + u'"';
+        if (const auto hash = integrity.constFind(url); hash != integrity.constEnd())
+            out += QStringLiteral(" integrity=\"") + escapeHtmlAttribute(*hash) + u'"';
+        out += u'>';
     }
     return out;
 }
@@ -84,7 +88,7 @@ QString CompiledPage::toDocument(const DocumentOptions& options) const
             "\n<script>try{var _t=localStorage.getItem('quorl-theme');if(_t)document."
             "documentElement.dataset.theme=_t}catch(e){}</script>");
     }
-    out += styles(css, options.cssLinks);
+    out += styles(css, options.cssLinks, options.linkIntegrity);
     if (!localeRuntime.isEmpty())
         out += QStringLiteral("\n<script>") + localeRuntime + QStringLiteral("</script>");
     for (const QString& text : jsonLd)

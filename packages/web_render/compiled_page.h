@@ -46,6 +46,8 @@ struct CompiledPage {
         QString fallbackTitle;
         // Stylesheet addresses in place of the inline stylesheet; an empty list gives none.
         std::optional<QStringList> cssLinks;
+        // The integrity value ("sha384-…") of a linked stylesheet, by its address.
+        QHash<QString, QString> linkIntegrity;
         // Font files to preload in place of the page's own list.
         std::optional<QStringList> preloadFonts;
     };

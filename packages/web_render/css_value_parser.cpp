@@ -5,12 +5,12 @@
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element.h"
+#include "web_render/css_text_check.h"
 #include "web_render/element_read.h"
 #include "web_render/number_format.h"
 
 #include <QRegularExpression>
 
-#include <array>
 #include <cmath>
 
 namespace quorl {
@@ -61,7 +61,7 @@ std::optional<QString> unitLength(const Value& value, const QRegularExpression& 
     if (text.isEmpty())
         return std::nullopt;
     if (acceptsFunctions && isCssFunctionText(text))
-        return CssValueParser::isSafeCssText(text) ? std::optional<QString>(text) : std::nullopt;
+        return checkedCssText(text);
     if (const std::optional<Value> number = ElementRead::parseNumber(Value(text)))
         return pixelsOf(number->toNumber());
     if (units.match(text).hasMatch())
@@ -136,49 +136,6 @@ std::optional<QString> gapProblem(const QuorlElement& element, const QString& na
     return std::nullopt;
 }
 
-// The parameters whose texts the builders write into CSS.
-const std::array<QLatin1StringView, 22>& cssBoundParameters()
-{
-    static const std::array<QLatin1StringView, 22> names = {
-        QLatin1StringView("color"),
-        QLatin1StringView("backgroundColor"),
-        QLatin1StringView("foregroundColor"),
-        QLatin1StringView("shadowColor"),
-        QLatin1StringView("hoverColor"),
-        QLatin1StringView("splashColor"),
-        QLatin1StringView("width"),
-        QLatin1StringView("height"),
-        QLatin1StringView("dimension"),
-        QLatin1StringView("spacing"),
-        QLatin1StringView("runSpacing"),
-        QLatin1StringView("fontFamily"),
-        QLatin1StringView("fontWeight"),
-        QLatin1StringView("minWidth"),
-        QLatin1StringView("maxWidth"),
-        QLatin1StringView("minHeight"),
-        QLatin1StringView("maxHeight"),
-        QLatin1StringView("top"),
-        QLatin1StringView("left"),
-        QLatin1StringView("right"),
-        QLatin1StringView("bottom"),
-        QLatin1StringView("size"),
-    };
-    return names;
-}
-
-std::optional<QString> unsafeTextIn(const QuorlElement& element, const QString& owner)
-{
-    for (const QLatin1StringView name : cssBoundParameters()) {
-        const Value* value = element.params().find(Value(QString(name)));
-        if (!value || !value->isString() || CssValueParser::isSafeCssText(value->toString()))
-            continue;
-        return u'`' + owner + QString(name) + QStringLiteral(": \"") + value->toString() +
-               QStringLiteral("\"` — в CSS не пишется: в значении есть «<», «{», «}», «;» или "
-                              "управляющий символ; свойство не задано.");
-    }
-    return std::nullopt;
-}
-
 } // namespace
 
 // ---- Numbers and lengths
@@ -215,7 +172,7 @@ std::optional<QString> CssValueParser::gapLength(const Value& value)
     if (value.isString()) {
         const QString text = value.toString().trimmed();
         if (isCssFunctionText(text))
-            return isSafeCssText(text) ? std::optional<QString>(text) : std::nullopt;
+            return checkedCssText(text);
         if (text.endsWith(u'%'))
             return std::nullopt;
     }
@@ -291,9 +248,7 @@ std::optional<QString> CssValueParser::color(const Value& value)
             return std::nullopt;
         return argbToCss(*argb);
     }
-    if (!isSafeCssText(text))
-        return std::nullopt;
-    return text;
+    return checkedCssText(text);
 }
 
 std::optional<RgbTriple> CssValueParser::rgb(const Value& value)
@@ -342,10 +297,7 @@ std::optional<QString> CssValueParser::fontWeight(const std::optional<QString>& 
         return QStringLiteral("700");
     if (*text == u"normal")
         return QStringLiteral("400");
-    const QString weight = text->startsWith(u'w') ? text->mid(1) : *text;
-    if (!isSafeCssText(weight))
-        return std::nullopt;
-    return weight;
+    return checkedCssText(text->startsWith(u'w') ? text->mid(1) : *text);
 }
 
 std::optional<QString> cssFamilyName(const QString& name)
@@ -363,8 +315,7 @@ std::optional<QString> cssFamilyName(const QString& name)
     if (generic.contains(trimmed.toLower()))
         return trimmed;
     // A quote or backslash would end the quoted name early.
-    if (!CssValueParser::isSafeCssText(trimmed) || trimmed.contains(u'\'') ||
-        trimmed.contains(u'\\'))
+    if (!checkedCssText(trimmed) || trimmed.contains(u'\'') || trimmed.contains(u'\\'))
         return std::nullopt;
     return u'\'' + trimmed + u'\'';
 }
@@ -392,29 +343,9 @@ std::optional<QString> CssValueParser::lengthProblem(const QuorlElement& element
     return std::nullopt;
 }
 
-std::optional<QString> CssValueParser::unsafeValueProblem(const QuorlElement& element)
-{
-    if (std::optional<QString> problem = unsafeTextIn(element, QString()))
-        return problem;
-    for (const auto& [key, value] : element.params()) {
-        const QuorlElementRef object = elementOf(value);
-        if (!object || !object->isObjectElement() || !key.isString())
-            continue;
-        if (std::optional<QString> problem = unsafeTextIn(*object, key.toString() + u'.'))
-            return problem;
-    }
-    return std::nullopt;
-}
-
 bool CssValueParser::isSafeCssText(const QString& text)
 {
-    for (const QChar c : text) {
-        const char16_t unit = c.unicode();
-        if (unit < 0x20 || unit == 0x7F || unit == u'<' || unit == u'{' || unit == u'}' ||
-            unit == u';')
-            return false;
-    }
-    return true;
+    return quorl::isSafeCssText(text);
 }
 
 QString CssValueParser::cssUrl(const QString& address)

@@ -8,8 +8,9 @@
 // are evaluated where an operation says so (an evaluation that fails gives none there).
 //
 // Outside text never reaches a page's CSS unchecked: a text that would be passed through (a named
-// colour, a "var(" or "calc(" length, a font weight) is refused when it holds "<", "{", "}", ";"
-// or a control character, and `unsafeValueProblem` names such a value for the compile warnings.
+// colour, a "var(" or "calc(" length, a font weight or family) goes through `checkedCssText`
+// (css_text_check.h), which refuses it and tells the compile when it holds "<", "{", "}", ";" or
+// a control character.
 //
 // Split over three sources: numbers, lengths and colours (css_value_parser.cpp); insets, radii,
 // borders and alignment (css_box_values.cpp); shadows, gradients, decorations and constraints
@@ -97,11 +98,7 @@ public:
 
     [[nodiscard]] static std::optional<QString> lengthProblem(const QuorlElement& element);
     [[nodiscard]] static std::optional<QString> gradientStopsProblem(const QuorlElement* gradient);
-    // A text of a CSS-bound parameter (colour, length, font) that holds characters CSS text must
-    // not carry; none when every such text is safe.
-    [[nodiscard]] static std::optional<QString> unsafeValueProblem(const QuorlElement& element);
-    // Whether a text may be written into CSS as it is: no "<", "{", "}", ";" and no control
-    // character.
+    // Whether a text may be written into CSS as it is (isSafeCssText of css_text_check.h).
     [[nodiscard]] static bool isSafeCssText(const QString& text);
     // url("…") with the address quoted and escaped for CSS.
     [[nodiscard]] static QString cssUrl(const QString& address);

@@ -44,6 +44,37 @@ bool isVoidTag(QStringView tag)
     return tag == u"img" || tag == u"input" || tag == u"br" || tag == u"hr";
 }
 
+// Elements that are phrasing content: white space between them shows as a blank.
+bool isPhrasingTag(QStringView tag)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("span"),     QStringLiteral("a"),      QStringLiteral("em"),
+        QStringLiteral("strong"),   QStringLiteral("b"),      QStringLiteral("i"),
+        QStringLiteral("u"),        QStringLiteral("s"),      QStringLiteral("code"),
+        QStringLiteral("kbd"),      QStringLiteral("samp"),   QStringLiteral("var"),
+        QStringLiteral("mark"),     QStringLiteral("small"),  QStringLiteral("sub"),
+        QStringLiteral("sup"),      QStringLiteral("abbr"),   QStringLiteral("cite"),
+        QStringLiteral("q"),        QStringLiteral("dfn"),    QStringLiteral("time"),
+        QStringLiteral("data"),     QStringLiteral("del"),    QStringLiteral("ins"),
+        QStringLiteral("bdi"),      QStringLiteral("bdo"),    QStringLiteral("br"),
+        QStringLiteral("wbr"),      QStringLiteral("img"),    QStringLiteral("input"),
+        QStringLiteral("label"),    QStringLiteral("button"), QStringLiteral("select"),
+        QStringLiteral("textarea"), QStringLiteral("output"), QStringLiteral("svg")};
+    return names.contains(tag.toString());
+}
+
+// Elements whose content is phrasing content, written as one run.
+bool holdsPhrasing(QStringView tag)
+{
+    static const QSet<QString> names = {
+        QStringLiteral("p"),          QStringLiteral("h1"),     QStringLiteral("h2"),
+        QStringLiteral("h3"),         QStringLiteral("h4"),     QStringLiteral("h5"),
+        QStringLiteral("h6"),         QStringLiteral("pre"),    QStringLiteral("dt"),
+        QStringLiteral("figcaption"), QStringLiteral("legend"), QStringLiteral("summary"),
+        QStringLiteral("caption")};
+    return names.contains(tag.toString()) || isPhrasingTag(tag);
+}
+
 bool hasRuledStyles(const WebNode& node)
 {
     return !node.mediaStyles.empty() || !node.containerStyles.empty();
@@ -228,9 +259,13 @@ QString HtmlEmitter::emit(WebNode& node, QString& css)
             return out;
         return out + inner + QStringLiteral("</") + node.tag + u'>';
     }
-    const bool allSpans = std::all_of(node.children.begin(), node.children.end(),
-                                      [](const WebNode* child) { return child->tag == u"span"; });
-    const QString separator = keepsWhitespace(node) || allSpans ? QString() : QStringLiteral("\n");
+    // A line break between two pieces of running text would show as a blank ("journal ."): text
+    // content is written as one run, as the author wrote it; only blocks go on lines of their own.
+    const bool phrasing =
+        holdsPhrasing(node.tag) || (node.text && !node.text->isEmpty()) ||
+        std::any_of(node.children.begin(), node.children.end(),
+                    [](const WebNode* child) { return isPhrasingTag(child->tag); });
+    const QString separator = keepsWhitespace(node) || phrasing ? QString() : QStringLiteral("\n");
     out += separator;
     if (!inner.isEmpty())
         out += inner + separator;

@@ -37,7 +37,7 @@ QString escapeHtmlAttribute(QStringView text)
 
 QString escapeHeadText(QStringView text)
 {
-    return replaced(text, {{u'&', u"&amp;"}, {u'"', u"&quot;"}, {u'<', u"&lt;"}});
+    return replaced(text, {{u'&', u"&amp;"}, {u'"', u"&quot;"}, {u'<', u"&lt;"}, {u'>', u"&gt;"}});
 }
 
 QString scriptSafeJson(QStringView json)

@@ -14,7 +14,7 @@ namespace quorl {
 // A double-quoted attribute value: "&" and the double quote as character references.
 [[nodiscard]] QString escapeHtmlAttribute(QStringView text);
 
-// The text of "title" and of a meta "content": "&", the double quote and "<" as references.
+// The text of "title" and of a meta "content": "&", the double quote, "<" and ">" as references.
 [[nodiscard]] QString escapeHeadText(QStringView text);
 
 // An address safe to put into "href", "src" and the like: "javascript:" and "vbscript:" addresses

@@ -4,6 +4,7 @@
 #include "element_parser/markup/element.h"
 #include "web_render/code_highlight.h"
 #include "web_render/code_words.h"
+#include "web_render/css_text_check.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
@@ -417,8 +418,10 @@ void applyBaseStyle(const QuorlElement& element, WebNode& node)
     if (const std::optional<Value> size = ElementRead::read(*style, key(u"fontSize"))) {
         if (size->isNumber())
             node.styles.set(key(u"font-size"), CssValueParser::px(size->toNumber()));
-        else if (size->isString() && !size->toString().trimmed().isEmpty())
-            node.styles.set(key(u"font-size"), size->toString());
+        else if (size->isString() && !size->toString().trimmed().isEmpty()) {
+            if (const std::optional<QString> css = checkedCssText(size->toString()))
+                node.styles.set(key(u"font-size"), *css);
+        }
     }
     if (const std::optional<Value> color = ElementRead::read(*style, key(u"color"))) {
         if (const std::optional<QString> css = CssValueParser::color(*color))

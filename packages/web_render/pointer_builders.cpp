@@ -3,6 +3,7 @@
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "web_render/builder_support.h"
+#include "web_render/css_text_check.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/element_read.h"
 #include "web_render/web_node.h"
@@ -65,7 +66,7 @@ WebNode* MouseRegionWebBuilder::build(WebNodeArena& nodes, QuorlElement& element
     if (cursor.isEmpty())
         return child;
     // A name taken as it stands must still be a plain CSS word.
-    if (!CssValueParser::isSafeCssText(cursor))
+    if (!checkedCssText(cursor))
         return child;
     WebNode* node = child ? child : nodes.make(QStringLiteral("div"));
     node->styles.set(QStringLiteral("cursor"), cssCursor(cursor));

@@ -2,9 +2,12 @@
 
 #include "web_render/html_text.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QXmlStreamReader>
+
+#include <functional>
 
 namespace quorl {
 
@@ -161,6 +164,113 @@ bool hasOnlyLocalReferences(const QString& value)
     return true;
 }
 
+// An address outside an `a` element loads what it names when the drawing shows (a `use` of
+// another file, an `image`): only a fragment of the same document may stay, and for an image an
+// inline picture.
+bool isInlineAddress(const QString& element, const QString& value)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.startsWith(u'#'))
+        return true;
+    return element == u"image" && safeUrl(trimmed) == trimmed &&
+           trimmed.startsWith(QLatin1String("data:image/"), Qt::CaseInsensitive);
+}
+
+// Properties that take a drawing out of its place in the page: positioned over the page and
+// stacked above it, a drawing could cover the page with its link.
+bool isPlacementProperty(QStringView property)
+{
+    static const QSet<QString> names = {QStringLiteral("position"),
+                                        QStringLiteral("z-index"),
+                                        QStringLiteral("inset"),
+                                        QStringLiteral("inset-block"),
+                                        QStringLiteral("inset-inline"),
+                                        QStringLiteral("inset-block-start"),
+                                        QStringLiteral("inset-block-end"),
+                                        QStringLiteral("inset-inline-start"),
+                                        QStringLiteral("inset-inline-end"),
+                                        QStringLiteral("top"),
+                                        QStringLiteral("left"),
+                                        QStringLiteral("right"),
+                                        QStringLiteral("bottom")};
+    return names.contains(property.trimmed().toString().toLower());
+}
+
+// The declarations of a style attribute without the placement properties; the empty text when
+// none is left.
+QString withoutPlacement(const QString& style)
+{
+    QStringList kept;
+    for (const QString& declaration : style.split(u';')) {
+        const qsizetype colon = declaration.indexOf(u':');
+        if (declaration.trimmed().isEmpty())
+            continue;
+        if (colon >= 0 && isPlacementProperty(QStringView(declaration).left(colon)))
+            continue;
+        kept.append(declaration.trimmed());
+    }
+    return kept.join(QStringLiteral("; "));
+}
+
+// How much text the document's internal entities expand to where they are used, found before the
+// XML reader runs: the reader hands over the expansion of a whole run of references as one text,
+// so a short file can make it build gigabytes before any budget sees a character. None for a
+// document that declares parameter entities or entities that refer to each other in a loop.
+std::optional<qint64> expandedEntityChars(const QString& markup)
+{
+    const qsizetype doctype = markup.indexOf(QLatin1String("<!DOCTYPE"));
+    if (doctype < 0 || !markup.contains(QLatin1String("<!ENTITY")))
+        return 0;
+    static const QRegularExpression declaration(QStringLiteral(
+        "<!ENTITY\\s+(%\\s*)?([A-Za-z_:][A-Za-z0-9_.:-]*)\\s+(?:\"([^\"]*)\"|'([^']*)')"));
+    static const QRegularExpression reference(QStringLiteral("&([A-Za-z_:][A-Za-z0-9_.:-]*);"));
+    QHash<QString, QString> values;
+    qsizetype subsetEnd = doctype;
+    for (QRegularExpressionMatchIterator it = declaration.globalMatch(markup, doctype);
+         it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.capturedLength(1) > 0)
+            return std::nullopt;
+        values.insert(match.captured(2), match.capturedLength(3) > 0 || match.capturedLength(4) == 0
+                                             ? match.captured(3)
+                                             : match.captured(4));
+        subsetEnd = match.capturedEnd();
+    }
+    // The text one entity expands to, its own references expanded; -1 for a loop.
+    QHash<QString, qint64> expanded;
+    std::function<qint64(const QString&, int)> lengthOf = [&](const QString& name, int depth) {
+        if (const auto known = expanded.constFind(name); known != expanded.constEnd())
+            return *known;
+        if (depth > 16)
+            return qint64(-1);
+        const QString& value = values[name];
+        qint64 length = value.size();
+        for (QRegularExpressionMatchIterator it = reference.globalMatch(value); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            if (!values.contains(match.captured(1)))
+                continue;
+            const qint64 inner = lengthOf(match.captured(1), depth + 1);
+            if (inner < 0)
+                return qint64(-1);
+            length += inner - match.capturedLength();
+        }
+        expanded.insert(name, length);
+        return length;
+    };
+    qint64 total = 0;
+    for (QRegularExpressionMatchIterator it = reference.globalMatch(markup, subsetEnd);
+         it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        if (!values.contains(match.captured(1)))
+            continue;
+        const qint64 length = lengthOf(match.captured(1), 0);
+        if (length < 0)
+            return std::nullopt;
+        total += length;
+    }
+    return total;
+}
+
 // The page's own element ids ("r" and a number, "_rcode0c", "quorl-data") stay the page's: a
 // drawing that took one would capture what the page script looks up by id.
 bool isOwnId(const QString& id)
@@ -197,6 +307,9 @@ public:
                 endElement();
                 break;
             case QXmlStreamReader::Characters:
+                // Entities expand inside the reader: a short file can stand for gigabytes.
+                if (!spend(m_reader.text().size()))
+                    return std::nullopt;
                 if (m_skipDepth == 0 && !m_open.empty()) {
                     closePendingTag();
                     m_out += escapeHtmlText(m_reader.text());
@@ -214,11 +327,22 @@ public:
     }
 
 private:
+    // Counts expanded text against the budget of the markup's own size; false past it.
+    bool spend(qsizetype chars)
+    {
+        m_expandedChars += chars;
+        return m_expandedChars <= m_limits.maxChars;
+    }
+
     // False when a limit is passed.
     bool startElement()
     {
         if (++m_elements > m_limits.maxElements || ++m_depth > m_limits.maxDepth)
             return false;
+        for (const QXmlStreamAttribute& attribute : m_reader.attributes()) {
+            if (!spend(attribute.value().size()))
+                return false;
+        }
         if (m_skipDepth > 0) {
             ++m_skipDepth;
             return true;
@@ -231,7 +355,7 @@ private:
         closePendingTag();
         m_out += u'<' + name;
         for (const QXmlStreamAttribute& attribute : m_reader.attributes())
-            writeAttribute(attribute);
+            writeAttribute(name, attribute);
         m_open.push_back(name);
         m_tagPending = true;
         return true;
@@ -267,10 +391,11 @@ private:
     {
         if (element != u"animate" && element != u"set")
             return true;
-        return isSafeAnimationTarget(m_reader.attributes().value(QStringLiteral("attributeName")).toString());
+        return isSafeAnimationTarget(
+            m_reader.attributes().value(QStringLiteral("attributeName")).toString());
     }
 
-    void writeAttribute(const QXmlStreamAttribute& attribute)
+    void writeAttribute(const QString& element, const QXmlStreamAttribute& attribute)
     {
         const QString name = attribute.qualifiedName().toString();
         QString value = attribute.value().toString();
@@ -284,9 +409,15 @@ private:
             if (!isOwnId(value))
                 return;
         } else if (isAddressAttribute(name)) {
+            if (element != u"a" && !isInlineAddress(element, value))
+                return;
             value = safeUrl(value);
         } else if (!allowedAttributes().contains(name) || !hasOnlyLocalReferences(value)) {
             return;
+        } else if (name == u"style") {
+            value = withoutPlacement(value);
+            if (value.isEmpty())
+                return;
         }
         m_out += u' ' + name + QStringLiteral("=\"") + escapeHtmlAttribute(value) + u'"';
     }
@@ -300,6 +431,8 @@ private:
     int m_skipDepth = 0;
     int m_elements = 0;
     int m_depth = 0;
+    // Text and attribute values as the reader gave them, entities expanded.
+    qsizetype m_expandedChars = 0;
 };
 
 } // namespace
@@ -307,6 +440,9 @@ private:
 std::optional<QString> sanitizeSvg(const QString& markup, const SvgSanitizerLimits& limits)
 {
     if (markup.size() > limits.maxChars)
+        return std::nullopt;
+    const std::optional<qint64> expansion = expandedEntityChars(markup);
+    if (!expansion || *expansion > limits.maxChars)
         return std::nullopt;
     SvgWriter writer(markup, limits);
     return writer.run();

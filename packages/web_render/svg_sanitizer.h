@@ -25,11 +25,14 @@ struct SvgSanitizerLimits {
 // The markup rebuilt from its allowed parts, starting with the root "<svg" tag (an XML
 // declaration, comments, processing instructions and the document type are dropped). Kept:
 // drawing, grouping, gradient, clip, mask, marker, filter and text elements with their geometry,
-// presentation and accessibility attributes; "href" and "xlink:href" through `safeUrl`; "url(...)"
-// references only to fragments of the same document. Left out with everything inside them:
-// `script`, `style`, `foreignObject` and every element not on the list. Left out as attributes:
-// every "on*" handler and every attribute not on the list. None when the text is not well-formed
-// XML, its root is not an unprefixed `svg` element, or it passes the limits.
+// presentation and accessibility attributes; "href" and "xlink:href" of an `a` through `safeUrl`,
+// of any other element only when they name a fragment of the same document (or, for `image`, an
+// inline "data:image/" picture); "url(...)" references only to fragments of the same document;
+// styles without the properties that position or stack the drawing over the page. Left out with
+// everything inside them: `script`, `style`, `foreignObject` and every element not on the list.
+// Left out as attributes: every "on*" handler and every attribute not on the list. None when the
+// text is not well-formed XML, its root is not an unprefixed `svg` element, or it passes the limits
+// (the text that its entities expand to counts against `maxChars` as well).
 [[nodiscard]] std::optional<QString> sanitizeSvg(const QString& markup,
                                                  const SvgSanitizerLimits& limits = {});
 

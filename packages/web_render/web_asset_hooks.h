@@ -1,8 +1,9 @@
 #pragma once
 
 // The asset hooks every web builder shares for the time of one compile: readers of project asset
-// texts and file heads, the notices of used and probed assets, the code highlighter of code
-// blocks, the counter that numbers code blocks and the locale of their labels.
+// texts and file heads, the notices of used and probed assets, the notice of text refused on its
+// way into CSS, the code highlighter of code blocks, the counter that numbers code blocks and the
+// locale of their labels.
 //
 // Per engine: the hooks live in the calling thread's EngineContext, so a compile on one engine
 // never changes what another engine's builders see. The compiler sets them with a
@@ -23,6 +24,8 @@ struct WebAssetHooks {
     using TextReader = std::function<std::optional<QString>(const QString& path)>;
     using HeadReader = std::function<std::optional<QByteArray>(const QString& path)>;
     using AssetNotice = std::function<void(const QString& path)>;
+    // Told every text that `checkedCssText` refuses.
+    using CssRefusalNotice = std::function<void(const QString& text)>;
     // Colours the code of a code block: its language and code to coloured runs, or none for a
     // language it does not know.
     using CodeHighlighter = std::function<std::optional<WebHighlightedCode>(const QString& language,
@@ -32,6 +35,7 @@ struct WebAssetHooks {
     HeadReader readAssetHead;
     AssetNotice onAssetUrl;
     AssetNotice onAssetProbe;
+    CssRefusalNotice onUnsafeCss;
     CodeHighlighter highlighter;
     int codeBlockCounter = 0;
     std::optional<QString> codeLocale;

@@ -43,6 +43,10 @@ struct WebPageState {
     // Warnings in order of first appearance, without repeats.
     std::vector<CompileWarning> warnings;
     QSet<CompileWarning> warningSet;
+    // The element being compiled, whose place a warning names; null between elements.
+    const QuorlElement* currentElement = nullptr;
+    // The nodes whose declarations passed the CSS text check.
+    QSet<const WebNode*> cssChecked;
 
     // Anchors: ids given by "#" keys.
     QSet<QString> anchorIds;

@@ -1,5 +1,7 @@
 #include "web_server/css_file_name.h"
 
+#include <QCryptographicHash>
+
 #include <cstdint>
 
 namespace quorl {
@@ -12,6 +14,13 @@ QString cssFileName(QStringView css)
         hash *= 0x01000193u;
     }
     return QStringLiteral("%1").arg(hash, 8, 16, QLatin1Char('0'));
+}
+
+QString subresourceIntegrity(QByteArrayView bytes)
+{
+    return QStringLiteral("sha384-") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(bytes, QCryptographicHash::Sha384).toBase64());
 }
 
 } // namespace quorl

@@ -2,6 +2,7 @@
 
 #include "assets/asset_mime.h"
 #include "base/json.h"
+#include "base/line_index.h"
 #include "base/value_map.h"
 #include "base/value_text.h"
 #include "element_parser/markup/element_parser.h"
@@ -34,12 +35,15 @@ namespace {
 const QLatin1String kNotFoundPage("404_notfound");
 const QLatin1String kSourceSuffix(".quorl");
 
-// A JSON object file: none when missing, an error when it is not an object.
-Result<std::optional<Value>> readJsonObject(const QString& path)
+// A JSON object file of the project: none when missing, an error when it leads out of the project,
+// passes the size limit or is not an object.
+Result<std::optional<Value>> readJsonObject(const QString& root, const QString& relativePath,
+                                            qint64 maxBytes)
 {
+    TRY_ASSIGN(path, resolveInside(root, relativePath));
     if (!QFileInfo(path).isFile())
         return std::optional<Value>();
-    TRY_ASSIGN(text, readTextFile(path));
+    TRY_ASSIGN(text, readTextFile(path, maxBytes));
     TRY_ASSIGN(value, decodeJson(text));
     if (!value.isMap())
         return fail(QStringLiteral("site.format"), path + QStringLiteral(" is not a JSON object"));
@@ -95,6 +99,20 @@ const BuildConfiguration* configurationOf(const ProjectManifest& manifest,
     return website;
 }
 
+// A file name for a problem text: control characters shown as escapes, so the text stays one line.
+QString shownFileName(const QString& name)
+{
+    QString shown;
+    for (const QChar c : name) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            shown +=
+                QStringLiteral("\\u") + QString::number(c.unicode(), 16).rightJustified(4, u'0');
+        else
+            shown += c;
+    }
+    return shown;
+}
+
 QString pageNameOf(const QString& entryPath)
 {
     QString name = entryPath.mid(entryPath.lastIndexOf(u'/') + 1);
@@ -108,17 +126,20 @@ QString pageNameOf(const QString& entryPath)
 ProjectSite::~ProjectSite() = default;
 
 Result<std::unique_ptr<ProjectSite>>
-ProjectSite::load(const QString& projectDir, const std::optional<QString>& configurationName)
+ProjectSite::load(const QString& projectDir, const std::optional<QString>& configurationName,
+                  const SiteReadLimits& limits)
 {
     TRY_ASSIGN(root, resolvePath(projectDir));
     if (!QFileInfo(root).isDir())
         return fail(QStringLiteral("site.missing"), root + QStringLiteral(" is not a folder"));
     std::unique_ptr<ProjectSite> site(new ProjectSite);
     site->m_projectDir = root;
+    site->m_limits = limits;
 
     // 1. The manifest.
     ValueMap manifestJson;
-    TRY_ASSIGN(manifestValue, readJsonObject(root + QStringLiteral("/project.json")));
+    TRY_ASSIGN(manifestValue,
+               readJsonObject(root, QStringLiteral("project.json"), limits.jsonBytes));
     if (manifestValue)
         manifestJson = *manifestValue->toMap();
     TRY_ASSIGN(manifest, ProjectManifest::fromJson(manifestJson));
@@ -139,8 +160,16 @@ ProjectSite::load(const QString& projectDir, const std::optional<QString>& confi
             continue;
         const QString stem = file.left(dot);
         const QString code = stem.mid(stem.lastIndexOf(u'_') + 1);
-        if (!code.isEmpty())
-            site->m_localeFiles.insert(code, file);
+        if (code.isEmpty())
+            continue;
+        if (!isLocaleCode(code)) {
+            site->m_fileProblems.emplace_back(
+                QStringLiteral("data/strings/") + shownFileName(file),
+                QStringLiteral("the name gives no locale code (a BCP 47 tag of letters, digits "
+                               "and \"-\", subtags of at most 8) — the file is skipped"));
+            continue;
+        }
+        site->m_localeFiles.insert(code, file);
     }
     site->m_locales = site->m_localeFiles.keys();
     std::sort(site->m_locales.begin(), site->m_locales.end());
@@ -153,6 +182,14 @@ ProjectSite::load(const QString& projectDir, const std::optional<QString>& confi
         site->m_defaultLocale = manifest.locales->defaultLocale;
     else if (!site->m_locales.isEmpty())
         site->m_defaultLocale = site->m_locales.front();
+    if (site->m_defaultLocale && !isLocaleCode(*site->m_defaultLocale)) {
+        site->m_settingsProblems.append(QStringLiteral("default locale \"") +
+                                        shownFileName(*site->m_defaultLocale) +
+                                        QStringLiteral("\" is not a BCP 47 tag — it is not used"));
+        site->m_defaultLocale = site->m_locales.isEmpty()
+                                    ? std::nullopt
+                                    : std::optional<QString>(site->m_locales.front());
+    }
     const QString entry = configuration && configuration->entry ? *configuration->entry
                           : manifest.entry                      ? *manifest.entry
                                            : QStringLiteral("quorl/main.quorl");
@@ -186,18 +223,25 @@ ProjectSite::load(const QString& projectDir, const std::optional<QString>& confi
     site->m_entryPage = pageNameOf(entry);
 
     // 10. Fonts: family to font file; anything unreadable gives none.
-    if (auto fonts = readJsonObject(root + QStringLiteral("/data/fonts/fonts.json"));
-        fonts && *fonts) {
-        for (const auto& [family, file] : *(*fonts)->toMap()) {
+    const auto optionalJson = [&](const QString& relativePath) -> std::optional<Value> {
+        Result<std::optional<Value>> object = readJsonObject(root, relativePath, limits.jsonBytes);
+        if (!object) {
+            site->m_fileProblems.emplace_back(
+                relativePath, object.error().message + QStringLiteral(" — the file is not used"));
+            return std::nullopt;
+        }
+        return *object;
+    };
+    if (const std::optional<Value> fonts = optionalJson(QStringLiteral("data/fonts/fonts.json"))) {
+        for (const auto& [family, file] : *fonts->toMap()) {
             if (file.isString() && !file.toString().trimmed().isEmpty())
                 site->m_fonts.emplace_back(valueToText(family), file.toString());
         }
     }
 
     // 11. Icon fonts of the project; a missing or broken file gives none.
-    if (auto icons = readJsonObject(root + QStringLiteral("/data/icons/icons.json"));
-        icons && *icons) {
-        for (const auto& [key, entry] : *(*icons)->toMap()) {
+    if (const std::optional<Value> icons = optionalJson(QStringLiteral("data/icons/icons.json"))) {
+        for (const auto& [key, entry] : *icons->toMap()) {
             if (std::optional<IconWebSet> set = IconWebNames::customSet(valueToText(key), entry))
                 site->m_iconSets.push_back(std::move(*set));
         }
@@ -310,10 +354,15 @@ Result<SiteRenderResult> ProjectSite::renderResult(const QString& page,
 
     std::vector<AuthorScript> scripts = siteScripts();
     scripts.insert(scripts.end(), plan.authorScripts.begin(), plan.authorScripts.end());
+    for (AuthorScript& script : scripts)
+        withIntegrity(script);
     SiteRenderResult result;
     result.warnings = plan.warnings;
     for (const QString& problem : m_settingsProblems)
-        result.warnings.push_back({QStringLiteral("web_unsupported_value"), problem});
+        result.warnings.emplace_back(QStringLiteral("web_unsupported_value"), problem,
+                                     QStringLiteral("project.json"));
+    for (const auto& [file, problem] : m_fileProblems)
+        result.warnings.emplace_back(QStringLiteral("web_unsupported_value"), problem, file);
     result.authorAssetsIncluded = siteAnalytics().has_value() || !scripts.empty() ||
                                   plan.html.contains(QLatin1String("data-quorl-html"));
     result.html = documentOf(plan, pageKey, locale, std::move(scripts));
@@ -327,7 +376,11 @@ Result<RenderPlan> ProjectSite::makePlan(const QString& pageFile,
     sources[pageFile] = stampOf(pageFile);
     if (const std::optional<QString> strings = localePath(locale))
         sources[*strings] = stampOf(*strings);
-    TRY_ASSIGN(text, readTextFile(pageFile));
+    TRY_ASSIGN(text, readTextFile(pageFile, m_limits.markupBytes));
+    // The documents of the page by the source path its elements carry, for warning places.
+    QHash<QString, SourceText> documents;
+    const QString sourcePath = QDir(m_pagesDir).relativeFilePath(pageFile);
+    documents.insert(sourcePath, {QDir(m_projectDir).relativeFilePath(pageFile), text});
 
     // Imports come from the pages folder, then the folder above it.
     const QString pagesParent = QFileInfo(m_pagesDir).path();
@@ -340,18 +393,41 @@ Result<RenderPlan> ProjectSite::makePlan(const QString& pageFile,
             if (!path || !QFileInfo(*path).isFile())
                 continue;
             sources[*path] = stampOf(*path);
-            TRY_ASSIGN(imported, readTextFile(*path));
+            TRY_ASSIGN(imported, readTextFile(*path, m_limits.markupBytes));
+            const SourceText document{QDir(m_projectDir).relativeFilePath(*path), imported};
+            documents.insert(name, document);
+            documents.insert(file, document);
             return std::optional<QString>(imported);
         }
         return std::optional<QString>();
     };
-    const QString sourcePath = QDir(m_pagesDir).relativeFilePath(pageFile);
     TRY_ASSIGN(root, QuorlElementParser::fromStringWithImports(text, sourcePath, loadImport));
     TRY_ASSIGN(compiler, compilerFor(locale, mode));
     m_recorder = &sources;
     Result<RenderPlan> plan = compiler->compilePlanRoot(root);
     m_recorder = nullptr;
+    if (plan)
+        locateWarnings(plan->warnings, documents, documents.value(sourcePath).file);
     return plan;
+}
+
+void ProjectSite::locateWarnings(std::vector<CompileWarning>& warnings,
+                                 const QHash<QString, SourceText>& documents,
+                                 const QString& pageFile)
+{
+    QHash<QString, LineIndex> lines;
+    for (CompileWarning& warning : warnings) {
+        const auto document = documents.constFind(warning.sourcePath);
+        if (document == documents.constEnd() || warning.sourceOffset < 0) {
+            warning.location = pageFile;
+            continue;
+        }
+        auto index = lines.find(warning.sourcePath);
+        if (index == lines.end())
+            index = lines.insert(warning.sourcePath, LineIndex(document->text));
+        warning.location =
+            document->file + u':' + QString::number(index->lineOf(warning.sourceOffset) + 1);
+    }
 }
 
 void ProjectSite::storeRender(const QString& key, CachedRender render)
@@ -419,7 +495,9 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
                 continue;
             const QString name = cssFileName(*part);
             m_cssFiles.insert(name, *part);
-            links.append(QStringLiteral("/_css/") + name + QStringLiteral(".css"));
+            const QString address = QStringLiteral("/_css/") + name + QStringLiteral(".css");
+            links.append(address);
+            options.linkIntegrity.insert(address, subresourceIntegrity(part->toUtf8()));
         }
         options.cssLinks = links;
     }
@@ -523,10 +601,9 @@ Result<std::optional<Value>> ProjectSite::themeFor(const QString& name) const
         if (theme != name)
             continue;
         for (const QString& layer : layers) {
-            const std::optional<QString> path = insideProject(layer);
-            if (!path)
+            if (!insideProject(layer))
                 continue;
-            TRY_ASSIGN(object, readJsonObject(*path));
+            TRY_ASSIGN(object, readJsonObject(m_projectDir, layer, m_limits.jsonBytes));
             if (!object)
                 continue;
             merged = merged ? deepMerge(*merged, *object) : *object;
@@ -547,7 +624,7 @@ Result<std::optional<ValueMap>> ProjectSite::readLocale(const std::optional<QStr
     const std::optional<QString> path = localePath(locale);
     if (!path || !QFileInfo(*path).isFile())
         return std::optional<ValueMap>();
-    TRY_ASSIGN(text, readTextFile(*path));
+    TRY_ASSIGN(text, readTextFile(*path, m_limits.jsonBytes));
     TRY_ASSIGN(value, decodeJson(text));
     if (!value.isMap())
         return std::optional<ValueMap>();
@@ -558,6 +635,28 @@ Result<std::optional<ValueMap>> ProjectSite::readLocale(const std::optional<QStr
             strings.insert(Value(name), Value(valueToText(entry)));
     }
     return std::optional<ValueMap>(std::move(strings));
+}
+
+void ProjectSite::withIntegrity(AuthorScript& script)
+{
+    if (!script.src.startsWith(u'/') || script.src.startsWith(QLatin1String("//")))
+        return;
+    for (const auto& [name, value] : script.attrs) {
+        if (name.compare(u"integrity", Qt::CaseInsensitive) == 0)
+            return;
+    }
+    const std::optional<QString> file = insideProject(script.src.mid(1));
+    if (!file || !QFileInfo(*file).isFile())
+        return;
+    const FileStamp stamp = stampOf(*file);
+    auto known = m_scriptIntegrity.constFind(*file);
+    if (known == m_scriptIntegrity.constEnd() || known->first != stamp) {
+        const Result<QByteArray> bytes = readFileBytes(*file, kMaxScriptBytes);
+        if (!bytes)
+            return;
+        known = m_scriptIntegrity.insert(*file, {stamp, subresourceIntegrity(*bytes)});
+    }
+    script.attrs.emplace_back(QStringLiteral("integrity"), known->second);
 }
 
 const std::vector<AuthorScript>& ProjectSite::siteScripts()
@@ -597,7 +696,9 @@ bool ProjectSite::switchesTheme()
     static const QRegularExpression call(QStringLiteral("theme\\.(set|toggle)\\s*\\("));
     m_switchesTheme = false;
     for (const QString& page : pageNames()) {
-        const Result<QString> text = readTextFile(m_pagesDir + u'/' + page + kSourceSuffix);
+        const Result<QString> path = resolveInside(m_pagesDir, page + kSourceSuffix);
+        const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
+                                          : Result<QString>(tl::unexpected(path.error()));
         if (!text)
             continue;
         for (const QStringView line : QStringView(*text).split(u'\n')) {

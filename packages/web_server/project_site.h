@@ -37,6 +37,14 @@ namespace quorl {
 
 class WebCompiler;
 
+// How much the site reads at most from one file: a page or an import, a JSON file (manifest,
+// themes, strings, fonts and icon fonts files). Past a limit the read fails with a message that
+// names the file and the limit.
+struct SiteReadLimits {
+    qint64 markupBytes = qint64(64) << 20;
+    qint64 jsonBytes = qint64(512) << 20;
+};
+
 struct SiteRequest {
     std::optional<QString> locale;
     // The locale was chosen from the reader's languages.
@@ -59,12 +67,16 @@ public:
     static constexpr qint64 kMaxTextAssetBytes = 262144;
     // Image probes read at most this much of a file.
     static constexpr qint64 kAssetHeadBytes = 65536;
+    // Script files larger than this get no integrity value.
+    static constexpr qint64 kMaxScriptBytes = qint64(16) << 20;
     // Rendered plans kept; the oldest goes first.
     static constexpr std::size_t kMaxCachedRenders = 256;
 
-    // Fails when "project.json" is not a valid manifest or the folder does not exist.
+    // Fails when "project.json" is not a valid manifest, leads out of the project or passes the
+    // JSON limit, or the folder does not exist.
     [[nodiscard]] static Result<std::unique_ptr<ProjectSite>>
-    load(const QString& projectDir, const std::optional<QString>& configurationName = {});
+    load(const QString& projectDir, const std::optional<QString>& configurationName = {},
+         const SiteReadLimits& limits = {});
     ~ProjectSite();
 
     [[nodiscard]] SiteRequest resolveRequest(const QString& path,
@@ -117,6 +129,12 @@ public:
         return m_aliases;
     }
     [[nodiscard]] const QStringList& settingsProblems() const { return m_settingsProblems; }
+    // Project files the site does not use, each with its problem (a strings file whose name is no
+    // locale code, a fonts file that leads out of the project); these reach every page's warnings.
+    [[nodiscard]] const std::vector<std::pair<QString, QString>>& fileProblems() const
+    {
+        return m_fileProblems;
+    }
     // Whether any page source calls theme.set or theme.toggle.
     [[nodiscard]] bool switchesTheme();
 
@@ -130,6 +148,11 @@ private:
     struct CachedRender {
         RenderPlan plan;
         Sources sources;
+    };
+    // A document a page read: its project-relative file and its text.
+    struct SourceText {
+        QString file;
+        QString text;
     };
 
     ProjectSite() = default;
@@ -147,6 +170,10 @@ private:
                                               const std::optional<QString>& locale,
                                               const QString& mode, Sources& sources);
     void storeRender(const QString& key, CachedRender render);
+    // Gives every warning its "file:line" (the page's file for a warning of the page as a whole).
+    static void locateWarnings(std::vector<CompileWarning>& warnings,
+                               const QHash<QString, SourceText>& documents,
+                               const QString& pageFile);
     [[nodiscard]] QString documentOf(const RenderPlan& plan, const QString& pageKey,
                                      const std::optional<QString>& locale,
                                      std::vector<AuthorScript> scripts);
@@ -156,9 +183,12 @@ private:
     // File names of the favicon folder's images and icons, sorted; listed once.
     [[nodiscard]] const QStringList& iconFiles();
     [[nodiscard]] const std::vector<AuthorScript>& siteScripts();
+    // Adds the integrity value of a script served from the project, unless it has one.
+    void withIntegrity(AuthorScript& script);
     [[nodiscard]] const std::optional<SiteAnalytics>& siteAnalytics();
 
     QString m_projectDir;
+    SiteReadLimits m_limits;
     QString m_pagesDir;
     QString m_entryPage;
     QStringList m_locales;
@@ -173,6 +203,7 @@ private:
     std::optional<QString> m_displayName;
     std::optional<QStringList> m_iconFiles;
     QStringList m_settingsProblems;
+    std::vector<std::pair<QString, QString>> m_fileProblems;
     bool m_inlineCss = false;
     QuorlSpanSplitter m_spanSplitter;
 
@@ -184,6 +215,8 @@ private:
     QHash<QString, CachedRender> m_renders;
     std::deque<QString> m_renderOrder;
     QHash<QString, QString> m_cssFiles;
+    // The integrity value of each script file, with the stamp of the file it was made from.
+    QHash<QString, std::pair<FileStamp, QString>> m_scriptIntegrity;
     // The sources of the render whose compile is running; reads are stamped into it.
     Sources* m_recorder = nullptr;
 };

@@ -4,10 +4,12 @@
 #include "fs/files.h"
 #include "fs/path_guard.h"
 #include "web_server/project_site.h"
+#include "web_server/site_output.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QMap>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -25,17 +27,21 @@ namespace {
 // one by one (a thousand-page site spent most of its build time waiting for the disk).
 constexpr WriteDurability kOutputDurability = WriteDurability::rebuildable;
 
-// Where a page lands in the output folder.
-QString outputPathOf(const ProjectSite& site, const QString& page,
-                     const std::optional<QString>& locale)
+// Where a page lands in the output folder: at its address, and a page with an alias also at its
+// own path, so that links by page path keep working (both copies name the alias as canonical).
+QStringList outputPathsOf(const ProjectSite& site, const QString& page,
+                          const std::optional<QString>& locale)
 {
     const bool prefixed = locale && site.locales().size() >= 2 && locale != site.defaultLocale();
     const QString prefix = prefixed ? *locale + u'/' : QString();
     if (page == u"404_notfound")
-        return prefix + QStringLiteral("404.html");
+        return {prefix + QStringLiteral("404.html")};
     if (page == site.entryPage())
-        return prefix + QStringLiteral("index.html");
-    return prefix + site.addressOf(page) + QStringLiteral("/index.html");
+        return {prefix + QStringLiteral("index.html")};
+    QStringList paths = {prefix + site.addressOf(page) + QStringLiteral("/index.html")};
+    if (site.addressOf(page) != page)
+        paths.append(prefix + page + QStringLiteral("/index.html"));
+    return paths;
 }
 
 Result<int> copyDataAssets(const QString& projectDir, const QString& outDir)
@@ -66,7 +72,7 @@ struct PageOutcome {
     bool done = false;
     std::optional<Error> error;
     // Empty when the page has no HTML to write (it renders as something else).
-    QString path;
+    QStringList paths;
     QStringList warnings;
 };
 
@@ -109,17 +115,19 @@ PageOutcome renderPage(ProjectSite& site, const QString& outDir, const PageJob& 
     }
     if (!rendered->html)
         return outcome;
-    const QString path = outputPathOf(site, job.page, job.locale);
-    if (Result<void> written =
-            writeTextFileAtomicallyInside(outDir, path, *rendered->html, kOutputDurability);
-        !written) {
-        outcome.error = written.error();
-        return outcome;
+    for (const QString& path : outputPathsOf(site, job.page, job.locale)) {
+        if (Result<void> written =
+                writeTextFileAtomicallyInside(outDir, path, *rendered->html, kOutputDurability);
+            !written) {
+            outcome.error = written.error();
+            return outcome;
+        }
+        outcome.paths.append(path);
     }
-    outcome.path = path;
     for (const CompileWarning& warning : rendered->warnings) {
-        outcome.warnings.append(localeName + u':' + job.page + QStringLiteral(": ") + warning.code +
-                                QStringLiteral(": ") + warning.message);
+        const QString place = warning.location.isEmpty() ? job.page : warning.location;
+        outcome.warnings.append(place + QStringLiteral(": ") + warning.code + QStringLiteral(": ") +
+                                warning.message);
     }
     return outcome;
 }
@@ -163,8 +171,10 @@ void runJobsHere(ProjectSite& site, const SiteBuildOptions& options, const QStri
         outcome.done = true;
         if (outcome.error)
             break;
-        if (options.onPage && !outcome.path.isEmpty())
-            options.onPage(outcome.path);
+        if (options.onPage) {
+            for (const QString& path : outcome.paths)
+                options.onPage(path);
+        }
     }
     collectCss(site, run.cssFiles);
 }
@@ -181,7 +191,7 @@ void runJobsOnThreads(const SiteBuildOptions& options, const QString& outDir, Pa
             EngineContext engine({{}, QStringLiteral("site build ") + QString::number(i)});
             EngineContext::Scope scope(engine);
             Result<std::unique_ptr<ProjectSite>> loaded =
-                ProjectSite::load(options.projectDir, options.configuration);
+                ProjectSite::load(options.projectDir, options.configuration, options.limits);
             if (loaded) {
                 renderPages(**loaded, outDir, run);
             } else {
@@ -203,8 +213,10 @@ void runJobsOnThreads(const SiteBuildOptions& options, const QString& outDir, Pa
         for (;;) {
             while (reported < run.outcomes.size() && run.outcomes[reported].done) {
                 const PageOutcome& outcome = run.outcomes[reported++];
-                if (options.onPage && !outcome.error && !outcome.path.isEmpty())
-                    options.onPage(outcome.path);
+                if (options.onPage && !outcome.error) {
+                    for (const QString& path : outcome.paths)
+                        options.onPage(path);
+                }
             }
             if (run.running == 0)
                 break;
@@ -219,12 +231,13 @@ void runJobsOnThreads(const SiteBuildOptions& options, const QString& outDir, Pa
 
 Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
 {
-    TRY_ASSIGN(site, ProjectSite::load(options.projectDir, options.configuration));
-    TRY(createFolderInside(QDir::rootPath(), QDir(options.outDir).absolutePath()));
-    TRY_ASSIGN(outDir, resolvePath(QDir(options.outDir).absolutePath()));
-    if (outDir == site->projectDir() || outDir.startsWith(site->projectDir() + u'/'))
+    TRY_ASSIGN(site, ProjectSite::load(options.projectDir, options.configuration, options.limits));
+    TRY_ASSIGN(finalDir, resolvePath(QDir(options.outDir).absolutePath()));
+    if (isAtOrBelow(finalDir, site->projectDir()) || isAtOrBelow(site->projectDir(), finalDir))
         return fail(QStringLiteral("site.output"),
                     QStringLiteral("the output folder must lie outside the project"));
+    TRY_ASSIGN(output, SiteOutput::begin(finalDir));
+    const QString& outDir = output->stagingDir();
 
     std::vector<std::optional<QString>> locales;
     for (const QString& locale : site->locales())
@@ -247,14 +260,21 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
         return tl::unexpected<Error>(*run.loadError);
 
     SiteBuildSummary summary;
+    QSet<QString> seenWarnings;
     for (const PageOutcome& outcome : run.outcomes) {
         if (outcome.error)
             return tl::unexpected<Error>(*outcome.error);
-        if (!outcome.done || outcome.path.isEmpty())
+        if (!outcome.done || outcome.paths.isEmpty())
             continue;
         ++summary.pages;
-        ++summary.files;
-        summary.warnings.append(outcome.warnings);
+        summary.files += int(outcome.paths.size());
+        // The pages of every locale give the same warnings of one source.
+        for (const QString& warning : outcome.warnings) {
+            if (!seenWarnings.contains(warning)) {
+                seenWarnings.insert(warning);
+                summary.warnings.append(warning);
+            }
+        }
     }
     for (auto css = run.cssFiles.constBegin(); css != run.cssFiles.constEnd(); ++css) {
         TRY(writeTextFileAtomicallyInside(
@@ -264,6 +284,7 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
     }
     TRY_ASSIGN(assets, copyDataAssets(site->projectDir(), outDir));
     summary.files += assets;
+    TRY(output->commit());
     return summary;
 }
 

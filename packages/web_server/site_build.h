@@ -2,12 +2,15 @@
 
 // Renders every page of a project, for every locale, into a folder that any static web server can
 // serve: "index.html" files per page address (the default locale unprefixed, the others under
-// "/<locale>/"), the shared and page stylesheets under "_css/", the site's not-found page as
-// "404.html", and the project's "data/" assets beside them. Every file goes through the atomic
-// write inside the output folder.
+// "/<locale>/"; a page with an alias at the alias and at its own path), the shared and page
+// stylesheets under "_css/", the site's not-found page as "404.html", and the project's "data/"
+// assets beside them. Every file goes through the atomic write inside a new folder, which replaces
+// the output folder only when the whole site is built (SiteOutput): a failed build leaves the
+// previous site as it was.
 
 #include "base/result.h"
 #include "web_render/compile_warning.h"
+#include "web_server/project_site.h"
 
 #include <QString>
 #include <QStringList>
@@ -26,12 +29,14 @@ struct SiteBuildOptions {
     std::function<void(const QString& written)> onPage;
     // How many threads render pages; 0 picks one per core for a large site, one for a small one.
     int threads = 0;
+    SiteReadLimits limits;
 };
 
 struct SiteBuildSummary {
     int pages = 0;
     int files = 0;
-    // "<locale>:<page>: <code>: <message>" for every warning of every page.
+    // "<file>:<line>: <code>: <message>" (the file alone for a warning of a whole page or of the
+    // project), once for every distinct warning of every page.
     QStringList warnings;
 };
 

@@ -1,6 +1,7 @@
 #include "web_server/site_head.h"
 
 #include "assets/asset_mime.h"
+#include "assets/asset_ref.h"
 #include "assets/image_probe.h"
 #include "base/json.h"
 #include "base/value_map.h"
@@ -28,9 +29,16 @@ QString tag(const char* element, std::initializer_list<std::pair<const char*, QS
     return out + u'>';
 }
 
+// A site path as an address: "/" and each segment percent-encoded, as asset addresses are, so no
+// blank, quote, "<" or line break of a file or page name reaches an address.
+QString encodedAddress(const QString& path)
+{
+    return QuorlProjectAsset{path}.url();
+}
+
 QString iconAddress(const QString& fileName)
 {
-    return u'/' + QLatin1String(kFaviconFolder) + u'/' + fileName;
+    return encodedAddress(QLatin1String(kFaviconFolder) + u'/' + fileName);
 }
 
 class HeadWriter {
@@ -56,7 +64,8 @@ public:
                     const std::optional<QString>& locale) const
     {
         const std::optional<QString> prefix = addressLocale(locale);
-        return base + u'/' + (prefix ? *prefix + u'/' : QString()) + addressPath(address);
+        // The entry page is the bare "/" (or "/<locale>/").
+        return base + encodedAddress((prefix ? *prefix + u'/' : QString()) + addressPath(address));
     }
 
     QString icons() const

@@ -120,8 +120,9 @@ TEST_F(WebCompilerTest, ASingleChildBuilderCompilesOnlyItsFirstChild)
 
 TEST_F(WebCompilerTest, ValueProblemsBecomeWarnings)
 {
-    RenderPlan plan = compile(u"AnimatedContainer width:wide color:'red;}x{'\n  #decoration\n"
-                              u"    #gradient\n      #colors #f00 #0f0 #00f\n      #stops 0 1"_qs);
+    RenderPlan plan = compile(u"AnimatedContainer width:wide color:'red;}x{'\nAnimatedContainer\n"
+                              u"  #decoration\n    #gradient\n      #colors #f00 #0f0 #00f\n"
+                              u"      #stops 0 1"_qs);
     EXPECT_EQ(plan.warnings.size(), 3u);
     for (const CompileWarning& warning : plan.warnings)
         EXPECT_EQ(warning.code, u"web_unsupported_value"_qs);
@@ -170,11 +171,21 @@ TEST_F(WebCompilerTest, WebHints)
     EXPECT_EQ(plan.description, u"About"_qs);
     EXPECT_EQ(plan.jsonLdBlocks, QStringList{u"{\"@type\": \"Thing\"}"_qs});
 
-    // A tag that is no element name never reaches the page.
-    RenderPlan bad = compile(u"ScaleTransition\n  #web tag:'div onclick=x'"_qs);
-    EXPECT_EQ(tree(bad), u"main {transform: scale(1)}\n"_qs);
-    ASSERT_EQ(bad.warnings.size(), 1u);
-    EXPECT_EQ(bad.warnings[0].code, u"web_unsupported_value"_qs);
+    // Only flow and phrasing elements may be chosen; the others would change how the browser
+    // reads the rest of the page.
+    for (const QString& refused :
+         {u"'div onclick=x'"_qs, u"script"_qs, u"SCRIPT"_qs, u"style"_qs, u"plaintext"_qs,
+          u"xmp"_qs, u"textarea"_qs, u"title"_qs, u"iframe"_qs, u"object"_qs, u"embed"_qs,
+          u"template"_qs, u"noscript"_qs, u"base"_qs, u"link"_qs, u"meta"_qs, u"blink"_qs,
+          u"my-widget"_qs}) {
+        SCOPED_TRACE(refused.toStdString());
+        RenderPlan bad = compile(u"ScaleTransition\n  #web tag:"_qs + refused);
+        EXPECT_EQ(tree(bad), u"main {transform: scale(1)}\n"_qs);
+        ASSERT_EQ(bad.warnings.size(), 1u);
+        EXPECT_EQ(bad.warnings[0].code, u"web_unsupported_value"_qs);
+    }
+    EXPECT_EQ(tree(compile(u"ScaleTransition\n  #web tag:Section"_qs)),
+              u"section! {transform: scale(1)}\n"_qs);
 }
 
 TEST_F(WebCompilerTest, ScriptElementsBecomeAuthorScripts)

@@ -33,7 +33,7 @@ TEST(CompiledPageTest, DocumentFrameInItsFixedOrder)
     EXPECT_EQ(document,
               u"<!doctype html>\n<html lang=\"ru\"><head><meta charset=\"utf-8\"><meta "
               "name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
-              "<title>A &amp; &quot;B&quot; &lt;C></title>"
+              "<title>A &amp; &quot;B&quot; &lt;C&gt;</title>"
               "<meta name=\"description\" content=\"About us\">"
               "<link rel=\"icon\" href=\"/favicon.png\">"
               "\n<link rel=\"preload\" as=\"font\" type=\"font/woff2\" href=\"/fonts/inter.woff2\" "
@@ -66,10 +66,12 @@ TEST(CompiledPageTest, OptionalPiecesAreLeftOut)
     page.css = u"p { margin: 0; }"_qs;
     EXPECT_FALSE(page.toDocument(options).contains(u"quorl-theme"));
     options.cssLinks = QStringList{u"/a.css"_qs, u"/b.css?x=1&y=2"_qs};
+    options.linkIntegrity.insert(u"/a.css"_qs, u"sha384-abc"_qs);
     const QString linked = page.toDocument(options);
     EXPECT_FALSE(linked.contains(u"<style>"));
-    EXPECT_TRUE(linked.contains(u"<link rel=\"stylesheet\" href=\"/a.css\">\n<link "
-                                "rel=\"stylesheet\" href=\"/b.css?x=1&amp;y=2\">"));
+    EXPECT_TRUE(
+        linked.contains(u"<link rel=\"stylesheet\" href=\"/a.css\" integrity=\"sha384-abc\">"
+                        "\n<link rel=\"stylesheet\" href=\"/b.css?x=1&amp;y=2\">"));
     options.cssLinks = QStringList();
     EXPECT_FALSE(page.toDocument(options).contains(u"stylesheet"));
     EXPECT_FALSE(page.toDocument(options).contains(u"<style>"));

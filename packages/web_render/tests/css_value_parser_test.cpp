@@ -344,17 +344,13 @@ TEST_F(CssValuesTest, ShadowsDecorationAndConstraints)
 TEST_F(CssValuesTest, ProblemsForTheCompileWarnings)
 {
     parse(u"Box width:wide height:tall\nBox spacing:'50%'\nBox spacing:8\n"
-          u"Box\n  #constraints maxWidth:'3 apples'\nBox color:'red;}body{'\n"
-          u"Box\n  #decoration color:'a<b'"_qs);
+          u"Box\n  #constraints maxWidth:'3 apples'"_qs);
     EXPECT_EQ(CssValueParser::lengthProblem(*top(0)),
               text(u"`width: \"wide\"` — не длина. Число значит пиксели; с единицей пишут строкой: "
                    u"\"100svh\" (высота окна), \"50%\" (доля родителя), \"20vmin\"."));
     EXPECT_TRUE(CssValueParser::lengthProblem(*top(1))->contains(u"процент в зазоре"));
     EXPECT_EQ(CssValueParser::lengthProblem(*top(2)), std::nullopt);
     EXPECT_TRUE(CssValueParser::lengthProblem(*top(3))->startsWith(u"`maxWidth: \"3 apples\"`"));
-    EXPECT_TRUE(CssValueParser::unsafeValueProblem(*top(4))->startsWith(u"`color: "));
-    EXPECT_TRUE(CssValueParser::unsafeValueProblem(*top(5))->startsWith(u"`decoration.color: "));
-    EXPECT_EQ(CssValueParser::unsafeValueProblem(*top(2)), std::nullopt);
 }
 
 } // namespace

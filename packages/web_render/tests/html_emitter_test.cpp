@@ -68,7 +68,7 @@ TEST(HtmlTextTest, EscapesPerContext)
 {
     EXPECT_EQ(escapeHtmlText(u"a < b & c > \"d\""), u"a &lt; b &amp; c &gt; \"d\"");
     EXPECT_EQ(escapeHtmlAttribute(u"say \"hi\" & <go>"), u"say &quot;hi&quot; &amp; <go>");
-    EXPECT_EQ(escapeHeadText(u"A & \"B\" <C>"), u"A &amp; &quot;B&quot; &lt;C>");
+    EXPECT_EQ(escapeHeadText(u"A & \"B\" <C>"), u"A &amp; &quot;B&quot; &lt;C&gt;");
     EXPECT_EQ(scriptSafeJson(u"{\"a\":\"</script><!--\"}"),
               u"{\"a\":\"\\u003c/script>\\u003c!--\"}");
 }
@@ -112,9 +112,9 @@ TEST_F(HtmlEmitterTest, RepeatedStylesShareAClassAndSingleStylesStayInline)
     once->text = u"x"_qs;
     const QString html = emitPage(node(u"main"_qs, {a, b, c, d, once}));
     EXPECT_EQ(m_css, u".ra { color: red; padding: 4px }\n.rb { margin: 0 }\n");
-    EXPECT_EQ(html, u"<main>\n<div class=\"ra\"></div>\n<div class=\"own ra\"></div>\n"
-                    "<p class=\"rb\"></p>\n<p class=\"rb\"></p>\n"
-                    "<span style=\"font-weight: 700\">x</span>\n</main>");
+    EXPECT_EQ(html, u"<main><div class=\"ra\"></div><div class=\"own ra\"></div>"
+                    "<p class=\"rb\"></p><p class=\"rb\"></p>"
+                    "<span style=\"font-weight: 700\">x</span></main>");
 }
 
 TEST_F(HtmlEmitterTest, MediaStylesForceAClassAndAnIdRule)
@@ -196,10 +196,22 @@ TEST_F(HtmlEmitterTest, ShapesOfElementsAndTheirContent)
     WebNode* svg = node(u"span"_qs);
     svg->html = u"<svg viewBox=\"0 0 1 1\"><path d=\"M0 0\"/></svg>"_qs;
     const QString html = emitPage(node(u"div"_qs, {image, empty, paragraph, pre, svg}));
-    EXPECT_EQ(html, u"<div>\n<img src=\"about:blank\" alt=\"a &quot;quoted&quot; &amp; <b>\">\n"
-                    "<div></div>\n<p><span>1 &lt; 2</span><span>b</span></p>\n"
-                    "<pre>line<code>x</code></pre>\n"
-                    "<span><svg viewBox=\"0 0 1 1\"><path d=\"M0 0\"/></svg></span>\n</div>");
+    // Running text (an image and a span among the children) is written as one run.
+    EXPECT_EQ(html, u"<div><img src=\"about:blank\" alt=\"a &quot;quoted&quot; &amp; <b>\">"
+                    "<div></div><p><span>1 &lt; 2</span><span>b</span></p>"
+                    "<pre>line<code>x</code></pre>"
+                    "<span><svg viewBox=\"0 0 1 1\"><path d=\"M0 0\"/></svg></span></div>");
+
+    // Blocks go on lines of their own; a link before punctuation gains no blank ("journal .").
+    WebNode* link = node(u"a"_qs);
+    link->attributes.set(u"href"_qs, u"/blog/journal"_qs);
+    link->text = u"journal"_qs;
+    WebNode* stop = node(u"span"_qs);
+    stop->text = u"."_qs;
+    WebNode* sentence = node(u"p"_qs, {link, stop});
+    EXPECT_EQ(emitPage(node(u"section"_qs, {node(u"h2"_qs), sentence})),
+              u"<section>\n<h2></h2>\n<p><a href=\"/blog/journal\">journal</a><span>.</span></p>\n"
+              "</section>");
 }
 
 TEST_F(HtmlEmitterTest, TextBindingsShowTheirBuildTimeText)

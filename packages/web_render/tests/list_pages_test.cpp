@@ -55,8 +55,8 @@ TEST_F(ListPagesTest, AListOfBoxesAndLinksPrints)
               u"<li style=\"opacity: 0.5; transition: opacity 300ms ease; width: 100%; height: "
               u"48px; flex: 0 0 48px\"></li>\n"
               u"<li style=\"width: 100%; height: 48px; flex: 0 0 48px; display: grid; "
-              u"grid-template-rows: minmax(0, 1fr); grid-template-columns: minmax(0, 1fr)\">\n"
-              u"<a href=\"/about\" style=\"transform: scale(1)\"></a>\n</li>\n</ul>"_qs);
+              u"grid-template-rows: minmax(0, 1fr); grid-template-columns: minmax(0, 1fr)\">"
+              u"<a href=\"/about\" style=\"transform: scale(1)\"></a></li>\n</ul>"_qs);
 }
 
 TEST_F(ListPagesTest, GridsScrollViewsAndSliversPrint)

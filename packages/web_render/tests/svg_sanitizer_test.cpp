@@ -79,7 +79,20 @@ const SanitizeCase kCases[] = {
     {"image data addresses other than images made harmless",
      u"<svg><image href=\"data:text/html,%3Cb%3Ex\"/><image href=\"data:image/png;base64,AA\"/>"
      u"</svg>",
-     u"<svg><image href=\"about:blank\"/><image href=\"data:image/png;base64,AA\"/></svg>"},
+     u"<svg><image/><image href=\"data:image/png;base64,AA\"/></svg>"},
+    {"outside addresses of use and image dropped, of a link kept",
+     u"<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\"><use href=\"http://x.test/s.svg#a\"/>"
+     u"<use xlink:href=\"//x.test/s.svg#a\"/><image href=\"https://x.test/p.png\"/>"
+     u"<image xlink:href=\"p.png\"/><mpath href=\"#track\"/>"
+     u"<a href=\"https://x.test/\"><text>go</text></a></svg>",
+     u"<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\"><use/><use/><image/><image/>"
+     u"<mpath href=\"#track\"/><a href=\"https://x.test/\"><text>go</text></a></svg>"},
+    {"positioning and stacking dropped from styles",
+     u"<svg><a href=\"https://x.test/\"><rect style=\"position:fixed; width:100vw; "
+     u"height:100vh; Z-Index:2147483647; inset:0; top:0;left:0; right:0; bottom:0\" "
+     u"fill=\"red\"/><g style=\"position: absolute\"/></a></svg>",
+     u"<svg><a href=\"https://x.test/\"><rect style=\"width:100vw; height:100vh\" "
+     u"fill=\"red\"/><g/></a></svg>"},
     {"root that is not svg refused", u"<html><svg/></html>", nullptr},
     {"prefixed svg root refused", u"<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\"/>", nullptr},
     {"malformed XML refused", u"<svg><g></svg>", nullptr},
@@ -122,6 +135,17 @@ TEST(SvgSanitizerTest, EntityDeclarationsExpandOnlyWithinTheBudget)
     }
     bomb += u"]><svg><text>&"_qs + previous + u";</text></svg>"_qs;
     EXPECT_FALSE(sanitizeSvg(bomb).has_value());
+    // One entity under the reader's own limit, used often enough that the text it expands to
+    // passes the size of markup the sanitiser takes, in text or in attribute values.
+    for (const QString& use : {u"<text>&e;</text>"_qs, u"<g aria-label=\"&e;\"/>"_qs}) {
+        QString wide = u"<!DOCTYPE svg [<!ENTITY e \""_qs + QString(4000, u'x') + u"\">]><svg>"_qs;
+        for (int copy = 0; copy < 70; ++copy)
+            wide += use;
+        wide += u"</svg>"_qs;
+        SCOPED_TRACE(use.toStdString());
+        EXPECT_LT(wide.size(), SvgSanitizerLimits().maxChars);
+        EXPECT_FALSE(sanitizeSvg(wide).has_value());
+    }
 }
 
 TEST(SvgSanitizerTest, RefusesMarkupPastItsLimits)

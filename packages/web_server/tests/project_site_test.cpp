@@ -7,6 +7,7 @@
 #include "web_server/css_file_name.h"
 #include "web_server/site_build.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -213,12 +216,16 @@ TEST_F(ProjectSiteTest, BuildsEveryPageOfEveryLocaleIntoAFolder)
     Result<SiteBuildSummary> summary = buildSite(options);
     ASSERT_TRUE(summary.has_value()) << summary.error().message.toStdString();
     EXPECT_EQ(summary->pages, 8);
+    // A page with an alias is also written at its own path; both copies name the alias.
     for (const char16_t* file :
-         {u"index.html", u"company/index.html", u"404.html", u"ru/index.html",
-          u"ru/company/index.html", u"ru/404.html", u"parts/index.html", u"data/img/logo.svg"}) {
+         {u"index.html", u"company/index.html", u"about/index.html", u"404.html", u"ru/index.html",
+          u"ru/company/index.html", u"ru/about/index.html", u"ru/404.html", u"parts/index.html",
+          u"data/img/logo.svg"}) {
         EXPECT_TRUE(QFileInfo(out.filePath(QString::fromUtf16(file))).isFile())
             << QString::fromUtf16(file).toStdString();
     }
+    EXPECT_EQ(readTextFile(out.filePath(u"about/index.html"_qs)).value(),
+              readTextFile(out.filePath(u"company/index.html"_qs)).value());
     EXPECT_FALSE(QDir(out.filePath(u"_css"_qs)).entryList(QDir::Files).isEmpty());
 
     options.outDir = m_project.filePath(u"public"_qs);
@@ -261,21 +268,181 @@ TEST_F(ProjectSiteTest, PagesRenderedOnSeveralThreadsGiveTheSameFilesInPageOrder
     EXPECT_EQ(filesUnder(several.path()), expected);
 }
 
-TEST_F(ProjectSiteTest, APageThatCannotBeWrittenFailsTheBuildWhateverTheThreads)
+TEST_F(ProjectSiteTest, AFailedBuildLeavesThePreviousSiteAsItWas)
 {
     writeSite();
+    QTemporaryDir parent;
+    const QString out = parent.filePath(u"site"_qs);
+    SiteBuildOptions options;
+    options.projectDir = m_project.path();
+    options.outDir = out;
+    ASSERT_TRUE(buildSite(options).has_value());
+    const QMap<QString, QByteArray> built = filesUnder(out);
+    ASSERT_TRUE(built.contains(u"about/index.html"_qs));
+
+    // A page that does not render fails the build, whatever the threads; nothing changes.
+    write(u"quorl/about.quorl"_qs, QByteArray(4096, 'x'));
+    options.limits.markupBytes = 1024;
     for (const int threads : {1, 3}) {
-        QTemporaryDir out;
-        ASSERT_TRUE(QDir().mkpath(out.filePath(u"company/index.html"_qs)));
-        SiteBuildOptions options;
-        options.projectDir = m_project.path();
-        options.outDir = out.path();
         options.threads = threads;
-        const Result<SiteBuildSummary> summary = buildSite(options);
-        ASSERT_FALSE(summary.has_value()) << threads;
-        EXPECT_TRUE(summary.error().message.contains(u"company/index.html"))
-            << summary.error().message.toStdString();
+        const Result<SiteBuildSummary> failed = buildSite(options);
+        ASSERT_FALSE(failed.has_value()) << threads;
+        EXPECT_TRUE(failed.error().message.contains(u"about"))
+            << failed.error().message.toStdString();
+        EXPECT_EQ(filesUnder(out), built);
+        EXPECT_EQ(
+            QDir(parent.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{u"site"_qs})
+            << "the new folder of a failed build is removed";
     }
+
+    // A build that succeeds replaces the site whole: files of pages that no longer exist go.
+    ASSERT_TRUE(QFile::remove(m_project.filePath(u"quorl/about.quorl"_qs)));
+    options.limits = {};
+    ASSERT_TRUE(buildSite(options).has_value());
+    const QMap<QString, QByteArray> rebuilt = filesUnder(out);
+    EXPECT_FALSE(rebuilt.contains(u"about/index.html"_qs));
+    EXPECT_TRUE(rebuilt.contains(u"index.html"_qs));
+
+    // A folder of other files is never replaced.
+    QTemporaryDir other;
+    ASSERT_TRUE(writeFileAtomically(other.filePath(u"notes.txt"_qs), "mine").has_value());
+    options.outDir = other.path();
+    const Result<SiteBuildSummary> refused = buildSite(options);
+    ASSERT_FALSE(refused.has_value());
+    EXPECT_TRUE(refused.error().message.contains(u"no site build wrote"));
+    EXPECT_EQ(filesUnder(other.path()).keys(), QStringList{u"notes.txt"_qs});
+}
+
+TEST_F(ProjectSiteTest, WarningsNameTheirFileAndLineOnce)
+{
+    writeSite();
+    write(u"quorl/main.quorl"_qs, "// home\nColumn\n  Gizmo\n  AnimatedOpacity opacity:1\n");
+    QTemporaryDir out;
+    SiteBuildOptions options;
+    options.projectDir = m_project.path();
+    options.outDir = out.path();
+    const Result<SiteBuildSummary> summary = buildSite(options);
+    ASSERT_TRUE(summary.has_value()) << summary.error().message.toStdString();
+    // Both locales render the page; the warning is listed once.
+    EXPECT_EQ(
+        summary->warnings.filter(u"Gizmo"_qs),
+        QStringList{u"quorl/main.quorl:3: web_unsupported_element: unsupported widget: Gizmo"_qs});
+    EXPECT_TRUE(summary->warnings.contains(
+        u"project.json: web_unsupported_value: page address \"ru\" is a locale code — it would "
+        u"hide that language"_qs));
+}
+
+TEST_F(ProjectSiteTest, LocaleCodesComeOnlyFromLocaleFileNames)
+{
+    writeSite();
+    for (const QString& name : {u"app_x',alert(50),'.json"_qs, u"app_<!--<script>.json"_qs,
+                                u"app_d\ne.json"_qs, u"app_toolongsubtag.json"_qs})
+        write(u"data/strings/"_qs + name, R"({"hello": "x"})");
+    write(u"data/strings/app_pt-BR.json"_qs, R"({"hello": "Olá"})");
+    const auto site = load();
+    ASSERT_TRUE(site);
+    EXPECT_EQ(site->locales(), (QStringList{u"en"_qs, u"pt-BR"_qs, u"ru"_qs}));
+    ASSERT_EQ(site->fileProblems().size(), 4u);
+    EXPECT_EQ(site->fileProblems()[0].first, u"data/strings/app_<!--<script>.json"_qs);
+    EXPECT_EQ(site->fileProblems()[1].first, u"data/strings/app_d\\u000ae.json"_qs);
+    const Result<SiteRenderResult> page = site->renderResult(u"main"_qs, u"en"_qs);
+    ASSERT_TRUE(page.has_value());
+    EXPECT_FALSE(page->html->contains(u"alert(50)"));
+    EXPECT_FALSE(page->html->contains(u"<!--<script>"));
+    EXPECT_EQ(std::count_if(page->warnings.begin(), page->warnings.end(),
+                            [](const CompileWarning& warning) {
+                                return warning.location.startsWith(u"data/strings/");
+                            }),
+              4);
+}
+
+TEST_F(ProjectSiteTest, APageWithoutLocalesIsInTheDefaultLanguage)
+{
+    write(u"quorl/main.quorl"_qs, "AnimatedOpacity opacity:1\n");
+    const auto site = load();
+    ASSERT_TRUE(site);
+    const Result<SiteRenderResult> page = site->renderResult(u"main"_qs, {});
+    ASSERT_TRUE(page.has_value());
+    EXPECT_TRUE(page->html->startsWith(u"<!doctype html>\n<html lang=\"en\">"));
+}
+
+TEST_F(ProjectSiteTest, ProjectFilesThatLeadOutOfTheProjectAreNotRead)
+{
+    writeSite();
+    QTemporaryDir outside;
+    const QString manifest = outside.filePath(u"project.json"_qs);
+    ASSERT_TRUE(writeFileAtomically(manifest, R"({"configurations": [{"name": "site",
+        "target": "web", "kind": "website", "settings": {"origin": "https://outside.test",
+        "displayName": "Outside Name"}}]})")
+                    .has_value());
+    const QString fonts = outside.filePath(u"fonts.json"_qs);
+    ASSERT_TRUE(writeFileAtomically(fonts, R"({"OutsideFamily": "x.woff2"})").has_value());
+
+    ASSERT_TRUE(QFile::remove(m_project.filePath(u"project.json"_qs)));
+    ASSERT_TRUE(QFile::link(manifest, m_project.filePath(u"project.json"_qs)));
+    const Result<std::unique_ptr<ProjectSite>> linked = ProjectSite::load(m_project.path());
+    ASSERT_FALSE(linked.has_value());
+    EXPECT_EQ(linked.error().kind, u"fs.outside"_qs);
+
+    ASSERT_TRUE(QFile::remove(m_project.filePath(u"project.json"_qs)));
+    write(u"project.json"_qs, R"({"title": "Site"})");
+    QDir().mkpath(m_project.filePath(u"data/fonts"_qs));
+    ASSERT_TRUE(QFile::link(fonts, m_project.filePath(u"data/fonts/fonts.json"_qs)));
+    const auto site = load();
+    ASSERT_TRUE(site);
+    ASSERT_EQ(site->fileProblems().size(), 1u);
+    EXPECT_EQ(site->fileProblems()[0].first, u"data/fonts/fonts.json"_qs);
+    const Result<SiteRenderResult> page = site->renderResult(u"main"_qs, u"en"_qs);
+    ASSERT_TRUE(page.has_value());
+    for (const QString& css : site->cssFiles())
+        EXPECT_FALSE(css.contains(u"OutsideFamily"));
+    EXPECT_FALSE(page->html->contains(u"OutsideFamily"));
+}
+
+TEST_F(ProjectSiteTest, PagesAndImportsObeyTheMarkupBudget)
+{
+    writeSite();
+    SiteReadLimits limits;
+    limits.markupBytes = 2048;
+    write(u"quorl/big.quorl"_qs, "AnimatedOpacity opacity:1\n" + QByteArray(4096, '\n'));
+    write(u"quorl/parts.quorl"_qs, QByteArray(4096, '\n'));
+    Result<std::unique_ptr<ProjectSite>> site = ProjectSite::load(m_project.path(), {}, limits);
+    ASSERT_TRUE(site.has_value());
+    for (const QString& page : {u"big"_qs, u"about"_qs}) {
+        const Result<SiteRenderResult> refused = (*site)->renderResult(page, u"en"_qs);
+        ASSERT_FALSE(refused.has_value()) << page.toStdString();
+        EXPECT_EQ(refused.error().kind, u"fs.too_large"_qs);
+    }
+    EXPECT_TRUE((*site)->renderResult(u"main"_qs, u"en"_qs).has_value());
+    limits.jsonBytes = 16;
+    EXPECT_FALSE(ProjectSite::load(m_project.path(), {}, limits).has_value());
+}
+
+TEST_F(ProjectSiteTest, LinkedStylesheetsAndScriptsCarryTheirIntegrity)
+{
+    writeSite();
+    write(u"data/web/scripts/a.js"_qs, "console.log(1);\n");
+    write(u"quorl/main.quorl"_qs,
+          "Script src:'data/web/scripts/a.js'\nAnimatedOpacity opacity:1\n");
+    const auto site = load();
+    ASSERT_TRUE(site);
+    const QString html = *site->renderResult(u"main"_qs, u"en"_qs)->html;
+    ASSERT_FALSE(site->cssFiles().isEmpty());
+    for (auto css = site->cssFiles().constBegin(); css != site->cssFiles().constEnd(); ++css) {
+        EXPECT_TRUE(
+            html.contains(u"href=\"/_css/"_qs + css.key() + u".css\" integrity=\"sha384-"_qs +
+                          QString::fromLatin1(QCryptographicHash::hash(css.value().toUtf8(),
+                                                                       QCryptographicHash::Sha384)
+                                                  .toBase64()) +
+                          u'"'))
+            << html.toStdString();
+    }
+    EXPECT_TRUE(html.contains(
+        u"src=\"/data/web/scripts/a.js\" integrity=\"sha384-"_qs +
+        QString::fromLatin1(
+            QCryptographicHash::hash("console.log(1);\n", QCryptographicHash::Sha384).toBase64())))
+        << html.toStdString();
 }
 
 // Where scripts/install-deps.sh puts the Nu HTML checker.

@@ -49,8 +49,26 @@ TEST(SiteHeadTest, AddressesFollowTheLocaleAndTheOrigin)
     odd.locales = {u"en"_qs, u"r\"u"_qs};
     odd.iconFiles = {u"a\"b.png"_qs};
     const QString escapedHead = siteHead(odd, u"main"_qs, u"en"_qs, u"x"_qs, {});
-    EXPECT_TRUE(escapedHead.contains(u"href=\"/data/images/favicon/a&quot;b.png\""));
+    EXPECT_TRUE(escapedHead.contains(u"href=\"/data/images/favicon/a%22b.png\""));
     EXPECT_TRUE(escapedHead.contains(u"hreflang=\"r&quot;u\""));
+    // Addresses are made of percent-encoded segments: no blank, quote, "<" or line break of a
+    // page or file name is written into one.
+    odd.locales = {u"en"_qs, u"ru"_qs};
+    odd.iconFiles = {u"a b<\n>.png"_qs};
+    const QString oddPage = siteHead(odd, u"blog/my \"post\" <1>\nnext"_qs, u"ru"_qs, u"x"_qs, {});
+    EXPECT_TRUE(oddPage.contains(
+        u"<link rel=\"canonical\" "
+        u"href=\"https://example.com/ru/blog/my%20%22post%22%20%3C1%3E%0Anext\">"));
+    EXPECT_TRUE(oddPage.contains(u"href=\"/data/images/favicon/a%20b%3C%0A%3E.png\""));
+    for (const QString& link : oddPage.split(u'>')) {
+        const qsizetype href = link.indexOf(u"href=\"");
+        if (href < 0)
+            continue;
+        const QString address = link.mid(href + 6).section(u'"', 0, 0);
+        EXPECT_FALSE(address.contains(u' ') || address.contains(u'<') || address.contains(u'\n') ||
+                     address.contains(u"&quot;"))
+            << address.toStdString();
+    }
     SiteHeadInputs noOrigin = twoLocaleSite();
     noOrigin.origin.reset();
     EXPECT_EQ(siteHead(noOrigin, u"about"_qs, u"ru"_qs, u"x"_qs, u"d"_qs),

@@ -1,7 +1,8 @@
 // Opens every page of the fixture sites in Debian's Chromium through playwright-core, at a phone
 // width (390) and a desktop width (1280), each site served from 127.0.0.1. A console error, an
 // uncaught page error, a failed or unsuccessful request, or any request to another host fails the
-// run. axe-core runs on every page at both widths; its findings are reported, not failed.
+// run, and so does a page that shows no text while its source page has text. axe-core runs on every
+// page at both widths; its findings are reported, not failed.
 //
 //   node browser_check.cjs --quorl PROGRAM --sites FOLDER
 //
@@ -10,13 +11,19 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { tool, toolPath, argumentsOf, buildSites, removeBuilds } = require('./site_pages.cjs');
+const { tool, toolPath, argumentsOf, buildSites, removeBuilds, pageOf, sourceHasText } = require('./site_pages.cjs');
 const { serve } = require('./static_server.cjs');
 
 const { chromium } = tool('playwright-core');
 const axeSource = fs.readFileSync(toolPath('axe-core/axe.min.js'), 'utf8');
 
 const kChromium = process.env.QUORL_CHROMIUM || '/usr/bin/chromium';
+
+// Entries of allowlist.json for this check: { "tool": "browser", "page": PAGE or [PAGE, ...],
+// "match": TEXT, "reason": ... } forgives a finding on PAGE ("site/address", at any width) whose
+// message holds TEXT.
+const kAllowed = JSON.parse(fs.readFileSync(path.join(__dirname, 'allowlist.json'), 'utf8'))
+  .filter((entry) => entry.tool === 'browser' && entry.page && entry.match);
 const kViewports = [
   { width: 390, height: 844 },
   { width: 1280, height: 800 },
@@ -46,9 +53,17 @@ class Report {
     this.errors = [];
     this.axe = new Map();
     this.visits = 0;
+    this.allowed = new Map();
   }
 
   fail(where, message) {
+    const page = where.replace(/ @\d+$/, '');
+    const entry = kAllowed.find((item) => [].concat(item.page).includes(page) && message.includes(item.match));
+    if (entry) {
+      const key = `${entry.page}: ${entry.match}`;
+      this.allowed.set(key, (this.allowed.get(key) || 0) + 1);
+      return;
+    }
     this.errors.push(`${where}: ${message}`);
   }
 
@@ -63,7 +78,7 @@ class Report {
   }
 }
 
-async function visitPage(page, origin, address, where, report, screenshots) {
+async function visitPage(page, origin, address, where, report, screenshots, expectsText) {
   let response;
   try {
     response = await page.goto(origin + address, { waitUntil: 'load', timeout: 15000 });
@@ -74,6 +89,11 @@ async function visitPage(page, origin, address, where, report, screenshots) {
   if (!response || !response.ok()) report.fail(where, `answered ${response ? response.status() : 'nothing'}`);
   // Two frames, so that work the page queued for its first frames has run.
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  // A page whose source has text must show some: an empty page passes every other check.
+  if (expectsText) {
+    const visible = await page.evaluate(() => document.body.innerText.trim().length);
+    if (visible === 0) report.fail(where, 'shows no text, but its source page has text');
+  }
   if (screenshots) {
     const name = `${where.replace(/[^A-Za-z0-9@.-]+/g, '_')}.png`;
     await page.screenshot({ path: path.join(screenshots, name), fullPage: true });
@@ -113,7 +133,8 @@ async function checkSite(browser, site, report, screenshots) {
       for (const file of pages) {
         where = `${site.name}${addressOf(file)} @${viewport.width}`;
         report.visits += 1;
-        await visitPage(page, server.origin, addressOf(file), where, report, screenshots);
+        await visitPage(page, server.origin, addressOf(file), where, report, screenshots,
+          sourceHasText(pageOf(site, file)));
       }
       await context.close();
     }
@@ -152,6 +173,11 @@ async function main() {
   }
   console.log(`opened ${report.visits} page views of ${sites.length} sites in ${((Date.now() - started) / 1000).toFixed(1)} s (Chromium ${browser.version()})`);
   printAxe(report);
+  for (const [match, count] of report.allowed) console.log(`allowed (allowlist.json) ${count}× ${match}`);
+  for (const entry of kAllowed) {
+    const key = `${entry.page}: ${entry.match}`;
+    if (!report.allowed.has(key)) console.log(`allowlist.json: "${key}" no longer matches anything and can go`);
+  }
   for (const error of report.errors) console.error(error);
   if (report.visits === 0) report.errors.push('no page was opened');
   if (report.errors.length > 0) {

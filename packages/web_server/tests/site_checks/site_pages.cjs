@@ -67,14 +67,47 @@ function buildSites(quorl, sitesDir) {
     } catch (error) {
       throw new Error(`quorl site build ${name} failed:\n${error.stdout}${error.stderr}`);
     }
-    sites.push({ name, dir: out, files: filesBelow(out) });
+    sites.push({ name, dir: out, project, files: filesBelow(out) });
   }
   if (sites.length === 0) throw new Error(`no fixture site under ${sitesDir}`);
   return { root, sites };
+}
+
+// The page a built file shows, from the project's manifest: "ru/company/index.html" is the page
+// the alias "company" names, "index.html" the entry page, "404.html" the not-found page.
+function pageOf(site, file) {
+  let manifest = {};
+  try {
+    manifest = JSON.parse(fs.readFileSync(path.join(site.project, 'project.json'), 'utf8'));
+  } catch {
+    // No manifest: the defaults below.
+  }
+  const configuration = (manifest.configurations || []).find((item) => item.kind === 'website') || {};
+  const entry = configuration.entry || manifest.entry || 'quorl/main.quorl';
+  const pagesDir = path.dirname(entry);
+  const entryPage = path.basename(entry, '.quorl');
+  const locales = fs.existsSync(path.join(site.project, 'data/strings'))
+    ? fs.readdirSync(path.join(site.project, 'data/strings')).map((name) => name.replace(/\.(json|arb)$/, '').replace(/^.*_/, ''))
+    : [];
+  let address = file.replace(/(^|\/)index\.html$/, '').replace(/\/$/, '');
+  const first = address.split('/')[0];
+  if (locales.includes(first)) address = address.slice(first.length + 1);
+  let page = address === '' ? entryPage : address;
+  if (address.endsWith('404.html') || file.endsWith('404.html')) page = '404_notfound';
+  else if ((configuration.pages || {})[address]) page = configuration.pages[address];
+  return path.join(site.project, pagesDir, `${page}.quorl`);
+}
+
+// Whether a page source shows text to a reader: an element of running text with a literal text
+// of two letters or more.
+function sourceHasText(sourceFile) {
+  if (!fs.existsSync(sourceFile)) return false;
+  const source = fs.readFileSync(sourceFile, 'utf8');
+  return /^\s*(Text|SelectableText|RichText|Markdown)\b[^\n]*['"][^'"\n]*\p{L}{2}/mu.test(source);
 }
 
 function removeBuilds(root) {
   fs.rmSync(root, { recursive: true, force: true });
 }
 
-module.exports = { tool, toolPath, argumentsOf, buildSites, removeBuilds, filesBelow };
+module.exports = { tool, toolPath, argumentsOf, buildSites, removeBuilds, filesBelow, pageOf, sourceHasText };

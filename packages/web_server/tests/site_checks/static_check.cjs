@@ -2,7 +2,9 @@
 // the Nu HTML checker on every page and stylesheet file; html-validate (its recommended rules) on
 // every page; css-tree on every declaration of every stylesheet (the `_css/` files, `<style>`
 // elements and `style` attributes); acorn on every script (`.js` files, inline scripts and event
-// handler attributes); JSON.parse on JSON scripts. Any finding not in allowlist.json fails the run.
+// handler attributes); JSON.parse on JSON scripts; every local link and its fragment must open a
+// built page and an element of it. Each tool is first shown to report a planted fault. Any
+// finding not in allowlist.json fails the run.
 //
 // allowlist.json holds entries with a "reason": { "tool": "html-validate", "rule": NAME } switches
 // a rule off; { "tool": TOOL, "match": TEXT } forgives that tool's findings whose message holds TEXT.
@@ -147,6 +149,49 @@ function checkPageContent(parser, html, where, site, findings, moduleFiles) {
     const rel = (link.getAttributeValue('rel') || '').toLowerCase().split(/\s+/);
     if (rel.includes('stylesheet')) localFile(link.getAttributeValue('href') || '', where, site, findings);
   }
+  // Links and their fragments are checked once every page's ids are known.
+  const links = [];
+  for (const anchor of root.querySelectorAll('a[href]')) links.push(decodeAttribute(anchor.getAttributeValue('href') || ''));
+  const ids = new Set(root.querySelectorAll('[id]').map((element) => decodeAttribute(element.getAttributeValue('id'))));
+  return { links, ids };
+}
+
+// The built page a site address opens ("/a/" and "/a" give "a/index.html"), or null.
+function pageFileOf(pathPart, site) {
+  const relative = pathPart.replace(/^\/+/, '');
+  for (const candidate of [relative, `${relative.replace(/\/$/, '')}/index.html`.replace(/^\//, '')]) {
+    if (site.files.includes(candidate)) return candidate;
+  }
+  return null;
+}
+
+// Every local link of every page must open a built file, and its fragment an element of that page.
+function checkLinks(site, pages, findings) {
+  for (const [file, page] of pages) {
+    for (const href of page.links) {
+      if (/^[a-z][a-z0-9+.-]*:/i.test(href) || href.startsWith('//')) continue;
+      const [pathPart, fragment] = href.split('#');
+      let target = file;
+      if (pathPart !== '') {
+        let decoded;
+        try {
+          decoded = decodeURIComponent(pathPart.split('?')[0]);
+        } catch {
+          findings.add('links', `${site.name}/${file}`, `link ${href} is not a valid address`);
+          continue;
+        }
+        const absolute = decoded.startsWith('/') ? decoded : path.posix.join('/', path.posix.dirname(file), decoded);
+        target = pageFileOf(absolute, site);
+        if (!target) {
+          findings.add('links', `${site.name}/${file}`, `link ${href} opens nothing the build wrote`);
+          continue;
+        }
+      }
+      if (fragment && target.endsWith('.html') && !(pages.get(target) || { ids: new Set() }).ids.has(decodeURIComponent(fragment))) {
+        findings.add('links', `${site.name}/${file}`, `link ${href}: no element with the id "${fragment}" on ${target}`);
+      }
+    }
+  }
 }
 
 // A root-relative address on the site must name a file the build wrote. Returns that file.
@@ -163,6 +208,7 @@ function localFile(address, where, site, findings) {
 async function checkSite(site, findings) {
   const validator = new HtmlValidate({ extends: ['html-validate:recommended'], rules: ruleOverrides() });
   const moduleFiles = new Set();
+  const pages = new Map();
   for (const file of site.files.filter((name) => name.endsWith('.html'))) {
     const where = `${site.name}/${file}`;
     const html = fs.readFileSync(path.join(site.dir, file), 'utf8');
@@ -175,8 +221,9 @@ async function checkSite(site, findings) {
       }
     }
     const parser = new Parser(validator.getConfigForSync(where));
-    checkPageContent(parser, html, where, site, findings, moduleFiles);
+    pages.set(file, checkPageContent(parser, html, where, site, findings, moduleFiles));
   }
+  checkLinks(site, pages, findings);
   for (const file of site.files.filter((name) => name.endsWith('.css'))) {
     findings.counts.stylesheets += 1;
     checkCss(fs.readFileSync(path.join(site.dir, file), 'utf8'), 'stylesheet', `${site.name}/${file}`, findings);
@@ -190,26 +237,41 @@ async function checkSite(site, findings) {
 // html-validate rules switched off by allowlist entries of the form { "tool": "html-validate",
 // "rule": ... }: the rule is off for every page.
 function ruleOverrides() {
-  const rules = {};
+  // Every linked stylesheet and script carries its integrity, whatever its origin.
+  const rules = { 'require-sri': ['error', { target: 'all' }] };
   for (const entry of allowlist) {
     if (entry.tool === 'html-validate' && entry.rule) rules[entry.rule] = 'off';
   }
   return rules;
 }
 
-// One run of the Nu HTML checker over every page and stylesheet file of every site (one Java start).
+// A page with a known fault (a block inside a paragraph) that the Nu checker must report, so that a
+// checker that silently stopped checking cannot pass every page.
+const kNuProbe = '<!DOCTYPE html><html lang="en"><head><title>probe</title></head><body><p><div></div></p></body></html>\n';
+
+// One run of the Nu HTML checker over every page and stylesheet file of every site and the probe
+// page (one Java start).
 function runNuChecker(root, sites, findings) {
   if (!fs.existsSync(kNuCheckerJar)) throw new Error(`${kNuCheckerJar} is missing (scripts/install-deps.sh installs it)`);
+  const probe = path.join(root, 'nu-probe.html');
+  fs.writeFileSync(probe, kNuProbe);
   const files = sites.flatMap((site) => site.files.filter((file) => /\.(html|css)$/.test(file)).map((file) => path.join(site.dir, file)));
+  files.push(probe);
   const run = spawnSync('java', ['-jar', kNuCheckerJar, '--errors-only', '--also-check-css', '--format', 'gnu', ...files], { encoding: 'utf8' });
   if (run.error) throw new Error(`java could not run the Nu HTML checker: ${run.error.message}`);
   const lines = `${run.stdout}${run.stderr}`.split('\n').filter((line) => line.trim());
+  let probeFindings = 0;
   for (const line of lines) {
     const match = /^"file:([^"]+)":([^:]*): (.*)$/.exec(line);
+    if (match && match[1] === probe) {
+      probeFindings += 1;
+      continue;
+    }
     const where = match ? `${path.relative(root, match[1])}:${match[2]}` : 'vnu';
     findings.add('vnu', where, match ? match[3] : line);
   }
   if (run.status !== 0 && lines.length === 0) findings.add('vnu', 'vnu', `the checker failed with exit code ${run.status}`);
+  if (probeFindings === 0) findings.add('vnu', 'vnu', 'the checker no longer reports the known fault of the probe page');
 }
 
 // Each tool must still report a known fault, so that a tool that silently stopped checking (a
