@@ -24,6 +24,9 @@ constexpr double kWebPreviewRatio = 2.0;
 // Pictures larger than this many device pixels per logical pixel are refused: the picture's
 // memory grows with the square of the ratio.
 constexpr double kMaxPixelRatio = 8.0;
+// Nor smaller than this: below it a window is a few pixels wide, and tiny values (denormals)
+// make sizes and scales that divide by the ratio meaningless.
+constexpr double kMinPixelRatio = 0.1;
 // The longest "/hover" settle; it also ends a second before the server would answer for the
 // route.
 constexpr std::int64_t kMaxSettleMillis = 10'000;
@@ -336,9 +339,11 @@ Task<DebugAnswer> answerDebugRequest(StatePtr state, HttpRequest request)
     const std::optional<double> pixelRatio = query.number("pr");
     const QString& path = request.path;
     const bool takesPixelRatio = path == u"/screenshot" || path == u"/preview";
-    if (takesPixelRatio && pixelRatio && (*pixelRatio <= 0 || *pixelRatio > kMaxPixelRatio))
-        return ready(
-            text(QStringLiteral("?pr= must be above 0 and at most ") + num(kMaxPixelRatio), 400));
+    if (takesPixelRatio && pixelRatio &&
+        !(*pixelRatio >= kMinPixelRatio && *pixelRatio <= kMaxPixelRatio))
+        return ready(text(QStringLiteral("?pr= must be from ") + num(kMinPixelRatio) +
+                              QStringLiteral(" to ") + num(kMaxPixelRatio),
+                          400));
     if (path == u"/screenshot")
         return screenshot(state, pixelRatio);
     if (path == u"/preview")

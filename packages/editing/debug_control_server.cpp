@@ -21,6 +21,17 @@ bool enabledNow(const DebugControlServer::State& state)
     return debugControlEnabledIn(state.environment());
 }
 
+// The paths the server serves, as its route list names them.
+const QStringList& routes()
+{
+    static const QStringList paths = [] {
+        QString list = DebugControlServer::kRouteList;
+        list.remove(u'(').remove(u')');
+        return list.split(QStringLiteral(", "));
+    }();
+    return paths;
+}
+
 // Answers a request that may not be served, without saying more than why.
 void refuse(const HttpResponder& responder, LoopbackRefusal refusal)
 {
@@ -48,8 +59,8 @@ Task<> serve(std::shared_ptr<DebugControlServer::State> state, HttpRequest reque
     const LoopbackRefusal refusal =
         checkLoopbackAccess(request, state->http ? state->http->port() : 0, state->token);
     if (refusal != LoopbackRefusal::None) {
-        debugLog().warning(
-            QString(QStringLiteral("refused a request for ") + loggablePath(request.path)));
+        debugLog().warning(QString(QStringLiteral("refused a request for ") +
+                                   loggablePath(request.path, routes())));
         refuse(responder, refusal);
         co_return;
     }

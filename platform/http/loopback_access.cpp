@@ -40,41 +40,16 @@ LoopbackRefusal checkLoopbackAccess(const HttpRequest& request, quint16 port,
     return LoopbackRefusal::None;
 }
 
-QString loggablePath(const QString& path)
+QString loggablePath(const QString& path, const QStringList& shown)
 {
-    constexpr qsizetype kTokenLikeRun = 16;
-    constexpr qsizetype kShownCharacters = 80;
-    auto mayBeInToken = [](QChar c) {
-        return (c.unicode() < 128 && c.isLetterOrNumber()) || c == u'-' || c == u'_' || c == u'+' ||
-               c == u'=' || c == u'.' || c == u'~';
+    if (shown.contains(path))
+        return path;
+    const qsizetype segments = path.split(u'/', Qt::SkipEmptyParts).size();
+    auto counted = [](qsizetype count, const char* one, const char* many) -> QString {
+        return QString::number(count) + u' ' + QLatin1String(count == 1 ? one : many);
     };
-    QString shown;
-    qsizetype i = 0;
-    while (i < path.size()) {
-        qsizetype end = i;
-        while (end < path.size() && mayBeInToken(path[end]))
-            ++end;
-        if (end - i >= kTokenLikeRun) {
-            shown += QStringLiteral("[redacted]");
-        } else if (end > i) {
-            shown += QStringView(path).sliced(i, end - i);
-        } else {
-            const QChar c = path[i];
-            shown += (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format ||
-                      c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
-                         ? QChar(u'?')
-                         : c;
-            end = i + 1;
-        }
-        i = end;
-    }
-    if (shown.size() > kShownCharacters) {
-        qsizetype cut = kShownCharacters;
-        if (shown.at(cut - 1).isHighSurrogate())
-            --cut;
-        shown = shown.first(cut) + QChar(0x2026);
-    }
-    return shown;
+    return QStringLiteral("a path of ") + counted(segments, "segment", "segments") +
+           QStringLiteral(" and ") + counted(path.size(), "character", "characters");
 }
 
 QByteArray newAccessToken()

@@ -11,6 +11,7 @@
 #include "http/http_request.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 namespace quorl {
 
@@ -35,11 +36,11 @@ enum class LoopbackRefusal {
 // A new random token: 32 bytes from the system's secure source, as 64 hexadecimal digits.
 [[nodiscard]] QByteArray newAccessToken();
 
-// The path of a refused request as a log line may show it: control characters (escape, line
-// breaks) as "?", every run of 16 or more characters that could be a token (letters, digits and
-// "-_+=.~") as "[redacted]", and at most 80 characters of the result, then "…". A client can then
-// neither forge log lines nor get a secret it sent written to the log.
-[[nodiscard]] QString loggablePath(const QString& path);
+// The path of a refused request as a log line may show it: as it is when it is one of `shown`
+// (the server's own routes), else only its shape ("a path of 3 segments and 70 characters"). A
+// client can then neither forge log lines nor get a secret it sent written to the log, however it
+// cuts the secret into pieces.
+[[nodiscard]] QString loggablePath(const QString& path, const QStringList& shown);
 
 // Compares in time that does not depend on where the texts differ.
 [[nodiscard]] bool equalInConstantTime(const QByteArray& a, const QByteArray& b);

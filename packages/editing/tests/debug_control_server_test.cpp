@@ -182,9 +182,11 @@ TEST_F(DebugControlServerTest, AnswersItsRouteTable)
         {"/maximize", 200, "ok"},
         {"/preview", 503, "not available (no boundary / no preview engine)"},
         {"/screenshot", 503, "not available (no boundary / no preview engine)"},
-        {"/screenshot?pr=1e300", 400, "?pr= must be above 0 and at most 8.0"},
-        {"/screenshot?pr=-5", 400, "?pr= must be above 0 and at most 8.0"},
-        {"/preview?pr=0", 400, "?pr= must be above 0 and at most 8.0"},
+        {"/screenshot?pr=1e300", 400, "?pr= must be from 0.1 to 8.0"},
+        {"/screenshot?pr=-5", 400, "?pr= must be from 0.1 to 8.0"},
+        {"/preview?pr=0", 400, "?pr= must be from 0.1 to 8.0"},
+        {"/screenshot?pr=1e-320", 400, "?pr= must be from 0.1 to 8.0"},
+        {"/preview?pr=0.09", 400, "?pr= must be from 0.1 to 8.0"},
         {"/screenshot?pr=abc", 503, "not available (no boundary / no preview engine)"},
         {"/hover?x=2&y=3&settle=9e12", 200, "hover 2.0,3.0"},
     };
@@ -293,13 +295,22 @@ TEST_F(DebugControlServerTest, RefusesEveryUnauthenticatedOrCrossOriginRequest)
     EXPECT_EQ(host.target.pointers.size(), 3u)
         << "only the authorised tap (hover, down, up) reached the window";
 
-    // The log line of a refusal shows neither control characters nor a token sent as the path.
+    // The log line of a refusal names a route, else shows only the shape of the path: no control
+    // characters, no token however it is cut into pieces.
     logLines.clear();
+    QString tokenInPieces;
+    for (qsizetype at = 0; at < token.size(); at += 15)
+        tokenInPieces += u'/' + token.mid(at, 15);
     (void)runCurl({QStringLiteral("--globoff"), url(QStringLiteral("/%1B[2J%0D%0Afake"))});
     (void)runCurl({url(u'/' + token)});
+    (void)runCurl({url(tokenInPieces)});
+    (void)runCurl({url(QStringLiteral("/screenshot?pr=2"))});
+    const QString refused = QStringLiteral("[W] [debug-control] refused a request for ");
     EXPECT_EQ(logLines, (QStringList{
-                            QStringLiteral("[W] [debug-control] refused a request for /?[2J??fake"),
-                            QStringLiteral("[W] [debug-control] refused a request for /[redacted]"),
+                            refused + QStringLiteral("a path of 1 segment and 11 characters"),
+                            refused + QStringLiteral("a path of 1 segment and 65 characters"),
+                            refused + QStringLiteral("a path of 5 segments and 69 characters"),
+                            refused + QStringLiteral("/screenshot"),
                         }));
     EXPECT_EQ(runCurl({url(QStringLiteral("/tap?x=1&y=1"))}).header("www-authenticate"),
               QByteArrayLiteral("Bearer"));

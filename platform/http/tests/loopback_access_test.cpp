@@ -71,9 +71,13 @@ TEST(LoopbackAccess, TokensAreLongAndFresh)
     EXPECT_FALSE(equalInConstantTime(a, a.left(63)));
 }
 
-TEST(LoopbackAccess, LoggedPathsAreSanitisedTruncatedAndFreeOfTokens)
+TEST(LoopbackAccess, LoggedPathsShowTheServersOwnRoutesAndOnlyTheShapeOfOthers)
 {
     const QString token = QString::fromLatin1(newAccessToken());
+    QString tokenInPieces;
+    for (qsizetype at = 0; at < token.size(); at += 15)
+        tokenInPieces += u'/' + token.mid(at, 15);
+    const QStringList routes{QStringLiteral("/screenshot"), QStringLiteral("/tap")};
     struct Case {
         const char* name;
         QString path;
@@ -81,17 +85,20 @@ TEST(LoopbackAccess, LoggedPathsAreSanitisedTruncatedAndFreeOfTokens)
     };
     const Case cases[] = {
         {"a route", QStringLiteral("/screenshot"), QStringLiteral("/screenshot")},
-        {"a token as the path", u'/' + token, QStringLiteral("/[redacted]")},
-        {"a token after a route", QStringLiteral("/hook/Bearer ") + token,
-         QStringLiteral("/hook/Bearer [redacted]")},
+        {"a route with more after it", QStringLiteral("/tap/x"),
+         QStringLiteral("a path of 2 segments and 6 characters")},
+        {"a token as the path", u'/' + token,
+         QStringLiteral("a path of 1 segment and 65 characters")},
+        {"a token in pieces shorter than any run", tokenInPieces,
+         QStringLiteral("a path of 5 segments and 69 characters")},
+        {"a token after a route", QStringLiteral("/tap/Bearer ") + token,
+         QStringLiteral("a path of 2 segments and 76 characters")},
         {"escape and line breaks", QStringLiteral("/a\x1b[2J\r\nfake line"),
-         QStringLiteral("/a?[2J??fake line")},
-        {"long and short words", QStringLiteral("/") + QString(100, u'/') + QStringLiteral("x"),
-         QStringLiteral("/") + QString(79, u'/') + QChar(0x2026)},
-        {"a long word", QStringLiteral("/averyveryverylongword"), QStringLiteral("/[redacted]")},
+         QStringLiteral("a path of 1 segment and 17 characters")},
+        {"the root", QStringLiteral("/"), QStringLiteral("a path of 0 segments and 1 character")},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(loggablePath(c.path), c.logged) << c.name;
+        EXPECT_EQ(loggablePath(c.path, routes), c.logged) << c.name;
 }
 
 TEST(AccessTokenFile, IsReadableByTheUserAlone)
