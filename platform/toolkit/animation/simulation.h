@@ -54,6 +54,7 @@ public:
     double dx(double time) const override;
     bool isDone(double time) const override;
 
+    double end() const { return m_end; }
     enum class Kind { criticallyDamped, underDamped, overDamped, degenerate };
     Kind kind() const { return m_kind; }
 

@@ -300,19 +300,21 @@ void RenderBox::applyPaintTransform(const RenderBox& child, Matrix4& transform) 
     transform.translate(o.dx, o.dy);
 }
 
+void RenderBox::applyChildPaintTransform(const RenderObject& child, Matrix4& transform) const
+{
+    if (const auto* box = dynamic_cast<const RenderBox*>(&child))
+        applyPaintTransform(*box, transform);
+}
+
 Matrix4 RenderBox::transformToRoot() const
 {
     // Walk up collecting each parent's child transform, applied from the root down.
-    std::vector<const RenderBox*> chain;
-    for (const RenderObject* node = this; node; node = node->parent()) {
-        const auto* box = dynamic_cast<const RenderBox*>(node);
-        if (!box)
-            break;
-        chain.push_back(box);
-    }
+    std::vector<const RenderObject*> chain;
+    for (const RenderObject* node = this; node; node = node->parent())
+        chain.push_back(node);
     Matrix4 transform;
     for (std::size_t i = chain.size(); i-- > 1;)
-        chain[i]->applyPaintTransform(*chain[i - 1], transform);
+        chain[i]->applyChildPaintTransform(*chain[i - 1], transform);
     return transform;
 }
 

@@ -86,6 +86,7 @@ public:
     Matrix4 transformToRoot() const;
     // How a child's coordinates map to this box's (its offset; transforms add to it).
     virtual void applyPaintTransform(const RenderBox& child, Matrix4& transform) const;
+    void applyChildPaintTransform(const RenderObject& child, Matrix4& transform) const override;
 
     Rect paintBounds() const override { return Rect::fromOffsetAndSize({}, m_size); }
 

@@ -19,6 +19,8 @@ RenderObject::~RenderObject()
 
 void RenderObject::visitChildren(const std::function<void(RenderObject&)>&) const {}
 
+void RenderObject::applyChildPaintTransform(const RenderObject&, Matrix4&) const {}
+
 void RenderObject::attach(PipelineOwner& owner)
 {
     m_owner = &owner;

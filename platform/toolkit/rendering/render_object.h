@@ -21,6 +21,7 @@
 
 namespace tk {
 
+class Matrix4;
 class PipelineOwner;
 class PaintingContext;
 class PictureLayer;
@@ -61,6 +62,9 @@ public:
     bool attached() const { return m_owner != nullptr; }
     ParentData* parentData() const { return m_parentData.get(); }
     virtual void visitChildren(const std::function<void(RenderObject&)>& visitor) const;
+
+    // How a child's coordinates map to this object's (nothing by default).
+    virtual void applyChildPaintTransform(const RenderObject& child, Matrix4& transform) const;
 
     virtual void attach(PipelineOwner& owner);
     virtual void detach();

@@ -173,6 +173,13 @@ PointerEvent ViewTester::pointerEvent(PointerEventKind kind, int pointer, Offset
     return event;
 }
 
+PointerEvent ViewTester::dragEvent(PointerEventKind kind, Offset position, int buttons) const
+{
+    PointerEvent event = pointerEvent(kind, m_mousePointer, position, buttons);
+    event.deviceKind = m_dragDevice;
+    return event;
+}
+
 Offset ViewTester::centerOf(const Finder& finder, const char* action)
 {
     const Rect rect = globalRect(finder);
@@ -212,18 +219,17 @@ void ViewTester::dragFrom(Offset start, Offset by, int steps)
 {
     steps = std::max(1, steps);
     m_mousePointer = nextPointerId();
-    sendPointer(pointerEvent(PointerEventKind::down, m_mousePointer, start, kPrimaryButton));
+    sendPointer(dragEvent(PointerEventKind::down, start, kPrimaryButton));
     Offset at = start;
     for (int i = 1; i <= steps; ++i) {
         pump(Duration::fromMilliseconds(16));
         const Offset next = start + by * (double(i) / steps);
-        PointerEvent move =
-            pointerEvent(PointerEventKind::move, m_mousePointer, next, kPrimaryButton);
+        PointerEvent move = dragEvent(PointerEventKind::move, next, kPrimaryButton);
         move.delta = next - at;
         at = next;
         sendPointer(move);
     }
-    sendPointer(pointerEvent(PointerEventKind::up, m_mousePointer, at));
+    sendPointer(dragEvent(PointerEventKind::up, at, 0));
 }
 
 void ViewTester::drag(const Finder& finder, Offset by, int steps)
@@ -239,18 +245,17 @@ void ViewTester::fling(const Finder& finder, Offset by, double speed)
     const double seconds = by.distance() / std::max(1.0, speed);
     const Duration step{std::max<std::int64_t>(1, std::int64_t(seconds * 1e6 / kSteps))};
     m_mousePointer = nextPointerId();
-    sendPointer(pointerEvent(PointerEventKind::down, m_mousePointer, start, kPrimaryButton));
+    sendPointer(dragEvent(PointerEventKind::down, start, kPrimaryButton));
     Offset at = start;
     for (int i = 1; i <= kSteps; ++i) {
         m_clock->advance(step);
         const Offset next = start + by * (double(i) / kSteps);
-        PointerEvent move =
-            pointerEvent(PointerEventKind::move, m_mousePointer, next, kPrimaryButton);
+        PointerEvent move = dragEvent(PointerEventKind::move, next, kPrimaryButton);
         move.delta = next - at;
         at = next;
         sendPointer(move);
     }
-    sendPointer(pointerEvent(PointerEventKind::up, m_mousePointer, at));
+    sendPointer(dragEvent(PointerEventKind::up, at, 0));
     pump();
 }
 

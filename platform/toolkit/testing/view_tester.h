@@ -89,6 +89,8 @@ public:
     void dragFrom(Offset start, Offset by, int steps = 10);
     // A quick drag released at `speed` pixels per second.
     void fling(const Finder& finder, Offset by, double speed);
+    // The device that drag() and fling() use (a mouse unless set: mouse drags do not scroll).
+    void setDragDevice(PointerDeviceKind kind) { m_dragDevice = kind; }
     void hover(Offset position);
     // The mouse leaves the window.
     void removeMouse();
@@ -124,6 +126,8 @@ private:
     PointerEvent pointerEvent(PointerEventKind kind, int pointer, Offset position,
                               int buttons = 0) const;
     Offset centerOf(const Finder& finder, const char* action);
+    // An event of the current drag pointer with the drag device.
+    PointerEvent dragEvent(PointerEventKind kind, Offset position, int buttons) const;
 
     Options m_options;
     std::shared_ptr<quorl::FakeClock> m_clock;
@@ -135,6 +139,7 @@ private:
     int m_nextPointer = 1;
     // The mouse's current pointer id (hovers carry it; each press takes a new one).
     int m_mousePointer = 0;
+    PointerDeviceKind m_dragDevice = PointerDeviceKind::mouse;
 };
 
 } // namespace tk

@@ -2,7 +2,9 @@
 
 #include "toolkit/foundation/issues.h"
 #include "toolkit/rendering/container_box.h"
+#include "toolkit/rendering/render_viewport.h"
 #include "toolkit/rendering/single_child_box.h"
+#include "toolkit/rendering/sliver_adapters.h"
 #include "toolkit/widgets/parent_data_view.h"
 
 #include <unordered_map>
@@ -133,8 +135,62 @@ RenderProxyBox* proxyOf(RenderObject* object)
 
 } // namespace
 
+namespace {
+
+// Links a child into the single-child slivers: a box into an adapter, a sliver into a padding or
+// proxy sliver. Null `child` unlinks. False when the parent is not one of them.
+bool linkSliverChild(RenderObject* parent, RenderObject* child, bool unlinkOnly = false)
+{
+    if (auto* adapter = dynamic_cast<RenderSliverSingleBoxAdapter*>(parent)) {
+        auto* box = dynamic_cast<RenderBox*>(child);
+        if (unlinkOnly) {
+            if (adapter->child() == child)
+                adapter->setChild(nullptr);
+            return true;
+        }
+        if (!box)
+            return false;
+        adapter->setChild(box);
+        return true;
+    }
+    auto* sliver = dynamic_cast<RenderSliver*>(child);
+    if (auto* padding = dynamic_cast<RenderSliverPadding*>(parent)) {
+        if (unlinkOnly) {
+            if (padding->child() == child)
+                padding->setChild(nullptr);
+            return true;
+        }
+        if (!sliver)
+            return false;
+        padding->setChild(sliver);
+        return true;
+    }
+    if (auto* proxy = dynamic_cast<RenderProxySliver*>(parent)) {
+        if (unlinkOnly) {
+            if (proxy->child() == child)
+                proxy->setChild(nullptr);
+            return true;
+        }
+        if (!sliver)
+            return false;
+        proxy->setChild(sliver);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void SingleChildRenderObjectElement::insertRenderObjectChild(RenderObject& child, Slot)
 {
+    if (dynamic_cast<RenderSliver*>(renderObject())) {
+        if (!linkSliverChild(renderObject(), &child))
+            reportIssue(IssueKind::Layout,
+                        describe() + u" cannot hold a " + child.typeName() +
+                            u" as its child (a box where a sliver belongs, or the other way "
+                            u"round); it is not shown");
+        return;
+    }
     RenderProxyBox* proxy = proxyOf(renderObject());
     auto* box = dynamic_cast<RenderBox*>(&child);
     if (!proxy || !box) {
@@ -149,6 +205,8 @@ void SingleChildRenderObjectElement::moveRenderObjectChild(RenderObject&, Slot, 
 
 void SingleChildRenderObjectElement::removeRenderObjectChild(RenderObject& child, Slot)
 {
+    if (linkSliverChild(renderObject(), &child, true))
+        return;
     RenderProxyBox* proxy = proxyOf(renderObject());
     if (proxy && proxy->child() == &child)
         proxy->setChild(nullptr);
@@ -190,6 +248,19 @@ public:
 
     void insertRenderObjectChild(RenderObject& child, Slot slot) override
     {
+        if (RenderViewport* viewport = viewportBox()) {
+            auto* sliver = dynamic_cast<RenderSliver*>(&child);
+            if (!sliver) {
+                reportIssue(IssueKind::Layout, describe() + u" cannot hold a " + child.typeName() +
+                                                   u" as its child; a scrolling view takes "
+                                                   u"slivers only, so it is not shown");
+                return;
+            }
+            viewport->insertChild(*sliver, std::size_t(std::max(0, slot.index)));
+            if (!m_updatingChildren)
+                syncChildOrder();
+            return;
+        }
         ContainerRenderBox* container = containerBox();
         auto* box = dynamic_cast<RenderBox*>(&child);
         if (!container || !box) {
@@ -208,6 +279,11 @@ public:
     }
     void removeRenderObjectChild(RenderObject& child, Slot) override
     {
+        if (RenderViewport* viewport = viewportBox()) {
+            if (auto* sliver = dynamic_cast<RenderSliver*>(&child))
+                viewport->removeChild(*sliver);
+            return;
+        }
         if (ContainerRenderBox* container = containerBox()) {
             if (auto* box = dynamic_cast<RenderBox*>(&child))
                 container->removeChild(*box);
@@ -220,9 +296,24 @@ private:
         return dynamic_cast<ContainerRenderBox*>(renderObject());
     }
 
+    RenderViewport* viewportBox() const { return dynamic_cast<RenderViewport*>(renderObject()); }
+
     // The render children in the order of the child elements.
     void syncChildOrder()
     {
+        if (RenderViewport* viewport = viewportBox()) {
+            std::vector<RenderSliver*> slivers;
+            for (const auto& child : m_children) {
+                if (!child)
+                    continue;
+                if (auto* sliver = dynamic_cast<RenderSliver*>(child->renderObject());
+                    sliver && sliver->parent() == viewport)
+                    slivers.push_back(sliver);
+            }
+            if (slivers.size() == viewport->children().size())
+                viewport->setChildOrder(slivers);
+            return;
+        }
         ContainerRenderBox* container = containerBox();
         if (!container)
             return;

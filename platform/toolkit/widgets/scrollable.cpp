@@ -1,0 +1,297 @@
+#include "toolkit/widgets/scrollable.h"
+
+#include "toolkit/animation/curves.h"
+#include "toolkit/animation/interval.h"
+#include "toolkit/gestures/drag.h"
+#include "toolkit/gestures/gesture_binding.h"
+#include "toolkit/rendering/render_viewport.h"
+#include "toolkit/services/key_event.h"
+#include "toolkit/services/logical_keys.h"
+#include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/focus_manager.h"
+#include "toolkit/widgets/focus_views.h"
+#include "toolkit/widgets/gesture_detector.h"
+
+#include <cmath>
+
+namespace tk {
+
+bool isScrollableElement(const Element& element)
+{
+    return &element.view().viewClass() == &Scrollable::kViewClass;
+}
+
+std::unique_ptr<StateBase> Scrollable::createState() const
+{
+    return std::make_unique<ScrollableState>();
+}
+
+ScrollPosition* Scrollable::positionOf(BuildContext& context)
+{
+    auto* state = context.findAncestorState<ScrollableState>();
+    return state ? &state->position() : nullptr;
+}
+
+namespace {
+
+// The viewport a scrollable built: the first viewport render object below its element.
+RenderViewport* viewportBelow(const Element& element)
+{
+    RenderViewport* found = nullptr;
+    std::function<void(Element&)> visit = [&](Element& e) {
+        if (found)
+            return;
+        if (auto* viewport = dynamic_cast<RenderViewport*>(e.renderObject())) {
+            found = viewport;
+            return;
+        }
+        e.visitChildren(visit);
+    };
+    element.visitChildren(visit);
+    return found;
+}
+
+// The element of the nearest scrollable state above `element` (exclusive).
+Element* scrollableAbove(const Element& element)
+{
+    for (Element* e = element.parent(); e; e = e->parent()) {
+        if (isScrollableElement(*e))
+            return e;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void Scrollable::ensureVisible(BuildContext& context, double alignment,
+                               ScrollPositionAlignmentPolicy policy, Duration duration,
+                               CurvePtr curve)
+{
+    auto* element = dynamic_cast<Element*>(&context);
+    if (!element || !element->mounted())
+        return;
+    RenderObject* target = element->findRenderObject();
+    if (!curve)
+        curve = curveRef(Curves::ease);
+    // Each scrollable around the target, innermost first, reveals the part that holds it.
+    for (Element* scrollable = scrollableAbove(*element); scrollable && target;
+         scrollable = scrollableAbove(*scrollable)) {
+        auto& state = static_cast<StatefulElement&>(*scrollable).state();
+        auto& scrollableState = static_cast<ScrollableState&>(state);
+        RenderViewport* viewport = viewportBelow(*scrollable);
+        if (!viewport || !viewport->hasSize())
+            break;
+        ScrollPosition& position = scrollableState.position();
+        std::optional<double> targetPixels;
+        if (policy == ScrollPositionAlignmentPolicy::explicitAlignment) {
+            if (const auto revealed = viewport->offsetToReveal(*target, alignment))
+                targetPixels = revealed->offset;
+        } else {
+            const auto atStart = viewport->offsetToReveal(*target, 0);
+            const auto atEnd = viewport->offsetToReveal(*target, 1);
+            if (atStart && atEnd) {
+                if (policy == ScrollPositionAlignmentPolicy::keepVisibleAtEnd &&
+                    position.pixels() < atEnd->offset)
+                    targetPixels = atEnd->offset;
+                else if (policy == ScrollPositionAlignmentPolicy::keepVisibleAtStart &&
+                         position.pixels() > atStart->offset)
+                    targetPixels = atStart->offset;
+            }
+        }
+        if (targetPixels) {
+            const double clamped =
+                std::clamp(*targetPixels, position.minScrollExtent(), position.maxScrollExtent());
+            if (clamped != position.pixels())
+                position.animateTo(clamped, duration, curve);
+        }
+        target = viewport;
+    }
+}
+
+// ScrollableState
+
+ScrollableState::ScrollableState() = default;
+ScrollableState::~ScrollableState() = default;
+
+ScrollPhysics ScrollableState::effectivePhysics() const
+{
+    return scrollable().props().physics.value_or(ScrollPhysics());
+}
+
+void ScrollableState::initState()
+{
+    const Scrollable::Props& p = scrollable().props();
+    m_position = std::make_unique<ScrollPosition>(
+        *this, effectivePhysics(), p.controller ? p.controller->initialScrollOffset() : 0);
+    if (p.controller) {
+        ScrollController* controller = p.controller;
+        m_position->setInitialPixels(
+            [controller](double viewport) { return controller->initialPixelsFor(viewport); });
+        p.controller->attach(*m_position);
+        m_attachedController = p.controller;
+    }
+}
+
+void ScrollableState::didUpdateView(const View&)
+{
+    m_position->setPhysics(effectivePhysics());
+    ScrollController* controller = scrollable().props().controller;
+    if (controller != m_attachedController) {
+        if (m_attachedController)
+            m_attachedController->detach(*m_position);
+        if (controller)
+            controller->attach(*m_position);
+        m_attachedController = controller;
+    }
+}
+
+void ScrollableState::dispose()
+{
+    if (m_attachedController)
+        m_attachedController->detach(*m_position);
+    m_attachedController = nullptr;
+    m_position->goIdle();
+}
+
+AxisDirection ScrollableState::axisDirection() const
+{
+    return mounted() ? scrollable().props().axisDirection : AxisDirection::down;
+}
+
+void ScrollableState::dispatchNotification(const ScrollNotification& notification)
+{
+    if (mounted())
+        notification.dispatch(context());
+}
+
+double ScrollableState::toScrollDelta(double primaryDelta) const
+{
+    // Content follows the finger: dragging towards the axis direction scrolls back.
+    return axisDirectionIsReversed(scrollable().props().axisDirection) ? primaryDelta
+                                                                       : -primaryDelta;
+}
+
+double ScrollableState::scrollDeltaFor(Offset delta, int modifiers) const
+{
+    const AxisDirection direction = scrollable().props().axisDirection;
+    double amount = 0;
+    if (axisOf(direction) == Axis::horizontal) {
+        // A plain wheel has only a vertical delta; with Shift it scrolls sideways.
+        amount = delta.dx != 0 ? delta.dx : ((modifiers & kShiftModifier) ? delta.dy : 0);
+    } else {
+        amount = (modifiers & kShiftModifier) && delta.dy == 0 ? 0 : delta.dy;
+    }
+    return axisDirectionIsReversed(direction) ? -amount : amount;
+}
+
+void ScrollableState::handlePointerSignal(const PointerEvent& event)
+{
+    if (event.kind != PointerEventKind::scroll)
+        return;
+    const double delta = scrollDeltaFor(event.scrollDelta, event.modifiers);
+    if (delta == 0 || !std::isfinite(delta) ||
+        !m_position->physics().shouldAcceptUserOffset(m_position->metrics()))
+        return;
+    const double target = std::clamp(m_position->pixels() + delta, m_position->minScrollExtent(),
+                                     m_position->maxScrollExtent());
+    // A scrollable at its end lets the signal go to the one around it.
+    if (target == m_position->pixels() && !m_position->physics().bounces())
+        return;
+    ScrollPosition* position = m_position.get();
+    context().binding().gestures().signalResolver().registerHandler(
+        event, [position, delta, anchor = anchor()](const PointerEvent&) {
+            if (anchor.mounted())
+                position->pointerScroll(delta);
+        });
+}
+
+bool ScrollableState::handleKey(std::uint64_t logical)
+{
+    const double viewport = m_position->viewportDimension();
+    const bool vertical = axisOf(scrollable().props().axisDirection) == Axis::vertical;
+    constexpr double kLineStep = 50;
+    double target = m_position->pixels();
+    if (logical == LogicalKeyboardKey::pageDown)
+        target += viewport * 0.8;
+    else if (logical == LogicalKeyboardKey::pageUp)
+        target -= viewport * 0.8;
+    else if (logical == LogicalKeyboardKey::home)
+        target = m_position->minScrollExtent();
+    else if (logical == LogicalKeyboardKey::end)
+        target = m_position->maxScrollExtent();
+    else if (logical == (vertical ? LogicalKeyboardKey::arrowDown : LogicalKeyboardKey::arrowRight))
+        target += kLineStep;
+    else if (logical == (vertical ? LogicalKeyboardKey::arrowUp : LogicalKeyboardKey::arrowLeft))
+        target -= kLineStep;
+    else
+        return false;
+    target = std::clamp(target, m_position->minScrollExtent(), m_position->maxScrollExtent());
+    if (target != m_position->pixels())
+        m_position->animateTo(target, Duration::fromMilliseconds(100), curveRef(Curves::easeInOut));
+    return true;
+}
+
+ViewPtr ScrollableState::build(BuildContext& context)
+{
+    const Scrollable::Props& p = scrollable().props();
+    ViewPtr viewport = p.viewportBuilder ? p.viewportBuilder(context, *m_position) : nullptr;
+    ScrollPosition* position = m_position.get();
+    const bool dismissOnDrag =
+        p.keyboardDismissBehavior == ScrollViewKeyboardDismissBehavior::onDrag;
+    Binding* bindingPtr = &context.binding();
+    DragGestureRecognizer::Callbacks drag;
+    drag.onStart = [position, dismissOnDrag, bindingPtr](const DragStartDetails&) {
+        if (dismissOnDrag) {
+            if (FocusNode* focused = bindingPtr->focusManager().primaryFocus())
+                focused->unfocus();
+        }
+        position->dragStart();
+    };
+    drag.onUpdate = [this, position](const DragUpdateDetails& details) {
+        if (position->physics().shouldAcceptUserOffset(position->metrics()))
+            position->dragUpdate(toScrollDelta(details.primaryDelta.value_or(0)));
+    };
+    drag.onEnd = [this, position](const DragEndDetails& details) {
+        position->dragEnd(toScrollDelta(details.primaryVelocity.value_or(0)));
+    };
+    drag.onCancel = [position] { position->goBallistic(0); };
+    const DragAxis axis =
+        axisOf(p.axisDirection) == Axis::vertical ? DragAxis::vertical : DragAxis::horizontal;
+    GestureFactory dragFactory{
+        axis == DragAxis::vertical ? u"verticalDrag"_qs : u"horizontalDrag"_qs,
+        [axis](GestureBinding& b) -> std::unique_ptr<GestureRecognizer> {
+            auto recognizer = std::make_unique<DragGestureRecognizer>(b, axis);
+            // A mouse drag selects on the desktop; it does not scroll.
+            recognizer->setSupportedDevices(
+                {PointerDeviceKind::touch, PointerDeviceKind::stylus, PointerDeviceKind::trackpad});
+            return recognizer;
+        },
+        [drag](GestureRecognizer& r) {
+            static_cast<DragGestureRecognizer&>(r).setCallbacks(drag);
+        }};
+    std::vector<GestureFactory> gestures;
+    if (!p.physics || !p.physics->neverScrolls())
+        gestures.push_back(std::move(dragFactory));
+
+    PointerCallbacks callbacks;
+    callbacks.onPointerSignal = [this](const PointerEvent& event) { handlePointerSignal(event); };
+    ViewPtr listener =
+        make<Listener>({.callbacks = std::move(callbacks),
+                        .behavior = HitTestBehavior::opaque,
+                        .child = make<RawGestureDetector>({.gestures = std::move(gestures),
+                                                           .behavior = HitTestBehavior::opaque,
+                                                           .child = std::move(viewport)})});
+    return make<Focus>({.child = std::move(listener),
+                        .onKeyEvent =
+                            [this](FocusNode&, const KeyEvent& event) {
+                                if (event.kind == KeyEventKind::up)
+                                    return KeyEventResult::ignored;
+                                return handleKey(event.logical) ? KeyEventResult::handled
+                                                                : KeyEventResult::ignored;
+                            },
+                        .skipTraversal = true,
+                        .debugLabel = u"Scrollable"_qs});
+}
+
+} // namespace tk
