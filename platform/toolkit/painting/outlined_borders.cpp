@@ -5,8 +5,12 @@
 #include "toolkit/painting/canvas.h"
 #include "toolkit/painting/qt_conversions.h"
 
+#include <QPainterPath>
+
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace tk {
 
@@ -310,9 +314,53 @@ QStringList CircleBorder::problems() const
 
 // StarBorder
 
+namespace {
+
+// In stroke widths; a five-pointed star's points need about 1.7, sharper stars more.
+constexpr double kStarMiterLimit = 8;
+
+// The polygon with every edge moved `inset` inwards (outwards when negative) along its normal,
+// corners kept sharp as a mitred stroke keeps them. Shrinking the star towards its centre instead
+// would move its slanted edges by only a fraction of the inset.
+std::vector<QPointF> offsetPolygon(const std::vector<QPointF>& vertices, double inset)
+{
+    const std::size_t n = vertices.size();
+    if (inset == 0 || n < 3)
+        return vertices;
+    double twiceArea = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const QPointF& a = vertices[i];
+        const QPointF& b = vertices[(i + 1) % n];
+        twiceArea += a.x() * b.y() - b.x() * a.y();
+    }
+    if (twiceArea == 0 || !std::isfinite(twiceArea))
+        return vertices;
+    const double orientation = twiceArea > 0 ? 1 : -1;
+    // The inward unit normal of the edge from `a` to `b`.
+    const auto inward = [orientation](const QPointF& a, const QPointF& b) {
+        const QPointF d = b - a;
+        const double length = std::hypot(d.x(), d.y());
+        return length > 0 ? QPointF(-d.y(), d.x()) * (orientation / length) : QPointF();
+    };
+    std::vector<QPointF> out;
+    out.reserve(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const QPointF& v = vertices[i];
+        const QPointF n1 = inward(vertices[(i + n - 1) % n], v);
+        const QPointF n2 = inward(v, vertices[(i + 1) % n]);
+        // The corner moves along the bisector by inset / cos(half the turn); a turn near a
+        // reversal would send it far away, so it is limited like a miter.
+        const double cosTurn = QPointF::dotProduct(n1, n2);
+        out.push_back(v + (n1 + n2) * (inset / std::max(1 + cosTurn, 0.02)));
+    }
+    return out;
+}
+
+} // namespace
+
 QPainterPath StarBorder::shapePath(const Rect& box, double inset, TextDirection) const
 {
-    const Rect rect = box.deflate(inset);
+    const Rect& rect = box;
     const StarOptions& o = m_options;
     const int points = std::isfinite(o.points) ? std::max(2, int(std::lround(o.points))) : 5;
     const Offset c = rect.center();
@@ -333,6 +381,7 @@ QPainterPath StarBorder::shapePath(const Rect& box, double inset, TextDirection)
         vertices.emplace_back(c.dx + std::cos(angle) * radius * sx,
                               c.dy + std::sin(angle) * radius * sy);
     }
+    vertices = offsetPolygon(vertices, inset);
     const double pointRounding = safeClamp(o.pointRounding, 0.0, 1.0);
     const double valleyRounding = safeClamp(o.valleyRounding, 0.0, 1.0);
     QPainterPath path;
@@ -354,6 +403,39 @@ QPainterPath StarBorder::shapePath(const Rect& box, double inset, TextDirection)
     }
     path.closeSubpath();
     return path;
+}
+
+void StarBorder::paint(Canvas& canvas, const Rect& rect, TextDirection direction) const
+{
+    const BorderSide side = this->side().sanitized();
+    if (side.isNone() || !usable(rect))
+        return;
+    const QPainterPath shape = shapePath(rect, 0, direction);
+    if (side.width == 0) {
+        canvas.drawPath(shape, side.toPaint());
+        return;
+    }
+    // The band is the part of a stroke twice as wide as each side of the outline needs, kept
+    // on that side: outside the shape for the outset, inside it for the inset.
+    QPainterPathStroker stroker;
+    stroker.setJoinStyle(Qt::MiterJoin);
+    stroker.setMiterLimit(kStarMiterLimit);
+    stroker.setCapStyle(Qt::FlatCap);
+    const auto strokeOf = [&](double width) {
+        stroker.setWidth(width);
+        return stroker.createStroke(shape);
+    };
+    QPainterPath band;
+    if (side.strokeInset() > 0 && side.strokeOutset() > 0 &&
+        std::abs(side.strokeInset() - side.strokeOutset()) < 1e-9) {
+        band = strokeOf(side.width);
+    } else {
+        if (side.strokeOutset() > 0)
+            band = strokeOf(2 * side.strokeOutset()).subtracted(shape);
+        if (side.strokeInset() > 0)
+            band = band.united(strokeOf(2 * side.strokeInset()).intersected(shape));
+    }
+    canvas.drawPath(band, Paint::fill(side.color));
 }
 
 bool StarBorder::equals(const ShapeBorder& other) const

@@ -165,6 +165,9 @@ public:
         , m_options(options)
     {}
     const StarOptions& options() const { return m_options; }
+    // Strokes the star's own outline: shrinking the star would move its slanted edges by only
+    // a fraction of the width.
+    void paint(Canvas& canvas, const Rect& rect, TextDirection direction) const override;
     bool equals(const ShapeBorder& other) const override;
     QStringList problems() const override;
 

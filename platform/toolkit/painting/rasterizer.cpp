@@ -123,6 +123,8 @@ struct Surface {
     std::shared_ptr<const ImageFilter> imageFilter;
     double filterScale = 1.0;
     std::optional<QPainterPath> mask; // in this surface's pixels
+    // An anti-aliased clip's content holds a copy of what lies behind it (see seeDestination).
+    bool holdsDestination = false;
     // For a single draw: how much of each pixel the shape covers (blend kernels that are not
     // linear in coverage need it).
     std::optional<QImage> coverage;
@@ -401,6 +403,8 @@ private:
         } else if (o.bounds) {
             bounds &= deviceRect(*o.bounds);
         }
+        if (o.backdrop)
+            seeDestination();
         // A plain layer (opacity, blend) needs no pixels beyond what its content covers; without
         // this, every translucent child of a large damage area would composite all of it.
         if (!o.paint.imageFilter && !o.paint.colorFilter && !o.backdrop && content.isFinite())
@@ -416,14 +420,13 @@ private:
     // The layer starts as the filtered copy of what its parent holds behind it.
     void fillWithBackdrop(Surface& layer, const ImageFilter& filter, double scale)
     {
-        Surface& parent = *m_surfaces[m_surfaces.size() - 2];
         const int reach = int(std::ceil(std::min(filter.outset() * scale, 3 * kMaxBlurSigma)));
         const QRect wanted =
             QRect(layer.origin, layer.owned.size()).adjusted(-reach, -reach, reach, reach);
-        const QRect available = wanted & QRect(parent.origin, parent.image->size());
+        QRect available;
+        QImage backdrop = pixelsBehind(m_surfaces.size() - 2, wanted, available);
         if (available.isEmpty())
             return;
-        QImage backdrop = parent.image->copy(available.translated(-parent.origin));
         QPoint at = available.topLeft();
         if (filter.kind() == ImageFilterKind::compose && filter.outer()->isColorOnly()) {
             // Only the blur needs the surroundings; the colour filter runs on what shows.
@@ -441,6 +444,56 @@ private:
         q.setCompositionMode(QPainter::CompositionMode_Source);
         q.drawImage(at - layer.origin, backdrop);
         q.restore();
+    }
+
+    // What surface `index` shows in `wanted` (root device pixels), together with what lies around
+    // it: an anti-aliased clip's surface covers only the clip, so a blur reaching past it reads
+    // the surfaces below. `available` is the part of `wanted` that any surface holds.
+    QImage pixelsBehind(std::size_t index, const QRect& wanted, QRect& available)
+    {
+        std::size_t base = index;
+        while (base > 0 && m_surfaces[base]->holdsDestination)
+            --base;
+        const Surface& bottom = *m_surfaces[base];
+        available = wanted & QRect(bottom.origin, bottom.image->size());
+        if (available.isEmpty())
+            return {};
+        QImage pixels = bottom.image->copy(available.translated(-bottom.origin));
+        if (base == index)
+            return pixels;
+        QPainter q(&pixels);
+        q.setCompositionMode(QPainter::CompositionMode_Source);
+        for (std::size_t i = base + 1; i <= index; ++i) {
+            const Surface& s = *m_surfaces[i];
+            q.drawImage(s.origin - available.topLeft(), *s.image);
+        }
+        return pixels;
+    }
+
+    // An anti-aliased clip draws its content into a surface of its own, faded in by the clip's
+    // coverage on close. For source-over drawing, content drawn alone and then faded in equals
+    // content drawn over what lies behind and faded between the two, and the first costs
+    // nothing more. A blend mode or a backdrop must see what lies behind, so before one the
+    // current surface (and every clip surface it lies in) takes a copy of what lies behind it,
+    // under what it already holds.
+    void seeDestination() { seeDestination(m_surfaces.size() - 1); }
+
+    void seeDestination(std::size_t index)
+    {
+        Surface& s = *m_surfaces[index];
+        if (index == 0 || !s.mask || s.holdsDestination || s.discard)
+            return;
+        seeDestination(index - 1);
+        const Surface& parent = *m_surfaces[index - 1];
+        QPainter& q = *s.painter;
+        q.save();
+        q.resetTransform();
+        q.setClipping(false);
+        q.setOpacity(1.0);
+        q.setCompositionMode(QPainter::CompositionMode_DestinationOver);
+        q.drawImage(parent.origin - s.origin, *parent.image);
+        q.restore();
+        s.holdsDestination = true;
     }
 
     void clipRect(const Rect& rect, bool antiAlias)
@@ -506,11 +559,16 @@ private:
     {
         std::unique_ptr<Surface> s = std::move(m_surfaces.back());
         m_surfaces.pop_back();
-        if (s->mask && !s->discard)
-            applyMask(*s);
+        const QImage mask = s->mask && !s->discard ? maskOf(*s) : QImage();
+        if (!mask.isNull())
+            applyMask(*s, mask);
         s->painter->end();
         if (s->discard)
             return;
+        if (s->holdsDestination) {
+            fadeIn(s->owned, s->origin, mask);
+            return;
+        }
         if (s->colorFilter)
             s->colorFilter->applyTo(s->owned);
         if (s->imageFilter)
@@ -522,6 +580,8 @@ private:
     void composite(const QImage& image, QPoint origin, BlendMode blend, double opacity,
                    const QImage* coverage = nullptr)
     {
+        if (blend != BlendMode::srcOver)
+            seeDestination();
         Surface& parent = surface();
         QPainter& q = *parent.painter;
         const QPoint at = origin - parent.origin;
@@ -545,11 +605,40 @@ private:
         q.restore();
     }
 
+    // Replaces the current surface's pixels under `image` (already faded by `mask`, both at
+    // `origin` in root device pixels) by a mix of the two: what lies behind where the mask covers
+    // nothing, the image where it covers all.
+    void fadeIn(const QImage& image, QPoint origin, const QImage& mask)
+    {
+        Surface& parent = surface();
+        QPainter& q = *parent.painter;
+        const QPoint at = origin - parent.origin;
+        q.save();
+        q.resetTransform();
+        q.setOpacity(1.0);
+        q.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        q.drawImage(at, mask);
+        q.setCompositionMode(QPainter::CompositionMode_Plus);
+        q.drawImage(at, image);
+        q.restore();
+    }
+
     // Keeps the surface's pixels only where the anti-aliased mask shape covers them. Composition
     // modes act only where the source is drawn, so the mask is drawn as a whole image (transparent
-    // outside the shape) rather than as a path. Masks are cached by shape and size: a clipped
-    // card looks the same in every frame.
-    void applyMask(Surface& s)
+    // outside the shape) rather than as a path.
+    static void applyMask(Surface& s, const QImage& mask)
+    {
+        QPainter& q = *s.painter;
+        q.resetTransform();
+        q.setClipping(false);
+        q.setOpacity(1.0);
+        q.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        q.drawImage(0, 0, mask);
+    }
+
+    // The coverage of the surface's clip shape; cached by shape and size, as a clipped card looks
+    // the same in every frame.
+    QImage maskOf(const Surface& s)
     {
         RasterCache* cache = m_options.cache;
         std::uint64_t key = 0;
@@ -563,27 +652,21 @@ private:
                 key = hashMix(key, std::uint64_t(std::llround(e.y * 64)));
             }
         }
-        const QImage* cached = cache ? cache->findMask(key) : nullptr;
-        QImage made;
-        if (cached) {
+        if (const QImage* cached = cache ? cache->findMask(key) : nullptr) {
             ++cache->stats().maskHits;
-        } else {
-            made = QImage(s.owned.size(), QImage::Format_ARGB32_Premultiplied);
-            made.fill(Qt::transparent);
-            QPainter m(&made);
-            m.setRenderHint(QPainter::Antialiasing, true);
-            m.fillPath(*s.mask, Qt::black);
-            m.end();
-            if (cache) {
-                ++cache->stats().maskMisses;
-                cache->storeMask(key, made);
-            }
+            return *cached;
         }
-        QPainter& q = *s.painter;
-        q.resetTransform();
-        q.setClipping(false);
-        q.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        q.drawImage(0, 0, cached ? *cached : made);
+        QImage made(s.owned.size(), QImage::Format_ARGB32_Premultiplied);
+        made.fill(Qt::transparent);
+        QPainter m(&made);
+        m.setRenderHint(QPainter::Antialiasing, true);
+        m.fillPath(*s.mask, Qt::black);
+        m.end();
+        if (cache) {
+            ++cache->stats().maskMisses;
+            cache->storeMask(key, made);
+        }
+        return made;
     }
 
     // Drawing
@@ -641,6 +724,8 @@ private:
 
     void drawPlain(const Paint& paint, const Rect& localBounds, const DrawFn& drawFn)
     {
+        if (paint.blendMode != BlendMode::srcOver)
+            seeDestination();
         QPainter& q = p();
         const bool shaded = paint.shader != nullptr;
         std::optional<ShaderFill> fill;
@@ -922,6 +1007,8 @@ private:
             closeSurface();
             return;
         }
+        if (o.paint.blendMode != BlendMode::srcOver)
+            seeDestination();
         QImage image = o.image;
         if (o.paint.colorFilter) {
             image = o.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -1001,6 +1088,8 @@ private:
             closeSurface();
             return;
         }
+        if (o.blendMode != BlendMode::srcOver)
+            seeDestination();
         QPainter& q = p();
         q.save();
         q.resetTransform();

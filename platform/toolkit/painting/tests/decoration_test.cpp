@@ -221,6 +221,48 @@ TEST(OutlinedBorders, StrokesFollowStrokeAlignAndInsetTheContent)
     EXPECT_TRUE(paintDump(StarBorder()).isEmpty()) << "no side, no stroke";
 }
 
+// The painted band of every outlined border is as wide as its side: its painted area divided by
+// the length of its outline, for a stroke inside the outline and one outside it.
+TEST(OutlinedBorders, EveryBorderStrokesAtItsSideWidth)
+{
+    const Rect box = Rect::fromLTWH(20, 20, 100, 100);
+    const auto bandWidth = [&](const OutlinedBorder& border) {
+        Canvas canvas;
+        border.paint(canvas, box, TextDirection::ltr);
+        const QImage image = rasterize(*canvas.finish(), {140, 140});
+        double area = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                area += qAlpha(image.pixel(x, y)) / 255.0;
+        return area / border.outerPath(box, TextDirection::ltr).length();
+    };
+    const BorderRadius radius = BorderRadius::circular(16);
+    const LinearBorderEdge full{};
+    for (double align : {kStrokeAlignInside, kStrokeAlignOutside}) {
+        const BorderSide side{.color = red, .width = 4, .strokeAlign = align};
+        const struct {
+            const char* name;
+            std::shared_ptr<const OutlinedBorder> border;
+        } cases[] = {
+            {"rounded rectangle", std::make_shared<RoundedRectangleBorder>(side, radius)},
+            {"beveled rectangle", std::make_shared<BeveledRectangleBorder>(side, radius)},
+            {"continuous rectangle", std::make_shared<ContinuousRectangleBorder>(side, radius)},
+            {"rounded superellipse", std::make_shared<RoundedSuperellipseBorder>(side, radius)},
+            {"stadium", std::make_shared<StadiumBorder>(side)},
+            {"circle", std::make_shared<CircleBorder>(side)},
+            {"star", std::make_shared<StarBorder>(side)},
+            {"rounded star", std::make_shared<StarBorder>(
+                                 side, StarOptions{.pointRounding = 0.4, .valleyRounding = 0.4})},
+            {"linear",
+             std::make_shared<LinearBorder>(
+                 side, LinearBorderEdges{.start = full, .end = full, .top = full, .bottom = full})},
+        };
+        for (const auto& c : cases)
+            EXPECT_NEAR(bandWidth(*c.border), 4, 0.6)
+                << c.name << (align == kStrokeAlignInside ? " inside" : " outside");
+    }
+}
+
 TEST(OutlinedBorders, LinearBorderDrawsOnlyItsEdges)
 {
     EXPECT_TRUE(paintDump(LinearBorder({.color = red, .width = 2})).isEmpty());

@@ -236,6 +236,105 @@ TEST(EffectRaster, BackdropFilterBlursAndDesaturatesWhatLiesBehind)
     EXPECT_NE(left, right) << "grey, but still blurred from two colours";
 }
 
+// Effects inside a clip act on what lies behind the clip, whether the clip is hard, anti-aliased
+// or rounded: the pixels well inside any clip match the same effect drawn without one.
+TEST(EffectRaster, EffectsInsideAnyClipSeeWhatLiesBehind)
+{
+    enum class ClipKind { none, hard, antiAliased, rounded };
+    const Rect clipArea = Rect::fromLTWH(8, 8, 24, 24);
+    const auto clip = [&](Canvas& c, ClipKind kind) {
+        switch (kind) {
+        case ClipKind::none:
+            break;
+        case ClipKind::hard:
+            c.clipRect(clipArea);
+            break;
+        case ClipKind::antiAliased:
+            c.clipRect(Rect::fromLTWH(8.5, 8.5, 24, 24), true);
+            break;
+        case ClipKind::rounded:
+            c.clipRRect(RRect::fromRectXY(clipArea, 6, 6));
+            break;
+        }
+    };
+    // Stripes of four colours behind everything.
+    const auto stripes = [](Canvas& c) {
+        const Color colors[] = {red, Color(0xFF20C040), blue, Color(0xFFE0E020)};
+        for (int i = 0; i < 8; ++i)
+            c.drawRect(Rect::fromLTWH(i * 5, 0, 5, 40), Paint::fill(colors[i % 4]));
+    };
+    enum class Effect { draw, layer };
+    const auto drawWith = [&](ClipKind kind, Effect effect, BlendMode mode) {
+        Canvas c;
+        stripes(c);
+        c.save();
+        clip(c, kind);
+        Paint paint = Paint::fill(Color(0xC0808020));
+        if (effect == Effect::draw) {
+            paint.blendMode = mode;
+            c.drawRect(Rect::fromLTWH(0, 0, 40, 40), paint);
+        } else {
+            Paint layer;
+            layer.blendMode = mode;
+            c.saveLayer(Rect::fromLTWH(0, 0, 40, 40), layer);
+            c.drawRect(Rect::fromLTWH(0, 0, 40, 40), paint);
+            c.restore();
+        }
+        c.restore();
+        return rasterize(*c.finish(), {40, 40});
+    };
+    const auto expectSameInside = [](const QImage& expected, const QImage& actual,
+                                     const std::string& name) {
+        int worst = 0;
+        for (int y = 12; y < 28; ++y) {
+            for (int x = 12; x < 28; ++x) {
+                const QRgb e = expected.pixel(x, y);
+                const QRgb a = actual.pixel(x, y);
+                worst =
+                    std::max({worst, std::abs(qRed(e) - qRed(a)), std::abs(qGreen(e) - qGreen(a)),
+                              std::abs(qBlue(e) - qBlue(a)), std::abs(qAlpha(e) - qAlpha(a))});
+            }
+        }
+        EXPECT_LE(worst, 2) << name;
+    };
+    const ClipKind clips[] = {ClipKind::hard, ClipKind::antiAliased, ClipKind::rounded};
+    const char* clipNames[] = {"", "a hard", "an anti-aliased", "a rounded"};
+    for (int m = 0; m <= int(BlendMode::luminosity); ++m) {
+        const BlendMode mode = BlendMode(m);
+        for (Effect effect : {Effect::draw, Effect::layer}) {
+            const QImage unclipped = drawWith(ClipKind::none, effect, mode);
+            for (ClipKind kind : clips) {
+                const QImage clipped = drawWith(kind, effect, mode);
+                const std::string name = blendModeName(mode).toStdString() + " as a " +
+                                         (effect == Effect::draw ? "draw" : "layer") + " in " +
+                                         clipNames[int(kind)] + " clip";
+                expectSameInside(unclipped, clipped, name);
+                EXPECT_EQ(clipped.pixel(2, 2), qRgb(255, 0, 0)) << name << ": outside the clip";
+            }
+        }
+    }
+
+    // A backdrop blur reads what lies behind and around the clip.
+    const auto frosted = [&](ClipKind kind) {
+        Canvas c;
+        stripes(c);
+        c.save();
+        clip(c, kind);
+        auto blur = std::make_shared<const ImageFilter>(ImageFilter::blur(4, 4));
+        c.saveLayer(clipArea, Paint{}, blur);
+        c.drawRect(clipArea, Paint::fill(Color(0x40FFFFFF)));
+        c.restore();
+        c.restore();
+        return rasterize(*c.finish(), {40, 40});
+    };
+    const QImage reference = frosted(ClipKind::hard);
+    const QRgb stripe = reference.pixel(20, 20);
+    EXPECT_NE(reference.pixel(18, 20), stripe) << "the hard clip's backdrop is blurred";
+    for (ClipKind kind : {ClipKind::antiAliased, ClipKind::rounded})
+        expectSameInside(reference, frosted(kind),
+                         std::string("backdrop blur in ") + clipNames[int(kind)] + " clip");
+}
+
 TEST(EffectRaster, BlendKernelModesInLayersAndDraws)
 {
     // Luminosity of white over red is white; as a draw and as a layer.
