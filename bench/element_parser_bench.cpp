@@ -12,6 +12,7 @@
 #include "element_parser/markup/tokenizer.h"
 #include "engine/engine_context.h"
 #include "support/markup_documents.h"
+#include "support/page_faults.h"
 
 #include <QString>
 
@@ -86,6 +87,7 @@ void BM_ParseGeneratedDocument(benchmark::State& state)
     EngineContext::Scope scope(engine);
     const QString text = generatedDocument();
     std::int64_t heldBytes = 0;
+    const std::int64_t faultsBefore = bench::minorPageFaults();
     for (auto _ : state) {
         // Reading the allocator's totals walks its free lists, which is not part of parsing.
         state.PauseTiming();
@@ -104,6 +106,10 @@ void BM_ParseGeneratedDocument(benchmark::State& state)
     state.counters["lines"] = kDocumentLines;
     // What the parsed tree holds, per source line (the source text itself not counted).
     state.counters["held_bytes_per_line"] = double(heldBytes) / kDocumentLines;
+    // Minor page faults per parse: memory the allocator handed back when the last tree was freed
+    // faults in again.
+    state.counters["faults"] = benchmark::Counter(double(bench::minorPageFaults() - faultsBefore),
+                                                  benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ParseGeneratedDocument)->Unit(benchmark::kMillisecond);
 

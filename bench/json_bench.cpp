@@ -5,9 +5,14 @@
 // machine slows both alike; their counters give each side's median round in milliseconds and the
 // ratio (`nlohmann_per_ours` above 1 means ours is faster). The targets read off those rows:
 // decode and free at least 2x faster than nlohmann, compact encode at least as fast.
+//
+// The `faults` counters are minor page faults per run (getrusage): memory that is handed back to
+// the system between runs faults in again on the next one.
 
 #include "base/json.h"
 #include "base/value_map.h"
+
+#include "support/page_faults.h"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -96,17 +101,26 @@ void reportBytes(benchmark::State& state, qsizetype bytes)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * bytes);
 }
 
+// Minor page faults per iteration since `before` (bench::minorPageFaults()).
+void reportFaults(benchmark::State& state, std::int64_t before)
+{
+    state.counters["faults"] = benchmark::Counter(double(bench::minorPageFaults() - before),
+                                                  benchmark::Counter::kAvgIterations);
+}
+
 // ---- Reading ----
 
 void BM_DecodeJsonUtf8(benchmark::State& state)
 {
     const Document& doc = document();
+    const std::int64_t faultsBefore = bench::minorPageFaults();
     for (auto _ : state) {
         Result<Value> value = decodeJsonUtf8(doc.utf8);
         if (!value)
             state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(value);
     }
+    reportFaults(state, faultsBefore);
     reportBytes(state, doc.utf8.size());
 }
 BENCHMARK(BM_DecodeJsonUtf8)->Unit(benchmark::kMillisecond);
@@ -114,12 +128,14 @@ BENCHMARK(BM_DecodeJsonUtf8)->Unit(benchmark::kMillisecond);
 void BM_DecodeJsonText(benchmark::State& state)
 {
     const Document& doc = document();
+    const std::int64_t faultsBefore = bench::minorPageFaults();
     for (auto _ : state) {
         Result<Value> value = decodeJson(doc.text);
         if (!value)
             state.SkipWithError("decode failed");
         benchmark::DoNotOptimize(value);
     }
+    reportFaults(state, faultsBefore);
     reportBytes(state, doc.utf8.size());
 }
 BENCHMARK(BM_DecodeJsonText)->Unit(benchmark::kMillisecond);
@@ -127,11 +143,13 @@ BENCHMARK(BM_DecodeJsonText)->Unit(benchmark::kMillisecond);
 void BM_NlohmannParse(benchmark::State& state)
 {
     const Document& doc = document();
+    const std::int64_t faultsBefore = bench::minorPageFaults();
     for (auto _ : state) {
         nlohmann::ordered_json json =
             nlohmann::ordered_json::parse(doc.utf8.begin(), doc.utf8.end());
         benchmark::DoNotOptimize(json);
     }
+    reportFaults(state, faultsBefore);
     reportBytes(state, doc.utf8.size());
 }
 BENCHMARK(BM_NlohmannParse)->Unit(benchmark::kMillisecond);
@@ -217,13 +235,22 @@ void alternate(benchmark::State& state, qsizetype bytes, Ours&& ours, Theirs&& t
 {
     std::vector<double> oursMs;
     std::vector<double> theirsMs;
+    std::vector<double> oursFaults;
+    std::vector<double> theirsFaults;
     for (auto _ : state) {
+        std::int64_t before = bench::minorPageFaults();
         oursMs.push_back(millisecondsOf(ours));
+        oursFaults.push_back(double(bench::minorPageFaults() - before));
+        before = bench::minorPageFaults();
         theirsMs.push_back(millisecondsOf(theirs));
+        theirsFaults.push_back(double(bench::minorPageFaults() - before));
     }
     state.counters["ours_ms"] = median(oursMs);
     state.counters["nlohmann_ms"] = median(theirsMs);
     state.counters["nlohmann_per_ours"] = median(theirsMs) / median(oursMs);
+    // The median round's faults: the first round maps the memory every later one reuses.
+    state.counters["ours_faults"] = median(oursFaults);
+    state.counters["nlohmann_faults"] = median(theirsFaults);
     reportBytes(state, bytes);
 }
 

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs what the comparison benchmarks under bench/ need beyond scripts/install-deps.sh:
-# Hugo (about 50 MB, kept out of the test machine's setup) and hyperfine, from Debian 12.
+# Hugo (about 50 MB, kept out of the test machine's setup) and hyperfine, from Debian 12; and the
+# allocators the JSON and markup benchmarks were compared under (run with LD_PRELOAD, bench/README.md).
 set -euo pipefail
 
-packages=(hugo hyperfine)
+packages=(hugo hyperfine libmimalloc2.0 libjemalloc2)
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then

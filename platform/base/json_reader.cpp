@@ -194,6 +194,23 @@ private:
     bool m_tooDeep = false;
 };
 
+// The fast parser's buffers (its copy of the text, the tape and the string buffer: several times
+// the size of the text) are kept for the thread's next read, so reading a file again, or another of
+// its size, writes into memory that is already mapped instead of faulting every page in anew. A
+// parser grown for a rare huge file gives its memory back.
+dom::parser& threadParser()
+{
+    thread_local dom::parser parser;
+    return parser;
+}
+
+void releaseIfHuge(dom::parser& parser)
+{
+    constexpr std::size_t kMaxKeptCapacity = 16u << 20;
+    if (parser.capacity() > kMaxKeptCapacity)
+        parser = dom::parser();
+}
+
 // Reads with the fast parser; text it turns down goes to the reporting reader, which says what is
 // wrong, or reads what only it can (integers beyond 64 bits). `padded` says whether the bytes after
 // the text may be read, as the fast parser does.
@@ -201,12 +218,16 @@ Result<Value> decodeUtf8(std::string_view utf8, bool padded)
 {
     const std::string_view afterByteOrderMark =
         utf8.starts_with(kUtf8ByteOrderMark) ? utf8.substr(kUtf8ByteOrderMark.size()) : utf8;
-    dom::parser parser;
+    dom::parser& parser = threadParser();
     dom::element root;
     if (parser.parse(afterByteOrderMark.data(), afterByteOrderMark.size(), !padded).get(root) !=
-        simdjson::SUCCESS)
+        simdjson::SUCCESS) {
+        releaseIfHuge(parser);
         return decodeJsonReporting(utf8);
-    return DocumentValueBuilder().build(root);
+    }
+    Result<Value> value = DocumentValueBuilder().build(root);
+    releaseIfHuge(parser);
+    return value;
 }
 
 // The index of the first surrogate that is not half of a pair, or -1.

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace quorl {
 namespace {
@@ -464,6 +465,35 @@ TEST(JsonReader, ManyKeysLongKeysAndSharedTexts)
     QString first = words.toList()->at(0).toString();
     first[0] = u'X';
     EXPECT_EQ(compact(words), uR"(["abc","abc","abd"])");
+}
+
+TEST(JsonReader, ReadsInARowAreIndependent)
+{
+    // The reader keeps its buffers between reads on a thread: what one read returned must not
+    // change when the next read (smaller, larger, failing, or on another thread) reuses them.
+    const QByteArray keysAndTexts = R"({"name":"first","tags":["a","bb"],"n":1})";
+    const Result<Value> first = decodeJsonUtf8(keysAndTexts);
+    ASSERT_TRUE(first.has_value());
+
+    QByteArray large = "[";
+    for (int i = 0; i < 20000; ++i)
+        large += (i > 0 ? ",\"" : "\"") + QByteArray::number(i) + "-overwritten\"";
+    large += ']';
+    const Result<Value> second = decodeJsonUtf8(large);
+    ASSERT_TRUE(second.has_value());
+    EXPECT_FALSE(decodeJsonUtf8(R"({"name": )").has_value());
+    const Result<Value> third = decodeJsonUtf8(R"({"name":"x"})");
+    ASSERT_TRUE(third.has_value());
+
+    EXPECT_EQ(encodeJsonUtf8(*first).value(), keysAndTexts);
+    EXPECT_EQ(second->toList()->size(), 20000u);
+    EXPECT_EQ(second->toList()->at(19999).toString(), u"19999-overwritten");
+    EXPECT_EQ(compact(*third), uR"({"name":"x"})");
+
+    Result<Value> onAnotherThread;
+    std::thread([&] { onAnotherThread = decodeJsonUtf8(keysAndTexts); }).join();
+    ASSERT_TRUE(onAnotherThread.has_value());
+    EXPECT_EQ(encodeJsonUtf8(*onAnotherThread).value(), keysAndTexts);
 }
 
 TEST(JsonReader, DepthLimit)

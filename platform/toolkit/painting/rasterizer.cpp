@@ -1239,10 +1239,28 @@ void rasterizeInto(QImage& target, const DisplayList& list, double devicePixelRa
 void rasterizeInto(QImage& target, const DisplayList& list, const RasterOptions& options)
 {
     const double dpr = options.devicePixelRatio > 0 ? options.devicePixelRatio : 1.0;
+    // A backdrop blurs what lies behind it within its reach of the damage, so that must be drawn
+    // afresh too; those pixels did not change themselves and are put back afterwards.
+    std::vector<std::pair<QRect, QImage>> kept;
+    RasterOptions drawn = options;
+    const bool mayHoldBackdrops = list.traits().drawsLayers || list.traits().readsDestination;
+    if (options.damage && options.scene && mayHoldBackdrops) {
+        const QRegion wider =
+            growIntoBackdrops(*options.damage, sceneBackdrops(*options.scene, dpr, target.size()));
+        for (const QRect& r : (wider - *options.damage) & QRect(QPoint(0, 0), target.size()))
+            kept.emplace_back(r, target.copy(r));
+        drawn.damage = wider;
+    }
     {
-        Player player(target, options, QTransform::fromScale(dpr, dpr),
+        Player player(target, drawn, QTransform::fromScale(dpr, dpr),
                       Matrix4::diagonal3(dpr, dpr, 1));
         player.play(list);
+    }
+    if (!kept.empty()) {
+        QPainter restore(&target);
+        restore.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const auto& [rect, pixels] : kept)
+            restore.drawImage(rect.topLeft(), pixels);
     }
     qint64 pixels = qint64(target.width()) * target.height();
     if (options.damage) {

@@ -15,7 +15,8 @@
 //
 // With a RasterCache, repaint boundaries whose content is unchanged are copied from earlier
 // rasters and blurred masks are reused. With a damage region only those device pixels are drawn;
-// the rest of the target keeps what it had.
+// the rest of the target keeps what it had. (With a scene, what a backdrop filter blurs within its
+// reach of the damage is drawn too, for the blur to read, and then put back as it was.)
 
 #include "toolkit/foundation/color.h"
 #include "toolkit/foundation/geometry.h"

@@ -5,6 +5,7 @@
 #include "toolkit/painting/qt_conversions.h"
 #include "toolkit/painting/raster_cache.h"
 
+#include <cmath>
 #include <vector>
 
 namespace tk {
@@ -77,6 +78,49 @@ bool isSave(const DisplayOp& op)
            std::holds_alternative<SaveBackfaceCullOp>(op);
 }
 
+// Collects where the backdrop filters of a picture (and of the layers it draws) read, in device
+// pixels within `target`.
+void collectBackdrops(const DisplayList* list, const Scene& scene, const QTransform& base,
+                      const QRect& target, std::vector<BackdropArea>& out)
+{
+    if (!list || !(list->traits().readsDestination || list->traits().drawsLayers))
+        return;
+    std::vector<QTransform> stack;
+    QTransform current = base;
+    for (std::size_t i = 0; i < list->ops().size(); ++i) {
+        const DisplayOp& op = list->ops()[i];
+        if (const auto* layer = std::get_if<SaveLayerOp>(&op)) {
+            stack.push_back(current);
+            if (layer->backdrop && !list->opBounds()[i].isEmpty()) {
+                const double reach = layer->backdrop->outset();
+                const double scale = std::sqrt(std::abs(base.determinant()));
+                const QRect area = base.mapRect(toQRectF(list->opBounds()[i].inflate(reach)))
+                                       .toAlignedRect()
+                                       .adjusted(-1, -1, 1, 1) &
+                                   target;
+                if (!area.isEmpty())
+                    out.push_back(
+                        {area, int(std::ceil(reach * (std::isfinite(scale) ? scale : 1))) + 1});
+            }
+        } else if (isSave(op)) {
+            stack.push_back(current);
+        } else if (std::holds_alternative<RestoreOp>(op)) {
+            if (!stack.empty()) {
+                current = stack.back();
+                stack.pop_back();
+            }
+        } else if (const auto* t = std::get_if<TranslateOp>(&op)) {
+            current = QTransform::fromTranslate(t->dx, t->dy) * current;
+        } else if (const auto* m = std::get_if<TransformOp>(&op)) {
+            current = toQTransform(m->matrix) * current;
+        } else if (const auto* draw = std::get_if<DrawLayerOp>(&op)) {
+            collectBackdrops(scene.pictureOf(draw->layer.get()), scene,
+                             QTransform::fromTranslate(draw->offset.dx, draw->offset.dy) * current,
+                             target, out);
+        }
+    }
+}
+
 class Differ {
 public:
     Differ(const Scene& before, const Scene& after, double dpr, QSize deviceSize)
@@ -89,9 +133,12 @@ public:
     QRegion run()
     {
         diffLists(m_before.root().get(), m_after.root().get(), m_root);
-        if (!m_damage.isEmpty())
-            growIntoBackdrops();
-        return m_damage & m_target;
+        if (m_damage.isEmpty())
+            return m_damage;
+        std::vector<BackdropArea> backdrops;
+        collectBackdrops(m_after.root().get(), m_after, m_root, m_target, backdrops);
+        collectBackdrops(m_before.root().get(), m_before, m_root, m_target, backdrops);
+        return growIntoBackdrops(m_damage & m_target, backdrops);
     }
 
 private:
@@ -326,64 +373,6 @@ private:
         return true;
     }
 
-    // Damage under a backdrop filter changes what it blurs: the backdrop's whole area (and the
-    // blur's reach around it) is damaged then.
-    void growIntoBackdrops()
-    {
-        std::vector<QRect> backdrops;
-        collectBackdrops(m_after.root().get(), m_after, m_root, backdrops);
-        collectBackdrops(m_before.root().get(), m_before, m_root, backdrops);
-        for (int pass = 0; pass < 4; ++pass) {
-            bool grew = false;
-            for (const QRect& r : backdrops) {
-                // (QRegion::contains(QRect) means "overlaps", hence the subtraction.)
-                if (m_damage.intersects(r) && !(QRegion(r) - m_damage).isEmpty()) {
-                    m_damage |= r;
-                    grew = true;
-                }
-            }
-            if (!grew)
-                break;
-        }
-    }
-
-    void collectBackdrops(const DisplayList* list, const Scene& scene, const QTransform& base,
-                          std::vector<QRect>& out) const
-    {
-        if (!list || !(list->traits().readsDestination || list->traits().drawsLayers))
-            return;
-        std::vector<QTransform> stack;
-        QTransform current = base;
-        for (std::size_t i = 0; i < list->ops().size(); ++i) {
-            const DisplayOp& op = list->ops()[i];
-            if (const auto* layer = std::get_if<SaveLayerOp>(&op)) {
-                stack.push_back(current);
-                if (layer->backdrop && !list->opBounds()[i].isEmpty()) {
-                    const double reach = layer->backdrop->outset();
-                    out.push_back(base.mapRect(toQRectF(list->opBounds()[i].inflate(reach)))
-                                      .toAlignedRect()
-                                      .adjusted(-1, -1, 1, 1) &
-                                  m_target);
-                }
-            } else if (isSave(op)) {
-                stack.push_back(current);
-            } else if (std::holds_alternative<RestoreOp>(op)) {
-                if (!stack.empty()) {
-                    current = stack.back();
-                    stack.pop_back();
-                }
-            } else if (const auto* t = std::get_if<TranslateOp>(&op)) {
-                current = QTransform::fromTranslate(t->dx, t->dy) * current;
-            } else if (const auto* m = std::get_if<TransformOp>(&op)) {
-                current = toQTransform(m->matrix) * current;
-            } else if (const auto* draw = std::get_if<DrawLayerOp>(&op)) {
-                collectBackdrops(
-                    scene.pictureOf(draw->layer.get()), scene,
-                    QTransform::fromTranslate(draw->offset.dx, draw->offset.dy) * current, out);
-            }
-        }
-    }
-
     const Scene& m_before;
     const Scene& m_after;
     QRect m_target;
@@ -392,6 +381,43 @@ private:
 };
 
 } // namespace
+
+std::vector<BackdropArea> sceneBackdrops(const Scene& scene, double devicePixelRatio,
+                                         QSize deviceSize)
+{
+    std::vector<BackdropArea> backdrops;
+    collectBackdrops(scene.root().get(), scene,
+                     QTransform::fromScale(devicePixelRatio, devicePixelRatio),
+                     QRect(QPoint(0, 0), deviceSize), backdrops);
+    return backdrops;
+}
+
+QRegion growIntoBackdrops(QRegion damage, const std::vector<BackdropArea>& backdrops)
+{
+    // Each backdrop grows the damage once; a backdrop that the growth of another reaches is
+    // grown in a later pass.
+    std::vector<bool> grown(backdrops.size(), false);
+    for (int pass = 0; pass < 4; ++pass) {
+        const QRegion before = damage;
+        bool any = false;
+        for (std::size_t i = 0; i < backdrops.size(); ++i) {
+            const BackdropArea& b = backdrops[i];
+            if (grown[i] || !before.intersects(b.area))
+                continue;
+            QRegion reached;
+            for (const QRect& r : before& b.area)
+                reached |= r.adjusted(-b.reach, -b.reach, b.reach, b.reach);
+            damage |= reached & b.area;
+            if (damage.rectCount() > kMaxDamageRects)
+                damage = damage.boundingRect();
+            grown[i] = true;
+            any = true;
+        }
+        if (!any)
+            break;
+    }
+    return damage;
+}
 
 QRegion sceneDamage(const Scene& before, const Scene& after, double devicePixelRatio,
                     QSize deviceSize)

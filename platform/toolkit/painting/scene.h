@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace tk {
 
@@ -47,11 +48,27 @@ private:
     mutable std::unordered_map<const DisplayList*, std::uint64_t> m_hashes;
 };
 
+// Where a backdrop filter reads what lies behind it, in device pixels: its bounds with the blur's
+// reach around them (`area`), and that reach.
+struct BackdropArea {
+    QRect area;
+    int reach = 0;
+};
+
+// The backdrop filters a scene draws in a `deviceSize` frame at `devicePixelRatio`.
+[[nodiscard]] std::vector<BackdropArea> sceneBackdrops(const Scene& scene, double devicePixelRatio,
+                                                       QSize deviceSize);
+
+// Damage that touches a backdrop changes what the backdrop blurs within the blur's reach of it:
+// the damage grown by the reach, within the backdrop's area (once per backdrop; a backdrop that
+// another's growth reaches grows it in turn).
+[[nodiscard]] QRegion growIntoBackdrops(QRegion damage, const std::vector<BackdropArea>& backdrops);
+
 // The device pixels of a `deviceSize` frame drawn at `devicePixelRatio` that differ between two
 // scenes: the union of the old and new bounds of every op that changed, found by comparing the
 // pictures op by op (a changed layer is compared with its own previous picture). Content that is
-// blurred spreads the damage by the blur's reach; damage that touches a backdrop filter grows to
-// the backdrop's bounds and the blur's reach around them.
+// blurred spreads the damage by the blur's reach; damage that touches a backdrop filter grows by
+// the backdrop's reach (growIntoBackdrops).
 [[nodiscard]] QRegion sceneDamage(const Scene& before, const Scene& after, double devicePixelRatio,
                                   QSize deviceSize);
 

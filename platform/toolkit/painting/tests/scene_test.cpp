@@ -140,26 +140,37 @@ TEST(SceneDamage, ChangedClipsAndBlurredContentSpreadTheirDamage)
         << "after a changed clip everything that follows is damaged";
 }
 
-TEST(SceneDamage, DamageUnderABackdropGrowsToTheBackdrop)
-{
-    auto tile = layerWith(red, Rect::fromLTWH(0, 0, 4, 4));
-    const auto root = [&] {
+// A tile under a blurring backdrop (blur 2: a reach of 6 pixels), on a striped ground so a blur
+// that read stale or missing pixels shows.
+struct BackdropScreen {
+    std::shared_ptr<PictureLayer> tile = layerWith(red, Rect::fromLTWH(0, 0, 4, 4));
+    std::shared_ptr<const DisplayList> root = [this] {
         Canvas c;
-        c.drawLayer(tile, {10, 10}, Rect::fromLTWH(0, 0, 4, 4));
+        for (int x = 0; x < 120; x += 6)
+            c.drawRect(Rect::fromLTWH(x, 0, 3, 40), Paint::fill(x % 12 ? blue : green));
+        c.drawLayer(tile, {40, 10}, Rect::fromLTWH(0, 0, 4, 4));
         c.save();
-        c.clipRect(Rect::fromLTWH(0, 0, 50, 50));
-        c.saveLayer(Rect::fromLTWH(0, 0, 50, 50), Paint{},
+        c.clipRect(Rect::fromLTWH(0, 0, 100, 40));
+        c.saveLayer(Rect::fromLTWH(0, 0, 100, 40), Paint{},
                     std::make_shared<const ImageFilter>(ImageFilter::blur(2, 2)));
         c.restore();
         c.restore();
         return c.finish();
     }();
-    const Scene before = Scene::capture(root);
-    repaint(*tile, blue, Rect::fromLTWH(0, 0, 4, 4));
-    const Scene after = Scene::capture(root);
-    const QRect damage = sceneDamage(before, after, 1.0, {100, 100}).boundingRect();
-    EXPECT_EQ(damage.topLeft(), QPoint(0, 0));
-    EXPECT_GE(damage.right(), 50 + 6 - 1) << "the backdrop and the blur's reach";
+};
+
+TEST(SceneDamage, DamageUnderABackdropGrowsByTheBlursReach)
+{
+    BackdropScreen s;
+    const Scene before = Scene::capture(s.root);
+    repaint(*s.tile, blue, Rect::fromLTWH(0, 0, 4, 4));
+    const Scene after = Scene::capture(s.root);
+    const QRect damage = sceneDamage(before, after, 1.0, {120, 40}).boundingRect();
+    // The tile covers 40..43 (a pixel of slack each side); the blur spreads it 6 further.
+    EXPECT_LE(damage.left(), 40 - 1 - 6);
+    EXPECT_GE(damage.right(), 43 + 1 + 6);
+    EXPECT_GT(damage.left(), 0) << "not the whole backdrop";
+    EXPECT_LT(damage.right(), 99) << "not the whole backdrop";
 }
 
 // Raster cache
@@ -237,6 +248,20 @@ TEST(RasterCache, DamageOnlyRasterMatchesAFullRaster)
     frame.draw(s.root, true);
     const QImage full = rasterize(*s.root, {120, 40}, {.background = Color(0xFFFFFFFF)});
     EXPECT_EQ(compareImages(frame.target, full, 0).differingPixels, 0);
+}
+
+TEST(RasterCache, DamageOnlyRasterUnderABackdropMatchesAFullRaster)
+{
+    BackdropScreen s;
+    RasterCache cache;
+    Frame frame{cache};
+    frame.draw(s.root, true);
+    for (Color color : {blue, green, red}) {
+        repaint(*s.tile, color, Rect::fromLTWH(0, 0, 4, 4));
+        frame.draw(s.root, true);
+        const QImage full = rasterize(*s.root, {120, 40}, {.background = Color(0xFFFFFFFF)});
+        EXPECT_EQ(compareImages(frame.target, full, 0).differingPixels, 0);
+    }
 }
 
 TEST(RasterCache, StaysWithinItsBudget)
