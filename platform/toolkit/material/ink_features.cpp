@@ -64,7 +64,7 @@ QPainterPath InkShape::path(Size boxSize) const
 
 // InkFeature
 
-InkFeature::InkFeature(InkControllerPtr controller, RenderBox& referenceBox)
+InkFeature::InkFeature(InkControllerPtr controller, ReferenceBox referenceBox)
     : m_controller(std::move(controller))
     , m_box(referenceBox)
 {
@@ -79,15 +79,16 @@ InkFeature::~InkFeature()
 void InkFeature::paint(Canvas& canvas, Offset materialOrigin) const
 {
     const RenderBox* material = m_controller->materialBox();
-    if (!material || !m_box.attached() || !m_box.hasSize())
+    const RenderBox* box = m_box ? m_box() : nullptr;
+    if (!material || !box || !box->attached() || !box->hasSize())
         return;
     // The chain from the control's box up to the Material, applied from the Material down.
-    std::vector<const RenderBox*> chain{&m_box};
-    for (const RenderObject* node = m_box.parent(); node != material; node = node->parent()) {
-        const auto* box = dynamic_cast<const RenderBox*>(node);
-        if (!box)
+    std::vector<const RenderBox*> chain{box};
+    for (const RenderObject* node = box->parent(); node != material; node = node->parent()) {
+        const auto* ancestor = dynamic_cast<const RenderBox*>(node);
+        if (!ancestor)
             return; // not below this Material (any more)
-        chain.push_back(box);
+        chain.push_back(ancestor);
     }
     chain.push_back(material);
     Matrix4 transform;
@@ -100,16 +101,16 @@ void InkFeature::paint(Canvas& canvas, Offset materialOrigin) const
         canvas.translate(shift->dx, shift->dy);
     else
         canvas.transform(transform);
-    paintFeature(canvas);
+    paintFeature(canvas, box->size());
     canvas.restore();
 }
 
 // InkHighlight
 
-InkHighlight::InkHighlight(InkControllerPtr controller, RenderBox& referenceBox,
+InkHighlight::InkHighlight(InkControllerPtr controller, ReferenceBox referenceBox,
                            TickerProvider& vsync, InkShape shape, Color color,
                            Duration fadeDuration)
-    : InkFeature(std::move(controller), referenceBox)
+    : InkFeature(std::move(controller), std::move(referenceBox))
     , m_shape(std::move(shape))
     , m_color(color)
     , m_fade(std::make_unique<AnimationController>(
@@ -152,20 +153,20 @@ void InkHighlight::setShape(InkShape shape)
     markNeedsPaint();
 }
 
-void InkHighlight::paintFeature(Canvas& canvas) const
+void InkHighlight::paintFeature(Canvas& canvas, Size boxSize) const
 {
     const double share = m_fade->value();
     if (!(share > 0) || m_color.alpha() == 0)
         return;
     const Color color = m_color.withOpacity(m_color.opacity() * share);
-    canvas.drawPath(m_shape.path(referenceBox().size()), Paint::fill(color));
+    canvas.drawPath(m_shape.path(boxSize), Paint::fill(color));
 }
 
 // InkSplash
 
-InkSplash::InkSplash(InkControllerPtr controller, RenderBox& referenceBox, TickerProvider& vsync,
+InkSplash::InkSplash(InkControllerPtr controller, ReferenceBox referenceBox, TickerProvider& vsync,
                      Options options)
-    : InkFeature(std::move(controller), referenceBox)
+    : InkFeature(std::move(controller), std::move(referenceBox))
     , m_options(std::move(options))
     , m_radius(std::make_unique<AnimationController>(
           vsync, AnimationController::Options{.duration = m3::kSplashUnconfirmedDuration}))
@@ -214,7 +215,7 @@ double InkSplash::coveringRadius(Size size, Offset position)
     return std::hypot(dx, dy);
 }
 
-void InkSplash::paintFeature(Canvas& canvas) const
+void InkSplash::paintFeature(Canvas& canvas, Size boxSize) const
 {
     const double share = m_alpha->value();
     const double r = radius();
@@ -223,7 +224,7 @@ void InkSplash::paintFeature(Canvas& canvas) const
     const Color color = m_options.color.withOpacity(m_options.color.opacity() * share);
     if (m_options.clip) {
         canvas.save();
-        canvas.clipPath(m_options.clip->path(referenceBox().size()));
+        canvas.clipPath(m_options.clip->path(boxSize));
         canvas.drawCircle(m_options.position, r, Paint::fill(color));
         canvas.restore();
         return;
@@ -233,8 +234,8 @@ void InkSplash::paintFeature(Canvas& canvas) const
 
 // InkDecoration
 
-InkDecoration::InkDecoration(InkControllerPtr controller, RenderBox& referenceBox)
-    : InkFeature(std::move(controller), referenceBox)
+InkDecoration::InkDecoration(InkControllerPtr controller, ReferenceBox referenceBox)
+    : InkFeature(std::move(controller), std::move(referenceBox))
 {}
 
 void InkDecoration::setDecoration(DecorationPtr decoration, TextDirection direction)
@@ -246,11 +247,10 @@ void InkDecoration::setDecoration(DecorationPtr decoration, TextDirection direct
     markNeedsPaint();
 }
 
-void InkDecoration::paintFeature(Canvas& canvas) const
+void InkDecoration::paintFeature(Canvas& canvas, Size boxSize) const
 {
     if (m_decoration)
-        m_decoration->paint(canvas, Rect::fromOffsetAndSize({}, referenceBox().size()),
-                            m_direction);
+        m_decoration->paint(canvas, Rect::fromOffsetAndSize({}, boxSize), m_direction);
 }
 
 } // namespace tk

@@ -12,7 +12,9 @@
 //   decoration  a decoration painted on the Material at the control's place (the Ink view), so
 //               splashes show above it
 //
-// Features are owned by the control's state, which removes them before its box goes away.
+// Features are owned by the control's state (or render box), which removes them when it goes
+// away. A feature finds the control's box when it paints, so a box that was replaced meanwhile
+// is never touched.
 // Used on the engine's thread only.
 
 #include "toolkit/animation/animation_controller.h"
@@ -23,6 +25,7 @@
 
 #include "async/subscription.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -72,9 +75,12 @@ struct InkShape {
     [[nodiscard]] QPainterPath path(Size boxSize) const;
 };
 
+// The control's box now, or null while it has none.
+using ReferenceBox = std::function<RenderBox*()>;
+
 class InkFeature {
 public:
-    InkFeature(InkControllerPtr controller, RenderBox& referenceBox);
+    InkFeature(InkControllerPtr controller, ReferenceBox referenceBox);
     virtual ~InkFeature();
     InkFeature(const InkFeature&) = delete;
     InkFeature& operator=(const InkFeature&) = delete;
@@ -82,21 +88,21 @@ public:
     // Paints the feature where the control's box lies within the Material, whose box is
     // painted at `materialOrigin`; nothing when the box is no longer below the Material.
     void paint(Canvas& canvas, Offset materialOrigin) const;
-    RenderBox& referenceBox() const { return m_box; }
 
 protected:
-    virtual void paintFeature(Canvas& canvas) const = 0;
+    // Paints in the coordinates of the control's box, which is `boxSize` large.
+    virtual void paintFeature(Canvas& canvas, Size boxSize) const = 0;
     void markNeedsPaint() const { m_controller->markNeedsPaint(); }
 
 private:
     InkControllerPtr m_controller;
-    RenderBox& m_box;
+    ReferenceBox m_box;
 };
 
 // A shape filled with a colour that fades in when activated and out when deactivated.
 class InkHighlight final : public InkFeature {
 public:
-    InkHighlight(InkControllerPtr controller, RenderBox& referenceBox, TickerProvider& vsync,
+    InkHighlight(InkControllerPtr controller, ReferenceBox referenceBox, TickerProvider& vsync,
                  InkShape shape, Color color, Duration fadeDuration);
     ~InkHighlight() override;
 
@@ -109,7 +115,7 @@ public:
     double alpha() const { return m_fade->value(); }
 
 protected:
-    void paintFeature(Canvas& canvas) const override;
+    void paintFeature(Canvas& canvas, Size boxSize) const override;
 
 private:
     InkShape m_shape;
@@ -129,7 +135,7 @@ public:
         // Clip to this shape of the control's box (contained splashes); unbounded otherwise.
         std::optional<InkShape> clip{};
     };
-    InkSplash(InkControllerPtr controller, RenderBox& referenceBox, TickerProvider& vsync,
+    InkSplash(InkControllerPtr controller, ReferenceBox referenceBox, TickerProvider& vsync,
               Options options);
     ~InkSplash() override;
 
@@ -146,7 +152,7 @@ public:
     [[nodiscard]] static double coveringRadius(Size size, Offset position);
 
 protected:
-    void paintFeature(Canvas& canvas) const override;
+    void paintFeature(Canvas& canvas, Size boxSize) const override;
 
 private:
     Options m_options;
@@ -159,11 +165,11 @@ private:
 // A decoration painted on the Material over the control's whole box.
 class InkDecoration final : public InkFeature {
 public:
-    InkDecoration(InkControllerPtr controller, RenderBox& referenceBox);
+    InkDecoration(InkControllerPtr controller, ReferenceBox referenceBox);
     void setDecoration(DecorationPtr decoration, TextDirection direction);
 
 protected:
-    void paintFeature(Canvas& canvas) const override;
+    void paintFeature(Canvas& canvas, Size boxSize) const override;
 
 private:
     DecorationPtr m_decoration;

@@ -85,6 +85,12 @@ public:
 
 private:
     RenderBox* box() const { return dynamic_cast<RenderBox*>(context().findRenderObject()); }
+    // The features ask for the box when they paint: the box below may be replaced while they
+    // live (for one, when the control is enabled or disabled).
+    ReferenceBox referenceGetter()
+    {
+        return [this]() -> RenderBox* { return mounted() ? box() : nullptr; };
+    }
 
     InkShape shape() const
     {
@@ -137,7 +143,7 @@ private:
                     return;
                 const Duration fade = kind == Highlight::hovered ? m3::kHoverFadeDuration
                                                                  : m3::kHighlightFadeDuration;
-                highlight = std::make_unique<InkHighlight>(ink, *reference, *this, shape(),
+                highlight = std::make_unique<InkHighlight>(ink, referenceGetter(), *this, shape(),
                                                            highlightColor(kind), fade);
             }
             if (!highlight->active())
@@ -188,7 +194,7 @@ private:
             options.position = Rect::fromOffsetAndSize({}, size).center();
             options.targetRadius = p.radius.value_or(m3::kDefaultSplashRadius);
         }
-        m_splashes.push_back(std::make_unique<InkSplash>(ink, *reference, *this, options));
+        m_splashes.push_back(std::make_unique<InkSplash>(ink, referenceGetter(), *this, options));
         return m_splashes.back().get();
     }
 
@@ -329,7 +335,8 @@ private:
             return;
         }
         if (!m_feature)
-            m_feature = std::make_unique<InkDecoration>(m_ink, *this);
+            m_feature = std::make_unique<InkDecoration>(
+                m_ink, [this] { return static_cast<RenderBox*>(this); });
         m_feature->setDecoration(m_decoration, m_direction);
     }
 };
