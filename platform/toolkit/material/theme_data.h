@@ -33,6 +33,14 @@ struct ThemeData {
     InputDecorationThemeData inputDecorationTheme{};
     CardThemeData cardTheme{};
     NavigationBarThemeData navigationBarTheme{};
+    ButtonThemeData filledButtonTheme{};
+    ButtonThemeData outlinedButtonTheme{};
+    ButtonThemeData textButtonTheme{};
+    ButtonThemeData iconButtonTheme{};
+    SliderThemeData sliderTheme{};
+    // How compact components are, and whether their pointer targets are padded to 48 pixels.
+    VisualDensity visualDensity = VisualDensity::standard();
+    MaterialTapTargetSize materialTapTargetSize = MaterialTapTargetSize::padded;
 
     static ThemeData light() { return fromScheme(ColorScheme::light()); }
     static ThemeData dark() { return fromScheme(ColorScheme::dark()); }

@@ -4,6 +4,7 @@
 #include "toolkit/painting/rasterizer.h"
 #include "toolkit/rendering/layout_dump.h"
 #include "toolkit/rendering/render_box.h"
+#include "toolkit/rendering/semantics.h"
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/testing/fake_clipboard.h"
 #include "toolkit/widgets/binding.h"
@@ -308,6 +309,11 @@ QString ViewTester::dumpElements() const
 QString ViewTester::dumpLayout() const
 {
     return dumpLayoutTree(binding().renderView());
+}
+
+QString ViewTester::dumpSemantics() const
+{
+    return dumpSemanticsTree(buildSemanticsTree(binding().renderView()));
 }
 
 QString ViewTester::dumpDisplayList() const

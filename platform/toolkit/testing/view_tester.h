@@ -2,7 +2,7 @@
 
 // A headless harness for views: an engine with a fake clock and its own Binding on the test's
 // thread, frames pumped on fake time, finders, synthetic pointer and key input, dumps of the
-// element tree, the layout and the display list, and captured images.
+// element tree, the layout, the display list and the semantics tree, and captured images.
 //
 //   ViewTester tester;
 //   tester.pumpView(make<Center>({.child = ...}));
@@ -104,6 +104,9 @@ public:
     QString dumpElements() const;
     QString dumpLayout() const;
     QString dumpDisplayList() const;
+    // The semantics tree, one node per line (rendering/semantics.h); unset flags are not
+    // written.
+    QString dumpSemantics() const;
     // The last frame rasterised at the ratio (the view's ratio by default).
     QImage captureImage(std::optional<double> devicePixelRatio = {}) const;
     // Only the match's area of it.

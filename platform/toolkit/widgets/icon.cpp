@@ -40,16 +40,17 @@ ViewPtr Icon::build(BuildContext& context) const
     const TextDirection direction =
         m_props.textDirection ? *m_props.textDirection : Directionality::of(context);
     // The glyph is never scaled with the text size setting: an icon keeps its box.
-    ViewPtr glyph =
-        make<RichText>({.text = TextSpan{.text = m_props.icon->glyph,
-                                         .style = TextStyle{.inherit = false,
-                                                            .color = color,
-                                                            .fontFamily = m_props.icon->fontFamily,
-                                                            .fontSize = size,
-                                                            .height = 1.0},
-                                         .semanticsLabel = m_props.semanticLabel},
-                        .textDirection = direction,
-                        .overflow = TextOverflow::visible});
+    ViewPtr glyph = make<RichText>(
+        {.text = TextSpan{.text = m_props.icon->glyph,
+                          .style = TextStyle{.inherit = false,
+                                             .color = color,
+                                             .fontFamily = m_props.icon->fontFamily,
+                                             .fontSize = size,
+                                             .height = 1.0},
+                          // An icon without a label says nothing (not its glyph).
+                          .semanticsLabel = m_props.semanticLabel.value_or(QString())},
+         .textDirection = direction,
+         .overflow = TextOverflow::visible});
     return make<SizedBox>({.width = size, .height = size, .child = make<Center>({.child = glyph})});
 }
 

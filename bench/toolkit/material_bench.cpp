@@ -1,0 +1,228 @@
+// Material components at 1280 x 800, drawn by the offscreen host (damage only):
+//
+// - BM_HoverSweepButtons: 100 buttons of the six kinds and 100 selection controls on one screen;
+//   one iteration is one mouse move onto the next button or control and the frame it causes
+//   (the hover highlight and, for elevated buttons, the start of their elevation change). The
+//   counters show the pictures recorded per event (only the hovered control's boundary, plus
+//   the one it left) and the pixels rasterised again.
+// - BM_SplashFrame: the same screen with a splash running on one button; one iteration is one
+//   ticker frame. Only the splash's Material should be recorded again.
+// - BM_ButtonsAtRest200: 200 buttons; one iteration is a full frame (root rebuilt, laid out,
+//   painted and rasterised) with nothing interacting.
+//
+// Text needs a QGuiApplication, so this program has its own main; run it with
+// QT_QPA_PLATFORM=offscreen from a release build.
+
+#include "toolkit/foundation/counters.h"
+#include "toolkit/hosts/offscreen_host.h"
+#include "toolkit/material/buttons.h"
+#include "toolkit/material/material.h"
+#include "toolkit/material/slider.h"
+#include "toolkit/material/theme.h"
+#include "toolkit/material/toggles.h"
+#include "toolkit/rendering/render_box.h"
+#include "toolkit/scheduler/scheduler.h"
+#include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/text_views.h"
+#include "toolkit/widgets/wrap_view.h"
+
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace tk;
+
+constexpr Size kScreen{1280, 800};
+const quorl::Duration kFrame = quorl::Duration::fromMilliseconds(16);
+
+ViewPtr label(int i)
+{
+    return make<Text>({.data = u"Button "_qs + QString::number(i)});
+}
+
+ViewPtr glyph()
+{
+    return make<SizedBox>({.width = 24, .height = 24});
+}
+
+ViewPtr materialButton(int i)
+{
+    const auto press = [] {};
+    switch (i % 6) {
+    case 0:
+        return make<ElevatedButton>({.onPressed = press, .child = label(i)});
+    case 1:
+        return make<FilledButton>({.onPressed = press, .child = label(i)});
+    case 2:
+        return make<OutlinedButton>({.onPressed = press, .child = label(i)});
+    case 3:
+        return make<TextButton>({.onPressed = press, .child = label(i)});
+    case 4:
+        return make<IconButton>({.onPressed = press, .icon = glyph()});
+    default:
+        return make<FloatingActionButton>({.onPressed = press, .mini = true, .child = glyph()});
+    }
+}
+
+ViewPtr control(int i)
+{
+    switch (i % 4) {
+    case 0:
+        return make<Checkbox>({.value = i % 8 == 0, .onChanged = [](std::optional<bool>) {}});
+    case 1:
+        return make<Radio>({.value = quorl::Value(i),
+                            .groupValue = quorl::Value(1),
+                            .onChanged = [](std::optional<quorl::Value>) {}});
+    case 2:
+        return make<Switch>({.value = i % 8 == 2, .onChanged = [](bool) {}});
+    default:
+        return make<SizedBox>(
+            {.width = 160, .child = make<Slider>({.value = 0.3, .onChanged = [](double) {}})});
+    }
+}
+
+ViewPtr screen(int buttons, int controls)
+{
+    std::vector<ViewPtr> children;
+    for (int i = 0; i < buttons; ++i)
+        children.push_back(materialButton(i));
+    for (int i = 0; i < controls; ++i)
+        children.push_back(control(i));
+    return make<MaterialApp>(
+        {.home = make<Material>(
+             {.child = make<Padding>(
+                  {.padding = EdgeInsets::all(8),
+                   .child = make<Wrap>({.spacing = 4, .runSpacing = 4, .children = children})})})});
+}
+
+struct Engine {
+    void frame()
+    {
+        clock->advance(kFrame);
+        host.renderFrame();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 100 && host.binding().scheduler().hasScheduledFrame(); ++i)
+            frame();
+    }
+    void pointer(PointerEventKind kind, Offset at, int buttons = 0)
+    {
+        PointerEvent event;
+        event.kind = kind;
+        event.pointer = 1;
+        event.position = at;
+        event.buttons = buttons;
+        event.timeStamp = quorl::Duration{clock->monotonicMicros()};
+        host.binding().handlePointer(event);
+    }
+
+    std::shared_ptr<quorl::FakeClock> clock = std::make_shared<quorl::FakeClock>();
+    quorl::EngineContext engine{{clock, QStringLiteral("material bench")}};
+    quorl::EngineContext::Scope scope{engine};
+    OffscreenHost host{engine, {.size = kScreen, .devicePixelRatio = 1}};
+};
+
+double redrawnPixels(OffscreenHost& host)
+{
+    double pixels = 0;
+    for (const QRect& r : host.connection().lastRedrawn())
+        pixels += double(r.width()) * r.height();
+    return pixels;
+}
+
+// The centres of the pointer targets (render boxes of the buttons' Materials and the controls'
+// painted boxes), found by walking the render tree for repaint boundaries of a control's size.
+std::vector<Offset> targetCentres(RenderObject& root)
+{
+    std::vector<Offset> centres;
+    std::function<void(RenderObject&)> visit = [&](RenderObject& node) {
+        if (node.isRepaintBoundary() &&
+            (node.typeName() == u"RenderMaterial" || node.typeName() == u"RenderControl")) {
+            auto& box = static_cast<RenderBox&>(node);
+            if (box.size().width < 400)
+                centres.push_back(box.transformToRoot().transformPoint(
+                    {box.size().width / 2, box.size().height / 2}));
+        }
+        node.visitChildren(visit);
+    };
+    visit(root);
+    return centres;
+}
+
+void BM_HoverSweepButtons(benchmark::State& state)
+{
+    Engine e;
+    e.host.binding().attachRootView(screen(100, 100));
+    e.frame();
+    e.settle();
+    const std::vector<Offset> targets = targetCentres(e.host.binding().renderView());
+    std::size_t next = 0;
+    double pictures = 0, redrawn = 0;
+    for (auto _ : state) {
+        workCounters().reset();
+        e.pointer(PointerEventKind::hover, targets[next++ % targets.size()]);
+        e.frame();
+        pictures += double(workCounters().picturesRecorded);
+        redrawn += redrawnPixels(e.host);
+    }
+    state.counters["targets"] = double(targets.size());
+    state.counters["picturesPerEvent"] = pictures / double(state.iterations());
+    state.counters["redrawnPixels"] = redrawn / double(state.iterations());
+}
+BENCHMARK(BM_HoverSweepButtons)->Unit(benchmark::kMicrosecond);
+
+void BM_SplashFrame(benchmark::State& state)
+{
+    Engine e;
+    e.host.binding().attachRootView(screen(100, 100));
+    e.frame();
+    e.settle();
+    const Offset target = targetCentres(e.host.binding().renderView()).front();
+    double pictures = 0, redrawn = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        // A long press keeps a splash growing for a second; start another when it is over.
+        if (frames % 50 == 0) {
+            state.PauseTiming();
+            e.pointer(PointerEventKind::up, target);
+            e.settle();
+            e.pointer(PointerEventKind::down, target, kPrimaryButton);
+            e.frame();
+            e.frame();
+            e.frame();
+            e.frame();
+            e.frame();
+            e.frame();
+            e.frame();
+            state.ResumeTiming();
+        }
+        ++frames;
+        workCounters().reset();
+        e.frame();
+        pictures += double(workCounters().picturesRecorded);
+        redrawn += redrawnPixels(e.host);
+    }
+    state.counters["picturesPerFrame"] = pictures / double(state.iterations());
+    state.counters["redrawnPixels"] = redrawn / double(state.iterations());
+}
+BENCHMARK(BM_SplashFrame)->Unit(benchmark::kMillisecond);
+
+void BM_ButtonsAtRest200(benchmark::State& state)
+{
+    Engine e;
+    e.host.binding().attachRootView(screen(200, 0));
+    e.frame();
+    e.settle();
+    for (auto _ : state) {
+        e.host.binding().attachRootView(screen(200, 0));
+        e.frame();
+    }
+}
+BENCHMARK(BM_ButtonsAtRest200)->Unit(benchmark::kMillisecond);
+
+} // namespace

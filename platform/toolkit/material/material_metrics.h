@@ -1,0 +1,192 @@
+#pragma once
+
+// Every size, padding, radius, duration, opacity and elevation the Material components use, in
+// one place. These are the Material 3 defaults; components read their defaults from here and
+// from the theme data, never from literals of their own, so a change of look is reviewed here
+// once. Lengths are logical pixels.
+
+#include "toolkit/foundation/color.h"
+#include "toolkit/foundation/edge_insets.h"
+#include "toolkit/foundation/geometry.h"
+
+#include "base/value.h"
+
+#include <array>
+
+namespace tk::m3 {
+
+using quorl::Duration;
+
+// ---- Interaction --------------------------------------------------------------------------
+
+// The smallest square a pointer target takes on a padded tap-target theme.
+inline constexpr double kMinInteractiveDimension = 48;
+// Each unit of visual density moves a component's size by this much.
+inline constexpr double kDensityUnit = 4;
+
+// State-layer opacities: the overlay a hovered, focused, pressed or dragged control shows over
+// its container, in its content colour.
+inline constexpr double kHoverStateOpacity = 0.08;
+inline constexpr double kFocusStateOpacity = 0.10;
+inline constexpr double kPressedStateOpacity = 0.10;
+inline constexpr double kDraggedStateOpacity = 0.16;
+// Disabled content (text, icons) and disabled containers, in the scheme's onSurface.
+inline constexpr double kDisabledContentOpacity = 0.38;
+inline constexpr double kDisabledContainerOpacity = 0.12;
+
+// ---- Surfaces -----------------------------------------------------------------------------
+
+// How long a Material takes to follow a new elevation, colour or shape.
+inline constexpr Duration kMaterialChangeDuration = Duration::fromMilliseconds(200);
+
+// The elevation levels 0 to 5.
+inline constexpr std::array<double, 6> kElevationLevels{0, 1, 3, 6, 8, 12};
+
+// The two shadows under a surface at one elevation level: a tight key shadow and a wider,
+// softer ambient one, drawn in the shadow colour at their opacities. Between levels the
+// neighbouring rows are interpolated; above the last one it is extrapolated linearly.
+struct ElevationShadowSpec {
+    double elevation;
+    double keyOffsetY, keyBlur, keySpread;
+    double ambientOffsetY, ambientBlur, ambientSpread;
+};
+inline constexpr double kKeyShadowOpacity = 0.30;
+inline constexpr double kAmbientShadowOpacity = 0.15;
+inline constexpr std::array<ElevationShadowSpec, 6> kElevationShadows{{
+    {0, 0, 0, 0, 0, 0, 0},
+    {1, 1, 2, 0, 1, 3, 1},
+    {3, 1, 2, 0, 2, 6, 2},
+    {6, 1, 3, 0, 4, 8, 3},
+    {8, 2, 3, 0, 6, 10, 4},
+    {12, 4, 4, 0, 8, 12, 6},
+}};
+
+// How much of the surface-tint colour covers a surface at an elevation (interpolated between
+// rows, the last row's opacity above it).
+struct SurfaceTintSpec {
+    double elevation;
+    double opacity;
+};
+inline constexpr std::array<SurfaceTintSpec, 6> kSurfaceTint{{
+    {0, 0.00},
+    {1, 0.05},
+    {3, 0.08},
+    {6, 0.11},
+    {8, 0.12},
+    {12, 0.14},
+}};
+
+// The corners of the card and button types of Material when no shape is given.
+inline constexpr double kMaterialEdgeRadius = 2;
+
+// Card
+inline constexpr double kCardElevation = 1;
+inline constexpr double kCardRadius = 12;
+inline constexpr double kCardMargin = 4;
+
+// Banner: a diagonal ribbon across a corner.
+inline constexpr Color kBannerColor = Color(0xA0B71C1C);
+inline constexpr double kBannerFontSize = 10.2;
+inline constexpr int kBannerFontWeight = 900;
+inline constexpr double kBannerLineHeight = 1.0;
+// The ribbon's centre line crosses the corner's edges this far from the corner.
+inline constexpr double kBannerOffset = 40;
+// The ribbon's thickness.
+inline constexpr double kBannerHeight = 12;
+inline constexpr Color kBannerShadowColor = Color(0x7F000000);
+inline constexpr double kBannerShadowBlur = 6;
+
+// ---- Ink ----------------------------------------------------------------------------------
+
+// A splash grows to its full radius over this time while the pointer is down ...
+inline constexpr Duration kSplashUnconfirmedDuration = Duration::fromMilliseconds(1000);
+// ... and finishes growing this fast once the press is confirmed ...
+inline constexpr Duration kSplashConfirmedDuration = Duration::fromMilliseconds(225);
+// ... then fades out over this time.
+inline constexpr Duration kSplashFadeDuration = Duration::fromMilliseconds(375);
+// A splash whose press was cancelled fades over this time.
+inline constexpr Duration kSplashCancelDuration = Duration::fromMilliseconds(75);
+// Highlights (pressed, hovered, focused) fade in and out over these times.
+inline constexpr Duration kHighlightFadeDuration = Duration::fromMilliseconds(200);
+inline constexpr Duration kHoverFadeDuration = Duration::fromMilliseconds(50);
+// The radius of an unbounded splash that names none.
+inline constexpr double kDefaultSplashRadius = 35;
+
+// ---- Buttons ------------------------------------------------------------------------------
+
+inline constexpr Duration kButtonAnimationDuration = Duration::fromMilliseconds(200);
+inline constexpr double kButtonHeight = 40;
+inline constexpr double kButtonMinWidth = 64;
+inline constexpr double kButtonIconSize = 18;
+inline constexpr double kButtonOutlineWidth = 1;
+// Horizontal padding of the elevated, filled and outlined buttons, and of the text button.
+inline constexpr double kButtonPadding = 24;
+inline constexpr double kTextButtonPadding = 12;
+// Padding on the side of a leading icon, and between the icon and the label.
+inline constexpr double kButtonIconSidePadding = 16;
+inline constexpr double kButtonIconGap = 8;
+
+// Elevation of the elevated button at rest, hovered, pressed, focused; of the filled button
+// hovered; the others stay flat.
+inline constexpr double kElevatedButtonElevation = 1;
+inline constexpr double kElevatedButtonHoverElevation = 3;
+inline constexpr double kFilledButtonHoverElevation = 1;
+
+// Icon button: a 40-pixel circle around a 24-pixel icon.
+inline constexpr double kIconButtonSize = 40;
+inline constexpr double kIconButtonIconSize = 24;
+inline constexpr double kIconButtonPadding = 8;
+
+// Floating action buttons, regular and mini.
+inline constexpr double kFabSize = 56;
+inline constexpr double kFabRadius = 16;
+inline constexpr double kFabMiniSize = 40;
+inline constexpr double kFabMiniRadius = 12;
+inline constexpr double kFabIconSize = 24;
+inline constexpr double kFabElevation = 6;
+inline constexpr double kFabHoverElevation = 8;
+
+// ---- Selection controls -------------------------------------------------------------------
+
+// The square each control takes (its state layer) before the tap target is added.
+inline constexpr double kControlStateLayerSize = 40;
+
+// Checkbox: an 18-pixel box with 2-pixel corners and a 2-pixel outline; the check mark's
+// stroke.
+inline constexpr double kCheckboxSize = 18;
+inline constexpr double kCheckboxRadius = 2;
+inline constexpr double kCheckboxBorderWidth = 2;
+inline constexpr double kCheckboxCheckStroke = 2;
+inline constexpr Duration kToggleDuration = Duration::fromMilliseconds(200);
+
+// Radio: a 20-pixel ring with a 2-pixel outline and a 10-pixel dot.
+inline constexpr double kRadioOuterRadius = 10;
+inline constexpr double kRadioBorderWidth = 2;
+inline constexpr double kRadioInnerRadius = 5;
+
+// Switch: a 52 x 32 track with a 2-pixel outline when off; the thumb is 16 across when off,
+// 24 when on and 28 while pressed.
+inline constexpr double kSwitchTrackWidth = 52;
+inline constexpr double kSwitchTrackHeight = 32;
+inline constexpr double kSwitchTrackOutlineWidth = 2;
+inline constexpr double kSwitchThumbOffSize = 16;
+inline constexpr double kSwitchThumbOnSize = 24;
+inline constexpr double kSwitchThumbPressedSize = 28;
+
+// Slider: track, thumb and the touch overlay around it; the tick marks of divisions, drawn only
+// while they are at least kSliderMinTickSpacing apart.
+inline constexpr double kSliderTrackHeight = 4;
+inline constexpr double kSliderThumbRadius = 10;
+inline constexpr double kSliderOverlayRadius = 20;
+inline constexpr double kSliderTickMarkRadius = 2;
+inline constexpr double kSliderMinTickSpacing = 6;
+inline constexpr double kSliderHeight = 48;
+// The width a slider takes where its width is not bounded.
+inline constexpr double kSliderMinWidth = 144;
+inline constexpr double kSliderValueIndicatorHeight = 28;
+inline constexpr double kSliderValueIndicatorPadding = 12;
+inline constexpr double kSliderValueIndicatorGap = 8;
+// One arrow key moves a continuous slider by this share of its range.
+inline constexpr double kSliderKeyStep = 0.05;
+
+} // namespace tk::m3
