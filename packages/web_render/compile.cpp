@@ -18,8 +18,10 @@
 #include "element_parser/markup/root_element.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/document_passes.h"
+#include "web_render/effects_builders.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
+#include "web_render/embed_builder.h"
 #include "web_render/font_preload.h"
 #include "web_render/html_emitter.h"
 #include "web_render/icon_web_names.h"
@@ -555,6 +557,14 @@ void WebCompiler::reportValueProblems(const QuorlElement& element)
         warn(web_warning::unsupportedValue, *problem);
     if (const std::optional<QString> problem = CssValueParser::unsafeValueProblem(element))
         warn(web_warning::unsupportedValue, *problem);
+    if (element.hasName() && element.name() == u"HtmlEmbed") {
+        if (const std::optional<QString> problem = HtmlEmbedWebBuilder::problem(element))
+            warn(web_warning::unsupportedValue, *problem);
+    }
+    if (element.hasName() && element.name() == u"ImageFiltered") {
+        if (const std::optional<QString> problem = ImageFilteredWebBuilder::axisProblem(element))
+            warn(web_warning::unsupportedValue, *problem);
+    }
 }
 
 WebNode* WebCompiler::dispatch(QuorlElement& element)
