@@ -35,6 +35,17 @@ QString textAt(const QuorlElement& element, const Value& key)
     return ElementRead::strAt(element, key).value_or(QString());
 }
 
+std::optional<QString> authoredSize(const QuorlElement& element, const Value& key)
+{
+    const std::optional<Value> raw = ElementRead::rawAt(element, key);
+    if (raw && raw->isString())
+        return CssValueParser::sizeLength(*raw);
+    const std::optional<double> number = finiteNumberAt(element, key);
+    if (!number || *number < 0)
+        return std::nullopt;
+    return CssValueParser::px(number);
+}
+
 FlexAlignmentPair alignmentAt(const QuorlElement& element, const char16_t* fallback)
 {
     return CssValueParser::flexAlignment(

@@ -29,6 +29,10 @@ namespace web_builders {
 // The text form of the parameter's value now, or the empty text when it is absent.
 [[nodiscard]] QString textAt(const QuorlElement& element, const Value& key);
 
+// A width or height as an author writes it: a text through sizeLength, anything else as a number
+// in px (a text parsed as one). None when absent, unreadable, negative or not finite.
+[[nodiscard]] std::optional<QString> authoredSize(const QuorlElement& element, const Value& key);
+
 // The (vertical, horizontal) flex keywords of the alignment parameter; an absent one counts as
 // `fallback`.
 [[nodiscard]] FlexAlignmentPair alignmentAt(const QuorlElement& element, const char16_t* fallback);

@@ -19,8 +19,10 @@
 #include "web_render/css_text_check.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/document_passes.h"
+#include "web_render/effects_builders.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
+#include "web_render/embed_builder.h"
 #include "web_render/font_preload.h"
 #include "web_render/html_emitter.h"
 #include "web_render/icon_web_names.h"
@@ -570,6 +572,14 @@ void WebCompiler::reportValueProblems(const QuorlElement& element)
     }
     if (const std::optional<QString> problem = CssValueParser::lengthProblem(element))
         warn(web_warning::unsupportedValue, *problem);
+    if (element.hasName() && element.name() == u"HtmlEmbed") {
+        if (const std::optional<QString> problem = HtmlEmbedWebBuilder::problem(element))
+            warn(web_warning::unsupportedValue, *problem);
+    }
+    if (element.hasName() && element.name() == u"ImageFiltered") {
+        if (const std::optional<QString> problem = ImageFilteredWebBuilder::axisProblem(element))
+            warn(web_warning::unsupportedValue, *problem);
+    }
 }
 
 WebNode* WebCompiler::dispatch(QuorlElement& element)

@@ -99,8 +99,9 @@ struct WebControlConfig {
     QString changeEvent;
 };
 
-// The toggle input builders. Their build belongs to a later part: until then a row builds nothing
-// and the compiler reports the element as unsupported.
+// The value controls (slider, checkbox, radio, switch): a drawn shell of "rctl" spans, with a
+// transparent input laid over it when the value follows a variable or an expression. Built in
+// toggle_builders.cpp.
 class WebControlBuilder final : public WebWidgetBuilder {
 public:
     WebControlBuilder(QString name, QString className, WebControlConfig config)
@@ -109,9 +110,8 @@ public:
         , m_config(std::move(config))
     {}
     QString className() const override { return m_className; }
-    bool isPending() const override { return true; }
     const WebControlConfig& config() const { return m_config; }
-    WebNode* build(WebNodeArena&, QuorlElement&, WebNode*) const override { return nullptr; }
+    WebNode* build(WebNodeArena& nodes, QuorlElement& element, WebNode* child) const override;
 
 private:
     QString m_className;

@@ -3,12 +3,21 @@
 #include "web_render/align_builders.h"
 #include "web_render/animated_builders.h"
 #include "web_render/box_builders.h"
+#include "web_render/button_builders.h"
+#include "web_render/effects_builders.h"
+#include "web_render/embed_builder.h"
+#include "web_render/feedback_builders.h"
 #include "web_render/flex_builders.h"
+#include "web_render/form_builders.h"
 #include "web_render/list_builders.h"
 #include "web_render/markdown_builder.h"
+#include "web_render/media_builders.h"
 #include "web_render/pointer_builders.h"
 #include "web_render/sizing_builders.h"
 #include "web_render/stack_builders.h"
+#include "web_render/surface_builders.h"
+#include "web_render/text_builders.h"
+#include "web_render/toggle_builders.h"
 #include "web_render/web_builder.h"
 
 #include <functional>
@@ -117,6 +126,49 @@ const QHash<QString, BuilderFactory>& writtenBuilders()
         {QStringLiteral("MouseRegionWebBuilder"), factory<MouseRegionWebBuilder>()},
         {QStringLiteral("IgnorePointerWebBuilder"), factory<IgnorePointerWebBuilder>()},
         {QStringLiteral("MarkdownWebBuilder"), factory<MarkdownWebBuilder>()},
+        {QStringLiteral("TextWebBuilder"), factory<TextWebBuilder>()},
+        {QStringLiteral("RichTextWebBuilder"), factory<RichTextWebBuilder>()},
+        {QStringLiteral("ImageWebBuilder"), factory<ImageWebBuilder>()},
+        {QStringLiteral("IconWebBuilder"), factory<IconWebBuilder>()},
+        {QStringLiteral("ContainerWebBuilder"), factory<ContainerWebBuilder>()},
+        {QStringLiteral("CardWebBuilder"), factory<CardWebBuilder>()},
+        {QStringLiteral("DividerWebBuilder"), factory<DividerWebBuilder>()},
+        {QStringLiteral("DialogWebBuilder"), factory<DialogWebBuilder>()},
+        {QStringLiteral("PlaceholderWebBuilder"), factory<PlaceholderWebBuilder>()},
+        {QStringLiteral("InkWellWebBuilder"), factory<InkWellWebBuilder>()},
+        {QStringLiteral("OpacityWebBuilder"), factory<OpacityWebBuilder>()},
+        {QStringLiteral("FadeTransitionWebBuilder"), factory<FadeTransitionWebBuilder>()},
+        {QStringLiteral("VisibilityWebBuilder"), factory<VisibilityWebBuilder>()},
+        {QStringLiteral("ThemeWebBuilder"), factory<ThemeWebBuilder>()},
+        {QStringLiteral("LinearProgressIndicatorWebBuilder"),
+         factory<LinearProgressIndicatorWebBuilder>()},
+        {QStringLiteral("CircularProgressIndicatorWebBuilder"),
+         factory<CircularProgressIndicatorWebBuilder>()},
+        {QStringLiteral("SearchBarWebBuilder"), factory<SearchBarWebBuilder>()},
+        {QStringLiteral("BannerWebBuilder"), factory<BannerWebBuilder>()},
+        {QStringLiteral("HtmlEmbedWebBuilder"), factory<HtmlEmbedWebBuilder>()},
+        {QStringLiteral("ElevatedButtonWebBuilder"), factory<ElevatedButtonWebBuilder>()},
+        {QStringLiteral("FilledButtonWebBuilder"), factory<FilledButtonWebBuilder>()},
+        {QStringLiteral("TextButtonWebBuilder"), factory<TextButtonWebBuilder>()},
+        {QStringLiteral("OutlinedButtonWebBuilder"), factory<OutlinedButtonWebBuilder>()},
+        {QStringLiteral("IconButtonWebBuilder"), factory<IconButtonWebBuilder>()},
+        {QStringLiteral("FloatingActionButtonWebBuilder"),
+         factory<FloatingActionButtonWebBuilder>()},
+        {QStringLiteral("ButtonWebBuilder"), factory<ButtonWebBuilder>()},
+        {QStringLiteral("CupertinoButtonWebBuilder"), factory<CupertinoButtonWebBuilder>()},
+        {QStringLiteral("CupertinoActionWebBuilder"), factory<CupertinoActionWebBuilder>()},
+        {QStringLiteral("CupertinoSliderWebBuilder"), factory<CupertinoSliderWebBuilder>()},
+        {QStringLiteral("ColorFilteredWebBuilder"), factory<ColorFilteredWebBuilder>()},
+        {QStringLiteral("TextFieldWebBuilder"), factory<TextFieldWebBuilder>()},
+        {QStringLiteral("TextFormFieldWebBuilder"), factory<TextFormFieldWebBuilder>()},
+        {QStringLiteral("CupertinoTextFieldWebBuilder"), factory<CupertinoTextFieldWebBuilder>()},
+        {QStringLiteral("FormWebBuilder"), factory<FormWebBuilder>()},
+        {QStringLiteral("BackdropFilterWebBuilder"), factory<BackdropFilterWebBuilder>()},
+        {QStringLiteral("ImageFilteredWebBuilder"), factory<ImageFilteredWebBuilder>()},
+        {QStringLiteral("ShaderMaskWebBuilder"), factory<ShaderMaskWebBuilder>()},
+        {QStringLiteral("TransformWebBuilder"), factory<TransformWebBuilder>()},
+        {QStringLiteral("CupertinoActivityIndicatorWebBuilder"),
+         factory<CupertinoActivityIndicatorWebBuilder>()},
     };
     return builders;
 }

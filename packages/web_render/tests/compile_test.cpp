@@ -101,14 +101,33 @@ TEST_F(WebCompilerTest, UnsupportedElementsAreReportedOncePerPage)
     RenderPlan plan = compile(u"Column\n  Gizmo\n  Gizmo\n  Scaffold\n  Text 'a'"_qs);
     EXPECT_EQ(messages(plan),
               (QStringList{u"web_unsupported_element: unsupported widget: Gizmo"_qs,
-                           u"web_unsupported_element: unsupported widget: Scaffold"_qs,
-                           u"web_unsupported_element: unsupported widget: Text"_qs}));
+                           u"web_unsupported_element: unsupported widget: Scaffold"_qs}));
     RenderPlan inner = compile(u"Tooltip\n  Gizmo\nTooltip\n  Gizmo\nAppBar\n  Text 'x'"_qs);
     EXPECT_EQ(
         messages(inner),
         (QStringList{u"web_unsupported_element: unsupported widget: Gizmo"_qs,
                      u"web_unsupported_element: unsupported widget: AppBar"_qs,
                      u"web_unsupported_element: empty render: AppBar (dropped children?)"_qs}));
+}
+
+TEST_F(WebCompilerTest, EmbedAndBlurProblemsAreWarnedAndTheRestCompiles)
+{
+    RenderPlan plan = compile(u"Column\n  HtmlEmbed src:'/etc/passwd'\n  ImageFiltered sigmaX:3 "
+                              u"sigmaY:5\n    Text 'blurred'\n  Text 'after'"_qs);
+    EXPECT_EQ(messages(plan),
+              (QStringList{u"web_unsupported_value: HtmlEmbed: «/etc/passwd» — абсолютный путь, "
+                           u"нужен путь от корня проекта: `data/web/html/…`; элемент пропущен"_qs,
+                           u"web_unsupported_value: ImageFiltered: sigmaX 3 and sigmaY 5 differ — "
+                           u"CSS blur() takes one radius, sigmaX is used"_qs}));
+    EXPECT_FALSE(plan.html.contains(u"passwd"_qs));
+    EXPECT_TRUE(plan.html.contains(u">after</span>"_qs)) << plan.html.toStdString();
+    EXPECT_TRUE(plan.html.contains(u"blur(3px)"_qs));
+}
+
+TEST_F(WebCompilerTest, BoundTextPrintsItsBuildTimeValue)
+{
+    RenderPlan plan = compile(u"@n:2\nText {n * 21}"_qs);
+    EXPECT_TRUE(plan.html.contains(u">42</span>"_qs)) << plan.html.toStdString();
 }
 
 TEST_F(WebCompilerTest, ASingleChildBuilderCompilesOnlyItsFirstChild)

@@ -123,9 +123,13 @@ TEST(WebRegisterTest, DefaultTable)
     EXPECT_EQ(table.find(u"SelectableText"_qs)->className(), u"TextWebBuilder"_qs);
     EXPECT_EQ(table.find(u"SelectableText"_qs)->name(), u"SelectableText"_qs);
     EXPECT_EQ(table.find(u"Column"_qs)->kind(), WebBuilder::Kind::multi);
-    EXPECT_EQ(table.find(u"Form"_qs)->kind(), WebBuilder::Kind::widget);
-    EXPECT_EQ(dynamic_cast<const PendingWebBuilder&>(*table.find(u"Form"_qs)).declaredKind(),
-              WebBuilder::Kind::multi);
+    EXPECT_EQ(table.find(u"Form"_qs)->kind(), WebBuilder::Kind::multi);
+    EXPECT_EQ(table.find(u"FadeTransition"_qs)->className(), u"FadeTransitionWebBuilder"_qs);
+    EXPECT_EQ(table.find(u"CupertinoActionSheetAction"_qs)->className(),
+              u"CupertinoActionWebBuilder"_qs);
+    // Every row of the table has its builder.
+    for (const QString& name : table.names())
+        EXPECT_FALSE(table.find(name)->isPending()) << name.toStdString();
     EXPECT_EQ(table.find(u"Scaffold"_qs), nullptr);
     EXPECT_EQ(table.find(u"Tooltip"_qs)->className(), u"PassthroughWebBuilder"_qs);
     const auto& radio = dynamic_cast<const WebControlBuilder&>(*table.find(u"Radio"_qs));

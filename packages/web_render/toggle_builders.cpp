@@ -1,0 +1,416 @@
+#include "web_render/toggle_builders.h"
+
+#include "base/json.h"
+#include "element_parser/expressions/callback_variable.h"
+#include "element_parser/expressions/expression_context.h"
+#include "element_parser/expressions/subscribe_variable.h"
+#include "element_parser/markup/element.h"
+#include "web_render/builder_support.h"
+#include "web_render/css_value_parser.h"
+#include "web_render/element_params.h"
+#include "web_render/element_read.h"
+#include "web_render/web_node.h"
+
+#include <QCryptographicHash>
+#include <QStringList>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorl {
+
+namespace {
+
+using web_params::key;
+
+enum class ControlKind { slider, checkbox, radio, toggle, cupertinoToggle };
+
+ControlKind kindOf(const QString& className)
+{
+    if (className == u"SliderWebBuilder")
+        return ControlKind::slider;
+    if (className == u"RadioWebBuilder")
+        return ControlKind::radio;
+    if (className == u"SwitchWebBuilder")
+        return ControlKind::toggle;
+    if (className == u"CupertinoSwitchWebBuilder")
+        return ControlKind::cupertinoToggle;
+    return ControlKind::checkbox;
+}
+
+std::optional<QString> colourAt(const QuorlElement& element, const char16_t* name)
+{
+    return CssValueParser::color(ElementRead::read(element, key(name)).value_or(Value()));
+}
+
+double numberOr(const QuorlElement& element, const char16_t* name, double fallback)
+{
+    return web_builders::finiteNumberAt(element, key(name)).value_or(fallback);
+}
+
+// The user can change the control only through its change handler.
+bool enabled(const QuorlElement& element)
+{
+    return element.params().find(Value(u"onChanged")) != nullptr;
+}
+
+bool sameValue(const std::optional<Value>& a, const std::optional<Value>& b)
+{
+    return a && !a->isNull() && b && *a == *b;
+}
+
+bool radioOn(const QuorlElement& element)
+{
+    return sameValue(ElementRead::read(element, key(u"value")),
+                     ElementRead::read(element, key(u"groupValue")));
+}
+
+struct Shell {
+    QString kind;
+    bool on = false;
+    bool mixed = false;
+    OrderedTextMap vars;
+    std::vector<WebNode*> extra;
+};
+
+WebNode* controlShell(WebNodeArena& nodes, bool isEnabled, WebNode* input, Shell shell)
+{
+    QStringList classes = {QStringLiteral("rctl"), shell.kind};
+    if (shell.on && !input)
+        classes.append(QStringLiteral("rctl-on"));
+    if (shell.mixed && !input)
+        classes.append(QStringLiteral("rctl-mix"));
+    if (!isEnabled)
+        classes.append(QStringLiteral("rctl-dis"));
+    WebNode* node = nodes.make(QStringLiteral("span"));
+    node->attributes.set(key(u"class"), classes.join(u' '));
+    node->styles = std::move(shell.vars);
+    if (input)
+        node->children.push_back(input);
+    WebNode* box = nodes.make(QStringLiteral("span"));
+    box->attributes.set(key(u"class"), QStringLiteral("rctl-box"));
+    box->children = std::move(shell.extra);
+    node->children.push_back(box);
+    return node;
+}
+
+void setActive(OrderedTextMap& vars, const QuorlElement& element, const char16_t* name)
+{
+    if (!enabled(element))
+        return;
+    if (std::optional<QString> active = colourAt(element, name))
+        vars.set(key(u"--rctl-active"), *active);
+}
+
+WebNode* classSpan(WebNodeArena& nodes, const char16_t* name)
+{
+    WebNode* node = nodes.make(QStringLiteral("span"));
+    node->attributes.set(key(u"class"), key(name));
+    return node;
+}
+
+// The variable or expression a control's value follows, or none for a fixed value.
+std::optional<Value> boundSource(const QuorlElement& element, const QString& parameter)
+{
+    std::optional<Value> raw = ElementRead::rawAt(element, parameter);
+    if (!raw)
+        return std::nullopt;
+    if (quorlVariableOf(*raw) || raw->hostAs<QuorlExpressionContext>())
+        return raw;
+    return std::nullopt;
+}
+
+WebNode* sliderVisual(WebNodeArena& nodes, const QuorlElement& element, WebNode* input)
+{
+    const double min = numberOr(element, u"min", 0);
+    const double max = numberOr(element, u"max", 1);
+    Shell shell;
+    shell.kind = QStringLiteral("rctl-sl");
+    shell.vars.set(key(u"--rctl-val"), CssValueParser::trim(numberOr(element, u"value", min)));
+    shell.vars.set(key(u"--rctl-min"), CssValueParser::trim(min));
+    shell.vars.set(key(u"--rctl-span"), CssValueParser::trim(max > min ? max - min : 1));
+    if (enabled(element)) {
+        if (std::optional<QString> active = colourAt(element, u"activeColor"))
+            shell.vars.set(key(u"--rctl-active"), *active);
+        if (std::optional<QString> thumb = colourAt(element, u"thumbColor"))
+            shell.vars.set(key(u"--rctl-thumb-on"), *thumb);
+    }
+    if (std::optional<QString> rail = colourAt(element, u"inactiveColor"))
+        shell.vars.set(key(u"--rctl-rail"), *rail);
+    shell.extra = {classSpan(nodes, u"rctl-fill"), classSpan(nodes, u"rctl-knob")};
+    WebNode* node = controlShell(nodes, enabled(element), input, std::move(shell));
+    if (input) {
+        if (std::optional<Value> source = boundSource(element, key(u"value"))) {
+            Binding binding;
+            binding.target = BindTarget::style;
+            binding.name = QStringLiteral("--rctl-val");
+            binding.source = *source;
+            node->bindings.push_back(std::move(binding));
+        }
+    }
+    return node;
+}
+
+void addShapeAndSideVars(OrderedTextMap& vars, const QuorlElement& element)
+{
+    if (const QuorlElementRef shape = ElementRead::objAt(element, key(u"shape"))) {
+        if (std::optional<QString> radius = CssValueParser::borderRadius(
+                ElementRead::objAt(*shape, key(u"borderRadius")).get()))
+            vars.set(key(u"--rctl-radius"), *radius);
+    }
+    if (const QuorlElementRef side = ElementRead::objAt(element, key(u"side"))) {
+        if (std::optional<QString> colour = colourAt(*side, u"color"))
+            vars.set(key(u"--rctl-border"), *colour);
+        const std::optional<Value> width = ElementRead::rawAt(*side, key(u"width"));
+        if (width && width->isNumber() && std::isfinite(width->toNumber()))
+            vars.set(key(u"--rctl-border-w"), CssValueParser::trim(width->toNumber()) + u"px");
+    }
+}
+
+WebNode* checkboxVisual(WebNodeArena& nodes, const QuorlElement& element, WebNode* input)
+{
+    const std::optional<Value> value = ElementRead::read(element, key(u"value"));
+    const std::optional<Value> tristate = ElementRead::rawAt(element, key(u"tristate"));
+    const bool mixed = !ElementRead::hasAt(element, key(u"value")) && tristate &&
+                       tristate->isBool() && tristate->toBool();
+    Shell shell;
+    shell.kind = QStringLiteral("rctl-cb");
+    shell.mixed = mixed;
+    shell.on = !mixed && value && value->isBool() && value->toBool();
+    setActive(shell.vars, element, u"activeColor");
+    if (std::optional<QString> check = colourAt(element, u"checkColor"))
+        shell.vars.set(key(u"--rctl-check"), *check);
+    addShapeAndSideVars(shell.vars, element);
+    return controlShell(nodes, enabled(element), input, std::move(shell));
+}
+
+WebNode* radioVisual(WebNodeArena& nodes, const QuorlElement& element, WebNode* input)
+{
+    Shell shell;
+    shell.kind = QStringLiteral("rctl-rd");
+    shell.on = radioOn(element);
+    setActive(shell.vars, element, u"activeColor");
+    return controlShell(nodes, enabled(element), input, std::move(shell));
+}
+
+WebNode* switchVisual(WebNodeArena& nodes, const QuorlElement& element, WebNode* input,
+                      ControlKind kind)
+{
+    Shell shell;
+    shell.on = web_builders::textAt(element, key(u"value")) == u"true";
+    if (kind == ControlKind::toggle) {
+        shell.kind = QStringLiteral("rctl-sw");
+        if (std::optional<QString> track = colourAt(element, u"activeTrackColor"))
+            shell.vars.set(key(u"--rctl-track-on"), *track);
+        if (enabled(element)) {
+            if (std::optional<QString> thumb = colourAt(element, u"activeColor"))
+                shell.vars.set(key(u"--rctl-thumb-on"), *thumb);
+        }
+    } else {
+        shell.kind = QStringLiteral("rctl-cs");
+        if (enabled(element)) {
+            if (std::optional<QString> track = colourAt(element, u"activeColor"))
+                shell.vars.set(key(u"--rctl-track-on"), *track);
+        }
+    }
+    return controlShell(nodes, enabled(element), input, std::move(shell));
+}
+
+WebNode* visual(WebNodeArena& nodes, ControlKind kind, const QuorlElement& element, WebNode* input)
+{
+    switch (kind) {
+    case ControlKind::slider:
+        return sliderVisual(nodes, element, input);
+    case ControlKind::checkbox:
+        return checkboxVisual(nodes, element, input);
+    case ControlKind::radio:
+        return radioVisual(nodes, element, input);
+    case ControlKind::toggle:
+    case ControlKind::cupertinoToggle:
+        break;
+    }
+    return switchVisual(nodes, element, input, kind);
+}
+
+// The radio group of a bound group value: a variable's id, or a digest of the expression's text,
+// so that the page reads the same on every build and radios bound alike share their group.
+QString radioGroup(const Value& source)
+{
+    if (const std::shared_ptr<QuorlSubscribeVariable> variable = quorlVariableOf(source))
+        return QStringLiteral("rg_") + QString::number(variable->id());
+    const auto expression = source.hostAs<QuorlExpressionContext>();
+    const QByteArray text = expression ? expression->expressionText().toUtf8() : QByteArray();
+    return QStringLiteral("rg_x") +
+           QString::fromLatin1(
+               QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex().left(12));
+}
+
+// The value as a script literal for the radio's comparison.
+QString scriptValue(const std::optional<Value>& value)
+{
+    const Result<QString> json = encodeJson(value.value_or(Value()));
+    QString text = json ? *json : QStringLiteral("null");
+    // The literal may end up inside an inline script.
+    text.replace(u'<', QStringLiteral("\\u003c"));
+    return text;
+}
+
+void decorate(WebNode& input, ControlKind kind, const QuorlElement& element, const Value& source)
+{
+    switch (kind) {
+    case ControlKind::slider: {
+        const double min = numberOr(element, u"min", 0);
+        const double max = numberOr(element, u"max", 1);
+        const double divisions = numberOr(element, u"divisions", 0);
+        input.attributes.set(key(u"min"), CssValueParser::trim(min));
+        input.attributes.set(key(u"max"), CssValueParser::trim(max));
+        input.attributes.set(key(u"step"), divisions > 0
+                                               ? CssValueParser::trim((max - min) / divisions)
+                                               : QStringLiteral("any"));
+        const std::optional<Value> value = ElementRead::read(element, key(u"value"));
+        input.attributes.set(
+            key(u"value"),
+            CssValueParser::trim(value && value->isNumber() && std::isfinite(value->toNumber())
+                                     ? value->toNumber()
+                                     : min));
+        input.styles.set(key(u"width"), QStringLiteral("100%"));
+        input.styles.set(key(u"accent-color"),
+                         enabled(element) ? colourAt(element, u"activeColor")
+                                                .value_or(QStringLiteral("var(--primary, #6750a4)"))
+                                          : QStringLiteral("#9e9e9e"));
+        return;
+    }
+    case ControlKind::checkbox:
+        return;
+    case ControlKind::radio:
+        input.attributes.set(key(u"name"), radioGroup(source));
+        if (const std::optional<Value> value = ElementRead::read(element, key(u"value"));
+            value && !value->isNull())
+            input.attributes.set(key(u"value"), web_builders::textAt(element, key(u"value")));
+        return;
+    case ControlKind::toggle:
+    case ControlKind::cupertinoToggle:
+        input.attributes.set(key(u"role"), QStringLiteral("switch"));
+        input.styles.set(key(u"accent-color"),
+                         colourAt(element, u"activeColor")
+                             .value_or(kind == ControlKind::toggle
+                                           ? QStringLiteral("var(--primary, #6750a4)")
+                                           : QStringLiteral("#34c759")));
+        return;
+    }
+}
+
+} // namespace
+
+WebNode* WebControlBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNode*) const
+{
+    const ControlKind kind = kindOf(m_className);
+    const std::optional<Value> source = boundSource(element, m_config.valueParameter);
+    if (!source)
+        return visual(nodes, kind, element, nullptr);
+
+    WebNode* input = nodes.make(QStringLiteral("input"));
+    input->attributes.set(key(u"type"), m_config.inputType);
+    input->attributes.set(key(u"class"), QStringLiteral("rctl-in"));
+    const bool checkedProperty = m_config.htmlProperty == u"checked";
+    if (checkedProperty) {
+        const std::optional<Value> value = ElementRead::read(element, m_config.valueParameter);
+        const bool on = kind == ControlKind::radio ? radioOn(element)
+                                                   : value && value->isBool() && value->toBool();
+        if (on)
+            input->attributes.set(key(u"checked"), QStringLiteral("checked"));
+    }
+    Binding binding;
+    binding.target = BindTarget::attribute;
+    binding.name = m_config.htmlProperty;
+    binding.source = *source;
+    binding.coerce = checkedProperty ? QStringLiteral("flag") : QStringLiteral("prop");
+    if (kind == ControlKind::radio)
+        binding.valueWrapper = QStringLiteral("($1 === ") +
+                               scriptValue(ElementRead::read(element, key(u"value"))) + u')';
+    input->bindings.push_back(std::move(binding));
+    if (!enabled(element))
+        input->attributes.set(key(u"disabled"), QStringLiteral("disabled"));
+    if (ElementRead::cbAt(element, key(u"onChanged"))) {
+        Binding change;
+        change.target = BindTarget::event;
+        change.name = m_config.changeEvent;
+        change.source = *ElementRead::rawAt(element, key(u"onChanged"));
+        change.coerce = m_config.coercion;
+        input->bindings.push_back(std::move(change));
+    }
+    decorate(*input, kind, element, *source);
+    return visual(nodes, kind, element, input);
+}
+
+WebNode* CupertinoSliderWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
+                                          WebNode*) const
+{
+    const QString percent =
+        CssValueParser::trim(std::clamp(numberOr(element, u"value", 0), 0.0, 1.0) * 100) + u'%';
+    const QString colour = colourAt(element, u"activeColor").value_or(QStringLiteral("#007aff"));
+    OrderedTextMap fill;
+    fill.set(key(u"position"), QStringLiteral("absolute"));
+    fill.set(key(u"left"), QStringLiteral("0"));
+    fill.set(key(u"top"), QStringLiteral("0"));
+    fill.set(key(u"height"), QStringLiteral("100%"));
+    fill.set(key(u"width"), percent);
+    fill.set(key(u"background"), colour);
+    fill.set(key(u"border-radius"), QStringLiteral("2px"));
+    OrderedTextMap thumb;
+    thumb.set(key(u"position"), QStringLiteral("absolute"));
+    thumb.set(key(u"left"), percent);
+    thumb.set(key(u"top"), QStringLiteral("50%"));
+    thumb.set(key(u"transform"), QStringLiteral("translate(-50%, -50%)"));
+    thumb.set(key(u"width"), QStringLiteral("28px"));
+    thumb.set(key(u"height"), QStringLiteral("28px"));
+    thumb.set(key(u"border-radius"), QStringLiteral("50%"));
+    thumb.set(key(u"background"), QStringLiteral("#ffffff"));
+    thumb.set(key(u"box-shadow"), QStringLiteral("0 1px 4px rgba(0,0,0,0.3)"));
+    OrderedTextMap track;
+    track.set(key(u"position"), QStringLiteral("relative"));
+    track.set(key(u"height"), QStringLiteral("4px"));
+    track.set(key(u"border-radius"), QStringLiteral("2px"));
+    track.set(key(u"background"), QStringLiteral("#e9e9ea"));
+    track.set(key(u"margin"), QStringLiteral("13px 14px"));
+    WebNode* node = web_builders::divWith(nodes, std::move(track),
+                                          web_builders::divWith(nodes, std::move(fill), nullptr));
+    node->children.push_back(web_builders::divWith(nodes, std::move(thumb), nullptr));
+    return node;
+}
+
+WebNode* CupertinoActivityIndicatorWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
+                                                     WebNode*) const
+{
+    const double radius = std::max(0.0, numberOr(element, u"radius", 10));
+    const QString colour = colourAt(element, u"color").value_or(QStringLiteral("#8e8e93"));
+    const QString width = CssValueParser::trim(std::clamp(radius / 4, 1.0, 4.0)) + u"px";
+    OrderedTextMap styles;
+    styles.set(key(u"position"), QStringLiteral("relative"));
+    styles.set(key(u"width"), CssValueParser::px(radius * 2));
+    styles.set(key(u"height"), CssValueParser::px(radius * 2));
+    styles.set(key(u"display"), QStringLiteral("inline-block"));
+    styles.set(key(u"flex-shrink"), QStringLiteral("0"));
+    styles.set(key(u"animation"), QStringLiteral("quorl-spin 1s steps(12, end) infinite"));
+    WebNode* node = web_builders::divWith(nodes, std::move(styles), nullptr);
+    node->attributes.set(key(u"data-quorl-wait"), QString());
+    for (int i = 0; i < 12; ++i) {
+        OrderedTextMap tick;
+        tick.set(key(u"position"), QStringLiteral("absolute"));
+        tick.set(key(u"left"), QStringLiteral("50%"));
+        tick.set(key(u"top"), QStringLiteral("0"));
+        tick.set(key(u"width"), width);
+        tick.set(key(u"height"), CssValueParser::px(radius * 0.55));
+        tick.set(key(u"border-radius"), width);
+        tick.set(key(u"background"), colour);
+        tick.set(key(u"opacity"), CssValueParser::trim(i / 11.0 * 0.75 + 0.25));
+        tick.set(key(u"transform-origin"),
+                 QStringLiteral("50% ") + CssValueParser::trim(radius) + u"px");
+        tick.set(key(u"transform"), QStringLiteral("translateX(-50%) rotate(") +
+                                        QString::number(i * 30) + QStringLiteral("deg)"));
+        node->children.push_back(web_builders::divWith(nodes, std::move(tick), nullptr));
+    }
+    return node;
+}
+
+} // namespace quorl
