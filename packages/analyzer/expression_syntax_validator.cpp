@@ -55,14 +55,14 @@ SyntaxFault unclosedString(int at)
 
 // The words a fault message shows for the character at `at` (the closing brace when the
 // expression ends there).
-QString shown(const QString& source, int at)
+QString shownToken(const QString& source, int at)
 {
     if (at >= source.size())
         return QStringLiteral("the end of the expression");
     return u'\'' + source.mid(at, 1) + u'\'';
 }
 
-QString shownRu(const QString& source, int at)
+QString shownTokenRu(const QString& source, int at)
 {
     if (at >= source.size())
         return QStringLiteral("конец выражения");
@@ -321,11 +321,11 @@ private:
                            (comma ? QStringLiteral("Expected an argument after ',', found ")
                                   : QStringLiteral("Expected a value after '") + previous +
                                         QStringLiteral("', found ")) +
-                               shown(m_source, at) + u'.',
+                               shownToken(m_source, at) + u'.',
                            (comma ? QStringLiteral("После «,» ожидается аргумент, а стоит ")
                                   : QStringLiteral("После «") + previous +
                                         QStringLiteral("» ожидается значение, а стоит ")) +
-                               shownRu(m_source, at) + u'.'};
+                               shownTokenRu(m_source, at) + u'.'};
     }
 
     QString operatorText(int at) const

@@ -157,8 +157,9 @@ TEST(ExpressionSyntaxValidatorTest, ReportsBrokenExpressionsWhereTheyBreak)
             testing::runTextValidator(ExpressionSyntaxValidator(), c.source);
         EXPECT_EQ(testing::findingSpans(ExpressionSyntaxValidator(), c.source), c.findings)
             << c.name;
-        if (!c.message.isEmpty() && !found.empty())
+        if (!c.message.isEmpty() && !found.empty()) {
             EXPECT_EQ(found.front().message, c.message) << c.name;
+        }
         for (const Diagnostic& diagnostic : found)
             EXPECT_EQ(diagnostic.severity, DiagnosticSeverity::error) << c.name;
     }
