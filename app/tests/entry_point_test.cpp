@@ -121,6 +121,21 @@ TEST_F(EntryPointTest, FilesThatAreNoFilesOrTooLargeAreRefusedWithAClearMessage)
     EXPECT_EQ(withinLimit.exitCode, 0) << withinLimit.errors.toStdString();
 }
 
+TEST_F(EntryPointTest, TheDefaultMarkupLimitKeepsADocumentWithinWhatMemoryHolds)
+{
+    // A document costs up to about 170 bytes of memory per byte of markup, so one just over
+    // 4 MiB is refused unless the setting allows it.
+    const QByteArray line("  Text 'a'\n");
+    const QByteArray markup = "Column\n" + line.repeated(((qint64(4) << 20) - 7) / line.size() + 1);
+    const QString page = write(QStringLiteral("large.quorl"), markup);
+    const ProgramRun refused = runQuorl(page);
+    EXPECT_FALSE(refused.crashed);
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.errors.contains(
+        QStringLiteral("more than the limit of 4 MiB (set QUORL_MAX_MARKUP_BYTES")))
+        << refused.errors.toStdString().substr(0, 400);
+}
+
 TEST_F(EntryPointTest, ASettingThatIsNoByteCountIsReportedAndTheDefaultUsed)
 {
     const QString json = write(QStringLiteral("small.json"), "{\"a\": 1}");
