@@ -116,6 +116,31 @@ TEST(ScrollPhysicsTest, MouseDragDoesNotScrollButTouchDragFlings)
     EXPECT_LE(after, 1200);
 }
 
+TEST(ScrollPhysicsTest, ADragDismissesTheKeyboardOnlyWhenAsked)
+{
+    for (const auto behavior :
+         {ScrollViewKeyboardDismissBehavior::manual, ScrollViewKeyboardDismissBehavior::onDrag}) {
+        ViewTester t({.size = kScreen});
+        t.setDragDevice(PointerDeviceKind::touch);
+        const FocusNodePtr field = std::make_shared<FocusNode>(FocusNode::Options{});
+        t.pumpView(make<ListView>({.options = {.keyboardDismissBehavior = behavior},
+                                   .delegate = SliverChildDelegate::builderOf(
+                                       [field](BuildContext&, int index) -> ViewPtr {
+                                           if (index == 0)
+                                               return make<Focus>(
+                                                   {.child = make<SizedBox>({.height = 50.0}),
+                                                    .focusNode = field});
+                                           return make<SizedBox>({.height = 50.0});
+                                       },
+                                       30)}));
+        field->requestFocus();
+        t.pump();
+        t.dragFrom({100, 250}, {0, -60});
+        t.pumpAndSettle();
+        EXPECT_EQ(field->hasPrimaryFocus(), behavior == ScrollViewKeyboardDismissBehavior::manual);
+    }
+}
+
 TEST(ScrollPhysicsTest, NeverScrollablePhysicsIgnoresWheelAndDrags)
 {
     ViewTester t({.size = kScreen});
