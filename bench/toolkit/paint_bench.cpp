@@ -28,6 +28,7 @@
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/paint_effect_views.h"
+#include "toolkit/widgets/scroll_views.h"
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -119,17 +120,20 @@ ViewPtr tile(int i)
                        text(QString::number(i * 7 % 60) + u" KB"_qs, 11, Color(0xFF757575))}})})});
 }
 
+ViewPtr tileRow(int r)
+{
+    return make<SizedBox>(
+        {.height = 35.0,
+         .child = make<Row>({.spacing = 8,
+                             .children = {make<Expanded>({.child = tile(2 * r)}),
+                                          make<Expanded>({.child = tile(2 * r + 1)})}})});
+}
+
+// The 40 tiles in a real lazy list, 20 rows of two.
 ViewPtr tileList()
 {
-    std::vector<ViewPtr> rows;
-    for (int r = 0; r < 20; ++r) {
-        rows.push_back(make<SizedBox>(
-            {.height = 35.0,
-             .child = make<Row>({.spacing = 8,
-                                 .children = {make<Expanded>({.child = tile(2 * r)}),
-                                              make<Expanded>({.child = tile(2 * r + 1)})}})}));
-    }
-    return make<Column>({.children = std::move(rows)});
+    return make<ListView>({.delegate = SliverChildDelegate::builderOf(
+                               [](BuildContext&, int r) { return tileRow(r); }, 20)});
 }
 
 ViewPtr button(const QString& label, bool filled)

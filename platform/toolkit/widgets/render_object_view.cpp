@@ -243,11 +243,28 @@ public:
             if (owned.get() == &child)
                 return std::move(owned);
         }
+        // During an update the children not yet placed sit in the update's own lists; a
+        // global-keyed child that moves elsewhere within that update is found there (one
+        // already placed in this update stays where it is).
+        if (m_pending) {
+            for (auto& owned : m_pending->old) {
+                if (owned.get() == &child)
+                    return std::move(owned);
+            }
+            for (auto it = m_pending->keyed.begin(); it != m_pending->keyed.end(); ++it) {
+                if (it->second.get() == &child) {
+                    std::unique_ptr<Element> taken = std::move(it->second);
+                    m_pending->keyed.erase(it);
+                    return taken;
+                }
+            }
+        }
         return nullptr;
     }
 
     void insertRenderObjectChild(RenderObject& child, Slot slot) override
     {
+        m_orderChanged = true;
         if (RenderViewport* viewport = viewportBox()) {
             auto* sliver = dynamic_cast<RenderSliver*>(&child);
             if (!sliver) {
@@ -274,6 +291,7 @@ public:
     }
     void moveRenderObjectChild(RenderObject&, Slot, Slot) override
     {
+        m_orderChanged = true;
         if (!m_updatingChildren)
             syncChildOrder();
     }
@@ -344,8 +362,18 @@ private:
 
     void updateChildren();
 
+    // The lists of an update in progress.
+    struct PendingUpdate {
+        std::vector<std::unique_ptr<Element>> old;
+        std::vector<std::unique_ptr<Element>> fresh;
+        std::unordered_map<KeyPtr, std::unique_ptr<Element>, KeyPtrHash, KeyPtrEqual> keyed;
+    };
+
     std::vector<std::unique_ptr<Element>> m_children;
+    PendingUpdate* m_pending = nullptr;
     bool m_updatingChildren = false;
+    // A child was inserted or moved since the render children were last put in order.
+    bool m_orderChanged = false;
 };
 
 void MultiChildRenderObjectElement::updateChildren()
@@ -353,9 +381,14 @@ void MultiChildRenderObjectElement::updateChildren()
     const std::vector<ViewPtr>& views =
         static_cast<const MultiChildRenderObjectView&>(view()).children();
     m_updatingChildren = true;
-    std::vector<std::unique_ptr<Element>> old = std::move(m_children);
+    PendingUpdate pending;
+    m_pending = &pending;
+    std::vector<std::unique_ptr<Element>>& old = pending.old;
+    old = std::move(m_children);
+    m_children.clear();
     std::erase_if(old, [](const std::unique_ptr<Element>& e) { return !e; });
-    std::vector<std::unique_ptr<Element>> fresh(views.size());
+    std::vector<std::unique_ptr<Element>>& fresh = pending.fresh;
+    fresh.resize(views.size());
     const bool anyKeyed =
         std::any_of(views.begin(), views.end(), [](const ViewPtr& v) { return v && v->key(); });
     if (anyKeyed)
@@ -363,8 +396,9 @@ void MultiChildRenderObjectElement::updateChildren()
 
     int oldTop = 0, newTop = 0;
     int oldBottom = int(old.size()) - 1, newBottom = int(views.size()) - 1;
+    // A child taken by a global-key move leaves an empty place in the old list.
     auto matches = [&](int o, int n) {
-        return views[std::size_t(n)] &&
+        return views[std::size_t(n)] && old[std::size_t(o)] &&
                canUpdate(old[std::size_t(o)]->view(), *views[std::size_t(n)]);
     };
     // From the top while the classes and keys agree.
@@ -380,9 +414,12 @@ void MultiChildRenderObjectElement::updateChildren()
         --newBottom;
     }
     // The middle: keyed old children by key; unkeyed old children are dropped.
-    std::unordered_map<KeyPtr, std::unique_ptr<Element>, KeyPtrHash, KeyPtrEqual> keyed;
+    std::unordered_map<KeyPtr, std::unique_ptr<Element>, KeyPtrHash, KeyPtrEqual>& keyed =
+        pending.keyed;
     for (int o = oldTop; o <= oldBottom; ++o) {
         std::unique_ptr<Element>& child = old[std::size_t(o)];
+        if (!child)
+            continue;
         const KeyPtr& key = child->view().key();
         if (key && !keyed.contains(key))
             keyed.emplace(key, std::move(child));
@@ -394,15 +431,18 @@ void MultiChildRenderObjectElement::updateChildren()
         std::unique_ptr<Element>& slot = fresh[std::size_t(n)];
         if (v && v->key()) {
             if (auto it = keyed.find(v->key());
-                it != keyed.end() && canUpdate(it->second->view(), *v)) {
+                it != keyed.end() && it->second && canUpdate(it->second->view(), *v)) {
                 slot = std::move(it->second);
                 keyed.erase(it);
             }
         }
         updateChild(slot, v, Slot{n});
     }
-    for (auto& [key, child] : keyed)
-        deactivateChild(std::move(child));
+    for (auto& [key, child] : keyed) {
+        if (child)
+            deactivateChild(std::move(child));
+    }
+    keyed.clear();
     // The bottom run.
     for (int n = newBottom + 1, o = oldBottom + 1; n < int(views.size()); ++n, ++o) {
         fresh[std::size_t(n)] = std::move(old[std::size_t(o)]);
@@ -410,8 +450,14 @@ void MultiChildRenderObjectElement::updateChildren()
     }
     std::erase_if(fresh, [](const std::unique_ptr<Element>& e) { return !e; });
     m_children = std::move(fresh);
+    m_pending = nullptr;
     m_updatingChildren = false;
-    syncChildOrder();
+    // Render children only need reordering when one was inserted or moved: an update that
+    // changes nothing costs no walk over every child's render object.
+    if (m_orderChanged) {
+        syncChildOrder();
+        m_orderChanged = false;
+    }
 }
 
 } // namespace

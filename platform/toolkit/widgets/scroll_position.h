@@ -39,6 +39,9 @@ public:
     bool dragging = false;
     // How many scrollables lie between the sender and the listener (0: its direct child).
     mutable int depth = 0;
+    // The position that moved, valid while `positionAnchor` is mounted (a scroll bar drags it).
+    ScrollPosition* position = nullptr;
+    StateAnchor positionAnchor;
 
 protected:
     void visitAncestor(const Element& ancestor) const override;

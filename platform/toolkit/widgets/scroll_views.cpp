@@ -2,6 +2,7 @@
 
 #include "toolkit/foundation/issues.h"
 #include "toolkit/widgets/directionality.h"
+#include "toolkit/widgets/scrollbar.h"
 #include "toolkit/widgets/sliver_views.h"
 
 #include <cmath>
@@ -30,7 +31,7 @@ ViewPtr buildScrollView(BuildContext& context, const ScrollViewOptions& options,
     const AxisDirection direction =
         scrollAxisDirection(context, options.scrollDirection, options.reverse);
     auto sliverList = std::make_shared<const std::vector<ViewPtr>>(std::move(slivers));
-    return make<Scrollable>(
+    ViewPtr scrollable = make<Scrollable>(
         {.key = std::move(scrollableKey),
          .axisDirection = direction,
          .controller = controller,
@@ -45,6 +46,10 @@ ViewPtr buildScrollView(BuildContext& context, const ScrollViewOptions& options,
                                         .children = *sliverList});
              },
          .keyboardDismissBehavior = options.keyboardDismissBehavior});
+    // Desktop scroll views show a scroll bar unless one is written around them.
+    if (context.find<NoAutomaticScrollbar>())
+        return scrollable;
+    return make<Scrollbar>({.child = std::move(scrollable)});
 }
 
 namespace {

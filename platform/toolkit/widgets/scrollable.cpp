@@ -161,8 +161,12 @@ AxisDirection ScrollableState::axisDirection() const
 
 void ScrollableState::dispatchNotification(const ScrollNotification& notification)
 {
-    if (mounted())
-        notification.dispatch(context());
+    if (!mounted())
+        return;
+    ScrollNotification sent = notification;
+    sent.position = m_position.get();
+    sent.positionAnchor = anchor();
+    sent.dispatch(context());
 }
 
 double ScrollableState::toScrollDelta(double primaryDelta) const

@@ -218,6 +218,25 @@ TEST(GlobalKeys, AnElementTakenFromAPlaceNotYetRebuiltInTheSameFrameMovesWithIts
     EXPECT_EQ(t.globalRect(Finder::byType<Counter>()).top, 0) << "its render object moved too";
 }
 
+TEST(GlobalKeys, AChildMovingIntoANewSiblingWithinOneUpdateKeepsItsState)
+{
+    ViewTester t;
+    const ViewPtr keyed =
+        make<Counter>({.key = globalKey(u"moving"_qs), .label = u"k"_qs, .child = box(10)});
+    t.pumpView(column({keyed, box(5)}));
+    t.state<CounterState>(Finder::byType<Counter>())->increment();
+    t.pump();
+    Element* before = t.element(Finder::byType<Counter>());
+
+    // The keyed child leaves this parent's list and comes back inside a new sibling, all in the
+    // update of one child list.
+    t.pumpView(column({box(5), make<Padding>({.padding = EdgeInsets::all(4), .child = keyed})}));
+    EXPECT_TRUE(t.takeIssues().empty()) << "no duplicate key";
+    EXPECT_EQ(t.element(Finder::byType<Counter>()), before);
+    EXPECT_EQ(t.state<CounterState>(Finder::byType<Counter>())->count, 1);
+    EXPECT_EQ(t.globalRect(Finder::byType<Counter>()).top, 5 + 4);
+}
+
 TEST(GlobalKeys, ASecondLiveGlobalKeyIsReportedAndDoesNotCrash)
 {
     ViewTester t;

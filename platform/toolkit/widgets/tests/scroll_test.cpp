@@ -8,16 +8,18 @@
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/focus_views.h"
+#include "toolkit/widgets/interactive_viewer.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/notification.h"
 #include "toolkit/widgets/page_view.h"
 #include "toolkit/widgets/scroll_views.h"
+#include "toolkit/widgets/scrollbar.h"
 #include "toolkit/widgets/sliver_views.h"
 
 #include <gtest/gtest.h>
 
 namespace tk {
-namespace {
+namespace scroll_test {
 
 using quorl::Value;
 
@@ -112,6 +114,31 @@ TEST(ScrollPhysicsTest, MouseDragDoesNotScrollButTouchDragFlings)
     EXPECT_GT(during, before + 150);
     EXPECT_GT(after, during) << "the fling carried on after the release";
     EXPECT_LE(after, 1200);
+}
+
+TEST(ScrollPhysicsTest, ADragDismissesTheKeyboardOnlyWhenAsked)
+{
+    for (const auto behavior :
+         {ScrollViewKeyboardDismissBehavior::manual, ScrollViewKeyboardDismissBehavior::onDrag}) {
+        ViewTester t({.size = kScreen});
+        t.setDragDevice(PointerDeviceKind::touch);
+        const FocusNodePtr field = std::make_shared<FocusNode>(FocusNode::Options{});
+        t.pumpView(make<ListView>({.options = {.keyboardDismissBehavior = behavior},
+                                   .delegate = SliverChildDelegate::builderOf(
+                                       [field](BuildContext&, int index) -> ViewPtr {
+                                           if (index == 0)
+                                               return make<Focus>(
+                                                   {.child = make<SizedBox>({.height = 50.0}),
+                                                    .focusNode = field});
+                                           return make<SizedBox>({.height = 50.0});
+                                       },
+                                       30)}));
+        field->requestFocus();
+        t.pump();
+        t.dragFrom({100, 250}, {0, -60});
+        t.pumpAndSettle();
+        EXPECT_EQ(field->hasPrimaryFocus(), behavior == ScrollViewKeyboardDismissBehavior::manual);
+    }
 }
 
 TEST(ScrollPhysicsTest, NeverScrollablePhysicsIgnoresWheelAndDrags)
@@ -349,5 +376,118 @@ TEST(PageViewTest, StartsOnTheInitialPageAndPagesVertically)
     EXPECT_EQ(t.globalRect(Finder::byKey(Value(2))), Rect::fromLTWH(0, 0, 300, 200));
 }
 
-} // namespace
+const RenderScrollbar* scrollbarIn(ViewTester& t)
+{
+    RenderObject* node = t.element(Finder::byType<Scrollbar>())->findRenderObject();
+    while (node && !dynamic_cast<RenderScrollbar*>(node)) {
+        RenderObject* first = nullptr;
+        node->visitChildren([&first](RenderObject& c) {
+            if (!first)
+                first = &c;
+        });
+        node = first;
+    }
+    return static_cast<const RenderScrollbar*>(node);
+}
+
+// The bar of a 300 px list: thumb = 296 px track x share, placed at the scrolled share.
+TEST(ScrollbarTest, ThumbLengthAndPlaceFollowTheContent)
+{
+    struct Case {
+        const char* name;
+        int rows;
+        double scrolledTo;
+        ScrollbarSide side;
+        Rect thumb;
+    };
+    const Case cases[] = {
+        {"1500 px of content at the top", 30, 0, ScrollbarSide::right,
+         Rect::fromLTWH(190, 2, 8, 59.2)},
+        {"half way", 30, 600, ScrollbarSide::right, Rect::fromLTWH(190, 2 + 118.4, 8, 59.2)},
+        {"at the end", 30, 1200, ScrollbarSide::right, Rect::fromLTWH(190, 2 + 236.8, 8, 59.2)},
+        {"a long list keeps a minimum thumb", 3000, 0, ScrollbarSide::right,
+         Rect::fromLTWH(190, 2, 8, 18)},
+        {"on the left when asked", 30, 0, ScrollbarSide::left, Rect::fromLTWH(2, 2, 8, 59.2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewTester t({.size = kScreen});
+        ScrollController controller(c.scrolledTo);
+        t.pumpView(make<Scrollbar>(
+            {.child = make<ListView>(
+                 {.options = {.controller = &controller},
+                  .delegate = SliverChildDelegate::builderOf(
+                      [](BuildContext&, int) { return make<SizedBox>({.height = 50.0}); },
+                      c.rows)}),
+             .thumbVisibility = true,
+             .scrollbarOrientation = c.side}));
+        controller.jumpTo(c.scrolledTo + 1);
+        t.pump();
+        controller.jumpTo(c.scrolledTo);
+        t.pump();
+        const RenderScrollbar* bar = scrollbarIn(t);
+        ASSERT_NE(bar, nullptr);
+        const Rect thumb = bar->thumbRect();
+        EXPECT_NEAR(thumb.left, c.thumb.left, 0.01);
+        EXPECT_NEAR(thumb.top, c.thumb.top, 0.01);
+        EXPECT_NEAR(thumb.width(), c.thumb.width(), 0.01);
+        EXPECT_NEAR(thumb.height(), c.thumb.height(), 0.01);
+    }
+}
+
+TEST(ScrollbarTest, ThumbFadesAfterScrollingAndDragsTheList)
+{
+    ViewTester t({.size = kScreen});
+    ScrollController controller;
+    t.pumpView(make<Scrollbar>(
+        {.child = make<ListView>(
+             {.options = {.controller = &controller},
+              .delegate = SliverChildDelegate::builderOf(
+                  [](BuildContext&, int) { return make<SizedBox>({.height = 50.0}); }, 30)}),
+         .radius = 6.0}));
+    auto opacityOf = [&t] {
+        const QString dump = t.dumpDisplayList();
+        return dump.contains(u"rrect"_qs, Qt::CaseInsensitive);
+    };
+    EXPECT_FALSE(opacityOf()) << "hidden before any scrolling";
+    t.scroll({100, 150}, {0, 100});
+    t.pump();
+    t.pump(Duration::fromMilliseconds(300));
+    EXPECT_TRUE(opacityOf());
+    t.pump(Duration::fromMilliseconds(400));
+    EXPECT_TRUE(opacityOf()) << "still shown before the 600 ms are over";
+    t.pumpAndSettle();
+    EXPECT_FALSE(opacityOf()) << "faded out after the scroll ended";
+
+    // Dragging the thumb (a mouse may) scrolls: 59.2 px of travel is 300 px of content.
+    const double thumbTop = 2 + 100.0 / 1200 * (296 - 59.2);
+    t.dragFrom({194, thumbTop + 10}, {0, 59.2}, 4);
+    t.pump();
+    EXPECT_NEAR(controller.offset(), 100 + 300, 1);
+}
+
+TEST(InteractiveViewerTest, ZoomIsClampedBetweenItsScales)
+{
+    ViewTester t({.size = {300, 300}});
+    t.pumpView(
+        make<InteractiveViewer>({.child = make<SizedBox>({.width = 300.0, .height = 300.0})}));
+    auto* viewer = t.state<InteractiveViewerState>(Finder::byType<InteractiveViewer>());
+    ASSERT_NE(viewer, nullptr);
+    for (int i = 0; i < 20; ++i)
+        t.scroll({150, 150}, {0, -100});
+    t.pump();
+    EXPECT_DOUBLE_EQ(viewer->scale(), 2.5);
+    EXPECT_NEAR(viewer->translation().dx, 150 - 150 * 2.5, 1e-9) << "zoomed about the pointer";
+    for (int i = 0; i < 40; ++i)
+        t.scroll({150, 150}, {0, 100});
+    t.pump();
+    EXPECT_DOUBLE_EQ(viewer->scale(), 0.8);
+    // A drag pans.
+    const Offset before = viewer->translation();
+    t.dragFrom({100, 100}, {40, 0}, 8);
+    t.pump();
+    EXPECT_NEAR(viewer->translation().dx - before.dx, 40, 20);
+}
+
+} // namespace scroll_test
 } // namespace tk

@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 namespace tk {
-namespace {
+namespace sliver_test {
 
 using quorl::Value;
 
@@ -471,5 +471,5 @@ TEST(RobustnessTest, BadItemExtentAndCountAreReportedAndReplaced)
     EXPECT_EQ(t.takeIssues().size(), 1u);
 }
 
-} // namespace
+} // namespace sliver_test
 } // namespace tk
