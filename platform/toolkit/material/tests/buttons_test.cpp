@@ -258,3 +258,26 @@ TEST(IconButton, ShowsItsTooltipOnHover)
 
 } // namespace buttons_test
 } // namespace tk
+
+namespace tk {
+namespace buttons_test {
+
+TEST(Buttons, FocusShowsTheFocusLayer)
+{
+    ViewTester t;
+    auto focus = std::make_shared<FocusNode>();
+    t.pumpView(topLeft(
+        make<TextButton>({.onPressed = [] {}, .focusNode = focus, .child = label(u"Go"_qs)})));
+    const Color layer = ThemeData::light().colorScheme.primary.withOpacity(m3::kFocusStateOpacity);
+    EXPECT_FALSE(t.dumpDisplayList().contains(colorText(layer)));
+    focus->requestFocus();
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.dumpDisplayList().contains(colorText(layer)))
+        << t.dumpDisplayList().toStdString();
+    focus->unfocus();
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.dumpDisplayList().contains(colorText(layer)));
+}
+
+} // namespace buttons_test
+} // namespace tk

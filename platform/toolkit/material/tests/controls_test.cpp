@@ -209,3 +209,61 @@ TEST(Slider, BadRangesAreDrawnClampedAndReported)
 
 } // namespace controls_test
 } // namespace tk
+
+namespace tk {
+namespace controls_test {
+
+TEST(SliderTheme, SizesComeFromTheNearestTheme)
+{
+    // The video strip's slider: track 2, overlay 12, thumb 6, on a 200-wide slider at 0.5.
+    ViewTester t;
+    t.pumpView(topLeft(make<SliderTheme>(
+        {.data = {.trackHeight = 2.0, .thumbRadius = 6.0, .overlayRadius = 12.0},
+         .child = make<SizedBox>(
+             {.width = 200, .child = make<Slider>({.value = 0.5, .onChanged = [](double) {}})})})));
+    const QString dump = t.dumpDisplayList();
+    // The track runs 12 in from each side (the overlay radius); the thumb is 12 across at its
+    // middle.
+    EXPECT_TRUE(dump.contains(u"drawOval 94.00,18.00,106.00,30.00"_qs)) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(u"drawRRect 11.00,23.00,189.00,25.00 r=1.00"_qs))
+        << dump.toStdString();
+}
+
+} // namespace controls_test
+} // namespace tk
+
+namespace tk {
+namespace controls_test {
+
+TEST(Slider, DiscreteLabelShowsWhileDragging)
+{
+    ViewTester t;
+    t.pumpView(topLeft(make<SizedBox>(
+        {.width = 240,
+         .child = make<Slider>(
+             {.value = 0.5, .divisions = 4, .label = u"half"_qs, .onChanged = [](double) {}})})));
+    const auto bubble = [&] { return t.dumpDisplayList().contains(u" r=14.00 fill"_qs); };
+    EXPECT_FALSE(bubble());
+    PointerEvent down{.kind = PointerEventKind::down,
+                      .pointer = 5,
+                      .position = {120, 24},
+                      .buttons = kPrimaryButton};
+    t.sendPointer(down);
+    PointerEvent move = down;
+    move.kind = PointerEventKind::move;
+    for (int i = 1; i <= 6; ++i) {
+        move.position = {120.0 + 8 * i, 24};
+        t.sendPointer(move);
+        t.pump(Duration::fromMilliseconds(16));
+    }
+    EXPECT_TRUE(bubble()) << t.dumpDisplayList().toStdString();
+    PointerEvent up = move;
+    up.kind = PointerEventKind::up;
+    up.buttons = 0;
+    t.sendPointer(up);
+    t.pumpAndSettle();
+    EXPECT_FALSE(bubble());
+}
+
+} // namespace controls_test
+} // namespace tk
