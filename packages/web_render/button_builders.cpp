@@ -13,6 +13,8 @@ namespace quorl {
 
 namespace {
 
+using web_builders::clickBinding;
+using web_builders::colourAt;
 using web_params::key;
 
 using Declarations = std::initializer_list<std::pair<const char16_t*, const char16_t*>>;
@@ -23,20 +25,6 @@ OrderedTextMap stylesOf(Declarations declarations)
     for (const auto& [property, value] : declarations)
         styles.set(key(property), key(value));
     return styles;
-}
-
-std::optional<QString> colourAt(const QuorlElement& element, const char16_t* name)
-{
-    return CssValueParser::color(ElementRead::read(element, key(name)).value_or(Value()));
-}
-
-Binding clickBinding(const Value& source)
-{
-    Binding binding;
-    binding.target = BindTarget::event;
-    binding.name = QStringLiteral("click");
-    binding.source = source;
-    return binding;
 }
 
 // The action parameter: "onPressed", else "onTap".
