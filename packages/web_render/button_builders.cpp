@@ -7,6 +7,7 @@
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/material_text.h"
+#include "web_render/media_builders.h"
 #include "web_render/web_node.h"
 
 namespace quorl {
@@ -212,7 +213,13 @@ WebNode* IconButtonWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
 {
     OrderedTextMap variant = stylesOf(
         {{u"background", u"transparent"}, {u"border-radius", u"50%"}, {u"padding", u"8px"}});
+    // An icon button written with its icon as a parameter shows that glyph, so it is never an
+    // empty button.
+    if (!child && ElementRead::hasAt(element, key(u"icon")))
+        child = IconWebBuilder(name()).build(nodes, element, nullptr);
     WebNode* node = buildButton(nodes, element, child, variant);
+    if (std::optional<QString> tooltip = ElementRead::strAt(element, key(u"tooltip")))
+        node->attributes.set(key(u"aria-label"), *tooltip);
     if (std::optional<QString> colour = colourAt(element, u"color"))
         node->styles.set(key(u"color"), *colour);
     return node;

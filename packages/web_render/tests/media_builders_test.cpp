@@ -126,7 +126,8 @@ TEST_F(MediaBuildersTest, IconsAndTheirLigatures)
          u"span [class=quorl-icon quorl-icon-material; data-icon=favorite_border_baseline] "
          u"{font-size: 24px; width: 24px; height: 24px} text=\"favorite_border_baseline\"\n"},
         {"alreadyStyled", u"Icon 'starRounded' size:18 color:'#ffa000' label:Star",
-         u"span [class=quorl-icon quorl-icon-material; data-icon=star_rounded; aria-label=Star] "
+         u"span [class=quorl-icon quorl-icon-material; data-icon=star_rounded; role=img; "
+         u"aria-label=Star] "
          u"{font-size: 18px; width: 18px; height: 18px; color: #ffa000} text=\"star_rounded\"\n"},
         {"iosIsNoStyle", u"Icon icon:arrow_back_ios",
          u"span [class=quorl-icon quorl-icon-material; data-icon=arrow_back_ios_baseline] "

@@ -104,7 +104,8 @@ TEST_F(SurfaceBuildersTest, HtmlEmbedHoldersAndProblems)
          u"requiresConsent:marketing",
          false,
          u"iframe [data-quorl-html=/data/web/html/w.html; data-consent=marketing; "
-         u"sandbox=allow-scripts allow-forms allow-popups; loading=lazy] {width: 300px; height: "
+         u"sandbox=allow-scripts allow-forms allow-popups; title=w.html; loading=lazy] {width: "
+         u"300px; height: "
          u"50vh; border: none; display: block}\n"},
         {"necessaryIsNoGate", u"HtmlEmbed src:'data/web/html/a.html' requiresConsent:necessary",
          true, u"div [data-quorl-html=/data/web/html/a.html]\n"},
