@@ -1,5 +1,7 @@
 #include "web_render/builder_support.h"
 
+#include "element_parser/expressions/expression_context.h"
+#include "element_parser/expressions/subscribe_variable.h"
 #include "web_render/element_read.h"
 
 #include <cmath>
@@ -44,6 +46,34 @@ std::optional<QString> authoredSize(const QuorlElement& element, const Value& ke
     if (!number || *number < 0)
         return std::nullopt;
     return CssValueParser::px(number);
+}
+
+std::optional<QString> colourAt(const QuorlElement& element, const char16_t* name)
+{
+    return CssValueParser::color(
+        ElementRead::read(element, QString::fromUtf16(name)).value_or(Value()));
+}
+
+std::optional<Value> reactiveRaw(const QuorlElement& element, const Value& key)
+{
+    std::optional<Value> raw = ElementRead::rawAt(element, key);
+    if (!raw)
+        return std::nullopt;
+    if (quorlVariableOf(*raw))
+        return raw;
+    if (const auto expression = raw->hostAs<QuorlExpressionContext>();
+        expression && expression->isReactive())
+        return raw;
+    return std::nullopt;
+}
+
+Binding clickBinding(const Value& source)
+{
+    Binding binding;
+    binding.target = BindTarget::event;
+    binding.name = QStringLiteral("click");
+    binding.source = source;
+    return binding;
 }
 
 FlexAlignmentPair alignmentAt(const QuorlElement& element, const char16_t* fallback)

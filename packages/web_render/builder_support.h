@@ -33,6 +33,15 @@ namespace web_builders {
 // in px (a text parsed as one). None when absent, unreadable, negative or not finite.
 [[nodiscard]] std::optional<QString> authoredSize(const QuorlElement& element, const Value& key);
 
+// The colour a parameter gives through CssValueParser::color, or none.
+[[nodiscard]] std::optional<QString> colourAt(const QuorlElement& element, const char16_t* name);
+
+// The stored parameter when it follows a variable or a reactive expression, else none.
+[[nodiscard]] std::optional<Value> reactiveRaw(const QuorlElement& element, const Value& key);
+
+// A "click" event binding to a callback, a variable or an expression.
+[[nodiscard]] Binding clickBinding(const Value& source);
+
 // The (vertical, horizontal) flex keywords of the alignment parameter; an absent one counts as
 // `fallback`.
 [[nodiscard]] FlexAlignmentPair alignmentAt(const QuorlElement& element, const char16_t* fallback);

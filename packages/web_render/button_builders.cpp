@@ -7,12 +7,15 @@
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/material_text.h"
+#include "web_render/media_builders.h"
 #include "web_render/web_node.h"
 
 namespace quorl {
 
 namespace {
 
+using web_builders::clickBinding;
+using web_builders::colourAt;
 using web_params::key;
 
 using Declarations = std::initializer_list<std::pair<const char16_t*, const char16_t*>>;
@@ -23,20 +26,6 @@ OrderedTextMap stylesOf(Declarations declarations)
     for (const auto& [property, value] : declarations)
         styles.set(key(property), key(value));
     return styles;
-}
-
-std::optional<QString> colourAt(const QuorlElement& element, const char16_t* name)
-{
-    return CssValueParser::color(ElementRead::read(element, key(name)).value_or(Value()));
-}
-
-Binding clickBinding(const Value& source)
-{
-    Binding binding;
-    binding.target = BindTarget::event;
-    binding.name = QStringLiteral("click");
-    binding.source = source;
-    return binding;
 }
 
 // The action parameter: "onPressed", else "onTap".
@@ -224,7 +213,13 @@ WebNode* IconButtonWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
 {
     OrderedTextMap variant = stylesOf(
         {{u"background", u"transparent"}, {u"border-radius", u"50%"}, {u"padding", u"8px"}});
+    // An icon button written with its icon as a parameter shows that glyph, so it is never an
+    // empty button.
+    if (!child && ElementRead::hasAt(element, key(u"icon")))
+        child = IconWebBuilder(name()).build(nodes, element, nullptr);
     WebNode* node = buildButton(nodes, element, child, variant);
+    if (std::optional<QString> tooltip = ElementRead::strAt(element, key(u"tooltip")))
+        node->attributes.set(key(u"aria-label"), *tooltip);
     if (std::optional<QString> colour = colourAt(element, u"color"))
         node->styles.set(key(u"color"), *colour);
     return node;

@@ -19,6 +19,7 @@ namespace quorl {
 namespace {
 
 using web_builders::finiteNumberAt;
+using web_builders::reactiveRaw;
 using web_params::key;
 
 const Value kTag = Value(std::int64_t(0));
@@ -52,19 +53,6 @@ WebNode* overlayFilter(WebNodeArena& nodes, WebNode* child, const QString& backg
     WebNode* node = web_builders::divWith(nodes, std::move(styles), child);
     node->children.push_back(overlay(nodes, background, mode));
     return node;
-}
-
-std::optional<Value> reactiveRaw(const QuorlElement& element, const char16_t* name)
-{
-    std::optional<Value> raw = ElementRead::rawAt(element, key(name));
-    if (!raw)
-        return std::nullopt;
-    if (quorlVariableOf(*raw))
-        return raw;
-    if (const auto expression = raw->hostAs<QuorlExpressionContext>();
-        expression && expression->isReactive())
-        return raw;
-    return std::nullopt;
 }
 
 QString alignmentPercent(const QString& name, bool horizontal)
@@ -166,7 +154,7 @@ WebNode* ImageFilteredWebBuilder::build(WebNodeArena& nodes, QuorlElement& eleme
 {
     const bool enabled = web_builders::textAt(element, key(u"enabled")) != u"false";
     const double sigma = finiteNumberAt(element, key(u"sigmaX")).value_or(0);
-    const std::optional<Value> bound = reactiveRaw(element, u"sigmaX");
+    const std::optional<Value> bound = reactiveRaw(element, key(u"sigmaX"));
     OrderedTextMap styles;
     if (enabled && (sigma > 0 || bound))
         styles.set(key(u"filter"), QStringLiteral("blur(") + CssValueParser::px(sigma) + u')');

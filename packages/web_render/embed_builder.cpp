@@ -65,6 +65,11 @@ WebNode* HtmlEmbedWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, 
         return node;
     }
     node->attributes.set(key(u"sandbox"), QStringLiteral("allow-scripts allow-forms allow-popups"));
+    // A frame needs a title for assistive technology: the element's own, else the file name.
+    const QString src = *ElementRead::strAt(element, key(u"src"));
+    node->attributes.set(
+        key(u"title"),
+        ElementRead::strAt(element, key(u"title")).value_or(src.mid(src.lastIndexOf(u'/') + 1)));
     node->attributes.set(key(u"loading"), QStringLiteral("lazy"));
     node->styles.set(key(u"width"), QStringLiteral("100%"));
     for (const auto& [property, value] : sizes)

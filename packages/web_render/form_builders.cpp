@@ -24,7 +24,7 @@ using web_params::key;
 
 const Value kFirst = Value(std::int64_t(0));
 
-std::optional<QString> colourAt(const QuorlElement* element, const char16_t* name)
+std::optional<QString> colourOf(const QuorlElement* element, const char16_t* name)
 {
     if (!element)
         return std::nullopt;
@@ -151,7 +151,7 @@ std::optional<QString> borderShadow(const QuorlElement* border, const QString& k
     const double width = staticNumber(side.get(), u"width").value_or(1);
     const bool outline = kind == u"outline";
     const QString colour =
-        colourAt(side.get(), u"color")
+        colourOf(side.get(), u"color")
             .value_or(outline ? QStringLiteral("var(--border, rgba(0,0,0,0.38))")
                               : QStringLiteral("var(--border, rgba(0,0,0,0.42))"));
     if (outline)
@@ -200,7 +200,7 @@ void applyTextStyles(WebNode& input, const QuorlElement& element, const QuorlEle
     input.styles.set(key(u"line-height"), QStringLiteral("1.5"));
     input.styles.set(
         key(u"color"),
-        colourAt(style.get(), u"color").value_or(QStringLiteral("var(--textPrimary, #0F172A)")));
+        colourOf(style.get(), u"color").value_or(QStringLiteral("var(--textPrimary, #0F172A)")));
     if (style) {
         if (std::optional<QString> weight =
                 CssValueParser::fontWeight(ElementRead::strAt(*style, key(u"fontWeight"))))
@@ -209,11 +209,11 @@ void applyTextStyles(WebNode& input, const QuorlElement& element, const QuorlEle
     if (const std::optional<QString> align = ElementRead::strAt(element, key(u"textAlign"));
         align && *align != u"start" && CssValueParser::isSafeCssText(*align))
         input.styles.set(key(u"text-align"), *align == u"end" ? QStringLiteral("right") : *align);
-    if (std::optional<QString> caret = colourAt(&element, u"cursorColor"))
+    if (std::optional<QString> caret = colourOf(&element, u"cursorColor"))
         input.styles.set(key(u"caret-color"), *caret);
     if (const QuorlElementRef hint =
             decoration ? ElementRead::objAt(*decoration, key(u"hintStyle")) : nullptr) {
-        if (std::optional<QString> colour = colourAt(hint.get(), u"color"))
+        if (std::optional<QString> colour = colourOf(hint.get(), u"color"))
             input.styles.set(key(u"--rfield-ph-c"), *colour);
         if (std::optional<double> size = staticNumber(hint.get(), u"fontSize"))
             input.styles.set(key(u"--rfield-ph-s"), lengthPx(*size));
@@ -276,7 +276,7 @@ OrderedTextMap boxGeometry(const QuorlElement& element, const QuorlElement* deco
     box.set(key(u"padding"), paddingText(top, right, bottom, left));
     if (filled)
         box.set(key(u"background"),
-                colourAt(decoration, u"fillColor")
+                colourOf(decoration, u"fillColor")
                     .value_or(QStringLiteral("var(--backgroundElevated, rgba(0,0,0,0.04))")));
     if (const QuorlElementRef limits =
             decoration ? ElementRead::objAt(*decoration, key(u"constraints")) : nullptr) {
@@ -343,7 +343,7 @@ WebNode* floatingLabel(WebNodeArena& nodes, const QuorlElement& decoration, cons
     if (textAt(decoration, key(u"floatingLabelBehavior")) == u"always")
         styles.set(key(u"--rfield-lab-up"), QStringLiteral("1"));
     if (const QuorlElementRef labelStyle = ElementRead::objAt(decoration, key(u"labelStyle"))) {
-        if (std::optional<QString> colour = colourAt(labelStyle.get(), u"color"))
+        if (std::optional<QString> colour = colourOf(labelStyle.get(), u"color"))
             styles.set(key(u"color"), *colour);
     }
     WebNode* node = textSpan(nodes, std::move(styles), text);

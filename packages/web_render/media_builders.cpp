@@ -252,8 +252,11 @@ WebNode* IconWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNo
     node->attributes.set(key(u"class"),
                          QStringLiteral("quorl-icon ") + IconWebNames::slugClass(slug));
     node->attributes.set(key(u"data-icon"), ligature);
-    if (std::optional<QString> label = ElementRead::strAt(element, key(u"label")))
+    // A label names the glyph as a picture; a plain span may not carry one.
+    if (std::optional<QString> label = ElementRead::strAt(element, key(u"label"))) {
+        node->attributes.set(key(u"role"), QStringLiteral("img"));
         node->attributes.set(key(u"aria-label"), *label);
+    }
     node->text = ligature;
 
     const auto expression = ElementRead::exprAt(element, nameKey);

@@ -18,29 +18,14 @@ namespace quorl {
 
 namespace {
 
+using web_builders::clickBinding;
+using web_builders::colourAt;
 using web_builders::divWith;
 using web_builders::finiteNumberAt;
+using web_builders::reactiveRaw;
 using web_params::key;
 
-std::optional<QString> colourAt(const QuorlElement& element, const char16_t* name)
-{
-    return CssValueParser::color(ElementRead::read(element, key(name)).value_or(Value()));
-}
-
 // The variable or reactive expression a parameter follows, or none.
-std::optional<Value> reactiveRaw(const QuorlElement& element, const char16_t* name)
-{
-    std::optional<Value> raw = ElementRead::rawAt(element, key(name));
-    if (!raw)
-        return std::nullopt;
-    if (quorlVariableOf(*raw))
-        return raw;
-    if (const auto expression = raw->hostAs<QuorlExpressionContext>();
-        expression && expression->isReactive())
-        return raw;
-    return std::nullopt;
-}
-
 // The "web" object's maximum width: its raw number, or a number parsed from its text.
 std::optional<double> webMaxWidth(const QuorlElement& element)
 {
@@ -62,15 +47,6 @@ WebNode* opacityBox(WebNodeArena& nodes, const QuorlElement& element, WebNode* c
     styles.set(key(u"opacity"),
                CssValueParser::trim(finiteNumberAt(element, key(u"opacity")).value_or(1)));
     return fillWrapper(nodes, std::move(styles), child);
-}
-
-Binding clickBinding(const Value& source)
-{
-    Binding binding;
-    binding.target = BindTarget::event;
-    binding.name = QStringLiteral("click");
-    binding.source = source;
-    return binding;
 }
 
 // Wires a tap action onto the node; false when the element has none.
@@ -261,7 +237,7 @@ WebNode* VisibilityWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
                                      WebNode* child) const
 {
     const bool shown = web_builders::textAt(element, key(u"visible")) != u"false";
-    if (const std::optional<Value> source = reactiveRaw(element, u"visible")) {
+    if (const std::optional<Value> source = reactiveRaw(element, key(u"visible"))) {
         OrderedTextMap styles;
         styles.set(key(u"display"), shown ? QStringLiteral("grid") : QStringLiteral("none"));
         styles.set(key(u"grid-template-rows"), QStringLiteral("minmax(0, 1fr)"));

@@ -21,6 +21,7 @@ namespace quorl {
 
 namespace {
 
+using web_builders::colourAt;
 using web_params::key;
 
 enum class ControlKind { slider, checkbox, radio, toggle, cupertinoToggle };
@@ -38,12 +39,7 @@ ControlKind kindOf(const QString& className)
     return ControlKind::checkbox;
 }
 
-std::optional<QString> colourAt(const QuorlElement& element, const char16_t* name)
-{
-    return CssValueParser::color(ElementRead::read(element, key(name)).value_or(Value()));
-}
-
-double numberOr(const QuorlElement& element, const char16_t* name, double fallback)
+double controlNumber(const QuorlElement& element, const char16_t* name, double fallback)
 {
     return web_builders::finiteNumberAt(element, key(name)).value_or(fallback);
 }
@@ -122,11 +118,11 @@ std::optional<Value> boundSource(const QuorlElement& element, const QString& par
 
 WebNode* sliderVisual(WebNodeArena& nodes, const QuorlElement& element, WebNode* input)
 {
-    const double min = numberOr(element, u"min", 0);
-    const double max = numberOr(element, u"max", 1);
+    const double min = controlNumber(element, u"min", 0);
+    const double max = controlNumber(element, u"max", 1);
     Shell shell;
     shell.kind = QStringLiteral("rctl-sl");
-    shell.vars.set(key(u"--rctl-val"), CssValueParser::trim(numberOr(element, u"value", min)));
+    shell.vars.set(key(u"--rctl-val"), CssValueParser::trim(controlNumber(element, u"value", min)));
     shell.vars.set(key(u"--rctl-min"), CssValueParser::trim(min));
     shell.vars.set(key(u"--rctl-span"), CssValueParser::trim(max > min ? max - min : 1));
     if (enabled(element)) {
@@ -259,9 +255,9 @@ void decorate(WebNode& input, ControlKind kind, const QuorlElement& element, con
 {
     switch (kind) {
     case ControlKind::slider: {
-        const double min = numberOr(element, u"min", 0);
-        const double max = numberOr(element, u"max", 1);
-        const double divisions = numberOr(element, u"divisions", 0);
+        const double min = controlNumber(element, u"min", 0);
+        const double max = controlNumber(element, u"max", 1);
+        const double divisions = controlNumber(element, u"divisions", 0);
         input.attributes.set(key(u"min"), CssValueParser::trim(min));
         input.attributes.set(key(u"max"), CssValueParser::trim(max));
         input.attributes.set(key(u"step"), divisions > 0
@@ -347,7 +343,8 @@ WebNode* CupertinoSliderWebBuilder::build(WebNodeArena& nodes, QuorlElement& ele
                                           WebNode*) const
 {
     const QString percent =
-        CssValueParser::trim(std::clamp(numberOr(element, u"value", 0), 0.0, 1.0) * 100) + u'%';
+        CssValueParser::trim(std::clamp(controlNumber(element, u"value", 0), 0.0, 1.0) * 100) +
+        u'%';
     const QString colour = colourAt(element, u"activeColor").value_or(QStringLiteral("#007aff"));
     OrderedTextMap fill;
     fill.set(key(u"position"), QStringLiteral("absolute"));
@@ -382,7 +379,7 @@ WebNode* CupertinoSliderWebBuilder::build(WebNodeArena& nodes, QuorlElement& ele
 WebNode* CupertinoActivityIndicatorWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
                                                      WebNode*) const
 {
-    const double radius = std::max(0.0, numberOr(element, u"radius", 10));
+    const double radius = std::max(0.0, controlNumber(element, u"radius", 10));
     const QString colour = colourAt(element, u"color").value_or(QStringLiteral("#8e8e93"));
     const QString width = CssValueParser::trim(std::clamp(radius / 4, 1.0, 4.0)) + u"px";
     OrderedTextMap styles;

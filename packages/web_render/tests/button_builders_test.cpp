@@ -80,6 +80,14 @@ TEST_F(ButtonBuildersTest, VariantsAndStyles)
     }
 }
 
+TEST_F(ButtonBuildersTest, IconButtonShowsItsIconParameter)
+{
+    WebNode* node = build(u"IconButton icon:'refresh' tooltip:Refresh onPressed:save"_qs);
+    EXPECT_EQ(node->attributes.value(u"aria-label"), u"Refresh"_qs);
+    ASSERT_EQ(node->children.size(), 1u);
+    EXPECT_EQ(node->children[0]->attributes.value(u"data-icon"), u"refresh_baseline"_qs);
+}
+
 TEST_F(ButtonBuildersTest, FlexBoxesInsideAButtonBecomeSpans)
 {
     WebNode* row = m_nodes.make(u"div"_qs);

@@ -7,8 +7,8 @@ namespace {
 
 using EffectsBuildersTest = BuilderTest;
 
-const QString kGrid = u"display: grid; grid-template-rows: minmax(0, 1fr); "
-                      u"grid-template-columns: minmax(0, 1fr)"_qs;
+const QString kEffectGrid = u"display: grid; grid-template-rows: minmax(0, 1fr); "
+                            u"grid-template-columns: minmax(0, 1fr)"_qs;
 
 TEST_F(EffectsBuildersTest, FiltersAndMasks)
 {
@@ -37,15 +37,15 @@ TEST_F(EffectsBuildersTest, FiltersAndMasks)
          u"pointer-events: none}\n"_qs},
         {"noColour", u"ColorFiltered", true, u"span\n"_qs},
         {"backdropAverage", u"BackdropFilter sigmaX:4 sigmaY:8 saturate:1", true,
-         u"div {backdrop-filter: blur(6px); -webkit-backdrop-filter: blur(6px); "_qs + kGrid +
+         u"div {backdrop-filter: blur(6px); -webkit-backdrop-filter: blur(6px); "_qs + kEffectGrid +
              u"}\n  span\n"_qs},
         {"backdropSaturate", u"BackdropFilter sigmaX:2 saturate:1.8", false,
          u"div {backdrop-filter: blur(1px) saturate(1.8); -webkit-backdrop-filter: blur(1px) "
          u"saturate(1.8)}\n"_qs},
         {"imageBlur", u"ImageFiltered sigmaX:3 sigmaY:5", true,
-         u"div {filter: blur(3px); "_qs + kGrid + u"}\n  span\n"_qs},
+         u"div {filter: blur(3px); "_qs + kEffectGrid + u"}\n  span\n"_qs},
         {"imageBlurDisabled", u"ImageFiltered sigmaX:3 enabled:false", true,
-         u"div {"_qs + kGrid + u"}\n  span\n"_qs},
+         u"div {"_qs + kEffectGrid + u"}\n  span\n"_qs},
         {"imageBlurZero", u"ImageFiltered sigmaX:0", false, u"div\n"_qs},
         {"imageBlurBound", u"@s:0\nImageFiltered sigmaX:$s", false,
          u"div {filter: blur(0px)} bind(style filter px)\n"_qs},
@@ -84,12 +84,12 @@ TEST_F(EffectsBuildersTest, BlurAxisProblem)
 
 TEST_F(EffectsBuildersTest, Transforms)
 {
-    struct TransformCase {
+    struct TransformFunctionsCase {
         const char16_t* markup;
         std::optional<QString> transform;
         std::optional<QString> origin;
     };
-    const TransformCase cases[] = {
+    const TransformFunctionsCase cases[] = {
         {u"Transform rotate:0.5 scaleX:2", u"rotate(0.5rad) scale(2, 1)"_qs, std::nullopt},
         {u"Transform flipX:true", u"scale(-1, 1)"_qs, std::nullopt},
         {u"Transform translateZ:10", u"translate3d(0px, 0px, 10px)"_qs, std::nullopt},
@@ -99,7 +99,7 @@ TEST_F(EffectsBuildersTest, Transforms)
          u"calc(50% + 10px) 50%"_qs},
         {u"Transform alignment:bottomRight", std::nullopt, u"100% 100%"_qs},
     };
-    for (const TransformCase& testCase : cases) {
+    for (const TransformFunctionsCase& testCase : cases) {
         parse(QString::fromUtf16(testCase.markup));
         EXPECT_EQ(TransformWebBuilder::cssTransform(*top(0)), testCase.transform)
             << QString::fromUtf16(testCase.markup).toStdString();
@@ -108,16 +108,16 @@ TEST_F(EffectsBuildersTest, Transforms)
     }
 
     EXPECT_EQ(dump(build(u"Transform translateZ:10"_qs)),
-              u"div {"_qs + kGrid +
+              u"div {"_qs + kEffectGrid +
                   u"; transform: translate3d(0px, 0px, 10px); transform-style: preserve-3d}\n"_qs);
     // The perspective moves to the box whose descendants turn in depth.
     EXPECT_EQ(dump(build(u"Transform perspective:800 rotate:0.1\n  Padding\n    Transform "
                          u"rotateY:0.5"_qs)),
-              u"div {"_qs + kGrid +
+              u"div {"_qs + kEffectGrid +
                   u"; transform: rotate(0.1rad); perspective: 800px; transform-style: "
                   u"preserve-3d}\n"_qs);
     EXPECT_EQ(dump(build(u"Transform rotateX:1 backface:false"_qs)),
-              u"div {"_qs + kGrid +
+              u"div {"_qs + kEffectGrid +
                   u"; transform: rotateX(1rad); transform-style: flat; backface-visibility: "
                   u"hidden}\n"_qs);
 }

@@ -59,5 +59,19 @@ TEST_F(LayoutPagesTest, LayoutPageCompilesToItsNodeTreeAndDocument)
     expectGoldenText(path("layout_page", u".html"), plan.toPage().toDocument(options));
 }
 
+TEST_F(LayoutPagesTest, BuildersPageCompilesToItsNodeTreeAndDocument)
+{
+    const RenderPlan plan = compileFixture("builders_page");
+    ASSERT_NE(plan.root, nullptr);
+    QString tree = dumpWebTree(*plan.root) + u"-- warnings\n"_qs;
+    for (const CompileWarning& warning : plan.warnings)
+        tree += warning.code + u": " + warning.message + u'\n';
+    expectGoldenText(path("builders_page", u".webtree"), tree);
+
+    CompiledPage::DocumentOptions options;
+    options.fallbackTitle = u"Builders fixture"_qs;
+    expectGoldenText(path("builders_page", u".html"), plan.toPage().toDocument(options));
+}
+
 } // namespace
 } // namespace quorl::testing

@@ -55,7 +55,7 @@ protected:
     WebAssetHooksScope m_assets;
 };
 
-struct DumpCase {
+struct MediaCase {
     const char* name;
     const char16_t* markup;
     const char16_t* dump;
@@ -63,7 +63,7 @@ struct DumpCase {
 
 TEST_F(MediaBuildersTest, ImageSizesFitsAndBackgrounds)
 {
-    const DumpCase cases[] = {
+    const MediaCase cases[] = {
         {"probedProjectImage", u"Image 'images/a.png' width:120",
          u"img [src=/images/a.png; loading=lazy; decoding=async; width=640; height=480] "
          u"{width: 120px; height: auto}\n"},
@@ -101,7 +101,7 @@ TEST_F(MediaBuildersTest, ImageSizesFitsAndBackgrounds)
          u"img [src=/images/fake.svg; loading=lazy; decoding=async; width=4; height=4] {width: "
          u"4px; height: 4px}\n"},
     };
-    for (const DumpCase& testCase : cases)
+    for (const MediaCase& testCase : cases)
         EXPECT_EQ(dump(build(QString::fromUtf16(testCase.markup))),
                   QString::fromUtf16(testCase.dump))
             << testCase.name;
@@ -121,12 +121,13 @@ TEST_F(MediaBuildersTest, BoundImageSourceIsNormalisedInTheBrowser)
 
 TEST_F(MediaBuildersTest, IconsAndTheirLigatures)
 {
-    const DumpCase cases[] = {
+    const MediaCase cases[] = {
         {"styledDefault", u"Icon favoriteBorder",
          u"span [class=quorl-icon quorl-icon-material; data-icon=favorite_border_baseline] "
          u"{font-size: 24px; width: 24px; height: 24px} text=\"favorite_border_baseline\"\n"},
         {"alreadyStyled", u"Icon 'starRounded' size:18 color:'#ffa000' label:Star",
-         u"span [class=quorl-icon quorl-icon-material; data-icon=star_rounded; aria-label=Star] "
+         u"span [class=quorl-icon quorl-icon-material; data-icon=star_rounded; role=img; "
+         u"aria-label=Star] "
          u"{font-size: 18px; width: 18px; height: 18px; color: #ffa000} text=\"star_rounded\"\n"},
         {"iosIsNoStyle", u"Icon icon:arrow_back_ios",
          u"span [class=quorl-icon quorl-icon-material; data-icon=arrow_back_ios_baseline] "
@@ -135,7 +136,7 @@ TEST_F(MediaBuildersTest, IconsAndTheirLigatures)
          u"span [class=quorl-icon quorl-icon-cupertino; data-icon=heart_fill] {font-size: 24px; "
          u"width: 24px; height: 24px} text=\"heart_fill\"\n"},
     };
-    for (const DumpCase& testCase : cases)
+    for (const MediaCase& testCase : cases)
         EXPECT_EQ(dump(build(QString::fromUtf16(testCase.markup))),
                   QString::fromUtf16(testCase.dump))
             << testCase.name;

@@ -9,7 +9,7 @@ namespace {
 
 using SurfaceBuildersTest = BuilderTest;
 
-struct DumpCase {
+struct SurfaceCase {
     const char* name;
     const char16_t* markup;
     bool withChild;
@@ -18,7 +18,7 @@ struct DumpCase {
 
 TEST_F(SurfaceBuildersTest, SurfacesAroundAChild)
 {
-    const DumpCase cases[] = {
+    const SurfaceCase cases[] = {
         {"containerCentred", u"Container alignment:center width:200 color:'#eeeeee'", true,
          u"div {width: 200px; background: #eeeeee; display: flex; justify-content: center; "
          u"align-items: center}\n  span fillsWidth\n"},
@@ -62,7 +62,7 @@ TEST_F(SurfaceBuildersTest, SurfacesAroundAChild)
          u"div fillsWidth [data-theme=dark] {display: contents}\n  span fillsWidth\n"},
         {"themeWithoutMode", u"Theme", true, u"span fillsWidth\n"},
     };
-    for (const DumpCase& testCase : cases) {
+    for (const SurfaceCase& testCase : cases) {
         WebNode* inner = testCase.withChild ? child({true, false}) : nullptr;
         EXPECT_EQ(dump(build(QString::fromUtf16(testCase.markup), inner)),
                   QString::fromUtf16(testCase.dump))
@@ -96,7 +96,7 @@ TEST_F(SurfaceBuildersTest, InkWellWiresItsTapOntoTheChild)
 
 TEST_F(SurfaceBuildersTest, HtmlEmbedHoldersAndProblems)
 {
-    const DumpCase cases[] = {
+    const SurfaceCase cases[] = {
         {"inline", u"HtmlEmbed src:'data/web/html/map.html' height:240", false,
          u"div [data-quorl-html=/data/web/html/map.html] {height: 240px}\n"},
         {"isolated",
@@ -104,13 +104,14 @@ TEST_F(SurfaceBuildersTest, HtmlEmbedHoldersAndProblems)
          u"requiresConsent:marketing",
          false,
          u"iframe [data-quorl-html=/data/web/html/w.html; data-consent=marketing; "
-         u"sandbox=allow-scripts allow-forms allow-popups; loading=lazy] {width: 300px; height: "
+         u"sandbox=allow-scripts allow-forms allow-popups; title=w.html; loading=lazy] {width: "
+         u"300px; height: "
          u"50vh; border: none; display: block}\n"},
         {"necessaryIsNoGate", u"HtmlEmbed src:'data/web/html/a.html' requiresConsent:necessary",
          true, u"div [data-quorl-html=/data/web/html/a.html]\n"},
         {"outsideFolder", u"HtmlEmbed src:'data/web/a.html'", false, u"(no node)\n"},
     };
-    for (const DumpCase& testCase : cases) {
+    for (const SurfaceCase& testCase : cases) {
         EXPECT_EQ(dump(build(QString::fromUtf16(testCase.markup),
                              testCase.withChild ? child() : nullptr)),
                   QString::fromUtf16(testCase.dump))
@@ -136,7 +137,7 @@ TEST_F(SurfaceBuildersTest, HtmlEmbedHoldersAndProblems)
 
 TEST_F(SurfaceBuildersTest, ProgressSearchBarAndBanner)
 {
-    const DumpCase cases[] = {
+    const SurfaceCase cases[] = {
         {"circularDefaults", u"CircularProgressIndicator value:0.5", false,
          u"div [data-quorl-wait=] {width: 36px; height: 36px; border: 4px solid transparent; "
          u"border-top-color: #6366f1; border-radius: 50%; box-sizing: border-box; animation: "
@@ -164,7 +165,7 @@ TEST_F(SurfaceBuildersTest, ProgressSearchBarAndBanner)
          u"background: #dc2626; color: #ffffff; font-size: 10px; font-weight: 700; padding: 2px "
          u"28px; pointer-events: none} text=\"New\"\n"},
     };
-    for (const DumpCase& testCase : cases) {
+    for (const SurfaceCase& testCase : cases) {
         EXPECT_EQ(dump(build(QString::fromUtf16(testCase.markup),
                              testCase.withChild ? child() : nullptr)),
                   QString::fromUtf16(testCase.dump))

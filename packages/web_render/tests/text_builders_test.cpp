@@ -9,7 +9,7 @@ namespace {
 
 using TextBuildersTest = BuilderTest;
 
-struct DumpCase {
+struct TextCase {
     const char* name;
     const char16_t* markup;
     const char16_t* dump;
@@ -17,7 +17,7 @@ struct DumpCase {
 
 TEST_F(TextBuildersTest, TextStylesTextAndClamping)
 {
-    const DumpCase cases[] = {
+    const TextCase cases[] = {
         {"noText", u"Text", u"span text=\"\"\n"},
         {"styled", u"Text 'Hello'\n  #style fontSize:20 color:0xFF2196F3 fontWeight:bold",
          u"span {font-size: 20px; color: #2196f3; font-weight: 700} text=\"Hello\"\n"},
@@ -64,7 +64,7 @@ TEST_F(TextBuildersTest, TextStylesTextAndClamping)
         {"weightWord", u"Text 'x'\n  #style fontWeight:w600",
          u"span {font-weight: 600} text=\"x\"\n"},
     };
-    for (const DumpCase& testCase : cases)
+    for (const TextCase& testCase : cases)
         EXPECT_EQ(dump(build(QString::fromUtf16(testCase.markup))),
                   QString::fromUtf16(testCase.dump))
             << testCase.name;
