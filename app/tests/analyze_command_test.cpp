@@ -10,6 +10,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "quorl_program.h"
+
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -17,20 +19,8 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-struct ProgramOutput {
-    int exitCode = -1;
-    QString out;
-    QString errors;
-};
-
-ProgramOutput runQuorl(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(QUORL_PROGRAM), arguments);
-    EXPECT_TRUE(process.waitForFinished(120'000)) << arguments.join(u' ').toStdString();
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
+using test::ProgramOutput;
+using test::runQuorlProgram;
 
 class AnalyzeCommandTest : public ::testing::Test {
 protected:
@@ -59,7 +49,7 @@ TEST_F(AnalyzeCommandTest, PrintsFindingsAsCompilersDo)
 {
     const QString page =
         write(u"page.quorl"_s, u"Column\n  Padding\n    Text \"a\"\n    Text {total}\n"_s);
-    const ProgramOutput run = runQuorl({u"analyze"_s, page});
+    const ProgramOutput run = runQuorlProgram({u"analyze"_s, page});
     // Piped, so without colour; the dropped child is an error.
     EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
     EXPECT_FALSE(run.out.contains(u'\x1b'));
@@ -73,7 +63,7 @@ TEST_F(AnalyzeCommandTest, PrintsFindingsAsCompilersDo)
         << run.out.toStdString();
     EXPECT_FALSE(run.out.contains(u"SourceRange"_s));
 
-    const ProgramOutput json = runQuorl({u"analyze"_s, u"--json"_s, page});
+    const ProgramOutput json = runQuorlProgram({u"analyze"_s, u"--json"_s, page});
     EXPECT_EQ(json.exitCode, 1);
     bool sawVariable = false;
     for (const QJsonValue& finding : QJsonDocument::fromJson(json.out.toUtf8()).array()) {
@@ -105,7 +95,7 @@ TEST_F(AnalyzeCommandTest, ExitStatusTellsErrorsFromBadUse)
          2},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(runQuorl(c.arguments).exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(runQuorlProgram(c.arguments).exitCode, c.exitCode) << c.name;
 }
 
 // The page's project is found from its folder, as the other commands find it; --no-project
@@ -118,13 +108,14 @@ TEST_F(AnalyzeCommandTest, APageInAProjectIsAnalysedWithIt)
                                u"Column\n  Image src:\"images/missing.png\"\n"
                                u"  Text $theme.sizeClass\n  Text $theme.primaryContanier\n"
                                u"  Text $theme.mode\n  Text $theme.breakpoints.medium\n"_s);
-    const ProgramOutput found = runQuorl({u"analyze"_s, u"--json"_s, page});
+    const ProgramOutput found = runQuorlProgram({u"analyze"_s, u"--json"_s, page});
     EXPECT_EQ(codesIn(found.out).count(u"asset_not_found"_s), 1) << found.out.toStdString();
     // The paths the renderer always publishes are known, a misspelt token is not.
     EXPECT_EQ(codesIn(found.out).count(u"unknown_theme_token"_s), 1) << found.out.toStdString();
     EXPECT_TRUE(found.out.contains(u"primaryContanier"_s));
 
-    const ProgramOutput alone = runQuorl({u"analyze"_s, u"--json"_s, u"--no-project"_s, page});
+    const ProgramOutput alone =
+        runQuorlProgram({u"analyze"_s, u"--json"_s, u"--no-project"_s, page});
     EXPECT_FALSE(codesIn(alone.out).contains(u"asset_not_found"_s)) << alone.out.toStdString();
     EXPECT_FALSE(codesIn(alone.out).contains(u"unknown_theme_token"_s));
 }
@@ -145,7 +136,7 @@ TEST(CommandHelpTest, EveryVerbListsItsOptions)
         {{u"site"_s, u"build"_s, u"--help"_s}, {u"--out"_s, u"--config"_s}},
     };
     for (const auto& c : cases) {
-        const ProgramOutput run = runQuorl(c.arguments);
+        const ProgramOutput run = runQuorlProgram(c.arguments);
         const std::string name = c.arguments.join(u' ').toStdString();
         EXPECT_EQ(run.exitCode, 0) << name;
         EXPECT_TRUE(run.out.startsWith(u"usage: quorl"_s)) << name;

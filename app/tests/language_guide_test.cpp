@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "quorl_program.h"
+
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -40,20 +42,8 @@ std::vector<Example> guideExamples()
     return examples;
 }
 
-struct ProgramOutput {
-    int exitCode = -1;
-    QString out;
-    QString errors;
-};
-
-ProgramOutput runQuorl(const QStringList& arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral(QUORL_PROGRAM), arguments);
-    EXPECT_TRUE(process.waitForFinished(120'000));
-    return {process.exitCode(), QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
+using test::ProgramOutput;
+using test::runQuorlProgram;
 
 TEST(LanguageGuideTest, EveryExampleRendersAndHasNoFinding)
 {
@@ -68,12 +58,12 @@ TEST(LanguageGuideTest, EveryExampleRendersAndHasNoFinding)
         file.write(example.source.toUtf8());
         file.close();
 
-        const ProgramOutput analysed = runQuorl({u"analyze"_s, u"--no-project"_s, page});
+        const ProgramOutput analysed = runQuorlProgram({u"analyze"_s, u"--no-project"_s, page});
         EXPECT_EQ(analysed.exitCode, 0) << where;
         EXPECT_EQ(analysed.out, QString()) << where << "\n" << analysed.out.toStdString();
 
-        const ProgramOutput rendered =
-            runQuorl({u"render"_s, page, dir.filePath(u"out.png"_s), u"--theme"_s, u"light"_s});
+        const ProgramOutput rendered = runQuorlProgram(
+            {u"render"_s, page, dir.filePath(u"out.png"_s), u"--theme"_s, u"light"_s});
         EXPECT_EQ(rendered.exitCode, 0) << where;
         // Render errors are reported as "PAGE: ELEMENT: MESSAGE" (the platform may add notes of
         // its own).
