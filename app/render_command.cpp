@@ -3,6 +3,7 @@
 #include "common/app_logger.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/parse_observer.h"
 #include "element_parser/markup/project_import_loader.h"
 #include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
@@ -28,7 +29,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cstdio>
 
@@ -150,7 +153,50 @@ QString projectRootFor(const QString& folder)
     return QDir(folder).absolutePath();
 }
 
-Result<std::shared_ptr<QuorlRootElement>> parsePage(const QString& path)
+// Parse warnings come through the parse observer, render errors and error views through the
+// renderer's hooks.
+class PageReports final : public QuorlParseObserver {
+public:
+    // `page` is the entry document's path as the user gave it; `sourcePath` is the path the
+    // parser knows it by.
+    PageReports(QString page, QString sourcePath);
+    // The lines printed so far: none means the page was drawn as written.
+    int count() const { return m_count; }
+    void reportRenderError(const QuorlErrorInfo& info);
+
+    void onSource(const QString& sourcePath, const QString& text) override;
+    void onTabIndent(std::int64_t position) override;
+    void onOddIndent(std::int64_t position, std::int64_t spaces) override;
+    void onDetachedByIndent(std::int64_t lineStart, std::int64_t spaces) override;
+    void onMissingImport(const QString& path) override;
+    void onUnresolvedMacro(const QString& name) override;
+    void onNestingTooDeep(std::int64_t lineStart, std::int64_t depthLimit) override;
+
+private:
+    // "FILE:LINE: message", or "FILE: message" without a position.
+    void print(const QString& sourcePath, std::optional<std::int64_t> offset,
+               const QString& message);
+    QString shownPath(const QString& sourcePath) const;
+
+    QString m_page;
+    QString m_sourcePath;
+    QString m_current; // the document being parsed
+    QHash<QString, QString> m_texts;
+    QSet<QString> m_printed;
+    int m_count = 0;
+};
+int reportedProblems(const PageReports& reports)
+{
+    return reports.count();
+}
+
+QString pageSourcePath(const QString& page)
+{
+    const QFileInfo info(page);
+    return QDir(projectRootFor(info.absolutePath())).relativeFilePath(info.absoluteFilePath());
+}
+
+Result<std::shared_ptr<QuorlRootElement>> parsePage(const QString& path, PageReports* reports)
 {
     QStringList problems;
     const InputLimits limits =
@@ -164,26 +210,101 @@ Result<std::shared_ptr<QuorlRootElement>> parsePage(const QString& path)
     ProjectImportLoader loader(projectRoot,
                                {project.relativeFilePath(info.absolutePath()), limits.markupBytes});
     return QuorlElementParser::fromStringWithImports(
-        text, project.relativeFilePath(info.absoluteFilePath()), loader.syncLoader());
+        text, project.relativeFilePath(info.absoluteFilePath()), loader.syncLoader(),
+        {.observer = reports});
 }
 
-// Reports go to standard error, once per element and message.
-void installRenderReporting(const QString& page)
+PageReports::PageReports(QString page, QString sourcePath)
+    : m_page(std::move(page))
+    , m_sourcePath(std::move(sourcePath))
+    , m_current(m_sourcePath)
+{}
+
+void PageReports::reportRenderError(const QuorlErrorInfo& info)
 {
-    auto seen = std::make_shared<QSet<QString>>();
-    auto report = [page, seen](const QuorlErrorInfo& info) {
-        const QString line = page + u": "_qs + info.element + u": "_qs + valueToText(info.message);
-        if (!seen->contains(line)) {
-            seen->insert(line);
-            printError(line);
-        }
-    };
+    print(info.file.value_or(m_sourcePath), info.offset,
+          info.element + u": "_qs + valueToText(info.message));
+}
+
+void PageReports::onSource(const QString& sourcePath, const QString& text)
+{
+    m_current = sourcePath;
+    m_texts.insert(sourcePath, text);
+}
+
+void PageReports::onTabIndent(std::int64_t position)
+{
+    print(m_current, position,
+          u"the line is indented with a tab; indent with spaces (two per level)"_qs);
+}
+
+void PageReports::onOddIndent(std::int64_t position, std::int64_t spaces)
+{
+    print(m_current, position,
+          u"the line is indented by %1 spaces, an odd number; the last one is ignored"_qs.arg(
+              spaces));
+}
+
+void PageReports::onDetachedByIndent(std::int64_t lineStart, std::int64_t spaces)
+{
+    print(m_current, lineStart,
+          u"the line is indented by %1 spaces but has no element above it to belong to; it is "
+          u"placed at the top level"_qs.arg(spaces));
+}
+
+void PageReports::onMissingImport(const QString& path)
+{
+    print(m_current, std::nullopt, u"the import \""_qs + path + u"\" was not found"_qs);
+}
+
+void PageReports::onUnresolvedMacro(const QString& name)
+{
+    print(m_current, std::nullopt,
+          name.isEmpty() ? u"a macro use has no name"_qs
+                         : u"the macro \""_qs + name + u"\" is not defined"_qs);
+}
+
+void PageReports::onNestingTooDeep(std::int64_t lineStart, std::int64_t depthLimit)
+{
+    print(m_current, lineStart,
+          u"the line nests deeper than %1 levels; it and the lines after it are left out"_qs.arg(
+              depthLimit));
+}
+
+QString PageReports::shownPath(const QString& sourcePath) const
+{
+    return sourcePath == m_sourcePath ? m_page : sourcePath;
+}
+
+void PageReports::print(const QString& sourcePath, std::optional<std::int64_t> offset,
+                        const QString& message)
+{
+    QString where = shownPath(sourcePath);
+    const auto text = m_texts.constFind(sourcePath);
+    if (offset && text != m_texts.constEnd() && *offset >= 0) {
+        const qsizetype end = std::min<qsizetype>(qsizetype(*offset), text->size());
+        where += u':' + QString::number(QStringView(*text).first(end).count(u'\n') + 1);
+    }
+    const QString line = where + u": "_qs + message;
+    if (m_printed.contains(line))
+        return;
+    m_printed.insert(line);
+    ++m_count;
+    printError(line);
+}
+
+std::shared_ptr<PageReports> installRenderReporting(const QString& page)
+{
+    auto reports = std::make_shared<PageReports>(page, pageSourcePath(page));
     QuorlHostHooks& hooks = QuorlRegister::hooks();
-    hooks.onRenderError = report;
-    hooks.errorViewBuilder = [report](const QuorlErrorInfo& info) {
-        report(info);
+    hooks.onRenderError = [reports](const QuorlErrorInfo& info) {
+        reports->reportRenderError(info);
+    };
+    hooks.errorViewBuilder = [reports](const QuorlErrorInfo& info) {
+        reports->reportRenderError(info);
         return tk::make<tk::ErrorView>({.message = valueToText(info.message)});
     };
+    return reports;
 }
 
 ValueMap pageThemeDocuments(const std::optional<tk::Color>& seed)
@@ -245,9 +366,9 @@ int runRenderCommand(int argc, char** argv)
     EngineContext engine({{}, u"render"_qs});
     EngineContext::Scope scope(engine);
     initializeAppLogger();
-    installRenderReporting(args->page);
+    const std::shared_ptr<PageReports> reports = installRenderReporting(args->page);
 
-    const Result<std::shared_ptr<QuorlRootElement>> root = parsePage(args->page);
+    const Result<std::shared_ptr<QuorlRootElement>> root = parsePage(args->page, reports.get());
     if (!root) {
         printError(args->page + u": "_qs + root.error().message);
         return 1;
@@ -268,7 +389,7 @@ int runRenderCommand(int argc, char** argv)
         printError(written.error().message);
         return 1;
     }
-    return 0;
+    return reports->count() == 0 ? 0 : 1;
 }
 
 } // namespace quorl

@@ -2,8 +2,10 @@
 
 // "quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT]": renders a markup page through the
 // renderer without a window and writes it as a PNG image. Elements whose builders are not built
-// yet show as labelled placeholder boxes; unknown elements and failing builds show the error view
-// and are reported on standard error.
+// yet show as labelled placeholder boxes; unknown elements and failing builds show the error view.
+// Every render error and parse warning is printed on standard error with its file and line, and
+// the command exits with 1 when the page could not be drawn as written (the image is still
+// written).
 
 #include "base/result.h"
 #include "base/value.h"
@@ -43,10 +45,19 @@ enum class PageOptionRead { taken, notAPageOption, invalid };
                                             qsizetype& index, PageOptions& options);
 // The nearest folder at or above `folder` that holds a project manifest, else `folder` itself.
 [[nodiscard]] QString projectRootFor(const QString& folder);
-// Reads and parses the page with its imports from its project, within the input limits.
-[[nodiscard]] Result<std::shared_ptr<QuorlRootElement>> parsePage(const QString& path);
-// Sends render errors and error views of the page to standard error, once per element and message.
-void installRenderReporting(const QString& page);
+// What went wrong while a page was read and drawn: every render error, error view and parse
+// warning, printed on standard error as it is told ("PAGE:LINE: message"), each line once.
+class PageReports;
+// The lines printed so far: none means the page was drawn as written.
+[[nodiscard]] int reportedProblems(const PageReports& reports);
+// The path of the page inside its project, as the parser knows it.
+[[nodiscard]] QString pageSourcePath(const QString& page);
+// Reads and parses the page with its imports from its project, within the input limits; the
+// reports, when given, are told of every parse warning.
+[[nodiscard]] Result<std::shared_ptr<QuorlRootElement>> parsePage(const QString& path,
+                                                                  PageReports* reports = nullptr);
+// Sends render errors and error views of the page to standard error through the reports returned.
+[[nodiscard]] std::shared_ptr<PageReports> installRenderReporting(const QString& page);
 // Gives the engine's images their sources: the page's project folder for project files, and the
 // network for http and https addresses.
 void installPageImages(const QString& page);

@@ -91,9 +91,9 @@ int runViewCommand(int argc, char** argv)
     EngineContext engine({{}, u"view"_qs});
     EngineContext::Scope scope(engine);
     initializeAppLogger();
-    installRenderReporting(args->page);
+    const std::shared_ptr<PageReports> reports = installRenderReporting(args->page);
 
-    const Result<std::shared_ptr<QuorlRootElement>> root = parsePage(args->page);
+    const Result<std::shared_ptr<QuorlRootElement>> root = parsePage(args->page, reports.get());
     if (!root) {
         view_command::printError(args->page + u": "_qs + root.error().message);
         return 1;
@@ -109,7 +109,8 @@ int runViewCommand(int argc, char** argv)
     const int exitCode = app.exec();
     if (theme)
         theme->dispose();
-    return exitCode;
+    // A page that could not be shown as written fails, as "quorl render" does.
+    return exitCode != 0 ? exitCode : reportedProblems(*reports) == 0 ? 0 : 1;
 }
 
 } // namespace quorl

@@ -149,7 +149,19 @@ tk::ViewPtr wrapOrBuild(const QuorlElementRef& element, const QuorlElementBuilde
                                              .isSliver = builder.has<QuorlSliverMixin>(),
                                              .conditions = std::move(conditions)});
     } else {
-        view = buildView(params);
+        // A failure shows the error view in this element's place, as the wrapper would, instead
+        // of taking down every element around it.
+        try {
+            view = buildView(params);
+        } catch (...) {
+            const std::optional<std::int64_t> offset =
+                params->sourceOffset() >= 0 ? std::optional(params->sourceOffset()) : std::nullopt;
+            view = buildQuorlError(params->elementName().value_or(element->name()),
+                                   Value(tk::exceptionMessage(std::current_exception())),
+                                   params->sourcePath(), offset);
+            if (!view)
+                view = tk::SizedBox::shrink();
+        }
     }
     return maybeWrapInspector(element, &builder, std::move(view));
 }

@@ -1,6 +1,7 @@
 #include "render/theme_data_mapper.h"
 
 #include "render/value_parser.h"
+#include "render/values/enum_parsers.h"
 
 #include "base/number_text.h"
 
@@ -63,30 +64,24 @@ Result<std::optional<QString>> fontFamily(const ValueMap& values, const QString&
     return std::optional<QString>(value.toString());
 }
 
-// The markup weight names: "w100".."w900", "normal" (400) and "bold" (700); any other text is
-// the thinnest weight, as the value parsers read it.
-// TODO(value-parsers): call QuorlValueParser::parseFontWeight once the value parsers land.
-int fontWeightFromText(const QString& text)
-{
-    if (text == u"normal")
-        return 400;
-    if (text == u"bold")
-        return 700;
-    if (text.size() == 4 && text.startsWith(u'w') && text.endsWith(u"00") && text[1] >= u'1' &&
-        text[1] <= u'9')
-        return (text[1].unicode() - u'0') * 100;
-    return 100;
-}
-
-std::optional<int> fontWeight(const Value& value)
+// A number is a weight when it is a whole hundred from 100 to 900, else the normal weight; one
+// outside 100..900 (or not finite) is refused. A text is read as markup reads weight names.
+Result<std::optional<int>> fontWeight(const Value& value, const QString& where)
 {
     if (value.isNumber()) {
-        const auto whole = std::int64_t(value.toNumber());
-        return whole >= 100 && whole <= 900 && whole % 100 == 0 ? int(whole) : 400;
+        const double number = value.toNumber();
+        if (!(number >= 100 && number <= 900))
+            return tl::unexpected(Error(QStringLiteral("theme.type"),
+                                        where +
+                                            QStringLiteral(".fontWeight must be from 100 to "
+                                                           "900, got ") +
+                                            doubleToText(number)));
+        const int whole = int(number);
+        return std::optional<int>(whole == number && whole % 100 == 0 ? whole : 400);
     }
     if (value.isString())
-        return fontWeightFromText(value.toString());
-    return std::nullopt;
+        return std::optional<int>(QuorlValueParser::parseFontWeight(value.toString()));
+    return std::optional<int>();
 }
 
 Result<tk::TextStyle> namedStyle(const ValueMap& entry, const QString& name)
@@ -100,7 +95,11 @@ Result<tk::TextStyle> namedStyle(const ValueMap& entry, const QString& name)
     if (!family)
         return tl::unexpected(family.error());
     style.fontFamily = *family;
-    style.fontWeight = fontWeight(entry.value(Value(QStringLiteral("fontWeight"))));
+    auto weight = fontWeight(entry.value(Value(QStringLiteral("fontWeight"))),
+                             QStringLiteral("textStyle.") + name);
+    if (!weight)
+        return tl::unexpected(weight.error());
+    style.fontWeight = *weight;
     return style;
 }
 

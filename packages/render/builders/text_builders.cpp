@@ -169,15 +169,19 @@ tk::ViewPtr badgeMark(const BadgeLook& look)
         style.color = look.textColor.value_or(theme.colorScheme.onError);
         if (look.textStyle)
             style = look.textStyle->mergedOver(style);
+        // The label centred, the pill as wide as the label: a Container's own alignment would
+        // stretch it to all the room its parent offers.
         return tk::make<tk::Container>({
-            .alignment = tk::Alignment::center(),
             .padding = tk::EdgeInsetsGeometry(look.padding.value_or(tk::EdgeInsets{4, 0, 4, 0})),
             .decoration = tk::BoxDecoration::make(
                 {.color = background,
                  .borderRadius = tk::BorderRadius::circular(look.largeSize / 2)}),
             .height = look.largeSize,
             .constraints = tk::BoxConstraints{.minWidth = look.largeSize},
-            .child = tk::make<tk::Text>({.data = *look.label, .style = style}),
+            .child = tk::make<tk::Center>(
+                {.widthFactor = 1.0,
+                 .heightFactor = 1.0,
+                 .child = tk::make<tk::Text>({.data = *look.label, .style = style})}),
         });
     }});
 }
@@ -225,10 +229,14 @@ tk::ViewPtr QuorlCircleAvatarBuilder::build(const QuorlParamsRef& params,
 {
     const QuorlParams& p = *params;
     const std::optional<double> radius = p.get<double>(Value(u"radius"_qs));
+    const std::optional<double> minRadius = p.get<double>(Value(u"minRadius"_qs));
+    const std::optional<double> maxRadius = p.get<double>(Value(u"maxRadius"_qs));
+    // Without any radius the avatar is 40 across; a bound given alone leaves the other open.
+    const bool anyRadius = radius || minRadius || maxRadius;
     const double minDiameter =
-        2 * radius.value_or(p.get<double>(Value(u"minRadius"_qs)).value_or(kAvatarRadius));
+        anyRadius ? 2 * radius.value_or(minRadius.value_or(0.0)) : 2 * kAvatarRadius;
     const double maxDiameter =
-        2 * radius.value_or(p.get<double>(Value(u"maxRadius"_qs)).value_or(kAvatarRadius));
+        anyRadius ? 2 * radius.value_or(maxRadius.value_or(tk::kInfinity)) : 2 * kAvatarRadius;
     const std::optional<tk::Color> background = p.getColor(Value(u"backgroundColor"_qs));
     const std::optional<tk::Color> foreground = p.getColor(Value(u"foregroundColor"_qs));
     return tk::make<tk::Builder>(

@@ -6,6 +6,7 @@
 #include "fs/files.h"
 #include "testing/support/golden_file.h"
 
+#include "toolkit/material/theme_data.h"
 #include "toolkit/painting/borders.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/effect_views.h"
@@ -104,17 +105,49 @@ TEST_F(BoxBuildersTest, EnumerationsTakeTheElementDefaultWhenAbsentAndTheFallbac
     EXPECT_EQ(viewsOf<tk::UnconstrainedBox>().at(0)->props().constrainedAxis, tk::Axis::vertical);
 }
 
+// The rows (or, across, the columns) of a strip of the image that hold a pixel unlike the
+// page's background.
+int paintedLines(const QImage& image, const QRect& strip, bool rows)
+{
+    const QRgb background = image.pixel(image.width() - 1, image.height() - 1);
+    int painted = 0;
+    const int lines = rows ? strip.height() : strip.width();
+    const int across = rows ? strip.width() : strip.height();
+    for (int i = 0; i < lines; ++i) {
+        bool any = false;
+        for (int j = 0; j < across && !any; ++j) {
+            const QPoint at = rows ? QPoint(strip.left() + j, strip.top() + i)
+                                   : QPoint(strip.left() + i, strip.top() + j);
+            any = image.pixel(at) != background;
+        }
+        painted += any ? 1 : 0;
+    }
+    return painted;
+}
+
 TEST_F(BoxBuildersTest, DividerIsHorizontalUnlessTheAxisIsVertical)
 {
     show(u"Column crossAxisAlignment:start\n"
          "  Divider width:50 height:20 key:'plain'\n"
-         "  Divider axis:horizontal key:'named'\n"
+         "  Divider axis:horizontal thickness:4 color:'#FFFF0000' key:'named'\n"
          "  SizedBox height:40\n"
          "    Row\n"
-         "      Divider axis:vertical width:12 key:'upright'"_qs);
+         "      Divider axis:vertical width:12 thickness:2 key:'upright'"_qs);
     EXPECT_EQ(rectOf(u"plain"_qs).size(), (tk::Size{400, 20}));
     EXPECT_EQ(rectOf(u"named"_qs).size(), (tk::Size{400, 16}));
     EXPECT_EQ(rectOf(u"upright"_qs).size(), (tk::Size{12, 40}));
+    const QImage image = tester.captureImage(1.0);
+    // Without a thickness the line is one pixel across the middle, in the theme's colour.
+    const int rows = paintedLines(image, QRect(0, 0, 400, 20), true);
+    EXPECT_GE(rows, 1);
+    EXPECT_LE(rows, 2) << "one pixel, maybe spread over two rows";
+    EXPECT_EQ(paintedLines(image, QRect(0, 0, 400, 20), false), 400) << "across the width";
+    // Four pixels in the given colour, across the whole width.
+    EXPECT_EQ(paintedLines(image, QRect(0, 20, 400, 16), true), 4);
+    EXPECT_EQ(image.pixel(200, 28), qRgb(255, 0, 0));
+    // The vertical line runs down its box, two pixels wide.
+    EXPECT_EQ(paintedLines(image, QRect(0, 36, 12, 40), false), 2);
+    EXPECT_EQ(paintedLines(image, QRect(0, 36, 12, 40), true), 40);
 }
 
 TEST_F(BoxBuildersTest, BaselineWithoutAChildLaysOutAroundTheEmptyBox)

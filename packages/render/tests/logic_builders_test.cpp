@@ -47,14 +47,25 @@ TEST_F(LogicBuildersTest, StateShowsItsChild)
 
 TEST_F(LogicBuildersTest, InitializesRunsOncePerMount)
 {
-    show(u"@runs:0\n@tick:0\n"
+    show(u"@runs:0\n@tick:0\n@shown:true\n"
          "Column\n"
          "  Text {tick}\n"
-         "  Initializes run:(){ runs = runs + 1; }"_qs);
+         "  Initializes if:{shown} run:(){ runs = runs + 1; }\n"
+         "    Text 'inside'"_qs);
     EXPECT_EQ(variable(u"runs"_qs)->value(), Value(1));
+    // A rebuild around it is no new mount.
     variable(u"tick"_qs)->setValue(Value(1));
     tester.pump();
     EXPECT_EQ(variable(u"runs"_qs)->value(), Value(1));
+    // Taken out, nothing runs; put back, it is mounted anew and runs again.
+    variable(u"shown"_qs)->setValue(Value(false));
+    tester.pump();
+    EXPECT_FALSE(shownTexts().contains(u"inside"_qs));
+    EXPECT_EQ(variable(u"runs"_qs)->value(), Value(1));
+    variable(u"shown"_qs)->setValue(Value(true));
+    tester.pump();
+    EXPECT_TRUE(shownTexts().contains(u"inside"_qs));
+    EXPECT_EQ(variable(u"runs"_qs)->value(), Value(2));
 }
 
 TEST_F(LogicBuildersTest, SubscribesRunsWhenWhatItReadsChangesNeverAtStart)

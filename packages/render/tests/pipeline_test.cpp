@@ -242,6 +242,27 @@ TEST_F(PipelineTest, FailingBuildersInsideAWrapperShowTheErrorViewAndGoNoFurther
     EXPECT_EQ(shownTexts(), (QStringList{u"after"_qs}));
 }
 
+// Without reactive values nothing wraps the element; its failure still stays in its place and
+// is reported, whether a builder throws or a chain or switcher has nothing to show.
+TEST_F(PipelineTest, FailingBuildersOutsideAWrapperShowTheErrorViewInTheirPlace)
+{
+    installErrorViews();
+    addBuilders({std::make_shared<FunctionViewBuilder>(
+        u"Boom"_qs, [](const QuorlParamsRef&, const tk::ViewPtr&) -> tk::ViewPtr {
+            throw QuorlBuildFailure(u"boom"_qs);
+        })});
+    parse(u"Column\n  Text 'before'\n  Boom\n  Chain\n  Switcher\n  Text 'after'"_qs);
+    pumpDocument();
+    ASSERT_EQ(errors.size(), 3u);
+    EXPECT_EQ(errors[0].element, u"Boom");
+    EXPECT_EQ(errors[0].message, Value(u"boom"_qs));
+    EXPECT_EQ(errors[1].element, u"Chain");
+    EXPECT_EQ(errors[2].element, u"Switcher");
+    EXPECT_EQ(errors[2].message, Value(u"Switcher has no child to show"_qs));
+    EXPECT_EQ(tester.findAll(tk::Finder::byType<tk::ErrorView>()).size(), 3u);
+    EXPECT_EQ(shownTexts(), (QStringList{u"before"_qs, u"after"_qs}));
+}
+
 TEST_F(PipelineTest, WithoutAnErrorHookAFailedWrappedBuildLeavesAnEmptyBox)
 {
     addBuilders({std::make_shared<FunctionViewBuilder>(

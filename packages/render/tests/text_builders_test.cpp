@@ -11,6 +11,8 @@
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/text_views.h"
 
+#include <QBuffer>
+
 namespace quorl::testing {
 namespace {
 
@@ -116,15 +118,31 @@ TEST_F(TextBuildersTest, IconDrawsTheNamedGlyphOfTheDefaultFont)
     EXPECT_EQ(rectOf(u"icon"_qs).size(), (tk::Size{24, 24}));
 }
 
+// The pixels of a row of the image in the colour.
+int pixelsOfColour(const QImage& image, int y, QRgb colour)
+{
+    int n = 0;
+    for (int x = 0; x < image.width(); ++x)
+        n += image.pixel(x, y) == colour ? 1 : 0;
+    return n;
+}
+
 TEST_F(TextBuildersTest, BadgeShowsTheCountUnlessTheLabelIsHidden)
 {
-    show(u"Column\n"
-         "  Badge count:7\n"
-         "    Icon 'mail'\n"
-         "  Badge count:8 isLabelVisible:false\n"
-         "    Icon 'mail'"_qs);
+    show(u"Column crossAxisAlignment:start\n"
+         "  Badge count:7 backgroundColor:'#FFFF0000'\n"
+         "    SizedBox width:160 height:40\n"
+         "  Badge count:8 backgroundColor:'#FF0000FF' isLabelVisible:false\n"
+         "    SizedBox width:160 height:40"_qs);
     EXPECT_EQ(shownTexts().filter(u"7"_qs), (QStringList{u"7"_qs}));
     EXPECT_TRUE(shownTexts().filter(u"8"_qs).isEmpty());
+    const QImage image = tester.captureImage(1.0);
+    // The pill is as wide as its label (at least as wide as it is high), at the top end.
+    const int pill = pixelsOfColour(image, 8, qRgb(255, 0, 0));
+    EXPECT_GE(pill, 8);
+    EXPECT_LE(pill, 24) << "not stretched to the child's width";
+    EXPECT_EQ(image.pixel(146, 8), qRgb(255, 0, 0));
+    EXPECT_EQ(pixelsOfColour(image, 48, qRgb(0, 0, 255)), 0) << "a hidden badge draws nothing";
 }
 
 TEST_F(TextBuildersTest, CircleAvatarIsACircleOfTwiceTheRadiusAroundItsChild)
@@ -134,6 +152,17 @@ TEST_F(TextBuildersTest, CircleAvatarIsACircleOfTwiceTheRadiusAroundItsChild)
          "    Text 'AB'"_qs);
     EXPECT_EQ(rectOf(u"avatar"_qs).size(), (tk::Size{60, 60}));
     EXPECT_EQ(shownTexts(), (QStringList{u"AB"_qs}));
+
+    // One bound alone leaves the other open: the avatar fills what it may.
+    const struct {
+        const char* radii;
+        double diameter;
+    } cases[] = {{"", 40}, {"maxRadius:10", 20}, {"radius:5", 10}};
+    for (const auto& c : cases) {
+        show(u"Align alignment:topLeft\n  CircleAvatar key:'avatar' "_qs +
+             QString::fromUtf8(c.radii));
+        EXPECT_EQ(rectOf(u"avatar"_qs).size(), (tk::Size{c.diameter, c.diameter})) << c.radii;
+    }
 }
 
 // A page of the elements rendered the way "quorl render" renders it, compared with its reviewed
@@ -152,6 +181,7 @@ TEST_F(TextBuildersTest, ElementsPageRendersToItsGoldenImage)
     EXPECT_TRUE(result.matches) << qPrintable(result.message);
     EXPECT_TRUE(reports.empty());
 }
+
 
 } // namespace
 } // namespace quorl::testing

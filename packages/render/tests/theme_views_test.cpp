@@ -309,6 +309,14 @@ TEST(ThemeDataMapper, DocumentEdgeCases)
     EXPECT_FALSE(
         Mapper::materialThemeFromDocument(themeJson(uR"({"typography": {"fontFamily": 3}})"_qs))
             .has_value());
+    // So does a weight that is no weight at all, however large.
+    for (const char16_t* weight : {u"1e300", u"-1e300", u"1000", u"50"}) {
+        const auto mapped = Mapper::materialThemeFromDocument(themeJson(
+            uR"({"textStyle": {"body": {"fontWeight": )"_qs + QStringView(weight) + u"}}}"_qs));
+        ASSERT_FALSE(mapped.has_value()) << QStringView(weight).toString().toStdString();
+        EXPECT_TRUE(mapped.error().message.contains(u"textStyle.body.fontWeight"_qs))
+            << mapped.error().message.toStdString();
+    }
 }
 
 TEST(ColorSchemeParameter, BaselineOrSeededThenRoles)
