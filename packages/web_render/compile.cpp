@@ -46,6 +46,19 @@ namespace quorl {
 
 namespace {
 
+// A control's wrapper is a plain span; its accessible name belongs to the input inside it, which
+// is what a reader focuses (a span may not carry one).
+WebNode& labelTarget(WebNode& node, QStringView attribute)
+{
+    if (attribute != u"aria-label" || node.tag != u"span" || node.attributes.contains(u"role"))
+        return node;
+    for (WebNode* child : node.children) {
+        if (child && child->tag == u"input")
+            return *child;
+    }
+    return node;
+}
+
 using web_params::key;
 
 // ---- Scoped hooks: each puts back what it changed when it ends, also when the compile throws.
@@ -750,7 +763,7 @@ void WebCompiler::applyWebHint(const QuorlElement& element, WebNode& node)
         {u"alt", u"alt"}, {u"role", u"role"}, {u"ariaLabel", u"aria-label"}};
     for (const auto& [name, attribute] : attributes) {
         if (const std::optional<QString> text = ElementRead::strAt(*hint, key(name)))
-            node.attributes.set(key(attribute), *text);
+            labelTarget(node, attribute).attributes.set(key(attribute), *text);
     }
     if (const std::optional<QString> title = ElementRead::strAt(*hint, QStringLiteral("pageTitle"));
         title && !title->trimmed().isEmpty() && !m_page->pageTitle)

@@ -7,6 +7,7 @@
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element.h"
 #include "web_render/builder_support.h"
+#include "web_render/css_text_check.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
@@ -207,7 +208,7 @@ void applyTextStyles(WebNode& input, const QuorlElement& element, const QuorlEle
             input.styles.set(key(u"font-weight"), *weight);
     }
     if (const std::optional<QString> align = ElementRead::strAt(element, key(u"textAlign"));
-        align && *align != u"start" && CssValueParser::isSafeCssText(*align))
+        align && *align != u"start" && checkedCssText(*align))
         input.styles.set(key(u"text-align"), *align == u"end" ? QStringLiteral("right") : *align);
     if (std::optional<QString> caret = colourOf(&element, u"cursorColor"))
         input.styles.set(key(u"caret-color"), *caret);

@@ -232,9 +232,17 @@ WebNode* IconWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNo
 {
     const QString slug =
         ElementRead::strAt(element, key(u"font")).value_or(QStringLiteral("material"));
-    const std::optional<QString> style = ElementRead::strAt(element, key(u"style"));
-    const Value nameKey =
-        ElementRead::rawAt(element, std::int64_t(0)) ? Value(std::int64_t(0)) : Value(u"icon");
+    // The glyph style ("outlined", "rounded", ...) is a text; a "#style" object is not one.
+    const std::optional<Value> styleValue = ElementRead::rawAt(element, key(u"style"));
+    const std::optional<QString> style = styleValue && styleValue->isString()
+                                             ? ElementRead::strAt(element, key(u"style"))
+                                             : std::nullopt;
+    // The name is the first positional text or expression; an object written first (a "#style")
+    // is not one.
+    const std::optional<Value> first = ElementRead::rawAt(element, std::int64_t(0));
+    const bool positionalName =
+        first && (first->isString() || ElementRead::exprAt(element, std::int64_t(0)));
+    const Value nameKey = positionalName ? Value(std::int64_t(0)) : Value(u"icon");
     const QString name = ElementRead::strAt(element, nameKey).value_or(QString());
     const QString ligature = IconWebNames::ligature(name, slug, style);
 

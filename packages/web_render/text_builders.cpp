@@ -3,6 +3,7 @@
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element.h"
+#include "web_render/css_text_check.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
@@ -24,9 +25,9 @@ enum class WithPx { No, Yes };
 // A text written into CSS as it stands: only a safe, non-blank one.
 std::optional<QString> passThroughText(const std::optional<QString>& text)
 {
-    if (!text || text->trimmed().isEmpty() || !CssValueParser::isSafeCssText(*text))
+    if (!text || text->trimmed().isEmpty())
         return std::nullopt;
-    return text;
+    return checkedCssText(*text);
 }
 
 // A size: a number as px (or as its bare number text), a non-blank text as written.

@@ -27,8 +27,9 @@ namespace {
 // one by one (a thousand-page site spent most of its build time waiting for the disk).
 constexpr WriteDurability kOutputDurability = WriteDurability::rebuildable;
 
-// Where a page lands in the output folder: at its address, and a page with an alias also at its
-// own path, so that links by page path keep working (both copies name the alias as canonical).
+// Where a page lands in the output folder: at its address, and a page with an alias (or the entry
+// page, whose address is the root) also at its own path, so that links by page path keep working
+// (both copies name the address as canonical).
 QStringList outputPathsOf(const ProjectSite& site, const QString& page,
                           const std::optional<QString>& locale)
 {
@@ -37,7 +38,8 @@ QStringList outputPathsOf(const ProjectSite& site, const QString& page,
     if (page == u"404_notfound")
         return {prefix + QStringLiteral("404.html")};
     if (page == site.entryPage())
-        return {prefix + QStringLiteral("index.html")};
+        return {prefix + QStringLiteral("index.html"),
+                prefix + page + QStringLiteral("/index.html")};
     QStringList paths = {prefix + site.addressOf(page) + QStringLiteral("/index.html")};
     if (site.addressOf(page) != page)
         paths.append(prefix + page + QStringLiteral("/index.html"));
