@@ -343,11 +343,6 @@ std::optional<QString> CssValueParser::lengthProblem(const QuorlElement& element
     return std::nullopt;
 }
 
-bool CssValueParser::isSafeCssText(const QString& text)
-{
-    return quorl::isSafeCssText(text);
-}
-
 QString CssValueParser::cssUrl(const QString& address)
 {
     QString escaped;

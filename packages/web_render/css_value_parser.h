@@ -98,8 +98,6 @@ public:
 
     [[nodiscard]] static std::optional<QString> lengthProblem(const QuorlElement& element);
     [[nodiscard]] static std::optional<QString> gradientStopsProblem(const QuorlElement* gradient);
-    // Whether a text may be written into CSS as it is (isSafeCssText of css_text_check.h).
-    [[nodiscard]] static bool isSafeCssText(const QString& text);
     // url("…") with the address quoted and escaped for CSS.
     [[nodiscard]] static QString cssUrl(const QString& address);
 

@@ -2,7 +2,7 @@
 
 #include "base/json.h"
 #include "base/value_map.h"
-#include "web_render/css_value_parser.h"
+#include "web_render/css_text_check.h"
 #include "web_render/web_node.h"
 
 #include <functional>
@@ -38,7 +38,7 @@ void walk(const WebNode& node, const std::function<void(const WebNode&)>& visit)
 // site.
 bool fitsIconCss(const QString& text)
 {
-    return CssValueParser::isSafeCssText(text) && !text.contains(u'\'') && !text.contains(u'\\') &&
+    return isSafeCssText(text) && !text.contains(u'\'') && !text.contains(u'\\') &&
            !text.contains(u')') && !text.contains(u'<') &&
            !text.split(u'/').contains(QStringLiteral(".."));
 }

@@ -4,6 +4,7 @@
 #include "base/value_text.h"
 #include "element_parser/expressions/invocable.h"
 #include "element_parser/expressions/subscribe_variable.h"
+#include "web_render/css_text_check.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/font_ranges.h"
 #include "web_render/web_scripts.h"
@@ -190,7 +191,7 @@ private:
 
     bool acceptsCssText(const QString& text, const QString& where)
     {
-        if (CssValueParser::isSafeCssText(text))
+        if (isSafeCssText(text))
             return true;
         problem(where + QStringLiteral(": значение «") + text +
                 QStringLiteral("» не пишется в CSS — в нём есть «<», «{», «}», «;» или "
@@ -460,10 +461,9 @@ private:
             QString path = rawPath.startsWith(u'/') ? rawPath.mid(1) : rawPath;
             // Family and path stand inside single quotes: a quote, a backslash or a parent step
             // would break out of them or out of the site.
-            if (!CssValueParser::isSafeCssText(family) || family.contains(u'\'') ||
-                family.contains(u'\\') || !CssValueParser::isSafeCssText(path) ||
-                path.contains(u'\'') || path.contains(u'\\') || path.contains(u')') ||
-                path.split(u'/').contains(QStringLiteral(".."))) {
+            if (!isSafeCssText(family) || family.contains(u'\'') || family.contains(u'\\') ||
+                !isSafeCssText(path) || path.contains(u'\'') || path.contains(u'\\') ||
+                path.contains(u')') || path.split(u'/').contains(QStringLiteral(".."))) {
                 problem(QStringLiteral("fonts: шрифт «") + family + QStringLiteral("» («") +
                         rawPath +
                         QStringLiteral("») не пишется в CSS — в имени или пути есть кавычка, "
