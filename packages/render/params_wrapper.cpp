@@ -9,6 +9,7 @@
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/sliver_views.h"
 
 namespace quorl {
 
@@ -98,7 +99,7 @@ private:
         if (!view)
             view = tk::SizedBox::shrink();
         if (this->view().props().isSliver)
-            return tk::make<QuorlSliverBoxAdapter>({.child = std::move(view)});
+            return tk::make<tk::SliverToBoxAdapter>({.child = std::move(view)});
         return view;
     }
 

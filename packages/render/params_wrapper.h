@@ -54,26 +54,4 @@ private:
     Props m_props;
 };
 
-// Stands where a sliver is expected and shows a box view. It marks the place as a sliver until
-// the toolkit's own sliver-to-box adapter is there to replace it.
-class QuorlSliverBoxAdapter final : public tk::StatelessView {
-public:
-    struct Props {
-        tk::KeyPtr key{};
-        tk::ViewPtr child{};
-    };
-    TK_VIEW_CLASS(QuorlSliverBoxAdapter)
-    explicit QuorlSliverBoxAdapter(Props props)
-        : tk::StatelessView(props.key)
-        , m_props(std::move(props))
-    {}
-
-    const tk::ViewPtr& child() const { return m_props.child; }
-    bool isSliver() const override { return true; }
-    tk::ViewPtr build(tk::BuildContext&) const override { return m_props.child; }
-
-private:
-    Props m_props;
-};
-
 } // namespace quorl

@@ -19,6 +19,8 @@
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/error_view.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/scroll_views.h"
+#include "toolkit/widgets/sliver_views.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <QFile>
@@ -222,10 +224,17 @@ TEST_F(PipelineTest, FailingBuildersInsideAWrapperShowTheErrorViewAndGoNoFurther
          std::make_shared<FunctionViewBuilder>(
              u"Nothing"_qs, [](const QuorlParamsRef&, const tk::ViewPtr&) { return nullptr; }),
          std::make_shared<WithTraits<FunctionViewBuilder, QuorlSliverMixin>>(
-             u"SliverBoom"_qs, [](const QuorlParamsRef&, const tk::ViewPtr&) -> tk::ViewPtr {
+             u"SliverBoom"_qs,
+             [](const QuorlParamsRef&, const tk::ViewPtr&) -> tk::ViewPtr {
                  throw QuorlBuildFailure(u"sliver boom"_qs);
-             })});
-    parse(u"@n:0\nColumn\n  Boom v:{n}\n  Nothing v:{n}\n  SliverBoom v:{n}\n  Text 'after'"_qs);
+             }),
+         std::make_shared<FunctionViewBuilder>(u"Scroll"_qs, [](const QuorlParamsRef&,
+                                                                const tk::ViewPtr& child) {
+             return tk::make<tk::SizedBox>(
+                 {.height = 100.0, .child = tk::make<tk::CustomScrollView>({.slivers = {child}})});
+         })});
+    parse(u"@n:0\nColumn\n  Boom v:{n}\n  Nothing v:{n}\n  Scroll\n    SliverBoom v:{n}\n"
+          u"  Text 'after'"_qs);
     pumpDocument();
 
     ASSERT_EQ(errors.size(), 3u);
@@ -235,10 +244,12 @@ TEST_F(PipelineTest, FailingBuildersInsideAWrapperShowTheErrorViewAndGoNoFurther
     EXPECT_EQ(errors[1].message, Value(u"the builder returned no widget"_qs));
     EXPECT_EQ(errors[2].message, Value(u"sliver boom"_qs));
     EXPECT_EQ(tester.findAll(tk::Finder::byType<tk::ErrorView>()).size(), 3u);
-    // The sliver builder's error stands in a sliver adapter.
-    const auto adapters = tester.findAll(tk::Finder::byType<QuorlSliverBoxAdapter>());
+    // The sliver builder's error stands in a sliver adapter, so the scroll view shows it.
+    const auto adapters = tester.findAll(tk::Finder::byType<tk::SliverToBoxAdapter>());
     ASSERT_EQ(adapters.size(), 1u);
-    EXPECT_TRUE(adapters.front()->view().isSliver());
+    const tk::Finder sliverError = tk::Finder::descendant(
+        tk::Finder::byType<tk::SliverToBoxAdapter>(), tk::Finder::byType<tk::ErrorView>());
+    EXPECT_GT(tester.globalRect(sliverError).width(), 0);
     EXPECT_EQ(shownTexts(), (QStringList{u"after"_qs}));
 }
 

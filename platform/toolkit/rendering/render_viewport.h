@@ -15,6 +15,7 @@
 // Children are owned by their elements; the viewport links to them in order.
 
 #include "toolkit/painting/paint.h"
+#include "toolkit/rendering/sliver_container.h"
 #include "toolkit/rendering/viewport_offset.h"
 
 #include "async/subscription.h"
@@ -26,7 +27,7 @@ namespace tk {
 inline constexpr double kDefaultCacheExtent = 250.0;
 inline constexpr int kMaxLayoutCycles = 10;
 
-class RenderViewport : public RenderBox {
+class RenderViewport : public RenderBox, public SliverContainer {
 public:
     RenderViewport();
     ~RenderViewport() override;
@@ -48,10 +49,10 @@ public:
     void setClipBehavior(Clip clip);
 
     // Children
-    const std::vector<RenderSliver*>& children() const { return m_children; }
-    void insertChild(RenderSliver& child, std::size_t index);
-    void removeChild(RenderSliver& child);
-    void setChildOrder(const std::vector<RenderSliver*>& order);
+    const std::vector<RenderSliver*>& children() const override { return m_children; }
+    void insertChild(RenderSliver& child, std::size_t index) override;
+    void removeChild(RenderSliver& child) override;
+    void setChildOrder(const std::vector<RenderSliver*>& order) override;
 
     // After layout
     double maxScrollExtent() const { return m_maxScrollExtent; }

@@ -2,9 +2,9 @@
 
 #include "toolkit/foundation/issues.h"
 #include "toolkit/rendering/container_box.h"
-#include "toolkit/rendering/render_viewport.h"
 #include "toolkit/rendering/single_child_box.h"
 #include "toolkit/rendering/sliver_adapters.h"
+#include "toolkit/rendering/sliver_container.h"
 #include "toolkit/widgets/parent_data_view.h"
 
 #include <unordered_map>
@@ -265,7 +265,7 @@ public:
     void insertRenderObjectChild(RenderObject& child, Slot slot) override
     {
         m_orderChanged = true;
-        if (RenderViewport* viewport = viewportBox()) {
+        if (SliverContainer* slivers = sliverContainer()) {
             auto* sliver = dynamic_cast<RenderSliver*>(&child);
             if (!sliver) {
                 reportIssue(IssueKind::Layout, describe() + u" cannot hold a " + child.typeName() +
@@ -273,7 +273,7 @@ public:
                                                    u"slivers only, so it is not shown");
                 return;
             }
-            viewport->insertChild(*sliver, std::size_t(std::max(0, slot.index)));
+            slivers->insertChild(*sliver, std::size_t(std::max(0, slot.index)));
             if (!m_updatingChildren)
                 syncChildOrder();
             return;
@@ -297,9 +297,9 @@ public:
     }
     void removeRenderObjectChild(RenderObject& child, Slot) override
     {
-        if (RenderViewport* viewport = viewportBox()) {
+        if (SliverContainer* slivers = sliverContainer()) {
             if (auto* sliver = dynamic_cast<RenderSliver*>(&child))
-                viewport->removeChild(*sliver);
+                slivers->removeChild(*sliver);
             return;
         }
         if (ContainerRenderBox* container = containerBox()) {
@@ -314,22 +314,26 @@ private:
         return dynamic_cast<ContainerRenderBox*>(renderObject());
     }
 
-    RenderViewport* viewportBox() const { return dynamic_cast<RenderViewport*>(renderObject()); }
+    // The viewport or a sliver group: its children are slivers.
+    SliverContainer* sliverContainer() const
+    {
+        return dynamic_cast<SliverContainer*>(renderObject());
+    }
 
     // The render children in the order of the child elements.
     void syncChildOrder()
     {
-        if (RenderViewport* viewport = viewportBox()) {
+        if (SliverContainer* container = sliverContainer()) {
             std::vector<RenderSliver*> slivers;
             for (const auto& child : m_children) {
                 if (!child)
                     continue;
                 if (auto* sliver = dynamic_cast<RenderSliver*>(child->renderObject());
-                    sliver && sliver->parent() == viewport)
+                    sliver && sliver->parent() == renderObject())
                     slivers.push_back(sliver);
             }
-            if (slivers.size() == viewport->children().size())
-                viewport->setChildOrder(slivers);
+            if (slivers.size() == container->children().size())
+                container->setChildOrder(slivers);
             return;
         }
         ContainerRenderBox* container = containerBox();

@@ -7,8 +7,10 @@
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/focus_views.h"
+#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/scroll_views.h"
+#include "toolkit/widgets/sliver_group_views.h"
 #include "toolkit/widgets/sliver_layout_builder.h"
 #include "toolkit/widgets/sliver_views.h"
 
@@ -469,6 +471,134 @@ TEST(RobustnessTest, BadItemExtentAndCountAreReportedAndReplaced)
                                    [](BuildContext&, int i) { return row(i); }, -4)}));
     EXPECT_EQ(mounted(t), 0u);
     EXPECT_EQ(t.takeIssues().size(), 1u);
+}
+
+ViewPtr boxSliver(int index, double height)
+{
+    return make<SliverToBoxAdapter>({.child = row(index, height)});
+}
+
+TEST(SliverGroupTest, MainAxisGroupsScrollAsOneSequenceInBothDirections)
+{
+    // Rows at these scroll positions, with these heights, in two groups and a plain sliver.
+    const double start[] = {0, 100, 200, 300, 450, 600};
+    const double height[] = {100, 100, 100, 150, 150, 50};
+    for (const bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "up" : "down");
+        ViewTester t({.size = {200, 400}});
+        ScrollController controller;
+        t.pumpView(make<CustomScrollView>(
+            {.options = {.reverse = reverse, .controller = &controller},
+             .slivers = {
+                 make<SliverMainAxisGroup>(
+                     {.children = {boxSliver(0, 100), boxSliver(1, 100), boxSliver(2, 100)}}),
+                 make<SliverMainAxisGroup>({.children = {boxSliver(3, 150), boxSliver(4, 150)}}),
+                 boxSliver(5, 50)}}));
+        for (const double offset : {0.0, 250.0}) {
+            controller.jumpTo(offset);
+            t.pump();
+            EXPECT_EQ(controller.offset(), offset) << "the groups scroll 650 px in all";
+            for (int i = 2; i < 6; ++i) {
+                if (start[i] + height[i] <= offset || start[i] >= offset + 400)
+                    continue;
+                const double fromStart = start[i] - offset;
+                const double top = reverse ? 400 - fromStart - height[i] : fromStart;
+                EXPECT_EQ(t.globalRect(Finder::byKey(Value(i))),
+                          Rect::fromLTWH(0, top, 200, height[i]))
+                    << "row " << i << " at offset " << offset;
+            }
+        }
+    }
+}
+
+TEST(SliverGroupTest, APinnedHeaderStaysPinnedOnlyWhileItsGroupShows)
+{
+    struct Case {
+        double offset;
+        double headerTop;
+    };
+    // The group is 30 + 300 px long: its header leaves with the group's end.
+    const Case cases[] = {{0, 0}, {100, 0}, {300, 0}, {320, -20}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offset);
+        ViewTester t({.size = {200, 400}});
+        ScrollController controller;
+        t.pumpView(make<CustomScrollView>(
+            {.options = {.controller = &controller},
+             .slivers = {
+                 make<SliverMainAxisGroup>(
+                     {.children = {make<PinnedHeaderSliver>({.child = row(0, 30)}),
+                                   boxSliver(1, 100), boxSliver(2, 100), boxSliver(3, 100)}}),
+                 boxSliver(9, 1000)}}));
+        controller.jumpTo(c.offset);
+        t.pump();
+        EXPECT_EQ(t.globalRect(Finder::byKey(Value(0))).top, c.headerTop);
+        EXPECT_EQ(t.globalRect(Finder::byKey(Value(9))).top, 330 - c.offset);
+    }
+}
+
+TEST(SliverGroupTest, CrossAxisGroupSharesTheWidthAfterTheFixedColumns)
+{
+    struct Case {
+        const char* name;
+        double width;
+        double left[3];
+        double columnWidth[3];
+    };
+    const Case cases[] = {
+        {"200 fixed, then two thirds and one third",
+         1000,
+         {0, 200, 200 + 800 * 2 / 3.0},
+         {200, 800 * 2 / 3.0, 800 / 3.0}},
+        {"the fixed column takes all of a narrow window", 150, {0, 150, 150}, {150, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewTester t({.size = {c.width, 600}});
+        int tapped = -1;
+        auto tappable = [&tapped](int index, double height) {
+            return make<SliverToBoxAdapter>({.child = make<GestureDetector>({
+                                                 .child = row(index, height),
+                                                 .behavior = HitTestBehavior::opaque,
+                                                 .onTap = [&tapped, index] { tapped = index; },
+                                             })});
+        };
+        t.pumpView(make<CustomScrollView>(
+            {.slivers = {
+                 make<SliverCrossAxisGroup>(
+                     {.children = {make<SliverCrossAxisConstrained>(
+                                       {.maxCrossAxisExtent = 200, .child = tappable(0, 300)}),
+                                   make<SliverCrossAxisExpanded>(
+                                       {.flex = 2, .child = tappable(1, 500)}),
+                                   tappable(2, 100)}}),
+                 boxSliver(3, 50)}}));
+        const double heights[] = {300, 500, 100};
+        for (int i = 0; i < 3; ++i) {
+            const Rect rect = t.globalRect(Finder::byKey(Value(i)));
+            EXPECT_NEAR(rect.left, c.left[i], 1e-9) << "column " << i;
+            EXPECT_NEAR(rect.width(), c.columnWidth[i], 1e-9) << "column " << i;
+            EXPECT_EQ(rect.height(), heights[i]);
+            if (c.columnWidth[i] > 0) {
+                t.tapAt({rect.left + 1, 50});
+                EXPECT_EQ(tapped, i) << "a tap reaches the column under it";
+            }
+        }
+        EXPECT_EQ(t.globalRect(Finder::byKey(Value(3))).top, 500)
+            << "the group is as long as its longest column";
+    }
+}
+
+TEST(SliverGroupTest, ACrossAxisFlexBelowOneCountsAsOne)
+{
+    ViewTester t({.size = {300, 400}});
+    t.pumpView(make<CustomScrollView>(
+        {.slivers = {make<SliverCrossAxisGroup>(
+             {.children = {make<SliverCrossAxisExpanded>({.flex = 0, .child = boxSliver(0, 10)}),
+                           boxSliver(1, 10)}})}}));
+    EXPECT_EQ(t.globalRect(Finder::byKey(Value(0))).width(), 150);
+    const std::vector<Issue> issues = t.takeIssues();
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_TRUE(issues[0].message.contains(u"flex factor 0")) << qPrintable(issues[0].message);
 }
 
 } // namespace sliver_test
