@@ -1,5 +1,6 @@
 #include "site_command.h"
 
+#include "analyzer/quorl_highlight.h"
 #include "element_parser/functions/builtin_functions.h"
 #include "input_limits.h"
 #include "web_server/site_build.h"
@@ -54,6 +55,7 @@ int runSiteCommand(const QStringList& arguments)
     options.limits.jsonBytes = limits.jsonBytes;
     registerBuiltinExpressionFunctions();
     options.onPage = [](const QString& written) { printLine(written, stdout); };
+    options.highlighter = highlightQuorl;
     const Result<SiteBuildSummary> summary = buildSite(options);
     if (!summary) {
         QString message = summary.error().message;

@@ -195,6 +195,7 @@ void runJobsOnThreads(const SiteBuildOptions& options, const QString& outDir, Pa
             Result<std::unique_ptr<ProjectSite>> loaded =
                 ProjectSite::load(options.projectDir, options.configuration, options.limits);
             if (loaded) {
+                (*loaded)->setQuorlSpanSplitter(options.highlighter);
                 renderPages(**loaded, outDir, run);
             } else {
                 const std::lock_guard lock(run.mutex);
@@ -234,6 +235,7 @@ void runJobsOnThreads(const SiteBuildOptions& options, const QString& outDir, Pa
 Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
 {
     TRY_ASSIGN(site, ProjectSite::load(options.projectDir, options.configuration, options.limits));
+    site->setQuorlSpanSplitter(options.highlighter);
     TRY_ASSIGN(finalDir, resolvePath(QDir(options.outDir).absolutePath()));
     if (isAtOrBelow(finalDir, site->projectDir()) || isAtOrBelow(site->projectDir(), finalDir))
         return fail(QStringLiteral("site.output"),

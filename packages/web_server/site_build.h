@@ -30,6 +30,9 @@ struct SiteBuildOptions {
     // How many threads render pages; 0 picks one per core for a large site, one for a small one.
     int threads = 0;
     SiteReadLimits limits;
+    // Colours the "quorl" code blocks of Markdown pages (the analyzer's highlighter, which sits
+    // above this package); without it they are uncoloured. Called on every rendering thread.
+    QuorlSpanHighlighter highlighter;
 };
 
 struct SiteBuildSummary {
