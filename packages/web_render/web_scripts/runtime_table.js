@@ -47,10 +47,11 @@ const R$ = {
   },
 
   // Numbers.
-  round: function (a) { var n = Number(a); return isNaN(n) ? 0 : Math.round(n); },
-  floor: function (a) { var n = Number(a); return isNaN(n) ? 0 : Math.floor(n); },
-  ceil: function (a) { var n = Number(a); return isNaN(n) ? 0 : Math.ceil(n); },
-  abs: function (a) { var n = Number(a); return isNaN(n) ? 0 : Math.abs(n); },
+  // As the markup: null for anything but a number; halves round away from zero.
+  round: function (a) { return typeof a === 'number' ? Math.sign(a) * Math.round(Math.abs(a)) : null; },
+  floor: function (a) { return typeof a === 'number' ? Math.floor(a) : null; },
+  ceil: function (a) { return typeof a === 'number' ? Math.ceil(a) : null; },
+  abs: function (a) { return typeof a === 'number' ? Math.abs(a) : null; },
   _fin: function (a) { var n = Number(a); return Number.isFinite(n) ? n : null; },
   sin: function (a) { return Number.isFinite(a) ? Math.sin(a) : null; },
   cos: function (a) { return Number.isFinite(a) ? Math.cos(a) : null; },
