@@ -16,6 +16,7 @@
 #include "element_parser/markup/element_kinds.h"
 #include "element_parser/markup/expansion_budget.h"
 #include "element_parser/markup/root_element.h"
+#include "web_render/client_script.h"
 #include "web_render/css_text_check.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/document_passes.h"
@@ -446,10 +447,19 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     emitRulesAfterTree(
         page, m_options.ambient ? m_options.ambient->breakpoints() : QuorlWebAmbient::Breakpoints(),
         *rootNode, pageCss);
-    // 9. The page-wide utility scripts the tree needs.
-    const QString js =
-        withPageUtilityScripts(*rootNode, QString(), page.hasAnchors, page.hasRoundDots,
-                               m_options.ambient ? m_options.ambient->locale() : std::nullopt);
+    // 9. The client script, then the page-wide utility scripts the tree needs.
+    ClientScriptInputs scriptInputs;
+    scriptInputs.root = rootNode;
+    scriptInputs.origins = &origins;
+    scriptInputs.page = &page;
+    scriptInputs.brightness = m_options.ambient ? m_options.ambient->brightness() : nullptr;
+    scriptInputs.stampSources = m_options.stampSources;
+    scriptInputs.warn = [this](const QString& code, const QString& message) {
+        warn(code, message);
+    };
+    const QString js = withPageUtilityScripts(
+        *rootNode, emitClientScript(scriptInputs), page.hasAnchors, page.hasRoundDots,
+        m_options.ambient ? m_options.ambient->locale() : std::nullopt);
     pageCss = pageCssBlocks(html, js, pageCss) + pageCss;
 
     RenderPlan plan;
@@ -524,6 +534,8 @@ WebNode* WebCompiler::compileElement(QuorlElement& element)
         dropUnsafeDeclarations(*node, m_page->cssChecked,
                                [this](const QString& text) { warnUnsafeCss(text); });
         bindCondition(element, *node);
+        if (element.hasName() && element.name() == u"IgnorePointer")
+            bindIgnoring(element, *node);
         applyAnchor(element, *node);
         applyNavigationLink(element, *node);
         applyWebHint(element, *node);
@@ -573,6 +585,22 @@ void WebCompiler::bindCondition(const QuorlElement& element, WebNode& node)
     node.bindings.push_back(std::move(binding));
     if (!truthy(ElementRead::plainValue(*condition)))
         node.styles.set(QStringLiteral("display"), QStringLiteral("none"));
+}
+
+void WebCompiler::bindIgnoring(const QuorlElement& element, WebNode& node)
+{
+    const std::optional<Value> ignoring = ElementRead::rawAt(element, QStringLiteral("ignoring"));
+    if (!ignoring)
+        return;
+    const auto expression = ignoring->hostAs<QuorlExpressionContext>();
+    if (!quorlVariableOf(*ignoring) && !(expression && expression->isReactive()))
+        return;
+    Binding binding;
+    binding.target = BindTarget::style;
+    binding.name = QStringLiteral("pointer-events");
+    binding.source = *ignoring;
+    binding.coerce = QStringLiteral("ignoring");
+    node.bindings.push_back(std::move(binding));
 }
 
 void WebCompiler::reportValueProblems(const QuorlElement& element)

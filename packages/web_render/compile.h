@@ -134,6 +134,8 @@ private:
     bool droppedByCondition(const QuorlElement& element);
     // A condition that follows variables: a display binding, and "display: none" while false.
     void bindCondition(const QuorlElement& element, WebNode& node);
+    // An IgnorePointer whose "ignoring" follows variables: a pointer-events binding.
+    void bindIgnoring(const QuorlElement& element, WebNode& node);
     void reportValueProblems(const QuorlElement& element);
     void applyAnchor(const QuorlElement& element, WebNode& node);
     void applyNavigationLink(const QuorlElement& element, WebNode& node);

@@ -1,5 +1,6 @@
 #include "web_render/expr_usage.h"
 
+#include "element_parser/expressions/callback_variable.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/expression_visitor.h"
 
@@ -24,7 +25,14 @@ public:
         : m_usage(usage)
     {}
 
-    int literal(const Value&) override { return 0; }
+    // A callback written as a value: its body's reads and writes count.
+    int literal(const Value& value) override
+    {
+        if (const auto callback = value.hostAs<QuorlCallbackVariable>();
+            callback && callback->expression())
+            (void)callback->expression()->acceptStatements(*this);
+        return 0;
+    }
     int readVariable(const VariableRef& variable) override
     {
         addOnce(m_usage.reads, variable);

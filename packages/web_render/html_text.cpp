@@ -42,7 +42,8 @@ QString escapeHeadText(QStringView text)
 
 QString scriptSafeJson(QStringView json)
 {
-    return replaced(json, {{u'<', u"\\u003c"}});
+    return replaced(json,
+                    {{u'<', u"\\u003c"}, {QChar(0x2028), u"\\u2028"}, {QChar(0x2029), u"\\u2029"}});
 }
 
 QString safeUrl(const QString& url)

@@ -23,7 +23,8 @@ namespace quorl {
 [[nodiscard]] QString safeUrl(const QString& url);
 
 // JSON text inside a script element: every "<" as "\u003c", so no "</script>" (nor "<!--") can
-// end or change the element early.
+// end or change the element early; the line separators U+2028 and U+2029 as escapes, so the text
+// also stands as a script literal.
 [[nodiscard]] QString scriptSafeJson(QStringView json);
 
 } // namespace quorl

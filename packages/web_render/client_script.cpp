@@ -1,0 +1,569 @@
+#include "web_render/client_script.h"
+
+#include "base/number_text.h"
+#include "element_parser/expressions/callback_variable.h"
+#include "element_parser/expressions/expression_context.h"
+#include "element_parser/expressions/subscribe_variable.h"
+#include "web_render/action_script.h"
+#include "web_render/binding_script.h"
+#include "web_render/compile_warning.h"
+#include "web_render/js_emitter.h"
+#include "web_render/js_runtime_table.h"
+#include "web_render/origin_model.h"
+#include "web_render/script_compaction.h"
+#include "web_render/web_node.h"
+#include "web_render/web_page_state.h"
+#include "web_render/web_scripts.h"
+
+#include <algorithm>
+
+namespace quorl {
+
+namespace {
+
+using VariableRef = std::shared_ptr<QuorlSubscribeVariable>;
+
+// The attributes whose values are addresses: the browser computes them, so they pass the guard.
+bool isUrlAttribute(const QString& name)
+{
+    return name == u"href" || name == u"src" || name == u"poster" || name == u"action" ||
+           name == u"formaction";
+}
+
+// Attributes a binding may never write: event handlers and inline documents would run the value.
+bool isForbiddenAttribute(const QString& name)
+{
+    return name.startsWith(QLatin1String("on"), Qt::CaseInsensitive) ||
+           name.compare(u"srcdoc", Qt::CaseInsensitive) == 0;
+}
+
+// The plain variable below a member view: its key is the one the state holds.
+VariableRef plainOf(const VariableRef& variable)
+{
+    if (const auto* member = dynamic_cast<const QuorlMemberSubscribeVariable*>(variable.get())) {
+        QuorlSubscribeVariable& base = member->plainBase();
+        return std::static_pointer_cast<QuorlSubscribeVariable>(base.shared_from_this());
+    }
+    return variable;
+}
+
+QString elementJs(std::int64_t id)
+{
+    return QStringLiteral("document.getElementById('r") + intToText(id) + QStringLiteral("')");
+}
+
+class ClientScriptWriter {
+public:
+    explicit ClientScriptWriter(const ClientScriptInputs& inputs)
+        : m_in(inputs)
+        , m_origins(*inputs.origins)
+        , m_page(*inputs.page)
+        , m_emitter([this](const QuorlSubscribeVariable& variable) { return keyOf(variable); })
+    {}
+
+    QString write();
+
+private:
+    QString keyOf(const QuorlSubscribeVariable& variable) const
+    {
+        return m_origins.jsKey(variable);
+    }
+    QStringList keysOf(const ScriptVariables& variables)
+    {
+        QStringList keys;
+        for (const VariableRef& variable : variables) {
+            const QString key = keyOf(*plainOf(variable));
+            if (!keys.contains(key))
+                keys.append(key);
+        }
+        return keys;
+    }
+    void use(const ScriptVariables& variables)
+    {
+        for (const VariableRef& variable : variables) {
+            const VariableRef plain = plainOf(variable);
+            if (std::find(m_used.begin(), m_used.end(), plain) == m_used.end())
+                m_used.push_back(plain);
+        }
+    }
+    void addEffect(QString code, const ScriptVariables& reads, std::optional<EffectFan> fan = {})
+    {
+        use(reads);
+        m_effects.push_back(ScriptEffect{std::move(code), keysOf(reads), std::move(fan)});
+    }
+    void warnHandler(const UnsupportedExpression& failure)
+    {
+        if (m_in.warn)
+            m_in.warn(web_warning::noopAction,
+                      QStringLiteral("обработчик не собирается для веба (") + failure.message() +
+                          QStringLiteral(") — нажатие ничего не сделает"));
+    }
+
+    void collectPublished();
+    void collectSwitchers();
+    void walk(const WebNode& root);
+    void bindNode(const WebNode& node, const Binding& binding);
+    void bindEvent(const WebNode& node, const Binding& binding);
+    void bindValue(const WebNode& node, const Binding& binding, const VariableRef& variable);
+    void bindAttribute(const WebNode& node, const Binding& binding, BindingValueJs value);
+    void collectStorageWriteBack();
+    [[nodiscard]] std::vector<VariableRef> declaredVariables() const;
+    [[nodiscard]] QString initialiserOf(const VariableRef& variable) const;
+    [[nodiscard]] QString body();
+    [[nodiscard]] bool mentions(const QString& text) const;
+
+    const ClientScriptInputs& m_in;
+    const OriginModel& m_origins;
+    const WebPageState& m_page;
+    JsEmitter m_emitter;
+
+    std::vector<ScriptEffect> m_effects;
+    QStringList m_starts;
+    std::vector<VariableRef> m_used;
+    bool m_usesColor = false;
+    bool m_usesUrlGuard = false;
+};
+
+// ---- Phase 1: effects before the node walk
+
+void ClientScriptWriter::collectPublished()
+{
+    for (const QString& key : m_page.cssValueVars)
+        m_effects.push_back(
+            ScriptEffect{QStringLiteral("_pubVar('v-") + key + QStringLiteral("');"), {key}, {}});
+    for (const QString& key : m_page.cssFlagVars)
+        m_effects.push_back(
+            ScriptEffect{QStringLiteral("_pubVar('b-") + key + QStringLiteral("');"), {key}, {}});
+}
+
+void ClientScriptWriter::collectSwitchers()
+{
+    for (const WebSwitcher& switcher : m_page.switchers) {
+        if (!switcher.variable)
+            continue;
+        const QString value = m_emitter.readVariable(switcher.variable);
+        addEffect(QStringLiteral("document.querySelectorAll('[data-quorl-switch=\"") +
+                      intToText(switcher.group) +
+                      QStringLiteral("\"] > [data-quorl-case]').forEach(function (_c) { var _on = "
+                                     "_c.getAttribute('data-quorl-case') === String(") +
+                      value +
+                      QStringLiteral("); _c.style.opacity = _on ? '1' : '0'; "
+                                     "_c.style.pointerEvents = _on ? '' : 'none'; });"),
+                  {switcher.variable});
+    }
+}
+
+// ---- Phase 4: node bindings
+
+void ClientScriptWriter::walk(const WebNode& root)
+{
+    // Depth first, a node's bindings before its children, without recursion.
+    std::vector<const WebNode*> pending = {&root};
+    while (!pending.empty()) {
+        const WebNode* node = pending.back();
+        pending.pop_back();
+        for (const Binding& binding : node->bindings) {
+            if (binding.placement == Placement::clientJs && node->rid)
+                bindNode(*node, binding);
+        }
+        for (auto child = node->children.rbegin(); child != node->children.rend(); ++child)
+            pending.push_back(*child);
+    }
+}
+
+void ClientScriptWriter::bindNode(const WebNode& node, const Binding& binding)
+{
+    const QString id = QStringLiteral("r") + intToText(*node.rid);
+    const QString element = elementJs(*node.rid);
+    if (binding.target == BindTarget::event || binding.target == BindTarget::navItem) {
+        bindEvent(node, binding);
+        return;
+    }
+    if (binding.target == BindTarget::value) {
+        if (const VariableRef variable = quorlVariableOf(binding.source))
+            bindValue(node, binding, variable);
+        return;
+    }
+    std::optional<BindingValueJs> value;
+    try {
+        value = bindingValueJs(binding, m_emitter);
+    } catch (const UnsupportedExpression&) {
+        // The node keeps the value it was built with.
+        return;
+    }
+    if (!value)
+        return;
+    m_usesColor = m_usesColor || value->usesColor;
+    switch (binding.target) {
+    case BindTarget::text:
+        addEffect(QStringLiteral("var _n = ") + element +
+                      QStringLiteral("; if (_n) _n.textContent = ") + value->script + u';',
+                  value->reads, EffectFan{id, QStringLiteral("text"), value->script});
+        return;
+    case BindTarget::style:
+        if (binding.name.isEmpty() || binding.state)
+            return;
+        addEffect(QStringLiteral("var _n = ") + element +
+                      QStringLiteral("; if (_n) _n.style.setProperty(") +
+                      scriptStringLiteral(binding.name) + QStringLiteral(", ") + value->script +
+                      QStringLiteral(");"),
+                  value->reads,
+                  EffectFan{id, QStringLiteral("style:") + binding.name, value->script});
+        return;
+    case BindTarget::attribute:
+        if (!binding.name.isEmpty() && !isForbiddenAttribute(binding.name))
+            bindAttribute(node, binding, std::move(*value));
+        return;
+    default:
+        return;
+    }
+}
+
+void ClientScriptWriter::bindAttribute(const WebNode& node, const Binding& binding,
+                                       BindingValueJs value)
+{
+    const QString id = QStringLiteral("r") + intToText(*node.rid);
+    const QString element = elementJs(*node.rid);
+    const QString name = scriptStringLiteral(binding.name);
+    const QString coerce = binding.coerce.value_or(QString());
+    if (coerce == u"flag") {
+        addEffect(QStringLiteral("var _n = ") + element +
+                      QStringLiteral("; if (_n) { var _b = R$op.t(") + value.script +
+                      QStringLiteral("); _n.toggleAttribute(") + name +
+                      QStringLiteral(", _b); if (") + name + QStringLiteral(" in _n) _n[") + name +
+                      QStringLiteral("] = _b; }"),
+                  value.reads);
+        return;
+    }
+    QString guarded = value.script;
+    if (isUrlAttribute(binding.name)) {
+        guarded = QStringLiteral("_rurl(") + value.script + u')';
+        m_usesUrlGuard = true;
+    }
+    if (coerce == u"prop") {
+        addEffect(QStringLiteral("var _n = ") + element + QStringLiteral("; if (_n) { var _v = ") +
+                      guarded + QStringLiteral("; _n.setAttribute(") + name +
+                      QStringLiteral(", _v); if (") + name + QStringLiteral(" in _n) _n[") + name +
+                      QStringLiteral("] = _v; }"),
+                  value.reads);
+        return;
+    }
+    if (binding.name == u"href") {
+        // An outside address opens in a new tab that cannot reach back into the page.
+        addEffect(
+            QStringLiteral("var _n = ") + element + QStringLiteral("; if (_n) { var _v = String(") +
+                guarded +
+                QStringLiteral("); _n.setAttribute('href', _v); if (_v.indexOf('://') >= 0 || "
+                               "_v.indexOf('//') === 0) { _n.setAttribute('target', "
+                               "'_blank'); _n.setAttribute('rel', 'noopener noreferrer'); } "
+                               "else { _n.removeAttribute('target'); "
+                               "_n.removeAttribute('rel'); } }"),
+            value.reads, EffectFan{id, QStringLiteral("attr:href"), guarded});
+        return;
+    }
+    addEffect(QStringLiteral("var _n = ") + element + QStringLiteral("; if (_n) _n.setAttribute(") +
+                  name + QStringLiteral(", ") + guarded + QStringLiteral(");"),
+              value.reads, EffectFan{id, QStringLiteral("attr:") + binding.name, guarded});
+}
+
+void ClientScriptWriter::bindEvent(const WebNode& node, const Binding& binding)
+{
+    const QString element = elementJs(*node.rid);
+    const QString event = binding.name.isEmpty() ? QStringLiteral("click") : binding.name;
+    if (const auto callback = binding.source.hostAs<QuorlCallbackVariable>()) {
+        if (!callback->expression())
+            return;
+        QString statements;
+        QString arguments;
+        try {
+            statements = m_emitter.translateStatements(*callback->expression());
+            for (const QString& name : callback->argumentNames())
+                (void)m_emitter.argument(name);
+            arguments =
+                callbackArgsJs(callback->argumentNames(), QStringLiteral("ev"), binding.coerce);
+        } catch (const UnsupportedExpression& failure) {
+            warnHandler(failure);
+            return;
+        }
+        use(writesOf(*callback->expression()));
+        if (event == u"dismiss") {
+            m_starts.append(QStringLiteral("document.addEventListener('pointerdown', function (ev) "
+                                           "{ var _n = ") +
+                            element +
+                            QStringLiteral("; if (!_n || _n.contains(ev.target)) return; ") +
+                            arguments + statements + QStringLiteral(" });"));
+            return;
+        }
+        QString filter;
+        if (binding.guard)
+            filter = QStringLiteral("if (!(") +
+                     QString(*binding.guard).replace(QStringLiteral("_e."), QStringLiteral("ev.")) +
+                     QStringLiteral(")) return; ");
+        m_starts.append(element + QStringLiteral("?.addEventListener(") +
+                        scriptStringLiteral(event) + QStringLiteral(", function (ev) { ") + filter +
+                        arguments + statements + QStringLiteral(" });"));
+        return;
+    }
+    if (const VariableRef variable = quorlVariableOf(binding.source)) {
+        use({variable});
+        m_starts.append(element + QStringLiteral("?.addEventListener(") +
+                        scriptStringLiteral(event) + QStringLiteral(", function () { var _f = ") +
+                        m_emitter.readVariable(variable) +
+                        QStringLiteral("; if (typeof _f === 'function') _f(); });"));
+        return;
+    }
+    if (const auto expression = binding.source.hostAs<QuorlExpressionContext>()) {
+        QString value;
+        try {
+            value = m_emitter.translateValue(*expression);
+        } catch (const UnsupportedExpression& failure) {
+            warnHandler(failure);
+            return;
+        }
+        use(readsOf(*expression));
+        m_starts.append(element + QStringLiteral("?.addEventListener(") +
+                        scriptStringLiteral(event) + QStringLiteral(", function () { ") +
+                        runtimeActionJs(value, QStringLiteral("this")) + QStringLiteral(" });"));
+    }
+}
+
+void ClientScriptWriter::bindValue(const WebNode& node, const Binding& binding,
+                                   const VariableRef& variable)
+{
+    const QString element = elementJs(*node.rid);
+    const QString slot = m_emitter.readVariable(variable);
+    const QString property =
+        scriptStringLiteral(binding.name.isEmpty() ? QStringLiteral("value") : binding.name);
+    addEffect(QStringLiteral("var _n = ") + element + QStringLiteral("; if (_n) _n[") + property +
+                  QStringLiteral("] = ") + slot + u';',
+              {variable});
+    if (dynamic_cast<const QuorlMemberSubscribeVariable*>(variable.get()))
+        return;
+    QString read = QStringLiteral("ev.target.value");
+    if (binding.coerce == u"bool")
+        read = QStringLiteral("ev.target.checked");
+    else if (binding.coerce == u"number")
+        read = QStringLiteral("Number(ev.target.value)");
+    m_starts.append(element + QStringLiteral("?.addEventListener(") +
+                    scriptStringLiteral(binding.writeBackEvent.value_or(QStringLiteral("input"))) +
+                    QStringLiteral(", function (ev) { ") + slot + QStringLiteral(" = ") + read +
+                    QStringLiteral("; });"));
+}
+
+// ---- Phase 5: storage write-back
+
+void ClientScriptWriter::collectStorageWriteBack()
+{
+    for (const VariableRef& variable : m_origins.pageVariables()) {
+        if (!m_origins.isStorage(*variable))
+            continue;
+        addEffect(QStringLiteral("_rstoreSet(") + scriptStringLiteral(m_origins.nameOf(*variable)) +
+                      QStringLiteral(", ") + m_emitter.readVariable(variable) +
+                      QStringLiteral(", ") + (m_origins.isSessionScoped(*variable) ? u'1' : u'0') +
+                      QStringLiteral(");"),
+                  {variable});
+    }
+}
+
+// ---- Phase 7: the declared variables
+
+std::vector<VariableRef> ClientScriptWriter::declaredVariables() const
+{
+    std::vector<VariableRef> declared;
+    const auto add = [&](const VariableRef& variable) {
+        if (std::find(declared.begin(), declared.end(), variable) == declared.end())
+            declared.push_back(variable);
+    };
+    for (const VariableRef& variable : m_used)
+        add(variable);
+    for (const VariableRef& variable : m_origins.pageVariables()) {
+        if (m_origins.originOf(*variable) == VarOrigin::storage || m_origins.isStorage(*variable))
+            add(variable);
+    }
+    for (const VariableRef& variable : m_origins.clientMutated())
+        add(variable);
+    // The theme in force is declared only when something reads it.
+    if (m_in.brightness && std::find(m_used.begin(), m_used.end(), m_in.brightness) == m_used.end())
+        declared.erase(std::remove(declared.begin(), declared.end(), m_in.brightness),
+                       declared.end());
+    return declared;
+}
+
+QString ClientScriptWriter::initialiserOf(const VariableRef& variable) const
+{
+    if (const auto init = m_page.stateInitJs.constFind(variable.get());
+        init != m_page.stateInitJs.constEnd())
+        return *init;
+    const QString initial = jsLiteral(m_origins.initialValue(*variable));
+    if (m_origins.isStorage(*variable))
+        return QStringLiteral("_rstoreGet(") + scriptStringLiteral(m_origins.nameOf(*variable)) +
+               QStringLiteral(", ") + initial + QStringLiteral(", ") +
+               (m_origins.isSessionScoped(*variable) ? u'1' : u'0') + u')';
+    return initial;
+}
+
+// ---- Phase 8: the body
+
+bool ClientScriptWriter::mentions(const QString& text) const
+{
+    for (const ScriptEffect& effect : m_effects) {
+        if (effect.code.contains(text))
+            return true;
+    }
+    for (const QString& start : m_starts) {
+        if (start.contains(text))
+            return true;
+    }
+    return false;
+}
+
+QString ClientScriptWriter::body()
+{
+    const std::vector<VariableRef> declared = declaredVariables();
+    const bool usesBrightness =
+        m_in.brightness && std::find(m_used.begin(), m_used.end(), m_in.brightness) != m_used.end();
+    const bool hasStorage = std::any_of(declared.begin(), declared.end(),
+                                        [&](const auto& v) { return m_origins.isStorage(*v); });
+    QStringList out;
+    const auto fragment = [&](const QString& fileName) {
+        out.append(leanScript(webScript(fileName)));
+    };
+    if (!m_page.cssFlagVars.isEmpty() || mentions(QStringLiteral("R$op.")))
+        out.append(leanScript(operatorTable()));
+    if (usesBrightness || mentions(QStringLiteral("R$theme.")))
+        fragment(QStringLiteral("theme_runtime.js"));
+    if (mentions(QStringLiteral("R$consent.")) && m_in.warn) {
+        m_in.warn(web_warning::noopAction,
+                  QStringLiteral("вызов `consent.*` на странице без баннера согласия — действие не "
+                                 "сработает: ни на странице, ни на сайте нет ничего, что ждёт "
+                                 "согласия (`requiresConsent`, `settings.analytics`), и элемента "
+                                 "`Consent` тоже нет"));
+    }
+    out.append(QStringLiteral("const _eff = {};"));
+    if (mentions(QStringLiteral("R$nav.")))
+        fragment(QStringLiteral("nav_runtime.js"));
+    if (mentions(QStringLiteral("R$file.")))
+        fragment(QStringLiteral("file_runtime.js"));
+    if (hasStorage)
+        fragment(QStringLiteral("storage_runtime.js"));
+    if (m_usesUrlGuard)
+        fragment(QStringLiteral("url_guard.js"));
+    if (m_usesColor)
+        fragment(QStringLiteral("color_runtime.js"));
+
+    QStringList initialisers;
+    for (const VariableRef& variable : declared)
+        initialisers.append(QStringLiteral("  ") + keyOf(*variable) + QStringLiteral(": ") +
+                            initialiserOf(variable));
+    out.append(QStringLiteral("const state = new Proxy({\n") +
+               initialisers.join(QStringLiteral(",\n")) +
+               QStringLiteral("\n}, {\n  set: function (_t, _k, _v) {\n    _t[_k] = _v;\n"
+                              "    (_eff[_k] || []).forEach(function (_f) {\n"
+                              "      if (_f._running) return;\n      _f._running = true;\n"
+                              "      try { _f(); } finally { _f._running = false; }\n    });\n"
+                              "    return true;\n  },\n});"));
+    out.append(QStringLiteral("function _on(_keys, _fn) { _keys.forEach((_k) => (_eff[_k] = "
+                              "_eff[_k] || []).push(_fn)); _fn(); }"));
+    if (usesBrightness)
+        out.append(QStringLiteral("R$theme.on(function (_v) { state.") + keyOf(*m_in.brightness) +
+                   QStringLiteral(" = _v; });"));
+    if (!m_page.cssValueVars.isEmpty() || !m_page.cssFlagVars.isEmpty()) {
+        QStringList entries;
+        for (const QString& key : m_page.cssValueVars)
+            entries.append(QStringLiteral("'v-") + key + QStringLiteral("': () => state.") + key);
+        for (const QString& key : m_page.cssFlagVars)
+            entries.append(QStringLiteral("'b-") + key + QStringLiteral("': () => (R$op.t(state.") +
+                           key + QStringLiteral(") ? 1 : 0)"));
+        out.append(QStringLiteral("const _pub = {") + entries.join(QStringLiteral(", ")) +
+                   QStringLiteral("};"));
+        out.append(QStringLiteral(
+            "function _pubVar(_name, _root) { (_root || "
+            "document).querySelectorAll('[data-quorl-vars~=\"' "
+            "+ _name + '\"]').forEach(function (_e) { _e.style.setProperty('--' + _name, "
+            "_pub[_name]()); }); }"));
+        out.append(QStringLiteral("function _pubVars(_root) { Object.keys(_pub).forEach(function "
+                                  "(_n) { _pubVar(_n, _root); "
+                                  "}); }"));
+    }
+    fragment(QStringLiteral("frame.js"));
+    if (hasStorage || mentions(QStringLiteral("R$store."))) {
+        QStringList initials;
+        QStringList keys;
+        QStringList names;
+        for (const VariableRef& variable : declared) {
+            if (!m_origins.isStorage(*variable))
+                continue;
+            const QString name = scriptStringLiteral(m_origins.nameOf(*variable));
+            initials.append(name + QStringLiteral(": ") +
+                            jsLiteral(m_origins.initialValue(*variable)));
+            keys.append(name + QStringLiteral(": ") + scriptStringLiteral(keyOf(*variable)));
+            names.append(name);
+        }
+        out.append(
+            QStringLiteral("const R$store = (function () {\n  var initials = {") +
+            initials.join(QStringLiteral(", ")) + QStringLiteral("}, keys = {") +
+            keys.join(QStringLiteral(", ")) + QStringLiteral("}, names = [") +
+            names.join(QStringLiteral(", ")) +
+            QStringLiteral("];\n  var clear = function (n) {\n"
+                           "    if (!Object.prototype.hasOwnProperty.call(keys, n)) return null;\n"
+                           "    try { localStorage.removeItem(n); sessionStorage.removeItem(n); } "
+                           "catch (e) {}\n"
+                           "    state[keys[n]] = initials[n];\n    return null;\n  };\n"
+                           "  return { clear: clear, reset: function () { names.forEach(clear); "
+                           "return null; } };\n})();"));
+    }
+    if (m_in.stampSources) {
+        QStringList vars;
+        for (const VariableRef& variable : m_origins.clientMutated()) {
+            if (std::find(declared.begin(), declared.end(), variable) != declared.end())
+                vars.append(scriptStringLiteral(m_origins.nameOf(*variable)) +
+                            QStringLiteral(": ") + scriptStringLiteral(keyOf(*variable)));
+        }
+        out.append(QStringLiteral("window.__quorlState = state;"));
+        out.append(QStringLiteral("window.__quorlVars = {") + vars.join(QStringLiteral(", ")) +
+                   QStringLiteral("};"));
+    }
+
+    // Effects, then start statements, compacted where that makes the script shorter.
+    const FanOut fanned = fanOutEffects(m_effects);
+    if (!fanned.kinds.isEmpty())
+        out.append(fanRuntime(fanned.kinds));
+    QStringList lines = fanned.lines;
+    lines.append(m_starts);
+    const HoistedShapes hoisted = hoistShapes(lines);
+    out.append(hoisted.functions);
+    out.append(hoisted.lines);
+    out.append(QStringLiteral("})();"));
+    return out.join(u'\n');
+}
+
+QString ClientScriptWriter::write()
+{
+    collectPublished();
+    collectSwitchers();
+    if (m_in.root)
+        walk(*m_in.root);
+    collectStorageWriteBack();
+    if (m_effects.empty() && m_starts.empty())
+        return {};
+    const QString text = body();
+    QString script = QStringLiteral("(function () {\n");
+    if (text.contains(QLatin1String("R$."))) {
+        if (text.contains(QLatin1String("QUORL_DATA")))
+            script += runtimeDataHeader() + u'\n';
+        script += leanScript(runtimeTable(runtimeClosure(text))) + u'\n';
+    }
+    return script + text;
+}
+
+} // namespace
+
+QString emitClientScript(const ClientScriptInputs& inputs)
+{
+    if (!inputs.origins || !inputs.page)
+        return {};
+    ClientScriptWriter writer(inputs);
+    return writer.write();
+}
+
+} // namespace quorl

@@ -1,0 +1,34 @@
+#pragma once
+
+// The runtime table `R$`: the browser twins of the markup's expression functions, kept as one
+// script object literal (web_scripts/runtime_table.js) and split into members once per process. A
+// page receives only the members its script reaches, directly or through other members, in table
+// order, each with the comment lines written above it. The operator table `R$op`
+// (web_scripts/operators.js) and the page data line live here too.
+//
+// Pure functions over tables built on first use and never changed; safe from any thread.
+
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+namespace quorl {
+
+// The line that reads the page's data island into `QUORL_DATA` (an empty object without one).
+[[nodiscard]] const QString& runtimeDataHeader();
+
+// Every member name of the table, in table order.
+[[nodiscard]] const QStringList& runtimeMemberNames();
+// A member's text: its comment lines, then its own lines; empty for an unknown name.
+[[nodiscard]] QString runtimeMemberText(const QString& name);
+
+// The members a script needs: every member it names as "R$." + name (not followed by an
+// identifier character), and, transitively, those that these members name.
+[[nodiscard]] QSet<QString> runtimeClosure(const QString& script);
+// "const R$ = {", the texts of the named members in table order, "};", joined by line feeds.
+[[nodiscard]] QString runtimeTable(const QSet<QString>& names);
+
+// The operator table `R$op`, with its comment lines.
+[[nodiscard]] const QString& operatorTable();
+
+} // namespace quorl

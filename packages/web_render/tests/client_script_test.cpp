@@ -1,0 +1,127 @@
+#include "web_render/compile.h"
+
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/root_element.h"
+#include "fs/files.h"
+#include "web_render/web_ambient.h"
+
+#include "web_test_support.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+// Whether acorn reads the script as ES2020 (the version the pages are held to); the failure
+// message otherwise. acorn comes from the web tools folder that scripts/install-deps.sh fills.
+std::optional<QString> clientScriptSyntaxProblem(const QString& script)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"page.js"_qs);
+    if (!writeTextFileAtomically(path, script))
+        return u"cannot write "_qs + path;
+    const QString tools = qEnvironmentVariable("QUORL_WEB_TOOLS", u"/opt/quorl/webcheck"_qs);
+    QProcess node;
+    node.start(QStandardPaths::findExecutable(u"node"_qs),
+               {u"-e"_qs,
+                u"const acorn = require(require('module').createRequire(process.argv[1] + "
+                "'/package.json').resolve('acorn')); acorn.parse(require('fs').readFileSync("
+                "process.argv[2], 'utf8'), {ecmaVersion: 2020});"_qs,
+                tools, path});
+    if (!node.waitForFinished(30000) || node.exitStatus() != QProcess::NormalExit)
+        return u"node did not finish"_qs;
+    if (node.exitCode() != 0)
+        return QString::fromUtf8(node.readAllStandardError());
+    return std::nullopt;
+}
+
+class ClientScriptTest : public WebTest {
+protected:
+    ClientScriptTest() { m_ambient = QuorlWebAmbient::build(inputsWithPrimaryColour()).value(); }
+
+    RenderPlan compiled(const QString& markup)
+    {
+        m_root = QuorlElementParser::fromString(markup);
+        WebCompilerOptions options;
+        options.ambient = m_ambient;
+        m_compiler = std::make_unique<WebCompiler>(std::move(options));
+        Result<RenderPlan> plan = m_compiler->compilePlanRoot(m_root);
+        EXPECT_TRUE(plan.has_value()) << (plan ? "" : plan.error().message.toStdString());
+        return plan ? std::move(*plan) : RenderPlan();
+    }
+
+    std::shared_ptr<QuorlWebAmbient> m_ambient;
+    std::unique_ptr<WebCompiler> m_compiler;
+};
+
+TEST_F(ClientScriptTest, AStaticPageHasNoScript)
+{
+    EXPECT_EQ(compiled(u"Column\n  Text 'Hello'\n  Text 'World'"_qs).js, QString());
+}
+
+TEST_F(ClientScriptTest, ACounterFollowsItsVariable)
+{
+    const RenderPlan plan =
+        compiled(u"Column @count:0\n  Text {'Count: ' + count}\n"
+                 "  ElevatedButton onPressed:() {count = count + 1}\n    Text 'Add'"_qs);
+    const QString& js = plan.js;
+    EXPECT_TRUE(js.startsWith(u"(function () {\n"_qs)) << js.toStdString();
+    EXPECT_TRUE(js.contains(u"const state = new Proxy({\n  count_0: 0\n}"_qs)) << js.toStdString();
+    EXPECT_TRUE(js.contains(u"textContent = ('Count: ' + state.count_0)"_qs)) << js.toStdString();
+    EXPECT_TRUE(js.contains(u"state.count_0 = R$op.add(state.count_0, 1);"_qs)) << js.toStdString();
+    // Only what the page uses: the operators, no runtime table, theme or navigation.
+    EXPECT_TRUE(js.contains(u"const R$op = {"_qs));
+    EXPECT_FALSE(js.contains(u"const R$ = {"_qs) || js.contains(u"R$theme"_qs) ||
+                 js.contains(u"R$nav"_qs) || js.contains(u"QUORL_DATA"_qs));
+    EXPECT_EQ(clientScriptSyntaxProblem(js), std::nullopt);
+}
+
+TEST_F(ClientScriptTest, HostileTextsMakeScriptsThatStillParse)
+{
+    const RenderPlan plan = compiled(
+        u"Column @label:'a'\n  Text {label + '</script><!-- \\' \\\\ \u2028'}\n"
+        "  ElevatedButton onPressed:() {label = '</script>\\'); alert(1); (\\''}\n    Text 'Go'"_qs);
+    EXPECT_FALSE(plan.js.contains(u"</script"_qs, Qt::CaseInsensitive)) << plan.js.toStdString();
+    EXPECT_FALSE(plan.js.contains(u"<!--"_qs));
+    EXPECT_EQ(clientScriptSyntaxProblem(plan.js), std::nullopt) << plan.js.toStdString();
+}
+
+TEST_F(ClientScriptTest, StorageVariablesAreReadAndWrittenBack)
+{
+    const RenderPlan plan =
+        compiled(u"Column @visits:0\n  Storage keep:$visits\n    Text {'Visits: ' + visits}\n"
+                 "  ElevatedButton onPressed:() {visits = visits + 1}\n    Text 'Visit'"_qs);
+    EXPECT_TRUE(plan.js.contains(u"_rstoreGet('"_qs)) << plan.js.toStdString();
+    EXPECT_TRUE(plan.js.contains(u"_rstoreSet('"_qs));
+    EXPECT_TRUE(plan.js.contains(u"function _rstoreGet("_qs));
+    EXPECT_EQ(clientScriptSyntaxProblem(plan.js), std::nullopt);
+}
+
+TEST_F(ClientScriptTest, AnUntranslatableHandlerIsWarnedAndDropped)
+{
+    const RenderPlan plan = compiled(
+        u"Column @n:0 @cb:() {n = 1}\n  ElevatedButton onPressed:() {cb(n)}\n    Text 'Go'"_qs);
+    bool warned = false;
+    for (const CompileWarning& warning : plan.warnings)
+        warned = warned || (warning.code == u"web_noop_action"_qs &&
+                            warning.message.contains(u"позиционным аргументом"_qs));
+    EXPECT_TRUE(warned);
+    EXPECT_FALSE(plan.js.contains(u"addEventListener('click'"_qs)) << plan.js.toStdString();
+}
+
+TEST_F(ClientScriptTest, ReactiveIgnorePointerFollowsItsVariable)
+{
+    const RenderPlan plan = compiled(
+        u"Column @busy:false\n  IgnorePointer ignoring:$busy\n    ElevatedButton onPressed:() "
+        "{busy = true}\n      Text 'Go'"_qs);
+    EXPECT_TRUE(plan.js.contains(
+        u"setProperty('pointer-events', (R$op.t(state.busy_0) ? 'none' : 'auto'))"_qs))
+        << plan.js.toStdString();
+}
+
+} // namespace
+} // namespace quorl::testing

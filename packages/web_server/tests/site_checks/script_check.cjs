@@ -1,0 +1,102 @@
+// Drives the counter fixture site in Debian's Chromium through playwright-core and checks that its
+// page script works: a click changes the text, a stored variable survives a reload, a bound link
+// follows its variable (an outside address opens in a new tab, a script address is blanked), a
+// hostile text stays text, and a busy panel ignores the pointer.
+//
+//   node script_check.cjs --quorl PROGRAM --sites FOLDER
+'use strict';
+
+const assert = require('node:assert/strict');
+const { tool, argumentsOf, buildSites, removeBuilds } = require('./site_pages.cjs');
+const { serve } = require('./static_server.cjs');
+
+const { chromium } = tool('playwright-core');
+const kChromium = process.env.QUORL_CHROMIUM || '/usr/bin/chromium';
+
+function launchOptions() {
+  const root = typeof process.getuid === 'function' && process.getuid() === 0;
+  return {
+    executablePath: kChromium,
+    chromiumSandbox: !root,
+    args: ['--disable-gpu', '--disable-background-networking', '--no-first-run'],
+  };
+}
+
+async function checkCounter(browser, site) {
+  const server = await serve(site.dir);
+  const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+  const page = await context.newPage();
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
+  try {
+    const started = Date.now();
+    await page.goto(`${server.origin}/`, { waitUntil: 'load' });
+    console.log(`load to first effects: ${Date.now() - started} ms (page load included)`);
+    const text = (pattern) => page.getByText(pattern, { exact: true });
+    await text('Count: 0').waitFor();
+    await text('Visits: 0').waitFor();
+    const add = page.getByRole('button', { name: 'Add' });
+    await add.click();
+    await add.click();
+    await text('Count: 2').waitFor();
+    await text('Visits: 2').waitFor();
+
+    // The stored count comes back after a reload; the plain one starts again.
+    await page.reload({ waitUntil: 'load' });
+    await text('Count: 0').waitFor();
+    await text('Visits: 2').waitFor();
+
+    const link = page.getByText('Link', { exact: true }).locator('xpath=ancestor-or-self::a[1]');
+    assert.equal(await link.getAttribute('href'), '/start');
+    assert.equal(await link.getAttribute('target'), null);
+    await page.getByRole('button', { name: 'Outside' }).click();
+    assert.equal(await link.getAttribute('href'), 'https://example.com/');
+    assert.equal(await link.getAttribute('target'), '_blank');
+    assert.equal(await link.getAttribute('rel'), 'noopener noreferrer');
+    await page.getByRole('button', { name: 'Script' }).click();
+    assert.equal(await link.getAttribute('href'), 'about:blank');
+    await page.getByRole('button', { name: 'Inside' }).click();
+    assert.equal(await link.getAttribute('href'), '/start');
+    assert.equal(await link.getAttribute('target'), null);
+    // A text with markup and quotes is shown as text.
+    await text('</script><b>x</b> \' " \\').waitFor();
+    assert.equal(await page.locator('main b').count(), 0);
+
+    // The busy panel stops taking the pointer and takes it again.
+    const panel = link.locator('xpath=..');
+    const pointer = () => panel.evaluate((e) => getComputedStyle(e).pointerEvents);
+    assert.equal(await pointer(), 'auto');
+    await page.getByRole('button', { name: 'Busy' }).click();
+    assert.equal(await pointer(), 'none');
+    await page.getByRole('button', { name: 'Busy' }).click();
+    assert.equal(await pointer(), 'auto');
+  } finally {
+    await context.close();
+    await server.close();
+  }
+  return problems;
+}
+
+async function main() {
+  const options = argumentsOf(process.argv.slice(2));
+  const { root, sites } = buildSites(options.quorl, options.sites);
+  const browser = await chromium.launch(launchOptions());
+  let problems = [];
+  try {
+    const counter = sites.find((site) => site.name === 'counter');
+    if (!counter) throw new Error('the counter fixture site is missing');
+    problems = await checkCounter(browser, counter);
+  } finally {
+    await browser.close();
+    removeBuilds(root);
+  }
+  for (const problem of problems) console.error(problem);
+  if (problems.length > 0) process.exit(1);
+  console.log('the counter page works in Chromium');
+}
+
+main().catch((error) => {
+  console.error(error.stack || String(error));
+  process.exit(1);
+});
