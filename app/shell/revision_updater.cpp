@@ -8,7 +8,14 @@
 #include "engine/microtask_queue.h"
 #include "engine/timer.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <coroutine>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace quorl {
 
@@ -55,6 +62,33 @@ struct FileDownload {
     std::optional<Error> requestError;
     // Set when the blob did not arrive, did not match or could not be written.
     std::optional<Error> fileError;
+};
+
+// The store's check lock, taken without waiting; no path means no lock to take.
+class CheckLock {
+public:
+    explicit CheckLock(const QString& path)
+    {
+        if (path.isEmpty()) {
+            m_held = true;
+            return;
+        }
+        m_fd = ::open(QFile::encodeName(path).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        m_held = m_fd >= 0 && ::flock(m_fd, LOCK_EX | LOCK_NB) == 0;
+    }
+    ~CheckLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    CheckLock(const CheckLock&) = delete;
+    CheckLock& operator=(const CheckLock&) = delete;
+    [[nodiscard]] bool held() const { return m_held; }
+
+private:
+    int m_fd = -1;
+    bool m_held = false;
 };
 
 } // namespace
@@ -197,6 +231,9 @@ Task<Result<UpdateOutcome>> RevisionUpdater::check(std::optional<Duration> timeo
 
 Task<Result<UpdateOutcome>> RevisionUpdater::run(std::shared_ptr<Shared> state)
 {
+    const CheckLock lock(state->options.checkLockPath);
+    if (!lock.held())
+        co_return UpdateOutcome::stillRunning;
     auto fetching = state->transport->fetchManifest();
     const Result<std::optional<QByteArray>> text = co_await std::move(fetching);
     if (!text)

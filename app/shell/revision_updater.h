@@ -67,6 +67,9 @@ public:
         // Wall-clock time, for the chain's freshness; none checks the chain at issue time only.
         std::function<ContentTime()> now;
         std::int64_t chainGraceSeconds = 0;
+        // A lock file held (flock) for the whole run, so that runs on one store never overlap
+        // across engines and processes; a run that finds it held reads `stillRunning`.
+        QString checkLockPath;
     };
 
     RevisionUpdater(std::shared_ptr<RevisionStore> store,
