@@ -175,7 +175,8 @@ Task<Result<std::vector<ManifestFile>>> downloadAll(std::shared_ptr<ContentTrans
             group.push_back(downloadInto(transport, staging, files[i]));
         std::optional<Error> firstError;
         for (std::size_t i = start; i < end; ++i) {
-            const FileDownload download = co_await std::move(group[i - start]);
+            Task<FileDownload>& pending = group[i - start];
+            const FileDownload download = co_await std::move(pending);
             if (download.requestError) {
                 if (!firstError)
                     firstError = download.requestError;
