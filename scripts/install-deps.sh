@@ -33,6 +33,9 @@ packages=(
     # image codecs: WebP (and more) for QImageReader, SVG through librsvg, and PIL as the
     # independent decoder the image tests compare pixels with
     qt6-image-formats-plugins librsvg2-dev python3-pil
+    # content revisions: OpenSSL 3 (Ed25519, X25519, HKDF, AES-GCM), zlib, SQLite for the record
+    # store, and Python's cryptography package as the reference sealer of the tests
+    libssl-dev zlib1g-dev libsqlite3-dev python3-cryptography
 )
 
 sudo_if_needed() {
