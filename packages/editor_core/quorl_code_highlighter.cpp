@@ -8,7 +8,7 @@ struct Palette {
     Argb background;
     Argb foreground;
     // Indexed by SemanticTokenType.
-    Argb tokens[10];
+    Argb tokens[kSemanticTokenTypeCount];
 };
 
 constexpr Palette kDarkPalette{0xFF1E1E1E,
@@ -20,8 +20,6 @@ constexpr Palette kLightPalette{0xFFF6F6F8,
                                 0xFF1F1F1F,
                                 {0xFF0451A5, 0xFF001080, 0xFF1B6E84, 0xFFAF00DB, 0xFFA31515,
                                  0xFF098658, 0xFFAF00DB, 0xFF3B3B3B, 0xFF008000, 0xFF795E26}};
-
-static_assert(int(SemanticTokenType::Expression) == 9, "one colour per token class");
 
 } // namespace
 
@@ -35,10 +33,11 @@ std::optional<QuorlHighlightedCode> quorlCodeHighlighter(QStringView language, c
     QuorlHighlightedCode result{palette.background, palette.foreground, {}};
     if (code.isEmpty())
         return result;
-    const std::vector<HighlightSpan> spans =
-        highlightQuorl ? highlightQuorl(code) : std::vector<HighlightSpan>{{code, std::nullopt}};
+    const std::vector<QuorlHighlightSpan> spans =
+        highlightQuorl ? highlightQuorl(code)
+                       : std::vector<QuorlHighlightSpan>{{code, std::nullopt}};
     result.runs.reserve(spans.size());
-    for (const HighlightSpan& span : spans) {
+    for (const QuorlHighlightSpan& span : spans) {
         std::optional<Argb> color;
         if (span.type)
             color = palette.tokens[int(*span.type)];

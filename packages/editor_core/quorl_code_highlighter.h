@@ -4,6 +4,8 @@
 // one colour per token class, from a dark or a light palette. The preview guest application
 // installs makeQuorlCodeHighlighter(...) as the Markdown view's code highlighter.
 
+#include "element_parser/markup/semantic_token_type.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -12,31 +14,6 @@
 #include <vector>
 
 namespace quorl {
-
-// Token classes of the analyzer's semantic highlighting.
-enum class SemanticTokenType {
-    Element,
-    Parameter,
-    Variable,
-    Macro,
-    String,
-    Number,
-    Keyword,
-    Operator,
-    Comment,
-    Expression,
-};
-
-// One piece of highlighted text; the pieces of a text, joined, give the whole text.
-struct HighlightSpan {
-    QString text;
-    // None for text between tokens.
-    std::optional<SemanticTokenType> type;
-};
-
-// The analyzer's highlighting of markup source (highlightQuorl): spans in text order; the whole
-// text as one span without a class when it cannot analyse it; no spans for empty text.
-using QuorlSpanHighlighter = std::function<std::vector<HighlightSpan>(const QString& code)>;
 
 // An opaque colour, 0xAARRGGBB.
 using Argb = std::uint32_t;

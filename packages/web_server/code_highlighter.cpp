@@ -9,27 +9,27 @@ struct TokenColours {
     WebArgb light;
 };
 
-TokenColours coloursOf(WebTokenType type)
+TokenColours coloursOf(SemanticTokenType type)
 {
     switch (type) {
-    case WebTokenType::element:
+    case SemanticTokenType::element:
         return {0xFF569CD6, 0xFF0451A5};
-    case WebTokenType::parameter:
+    case SemanticTokenType::parameter:
         return {0xFF9CDCFE, 0xFF001080};
-    case WebTokenType::variable:
+    case SemanticTokenType::variable:
         return {0xFF4EC9B0, 0xFF1B6E84};
-    case WebTokenType::macro:
-    case WebTokenType::keyword:
+    case SemanticTokenType::macro:
+    case SemanticTokenType::keyword:
         return {0xFFC586C0, 0xFFAF00DB};
-    case WebTokenType::string:
+    case SemanticTokenType::string:
         return {0xFFCE9178, 0xFFA31515};
-    case WebTokenType::number:
+    case SemanticTokenType::number:
         return {0xFFB5CEA8, 0xFF098658};
-    case WebTokenType::operator_:
+    case SemanticTokenType::operator_:
         return {0xFFD4D4D4, 0xFF3B3B3B};
-    case WebTokenType::comment:
+    case SemanticTokenType::comment:
         return {0xFF6A9955, 0xFF008000};
-    case WebTokenType::expression:
+    case SemanticTokenType::expression:
         return {0xFFDCDCAA, 0xFF795E26};
     }
     return {0xFFD4D4D4, 0xFF1F1F1F};
@@ -38,7 +38,7 @@ TokenColours coloursOf(WebTokenType type)
 } // namespace
 
 std::optional<WebHighlightedCode> quorlCodeHighlighter(const QString& language, const QString& code,
-                                                       const QuorlSpanSplitter& highlightQuorl)
+                                                       const QuorlSpanHighlighter& highlightQuorl)
 {
     if (language.toLower() != u"quorl")
         return std::nullopt;
@@ -48,7 +48,7 @@ std::optional<WebHighlightedCode> quorlCodeHighlighter(const QString& language, 
             highlighted.runs.push_back({code, std::nullopt, std::nullopt});
         return highlighted;
     }
-    for (const WebHighlightSpan& span : highlightQuorl(code)) {
+    for (const QuorlHighlightSpan& span : highlightQuorl(code)) {
         WebCodeRun run{span.text, std::nullopt, std::nullopt};
         if (span.type) {
             const TokenColours colours = coloursOf(*span.type);
@@ -60,7 +60,7 @@ std::optional<WebHighlightedCode> quorlCodeHighlighter(const QString& language, 
     return highlighted;
 }
 
-WebAssetHooks::CodeHighlighter makeWebCodeHighlighter(QuorlSpanSplitter highlightQuorl)
+WebAssetHooks::CodeHighlighter makeWebCodeHighlighter(QuorlSpanHighlighter highlightQuorl)
 {
     return
         [highlightQuorl = std::move(highlightQuorl)](const QString& language, const QString& code) {

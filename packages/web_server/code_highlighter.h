@@ -5,6 +5,7 @@
 // block follows the page's colour scheme without script. The span highlighter belongs to the
 // analyzer, which sits above the site renderer: the application hands it in.
 
+#include "element_parser/markup/semantic_token_type.h"
 #include "web_render/code_highlight.h"
 #include "web_render/web_asset_hooks.h"
 
@@ -16,37 +17,14 @@
 
 namespace quorl {
 
-// Token types of the markup highlighter, in its own order.
-enum class WebTokenType {
-    element,
-    parameter,
-    variable,
-    macro,
-    string,
-    number,
-    keyword,
-    operator_,
-    comment,
-    expression,
-};
-
-struct WebHighlightSpan {
-    QString text;
-    // None for text between tokens.
-    std::optional<WebTokenType> type;
-};
-
-// The markup highlighter: spans that cover the code in order.
-using QuorlSpanSplitter = std::function<std::vector<WebHighlightSpan>(const QString& code)>;
-
 // Highlighted code for the language "quorl" (any case), none for every other language. Without a
 // span highlighter the code is one run without colours on the fixed background.
 [[nodiscard]] std::optional<WebHighlightedCode>
 quorlCodeHighlighter(const QString& language, const QString& code,
-                     const QuorlSpanSplitter& highlightQuorl);
+                     const QuorlSpanHighlighter& highlightQuorl);
 
 // The compile hook made of quorlCodeHighlighter and a span highlighter (possibly empty).
 [[nodiscard]] WebAssetHooks::CodeHighlighter
-makeWebCodeHighlighter(QuorlSpanSplitter highlightQuorl);
+makeWebCodeHighlighter(QuorlSpanHighlighter highlightQuorl);
 
 } // namespace quorl

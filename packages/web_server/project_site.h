@@ -112,7 +112,10 @@ public:
 
     // The markup highlighter that colours "quorl" code blocks; without one they are uncoloured
     // on the code block colours. Set before the first render.
-    void setQuorlSpanSplitter(QuorlSpanSplitter splitter) { m_spanSplitter = std::move(splitter); }
+    void setQuorlSpanSplitter(QuorlSpanHighlighter splitter)
+    {
+        m_spanSplitter = std::move(splitter);
+    }
 
     // Written inline (true) or as hashed CSS files (false, the default).
     void setInlineCss(bool inlineCss) { m_inlineCss = inlineCss; }
@@ -205,7 +208,7 @@ private:
     QStringList m_settingsProblems;
     std::vector<std::pair<QString, QString>> m_fileProblems;
     bool m_inlineCss = false;
-    QuorlSpanSplitter m_spanSplitter;
+    QuorlSpanHighlighter m_spanSplitter;
 
     std::optional<std::vector<AuthorScript>> m_siteScripts;
     std::optional<std::optional<SiteAnalytics>> m_siteAnalytics;

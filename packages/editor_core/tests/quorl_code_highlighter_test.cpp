@@ -6,14 +6,14 @@ namespace quorl {
 namespace {
 
 // Stands in for the analyzer: "Text" is an element, "text" a parameter, quoted text a string.
-std::vector<HighlightSpan> fakeHighlight(const QString& code)
+std::vector<QuorlHighlightSpan> fakeHighlight(const QString& code)
 {
     if (code == u"Text text: \"hi\"\n")
-        return {{QStringLiteral("Text"), SemanticTokenType::Element},
+        return {{QStringLiteral("Text"), SemanticTokenType::element},
                 {QStringLiteral(" "), std::nullopt},
-                {QStringLiteral("text"), SemanticTokenType::Parameter},
+                {QStringLiteral("text"), SemanticTokenType::parameter},
                 {QStringLiteral(": "), std::nullopt},
-                {QStringLiteral("\"hi\""), SemanticTokenType::String},
+                {QStringLiteral("\"hi\""), SemanticTokenType::string},
                 {QStringLiteral("\n"), std::nullopt}};
     return {{code, std::nullopt}};
 }
@@ -69,20 +69,20 @@ TEST(QuorlCodeHighlighter, EveryTokenClassHasItsColourInBothPalettes)
         Argb light;
     };
     const Case cases[] = {
-        {SemanticTokenType::Element, 0xFF569CD6, 0xFF0451A5},
-        {SemanticTokenType::Parameter, 0xFF9CDCFE, 0xFF001080},
-        {SemanticTokenType::Variable, 0xFF4EC9B0, 0xFF1B6E84},
-        {SemanticTokenType::Macro, 0xFFC586C0, 0xFFAF00DB},
-        {SemanticTokenType::String, 0xFFCE9178, 0xFFA31515},
-        {SemanticTokenType::Number, 0xFFB5CEA8, 0xFF098658},
-        {SemanticTokenType::Keyword, 0xFFC586C0, 0xFFAF00DB},
-        {SemanticTokenType::Operator, 0xFFD4D4D4, 0xFF3B3B3B},
-        {SemanticTokenType::Comment, 0xFF6A9955, 0xFF008000},
-        {SemanticTokenType::Expression, 0xFFDCDCAA, 0xFF795E26},
+        {SemanticTokenType::element, 0xFF569CD6, 0xFF0451A5},
+        {SemanticTokenType::parameter, 0xFF9CDCFE, 0xFF001080},
+        {SemanticTokenType::variable, 0xFF4EC9B0, 0xFF1B6E84},
+        {SemanticTokenType::macro, 0xFFC586C0, 0xFFAF00DB},
+        {SemanticTokenType::string, 0xFFCE9178, 0xFFA31515},
+        {SemanticTokenType::number, 0xFFB5CEA8, 0xFF098658},
+        {SemanticTokenType::keyword, 0xFFC586C0, 0xFFAF00DB},
+        {SemanticTokenType::operator_, 0xFFD4D4D4, 0xFF3B3B3B},
+        {SemanticTokenType::comment, 0xFF6A9955, 0xFF008000},
+        {SemanticTokenType::expression, 0xFFDCDCAA, 0xFF795E26},
     };
     for (const Case& c : cases) {
         const QuorlSpanHighlighter one = [&](const QString& code) {
-            return std::vector<HighlightSpan>{{code, c.type}};
+            return std::vector<QuorlHighlightSpan>{{code, c.type}};
         };
         EXPECT_EQ(quorlCodeHighlighter(u"quorl", QStringLiteral("x"), true, one)->runs[0].color,
                   c.dark);

@@ -102,11 +102,11 @@ TEST_F(SiteAssetsTest, RootIconsByExactName)
 
 TEST(QuorlCodeHighlighterTest, ColoursByTokenTypeForTheMarkupLanguageOnly)
 {
-    const QuorlSpanSplitter splitter = [](const QString&) {
-        return std::vector<WebHighlightSpan>{{u"Text"_qs, WebTokenType::element},
-                                             {u" "_qs, std::nullopt},
-                                             {u"@m"_qs, WebTokenType::macro},
-                                             {u"if"_qs, WebTokenType::keyword}};
+    const QuorlSpanHighlighter splitter = [](const QString&) {
+        return std::vector<QuorlHighlightSpan>{{u"Text"_qs, SemanticTokenType::element},
+                                               {u" "_qs, std::nullopt},
+                                               {u"@m"_qs, SemanticTokenType::macro},
+                                               {u"if"_qs, SemanticTokenType::keyword}};
     };
     EXPECT_EQ(quorlCodeHighlighter(u"javascript"_qs, u"x"_qs, splitter), std::nullopt);
     const std::optional<WebHighlightedCode> code =
