@@ -16,6 +16,8 @@ packages=(
     libhttp-parser-dev
     # tests and benchmarks (python3: an independent JSON parser for the files we write)
     libgtest-dev libgmock-dev libbenchmark-dev python3
+    # the code editor's caret moves: ICU's grapheme clusters, checked against Unicode's own tests
+    libicu-dev unicode-data
     # a real HTTP client for the tests of the loopback servers
     curl
     # Node.js checks the syntax of the web pages' embedded scripts and gives the reference of

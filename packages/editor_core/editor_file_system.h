@@ -10,7 +10,7 @@
 // The editor writes only into a project: writes and new folders name the project folder they
 // belong to, and a path that leads out of it once links are resolved fails with "fs.outside"
 // (a cloned project may carry links). Reads of project files ask resolveInside first. Errors:
-// "fs.read", "fs.write", "fs.encoding", "fs.outside".
+// "fs.read", "fs.write", "fs.encoding", "fs.outside", "fs.too_large".
 //
 // Asynchronous: each operation is a task that the caller awaits on its engine's thread. Arguments
 // are taken by value, so a task never refers to a caller's temporary.
@@ -54,6 +54,8 @@ public:
     listDirectory(QString path, FileEntryFilter filter) = 0;
 
     [[nodiscard]] virtual Task<Result<QString>> readFile(QString path) = 0;
+    // As readFile, refusing a file of more than `maxBytes` with "fs.too_large" before reading it.
+    [[nodiscard]] virtual Task<Result<QString>> readFileUpTo(QString path, qint64 maxBytes) = 0;
 
     // Writes the file `path` inside `root`.
     [[nodiscard]] virtual Task<Result<void>> writeFile(QString root, QString path,

@@ -78,6 +78,19 @@ Task<Result<QString>> InMemoryEditorFileSystem::readFile(QString path)
     co_return std::move(*text);
 }
 
+Task<Result<QString>> InMemoryEditorFileSystem::readFileUpTo(QString path, qint64 maxBytes)
+{
+    const auto found = m_files.constFind(normalise(path));
+    if (found != m_files.cend() && found->size() > maxBytes)
+        co_return fail(QStringLiteral("fs.too_large"),
+                       QStringLiteral("cannot read ") + normalise(path) +
+                           QStringLiteral(": it is ") + QString::number(found->size()) +
+                           QStringLiteral(" bytes, more than the limit of ") +
+                           QString::number(maxBytes) + QStringLiteral(" bytes"));
+    auto reading = readFile(std::move(path));
+    co_return co_await std::move(reading);
+}
+
 Task<Result<void>> InMemoryEditorFileSystem::writeFile(QString root, QString path, QString text)
 {
     const Result<QString> resolved = inside(root, path);

@@ -81,6 +81,12 @@ Task<Result<QString>> LocalEditorFileSystem::readFile(QString path)
     return readTextFileAsync(std::move(path));
 }
 
+Task<Result<QString>> LocalEditorFileSystem::readFileUpTo(QString path, qint64 maxBytes)
+{
+    return runOnWorker(fileWorker(),
+                       [path = std::move(path), maxBytes] { return readTextFile(path, maxBytes); });
+}
+
 Task<Result<void>> LocalEditorFileSystem::writeFile(QString root, QString path, QString text)
 {
     return runOnWorker(fileWorker(),

@@ -17,6 +17,7 @@ public:
     [[nodiscard]] Task<Result<std::vector<FileEntry>>>
     listDirectory(QString path, FileEntryFilter filter) override;
     [[nodiscard]] Task<Result<QString>> readFile(QString path) override;
+    [[nodiscard]] Task<Result<QString>> readFileUpTo(QString path, qint64 maxBytes) override;
     [[nodiscard]] Task<Result<void>> writeFile(QString root, QString path, QString text) override;
 };
 

@@ -1,0 +1,255 @@
+// EditorDocument and the disk: loading, reloading, writing, reconciling, watch events, imports.
+// Every wait re-checks that the document is alive (the lifetime guard) and not disposed.
+
+#include "code_editor/editor_document.h"
+
+#include "code_editor/autosave_scheduler.h"
+#include "code_editor/file_watcher.h"
+#include "code_editor/undo_stack.h"
+#include "editor_core/editor_file_system.h"
+
+#include <QDir>
+
+namespace quorl {
+
+namespace {
+
+Error noFileSystem(const QString& path)
+{
+    return Error(QStringLiteral("fs.read"),
+                 QStringLiteral("cannot read ") + path + QStringLiteral(": no file access"));
+}
+
+} // namespace
+
+Task<Result<QString>> EditorDocument::readCurrentFile(QString path)
+{
+    if (!m_context.fileSystem)
+        co_return tl::unexpected<Error>(noFileSystem(path));
+    auto reading = m_context.fileSystem->readFileUpTo(std::move(path), m_context.maxFileBytes);
+    co_return co_await std::move(reading);
+}
+
+Task<Result<void>> EditorDocument::loadFile(QString path)
+{
+    if (!m_context.fileSystem)
+        co_return tl::unexpected<Error>(noFileSystem(path));
+    auto checking = m_lifetime.guard(m_context.fileSystem->exists(path));
+    const std::optional<bool> exists = co_await std::move(checking);
+    if (!exists || !*exists || m_disposed)
+        co_return Result<void>{};
+    if (m_path) {
+        auto flushing = m_lifetime.guard(flushAutosave());
+        if (!co_await std::move(flushing))
+            co_return Result<void>{};
+    }
+    auto reading = m_lifetime.guard(readCurrentFile(path));
+    std::optional<Result<QString>> text = co_await std::move(reading);
+    if (!text)
+        co_return Result<void>{};
+    if (!*text)
+        co_return tl::unexpected<Error>(text->error());
+    if (m_disposed)
+        co_return Result<void>{};
+
+    m_path = path;
+    m_lines = DocumentLines::fromText(**text);
+    m_savedText = std::move(**text);
+    m_cursors = {CursorState()};
+    m_dirty = false;
+    historyStack().clear();
+    if (!m_watchSuspended)
+        watcher().watch(path);
+    textChanged();
+    notifyIfAlive();
+    co_return Result<void>{};
+}
+
+Task<Result<void>> EditorDocument::reloadFile()
+{
+    if (!m_path)
+        co_return Result<void>{};
+    const QString path = *m_path;
+    cancelAutosave();
+    auto reading = m_lifetime.guard(readCurrentFile(path));
+    std::optional<Result<QString>> text = co_await std::move(reading);
+    if (!text)
+        co_return Result<void>{};
+    if (!*text)
+        co_return tl::unexpected<Error>(text->error());
+    if (m_disposed || m_path != path)
+        co_return Result<void>{};
+
+    pushUndo();
+    m_lines = DocumentLines::fromText(**text);
+    m_savedText = std::move(**text);
+    for (CursorState& cursor : m_cursors) {
+        cursor.position = clampPosition(cursor.position);
+        cursor.anchor = clampPosition(cursor.anchor);
+    }
+    mergeCursors();
+    m_dirty = false;
+    textChanged();
+    notifyIfAlive();
+    co_return Result<void>{};
+}
+
+Task<bool> EditorDocument::saveFile()
+{
+    if (!m_path)
+        return []() -> Task<bool> { co_return false; }();
+    return autosave().saveNow();
+}
+
+Task<bool> EditorDocument::flushAutosave()
+{
+    return autosave().flush();
+}
+
+void EditorDocument::cancelAutosave()
+{
+    if (m_autosave)
+        m_autosave->cancel();
+}
+
+Task<bool> EditorDocument::performSave(QString path, QString text)
+{
+    // Nothing to write: the file holds this text already as far as the document knows.
+    if (m_savedText == text) {
+        m_saveError.reset();
+        m_dirty = false;
+        notifyIfAlive();
+        co_return true;
+    }
+    if (!m_context.fileSystem)
+        co_return false;
+    watcher().beginSuppress();
+    const quint64 versionAtStart = m_textVersion;
+    auto writing =
+        m_lifetime.guard(m_context.fileSystem->writeFile(m_context.projectRoot, path, text));
+    const std::optional<Result<void>> written = co_await std::move(writing);
+    if (!written)
+        co_return false;
+    if (!*written) {
+        m_saveError = written->error();
+        if (onSaveError)
+            onSaveError(written->error());
+        notifyIfAlive();
+        co_return false;
+    }
+    m_saveError.reset();
+    if (m_path == path) {
+        m_savedText = std::move(text);
+        // Edits made while the write ran are still to be written.
+        if (m_textVersion == versionAtStart)
+            m_dirty = false;
+        else if (!m_disposed)
+            autosave().schedule();
+    }
+    notifyIfAlive();
+    co_return true;
+}
+
+Task<> EditorDocument::reconcileWithDisk()
+{
+    if (!m_path)
+        co_return;
+    const QString path = *m_path;
+    auto reading = m_lifetime.guard(readCurrentFile(path));
+    const std::optional<Result<QString>> disk = co_await std::move(reading);
+    if (!disk || !*disk || m_disposed || m_path != path)
+        co_return;
+    if (**disk == text())
+        co_return;
+    if (m_dirty) {
+        if (onExternalChange)
+            onExternalChange();
+        co_return;
+    }
+    auto reloading = m_lifetime.guard(reloadFile());
+    const std::optional<Result<void>> reloaded = co_await std::move(reloading);
+    (void)reloaded;
+}
+
+Task<> EditorDocument::handleWatcherEvent()
+{
+    if (!m_path || m_watchSuspended)
+        co_return;
+    const QString path = *m_path;
+    auto reading = m_lifetime.guard(readCurrentFile(path));
+    const std::optional<Result<QString>> disk = co_await std::move(reading);
+    if (!disk || !*disk || m_disposed || m_watchSuspended || m_path != path)
+        co_return;
+    if (**disk == m_savedText || **disk == text())
+        co_return;
+    if (onExternalChange)
+        onExternalChange();
+}
+
+void EditorDocument::suspendWatch()
+{
+    m_watchSuspended = true;
+    if (m_watcher)
+        m_watcher->stop();
+}
+
+void EditorDocument::resumeWatch()
+{
+    m_watchSuspended = false;
+    if (m_path)
+        watcher().watch(*m_path);
+}
+
+void EditorDocument::updatePathAfterRename(const QString& newPath)
+{
+    cancelAutosave();
+    if (m_watcher)
+        m_watcher->stop();
+    m_path = newPath;
+    if (!m_watchSuspended)
+        watcher().watch(newPath);
+    notifyIfAlive();
+}
+
+AnalysisScheduler::ResultRef EditorDocument::analyzeNow()
+{
+    return m_analysis->analyzeNow();
+}
+
+Task<Result<std::optional<QString>>> EditorDocument::loadImport(QString importPath)
+{
+    if (!m_path || !m_context.fileSystem || m_context.projectRoot.isEmpty())
+        co_return std::optional<QString>();
+    // Candidates stay inside the project: relative to the document's folder, or absolute inside
+    // the project; never relative to the process's working folder.
+    QStringList candidates;
+    const QString joined =
+        QDir::isAbsolutePath(importPath) ? importPath : parentOf(*m_path) + u'/' + importPath;
+    candidates << QDir::cleanPath(joined) << QDir::cleanPath(joined + QStringLiteral(".quorl"));
+    EditorFileSystem* files = m_context.fileSystem;
+    const QString root = m_context.projectRoot;
+    const qint64 maxBytes = m_context.maxFileBytes;
+    for (const QString& candidate : candidates) {
+        auto resolving = m_lifetime.guard(files->resolveInside(root, candidate));
+        const std::optional<Result<QString>> inside = co_await std::move(resolving);
+        if (!inside)
+            co_return std::optional<QString>();
+        if (!*inside)
+            continue;
+        auto checking = m_lifetime.guard(files->exists(**inside));
+        const std::optional<bool> exists = co_await std::move(checking);
+        if (!exists)
+            co_return std::optional<QString>();
+        if (!*exists)
+            continue;
+        auto reading = m_lifetime.guard(files->readFileUpTo(**inside, maxBytes));
+        const std::optional<Result<QString>> text = co_await std::move(reading);
+        if (!text)
+            co_return std::optional<QString>();
+        if (*text)
+            co_return std::optional<QString>(**text);
+    }
+    co_return std::optional<QString>();
+}
+
+} // namespace quorl

@@ -1,0 +1,70 @@
+#pragma once
+
+// The history of one editor document: whole snapshots of its lines and cursors, one per edit,
+// taken and put back through two callbacks the document gives. There is no merging of edits:
+// every typed character is a step. At most 200 steps are kept, undo and redo together; a new
+// step forgets everything that could have been redone.
+//
+// Snapshots share their lines with the document and with each other (DocumentLines copies share
+// unchanged chunks), so a step costs a list of chunk pointers and the cursor list.
+//
+// Owned by its document; used on the document's thread.
+
+#include "code_editor/doc_position.h"
+#include "code_editor/document_lines.h"
+
+#include <deque>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+struct DocumentSnapshot {
+    DocumentLines lines;
+    std::vector<CursorState> cursors;
+};
+
+// One step: the state before the edit, and the state after it once the step has been undone.
+struct EditOp {
+    DocumentSnapshot before;
+    std::optional<DocumentSnapshot> after;
+};
+
+class UndoStack {
+public:
+    static constexpr int maxDepth = 200;
+
+    using Capture = std::function<DocumentSnapshot()>;
+    // Makes the snapshot the document's state as it is (no clamping, no merging).
+    using Restore = std::function<void(DocumentSnapshot)>;
+
+    UndoStack(Capture capture, Restore restore);
+
+    // Records the state before an edit.
+    void push();
+    // Steps back; false when there is nothing to undo.
+    bool undo();
+    // Steps forward to the state captured when the step was undone; false when there is nothing.
+    bool redo();
+    void clear();
+
+    [[nodiscard]] int undoCount() const { return int(m_undo.size()); }
+    [[nodiscard]] int redoCount() const { return int(m_redo.size()); }
+    // Every kept step, oldest first (undo list, then redo list), for memory reports.
+    template <class Visit> void forEachStep(Visit visit) const
+    {
+        for (const EditOp& op : m_undo)
+            visit(op);
+        for (const EditOp& op : m_redo)
+            visit(op);
+    }
+
+private:
+    Capture m_capture;
+    Restore m_restore;
+    std::deque<EditOp> m_undo;
+    std::deque<EditOp> m_redo;
+};
+
+} // namespace quorl
