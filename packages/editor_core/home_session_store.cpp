@@ -1,8 +1,8 @@
 #include "editor_core/home_session_store.h"
 
 #include "base/value_fields.h"
-#include "base/value_map.h"
 #include "common/app_logger.h"
+#include "base/value_map.h"
 #include "editor_core/registry_entries.h"
 #include "editor_core/user_folders.h"
 #include "engine/clock.h"
