@@ -8,7 +8,7 @@ namespace quorl {
 
 namespace {
 
-int indentation(const QString& line)
+int foldIndentation(const QString& line)
 {
     int spaces = 0;
     while (spaces < line.size() && line[spaces] == u' ')
@@ -16,7 +16,7 @@ int indentation(const QString& line)
     return spaces;
 }
 
-bool isBlank(const QString& line)
+bool isBlankForFolding(const QString& line)
 {
     return std::all_of(line.begin(), line.end(), [](QChar c) { return c.isSpace(); });
 }
@@ -25,11 +25,11 @@ bool isBlank(const QString& line)
 
 bool FoldState::canFold(int line, const DocumentLines& lines) const
 {
-    if (line < 0 || line >= lines.size() - 1 || isBlank(lines.at(line)))
+    if (line < 0 || line >= lines.size() - 1 || isBlankForFolding(lines.at(line)))
         return false;
     for (int below = line + 1; below < lines.size(); ++below) {
-        if (!isBlank(lines.at(below)))
-            return indentation(lines.at(below)) > indentation(lines.at(line));
+        if (!isBlankForFolding(lines.at(below)))
+            return foldIndentation(lines.at(below)) > foldIndentation(lines.at(line));
     }
     return false;
 }
@@ -45,10 +45,10 @@ void FoldState::toggleFold(int line, const DocumentLines& lines)
 
 int FoldState::foldEndLine(int line, const DocumentLines& lines) const
 {
-    const int own = line >= 0 && line < lines.size() ? indentation(lines.at(line)) : 0;
+    const int own = line >= 0 && line < lines.size() ? foldIndentation(lines.at(line)) : 0;
     for (int below = line + 1; below < lines.size(); ++below) {
         const QString& text = lines.at(below);
-        if (!isBlank(text) && indentation(text) <= own)
+        if (!isBlankForFolding(text) && foldIndentation(text) <= own)
             return below - 1;
     }
     return lines.size() - 1;

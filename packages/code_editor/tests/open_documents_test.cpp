@@ -205,5 +205,52 @@ TEST_F(OpenDocumentsTest, AnEntryKeepsItsFoldsAcrossSwitches)
     EXPECT_TRUE(open.paths().isEmpty());
 }
 
+TEST_F(OpenDocumentsTest, EveryDocumentSharesTheProjectsOneWatch)
+{
+    activate(a);
+    activate(b);
+    activate(a);
+    EXPECT_EQ(watcher.startedRoots(), QStringList{u"/p"_s});
+}
+
+class DocumentWatchHubTest : public CodeEditorEngineTest {
+protected:
+    FakeFolderWatcher watcher;
+    DocumentWatchHub hub{watcher, u"/p"_s};
+};
+
+TEST_F(DocumentWatchHubTest, EachFolderHearsOfItsOwnTreeAndOfLostEvents)
+{
+    int pages = 0;
+    int data = 0;
+    Subscription pagesWatch = hub.watchFolder(u"/p/pages"_s, [&] { ++pages; });
+    Subscription dataWatch = hub.watchFolder(u"/p/data"_s, [&] { ++data; });
+    EXPECT_FALSE(hub.watchFolder(u"/elsewhere"_s, [] { ADD_FAILURE(); }).isActive());
+    watcher.emitChange(u"/p"_s, FolderChangeKind::Modified, u"/p/pages/deep/x.quorl"_s);
+    watcher.emitChange(u"/p"_s, FolderChangeKind::Created, u"/p/pagesextra.quorl"_s);
+    clock->flush();
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(data, 0);
+    watcher.emitChange(u"/p"_s, FolderChangeKind::Rescan, u"/p"_s, true);
+    clock->flush();
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(data, 1);
+    dataWatch.cancel();
+    watcher.emitChange(u"/p"_s, FolderChangeKind::Modified, u"/p/data/a.json"_s);
+    clock->flush();
+    EXPECT_EQ(data, 1);
+}
+
+TEST_F(DocumentWatchHubTest, AFailedWatchStartsAgainForTheNextDocument)
+{
+    Subscription first = hub.watchFolder(u"/p"_s, [] {});
+    watcher.emitError(u"/p"_s, Error(QString::fromUtf16(kWatchLimitError), u"limit"_s));
+    clock->flush();
+    EXPECT_FALSE(hub.isWatching());
+    Subscription second = hub.watchFolder(u"/p/pages"_s, [] {});
+    EXPECT_TRUE(hub.isWatching());
+    EXPECT_EQ(watcher.startedRoots().size(), 2);
+}
+
 } // namespace
 } // namespace quorl
