@@ -220,7 +220,6 @@ private:
                              const QStringList& pieces);
     void deleteSelectionAt(int index);
     void insertAtCursorIndex(int index, const QString& text, bool carryIndentation);
-    [[nodiscard]] DocPosition positionFromOffset(qsizetype offset) const;
     [[nodiscard]] QString textBetween(DocPosition first, DocPosition last) const;
 
     // Files.

@@ -224,6 +224,22 @@ TEST_F(DocumentFilesTest, UnreadableFilesFailTheLoadAndChangeNothing)
     EXPECT_FALSE(missing.path());
 }
 
+TEST_F(DocumentFilesTest, LoadingAnotherFileWritesTheUnsavedEditsFirst)
+{
+    files.memory.putFile(u"/p/other.quorl"_s, u"Other"_s);
+    auto document = open(path);
+    document->insertAtCursor(u"kept "_s);
+    EXPECT_TRUE(finishTask(*clock, document->loadFile(u"/p/other.quorl"_s)));
+    EXPECT_EQ(files.memory.fileText(path), u"kept Column\n  Text \"a\"\n"_s);
+    EXPECT_EQ(document->text(), u"Other"_s);
+    EXPECT_EQ(document->history().undoCount(), 0);
+
+    EditorDocument untitled(context);
+    untitled.insertAtCursor(u"x"_s);
+    EXPECT_FALSE(finishTask(*clock, untitled.saveFile()));
+    EXPECT_FALSE(untitled.isAutosavePending());
+}
+
 TEST_F(DocumentFilesTest, OwnWritesAreIgnoredForHalfASecond)
 {
     auto document = open(path);
