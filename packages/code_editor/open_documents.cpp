@@ -15,7 +15,12 @@ OpenFileState::OpenFileState(std::unique_ptr<EditorDocument> document, QString p
     , document(std::move(document))
     , foldState(std::make_unique<FoldState>())
     , highlighter(std::make_unique<SyntaxHighlighter>())
-{}
+{
+    EditorDocument* followed = this->document.get();
+    highlighter->followText([followed] { return followed->text(); });
+    followingText = followed->addTextListener(
+        [highlighting = highlighter.get()] { highlighting->invalidate(); });
+}
 
 OpenFileState::~OpenFileState() = default;
 
@@ -30,6 +35,7 @@ Task<> OpenFileState::release()
 
 void OpenFileState::discard()
 {
+    followingText.cancel();
     document->dispose();
     foldState = std::make_unique<FoldState>();
 }
@@ -213,7 +219,7 @@ Task<Result<OpenDocuments::Entry>> OpenDocuments::loadOnce(QString path)
         entry->discard();
         co_return Entry();
     }
-    entry->highlighter->updateContent(entry->document->text());
+    entry->highlighter->invalidate();
     m_files.push_back(entry);
     co_return entry;
 }

@@ -7,14 +7,16 @@
 // flush all before it works, reconcile all after.
 //
 // OpenFileState is one file's entry: its document and what the view keeps for it while another
-// file is shown (fold state, highlighter, scroll offsets, longest line, last dirty state). An
-// untitled placeholder entry stands in whenever no file is active.
+// file is shown (fold state, highlighter, scroll offsets, longest line, last dirty state). Its
+// highlighter follows the document's text: an edit drops the cached tokens, a caret move does
+// not. An untitled placeholder entry stands in whenever no file is active.
 //
 // One per code editor; used on its engine's thread. Operations interleave at their waits for the
 // file system: activations may overlap (the caller re-checks what it asked for), concurrent loads
 // of one path share one load, and retain, flushAll and reconcileAll work one entry at a time.
 
 #include "async/lifetime.h"
+#include "async/subscription.h"
 #include "async/task.h"
 #include "base/result.h"
 #include "code_editor/shared_outcome.h"
@@ -50,6 +52,8 @@ struct OpenFileState {
     std::unique_ptr<EditorDocument> document;
     std::unique_ptr<FoldState> foldState;
     std::unique_ptr<SyntaxHighlighter> highlighter;
+    // Keeps the highlighter on the document's text.
+    Subscription followingText;
     double scrollOffset = 0;
     double horizontalScrollOffset = 0;
     int longestLineIndex = 0;

@@ -66,6 +66,19 @@ void SyntaxHighlighter::updateContent(const QString& text)
     m_result.reset();
 }
 
+void SyntaxHighlighter::followText(std::function<QString()> text)
+{
+    m_followedText = std::move(text);
+    invalidate();
+}
+
+void SyntaxHighlighter::invalidate()
+{
+    m_content.reset();
+    m_tokens.reset();
+    m_result.reset();
+}
+
 std::vector<HighlightRun>
 SyntaxHighlighter::highlightLine(const QString& line, int lineIndex,
                                  const std::shared_ptr<const AnalysisResult>& result)
@@ -77,6 +90,8 @@ SyntaxHighlighter::highlightLine(const QString& line, int lineIndex,
         m_result = result;
     }
     if (!m_tokens) {
+        if (!m_content && m_followedText)
+            m_content = m_followedText();
         m_tokens = m_tokenSource(*result, m_content.value_or(QString()));
         ++m_computations;
     }

@@ -50,6 +50,10 @@ public:
 
     // The document's whole text changed; the cached tokens go.
     void updateContent(const QString& text);
+    // Follows a document instead: its text is asked for only when tokens are next computed
+    // after invalidate(), so edits cost nothing here until a line is drawn.
+    void followText(std::function<QString()> text);
+    void invalidate();
     // The runs that spell `line` (the document's line `lineIndex`), coloured from `result`'s
     // tokens; the whole line as one uncoloured run without a result.
     [[nodiscard]] std::vector<HighlightRun>
@@ -62,6 +66,7 @@ public:
 
 private:
     TokenSource m_tokenSource;
+    std::function<QString()> m_followedText;
     std::optional<QString> m_content;
     std::shared_ptr<const AnalysisResult> m_result;
     std::optional<std::vector<SemanticToken>> m_tokens;

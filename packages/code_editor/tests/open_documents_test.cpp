@@ -2,6 +2,7 @@
 #include "code_editor/editor_document.h"
 #include "code_editor/fold_state.h"
 #include "code_editor/open_documents.h"
+#include "code_editor/syntax_highlighter.h"
 #include "code_editor_test_support.h"
 #include "watch/fake_folder_watch.h"
 
@@ -203,6 +204,31 @@ TEST_F(OpenDocumentsTest, AnEntryKeepsItsFoldsAcrossSwitches)
     finishTask(*clock, open.disposeAll());
     EXPECT_TRUE(open.placeholder()->document->isDisposed());
     EXPECT_TRUE(open.paths().isEmpty());
+}
+
+TEST_F(OpenDocumentsTest, TheHighlighterFollowsTextChangesButNotCaretMoves)
+{
+    files.memory.putFile(a, u"Text \"a\"\nColumn\n"_s);
+    const auto entry = activate(a);
+    const auto analysis = entry->document->analyzeNow();
+    ASSERT_TRUE(analysis);
+    const auto firstLine = [&] {
+        return entry->highlighter->highlightLine(entry->document->lineAt(0), 0, analysis);
+    };
+    (void)firstLine();
+    EXPECT_EQ(entry->highlighter->tokenComputations(), 1);
+    entry->document->moveCursorDown();
+    entry->document->moveCursorRight();
+    (void)firstLine();
+    EXPECT_EQ(entry->highlighter->tokenComputations(), 1);
+    entry->document->setCursor({0, 0});
+    entry->document->insertAtCursor(u"  "_s);
+    const std::vector<HighlightRun> runs = firstLine();
+    EXPECT_EQ(entry->highlighter->tokenComputations(), 2);
+    ASSERT_FALSE(runs.empty());
+    // The old analysis's element range (columns 0 to 4) over the new text.
+    EXPECT_EQ(runs.front(),
+              (HighlightRun{u"  Te"_s, semanticTokenColor(SemanticTokenType::element)}));
 }
 
 TEST_F(OpenDocumentsTest, EveryDocumentSharesTheProjectsOneWatch)
