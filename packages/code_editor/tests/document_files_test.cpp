@@ -382,5 +382,17 @@ TEST_F(DocumentFilesTest, TheEnginesExitWritesPendingEdits)
     EXPECT_EQ(files.memory.fileText(u"/p/b.quorl"_s), u"2b"_s);
 }
 
+TEST_F(DocumentFilesTest, AnExitWriteThatFailsIsReported)
+{
+    auto document = open(path);
+    document->insertAtCursor(u"1"_s);
+    files.memory.failWritesUnder(u"/p"_s);
+    const ShutdownReport report =
+        finishTask(*clock, EngineShutdown::current().run(clock->monotonicMicros() + 2'000'000));
+    ASSERT_EQ(report.failures().size(), 1u);
+    EXPECT_EQ(report.failures().front().error, u"1 of the open documents could not be written"_s);
+    EXPECT_TRUE(document->isDirty());
+}
+
 } // namespace
 } // namespace quorl
