@@ -127,6 +127,18 @@ TEST_F(OpenDocumentsTest, SwitchingWritesTheDirtyFileFirstAndMutesIt)
     EXPECT_EQ(first->document->text(), u"more mine from git\n"_s);
 }
 
+TEST_F(OpenDocumentsTest, DeactivatingWritesAndMutesTheFileLeft)
+{
+    const auto entry = activate(a);
+    entry->document->insertAtCursor(u"x"_s);
+    finishTask(*clock, open.deactivate());
+    EXPECT_FALSE(open.activePath());
+    EXPECT_EQ(open.active(), open.placeholder());
+    EXPECT_EQ(files.memory.fileText(a), u"xA\n"_s);
+    EXPECT_TRUE(entry->document->isWatchSuspended());
+    EXPECT_EQ(open.paths(), QStringList{a}) << "the file stays open";
+}
+
 TEST_F(OpenDocumentsTest, RenamingTheActiveFileKeepsItActiveAndDirty)
 {
     const auto entry = activate(a);
