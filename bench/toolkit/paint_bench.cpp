@@ -1,6 +1,6 @@
 // Frames of painted screens at 1280 x 800:
 //
-// - BM_FullFrameTypical: the typical screen (an app bar, a side rail, a 40-tile list with icons,
+// - BM_FullFrameTypical: the typical screen (an app bar, a side rail, a list of tiles with icons,
 //   two buttons, a card with a shadow and an anti-aliased rounded clip) rebuilt from new views,
 //   laid out and painted again from the root, and rasterised whole, with warm caches. The
 //   counters split the frame into its phases.
@@ -120,20 +120,23 @@ ViewPtr tile(int i)
                        text(QString::number(i * 7 % 60) + u" KB"_qs, 11, Color(0xFF757575))}})})});
 }
 
+constexpr int kTilesPerRow = 4;
+
 ViewPtr tileRow(int r)
 {
+    std::vector<ViewPtr> tiles;
+    for (int i = 0; i < kTilesPerRow; ++i)
+        tiles.push_back(make<Expanded>({.child = tile(kTilesPerRow * r + i)}));
     return make<SizedBox>(
-        {.height = 35.0,
-         .child = make<Row>({.spacing = 8,
-                             .children = {make<Expanded>({.child = tile(2 * r)}),
-                                          make<Expanded>({.child = tile(2 * r + 1)})}})});
+        {.height = 35.0, .child = make<Row>({.spacing = 8, .children = std::move(tiles)})});
 }
 
-// The 40 tiles in a real lazy list, 20 rows of two.
+// 400 tiles in a real lazy list, 100 rows of four: the rows that show and those of the cache
+// area are built, about 1,500 render objects on the whole screen.
 ViewPtr tileList()
 {
     return make<ListView>({.delegate = SliverChildDelegate::builderOf(
-                               [](BuildContext&, int r) { return tileRow(r); }, 20)});
+                               [](BuildContext&, int r) { return tileRow(r); }, 100)});
 }
 
 ViewPtr button(const QString& label, bool filled)

@@ -29,8 +29,13 @@ DocumentLines DocumentLines::fromText(const QString& text)
 DocumentLines DocumentLines::fromList(const QStringList& lines)
 {
     DocumentLines result;
-    if (!lines.isEmpty())
-        result.splice(0, 1, lines);
+    if (lines.isEmpty())
+        return result;
+    result.m_chunks.clear();
+    for (qsizetype at = 0; at < lines.size(); at += kChunkLines)
+        result.m_chunks.push_back(std::make_shared<const Chunk>(lines.mid(at, kChunkLines)));
+    result.m_size = int(lines.size());
+    result.renumberFrom(0);
     return result;
 }
 

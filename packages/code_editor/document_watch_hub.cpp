@@ -20,6 +20,12 @@ Subscription DocumentWatchHub::watchFolder(const QString& folder, std::function<
     const QString clean = QDir::cleanPath(folder);
     if (m_root.isEmpty() || !isAtOrBelow(clean, m_root))
         return {};
+    // A watch that ended with an error (a system limit, a folder that went) starts again.
+    if (m_watch && m_broken) {
+        m_changes.cancel();
+        m_watch.reset();
+        m_broken = false;
+    }
     if (!m_watch) {
         Result<std::unique_ptr<FolderWatch>> started = m_watcher.watch(m_root);
         if (!started) {
@@ -31,7 +37,7 @@ Subscription DocumentWatchHub::watchFolder(const QString& folder, std::function<
         m_watch = std::move(*started);
         m_changes = m_watch->changes().listen(
             [this](const std::vector<FolderChange>& changes) { deliver(changes); },
-            [this](const Error&) { m_watch.reset(); });
+            [this](const Error&) { m_broken = true; });
     }
     const int id = m_nextId++;
     m_listeners.emplace(id, Listener{clean, std::move(onChange)});
@@ -66,10 +72,6 @@ void DocumentWatchHub::deliver(const std::vector<FolderChange>& changes)
 void DocumentWatchHub::unsubscribe(int id)
 {
     m_listeners.erase(id);
-    if (m_listeners.empty()) {
-        m_changes.cancel();
-        m_watch.reset();
-    }
 }
 
 } // namespace quorl

@@ -4,8 +4,9 @@
 // each document asks for the changes below its own folder and hears of those only. A document
 // outside the project folder, or a folder that cannot be watched, is simply not watched.
 //
-// The watch starts with the first document that asks and stops when the last one leaves. When
-// the system lost events, every document hears of it.
+// The watch starts with the first document that asks and runs until the hub goes, so switching
+// files never sets up the recursive watch again; a watch that failed starts again with the next
+// document that asks. When the system lost events, every document hears of it.
 //
 // One per code editor (per window engine), owned by whoever owns the open documents; used on
 // that engine's thread. It must outlive the subscriptions it hands out.
@@ -36,7 +37,7 @@ public:
     [[nodiscard]] Subscription watchFolder(const QString& folder, std::function<void()> onChange);
 
     [[nodiscard]] const QString& projectRoot() const { return m_root; }
-    [[nodiscard]] bool isWatching() const { return m_watch != nullptr; }
+    [[nodiscard]] bool isWatching() const { return m_watch != nullptr && !m_broken; }
 
 private:
     struct Listener {
@@ -53,6 +54,7 @@ private:
     Subscription m_changes;
     std::map<int, Listener> m_listeners;
     int m_nextId = 1;
+    bool m_broken = false;
     std::shared_ptr<const char> m_alive = std::make_shared<const char>('\0');
 };
 

@@ -164,10 +164,22 @@ void EditorDocument::selectAllOccurrences()
     if (needle.isEmpty())
         return;
     const QString whole = text();
+    // Matches come in text order: the walk over the lines goes on from the previous one.
+    int line = 0;
+    qsizetype lineStart = 0;
+    const auto positionOf = [&](qsizetype offset) -> DocPosition {
+        while (line + 1 < m_lines.size() && offset > lineStart + m_lines.at(line).size()) {
+            lineStart += m_lines.at(line).size() + 1;
+            ++line;
+        }
+        return {line, int(std::min(offset - lineStart, qsizetype(m_lines.at(line).size())))};
+    };
     std::vector<CursorState> found;
     for (qsizetype at = whole.indexOf(needle); at >= 0;
-         at = whole.indexOf(needle, at + needle.size()))
-        found.push_back({positionFromOffset(at + needle.size()), positionFromOffset(at)});
+         at = whole.indexOf(needle, at + needle.size())) {
+        const DocPosition start = positionOf(at);
+        found.push_back({positionOf(at + needle.size()), start});
+    }
     if (found.empty())
         return;
     m_cursors = std::move(found);
@@ -328,18 +340,6 @@ void EditorDocument::moveAllCursors(bool selecting,
     }
     mergeCursors();
     notifyIfAlive();
-}
-
-DocPosition EditorDocument::positionFromOffset(qsizetype offset) const
-{
-    qsizetype remaining = offset;
-    for (int line = 0; line < m_lines.size(); ++line) {
-        const qsizetype length = m_lines.at(line).size();
-        if (remaining <= length)
-            return {line, int(remaining)};
-        remaining -= length + 1;
-    }
-    return {m_lines.size() - 1, int(m_lines.last().size())};
 }
 
 // ---- Edit frame

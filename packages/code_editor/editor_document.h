@@ -10,7 +10,7 @@
 // Every edit records one undo step (a snapshot of lines and cursors) before it changes anything;
 // with several cursors it runs from the last cursor to the first. The text is the lines joined
 // with "\n"; lines are split at "\n" only, so carriage returns and a final line feed survive a
-// load and a save byte for byte.
+// load and a save byte for byte (a byte-order mark is kept out of the text and written back).
 //
 // It notifies its listeners (addListener) after every change of text, cursors, path, dirty state
 // or analysis, and its text listeners (textChanges) only when the text changed: work derived from
@@ -220,14 +220,18 @@ private:
                              const QStringList& pieces);
     void deleteSelectionAt(int index);
     void insertAtCursorIndex(int index, const QString& text, bool carryIndentation);
-    [[nodiscard]] DocPosition positionFromOffset(qsizetype offset) const;
     [[nodiscard]] QString textBetween(DocPosition first, DocPosition last) const;
 
     // Files.
     [[nodiscard]] Task<bool> performSave(QString path, QString text);
     [[nodiscard]] Task<> handleWatcherEvent();
     [[nodiscard]] Task<Result<std::optional<QString>>> loadImport(QString importPath);
-    [[nodiscard]] Task<Result<QString>> readCurrentFile(QString path);
+    // The file's text without a leading byte-order mark, and whether it had one.
+    struct DiskText {
+        QString text;
+        bool byteOrderMark = false;
+    };
+    [[nodiscard]] Task<Result<DiskText>> readCurrentFile(QString path);
 
     UndoStack& historyStack();
     AutosaveScheduler& autosave();
@@ -239,6 +243,8 @@ private:
     std::optional<QString> m_path;
     bool m_dirty = false;
     std::optional<QString> m_savedText;
+    // The file began with a byte-order mark: it is kept out of the text and written back.
+    bool m_byteOrderMark = false;
     std::optional<Error> m_saveError;
     quint64 m_textVersion = 0;
     ChangeNotifier m_textChanges;

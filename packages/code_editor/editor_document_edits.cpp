@@ -21,6 +21,14 @@ QString leadingWhitespace(const QString& text)
     return text.left(end);
 }
 
+// A position between the two halves of a surrogate pair would split a character into code units
+// that no file can hold: edits widen such an end to the whole pair.
+bool splitsSurrogatePair(const QString& line, int column)
+{
+    return column > 0 && column < line.size() && line[column].isLowSurrogate() &&
+           line[column - 1].isHighSurrogate();
+}
+
 int firstNonWhitespace(const QString& line)
 {
     int column = 0;
@@ -40,6 +48,14 @@ DocPosition EditorDocument::replaceRange(int cursorIndex, DocPosition from, DocP
     to = clampPosition(to);
     if (to < from)
         std::swap(from, to);
+    // An insertion goes before the pair; a removal takes all of it.
+    const bool insertion = from == to;
+    if (splitsSurrogatePair(m_lines.at(from.line), from.column))
+        --from.column;
+    if (insertion)
+        to = from;
+    else if (splitsSurrogatePair(m_lines.at(to.line), to.column))
+        ++to.column;
     const QString before = m_lines.at(from.line).left(from.column);
     const QString after = m_lines.at(to.line).mid(to.column);
     QStringList replacement = pieces.isEmpty() ? QStringList{QString()} : pieces;
@@ -177,7 +193,7 @@ void EditorDocument::deleteBackward()
         else if (caret.line > 0)
             from = {caret.line - 1, int(m_lines.at(caret.line - 1).size())};
         if (from != caret)
-            replaceRange(i, from, caret, {QString()});
+            from = replaceRange(i, from, caret, {QString()});
         m_cursors[i] = CursorState::at(from);
     }
     finishEdit(true);
@@ -198,9 +214,10 @@ void EditorDocument::deleteForward()
             to.column = nextCharacterBoundary(line, caret.column);
         else if (caret.line + 1 < m_lines.size())
             to = {caret.line + 1, 0};
+        DocPosition kept = caret;
         if (to != caret)
-            replaceRange(i, caret, to, {QString()});
-        m_cursors[i] = CursorState::at(caret);
+            kept = replaceRange(i, caret, to, {QString()});
+        m_cursors[i] = CursorState::at(kept);
     }
     finishEdit(true);
 }

@@ -22,12 +22,20 @@ Error noFileSystem(const QString& path)
 
 } // namespace
 
-Task<Result<QString>> EditorDocument::readCurrentFile(QString path)
+Task<Result<EditorDocument::DiskText>> EditorDocument::readCurrentFile(QString path)
 {
     if (!m_context.fileSystem)
         co_return tl::unexpected<Error>(noFileSystem(path));
     auto reading = m_context.fileSystem->readFileUpTo(std::move(path), m_context.maxFileBytes);
-    co_return co_await std::move(reading);
+    Result<QString> text = co_await std::move(reading);
+    if (!text)
+        co_return tl::unexpected<Error>(text.error());
+    DiskText disk{std::move(*text), false};
+    if (disk.text.startsWith(QChar(0xFEFF))) {
+        disk.text.remove(0, 1);
+        disk.byteOrderMark = true;
+    }
+    co_return disk;
 }
 
 Task<Result<void>> EditorDocument::loadFile(QString path)
@@ -44,17 +52,18 @@ Task<Result<void>> EditorDocument::loadFile(QString path)
             co_return Result<void>{};
     }
     auto reading = m_lifetime.guard(readCurrentFile(path));
-    std::optional<Result<QString>> text = co_await std::move(reading);
-    if (!text)
+    std::optional<Result<DiskText>> disk = co_await std::move(reading);
+    if (!disk)
         co_return Result<void>{};
-    if (!*text)
-        co_return tl::unexpected<Error>(text->error());
+    if (!*disk)
+        co_return tl::unexpected<Error>(disk->error());
     if (m_disposed)
         co_return Result<void>{};
 
     m_path = path;
-    m_lines = DocumentLines::fromText(**text);
-    m_savedText = std::move(**text);
+    m_lines = DocumentLines::fromText((*disk)->text);
+    m_savedText = std::move((*disk)->text);
+    m_byteOrderMark = (*disk)->byteOrderMark;
     m_cursors = {CursorState()};
     m_dirty = false;
     historyStack().clear();
@@ -72,17 +81,18 @@ Task<Result<void>> EditorDocument::reloadFile()
     const QString path = *m_path;
     cancelAutosave();
     auto reading = m_lifetime.guard(readCurrentFile(path));
-    std::optional<Result<QString>> text = co_await std::move(reading);
-    if (!text)
+    std::optional<Result<DiskText>> disk = co_await std::move(reading);
+    if (!disk)
         co_return Result<void>{};
-    if (!*text)
-        co_return tl::unexpected<Error>(text->error());
+    if (!*disk)
+        co_return tl::unexpected<Error>(disk->error());
     if (m_disposed || m_path != path)
         co_return Result<void>{};
 
     pushUndo();
-    m_lines = DocumentLines::fromText(**text);
-    m_savedText = std::move(**text);
+    m_lines = DocumentLines::fromText((*disk)->text);
+    m_savedText = std::move((*disk)->text);
+    m_byteOrderMark = (*disk)->byteOrderMark;
     for (CursorState& cursor : m_cursors) {
         cursor.position = clampPosition(cursor.position);
         cursor.anchor = clampPosition(cursor.anchor);
@@ -125,8 +135,11 @@ Task<bool> EditorDocument::performSave(QString path, QString text)
         co_return false;
     watcher().beginSuppress();
     const quint64 versionAtStart = m_textVersion;
-    auto writing =
-        m_lifetime.guard(m_context.fileSystem->writeFile(m_context.projectRoot, path, text));
+    QString bytesToWrite = text;
+    if (m_byteOrderMark)
+        bytesToWrite.prepend(QChar(0xFEFF));
+    auto writing = m_lifetime.guard(
+        m_context.fileSystem->writeFile(m_context.projectRoot, path, std::move(bytesToWrite)));
     const std::optional<Result<void>> written = co_await std::move(writing);
     if (!written)
         co_return false;
@@ -156,10 +169,10 @@ Task<> EditorDocument::reconcileWithDisk()
         co_return;
     const QString path = *m_path;
     auto reading = m_lifetime.guard(readCurrentFile(path));
-    const std::optional<Result<QString>> disk = co_await std::move(reading);
+    const std::optional<Result<DiskText>> disk = co_await std::move(reading);
     if (!disk || !*disk || m_disposed || m_path != path)
         co_return;
-    if (**disk == text())
+    if ((*disk)->text == text())
         co_return;
     if (m_dirty) {
         if (onExternalChange)
@@ -177,10 +190,10 @@ Task<> EditorDocument::handleWatcherEvent()
         co_return;
     const QString path = *m_path;
     auto reading = m_lifetime.guard(readCurrentFile(path));
-    const std::optional<Result<QString>> disk = co_await std::move(reading);
+    const std::optional<Result<DiskText>> disk = co_await std::move(reading);
     if (!disk || !*disk || m_disposed || m_watchSuspended || m_path != path)
         co_return;
-    if (**disk == m_savedText || **disk == text())
+    if ((*disk)->text == m_savedText || (*disk)->text == text())
         co_return;
     if (onExternalChange)
         onExternalChange();
@@ -246,8 +259,12 @@ Task<Result<std::optional<QString>>> EditorDocument::loadImport(QString importPa
         const std::optional<Result<QString>> text = co_await std::move(reading);
         if (!text)
             co_return std::optional<QString>();
-        if (*text)
-            co_return std::optional<QString>(**text);
+        if (*text) {
+            QString imported = **text;
+            if (imported.startsWith(QChar(0xFEFF)))
+                imported.remove(0, 1);
+            co_return std::optional<QString>(std::move(imported));
+        }
     }
     co_return std::optional<QString>();
 }

@@ -47,7 +47,7 @@ Task<Result<void>> flushRegistered(std::weak_ptr<Registered> weak)
     if (failed > 0)
         co_return fail(QStringLiteral("fs.write"),
                        QString::number(failed) +
-                           QStringLiteral(" open documents could not be written"));
+                           QStringLiteral(" of the open documents could not be written"));
     co_return Result<void>{};
 }
 

@@ -54,7 +54,9 @@ public:
     listDirectory(QString path, FileEntryFilter filter) = 0;
 
     [[nodiscard]] virtual Task<Result<QString>> readFile(QString path) = 0;
-    // As readFile, refusing a file of more than `maxBytes` with "fs.too_large" before reading it.
+    // As readFile, refusing a file of more than `maxBytes` with "fs.too_large" before reading it,
+    // and keeping a leading byte-order mark as the character U+FEFF, so that an editor can write
+    // the file back byte for byte.
     [[nodiscard]] virtual Task<Result<QString>> readFileUpTo(QString path, qint64 maxBytes) = 0;
 
     // Writes the file `path` inside `root`.

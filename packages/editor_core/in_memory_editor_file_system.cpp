@@ -87,8 +87,12 @@ Task<Result<QString>> InMemoryEditorFileSystem::readFileUpTo(QString path, qint6
                            QStringLiteral(": it is ") + QString::number(found->size()) +
                            QStringLiteral(" bytes, more than the limit of ") +
                            QString::number(maxBytes) + QStringLiteral(" bytes"));
-    auto reading = readFile(std::move(path));
-    co_return co_await std::move(reading);
+    auto reading = readFile(path);
+    Result<QString> text = co_await std::move(reading);
+    // Looked up again: the read may have waited, and the table changed meanwhile.
+    if (text && m_files.value(normalise(path)).startsWith("\xEF\xBB\xBF"))
+        text->prepend(QChar(0xFEFF));
+    co_return text;
 }
 
 Task<Result<void>> InMemoryEditorFileSystem::writeFile(QString root, QString path, QString text)

@@ -83,8 +83,16 @@ Task<Result<QString>> LocalEditorFileSystem::readFile(QString path)
 
 Task<Result<QString>> LocalEditorFileSystem::readFileUpTo(QString path, qint64 maxBytes)
 {
-    return runOnWorker(fileWorker(),
-                       [path = std::move(path), maxBytes] { return readTextFile(path, maxBytes); });
+    return runOnWorker(fileWorker(), [path = std::move(path), maxBytes]() -> Result<QString> {
+        TRY_ASSIGN(bytes, readFileBytes(path, maxBytes));
+        std::optional<QString> text = decodeUtf8Strict(bytes);
+        if (!text)
+            return fail(QStringLiteral("fs.encoding"),
+                        path + QStringLiteral(" is not valid UTF-8 text"));
+        if (bytes.startsWith("\xEF\xBB\xBF"))
+            text->prepend(QChar(0xFEFF));
+        return std::move(*text);
+    });
 }
 
 Task<Result<void>> LocalEditorFileSystem::writeFile(QString root, QString path, QString text)

@@ -83,7 +83,9 @@ std::optional<double> ElementRead::doubleAt(const QuorlElement& element, const V
 std::optional<QString> ElementRead::strAt(const QuorlElement& element, const Value& key)
 {
     std::optional<Value> value = read(element, key);
-    if (!value)
+    // An object (a "#style" block sharing the key), a list or a callback is not a text: its
+    // printed form would reach the page as if the author had written it.
+    if (!value || value->isCollection() || value->isHost())
         return std::nullopt;
     return valueToText(*value);
 }

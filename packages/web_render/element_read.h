@@ -43,7 +43,8 @@ public:
     // numAt as a double.
     [[nodiscard]] static std::optional<double> doubleAt(const QuorlElement& element,
                                                         const Value& key);
-    // `read` in its text form.
+    // `read` in its text form; none for an object, a list or a callback, which have no text of
+    // their own.
     [[nodiscard]] static std::optional<QString> strAt(const QuorlElement& element,
                                                       const Value& key);
     [[nodiscard]] static std::shared_ptr<QuorlSubscribeVariable> varAt(const QuorlElement& element,

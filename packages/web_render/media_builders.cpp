@@ -232,11 +232,8 @@ WebNode* IconWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNo
 {
     const QString slug =
         ElementRead::strAt(element, key(u"font")).value_or(QStringLiteral("material"));
-    // The glyph style ("outlined", "rounded", ...) is a text; a "#style" object is not one.
-    const std::optional<Value> styleValue = ElementRead::rawAt(element, key(u"style"));
-    const std::optional<QString> style = styleValue && styleValue->isString()
-                                             ? ElementRead::strAt(element, key(u"style"))
-                                             : std::nullopt;
+    // The glyph style ("outlined", "rounded", ...); a "#style" object under the same key is none.
+    const std::optional<QString> style = ElementRead::strAt(element, key(u"style"));
     // The name is the first positional text or expression; an object written first (a "#style")
     // is not one.
     const std::optional<Value> first = ElementRead::rawAt(element, std::int64_t(0));

@@ -23,3 +23,18 @@ void runCodeEditorUntil(FakeClock& clock, const std::function<bool()>& done)
 }
 
 } // namespace quorl::code_editor_test
+
+namespace quorl::code_editor_test {
+
+Task<Result<void>> RecordingFileSystem::writeFile(QString root, QString path, QString text)
+{
+    ++writesStarted;
+    if (writeTime > Duration{}) {
+        auto waiting = delay(writeTime);
+        co_await std::move(waiting);
+    }
+    auto writing = memory.writeFile(std::move(root), std::move(path), std::move(text));
+    co_return co_await std::move(writing);
+}
+
+} // namespace quorl::code_editor_test

@@ -66,3 +66,47 @@ inline void finishTask(FakeClock& clock, Task<> task)
 }
 
 } // namespace quorl::code_editor_test
+
+namespace quorl::code_editor_test {
+
+// An in-memory file system whose writes can take time on the engine clock, and which records
+// what was read.
+class RecordingFileSystem final : public EditorFileSystem {
+public:
+    [[nodiscard]] Task<Result<QString>> resolveInside(QString root, QString path) override
+    {
+        return memory.resolveInside(std::move(root), std::move(path));
+    }
+    [[nodiscard]] Task<Result<void>> createDirectory(QString root, QString path) override
+    {
+        return memory.createDirectory(std::move(root), std::move(path));
+    }
+    [[nodiscard]] Task<bool> exists(QString path) override
+    {
+        return memory.exists(std::move(path));
+    }
+    [[nodiscard]] Task<Result<std::vector<FileEntry>>>
+    listDirectory(QString path, FileEntryFilter filter) override
+    {
+        return memory.listDirectory(std::move(path), std::move(filter));
+    }
+    [[nodiscard]] Task<Result<QString>> readFile(QString path) override
+    {
+        reads << path;
+        return memory.readFile(std::move(path));
+    }
+    [[nodiscard]] Task<Result<QString>> readFileUpTo(QString path, qint64 maxBytes) override
+    {
+        reads << path;
+        return memory.readFileUpTo(std::move(path), maxBytes);
+    }
+    [[nodiscard]] Task<Result<void>> writeFile(QString root, QString path, QString text) override;
+
+    InMemoryEditorFileSystem memory;
+    QStringList reads;
+    // How long each write takes.
+    Duration writeTime{};
+    int writesStarted = 0;
+};
+
+} // namespace quorl::code_editor_test

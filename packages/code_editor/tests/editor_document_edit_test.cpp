@@ -221,6 +221,24 @@ TEST_F(EditorDocumentEditTest, CursorMovesAndMerges)
     });
 }
 
+// A caret placed between the two code units of a surrogate pair (setCursor does not move it to
+// a character boundary) never splits the character: no edit leaves half a pair in the text.
+TEST_F(EditorDocumentEditTest, ACaretInsideASurrogatePairNeverSplitsIt)
+{
+    const QString emoji = u"\U0001F600"_s;
+    const QString inside = u"a"_s + emoji[0] + u"|"_s + emoji[1] + u"b"_s;
+    runCases({
+        {"Backspace removes the whole character", inside,
+         [](EditorDocument& d) { d.deleteBackward(); }, u"a|b"_s},
+        {"Delete removes the whole character", inside, [](EditorDocument& d) { d.deleteForward(); },
+         u"a|b"_s},
+        {"typing goes before the character", inside, typing(u"x"), u"ax|\U0001F600b"_s},
+        {"a selection ending inside takes the whole character",
+         u"[a"_s + emoji[0] + u"]"_s + emoji[1] + u"b"_s,
+         [](EditorDocument& d) { d.deleteSelection(); }, u"|b"_s},
+    });
+}
+
 TEST_F(EditorDocumentEditTest, SelectedTextJoinsEverySelectionInListOrder)
 {
     EditorDocument document{EditorDocumentContext()};

@@ -129,6 +129,30 @@ TEST_F(EngineTest, LocalFilesReadStrictlyAndWriteWholeFilesAtomically)
     EXPECT_EQ(missing.error().kind, QStringLiteral("fs.read"));
 }
 
+TEST_F(EngineTest, ReadsUpToALimitKeepTheByteOrderMarkInBothFileSystems)
+{
+    QTemporaryDir dir;
+    LocalEditorFileSystem local;
+    InMemoryEditorFileSystem memory;
+    const QByteArray marked("\xEF\xBB\xBFtext");
+    const QString markedPath = dir.filePath(QStringLiteral("marked.txt"));
+    const QString bigPath = dir.filePath(QStringLiteral("big.txt"));
+    ASSERT_TRUE(writeFileAtomically(markedPath, marked).has_value());
+    ASSERT_TRUE(writeFileAtomically(bigPath, QByteArray(100, 'x')).has_value());
+    memory.putBytes(markedPath, marked);
+    memory.putBytes(bigPath, QByteArray(100, 'x'));
+    for (EditorFileSystem* files : std::initializer_list<EditorFileSystem*>{&local, &memory}) {
+        EXPECT_EQ(finish(*clock, files->readFileUpTo(markedPath, 100)).value_or(QString()),
+                  QChar(0xFEFF) + QStringLiteral("text"));
+        EXPECT_EQ(finish(*clock, files->readFile(markedPath)).value_or(QString()),
+                  QStringLiteral("text"));
+        const Result<QString> big = finish(*clock, files->readFileUpTo(bigPath, 99));
+        ASSERT_FALSE(big.has_value());
+        EXPECT_EQ(big.error().kind, QStringLiteral("fs.too_large"));
+        EXPECT_TRUE(finish(*clock, files->readFileUpTo(bigPath, 100)).has_value());
+    }
+}
+
 TEST_F(EngineTest, LocalExistsSeesAnyEntryAndFoldersAreMadeWithTheirParents)
 {
     QTemporaryDir dir;

@@ -33,6 +33,8 @@ TEST_F(ElementReadTest, ReadersByKind)
     EXPECT_EQ(ElementRead::numAt(box, u"flag"_qs), std::nullopt);
     EXPECT_EQ(ElementRead::strAt(box, 1), u"12"_qs);
     EXPECT_EQ(ElementRead::strAt(box, u"missing"_qs), std::nullopt);
+    EXPECT_EQ(ElementRead::strAt(box, u"obj"_qs), std::nullopt) << "an object has no text";
+    EXPECT_EQ(ElementRead::strAt(box, u"flag"_qs), u"true"_qs);
     EXPECT_EQ(ElementRead::read(box, u"v"_qs), Value(3));
     EXPECT_EQ(ElementRead::read(box, u"e"_qs), Value(4));
     EXPECT_EQ(ElementRead::read(box, u"who"_qs), Value(u"Ann"));

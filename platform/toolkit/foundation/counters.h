@@ -1,8 +1,8 @@
 #pragma once
 
 // Work counters of the current engine: how many elements were rebuilt, render objects laid out,
-// pictures recorded and pixels rasterised. Tests assert on them instead of on time ("exactly one
-// element rebuilt"); benchmarks report them.
+// paragraphs broken into lines, pictures recorded and pixels rasterised. Tests assert on them
+// instead of on time ("exactly one element rebuilt"); benchmarks report them.
 
 #include <cstdint>
 
@@ -11,6 +11,7 @@ namespace tk {
 struct WorkCounters {
     std::int64_t elementsRebuilt = 0;
     std::int64_t nodesLaidOut = 0;
+    std::int64_t paragraphLayoutsBuilt = 0;
     std::int64_t picturesRecorded = 0;
     std::int64_t pixelsRasterised = 0;
 

@@ -4,6 +4,7 @@
 #include "toolkit/rendering/painting_context.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tk {
 
@@ -189,6 +190,33 @@ bool RenderSliverMultiBoxAdaptor::hitTestChildren(BoxHitTestResult& result, doub
 
 // RenderSliverList
 
+namespace {
+
+// The largest index a restart may estimate, so that the next index still fits an int.
+constexpr int kMaxStartIndex = std::numeric_limits<int>::max() - 1;
+
+} // namespace
+
+bool RenderSliverList::reachesInto(const RenderBox& child, double from, double to) const
+{
+    const double start = dataOf(child).layoutOffset;
+    const double extent = child.hasSize() ? boxExtent(child) : 0;
+    return start < to && start + extent > from;
+}
+
+double RenderSliverList::averageLiveExtent() const
+{
+    double total = 0;
+    int n = 0;
+    for (const auto& [index, child] : children()) {
+        if (dataOf(*child).keptAlive || !child->hasSize())
+            continue;
+        total += boxExtent(*child);
+        ++n;
+    }
+    return n > 0 ? total / n : 0;
+}
+
 void RenderSliverList::layoutChildren()
 {
     const SliverConstraints& c = constraints();
@@ -208,14 +236,31 @@ void RenderSliverList::layoutChildren()
         if (data.layoutOffset + oldExtent > c.scrollOffset)
             break;
     }
+    // After a jump no live child may reach the cache area: walking from them would build every
+    // child on the way. Start again where the children's average extent puts the offset; the
+    // correction below fixes the estimate once the first child comes in.
+    int startIndex = 0;
+    double startOffset = 0;
+    if (anchor && !reachesInto(*anchor, scrollOffset, targetEnd)) {
+        const double average = averageLiveExtent();
+        if (average > 0 && c.scrollOffset > 0) {
+            startIndex =
+                int(std::min(std::floor(c.scrollOffset / average), double(kMaxStartIndex)));
+            if (count)
+                startIndex = std::clamp(startIndex, 0, std::max(0, *count - 1));
+            startOffset = double(startIndex) * average;
+        }
+        anchor = nullptr;
+        collectGarbage(startIndex, startIndex);
+    }
     if (!anchor) {
-        anchor = obtainChild(0);
+        anchor = obtainChild(startIndex);
         if (!anchor) {
             collectGarbage(0, -1);
             setEmptyGeometry();
             return;
         }
-        dataOf(*anchor).layoutOffset = 0;
+        dataOf(*anchor).layoutOffset = startOffset;
     }
     anchor->layout(childConstraints, ParentUsesSize::Yes);
     const int anchorIndex = dataOf(*anchor).index;

@@ -99,6 +99,12 @@ public:
 
 protected:
     void layoutChildren() override;
+
+private:
+    // Whether the child lies at least partly in [from, to).
+    bool reachesInto(const RenderBox& child, double from, double to) const;
+    // The mean extent of the children laid out last time; 0 when there are none.
+    double averageLiveExtent() const;
 };
 
 class RenderSliverFixedExtentList final : public RenderSliverMultiBoxAdaptor {

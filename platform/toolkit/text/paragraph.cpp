@@ -1,5 +1,7 @@
 #include "toolkit/text/paragraph.h"
 
+#include "toolkit/foundation/counters.h"
+
 #include "toolkit/foundation/safe_clamp.h"
 #include "toolkit/painting/canvas.h"
 #include "toolkit/text/font_registry.h"
@@ -32,6 +34,10 @@ double pointsPerPixel()
     }();
     return ratio;
 }
+
+// How many widths a paragraph keeps its layout for: the rows of a long list lay one shared
+// paragraph out at as many widths as their neighbours leave it.
+constexpr std::size_t kKeptLayouts = 64;
 
 // Wider than any real line, for layouts that must not wrap.
 constexpr double kUnboundedLineWidth = 1e7;
@@ -136,7 +142,9 @@ struct Paragraph::Impl {
     std::optional<VerticalExtent> strut;
     std::optional<double> minIntrinsic;
     std::optional<double> maxIntrinsic;
-    // The last two layouts, newest first.
+    // The last layouts, most recently used first (at most kKeptLayouts). One paragraph is shared
+    // by every equal text on a screen, and the rows of a list lay it out at several widths in
+    // turn: keeping only the last one or two would break the lines again at every use.
     std::vector<std::unique_ptr<Layout>> layouts;
 
     Impl(TextSpan s, ParagraphStyle ps, TextStyle b);
@@ -372,6 +380,7 @@ std::shared_ptr<QTextLayout> Paragraph::Impl::truncate(const QTextLine& line, do
 std::unique_ptr<Layout> Paragraph::Impl::buildLayout(double breakWidth, double minWidth,
                                                      double maxWidth)
 {
+    ++workCounters().paragraphLayoutsBuilt;
     auto layout = std::make_unique<Layout>();
     layout->breakWidth = breakWidth;
     const bool justify = style.textAlign == TextAlign::justify && std::isfinite(breakWidth);
@@ -722,7 +731,7 @@ void Paragraph::layout(double minWidth, double maxWidth)
         return;
     }
     d->layouts.insert(d->layouts.begin(), d->buildLayout(breakWidth, minWidth, maxWidth));
-    if (d->layouts.size() > 2)
+    if (d->layouts.size() > kKeptLayouts)
         d->layouts.pop_back();
 }
 

@@ -35,8 +35,9 @@ void RenderObjectElement::describeRenderObject()
 void RenderObjectElement::update(ViewPtr newView)
 {
     Element::update(std::move(newView));
+    // The class and the key stay (an element only takes a view it can update with), so the
+    // render object's creator, set at mount, stays true.
     renderObjectView().updateRenderObject(*this, *m_renderObject);
-    describeRenderObject();
     m_dirty = false;
 }
 

@@ -1,3 +1,4 @@
+#include "toolkit/foundation/counters.h"
 #include "toolkit/painting/canvas.h"
 #include "toolkit/painting/display_list.h"
 #include "toolkit/painting/rasterizer.h"
@@ -80,6 +81,25 @@ TEST(ParagraphMetrics, IntrinsicWidthsAreTheLongestWordAndTheUnwrappedText)
         for (const LineMetrics& line : p->lineMetrics())
             EXPECT_LE(line.width, p->minIntrinsicWidth() + 0.01) << "no word is broken";
     }
+}
+
+TEST(ParagraphMetrics, ASharedParagraphKeepsTheLayoutsOfTheWidthsItIsGivenInTurn)
+{
+    // The rows of a list lay one shared text out at as many widths as their neighbours leave.
+    auto p = paragraph(u"Edited three minutes ago by Ana"_qs);
+    const double widest = p->maxIntrinsicWidth();
+    std::vector<double> widths;
+    for (int i = 0; i < 40; ++i)
+        widths.push_back(widest * 0.5 + i);
+    for (double width : widths)
+        p->layout(0, width);
+    workCounters().reset();
+    for (double width : widths) {
+        p->layout(0, width);
+        EXPECT_LE(p->width(), width + 0.01);
+        EXPECT_GT(p->lineMetrics().size(), 1u) << "each layout keeps its own lines";
+    }
+    EXPECT_EQ(workCounters().paragraphLayoutsBuilt, 0) << "every width was laid out before";
 }
 
 TEST(ParagraphMetrics, WidthFollowsTheBasisAndHardBreaksStartLines)

@@ -68,6 +68,32 @@ TEST(LazyListTest, EndlessListBuildsOnlyTheVisibleItemsAndTheCache)
     EXPECT_LT(built, 1000) << "rows are built once as they come in";
 }
 
+TEST(LazyListTest, JumpsFarAwayBuildOnlyWhatShowsThere)
+{
+    ViewTester t({.size = {300, 400}});
+    ScrollController controller;
+    int built = 0;
+    t.pumpView(make<ListView>(
+        {.options = {.controller = &controller},
+         .delegate = SliverChildDelegate::builderOf([&built](BuildContext&, int index) {
+             ++built;
+             return row(index);
+         })}));
+    built = 0;
+    controller.jumpTo(20000);
+    t.pump();
+    EXPECT_LE(mounted(t), 21u);
+    EXPECT_LE(built, 30) << "the rows between are not built on the way";
+    EXPECT_NE(t.findAll(Finder::byKey(Value(20000 / 48))).size(), 0u);
+
+    built = 0;
+    controller.jumpTo(0);
+    t.pump();
+    EXPECT_EQ(t.globalRect(Finder::byKey(Value(0))).top, 0);
+    EXPECT_LE(mounted(t), 21u) << "the rows passed on the way back are dropped";
+    EXPECT_LE(built, 30);
+}
+
 TEST(LazyListTest, FixedExtentListOfTwoBillionItemsCostsOnlyWhatShows)
 {
     ViewTester t({.size = {300, 400}});
@@ -130,13 +156,17 @@ TEST(LazyListTest, AnItemThatChangesSizeWhileScrolledPastDoesNotMoveTheVisibleOn
     t.pumpView(list());
     EXPECT_EQ(t.globalRect(Finder::byKey(Value(20))).top, 0) << "the visible rows stay put";
     EXPECT_EQ(t.globalRect(Finder::byKey(Value(17))).top, -150);
-    // Back at the top the estimate meets the real start: the offset is corrected by the
-    // difference, and a second move to the top lands on row 0.
-    controller.jumpTo(0);
-    t.pump();
-    EXPECT_GT(controller.offset(), 0);
-    controller.jumpTo(0);
-    t.pump();
+    // Scrolling back up, the estimate meets the real start at row 0: the offset is corrected by
+    // the difference (row 2 grew by 40) once, and the list ends with row 0 at the top.
+    bool corrected = false;
+    for (int step = 0; step < 20 && controller.offset() > 0; ++step) {
+        const double wanted = std::max(0.0, controller.offset() - 100);
+        controller.jumpTo(wanted);
+        t.pump();
+        corrected = corrected || controller.offset() != wanted;
+    }
+    EXPECT_TRUE(corrected);
+    EXPECT_EQ(controller.offset(), 0);
     EXPECT_EQ(t.globalRect(Finder::byKey(Value(0))).top, 0);
     EXPECT_EQ(t.globalRect(Finder::byKey(Value(3))).top, 50 * 2 + 90);
 }
