@@ -7,6 +7,7 @@
 #include "web_render/action_script.h"
 #include "web_render/binding_script.h"
 #include "web_render/compile_warning.h"
+#include "web_render/icon_web_names.h"
 #include "web_render/js_emitter.h"
 #include "web_render/js_runtime_table.h"
 #include "web_render/origin_model.h"
@@ -107,6 +108,7 @@ private:
     void bindValue(const WebNode& node, const Binding& binding, const VariableRef& variable);
     void bindAttribute(const WebNode& node, const Binding& binding, BindingValueJs value);
     void collectStorageWriteBack();
+    void collectClipboards();
     [[nodiscard]] std::vector<VariableRef> declaredVariables() const;
     [[nodiscard]] QString initialiserOf(const VariableRef& variable) const;
     [[nodiscard]] QString body();
@@ -120,6 +122,8 @@ private:
     std::vector<ScriptEffect> m_effects;
     QStringList m_starts;
     std::vector<VariableRef> m_used;
+    // Written after the state: statements that give state keys their service functions.
+    QStringList m_serviceBlock;
     bool m_usesColor = false;
     bool m_usesUrlGuard = false;
 };
@@ -350,6 +354,49 @@ void ClientScriptWriter::bindValue(const WebNode& node, const Binding& binding,
                     QStringLiteral("; });"));
 }
 
+// ---- Phase 2: the service block
+
+void ClientScriptWriter::collectClipboards()
+{
+    bool toast = false;
+    for (const WebClipboard& clipboard : m_page.clipboards) {
+        QString text;
+        if (const auto expression = clipboard.text.hostAs<QuorlExpressionContext>()) {
+            try {
+                text = m_emitter.translateValue(*expression);
+            } catch (const UnsupportedExpression& failure) {
+                warnHandler(failure);
+                continue;
+            }
+            use(readsOf(*expression));
+        } else {
+            text = jsLiteral(clipboard.text);
+        }
+        use({clipboard.copy});
+        QString line = m_emitter.readVariable(clipboard.copy) +
+                       QStringLiteral(" = function () { var _t = ") + text +
+                       QStringLiteral("; if (_t == null || _t === '') return; try { if "
+                                      "(navigator.clipboard) "
+                                      "navigator.clipboard.writeText(String(_t)).catch(function () "
+                                      "{}); } catch (e) {}");
+        if (!clipboard.message.isEmpty()) {
+            toast = true;
+            line += QStringLiteral(" _rtoast(") + scriptStringLiteral(clipboard.message) +
+                    QStringLiteral(", ") +
+                    scriptStringLiteral(clipboard.icon.isEmpty()
+                                            ? QString()
+                                            : IconWebNames::ligature(clipboard.icon)) +
+                    QStringLiteral(", ") + intToText(clipboard.durationMs) + QStringLiteral(", ") +
+                    scriptStringLiteral(QStringLiteral("quorl-icon ") +
+                                        IconWebNames::slugClass(QStringLiteral("material"))) +
+                    QStringLiteral(");");
+        }
+        m_serviceBlock.append(line + QStringLiteral(" };"));
+    }
+    if (toast)
+        m_serviceBlock.prepend(webScript(QStringLiteral("toast.js")));
+}
+
 // ---- Phase 5: storage write-back
 
 void ClientScriptWriter::collectStorageWriteBack()
@@ -410,7 +457,7 @@ bool ClientScriptWriter::mentions(const QString& text) const
         if (effect.code.contains(text))
             return true;
     }
-    for (const QString& start : m_starts) {
+    for (const QString& start : m_starts + m_serviceBlock) {
         if (start.contains(text))
             return true;
     }
@@ -512,6 +559,7 @@ QString ClientScriptWriter::body()
                            "  return { clear: clear, reset: function () { names.forEach(clear); "
                            "return null; } };\n})();"));
     }
+    out.append(m_serviceBlock);
     if (m_in.stampSources) {
         QStringList vars;
         for (const VariableRef& variable : m_origins.clientMutated()) {
@@ -541,6 +589,7 @@ QString ClientScriptWriter::write()
 {
     collectPublished();
     collectSwitchers();
+    collectClipboards();
     if (m_in.root)
         walk(*m_in.root);
     collectStorageWriteBack();

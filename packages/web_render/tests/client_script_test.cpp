@@ -123,5 +123,28 @@ TEST_F(ClientScriptTest, ReactiveIgnorePointerFollowsItsVariable)
         << plan.js.toStdString();
 }
 
+// A page whose only live piece is a copy button still gets a script: the button's listener.
+TEST_F(ClientScriptTest, ACopyButtonWritesTheClipboardAndShowsItsToast)
+{
+    const RenderPlan plan = compiled(
+        u"Column @copy:0 @who:'Ada'\n  Clipboard copy:$copy text:{'Hi ' + who} message:'Copied' "
+        "icon:'check'\n    ElevatedButton onPressed:$copy\n      Text 'Copy'"_qs);
+    EXPECT_TRUE(
+        plan.js.contains(u"state.copy_0 = function () { var _t = ('Hi ' + state.who_1);"_qs))
+        << plan.js.toStdString();
+    EXPECT_TRUE(plan.js.contains(u"_rtoast('Copied', 'check_baseline', 2000, 'quorl-icon "
+                                 "quorl-icon-material');"_qs))
+        << plan.js.toStdString();
+    EXPECT_TRUE(plan.js.contains(u"function _rtoast("_qs));
+    EXPECT_EQ(clientScriptSyntaxProblem(plan.js), std::nullopt);
+
+    const RenderPlan quiet = compiled(
+        u"Column @copy:0\n  Clipboard copy:$copy text:'x'\n    ElevatedButton onPressed:$copy\n"
+        "      Text 'Copy'"_qs);
+    EXPECT_FALSE(quiet.js.contains(u"_rtoast"_qs));
+    EXPECT_TRUE(quiet.js.contains(u"state.copy_0 = function () { var _t = 'x';"_qs))
+        << quiet.js.toStdString();
+}
+
 } // namespace
 } // namespace quorl::testing
