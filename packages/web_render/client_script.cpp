@@ -25,7 +25,7 @@ namespace {
 using VariableRef = std::shared_ptr<QuorlSubscribeVariable>;
 
 // The attributes whose values are addresses: the browser computes them, so they pass the guard.
-bool isUrlAttribute(const QString& name)
+bool isGuardedUrlAttribute(const QString& name)
 {
     return name == u"href" || name == u"src" || name == u"poster" || name == u"action" ||
            name == u"formaction";
@@ -48,7 +48,7 @@ VariableRef plainOf(const VariableRef& variable)
     return variable;
 }
 
-QString elementJs(std::int64_t id)
+QString nodeElementJs(std::int64_t id)
 {
     return QStringLiteral("document.getElementById('r") + intToText(id) + QStringLiteral("')");
 }
@@ -178,7 +178,7 @@ void ClientScriptWriter::walk(const WebNode& root)
 void ClientScriptWriter::bindNode(const WebNode& node, const Binding& binding)
 {
     const QString id = QStringLiteral("r") + intToText(*node.rid);
-    const QString element = elementJs(*node.rid);
+    const QString element = nodeElementJs(*node.rid);
     if (binding.target == BindTarget::event || binding.target == BindTarget::navItem) {
         bindEvent(node, binding);
         return;
@@ -227,7 +227,7 @@ void ClientScriptWriter::bindAttribute(const WebNode& node, const Binding& bindi
                                        BindingValueJs value)
 {
     const QString id = QStringLiteral("r") + intToText(*node.rid);
-    const QString element = elementJs(*node.rid);
+    const QString element = nodeElementJs(*node.rid);
     const QString name = scriptStringLiteral(binding.name);
     const QString coerce = binding.coerce.value_or(QString());
     if (coerce == u"flag") {
@@ -240,7 +240,7 @@ void ClientScriptWriter::bindAttribute(const WebNode& node, const Binding& bindi
         return;
     }
     QString guarded = value.script;
-    if (isUrlAttribute(binding.name)) {
+    if (isGuardedUrlAttribute(binding.name)) {
         guarded = QStringLiteral("_rurl(") + value.script + u')';
         m_usesUrlGuard = true;
     }
@@ -272,7 +272,7 @@ void ClientScriptWriter::bindAttribute(const WebNode& node, const Binding& bindi
 
 void ClientScriptWriter::bindEvent(const WebNode& node, const Binding& binding)
 {
-    const QString element = elementJs(*node.rid);
+    const QString element = nodeElementJs(*node.rid);
     const QString event = binding.name.isEmpty() ? QStringLiteral("click") : binding.name;
     if (const auto callback = binding.source.hostAs<QuorlCallbackVariable>()) {
         if (!callback->expression())
@@ -334,7 +334,7 @@ void ClientScriptWriter::bindEvent(const WebNode& node, const Binding& binding)
 void ClientScriptWriter::bindValue(const WebNode& node, const Binding& binding,
                                    const VariableRef& variable)
 {
-    const QString element = elementJs(*node.rid);
+    const QString element = nodeElementJs(*node.rid);
     const QString slot = m_emitter.readVariable(variable);
     const QString property =
         scriptStringLiteral(binding.name.isEmpty() ? QStringLiteral("value") : binding.name);

@@ -13,6 +13,15 @@
 
 #include "web_test_support.h"
 
+#include "base/json.h"
+#include "fs/files.h"
+#include "web_render/html_text.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
@@ -175,6 +184,51 @@ TEST_F(JsEmitterTest, HostileTextsStayInsideTheirString)
     EXPECT_EQ(jsLiteral(Value(u"it's"_qs)), u"'it\\'s'"_qs);
     EXPECT_EQ(jsLiteral(Value::list({Value(1), Value(u"</script>"_qs)})),
               u"[1,\"\\u003c/script>\"]"_qs);
+}
+
+// Random texts made of the pieces that break scripts read back unchanged from their literals, in a
+// script that sits in a script element of a page.
+TEST_F(JsEmitterTest, RandomHostileTextsRoundTripThroughTheirLiterals)
+{
+    const QString pieces[] = {
+        u"\n"_qs,
+        u"\r"_qs,
+        QString(QChar(0x2028)),
+        QString(QChar(0x2029)),
+        u"</script>"_qs,
+        u"<!--"_qs,
+        u"'"_qs,
+        u"\""_qs,
+        u"\\"_qs,
+        u"a"_qs,
+        u"я"_qs,
+        u"😀"_qs,
+        u"${x}"_qs,
+        u"\t"_qs,
+    };
+    QRandomGenerator random(55);
+    QString script = u"const cases = [\n"_qs;
+    for (int i = 0; i < 300; ++i) {
+        QString text;
+        const int count = int(random.bounded(12));
+        for (int j = 0; j < count; ++j)
+            text += pieces[random.bounded(int(std::size(pieces)))];
+        const QString literal = jsLiteral(Value(text));
+        ASSERT_FALSE(literal.contains(u"</script"_qs, Qt::CaseInsensitive) ||
+                     literal.contains(u"<!--"_qs));
+        script += u"  ["_qs + literal + u", "_qs + scriptSafeJson(encodeJson(Value(text)).value()) +
+                  u"],\n"_qs;
+    }
+    script += u"];\nconst bad = cases.filter(([a, b]) => a !== b);\n"
+              "if (bad.length) { console.log(JSON.stringify(bad)); process.exit(1); }\n"_qs;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"literals.js"_qs);
+    ASSERT_TRUE(writeTextFileAtomically(path, script));
+    QProcess node;
+    node.start(QStandardPaths::findExecutable(u"node"_qs), {path});
+    ASSERT_TRUE(node.waitForFinished(30000));
+    EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardOutput().toStdString()
+                                  << node.readAllStandardError().toStdString();
 }
 
 TEST_F(JsEmitterTest, LiteralsAndBuildTimeTruth)
