@@ -1,7 +1,7 @@
 // Drives the counter fixture site in Debian's Chromium through playwright-core and checks that its
 // page script works: a click changes the text, a stored variable survives a reload, a bound link
 // follows its variable (an outside address opens in a new tab, a script address is blanked), a
-// hostile text stays text, a copy button fills the clipboard and shows its toast, and a busy panel
+// hostile text stays text, typing and a checkbox write their variables, a copy button fills the clipboard and shows its toast, and a busy panel
 // ignores the pointer.
 //
 //   node script_check.cjs --quorl PROGRAM --sites FOLDER
@@ -74,6 +74,20 @@ async function checkCounter(browser, site) {
     await page.getByRole('button', { name: 'Copy' }).click();
     await page.locator('#_rtoast', { hasText: 'Copied' }).waitFor();
     assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'Count is 0');
+
+    // Typing writes the bound variable and its field counter; the checkbox and its variable follow
+    // each other both ways.
+    const field = page.locator('input.rfield');
+    await field.fill('Ada');
+    await text('Hello, Ada').waitFor();
+    await page.getByText('3/20', { exact: true }).waitFor();
+    const box = page.getByRole('checkbox', { name: 'Agree' });
+    assert.equal(await box.isChecked(), false);
+    await box.click();
+    await text('agreed').waitFor();
+    await page.getByRole('button', { name: 'Flip' }).click();
+    await text('not agreed').waitFor();
+    assert.equal(await box.isChecked(), false);
 
     // The busy panel stops taking the pointer and takes it again.
     const panel = link.locator('xpath=..');
