@@ -6,6 +6,7 @@
 #include "element_parser/markup/root_element.h"
 #include "web_render/binding_script.h"
 #include "web_render/element_read.h"
+#include "web_render/expr_usage.h"
 #include "web_render/js_runtime_table.h"
 #include "web_render/origin_model.h"
 #include "web_render/script_compaction.h"
@@ -229,6 +230,41 @@ TEST_F(JsEmitterTest, RandomHostileTextsRoundTripThroughTheirLiterals)
     ASSERT_TRUE(node.waitForFinished(30000));
     EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardOutput().toStdString()
                                   << node.readAllStandardError().toStdString();
+}
+
+TEST_F(JsEmitterTest, ExpressionAnalyses)
+{
+    const auto analysed = [this](const QString& source) {
+        parse(u"Box @i:0 @x:0 @items:[] @other:[] @rows:[] value:"_qs + source);
+        return ElementRead::exprAt(*top(), u"value"_qs);
+    };
+    const auto var = [this](const char16_t* name) {
+        return ElementRead::varAt(*top(), QString::fromUtf16(name));
+    };
+    auto expression = analysed(u"{x > 3 ? 'a' : 'b'}"_qs);
+    ASSERT_TRUE(expression);
+    EXPECT_EQ(exprLiterals(*expression),
+              (std::vector<Value>{Value(3), Value(u"a"_qs), Value(u"b"_qs)}));
+
+    expression = analysed(u"{rows[0]}"_qs);
+    EXPECT_TRUE(subscriptsAny(*expression, {var(u"rows")}));
+    EXPECT_FALSE(subscriptsAny(*expression, {var(u"other")}));
+    expression = analysed(u"{count(rows)}"_qs);
+    EXPECT_FALSE(subscriptsAny(*expression, {var(u"rows")}));
+
+    expression = analysed(u"{items[i]['title']}"_qs);
+    EXPECT_EQ(listIndexedBy(*expression, var(u"i"), {var(u"items")}), var(u"items"));
+    expression = analysed(u"{other[i]}"_qs);
+    EXPECT_EQ(listIndexedBy(*expression, var(u"i"), {var(u"items")}), nullptr);
+    expression = analysed(u"{items[i + 1]}"_qs);
+    EXPECT_EQ(listIndexedBy(*expression, var(u"i"), {var(u"items")}), nullptr);
+
+    // Read and written in one expression: in both sets; a callback value counts with its body.
+    parse(u"Box @n:0 @m:0 value:() {n = n + 1; m = map([1], (v) {v + n})}"_qs);
+    const ExprUsage usage = ExprUsage::of(*ElementRead::cbAt(*top(), u"value"_qs)->expression());
+    EXPECT_EQ(usage.writes.size(), 2u);
+    EXPECT_EQ(usage.reads, (std::vector<std::shared_ptr<QuorlSubscribeVariable>>{
+                               ElementRead::varAt(*top(), u"n"_qs)}));
 }
 
 TEST_F(JsEmitterTest, LiteralsAndBuildTimeTruth)
