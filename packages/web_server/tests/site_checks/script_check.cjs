@@ -1,8 +1,9 @@
 // Drives the counter fixture site in Debian's Chromium through playwright-core and checks that its
 // page script works: a click changes the text, a stored variable survives a reload, a bound link
 // follows its variable (an outside address opens in a new tab, a script address is blanked), a
-// hostile text stays text, typing and a checkbox write their variables, a copy button fills the clipboard and shows its toast, and a busy panel
-// ignores the pointer.
+// hostile text stays text, typing and a checkbox write their variables, a copy button fills the
+// clipboard and shows its toast, the theme switch stores its choice, and a busy panel ignores the
+// pointer.
 //
 //   node script_check.cjs --quorl PROGRAM --sites FOLDER
 'use strict';
@@ -88,6 +89,14 @@ async function checkCounter(browser, site) {
     await page.getByRole('button', { name: 'Flip' }).click();
     await text('not agreed').waitFor();
     assert.equal(await box.isChecked(), false);
+
+    // The theme switch stores the visitor's choice and stamps it on the document.
+    const theme = () => page.evaluate(() => [document.documentElement.getAttribute('data-theme'),
+      localStorage.getItem('quorl-theme')]);
+    await page.getByRole('button', { name: 'Theme' }).click();
+    assert.deepEqual(await theme(), ['dark', 'dark']);
+    await page.getByRole('button', { name: 'Theme' }).click();
+    assert.deepEqual(await theme(), ['light', 'light']);
 
     // The busy panel stops taking the pointer and takes it again.
     const panel = link.locator('xpath=..');
