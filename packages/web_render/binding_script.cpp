@@ -27,7 +27,7 @@ bool isUnit(const QString& coerce)
     return units.contains(coerce);
 }
 
-void appendOnce(ScriptVariables& list, const std::shared_ptr<QuorlSubscribeVariable>& variable)
+void addVariableOnce(ScriptVariables& list, const std::shared_ptr<QuorlSubscribeVariable>& variable)
 {
     if (variable && std::find(list.begin(), list.end(), variable) == list.end())
         list.push_back(variable);
@@ -112,7 +112,7 @@ ScriptVariables writesOf(const QuorlExpressionContext& expression)
     const ExprUsage usage = ExprUsage::of(expression);
     ScriptVariables all = usage.writes;
     for (const auto& variable : usage.reads)
-        appendOnce(all, variable);
+        addVariableOnce(all, variable);
     return all;
 }
 

@@ -7,6 +7,7 @@
 #include "web_render/action_script.h"
 #include "web_render/binding_script.h"
 #include "web_render/compile_warning.h"
+#include "web_render/icon_web_names.h"
 #include "web_render/js_emitter.h"
 #include "web_render/js_runtime_table.h"
 #include "web_render/origin_model.h"
@@ -24,7 +25,7 @@ namespace {
 using VariableRef = std::shared_ptr<QuorlSubscribeVariable>;
 
 // The attributes whose values are addresses: the browser computes them, so they pass the guard.
-bool isUrlAttribute(const QString& name)
+bool isGuardedUrlAttribute(const QString& name)
 {
     return name == u"href" || name == u"src" || name == u"poster" || name == u"action" ||
            name == u"formaction";
@@ -47,7 +48,7 @@ VariableRef plainOf(const VariableRef& variable)
     return variable;
 }
 
-QString elementJs(std::int64_t id)
+QString nodeElementJs(std::int64_t id)
 {
     return QStringLiteral("document.getElementById('r") + intToText(id) + QStringLiteral("')");
 }
@@ -107,6 +108,7 @@ private:
     void bindValue(const WebNode& node, const Binding& binding, const VariableRef& variable);
     void bindAttribute(const WebNode& node, const Binding& binding, BindingValueJs value);
     void collectStorageWriteBack();
+    void collectClipboards();
     [[nodiscard]] std::vector<VariableRef> declaredVariables() const;
     [[nodiscard]] QString initialiserOf(const VariableRef& variable) const;
     [[nodiscard]] QString body();
@@ -120,6 +122,8 @@ private:
     std::vector<ScriptEffect> m_effects;
     QStringList m_starts;
     std::vector<VariableRef> m_used;
+    // Written after the state: statements that give state keys their service functions.
+    QStringList m_serviceBlock;
     bool m_usesColor = false;
     bool m_usesUrlGuard = false;
 };
@@ -174,7 +178,7 @@ void ClientScriptWriter::walk(const WebNode& root)
 void ClientScriptWriter::bindNode(const WebNode& node, const Binding& binding)
 {
     const QString id = QStringLiteral("r") + intToText(*node.rid);
-    const QString element = elementJs(*node.rid);
+    const QString element = nodeElementJs(*node.rid);
     if (binding.target == BindTarget::event || binding.target == BindTarget::navItem) {
         bindEvent(node, binding);
         return;
@@ -223,7 +227,7 @@ void ClientScriptWriter::bindAttribute(const WebNode& node, const Binding& bindi
                                        BindingValueJs value)
 {
     const QString id = QStringLiteral("r") + intToText(*node.rid);
-    const QString element = elementJs(*node.rid);
+    const QString element = nodeElementJs(*node.rid);
     const QString name = scriptStringLiteral(binding.name);
     const QString coerce = binding.coerce.value_or(QString());
     if (coerce == u"flag") {
@@ -236,7 +240,7 @@ void ClientScriptWriter::bindAttribute(const WebNode& node, const Binding& bindi
         return;
     }
     QString guarded = value.script;
-    if (isUrlAttribute(binding.name)) {
+    if (isGuardedUrlAttribute(binding.name)) {
         guarded = QStringLiteral("_rurl(") + value.script + u')';
         m_usesUrlGuard = true;
     }
@@ -268,7 +272,7 @@ void ClientScriptWriter::bindAttribute(const WebNode& node, const Binding& bindi
 
 void ClientScriptWriter::bindEvent(const WebNode& node, const Binding& binding)
 {
-    const QString element = elementJs(*node.rid);
+    const QString element = nodeElementJs(*node.rid);
     const QString event = binding.name.isEmpty() ? QStringLiteral("click") : binding.name;
     if (const auto callback = binding.source.hostAs<QuorlCallbackVariable>()) {
         if (!callback->expression())
@@ -330,7 +334,7 @@ void ClientScriptWriter::bindEvent(const WebNode& node, const Binding& binding)
 void ClientScriptWriter::bindValue(const WebNode& node, const Binding& binding,
                                    const VariableRef& variable)
 {
-    const QString element = elementJs(*node.rid);
+    const QString element = nodeElementJs(*node.rid);
     const QString slot = m_emitter.readVariable(variable);
     const QString property =
         scriptStringLiteral(binding.name.isEmpty() ? QStringLiteral("value") : binding.name);
@@ -348,6 +352,49 @@ void ClientScriptWriter::bindValue(const WebNode& node, const Binding& binding,
                     scriptStringLiteral(binding.writeBackEvent.value_or(QStringLiteral("input"))) +
                     QStringLiteral(", function (ev) { ") + slot + QStringLiteral(" = ") + read +
                     QStringLiteral("; });"));
+}
+
+// ---- Phase 2: the service block
+
+void ClientScriptWriter::collectClipboards()
+{
+    bool toast = false;
+    for (const WebClipboard& clipboard : m_page.clipboards) {
+        QString text;
+        if (const auto expression = clipboard.text.hostAs<QuorlExpressionContext>()) {
+            try {
+                text = m_emitter.translateValue(*expression);
+            } catch (const UnsupportedExpression& failure) {
+                warnHandler(failure);
+                continue;
+            }
+            use(readsOf(*expression));
+        } else {
+            text = jsLiteral(clipboard.text);
+        }
+        use({clipboard.copy});
+        QString line = m_emitter.readVariable(clipboard.copy) +
+                       QStringLiteral(" = function () { var _t = ") + text +
+                       QStringLiteral("; if (_t == null || _t === '') return; try { if "
+                                      "(navigator.clipboard) "
+                                      "navigator.clipboard.writeText(String(_t)).catch(function () "
+                                      "{}); } catch (e) {}");
+        if (!clipboard.message.isEmpty()) {
+            toast = true;
+            line += QStringLiteral(" _rtoast(") + scriptStringLiteral(clipboard.message) +
+                    QStringLiteral(", ") +
+                    scriptStringLiteral(clipboard.icon.isEmpty()
+                                            ? QString()
+                                            : IconWebNames::ligature(clipboard.icon)) +
+                    QStringLiteral(", ") + intToText(clipboard.durationMs) + QStringLiteral(", ") +
+                    scriptStringLiteral(QStringLiteral("quorl-icon ") +
+                                        IconWebNames::slugClass(QStringLiteral("material"))) +
+                    QStringLiteral(");");
+        }
+        m_serviceBlock.append(line + QStringLiteral(" };"));
+    }
+    if (toast)
+        m_serviceBlock.prepend(webScript(QStringLiteral("toast.js")));
 }
 
 // ---- Phase 5: storage write-back
@@ -410,7 +457,7 @@ bool ClientScriptWriter::mentions(const QString& text) const
         if (effect.code.contains(text))
             return true;
     }
-    for (const QString& start : m_starts) {
+    for (const QString& start : m_starts + m_serviceBlock) {
         if (start.contains(text))
             return true;
     }
@@ -512,6 +559,7 @@ QString ClientScriptWriter::body()
                            "  return { clear: clear, reset: function () { names.forEach(clear); "
                            "return null; } };\n})();"));
     }
+    out.append(m_serviceBlock);
     if (m_in.stampSources) {
         QStringList vars;
         for (const VariableRef& variable : m_origins.clientMutated()) {
@@ -541,6 +589,7 @@ QString ClientScriptWriter::write()
 {
     collectPublished();
     collectSwitchers();
+    collectClipboards();
     if (m_in.root)
         walk(*m_in.root);
     collectStorageWriteBack();

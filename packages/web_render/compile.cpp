@@ -41,6 +41,9 @@
 
 #include <QSet>
 
+#include <algorithm>
+#include <cmath>
+
 #include <utility>
 
 namespace quorl {
@@ -880,6 +883,35 @@ WebNode* WebCompiler::compileScript(QuorlElement& element)
     return nullptr;
 }
 
+WebNode* WebCompiler::compileClipboard(QuorlElement& element)
+{
+    WebClipboard clipboard;
+    clipboard.copy = ElementRead::varAt(element, QStringLiteral("copy"));
+    if (clipboard.copy) {
+        const std::optional<Value> text = ElementRead::rawAt(element, QStringLiteral("text"));
+        const auto expression = text ? text->hostAs<QuorlExpressionContext>() : nullptr;
+        if (expression && expression->isReactive())
+            clipboard.text = *text;
+        else
+            clipboard.text =
+                Value(ElementRead::strAt(element, QStringLiteral("text")).value_or(QString()));
+        clipboard.message =
+            ElementRead::strAt(element, QStringLiteral("message")).value_or(QString());
+        clipboard.icon = ElementRead::strAt(element, QStringLiteral("icon")).value_or(QString());
+        if (const std::optional<Value> duration = ElementRead::read(element, u"duration")) {
+            if (duration->isDuration())
+                clipboard.durationMs = duration->toDuration().inMilliseconds();
+            else if (duration->isNumber())
+                clipboard.durationMs = std::llround(
+                    (duration->isInt() ? double(duration->toInt()) : duration->toDouble()) * 1000);
+            // A toast shows for at most ten minutes.
+            clipboard.durationMs = std::clamp<std::int64_t>(clipboard.durationMs, 0, 600000);
+        }
+        m_page->clipboards.push_back(std::move(clipboard));
+    }
+    return passthroughChild(element);
+}
+
 WebNode* WebCompiler::compileFirstChild(QuorlElement& element)
 {
     return passthroughChild(element);
@@ -963,7 +995,6 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
             u"HttpData",
             u"HttpHeaders",
             u"*HttpHeaders",
-            u"Clipboard",
             u"FileUpload",
             u"Captcha",
             u"Assistant",
@@ -983,6 +1014,7 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
         for (const char16_t* name : pending)
             table.insert(QString::fromUtf16(name), &WebCompiler::compileUnsupported);
         table.insert(QStringLiteral("Script"), &WebCompiler::compileScript);
+        table.insert(QStringLiteral("Clipboard"), &WebCompiler::compileClipboard);
         for (const char16_t* name : {u"Storage", u"FilterData", u"TimeData", u"GeoData"})
             table.insert(QString::fromUtf16(name), &WebCompiler::compileFirstChild);
         return table;

@@ -145,6 +145,8 @@ private:
 
     // Own compilers of element names that do not go to the builder register.
     WebNode* compileScript(QuorlElement& element);
+    // Records the copy action for the page script and compiles the child.
+    WebNode* compileClipboard(QuorlElement& element);
     WebNode* compileFirstChild(QuorlElement& element);
     // An element whose web compiler is not written yet: reported as unsupported.
     WebNode* compileUnsupported(QuorlElement& element);

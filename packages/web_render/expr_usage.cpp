@@ -5,6 +5,7 @@
 #include "element_parser/expressions/expression_visitor.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace quorl {
 
@@ -64,7 +65,105 @@ private:
     ExprUsage& m_usage;
 };
 
+// Collects literal values; the results carry nothing.
+class LiteralsVisitor final : public ExpressionVisitor<int> {
+public:
+    int literal(const Value& value) override
+    {
+        if ((value.isNumber() || value.isString() || value.isBool()) &&
+            std::find(found.begin(), found.end(), value) == found.end())
+            found.push_back(value);
+        return 0;
+    }
+    int readVariable(const VariableRef&) override { return 0; }
+    int argument(const QString&) override { return 0; }
+    int increment(const VariableRef&) override { return 0; }
+    int decrement(const VariableRef&) override { return 0; }
+    int assign(const VariableRef&, int) override { return 0; }
+    int conditional(int, int, int) override { return 0; }
+    int subscript(int, int) override { return 0; }
+    int binary(ExprBinaryOp, int, int) override { return 0; }
+    int call(const QString&, std::vector<int>, Named) override { return 0; }
+    int templateString(std::optional<int>) override { return 0; }
+    int unsupported(const QString&) override { return 0; }
+
+    std::vector<Value> found;
+};
+
+// Passes a variable upward only through a direct read (and, for row templates, a template
+// string); every other operation gives nothing, so only a bare variable counts as a target.
+class SubscriptVisitor final : public ExpressionVisitor<VariableRef> {
+public:
+    using Match = std::function<void(const VariableRef& target, const VariableRef& index)>;
+    SubscriptVisitor(Match match, bool throughTemplates, bool passSubscript)
+        : m_match(std::move(match))
+        , m_throughTemplates(throughTemplates)
+        , m_passSubscript(passSubscript)
+    {}
+
+    VariableRef literal(const Value&) override { return {}; }
+    VariableRef readVariable(const VariableRef& variable) override { return variable; }
+    VariableRef argument(const QString&) override { return {}; }
+    VariableRef increment(const VariableRef&) override { return {}; }
+    VariableRef decrement(const VariableRef&) override { return {}; }
+    VariableRef assign(const VariableRef&, VariableRef) override { return {}; }
+    VariableRef conditional(VariableRef, VariableRef, VariableRef) override { return {}; }
+    VariableRef subscript(VariableRef target, VariableRef index) override
+    {
+        m_match(target, index);
+        return m_passSubscript ? target : VariableRef();
+    }
+    VariableRef binary(ExprBinaryOp, VariableRef, VariableRef) override { return {}; }
+    VariableRef call(const QString&, std::vector<VariableRef>, Named) override { return {}; }
+    VariableRef templateString(std::optional<VariableRef> inner) override
+    {
+        return m_throughTemplates && inner ? *inner : VariableRef();
+    }
+    VariableRef unsupported(const QString&) override { return {}; }
+
+private:
+    Match m_match;
+    bool m_throughTemplates;
+    bool m_passSubscript;
+};
+
 } // namespace
+
+std::vector<Value> exprLiterals(const QuorlExpressionContext& expression)
+{
+    LiteralsVisitor visitor;
+    (void)expression.acceptStatements(visitor);
+    return visitor.found;
+}
+
+bool subscriptsAny(const QuorlExpressionContext& expression,
+                   const std::vector<VariableRef>& targets)
+{
+    bool found = false;
+    SubscriptVisitor visitor(
+        [&](const VariableRef& target, const VariableRef&) {
+            if (target && std::find(targets.begin(), targets.end(), target) != targets.end())
+                found = true;
+        },
+        false, false);
+    (void)expression.acceptStatements(visitor);
+    return found;
+}
+
+VariableRef listIndexedBy(const QuorlExpressionContext& expression, const VariableRef& index,
+                          const std::vector<VariableRef>& candidates)
+{
+    VariableRef found;
+    SubscriptVisitor visitor(
+        [&](const VariableRef& target, const VariableRef& by) {
+            if (target && by == index &&
+                std::find(candidates.begin(), candidates.end(), target) != candidates.end())
+                found = target;
+        },
+        true, true);
+    (void)expression.acceptStatements(visitor);
+    return found;
+}
 
 ExprUsage ExprUsage::of(const QuorlExpressionContext& expression)
 {

@@ -1,10 +1,10 @@
 #include "web_render/toggle_builders.h"
 
-#include "base/json.h"
 #include "element_parser/expressions/callback_variable.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element.h"
+#include "web_render/binding_script.h"
 #include "web_render/builder_support.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/element_params.h"
@@ -242,13 +242,10 @@ QString radioGroup(const Value& source)
 }
 
 // The value as a script literal for the radio's comparison.
+// The radio's own value as the page script compares it, through the one literal writer.
 QString scriptValue(const std::optional<Value>& value)
 {
-    const Result<QString> json = encodeJson(value.value_or(Value()));
-    QString text = json ? *json : QStringLiteral("null");
-    // The literal may end up inside an inline script.
-    text.replace(u'<', QStringLiteral("\\u003c"));
-    return text;
+    return jsLiteral(value.value_or(Value()));
 }
 
 void decorate(WebNode& input, ControlKind kind, const QuorlElement& element, const Value& source)

@@ -4,6 +4,7 @@
 // at the start of every page and drops it (handing the node store to the page's plan) at the end,
 // so a page never sees what an earlier page left behind.
 
+#include "base/value.h"
 #include "web_render/author_assets.h"
 #include "web_render/compile_warning.h"
 #include "web_render/page_stylesheet.h"
@@ -34,6 +35,16 @@ struct WebSwitcher {
     WebNode* node = nullptr;
     // The switch variable; none for a switcher fixed by its markup.
     std::shared_ptr<QuorlSubscribeVariable> variable;
+};
+
+// A Clipboard element of the page: the variable that receives its copy action, the text to copy
+// (an expression or a fixed text), and the toast shown after copying (no toast without a message).
+struct WebClipboard {
+    std::shared_ptr<QuorlSubscribeVariable> copy;
+    Value text;
+    QString message;
+    QString icon;
+    std::int64_t durationMs = 2000;
 };
 
 struct WebPageState {
@@ -69,6 +80,9 @@ struct WebPageState {
     QSet<const WebNode*> addressedNodes;
     // Switchers in compile order; after settling, only those the browser switches.
     std::vector<WebSwitcher> switchers;
+
+    // Clipboard elements in compile order.
+    std::vector<WebClipboard> clipboards;
 
     // Item template instances built for the page, for the origin analysis.
     std::vector<std::shared_ptr<QuorlElement>> templateInstances;

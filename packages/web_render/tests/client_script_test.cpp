@@ -123,5 +123,45 @@ TEST_F(ClientScriptTest, ReactiveIgnorePointerFollowsItsVariable)
         << plan.js.toStdString();
 }
 
+// Only a text literal that is itself the first argument of navigator.show makes a link.
+TEST_F(ClientScriptTest, OnlyALiteralNavigationTargetBecomesALink)
+{
+    const RenderPlan plan = compiled(
+        u"Column @page:'/a' @id:3\n"
+        "  ElevatedButton onPressed:() {print('x'); navigator.show(page)}\n    Text 'One'\n"
+        "  ElevatedButton onPressed:() {navigator.show('/items/' + id)}\n    Text 'Two'\n"
+        "  ElevatedButton onPressed:() {navigator.show('/pricing')}\n    Text 'Three'"_qs);
+    EXPECT_FALSE(plan.html.contains(u"href=\"/x\""_qs)) << plan.html.toStdString();
+    EXPECT_FALSE(plan.html.contains(u"href=\"/items/\""_qs)) << plan.html.toStdString();
+    EXPECT_TRUE(plan.html.contains(u"href=\"/pricing\""_qs)) << plan.html.toStdString();
+    // The handlers still navigate in the browser.
+    EXPECT_TRUE(plan.js.contains(u"R$nav.show(state.page_0)"_qs)) << plan.js.toStdString();
+    EXPECT_TRUE(plan.js.contains(u"R$nav.show(('/items/' + state.id_1))"_qs));
+    EXPECT_EQ(clientScriptSyntaxProblem(plan.js), std::nullopt);
+}
+
+// A page whose only live piece is a copy button still gets a script: the button's listener.
+TEST_F(ClientScriptTest, ACopyButtonWritesTheClipboardAndShowsItsToast)
+{
+    const RenderPlan plan = compiled(
+        u"Column @copy:0 @who:'Ada'\n  Clipboard copy:$copy text:{'Hi ' + who} message:'Copied' "
+        "icon:'check'\n    ElevatedButton onPressed:$copy\n      Text 'Copy'"_qs);
+    EXPECT_TRUE(
+        plan.js.contains(u"state.copy_0 = function () { var _t = ('Hi ' + state.who_1);"_qs))
+        << plan.js.toStdString();
+    EXPECT_TRUE(plan.js.contains(u"_rtoast('Copied', 'check_baseline', 2000, 'quorl-icon "
+                                 "quorl-icon-material');"_qs))
+        << plan.js.toStdString();
+    EXPECT_TRUE(plan.js.contains(u"function _rtoast("_qs));
+    EXPECT_EQ(clientScriptSyntaxProblem(plan.js), std::nullopt);
+
+    const RenderPlan quiet = compiled(
+        u"Column @copy:0\n  Clipboard copy:$copy text:'x'\n    ElevatedButton onPressed:$copy\n"
+        "      Text 'Copy'"_qs);
+    EXPECT_FALSE(quiet.js.contains(u"_rtoast"_qs));
+    EXPECT_TRUE(quiet.js.contains(u"state.copy_0 = function () { var _t = 'x';"_qs))
+        << quiet.js.toStdString();
+}
+
 } // namespace
 } // namespace quorl::testing

@@ -6,12 +6,22 @@
 #include "element_parser/markup/root_element.h"
 #include "web_render/binding_script.h"
 #include "web_render/element_read.h"
+#include "web_render/expr_usage.h"
 #include "web_render/js_runtime_table.h"
 #include "web_render/origin_model.h"
 #include "web_render/script_compaction.h"
 #include "web_render/web_node.h"
 
 #include "web_test_support.h"
+
+#include "base/json.h"
+#include "fs/files.h"
+#include "web_render/html_text.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -175,6 +185,86 @@ TEST_F(JsEmitterTest, HostileTextsStayInsideTheirString)
     EXPECT_EQ(jsLiteral(Value(u"it's"_qs)), u"'it\\'s'"_qs);
     EXPECT_EQ(jsLiteral(Value::list({Value(1), Value(u"</script>"_qs)})),
               u"[1,\"\\u003c/script>\"]"_qs);
+}
+
+// Random texts made of the pieces that break scripts read back unchanged from their literals, in a
+// script that sits in a script element of a page.
+TEST_F(JsEmitterTest, RandomHostileTextsRoundTripThroughTheirLiterals)
+{
+    const QString pieces[] = {
+        u"\n"_qs,
+        u"\r"_qs,
+        QString(QChar(0x2028)),
+        QString(QChar(0x2029)),
+        u"</script>"_qs,
+        u"<!--"_qs,
+        u"'"_qs,
+        u"\""_qs,
+        u"\\"_qs,
+        u"a"_qs,
+        u"я"_qs,
+        u"😀"_qs,
+        u"${x}"_qs,
+        u"\t"_qs,
+    };
+    QRandomGenerator random(55);
+    QString script = u"const cases = [\n"_qs;
+    for (int i = 0; i < 300; ++i) {
+        QString text;
+        const int count = int(random.bounded(12));
+        for (int j = 0; j < count; ++j)
+            text += pieces[random.bounded(int(std::size(pieces)))];
+        const QString literal = jsLiteral(Value(text));
+        ASSERT_FALSE(literal.contains(u"</script"_qs, Qt::CaseInsensitive) ||
+                     literal.contains(u"<!--"_qs));
+        script += u"  ["_qs + literal + u", "_qs + scriptSafeJson(encodeJson(Value(text)).value()) +
+                  u"],\n"_qs;
+    }
+    script += u"];\nconst bad = cases.filter(([a, b]) => a !== b);\n"
+              "if (bad.length) { console.log(JSON.stringify(bad)); process.exit(1); }\n"_qs;
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"literals.js"_qs);
+    ASSERT_TRUE(writeTextFileAtomically(path, script));
+    QProcess node;
+    node.start(QStandardPaths::findExecutable(u"node"_qs), {path});
+    ASSERT_TRUE(node.waitForFinished(30000));
+    EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardOutput().toStdString()
+                                  << node.readAllStandardError().toStdString();
+}
+
+TEST_F(JsEmitterTest, ExpressionAnalyses)
+{
+    const auto analysed = [this](const QString& source) {
+        parse(u"Box @i:0 @x:0 @items:[] @other:[] @rows:[] value:"_qs + source);
+        return ElementRead::exprAt(*top(), u"value"_qs);
+    };
+    const auto var = [this](const char16_t* name) {
+        return ElementRead::varAt(*top(), QString::fromUtf16(name));
+    };
+    auto expression = analysed(u"{x > 3 ? 'a' : 'b'}"_qs);
+    ASSERT_TRUE(expression);
+    EXPECT_EQ(exprLiterals(*expression),
+              (std::vector<Value>{Value(3), Value(u"a"_qs), Value(u"b"_qs)}));
+
+    expression = analysed(u"{rows[0]}"_qs);
+    EXPECT_TRUE(subscriptsAny(*expression, {var(u"rows")}));
+    EXPECT_FALSE(subscriptsAny(*expression, {var(u"other")}));
+    expression = analysed(u"{count(rows)}"_qs);
+    EXPECT_FALSE(subscriptsAny(*expression, {var(u"rows")}));
+
+    expression = analysed(u"{items[i]['title']}"_qs);
+    EXPECT_EQ(listIndexedBy(*expression, var(u"i"), {var(u"items")}), var(u"items"));
+    expression = analysed(u"{other[i]}"_qs);
+    EXPECT_EQ(listIndexedBy(*expression, var(u"i"), {var(u"items")}), nullptr);
+    expression = analysed(u"{items[i + 1]}"_qs);
+    EXPECT_EQ(listIndexedBy(*expression, var(u"i"), {var(u"items")}), nullptr);
+
+    // Read and written in one expression: in both sets; a callback value counts with its body.
+    parse(u"Box @n:0 @m:0 value:() {n = n + 1; m = map([1], (v) {v + n})}"_qs);
+    const ExprUsage usage = ExprUsage::of(*ElementRead::cbAt(*top(), u"value"_qs)->expression());
+    EXPECT_EQ(usage.writes.size(), 2u);
+    EXPECT_EQ(usage.reads, (std::vector<std::shared_ptr<QuorlSubscribeVariable>>{
+                               ElementRead::varAt(*top(), u"n"_qs)}));
 }
 
 TEST_F(JsEmitterTest, LiteralsAndBuildTimeTruth)

@@ -41,7 +41,7 @@ TEST_F(ToggleBuildersTest, BoundControlsGetAnInputOverTheDrawing)
     EXPECT_TRUE(input->attributes.value(u"name").startsWith(u"rg_"_qs));
     EXPECT_EQ(input->attributes.value(u"value"), u"a"_qs);
     EXPECT_FALSE(input->attributes.contains(u"checked"));
-    EXPECT_EQ(input->bindings.at(0).valueWrapper, u"($1 === \"a\")"_qs);
+    EXPECT_EQ(input->bindings.at(0).valueWrapper, u"($1 === 'a')"_qs);
     // Radios bound to the same expression text share a group, whatever object holds it.
     WebNode* first = build(u"@plan:'b'\nRadio value:a groupValue:{plan} onChanged:(v) {}"_qs);
     WebNode* second = build(u"@plan:'b'\nRadio value:b groupValue:{plan} onChanged:(v) {}"_qs);

@@ -1,7 +1,9 @@
 // Drives the counter fixture site in Debian's Chromium through playwright-core and checks that its
 // page script works: a click changes the text, a stored variable survives a reload, a bound link
 // follows its variable (an outside address opens in a new tab, a script address is blanked), a
-// hostile text stays text, and a busy panel ignores the pointer.
+// hostile text stays text, typing and a checkbox write their variables, a copy button fills the
+// clipboard and shows its toast, the theme switch stores its choice, and a busy panel ignores the
+// pointer.
 //
 //   node script_check.cjs --quorl PROGRAM --sites FOLDER
 'use strict';
@@ -26,13 +28,18 @@ async function checkCounter(browser, site) {
   const server = await serve(site.dir);
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
+  page.setDefaultTimeout(5000);
   const problems = [];
   page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => { if (message.type() === 'error') problems.push(`console: ${message.text()}`); });
+  // The browser's own request for /favicon.ico is not the page's.
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !message.location().url.endsWith('/favicon.ico')) problems.push(`console: ${message.text()} (${message.location().url})`);
+  });
+  page.on('response', (response) => { if (response.status() >= 400) problems.push(`${response.status()} for ${response.url()}`); });
   try {
     const started = Date.now();
     await page.goto(`${server.origin}/`, { waitUntil: 'load' });
-    console.log(`load to first effects: ${Date.now() - started} ms (page load included)`);
+    console.log(`page loaded with its first effects run: ${Date.now() - started} ms`);
     const text = (pattern) => page.getByText(pattern, { exact: true });
     await text('Count: 0').waitFor();
     await text('Visits: 0').waitFor();
@@ -62,6 +69,34 @@ async function checkCounter(browser, site) {
     // A text with markup and quotes is shown as text.
     await text('</script><b>x</b> \' " \\').waitFor();
     assert.equal(await page.locator('main b').count(), 0);
+
+    // The copy button writes the clipboard and shows its toast.
+    await context.grantPermissions(['clipboard-read', 'clipboard-write'], { origin: server.origin });
+    await page.getByRole('button', { name: 'Copy' }).click();
+    await page.locator('#_rtoast', { hasText: 'Copied' }).waitFor();
+    assert.equal(await page.evaluate(() => navigator.clipboard.readText()), 'Count is 0');
+
+    // Typing writes the bound variable and its field counter; the checkbox and its variable follow
+    // each other both ways.
+    const field = page.locator('input.rfield');
+    await field.fill('Ada');
+    await text('Hello, Ada').waitFor();
+    await page.getByText('3/20', { exact: true }).waitFor();
+    const box = page.getByRole('checkbox', { name: 'Agree' });
+    assert.equal(await box.isChecked(), false);
+    await box.click();
+    await text('agreed').waitFor();
+    await page.getByRole('button', { name: 'Flip' }).click();
+    await text('not agreed').waitFor();
+    assert.equal(await box.isChecked(), false);
+
+    // The theme switch stores the visitor's choice and stamps it on the document.
+    const theme = () => page.evaluate(() => [document.documentElement.getAttribute('data-theme'),
+      localStorage.getItem('quorl-theme')]);
+    await page.getByRole('button', { name: 'Theme' }).click();
+    assert.deepEqual(await theme(), ['dark', 'dark']);
+    await page.getByRole('button', { name: 'Theme' }).click();
+    assert.deepEqual(await theme(), ['light', 'light']);
 
     // The busy panel stops taking the pointer and takes it again.
     const panel = link.locator('xpath=..');
