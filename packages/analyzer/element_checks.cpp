@@ -2,7 +2,9 @@
 
 #include "analyzer/analysis_result.h"
 #include "analyzer/closest_names.h"
+#include "analyzer/expression_scan.h"
 #include "analyzer/fix_narrative.h"
+#include "analyzer/line_text.h"
 #include "analyzer/object_param_checks.h"
 #include "analyzer/param_locator.h"
 #include "base/value_text.h"
@@ -145,19 +147,16 @@ public:
         const int end = std::min(int(m_source.size()), span()->valueRange.end.offset);
         if (start < 0 || start >= end || m_source[start] != u'{')
             return false;
-        QChar quote;
-        for (int i = start + 1; i < end; ++i) {
+        int i = start + 1;
+        while (i < end) {
             const QChar c = m_source[i];
-            if (!quote.isNull()) {
-                if (c == u'\\')
-                    ++i;
-                else if (c == quote)
-                    quote = QChar();
-            } else if (c == u'"' || c == u'\'') {
-                quote = c;
-            } else if (c.isLetter() || c == u'_' || c == u'$') {
-                return true;
+            if (isQuoteChar(c)) {
+                i = expression_scan::skipString(m_source, i);
+                continue;
             }
+            if (expression_scan::isNameStart(c) || c == u'$')
+                return true;
+            ++i;
         }
         return false;
     }
