@@ -24,7 +24,7 @@ bool opensTemplate(const QString& text, int at)
 
 // One past the closing quote of the literal whose quote is at `at` (a backslash protects the
 // next character), or -1 when the text ends first.
-int literalEnd(const QString& text, int at)
+int quotedLiteralEnd(const QString& text, int at)
 {
     const QChar quote = text[at];
     for (int i = at + 1; i < text.size(); ++i) {
@@ -42,7 +42,7 @@ int literalEnd(const QString& text, int at)
 int constructEnd(const QString& text, int at)
 {
     if (isQuoteChar(text[at]))
-        return literalEnd(text, at);
+        return quotedLiteralEnd(text, at);
     // The frames open at `i`: a brace expression (null quote) or a template string (its quote).
     std::vector<QChar> frames;
     int i = at;
@@ -75,7 +75,7 @@ int constructEnd(const QString& text, int at)
             frames.push_back(text[i + 1]);
             i += 2;
         } else if (isQuoteChar(c)) {
-            i = literalEnd(text, i);
+            i = quotedLiteralEnd(text, i);
             if (i < 0)
                 return -1;
         } else if (c == u'{') {
