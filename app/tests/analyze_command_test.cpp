@@ -78,6 +78,21 @@ TEST_F(AnalyzeCommandTest, PrintsFindingsAsCompilersDo)
     EXPECT_TRUE(sawVariable) << json.out.toStdString();
 }
 
+// An unclosed brace or quote is reported where it stands, and the lines after it are still read.
+TEST_F(AnalyzeCommandTest, LinesAfterAnUnclosedBraceOrQuoteAreStillAnalysed)
+{
+    for (const QString& opener : {u"{count + 1"_s, u"\"open"_s}) {
+        const QString page = write(u"page.quorl"_s, u"Column\n  Text text:"_s + opener +
+                                                        u"\n  Text \"b\"\n  Txet \"c\"\n"_s);
+        const ProgramOutput run = runQuorlProgram({u"analyze"_s, page});
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_TRUE(run.out.contains(page + u":2:13: error: "_s)) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(u"never closed"_s)) << run.out.toStdString();
+        EXPECT_TRUE(run.out.contains(page + u":4:3: warning: Unknown element 'Txet'"_s))
+            << run.out.toStdString();
+    }
+}
+
 TEST_F(AnalyzeCommandTest, ExitStatusTellsErrorsFromBadUse)
 {
     const QString clean = write(u"clean.quorl"_s, u"Text \"hello\"\n"_s);

@@ -3,6 +3,7 @@
 #include "analyzer/analyzing_observer.h"
 #include "analyzer/diagnostic_suppressions.h"
 #include "analyzer/parser_findings.h"
+#include "analyzer/unclosed_recovery.h"
 #include "async/task.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element_parser.h"
@@ -86,6 +87,14 @@ Task<Result<std::optional<QString>>> loadNoDocument(QString)
     co_return std::optional<QString>();
 }
 
+// The braces and strings the recovery cut at their line end, where they stand.
+void addUnclosedFindings(AnalysisResult& result, const UnclosedRecovery& recovery)
+{
+    for (const UnclosedOpener& opener : recovery.openers)
+        result.diagnostics.push_back(
+            unclosedOpenerFinding(result.sourceMap(), opener.offset, opener.opener));
+}
+
 // The result of a document that does not parse: one parse_error finding and nothing else.
 AnalysisResult parseFailure(const QString& message, SourceMap map, const QString& filePath)
 {
@@ -98,9 +107,11 @@ AnalysisResult parseFailure(const QString& message, SourceMap map, const QString
     return AnalysisResult(nullptr, std::move(root), std::move(map), std::move(diagnostics));
 }
 
-Task<AnalysisResult> analyzeDocumentAsync(QuorlDocumentAnalyzerOptions options, QString source,
+Task<AnalysisResult> analyzeDocumentAsync(QuorlDocumentAnalyzerOptions options, QString written,
                                           QString filePath, DocumentLoader loader)
 {
+    const UnclosedRecovery recovery = recoverUnclosedOpeners(written);
+    const QString& source = recovery.text;
     SourceMap map = SourceMap::fromString(source);
     AnalyzingObserver observer;
     QuorlImportParseOptions parseOptions;
@@ -129,6 +140,7 @@ Task<AnalysisResult> analyzeDocumentAsync(QuorlDocumentAnalyzerOptions options, 
     runFontFamily(options, text, result);
     runAssetRef(options, text, result);
     addParserFindings(result, observer, filePath);
+    addUnclosedFindings(result, recovery);
     if (options.validators.dataShape) {
         // Named, as above.
         DataShapeInput shapeInput{root, source, map, loader, dataSources};
@@ -140,7 +152,7 @@ Task<AnalysisResult> analyzeDocumentAsync(QuorlDocumentAnalyzerOptions options, 
                                   std::make_move_iterator(shapeFindings.end()));
     }
     runSlotValidators(options.validators, result, facts);
-    applySuppressions(result, source);
+    applySuppressions(result, written);
     co_return result;
 }
 
@@ -159,8 +171,10 @@ QSet<QString> QuorlDocumentAnalyzer::dataSourceNames() const
     return dataSourceNamesFor(m_options.registry.get());
 }
 
-AnalysisResult QuorlDocumentAnalyzer::analyze(const QString& source) const
+AnalysisResult QuorlDocumentAnalyzer::analyze(const QString& written) const
 {
+    const UnclosedRecovery recovery = recoverUnclosedOpeners(written);
+    const QString& source = recovery.text;
     AnalyzingObserver observer;
     AnalysisResult result = AnalyzingParser::parse(source, &observer);
     const SourceMap& map = result.sourceMap();
@@ -178,12 +192,13 @@ AnalysisResult QuorlDocumentAnalyzer::analyze(const QString& source) const
     runThemeToken(m_options, text, result);
     runSlotValidators(m_options.validators, result, facts);
     addParserFindings(result, observer, QString());
+    addUnclosedFindings(result, recovery);
 
     // The element checks read settled values; a tree that cannot be mounted is not checked.
     if (m_options.registry && result.root() && mountSubtree(result.root()))
         runElementChecksWithTreeValidators(m_options, result, source, facts, &parsedTreeFindings);
 
-    applySuppressions(result, source);
+    applySuppressions(result, written);
     return result;
 }
 

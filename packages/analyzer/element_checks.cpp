@@ -2,7 +2,9 @@
 
 #include "analyzer/analysis_result.h"
 #include "analyzer/closest_names.h"
+#include "analyzer/expression_scan.h"
 #include "analyzer/fix_narrative.h"
+#include "analyzer/line_text.h"
 #include "analyzer/object_param_checks.h"
 #include "analyzer/param_locator.h"
 #include "base/value_text.h"
@@ -15,6 +17,7 @@
 #include <QHash>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <optional>
 
 namespace quorl {
@@ -134,6 +137,29 @@ public:
     SourceRange nameRange() { return span() ? span()->nameRange : m_elementRange; }
     // The value's range, or the element's when the name is not on the element's line.
     SourceRange valueRange() { return span() ? span()->valueRange : m_elementRange; }
+    // Whether the value is written as a brace expression that reads a name (outside its quoted
+    // texts), so that its value depends on what the name holds at run time.
+    bool writtenAsExpressionOfNames()
+    {
+        if (!span())
+            return false;
+        const int start = span()->valueRange.start.offset;
+        const int end = std::min(int(m_source.size()), span()->valueRange.end.offset);
+        if (start < 0 || start >= end || m_source[start] != u'{')
+            return false;
+        int i = start + 1;
+        while (i < end) {
+            const QChar c = m_source[i];
+            if (isQuoteChar(c)) {
+                i = expression_scan::skipString(m_source, i);
+                continue;
+            }
+            if (expression_scan::isNameStart(c) || c == u'$')
+                return true;
+            ++i;
+        }
+        return false;
+    }
 
 private:
     const std::optional<ParamValueSpan>& span()
@@ -397,7 +423,13 @@ void ElementWalk::checkValue(const ParamDescriptor& declared, const QString& par
     if (isUnsettledValueText(text))
         return;
 
+    // What an expression of names gives now is not what it gives at run time: it may read names
+    // this analysis does not have, such as the theme of a page analysed without its project. A
+    // constant expression is judged by its value. Asked only before a finding, as finding the
+    // written value is the costly part.
     auto reportType = [&](const QString& expected, const QString& expectedRu) {
+        if (place.writtenAsExpressionOfNames())
+            return;
         addWarning(place.valueRange(), QStringLiteral("type_mismatch"),
                    QStringLiteral("Expected ") + expected + QStringLiteral(" for '") + param +
                        QStringLiteral("', got '") + text + u'\'',
@@ -412,6 +444,8 @@ void ElementWalk::checkValue(const ParamDescriptor& declared, const QString& par
     }
 
     auto reportNotAllowed = [&](const QString& code, const QStringList& allowed) {
+        if (place.writtenAsExpressionOfNames())
+            return;
         const QString list = allowed.join(QStringLiteral(", "));
         addWarning(place.valueRange(), code,
                    QStringLiteral("Invalid value '") + text + QStringLiteral("' for '") + param +
@@ -457,7 +491,7 @@ void ElementWalk::checkValue(const ParamDescriptor& declared, const QString& par
         reportType(QStringLiteral("duration format (e.g. '300ms', '10s')"),
                    QStringLiteral("длительность (например, “300ms”, “10s”)"));
     } else if (type == u"Color") {
-        if (!readsAsColor(text)) {
+        if (!readsAsColor(text) && !place.writtenAsExpressionOfNames()) {
             addWarning(place.valueRange(), QStringLiteral("type_mismatch"),
                        QStringLiteral("Expected color format (e.g. '0xFFRRGGBB' or '#RRGGBB') "
                                       "for '") +

@@ -3,6 +3,7 @@
 #include "analyzer/closest_names.h"
 #include "analyzer/expression_calls.h"
 #include "analyzer/expression_functions_ready.h"
+#include "analyzer/expression_scan.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/expressions/expression_function.h"
 #include "element_parser/expressions/function_table.h"
@@ -40,7 +41,7 @@ std::optional<QuorlArgType> literalShape(const QString& argument)
     if (text.isEmpty())
         return std::nullopt;
     if (text[0] == u'"' || text[0] == u'\'') {
-        if (skipStringLiteral(text, 0) == text.size())
+        if (expression_scan::skipLiteral(text, 0) == text.size())
             return QuorlArgType::string;
         return std::nullopt;
     }
@@ -250,7 +251,7 @@ std::optional<QStringList> ExpressionCallValidator::positionalArgs(const QString
     while (k < length) {
         const QChar c = source[k];
         if (c == u'"' || c == u'\'') {
-            const int end = skipStringLiteral(source, k);
+            const int end = expression_scan::skipLiteral(source, k);
             if (depth >= 1)
                 buffer += QStringView(source).mid(k, end - k);
             k = end;

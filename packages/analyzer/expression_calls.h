@@ -33,11 +33,4 @@ struct ExpressionCall {
 // The calls in `source`, in source order; `offset` is added to every offset reported.
 [[nodiscard]] std::vector<ExpressionCall> expressionCallsIn(const QString& source, int offset = 0);
 
-// `i` is at a quote: the offset just after the closing quote, or the source length. A backslash
-// skips the next character; placeholders are not looked at.
-[[nodiscard]] int skipStringLiteral(const QString& source, int i);
-
-// A letter, a digit or "_".
-[[nodiscard]] bool isIdentChar(QChar c);
-
 } // namespace quorl

@@ -2,6 +2,8 @@
 
 #include "analyzer/line_text.h"
 
+#include <algorithm>
+
 namespace quorl::expression_scan {
 
 namespace {
@@ -9,30 +11,6 @@ namespace {
 bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
-}
-
-// The offset of the "}" that closes the "{" at `i`, or -1 when the source ends first.
-int placeholderClose(const QString& source, int i)
-{
-    const int length = int(source.size());
-    int depth = 0;
-    int k = i;
-    while (k < length) {
-        const QChar c = source[k];
-        if (isQuoteChar(c)) {
-            k = skipString(source, k);
-            continue;
-        }
-        if (c == u'{') {
-            ++depth;
-        } else if (c == u'}') {
-            if (depth == 1)
-                return k;
-            --depth;
-        }
-        ++k;
-    }
-    return -1;
 }
 
 int skipToLineBreak(const QString& source, int i)
@@ -102,6 +80,47 @@ bool isNameChar(QChar c)
     return isNameStart(c) || isDigit(c);
 }
 
+int skipLiteral(const QString& source, int i)
+{
+    const int length = int(source.size());
+    const QChar quote = source[i];
+    int k = i + 1;
+    while (k < length) {
+        const QChar c = source[k];
+        if (c == u'\\') {
+            k += 2;
+            continue;
+        }
+        if (c == quote)
+            return k + 1;
+        ++k;
+    }
+    return length;
+}
+
+int closingBrace(const QString& source, int i, int to)
+{
+    const int end = std::min(to, int(source.size()));
+    int depth = 0;
+    int k = i;
+    while (k < end) {
+        const QChar c = source[k];
+        if (isQuoteChar(c)) {
+            k = skipString(source, k);
+            continue;
+        }
+        if (c == u'{') {
+            ++depth;
+        } else if (c == u'}') {
+            if (depth == 1)
+                return k;
+            --depth;
+        }
+        ++k;
+    }
+    return -1;
+}
+
 int skipString(const QString& source, int i)
 {
     const int length = int(source.size());
@@ -126,7 +145,7 @@ int skipString(const QString& source, int i)
 
 int skipPlaceholder(const QString& source, int i)
 {
-    const int close = placeholderClose(source, i);
+    const int close = closingBrace(source, i, int(source.size()));
     return close < 0 ? int(source.size()) : close + 1;
 }
 
@@ -137,7 +156,7 @@ std::vector<Span> placeholderSpans(const QString& source, int from, int to)
     int k = from;
     while (k < to - 1 && k + 1 < length) {
         if (source[k] == u'$' && source[k + 1] == u'{') {
-            const int close = placeholderClose(source, k + 1);
+            const int close = closingBrace(source, k + 1, length);
             if (close < 0) {
                 spans.push_back({k + 2, length});
                 break;

@@ -22,9 +22,15 @@ struct Span {
 [[nodiscard]] bool isNameStart(QChar c);
 [[nodiscard]] bool isNameChar(QChar c);
 
+// `i` is at the quote of a plain literal: the offset just after the closing quote, or the source
+// length. A backslash skips the next character; placeholders are not looked at.
+[[nodiscard]] int skipLiteral(const QString& source, int i);
 // `i` is at a quote: the offset just after the closing quote, or the source length. A backslash
 // skips the next character; a "${" placeholder is skipped whole, with its own strings.
 [[nodiscard]] int skipString(const QString& source, int i);
+// `i` is at a "{": the offset of the "}" that closes it, looking below `to`, or -1. Strings inside
+// are passed over (with their placeholders), so their braces do not count.
+[[nodiscard]] int closingBrace(const QString& source, int i, int to);
 // `i` is at a "{": the offset just after its closing "}", or the source length.
 [[nodiscard]] int skipPlaceholder(const QString& source, int i);
 // The inner texts of the "${…}" placeholders between `from` and `to`.

@@ -2,6 +2,7 @@
 
 #include "analyzer/expression_scan.h"
 #include "analyzer/line_text.h"
+#include "analyzer/unclosed_recovery.h"
 #include "diagnostics/diagnostic.h"
 
 #include <optional>
@@ -46,11 +47,8 @@ std::optional<int> templateEnd(const QString& source, int i)
 
 SyntaxFault unclosedString(int at)
 {
-    return {at, at + 1,
-            QStringLiteral("This quote is never closed, so the string swallows every line after "
-                           "it. Close it on its line."),
-            QStringLiteral("Кавычка не закрыта, и строка проглатывает все строки после неё. "
-                           "Закройте её на этой же строке.")};
+    auto [message, messageRu] = unclosedOpenerMessages(u'"');
+    return {at, at + 1, std::move(message), std::move(messageRu)};
 }
 
 // The words a fault message shows for the character at `at` (the closing brace when the
@@ -387,7 +385,7 @@ void ExpressionSyntaxValidator::validate(const SourceText& text,
             const std::optional<int> end =
                 isTemplate ? templateEnd(source, i) : literalEnd(source, i);
             if (!end) {
-                report(unclosedString(i));
+                diagnostics.push_back(unclosedOpenerFinding(text.map, i, c));
                 i = lineEndOf(source, i);
                 continue;
             }
@@ -400,11 +398,7 @@ void ExpressionSyntaxValidator::validate(const SourceText& text,
         }
         const int close = expression_scan::skipPlaceholder(source, i) - 1;
         if (close >= length || source[close] != u'}') {
-            report({i, i + 1,
-                    QStringLiteral("This '{' is never closed, so the expression swallows every "
-                                   "line after it. Close it with '}'."),
-                    QStringLiteral("Эта «{» не закрыта, и выражение проглатывает все строки после "
-                                   "неё. Закройте её знаком «}».")});
+            diagnostics.push_back(unclosedOpenerFinding(text.map, i, c));
             i = lineEndOf(source, i);
             continue;
         }

@@ -2,52 +2,12 @@
 
 #include "analyzer/line_text.h"
 
-#include "analyzer/expression_calls.h"
+#include "analyzer/expression_scan.h"
 #include "diagnostics/diagnostic.h"
 
 #include <QRegularExpression>
 
 namespace quorl {
-
-namespace {
-
-// `i` is at the opening quote of a template: the offset after its closing quote, or the length.
-int skipTemplate(const QString& source, int i)
-{
-    const int length = int(source.size());
-    const QChar quote = source[i];
-    int k = i + 1;
-    while (k < length) {
-        const QChar c = source[k];
-        if (c == u'\\') {
-            k += 2;
-            continue;
-        }
-        if (c == u'$' && k + 1 < length && source[k + 1] == u'{') {
-            int depth = 1;
-            k += 2;
-            while (k < length && depth > 0) {
-                const QChar inner = source[k];
-                if (isQuoteChar(inner)) {
-                    k = skipStringLiteral(source, k);
-                    continue;
-                }
-                if (inner == u'{')
-                    ++depth;
-                else if (inner == u'}')
-                    --depth;
-                ++k;
-            }
-            continue;
-        }
-        if (c == quote)
-            return k + 1;
-        ++k;
-    }
-    return length;
-}
-
-} // namespace
 
 void FlatInterpolationValidator::validate(const SourceText& text,
                                           std::vector<Diagnostic>& diagnostics) const
@@ -68,10 +28,10 @@ void FlatInterpolationValidator::validate(const SourceText& text,
             continue;
         }
         if (i > 0 && source[i - 1] == u'$') {
-            i = skipTemplate(source, i);
+            i = expression_scan::skipString(source, i);
             continue;
         }
-        const int end = skipStringLiteral(source, i);
+        const int end = expression_scan::skipLiteral(source, i);
         if (hole.match(QStringView(source).mid(i, end - i)).hasMatch()) {
             diagnostics.push_back(Diagnostic{
                 DiagnosticSeverity::warning, text.map.rangeOf(i, end),

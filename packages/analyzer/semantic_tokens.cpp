@@ -1,6 +1,7 @@
 #include "analyzer/semantic_tokens.h"
 
 #include "analyzer/analysis_result.h"
+#include "analyzer/line_text.h"
 #include "base/value.h"
 #include "base/value_map.h"
 #include "element_parser/markup/element.h"
@@ -14,14 +15,9 @@ namespace quorl {
 
 namespace {
 
-bool isBlank(QChar c)
+bool isSpaceOrTab(QChar c)
 {
     return c == u' ' || c == u'\t';
-}
-
-bool isQuote(QChar c)
-{
-    return c == u'"' || c == u'\'';
 }
 
 bool isAsciiCapital(QChar c)
@@ -69,7 +65,7 @@ public:
         int pos = start;
         while (pos < length) {
             const QChar c = m_line[pos];
-            if (isBlank(c)) {
+            if (isSpaceOrTab(c)) {
                 ++pos;
                 continue;
             }
@@ -85,13 +81,13 @@ public:
                     continue;
                 }
             }
-            if (c == u'$' && pos + 1 < length && isQuote(m_line[pos + 1])) {
+            if (c == u'$' && pos + 1 < length && isQuoteChar(m_line[pos + 1])) {
                 const int end = scanTemplateString(pos);
                 emit(pos, end, SemanticTokenType::string);
                 pos = end;
                 continue;
             }
-            if (isQuote(c)) {
+            if (isQuoteChar(c)) {
                 const int end = scanQuotedString(pos);
                 emit(pos, end, SemanticTokenType::string);
                 pos = end;
@@ -153,7 +149,7 @@ private:
     {
         const int length = int(m_line.size());
         int end = pos;
-        while (end < length && !isBlank(m_line[end])) {
+        while (end < length && !isSpaceOrTab(m_line[end])) {
             if (m_line[end] == u':' && end > pos && end + 1 < length) {
                 const int extended = extendAfterColon(end);
                 if (extended >= 0) {
@@ -179,9 +175,9 @@ private:
     {
         const int length = int(m_line.size());
         const QChar next = m_line[colon + 1];
-        if (isQuote(next))
+        if (isQuoteChar(next))
             return scanQuotedString(colon + 1);
-        if (next == u'$' && colon + 2 < length && isQuote(m_line[colon + 2]))
+        if (next == u'$' && colon + 2 < length && isQuoteChar(m_line[colon + 2]))
             return scanTemplateString(colon + 1);
         if (next == u'{') {
             const int end = matchBrace(colon + 1);
@@ -198,7 +194,7 @@ private:
         const QStringView value = m_line.sliced(start, end - start);
         const QChar first = value[0];
         const QChar second = value.size() > 1 ? value[1] : QChar();
-        if (isQuote(first) || (first == u'$' && isQuote(second)))
+        if (isQuoteChar(first) || (first == u'$' && isQuoteChar(second)))
             emit(start, end, SemanticTokenType::string);
         else if (first == u'$' && value.size() > 1)
             emit(start, end,

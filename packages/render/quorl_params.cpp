@@ -121,6 +121,8 @@ const ValueList& emptyList()
     return empty;
 }
 
+thread_local QuorlParams::ReadRecorder t_readRecorder;
+
 const Value* findRaw(const ValueMap& named, const ValueList& positional, const Value& key)
 {
     if (key.isString())
@@ -219,8 +221,20 @@ QuorlParams::Values QuorlParams::values() const
     return {nullptr, &emptyMap(), &emptyList()};
 }
 
+void QuorlParams::setReadRecorder(ReadRecorder recorder)
+{
+    t_readRecorder = std::move(recorder);
+}
+
+void QuorlParams::noteRead(const Value& key) const
+{
+    if (t_readRecorder && m_elementName) [[unlikely]]
+        t_readRecorder(*m_elementName, key);
+}
+
 Value QuorlParams::rawValue(const Value& key) const
 {
+    noteRead(key);
     const Values current = values();
     const Value* raw = findRaw(*current.named, *current.positional, key);
     return raw ? *raw : Value();
@@ -240,11 +254,13 @@ QStringList QuorlParams::keys() const
 
 bool QuorlParams::declares(const QString& name) const
 {
+    noteRead(Value(name));
     return values().named->contains(Value(name));
 }
 
 Value QuorlParams::contributed(const QString& name) const
 {
+    noteRead(Value(name));
     return values().named->value(Value(name));
 }
 
@@ -257,6 +273,7 @@ std::size_t QuorlParams::positionalCount() const
 
 std::optional<Value> QuorlParams::resolvedValue(const Value& key) const
 {
+    noteRead(key);
     const Values current = values();
     const Value* raw = findRaw(*current.named, *current.positional, key);
     if (!raw)

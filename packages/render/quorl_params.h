@@ -156,6 +156,14 @@ public:
     // A view whose values are fixed now: variables read, expressions evaluated.
     [[nodiscard]] std::shared_ptr<QuorlParams> getFinalParamsFromQuorlParams() const;
 
+    // ---- What the builders read
+
+    // Told of every parameter read through a QuorlParams on this thread (raw or typed, a presence
+    // check included), with the element's name and the key. The tests hold the builders to the
+    // element vocabulary with it; an empty recorder (the default) records nothing.
+    using ReadRecorder = std::function<void(const QString& elementName, const Value& key)>;
+    static void setReadRecorder(ReadRecorder recorder);
+
     // ---- HostObject
 
     QString typeName() const override { return u"QuorlParams"_qs; }
@@ -170,6 +178,7 @@ private:
 
     QuorlParams() = default;
     Values values() const;
+    void noteRead(const Value& key) const;
     // The value under the key resolved for reading; nothing when absent or null.
     std::optional<Value> resolvedValue(const Value& key) const;
     void reportCoerced(const Value& key, const Value& value, const QString& expectedType) const;

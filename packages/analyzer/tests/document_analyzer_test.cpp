@@ -724,5 +724,53 @@ TEST_F(DocumentAnalyzerTest, ADocumentWithSeveralProblemsYieldsExactlyItsFinding
               }));
 }
 
+// ---- Recovery from a brace or a quote that is never closed
+
+TEST_F(DocumentAnalyzerTest, LinesAfterAnUnclosedBraceOrQuoteAreStillAnalysed)
+{
+    const struct {
+        const char* name;
+        QString source;
+        QStringList parseErrors;
+        QStringList unknownElements;
+    } cases[] = {
+        {"a brace never closed",
+         u"Column\n  Text text:{count + 1\n  Text text:\"b\"\n  Txet\n"_s,
+         {u"parse_error 1:12"_s},
+         {u"unknown_element 3:2"_s}},
+        {"a quote closed only on a later line",
+         u"Column\n  Text text:\"open\n  Text text:\"b\"\n  Txet\n"_s,
+         {u"parse_error 1:12"_s},
+         {u"unknown_element 3:2"_s}},
+        {"a template string never closed",
+         u"Column\n  Text text:$\"a ${b}\n  Txet\n"_s,
+         {u"parse_error 1:12"_s},
+         {u"unknown_element 2:2"_s}},
+        {"two of them",
+         u"Column\n  Text text:{a\n  Txet\n  Text text:'b\n  Txet\n"_s,
+         {u"parse_error 1:12"_s, u"parse_error 3:12"_s},
+         {u"unknown_element 2:2"_s, u"unknown_element 4:2"_s}},
+        {"a handler written over several lines is no fault",
+         u"Column\n  Text text:{a +\n    b}\n  Txet\n"_s,
+         {},
+         {u"unknown_element 3:2"_s}},
+        {"a handler over several lines before the fault",
+         u"Column\n  Text text:{a +\n    b}\n  Text text:\"c\n  Txet\n"_s,
+         {u"parse_error 3:12"_s},
+         {u"unknown_element 4:2"_s}},
+    };
+    const QuorlDocumentAnalyzer analyzer = analyzerWithVocabulary(defaultValidatorChain());
+    for (const auto& c : cases) {
+        for (const AnalysisResult& result :
+             {analyzer.analyze(c.source), analyzeAsync(analyzer, c.source)}) {
+            EXPECT_EQ(testing::findingsAt(result.diagnostics, u"parse_error"_s), c.parseErrors)
+                << c.name;
+            EXPECT_EQ(testing::findingsAt(result.diagnostics, u"unknown_element"_s),
+                      c.unknownElements)
+                << c.name;
+        }
+    }
+}
+
 } // namespace
 } // namespace quorl

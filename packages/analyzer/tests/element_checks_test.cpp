@@ -318,6 +318,10 @@ TEST_F(ElementChecksTest, AMountedTreeIsCheckedThroughItsVariables)
               QStringList());
     EXPECT_EQ(findingsAt(checkMounted(u"Text 'a' maxLines:{'two'}"_s)),
               QStringList({u"type_mismatch 0:18"_s}));
+    // An expression of names this analysis does not know (the theme of a page analysed without
+    // its project) is not judged by what it gives now.
+    EXPECT_EQ(findingsAt(checkMounted(u"Text 'a' color:{theme.primary}"_s)), QStringList());
+    EXPECT_EQ(findingsAt(checkMounted(u"Text 'a' maxLines:{'x' + y}"_s)), QStringList());
 }
 
 } // namespace

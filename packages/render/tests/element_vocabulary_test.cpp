@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 
 #include <gtest/gtest.h>
 
@@ -118,16 +119,64 @@ TEST_F(ElementVocabularyTest, SliverViewportAndVariantContainerFlagsFollowTheTra
               sorted(m_register->variantContainerNames()));
 }
 
-TEST_F(ElementVocabularyTest, ValidPagesRaiseNoVocabularyFindings)
+// The fixture pages of the renderer, of the web compiler and of the site builder, and what each
+// is known to hold: "code line:column" of its vocabulary findings.
+const QHash<QString, QStringList> kKnownFindings = {
+    // Deliberate: the renderer's fixture page shows an element that exists nowhere.
+    {u"render/fixture_page.quorl"_qs, {u"unknown_element 13:2"_qs}},
+    // Deliberate: the web compiler's pages show what a bad value and an unknown element give.
+    {u"web_render/static_page.quorl"_qs, {u"unknown_element 13:8"_qs}},
+    {u"web_render/service_page.quorl"_qs, {u"unknown_param 5:42"_qs, u"type_mismatch 16:33"_qs}},
+    // Not yet settled between the web compiler and the vocabulary: the web compiler makes any
+    // element with "onTap" or "onPressed" clickable, the vocabulary declares them on the elements
+    // that handle taps only.
+    {u"web_render/lists_page.quorl"_qs,
+     {u"unknown_param 7:18"_qs, u"unknown_param 8:18"_qs, u"unknown_param 10:43"_qs,
+      u"unknown_param 20:22"_qs}},
+    {u"sites/plain/quorl/main.quorl"_qs, {u"unknown_param 4:18"_qs, u"unknown_param 8:18"_qs}},
+    // Faults of the pages that the web compiler lets pass: colour names (the renderer knows
+    // none), an image written as a bare path where an image object is declared, text field
+    // labels outside "#decoration", an "icon" on IconButton, a gradient without its kind.
+    {u"web_render/layout_page.quorl"_qs,
+     {u"invalid_variant_value 7:71"_qs, u"type_mismatch 19:35"_qs, u"type_mismatch 24:23"_qs,
+      u"type_mismatch 27:25"_qs}},
+    {u"sites/showcase/quorl/main.quorl"_qs,
+     {u"unknown_param 62:14"_qs, u"unknown_param 62:37"_qs, u"unknown_param 77:15"_qs}},
+    {u"sites/showcase/quorl/motion.quorl"_qs,
+     {u"missing_variant_tag 22:4"_qs, u"unknown_param 40:27"_qs, u"unknown_param 42:16"_qs,
+      u"unknown_param 44:16"_qs}},
+};
+
+TEST_F(ElementVocabularyTest, FixturePagesRaiseOnlyTheirKnownVocabularyFindings)
 {
-    const QDir samples(QStringLiteral(RENDER_TEST_DATA "/vocabulary_samples"));
-    const QStringList files = samples.entryList({QStringLiteral("*.quorl")}, QDir::Files);
-    ASSERT_GE(files.size(), 5);
-    for (const QString& file : files) {
-        const Result<QString> source = readTextFile(samples.filePath(file));
-        ASSERT_TRUE(source) << file.toStdString();
-        EXPECT_EQ(vocabularyFindings(*source), QStringList()) << file.toStdString();
+    const struct {
+        QString name;
+        QString folder;
+    } corpora[] = {
+        {u"render"_qs, QStringLiteral(RENDER_TEST_DATA)},
+        {u"web_render"_qs, QStringLiteral(WEB_RENDER_TEST_DATA)},
+        {u"sites"_qs, QStringLiteral(WEB_SITES_TEST_DATA)},
+    };
+    int pages = 0;
+    for (const auto& corpus : corpora) {
+        const QDir root(corpus.folder);
+        QDirIterator files(corpus.folder, {QStringLiteral("*.quorl")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            const QString name = corpus.name + u'/' + root.relativeFilePath(path);
+            const Result<QString> source = readTextFile(path);
+            ASSERT_TRUE(source) << name.toStdString();
+            QStringList found;
+            for (const QString& finding : vocabularyFindings(*source))
+                found << finding.section(u' ', 0, 1);
+            EXPECT_EQ(found, kKnownFindings.value(name))
+                << name.toStdString() << "\n"
+                << vocabularyFindings(*source).join(u'\n').toStdString();
+            ++pages;
+        }
     }
+    EXPECT_GE(pages, 25);
 }
 
 // The renderer's own fixture page holds one element that deliberately exists nowhere.

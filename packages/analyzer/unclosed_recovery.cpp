@@ -1,0 +1,193 @@
+#include "analyzer/unclosed_recovery.h"
+
+#include "analyzer/line_text.h"
+#include "diagnostics/source_map.h"
+
+namespace quorl {
+
+namespace {
+
+// How many spanning braces and strings are judged before the recovery gives up: each judgement
+// reads the rest of the document once.
+constexpr int kMaxJudgements = 64;
+
+int lineEndAt(const QString& text, int at)
+{
+    const qsizetype lineBreak = text.indexOf(u'\n', at);
+    return lineBreak < 0 ? int(text.size()) : int(lineBreak);
+}
+
+bool opensTemplate(const QString& text, int at)
+{
+    return text[at] == u'$' && at + 1 < text.size() && isQuoteChar(text[at + 1]);
+}
+
+// One past the closing quote of the literal whose quote is at `at` (a backslash protects the
+// next character), or -1 when the text ends first.
+int quotedLiteralEnd(const QString& text, int at)
+{
+    const QChar quote = text[at];
+    for (int i = at + 1; i < text.size(); ++i) {
+        if (text[i] == u'\\')
+            ++i;
+        else if (text[i] == quote)
+            return i + 1;
+    }
+    return -1;
+}
+
+// One past the end of the brace expression, template string or literal that opens at `at`, or
+// -1 when the text ends inside it. Follows the markup tokenizer: strings inside expressions,
+// "${...}" inside templates, nested braces.
+int constructEnd(const QString& text, int at)
+{
+    if (isQuoteChar(text[at]))
+        return quotedLiteralEnd(text, at);
+    // The frames open at `i`: a brace expression (null quote) or a template string (its quote).
+    std::vector<QChar> frames;
+    int i = at;
+    if (text[i] == u'{') {
+        frames.push_back(QChar());
+        i += 1;
+    } else {
+        frames.push_back(text[i + 1]);
+        i += 2;
+    }
+    const int length = int(text.size());
+    while (i < length) {
+        const QChar c = text[i];
+        const QChar quote = frames.back();
+        if (!quote.isNull()) {
+            if (c == u'$' && i + 1 < length && text[i + 1] == u'{') {
+                frames.push_back(QChar());
+                i += 2;
+            } else if (c == quote) {
+                frames.pop_back();
+                ++i;
+                if (frames.empty())
+                    return i;
+            } else {
+                ++i;
+            }
+            continue;
+        }
+        if (opensTemplate(text, i)) {
+            frames.push_back(text[i + 1]);
+            i += 2;
+        } else if (isQuoteChar(c)) {
+            i = quotedLiteralEnd(text, i);
+            if (i < 0)
+                return -1;
+        } else if (c == u'{') {
+            frames.push_back(QChar());
+            ++i;
+        } else if (c == u'}') {
+            frames.pop_back();
+            ++i;
+            if (frames.empty())
+                return i;
+        } else {
+            ++i;
+        }
+    }
+    return -1;
+}
+
+// The offset of the next brace or string that opens outside every other from `from`, or -1.
+// A "//" outside them comments out the rest of its line.
+int nextOpener(const QString& text, int from)
+{
+    const int length = int(text.size());
+    int i = from;
+    while (i < length) {
+        const QChar c = text[i];
+        if (c == u'/' && i + 1 < length && text[i + 1] == u'/') {
+            i = lineEndAt(text, i);
+            continue;
+        }
+        if (c == u'{' || isQuoteChar(c) || opensTemplate(text, i))
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+// Whether the text from `from` ends inside a brace or a string.
+bool endsInside(const QString& text, int from)
+{
+    int i = from;
+    for (;;) {
+        const int at = nextOpener(text, i);
+        if (at < 0)
+            return false;
+        i = constructEnd(text, at);
+        if (i < 0)
+            return true;
+    }
+}
+
+void blankRestOfLine(QString& text, int from, int lineEnd)
+{
+    for (int i = from; i < lineEnd; ++i) {
+        if (text[i] != u'\r')
+            text[i] = u' ';
+    }
+}
+
+} // namespace
+
+UnclosedRecovery recoverUnclosedOpeners(const QString& source)
+{
+    UnclosedRecovery recovery{source, {}};
+    QString& text = recovery.text;
+    if (!endsInside(text, 0))
+        return recovery;
+    int judgements = 0;
+    int i = 0;
+    while (judgements < kMaxJudgements) {
+        const int at = nextOpener(text, i);
+        if (at < 0)
+            break;
+        const int end = constructEnd(text, at);
+        const int lineEnd = lineEndAt(text, at);
+        if (end >= 0 && end <= lineEnd) {
+            i = end;
+            continue;
+        }
+        ++judgements;
+        // A string or brace closed on a later line is the culprit when, cut at its line end, the
+        // rest of the document closes properly.
+        if (end >= 0 && endsInside(text, lineEnd)) {
+            i = end;
+            continue;
+        }
+        recovery.openers.push_back({at, text[at] == u'$' ? text[at + 1] : text[at]});
+        blankRestOfLine(text, at, lineEnd);
+        if (!endsInside(text, lineEnd))
+            break;
+        i = lineEnd;
+    }
+    return recovery;
+}
+
+std::pair<QString, QString> unclosedOpenerMessages(QChar opener)
+{
+    if (opener == u'{')
+        return {QStringLiteral("This '{' is never closed, so the expression swallows every line "
+                               "after it. Close it with '}'."),
+                QStringLiteral("Эта «{» не закрыта, и выражение проглатывает все строки после "
+                               "неё. Закройте её знаком «}».")};
+    return {QStringLiteral("This quote is never closed, so the string swallows every line after "
+                           "it. Close it on its line."),
+            QStringLiteral("Кавычка не закрыта, и строка проглатывает все строки после неё. "
+                           "Закройте её на этой же строке.")};
+}
+
+Diagnostic unclosedOpenerFinding(const SourceMap& map, int offset, QChar opener)
+{
+    auto [message, messageRu] = unclosedOpenerMessages(opener);
+    return Diagnostic{DiagnosticSeverity::error, map.rangeOf(offset, offset + 1),
+                      std::move(message), QStringLiteral("parse_error"), std::move(messageRu)};
+}
+
+} // namespace quorl

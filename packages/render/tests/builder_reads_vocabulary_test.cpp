@@ -1,0 +1,163 @@
+// What each built element's builder reads against what its descriptor in the packaged vocabulary
+// declares, both ways: a parameter read but not declared is flagged by the analyzer on valid
+// pages, one declared but never read passes silently and does nothing.
+
+#include "stub_hosts.h"
+
+#include "render/built_builders.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
+#include "render/pipeline.h"
+#include "render/quorl_params.h"
+
+#include "element_parser/markup/element_parser.h"
+#include "element_parser/markup/root_element.h"
+#include "engine/engine_context.h"
+#include "vocabulary/builder_registry.h"
+#include "vocabulary/builder_registry_loader.h"
+
+#include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/component.h"
+#include "toolkit/widgets/layout_views.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+// Read for every element by the pipeline, not by the builders.
+const QSet<QString> kPipelineParams = {u"key"_qs, u"if"_qs, u"id"_qs};
+
+// Declared parameters a builder reads only in a state the probe does not reach, each with why.
+const QHash<QString, QString> kReadOnlySometimes = {
+    {u"Theme.mode"_qs, u"read only where the host has installed a theme controller"_qs},
+    {u"Divider.width"_qs, u"the vertical divider's, read only when \"axis\" is \"vertical\""_qs},
+    {u"Image.currentColor"_qs, u"read for SVG pictures only"_qs},
+    {u"Image.headers"_qs, u"read for network pictures only"_qs},
+    {u"Repeat.count"_qs, u"read from the element itself by the child expansion"_qs},
+    {u"Repeat.values"_qs, u"read from the element itself by the child expansion"_qs},
+};
+
+// Declared parameters that the element's specification gives and its builder does not read yet:
+// faults of the builders, listed so that no new one slips in. Remove a line when its builder
+// reads the parameter.
+const QStringList kBuilderDoesNotReadYet = {
+    u"Text.selectionColor"_qs,          u"Text.semanticsIdentifier"_qs,     u"Icon.style"_qs,
+    u"CircleAvatar.backgroundImage"_qs, u"CircleAvatar.foregroundImage"_qs,
+};
+
+// The packaged vocabulary, loaded on its own engine.
+std::shared_ptr<const BuilderRegistry> loadPackagedVocabulary()
+{
+    EngineContext engine;
+    EngineContext::Scope scope(engine);
+    BuilderRegistryLoader::resetForTests();
+    std::optional<Result<std::shared_ptr<const BuilderRegistry>>> result;
+    auto loading = BuilderRegistryLoader::loadAutoDetect().then(
+        [&](Result<std::shared_ptr<const BuilderRegistry>> loaded) { result = loaded; });
+    QDeadlineTimer deadline(10000);
+    while (!result && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(result && *result) << "the packaged vocabulary did not load";
+    return result && *result ? **result : std::make_shared<const BuilderRegistry>();
+}
+
+// The keys a page's first element had read while it was built, as "name" or "#index".
+class ReadsProbe {
+public:
+    explicit ReadsProbe(tk::ViewTester& tester)
+        : m_tester(tester)
+    {}
+
+    QSet<QString> readsOf(const QString& elementName, const QString& source)
+    {
+        QSet<QString> reads;
+        QuorlParams::setReadRecorder([&](const QString& name, const Value& key) {
+            if (name != elementName)
+                return;
+            if (key.isString())
+                reads.insert(key.toString());
+            else if (key.isInt())
+                reads.insert(u'#' + QString::number(key.toInt()));
+        });
+        const std::shared_ptr<QuorlRootElement> root = QuorlElementParser::fromString(source);
+        QuorlElementRef element = root->children().empty() ? nullptr : root->children().front();
+        m_tester.pumpView(
+            tk::make<tk::Builder>({.builder = [element](tk::BuildContext&) -> tk::ViewPtr {
+                tk::ViewPtr view = element ? buildWidgetFromQuorlElement(element) : nullptr;
+                return view ? view : tk::SizedBox::shrink();
+            }}));
+        QuorlParams::setReadRecorder({});
+        return reads;
+    }
+
+private:
+    tk::ViewTester& m_tester;
+};
+
+QStringList sortedList(const QSet<QString>& names)
+{
+    QStringList list(names.begin(), names.end());
+    list.sort();
+    return list;
+}
+
+TEST(BuilderReadsVocabularyTest, EveryBuiltElementReadsWhatItsDescriptorDeclares)
+{
+    const std::shared_ptr<const BuilderRegistry> vocabulary = loadPackagedVocabulary();
+    tk::ViewTester tester;
+    QuorlHostHooks& hooks = QuorlRegister::hooks();
+    hooks.storage = std::make_shared<NoStorage>();
+    hooks.httpHeaders = std::make_shared<NoHeaders>();
+    hooks.dataLoader = std::make_shared<NoData>();
+    hooks.recordStore = std::make_shared<NoRecords>();
+    hooks.httpClient = std::make_shared<NoHttp>();
+    ReadsProbe probe(tester);
+    int compared = 0;
+    for (const QString& name : QuorlRegister::instance().names()) {
+        if (!makeBuiltBuilder(name))
+            continue;
+        const BuilderMetadata* descriptor = vocabulary->getBuilder(name);
+        ASSERT_TRUE(descriptor) << name.toStdString();
+        QSet<QString> declared;
+        QString everyParam = name;
+        for (const ParamDescriptor& param : descriptor->params) {
+            if (param.isPositional) {
+                declared.insert(u'#' + QString::number(param.index.value_or(0)));
+                continue;
+            }
+            declared.insert(param.name);
+            if (!kPipelineParams.contains(param.name))
+                everyParam += u' ' + param.name + u":null";
+        }
+        // Once bare, once with every declared parameter present but empty, so that reads that
+        // depend on another parameter being absent happen too.
+        QSet<QString> read = probe.readsOf(name, name + u'\n');
+        read.unite(probe.readsOf(name, everyParam + u'\n'));
+        // With a value in front and a child, for the reads that wait for content.
+        read.unite(probe.readsOf(name, name + u" 'star'\n  Text 'c'\n"_qs));
+        ++compared;
+
+        QSet<QString> undeclared = read - declared - kPipelineParams;
+        QSet<QString> unread = declared - read - kPipelineParams;
+        for (const QString& param : kReadOnlySometimes.keys() + kBuilderDoesNotReadYet) {
+            if (param.section(u'.', 0, 0) == name)
+                unread.remove(param.section(u'.', 1));
+        }
+        if (!descriptor->dynamicParams) {
+            EXPECT_EQ(sortedList(undeclared), QStringList())
+                << name.toStdString() << " reads parameters its descriptor does not declare";
+        }
+        EXPECT_EQ(sortedList(unread), QStringList())
+            << name.toStdString() << " declares parameters its builder never reads";
+    }
+    EXPECT_GT(compared, 20);
+    tester.takeIssues();
+}
+
+} // namespace
+} // namespace quorl::testing
