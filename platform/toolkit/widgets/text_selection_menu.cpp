@@ -9,6 +9,7 @@
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/media_query.h"
+#include "toolkit/widgets/overlay.h"
 #include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -99,6 +100,29 @@ ViewPtr TextSelectionMenu::build(BuildContext& context) const
                                                onDismiss();
                                        },
                                    .child = std::move(panel)})});
+}
+
+std::shared_ptr<OverlayEntry> showTextSelectionMenu(BuildContext& context, Offset globalPosition,
+                                                    std::vector<TextSelectionMenuItem> items,
+                                                    std::function<void()> onDismiss)
+{
+    OverlayState* overlay = Overlay::maybeOf(context);
+    if (items.empty() || !overlay || !overlay->mounted())
+        return nullptr;
+    auto* overlayBox = dynamic_cast<RenderBox*>(overlay->context().findRenderObject());
+    const std::optional<Matrix4> rootToOverlay =
+        overlayBox ? overlayBox->transformToRoot().inverted() : std::nullopt;
+    if (!rootToOverlay)
+        return nullptr;
+    const Offset anchor = rootToOverlay->transformPoint(globalPosition);
+    auto entry = std::make_shared<OverlayEntry>(OverlayEntry::Options{
+        .builder = [anchor, items = std::move(items),
+                    onDismiss = std::move(onDismiss)](BuildContext&) -> ViewPtr {
+            return make<TextSelectionMenu>(
+                {.anchor = anchor, .items = items, .onDismiss = onDismiss});
+        }});
+    overlay->insert(entry);
+    return entry;
 }
 
 } // namespace tk
