@@ -1,0 +1,249 @@
+// TextField and TextFormField: the input decorator's floating label (mid-animation too), hint,
+// counter counted in graphemes, borders per state, the autovalidate modes of form fields, and
+// goldens of the decorator's looks. Regenerate the goldens with QUORL_UPDATE_GOLDEN=1 and review
+// them by eye.
+
+#include "toolkit/material/color_scheme.h"
+#include "toolkit/material/input_decorator.h"
+#include "toolkit/material/text_field.h"
+#include "toolkit/material/text_form_field.h"
+#include "toolkit/testing/golden/image_golden.h"
+#include "toolkit/testing/view_tester.h"
+#include "toolkit/text/font_registry.h"
+#include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_views.h"
+#include "toolkit/widgets/form.h"
+#include "toolkit/widgets/global_key_lookup.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/text_editing_controller.h"
+#include "toolkit/widgets/text_views.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace tk {
+namespace text_field_test {
+
+const QString kFamilyEmoji = QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467");
+
+Finder labelFinder(const QString& text)
+{
+    return Finder::byPredicate(u"label " + text, [text](const Element& e) {
+        return dynamic_cast<const Text*>(&e.view()) && e.view().shownText() == text;
+    });
+}
+
+class TextFieldTest : public ::testing::Test {
+protected:
+    void show(TextField::Props props)
+    {
+        props.editable.controller = &controller;
+        props.editable.focusNode = node;
+        tester.pumpView(make<Align>(
+            {.alignment = Alignment::topLeft(),
+             .child = make<Padding>(
+                 {.padding = EdgeInsets::all(20),
+                  .child = make<SizedBox>({.width = 240, .child = make<TextField>(props)})})}));
+    }
+    ViewTester tester;
+    TextEditingController controller;
+    FocusNodePtr node = std::make_shared<FocusNode>();
+};
+
+TEST_F(TextFieldTest, TheLabelFloatsOverItsTransitionAndTheHintFadesIn)
+{
+    show({.decoration = InputDecoration{.labelText = u"Name"_qs, .hintText = u"Jane"_qs}});
+    const Rect resting = tester.globalRect(labelFinder(u"Name"_qs));
+    const double restingHeight = resting.height();
+    node->requestFocus();
+    tester.pump();
+    tester.pump(quorl::Duration::fromMilliseconds(16));
+    tester.pump(quorl::Duration::fromMilliseconds(60));
+    const Rect midway = tester.globalRect(labelFinder(u"Name"_qs));
+    tester.pump(quorl::Duration::fromMilliseconds(300));
+    const Rect floated = tester.globalRect(labelFinder(u"Name"_qs));
+    EXPECT_LT(floated.top, midway.top);
+    EXPECT_LT(midway.top, resting.top) << "moving up";
+    EXPECT_GT(midway.height(), floated.height());
+    EXPECT_LT(midway.height(), restingHeight) << "shrinking";
+    EXPECT_NEAR(floated.height() / restingHeight, 0.75, 0.08);
+
+    // Text keeps the label floated after focus leaves.
+    controller.setText(u"Ann"_qs);
+    node->unfocus();
+    tester.pump(quorl::Duration::fromMilliseconds(300));
+    EXPECT_EQ(tester.globalRect(labelFinder(u"Name"_qs)).top, floated.top);
+    controller.clear();
+    for (int i = 0; i < 20; ++i)
+        tester.pump(quorl::Duration::fromMilliseconds(16));
+    EXPECT_EQ(tester.globalRect(labelFinder(u"Name"_qs)).top, resting.top);
+}
+
+TEST_F(TextFieldTest, TheCounterCountsGraphemes)
+{
+    show({.editable = {.maxLength = 5}, .decoration = InputDecoration{}});
+    controller.setText(kFamilyEmoji + kFamilyEmoji + u"a"_qs);
+    tester.pump();
+    EXPECT_FALSE(tester.findAll(labelFinder(u"3/5"_qs)).empty());
+}
+
+TEST(InputBorderTest, EachStateHasItsBorder)
+{
+    const ColorScheme scheme = ColorScheme::light();
+    struct Case {
+        const char* name;
+        InputDecoratorState state;
+        Color color;
+        double width;
+    };
+    const std::vector<Case> cases = {
+        {"enabled", {}, scheme.onSurfaceVariant, 1},
+        {"focused", {.focused = true}, scheme.primary, 2},
+        {"error", {.error = true}, scheme.error, 1},
+        {"focused error", {.focused = true, .error = true}, scheme.error, 2},
+        {"disabled", {.enabled = false}, scheme.onSurface.withOpacity(0.38), 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const InputBorder border = resolvedInputBorder({}, c.state, scheme);
+        EXPECT_EQ(border.kind, InputBorder::Kind::underline);
+        EXPECT_EQ(border.borderSide.color, c.color);
+        EXPECT_EQ(border.borderSide.width, c.width);
+    }
+    // A border given for a state is used as it is.
+    const InputBorder given = InputBorder::outline(BorderSide{.color = Color(0xFF00FF00)});
+    EXPECT_EQ(resolvedInputBorder({.focusedBorder = given}, {.focused = true}, scheme), given);
+}
+
+TEST(TextFormFieldTest, AutovalidateModes)
+{
+    struct Case {
+        const char* name;
+        AutovalidateMode mode;
+        bool errorAtStart;
+        bool errorAfterTyping;
+        bool errorAfterUnfocus;
+    };
+    const std::vector<Case> cases = {
+        {"disabled", AutovalidateMode::disabled, false, false, false},
+        {"always", AutovalidateMode::always, true, true, true},
+        {"on user interaction", AutovalidateMode::onUserInteraction, false, true, true},
+        {"on unfocus", AutovalidateMode::onUnfocus, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewTester tester;
+        TextEditingController controller;
+        const auto node = std::make_shared<FocusNode>();
+        const auto other = std::make_shared<FocusNode>();
+        auto tooShort = [](const QString& text) -> std::optional<QString> {
+            if (text.size() < 3)
+                return u"Too short"_qs;
+            return std::nullopt;
+        };
+        tester.pumpView(make<Form>(
+            {.child = make<Column>(
+                 {.children = {
+                      make<TextFormField>(
+                          {.field = {.editable = {.controller = &controller, .focusNode = node}},
+                           .validator = tooShort,
+                           .autovalidateMode = c.mode}),
+                      make<Focus>({.child = make<SizedBox>({.width = 10, .height = 10}),
+                                   .focusNode = other})}})}));
+        auto errorShown = [&] { return !tester.findAll(labelFinder(u"Too short"_qs)).empty(); };
+        EXPECT_EQ(errorShown(), c.errorAtStart);
+        node->requestFocus();
+        tester.pump();
+        tester.binding().handleTextInput({.commit = u"a"_qs});
+        tester.pump();
+        EXPECT_EQ(errorShown(), c.errorAfterTyping) << "after typing";
+        other->requestFocus();
+        tester.pump();
+        EXPECT_EQ(errorShown(), c.errorAfterUnfocus) << "after the focus left";
+    }
+}
+
+TEST(TextFormFieldTest, ForcedErrorTextWinsAndSaveHandsOverTheText)
+{
+    ViewTester tester;
+    const auto formKey = std::make_shared<GlobalKey>();
+    QString saved;
+    tester.pumpView(make<Form>(
+        {.key = formKey,
+         .child = make<TextFormField>({.initialValue = u"hello"_qs,
+                                       .onSaved = [&](const QString& text) { saved = text; },
+                                       .forceErrorText = u"Taken"_qs})}));
+    EXPECT_FALSE(tester.findAll(labelFinder(u"Taken"_qs)).empty());
+    FormState* form = currentStateOf<FormState>(formKey);
+    ASSERT_TRUE(form);
+    EXPECT_FALSE(form->validate());
+    form->save();
+    EXPECT_EQ(saved, u"hello");
+}
+
+// Goldens
+
+QImage decoratorCell(const InputDecoration& decoration, const QString& text, bool focused,
+                     std::optional<int> maxLength = {})
+{
+    ViewTester tester({.size = {220, 110}});
+    TextEditingController controller(text);
+    const auto node = std::make_shared<FocusNode>();
+    tester.pumpView(make<ColoredBox>(
+        {.color = Color(0xFFFFFFFF),
+         .child = make<Padding>({.padding = EdgeInsets::all(12),
+                                 .child = make<Align>({.alignment = Alignment::topLeft(),
+                                                       .child = make<TextField>(
+                                                           {.editable = {.controller = &controller,
+                                                                         .focusNode = node,
+                                                                         .showCursor = false,
+                                                                         .maxLength = maxLength},
+                                                            .decoration = decoration})})})}));
+    if (focused) {
+        node->requestFocus();
+        tester.pump();
+    }
+    // The label's float animation runs to its end.
+    for (int i = 0; i < 20; ++i)
+        tester.pump(quorl::Duration::fromMilliseconds(16));
+    return tester.captureImage();
+}
+
+TEST(TextFieldGolden, DecoratorStates)
+{
+    const InputDecoration labelled{.labelText = u"Email"_qs, .hintText = u"name@example.org"_qs};
+    InputDecoration error = labelled;
+    error.errorText = u"Not an address"_qs;
+    InputDecoration filled = labelled;
+    filled.filled = true;
+    filled.helperText = u"Work address"_qs;
+    InputDecoration outlined = labelled;
+    outlined.border = InputBorder::outline();
+    InputDecoration collapsed{.collapsed = true, .hintText = u"Search"_qs};
+    InputDecoration counter{.labelText = u"Bio"_qs};
+    const std::vector<QImage> cells = {
+        decoratorCell(labelled, {}, false),
+        decoratorCell(labelled, {}, true),
+        decoratorCell(error, u"nope"_qs, false),
+        decoratorCell(filled, u"ann@work.org"_qs, false),
+        decoratorCell(outlined, u"ann@home.org"_qs, true),
+        decoratorCell(collapsed, {}, false),
+        decoratorCell(counter, u"Hi"_qs, false, 20),
+    };
+    const int columns = 4;
+    QImage out(220 * columns, 110 * 2, QImage::Format_ARGB32_Premultiplied);
+    out.fill(Qt::white);
+    QPainter painter(&out);
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        painter.drawImage(int(i % columns) * 220, int(i / columns) * 110, cells[i]);
+    painter.end();
+    const GoldenResult result =
+        matchesGolden(out, QStringLiteral(TK_GOLDEN_DIR), u"input_decorator@1x"_qs);
+    EXPECT_TRUE(result.matches) << qPrintable(result.message);
+}
+
+} // namespace text_field_test
+} // namespace tk
