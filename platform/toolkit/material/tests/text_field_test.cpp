@@ -3,8 +3,11 @@
 // goldens of the decorator's looks. Regenerate the goldens with QUORL_UPDATE_GOLDEN=1 and review
 // them by eye.
 
+#include "toolkit/cupertino/cupertino_text_field.h"
 #include "toolkit/material/color_scheme.h"
 #include "toolkit/material/input_decorator.h"
+#include "toolkit/material/material.h"
+#include "toolkit/material/search_bar.h"
 #include "toolkit/material/text_field.h"
 #include "toolkit/material/text_form_field.h"
 #include "toolkit/testing/golden/image_golden.h"
@@ -182,6 +185,58 @@ TEST(TextFormFieldTest, ForcedErrorTextWinsAndSaveHandsOverTheText)
     EXPECT_FALSE(form->validate());
     form->save();
     EXPECT_EQ(saved, u"hello");
+}
+
+TEST(CupertinoTextFieldTest, ThePlaceholderShowsWhileEmptyAndTheTextSitsInsideThePadding)
+{
+    ViewTester tester;
+    TextEditingController controller;
+    const auto node = std::make_shared<FocusNode>();
+    tester.pumpView(make<Align>(
+        {.alignment = Alignment::topLeft(),
+         .child = make<SizedBox>({.width = 200,
+                                  .child = make<CupertinoTextField>(
+                                      {.editable = {.controller = &controller, .focusNode = node},
+                                       .placeholder = u"Search"_qs,
+                                       .padding = EdgeInsets::all(10)})})}));
+    EXPECT_FALSE(tester.findAll(labelFinder(u"Search"_qs)).empty());
+    const Rect field = tester.globalRect(Finder::byType<EditableText>());
+    // Inside the half-point border and the padding.
+    EXPECT_EQ(field.left, 10.5);
+    EXPECT_EQ(field.top, 10.5);
+    node->requestFocus();
+    tester.pump();
+    tester.binding().handleTextInput({.commit = u"q"_qs});
+    tester.pump();
+    EXPECT_TRUE(tester.findAll(labelFinder(u"Search"_qs)).empty());
+}
+
+TEST(SearchBarTest, StylesResolvePerState)
+{
+    ViewTester tester;
+    const auto node = std::make_shared<FocusNode>();
+    const Color hovered(0xFFFF0000), focused(0xFF00FF00), idle(0xFF0000FF);
+    tester.pumpView(make<Center>(
+        {.child = make<SearchBar>(
+             {.focusNode = node,
+              .hintText = u"Find"_qs,
+              .backgroundColor = WidgetStateProperty<Color>::byState(
+                  {{WidgetState::hovered, hovered}, {WidgetState::focused, focused}}, idle),
+              .elevation =
+                  WidgetStateProperty<double>::byState({{WidgetState::focused, 1.0}}, 6.0)})}));
+    auto material = [&] {
+        return static_cast<const Material&>(tester.element(Finder::byType<Material>())->view())
+            .props();
+    };
+    EXPECT_EQ(material().color, idle);
+    EXPECT_EQ(material().elevation, 6);
+    node->requestFocus();
+    tester.pump();
+    EXPECT_EQ(material().color, focused);
+    EXPECT_EQ(material().elevation, 1);
+    tester.hover(tester.globalRect(Finder::byType<SearchBar>()).center());
+    tester.pump();
+    EXPECT_EQ(material().color, hovered) << "hovered outranks focused";
 }
 
 // Goldens
