@@ -433,6 +433,12 @@ TEST_F(EditableTextTest, ContextMenuCopiesAndPastes)
     const Rect rect = fieldRect();
     tester.tapAt(rect.center(), kSecondaryButton);
     tester.pump();
+    // The item under the mouse is tinted.
+    auto tinted = [this] { return tester.dumpDisplayList().contains(QStringLiteral("#14000000")); };
+    EXPECT_FALSE(tinted());
+    tester.hover(tester.globalRect(menuItem(u"Copy"_qs)).center());
+    tester.pump();
+    EXPECT_TRUE(tinted());
     tester.tap(menuItem(u"Copy"_qs));
     tester.pump();
     EXPECT_EQ(tester.clipboard().text(), u"copy");
