@@ -336,9 +336,13 @@ private:
     // view in the scrollables around.
     void afterChangeShown()
     {
-        if (!hasFocus())
+        // Once per frame: a second reveal in the same frame would read the first one's scroll
+        // against the old layout.
+        if (!hasFocus() || m_afterFrameScheduled)
             return;
+        m_afterFrameScheduled = true;
         postFrame([this] {
+            m_afterFrameScheduled = false;
             if (!hasFocus())
                 return;
             pushTextInputState();
@@ -383,10 +387,13 @@ private:
         const Rect padded =
             Rect::fromLTRB(caret.left - padding.left, caret.top - padding.top,
                            caret.right + padding.right, caret.bottom + padding.bottom);
+        // One policy per frame, for the same reason: below the view now, above it after.
         Scrollable::ensureVisible(context(), 0, ScrollPositionAlignmentPolicy::keepVisibleAtEnd, {},
                                   {}, padded);
-        Scrollable::ensureVisible(context(), 0, ScrollPositionAlignmentPolicy::keepVisibleAtStart,
-                                  {}, {}, padded);
+        postFrame([this, padded] {
+            Scrollable::ensureVisible(
+                context(), 0, ScrollPositionAlignmentPolicy::keepVisibleAtStart, {}, {}, padded);
+        });
     }
 
     // The caret
@@ -758,6 +765,7 @@ private:
     bool m_applyingEdit = false;
     bool m_wasFocused = false;
     bool m_connected = false;
+    bool m_afterFrameScheduled = false;
     quorl::Timer m_blinkTimer;
     std::int64_t m_blinkStartMicros = 0;
     double m_caretOpacity = 0;

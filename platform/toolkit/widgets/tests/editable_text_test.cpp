@@ -14,9 +14,12 @@
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/editable_text.h"
 #include "toolkit/widgets/editable_text_client.h"
+#include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/overlay.h"
+#include "toolkit/widgets/scroll_controller.h"
+#include "toolkit/widgets/scroll_views.h"
 #include "toolkit/widgets/text_editing_controller.h"
 #include "toolkit/widgets/text_selection_menu.h"
 #include "toolkit/widgets/text_undo_history.h"
@@ -545,6 +548,31 @@ TEST_F(EditableTextTest, LinesBetweenMinAndMaxAndScrollingKeepsTheCaretShown)
     const Rect caret = box->caretRect(200);
     EXPECT_LE(caret.right, box->size().width + 0.01);
     EXPECT_GE(caret.left, 0);
+}
+
+TEST_F(EditableTextTest, TheCaretScrollsIntoViewInTheEnclosingScrollableWithItsPadding)
+{
+    ScrollController scroll;
+    tester.pumpView(make<SingleChildScrollView>(
+        {.options = {.controller = &scroll},
+         .child = make<Column>(
+             {.children = {make<SizedBox>({.height = 1000}),
+                           make<SizedBox>(
+                               {.width = 200,
+                                .child = make<EditableText>(
+                                    {.controller = &controller,
+                                     .focusNode = node,
+                                     .style = TextStyle{.fontFamily = kInterFamily, .fontSize = 16},
+                                     .scrollPadding = EdgeInsets::all(30)})}),
+                           make<SizedBox>({.height = 1000})}})}));
+    EXPECT_EQ(scroll.offset(), 0);
+    node->requestFocus();
+    tester.pump();
+    tester.pump();
+    tester.pump();
+    const Rect field = tester.globalRect(Finder::byType<EditableText>());
+    EXPECT_GT(scroll.offset(), 0);
+    EXPECT_NEAR(field.bottom + 30, 600, 1) << "the caret and its padding just show";
 }
 
 TEST_F(EditableTextTest, HostileValuesAreTamed)
