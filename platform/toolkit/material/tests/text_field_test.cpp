@@ -8,6 +8,7 @@
 #include "toolkit/material/input_decorator.h"
 #include "toolkit/material/material.h"
 #include "toolkit/material/search_bar.h"
+#include "toolkit/material/segmented_button.h"
 #include "toolkit/material/text_field.h"
 #include "toolkit/material/text_form_field.h"
 #include "toolkit/testing/golden/image_golden.h"
@@ -301,4 +302,52 @@ TEST(TextFieldGolden, DecoratorStates)
 }
 
 } // namespace text_field_test
+} // namespace tk
+
+namespace tk {
+namespace segmented_button_test {
+
+TEST(SegmentedButtonTest, MultiSelectTogglesSegmentsAndKeepsTheLastUnlessEmptyIsAllowed)
+{
+    using quorl::Value;
+    struct Case {
+        const char* name;
+        bool multi;
+        bool emptyAllowed;
+        std::vector<Value> selected;
+        const char* tapped;
+        std::vector<Value> expected;
+    };
+    const std::vector<Case> cases = {
+        {"multi adds", true, false, {Value(u"a"_qs)}, "b", {Value(u"a"_qs), Value(u"b"_qs)}},
+        {"multi removes", true, false, {Value(u"a"_qs), Value(u"b"_qs)}, "a", {Value(u"b"_qs)}},
+        {"multi keeps the last", true, false, {Value(u"a"_qs)}, "a", {Value(u"a"_qs)}},
+        {"multi may empty", true, true, {Value(u"a"_qs)}, "a", {}},
+        {"single replaces", false, false, {Value(u"a"_qs)}, "c", {Value(u"c"_qs)}},
+        {"single keeps its one", false, false, {Value(u"a"_qs)}, "a", {Value(u"a"_qs)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewTester tester;
+        std::vector<std::vector<Value>> reported;
+        std::vector<ButtonSegment> segments;
+        for (const char* name : {"a", "b", "c"})
+            segments.push_back({.value = Value(QString::fromLatin1(name)),
+                                .label = QString::fromLatin1(name).toUpper()});
+        tester.pumpView(make<Center>(
+            {.child = make<SegmentedButton>(
+                 {.segments = segments,
+                  .selected = c.selected,
+                  .onSelectionChanged =
+                      [&](const std::vector<Value>& next) { reported.push_back(next); },
+                  .multiSelectionEnabled = c.multi,
+                  .emptySelectionAllowed = c.emptyAllowed})}));
+        tester.tap(text_field_test::labelFinder(QString::fromLatin1(c.tapped).toUpper()));
+        tester.pump();
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_EQ(reported.front(), c.expected);
+    }
+}
+
+} // namespace segmented_button_test
 } // namespace tk
