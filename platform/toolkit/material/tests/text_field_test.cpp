@@ -11,6 +11,7 @@
 #include "toolkit/material/segmented_button.h"
 #include "toolkit/material/text_field.h"
 #include "toolkit/material/text_form_field.h"
+#include "toolkit/material/toggle_buttons.h"
 #include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/text/font_registry.h"
@@ -350,4 +351,35 @@ TEST(SegmentedButtonTest, MultiSelectTogglesSegmentsAndKeepsTheLastUnlessEmptyIs
 }
 
 } // namespace segmented_button_test
+} // namespace tk
+
+namespace tk {
+namespace toggle_buttons_test {
+
+TEST(ToggleButtonsTest, APressReportsItsIndexAndADisabledGroupNothing)
+{
+    ViewTester tester;
+    std::vector<int> pressed;
+    auto show = [&](bool enabled) {
+        ToggleButtons::Props props{.children = {make<Text>({.data = u"B"_qs}),
+                                                make<Text>({.data = u"I"_qs}),
+                                                make<Text>({.data = u"U"_qs})},
+                                   .isSelected = {true, false, true}};
+        if (enabled)
+            props.onPressed = [&](int index) { pressed.push_back(index); };
+        tester.pumpView(make<Center>({.child = make<ToggleButtons>(std::move(props))}));
+    };
+    show(true);
+    const Rect bold = tester.globalRect(text_field_test::labelFinder(u"B"_qs));
+    const Rect underline = tester.globalRect(text_field_test::labelFinder(u"U"_qs));
+    EXPECT_GE(underline.left - bold.left, 48) << "each button at least 48 wide";
+    tester.tap(text_field_test::labelFinder(u"I"_qs));
+    tester.tap(text_field_test::labelFinder(u"U"_qs));
+    EXPECT_EQ(pressed, (std::vector<int>{1, 2}));
+    show(false);
+    tester.tap(text_field_test::labelFinder(u"I"_qs));
+    EXPECT_EQ(pressed.size(), 2u);
+}
+
+} // namespace toggle_buttons_test
 } // namespace tk
