@@ -5,8 +5,10 @@
 
 #include "toolkit/cupertino/cupertino_text_field.h"
 #include "toolkit/material/color_scheme.h"
+#include "toolkit/material/dropdown_button.h"
 #include "toolkit/material/input_decorator.h"
 #include "toolkit/material/material.h"
+#include "toolkit/material/popup_menu_button.h"
 #include "toolkit/material/search_bar.h"
 #include "toolkit/material/segmented_button.h"
 #include "toolkit/material/text_field.h"
@@ -22,6 +24,8 @@
 #include "toolkit/widgets/form.h"
 #include "toolkit/widgets/global_key_lookup.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/overlay.h"
+#include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/text_editing_controller.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -382,4 +386,131 @@ TEST(ToggleButtonsTest, APressReportsItsIndexAndADisabledGroupNothing)
 }
 
 } // namespace toggle_buttons_test
+} // namespace tk
+
+namespace tk {
+namespace menu_buttons_test {
+
+using quorl::Value;
+using text_field_test::labelFinder;
+
+// `child` at `position` of an 800 x 600 overlay.
+ViewPtr inOverlay(ViewPtr child, Offset position, OverlayEntryPtr& page)
+{
+    page = std::make_shared<OverlayEntry>(
+        OverlayEntry::Options{.builder = [child, position](BuildContext&) -> ViewPtr {
+            return make<Stack>({.children = {make<Positioned>(
+                                    {.left = position.dx, .top = position.dy, .child = child})}});
+        }});
+    return make<Overlay>({.initialEntries = {page}});
+}
+
+Finder menuItem(const QString& label)
+{
+    return Finder::descendant(Finder::byType<Material>(), labelFinder(label));
+}
+
+TEST(DropdownButtonTest, TheMenuOpensWithTheSelectedItemOverTheButton)
+{
+    ViewTester tester;
+    OverlayEntryPtr page;
+    std::vector<Value> changed;
+    auto items = [] {
+        std::vector<DropdownMenuItem> list;
+        for (const char* name : {"Apple", "Banana", "Cherry", "Damson"})
+            list.push_back({.value = Value(QString::fromLatin1(name)),
+                            .child = make<Text>({.data = QString::fromLatin1(name)})});
+        return list;
+    };
+    tester.pumpView(inOverlay(
+        make<DropdownButton>({.items = items(),
+                              .value = Value(u"Cherry"_qs),
+                              .onChanged = [&](const Value& v) { changed.push_back(v); }}),
+        {100, 300}, page));
+    const Rect button = tester.globalRect(Finder::byType<DropdownButton>());
+    tester.tap(Finder::byType<DropdownButton>());
+    tester.pump();
+    const Rect cherry = tester.globalRect(menuItem(u"Cherry"_qs));
+    EXPECT_EQ(cherry.top, button.top + (button.height() - cherry.height()) / 2)
+        << "the selected item lies over the button";
+    const Rect apple = tester.globalRect(menuItem(u"Apple"_qs));
+    EXPECT_NEAR(cherry.top - apple.top, 2 * 48, 0.01) << "items are 48 high";
+    tester.tap(menuItem(u"Damson"_qs));
+    tester.pump();
+    EXPECT_EQ(changed, (std::vector<Value>{Value(u"Damson"_qs)}));
+    EXPECT_TRUE(tester.findAll(menuItem(u"Apple"_qs)).empty()) << "choosing closes the menu";
+
+    // Near the top edge the menu moves down to stay inside.
+    tester.pumpView(inOverlay(
+        make<DropdownButton>(
+            {.items = items(), .value = Value(u"Damson"_qs), .onChanged = [](const Value&) {}}),
+        {100, 10}, page));
+    tester.tap(Finder::byType<DropdownButton>());
+    tester.pump();
+    EXPECT_GE(tester.globalRect(menuItem(u"Apple"_qs)).top, 0);
+}
+
+TEST(DropdownButtonTest, AValueOfSeveralItemsShowsTheFirstAndIsReportedOnce)
+{
+    ViewTester tester;
+    tester.pumpView(
+        make<Center>({.child = make<DropdownButton>(
+                          {.items = {{.value = Value(1), .child = make<Text>({.data = u"one"_qs})},
+                                     {.value = Value(1), .child = make<Text>({.data = u"uno"_qs})}},
+                           .value = Value(1),
+                           .onChanged = [](const Value&) {}})}));
+    EXPECT_FALSE(tester.findAll(labelFinder(u"one"_qs)).empty());
+    EXPECT_TRUE(tester.findAll(labelFinder(u"uno"_qs)).empty());
+    tester.pump();
+    EXPECT_EQ(tester.takeIssues().size(), 1u);
+}
+
+TEST(PopupMenuButtonTest, ItemsAreBuiltAtOpenAndPlacedOverOrUnderWithTheOffset)
+{
+    struct Case {
+        const char* name;
+        PopupMenuPosition position;
+        Offset offset;
+    };
+    for (const Case& c : {Case{"over", PopupMenuPosition::over, {10, 5}},
+                          Case{"under", PopupMenuPosition::under, {0, 8}}}) {
+        SCOPED_TRACE(c.name);
+        ViewTester tester;
+        OverlayEntryPtr page;
+        int builds = 0;
+        std::vector<Value> selected;
+        tester.pumpView(inOverlay(
+            make<PopupMenuButton>({.itemBuilder =
+                                       [&](BuildContext&) {
+                                           ++builds;
+                                           return std::vector<PopupMenuItem>{
+                                               {.value = Value(u"edit"_qs),
+                                                .child = make<Text>({.data = u"Edit"_qs})},
+                                               {.value = Value(u"drop"_qs),
+                                                .child = make<Text>({.data = u"Drop"_qs})}};
+                                       },
+                                   .onSelected = [&](const Value& v) { selected.push_back(v); },
+                                   .position = c.position,
+                                   .offset = c.offset}),
+            {200, 200}, page));
+        EXPECT_EQ(builds, 0) << "nothing is built before the menu opens";
+        const Rect button = tester.globalRect(Finder::byType<PopupMenuButton>());
+        tester.tap(Finder::byType<PopupMenuButton>());
+        tester.pump();
+        EXPECT_EQ(builds, 1);
+        const Rect menu = tester.globalRect(Finder::byType<Material>());
+        const Offset anchor =
+            c.position == PopupMenuPosition::over ? button.topLeft() : button.bottomLeft();
+        EXPECT_EQ(menu.topLeft(), anchor + c.offset);
+        EXPECT_EQ(menu.height(), 2 * 48);
+        tester.tap(menuItem(u"Drop"_qs));
+        tester.pump();
+        EXPECT_EQ(selected, (std::vector<Value>{Value(u"drop"_qs)}));
+        tester.tap(Finder::byType<PopupMenuButton>());
+        tester.pump();
+        EXPECT_EQ(builds, 2) << "built again at each opening";
+    }
+}
+
+} // namespace menu_buttons_test
 } // namespace tk
