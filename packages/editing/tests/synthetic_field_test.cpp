@@ -20,11 +20,12 @@ using tk::make;
 
 TEST(SyntheticTextField, InjectedTextAndSubmitDriveARealTextField)
 {
-    tk::ViewTester t;
     tk::TextEditingController controller(u"hello"_qs);
     const auto node = std::make_shared<tk::FocusNode>();
     std::vector<QString> changed;
     std::vector<QString> submitted;
+    // Last, so its views let go of the controller and the node before they go.
+    tk::ViewTester t;
     t.pumpView(make<tk::EditableText>(
         {.controller = &controller,
          .focusNode = node,

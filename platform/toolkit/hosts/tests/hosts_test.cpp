@@ -511,10 +511,11 @@ TEST_F(WindowHostTest, TheEngineCopiesToTheSystemClipboardAndReadsItsChanges)
 
 TEST_F(WindowHostTest, TypedAndInputMethodTextReachTheFocusedField)
 {
-    WindowHost window(engine.context, {.size = {200, 100}, .followDesktopSettings = false});
+    // Declared before the window, whose views let go of them when it goes.
     TextEditingController controller;
     const auto node = std::make_shared<FocusNode>();
     std::vector<QString> changes;
+    WindowHost window(engine.context, {.size = {200, 100}, .followDesktopSettings = false});
     window.postToEngine([&](EngineConnection& c) {
         c.binding().attachRootView(make<EditableText>(
             {.controller = &controller,

@@ -57,9 +57,10 @@ protected:
                  {.padding = EdgeInsets::all(20),
                   .child = make<SizedBox>({.width = 240, .child = make<TextField>(props)})})}));
     }
-    ViewTester tester;
+    // Declared before the tester, so the views let go of them before they go.
     TextEditingController controller;
     FocusNodePtr node = std::make_shared<FocusNode>();
+    ViewTester tester;
 };
 
 TEST_F(TextFieldTest, TheLabelFloatsOverItsTransitionAndTheHintFadesIn)
@@ -144,8 +145,8 @@ TEST(TextFormFieldTest, AutovalidateModes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ViewTester tester;
         TextEditingController controller;
+        ViewTester tester;
         const auto node = std::make_shared<FocusNode>();
         const auto other = std::make_shared<FocusNode>();
         auto tooShort = [](const QString& text) -> std::optional<QString> {
@@ -195,9 +196,9 @@ TEST(TextFormFieldTest, ForcedErrorTextWinsAndSaveHandsOverTheText)
 
 TEST(CupertinoTextFieldTest, ThePlaceholderShowsWhileEmptyAndTheTextSitsInsideThePadding)
 {
-    ViewTester tester;
     TextEditingController controller;
     const auto node = std::make_shared<FocusNode>();
+    ViewTester tester;
     tester.pumpView(make<Align>(
         {.alignment = Alignment::topLeft(),
          .child = make<SizedBox>({.width = 200,
@@ -250,8 +251,8 @@ TEST(SearchBarTest, StylesResolvePerState)
 QImage decoratorCell(const InputDecoration& decoration, const QString& text, bool focused,
                      std::optional<int> maxLength = {})
 {
-    ViewTester tester({.size = {220, 110}});
     TextEditingController controller(text);
+    ViewTester tester({.size = {220, 110}});
     const auto node = std::make_shared<FocusNode>();
     tester.pumpView(make<ColoredBox>(
         {.color = Color(0xFFFFFFFF),

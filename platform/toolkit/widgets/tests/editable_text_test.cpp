@@ -94,9 +94,10 @@ protected:
     }
     Rect fieldRect() const { return tester.globalRect(Finder::byType<EditableText>()); }
 
-    ViewTester tester;
+    // Declared before the tester, so the views let go of them before they go.
     TextEditingController controller;
     FocusNodePtr node = std::make_shared<FocusNode>();
+    ViewTester tester;
     OverlayEntryPtr page;
     std::vector<QString> changes;
 };
@@ -573,6 +574,8 @@ TEST_F(EditableTextTest, TheCaretScrollsIntoViewInTheEnclosingScrollableWithItsP
     const Rect field = tester.globalRect(Finder::byType<EditableText>());
     EXPECT_GT(scroll.offset(), 0);
     EXPECT_NEAR(field.bottom + 30, 600, 1) << "the caret and its padding just show";
+    // The scrollable lets go of the controller before the controller goes.
+    tester.pumpView(make<SizedBox>({}));
 }
 
 TEST_F(EditableTextTest, HostileValuesAreTamed)
