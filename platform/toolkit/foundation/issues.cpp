@@ -22,6 +22,8 @@ QString issueKindName(IssueKind kind)
         return QStringLiteral("callback");
     case IssueKind::Image:
         return QStringLiteral("image");
+    case IssueKind::Input:
+        return QStringLiteral("input");
     }
     return QStringLiteral("unknown");
 }

@@ -24,6 +24,7 @@ enum class IssueKind {
     Paint,     // painting failed
     Callback,  // a user callback (listener, post-frame callback) threw
     Image,     // an image that could not be loaded or decoded
+    Input,     // input that had to be cut or refused (an oversized paste)
 };
 
 [[nodiscard]] QString issueKindName(IssueKind kind);

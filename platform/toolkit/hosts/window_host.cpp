@@ -1,6 +1,7 @@
 #include "toolkit/hosts/window_host.h"
 
 #include "toolkit/hosts/cursor_shapes.h"
+#include "toolkit/hosts/input_method_proxy.h"
 #include "toolkit/hosts/portal_settings.h"
 #include "toolkit/hosts/system_clipboard.h"
 #include "toolkit/services/keyboard_state.h"
@@ -93,6 +94,9 @@ WindowHost::WindowHost(quorl::EngineContext& engine, Options options)
     : m_engine(engine)
     , m_options(std::move(options))
     , m_sink(std::make_unique<Sink>(*this))
+    , m_inputMethod(std::make_unique<InputMethodProxy>([this](const TextInputEdit& edit) {
+        postToEngine([edit](EngineConnection& c) { c.handleTextInput(edit); });
+    }))
     , m_clipboard(std::make_shared<SystemClipboard>(this))
     , m_backingStore(this)
 {
@@ -104,6 +108,19 @@ WindowHost::WindowHost(quorl::EngineContext& engine, Options options)
         m_connection = std::make_unique<EngineConnection>(
             m_engine, *m_sink, EngineConnection::Options{.background = m_options.background});
         m_connection->binding().setClipboard(m_clipboard);
+        // The focused field's state goes to the proxy on the main thread.
+        m_connection->binding().setTextInputStateSink(
+            [proxy = QPointer<InputMethodProxy>(m_inputMethod.get())](const TextInputState& state) {
+                if (!proxy)
+                    return;
+                QMetaObject::invokeMethod(
+                    proxy.data(),
+                    [proxy, state] {
+                        if (proxy)
+                            proxy->setState(state);
+                    },
+                    Qt::QueuedConnection);
+            });
     });
     PlatformSettings settings;
     if (m_options.followDesktopSettings) {
@@ -126,6 +143,7 @@ WindowHost::~WindowHost()
         {
             quorl::EngineContext::Scope scope(m_engine);
             m_connection->binding().setClipboard({});
+            m_connection->binding().setTextInputStateSink({});
         }
         m_connection.reset();
     });
@@ -171,16 +189,6 @@ bool WindowHost::event(QEvent* event)
         postToEngine([now](EngineConnection& c) { c.beginFrame(now); });
         return true;
     }
-    case QEvent::InputMethodQuery:
-        answerInputMethodQuery(static_cast<QInputMethodQueryEvent&>(*event));
-        return true;
-    case QEvent::InputMethod: {
-        const TextInputEdit edit = textInputFromQt(static_cast<QInputMethodEvent&>(*event));
-        if (!edit.isEmpty())
-            postToEngine([edit](EngineConnection& c) { c.handleTextInput(edit); });
-        event->accept();
-        return true;
-    }
     case QEvent::Leave: {
         PointerEvent leave;
         leave.kind = PointerEventKind::remove;
@@ -205,16 +213,9 @@ bool WindowHost::event(QEvent* event)
     return QWindow::event(event);
 }
 
-void WindowHost::answerInputMethodQuery(QInputMethodQueryEvent& query)
+QObject* WindowHost::focusObject() const
 {
-    // Input methods talk to the window as to a text field; their text then arrives as
-    // input-method events and goes to the engine's focused field.
-    const Qt::InputMethodQueries queries = query.queries();
-    if (queries & Qt::ImEnabled)
-        query.setValue(Qt::ImEnabled, true);
-    if (queries & Qt::ImHints)
-        query.setValue(Qt::ImHints, int(Qt::ImhNone));
-    query.accept();
+    return m_inputMethod.get();
 }
 
 void WindowHost::exposeEvent(QExposeEvent*)

@@ -10,8 +10,9 @@
 // the frame before it. After a resize the window keeps showing the last frame until the new one
 // arrives.
 //
-// Input-method text reaches the engine as text: the window answers input-method queries itself
-// and turns each input-method event into a TextInputEdit.
+// Input methods talk to the window's focus object, a proxy that answers their queries from the
+// state the engine's focused text field last pushed and turns each input-method event into a
+// TextInputEdit for the engine.
 //
 // Every press of the mouse starts a new pointer id (hovers carry the current one), so each
 // down-up sequence has an arena of its own; leaving the window removes the mouse (its regions are
@@ -29,11 +30,11 @@
 
 #include <memory>
 
-class QInputMethodQueryEvent;
 class QThread;
 
 namespace tk {
 
+class InputMethodProxy;
 class PortalSettings;
 class SystemClipboard;
 
@@ -58,6 +59,8 @@ public:
 
     // The last frame shown (physical pixels, device pixel ratio set).
     const QImage& shownFrame() const { return m_shownFrame; }
+    // Where input methods send their queries and text.
+    QObject* focusObject() const override;
     std::uint64_t framesShown() const { return m_framesShown; }
 
 protected:
@@ -84,13 +87,13 @@ private:
     void sendClipboardText();
     // Shows `frame`; only `damage` changed since the frame shown before it (sequence - 1).
     void showFrame(const QImage& frame, std::uint64_t sequence, const QRegion& damage);
-    void answerInputMethodQuery(QInputMethodQueryEvent& query);
 
     quorl::EngineContext& m_engine;
     Options m_options;
     std::unique_ptr<Sink> m_sink;
     std::unique_ptr<EngineConnection> m_connection;
     std::unique_ptr<PortalSettings> m_portal;
+    std::unique_ptr<InputMethodProxy> m_inputMethod;
     // Shared with the engine's Binding, which copies through it.
     std::shared_ptr<SystemClipboard> m_clipboard;
     QBackingStore m_backingStore;

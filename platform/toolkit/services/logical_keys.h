@@ -41,6 +41,7 @@ struct LogicalKeyboardKey {
     static constexpr std::uint64_t end = platformKey(Qt::Key_End);
     static constexpr std::uint64_t pageUp = platformKey(Qt::Key_PageUp);
     static constexpr std::uint64_t pageDown = platformKey(Qt::Key_PageDown);
+    static constexpr std::uint64_t insert = platformKey(Qt::Key_Insert);
     static constexpr std::uint64_t control = platformKey(Qt::Key_Control);
     static constexpr std::uint64_t shift = platformKey(Qt::Key_Shift);
     static constexpr std::uint64_t alt = platformKey(Qt::Key_Alt);

@@ -24,3 +24,25 @@ struct TextInputEdit {
 };
 
 } // namespace tk
+
+#include "toolkit/foundation/geometry.h"
+#include "toolkit/services/text_editing.h"
+
+namespace tk {
+
+// What the focused text field tells the platform's input method: its editing value, where its
+// caret and its box are (in the window's logical coordinates) and how it wants to be typed into.
+// The input method's queries are answered from the last state pushed.
+struct TextInputState {
+    // False: no text field has focus (the input method turns off).
+    bool active = false;
+    TextEditingValue value{};
+    Rect caretRect{};
+    Rect editableRect{};
+    bool multiline = false;
+    bool obscured = false;
+    bool readOnly = false;
+    friend bool operator==(const TextInputState&, const TextInputState&) = default;
+};
+
+} // namespace tk

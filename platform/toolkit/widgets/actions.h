@@ -38,6 +38,12 @@ class PreviousFocusIntent : public Intent {};
 // Binds a key to nothing, stopping it from reaching handlers further out (and text input); it
 // needs no action.
 class DoNothingIntent : public Intent {};
+// The clipboard commands of selected text (Ctrl+C, Ctrl+X, Ctrl+V, Ctrl+A by default, and
+// Ctrl+Insert, Shift+Delete, Shift+Insert); selectable and editable text bind them.
+class CopySelectionTextIntent : public Intent {};
+class CutSelectionTextIntent : public Intent {};
+class PasteTextIntent : public Intent {};
+class SelectAllTextIntent : public Intent {};
 
 class Action {
 public:

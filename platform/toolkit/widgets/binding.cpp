@@ -11,6 +11,7 @@
 #include "toolkit/services/key_event.h"
 #include "toolkit/services/keyboard_state.h"
 #include "toolkit/widgets/build_owner.h"
+#include "toolkit/widgets/editable_text_client.h"
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/global_key_lookup.h"
@@ -321,8 +322,21 @@ bool Binding::handleKey(const KeyEvent& event)
 
 void Binding::handleTextInput(const TextInputEdit& edit)
 {
-    if (m_textInputHandler)
+    if (m_textInputHandler) {
         guarded(QStringLiteral("the text input handler"), [&] { m_textInputHandler(edit); });
+        return;
+    }
+    if (EditableTextClient* client = focusedEditableText(*m_focusManager))
+        guarded(QStringLiteral("a text field's input"), [&] { client->handleTextInput(edit); });
+}
+
+void Binding::updateTextInputState(const TextInputState& state)
+{
+    if (state == m_textInputState)
+        return;
+    m_textInputState = state;
+    if (m_textInputStateSink)
+        guarded(QStringLiteral("the text input state sink"), [&] { m_textInputStateSink(state); });
 }
 
 std::uint64_t Binding::addKeyHandler(KeyHandler handler)

@@ -104,11 +104,17 @@ public:
     using KeyHandler = std::function<bool(const KeyEvent&)>;
     std::uint64_t addKeyHandler(KeyHandler handler);
     void removeKeyHandler(std::uint64_t id);
-    // Input-method text for the focused text field; the field installs the handler while it has
-    // focus. Without one the text is dropped.
+    // Input-method text for the focused text field (the editable text around the node with
+    // primary focus); a handler set here takes it instead. Without either the text is dropped.
     void handleTextInput(const TextInputEdit& edit);
     using TextInputHandler = std::function<void(const TextInputEdit&)>;
     void setTextInputHandler(TextInputHandler handler) { m_textInputHandler = std::move(handler); }
+    // The focused text field's state for the input method; the host installs the sink (which
+    // forwards it to the window) and is told every change.
+    void updateTextInputState(const TextInputState& state);
+    const TextInputState& textInputState() const { return m_textInputState; }
+    using TextInputStateSink = std::function<void(const TextInputState&)>;
+    void setTextInputStateSink(TextInputStateSink sink) { m_textInputStateSink = std::move(sink); }
 
 private:
     void drawFrame();
@@ -135,6 +141,8 @@ private:
     std::map<std::uint64_t, KeyHandler> m_keyHandlers;
     PlatformSettings m_platformSettings;
     TextInputHandler m_textInputHandler;
+    TextInputState m_textInputState;
+    TextInputStateSink m_textInputStateSink;
     std::map<std::uint64_t, std::function<void()>> m_metricsListeners;
     std::uint64_t m_nextMetricsListener = 1;
     std::uint64_t m_nextKeyHandler = 1;

@@ -7,6 +7,8 @@ namespace tk {
 
 EditableTextClient::~EditableTextClient() = default;
 
+void EditableTextClient::handleTextInput(const TextInputEdit&) {}
+
 EditableTextClient* focusedEditableText(const FocusManager& manager)
 {
     FocusNode* focus = manager.primaryFocus();

@@ -6,6 +6,7 @@
 // node with primary focus.
 
 #include "toolkit/services/text_editing.h"
+#include "toolkit/services/text_input.h"
 
 namespace tk {
 
@@ -18,6 +19,9 @@ public:
     // Sets the text and selection as the platform's text input would.
     virtual void updateEditingValue(const TextEditingValue& value) = 0;
     virtual void performAction(TextInputAction action) = 0;
+    // Input-method text (a pre-edit, a commit, or typed text no key handler consumed). Dropped
+    // unless the client takes it.
+    virtual void handleTextInput(const TextInputEdit& edit);
 };
 
 // The editable text view around (or at) the node with primary focus, or null.

@@ -1,6 +1,7 @@
 #include "toolkit/widgets/form.h"
 
 #include "toolkit/foundation/issues.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/inherited.h"
 
 #include <algorithm>
@@ -193,13 +194,29 @@ void FormFieldState::didChange(quorl::Value value)
         m_form->fieldDidChange();
 }
 
+AutovalidateMode FormFieldState::effectiveAutovalidateMode() const
+{
+    const AutovalidateMode own = view().props().autovalidateMode;
+    if (own != AutovalidateMode::disabled || !m_form)
+        return own;
+    return m_form->autovalidateMode();
+}
+
+void FormFieldState::focusChanged(bool hasFocus)
+{
+    if (!hasFocus && mounted() && view().props().enabled &&
+        effectiveAutovalidateMode() == AutovalidateMode::onUnfocus)
+        validate();
+}
+
 ViewPtr FormFieldState::build(BuildContext&)
 {
     registerWithForm();
     const FormField::Props& p = view().props();
     bool validates = false;
     if (p.autovalidateMode != AutovalidateMode::disabled)
-        validates = p.autovalidateMode == AutovalidateMode::always || m_changedByUser;
+        validates = p.autovalidateMode == AutovalidateMode::always ||
+                    (p.autovalidateMode == AutovalidateMode::onUserInteraction && m_changedByUser);
     else if (m_form)
         validates = m_form->autovalidateMode() == AutovalidateMode::always ||
                     (m_form->autovalidateMode() == AutovalidateMode::onUserInteraction &&
@@ -211,7 +228,15 @@ ViewPtr FormFieldState::build(BuildContext&)
                     [&] { error = p.validator(m_value); });
         m_errorText = error;
     }
-    return p.builder ? p.builder(*this) : nullptr;
+    ViewPtr built = p.builder ? p.builder(*this) : nullptr;
+    if (!built)
+        return nullptr;
+    // Listens for focus leaving the field (onUnfocus validation); takes no focus itself.
+    return make<Focus>({.child = std::move(built),
+                        .onFocusChange = [this](bool hasFocus) { focusChanged(hasFocus); },
+                        .canRequestFocus = false,
+                        .skipTraversal = true,
+                        .debugLabel = QStringLiteral("form field")});
 }
 
 } // namespace tk

@@ -26,7 +26,7 @@ enum class AutovalidateMode {
     always,
     // Validate once the user changed a value.
     onUserInteraction,
-    // Validate a field when it loses focus.
+    // Validate a field when the focus leaves it (and only then).
     onUnfocus
 };
 
@@ -117,6 +117,8 @@ public:
     void didChange(quorl::Value value);
     // Sets the value without a rebuild (a controller that already shows it).
     void setValue(quorl::Value value) { m_value = std::move(value); }
+    // The mode that applies: the field's own, or else its form's.
+    AutovalidateMode effectiveAutovalidateMode() const;
     // Rebuilds the field (its form's state changed).
     void markNeedsRebuild() { setState(); }
     // Runs the validator and shows its message; true when valid.
@@ -132,6 +134,8 @@ public:
 
 private:
     void registerWithForm();
+    // Focus entered or left the field's subtree.
+    void focusChanged(bool hasFocus);
 
     quorl::Value m_value;
     std::optional<QString> m_errorText;

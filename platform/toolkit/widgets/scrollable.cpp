@@ -66,7 +66,7 @@ Element* scrollableAbove(const Element& element)
 
 void Scrollable::ensureVisible(BuildContext& context, double alignment,
                                ScrollPositionAlignmentPolicy policy, Duration duration,
-                               CurvePtr curve)
+                               CurvePtr curve, std::optional<Rect> rect)
 {
     auto* element = dynamic_cast<Element*>(&context);
     if (!element || !element->mounted())
@@ -85,11 +85,11 @@ void Scrollable::ensureVisible(BuildContext& context, double alignment,
         ScrollPosition& position = scrollableState.position();
         std::optional<double> targetPixels;
         if (policy == ScrollPositionAlignmentPolicy::explicitAlignment) {
-            if (const auto revealed = viewport->offsetToReveal(*target, alignment))
+            if (const auto revealed = viewport->offsetToReveal(*target, alignment, rect))
                 targetPixels = revealed->offset;
         } else {
-            const auto atStart = viewport->offsetToReveal(*target, 0);
-            const auto atEnd = viewport->offsetToReveal(*target, 1);
+            const auto atStart = viewport->offsetToReveal(*target, 0, rect);
+            const auto atEnd = viewport->offsetToReveal(*target, 1, rect);
             if (atStart && atEnd) {
                 if (policy == ScrollPositionAlignmentPolicy::keepVisibleAtEnd &&
                     position.pixels() < atEnd->offset)
@@ -106,6 +106,8 @@ void Scrollable::ensureVisible(BuildContext& context, double alignment,
                 position.animateTo(clamped, duration, curve);
         }
         target = viewport;
+        // Outer scrollables reveal the whole inner viewport.
+        rect.reset();
     }
 }
 

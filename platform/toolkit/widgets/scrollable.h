@@ -56,11 +56,12 @@ public:
     static ScrollPosition* positionOf(BuildContext& context);
 
     static constexpr Duration kDefaultEnsureVisibleDuration = Duration{};
-    // Scrolls the scrollables around `context` so that its render object shows.
+    // Scrolls the scrollables around `context` so that its render object shows (only `rect` of
+    // it, in the render object's coordinates, when given).
     static void ensureVisible(
         BuildContext& context, double alignment = 0,
         ScrollPositionAlignmentPolicy policy = ScrollPositionAlignmentPolicy::explicitAlignment,
-        Duration duration = {}, CurvePtr curve = {});
+        Duration duration = {}, CurvePtr curve = {}, std::optional<Rect> rect = {});
 
 private:
     Props m_props;

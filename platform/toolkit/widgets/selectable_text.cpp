@@ -4,9 +4,11 @@
 #include "toolkit/rendering/painting_context.h"
 #include "toolkit/rendering/paragraph_box.h"
 #include "toolkit/rendering/single_child_box.h"
+#include "toolkit/rendering/text_selection_painting.h"
 #include "toolkit/services/clipboard.h"
 #include "toolkit/services/key_event.h"
 #include "toolkit/services/logical_keys.h"
+#include "toolkit/widgets/actions.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/build_context.h"
 #include "toolkit/widgets/focus_manager.h"
@@ -71,24 +73,14 @@ public:
             return;
         }
         Paragraph& laidOut = paragraph->paragraph();
-        if (!m_look.selection.isCollapsed()) {
-            Paint fill;
-            fill.color = m_look.selectionColor;
-            for (const TextBox& box :
-                 laidOut.boxesForRange(m_look.selection.start(), m_look.selection.end()))
-                context.canvas().drawRect(box.rect.shift(offset), fill);
-        }
+        paintSelection(context.canvas(), laidOut, m_look.selection.start(), m_look.selection.end(),
+                       offset, {.color = m_look.selectionColor});
         context.paintChild(*paragraph, offset);
         if (m_look.showCursor) {
-            const Rect caret = laidOut.caretRect(m_look.selection.extent);
-            const Rect bar =
-                Rect::fromLTWH(caret.left, caret.top, m_look.cursorWidth, caret.bottom - caret.top)
-                    .shift(offset);
-            Paint fill;
-            fill.color = m_look.cursorColor;
-            context.canvas().drawRRect(
-                RRect::fromRectAndRadius(bar, Radius::circular(m_look.cursorRadius.value_or(0))),
-                fill);
+            paintCaret(context.canvas(), laidOut, m_look.selection.extent, offset,
+                       {.width = m_look.cursorWidth,
+                        .radius = m_look.cursorRadius,
+                        .color = m_look.cursorColor});
         }
     }
     QString typeName() const override { return QStringLiteral("RenderSelectionHighlight"); }
@@ -115,6 +107,19 @@ std::unique_ptr<RenderObject> SelectionHighlight::createRenderObject(BuildContex
 void SelectionHighlight::updateRenderObject(BuildContext&, RenderObject& object) const
 {
     renderObjectAs<RenderSelectionHighlight>(object).setLook(m_props.look);
+}
+
+// An action for a text intent that runs `run` while `enabled` holds.
+template <class I>
+ActionBinding textSelectionAction(std::function<void()> run, std::function<bool()> enabled)
+{
+    return {std::type_index(typeid(I)),
+            std::make_shared<CallbackAction>(
+                [run = std::move(run)](const Intent&) -> std::optional<quorl::Value> {
+                    run();
+                    return std::nullopt;
+                },
+                std::move(enabled))};
 }
 
 class SelectableTextState final : public State<SelectableText> {
@@ -148,10 +153,23 @@ public:
                  [this](const DragUpdateDetails& d) {
                      select(m_selection.base, offsetAt(d.localPosition));
                  }});
-        return make<Focus>(
+        ViewPtr focus = make<Focus>(
             {.child = std::move(gestures),
              .focusNode = m_focusNode,
+             .onFocusChange =
+                 [this](bool focused) {
+                     if (!focused)
+                         hideMenu();
+                 },
              .onKeyEvent = [this](FocusNode&, const KeyEvent& event) { return handleKey(event); }});
+        // With nothing selected, copying stays free for the shortcuts around the text.
+        return make<Actions>(
+            {.actions = {textSelectionAction<CopySelectionTextIntent>(
+                             [this] { copySelection(); },
+                             [this] { return !m_selection.isCollapsed(); }),
+                         textSelectionAction<SelectAllTextIntent>(
+                             [this] { select(0, textLength()); }, [] { return true; })},
+             .child = std::move(focus)});
     }
 
 private:
@@ -179,7 +197,6 @@ private:
         if (event.kind == KeyEventKind::up)
             return KeyEventResult::ignored;
         const bool shift = (event.modifiers & kShiftModifier) != 0;
-        const bool control = (event.modifiers & kControlModifier) != 0;
         const int length = textLength();
         std::optional<int> to;
         if (event.logical == LogicalKeyboardKey::arrowLeft)
@@ -192,16 +209,6 @@ private:
             to = length;
         if (to) {
             select(shift ? m_selection.base : *to, *to);
-            return KeyEventResult::handled;
-        }
-        if (control && (event.logical == u'a' || event.logical == u'A')) {
-            select(0, length);
-            return KeyEventResult::handled;
-        }
-        // With nothing selected the key stays free for the shortcuts around the text.
-        if (control && (event.logical == u'c' || event.logical == u'C') &&
-            !m_selection.isCollapsed()) {
-            copySelection();
             return KeyEventResult::handled;
         }
         if (m_menu && event.logical == LogicalKeyboardKey::escape) {
@@ -247,22 +254,8 @@ private:
     {
         hideMenu();
         m_focusNode->requestFocus();
-        std::vector<TextSelectionMenuItem> items = menuItems();
-        OverlayState* overlay = Overlay::maybeOf(context());
-        if (items.empty() || !overlay || !overlay->mounted())
-            return;
-        auto* overlayBox = dynamic_cast<RenderBox*>(overlay->context().findRenderObject());
-        const std::optional<Matrix4> rootToOverlay =
-            overlayBox ? overlayBox->transformToRoot().inverted() : std::nullopt;
-        if (!rootToOverlay)
-            return;
-        const Offset anchor = rootToOverlay->transformPoint(globalPosition);
-        m_menu = std::make_shared<OverlayEntry>(OverlayEntry::Options{
-            .builder = [this, anchor, items = std::move(items)](BuildContext&) -> ViewPtr {
-                return make<TextSelectionMenu>(
-                    {.anchor = anchor, .items = items, .onDismiss = [this] { hideMenu(); }});
-            }});
-        overlay->insert(m_menu);
+        m_menu =
+            showTextSelectionMenu(context(), globalPosition, menuItems(), [this] { hideMenu(); });
     }
 
     void hideMenu()

@@ -5,10 +5,12 @@
 // selection; control-A selects everything). It can show a caret at the selection's moving end.
 // The selection is the view's own state and is reported through onSelectionChanged.
 //
-// Control-C copies the selected text to the Binding's clipboard (nothing when the selection is
-// empty). A secondary tap (right click) or a long press opens the toolkit's selection menu at the
-// pointer in the nearest overlay, with "Copy" while text is selected and "Select all" while not
-// all of it is; choosing an item, a tap outside the menu or Escape closes it.
+// Copying (the copy intent, Control-C by default) puts the selected text on the Binding's
+// clipboard; with nothing selected the intent is left to the views around. Select all is the
+// select-all intent. A secondary tap (right click) or a long press opens the toolkit's selection
+// menu at the pointer in the nearest overlay, with "Copy" while text is selected and "Select all"
+// while not all of it is; choosing an item, a tap outside the menu, Escape or the text losing
+// focus closes it.
 //
 // Engine thread only.
 

@@ -48,6 +48,27 @@ KeyEventResult invokeFromFocus(FocusManager& manager, const Intent& intent)
     return consumes ? KeyEventResult::handled : KeyEventResult::skipRemainingHandlers;
 }
 
+// The clipboard shortcuts of selected text.
+bool handleTextEditingShortcut(FocusManager& manager, const KeyEvent& event)
+{
+    static const SingleActivator copy(u'c', {.control = true});
+    static const SingleActivator copyInsert(LogicalKeyboardKey::insert, {.control = true});
+    static const SingleActivator cut(u'x', {.control = true});
+    static const SingleActivator cutDelete(LogicalKeyboardKey::del, {.shift = true});
+    static const SingleActivator paste(u'v', {.control = true});
+    static const SingleActivator pasteInsert(LogicalKeyboardKey::insert, {.shift = true});
+    static const SingleActivator selectAll(u'a', {.control = true});
+    if (copy.accepts(event) || copyInsert.accepts(event))
+        return invokeFromFocus(manager, CopySelectionTextIntent()) == KeyEventResult::handled;
+    if (cut.accepts(event) || cutDelete.accepts(event))
+        return invokeFromFocus(manager, CutSelectionTextIntent()) == KeyEventResult::handled;
+    if (paste.accepts(event) || pasteInsert.accepts(event))
+        return invokeFromFocus(manager, PasteTextIntent()) == KeyEventResult::handled;
+    if (selectAll.accepts(event))
+        return invokeFromFocus(manager, SelectAllTextIntent()) == KeyEventResult::handled;
+    return false;
+}
+
 } // namespace
 
 KeyEventResult handleShortcut(const std::vector<ShortcutBinding>& bindings, FocusManager& manager,
@@ -84,7 +105,7 @@ bool handleDefaultShortcut(FocusManager& manager, const KeyEvent& event)
         return invokeFromFocus(manager, ActivateIntent()) == KeyEventResult::handled;
     if (escape.accepts(event))
         return invokeFromFocus(manager, DismissIntent()) == KeyEventResult::handled;
-    return false;
+    return handleTextEditingShortcut(manager, event);
 }
 
 ViewPtr Shortcuts::build(BuildContext&) const

@@ -10,7 +10,8 @@
 //
 // The default shortcuts (handleDefaultShortcut) apply when no handler took a key: Tab and
 // Shift+Tab move focus, Enter, numpad Enter and Space activate the focused control, Escape
-// dismisses.
+// dismisses, and Ctrl+C, Ctrl+X, Ctrl+V and Ctrl+A (with Ctrl+Insert, Shift+Delete and
+// Shift+Insert) copy, cut, paste and select all.
 
 #include "toolkit/widgets/actions.h"
 #include "toolkit/widgets/component.h"

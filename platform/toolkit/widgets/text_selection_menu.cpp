@@ -9,6 +9,7 @@
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/media_query.h"
+#include "toolkit/widgets/overlay.h"
 #include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -48,25 +49,84 @@ private:
     Offset m_anchor;
 };
 
-ViewPtr buildItem(const TextSelectionMenuItem& item, const std::function<void()>& onDismiss,
-                  const TextStyle& style)
+// One item: a one-line label that tints while the mouse is over it and darker while pressed.
+class MenuItemView final : public StatefulView {
+public:
+    struct Props {
+        KeyPtr key{};
+        TextSelectionMenuItem item{};
+        std::function<void()> onDismiss{};
+        TextStyle style{};
+        bool dark = false;
+    };
+    TK_VIEW_CLASS(MenuItemView)
+    explicit MenuItemView(Props props)
+        : StatefulView(props.key)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    std::unique_ptr<StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+class MenuItemState final : public State<MenuItemView> {
+public:
+    ViewPtr build(BuildContext&) override
+    {
+        const auto& p = view().props();
+        const Color ink = p.dark ? Color(0xFFFFFFFF) : Color(0xFF000000);
+        std::optional<Color> tint;
+        if (m_pressed)
+            tint = ink.withOpacity(0.12);
+        else if (m_hovered)
+            tint = ink.withOpacity(0.08);
+        return make<MouseRegion>(
+            {.onEnter = [this](const PointerEvent&) { setHovered(true); },
+             .onExit = [this](const PointerEvent&) { setHovered(false); },
+             .cursor = MouseCursor::click,
+             .child = make<GestureDetector>(
+                 {.child = make<Container>(
+                      {.alignment = AlignmentGeometry(Alignment::centerLeft()),
+                       .padding = EdgeInsetsGeometry(EdgeInsets::symmetric(12, 0)),
+                       .color = tint,
+                       .constraints =
+                           BoxConstraints{kMinWidth, kInfinity, kItemHeight, kItemHeight},
+                       .child =
+                           make<Text>({.data = p.item.label, .style = p.style, .maxLines = 1})}),
+                  .behavior = HitTestBehavior::opaque,
+                  .onTapDown = [this](const TapDownDetails&) { setPressed(true); },
+                  .onTap =
+                      [action = p.item.onPressed, onDismiss = p.onDismiss] {
+                          // Dismissed first: the action may rebuild the owner, which drops the
+                          // menu.
+                          if (onDismiss)
+                              onDismiss();
+                          if (action)
+                              action();
+                      },
+                  .onTapCancel = [this] { setPressed(false); }})});
+    }
+
+private:
+    void setHovered(bool hovered)
+    {
+        if (hovered != m_hovered)
+            setState([&] { m_hovered = hovered; });
+    }
+    void setPressed(bool pressed)
+    {
+        if (pressed != m_pressed)
+            setState([&] { m_pressed = pressed; });
+    }
+    bool m_hovered = false;
+    bool m_pressed = false;
+};
+
+std::unique_ptr<StateBase> MenuItemView::createState() const
 {
-    return make<MouseRegion>(
-        {.cursor = MouseCursor::click,
-         .child = make<GestureDetector>(
-             {.child = make<Container>(
-                  {.alignment = AlignmentGeometry(Alignment::centerLeft()),
-                   .padding = EdgeInsetsGeometry(EdgeInsets::symmetric(12, 0)),
-                   .constraints = BoxConstraints{kMinWidth, kInfinity, kItemHeight, kItemHeight},
-                   .child = make<Text>({.data = item.label, .style = style, .maxLines = 1})}),
-              .behavior = HitTestBehavior::opaque,
-              .onTap = [action = item.onPressed, onDismiss] {
-                  // Dismissed first: the action may rebuild the owner, which drops the menu.
-                  if (onDismiss)
-                      onDismiss();
-                  if (action)
-                      action();
-              }})});
+    return std::make_unique<MenuItemState>();
 }
 
 } // namespace
@@ -79,7 +139,8 @@ ViewPtr TextSelectionMenu::build(BuildContext& context) const
     std::vector<ViewPtr> items;
     items.reserve(m_props.items.size());
     for (const TextSelectionMenuItem& item : m_props.items)
-        items.push_back(buildItem(item, m_props.onDismiss, style));
+        items.push_back(make<MenuItemView>(
+            {.item = item, .onDismiss = m_props.onDismiss, .style = style, .dark = dark}));
     ViewPtr panel = make<Container>(
         {.padding = EdgeInsetsGeometry(EdgeInsets::symmetric(0, 4)),
          .decoration = BoxDecoration::make(
@@ -99,6 +160,29 @@ ViewPtr TextSelectionMenu::build(BuildContext& context) const
                                                onDismiss();
                                        },
                                    .child = std::move(panel)})});
+}
+
+std::shared_ptr<OverlayEntry> showTextSelectionMenu(BuildContext& context, Offset globalPosition,
+                                                    std::vector<TextSelectionMenuItem> items,
+                                                    std::function<void()> onDismiss)
+{
+    OverlayState* overlay = Overlay::maybeOf(context);
+    if (items.empty() || !overlay || !overlay->mounted())
+        return nullptr;
+    auto* overlayBox = dynamic_cast<RenderBox*>(overlay->context().findRenderObject());
+    const std::optional<Matrix4> rootToOverlay =
+        overlayBox ? overlayBox->transformToRoot().inverted() : std::nullopt;
+    if (!rootToOverlay)
+        return nullptr;
+    const Offset anchor = rootToOverlay->transformPoint(globalPosition);
+    auto entry = std::make_shared<OverlayEntry>(OverlayEntry::Options{
+        .builder = [anchor, items = std::move(items),
+                    onDismiss = std::move(onDismiss)](BuildContext&) -> ViewPtr {
+            return make<TextSelectionMenu>(
+                {.anchor = anchor, .items = items, .onDismiss = onDismiss});
+        }});
+    overlay->insert(entry);
+    return entry;
 }
 
 } // namespace tk

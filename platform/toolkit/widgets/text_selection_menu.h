@@ -15,6 +15,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace tk {
@@ -23,6 +24,15 @@ struct TextSelectionMenuItem {
     QString label;
     std::function<void()> onPressed;
 };
+
+class BuildContext;
+class OverlayEntry;
+
+// Opens the menu at `globalPosition` (root coordinates) in the overlay nearest `context`; null
+// when there is no item or no overlay. The caller removes the entry when onDismiss runs.
+[[nodiscard]] std::shared_ptr<OverlayEntry>
+showTextSelectionMenu(BuildContext& context, Offset globalPosition,
+                      std::vector<TextSelectionMenuItem> items, std::function<void()> onDismiss);
 
 class TextSelectionMenu final : public StatelessView {
 public:

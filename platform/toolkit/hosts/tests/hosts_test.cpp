@@ -3,19 +3,23 @@
 #include "toolkit/foundation/issues.h"
 #include "toolkit/hosts/cursor_shapes.h"
 #include "toolkit/hosts/input_conversion.h"
+#include "toolkit/hosts/input_method_proxy.h"
 #include "toolkit/hosts/offscreen_host.h"
 #include "toolkit/hosts/portal_settings.h"
 #include "toolkit/hosts/window_host.h"
 #include "toolkit/painting/image_compare.h"
 #include "toolkit/services/clipboard.h"
 #include "toolkit/services/logical_keys.h"
+#include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/editable_text.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/shortcuts.h"
+#include "toolkit/widgets/text_editing_controller.h"
 
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
@@ -505,16 +509,32 @@ TEST_F(WindowHostTest, TheEngineCopiesToTheSystemClipboardAndReadsItsChanges)
     }));
 }
 
-TEST_F(WindowHostTest, TypedAndInputMethodTextArriveAsText)
+TEST_F(WindowHostTest, TypedAndInputMethodTextReachTheFocusedField)
 {
+    // Declared before the window, whose views let go of them when it goes.
+    TextEditingController controller;
+    const auto node = std::make_shared<FocusNode>();
+    std::vector<QString> changes;
     WindowHost window(engine.context, {.size = {200, 100}, .followDesktopSettings = false});
-    std::vector<TextInputEdit> edits;
     window.postToEngine([&](EngineConnection& c) {
-        c.binding().setTextInputHandler([&](const TextInputEdit& e) { edits.push_back(e); });
-        c.binding().attachRootView(make<Text>({.data = u"field"_qs}));
+        c.binding().attachRootView(make<EditableText>(
+            {.controller = &controller,
+             .focusNode = node,
+             .style = TextStyle{.fontFamily = kInterFamily, .fontSize = 16},
+             .onChanged = [&](const QString& text) { changes.push_back(text); }}));
     });
     window.show();
     ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
+    QObject* focus = window.focusObject();
+    ASSERT_TRUE(focus);
+    auto ask = [focus](Qt::InputMethodQuery which) {
+        QInputMethodQueryEvent query(which);
+        QCoreApplication::sendEvent(focus, &query);
+        return query.value(which);
+    };
+    EXPECT_FALSE(ask(Qt::ImEnabled).toBool()) << "no field has focus yet";
+    window.postToEngine([&](EngineConnection&) { node->requestFocus(); });
+    ASSERT_TRUE(waitFor([&] { return ask(Qt::ImEnabled).toBool(); }));
 
     QKeyEvent press(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, 38, 0, 0, u"a"_qs);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_A, Qt::NoModifier, 38, 0, 0, u"a"_qs);
@@ -522,19 +542,51 @@ TEST_F(WindowHostTest, TypedAndInputMethodTextArriveAsText)
     QCoreApplication::sendEvent(&window, &press);
     QCoreApplication::sendEvent(&window, &release);
     QCoreApplication::sendEvent(&window, &shortcut);
-    QInputMethodQueryEvent query(Qt::ImEnabled);
-    QCoreApplication::sendEvent(&window, &query);
-    EXPECT_TRUE(query.value(Qt::ImEnabled).toBool()) << "input methods may talk to the window";
     QInputMethodEvent preedit(u"при"_qs, {});
+    QCoreApplication::sendEvent(focus, &preedit);
+    ASSERT_TRUE(waitFor([&] { return controller.text() == u"aпри"; }));
+    EXPECT_EQ(controller.value().composingStart, 1);
+    EXPECT_EQ(controller.value().composingEnd, 4);
     QInputMethodEvent commit;
     commit.setCommitString(u"привет"_qs);
-    QCoreApplication::sendEvent(&window, &preedit);
-    QCoreApplication::sendEvent(&window, &commit);
-    ASSERT_TRUE(waitFor([&] { return edits.size() >= 3; }));
-    ASSERT_EQ(edits.size(), 3u) << "the release and the shortcut insert nothing";
-    EXPECT_EQ(edits[0].commit, u"a");
-    EXPECT_EQ(edits[1].preedit, u"при");
-    EXPECT_EQ(edits[2].commit, u"привет");
+    QCoreApplication::sendEvent(focus, &commit);
+    ASSERT_TRUE(waitFor([&] { return ask(Qt::ImSurroundingText).toString() == u"aпривет"; }))
+        << "the proxy answers from the state the field pushed";
+    EXPECT_EQ(controller.value().composingStart, -1);
+    EXPECT_EQ(ask(Qt::ImCursorPosition).toInt(), 7);
+    EXPECT_EQ(changes, (std::vector<QString>{u"a"_qs, u"aпри"_qs, u"aпривет"_qs}))
+        << "the typed key inserted once; the release and the shortcut nothing";
+    const QRectF caret = ask(Qt::ImCursorRectangle).toRectF();
+    EXPECT_GT(caret.left(), 0);
+    EXPECT_GT(caret.height(), 0);
+}
+
+TEST(InputMethodProxyTest, AnswersFromItsStateAndNeverHandsOutObscuredText)
+{
+    std::vector<TextInputEdit> edits;
+    InputMethodProxy proxy([&](const TextInputEdit& edit) { edits.push_back(edit); });
+    QInputMethodEvent ignored(u"x"_qs, {});
+    QCoreApplication::sendEvent(&proxy, &ignored);
+    EXPECT_TRUE(edits.empty()) << "no field is active";
+
+    proxy.setState({.active = true,
+                    .value = {.text = u"secret"_qs, .selectionBase = 1, .selectionExtent = 4},
+                    .multiline = true});
+    EXPECT_EQ(proxy.query(Qt::ImCurrentSelection).toString(), u"ecr");
+    EXPECT_EQ(proxy.query(Qt::ImAnchorPosition).toInt(), 1);
+    EXPECT_TRUE(proxy.query(Qt::ImHints).toInt() & Qt::ImhMultiLine);
+
+    proxy.setState({.active = true,
+                    .value = {.text = u"secret"_qs, .selectionBase = 1, .selectionExtent = 4},
+                    .obscured = true});
+    EXPECT_EQ(proxy.query(Qt::ImSurroundingText).toString(), u"");
+    EXPECT_EQ(proxy.query(Qt::ImCurrentSelection).toString(), u"");
+    EXPECT_TRUE(proxy.query(Qt::ImHints).toInt() & Qt::ImhHiddenText);
+
+    QInputMethodEvent cancel;
+    QCoreApplication::sendEvent(&proxy, &cancel);
+    ASSERT_EQ(edits.size(), 1u) << "an empty event ends a composition and is passed on";
+    EXPECT_TRUE(edits.front().isEmpty());
 }
 
 TEST_F(WindowHostTest, EachMousePressIsANewPointerSoTwoClicksAreADoubleTap)

@@ -1,0 +1,132 @@
+#include "toolkit/material/dropdown_button.h"
+
+#include "toolkit/foundation/issues.h"
+#include "toolkit/material/menu_overlay.h"
+#include "toolkit/material/theme.h"
+#include "toolkit/material/theme_data.h"
+#include "toolkit/rendering/render_box.h"
+#include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/default_text_style.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/gesture_detector.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/overlay.h"
+#include "toolkit/widgets/pointer_views.h"
+#include "toolkit/widgets/text_views.h"
+
+namespace tk {
+
+namespace {
+
+class DropdownButtonState final : public State<DropdownButton> {
+public:
+    void dispose() override { close(); }
+
+    ViewPtr build(BuildContext& context) override
+    {
+        const auto& p = view().props();
+        const ThemeData theme = Theme::of(context);
+        const std::optional<std::size_t> selected = selectedIndex();
+        ViewPtr shown = selected ? p.items[*selected].child : p.hint;
+        const bool enabled = p.onChanged && !p.items.empty();
+        const Color color =
+            enabled ? theme.colorScheme.onSurface : theme.colorScheme.onSurface.withOpacity(0.38);
+        ViewPtr row = make<DefaultTextStyle>(
+            {.style = theme.textTheme.bodyLarge.merge(TextStyle{.color = color}),
+             .child = make<SizedBox>(
+                 {.height = p.itemHeight,
+                  .child = make<Row>(
+                      {.mainAxisSize = MainAxisSize::min,
+                       .crossAxisAlignment = CrossAxisAlignment::center,
+                       .children = {shown ? shown : make<SizedBox>({}),
+                                    make<Text>({.data = QStringLiteral(" \u25BE")})}})})});
+        if (!enabled)
+            return row;
+        return make<MouseRegion>(
+            {.cursor = MouseCursor::click,
+             .child = make<GestureDetector>({.child = std::move(row),
+                                             .behavior = HitTestBehavior::opaque,
+                                             .onTap = [this] { open(); }})});
+    }
+
+private:
+    // The first item with the value; a value several items hold is reported once.
+    std::optional<std::size_t> selectedIndex()
+    {
+        const auto& p = view().props();
+        if (!p.value)
+            return std::nullopt;
+        std::optional<std::size_t> first;
+        int matches = 0;
+        for (std::size_t i = 0; i < p.items.size(); ++i) {
+            if (p.items[i].value == *p.value) {
+                if (!first)
+                    first = i;
+                ++matches;
+            }
+        }
+        if (matches > 1 && !m_reportedDuplicate) {
+            m_reportedDuplicate = true;
+            reportIssue(IssueKind::Input,
+                        QStringLiteral("The dropdown value matches %1 items; the first is shown")
+                            .arg(matches));
+        }
+        return first;
+    }
+
+    void open()
+    {
+        close();
+        auto* box = dynamic_cast<RenderBox*>(context().findRenderObject());
+        if (!box)
+            return;
+        const auto& p = view().props();
+        const Rect button = rectInOverlay(context(), *box);
+        const std::size_t selected = selectedIndex().value_or(0);
+        std::vector<ViewPtr> items;
+        for (const DropdownMenuItem& item : p.items) {
+            ViewPtr body = make<Container>(
+                {.alignment = AlignmentGeometry(Alignment::centerLeft()),
+                 .constraints = BoxConstraints{0, kInfinity, p.itemHeight, p.itemHeight},
+                 .child = item.child});
+            if (item.enabled) {
+                body =
+                    make<GestureDetector>({.child = std::move(body),
+                                           .behavior = HitTestBehavior::opaque,
+                                           .onTap = [this, value = item.value] { choose(value); }});
+            }
+            items.push_back(std::move(body));
+        }
+        m_menu = showMenuOverlay(
+            context(), {.position = {button.left, button.top - double(selected) * p.itemHeight},
+                        .minWidth = button.width(),
+                        .items = std::move(items),
+                        .onDismiss = [this] { close(); }});
+    }
+
+    void choose(const quorl::Value& value)
+    {
+        close();
+        if (const auto& onChanged = view().props().onChanged)
+            guarded(QStringLiteral("a dropdown's onChanged"), [&] { onChanged(value); });
+    }
+
+    void close()
+    {
+        if (m_menu)
+            m_menu->remove();
+        m_menu.reset();
+    }
+
+    OverlayEntryPtr m_menu;
+    bool m_reportedDuplicate = false;
+};
+
+} // namespace
+
+std::unique_ptr<StateBase> DropdownButton::createState() const
+{
+    return std::make_unique<DropdownButtonState>();
+}
+
+} // namespace tk

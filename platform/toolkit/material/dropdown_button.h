@@ -1,0 +1,50 @@
+#pragma once
+
+// DropdownButton: shows the selected item (or the hint) with an arrow; a tap opens the menu of
+// all items over the button so that the selected item lies exactly over the button (moved back
+// inside the overlay near its edges). Choosing an item reports its value through onChanged and
+// closes the menu; a tap outside closes it. Items are 48 high by default. A value that matches
+// several items selects the first, and the ambiguity is reported once.
+//
+// Engine thread only.
+
+#include "toolkit/widgets/component.h"
+
+#include "base/value.h"
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace tk {
+
+struct DropdownMenuItem {
+    quorl::Value value{};
+    ViewPtr child{};
+    bool enabled = true;
+};
+
+class DropdownButton final : public StatefulView {
+public:
+    struct Props {
+        KeyPtr key{};
+        std::vector<DropdownMenuItem> items{};
+        std::optional<quorl::Value> value{};
+        // Null: the button is disabled.
+        std::function<void(const quorl::Value&)> onChanged{};
+        ViewPtr hint{};
+        double itemHeight = 48;
+    };
+    TK_VIEW_CLASS(DropdownButton)
+    explicit DropdownButton(Props props)
+        : StatefulView(props.key)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    std::unique_ptr<StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+} // namespace tk

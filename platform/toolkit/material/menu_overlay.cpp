@@ -1,0 +1,91 @@
+#include "toolkit/material/menu_overlay.h"
+
+#include "toolkit/material/material.h"
+#include "toolkit/rendering/render_box.h"
+#include "toolkit/rendering/shifted_boxes.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/gesture_detector.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/overlay.h"
+#include "toolkit/widgets/stack_views.h"
+
+#include <algorithm>
+
+namespace tk {
+
+namespace {
+
+// Puts the menu at its position, moved back inside the overlay.
+class MenuPlacement final : public SingleChildLayoutDelegate {
+public:
+    explicit MenuPlacement(Offset position)
+        : m_position(position)
+    {}
+    BoxConstraints getConstraintsForChild(const BoxConstraints& constraints) override
+    {
+        return constraints.loosen();
+    }
+    Offset getPositionForChild(Size size, Size child) override
+    {
+        return {std::clamp(m_position.dx, 0.0, std::max(0.0, size.width - child.width)),
+                std::clamp(m_position.dy, 0.0, std::max(0.0, size.height - child.height))};
+    }
+    bool shouldRelayout(const SingleChildLayoutDelegate& old) const override
+    {
+        return !(static_cast<const MenuPlacement&>(old).m_position == m_position);
+    }
+
+private:
+    Offset m_position;
+};
+
+} // namespace
+
+Rect rectInOverlay(BuildContext& context, const RenderBox& box)
+{
+    OverlayState* overlay = Overlay::maybeOf(context);
+    auto* overlayBox =
+        overlay ? dynamic_cast<RenderBox*>(overlay->context().findRenderObject()) : nullptr;
+    if (!overlayBox || !box.hasSize())
+        return {};
+    const std::optional<Matrix4> rootToOverlay = overlayBox->transformToRoot().inverted();
+    if (!rootToOverlay)
+        return {};
+    const Matrix4 toRoot = box.transformToRoot();
+    const Offset topLeft = rootToOverlay->transformPoint(toRoot.transformPoint({0, 0}));
+    const Offset bottomRight =
+        rootToOverlay->transformPoint(toRoot.transformPoint({box.size().width, box.size().height}));
+    return Rect::fromPoints(topLeft, bottomRight);
+}
+
+std::shared_ptr<OverlayEntry> showMenuOverlay(BuildContext& context, MenuOverlayOptions options)
+{
+    OverlayState* overlay = Overlay::maybeOf(context);
+    if (!overlay || !overlay->mounted())
+        return nullptr;
+    auto entry = std::make_shared<OverlayEntry>(
+        OverlayEntry::Options{.builder = [options = std::move(options)](BuildContext&) -> ViewPtr {
+            ViewPtr menu = make<Material>(
+                {.type = MaterialType::card,
+                 .elevation = 3,
+                 .borderRadius = BorderRadius::circular(4),
+                 .child = make<ConstrainedBox>(
+                     {.constraints = BoxConstraints{options.minWidth, kInfinity, 0, kInfinity},
+                      .child = make<IntrinsicWidth>(
+                          {.child = make<Column>({.mainAxisSize = MainAxisSize::min,
+                                                  .crossAxisAlignment = CrossAxisAlignment::stretch,
+                                                  .children = options.items})})})});
+            return make<Stack>(
+                {.fit = StackFit::expand,
+                 .children = {make<GestureDetector>({.child = make<SizedBox>({}),
+                                                     .behavior = HitTestBehavior::opaque,
+                                                     .onTap = options.onDismiss}),
+                              make<CustomSingleChildLayout>(
+                                  {.delegate = std::make_shared<MenuPlacement>(options.position),
+                                   .child = std::move(menu)})}});
+        }});
+    overlay->insert(entry);
+    return entry;
+}
+
+} // namespace tk

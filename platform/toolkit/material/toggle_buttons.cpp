@@ -1,0 +1,65 @@
+#include "toolkit/material/toggle_buttons.h"
+
+#include "toolkit/material/theme.h"
+#include "toolkit/material/theme_data.h"
+#include "toolkit/painting/borders.h"
+#include "toolkit/painting/decoration.h"
+#include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/default_text_style.h"
+#include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/gesture_detector.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/pointer_views.h"
+
+namespace tk {
+
+ViewPtr ToggleButtons::build(BuildContext& context) const
+{
+    const ThemeData theme = Theme::of(context);
+    const auto& scheme = theme.colorScheme;
+    const bool enabled = static_cast<bool>(m_props.onPressed);
+    const BorderSide side{.color = scheme.onSurface.withOpacity(0.12), .width = 1};
+    std::vector<ViewPtr> buttons;
+    for (std::size_t i = 0; i < m_props.children.size(); ++i) {
+        const bool selected = i < m_props.isSelected.size() && m_props.isSelected[i];
+        const Color foreground = !enabled   ? scheme.onSurface.withOpacity(0.38)
+                                 : selected ? scheme.primary
+                                            : scheme.onSurface.withOpacity(0.87);
+        ViewPtr body = make<Container>(
+            {.alignment = AlignmentGeometry(Alignment::center()),
+             .padding = EdgeInsetsGeometry(EdgeInsets::symmetric(8, 0)),
+             .decoration = BoxDecoration::make(
+                 {.color =
+                      selected ? std::optional(scheme.primary.withOpacity(0.12)) : std::nullopt,
+                  .border = i > 0 ? Border::only(BorderSide::none(), BorderSide::none(),
+                                                 BorderSide::none(), side)
+                                  : nullptr}),
+             .constraints =
+                 BoxConstraints{m_props.minWidth, kInfinity, m_props.minHeight, kInfinity},
+             .child = make<DefaultTextStyle>(
+                 {.style = theme.textTheme.bodyMedium.merge(TextStyle{.color = foreground}),
+                  .child = m_props.children[i]})});
+        if (enabled) {
+            body = make<MouseRegion>({.cursor = MouseCursor::click,
+                                      .child = make<GestureDetector>(
+                                          {.child = std::move(body),
+                                           .behavior = HitTestBehavior::opaque,
+                                           .onTap = [onPressed = m_props.onPressed,
+                                                     index = int(i)] { onPressed(index); }})});
+        }
+        buttons.push_back(std::move(body));
+    }
+    const BorderRadius radius = BorderRadius::circular(4);
+    return make<IntrinsicHeight>(
+        {.child = make<Container>(
+             {.decoration =
+                  BoxDecoration::make({.border = Border::all(side), .borderRadius = radius}),
+              .child = make<ClipRRect>(
+                  {.borderRadius = radius,
+                   .child = make<Row>({.mainAxisSize = MainAxisSize::min,
+                                       .crossAxisAlignment = CrossAxisAlignment::stretch,
+                                       .children = std::move(buttons)})})})});
+}
+
+} // namespace tk
