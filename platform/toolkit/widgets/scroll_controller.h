@@ -9,12 +9,14 @@
 // (primary: true) takes it; a view that says nothing takes it only on the platforms the scope
 // names (by default the mobile ones, so never on the desktop).
 //
-// Controllers are owned by whoever made them (a state); they must outlive the views they are
-// given to, or be detached first (the scrollables detach when disposed). Engine thread only.
+// Controllers are owned by whoever made them (a state). A scrollable detaches when disposed; a
+// controller destroyed before its scrollables is let go of without being reached. Engine thread
+// only.
 
 #include "toolkit/widgets/inherited.h"
 #include "toolkit/widgets/scroll_position.h"
 
+#include "async/lifetime.h"
 #include "async/notifier.h"
 
 #include <set>
@@ -56,11 +58,15 @@ public:
     // Scrollables attach their positions while they use this controller.
     void attach(ScrollPosition& position);
     void detach(ScrollPosition& position);
+    // Whether this controller still exists: a scrollable whose owner destroyed the controller
+    // first (members declared in the other order) must not reach it.
+    quorl::LifetimeWatch lifetime() const { return m_lifetime.watch(); }
 
 private:
     double m_initialScrollOffset;
     std::vector<ScrollPosition*> m_positions;
     std::vector<quorl::Subscription> m_subscriptions;
+    quorl::LifetimeToken m_lifetime;
 };
 
 class PrimaryScrollController final : public InheritedView {

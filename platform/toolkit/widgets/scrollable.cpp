@@ -128,10 +128,10 @@ void ScrollableState::initState()
         *this, effectivePhysics(), p.controller ? p.controller->initialScrollOffset() : 0);
     if (p.controller) {
         ScrollController* controller = p.controller;
-        m_position->setInitialPixels(
-            [controller](double viewport) { return controller->initialPixelsFor(viewport); });
-        p.controller->attach(*m_position);
-        m_attachedController = p.controller;
+        m_position->setInitialPixels([controller, life = controller->lifetime()](double viewport) {
+            return life.alive() ? controller->initialPixelsFor(viewport) : 0.0;
+        });
+        attachController(p.controller);
     }
 }
 
@@ -140,19 +140,30 @@ void ScrollableState::didUpdateView(const View&)
     m_position->setPhysics(effectivePhysics());
     ScrollController* controller = scrollable().props().controller;
     if (controller != m_attachedController) {
-        if (m_attachedController)
-            m_attachedController->detach(*m_position);
+        detachController();
         if (controller)
-            controller->attach(*m_position);
-        m_attachedController = controller;
+            attachController(controller);
     }
+}
+
+void ScrollableState::attachController(ScrollController* controller)
+{
+    controller->attach(*m_position);
+    m_attachedController = controller;
+    m_attachedControllerLife = controller->lifetime();
+}
+
+void ScrollableState::detachController()
+{
+    if (m_attachedController && m_attachedControllerLife.alive())
+        m_attachedController->detach(*m_position);
+    m_attachedController = nullptr;
+    m_attachedControllerLife = {};
 }
 
 void ScrollableState::dispose()
 {
-    if (m_attachedController)
-        m_attachedController->detach(*m_position);
-    m_attachedController = nullptr;
+    detachController();
     m_position->goIdle();
 }
 

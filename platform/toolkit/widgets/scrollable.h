@@ -92,9 +92,13 @@ private:
     // Drag deltas along the axis (screen pixels) to scroll-offset deltas.
     double toScrollDelta(double primaryDelta) const;
     bool handleKey(std::uint64_t logical);
+    void attachController(ScrollController* controller);
+    // Detaches from the controller unless its owner already destroyed it.
+    void detachController();
 
     std::unique_ptr<ScrollPosition> m_position;
     ScrollController* m_attachedController = nullptr;
+    quorl::LifetimeWatch m_attachedControllerLife;
 };
 
 } // namespace tk
