@@ -1,5 +1,6 @@
 #include "shell/app_content_source.h"
 
+#include "shell/app_update_source.h"
 #include "shell/build_settings.h"
 #include "shell/content_ciphers.h"
 #include "shell/quorl_content_source.h"
@@ -97,6 +98,12 @@ Task<> AppContentSource::setUp()
     }
     m_store = std::make_shared<RevisionStore>(std::move(*store));
     m_poller.follow({config.update.interval, std::nullopt});
+    m_updateSource = std::make_shared<AppUpdateSource>(
+        m_store,
+        [this] {
+            return m_storedReader ? m_storedReader->openRevisionId() : std::optional<QString>();
+        },
+        [this] { return m_lastOutcome; }, [this] { return applyPending(); });
     m_transport = m_options.transport(config);
     const RevisionContentReader::Options readerOptions{m_options.now, config.chainGraceSeconds};
     m_storedReader = std::make_shared<RevisionContentReader>(
@@ -116,6 +123,7 @@ Task<> AppContentSource::setUp()
         m_safeMode = true;
         (void)m_store->escapeToSeed();
         m_storedReader->invalidate();
+        m_updateSource->refresh();
         LogFacade::forObject(*this).warning(u"safe mode: the shipped content is in use");
         co_return;
     }
@@ -145,6 +153,7 @@ Task<> AppContentSource::setUp()
     }
     auto checking = launchCheck();
     (void)checking; // runs on by itself
+    m_updateSource->refresh();
 }
 
 Task<std::optional<UpdateOutcome>> AppContentSource::ask(std::optional<Duration> timeout)
@@ -160,6 +169,8 @@ Task<std::optional<UpdateOutcome>> AppContentSource::ask(std::optional<Duration>
     if (!*alive || !outcome)
         co_return std::nullopt;
     m_lastOutcome = *outcome;
+    m_updateSource->setCheckedAt(m_options.now());
+    m_updateSource->refresh();
     if (!updater->lastSkipped().empty()) {
         // The updater lives as long as its fill.
         [](std::shared_ptr<RevisionUpdater> filling) -> Task<> {
@@ -224,6 +235,8 @@ Task<> AppContentSource::applyPending()
             m_options.reloadAmbient();
         m_generation->setValue(m_generation->value() + 1);
     }
+    if (m_updateSource)
+        m_updateSource->refresh();
 }
 
 ContentStatus AppContentSource::status() const

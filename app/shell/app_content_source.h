@@ -32,6 +32,7 @@
 
 namespace quorl {
 
+class AppUpdateSource;
 class BuildSettings;
 class ContentBundle;
 class QuorlContentSource;
@@ -92,6 +93,11 @@ public:
     // The view loader while a stored reader is attached (also in safe mode), else none.
     [[nodiscard]] std::function<Task<std::optional<QString>>(QString)> viewLoader() const;
 
+    // The update element's source; none until attached.
+    [[nodiscard]] const std::shared_ptr<AppUpdateSource>& updateSource() const
+    {
+        return m_updateSource;
+    }
     [[nodiscard]] const std::optional<RuntimeContentConfig>& config() const { return m_config; }
     [[nodiscard]] bool safeModeEngaged() const { return m_safeMode; }
     [[nodiscard]] std::optional<UpdateOutcome> lastOutcome() const { return m_lastOutcome; }
@@ -115,6 +121,7 @@ private:
     std::shared_ptr<RevisionContentReader> m_storedReader;
     std::shared_ptr<RevisionContentReader> m_shippedReader;
     std::shared_ptr<ContentTransport> m_transport;
+    std::shared_ptr<AppUpdateSource> m_updateSource;
     UpdatePoller m_poller;
     bool m_safeMode = false;
     bool m_notedStart = false;

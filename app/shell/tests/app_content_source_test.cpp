@@ -1,4 +1,5 @@
 #include "shell/app_content_source.h"
+#include "shell/app_update_source.h"
 #include "shell/content_crypto.h"
 #include "shell/quorl_content_source.h"
 #include "shell/revision_store.h"
@@ -146,6 +147,37 @@ TEST_F(AppContentSourceTest, TheLaunchCheckInstallsAndSwitchesTheRunningContent)
     // Once the new revision is open, applying again changes nothing.
     run(source->applyPending());
     EXPECT_EQ(source->generation()->value(), 1);
+    EXPECT_FALSE(source->updateSource()->canApply());
+    EXPECT_EQ(source->updateSource()->status().state, QStringLiteral("installed"));
+}
+
+TEST_F(AppContentSourceTest, AManualPolicyLeavesTheNewRevisionPendingUntilApplied)
+{
+    QByteArray config = m_assets->files.value(QStringLiteral("shell/runtime_content.json"));
+    config.replace("\"immediate\"", "\"manual\"");
+    m_assets->files.insert(QStringLiteral("shell/runtime_content.json"), config);
+    m_service->serve(s_revisions[0]);
+    run(makeSource()->attach());
+    settle();
+    m_service->serve(s_revisions[1]);
+    AppContentSource::resetProcessHealthForTests();
+    auto source = makeSource();
+    run(source->attach());
+    EXPECT_EQ(mainView(*source), u"Text one"); // the running app has r1 open
+    settle();
+    const auto& update = source->updateSource();
+    EXPECT_EQ(source->generation()->value(), 0);
+    ASSERT_TRUE(update->canApply());
+    EXPECT_EQ(update->status().pendingRevisionId, QStringLiteral("r2"));
+    EXPECT_EQ(update->status().pendingRevision, 2);
+    int changes = 0;
+    auto listening = update->addListener([&changes] { ++changes; });
+    run(update->apply());
+    EXPECT_EQ(source->generation()->value(), 1);
+    EXPECT_EQ(mainView(*source), u"Text two");
+    update->refresh();
+    EXPECT_FALSE(update->canApply());
+    EXPECT_GE(changes, 1);
 }
 
 TEST_F(AppContentSourceTest, TwoEnginesStartingTogetherCountOneStart)

@@ -282,6 +282,10 @@ TEST_F(RevisionUpdaterTest, AHangingServiceReadsStillRunningAndAFailingOneUnavai
     EXPECT_EQ(*run(check.check(Duration::fromSeconds(600)), 1000), UpdateOutcome::stillRunning);
     EXPECT_EQ(m_store->load(), RevisionStoreState());
 
+    // The hanging run goes on in the background; when the answer finally comes, it installs.
+    m_clock->advanceMillis(100000000);
+    EXPECT_EQ(m_store->load().current->revisionId, u"r1");
+
     m_service->hangManifest = false;
     m_service->failRequests = true;
     EXPECT_EQ(*run(check.check(Duration::fromSeconds(600))), UpdateOutcome::unavailable);

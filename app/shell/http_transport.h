@@ -1,0 +1,98 @@
+#pragma once
+
+// The platform HTTP client of an engine and the retrying client around it.
+//
+// NetworkHttpClient sends over Qt Network. Every exchange has a budget: its body may not pass
+// Options::maxBodyBytes (checked against the announced length and on the bytes as they arrive)
+// and it may not take longer than Options::timeout on the engine's clock. A request that gets no
+// response (no connection, a time-out, a body too large) fails with the kind "http"; any answer,
+// whatever its status, is a response.
+//
+// RetryingHttpClient sends a request again when the answer is 503, at most three times, after
+// 500, 750 and 1125 ms on the engine's clock; a failed request is not retried, nor is one whose
+// abort flag was raised. After the last retry the 503 answer is returned as it is.
+//
+// Used on one engine's thread; the owner keeps a client alive until its tasks end.
+
+#include "async/task.h"
+#include "base/result.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace quorl {
+
+struct PlatformHttpRequest {
+    QString method;
+    QUrl url;
+    std::optional<QByteArray> body;
+    QList<QPair<QString, QString>> headers;
+    // Raised by the caller to stop retries.
+    std::shared_ptr<const bool> aborted;
+    // A smaller body budget than the client's own; 0 keeps the client's.
+    qint64 maxBodyBytes = 0;
+};
+
+struct PlatformHttpResponse {
+    int statusCode = 0;
+    QByteArray body;
+    // Header names in lower case.
+    QHash<QString, QString> headers;
+
+    // The body decoded by the character set of its content type (UTF-8 when it names none).
+    [[nodiscard]] QString text() const;
+};
+
+class PlatformHttpClient {
+public:
+    virtual ~PlatformHttpClient() = default;
+    [[nodiscard]] virtual Task<Result<PlatformHttpResponse>> send(PlatformHttpRequest request) = 0;
+};
+
+class NetworkHttpClient final : public PlatformHttpClient {
+public:
+    struct Options {
+        Duration timeout = Duration::fromSeconds(60);
+        qint64 maxBodyBytes = qint64(64) << 20;
+    };
+
+    NetworkHttpClient();
+    explicit NetworkHttpClient(Options options);
+    ~NetworkHttpClient() override;
+
+    [[nodiscard]] Task<Result<PlatformHttpResponse>> send(PlatformHttpRequest request) override;
+
+private:
+    Options m_options;
+    std::unique_ptr<QNetworkAccessManager> m_network;
+};
+
+class RetryingHttpClient final : public PlatformHttpClient {
+public:
+    static constexpr int kRetries = 3;
+
+    explicit RetryingHttpClient(std::shared_ptr<PlatformHttpClient> inner)
+        : m_inner(std::move(inner))
+    {}
+    [[nodiscard]] Task<Result<PlatformHttpResponse>> send(PlatformHttpRequest request) override;
+
+    // 500 ms × 1.5^retry.
+    [[nodiscard]] static Duration delayBefore(int retry);
+
+private:
+    std::shared_ptr<PlatformHttpClient> m_inner;
+};
+
+// An address as logs show it: scheme, host (and port) and path; never the query, the fragment or
+// user information, which often carry keys.
+[[nodiscard]] QString loggedUrl(const QUrl& url);
+
+} // namespace quorl

@@ -1,0 +1,153 @@
+#include "shell/key_value_storage.h"
+#include "shell/record_store.h"
+
+#include "base/json.h"
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+#include "fs/files.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+class StorageTest : public ::testing::Test {
+protected:
+    template <class T> T run(Task<T> task)
+    {
+        std::optional<T> result;
+        auto done = std::move(task).then([&](T value) { result = std::move(value); });
+        m_clock->flush();
+        EXPECT_TRUE(result.has_value()) << "the task did not finish";
+        return result ? std::move(*result) : T();
+    }
+    void run(Task<> task)
+    {
+        bool finished = false;
+        auto done = std::move(task).then([&] { finished = true; });
+        m_clock->flush();
+        EXPECT_TRUE(finished) << "the task did not finish";
+    }
+
+    RecordStore records()
+    {
+        const QString folder = m_folder.filePath(QStringLiteral("support"));
+        return RecordStore([folder]() -> Task<std::optional<QString>> { co_return folder; },
+                           QStringLiteral("quorl_records"));
+    }
+
+    static MapRef record(const char16_t* json) { return decodeJson(QStringView(json))->toMap(); }
+
+    static QStringList idsOf(const std::vector<MapRef>& list)
+    {
+        QStringList ids;
+        for (const MapRef& item : list)
+            ids << item->value(QStringLiteral("id")).toString();
+        return ids;
+    }
+
+    std::shared_ptr<FakeClock> m_clock = std::make_shared<FakeClock>();
+    EngineContext m_engine{{m_clock, {}}};
+    EngineContext::Scope m_scope{m_engine};
+    QTemporaryDir m_folder;
+};
+
+TEST_F(StorageTest, PreferencesKeepTypedValuesAcrossStarts)
+{
+    const QString file = m_folder.filePath(QStringLiteral("preferences.json"));
+    {
+        PreferencesFileStorage storage(file);
+        ASSERT_TRUE(storage.init());
+        EXPECT_FALSE(storage.init());
+        AdapterQuorlStorage adapter(std::shared_ptr<KeyValueStorage>(&storage, [](auto*) {}));
+        adapter.setValue(QStringLiteral("text"), QStringLiteral("ü"));
+        adapter.setValue(QStringLiteral("flag"), true);
+        adapter.setValue(QStringLiteral("count"), std::int64_t(1) << 40);
+        adapter.setValue(QStringLiteral("ratio"), 0.5);
+        adapter.setValue(QStringLiteral("gone"), QStringLiteral("x"));
+        adapter.setValue(QStringLiteral("gone"), Value());
+        adapter.setValue(QStringLiteral("text"), Value(std::make_shared<ValueList>())); // dropped
+        EXPECT_EQ(adapter.getValue(QStringLiteral("text")), Value(QStringLiteral("ü")));
+        m_clock->flush(); // written from a microtask
+        EXPECT_TRUE(readFileBytes(file));
+    }
+    PreferencesFileStorage again(file);
+    ASSERT_TRUE(again.init());
+    EXPECT_EQ(again.get(QStringLiteral("text")), Value(QStringLiteral("ü")));
+    EXPECT_EQ(again.get(QStringLiteral("flag")), Value(true));
+    EXPECT_TRUE(again.get(QStringLiteral("count")).isInt());
+    EXPECT_EQ(again.get(QStringLiteral("count")), Value(std::int64_t(1) << 40));
+    EXPECT_EQ(again.get(QStringLiteral("ratio")), Value(0.5));
+    EXPECT_TRUE(again.get(QStringLiteral("gone")).isNull());
+
+    ASSERT_TRUE(writeFileAtomically(file, "{\"cut off"));
+    PreferencesFileStorage damaged(file);
+    ASSERT_TRUE(damaged.init());
+    EXPECT_TRUE(damaged.get(QStringLiteral("text")).isNull());
+}
+
+TEST_F(StorageTest, RecordsArePutListedAndDeletedByCollection)
+{
+    RecordStore store = records();
+    run(store.put(QStringLiteral("notes"), record(uR"({"id": "b", "text": "first"})")));
+    run(store.put(QStringLiteral("notes"), record(uR"({"id": "a", "n": 1})")));
+    run(store.put(QStringLiteral("notes"), record(uR"({"id": "b", "text": "second"})")));
+    run(store.put(QStringLiteral("notes"), record(uR"({"id": 5})")));
+    run(store.put(QStringLiteral("notes"), record(uR"({"id": ""})")));
+    std::vector<MapRef> listed = run(store.list(QStringLiteral("notes")));
+    EXPECT_EQ(idsOf(listed), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(listed[1]->value(QStringLiteral("text")), Value(QStringLiteral("second")));
+    EXPECT_FALSE(RecordStore::recordId(*record(uR"({"id": 5})")));
+    EXPECT_EQ(RecordStore::recordId(*record(uR"({})")).error().message,
+              u"A record needs a non-empty string id");
+
+    // Collections and ids with "/" never meet.
+    run(store.put(QStringLiteral("a"), record(uR"({"id": "b/c"})")));
+    run(store.put(QStringLiteral("a/b"), record(uR"({"id": "c"})")));
+    EXPECT_NE(RecordStore::recordKey(QStringLiteral("a"), QStringLiteral("b/c")),
+              RecordStore::recordKey(QStringLiteral("a/b"), QStringLiteral("c")));
+    run(store.setSchemaVersion(QStringLiteral("a"), 3));
+    run(store.setSchemaVersion(QStringLiteral("versioned only"), 2));
+    EXPECT_EQ(run(store.collections()),
+              (QStringList{QStringLiteral("a"), QStringLiteral("a/b"), QStringLiteral("notes")}));
+    run(store.clear(QStringLiteral("a")));
+    EXPECT_TRUE(run(store.list(QStringLiteral("a"))).empty());
+    EXPECT_EQ(idsOf(run(store.list(QStringLiteral("a/b")))), QStringList{QStringLiteral("c")});
+    EXPECT_EQ(run(store.schemaVersion(QStringLiteral("a"))), 3);
+    EXPECT_EQ(run(store.schemaVersion(QStringLiteral("never"))), 0);
+
+    run(store.remove(QStringLiteral("notes"), QStringLiteral("a")));
+    EXPECT_EQ(idsOf(run(store.list(QStringLiteral("notes")))), QStringList{QStringLiteral("b")});
+    store.reset();
+    EXPECT_EQ(idsOf(run(records().list(QStringLiteral("notes")))),
+              QStringList{QStringLiteral("b")});
+}
+
+TEST_F(StorageTest, MarkupNamesAreDataNeverSql)
+{
+    RecordStore store = records();
+    const QString hostile = QStringLiteral("x' OR '1'='1'; DROP TABLE box; --");
+    run(store.put(hostile, record(uR"({"id": "1"})")));
+    run(store.put(QStringLiteral("safe"), record(uR"({"id": "2"})")));
+    run(store.put(QStringLiteral("%"), record(uR"({"id": "3"})")));
+    EXPECT_EQ(idsOf(run(store.list(hostile))), QStringList{QStringLiteral("1")});
+    EXPECT_EQ(idsOf(run(store.list(QStringLiteral("safe")))), QStringList{QStringLiteral("2")});
+    EXPECT_TRUE(run(store.list(QStringLiteral("_"))).empty());
+    run(store.clear(QStringLiteral("%")));
+    EXPECT_EQ(run(store.collections()).size(), 2);
+}
+
+TEST_F(StorageTest, AStoreThatCannotOpenReadsEmptyAndDropsWrites)
+{
+    RecordStore store([]() -> Task<std::optional<QString>> { co_return std::nullopt; },
+                      QStringLiteral("quorl_records"));
+    run(store.put(QStringLiteral("notes"), record(uR"({"id": "a"})")));
+    EXPECT_TRUE(run(store.list(QStringLiteral("notes"))).empty());
+    EXPECT_EQ(run(store.schemaVersion(QStringLiteral("notes"))), 0);
+    EXPECT_TRUE(run(store.collections()).isEmpty());
+}
+
+} // namespace
+} // namespace quorl
