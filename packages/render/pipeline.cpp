@@ -202,8 +202,14 @@ tk::ViewPtr wrapMultiViewElement(const QuorlElementRef& element,
 
 tk::ViewPtr buildUnknownElement(const QuorlElementRef& element, const QuorlRegisterRef& reg)
 {
-    if (!passesUnknownElementsThrough(*element))
-        return buildQuorlError(element->name());
+    if (!passesUnknownElementsThrough(*element)) {
+        // Where the element is written, so that a host can name the file and line.
+        const QString& path = element->sourcePath();
+        const std::int64_t offset = element->sourceOffset();
+        return buildQuorlError(element->name(), std::nullopt,
+                               path.isEmpty() ? std::nullopt : std::optional(path),
+                               offset >= 0 ? std::optional(offset) : std::nullopt);
+    }
     // An unknown element on a pass-through surface is a transparent container of its only child.
     std::vector<QuorlElementRef> children = quorlIncludedChildren(*element);
     tk::ViewPtr view;

@@ -15,9 +15,11 @@ namespace quorl {
 
 HostObject::~HostObject() = default;
 
+// A page shows this where it prints an object that has no text of its own; the type's name is
+// for reports, not for the people who read the page.
 QString HostObject::toText() const
 {
-    return QStringLiteral("Instance of '") + typeName() + QLatin1Char('\'');
+    return QStringLiteral("<object>");
 }
 
 bool HostObject::equals(const HostObject& other) const

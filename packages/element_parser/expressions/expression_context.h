@@ -192,7 +192,7 @@ public:
     // ---- HostObject
 
     QString typeName() const override;
-    QString toText() const override { return typeName(); }
+    QString toText() const override { return QStringLiteral("<context>"); }
 
 private:
     friend class ExpressionTokenMapper;

@@ -16,6 +16,11 @@ QString QuorlInvocable::typeName() const
     return QStringLiteral("QuorlInvocable");
 }
 
+QString QuorlInvocable::toText() const
+{
+    return QStringLiteral("<function>");
+}
+
 // ---- QuorlPendingResult
 
 std::shared_ptr<QuorlPendingResult> QuorlPendingResult::create()

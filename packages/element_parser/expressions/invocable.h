@@ -32,6 +32,8 @@ public:
     [[nodiscard]] Result<Value> invoke(const ValueList& positional, const ValueMap& named) const;
 
     QString typeName() const override;
+    // "<function>": a page that prints a function shows that it is one.
+    QString toText() const override;
 
 private:
     Function m_function;

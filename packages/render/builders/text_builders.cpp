@@ -4,6 +4,7 @@
 #include "render/builders/selectable_text.h"
 #include "render/values/enum_parsers.h"
 #include "render/values/geometry_parsers.h"
+#include "render/values/image_parsers.h"
 #include "render/values/text_style_parsers.h"
 
 #include "toolkit/foundation/matrix4.h"
@@ -239,6 +240,19 @@ tk::ViewPtr QuorlCircleAvatarBuilder::build(const QuorlParamsRef& params,
         anyRadius ? 2 * radius.value_or(maxRadius.value_or(tk::kInfinity)) : 2 * kAvatarRadius;
     const std::optional<tk::Color> background = p.getColor(Value(u"backgroundColor"_qs));
     const std::optional<tk::Color> foreground = p.getColor(Value(u"foregroundColor"_qs));
+    // The background picture fills the circle behind the child; the foreground one covers it.
+    const auto avatarImage =
+        [&p](const QString& key) -> std::shared_ptr<const tk::DecorationImage> {
+        const QuorlParamsRef written = object(p, key);
+        if (!written)
+            return nullptr;
+        return tk::ProviderDecorationImage::make(
+            {.image = parseImageProvider(*written), .fit = tk::BoxFit::cover});
+    };
+    const std::shared_ptr<const tk::DecorationImage> backgroundImage =
+        avatarImage(u"backgroundImage"_qs);
+    const std::shared_ptr<const tk::DecorationImage> foregroundImage =
+        avatarImage(u"foregroundImage"_qs);
     return tk::make<tk::Builder>(
         {.key = p.getWidgetKey(), .builder = [=](tk::BuildContext& context) -> tk::ViewPtr {
              const tk::ThemeData theme = tk::Theme::of(context);
@@ -254,7 +268,12 @@ tk::ViewPtr QuorlCircleAvatarBuilder::build(const QuorlParamsRef& params,
              return tk::make<tk::Container>({
                  .decoration = tk::BoxDecoration::make(
                      {.color = background.value_or(theme.colorScheme.primaryContainer),
+                      .image = backgroundImage,
                       .shape = tk::BoxShape::circle}),
+                 .foregroundDecoration =
+                     foregroundImage ? tk::BoxDecoration::make({.image = foregroundImage,
+                                                                .shape = tk::BoxShape::circle})
+                                     : nullptr,
                  .constraints = tk::BoxConstraints{.minWidth = minDiameter,
                                                    .maxWidth = maxDiameter,
                                                    .minHeight = minDiameter,

@@ -167,13 +167,36 @@ TEST(DashedDecorationPaint, CentreLineLiesOneOrTwoPixelsInside)
         EXPECT_TRUE(isInk(square, 0, y)) << y;
 }
 
-TEST(DashedDecorationPaint, DegenerateBoxesPaintOnlyTheBase)
+// The decoration painted into `box` on a white image of `size`.
+QImage paintInto(const tk::Decoration& decoration, const tk::Rect& box, tk::Size size)
 {
     tk::Canvas canvas;
-    dashedBox(std::nullopt).paint(canvas, tk::Rect::fromLTWH(0, 0, 0, 20), tk::TextDirection::ltr);
-    dashedBox(std::nullopt, 0.001)
-        .paint(canvas, tk::Rect::fromLTWH(0, 0, 1.5, 1.5), tk::TextDirection::ltr);
-    SUCCEED();
+    canvas.drawRect(tk::Rect::fromLTWH(0, 0, size.width, size.height),
+                    tk::Paint::fill(tk::Color(0xFFFFFFFFu)));
+    decoration.paint(canvas, box, tk::TextDirection::ltr);
+    return tk::rasterize(*canvas.finish(), size, {.devicePixelRatio = 1.0});
+}
+
+TEST(DashedDecorationPaint, DegenerateBoxesPaintOnlyTheBase)
+{
+    const QRgb white = qRgb(255, 255, 255);
+    const QRgb base = qRgb(0xB3, 0xE5, 0xFC);
+    // A box without width paints nothing at all.
+    const QImage flat =
+        paintInto(dashedBox(std::nullopt), tk::Rect::fromLTWH(2, 0, 0, 20), {6, 20});
+    for (int y = 0; y < 20; ++y) {
+        for (int x = 0; x < 6; ++x)
+            ASSERT_EQ(flat.pixel(x, y), white) << x << "," << y;
+    }
+    // A box smaller than two stroke widths, with dashes too short to advance, shows its base
+    // colour and no ink.
+    const QImage tiny =
+        paintInto(dashedBox(std::nullopt, 0.001), tk::Rect::fromLTWH(0, 0, 2, 2), {4, 4});
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(tiny.pixel(x, y), base) << x << "," << y;
+    }
+    EXPECT_EQ(tiny.pixel(3, 3), white);
 }
 
 TEST(DashedDecorationPaint, Goldens)

@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <set>
+
 namespace quorl::testing {
 namespace {
 
@@ -95,14 +98,73 @@ TEST(EnumParserTest, MouseCursorsUseTheToolkitNames)
 
 TEST(EnumParserTest, CurvesByExactName)
 {
-    EXPECT_EQ(&parseCurve(u"easeInOut"), &tk::Curves::easeInOut);
-    EXPECT_EQ(&parseCurve(u"fastOutSlowIn"), &tk::Curves::fastOutSlowIn);
-    EXPECT_EQ(&parseCurve(u"elasticInOut"), &tk::Curves::elasticInOut);
+    // The names markup may write, as the language defines them: each is a curve of its own.
+    const char16_t* const names[] = {
+        u"linear",
+        u"decelerate",
+        u"fastLinearToSlowEaseIn",
+        u"fastEaseInToSlowEaseOut",
+        u"ease",
+        u"easeIn",
+        u"easeInToLinear",
+        u"easeInSine",
+        u"easeInQuad",
+        u"easeInCubic",
+        u"easeInQuart",
+        u"easeInQuint",
+        u"easeInExpo",
+        u"easeInCirc",
+        u"easeInBack",
+        u"easeOut",
+        u"linearToEaseOut",
+        u"easeOutSine",
+        u"easeOutQuad",
+        u"easeOutCubic",
+        u"easeOutQuart",
+        u"easeOutQuint",
+        u"easeOutExpo",
+        u"easeOutCirc",
+        u"easeOutBack",
+        u"easeInOut",
+        u"easeInOutSine",
+        u"easeInOutQuad",
+        u"easeInOutCubic",
+        u"easeInOutCubicEmphasized",
+        u"easeInOutQuart",
+        u"easeInOutQuint",
+        u"easeInOutExpo",
+        u"easeInOutCirc",
+        u"easeInOutBack",
+        u"fastOutSlowIn",
+        u"slowMiddle",
+        u"bounceIn",
+        u"bounceOut",
+        u"bounceInOut",
+        u"elasticIn",
+        u"elasticOut",
+        u"elasticInOut",
+    };
+    ASSERT_EQ(std::size(names), 43u);
+    std::set<const tk::Curve*> curves;
+    for (const char16_t* name : names) {
+        const tk::Curve& curve = parseCurve(QStringView(name));
+        EXPECT_TRUE(curves.insert(&curve).second) << QString::fromUtf16(name).toStdString();
+        if (QStringView(name) != u"linear")
+            EXPECT_NE(&curve, &tk::Curves::linear) << QString::fromUtf16(name).toStdString();
+    }
+    // The toolkit's table holds these names and no others.
+    EXPECT_EQ(tk::namedCurves().size(), std::size(names));
+
+    // fastOutSlowIn is the cubic through (0.4, 0) and (0.2, 1).
+    const tk::Cubic fastOutSlowIn(0.4, 0.0, 0.2, 1.0);
+    for (double t : {0.1, 0.3, 0.5, 0.8})
+        EXPECT_DOUBLE_EQ(parseCurve(u"fastOutSlowIn").transform(t), fastOutSlowIn.transform(t));
+
+    // Names are exact and there is no form with control points.
     EXPECT_EQ(&parseCurve(u"EaseInOut"), &tk::Curves::linear);
+    EXPECT_EQ(&parseCurve(u"easeinout"), &tk::Curves::linear);
     EXPECT_EQ(&parseCurve(u"cubic(0.1,0.2,0.3,0.4)"), &tk::Curves::linear);
-    for (const tk::NamedCurve& named : tk::namedCurves())
-        EXPECT_EQ(&parseCurve(QString::fromLatin1(named.name.data(), qsizetype(named.name.size()))),
-                  named.curve);
+    EXPECT_EQ(&parseCurve(u""), &tk::Curves::linear);
 }
 
 TEST(EnumParserTest, TextAlignVerticalTakesNamesAndNumbersInRange)

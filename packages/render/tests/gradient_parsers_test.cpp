@@ -128,6 +128,14 @@ TEST_F(GradientParserTest, ColourFilters)
     const auto noMatrix = parseColorFilter(*object(u"Box\n  #value matrix"_qs));
     ASSERT_TRUE(noMatrix);
     EXPECT_FALSE(*noMatrix);
+    // Both are reported, with what was written.
+    ASSERT_EQ(reports.size(), 2u);
+    for (const QuorlParamCoercion& report : reports) {
+        EXPECT_EQ(report.param, Value(u"matrix"_qs));
+        EXPECT_EQ(report.expectedType, u"a colour matrix of 20 finite numbers"_qs);
+    }
+    EXPECT_EQ(reports[0].value, Value::list({Value(1.0), Value(0.0), Value(0.0)}));
+    reports.clear();
     const auto identity = parseColorFilter(
         *object(u"Box\n  #value matrix\n    #matrix 1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 1 0"_qs));
     ASSERT_TRUE(identity && *identity);

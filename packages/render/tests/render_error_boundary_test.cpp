@@ -7,12 +7,15 @@
 #include "toolkit/painting/display_list.h"
 #include "toolkit/rendering/painting_context.h"
 #include "toolkit/rendering/render_box.h"
+#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/render_object_view.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 namespace quorl::testing {
 // Named rather than anonymous: unity builds compile test files together.
@@ -196,7 +199,7 @@ TEST_F(RenderErrorBoundaryTest, TransitionsUndoneWithinAFrameReportNothing)
     EXPECT_EQ(cleared, 0);
 }
 
-TEST(RenderPlaceholder, SizeAndPaint)
+TEST_F(RenderErrorBoundaryTest, ThePlaceholderFillsItsRoomWithAFaintRedAndTheMessage)
 {
     EXPECT_EQ(QuorlRenderErrorBoundary::renderPlaceholderSize(
                   tk::BoxConstraints::loose(tk::Size{50, 30})),
@@ -206,6 +209,30 @@ TEST(RenderPlaceholder, SizeAndPaint)
     EXPECT_EQ(QuorlRenderErrorBoundary::renderPlaceholderSize(
                   tk::BoxConstraints{.minWidth = 10, .minHeight = 4}),
               (tk::Size{10, 4}));
+
+    // A component that fails to lay out under the Align's loose 200 x 100, on white.
+    tester.pumpView(tk::make<tk::ColoredBox>(
+                        {.color = tk::Color(0xFFFFFFFFu),
+                         .child = tk::make<tk::Align>({.alignment = tk::Alignment::topLeft(),
+                                                       .child = std::make_shared<ComponentView>(
+                                                           Component{.throwsInLayout = true})})}),
+                    tk::Size{200, 100});
+    const QImage image = tester.captureImage(1.0);
+    // 20 of 255 of red (255, 59, 48) over white.
+    const auto faintRed = [](QRgb pixel) {
+        return qRed(pixel) == 255 && std::abs(qGreen(pixel) - 240) <= 1 &&
+               std::abs(qBlue(pixel) - 239) <= 1;
+    };
+    for (const auto& [x, y] : {std::pair{1, 1}, {199, 99}, {100, 90}, {190, 5}})
+        EXPECT_TRUE(faintRed(image.pixel(x, y)))
+            << x << "," << y << " " << std::hex << image.pixel(x, y);
+    // The message's first line is drawn near the top left in a darker ink.
+    int ink = 0;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = 0; x < 120; ++x)
+            ink += qGreen(image.pixel(x, y)) < 200 ? 1 : 0;
+    }
+    EXPECT_GT(ink, 20) << "the message is shown";
 }
 
 } // namespace render_error_boundary_test

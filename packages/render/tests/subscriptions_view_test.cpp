@@ -10,11 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 namespace quorl::testing {
 namespace {
 
 struct Applies {
     QStringList lines;
+    // Runs once, inside the next apply.
+    std::function<void()> duringNextApply;
 };
 
 // Writes "name=value" of every variable, comma-separated, per apply.
@@ -44,6 +49,8 @@ protected:
         for (const auto& [name, variable] : view.subscriptions())
             values << name + u'=' + valueToText(variable->value());
         view.applies()->lines << values.join(u',');
+        if (auto change = std::exchange(view.applies()->duringNextApply, {}))
+            change();
     }
 };
 
@@ -80,9 +87,16 @@ TEST_F(SubscriptionsTest, ThreeChangesInOneHandlerApplyOnce)
 TEST_F(SubscriptionsTest, ANewViewMovesTheListenersOnlyWhenTheVariablesChange)
 {
     tester.pumpView(viewOf({{u"a"_qs, a}, {u"b"_qs, b}}));
+    ASSERT_EQ(a->listeners().size(), 1u);
+    const QuorlListener viewListener = a->listeners().front();
+    // A listener of someone else comes after the view's; a view that listened again would now
+    // come after it.
+    const QuorlListener other = makeQuorlListener([] {});
+    a->addListener(other);
     // The same variables under the same names (in another order) keep the listeners.
     tester.pumpView(viewOf({{u"b"_qs, b}, {u"a"_qs, a}}));
-    EXPECT_EQ(a->listeners().size(), 1u);
+    EXPECT_EQ(a->listeners(), (std::vector<QuorlListener>{viewListener, other}));
+    a->removeListener(other);
 
     // Replacing one variable moves every listener to the new map.
     tester.pumpView(viewOf({{u"a"_qs, a}, {u"b"_qs, c}}));
@@ -113,10 +127,11 @@ TEST_F(SubscriptionsTest, AChangeDuringAnApplySchedulesAnother)
     a->setValue(Value(5));
     tester.pump();
     EXPECT_EQ(applies->lines, (QStringList{u"a=5"_qs}));
+    // A change made by the apply itself is applied in one more round, not lost.
+    applies->duringNextApply = [this] { a->setValue(Value(7)); };
     a->setValue(Value(6));
-    a->setValue(Value(7));
     tester.pump();
-    EXPECT_EQ(applies->lines, (QStringList{u"a=5"_qs, u"a=7"_qs}));
+    EXPECT_EQ(applies->lines, (QStringList{u"a=5"_qs, u"a=6"_qs, u"a=7"_qs}));
 }
 
 } // namespace

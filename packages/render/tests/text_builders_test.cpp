@@ -165,6 +165,45 @@ TEST_F(TextBuildersTest, CircleAvatarIsACircleOfTwiceTheRadiusAroundItsChild)
     }
 }
 
+// A data URI of a PNG of one colour.
+QString avatarPictureUri(QRgb colour)
+{
+    QImage image(8, 8, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return u"data:image/png;base64,"_qs + QString::fromLatin1(png.toBase64());
+}
+
+TEST_F(TextBuildersTest, CircleAvatarPaintsItsPicturesInsideTheCircle)
+{
+    // The background picture lies under the child, the foreground one over it; both are cut
+    // to the circle.
+    show(u"Row crossAxisAlignment:start\n"
+         "  CircleAvatar radius:20 backgroundColor:'#FF00FF00'\n"
+         "    #backgroundImage '"_qs +
+         avatarPictureUri(qRgb(255, 0, 0)) +
+         u"'\n"
+         "  CircleAvatar radius:20 backgroundColor:'#FF00FF00'\n"
+         "    #foregroundImage '"_qs +
+         avatarPictureUri(qRgb(0, 0, 255)) +
+         u"'\n"
+         "    Text 'AB'"_qs);
+    tester.pump();
+    const QImage image = tester.captureImage(1.0);
+    EXPECT_EQ(image.pixel(20, 20), qRgb(255, 0, 0)) << "the background picture fills the circle";
+    EXPECT_EQ(image.pixel(20, 3), qRgb(255, 0, 0));
+    EXPECT_EQ(image.pixel(60, 20), qRgb(0, 0, 255)) << "the foreground picture covers the child";
+    for (const int x : {1, 41}) {
+        const QRgb corner = image.pixel(x, 1);
+        EXPECT_NE(corner, qRgb(255, 0, 0)) << x;
+        EXPECT_NE(corner, qRgb(0, 0, 255)) << x;
+    }
+    EXPECT_EQ(shownTexts(), (QStringList{u"AB"_qs}));
+}
+
 // A page of the elements rendered the way "quorl render" renders it, compared with its reviewed
 // image.
 TEST_F(TextBuildersTest, ElementsPageRendersToItsGoldenImage)
@@ -181,7 +220,6 @@ TEST_F(TextBuildersTest, ElementsPageRendersToItsGoldenImage)
     EXPECT_TRUE(result.matches) << qPrintable(result.message);
     EXPECT_TRUE(reports.empty());
 }
-
 
 } // namespace
 } // namespace quorl::testing

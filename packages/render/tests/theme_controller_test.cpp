@@ -6,6 +6,7 @@
 
 #include "async/task.h"
 #include "base/json.h"
+#include "base/value_text.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/expression_reports.h"
 #include "element_parser/expressions/invocable.h"
@@ -321,6 +322,18 @@ TEST_F(ThemeControllerTest, SourceLayersThatDropTheSelectedModeFallBackAndStoreI
     // The loads of files the loader does not have end with nothing.
     pump(50);
     EXPECT_EQ(c->modes(), QStringList{u"night"_qs});
+}
+
+// "Text {theme}" prints the published map: its operations show as functions, never as the name
+// of a type of the code.
+TEST_F(ThemeControllerTest, ThePublishedThemePrintsItsOperationsAsFunctions)
+{
+    auto c = make(kLightDark, u"light"_qs);
+    const QString text = valueToText(c->variable()->value());
+    EXPECT_TRUE(text.contains(u"set: <function>"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"toggle: <function>"_qs)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Quorl"_qs)) << text.toStdString();
+    EXPECT_FALSE(text.contains(u"Instance of"_qs)) << text.toStdString();
 }
 
 } // namespace

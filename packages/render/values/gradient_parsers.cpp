@@ -231,8 +231,18 @@ Result<std::optional<tk::ColorFilter>> QuorlValueParser::parseColorFilter(const 
                 return tl::unexpected(numbers.error());
             values = std::move(*numbers);
         }
-        // Anything but 4 rows of 5 numbers cannot be applied: no filter.
-        return tk::ColorFilter::matrix(values);
+        // Anything but 4 rows of 5 finite numbers cannot be applied: no filter, and the page's
+        // author is told why.
+        QStringList problems;
+        std::optional<tk::ColorFilter> filter = tk::ColorFilter::matrix(values, &problems);
+        if (!filter) {
+            ValueList written;
+            for (double value : values)
+                written.push_back(Value(value));
+            object.reportCoercion(Value(u"matrix"_qs), Value::list(std::move(written)),
+                                  u"a colour matrix of 20 finite numbers"_qs);
+        }
+        return filter;
     }
     if (kind == u"linearToSrgbGamma")
         return tk::ColorFilter::linearToSrgbGamma();

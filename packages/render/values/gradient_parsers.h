@@ -75,7 +75,8 @@ parseGradientTransform(const QuorlParams& object);
 // One colour per positional value; one that is no colour is transparent (and reported).
 [[nodiscard]] std::vector<tk::Color> parseColorsList(const QuorlParams& object);
 // "mode" | "matrix" | "linearToSrgbGamma" | "srgbToLinearGamma" | "saturation", else red in
-// source mode. A matrix that does not hold exactly 20 numbers gives no filter.
+// source mode. A matrix that does not hold exactly 20 finite numbers gives no filter and is
+// reported as a coercion of "matrix".
 [[nodiscard]] Result<std::optional<tk::ColorFilter>> parseColorFilter(const QuorlParams& object);
 // "fromLTRB" | "fromLTWH" | "fromCircle" | "fromCenter" | "fromPoints" | "zero", else the largest
 // rectangle (-1e9 to 1e9 on both axes).

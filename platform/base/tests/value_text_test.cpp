@@ -60,7 +60,7 @@ TEST(ValueText, ScalarsAndCollections)
          Value::list({Value::list({Value::list()}), mapOf({{Value(u"k"), Value::map()}})}),
          u"[[[]], {k: {}}]"},
         {"map key that is a list", mapOf({{Value::list({Value(1)}), Value(u"v")}}), u"{[1]: v}"},
-        {"host object, default text", Value(std::make_shared<Widget>()), u"Instance of 'Widget'"},
+        {"host object, default text", Value(std::make_shared<Widget>()), u"<object>"},
         {"host object, own text", Value::list({Value(std::make_shared<Label>())}), u"[Label(ok)]"},
     };
     for (const Case& c : cases)

@@ -4,9 +4,12 @@
 // at t = 1; t outside 0..1 extrapolates where the type allows it (curves that overshoot, such as
 // elastic ones, rely on that), while colours and alphas stay in range.
 //
-// Values without a meaningful in-between (a gradient against a plain colour, two different
-// shapes, text families) switch from `a` to `b` at t = 0.5. Decorations interpolate their parts
-// when both are box decorations; shadows missing on one side grow from or shrink to nothing.
+// Values without a meaningful in-between (two different shapes, text families) switch from `a`
+// to `b` at t = 0.5. Box decorations interpolate their parts: gradients of one kind with the same
+// stops colour by colour, directional borders start with start and end with end (so they animate
+// on the right side in right-to-left text too); shadows missing on one side grow from or shrink
+// to nothing. Decorations with no in-between (a gradient against a plain colour or another kind
+// of gradient) cross-fade.
 // Matrices interpolate their decomposed translation, rotation and scale, so a turn stays a turn.
 //
 // Pure functions; any thread.

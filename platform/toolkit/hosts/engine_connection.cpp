@@ -2,6 +2,7 @@
 
 #include "toolkit/foundation/issues.h"
 #include "toolkit/hosts/frame_sink.h"
+#include "toolkit/images/image_cache.h"
 #include "toolkit/painting/display_list.h"
 #include "toolkit/painting/qt_conversions.h"
 #include "toolkit/painting/raster_cache.h"
@@ -13,10 +14,21 @@
 #include "engine/microtask_queue.h"
 
 #include <QObject>
+#include <QThread>
+#include <QThreadPool>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tk {
+
+namespace {
+
+// Decoding is short and bursty (a page's pictures at once); two threads keep the engine free
+// without taking the machine from the other engines.
+constexpr int kDecodeThreads = 2;
+
+} // namespace
 
 FrameSink::~FrameSink() = default;
 
@@ -26,6 +38,14 @@ EngineConnection::EngineConnection(quorl::EngineContext& engine, FrameSink& sink
     , m_options(options)
     , m_receiver(std::make_unique<QObject>())
 {
+    ImageCache& images = ImageCache::current();
+    if (!images.services().decodePool) {
+        m_decodePool = std::make_unique<QThreadPool>();
+        m_decodePool->setMaxThreadCount(std::min(kDecodeThreads, QThread::idealThreadCount()));
+        ImageServices services = images.services();
+        services.decodePool = m_decodePool.get();
+        images.setServices(std::move(services));
+    }
     Binding& b = binding();
     b.scheduler().setFrameRequestHandler([this] { m_sink.requestFrame(); });
     b.setFrameSink([this](const std::shared_ptr<const DisplayList>& scene,
@@ -45,6 +65,16 @@ EngineConnection::~EngineConnection()
     b.scheduler().setFrameRequestHandler({});
     b.setFrameSink({});
     b.setCursorHandler({});
+    if (m_decodePool) {
+        // Decodes under way finish first; their results reach the cache on the engine's loop.
+        ImageCache& images = ImageCache::current();
+        if (images.services().decodePool == m_decodePool.get()) {
+            ImageServices services = images.services();
+            services.decodePool = nullptr;
+            images.setServices(std::move(services));
+        }
+        m_decodePool->waitForDone();
+    }
 }
 
 Binding& EngineConnection::binding() const

@@ -9,6 +9,9 @@
 // damage of the frames it missed is drawn too). Unchanged repaint boundaries come from the
 // engine's raster cache.
 //
+// Images the engine shows are decoded on the connection's own small pool of threads, not on the
+// engine's thread, unless the engine's image cache already has a pool.
+//
 // Owned by the host; lives on the engine's thread and is used there only. A host on another
 // thread reaches it through post(), which runs the call on the engine's thread inside the
 // engine's scope and drains the engine's microtasks after it.
@@ -34,6 +37,7 @@
 #include <memory>
 
 class QObject;
+class QThreadPool;
 
 namespace quorl {
 class EngineContext;
@@ -97,6 +101,8 @@ private:
     FrameSink& m_sink;
     Options m_options;
     std::unique_ptr<QObject> m_receiver;
+    // Decodes the engine's images while this connection lives; null when the cache had one.
+    std::unique_ptr<QThreadPool> m_decodePool;
     // Two buffers: one may be on screen while the other is drawn.
     Buffer m_buffers[2];
     Scene m_lastScene;

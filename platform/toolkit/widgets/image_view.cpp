@@ -6,6 +6,7 @@
 #include "toolkit/painting/color_filter.h"
 #include "toolkit/rendering/painting_context.h"
 #include "toolkit/widgets/directionality.h"
+#include "toolkit/widgets/ticker_provider.h"
 
 #include <cmath>
 
@@ -268,6 +269,21 @@ class ImageState final : public State<Image> {
 public:
     void initState() override { resolve(); }
 
+    // Under a TickerMode that is off the picture stops listening once it shows a frame (its
+    // stream stays resolved), so an animation nobody may see advances no frames; turned on
+    // again, it goes on from the frame it shows.
+    void didChangeDependencies() override
+    {
+        const bool enabled = TickerMode::of(context());
+        if (enabled == m_tickersEnabled)
+            return;
+        m_tickersEnabled = enabled;
+        if (enabled)
+            listen();
+        else if (m_image)
+            stopListening();
+    }
+
     void didUpdateView(const View& oldView) override
     {
         const auto& old = static_cast<const Image&>(oldView);
@@ -318,13 +334,23 @@ private:
         m_frame.reset();
         m_synchronouslyLoaded = false;
         m_stream = std::move(stream);
-        if (!m_stream)
+        if (m_tickersEnabled)
+            listen();
+    }
+
+    void listen()
+    {
+        if (!m_stream || m_listener)
             return;
         // What the stream already has arrives inside addListener: it is taken as it is, and the
         // build that follows shows it; later frames and errors rebuild.
         m_resolving = true;
         m_listener = m_stream->addListener(ImageStreamListener{
-            [this](const ImageInfo& info, bool) {
+            [this](const ImageInfo& info, bool synchronousCall) {
+                // Listening again delivers the frame already shown: no new frame.
+                if (synchronousCall && m_image &&
+                    info.image.cacheKey() == m_image->image.cacheKey())
+                    return;
                 const bool first = !m_frame.has_value();
                 update([&] {
                     m_image = info;
@@ -332,9 +358,14 @@ private:
                     if (first && m_resolving)
                         m_synchronouslyLoaded = true;
                 });
+                // The first frame is shown even with tickers off; the next ones wait.
+                if (!m_tickersEnabled && !synchronousCall)
+                    stopListening();
             },
             [this](const ImageError& error) { update([&] { m_error = error; }); }});
         m_resolving = false;
+        if (!m_tickersEnabled && m_image)
+            stopListening();
     }
 
     void update(const std::function<void()>& change)
@@ -359,6 +390,7 @@ private:
     std::optional<int> m_frame;
     bool m_synchronouslyLoaded = false;
     bool m_resolving = false;
+    bool m_tickersEnabled = true;
 };
 
 } // namespace

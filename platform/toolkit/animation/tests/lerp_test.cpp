@@ -1,5 +1,10 @@
 #include "toolkit/animation/lerp.h"
 #include "toolkit/animation/tween.h"
+#include "toolkit/painting/canvas.h"
+#include "toolkit/painting/display_list.h"
+#include "toolkit/painting/rasterizer.h"
+
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +104,126 @@ TEST(Lerp, MissingDecorationFadesIn)
     const auto mid = std::dynamic_pointer_cast<const BoxDecoration>(lerp(nullptr, b, 0.25));
     ASSERT_TRUE(mid);
     EXPECT_EQ(mid->props().color, Color(0x400000FF));
+}
+
+// The decoration painted over a 20 x 20 white box.
+QImage paintedDecoration(const DecorationPtr& decoration, TextDirection direction)
+{
+    Canvas canvas;
+    const Rect box = Rect::fromLTWH(0, 0, 20, 20);
+    canvas.drawRect(box, Paint::fill(Color(0xFFFFFFFF)));
+    decoration->paint(canvas, box, direction);
+    return rasterize(*canvas.finish(), {20, 20}, {.devicePixelRatio = 1.0});
+}
+
+// How many columns from the left (or the right) edge, along the middle row, are painted.
+int inkedColumns(const QImage& image, bool fromLeft)
+{
+    int columns = 0;
+    for (int i = 0; i < image.width(); ++i) {
+        const int x = fromLeft ? i : image.width() - 1 - i;
+        if (qGray(image.pixel(x, 10)) > 240)
+            break;
+        ++columns;
+    }
+    return columns;
+}
+
+TEST(Lerp, DirectionalBordersAnimateOnTheirOwnSideInBothDirections)
+{
+    const auto startBorder = [](double width) {
+        return BoxDecoration::make({.border = std::make_shared<const BorderDirectional>(
+                                        BorderSide::none(), BorderSide{Color(0xFF000000), width},
+                                        BorderSide::none(), BorderSide::none())});
+    };
+    // Start 4 to start 8 (and from a physical border whose left and right agree) stays on the
+    // start side all the way: the right in right-to-left text, the left otherwise.
+    const DecorationPtr symmetric = BoxDecoration::make(
+        {.border = Border::symmetric(BorderSide{Color(0xFF000000), 4}, BorderSide::none())});
+    for (const DecorationPtr& from : {startBorder(4), symmetric}) {
+        for (const TextDirection direction : {TextDirection::ltr, TextDirection::rtl}) {
+            const bool rtl = direction == TextDirection::rtl;
+            SCOPED_TRACE(rtl ? "rtl" : "ltr");
+            const QImage mid = paintedDecoration(lerp(from, startBorder(8), 0.5), direction);
+            EXPECT_EQ(inkedColumns(mid, !rtl), 6) << "the start side is 6 wide";
+            if (from != symmetric) {
+                EXPECT_EQ(inkedColumns(mid, rtl), 0) << "nothing on the end side";
+            }
+        }
+    }
+    // A physical left border against a start border: each end resolves in the direction painted.
+    const DecorationPtr left = BoxDecoration::make(
+        {.border = Border::only(BorderSide::none(), BorderSide::none(), BorderSide::none(),
+                                BorderSide{Color(0xFF000000), 4})});
+    const QImage rtlMid = paintedDecoration(lerp(left, startBorder(8), 0.5), TextDirection::rtl);
+    EXPECT_EQ(inkedColumns(rtlMid, true), 2) << "the left border shrinking to half";
+    EXPECT_EQ(inkedColumns(rtlMid, false), 4) << "the start (right) border growing to half";
+}
+
+TEST(Lerp, GradientsWithMatchingStopsInterpolateOthersCrossFade)
+{
+    const auto linear = [](Color from, Color to, std::vector<double> stops = {}) {
+        return BoxDecoration::make(
+            {.gradient = LinearGradient{.colors = {from, to}, .stops = std::move(stops)}});
+    };
+    const auto gradientOf = [](const DecorationPtr& decoration) -> const Gradient& {
+        return *dynamic_cast<const BoxDecoration&>(*decoration).props().gradient;
+    };
+    // Same kind, same stops: colour by colour.
+    const DecorationPtr mid = lerp(linear(Color(0xFF000000), Color(0xFF0000FF)),
+                                   linear(Color(0xFFFFFFFF), Color(0xFFFF0000)), 0.5);
+    ASSERT_TRUE(dynamic_cast<const BoxDecoration*>(mid.get()));
+    const auto& colours = std::get<LinearGradient>(gradientOf(mid)).colors;
+    EXPECT_EQ(colours, (std::vector{Color(0xFF808080), Color(0xFF800080)}));
+    // Radial geometry interpolates too.
+    const DecorationPtr radialMid = lerp(
+        BoxDecoration::make(
+            {.gradient =
+                 RadialGradient{.radius = 0.2, .colors = {Color(0xFF000000), Color(0xFF000000)}}}),
+        BoxDecoration::make(
+            {.gradient =
+                 RadialGradient{.radius = 0.6, .colors = {Color(0xFF000000), Color(0xFF000000)}}}),
+        0.5);
+    EXPECT_DOUBLE_EQ(std::get<RadialGradient>(gradientOf(radialMid)).radius, 0.4);
+
+    // Other stops, another kind, or a plain colour against a gradient: a cross-fade, whose middle
+    // shows both ends at once.
+    const DecorationPtr black = linear(Color(0xFF000000), Color(0xFF000000), {0.0, 1.0});
+    const DecorationPtr plainRed = BoxDecoration::make({.color = Color(0xFFFF0000)});
+    const DecorationPtr others[] = {
+        linear(Color(0xFFFF0000), Color(0xFFFF0000), {0.2, 1.0}),
+        BoxDecoration::make(
+            {.gradient = SweepGradient{.colors = {Color(0xFFFF0000), Color(0xFFFF0000)}}}),
+        plainRed,
+    };
+    for (const DecorationPtr& other : others) {
+        const DecorationPtr faded = lerp(black, other, 0.5);
+        EXPECT_FALSE(dynamic_cast<const BoxDecoration*>(faded.get()));
+        const QRgb pixel = paintedDecoration(faded, TextDirection::ltr).pixel(10, 10);
+        EXPECT_GT(qRed(pixel), 64) << std::hex << pixel;
+        EXPECT_LT(qRed(pixel), 224) << std::hex << pixel;
+        EXPECT_LT(qGreen(pixel), 160) << std::hex << pixel;
+    }
+    // The ends are the decorations themselves, and a quarter of the way is mostly the first.
+    EXPECT_EQ(lerp(black, plainRed, 0.0), black);
+    EXPECT_EQ(lerp(black, plainRed, 1.0), plainRed);
+    EXPECT_LT(
+        qRed(paintedDecoration(lerp(black, plainRed, 0.25), TextDirection::ltr).pixel(10, 10)),
+        qRed(paintedDecoration(lerp(black, plainRed, 0.75), TextDirection::ltr).pixel(10, 10)));
+}
+
+TEST(Lerp, RetargetingMidwayNeverBuildsAnEndlessChain)
+{
+    DecorationPtr shown = BoxDecoration::make({.color = Color(0xFFFF0000)});
+    // Each step starts from what is shown half-way towards a target with no in-between.
+    for (int i = 0; i < 1000; ++i) {
+        const DecorationPtr target = BoxDecoration::make(
+            {.gradient = LinearGradient{.colors = {Color(0xFF000000), Color(0xFF0000FF)},
+                                        .stops = {0.0, 0.001 * (i + 1)}}});
+        shown = lerp(shown, target, 0.5);
+    }
+    const QImage image = paintedDecoration(shown, TextDirection::ltr);
+    EXPECT_FALSE(image.isNull());
 }
 
 TEST(Lerp, TextStylesInterpolateSizesColoursAndWeights)

@@ -7,6 +7,9 @@
 #include "toolkit/hosts/offscreen_host.h"
 #include "toolkit/hosts/portal_settings.h"
 #include "toolkit/hosts/window_host.h"
+#include "toolkit/images/image_cache.h"
+#include "toolkit/images/image_provider.h"
+#include "toolkit/images/image_stream.h"
 #include "toolkit/painting/image_compare.h"
 #include "toolkit/services/clipboard.h"
 #include "toolkit/services/logical_keys.h"
@@ -23,7 +26,9 @@
 
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
+#include "engine/microtask_queue.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
 #include <QDBusVariant>
@@ -273,6 +278,37 @@ TEST(OffscreenHost, RendersAScreenAndWritesAPng)
     ASSERT_TRUE(host.savePng(path));
     EXPECT_EQ(QImage(path).size(), QSize(960, 720));
     EXPECT_TRUE(engine.issues.empty()) << qPrintable(engine.issues.front().message);
+}
+
+// While a host shows an engine, the engine's pictures decode on the host's pool: the load is
+// still pending when resolve returns and arrives through the engine's event loop.
+TEST(OffscreenHost, ImagesDecodeOnTheHostsPoolWhileItLives)
+{
+    Engine engine;
+    quorl::EngineContext::Scope scope(engine.context);
+    ImageCache& images = ImageCache::current();
+    QImage red(4, 4, QImage::Format_ARGB32);
+    red.fill(qRgb(255, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    {
+        OffscreenHost host(engine.context, {.size = {100, 100}});
+        ASSERT_TRUE(images.services().decodePool);
+        const ImageProviderPtr picture = MemoryImage::make(std::make_shared<const QByteArray>(png));
+        const std::shared_ptr<ImageStream> stream = images.resolve(picture);
+        engine.context.microtasks().drain();
+        EXPECT_FALSE(stream->currentImage()) << "not decoded on the engine's thread";
+        const QDeadlineTimer deadline(10'000);
+        while (!stream->isComplete() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            engine.context.microtasks().drain();
+        }
+        ASSERT_TRUE(stream->currentImage());
+        EXPECT_EQ(stream->currentImage()->image.pixel(1, 1), qRgb(255, 0, 0));
+    }
+    EXPECT_FALSE(images.services().decodePool) << "the pool goes with the host";
 }
 
 // A row of tiles, each a repaint boundary; `changed` tile shows another colour.

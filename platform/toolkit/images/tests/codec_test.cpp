@@ -136,11 +136,14 @@ TEST(ImageCodec, BadInputGivesAClearErrorWithoutAllocating)
 
 TEST(ImageCodec, TruncatedJpegNeverCrashesAndKeepsItsSize)
 {
-    // JPEG decoders show what arrived and fill the rest; either that or an error is sound.
+    // Half of the compressed pixels: the decoder shows what arrived, at the picture's size, and
+    // fills the rest.
     auto image = decodeImage(fixture(QStringLiteral("truncated.jpg")), {});
-    if (image) {
-        EXPECT_EQ(image->size(), QSize(16, 12));
-    }
+    ASSERT_TRUE(image) << image.error().message.toStdString();
+    EXPECT_EQ(image->size(), QSize(16, 12));
+    // What arrived is the picture's left part: the top row still gets lighter towards the
+    // right, as the whole picture does.
+    EXPECT_GT(qGray(image->pixel(12, 0)), qGray(image->pixel(0, 0)) + 16);
 }
 
 TEST(ImageCodec, AnimatedFramesComeInOrderAndLoop)

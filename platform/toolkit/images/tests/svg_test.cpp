@@ -59,7 +59,9 @@ TEST(Svg, CurrentColorComesFromTheCaller)
 }
 
 // An SVG is data: whatever it names outside itself stays unread. A red picture next to the
-// document, named by relative and absolute references, and a script must leave no trace.
+// document, named by relative and absolute references, a red style sheet and a script that would
+// turn a shape red must leave no trace. Each document draws a blue mark of its own, so a
+// document that was not drawn at all cannot pass for a safe one.
 TEST(Svg, NeverLoadsWhatTheDocumentReferencesOutsideItself)
 {
     QTemporaryDir dir;
@@ -74,33 +76,43 @@ TEST(Svg, NeverLoadsWhatTheDocumentReferencesOutsideItself)
     css.close();
     const QByteArray absolute = QUrl::fromLocalFile(redPath).toEncoded();
     const QByteArray cssUrl = QUrl::fromLocalFile(css.fileName()).toEncoded();
+    // The blue mark is a path, which the style sheet's rule does not select.
+    const QByteArray mark = "<path d='M0 0h2v2h-2z' fill='#0000ff'/>";
+    const QByteArray open = "<svg xmlns='http://www.w3.org/2000/svg' "
+                            "xmlns:xlink='http://www.w3.org/1999/xlink' width='8' height='8'>";
 
-    const QByteArray documents[] = {
-        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
-        "width='8' height='8'><image width='8' height='8' xlink:href='red.png'/></svg>",
-        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' "
-        "width='8' height='8'><image width='8' height='8' xlink:href='" +
-            absolute + "'/></svg>",
-        "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><image width='8' "
-        "height='8' href='" +
-            absolute + "'/></svg>",
-        "<?xml version='1.0'?><?xml-stylesheet href='" + cssUrl +
-            "' type='text/css'?><svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'>"
-            "<rect width='8' height='8' fill='none'/></svg>",
-        "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><style>@import url('" +
-            cssUrl + "');</style><rect width='8' height='8' fill='none'/></svg>",
-        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xi='http://www.w3.org/2001/XInclude' "
-        "width='8' height='8'><xi:include href='" +
-            absolute + "' parse='xml'/></svg>",
-        "<svg xmlns='http://www.w3.org/2000/svg' width='8' height='8'><script>"
-        "document.documentElement.setAttribute('fill','red')</script>"
-        "<rect width='8' height='8' fill='none'/></svg>",
+    struct Case {
+        const char* name;
+        QByteArray svg;
     };
-    for (const QByteArray& svg : documents) {
-        auto image = decodeImage(svg, {});
-        if (!image)
-            continue; // refusing the document is as safe as ignoring the reference
-        EXPECT_FALSE(anyPixel(*image, [](QRgb p) { return qAlpha(p) > 0; })) << svg.constData();
+    const Case cases[] = {
+        {"relative image",
+         open + "<image width='8' height='8' xlink:href='red.png'/>" + mark + "</svg>"},
+        {"absolute xlink image",
+         open + "<image width='8' height='8' xlink:href='" + absolute + "'/>" + mark + "</svg>"},
+        {"absolute image",
+         open + "<image width='8' height='8' href='" + absolute + "'/>" + mark + "</svg>"},
+        {"style sheet instruction",
+         "<?xml version='1.0'?><?xml-stylesheet href='" + cssUrl + "' type='text/css'?>" + open +
+             "<rect width='8' height='8' fill='none'/>" + mark + "</svg>"},
+        {"style import", open + "<style>@import url('" + cssUrl +
+                             "');</style><rect width='8' height='8' fill='none'/>" + mark +
+                             "</svg>"},
+        {"xinclude", "<svg xmlns='http://www.w3.org/2000/svg' "
+                     "xmlns:xi='http://www.w3.org/2001/XInclude' width='8' height='8'>"
+                     "<xi:include href='" +
+                         absolute + "' parse='xml'/>" + mark + "</svg>"},
+        {"script", open + "<rect id='target' width='8' height='8' fill='none'/>" + mark +
+                       "<script>document.getElementById('target').setAttribute('fill',"
+                       "'#ff0000')</script></svg>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = decodeImage(c.svg, {});
+        ASSERT_TRUE(image) << image.error().message.toStdString();
+        EXPECT_EQ(image->pixel(1, 1), qRgb(0, 0, 255)) << "the document itself was drawn";
+        EXPECT_FALSE(anyPixel(*image, [](QRgb p) { return qRed(p) > 0 && qAlpha(p) > 0; }))
+            << c.svg.constData();
     }
 }
 

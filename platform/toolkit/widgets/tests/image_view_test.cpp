@@ -11,6 +11,7 @@
 #include "toolkit/widgets/directionality.h"
 #include "toolkit/widgets/image_view.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/ticker_provider.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +206,29 @@ TEST(ImageView, AnimatedImagesAdvanceOnTheFakeClock)
     EXPECT_EQ(t.captureImage().pixel(2, 2), qRgb(0, 255, 0));
     t.pump(Duration::fromMilliseconds(100));
     EXPECT_EQ(t.captureImage().pixel(2, 2), qRgb(0, 0, 255));
+}
+
+// An animated picture under a TickerMode that is off shows its frame but advances none; on
+// again, it goes on from there.
+TEST(ImageView, AnimatedImagesStandStillWhileTickersAreOff)
+{
+    ViewTester t({.size = {4, 4}});
+    const ImageProviderPtr gif = memory(threeFrameGif());
+    const auto show = [&](bool enabled) {
+        t.pumpView(make<TickerMode>(
+            {.enabled = enabled, .child = make<Image>({.image = gif, .fit = BoxFit::fill})}));
+    };
+    show(false);
+    t.pump();
+    EXPECT_EQ(t.captureImage().pixel(2, 2), qRgb(255, 0, 0));
+    for (int step = 0; step < 3; ++step) {
+        t.pump(Duration::fromMilliseconds(150));
+        EXPECT_EQ(t.captureImage().pixel(2, 2), qRgb(255, 0, 0)) << "no frame advanced";
+    }
+    show(true);
+    EXPECT_EQ(t.captureImage().pixel(2, 2), qRgb(255, 0, 0));
+    t.pump(Duration::fromMilliseconds(100));
+    EXPECT_EQ(t.captureImage().pixel(2, 2), qRgb(0, 255, 0));
 }
 
 TEST(DecorationImageView, PaintsOnceTheImageArrives)

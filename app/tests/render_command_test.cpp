@@ -1,0 +1,80 @@
+// "quorl render" run as a program: a page it cannot draw as written names the file and line on
+// standard error and ends with 1; a page it can draws the reviewed image and says nothing.
+
+#include "quorl_program.h"
+
+#include "toolkit/testing/golden/image_golden.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+
+using namespace Qt::StringLiterals;
+namespace {
+
+using test::ProgramOutput;
+using test::runQuorlProgram;
+
+class RenderCommandTest : public ::testing::Test {
+protected:
+    QString writePage(const QString& name, const QByteArray& markup)
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(markup);
+        return path;
+    }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(RenderCommandTest, APageThatCannotBeDrawnAsWrittenSaysWhereAndFails)
+{
+    struct Case {
+        const char* name;
+        QByteArray markup;
+        // What standard error must hold: the page's path, a colon and this.
+        QString where;
+    };
+    const Case cases[] = {
+        {"empty chain", "Column\n  Text 'before'\n  Chain\n  Text 'after'\n", u":3: "_s},
+        {"switcher without children", "Column\n  Text 'before'\n  Switcher 'a'\n", u":3: "_s},
+        {"tab-indented line", "Column\n  Text 'one'\n\tText 'two'\n  Text 'three'\n", u":3: "_s},
+        {"unknown element", "Column\n  Text 'one'\n  Gizmo\n  Text 'three'\n", u":3: "_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString page = writePage(u"page.quorl"_s, c.markup);
+        const QString out = dir.filePath(u"out.png"_s);
+        QFile::remove(out);
+        const ProgramOutput run = runQuorlProgram({u"render"_s, page, out});
+        EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(page + c.where)) << run.errors.toStdString();
+        // The rest of the page is still drawn.
+        const QImage image(out);
+        ASSERT_FALSE(image.isNull());
+    }
+}
+
+// The page of the review's findings, through the program as a user renders it.
+TEST_F(RenderCommandTest, TheReviewPageRendersToItsGoldenImage)
+{
+    const QString out = dir.filePath(u"review.png"_s);
+    const ProgramOutput run =
+        runQuorlProgram({u"render"_s, QStringLiteral(APP_GOLDEN_DIR "/review_page.quorl"), out,
+                         u"--size"_s, u"360x330"_s});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_FALSE(run.errors.contains(u"review_page.quorl"_s)) << run.errors.toStdString();
+    const tk::GoldenResult result =
+        tk::matchesGolden(QImage(out), QStringLiteral(APP_GOLDEN_DIR), u"review_page"_s);
+    EXPECT_TRUE(result.matches) << qPrintable(result.message);
+}
+
+} // namespace
+} // namespace quorl
