@@ -149,8 +149,9 @@ TEST(EnumParserTest, CurvesByExactName)
     for (const char16_t* name : names) {
         const tk::Curve& curve = parseCurve(QStringView(name));
         EXPECT_TRUE(curves.insert(&curve).second) << QString::fromUtf16(name).toStdString();
-        if (QStringView(name) != u"linear")
+        if (QStringView(name) != u"linear") {
             EXPECT_NE(&curve, &tk::Curves::linear) << QString::fromUtf16(name).toStdString();
+        }
     }
     // The toolkit's table holds these names and no others.
     EXPECT_EQ(tk::namedCurves().size(), std::size(names));
