@@ -134,7 +134,9 @@ TEST_F(GradientParserTest, ColourFilters)
         EXPECT_EQ(report.param, Value(u"matrix"_qs));
         EXPECT_EQ(report.expectedType, u"a colour matrix of 20 finite numbers"_qs);
     }
-    EXPECT_EQ(reports[0].value, Value::list({Value(1.0), Value(0.0), Value(0.0)}));
+    // Lists compare by identity: compare the numbers written.
+    ASSERT_TRUE(reports[0].value.isList());
+    EXPECT_EQ(*reports[0].value.toList(), (ValueList{Value(1.0), Value(0.0), Value(0.0)}));
     reports.clear();
     const auto identity = parseColorFilter(
         *object(u"Box\n  #value matrix\n    #matrix 1 0 0 0 0 0 1 0 0 0 0 0 1 0 0 0 0 0 1 0"_qs));
