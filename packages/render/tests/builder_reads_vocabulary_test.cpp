@@ -42,7 +42,7 @@ const QHash<QString, QString> kReadOnlySometimes = {
     {u"Repeat.values"_qs, u"read from the element itself by the child expansion"_qs},
 };
 
-// Declared parameters that the element's specification gives and its builder does not read yet:
+// Declared parameters that the element is meant to take and its builder does not read yet:
 // faults of the builders, listed so that no new one slips in. Remove a line when its builder
 // reads the parameter.
 const QStringList kBuilderDoesNotReadYet = {
