@@ -11,13 +11,15 @@
 
 const fs = require('node:fs');
 const path = require('node:path');
-const { tool, toolPath, argumentsOf, buildSites, removeBuilds, pageOf, sourceHasText } = require('./site_pages.cjs');
+const {
+  tool, toolPath, argumentsOf, buildSites, removeBuilds, pageOf, sourceHasText, kChromium,
+  chromiumLaunchOptions,
+} = require('./site_pages.cjs');
 const { serve } = require('./static_server.cjs');
 
 const { chromium } = tool('playwright-core');
 const axeSource = fs.readFileSync(toolPath('axe-core/axe.min.js'), 'utf8');
 
-const kChromium = process.env.QUORL_CHROMIUM || '/usr/bin/chromium';
 
 // Entries of allowlist.json for this check: { "tool": "browser", "page": PAGE or [PAGE, ...],
 // "match": TEXT, "reason": ... } forgives a finding on PAGE ("site/address", at any width) whose
@@ -33,19 +35,6 @@ const kViewports = [
 function addressOf(file) {
   if (file === 'index.html') return '/';
   return file.endsWith('/index.html') ? `/${file.slice(0, -'index.html'.length)}` : `/${file}`;
-}
-
-// Chromium's sandbox cannot start as root (it refuses to), so only root runs it without one;
-// everyone else keeps the sandbox. Background fetches are switched off: the machine has no
-// network, and the check must see only the pages' own requests.
-function launchOptions() {
-  const root = typeof process.getuid === 'function' && process.getuid() === 0;
-  return {
-    executablePath: kChromium,
-    chromiumSandbox: !root,
-    args: ['--disable-gpu', '--disable-quic', '--disable-background-networking',
-      '--disable-component-update', '--disable-sync', '--no-first-run'],
-  };
 }
 
 class Report {
@@ -164,7 +153,7 @@ async function main() {
   const started = Date.now();
   const { root, sites } = buildSites(options.quorl, options.sites);
   const report = new Report();
-  const browser = await chromium.launch(launchOptions());
+  const browser = await chromium.launch(chromiumLaunchOptions());
   try {
     for (const site of sites) await checkSite(browser, site, report, screenshots);
   } finally {

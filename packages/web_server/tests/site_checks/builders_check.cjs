@@ -8,31 +8,8 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { tool, argumentsOf, buildSites, removeBuilds } = require('./site_pages.cjs');
+const { checkOneSite, watchProblems } = require('./site_pages.cjs');
 const { serve } = require('./static_server.cjs');
-
-const { chromium } = tool('playwright-core');
-const kChromium = process.env.QUORL_CHROMIUM || '/usr/bin/chromium';
-
-function launchOptions() {
-  const root = typeof process.getuid === 'function' && process.getuid() === 0;
-  return {
-    executablePath: kChromium,
-    chromiumSandbox: !root,
-    args: ['--disable-gpu', '--disable-background-networking', '--no-first-run'],
-  };
-}
-
-// Collects what goes wrong on the page: script errors, console errors and failed requests.
-function watchProblems(page) {
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  page.on('console', (message) => {
-    if (message.type() === 'error' && !message.location().url.endsWith('/favicon.ico')) problems.push(`console: ${message.text()} (${message.location().url})`);
-  });
-  page.on('response', (response) => { if (response.status() >= 400) problems.push(`${response.status()} for ${response.url()}`); });
-  return problems;
-}
 
 async function checkBehaviour(page) {
   const text = (pattern) => page.getByText(pattern, { exact: true });
@@ -177,25 +154,7 @@ async function checkBuilders(browser, site) {
   return problems;
 }
 
-async function main() {
-  const options = argumentsOf(process.argv.slice(2));
-  const { root, sites } = buildSites(options.quorl, options.sites);
-  const browser = await chromium.launch(launchOptions());
-  let problems = [];
-  try {
-    const builders = sites.find((site) => site.name === 'builders');
-    if (!builders) throw new Error('the builders fixture site is missing');
-    problems = await checkBuilders(browser, builders);
-  } finally {
-    await browser.close();
-    removeBuilds(root);
-  }
-  for (const problem of problems) console.error(problem);
-  if (problems.length > 0) process.exit(1);
-  console.log('the builders page works in Chromium');
-}
-
-main().catch((error) => {
+checkOneSite(process.argv.slice(2), 'builders', checkBuilders, 'the builders page works in Chromium').catch((error) => {
   console.error(error.stack || String(error));
   process.exit(1);
 });

@@ -9,33 +9,15 @@
 'use strict';
 
 const assert = require('node:assert/strict');
-const { tool, argumentsOf, buildSites, removeBuilds } = require('./site_pages.cjs');
+const { checkOneSite, watchProblems } = require('./site_pages.cjs');
 const { serve } = require('./static_server.cjs');
-
-const { chromium } = tool('playwright-core');
-const kChromium = process.env.QUORL_CHROMIUM || '/usr/bin/chromium';
-
-function launchOptions() {
-  const root = typeof process.getuid === 'function' && process.getuid() === 0;
-  return {
-    executablePath: kChromium,
-    chromiumSandbox: !root,
-    args: ['--disable-gpu', '--disable-background-networking', '--no-first-run'],
-  };
-}
 
 async function checkCounter(browser, site) {
   const server = await serve(site.dir);
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
   page.setDefaultTimeout(5000);
-  const problems = [];
-  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
-  // The browser's own request for /favicon.ico is not the page's.
-  page.on('console', (message) => {
-    if (message.type() === 'error' && !message.location().url.endsWith('/favicon.ico')) problems.push(`console: ${message.text()} (${message.location().url})`);
-  });
-  page.on('response', (response) => { if (response.status() >= 400) problems.push(`${response.status()} for ${response.url()}`); });
+  const problems = watchProblems(page);
   try {
     const started = Date.now();
     await page.goto(`${server.origin}/`, { waitUntil: 'load' });
@@ -113,25 +95,7 @@ async function checkCounter(browser, site) {
   return problems;
 }
 
-async function main() {
-  const options = argumentsOf(process.argv.slice(2));
-  const { root, sites } = buildSites(options.quorl, options.sites);
-  const browser = await chromium.launch(launchOptions());
-  let problems = [];
-  try {
-    const counter = sites.find((site) => site.name === 'counter');
-    if (!counter) throw new Error('the counter fixture site is missing');
-    problems = await checkCounter(browser, counter);
-  } finally {
-    await browser.close();
-    removeBuilds(root);
-  }
-  for (const problem of problems) console.error(problem);
-  if (problems.length > 0) process.exit(1);
-  console.log('the counter page works in Chromium');
-}
-
-main().catch((error) => {
+checkOneSite(process.argv.slice(2), 'counter', checkCounter, 'the counter page works in Chromium').catch((error) => {
   console.error(error.stack || String(error));
   process.exit(1);
 });

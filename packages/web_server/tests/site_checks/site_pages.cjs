@@ -110,4 +110,55 @@ function removeBuilds(root) {
   fs.rmSync(root, { recursive: true, force: true });
 }
 
-module.exports = { tool, toolPath, argumentsOf, buildSites, removeBuilds, filesBelow, pageOf, sourceHasText };
+const kChromium = process.env.QUORL_CHROMIUM || '/usr/bin/chromium';
+
+// Chromium's sandbox cannot start as root (it refuses to), so only root runs it without one;
+// everyone else keeps the sandbox. Background fetches are switched off: the machine has no
+// network, and the checks must see only the pages' own requests.
+function chromiumLaunchOptions() {
+  const root = typeof process.getuid === 'function' && process.getuid() === 0;
+  return {
+    executablePath: kChromium,
+    chromiumSandbox: !root,
+    args: ['--disable-gpu', '--disable-quic', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--no-first-run'],
+  };
+}
+
+// Builds the fixture sites named on the command line, runs `check(browser, site)` on the one
+// called `name` in Chromium and exits 1 with the problems it returned, if any.
+async function checkOneSite(argv, name, check, passedMessage) {
+  const { chromium } = tool('playwright-core');
+  const options = argumentsOf(argv);
+  const { root, sites } = buildSites(options.quorl, options.sites);
+  const browser = await chromium.launch(chromiumLaunchOptions());
+  let problems = [];
+  try {
+    const site = sites.find((candidate) => candidate.name === name);
+    if (!site) throw new Error(`the ${name} fixture site is missing`);
+    problems = await check(browser, site);
+  } finally {
+    await browser.close();
+    removeBuilds(root);
+  }
+  for (const problem of problems) console.error(problem);
+  if (problems.length > 0) process.exit(1);
+  console.log(passedMessage);
+}
+
+// Collects what goes wrong on the page: script errors, console errors (the browser's own request
+// for /favicon.ico is not the page's) and failed requests.
+function watchProblems(page) {
+  const problems = [];
+  page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error' && !message.location().url.endsWith('/favicon.ico')) problems.push(`console: ${message.text()} (${message.location().url})`);
+  });
+  page.on('response', (response) => { if (response.status() >= 400) problems.push(`${response.status()} for ${response.url()}`); });
+  return problems;
+}
+
+module.exports = {
+  tool, toolPath, argumentsOf, buildSites, removeBuilds, filesBelow, pageOf, sourceHasText,
+  kChromium, chromiumLaunchOptions, checkOneSite, watchProblems,
+};
