@@ -121,8 +121,10 @@ void RecordStore::reset()
 
 Task<std::shared_ptr<RecordStore::Box>> RecordStore::open()
 {
+    // Each return copies the member: QCoro's task moves from an lvalue given to co_return, which
+    // would empty m_box and open the database again for the next operation.
     if (m_box || m_openingFailed)
-        co_return m_box;
+        co_return std::shared_ptr<Box>(m_box);
     const std::shared_ptr<bool> alive = m_alive;
     std::optional<QString> folder;
     if (m_directoryProvider) {
@@ -132,7 +134,7 @@ Task<std::shared_ptr<RecordStore::Box>> RecordStore::open()
     if (!*alive)
         co_return std::shared_ptr<Box>();
     if (m_box || m_openingFailed) // another operation opened it meanwhile
-        co_return m_box;
+        co_return std::shared_ptr<Box>(m_box);
     sqlite3* db = nullptr;
     const QString path =
         folder ? *folder + u'/' + m_boxName + QStringLiteral(".sqlite") : QString();
@@ -152,7 +154,7 @@ Task<std::shared_ptr<RecordStore::Box>> RecordStore::open()
         co_return std::shared_ptr<Box>();
     }
     m_box = box;
-    co_return m_box;
+    co_return std::shared_ptr<Box>(m_box);
 }
 
 Task<std::vector<MapRef>> RecordStore::list(QString collection)

@@ -125,6 +125,26 @@ TEST_F(StorageTest, RecordsArePutListedAndDeletedByCollection)
               QStringList{QStringLiteral("b")});
 }
 
+TEST_F(StorageTest, TheBoxOpensOnceForEveryOperationAfterIt)
+{
+    const QString folder = m_folder.filePath(QStringLiteral("support"));
+    int asked = 0;
+    RecordStore store(
+        [folder, &asked]() -> Task<std::optional<QString>> {
+            ++asked;
+            co_return folder;
+        },
+        QStringLiteral("quorl_records"));
+    run(store.put(QStringLiteral("notes"), record(uR"({"id": "a"})")));
+    run(store.put(QStringLiteral("notes"), record(uR"({"id": "b"})")));
+    EXPECT_EQ(idsOf(run(store.list(QStringLiteral("notes")))),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(asked, 1) << "the open box is kept, not opened again for each operation";
+    store.reset();
+    run(store.list(QStringLiteral("notes")));
+    EXPECT_EQ(asked, 2);
+}
+
 TEST_F(StorageTest, MarkupNamesAreDataNeverSql)
 {
     RecordStore store = records();
