@@ -633,6 +633,10 @@ WebNode* TextFieldWebBuilder::assemble(WebNodeArena& nodes, const QuorlElement& 
             field->children.push_back(icon);
         if (label) {
             field->children.push_back(floatingLabel(nodes, *decoration, *label));
+            // The floating label is a span drawn over the field, not a label element: the input
+            // carries its text as its accessible name (an author's own ariaLabel replaces it).
+            if (!input->attributes.contains(u"aria-label"))
+                input->attributes.set(key(u"aria-label"), *label);
             input->addClass(QStringLiteral("rfield-lab"));
             if (!input->attributes.contains(u"placeholder"))
                 input->attributes.set(key(u"placeholder"), QStringLiteral(" "));

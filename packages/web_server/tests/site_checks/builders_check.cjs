@@ -46,9 +46,9 @@ async function checkBehaviour(page) {
   assert.deepEqual(await value(), ['80', '80']);
 
   // Enter in the first field moves the focus to the second; in the second it leaves the field.
-  // The fields' floating labels are spans, not labels of the inputs: find them by their action.
-  const first = page.locator('input.rfield[enterkeyhint="next"]');
-  const second = page.locator('input.rfield[enterkeyhint="done"]');
+  // Each field is named by its floating label.
+  const first = page.getByRole('textbox', { name: 'First' });
+  const second = page.getByRole('textbox', { name: 'Second' });
   assert.equal(await first.getAttribute('enterkeyhint'), 'next');
   await first.focus();
   await first.press('Enter');
@@ -106,7 +106,7 @@ async function boxesAt(browser, origin, width) {
       filled: await button('Reset'),
       fab: await rect(page.getByRole('button', { name: 'Half' })),
       miniFab: await rect(page.getByRole('button', { name: 'Tenth' })),
-      field: await rect(page.locator('input.rfield[enterkeyhint="next"]').locator('xpath=ancestor::*[contains(@class, "rfield-box")][1]')),
+      field: await rect(page.getByRole('textbox', { name: 'First' }).locator('xpath=ancestor::*[contains(@class, "rfield-box")][1]')),
     };
   } finally {
     await context.close();
