@@ -182,6 +182,10 @@ void FormFieldState::reset()
         m_errorText.reset();
         m_changedByUser = false;
     });
+    if (const auto& onReset = view().props().onReset) {
+        const quorl::Value value = m_value;
+        guarded(QStringLiteral("a form field's onReset"), [&] { onReset(value); });
+    }
 }
 
 void FormFieldState::didChange(quorl::Value value)

@@ -91,6 +91,9 @@ public:
         // The message to show for an invalid value, or nothing.
         Validator validator{};
         std::function<void(const quorl::Value&)> onSaved{};
+        // Told the initial value after a reset, for a field whose look keeps its own copy of the
+        // value (a text field's controller).
+        std::function<void(const quorl::Value&)> onReset{};
         AutovalidateMode autovalidateMode = AutovalidateMode::disabled;
         bool enabled = true;
     };

@@ -194,6 +194,48 @@ TEST(TextFormFieldTest, ForcedErrorTextWinsAndSaveHandsOverTheText)
     EXPECT_EQ(saved, u"hello");
 }
 
+TEST(TextFormFieldTest, AFormResetPutsTheStartingTextBackInTheField)
+{
+    ViewTester tester;
+    const auto formKey = std::make_shared<GlobalKey>();
+    TextEditingController given(u"given"_qs);
+    tester.pumpView(make<Form>(
+        {.key = formKey,
+         .child = make<Column>(
+             {.children = {
+                  make<TextFormField>({.initialValue = u"hello"_qs,
+                                       .validator =
+                                           [](const QString& text) {
+                                               return text.isEmpty() ? std::optional(u"Required"_qs)
+                                                                     : std::nullopt;
+                                           }}),
+                  make<TextFormField>({.field = {.editable = {.controller = &given}}})}})}));
+    FormState* form = currentStateOf<FormState>(formKey);
+    ASSERT_TRUE(form);
+    ASSERT_EQ(form->fields().size(), 2u);
+    const auto editables = tester.findAll(Finder::byType<EditableText>());
+    ASSERT_EQ(editables.size(), 2u);
+    TextEditingController* own =
+        static_cast<const EditableText&>(editables[0]->view()).props().controller;
+    ASSERT_TRUE(own);
+    ASSERT_EQ(own->text(), u"hello");
+    // The first field is emptied and shows its error; the second is written over.
+    own->setText(QString());
+    given.setText(u"changed"_qs);
+    tester.pump();
+    EXPECT_FALSE(form->validate());
+    tester.pump();
+    EXPECT_FALSE(tester.findAll(labelFinder(u"Required"_qs)).empty());
+
+    form->reset();
+    tester.pump();
+    EXPECT_EQ(form->fields()[0]->value(), quorl::Value(u"hello"_qs));
+    EXPECT_EQ(form->fields()[1]->value(), quorl::Value(u"given"_qs));
+    EXPECT_EQ(own->text(), u"hello") << "the field shows its starting text again";
+    EXPECT_EQ(given.text(), u"given");
+    EXPECT_TRUE(tester.findAll(labelFinder(u"Required"_qs)).empty());
+}
+
 TEST(CupertinoTextFieldTest, ThePlaceholderShowsWhileEmptyAndTheTextSitsInsideThePadding)
 {
     TextEditingController controller;
