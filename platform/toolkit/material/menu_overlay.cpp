@@ -3,7 +3,9 @@
 #include "toolkit/material/material.h"
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/rendering/shifted_boxes.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/overlay.h"
@@ -75,7 +77,7 @@ std::shared_ptr<OverlayEntry> showMenuOverlay(BuildContext& context, MenuOverlay
                           {.child = make<Column>({.mainAxisSize = MainAxisSize::min,
                                                   .crossAxisAlignment = CrossAxisAlignment::stretch,
                                                   .children = options.items})})})});
-            return make<Stack>(
+            ViewPtr surface = make<Stack>(
                 {.fit = StackFit::expand,
                  .children = {make<GestureDetector>({.child = make<SizedBox>({}),
                                                      .behavior = HitTestBehavior::opaque,
@@ -83,6 +85,17 @@ std::shared_ptr<OverlayEntry> showMenuOverlay(BuildContext& context, MenuOverlay
                               make<CustomSingleChildLayout>(
                                   {.delegate = std::make_shared<MenuPlacement>(options.position),
                                    .child = std::move(menu)})}});
+            // The open menu takes the focus, so Escape reaches it and closes it.
+            return make<Focus>(
+                {.child = std::move(surface),
+                 .autofocus = true,
+                 .onKeyEvent = [onDismiss = options.onDismiss](FocusNode&, const KeyEvent& event) {
+                     if (event.kind != KeyEventKind::down ||
+                         event.logical != LogicalKeyboardKey::escape || !onDismiss)
+                         return KeyEventResult::ignored;
+                     onDismiss();
+                     return KeyEventResult::handled;
+                 }});
         }});
     overlay->insert(entry);
     return entry;

@@ -483,6 +483,15 @@ TEST(DropdownButtonTest, TheMenuOpensWithTheSelectedItemOverTheButton)
     EXPECT_EQ(changed, (std::vector<Value>{Value(u"Damson"_qs)}));
     EXPECT_TRUE(tester.findAll(menuItem(u"Apple"_qs)).empty()) << "choosing closes the menu";
 
+    // Escape closes the open menu without a choice.
+    tester.tap(Finder::byType<DropdownButton>());
+    tester.pump();
+    ASSERT_FALSE(tester.findAll(menuItem(u"Apple"_qs)).empty());
+    EXPECT_TRUE(tester.sendKey(LogicalKeyboardKey::escape));
+    tester.pump();
+    EXPECT_TRUE(tester.findAll(menuItem(u"Apple"_qs)).empty()) << "Escape closes the menu";
+    EXPECT_EQ(changed.size(), 1u);
+
     // Near the top edge the menu moves down to stay inside.
     tester.pumpView(inOverlay(
         make<DropdownButton>(
