@@ -40,6 +40,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorl {
@@ -219,6 +220,10 @@ private:
     DocPosition replaceRange(int cursorIndex, DocPosition from, DocPosition to,
                              const QStringList& pieces);
     void deleteSelectionAt(int index);
+    // Deletes at every cursor, the last first: a selection goes whole; a caret removes the range
+    // `rangeAt` gives for it (none when empty) and stays at its start.
+    void deleteAtCursors(
+        const std::function<std::pair<DocPosition, DocPosition>(DocPosition caret)>& rangeAt);
     void insertAtCursorIndex(int index, const QString& text, bool carryIndentation);
     [[nodiscard]] QString textBetween(DocPosition first, DocPosition last) const;
 

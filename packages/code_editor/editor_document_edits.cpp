@@ -178,7 +178,8 @@ void EditorDocument::deleteSelection()
     finishEdit(true);
 }
 
-void EditorDocument::deleteBackward()
+void EditorDocument::deleteAtCursors(
+    const std::function<std::pair<DocPosition, DocPosition>(DocPosition caret)>& rangeAt)
 {
     pushUndo();
     for (int i = int(m_cursors.size()) - 1; i >= 0; --i) {
@@ -186,91 +187,56 @@ void EditorDocument::deleteBackward()
             deleteSelectionAt(i);
             continue;
         }
-        const DocPosition caret = clampPosition(m_cursors[i].position);
+        const auto [from, to] = rangeAt(clampPosition(m_cursors[i].position));
+        m_cursors[i] = CursorState::at(from != to ? replaceRange(i, from, to, {QString()}) : from);
+    }
+    finishEdit(true);
+}
+
+void EditorDocument::deleteBackward()
+{
+    deleteAtCursors([this](DocPosition caret) {
         DocPosition from = caret;
         if (caret.column > 0)
             from.column = previousCharacterBoundary(m_lines.at(caret.line), caret.column);
         else if (caret.line > 0)
             from = {caret.line - 1, int(m_lines.at(caret.line - 1).size())};
-        if (from != caret)
-            from = replaceRange(i, from, caret, {QString()});
-        m_cursors[i] = CursorState::at(from);
-    }
-    finishEdit(true);
+        return std::pair{from, caret};
+    });
 }
 
 void EditorDocument::deleteForward()
 {
-    pushUndo();
-    for (int i = int(m_cursors.size()) - 1; i >= 0; --i) {
-        if (!m_cursors[i].isCollapsed()) {
-            deleteSelectionAt(i);
-            continue;
-        }
-        const DocPosition caret = clampPosition(m_cursors[i].position);
+    deleteAtCursors([this](DocPosition caret) {
         const QString& line = m_lines.at(caret.line);
         DocPosition to = caret;
         if (caret.column < line.size())
             to.column = nextCharacterBoundary(line, caret.column);
         else if (caret.line + 1 < m_lines.size())
             to = {caret.line + 1, 0};
-        DocPosition kept = caret;
-        if (to != caret)
-            kept = replaceRange(i, caret, to, {QString()});
-        m_cursors[i] = CursorState::at(kept);
-    }
-    finishEdit(true);
+        return std::pair{caret, to};
+    });
 }
 
 void EditorDocument::deleteWordBackward()
 {
-    pushUndo();
-    for (int i = int(m_cursors.size()) - 1; i >= 0; --i) {
-        if (!m_cursors[i].isCollapsed()) {
-            deleteSelectionAt(i);
-            continue;
-        }
-        const DocPosition caret = clampPosition(m_cursors[i].position);
-        const DocPosition boundary = quorl::wordBoundaryLeft(m_lines, caret);
-        if (boundary != caret)
-            replaceRange(i, boundary, caret, {QString()});
-        m_cursors[i] = CursorState::at(std::min(boundary, caret));
-    }
-    finishEdit(true);
+    deleteAtCursors([this](DocPosition caret) {
+        return std::pair{quorl::wordBoundaryLeft(m_lines, caret), caret};
+    });
 }
 
 void EditorDocument::deleteWordForward()
 {
-    pushUndo();
-    for (int i = int(m_cursors.size()) - 1; i >= 0; --i) {
-        if (!m_cursors[i].isCollapsed()) {
-            deleteSelectionAt(i);
-            continue;
-        }
-        const DocPosition caret = clampPosition(m_cursors[i].position);
-        const DocPosition boundary = quorl::wordBoundaryRight(m_lines, caret);
-        if (boundary != caret)
-            replaceRange(i, caret, boundary, {QString()});
-        m_cursors[i] = CursorState::at(std::min(boundary, caret));
-    }
-    finishEdit(true);
+    deleteAtCursors([this](DocPosition caret) {
+        return std::pair{caret, quorl::wordBoundaryRight(m_lines, caret)};
+    });
 }
 
 void EditorDocument::deleteToLineEnd()
 {
-    pushUndo();
-    for (int i = int(m_cursors.size()) - 1; i >= 0; --i) {
-        if (!m_cursors[i].isCollapsed()) {
-            deleteSelectionAt(i);
-            continue;
-        }
-        const DocPosition caret = clampPosition(m_cursors[i].position);
-        const int length = int(m_lines.at(caret.line).size());
-        if (caret.column < length)
-            replaceRange(i, caret, {caret.line, length}, {QString()});
-        m_cursors[i] = CursorState::at(caret);
-    }
-    finishEdit(true);
+    deleteAtCursors([this](DocPosition caret) {
+        return std::pair{caret, DocPosition{caret.line, int(m_lines.at(caret.line).size())}};
+    });
 }
 
 // ---- Line operations
