@@ -103,7 +103,8 @@ quorl::Task<> ImageCache::load(ImageProviderPtr provider, std::shared_ptr<ImageS
         stream->setError(ImageError{decoded->error(), stream->source()});
     } else if ((*decoded)->animation) {
         stream->setAnimation((*decoded)->animation, std::move((*decoded)->first.image),
-                             (*decoded)->first.duration, usableScale(provider->scale()));
+                             (*decoded)->first.duration, usableScale(provider->scale()),
+                             m_services.decodePool);
     } else {
         stream->setImage(
             ImageInfo{std::move((*decoded)->first.image), usableScale(provider->scale())});

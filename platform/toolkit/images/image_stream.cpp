@@ -1,7 +1,10 @@
 #include "toolkit/images/image_stream.h"
 
+#include "async/worker.h"
 #include "toolkit/foundation/issues.h"
 #include "toolkit/images/image_codec.h"
+
+#include <QThreadPool>
 
 #include <vector>
 
@@ -30,8 +33,10 @@ ImageStream::ListenerId ImageStream::addListener(ImageStreamListener listener)
 void ImageStream::removeListener(ListenerId id)
 {
     m_listeners.erase(id);
-    if (m_listeners.empty())
+    if (m_listeners.empty()) {
         m_frameTimer.cancel();
+        m_frameDue = false;
+    }
 }
 
 void ImageStream::setImage(ImageInfo info)
@@ -47,6 +52,8 @@ void ImageStream::setError(ImageError error)
     m_error = std::move(error);
     m_codec.reset();
     m_frameTimer.cancel();
+    m_frameDue = false;
+    m_decodedFrame.reset();
     // Listeners may remove themselves (or others) while being told.
     std::vector<ListenerId> ids;
     for (const auto& [id, listener] : m_listeners)
@@ -61,9 +68,10 @@ void ImageStream::setError(ImageError error)
 }
 
 void ImageStream::setAnimation(std::shared_ptr<ImageCodec> codec, QImage first,
-                               quorl::Duration duration, double scale)
+                               quorl::Duration duration, double scale, QThreadPool* decodePool)
 {
     m_codec = std::move(codec);
+    m_decodePool = decodePool;
     m_frameDuration = duration;
     m_frameInCycle = 1;
     setImage(ImageInfo{std::move(first), scale});
@@ -99,19 +107,57 @@ void ImageStream::scheduleNextFrame()
         if (repetitions >= 0 && m_completedCycles >= repetitions)
             return;
     }
-    m_frameTimer = quorl::Timer::singleShot(m_frameDuration, [this] { showNextFrame(); });
+    m_frameTimer = quorl::Timer::singleShot(m_frameDuration, [this] { frameIsDue(); });
+    // The next frame decodes while this one shows.
+    if (m_decodePool && !m_decoding && !m_decodedFrame)
+        auto decoding = decodeNextFrame();
 }
 
-void ImageStream::showNextFrame()
+quorl::Task<> ImageStream::decodeNextFrame()
+{
+    m_decoding = true;
+    // The decode holds the codec, so it stays valid even if the stream fails or goes meanwhile;
+    // only this stream decodes with it, one frame at a time.
+    auto decoding = m_lifetime.guard(quorl::runOnWorker(*m_decodePool, [codec = m_codec] {
+        return std::make_shared<quorl::Result<ImageFrame>>(codec->nextFrame());
+    }));
+    auto frame = co_await std::move(decoding);
+    if (!frame)
+        co_return;
+    m_decoding = false;
+    if (!m_codec)
+        co_return;
+    m_decodedFrame = std::move(*frame);
+    if (m_frameDue)
+        frameIsDue();
+}
+
+void ImageStream::frameIsDue()
 {
     if (!m_codec || !hasListeners())
         return;
+    if (!m_decodePool) {
+        showFrame(m_codec->nextFrame());
+        return;
+    }
+    if (!m_decodedFrame) {
+        // Late: it shows when its decode ends.
+        m_frameDue = true;
+        return;
+    }
+    m_frameDue = false;
+    auto frame = std::move(*m_decodedFrame);
+    m_decodedFrame.reset();
+    showFrame(std::move(frame));
+}
+
+void ImageStream::showFrame(quorl::Result<ImageFrame> frame)
+{
     const int frames = m_codec->frameCount();
     if (frames > 0 && m_frameInCycle >= frames) {
         ++m_completedCycles;
         m_frameInCycle = 0;
     }
-    auto frame = m_codec->nextFrame();
     if (!frame) {
         reportIssue(IssueKind::Image,
                     QStringLiteral("%1: %2").arg(m_source, frame.error().message));

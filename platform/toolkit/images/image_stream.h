@@ -6,15 +6,22 @@
 //
 // An animated image advances its frames on the engine clock while the stream has listeners and
 // stops when the last listener goes (or after its repetitions), so images nobody shows cost
-// nothing. Streams are shared: the image cache and every view showing the image hold them.
+// nothing. With a decode pool the next frame is decoded there while the current one shows, and
+// a frame whose decode is late shows as soon as it is ready. Streams are shared: the image cache
+// and every view showing the image hold them.
 //
 // Used on the engine thread only.
 
+#include "async/lifetime.h"
+#include "async/task.h"
 #include "base/error.h"
+#include "base/result.h"
 #include "engine/timer.h"
 
 #include <QImage>
 #include <QString>
+
+class QThreadPool;
 
 #include <cstdint>
 #include <functional>
@@ -25,6 +32,7 @@
 namespace tk {
 
 class ImageCodec;
+struct ImageFrame;
 
 // One frame to show and its pixel scale (image pixels per logical pixel).
 struct ImageInfo {
@@ -71,9 +79,11 @@ public:
     // Fed by the loader.
     void setImage(ImageInfo info);
     void setError(ImageError error);
-    // An animation: `first` is the codec's first frame, shown at once; the codec gives the rest.
+    // An animation: `first` is the codec's first frame, shown at once; the codec gives the rest,
+    // decoded on `decodePool` when there is one (it must outlive the stream's decodes), else on
+    // the engine thread when each frame is due.
     void setAnimation(std::shared_ptr<ImageCodec> codec, QImage first, quorl::Duration duration,
-                      double scale);
+                      double scale, QThreadPool* decodePool = nullptr);
 
     // Called with each new frame, after the listeners; the cache uses it to account bytes.
     void setFrameObserver(std::function<void(const ImageInfo&)> observer)
@@ -84,7 +94,9 @@ public:
 private:
     void deliverImage();
     void scheduleNextFrame();
-    void showNextFrame();
+    void frameIsDue();
+    void showFrame(quorl::Result<ImageFrame> frame);
+    quorl::Task<> decodeNextFrame();
 
     QString m_source;
     std::optional<ImageInfo> m_image;
@@ -100,6 +112,13 @@ private:
     int m_completedCycles = 0;
     int m_frameInCycle = 0;
     quorl::Timer m_frameTimer;
+    QThreadPool* m_decodePool = nullptr;
+    // The pooled decode of the next frame: running, and its result once it is there.
+    bool m_decoding = false;
+    std::shared_ptr<quorl::Result<ImageFrame>> m_decodedFrame;
+    // The timer fired but the frame was still being decoded.
+    bool m_frameDue = false;
+    quorl::LifetimeToken m_lifetime;
 };
 
 } // namespace tk

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
 
@@ -227,6 +228,51 @@ TEST_F(ImageCacheTest, DecodesOnTheWorkerPoolAndDeliversOnTheEngineThread)
     ASSERT_TRUE(stream->currentImage());
     EXPECT_EQ(deliveredOn, QThread::currentThread());
     EXPECT_EQ(cache.entryCount(), 1);
+}
+
+// Later frames of an animation decode on the pool while the current one shows: with the pool's
+// only thread held, a due frame waits (nothing decodes on the engine thread) and shows as soon
+// as the pool lets its decode run.
+TEST_F(ImageCacheTest, AnimationFramesDecodeOnThePoolAndALateFrameShowsWhenReady)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(1);
+    cache.setServices({.decodePool = &pool});
+    const auto stream =
+        cache.resolve(MemoryImage::make(shared(fixture(QStringLiteral("three_frames.gif")))));
+    QDeadlineTimer deadline(10000);
+    while (!stream->isComplete() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    ASSERT_TRUE(stream->currentImage());
+
+    QSemaphore release;
+    QSemaphore holding;
+    pool.start([&] {
+        holding.release();
+        release.acquire();
+    });
+    holding.acquire();
+
+    QList<QRgb> seen;
+    stream->addListener(
+        {[&](const ImageInfo& info, bool) { seen.append(info.image.pixel(1, 1)); }});
+    clock->advanceMillis(300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(seen, QList<QRgb>{qRgb(255, 0, 0)}) << "a frame showed before its decode could run";
+
+    release.release();
+    while (seen.size() < 2 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(seen, (QList<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0)}));
+
+    // From then on the next frame is decoded ahead and shows on time.
+    while (pool.activeThreadCount() > 0 && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    for (int turn = 0; turn < 5; ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    clock->advanceMillis(100);
+    EXPECT_EQ(seen, (QList<QRgb>{qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)}));
+    pool.waitForDone();
 }
 
 struct ProjectImagesTest : ImageCacheTest {
