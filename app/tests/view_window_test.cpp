@@ -142,26 +142,32 @@ protected:
         process.start(program, arguments);
     }
 
-    // Starts Xvfb on the first free display number from 90.
+    // Starts Xvfb on a display number the server picks itself and writes to its standard output
+    // (-displayfd), so two runs at once never race for one number.
     bool startDisplay()
     {
-        for (int number = 90; number < 140; ++number) {
-            if (QFile::exists(u"/tmp/.X%1-lock"_qs.arg(number)))
-                continue;
-            displayName = u":%1"_qs.arg(number);
-            startInOwnGroup(display, xvfb,
-                            {displayName, u"-screen"_qs, u"0"_qs, u"400x400x24"_qs, u"-fbdir"_qs,
-                             frameBuffer.path(), u"-nolisten"_qs, u"tcp"_qs});
-            if (!display.waitForStarted(5'000))
-                return false;
-            // The server is up once its frame buffer file exists and its lock is taken.
-            QDeadlineTimer deadline(5'000);
-            while (!deadline.hasExpired() && display.state() == QProcess::Running) {
-                if (QFile::exists(frameBuffer.filePath(u"Xvfb_screen0"_qs)) &&
-                    QFile::exists(u"/tmp/.X%1-lock"_qs.arg(number)))
-                    return true;
-                display.waitForFinished(50);
-            }
+        startInOwnGroup(display, xvfb,
+                        {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs, u"400x400x24"_qs,
+                         u"-fbdir"_qs, frameBuffer.path(), u"-nolisten"_qs, u"tcp"_qs});
+        if (!display.waitForStarted(5'000))
+            return false;
+        QByteArray announced;
+        QDeadlineTimer deadline(10'000);
+        while (!announced.contains('\n') && !deadline.hasExpired() &&
+               display.state() == QProcess::Running) {
+            display.waitForReadyRead(50);
+            announced += display.readAllStandardOutput();
+        }
+        bool isNumber = false;
+        const int number = announced.trimmed().toInt(&isNumber);
+        if (!announced.contains('\n') || !isNumber)
+            return false;
+        displayName = u":%1"_qs.arg(number);
+        // The screen is there once its frame buffer file exists.
+        while (!deadline.hasExpired() && display.state() == QProcess::Running) {
+            if (QFile::exists(frameBuffer.filePath(u"Xvfb_screen0"_qs)))
+                return true;
+            display.waitForFinished(50);
         }
         return false;
     }
