@@ -11,16 +11,22 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace quorl {
 
 namespace {
 
-const QRegularExpression& hexPattern()
+// One or more hexadecimal digits and nothing else (colours are read on every styled element, so
+// no pattern engine).
+bool isHexDigits(QStringView digits)
 {
-    static const QRegularExpression pattern(QStringLiteral("^[0-9a-fA-F]+$"));
-    return pattern;
+    return !digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u >= u'0' && u <= u'9') || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
+    });
 }
 
 const QRegularExpression& sizeUnitPattern()
@@ -71,7 +77,7 @@ std::optional<QString> unitLength(const Value& value, const QRegularExpression& 
 
 std::optional<std::int64_t> hexInteger(QStringView digits)
 {
-    if (digits.isEmpty() || !hexPattern().match(digits).hasMatch() || digits.size() > 16)
+    if (!isHexDigits(digits) || digits.size() > 16)
         return std::nullopt;
     bool ok = false;
     const qulonglong parsed = digits.toULongLong(&ok, 16);
@@ -229,7 +235,7 @@ std::optional<QString> CssValueParser::color(const Value& value)
     const QString text = valueToText(value);
     if (text.startsWith(u'#')) {
         const QStringView digits = QStringView(text).mid(1);
-        if (digits.isEmpty() || !hexPattern().match(digits).hasMatch())
+        if (!isHexDigits(digits))
             return std::nullopt;
         switch (digits.size()) {
         case 3:

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <string>
 
 namespace quorl {
 
@@ -15,10 +16,13 @@ class QuorlElement;
 
 namespace web_params {
 
-// A parameter name from a UTF-16 literal.
+// A parameter name from a UTF-16 literal or another text of static storage (a row of a static
+// table): the text is referred to, not copied, as QStringLiteral does, since builders look names
+// up many times per element.
 [[nodiscard]] inline QString key(const char16_t* name)
 {
-    return QString::fromUtf16(name);
+    return QString::fromRawData(reinterpret_cast<const QChar*>(name),
+                                qsizetype(std::char_traits<char16_t>::length(name)));
 }
 
 // The stored named value, or null.

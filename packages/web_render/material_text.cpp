@@ -39,7 +39,9 @@ const M3Text* m3TextRole(const QString& role)
     return found == typeScale().constEnd() ? nullptr : &*found;
 }
 
-QString m3TextVar(const QString& role, const QString& property)
+namespace {
+
+QString varText(const QString& role, const QString& property)
 {
     const M3Text* text = m3TextRole(role);
     QString fallback;
@@ -55,15 +57,50 @@ QString m3TextVar(const QString& role, const QString& property)
            fallback + u')';
 }
 
+// The three variable texts of every role, written once: builders ask for them on every text.
+struct RoleVars {
+    QString size;
+    QString weight;
+    QString spacing;
+};
+
+const QHash<QString, RoleVars>& roleVars()
+{
+    static const QHash<QString, RoleVars> vars = [] {
+        QHash<QString, RoleVars> table;
+        for (auto it = typeScale().constBegin(); it != typeScale().constEnd(); ++it) {
+            table.insert(it.key(), {varText(it.key(), QStringLiteral("size")),
+                                    varText(it.key(), QStringLiteral("weight")),
+                                    varText(it.key(), QStringLiteral("spacing"))});
+        }
+        return table;
+    }();
+    return vars;
+}
+
+} // namespace
+
+QString m3TextVar(const QString& role, const QString& property)
+{
+    if (const auto found = roleVars().constFind(role); found != roleVars().constEnd()) {
+        if (property == u"size")
+            return found->size;
+        if (property == u"weight")
+            return found->weight;
+        if (property == u"spacing")
+            return found->spacing;
+    }
+    return varText(role, property);
+}
+
 void applyM3Text(WebNode& node, const QString& role)
 {
-    if (!m3TextRole(role))
+    const auto found = roleVars().constFind(role);
+    if (found == roleVars().constEnd())
         return;
-    node.styles.setDefault(QStringLiteral("font-size"), m3TextVar(role, QStringLiteral("size")));
-    node.styles.setDefault(QStringLiteral("font-weight"),
-                           m3TextVar(role, QStringLiteral("weight")));
-    node.styles.setDefault(QStringLiteral("letter-spacing"),
-                           m3TextVar(role, QStringLiteral("spacing")));
+    node.styles.setDefault(QStringLiteral("font-size"), found->size);
+    node.styles.setDefault(QStringLiteral("font-weight"), found->weight);
+    node.styles.setDefault(QStringLiteral("letter-spacing"), found->spacing);
 }
 
 } // namespace quorl

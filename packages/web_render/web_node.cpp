@@ -29,13 +29,19 @@ void OrderedTextMap::set(const QString& name, QString value)
             return;
         }
     }
+    // Most maps hold a handful of entries: one allocation instead of a growth series.
+    if (m_entries.empty())
+        m_entries.reserve(kTypicalEntries);
     m_entries.emplace_back(name, std::move(value));
 }
 
 void OrderedTextMap::setDefault(const QString& name, QString value)
 {
-    if (!contains(name))
-        m_entries.emplace_back(name, std::move(value));
+    if (contains(name))
+        return;
+    if (m_entries.empty())
+        m_entries.reserve(kTypicalEntries);
+    m_entries.emplace_back(name, std::move(value));
 }
 
 bool OrderedTextMap::remove(QStringView name)

@@ -48,6 +48,7 @@ public:
     friend bool operator==(const OrderedTextMap&, const OrderedTextMap&) = default;
 
 private:
+    static constexpr std::size_t kTypicalEntries = 8;
     std::vector<Entry> m_entries;
 };
 

@@ -28,6 +28,14 @@ constexpr int kShortestBufferSize = DoubleToStringConverter::kMaxCharsEcmaScript
 // Writes the ECMAScript shortest form into `buffer` and returns its length.
 int writeShortest(double value, char (&buffer)[kShortestBufferSize])
 {
+    // Whole numbers, most of what is printed, are their digits (negative zero is "0"); the
+    // shortest-digits search is only needed for the rest.
+    if (std::abs(value) < 1e15 && value == std::trunc(value)) {
+        const auto end =
+            std::to_chars(buffer, buffer + kShortestBufferSize, static_cast<std::int64_t>(value))
+                .ptr;
+        return int(end - buffer);
+    }
     StringBuilder builder(buffer, kShortestBufferSize);
     DoubleToStringConverter::EcmaScriptConverter().ToShortest(value, &builder);
     return builder.position();
