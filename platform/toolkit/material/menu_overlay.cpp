@@ -9,6 +9,7 @@
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/overlay.h"
+#include "toolkit/widgets/scroll_views.h"
 #include "toolkit/widgets/stack_views.h"
 
 #include <algorithm>
@@ -67,16 +68,27 @@ std::shared_ptr<OverlayEntry> showMenuOverlay(BuildContext& context, MenuOverlay
         return nullptr;
     auto entry = std::make_shared<OverlayEntry>(
         OverlayEntry::Options{.builder = [options = std::move(options)](BuildContext&) -> ViewPtr {
-            ViewPtr menu = make<Material>(
-                {.type = MaterialType::card,
-                 .elevation = 3,
-                 .borderRadius = BorderRadius::circular(4),
-                 .child = make<ConstrainedBox>(
-                     {.constraints = BoxConstraints{options.minWidth, kInfinity, 0, kInfinity},
-                      .child = make<IntrinsicWidth>(
-                          {.child = make<Column>({.mainAxisSize = MainAxisSize::min,
-                                                  .crossAxisAlignment = CrossAxisAlignment::stretch,
-                                                  .children = options.items})})})});
+            ViewPtr column = make<Column>(
+                {.mainAxisSize = MainAxisSize::min,
+                 .crossAxisAlignment = CrossAxisAlignment::stretch,
+                 .children = options.buildItems ? options.buildItems() : options.items});
+            if (options.maxHeight) {
+                column = make<ConstrainedBox>(
+                    {.constraints =
+                         BoxConstraints{0, kInfinity, 0, std::max(0.0, *options.maxHeight)},
+                     .child = make<SingleChildScrollView>({.child = std::move(column)})});
+            }
+            ViewPtr sized =
+                options.width
+                    ? make<SizedBox>(
+                          {.width = std::max(0.0, *options.width), .child = std::move(column)})
+                    : make<ConstrainedBox>(
+                          {.constraints = BoxConstraints{options.minWidth, kInfinity, 0, kInfinity},
+                           .child = make<IntrinsicWidth>({.child = std::move(column)})});
+            ViewPtr menu = make<Material>({.type = MaterialType::card,
+                                           .elevation = 3,
+                                           .borderRadius = BorderRadius::circular(4),
+                                           .child = std::move(sized)});
             ViewPtr surface = make<Stack>(
                 {.fit = StackFit::expand,
                  .children = {make<GestureDetector>({.child = make<SizedBox>({}),
@@ -85,6 +97,8 @@ std::shared_ptr<OverlayEntry> showMenuOverlay(BuildContext& context, MenuOverlay
                               make<CustomSingleChildLayout>(
                                   {.delegate = std::make_shared<MenuPlacement>(options.position),
                                    .child = std::move(menu)})}});
+            if (!options.takesFocus)
+                return surface;
             // The open menu takes the focus, so Escape reaches it and closes it.
             return make<Focus>(
                 {.child = std::move(surface),

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tk {
@@ -22,7 +23,17 @@ struct MenuOverlayOptions {
     // Where the menu's top-left corner goes, in the overlay's coordinates.
     Offset position{};
     double minWidth = 112;
+    // Exactly this wide instead of as wide as the widest item.
+    std::optional<double> width{};
+    // Taller menus scroll.
+    std::optional<double> maxHeight{};
+    // The open menu takes the focus (so that Escape reaches it); a menu that a focused field
+    // drives from its keys leaves the focus where it is.
+    bool takesFocus = true;
     std::vector<ViewPtr> items{};
+    // When set, gives the items at every build of the menu instead of `items` (the owner calls
+    // the entry's markNeedsBuild when they change).
+    std::function<std::vector<ViewPtr>()> buildItems{};
     // A tap on the barrier or Escape.
     std::function<void()> onDismiss{};
 };

@@ -6,6 +6,7 @@
 #include "toolkit/cupertino/cupertino_text_field.h"
 #include "toolkit/material/color_scheme.h"
 #include "toolkit/material/dropdown_button.h"
+#include "toolkit/material/dropdown_menu.h"
 #include "toolkit/material/input_decorator.h"
 #include "toolkit/material/material.h"
 #include "toolkit/material/popup_menu_button.h"
@@ -14,6 +15,7 @@
 #include "toolkit/material/text_field.h"
 #include "toolkit/material/text_form_field.h"
 #include "toolkit/material/toggle_buttons.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/text/font_registry.h"
@@ -550,7 +552,7 @@ TEST(PopupMenuButtonTest, ItemsAreBuiltAtOpenAndPlacedOverOrUnderWithTheOffset)
         tester.tap(Finder::byType<PopupMenuButton>());
         tester.pump();
         EXPECT_EQ(builds, 1);
-        const Rect menu = tester.globalRect(Finder::byType<Material>());
+    const Rect menu = tester.globalRect(Finder::byType<Material>());
         const Offset anchor =
             c.position == PopupMenuPosition::over ? button.topLeft() : button.bottomLeft();
         EXPECT_EQ(menu.topLeft(), anchor + c.offset);
@@ -562,6 +564,168 @@ TEST(PopupMenuButtonTest, ItemsAreBuiltAtOpenAndPlacedOverOrUnderWithTheOffset)
         tester.pump();
         EXPECT_EQ(builds, 2) << "built again at each opening";
     }
+}
+
+// The fruit entries of the dropdown menu tests, valued 1, 2, 3, 4.
+std::vector<DropdownMenuEntry> fruitEntries()
+{
+    std::vector<DropdownMenuEntry> entries;
+    int value = 1;
+    for (const char* name : {"Apples", "Bananas", "Cherries", "Blueberries"})
+        entries.push_back({.value = Value(value++), .label = QString::fromLatin1(name)});
+    return entries;
+}
+
+// The text the dropdown menu's field shows.
+QString fieldText(ViewTester& tester)
+{
+    auto* field = tester.element(Finder::byType<EditableText>());
+    return field ? static_cast<const EditableText&>(field->view()).props().controller->text()
+                 : QString();
+}
+
+TEST(DropdownMenuTest, ATapOpensTheEntriesUnderTheFieldAndAChoiceFillsIt)
+{
+    ViewTester tester;
+    OverlayEntryPtr page;
+    std::vector<std::optional<Value>> selected;
+    std::optional<Value> initial = Value(3);
+    // One page whose menu is built again with the initial selection of the moment.
+    page = std::make_shared<OverlayEntry>(OverlayEntry::Options{.builder = [&](BuildContext&) {
+        return make<Stack>(
+            {.children = {make<Positioned>(
+                 {.left = 40,
+                  .top = 40,
+                  .child = make<DropdownMenu>(
+                      {.entries = fruitEntries(),
+                       .initialSelection = initial,
+                       .onSelected = [&](const std::optional<Value>& v) { selected.push_back(v); },
+                       .menuHeight = 2.5 * DropdownMenu::kEntryHeight})})}});
+    }});
+    tester.pumpView(make<Overlay>({.initialEntries = {page}}));
+    auto show = [&](std::optional<Value> value) {
+        initial = std::move(value);
+        page->markNeedsBuild();
+        tester.pump();
+    };
+    EXPECT_EQ(fieldText(tester), u"Cherries") << "the initial selection's label";
+    const Rect field = tester.globalRect(Finder::byType<DropdownMenu>());
+    const Rect widest = tester.globalRect(labelFinder(u"Blueberries"_qs));
+    EXPECT_GE(field.width(), widest.width() + 16 + 48) << "as wide as the widest label";
+
+    tester.tap(Finder::byType<EditableText>());
+    tester.pump();
+    const Rect apples = tester.globalRect(menuItem(u"Apples"_qs));
+    EXPECT_NEAR(apples.top, field.bottom + (48 - apples.height()) / 2, 0.5) << "under the field";
+    const Rect menu = tester.globalRect(Finder::byType<Material>());
+    EXPECT_EQ(menu.width(), field.width());
+    EXPECT_EQ(menu.height(), 2.5 * 48) << "a menu taller than menuHeight scrolls";
+    tester.tap(menuItem(u"Bananas"_qs));
+    tester.pump();
+    EXPECT_EQ(selected, (std::vector<std::optional<Value>>{Value(2)}));
+    EXPECT_EQ(fieldText(tester), u"Bananas");
+    EXPECT_TRUE(tester.findAll(menuItem(u"Apples"_qs)).empty()) << "choosing closes the menu";
+
+    // A new initial selection shows its label; one that names no entry shows nothing.
+    show(Value(1));
+    EXPECT_EQ(fieldText(tester), u"Apples");
+    show(Value(9));
+    EXPECT_EQ(fieldText(tester), u"");
+    EXPECT_EQ(selected.size(), 1u) << "changing the selection from outside reports nothing";
+}
+
+TEST(DropdownMenuTest, TypingSearchesOrFiltersAndTheKeysDriveTheHighlight)
+{
+    struct Case {
+        const char* name;
+        bool enableFilter;
+        // What is typed, the keys pressed after it, and what is reported then.
+        QString typed;
+        std::vector<std::uint64_t> keys;
+        std::vector<std::optional<Value>> reported;
+        int entriesListed;
+    };
+    using Keys = std::vector<std::uint64_t>;
+    const std::uint64_t down = LogicalKeyboardKey::arrowDown;
+    const std::uint64_t up = LogicalKeyboardKey::arrowUp;
+    const std::uint64_t enter = LogicalKeyboardKey::enter;
+    const Case cases[] = {
+        {"search highlights the first match", false, u"ERR"_qs, Keys{enter}, {Value(3)}, 4},
+        {"filter lists the matches only", true, u"b"_qs, Keys{enter}, {Value(2)}, 2},
+        {"down moves past the match", true, u"b"_qs, Keys{down, enter}, {Value(4)}, 2},
+        {"up wraps around", true, u"b"_qs, Keys{up, enter}, {Value(4)}, 2},
+        {"no match keeps the selection", false, u"kiwi"_qs, Keys{enter}, {}, 4},
+        {"escape closes without a choice", false, u"a"_qs, Keys{LogicalKeyboardKey::escape}, {}, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewTester tester;
+        OverlayEntryPtr page;
+        std::vector<std::optional<Value>> selected;
+        tester.pumpView(inOverlay(
+            make<DropdownMenu>(
+                {.entries = fruitEntries(),
+                 .initialSelection = Value(1),
+                 .onSelected = [&](const std::optional<Value>& v) { selected.push_back(v); },
+                 .width = 240,
+                 .enableFilter = c.enableFilter}),
+            {40, 40}, page));
+        tester.tap(Finder::byType<EditableText>());
+        tester.pump();
+        // Typing replaces the shown label.
+        tester.sendKey(u'a', 0, kControlModifier);
+        tester.binding().handleTextInput({.commit = c.typed});
+        tester.pump();
+        auto listed = [&] {
+            int count = 0;
+            for (const DropdownMenuEntry& entry : fruitEntries())
+                count += int(tester.findAll(menuItem(entry.label)).size());
+            return count;
+        };
+        EXPECT_EQ(listed(), c.entriesListed) << "typing opens the menu";
+        for (std::uint64_t key : c.keys) {
+            EXPECT_TRUE(tester.sendKey(key));
+            tester.pump();
+        }
+        EXPECT_EQ(selected, c.reported);
+        EXPECT_EQ(listed(), 0) << "the last key closes the menu";
+        if (c.reported.empty() && c.keys.front() == enter) {
+            EXPECT_EQ(fieldText(tester), u"Apples") << "the selection shows again";
+        }
+    }
+}
+
+TEST(DropdownMenuTest, EnterOnAnEmptyFieldClearsTheSelectionAndADisabledMenuNeverOpens)
+{
+    ViewTester tester;
+    OverlayEntryPtr page;
+    std::vector<std::optional<Value>> selected;
+    auto show = [&](ViewTester& on, bool enabled) {
+        on.pumpView(inOverlay(
+            make<DropdownMenu>(
+                {.entries = fruitEntries(),
+                 .initialSelection = Value(2),
+                 .onSelected = [&](const std::optional<Value>& v) { selected.push_back(v); },
+                 .width = 240,
+                 .enabled = enabled}),
+            {40, 40}, page));
+    };
+    show(tester, true);
+    tester.tap(Finder::byType<EditableText>());
+    tester.pump();
+    tester.sendKey(u'a', 0, kControlModifier);
+    tester.sendKey(LogicalKeyboardKey::backspace);
+    tester.pump();
+    EXPECT_EQ(fieldText(tester), u"");
+    EXPECT_TRUE(tester.sendKey(LogicalKeyboardKey::enter));
+    tester.pump();
+    EXPECT_EQ(selected, (std::vector<std::optional<Value>>{std::nullopt}));
+
+    ViewTester disabledTester;
+    show(disabledTester, false);
+    disabledTester.tap(Finder::byType<DropdownMenu>());
+    disabledTester.pump();
+    EXPECT_TRUE(disabledTester.findAll(menuItem(u"Apples"_qs)).empty());
 }
 
 } // namespace menu_buttons_test
