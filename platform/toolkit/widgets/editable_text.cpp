@@ -679,6 +679,7 @@ private:
         hideMenu();
         if (FocusNode* node = focusNode())
             node->requestFocus();
+        m_lastDownDevice = event.deviceKind;
         const int offset = offsetAt(event.localPosition);
         const std::int64_t now = monotonicMicros();
         const bool again = now - m_lastClickMicros < kDoubleClickMicros &&
@@ -706,6 +707,21 @@ private:
             controller().setSelection(value.selectionBase, offset);
         else
             controller().setSelection(offset, offset);
+    }
+
+    // A long press opens the menu; a finger's also selects the word under it, as a finger has
+    // no double click.
+    void longPressed(const LongPressStartDetails& details)
+    {
+        const bool finger = m_lastDownDevice == PointerDeviceKind::touch ||
+                            m_lastDownDevice == PointerDeviceKind::stylus;
+        if (finger && selectionEnabled() && !view().props().obscureText) {
+            const auto [start, end] =
+                wordAround(controller().text(), offsetAt(details.localPosition));
+            controller().setSelection(start, end);
+        }
+        m_dragging = false;
+        showMenuAt(details.globalPosition);
     }
 
     void pointerMove(const PointerEvent& event)
@@ -770,6 +786,7 @@ private:
     std::int64_t m_blinkStartMicros = 0;
     double m_caretOpacity = 0;
     OverlayEntryPtr m_menu;
+    PointerDeviceKind m_lastDownDevice = PointerDeviceKind::mouse;
     std::int64_t m_lastClickMicros = 0;
     Offset m_lastClickPosition{};
     bool m_dragging = false;
@@ -841,7 +858,8 @@ ViewPtr EditableTextState::build(BuildContext& context)
                  if (view().props().onTap)
                      guarded(QStringLiteral("a text field's onTap"), view().props().onTap);
              },
-         .onSecondaryTapUp = [this](const TapUpDetails& d) { showMenuAt(d.globalPosition); }});
+         .onSecondaryTapUp = [this](const TapUpDetails& d) { showMenuAt(d.globalPosition); },
+         .onLongPressStart = [this](const LongPressStartDetails& d) { longPressed(d); }});
     ViewPtr cursor = make<MouseRegion>(
         {.cursor = props.mouseCursor.value_or(MouseCursor::text), .child = std::move(gestures)});
     ViewPtr field = make<Focus>({.child = std::move(cursor),

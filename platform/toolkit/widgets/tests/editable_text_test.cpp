@@ -25,6 +25,8 @@
 #include "toolkit/widgets/text_undo_history.h"
 #include "toolkit/widgets/text_views.h"
 
+#include "engine/fake_clock.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -454,6 +456,43 @@ TEST_F(EditableTextTest, ContextMenuCopiesAndPastes)
     tester.tap(menuItem(u"Paste"_qs));
     tester.pump();
     EXPECT_EQ(controller.text(), u"copy mecopy");
+}
+
+// A long press opens the menu; a finger's (which has no double click) also selects the word
+// under it, a mouse's leaves the selection where the press put it.
+TEST_F(EditableTextTest, ALongPressOpensTheMenuAndAFingerSelectsTheWord)
+{
+    for (const PointerDeviceKind device : {PointerDeviceKind::touch, PointerDeviceKind::mouse}) {
+        SCOPED_TRACE(device == PointerDeviceKind::touch ? "touch" : "mouse");
+        show({});
+        setValue(u"hold words"_qs, 0, 0);
+        tester.clipboard().setText(u"pasted"_qs);
+        const Rect rect = fieldRect();
+        // Inside "words", the second word.
+        const Offset at{rect.left + rect.width() * 0.7, rect.center().dy};
+        PointerEvent down;
+        down.kind = PointerEventKind::down;
+        down.pointer = 7;
+        down.deviceKind = device;
+        down.position = at;
+        down.buttons = kPrimaryButton;
+        down.timeStamp = quorl::Duration{tester.clock().monotonicMicros()};
+        tester.sendPointer(down);
+        tester.pump(quorl::Duration::fromMilliseconds(600));
+        PointerEvent up = down;
+        up.kind = PointerEventKind::up;
+        up.buttons = 0;
+        up.timeStamp = quorl::Duration{tester.clock().monotonicMicros()};
+        tester.sendPointer(up);
+        tester.pump();
+        EXPECT_FALSE(tester.findAll(menuItem(u"Paste"_qs)).empty()) << "the menu is open";
+        const TextEditingValue value = controller.value();
+        if (device == PointerDeviceKind::touch) {
+            EXPECT_EQ(std::pair(value.selectionBase, value.selectionExtent), std::pair(5, 10));
+        } else {
+            EXPECT_EQ(value.selectionBase, value.selectionExtent) << "a mouse selects no word";
+        }
+    }
 }
 
 TEST_F(EditableTextTest, DoubleClickSelectsAWordAndShiftClickExtends)
