@@ -214,4 +214,16 @@ inline constexpr Duration kExpansionTileDuration = Duration::fromMilliseconds(20
 // The arrow turns half a turn as the tile expands.
 inline constexpr double kExpansionTileArrowTurns = 0.5;
 
+// Data table
+inline constexpr double kDataTableHeadingRowHeight = 56;
+inline constexpr double kDataTableRowMinHeight = 48;
+inline constexpr double kDataTableRowMaxHeight = 48;
+inline constexpr double kDataTableHorizontalMargin = 24;
+inline constexpr double kDataTableColumnSpacing = 56;
+inline constexpr double kDataTableDividerThickness = 1;
+inline constexpr double kDataTableSortArrowSize = 16;
+inline constexpr double kDataTableSortArrowGap = 2;
+// A selected row's overlay, in the primary colour.
+inline constexpr double kDataTableSelectedRowOpacity = 0.08;
+
 } // namespace tk::m3

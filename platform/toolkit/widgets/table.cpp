@@ -9,22 +9,34 @@ Table::Table(Props props)
     : MultiChildRenderObjectView(props.key)
     , m_props(std::move(props))
 {
-    for (const TableRow& row : m_props.rows)
-        m_columns = std::max(m_columns, int(row.children.size()));
+    if (m_props.columns) {
+        m_columns = std::max(0, *m_props.columns);
+    } else {
+        for (const TableRow& row : m_props.rows)
+            m_columns = std::max(m_columns, int(row.children.size()));
+    }
     QStringList shortRows;
+    QStringList longRows;
     for (std::size_t r = 0; r < m_props.rows.size(); ++r) {
         const std::vector<ViewPtr>& cells = m_props.rows[r].children;
-        for (const ViewPtr& cell : cells)
+        for (int c = 0; c < m_columns; ++c) {
+            const ViewPtr& cell = c < int(cells.size()) ? cells[std::size_t(c)] : nullptr;
             m_cells.push_back(cell ? cell : SizedBox::shrink());
+        }
         if (int(cells.size()) < m_columns)
             shortRows << QString::number(r);
-        for (int c = int(cells.size()); c < m_columns; ++c)
-            m_cells.push_back(SizedBox::shrink());
+        else if (int(cells.size()) > m_columns)
+            longRows << QString::number(r);
     }
-    if (!shortRows.isEmpty()) {
-        m_inputProblem = u"rows " + shortRows.join(u", ") + u" have fewer than " +
-                         QString::number(m_columns) + u" cells; empty cells fill them";
-    }
+    const QString columns = QString::number(m_columns);
+    QStringList problems;
+    if (!shortRows.isEmpty())
+        problems << u"rows " + shortRows.join(u", ") + u" have fewer than " + columns +
+                        u" cells; empty cells fill them";
+    if (!longRows.isEmpty())
+        problems << u"rows " + longRows.join(u", ") + u" have more than " + columns +
+                        u" cells; the rest are left out";
+    m_inputProblem = problems.join(u"; ");
 }
 
 RenderTable::Config Table::config(BuildContext& context) const

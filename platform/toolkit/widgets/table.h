@@ -4,8 +4,9 @@
 // borders along every edge and per-cell vertical alignment (TableCell). See
 // toolkit/rendering/table_box.h for the layout rules.
 //
-// Every row should hold one cell per column. The table has as many columns as its longest row;
-// shorter rows are filled with empty cells, and the repair is reported once.
+// Every row should hold one cell per column. The table has `columns` columns, or as many as its
+// longest row when that is absent; shorter rows are filled with empty cells and longer ones cut,
+// and the repair is reported once.
 
 #include "toolkit/rendering/table_box.h"
 #include "toolkit/widgets/parent_data_view.h"
@@ -27,6 +28,8 @@ public:
     struct Props {
         KeyPtr key{};
         std::vector<TableRow> rows{};
+        // The longest row's length when absent.
+        std::optional<int> columns{};
         std::map<int, TableColumnWidth> columnWidths{};
         TableColumnWidth defaultColumnWidth = TableColumnWidth::flex();
         TableBorder border{};
