@@ -189,4 +189,41 @@ inline constexpr double kSliderValueIndicatorGap = 8;
 // One arrow key moves a continuous slider by this share of its range.
 inline constexpr double kSliderKeyStep = 0.05;
 
+// ---- Lists, tables, steppers, dialogs, transient surfaces, chips, badges, avatars -----------
+
+// List tile: heights by number of lines, regular and dense, before visual density.
+inline constexpr double kListTileOneLineHeight = 56;
+inline constexpr double kListTileTwoLineHeight = 72;
+inline constexpr double kListTileThreeLineHeight = 88;
+inline constexpr double kListTileDenseOneLineHeight = 48;
+inline constexpr double kListTileDenseTwoLineHeight = 64;
+inline constexpr double kListTileDenseThreeLineHeight = 76;
+// Padding before the leading part and after the trailing one.
+inline constexpr double kListTileStartPadding = 16;
+inline constexpr double kListTileEndPadding = 24;
+inline constexpr double kListTileHorizontalTitleGap = 16;
+inline constexpr double kListTileMinVerticalPadding = 8;
+inline constexpr double kListTileMinLeadingWidth = 24;
+// Above this height the "titleHeight" alignment puts leading and trailing parts at the top.
+inline constexpr double kListTileTallThreshold = 72;
+inline constexpr double kListTileTallTopOffset = 16;
+inline constexpr double kListTileIconSize = 24;
+
+// Expansion tile
+inline constexpr Duration kExpansionTileDuration = Duration::fromMilliseconds(200);
+// The arrow turns half a turn as the tile expands.
+inline constexpr double kExpansionTileArrowTurns = 0.5;
+
+// Data table
+inline constexpr double kDataTableHeadingRowHeight = 56;
+inline constexpr double kDataTableRowMinHeight = 48;
+inline constexpr double kDataTableRowMaxHeight = 48;
+inline constexpr double kDataTableHorizontalMargin = 24;
+inline constexpr double kDataTableColumnSpacing = 56;
+inline constexpr double kDataTableDividerThickness = 1;
+inline constexpr double kDataTableSortArrowSize = 16;
+inline constexpr double kDataTableSortArrowGap = 2;
+// A selected row's overlay, in the primary colour.
+inline constexpr double kDataTableSelectedRowOpacity = 0.08;
+
 } // namespace tk::m3

@@ -1,0 +1,102 @@
+// DataTable: column widths from the widest cell, numeric columns aligned to the end, the
+// checkbox column only with selection callbacks, row colours, and rows of the wrong length.
+
+#include "toolkit/material/data_table.h"
+#include "toolkit/material/material.h"
+#include "toolkit/material/toggles.h"
+#include "toolkit/rendering/table_box.h"
+#include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/table.h"
+
+#include <gtest/gtest.h>
+
+namespace tk {
+namespace data_table_test {
+
+using quorl::Value;
+
+ViewPtr box(const QString& id, double width)
+{
+    return make<SizedBox>({.key = valueKey(Value(id)), .width = width, .height = 20});
+}
+
+ViewPtr page(ViewPtr child)
+{
+    return make<Material>(
+        {.child = make<Align>({.alignment = Alignment::topLeft(), .child = std::move(child)})});
+}
+
+RenderTable& tableOf(const ViewTester& t)
+{
+    return static_cast<RenderTable&>(*t.renderBox(Finder::byType<Table>()));
+}
+
+Rect rectOf(const ViewTester& t, const QString& id)
+{
+    return t.globalRect(Finder::byKey(Value(id)));
+}
+
+DataTable::Props twoColumns()
+{
+    return {
+        .columns = {{.label = box(u"h0"_qs, 30)}, {.label = box(u"h1"_qs, 20), .numeric = true}},
+        .rows = {{.cells = {{box(u"a"_qs, 80)}, {box(u"b"_qs, 10)}}},
+                 {.cells = {{box(u"c"_qs, 40)}, {box(u"d"_qs, 60)}}}}};
+}
+
+TEST(DataTable, ColumnsTakeTheWidestCellAndNumericCellsAlignToTheEnd)
+{
+    ViewTester t({.size = {800, 400}});
+    t.pumpView(page(make<DataTable>(twoColumns())));
+    // The margin of 24 at both edges, half the spacing of 56 between the columns.
+    EXPECT_EQ(tableOf(t).columnWidths(), (std::vector<double>{24 + 80 + 28, 28 + 60 + 24}));
+    EXPECT_EQ(tableOf(t).rowHeights(), (std::vector<double>{56, 48, 48}));
+    EXPECT_EQ(rectOf(t, u"a"_qs).left, 24);
+    EXPECT_EQ(rectOf(t, u"c"_qs).left, 24) << "text columns align to the start";
+    // Numeric: the right edge of the cell's content meets the end padding.
+    EXPECT_EQ(rectOf(t, u"b"_qs).right, 132 + 112 - 24);
+    EXPECT_EQ(rectOf(t, u"d"_qs).right, 132 + 112 - 24);
+    EXPECT_EQ(rectOf(t, u"h1"_qs).right, 132 + 112 - 24) << "the heading too";
+    EXPECT_TRUE(t.findAll(Finder::byType<Checkbox>()).empty())
+        << "no checkbox column without selection callbacks";
+}
+
+TEST(DataTable, SelectableRowsGetACheckboxColumnAndRowColours)
+{
+    ViewTester t({.size = {800, 400}});
+    std::vector<bool> changes;
+    DataTable::Props props = twoColumns();
+    props.rows[0].onSelectChanged = [&](bool v) { changes.push_back(v); };
+    props.rows[1].color = Color(0xFFFF0000);
+    t.pumpView(page(make<DataTable>(props)));
+    // One in the heading, one per row.
+    ASSERT_EQ(t.findAll(Finder::byType<Checkbox>()).size(), 3u);
+    EXPECT_EQ(tableOf(t).columnCount(), 3);
+    EXPECT_TRUE(t.dumpDisplayList().contains(u"fill #ffff0000"_qs));
+
+    props.showCheckboxColumn = false;
+    t.pumpView(page(make<DataTable>(props)));
+    EXPECT_TRUE(t.findAll(Finder::byType<Checkbox>()).empty());
+}
+
+TEST(DataTable, RowsOfTheWrongLengthAndNoColumns)
+{
+    ViewTester t({.size = {800, 400}});
+    DataTable::Props props = twoColumns();
+    props.rows[0].cells.push_back({box(u"extra"_qs, 500)});
+    props.rows[1].cells.pop_back();
+    t.pumpView(page(make<DataTable>(props)));
+    EXPECT_EQ(tableOf(t).columnCount(), 2);
+    EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"extra"_qs))).empty()) << "the extra cell is cut";
+    const std::vector<Issue> issues = t.takeIssues();
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_TRUE(issues[0].message.contains(u"fewer than 2"_qs)) << qPrintable(issues[0].message);
+    EXPECT_TRUE(issues[0].message.contains(u"more than 2"_qs));
+
+    t.pumpView(page(make<DataTable>({.rows = twoColumns().rows})));
+    EXPECT_TRUE(t.findAll(Finder::byType<Table>()).empty()) << "no columns: an empty box";
+}
+
+} // namespace data_table_test
+} // namespace tk
