@@ -34,6 +34,14 @@ void RenderSliverPersistentHeader::setFloating(bool floating)
     markNeedsLayout();
 }
 
+void RenderSliverPersistentHeader::setFloatingHiddenExtent(double extent)
+{
+    if (!m_floating || !std::isfinite(extent) || extent == m_effectiveScrollOffset)
+        return;
+    m_effectiveScrollOffset = std::max(0.0, extent);
+    markNeedsLayout();
+}
+
 double RenderSliverPersistentHeader::effectiveScrollOffset()
 {
     const SliverConstraints& c = constraints();
