@@ -22,7 +22,7 @@ namespace tk {
 
 namespace {
 
-enum ToolbarSlot { kLeading, kMiddle, kTrailing };
+enum ToolbarSlot { kToolbarLeading, kToolbarMiddle, kToolbarTrailing };
 
 class ToolbarLayout final : public MultiChildLayoutDelegate {
 public:
@@ -36,24 +36,24 @@ public:
     {
         const bool ltr = m_direction == TextDirection::ltr;
         double leadingWidth = 0;
-        if (context.hasChild(kLeading)) {
+        if (context.hasChild(kToolbarLeading)) {
             const BoxConstraints c{0, size.width, size.height, size.height};
-            leadingWidth = context.layoutChild(kLeading, c).width;
-            context.positionChild(kLeading, {ltr ? 0 : size.width - leadingWidth, 0});
+            leadingWidth = context.layoutChild(kToolbarLeading, c).width;
+            context.positionChild(kToolbarLeading, {ltr ? 0 : size.width - leadingWidth, 0});
         }
         double trailingWidth = 0;
-        if (context.hasChild(kTrailing)) {
+        if (context.hasChild(kToolbarTrailing)) {
             const BoxConstraints c{0, size.width, size.height, size.height};
-            trailingWidth = context.layoutChild(kTrailing, c).width;
-            context.positionChild(kTrailing, {ltr ? size.width - trailingWidth : 0, 0});
+            trailingWidth = context.layoutChild(kToolbarTrailing, c).width;
+            context.positionChild(kToolbarTrailing, {ltr ? size.width - trailingWidth : 0, 0});
         }
-        if (!context.hasChild(kMiddle))
+        if (!context.hasChild(kToolbarMiddle))
             return;
         const double start = leadingWidth > 0 ? leadingWidth + m_middleSpacing : m_middleSpacing;
         const double end = trailingWidth > 0 ? trailingWidth + m_middleSpacing : m_middleSpacing;
         const double maxWidth = std::max(0.0, size.width - start - end);
         const Size middle =
-            context.layoutChild(kMiddle, BoxConstraints{0, maxWidth, 0, size.height});
+            context.layoutChild(kToolbarMiddle, BoxConstraints{0, maxWidth, 0, size.height});
         double x = start;
         if (m_centerMiddle) {
             // Centred in the whole bar, pushed aside only as far as the other two need.
@@ -62,7 +62,7 @@ public:
         }
         if (!ltr)
             x = size.width - x - middle.width;
-        context.positionChild(kMiddle, {x, (size.height - middle.height) / 2});
+        context.positionChild(kToolbarMiddle, {x, (size.height - middle.height) / 2});
     }
 
     bool shouldRelayout(const MultiChildLayoutDelegate& old) const override
@@ -252,11 +252,11 @@ ViewPtr NavigationToolbar::build(BuildContext& context) const
 {
     std::vector<ViewPtr> children;
     if (m_props.leading)
-        children.push_back(make<LayoutId>({.id = kLeading, .child = m_props.leading}));
+        children.push_back(make<LayoutId>({.id = kToolbarLeading, .child = m_props.leading}));
     if (m_props.middle)
-        children.push_back(make<LayoutId>({.id = kMiddle, .child = m_props.middle}));
+        children.push_back(make<LayoutId>({.id = kToolbarMiddle, .child = m_props.middle}));
     if (m_props.trailing)
-        children.push_back(make<LayoutId>({.id = kTrailing, .child = m_props.trailing}));
+        children.push_back(make<LayoutId>({.id = kToolbarTrailing, .child = m_props.trailing}));
     return make<CustomMultiChildLayout>(
         {.delegate = std::make_shared<ToolbarLayout>(m_props.centerMiddle, m_props.middleSpacing,
                                                      Directionality::of(context)),

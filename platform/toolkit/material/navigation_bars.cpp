@@ -41,12 +41,12 @@ int SelectedIndexGuard::clamp(int index, int count, const char* owner)
 
 namespace {
 
-ViewPtr orEmpty(const ViewPtr& view)
+ViewPtr navItemOrEmpty(const ViewPtr& view)
 {
     return view ? view : SizedBox::shrink();
 }
 
-ViewPtr withTooltip(const std::optional<QString>& tooltip, ViewPtr child)
+ViewPtr navWithTooltip(const std::optional<QString>& tooltip, ViewPtr child)
 {
     if (!tooltip || tooltip->isEmpty())
         return child;
@@ -54,8 +54,8 @@ ViewPtr withTooltip(const std::optional<QString>& tooltip, ViewPtr child)
 }
 
 // A tap target over `child` that reports `index`, with ink on the bar's Material.
-ViewPtr tappable(const std::function<void(int)>& onTap, int index, bool enabled, bool selected,
-                 ViewPtr child, std::optional<BorderRadius> radius = {})
+ViewPtr navTappable(const std::function<void(int)>& onTap, int index, bool enabled, bool selected,
+                    ViewPtr child, std::optional<BorderRadius> radius = {})
 {
     std::function<void()> tap;
     if (onTap && enabled)
@@ -109,7 +109,7 @@ public:
                 labelStyle = labelStyle.merge(*own);
             std::vector<ViewPtr> column{IconTheme::merge(
                 IconThemeData{.size = p.iconSize, .color = color},
-                orEmpty(isSelected && item.activeIcon ? item.activeIcon : item.icon))};
+                navItemOrEmpty(isSelected && item.activeIcon ? item.activeIcon : item.icon))};
             if (showLabel)
                 column.push_back(make<Text>({.data = item.label,
                                              .style = labelStyle,
@@ -117,9 +117,9 @@ public:
                                              .maxLines = 1}));
             ViewPtr content = make<Column>(
                 {.mainAxisAlignment = MainAxisAlignment::center, .children = std::move(column)});
-            content = withTooltip(
-                item.tooltip, tappable(p.onTap, i, true, isSelected,
-                                       make<SizedBox>({.height = kInfinity, .child = content})));
+            content = navWithTooltip(
+                item.tooltip, navTappable(p.onTap, i, true, isSelected,
+                                          make<SizedBox>({.height = kInfinity, .child = content})));
             const int flex =
                 shifting && isSelected
                     ? int(std::lround(m3::kBottomNavigationBarShiftingSelectedFlex * 2))
@@ -144,7 +144,8 @@ private:
 // ---- NavigationBar ------------------------------------------------------------------------
 
 // The pill behind a selected icon, fading in when its destination becomes selected.
-ViewPtr indicator(bool selected, Color color, double width, double height, quorl::Duration duration)
+ViewPtr navIndicator(bool selected, Color color, double width, double height,
+                     quorl::Duration duration)
 {
     return make<AnimatedOpacity>(
         {.opacity = selected ? 1.0 : 0.0,
@@ -156,13 +157,13 @@ ViewPtr indicator(bool selected, Color color, double width, double height, quorl
          .animation = {.duration = duration}});
 }
 
-ViewPtr iconWithIndicator(ViewPtr icon, bool selected, bool useIndicator, Color indicatorColor,
-                          double width, double height, quorl::Duration duration)
+ViewPtr navIconWithIndicator(ViewPtr icon, bool selected, bool useIndicator, Color indicatorColor,
+                             double width, double height, quorl::Duration duration)
 {
     std::vector<ViewPtr> layers;
     if (useIndicator)
-        layers.push_back(indicator(selected, indicatorColor, width, height, duration));
-    layers.push_back(orEmpty(std::move(icon)));
+        layers.push_back(navIndicator(selected, indicatorColor, width, height, duration));
+    layers.push_back(navItemOrEmpty(std::move(icon)));
     return make<SizedBox>(
         {.width = width,
          .height = height,
@@ -194,7 +195,7 @@ public:
             ViewPtr icon = IconTheme::merge(
                 IconThemeData{.size = m3::kNavigationBarIconSize, .color = iconColor},
                 isSelected && d.selectedIcon ? d.selectedIcon : d.icon);
-            std::vector<ViewPtr> column{iconWithIndicator(
+            std::vector<ViewPtr> column{navIconWithIndicator(
                 icon, isSelected, true, indicatorColor, m3::kNavigationBarIndicatorWidth,
                 m3::kNavigationBarIndicatorHeight, duration)};
             const bool showLabel =
@@ -215,9 +216,9 @@ public:
             }
             ViewPtr content = make<Column>(
                 {.mainAxisAlignment = MainAxisAlignment::center, .children = std::move(column)});
-            content = tappable(p.onDestinationSelected, i, d.enabled, isSelected,
-                               make<SizedBox>({.height = kInfinity, .child = content}));
-            items.push_back(make<Expanded>({.child = withTooltip(d.tooltip, content)}));
+            content = navTappable(p.onDestinationSelected, i, d.enabled, isSelected,
+                                  make<SizedBox>({.height = kInfinity, .child = content}));
+            items.push_back(make<Expanded>({.child = navWithTooltip(d.tooltip, content)}));
         }
         const double bottomInset = MediaQuery::paddingOf(context).bottom;
         return make<Material>(
@@ -274,7 +275,7 @@ public:
             const bool isSelected = selected == i;
             ViewPtr icon = IconTheme::merge(isSelected ? selectedIcons : unselectedIcons,
                                             isSelected && d.selectedIcon ? d.selectedIcon : d.icon);
-            icon = iconWithIndicator(
+            icon = navIconWithIndicator(
                 icon, isSelected, p.useIndicator, indicatorColor, m3::kNavigationRailIndicatorWidth,
                 m3::kNavigationRailIndicatorHeight, m3::kNavigationBarAnimationDuration);
             ViewPtr label =
@@ -282,7 +283,7 @@ public:
                                          .softWrap = false,
                                          .overflow = TextOverflow::ellipsis,
                                          .maxLines = 1,
-                                         .child = orEmpty(d.label)});
+                                         .child = navItemOrEmpty(d.label)});
             ViewPtr content;
             if (p.extended) {
                 content = make<SizedBox>(
@@ -315,7 +316,8 @@ public:
                      .child = make<Column>({.mainAxisAlignment = MainAxisAlignment::center,
                                             .children = std::move(column)})});
             }
-            group.push_back(tappable(p.onDestinationSelected, i, !d.disabled, isSelected, content));
+            group.push_back(
+                navTappable(p.onDestinationSelected, i, !d.disabled, isSelected, content));
         }
         if (p.trailing)
             group.push_back(p.trailing);

@@ -16,14 +16,14 @@ namespace tk {
 
 namespace {
 
-int slotId(ScaffoldSlot slot)
+int scaffoldSlotId(ScaffoldSlot slot)
 {
     return int(slot);
 }
 
 enum class FabSide { start, center, end };
 
-FabSide sideOf(FloatingActionButtonLocation location)
+FabSide fabSideOf(FloatingActionButtonLocation location)
 {
     switch (location) {
     case FloatingActionButtonLocation::startFloat:
@@ -39,14 +39,14 @@ FabSide sideOf(FloatingActionButtonLocation location)
     }
 }
 
-bool isMini(FloatingActionButtonLocation location)
+bool isMiniFabLocation(FloatingActionButtonLocation location)
 {
     return location == FloatingActionButtonLocation::miniStartFloat ||
            location == FloatingActionButtonLocation::miniCenterFloat ||
            location == FloatingActionButtonLocation::miniEndFloat;
 }
 
-bool isDocked(FloatingActionButtonLocation location)
+bool isDockedFabLocation(FloatingActionButtonLocation location)
 {
     return location == FloatingActionButtonLocation::startDocked ||
            location == FloatingActionButtonLocation::centerDocked ||
@@ -75,11 +75,12 @@ Offset ScaffoldLayout::floatingActionButtonOffset(Size size, Size button, double
     const EdgeInsets& insets = m_options.minInsets;
     const double margin = m3::kFloatingActionButtonMargin;
     // A mini location keeps the button's centre where a regular button's centre would be.
-    const double keyline = isMini(location) ? margin + m3::kFabSize / 2 - button.width / 2 : margin;
+    const double keyline =
+        isMiniFabLocation(location) ? margin + m3::kFabSize / 2 - button.width / 2 : margin;
     const double keylineY =
-        isMini(location) ? margin + m3::kFabSize / 2 - button.height / 2 : margin;
+        isMiniFabLocation(location) ? margin + m3::kFabSize / 2 - button.height / 2 : margin;
 
-    FabSide side = sideOf(location);
+    FabSide side = fabSideOf(location);
     if (m_options.textDirection == TextDirection::rtl && side != FabSide::center)
         side = side == FabSide::start ? FabSide::end : FabSide::start;
     double x = 0;
@@ -96,7 +97,7 @@ Offset ScaffoldLayout::floatingActionButtonOffset(Size size, Size button, double
     }
 
     double y = 0;
-    if (isDocked(location)) {
+    if (isDockedFabLocation(location)) {
         // Astride the top edge of the bottom bar.
         y = contentBottom - button.height / 2;
         if (bottomSheetHeight > 0)
@@ -117,56 +118,59 @@ void ScaffoldLayout::performLayout(MultiChildLayoutContext& context, Size size) 
     ScaffoldGeometry geometry;
 
     double contentTop = 0;
-    if (context.hasChild(slotId(ScaffoldSlot::appBar))) {
-        const double height = context.layoutChild(slotId(ScaffoldSlot::appBar), fullWidth).height;
+    if (context.hasChild(scaffoldSlotId(ScaffoldSlot::appBar))) {
+        const double height =
+            context.layoutChild(scaffoldSlotId(ScaffoldSlot::appBar), fullWidth).height;
         contentTop = m_options.extendBodyBehindAppBar ? 0 : height;
-        context.positionChild(slotId(ScaffoldSlot::appBar), {0, 0});
+        context.positionChild(scaffoldSlotId(ScaffoldSlot::appBar), {0, 0});
     }
 
     double bottomWidgetsHeight = 0;
-    if (context.hasChild(slotId(ScaffoldSlot::bottomNavigationBar))) {
+    if (context.hasChild(scaffoldSlotId(ScaffoldSlot::bottomNavigationBar))) {
         bottomWidgetsHeight =
-            context.layoutChild(slotId(ScaffoldSlot::bottomNavigationBar), fullWidth).height;
+            context.layoutChild(scaffoldSlotId(ScaffoldSlot::bottomNavigationBar), fullWidth)
+                .height;
         const double top = std::max(0.0, size.height - bottomWidgetsHeight);
-        context.positionChild(slotId(ScaffoldSlot::bottomNavigationBar), {0, top});
+        context.positionChild(scaffoldSlotId(ScaffoldSlot::bottomNavigationBar), {0, top});
         geometry.bottomNavigationBarTop = top;
     }
     const double contentBottom =
         std::max(0.0, size.height - std::max(m_options.minInsets.bottom, bottomWidgetsHeight));
 
-    if (context.hasChild(slotId(ScaffoldSlot::body))) {
+    if (context.hasChild(scaffoldSlotId(ScaffoldSlot::body))) {
         double bodyMaxHeight = std::max(0.0, contentBottom - contentTop);
         if (m_options.extendBody)
             bodyMaxHeight =
                 std::max(0.0, size.height - contentTop -
                                   (bottomWidgetsHeight > 0 ? 0 : m_options.minInsets.bottom));
-        context.layoutChild(slotId(ScaffoldSlot::body),
+        context.layoutChild(scaffoldSlotId(ScaffoldSlot::body),
                             BoxConstraints{0, size.width, 0, bodyMaxHeight});
-        context.positionChild(slotId(ScaffoldSlot::body), {0, contentTop});
+        context.positionChild(scaffoldSlotId(ScaffoldSlot::body), {0, contentTop});
     }
 
     double bottomSheetHeight = 0;
-    if (context.hasChild(slotId(ScaffoldSlot::bottomSheet))) {
+    if (context.hasChild(scaffoldSlotId(ScaffoldSlot::bottomSheet))) {
         const double maxHeight = std::max(0.0, contentBottom - contentTop);
-        const Size sheet = context.layoutChild(slotId(ScaffoldSlot::bottomSheet),
+        const Size sheet = context.layoutChild(scaffoldSlotId(ScaffoldSlot::bottomSheet),
                                                BoxConstraints{0, size.width, 0, maxHeight});
         bottomSheetHeight = sheet.height;
-        context.positionChild(slotId(ScaffoldSlot::bottomSheet),
+        context.positionChild(scaffoldSlotId(ScaffoldSlot::bottomSheet),
                               {(size.width - sheet.width) / 2, contentBottom - sheet.height});
     }
 
-    if (context.hasChild(slotId(ScaffoldSlot::floatingActionButton))) {
-        const Size button = context.layoutChild(slotId(ScaffoldSlot::floatingActionButton), loose);
+    if (context.hasChild(scaffoldSlotId(ScaffoldSlot::floatingActionButton))) {
+        const Size button =
+            context.layoutChild(scaffoldSlotId(ScaffoldSlot::floatingActionButton), loose);
         const Offset at =
             floatingActionButtonOffset(size, button, contentBottom, bottomSheetHeight);
-        context.positionChild(slotId(ScaffoldSlot::floatingActionButton), at);
+        context.positionChild(scaffoldSlotId(ScaffoldSlot::floatingActionButton), at);
         geometry.floatingActionButtonArea = Rect::fromOffsetAndSize(at, button);
     }
 
     for (ScaffoldSlot drawer : {ScaffoldSlot::drawer, ScaffoldSlot::endDrawer}) {
-        if (context.hasChild(slotId(drawer))) {
-            context.layoutChild(slotId(drawer), BoxConstraints::tight(size));
-            context.positionChild(slotId(drawer), {0, 0});
+        if (context.hasChild(scaffoldSlotId(drawer))) {
+            context.layoutChild(scaffoldSlotId(drawer), BoxConstraints::tight(size));
+            context.positionChild(scaffoldSlotId(drawer), {0, 0});
         }
     }
     if (m_geometry)

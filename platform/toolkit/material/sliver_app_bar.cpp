@@ -173,9 +173,15 @@ private:
             m_snap->stop();
             return;
         }
-        const SliverAppBar::Props& p = props();
+        // Decided after the frame that lays the header out at the final scroll offset.
+        if (props().floating && props().snap)
+            postFrame([this] { startSnap(); });
+    }
+
+    void startSnap()
+    {
         RenderSliverPersistentHeader* h = header();
-        if (!p.floating || !p.snap || !h || h->maxExtent() <= 0)
+        if (!m_position || m_position->isScrollingNotifier().value() || !h || h->maxExtent() <= 0)
             return;
         const double hidden = h->floatingHiddenExtent();
         const double hideTo = std::min(h->maxExtent(), m_position->pixels());

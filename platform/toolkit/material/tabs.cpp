@@ -167,7 +167,7 @@ private:
 
 // The tabs a bar or view shows: the smaller of its own count and the controller's length,
 // reported once when the two differ.
-int tabsShown(int own, const TabController* controller, bool& reported, const char* owner)
+int tabsShownFor(int own, const TabController* controller, bool& reported, const char* owner)
 {
     if (!controller)
         return 0;
@@ -412,7 +412,7 @@ public:
         const TabBar::Props& p = props();
         const ThemeData theme = Theme::of(context);
         const ColorScheme& scheme = theme.colorScheme;
-        m_count = tabsShown(int(p.tabs.size()), m_controller, m_mismatchReported, "TabBar");
+        m_count = tabsShownFor(int(p.tabs.size()), m_controller, m_mismatchReported, "TabBar");
         const int selected = m_controller ? m_controller->index() : -1;
         const EdgeInsets labelPadding =
             p.labelPadding.value_or(EdgeInsets::symmetric(m3::kTabLabelPadding, 0));
@@ -438,7 +438,8 @@ public:
                           DefaultTextStyle::merge(
                               {.style = style,
                                .softWrap = false,
-                               .child = make<Center>({.widthFactor = 1.0, .child = tab})}))})}));
+                               .child = make<Center>(
+                                   {.widthFactor = 1.0, .heightFactor = 1.0, .child = tab})}))})}));
         }
         const TabAlignment alignment = p.tabAlignment.value_or(
             p.isScrollable ? TabAlignment::startOffset : TabAlignment::fill);
@@ -466,9 +467,14 @@ public:
         if (p.padding)
             strip = make<Padding>({.padding = *p.padding, .child = strip});
         if (p.isScrollable) {
-            strip = make<SingleChildScrollView>(
-                {.options = {.scrollDirection = Axis::horizontal, .controller = &m_scroll},
-                 .child = strip});
+            // A horizontal scroll view fills the height it is offered; the bar keeps its own.
+            const double height = static_cast<const TabBar&>(viewBase()).preferredSize().height +
+                                  (p.padding ? p.padding->top + p.padding->bottom : 0);
+            strip = make<SizedBox>(
+                {.height = height,
+                 .child = make<SingleChildScrollView>(
+                     {.options = {.scrollDirection = Axis::horizontal, .controller = &m_scroll},
+                      .child = strip})});
         }
         return strip;
     }
@@ -558,7 +564,7 @@ public:
     {
         const TabBarView::Props& p = props();
         const int count =
-            tabsShown(int(p.children.size()), m_controller, m_mismatchReported, "TabBarView");
+            tabsShownFor(int(p.children.size()), m_controller, m_mismatchReported, "TabBarView");
         std::vector<ViewPtr> pages(p.children.begin(), p.children.begin() + count);
         for (ViewPtr& page : pages)
             if (!page)
