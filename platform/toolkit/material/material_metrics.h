@@ -225,5 +225,95 @@ inline constexpr double kDataTableSortArrowSize = 16;
 inline constexpr double kDataTableSortArrowGap = 2;
 // A selected row's overlay, in the primary colour.
 inline constexpr double kDataTableSelectedRowOpacity = 0.08;
+// ---- Page frame: scaffold, app bars, drawer -----------------------------------------------
+
+// The floating button's distance from the edges of the body.
+inline constexpr double kFloatingActionButtonMargin = 16;
+// App bar: the toolbar, its leading slot and the gap around the title; the elevation once
+// content scrolls under it.
+inline constexpr double kToolbarHeight = 56;
+inline constexpr double kAppBarLeadingWidth = 56;
+inline constexpr double kAppBarTitleSpacing = 16;
+inline constexpr double kAppBarElevation = 0;
+inline constexpr double kAppBarScrolledUnderElevation = 3;
+// How long the app bar takes to follow the content scrolling under it or back.
+inline constexpr Duration kAppBarScrolledUnderDuration = Duration::fromMilliseconds(200);
+
+// Bottom app bar: its height, elevation and padding; the gap between a docked button and the
+// notch cut for it.
+inline constexpr double kBottomAppBarHeight = 80;
+inline constexpr double kBottomAppBarElevation = 3;
+inline constexpr double kBottomAppBarPaddingHorizontal = 16;
+inline constexpr double kBottomAppBarPaddingVertical = 12;
+inline constexpr double kBottomAppBarNotchMargin = 4;
+
+// Drawer: its width (never wider than the window), elevation and end corners; the strip at the
+// window's edge that a drag opens it from; the scrim over the page while it is open; how fast
+// it settles, and the fling speed that decides the side on release.
+inline constexpr double kDrawerWidth = 360;
+inline constexpr double kDrawerElevation = 1;
+inline constexpr double kDrawerRadius = 16;
+inline constexpr double kDrawerEdgeDragWidth = 20;
+inline constexpr Color kDrawerScrimColor = Color(0x8A000000);
+inline constexpr Duration kDrawerSettleDuration = Duration::fromMilliseconds(246);
+inline constexpr double kDrawerMinFlingVelocity = 365;
+
+// Sliver app bar: a snapping bar finishes showing or hiding over this time.
+inline constexpr Duration kSliverAppBarSnapDuration = Duration::fromMilliseconds(200);
+// Flexible space: the title grows to this scale when the bar is fully expanded; its padding
+// when collapsed (start, bottom) and when centred.
+inline constexpr double kFlexibleSpaceExpandedTitleScale = 1.5;
+inline constexpr double kFlexibleSpaceTitleStart = 72;
+inline constexpr double kFlexibleSpaceTitleBottom = 16;
+// In the parallax mode the background rises by this share of the collapsing extent while the
+// bar collapses.
+inline constexpr double kFlexibleSpaceParallaxShare = 0.25;
+
+// ---- Navigation: bars, rail and tabs ------------------------------------------------------
+
+// Bottom navigation bar: the bar's height, icon and label sizes, elevation; how long a change
+// of the selected item animates.
+inline constexpr double kBottomNavigationBarHeight = 56;
+inline constexpr double kBottomNavigationBarIconSize = 24;
+inline constexpr double kBottomNavigationBarSelectedFontSize = 14;
+inline constexpr double kBottomNavigationBarUnselectedFontSize = 12;
+inline constexpr double kBottomNavigationBarElevation = 8;
+// The shifting type gives the selected item this many times the width of the others.
+inline constexpr double kBottomNavigationBarShiftingSelectedFlex = 1.5;
+inline constexpr Duration kBottomNavigationBarDuration = Duration::fromMilliseconds(200);
+
+// Navigation bar: height, elevation, the pill-shaped indicator behind the selected icon, the
+// icon size and the gap between icon and label.
+inline constexpr double kNavigationBarHeight = 80;
+inline constexpr double kNavigationBarElevation = 3;
+inline constexpr double kNavigationBarIndicatorWidth = 64;
+inline constexpr double kNavigationBarIndicatorHeight = 32;
+inline constexpr double kNavigationBarIconSize = 24;
+inline constexpr double kNavigationBarLabelGap = 4;
+inline constexpr Duration kNavigationBarAnimationDuration = Duration::fromMilliseconds(500);
+
+// Navigation rail: its widths, the indicator, the height of each destination with and without
+// a label, the gap above the first one.
+inline constexpr double kNavigationRailMinWidth = 80;
+inline constexpr double kNavigationRailMinExtendedWidth = 256;
+inline constexpr double kNavigationRailIndicatorWidth = 56;
+inline constexpr double kNavigationRailIndicatorHeight = 32;
+inline constexpr double kNavigationRailDestinationHeight = 56;
+inline constexpr double kNavigationRailLabelledDestinationHeight = 72;
+inline constexpr double kNavigationRailVerticalPadding = 8;
+inline constexpr double kNavigationRailIconSize = 24;
+inline constexpr double kNavigationRailExtendedLabelGap = 12;
+
+// Tabs: the height of a tab with text or an icon only and with both; the indicator and divider;
+// the padding around each label; the narrowest tab of a scrollable bar and the start offset of
+// its first tab; how long a tab change animates.
+inline constexpr double kTabHeight = 46;
+inline constexpr double kTextAndIconTabHeight = 72;
+inline constexpr double kTabIndicatorWeight = 2;
+inline constexpr double kTabDividerHeight = 1;
+inline constexpr double kTabLabelPadding = 16;
+inline constexpr double kScrollableTabMinWidth = 72;
+inline constexpr double kScrollableTabStartOffset = 52;
+inline constexpr Duration kTabScrollDuration = Duration::fromMilliseconds(300);
 
 } // namespace tk::m3

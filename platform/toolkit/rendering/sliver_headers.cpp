@@ -34,6 +34,14 @@ void RenderSliverPersistentHeader::setFloating(bool floating)
     markNeedsLayout();
 }
 
+void RenderSliverPersistentHeader::setFloatingHiddenExtent(double extent)
+{
+    if (!m_floating || !std::isfinite(extent) || extent == m_effectiveScrollOffset)
+        return;
+    m_effectiveScrollOffset = std::max(0.0, extent);
+    markNeedsLayout();
+}
+
 double RenderSliverPersistentHeader::effectiveScrollOffset()
 {
     const SliverConstraints& c = constraints();
@@ -44,8 +52,12 @@ double RenderSliverPersistentHeader::effectiveScrollOffset()
     if (m_lastScrollOffset &&
         (c.scrollOffset < *m_lastScrollOffset || m_effectiveScrollOffset < m_maxExtent)) {
         double delta = *m_lastScrollOffset - c.scrollOffset;
-        // Moving on towards the end hides it at the scroll speed; moving back shows it.
-        if (c.userScrollDirection == ScrollDirection::forward)
+        // Moving on towards the end hides it at the scroll speed; moving back shows it. A wheel
+        // step has ended (the direction is idle again) by the time the header lays out, so a
+        // move back without a direction counts as one too.
+        const bool movingBack = c.userScrollDirection == ScrollDirection::forward ||
+                                (c.userScrollDirection == ScrollDirection::idle && delta > 0);
+        if (movingBack)
             m_effectiveScrollOffset = std::min(m_effectiveScrollOffset, m_maxExtent);
         else if (delta > 0)
             delta = 0;

@@ -24,6 +24,10 @@ public:
     void setFloating(bool floating);
     // The extent the child was laid out at in the last layout.
     double childExtent() const { return m_childExtent; }
+    // How much of a floating header is scrolled out of view (0: fully shown). Setting it moves
+    // the header (a snap animates it) until the user scrolls again.
+    double floatingHiddenExtent() const { return m_effectiveScrollOffset; }
+    void setFloatingHiddenExtent(double extent);
     QString typeName() const override { return QStringLiteral("RenderSliverPersistentHeader"); }
 
 protected:

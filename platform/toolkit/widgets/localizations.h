@@ -29,6 +29,7 @@ struct ToolkitStrings {
     QString cancelButtonLabel;
     QString closeButtonLabel;
     QString backButtonTooltip;
+    QString openAppDrawerTooltip;
     QString copyButtonLabel;
     QString cutButtonLabel;
     QString pasteButtonLabel;

@@ -222,6 +222,7 @@ void ScrollPosition::goIdle()
     notify(ScrollNotification::Kind::end);
     if (wasAnimating)
         finishAnimation();
+    m_isScrolling.setValue(false);
 }
 
 void ScrollPosition::finishAnimation()
@@ -238,8 +239,10 @@ void ScrollPosition::begin(ScrollActivity activity)
 {
     const bool wasIdle = m_activity == ScrollActivity::idle;
     m_activity = activity;
-    if (wasIdle)
+    if (wasIdle) {
         notify(ScrollNotification::Kind::start);
+        m_isScrolling.setValue(true);
+    }
 }
 
 void ScrollPosition::notify(ScrollNotification::Kind kind, double delta, double overscroll)

@@ -75,6 +75,8 @@ public:
     void setPhysics(const ScrollPhysics& physics) { m_physics = physics; }
     ScrollActivity activity() const { return m_activity; }
     bool isScrollingNow() const { return m_activity != ScrollActivity::idle; }
+    // Notifies when a motion starts and when it ends (a header that snaps listens).
+    quorl::ValueNotifier<bool>& isScrollingNotifier() { return m_isScrolling; }
 
     // The viewport's side
     bool applyViewportDimension(double viewportDimension) override;
@@ -124,6 +126,7 @@ private:
     bool m_hasViewportDimension = false;
     ScrollActivity m_activity = ScrollActivity::idle;
     ScrollDirection m_userDirection = ScrollDirection::idle;
+    quorl::ValueNotifier<bool> m_isScrolling{false};
 
     std::unique_ptr<Ticker> m_ticker;
     std::unique_ptr<Simulation> m_simulation;
