@@ -1,6 +1,7 @@
 // CupertinoSwitch and CupertinoSlider: controlled values reported through onChanged by taps,
 // drags and keys; disabled without a handler; divisions; bad ranges.
 
+#include "toolkit/cupertino/cupertino_activity_indicator.h"
 #include "toolkit/cupertino/cupertino_metrics.h"
 #include "toolkit/cupertino/cupertino_slider.h"
 #include "toolkit/cupertino/cupertino_switch.h"
@@ -147,6 +148,44 @@ TEST(CupertinoSliderTest, EmptyRangeIsReportedAndDisabled)
     EXPECT_EQ(CupertinoSlider::fractionOf(30, 0, 10), 1.0);
     EXPECT_EQ(CupertinoSlider::fractionOf(std::nan(""), 0, 10), 0.0);
     EXPECT_EQ(CupertinoSlider::valueAt(0.3, 0, 1, 4), 0.25);
+}
+
+TEST(CupertinoActivityIndicatorTest, SpokesFadeBehindTheLeadingOne)
+{
+    struct Case {
+        int spoke;
+        double turn;
+        double opacity;
+    };
+    const double min = ios::kActivityIndicatorMinOpacity;
+    for (const Case c :
+         {Case{0, 0.0, 1.0}, Case{7, 0.0, 1 - (1 - min) / 7}, Case{1, 0.0, min}, Case{1, 0.13, 1.0},
+          Case{0, 0.13, 1 - (1 - min) / 7}, Case{3, 1.40, 1.0}, Case{0, std::nan(""), 1.0}}) {
+        SCOPED_TRACE(c.spoke);
+        SCOPED_TRACE(c.turn);
+        EXPECT_NEAR(CupertinoActivityIndicator::spokeOpacity(c.spoke, c.turn), c.opacity, 1e-9);
+    }
+}
+
+TEST(CupertinoActivityIndicatorTest, TurnsWhileAnimatingAndStandsStillOtherwise)
+{
+    ViewTester tester;
+    tester.pumpView(controlAtTopLeft(make<CupertinoActivityIndicator>({})));
+    EXPECT_EQ(tester.renderBox(Finder::byType<CupertinoActivityIndicator>())->size(),
+              Size::square(20));
+    const QString first = tester.dumpDisplayList();
+    tester.pump(Duration::fromMilliseconds(130));
+    tester.pump(Duration::fromMilliseconds(130));
+    EXPECT_NE(tester.dumpDisplayList(), first);
+
+    tester.pumpView(controlAtTopLeft(
+        make<CupertinoActivityIndicator>({.animating = false, .radius = std::nan("")})));
+    EXPECT_EQ(tester.renderBox(Finder::byType<CupertinoActivityIndicator>())->size(),
+              Size::square(20))
+        << "a NaN radius counts as the default";
+    const QString still = tester.dumpDisplayList();
+    tester.pump(Duration::fromMilliseconds(300));
+    EXPECT_EQ(tester.dumpDisplayList(), still);
 }
 
 } // namespace cupertino_controls_test
