@@ -272,12 +272,15 @@ public:
             {.builder = [this](BuildContext& context, const BoxConstraints& constraints) {
                 return buildViewport(context, constraints);
             }});
-        std::vector<ViewPtr> layers{viewport};
+        // The band goes under the items, so a translucent band does not dim the selected one.
+        std::vector<ViewPtr> layers;
         if (p.selectionOverlay) {
             layers.push_back(make<IgnorePointer>(
-                {.child = make<Center>({.child = make<SizedBox>(
-                                            {.height = extent(), .child = p.selectionOverlay})})}));
+                {.child = make<Center>({.child = make<SizedBox>({.width = kInfinity,
+                                                                 .height = extent(),
+                                                                 .child = p.selectionOverlay})})}));
         }
+        layers.push_back(viewport);
         PointerCallbacks callbacks;
         callbacks.onPointerSignal = [this](const PointerEvent& event) { handleSignal(event); };
         GestureDetector::Props gestures{

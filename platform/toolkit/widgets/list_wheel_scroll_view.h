@@ -8,7 +8,8 @@
 // that does not loop. A looping wheel repeats its items endlessly in both directions.
 //
 // Items come from `itemBuilder` (or the `children` list) and are built only while they show,
-// so a wheel of 100,000 items builds a dozen. `selectionOverlay` is drawn over the middle band.
+// so a wheel of 100,000 items builds a dozen. `selectionOverlay` is drawn behind the middle
+// band.
 // The selected item is reported through onSelectedItemChanged whenever it changes, also while
 // the wheel turns.
 //

@@ -4,10 +4,14 @@
 #include "golden_support.h"
 
 #include "toolkit/cupertino/cupertino_button.h"
+#include "toolkit/cupertino/cupertino_date_picker.h"
 #include "toolkit/cupertino/cupertino_icons.h"
+#include "toolkit/cupertino/cupertino_picker.h"
 #include "toolkit/cupertino/cupertino_slider.h"
 #include "toolkit/cupertino/cupertino_switch.h"
+#include "toolkit/cupertino/cupertino_timer_picker.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/localizations.h"
 #include "toolkit/widgets/text_views.h"
 
 namespace tk {
@@ -67,6 +71,53 @@ TEST(CupertinoGolden, SwitchesAndSliders)
         rows.push_back(std::move(row));
     }
     expectGolden(joinCells(rows), u"switches_and_sliders@1x"_qs);
+}
+
+TEST(CupertinoGolden, ThreePickers)
+{
+    const Size size{320, 216};
+    const auto framed = [](ViewPtr picker, Brightness brightness) {
+        return themedCell(make<SizedBox>({.width = 320, .height = 216, .child = picker}),
+                          brightness);
+    };
+    std::vector<ViewPtr> fruit;
+    for (const char* name : {"Apple", "Mango", "Banana", "Orange", "Pineapple", "Strawberry",
+                             "Cherry", "Kiwi", "Peach"})
+        fruit.push_back(make<Text>({.data = QString::fromLatin1(name)}));
+    const QDateTime when(QDate(2024, 2, 29), QTime(16, 45));
+    std::vector<std::vector<QImage>> rows;
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+        rows.push_back(
+            {renderCell(framed(make<CupertinoPicker>(
+                                   {.itemExtent = 32,
+                                    .controller = std::make_shared<FixedExtentScrollController>(3),
+                                    .children = fruit}),
+                               brightness),
+                        size),
+             renderCell(framed(make<CupertinoDatePicker>({.initialDateTime = when}), brightness),
+                        size),
+             renderCell(framed(make<CupertinoTimerPicker>(
+                                   {.initialTimerDuration = quorl::Duration::fromSeconds(5025)}),
+                               brightness),
+                        size)});
+    }
+    // The Russian date wheels, and the date-and-time mode with AM/PM.
+    rows.push_back(
+        {renderCell(make<Localizations>(
+                        {.locale = Locale{u"ru"_qs, {}},
+                         .child = framed(make<CupertinoDatePicker>({.initialDateTime = when}),
+                                         Brightness::light)}),
+                    size),
+         renderCell(framed(make<CupertinoDatePicker>({.mode = CupertinoDatePickerMode::dateAndTime,
+                                                      .initialDateTime = when}),
+                           Brightness::light),
+                    size),
+         renderCell(framed(make<CupertinoDatePicker>({.mode = CupertinoDatePickerMode::time,
+                                                      .initialDateTime = when,
+                                                      .use24hFormat = true}),
+                           Brightness::light),
+                    size)});
+    expectGolden(joinCells(rows), u"pickers@1x"_qs);
 }
 
 } // namespace cupertino_golden
