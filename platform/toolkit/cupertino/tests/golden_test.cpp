@@ -5,6 +5,7 @@
 
 #include "toolkit/cupertino/cupertino_button.h"
 #include "toolkit/cupertino/cupertino_date_picker.h"
+#include "toolkit/cupertino/cupertino_dialogs.h"
 #include "toolkit/cupertino/cupertino_icons.h"
 #include "toolkit/cupertino/cupertino_picker.h"
 #include "toolkit/cupertino/cupertino_slider.h"
@@ -12,6 +13,7 @@
 #include "toolkit/cupertino/cupertino_timer_picker.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/localizations.h"
+#include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/text_views.h"
 
 namespace tk {
@@ -71,6 +73,89 @@ TEST(CupertinoGolden, SwitchesAndSliders)
         rows.push_back(std::move(row));
     }
     expectGolden(joinCells(rows), u"switches_and_sliders@1x"_qs);
+}
+
+// Coloured stripes with text, for what shows through blurred panels.
+ViewPtr busyBackdrop()
+{
+    std::vector<ViewPtr> stripes;
+    const Color colours[] = {Color(0xFFE53935), Color(0xFFFDD835), Color(0xFF43A047),
+                             Color(0xFF1E88E5), Color(0xFF8E24AA)};
+    for (int i = 0; i < 10; ++i) {
+        stripes.push_back(make<Expanded>(
+            {.child = make<ColoredBox>(
+                 {.color = colours[i % 5],
+                  .child = make<Center>(
+                      {.child = make<Text>({.data = u"Background row "_qs + QString::number(i),
+                                            .style = TextStyle{.color = Color(0xFFFFFFFF)}})})})}));
+    }
+    return make<Column>({.children = std::move(stripes)});
+}
+
+ViewPtr overBackdrop(ViewPtr surface, Brightness brightness, Alignment alignment)
+{
+    return make<CupertinoTheme>(
+        {.data = {.brightness = brightness},
+         .child = make<Stack>(
+             {.fit = StackFit::expand,
+              .children = {busyBackdrop(),
+                           make<Align>({.alignment = alignment, .child = std::move(surface)})}})});
+}
+
+TEST(CupertinoGolden, AlertDialogsAndActionSheets)
+{
+    const Size size{320, 420};
+    const auto text = [](const char* s) { return make<Text>({.data = QString::fromUtf8(s)}); };
+    std::vector<QImage> row;
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+        row.push_back(renderCell(
+            overBackdrop(make<CupertinoAlertDialog>(
+                             {.title = text("Delete the page?"),
+                              .content = text("The page and its images go to the bin."),
+                              .actions = {make<CupertinoDialogAction>({.onPressed = [] {},
+                                                                       .isDefaultAction = true,
+                                                                       .child = text("Cancel")}),
+                                          make<CupertinoDialogAction>({.onPressed = [] {},
+                                                                       .isDestructiveAction = true,
+                                                                       .child = text("Delete")})}}),
+                         brightness, Alignment::center()),
+            size));
+    }
+    row.push_back(renderCell(
+        overBackdrop(
+            make<CupertinoAlertDialog>(
+                {.title = text("Stacked actions"),
+                 .actions = {make<CupertinoDialogAction>(
+                                 {.onPressed = [] {}, .child = text("Keep editing the document")}),
+                             make<CupertinoDialogAction>({.onPressed = [] {},
+                                                          .isDestructiveAction = true,
+                                                          .child = text("Discard every change")}),
+                             make<CupertinoDialogAction>({.child = text("Disabled")})}}),
+            Brightness::light, Alignment::center()),
+        size));
+    std::vector<QImage> sheets;
+    for (Brightness brightness : {Brightness::light, Brightness::dark}) {
+        sheets.push_back(renderCell(
+            overBackdrop(
+                make<CupertinoActionSheet>(
+                    {.title = text("Share the page"),
+                     .message = text("Choose where it goes."),
+                     .actions = {make<CupertinoActionSheetAction>(
+                                     {.onPressed = [] {}, .child = text("Copy link")}),
+                                 make<CupertinoActionSheetAction>({.onPressed = [] {},
+                                                                   .isDestructiveAction = true,
+                                                                   .child = text("Unpublish")})},
+                     .cancelButton = make<CupertinoActionSheetAction>(
+                         {.onPressed = [] {}, .isDefaultAction = true, .child = text("Cancel")})}),
+                brightness, Alignment::bottomCenter()),
+            size));
+    }
+    sheets.push_back(renderCell(
+        overBackdrop(make<CupertinoActionSheet>({.cancelButton = make<CupertinoActionSheetAction>(
+                                                     {.child = text("Cancel")})}),
+                     Brightness::light, Alignment::bottomCenter()),
+        size));
+    expectGolden(joinCells({row, sheets}), u"dialogs_and_sheets@1x"_qs);
 }
 
 TEST(CupertinoGolden, ThreePickers)
