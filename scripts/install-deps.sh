@@ -87,6 +87,47 @@ if ! grep -qs "\"version\": \"${lucide_version}\"" "$lucide_dir/node_modules/luc
     sudo_if_needed npm install --prefix "$lucide_dir" --no-audit --no-fund --silent "lucide-static@${lucide_version}"
 fi
 
+# The "Cupertino Icons" font: the iOS-style glyphs of the MIT-licensed framework7-icons npm package
+# at a pinned version, whose ligatures carry the snake_case icon names ("heart_fill"). Its family
+# is renamed to "Cupertino Icons" with Debian's fontTools and the file kept, with the licence,
+# in a fixed folder the view toolkit loads it from.
+cupertino_icons_version=5.0.5
+cupertino_icons_dir=/opt/quorl/cupertino-icons
+cupertino_icons_stamp="$cupertino_icons_dir/.installed"
+if [ "$(cat "$cupertino_icons_stamp" 2>/dev/null)" != "framework7-icons@${cupertino_icons_version}" ]; then
+    if ! dpkg-query -W -f='${Status}' python3-fonttools 2>/dev/null | grep -q 'install ok installed'; then
+        sudo_if_needed apt-get update -qq
+        sudo_if_needed apt-get install -y -qq --no-install-recommends python3-fonttools
+    fi
+    if ! command -v npm >/dev/null 2>&1; then
+        sudo_if_needed apt-get update -qq
+        sudo_if_needed apt-get install -y -qq --no-install-recommends npm
+    fi
+    echo "[install-deps] installing framework7-icons ${cupertino_icons_version} as Cupertino Icons into ${cupertino_icons_dir}"
+    sudo_if_needed mkdir -p "$cupertino_icons_dir"
+    sudo_if_needed npm install --prefix "$cupertino_icons_dir/npm" --ignore-scripts --no-audit --no-fund --silent "framework7-icons@${cupertino_icons_version}"
+    cupertino_icons_package="$cupertino_icons_dir/npm/node_modules/framework7-icons"
+    sudo_if_needed /usr/bin/python3 - "$cupertino_icons_package/fonts/Framework7Icons-Regular.ttf" "$cupertino_icons_dir/CupertinoIcons.ttf" <<'PY'
+import sys
+from fontTools.ttLib import TTFont
+
+font = TTFont(sys.argv[1])
+names = {1: "Cupertino Icons", 2: "Regular", 3: "Cupertino Icons Regular", 4: "Cupertino Icons",
+         6: "CupertinoIcons-Regular", 16: "Cupertino Icons", 17: "Regular"}
+for record in list(font["name"].names):
+    if record.nameID in names:
+        font["name"].removeNames(nameID=record.nameID)
+for name_id, text in names.items():
+    font["name"].setName(text, name_id, 3, 1, 0x409)
+    font["name"].setName(text, name_id, 1, 0, 0)
+font.save(sys.argv[2])
+PY
+    sudo_if_needed cp "$cupertino_icons_package/LICENSE" "$cupertino_icons_dir/LICENSE"
+    # Only the renamed font stays: fontconfig reads the folder recursively.
+    sudo_if_needed rm -rf "$cupertino_icons_dir/npm"
+    echo "framework7-icons@${cupertino_icons_version}" | sudo_if_needed tee "$cupertino_icons_stamp" >/dev/null
+fi
+
 # The Nu HTML checker checks the web compiler's pages in the tests: the jar from npm at a pinned
 # version (its install script, which may download a Java runtime, is not run), on Debian's Java 17.
 vnu_version=26.10.12

@@ -11,19 +11,19 @@ CupertinoThemeData CupertinoThemeData::resolve(Brightness fallbackBrightness) co
     const bool dark = b == Brightness::dark;
     CupertinoThemeData out = *this;
     out.brightness = b;
-    // The system blue, background and translucent bar colours of each brightness.
     if (!out.primaryColor)
-        out.primaryColor = dark ? Color(0xFF0A84FF) : Color(0xFF007AFF);
+        out.primaryColor = ios::kSystemBlue.resolve(b);
     if (!out.primaryContrastingColor)
         out.primaryContrastingColor = dark ? Color(0xFF000000) : Color(0xFFFFFFFF);
     if (!out.scaffoldBackgroundColor)
-        out.scaffoldBackgroundColor = dark ? Color(0xFF000000) : Color(0xFFFFFFFF);
+        out.scaffoldBackgroundColor = ios::kSystemBackground.resolve(b);
+    // The translucent bar colours of each brightness.
     if (!out.barBackgroundColor)
         out.barBackgroundColor = dark ? Color(0xF01D1D1D) : Color(0xF0F9F9F9);
-    const TextStyle base{.color = dark ? Color(0xFFFFFFFF) : Color(0xFF000000),
+    const TextStyle base{.color = ios::kLabel.resolve(b),
                          .fontFamily = kInterFamily,
-                         .fontSize = 17,
-                         .letterSpacing = -0.41};
+                         .fontSize = ios::kBodyFontSize,
+                         .letterSpacing = ios::kBodyLetterSpacing};
     out.textStyle = textStyle ? textStyle->mergedOver(base) : base;
     return out;
 }

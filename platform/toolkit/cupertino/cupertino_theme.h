@@ -2,8 +2,10 @@
 
 // The look of Cupertino-style components: brightness, the primary colour and its contrasting
 // colour, the page and bar backgrounds, and the base text style. Unset values resolve against
-// the brightness (the ambient platform brightness when the theme sets none).
+// the brightness (the ambient platform brightness when the theme sets none), and so do the
+// dynamic system colours of the metrics table (fills, labels, separators, backgrounds).
 
+#include "toolkit/cupertino/cupertino_metrics.h"
 #include "toolkit/foundation/brightness.h"
 #include "toolkit/foundation/color.h"
 #include "toolkit/text/text_style.h"
@@ -23,6 +25,11 @@ struct CupertinoThemeData {
 
     // Every value set, for `fallbackBrightness` where the data names no brightness.
     [[nodiscard]] CupertinoThemeData resolve(Brightness fallbackBrightness) const;
+    // A system colour in this theme's brightness (light when it names none).
+    [[nodiscard]] Color resolveColor(const ios::DynamicColor& color) const
+    {
+        return color.resolve(brightness.value_or(Brightness::light));
+    }
 
     friend bool operator==(const CupertinoThemeData&, const CupertinoThemeData&) = default;
 };

@@ -17,6 +17,9 @@ const QString kMaterialIconsFile = QStringLiteral(
 // Installed by scripts/install-deps.sh from the pinned lucide-static npm package.
 const QString kLucideFile =
     QStringLiteral("/opt/quorl/lucide/node_modules/lucide-static/font/lucide.ttf");
+// Installed by scripts/install-deps.sh from the pinned framework7-icons npm package, its family
+// renamed to "Cupertino Icons".
+const QString kCupertinoIconsFile = QStringLiteral("/opt/quorl/cupertino-icons/CupertinoIcons.ttf");
 
 const QString kPackagePrefix = QStringLiteral("packages/");
 
@@ -43,7 +46,7 @@ QStringList FontRegistry::bundledFontFiles()
           "DejaVuSans-BoldOblique.ttf", "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf",
           "DejaVuSansMono-Oblique.ttf", "DejaVuSansMono-BoldOblique.ttf"})
         files << kDejaVuDir + u'/' + QString::fromLatin1(file);
-    files << kMaterialIconsFile << kLucideFile;
+    files << kMaterialIconsFile << kLucideFile << kCupertinoIconsFile;
     return files;
 }
 

@@ -2,8 +2,8 @@
 
 // The fonts text is set in. The toolkit ships no font files: it registers fonts that system
 // packages install, by path, so layout is the same on every machine: Inter (all static weights,
-// upright and italic), DejaVu Sans and DejaVu Sans Mono, the Material Icons font and the Lucide
-// icon font. Projects add fonts from files or bytes.
+// upright and italic), DejaVu Sans and DejaVu Sans Mono, the Material Icons font, the Lucide
+// icon font and the Cupertino Icons font. Projects add fonts from files or bytes.
 //
 // Family names that documents write are resolved here: "packages/<package>/<Family>" names the
 // family <Family>, and "monospace" is DejaVu Sans Mono. Every style's family list ends with Inter
@@ -31,6 +31,8 @@ inline const QString kDejaVuSansFamily = QStringLiteral("DejaVu Sans");
 inline const QString kMonospaceFamily = QStringLiteral("DejaVu Sans Mono");
 inline const QString kMaterialIconsFamily = QStringLiteral("Material Icons");
 inline const QString kLucideFamily = QStringLiteral("lucide");
+// iOS-style icons whose ligatures are the snake_case icon names ("heart_fill").
+inline const QString kCupertinoIconsFamily = QStringLiteral("Cupertino Icons");
 
 class FontRegistry {
 public:
