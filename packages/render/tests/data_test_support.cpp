@@ -7,6 +7,10 @@ namespace quorl::testing {
 Task<std::vector<MapRef>> InMemoryRecordStore::list(QString collection)
 {
     log << QStringLiteral("list ") + collection;
+    if (const int wait = listDelayMs.value(collection); wait > 0) {
+        auto waiting = delay(Duration::fromMilliseconds(wait));
+        co_await std::move(waiting);
+    }
     if (failLists)
         throw std::runtime_error("the store cannot be read");
     std::vector<MapRef> out;
@@ -99,10 +103,14 @@ std::size_t InMemoryRecordStore::storedCount(const QString& collection) const
 Task<std::optional<QString>> InMemoryProjectFiles::loadString(QString path)
 {
     reads << path;
-    const auto found = files.constFind(path);
-    if (found == files.constEnd())
-        co_return std::nullopt;
-    co_return *found;
+    // The text as it is when the read starts.
+    const std::optional<QString> text =
+        files.contains(path) ? std::optional<QString>(files.value(path)) : std::nullopt;
+    if (delayMs > 0) {
+        auto waiting = delay(Duration::fromMilliseconds(delayMs));
+        co_await std::move(waiting);
+    }
+    co_return text;
 }
 
 void InMemoryKeyValues::setValue(const QString& key, const Value& value)

@@ -35,6 +35,8 @@ public:
     QStringList log;
     // list() throws while set.
     bool failLists = false;
+    // list() of a collection answers after this many milliseconds of the engine's clock.
+    QHash<QString, int> listDelayMs;
     // put() throws once this many records were put; -1: never.
     int failPutsAfter = -1;
     int puts = 0;
@@ -47,6 +49,8 @@ public:
     Task<std::optional<QString>> loadString(QString path) override;
     QHash<QString, QString> files;
     QStringList reads;
+    // Answers after this many milliseconds of the engine's clock (0: at once).
+    int delayMs = 0;
 };
 
 class InMemoryKeyValues final : public QuorlStorageInterface {
