@@ -481,6 +481,8 @@ Task<Result<MapRef>> QuorlRecordsController::add(QString collection, ValueMap fi
 {
     auto self = shared_from_this();
     const std::int64_t now = nowMillis();
+    // Only a given id can already be in the collection; a minted one is new.
+    const bool givenId = isNonEmptyText(fields.value(kIdKey));
     MapRef record = std::make_shared<ValueMap>(std::move(fields));
     record = applyRules(collection, stamped(record, now));
 
@@ -491,14 +493,18 @@ Task<Result<MapRef>> QuorlRecordsController::add(QString collection, ValueMap fi
     Result<Records> loaded = co_await std::move(loading);
     if (!loaded)
         co_return tl::unexpected(loaded.error());
-    ValueList list = **loaded;
-    const Value id = record->value(kIdKey);
+    ValueList list;
+    list.reserve((*loaded)->size() + 1);
+    list = **loaded;
     bool replaced = false;
-    for (Value& existing : list) {
-        if (existing.toMap()->value(kIdKey) == id) {
-            existing = Value(record);
-            replaced = true;
-            break;
+    if (givenId) {
+        const Value id = record->value(kIdKey);
+        for (Value& existing : list) {
+            if (existing.toMap()->value(kIdKey) == id) {
+                existing = Value(record);
+                replaced = true;
+                break;
+            }
         }
     }
     if (!replaced)
