@@ -178,7 +178,7 @@ Task<> QuorlRecordsController::attachProject(std::shared_ptr<QuorlDataLoaderInte
     } catch (...) {
         co_return;
     }
-    if (!text || text->trimmed().isEmpty() || text->size() > kMaxDocumentChars)
+    if (!text || text->size() > kMaxDocumentChars || text->trimmed().isEmpty())
         co_return;
     m_schema = QuorlRecordSchema::parse(*text);
     invalidate();
@@ -289,7 +289,7 @@ Task<ValueList> QuorlRecordsController::importFixture(QString collection)
     } catch (...) {
         co_return ValueList();
     }
-    if (!text || text->trimmed().isEmpty())
+    if (!text)
         co_return ValueList();
     if (text->size() > kMaxDocumentChars) {
         tk::reportIssue(tk::IssueKind::Callback,
@@ -299,6 +299,8 @@ Task<ValueList> QuorlRecordsController::importFixture(QString collection)
                             .arg(kMaxDocumentChars));
         co_return ValueList();
     }
+    if (text->trimmed().isEmpty())
+        co_return ValueList();
     const Result<Value> json = decodeJson(*text);
     text.reset();
     if (!json || !json->isList())

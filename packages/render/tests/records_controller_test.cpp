@@ -373,6 +373,18 @@ TEST_F(RecordsControllerTest, AFixtureWhoseWriteFailsHalfwayImportsNothing)
     EXPECT_EQ(tester.takeIssues().size(), 1u);
 }
 
+TEST_F(RecordsControllerTest, AFixturePastTheSizeBudgetImportsNothing)
+{
+    QString huge(QuorlRecordsController::kMaxDocumentChars + 1, u' ');
+    huge[0] = u'[';
+    files->files.insert(u"data/records/notes.fixture.json"_qs, huge);
+    settle(controller->attachProject(files));
+    EXPECT_TRUE(loaded(u"notes"_qs)->empty());
+    const std::vector<tk::Issue> issues = tester.takeIssues();
+    ASSERT_EQ(issues.size(), 1u);
+    EXPECT_TRUE(issues[0].message.contains(u"nothing was imported"_qs));
+}
+
 // ---- The ambient API
 
 class RecordsApiTest : public RecordsControllerTest {
