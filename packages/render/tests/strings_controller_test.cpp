@@ -3,6 +3,7 @@
 #include "data_test_support.h"
 
 #include "render/ambient_scope.h"
+#include "render/ambient_theme.h"
 #include "render/data/strings_controller.h"
 #include "render/host_hooks.h"
 
@@ -10,6 +11,9 @@
 #include "element_parser/expressions/expression_reports.h"
 #include "element_parser/expressions/invocable.h"
 #include "element_parser/expressions/subscribe_variable.h"
+
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/localizations.h"
 
 namespace quorl::testing {
 namespace {
@@ -172,6 +176,17 @@ TEST_F(StringsControllerTest, ALoadOfFormerSourcesIsDropped)
     controller->setSources(sourcesOf({u"en"_qs}));
     tester.clock().advanceMillis(20);
     EXPECT_EQ(published(u"title"_qs), Value(u"New"_qs));
+}
+
+TEST_F(StringsControllerTest, TheAmbientThemeViewPassesThePlatformLocale)
+{
+    make({u"en"_qs, u"ru"_qs});
+    tester.pumpView(tk::make<tk::Localizations>(
+        {.locale = tk::Locale::fromTag(u"ru-RU"_qs),
+         .child = tk::make<QuorlAmbientTheme>({.child = tk::make<tk::SizedBox>({})})}));
+    tester.pump();
+    EXPECT_EQ(controller->systemLocale(), u"ru-RU"_qs);
+    EXPECT_EQ(controller->effectiveLocale(), u"ru"_qs);
 }
 
 } // namespace
