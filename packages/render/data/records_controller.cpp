@@ -38,7 +38,7 @@ ControllerSlot& controllerSlot()
     return EngineContext::require().slot<ControllerSlot>();
 }
 
-std::int64_t nowMillis()
+std::int64_t wallClockNow()
 {
     return EngineContext::require().clock().wallClockMillis();
 }
@@ -87,7 +87,7 @@ const Value kCreatedAtKey = Value(QStringLiteral("createdAt"));
 
 // The load shared by every reader of a collection: pending until the store answered, then ready
 // with the list or failed with the error. Waiters resume from a microtask.
-struct LoadSlot {
+struct RecordsLoadSlot {
     bool settled = false;
     Result<QuorlRecordsController::Records> result = QuorlRecordsController::Records();
     std::vector<std::coroutine_handle<>> waiting;
@@ -103,15 +103,15 @@ struct LoadSlot {
     }
 };
 
-struct LoadAwaiter {
-    std::shared_ptr<LoadSlot> slot;
+struct RecordsLoadAwaiter {
+    std::shared_ptr<RecordsLoadSlot> slot;
     bool await_ready() const noexcept { return slot->settled; }
     void await_suspend(std::coroutine_handle<> waiter) { slot->waiting.push_back(waiter); }
     void await_resume() const noexcept {}
 };
 
 struct QuorlRecordsController::Collection {
-    std::shared_ptr<LoadSlot> load;
+    std::shared_ptr<RecordsLoadSlot> load;
     Records published;
     std::vector<QuorlListener> listeners;
     SerialTurns writes;
@@ -213,12 +213,12 @@ Task<Result<QuorlRecordsController::Records>> QuorlRecordsController::load(QStri
     auto self = shared_from_this();
     std::shared_ptr<Collection> state = collectionState(collection);
     if (!state->load) {
-        auto slot = std::make_shared<LoadSlot>();
+        auto slot = std::make_shared<RecordsLoadSlot>();
         state->load = slot;
         // Runs on its own; a load that invalidate() or a publish overtook settles only its own
         // waiters and publishes nothing.
         [](std::shared_ptr<QuorlRecordsController> owner, QString name,
-           std::shared_ptr<LoadSlot> mine) -> Task<> {
+           std::shared_ptr<RecordsLoadSlot> mine) -> Task<> {
             auto reading = owner->readCollection(name);
             Result<Records> result = co_await std::move(reading);
             std::shared_ptr<Collection> now = owner->collectionState(name);
@@ -227,8 +227,8 @@ Task<Result<QuorlRecordsController::Records>> QuorlRecordsController::load(QStri
             mine->settle(std::move(result));
         }(self, collection, slot);
     }
-    std::shared_ptr<LoadSlot> slot = state->load;
-    LoadAwaiter waitForLoad{slot};
+    std::shared_ptr<RecordsLoadSlot> slot = state->load;
+    RecordsLoadAwaiter waitForLoad{slot};
     co_await waitForLoad;
     Result<Records> result = slot->result;
     co_return result;
@@ -311,7 +311,7 @@ Task<ValueList> QuorlRecordsController::importFixture(QString collection)
     for (const Value& element : *json->toList()) {
         if (!element.isMap())
             continue;
-        const std::int64_t now = nowMillis();
+        const std::int64_t now = wallClockNow();
         MapRef record = materializeFixtureRecord(*element.toMap(), now);
         imported.push_back(Value(applyRules(collection, stamped(record, now))));
     }
@@ -445,7 +445,7 @@ void QuorlRecordsController::publish(const QString& collection, Records records)
     // Readers still waiting for a load get the newer list.
     if (state->load && !state->load->settled)
         state->load->settle(records);
-    auto slot = std::make_shared<LoadSlot>();
+    auto slot = std::make_shared<RecordsLoadSlot>();
     slot->settle(records);
     state->load = std::move(slot);
     const std::vector<QuorlListener> listeners = state->listeners;
@@ -482,7 +482,7 @@ void QuorlRecordsController::removeListener(const QString& collection,
 Task<Result<MapRef>> QuorlRecordsController::add(QString collection, ValueMap fields)
 {
     auto self = shared_from_this();
-    const std::int64_t now = nowMillis();
+    const std::int64_t now = wallClockNow();
     // Only a given id can already be in the collection; a minted one is new.
     const bool givenId = isNonEmptyText(fields.value(kIdKey));
     MapRef record = std::make_shared<ValueMap>(std::move(fields));
@@ -542,7 +542,7 @@ Task<Result<void>> QuorlRecordsController::update(QString collection, QString id
     for (const auto& [key, value] : patch)
         merged->insert(key, value);
     merged->insert(kIdKey, idValue);
-    merged->insert(kUpdatedAtKey, Value(nowMillis()));
+    merged->insert(kUpdatedAtKey, Value(wallClockNow()));
     MapRef record = applyRules(collection, merged);
     *found = Value(record);
     publish(collection, sharedList(std::move(list)));
@@ -558,7 +558,7 @@ Task<Result<void>> QuorlRecordsController::update(QString collection, QString id
 Task<Result<void>> QuorlRecordsController::remove(QString collection, QString id)
 {
     ValueMap patch;
-    patch.insert(kDeletedAtKey, Value(nowMillis()));
+    patch.insert(kDeletedAtKey, Value(wallClockNow()));
     return update(std::move(collection), std::move(id), std::move(patch));
 }
 
@@ -602,7 +602,7 @@ Task<Result<std::int64_t>> QuorlRecordsController::removeWhere(QString collectio
     Result<Records> loaded = co_await std::move(loading);
     if (!loaded)
         co_return tl::unexpected(loaded.error());
-    const std::int64_t now = nowMillis();
+    const std::int64_t now = wallClockNow();
     ValueList list = **loaded;
     std::vector<MapRef> changed;
     for (Value& item : list) {

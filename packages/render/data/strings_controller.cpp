@@ -19,7 +19,7 @@ namespace {
 
 const QString kStringsApi = QStringLiteral("strings");
 const QString kLocaleKey = QStringLiteral("locale");
-const QString kSystem = QStringLiteral("system");
+const QString kSystemLocale = QStringLiteral("system");
 const QString kEnglish = QStringLiteral("en");
 
 struct StringsRegistry {
@@ -84,9 +84,9 @@ std::shared_ptr<QuorlStringsController> QuorlStringsController::create(
     // The stored choice, else the initial one, when usable; else the first locale there is.
     const Value stored = c.m_storage ? c.m_storage->getValue(kLocaleKey) : Value();
     const QStringList available = c.locales();
-    if (stored.isString() && (stored.toString() == kSystem || c.isAvailable(stored.toString())))
+    if (stored.isString() && (stored.toString() == kSystemLocale || c.isAvailable(stored.toString())))
         c.m_locale = stored.toString();
-    else if (initialLocale == kSystem || c.isAvailable(initialLocale))
+    else if (initialLocale == kSystemLocale || c.isAvailable(initialLocale))
         c.m_locale = initialLocale;
     else
         c.m_locale = available.isEmpty() ? kEnglish : available.front();
@@ -178,12 +178,12 @@ QString QuorlStringsController::resolveAvailable(const QString& tag) const
 
 QString QuorlStringsController::effectiveLocale() const
 {
-    return m_locale == kSystem ? resolveAvailable(m_systemLocale) : m_locale;
+    return m_locale == kSystemLocale ? resolveAvailable(m_systemLocale) : m_locale;
 }
 
 void QuorlStringsController::setLocale(const QString& locale)
 {
-    if (locale == m_locale || (locale != kSystem && !isAvailable(locale)))
+    if (locale == m_locale || (locale != kSystemLocale && !isAvailable(locale)))
         return;
     m_locale = locale;
     remember(locale);
@@ -197,7 +197,7 @@ void QuorlStringsController::setSystemLocale(const QString& tag)
         return;
     const QString before = effectiveLocale();
     m_systemLocale = tag;
-    if (m_locale == kSystem && effectiveLocale() != before) {
+    if (m_locale == kSystemLocale && effectiveLocale() != before) {
         republish();
         ensureLoaded(effectiveLocale());
     }
@@ -209,7 +209,7 @@ void QuorlStringsController::setFallbackLocale(std::optional<QString> locale)
         return;
     const QString before = effectiveLocale();
     m_fallbackLocale = std::move(locale);
-    if (m_locale == kSystem && effectiveLocale() != before) {
+    if (m_locale == kSystemLocale && effectiveLocale() != before) {
         republish();
         ensureLoaded(effectiveLocale());
     }
@@ -222,7 +222,7 @@ void QuorlStringsController::setSources(QuorlStringSources sources)
     m_loading.clear();
     ++m_generation;
     const QStringList available = locales();
-    if (m_locale != kSystem && !available.contains(m_locale) && !available.isEmpty()) {
+    if (m_locale != kSystemLocale && !available.contains(m_locale) && !available.isEmpty()) {
         m_locale = available.front();
         remember(m_locale);
     }
