@@ -2,6 +2,7 @@
 
 #include "render/ambient_scope.h"
 #include "render/builder_kinds.h"
+#include "render/data/strings_controller.h"
 #include "render/theme_controller.h"
 #include "render/theme_data_mapper.h"
 
@@ -11,6 +12,7 @@
 #include "toolkit/material/theme.h"
 #include "toolkit/widgets/default_text_style.h"
 #include "toolkit/widgets/icon_theme.h"
+#include "toolkit/widgets/localizations.h"
 #include "toolkit/widgets/media_query.h"
 
 namespace quorl {
@@ -87,6 +89,7 @@ public:
     {
         std::optional<QString> brightness;
         std::optional<double> width;
+        std::optional<QString> locale;
         if (QuorlAmbientTheme::followSystemBrightness) {
             brightness = tk::MediaQuery::platformBrightnessOf(context()) == tk::Brightness::dark
                              ? QStringLiteral("dark")
@@ -94,11 +97,13 @@ public:
         }
         if (QuorlAmbientTheme::followViewWidth)
             width = tk::MediaQuery::sizeOf(context()).width;
-        if (!brightness && !width)
+        if (QuorlAmbientTheme::followSystemLocale)
+            locale = tk::Localizations::localeOf(context()).toTag();
+        if (!brightness && !width && !locale)
             return;
         // After the frame: the controller's republish rebuilds views, which must not happen in
         // the build that read the values. postFrame skips the call when the view is gone.
-        postFrame([this, brightness, width] { passOn(brightness, width); });
+        postFrame([this, brightness, width, locale] { passOn(brightness, width, locale); });
     }
 
     void dispose() override { unsubscribe(); }
@@ -153,10 +158,13 @@ private:
             setState();
     }
 
-    void passOn(std::optional<QString> brightness, std::optional<double> width)
+    void passOn(std::optional<QString> brightness, std::optional<double> width,
+                std::optional<QString> locale)
     {
         // The scope the values go to: the view's own, else the default one.
         QuorlAmbientScope& scope = scopeOf(view());
+        if (locale && scope.stringsController)
+            scope.stringsController->setSystemLocale(*locale);
         std::shared_ptr<QuorlThemeController> controller = scope.themeController;
         if (!controller)
             return;

@@ -4,7 +4,8 @@
 // publishes under "theme" as the toolkit's material and cupertino theme data (with the default
 // text style and icon colour of the theme's on-surface colour), and rebuilds when that theme
 // changes. It also feeds the scope's theme controller with the platform brightness and the view
-// width, after the frame in which it read them, never during a build.
+// width, and the scope's strings controller with the platform locale, after the frame in which it
+// read them, never during a build.
 //
 // The view re-reads "theme" whenever the scope registers or unregisters an API, so a controller
 // that replaced a disposed one is followed.

@@ -1,12 +1,18 @@
 #include "render/built_builders.h"
 
 #include "render/builders/box_builders.h"
+#include "render/builders/data/records_element.h"
+#include "render/builders/data/storage_element.h"
 #include "render/builders/flex_builders.h"
 #include "render/builders/image_builder.h"
 #include "render/builders/logic_builders.h"
 #include "render/builders/text_builders.h"
 
+#include "render/data/records_controller.h"
+#include "render/data/storage_controller.h"
+#include "render/element_register.h"
 #include "render/form_view.h"
+#include "render/host_hooks.h"
 #include "render/theme_element.h"
 
 namespace quorl {
@@ -21,6 +27,11 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
         return std::make_shared<QuorlThemeBuilder>();
     if (name == u"Image")
         return std::make_shared<QuorlImageBuilder>();
+    if (name == u"Records")
+        return std::make_shared<QuorlRecordsBuilder>(QuorlRecordsController::current());
+    if (name == u"Storage")
+        return std::make_shared<QuorlStorageBuilder>(QuorlRegister::hooks().storage,
+                                                     QuorlStorageController::current());
     if (auto builder = makeBoxBuilder(name))
         return builder;
     if (auto builder = makeFlexBuilder(name))

@@ -2,6 +2,8 @@
 
 #include "render/action_router.h"
 #include "render/built_builders.h"
+#include "render/data/records_controller.h"
+#include "render/data/storage_controller.h"
 #include "render/default_element_table.h"
 #include "render/host_hooks.h"
 #include "render/placeholder_builders.h"
@@ -50,6 +52,9 @@ std::shared_ptr<QuorlRegister> QuorlRegister::registerDefault()
     QuorlActionRouter::install();
 
     const QuorlHostHooks& host = hooks();
+    // The data controllers exist exactly when their hosts are installed.
+    QuorlRecordsController::ensureCurrent(host.recordStore);
+    QuorlStorageController::ensureCurrent(host.storage);
     std::vector<QuorlElementBuilderRef> list;
     const auto fixed = fixedDefaultElements();
     list.reserve(fixed.size() + 12);

@@ -38,6 +38,11 @@ const QHash<QString, QString> kReadOnlySometimes = {
     {u"Divider.width"_qs, u"the vertical divider's, read only when \"axis\" is \"vertical\""_qs},
     {u"Image.currentColor"_qs, u"read for SVG pictures only"_qs},
     {u"Image.headers"_qs, u"read for network pictures only"_qs},
+    {u"Records.count"_qs, u"read only when a collection is named"_qs},
+    {u"Records.data"_qs, u"read only when a collection is named"_qs},
+    {u"Records.error"_qs, u"read only when a collection is named"_qs},
+    {u"Records.includeDeleted"_qs, u"read only when a collection is named"_qs},
+    {u"Records.loaded"_qs, u"read only when a collection is named"_qs},
     {u"Repeat.count"_qs, u"read from the element itself by the child expansion"_qs},
     {u"Repeat.values"_qs, u"read from the element itself by the child expansion"_qs},
 };
