@@ -109,6 +109,7 @@ private:
     void bindAttribute(const WebNode& node, const Binding& binding, BindingValueJs value);
     void collectStorageWriteBack();
     void collectClipboards();
+    void collectSizeClients();
     [[nodiscard]] std::vector<VariableRef> declaredVariables() const;
     [[nodiscard]] QString initialiserOf(const VariableRef& variable) const;
     [[nodiscard]] QString body();
@@ -412,6 +413,30 @@ void ClientScriptWriter::collectStorageWriteBack()
     }
 }
 
+// ---- Mount statements: layout sizes
+
+void ClientScriptWriter::collectSizeClients()
+{
+    for (const WebSizeClient& client : m_page.sizeClients) {
+        QString assignments;
+        for (const auto& [name, variable] : client.outputs) {
+            if (dynamic_cast<const QuorlMemberSubscribeVariable*>(variable.get()))
+                continue;
+            use({variable});
+            const bool height =
+                name.contains(QLatin1String("Height")) || name == u"viewportMainAxisExtent";
+            assignments += m_emitter.readVariable(variable) + QStringLiteral(" = ") +
+                           (height ? QStringLiteral("_h") : QStringLiteral("_w")) +
+                           QStringLiteral("; ");
+        }
+        if (assignments.isEmpty())
+            continue;
+        m_starts.append(QStringLiteral("_size(") + QString::number(client.id) +
+                        QStringLiteral(", function (_w, _h) { ") + assignments +
+                        QStringLiteral("});"));
+    }
+}
+
 // ---- Phase 7: the declared variables
 
 std::vector<VariableRef> ClientScriptWriter::declaredVariables() const
@@ -533,6 +558,8 @@ QString ClientScriptWriter::body()
                                   "}); }"));
     }
     fragment(QStringLiteral("frame.js"));
+    if (!m_page.sizeClients.empty())
+        fragment(QStringLiteral("size_runtime.js"));
     if (hasStorage || mentions(QStringLiteral("R$store."))) {
         QStringList initials;
         QStringList keys;
@@ -593,6 +620,7 @@ QString ClientScriptWriter::write()
     if (m_in.root)
         walk(*m_in.root);
     collectStorageWriteBack();
+    collectSizeClients();
     if (m_effects.empty() && m_starts.empty())
         return {};
     const QString text = body();

@@ -322,8 +322,12 @@ Result<RenderPlan> WebCompiler::compileToPlan(const std::shared_ptr<QuorlRootEle
     try {
         return compileToPlanInner(root, data);
     } catch (const WebEvaluationFailure& failure) {
+        restoreSizeSeeds();
         m_refusals.clear();
         return tl::unexpected(failure.error);
+    } catch (...) {
+        restoreSizeSeeds();
+        throw;
     }
 }
 
@@ -340,6 +344,11 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         if (element->kind() == QuorlElementKind::Macros ||
             element->kind() == QuorlElementKind::Import)
             continue;
+        if (element->hasName() && element->name() == u"Repeat") {
+            const std::vector<WebNode*> copies = expandRepeat(*element);
+            topLevel.insert(topLevel.end(), copies.begin(), copies.end());
+            continue;
+        }
         if (WebNode* node = compileElement(*element))
             topLevel.push_back(node);
     }
@@ -367,9 +376,13 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
 
     // 4. Where each page variable lives; then what the page settles at build time, and where
     // each binding takes effect (ids numbered from r0 in document order).
-    const OriginModel origins = analyzeOrigins(*root, *rootNode);
+    OriginModel origins = analyzeOrigins(*root, *rootNode);
+    resolveSizeClients(origins);
+    resolveAnimatedNumbers(origins);
     resolveSwitchers(page, origins);
     settleBuildTimeConditions(*rootNode, origins, page);
+    // What CSS can carry of the style bindings leaves the page script.
+    hoistStyles(*rootNode, origins);
     normalizeBorders(*rootNode);
     page.nextNodeId = 0;
     IdGen ids(page.nextNodeId);
@@ -450,7 +463,9 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     emitRulesAfterTree(
         page, m_options.ambient ? m_options.ambient->breakpoints() : QuorlWebAmbient::Breakpoints(),
         *rootNode, pageCss);
-    // 9. The client script, then the page-wide utility scripts the tree needs.
+    // 9. The client script, then the page-wide utility scripts the tree needs. The variables
+    // seeded with the widest layout get their own values back first.
+    restoreSizeSeeds();
     ClientScriptInputs scriptInputs;
     scriptInputs.root = rootNode;
     scriptInputs.origins = &origins;
@@ -642,15 +657,21 @@ WebNode* WebCompiler::dispatch(QuorlElement& element)
         warn(web_warning::unsupportedElement, QStringLiteral("unsupported widget: ") + name);
         return nullptr;
     }
+    WebNode* node = nullptr;
     if (builder->kind() == WebBuilder::Kind::multi) {
         const auto& multi = static_cast<const WebMultiBuilder&>(*builder);
-        return multi.build(*m_page->nodes, element, compileChildren(element));
+        node = multi.build(*m_page->nodes, element, compileChildren(element));
+    } else {
+        const auto& single = static_cast<const WebWidgetBuilder&>(*builder);
+        // Only the first child of a single-child element is compiled.
+        const std::vector<QuorlElementRef> kids = children(element);
+        WebNode* child = kids.empty() ? nullptr : compileElement(*kids.front());
+        node = single.build(*m_page->nodes, element, child);
     }
-    const auto& single = static_cast<const WebWidgetBuilder&>(*builder);
-    // Only the first child of a single-child element is compiled.
-    const std::vector<QuorlElementRef> kids = children(element);
-    WebNode* child = kids.empty() ? nullptr : compileElement(*kids.front());
-    return single.build(*m_page->nodes, element, child);
+    // A passthrough builder gives its child's node, whose own element was probed already.
+    if (node && builder->className() != u"PassthroughWebBuilder")
+        bindReactiveStyles(element, *node, *builder);
+    return node;
 }
 
 std::vector<QuorlElementRef> WebCompiler::children(const QuorlElement& element)
@@ -669,6 +690,12 @@ std::vector<WebNode*> WebCompiler::compileChildren(QuorlElement& element)
 {
     std::vector<WebNode*> nodes;
     for (const QuorlElementRef& child : children(element)) {
+        // A repeat's copies take its place among its siblings.
+        if (child->hasName() && child->name() == u"Repeat") {
+            const std::vector<WebNode*> copies = expandRepeat(*child);
+            nodes.insert(nodes.end(), copies.begin(), copies.end());
+            continue;
+        }
         if (WebNode* node = compileElement(*child))
             nodes.push_back(node);
     }
@@ -969,15 +996,6 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
             u"Stepper",
             u"BottomNavigationBar",
             u"NavigationBar",
-            u"Flex",
-            u"LayoutBuilder",
-            u"SliverLayoutBuilder",
-            u"Ticker",
-            u"AnimatedSize",
-            u"AnimatedCrossFade",
-            u"Switcher",
-            u"IndexedStack",
-            u"Animated",
             u"Popover",
             u"Dismissible",
             u"ListTile",
@@ -1014,6 +1032,15 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
         for (const char16_t* name : pending)
             table.insert(QString::fromUtf16(name), &WebCompiler::compileUnsupported);
         table.insert(QStringLiteral("Script"), &WebCompiler::compileScript);
+        table.insert(QStringLiteral("Flex"), &WebCompiler::compileFlex);
+        table.insert(QStringLiteral("LayoutBuilder"), &WebCompiler::compileLayoutBuilder);
+        table.insert(QStringLiteral("SliverLayoutBuilder"), &WebCompiler::compileLayoutBuilder);
+        table.insert(QStringLiteral("IndexedStack"), &WebCompiler::compileIndexedStack);
+        table.insert(QStringLiteral("Switcher"), &WebCompiler::compileSwitcher);
+        table.insert(QStringLiteral("AnimatedCrossFade"), &WebCompiler::compileAnimatedCrossFade);
+        table.insert(QStringLiteral("AnimatedSize"), &WebCompiler::compileAnimatedSize);
+        table.insert(QStringLiteral("Ticker"), &WebCompiler::compileTicker);
+        table.insert(QStringLiteral("Animated"), &WebCompiler::compileAnimated);
         table.insert(QStringLiteral("Clipboard"), &WebCompiler::compileClipboard);
         for (const char16_t* name : {u"Storage", u"FilterData", u"TimeData", u"GeoData"})
             table.insert(QString::fromUtf16(name), &WebCompiler::compileFirstChild);

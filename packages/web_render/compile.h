@@ -16,6 +16,7 @@
 
 #include "base/result.h"
 #include "base/value_map.h"
+#include "web_render/container_expr.h"
 #include "web_render/render_plan.h"
 #include "web_render/site_settings.h"
 #include "web_render/web_asset_hooks.h"
@@ -37,6 +38,7 @@ class QuorlMacrosElement;
 class QuorlRootElement;
 class QuorlSubscribeVariable;
 class QuorlWebAmbient;
+class WebBuilder;
 class WebNode;
 struct WebPageState;
 
@@ -56,6 +58,10 @@ struct WebCompilerOptions {
     bool stampSources = false;
     // The line of a source offset in a document, for source stamps; none when unknown.
     std::function<std::optional<std::int64_t>(const QString& path, std::int64_t offset)> lineOf;
+    // How many times one page may rebuild nodes to probe its reactive styles. Past it the
+    // remaining reactive styles keep their build-time values and the page is warned once, so a
+    // pathological page cannot stall a preview that compiles on every edit.
+    std::int64_t probeRebuildLimit = 250000;
 };
 
 class WebCompiler {
@@ -119,6 +125,28 @@ public:
     // (as WebEvaluationFailure) after the previous index is back.
     WebNode* compileSymbolicItem(const std::shared_ptr<QuorlMacrosElement>& macro,
                                  const std::shared_ptr<QuorlSubscribeVariable>& index);
+    // ---- Repeats and element readers
+
+    // The compiled copies of a Repeat's item template, in index order.
+    std::vector<WebNode*> expandRepeat(QuorlElement& repeat);
+    // How many copies of the template may be built: `count`, or 0 (with a warning) when they
+    // would pass the page's copy limit.
+    std::int64_t templateTurns(const QuorlElement& element, const QuorlElement& templateElement,
+                               std::int64_t count);
+    // One copy of an item template for the index, marked "data-quorl-item".
+    WebNode* compileTemplateItem(const std::shared_ptr<QuorlMacrosElement>& templateElement,
+                                 std::int64_t index, bool isFocused = false);
+    // A raw parameter read as an integer: numbers truncated (clamped into range first), texts
+    // parsed as decimal integers; none otherwise.
+    [[nodiscard]] static std::optional<std::int64_t> readInt(const QuorlElement& element,
+                                                             const QString& key);
+    // The children with macro definitions kept (object parameters left out).
+    [[nodiscard]] static std::vector<std::shared_ptr<QuorlElement>>
+    rawChildren(const QuorlElement& element);
+    // The first child whose "id" reads as `id`, or null.
+    [[nodiscard]] static std::shared_ptr<QuorlElement> childById(const QuorlElement& element,
+                                                                 const QString& id);
+
     // The index variable of the client list item being compiled, or null.
     [[nodiscard]] const std::shared_ptr<QuorlSubscribeVariable>& symbolicIndex() const
     {
@@ -142,6 +170,39 @@ private:
     void applyWebHint(const QuorlElement& element, WebNode& node);
     void stampSource(const QuorlElement& element, WebNode& node);
     [[nodiscard]] OriginModel analyzeOrigins(const QuorlElement& root, WebNode& rootNode);
+
+    // Reactive styles of a node a register builder built: bindings, media and container styles.
+    void bindReactiveStyles(QuorlElement& element, WebNode& node, const WebBuilder& builder);
+    // Moves hoistable style bindings into CSS over custom properties and container units.
+    void hoistStyles(WebNode& root, const OriginModel& origins);
+    // The size-client outputs and animated-number targets become client data.
+    void resolveSizeClients(OriginModel& origins);
+    void resolveAnimatedNumbers(OriginModel& origins);
+    // Gives the variables seeded with the widest layout their own values back.
+    void restoreSizeSeeds();
+    [[nodiscard]] double widestBandWidth() const;
+
+    // Responsive layout.
+    WebNode* compileLayoutBuilder(QuorlElement& element);
+    WebNode* compileFlex(QuorlElement& element);
+    // The parameter's value under each size class, when it reads the size class alone.
+    [[nodiscard]] std::optional<std::vector<std::pair<QString, Value>>>
+    sizeClassValues(QuorlElement& element, const QString& key);
+    [[nodiscard]] std::optional<ContainerPlan> containerPlan(QuorlElement& element,
+                                                             const QString& key);
+
+    // Switching and animated containers.
+    WebNode* compileIndexedStack(QuorlElement& element);
+    WebNode* compileSwitcher(QuorlElement& element);
+    WebNode* compileAnimatedCrossFade(QuorlElement& element);
+    WebNode* compileAnimatedSize(QuorlElement& element);
+    WebNode* compileTicker(QuorlElement& element);
+    WebNode* compileAnimated(QuorlElement& element);
+    WebNode* compileAnimatedNumber(QuorlElement& element);
+    // A macro definition used once without arguments, expanded and mounted.
+    std::shared_ptr<QuorlElement>
+    instantiateMacro(const std::shared_ptr<QuorlMacrosElement>& macro,
+                     const std::vector<std::pair<QString, Value>>& args);
 
     // Own compilers of element names that do not go to the builder register.
     WebNode* compileScript(QuorlElement& element);

@@ -22,6 +22,7 @@
 namespace quorl {
 
 class QuorlElement;
+class QuorlExpressionContext;
 class QuorlSubscribeVariable;
 
 // A switcher (or indexed stack) of the page: its container node, whose children are the cases
@@ -35,6 +36,37 @@ struct WebSwitcher {
     WebNode* node = nullptr;
     // The switch variable; none for a switcher fixed by its markup.
     std::shared_ptr<QuorlSubscribeVariable> variable;
+};
+
+// A LayoutBuilder whose box size the page script publishes: the box is marked "data-quorl-size"
+// with the id, and each output (maxWidth, minHeight, ...) is written from the box's width or
+// height. The outputs start at `seedWidth`.
+struct WebSizeClient {
+    int id = 0;
+    std::vector<std::pair<QString, std::shared_ptr<QuorlSubscribeVariable>>> outputs;
+    double seedWidth = 0;
+};
+
+// A LayoutBuilder whose scroll offset the page script publishes ("data-quorl-sscroll").
+struct WebScrollOffsetClient {
+    int id = 0;
+    std::shared_ptr<QuorlSubscribeVariable> offset;
+};
+
+// A Ticker: the page script runs the body every `ms` milliseconds.
+struct WebTicker {
+    std::shared_ptr<QuorlExpressionContext> body;
+    int id = 0;
+    std::int64_t ms = 0;
+};
+
+// An Animated number: the page script tweens `target` towards `source` whenever it changes.
+struct WebAnimatedNumber {
+    std::shared_ptr<QuorlSubscribeVariable> target;
+    // A variable or an expression.
+    Value source;
+    std::int64_t durationMs = 400;
+    std::optional<QString> curve;
 };
 
 // A Clipboard element of the page: the variable that receives its copy action, the text to copy
@@ -102,8 +134,30 @@ struct WebPageState {
     // id takes. Placement and the HTML emitter share it, so ids never repeat within a page.
     std::int64_t nextNodeId = 0;
 
-    // Elements copied by repeats and template lists.
+    // Elements copied by repeats and template lists, and the element count of each template.
     std::int64_t copiedElements = 0;
+    QHash<const QuorlElement*, std::int64_t> templateSizes;
+    // The roots that hold the page's template instances alive while the page compiles.
+    std::vector<std::shared_ptr<QuorlElement>> instanceRoots;
+
+    // Node rebuilds made to probe reactive styles, and whether the page's limit was reported.
+    std::int64_t probeRebuilds = 0;
+    bool probeLimitReported = false;
+
+    // Layout builders: the width variables of the innermost one being compiled (empty outside
+    // any), the values of the variables seeded with the widest layout (restored before the
+    // script is written), the size and scroll clients, and each container node's width set.
+    std::vector<std::shared_ptr<QuorlSubscribeVariable>> containerWidthVars;
+    std::vector<std::pair<std::shared_ptr<QuorlSubscribeVariable>, Value>> sizeSeeds;
+    std::vector<WebSizeClient> sizeClients;
+    std::vector<WebScrollOffsetClient> scrollOffsetClients;
+    QHash<const WebNode*, std::vector<std::shared_ptr<QuorlSubscribeVariable>>> containerNodes;
+
+    // Switch groups handed out so far, animated-size boxes, tickers and animated numbers.
+    int switchCount = 0;
+    std::vector<int> animatedSizes;
+    std::vector<WebTicker> tickers;
+    std::vector<WebAnimatedNumber> animatedNumbers;
 };
 
 } // namespace quorl

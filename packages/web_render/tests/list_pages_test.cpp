@@ -81,17 +81,25 @@ TEST_F(ListPagesTest, GridsScrollViewsAndSliversPrint)
         << plan.html.toStdString();
 }
 
-// A binding the browser keeps alive gives its node an id; one settled at build time does not.
+// A binding the browser keeps alive gives its node an id; one settled at build time does not, and
+// one carried by CSS lists the custom property it reads instead.
 TEST_F(ListPagesTest, NodesGetIdsOnlyForWhatTheBrowserChanges)
 {
-    const RenderPlan client = compile(u"@o:0.5\nListView\n  AnimatedOpacity opacity:$o\n"
-                                      u"  AnimatedOpacity opacity:1 onTap:() {o = 1}"_qs);
+    const RenderPlan client =
+        compile(u"@c:'#ff0000'\nListView\n  AnimatedContainer color:$c width:10 height:10\n"
+                u"  AnimatedOpacity opacity:1 onTap:() {c = '#00ff00'}"_qs);
     EXPECT_EQ(dumpWebTree(*client.root).section(u'\n', 1, 1),
-              u"  li #r0 {opacity: 0.5; transition: opacity 300ms ease; width: 100%} bind(style "
-              u"opacity)"_qs);
+              u"  li #r0 {transition: all 300ms ease; width: 100%; height: 10px; background: "
+              u"#ff0000} bind(style background color)"_qs);
     EXPECT_TRUE(client.html.contains(u"<li id=\"r0\""));
+    const RenderPlan hoisted = compile(u"@o:0.5\nListView\n  AnimatedOpacity opacity:$o\n"
+                                       u"  AnimatedOpacity opacity:1 onTap:() {o = 1}"_qs);
+    EXPECT_EQ(dumpWebTree(*hoisted.root).section(u'\n', 1, 1),
+              u"  li [data-quorl-vars=v-o_0] {opacity: var(--v-o_0, 0.5); transition: opacity "
+              u"300ms ease; width: 100%}"_qs);
     const RenderPlan constant = compile(u"@o:0.5\nListView\n  AnimatedOpacity opacity:$o"_qs);
     EXPECT_FALSE(dumpWebTree(*constant.root).contains(u"#r"));
+    EXPECT_FALSE(dumpWebTree(*constant.root).contains(u"data-quorl-vars"));
 }
 
 // A condition on a variable the browser never changes is decided when the page is built; one on
