@@ -80,7 +80,7 @@ bool isNameChar(QChar c)
     return isNameStart(c) || isDigit(c);
 }
 
-int skipLiteral(const QString& source, int i)
+std::optional<int> literalEnd(const QString& source, int i)
 {
     const int length = int(source.size());
     const QChar quote = source[i];
@@ -95,7 +95,12 @@ int skipLiteral(const QString& source, int i)
             return k + 1;
         ++k;
     }
-    return length;
+    return std::nullopt;
+}
+
+int skipLiteral(const QString& source, int i)
+{
+    return literalEnd(source, i).value_or(int(source.size()));
 }
 
 int closingBrace(const QString& source, int i, int to)

@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace quorl::expression_scan {
@@ -22,8 +23,10 @@ struct Span {
 [[nodiscard]] bool isNameStart(QChar c);
 [[nodiscard]] bool isNameChar(QChar c);
 
-// `i` is at the quote of a plain literal: the offset just after the closing quote, or the source
-// length. A backslash skips the next character; placeholders are not looked at.
+// `i` is at the quote of a plain literal: the offset just after the closing quote, or none when
+// the source ends first. A backslash skips the next character; placeholders are not looked at.
+[[nodiscard]] std::optional<int> literalEnd(const QString& source, int i);
+// literalEnd, or the source length for a literal that is never closed.
 [[nodiscard]] int skipLiteral(const QString& source, int i);
 // `i` is at a quote: the offset just after the closing quote, or the source length. A backslash
 // skips the next character; a "${" placeholder is skipped whole, with its own strings.

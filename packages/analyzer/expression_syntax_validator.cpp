@@ -22,20 +22,6 @@ struct SyntaxFault {
     QString messageRu;
 };
 
-// `i` is at a quote of a plain literal: the offset just after its closing quote (a backslash
-// protects the next character), or none when the source ends first.
-std::optional<int> literalEnd(const QString& source, int i)
-{
-    const QChar quote = source[i];
-    for (int k = i + 1; k < source.size(); ++k) {
-        if (source[k] == u'\\')
-            ++k;
-        else if (source[k] == quote)
-            return k + 1;
-    }
-    return std::nullopt;
-}
-
 // `i` is at the quote of a template (`$"…${x}…"`): the offset after its closing quote, or none.
 std::optional<int> templateEnd(const QString& source, int i)
 {
@@ -184,8 +170,8 @@ private:
     {
         const bool isTemplate = m_source[m_at] == u'$';
         const int quote = isTemplate ? m_at + 1 : m_at;
-        const std::optional<int> end =
-            isTemplate ? templateEnd(m_source, quote) : literalEnd(m_source, quote);
+        const std::optional<int> end = isTemplate ? templateEnd(m_source, quote)
+                                                  : expression_scan::literalEnd(m_source, quote);
         if (!end || *end > m_end)
             return unclosedString(quote);
         m_at = *end;
@@ -383,7 +369,7 @@ void ExpressionSyntaxValidator::validate(const SourceText& text,
         if (c == u'"' || c == u'\'') {
             const bool isTemplate = i > 0 && source[i - 1] == u'$';
             const std::optional<int> end =
-                isTemplate ? templateEnd(source, i) : literalEnd(source, i);
+                isTemplate ? templateEnd(source, i) : expression_scan::literalEnd(source, i);
             if (!end) {
                 diagnostics.push_back(unclosedOpenerFinding(text.map, i, c));
                 i = lineEndOf(source, i);

@@ -1,5 +1,6 @@
 #include "analyzer/unclosed_recovery.h"
 
+#include "analyzer/expression_scan.h"
 #include "analyzer/line_text.h"
 #include "diagnostics/source_map.h"
 
@@ -22,27 +23,13 @@ bool opensTemplate(const QString& text, int at)
     return text[at] == u'$' && at + 1 < text.size() && isQuoteChar(text[at + 1]);
 }
 
-// One past the closing quote of the literal whose quote is at `at` (a backslash protects the
-// next character), or -1 when the text ends first.
-int quotedLiteralEnd(const QString& text, int at)
-{
-    const QChar quote = text[at];
-    for (int i = at + 1; i < text.size(); ++i) {
-        if (text[i] == u'\\')
-            ++i;
-        else if (text[i] == quote)
-            return i + 1;
-    }
-    return -1;
-}
-
 // One past the end of the brace expression, template string or literal that opens at `at`, or
 // -1 when the text ends inside it. Follows the markup tokenizer: strings inside expressions,
 // "${...}" inside templates, nested braces.
 int constructEnd(const QString& text, int at)
 {
     if (isQuoteChar(text[at]))
-        return quotedLiteralEnd(text, at);
+        return expression_scan::literalEnd(text, at).value_or(-1);
     // The frames open at `i`: a brace expression (null quote) or a template string (its quote).
     std::vector<QChar> frames;
     int i = at;
@@ -75,7 +62,7 @@ int constructEnd(const QString& text, int at)
             frames.push_back(text[i + 1]);
             i += 2;
         } else if (isQuoteChar(c)) {
-            i = quotedLiteralEnd(text, i);
+            i = expression_scan::literalEnd(text, i).value_or(-1);
             if (i < 0)
                 return -1;
         } else if (c == u'{') {

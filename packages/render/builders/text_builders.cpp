@@ -16,6 +16,7 @@
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/icon_theme.h"
 #include "toolkit/widgets/paint_effect_views.h"
+#include "toolkit/widgets/semantics_views.h"
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -77,14 +78,24 @@ tk::ViewPtr QuorlTextBuilder::build(const QuorlParamsRef& params, const tk::View
     };
     const std::optional<tk::TextStyle> outline =
         style ? textOutlineStyle(*styleObject, *style) : std::nullopt;
-    if (!outline)
-        return tk::make<tk::Text>(std::move(props));
-    // A visible fill with an outline: the filled text, then its outline drawn over it.
-    tk::Text::Props outlineProps = props;
-    outlineProps.key = nullptr;
-    outlineProps.style = outline;
-    return tk::make<tk::Stack>({.children = {tk::make<tk::Text>(std::move(props)),
-                                             tk::make<tk::Text>(std::move(outlineProps))}});
+    tk::ViewPtr view;
+    if (!outline) {
+        view = tk::make<tk::Text>(std::move(props));
+    } else {
+        // A visible fill with an outline: the filled text, then its outline drawn over it.
+        tk::Text::Props outlineProps = props;
+        outlineProps.key = nullptr;
+        outlineProps.style = outline;
+        view = tk::make<tk::Stack>({.children = {tk::make<tk::Text>(std::move(props)),
+                                                 tk::make<tk::Text>(std::move(outlineProps))}});
+    }
+    // The identifier names the text's own semantics node, which keeps the text as its label.
+    if (std::optional<QString> identifier = p.get<QString>(Value(u"semanticsIdentifier"_qs))) {
+        tk::SemanticsProperties semantics;
+        semantics.identifier = std::move(identifier);
+        view = tk::make<tk::MergeSemantics>({.properties = semantics, .child = std::move(view)});
+    }
+    return view;
 }
 
 tk::ViewPtr QuorlRichTextBuilder::build(const QuorlParamsRef& params,

@@ -51,6 +51,18 @@ TEST_F(TextBuildersTest, TransformedTextKeepsTheWrittenWordingForScreenReaders)
     EXPECT_EQ(texts[2]->props().semanticsLabel, std::nullopt);
 }
 
+// The identifier names the text's node for tests and automation; the node still reads the text.
+TEST_F(TextBuildersTest, ASemanticsIdentifierNamesTheTextsOwnNode)
+{
+    show(u"Column\n"
+         "  Text 'Sign in' semanticsIdentifier:'login-title'\n"
+         "  Text 'Plain'"_qs);
+    const QString semantics = tester.dumpSemantics();
+    EXPECT_TRUE(semantics.contains(u"identifier: \"login-title\", label: \"Sign in\""_qs))
+        << qPrintable(semantics);
+    EXPECT_EQ(semantics.count(u"identifier:"_qs), 1) << qPrintable(semantics);
+}
+
 TEST_F(TextBuildersTest, AFilledTextWithAStrokeIsTwoLayersAndAnUnfilledOneIsOnlyTheOutline)
 {
     show(u"Text 'both' key:'both'\n"

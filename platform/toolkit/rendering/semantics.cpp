@@ -122,7 +122,7 @@ QString semanticsFlagName(SemanticsFlag flag)
 
 bool SemanticsProperties::any() const
 {
-    if (label || hint || value)
+    if (identifier || label || hint || value)
         return true;
     for (const auto& f : flags) {
         if (f)
@@ -163,6 +163,8 @@ void dumpSemanticsNode(const SemanticsNode& node, int depth, QString& out)
     parts << u"node "_qs + dumpNumber(node.rect.left) + u',' + dumpNumber(node.rect.top) + u',' +
                  dumpNumber(node.rect.width()) + u',' + dumpNumber(node.rect.height());
     const SemanticsProperties& p = node.properties;
+    if (p.identifier)
+        parts << u"identifier: "_qs + quotedSemanticsText(*p.identifier);
     if (p.label)
         parts << u"label: "_qs + quotedSemanticsText(*p.label);
     if (p.value)

@@ -47,6 +47,9 @@ inline constexpr int kSemanticsFlagCount = int(SemanticsFlag::slider) + 1;
 [[nodiscard]] QString semanticsFlagName(SemanticsFlag flag);
 
 struct SemanticsProperties {
+    // A name that tests and automation find the node by; it is this node's own and is never
+    // merged into an ancestor.
+    std::optional<QString> identifier{};
     std::optional<QString> label{};
     std::optional<QString> hint{};
     std::optional<QString> value{};
