@@ -275,4 +275,14 @@ inline constexpr double kBottomSheetRadius = 28;
 inline constexpr double kBottomSheetElevation = 1;
 inline constexpr double kBottomSheetMaxWidth = 640;
 
+// Stepper: a 24-pixel circle per step, its header padded by 24, the line between steps.
+inline constexpr double kStepperIconSize = 24;
+inline constexpr double kStepperIconGlyphSize = 18;
+inline constexpr double kStepperHeaderPadding = 24;
+inline constexpr double kStepperTitleGap = 12;
+inline constexpr double kStepperLineThickness = 1;
+inline constexpr double kStepperHorizontalLineMargin = 8;
+inline constexpr double kStepperControlsTop = 16;
+inline constexpr double kStepperControlsGap = 8;
+
 } // namespace tk::m3
