@@ -5,6 +5,7 @@
 #include "render/values/geometry_parsers.h"
 #include "render/values/object_reads.h"
 
+#include "toolkit/material/divider.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/painting/borders.h"
 #include "toolkit/widgets/component.h"
@@ -22,9 +23,6 @@ using namespace builderReads;
 
 namespace {
 
-// A divider's line without a "thickness": one logical pixel.
-constexpr double kDividerThickness = 1.0;
-
 std::optional<double> number(const QuorlParams& params, const QString& key)
 {
     return params.get<double>(Value(key));
@@ -39,38 +37,17 @@ void append(std::vector<OptionalLength>& to, const std::vector<OptionalLength>& 
 tk::ViewPtr dividerLine(const QuorlParams& params, tk::Axis axis)
 {
     const bool horizontal = axis == tk::Axis::horizontal;
-    const double extent = number(params, horizontal ? u"height"_qs : u"width"_qs).value_or(16.0);
-    const double thickness = number(params, u"thickness"_qs).value_or(kDividerThickness);
-    const double indent = number(params, u"indent"_qs).value_or(0.0);
-    const double endIndent = number(params, u"endIndent"_qs).value_or(0.0);
-    const std::optional<tk::Color> color = params.getColor(Value(u"color"_qs));
-    const tk::EdgeInsets margin = horizontal ? tk::EdgeInsets{indent, 0, endIndent, 0}
-                                             : tk::EdgeInsets{0, indent, 0, endIndent};
-    // The colour is the theme's unless given, so it is read where the line is built.
-    tk::ViewPtr line = tk::make<tk::Builder>({.builder = [=](tk::BuildContext& context) {
-        const tk::BorderSide side{.color = color.value_or(tk::Theme::of(context).dividerColor),
-                                  .width = thickness};
-        const auto border =
-            horizontal ? tk::Border::only(tk::BorderSide::none(), tk::BorderSide::none(), side)
-                       : tk::Border::only(tk::BorderSide::none(), tk::BorderSide::none(),
-                                          tk::BorderSide::none(), side);
-        tk::Container::Props props{
-            .decoration = tk::BoxDecoration::make({.border = border}),
-            .margin = tk::EdgeInsetsGeometry(margin),
-        };
-        if (horizontal)
-            props.height = thickness;
-        else
-            props.width = thickness;
-        return tk::ViewPtr(tk::make<tk::Container>(std::move(props)));
-    }});
-    tk::SizedBox::Props box{.key = params.getWidgetKey()};
+    tk::DividerProps props{
+        .key = params.getWidgetKey(),
+        .space = number(params, horizontal ? u"height"_qs : u"width"_qs),
+        .thickness = number(params, u"thickness"_qs),
+        .indent = number(params, u"indent"_qs),
+        .endIndent = number(params, u"endIndent"_qs),
+        .color = params.getColor(Value(u"color"_qs)),
+    };
     if (horizontal)
-        box.height = extent;
-    else
-        box.width = extent;
-    box.child = tk::make<tk::Center>({.child = std::move(line)});
-    return tk::make<tk::SizedBox>(std::move(box));
+        return tk::make<tk::Divider>(std::move(props));
+    return tk::make<tk::VerticalDivider>(std::move(props));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "render/values/text_style_parsers.h"
 
 #include "toolkit/foundation/matrix4.h"
+#include "toolkit/material/badge.h"
+#include "toolkit/material/circle_avatar.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/painting/borders.h"
 #include "toolkit/widgets/component.h"
@@ -32,9 +34,6 @@ using namespace QuorlValueParser;
 namespace {
 
 constexpr double kDefaultIconSize = 24.0;
-constexpr double kBadgeLargeSize = 16.0;
-constexpr double kBadgeSmallSize = 6.0;
-constexpr double kAvatarRadius = 20.0;
 
 // The "textTransform" of a style object, if any.
 std::optional<QString> transformOf(const QuorlParamsRef& style)
@@ -152,105 +151,33 @@ tk::ViewPtr QuorlIconBuilder::build(const QuorlParamsRef& params, const tk::View
     });
 }
 
-namespace {
-
-struct BadgeLook {
-    std::optional<QString> label;
-    std::optional<tk::Color> backgroundColor;
-    std::optional<tk::Color> textColor;
-    std::optional<tk::TextStyle> textStyle;
-    std::optional<tk::EdgeInsets> padding;
-    double largeSize = kBadgeLargeSize;
-    double smallSize = kBadgeSmallSize;
-};
-
-// The pill with the label, or the small dot without one, in the theme's error colours unless
-// given.
-tk::ViewPtr badgeMark(const BadgeLook& look)
-{
-    return tk::make<tk::Builder>({.builder = [look](tk::BuildContext& context) -> tk::ViewPtr {
-        const tk::ThemeData theme = tk::Theme::of(context);
-        const tk::Color background = look.backgroundColor.value_or(theme.colorScheme.error);
-        if (!look.label)
-            return tk::make<tk::Container>(
-                {.decoration =
-                     tk::BoxDecoration::make({.color = background, .shape = tk::BoxShape::circle}),
-                 .width = look.smallSize,
-                 .height = look.smallSize});
-        tk::TextStyle style = theme.textTheme.labelSmall;
-        style.color = look.textColor.value_or(theme.colorScheme.onError);
-        if (look.textStyle)
-            style = look.textStyle->mergedOver(style);
-        // The label centred, the pill as wide as the label: a Container's own alignment would
-        // stretch it to all the room its parent offers.
-        return tk::make<tk::Container>({
-            .padding = tk::EdgeInsetsGeometry(look.padding.value_or(tk::EdgeInsets{4, 0, 4, 0})),
-            .decoration = tk::BoxDecoration::make(
-                {.color = background,
-                 .borderRadius = tk::BorderRadius::circular(look.largeSize / 2)}),
-            .height = look.largeSize,
-            .constraints = tk::BoxConstraints{.minWidth = look.largeSize},
-            .child = tk::make<tk::Center>(
-                {.widthFactor = 1.0,
-                 .heightFactor = 1.0,
-                 .child = tk::make<tk::Text>({.data = *look.label, .style = style})}),
-        });
-    }});
-}
-
-} // namespace
-
 tk::ViewPtr QuorlBadgeBuilder::build(const QuorlParamsRef& params, const tk::ViewPtr& child) const
 {
     const QuorlParams& p = *params;
-    std::vector<tk::ViewPtr> layers;
-    if (child)
-        layers.push_back(child);
-    if (p.getValue<bool>(Value(u"isLabelVisible"_qs), true)) {
-        BadgeLook look{
-            .label = std::nullopt,
-            .backgroundColor = p.getColor(Value(u"backgroundColor"_qs)),
-            .textColor = p.getColor(Value(u"textColor"_qs)),
-            .textStyle = textStyle(p, u"textStyle"_qs),
-            .padding = insets(p, u"padding"_qs),
-            .largeSize = p.getValue<double>(Value(u"largeSize"_qs), kBadgeLargeSize),
-            .smallSize = p.getValue<double>(Value(u"smallSize"_qs), kBadgeSmallSize),
-        };
-        if (auto count = p.get<std::int64_t>(Value(u"count"_qs)))
-            look.label = QString::number(*count);
-        tk::Offset offset;
-        if (auto written = p.get<Value>(Value(u"offset"_qs)))
-            offset = parseOffset(*written);
-        tk::ViewPtr mark =
-            tk::make<tk::Transform>({.transform = tk::Matrix4::translation(offset.dx, offset.dy),
-                                     .child = badgeMark(look)});
-        if (!child)
-            layers.push_back(std::move(mark));
-        else
-            layers.push_back(tk::Positioned::fill(tk::make<tk::Align>(
-                {.alignment =
-                     alignment(p, u"alignment"_qs).value_or(tk::AlignmentDirectional::topEnd()),
-                 .child = std::move(mark)})));
-    }
-    return tk::make<tk::Stack>(
-        {.key = p.getWidgetKey(), .clipBehavior = tk::Clip::none, .children = std::move(layers)});
+    tk::Badge::Props props{
+        .key = p.getWidgetKey(),
+        .isLabelVisible = p.getValue<bool>(Value(u"isLabelVisible"_qs), true),
+        .backgroundColor = p.getColor(Value(u"backgroundColor"_qs)),
+        .textColor = p.getColor(Value(u"textColor"_qs)),
+        .textStyle = textStyle(p, u"textStyle"_qs),
+        .smallSize = p.get<double>(Value(u"smallSize"_qs)),
+        .largeSize = p.get<double>(Value(u"largeSize"_qs)),
+        .alignment = alignment(p, u"alignment"_qs),
+        .child = child,
+    };
+    if (const std::optional<tk::EdgeInsets> padding = insets(p, u"padding"_qs))
+        props.padding = tk::EdgeInsetsGeometry(*padding);
+    if (auto written = p.get<Value>(Value(u"offset"_qs)))
+        props.offset = parseOffset(*written);
+    if (auto count = p.get<std::int64_t>(Value(u"count"_qs)))
+        return tk::Badge::count(*count, std::move(props));
+    return tk::make<tk::Badge>(std::move(props));
 }
 
 tk::ViewPtr QuorlCircleAvatarBuilder::build(const QuorlParamsRef& params,
                                             const tk::ViewPtr& child) const
 {
     const QuorlParams& p = *params;
-    const std::optional<double> radius = p.get<double>(Value(u"radius"_qs));
-    const std::optional<double> minRadius = p.get<double>(Value(u"minRadius"_qs));
-    const std::optional<double> maxRadius = p.get<double>(Value(u"maxRadius"_qs));
-    // Without any radius the avatar is 40 across; a bound given alone leaves the other open.
-    const bool anyRadius = radius || minRadius || maxRadius;
-    const double minDiameter =
-        anyRadius ? 2 * radius.value_or(minRadius.value_or(0.0)) : 2 * kAvatarRadius;
-    const double maxDiameter =
-        anyRadius ? 2 * radius.value_or(maxRadius.value_or(tk::kInfinity)) : 2 * kAvatarRadius;
-    const std::optional<tk::Color> background = p.getColor(Value(u"backgroundColor"_qs));
-    const std::optional<tk::Color> foreground = p.getColor(Value(u"foregroundColor"_qs));
     // The background picture fills the circle behind the child; the foreground one covers it.
     const auto avatarImage =
         [&p](const QString& key) -> std::shared_ptr<const tk::DecorationImage> {
@@ -260,38 +187,17 @@ tk::ViewPtr QuorlCircleAvatarBuilder::build(const QuorlParamsRef& params,
         return tk::ProviderDecorationImage::make(
             {.image = parseImageProvider(*written), .fit = tk::BoxFit::cover});
     };
-    const std::shared_ptr<const tk::DecorationImage> backgroundImage =
-        avatarImage(u"backgroundImage"_qs);
-    const std::shared_ptr<const tk::DecorationImage> foregroundImage =
-        avatarImage(u"foregroundImage"_qs);
-    return tk::make<tk::Builder>(
-        {.key = p.getWidgetKey(), .builder = [=](tk::BuildContext& context) -> tk::ViewPtr {
-             const tk::ThemeData theme = tk::Theme::of(context);
-             const tk::Color ink = foreground.value_or(theme.colorScheme.onPrimaryContainer);
-             tk::TextStyle style = theme.textTheme.titleMedium;
-             style.color = ink;
-             tk::ViewPtr content = nullptr;
-             if (child)
-                 content = tk::make<tk::IconTheme>(
-                     {.data = {.color = ink},
-                      .child = tk::make<tk::DefaultTextStyle>(
-                          {.style = style, .child = tk::make<tk::Center>({.child = child})})});
-             return tk::make<tk::Container>({
-                 .decoration = tk::BoxDecoration::make(
-                     {.color = background.value_or(theme.colorScheme.primaryContainer),
-                      .image = backgroundImage,
-                      .shape = tk::BoxShape::circle}),
-                 .foregroundDecoration =
-                     foregroundImage ? tk::BoxDecoration::make({.image = foregroundImage,
-                                                                .shape = tk::BoxShape::circle})
-                                     : nullptr,
-                 .constraints = tk::BoxConstraints{.minWidth = minDiameter,
-                                                   .maxWidth = maxDiameter,
-                                                   .minHeight = minDiameter,
-                                                   .maxHeight = maxDiameter},
-                 .child = content,
-             });
-         }});
+    return tk::make<tk::CircleAvatar>({
+        .key = p.getWidgetKey(),
+        .child = child,
+        .backgroundColor = p.getColor(Value(u"backgroundColor"_qs)),
+        .foregroundColor = p.getColor(Value(u"foregroundColor"_qs)),
+        .backgroundImage = avatarImage(u"backgroundImage"_qs),
+        .foregroundImage = avatarImage(u"foregroundImage"_qs),
+        .radius = p.get<double>(Value(u"radius"_qs)),
+        .minRadius = p.get<double>(Value(u"minRadius"_qs)),
+        .maxRadius = p.get<double>(Value(u"maxRadius"_qs)),
+    });
 }
 
 QuorlElementBuilderRef makeTextBuilder(const QString& name)

@@ -316,4 +316,63 @@ inline constexpr double kScrollableTabMinWidth = 72;
 inline constexpr double kScrollableTabStartOffset = 52;
 inline constexpr Duration kTabScrollDuration = Duration::fromMilliseconds(300);
 
+// Badge: a dot without a label, a pill of the large size around one.
+inline constexpr double kBadgeSmallSize = 6;
+inline constexpr double kBadgeLargeSize = 16;
+inline constexpr double kBadgeLabelPadding = 4;
+
+// Circle avatar: 40 across when no radius is given.
+inline constexpr double kAvatarRadius = 20;
+
+// Divider: the box it stands in and the line's thickness.
+inline constexpr double kDividerSpace = 16;
+inline constexpr double kDividerThickness = 1;
+
+// Dialogs: inset from the window's edges, at least 280 wide, with 28-pixel corners.
+inline constexpr double kDialogHorizontalInset = 40;
+inline constexpr double kDialogVerticalInset = 24;
+inline constexpr double kDialogMinWidth = 280;
+inline constexpr double kDialogRadius = 28;
+inline constexpr double kDialogElevation = 6;
+inline constexpr double kDialogPadding = 24;
+inline constexpr double kDialogIconSize = 24;
+// Between the icon and the title, and between the title and the content.
+inline constexpr double kDialogSectionGap = 16;
+inline constexpr double kDialogActionSpacing = 8;
+inline constexpr double kSimpleDialogContentTop = 12;
+inline constexpr double kSimpleDialogContentBottom = 16;
+inline constexpr double kSimpleDialogOptionVertical = 8;
+
+// Snack bar: at least 48 tall; a floating one stands off the edges and has rounded corners.
+inline constexpr double kSnackBarMinHeight = 48;
+inline constexpr double kSnackBarStartPadding = 16;
+inline constexpr double kSnackBarEndPadding = 8;
+inline constexpr double kSnackBarVerticalPadding = 14;
+inline constexpr double kSnackBarElevation = 6;
+inline constexpr double kSnackBarFloatingRadius = 4;
+inline constexpr double kSnackBarFloatingHorizontalMargin = 15;
+inline constexpr double kSnackBarFloatingVerticalMargin = 10;
+inline constexpr Duration kSnackBarDisplayDuration = Duration::fromMilliseconds(4000);
+
+// Material banner
+inline constexpr double kBannerStartPadding = 16;
+inline constexpr double kBannerTopPadding = 2;
+inline constexpr double kBannerLeadingEndPadding = 16;
+inline constexpr double kBannerActionsPadding = 8;
+
+// Bottom sheet: rounded top corners, at most 640 wide.
+inline constexpr double kBottomSheetRadius = 28;
+inline constexpr double kBottomSheetElevation = 1;
+inline constexpr double kBottomSheetMaxWidth = 640;
+
+// Stepper: a 24-pixel circle per step, its header padded by 24, the line between steps.
+inline constexpr double kStepperIconSize = 24;
+inline constexpr double kStepperIconGlyphSize = 18;
+inline constexpr double kStepperHeaderPadding = 24;
+inline constexpr double kStepperTitleGap = 12;
+inline constexpr double kStepperLineThickness = 1;
+inline constexpr double kStepperHorizontalLineMargin = 8;
+inline constexpr double kStepperControlsTop = 16;
+inline constexpr double kStepperControlsGap = 8;
+
 } // namespace tk::m3

@@ -43,6 +43,8 @@ const ToolkitStrings kEnglish{
     .selectAllButtonLabel = u"Select all"_qs,
     .searchFieldLabel = u"Search"_qs,
     .moreButtonTooltip = u"More"_qs,
+    .continueButtonLabel = u"Continue"_qs,
+    .deleteButtonTooltip = u"Delete"_qs,
 };
 
 const ToolkitStrings kRussian{
@@ -57,6 +59,8 @@ const ToolkitStrings kRussian{
     .selectAllButtonLabel = u"Выбрать все"_qs,
     .searchFieldLabel = u"Поиск"_qs,
     .moreButtonTooltip = u"Ещё"_qs,
+    .continueButtonLabel = u"Продолжить"_qs,
+    .deleteButtonTooltip = u"Удалить"_qs,
 };
 
 } // namespace

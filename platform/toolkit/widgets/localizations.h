@@ -36,6 +36,8 @@ struct ToolkitStrings {
     QString selectAllButtonLabel;
     QString searchFieldLabel;
     QString moreButtonTooltip;
+    QString continueButtonLabel;
+    QString deleteButtonTooltip;
 
     // The texts for a locale's language; English when the language is not built in.
     static const ToolkitStrings& forLocale(const Locale& locale);
