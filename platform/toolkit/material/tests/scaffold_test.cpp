@@ -9,6 +9,7 @@
 #include "toolkit/material/material.h"
 #include "toolkit/material/scaffold.h"
 #include "toolkit/painting/outlined_borders.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/animated_switcher.h"
 #include "toolkit/widgets/directionality.h"
@@ -207,6 +208,13 @@ TEST(ScaffoldTest, ShortDragSettlesBackAndDragBackCloses)
     t.pumpAndSettle();
     EXPECT_TRUE(scaffoldIn(t)->isDrawerOpen());
     t.dragFrom({300, 300}, {-300, 0});
+    t.pumpAndSettle();
+    EXPECT_FALSE(scaffoldIn(t)->isDrawerOpen());
+
+    // Escape closes an open drawer.
+    scaffoldIn(t)->openDrawer();
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.sendKey(LogicalKeyboardKey::escape));
     t.pumpAndSettle();
     EXPECT_FALSE(scaffoldIn(t)->isDrawerOpen());
 }
