@@ -26,6 +26,7 @@
 #include "toolkit/rendering/render_view.h"
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/layout_views.h"

@@ -8,14 +8,17 @@
 #include "toolkit/material/theme.h"
 #include "toolkit/painting/outlined_borders.h"
 #include "toolkit/rendering/render_box.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/animated_switcher.h"
 #include "toolkit/widgets/directionality.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/global_key_lookup.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/media_query.h"
 #include "toolkit/widgets/semantics_views.h"
+#include "toolkit/widgets/shortcuts.h"
 #include "toolkit/widgets/stack_views.h"
 
 #include <cmath>
@@ -177,7 +180,14 @@ private:
                   .widthFactor = t,
                   .child = make<RepaintBoundary>(
                       {.child = make<KeyedSubtree>({.key = m_drawerKey, .child = p.child})})})});
-        return make<Stack>({.fit = StackFit::expand, .children = {scrimView, panel}});
+        // The open drawer takes the focus, so Escape closes it.
+        return make<CallbackShortcuts>(
+            {.bindings = {{SingleActivator(LogicalKeyboardKey::escape),
+                           [this] { m_controller->reverse(); }}},
+             .child = make<Focus>(
+                 {.child = make<Stack>({.fit = StackFit::expand, .children = {scrimView, panel}}),
+                  .autofocus = true,
+                  .debugLabel = u"drawer"_qs})});
     }
 
     double drawerWidth() const

@@ -8,11 +8,14 @@
 #include "toolkit/material/drawer.h"
 #include "toolkit/material/material.h"
 #include "toolkit/material/scaffold.h"
+#include "toolkit/painting/outlined_borders.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/animated_switcher.h"
 #include "toolkit/widgets/directionality.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/media_query.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/scroll_views.h"
@@ -207,6 +210,13 @@ TEST(ScaffoldTest, ShortDragSettlesBackAndDragBackCloses)
     t.dragFrom({300, 300}, {-300, 0});
     t.pumpAndSettle();
     EXPECT_FALSE(scaffoldIn(t)->isDrawerOpen());
+
+    // Escape closes an open drawer.
+    scaffoldIn(t)->openDrawer();
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.sendKey(LogicalKeyboardKey::escape));
+    t.pumpAndSettle();
+    EXPECT_FALSE(scaffoldIn(t)->isDrawerOpen());
 }
 
 TEST(ScaffoldTest, EndDrawerOpensFromTheEndEdgeAndDrawersAreCappedToTheWindow)
@@ -359,6 +369,41 @@ TEST(ScaffoldTest, BottomAppBarCutsItsNotchAroundTheDockedButton)
         }
         EXPECT_EQ(image.pixelColor(60, 560).rgba(), bar.value());
     }
+}
+
+TEST(ScaffoldTest, BodyEndsAboveTheKeyboardUnlessTold)
+{
+    for (bool avoid : {true, false}) {
+        ViewTester t({.size = {400, 600}});
+        MediaQueryData media{.size = {400, 600}};
+        media.viewInsets.bottom = 200;
+        t.pumpView(
+            make<MediaQuery>({.data = media,
+                              .child = make<Scaffold>({.body = keyed("body", SizedBox::expand()),
+                                                       .resizeToAvoidBottomInset = avoid})}));
+        EXPECT_EQ(t.globalRect(byName("body")).height(), avoid ? 400 : 600) << avoid;
+    }
+}
+
+TEST(ScaffoldTest, AppBarToolbarHeightOpacityAndShape)
+{
+    ViewTester t({.size = {400, 600}});
+    t.pumpView(
+        make<Scaffold>({.appBar = make<AppBar>({.title = make<Text>({.data = u"T"_qs}),
+                                                .shape = std::make_shared<RoundedRectangleBorder>(
+                                                    BorderSide::none(), BorderRadius::circular(12)),
+                                                .toolbarOpacity = 0.5,
+                                                .toolbarHeight = 80.0}),
+                        .body = keyed("body", SizedBox::expand())}));
+    EXPECT_EQ(t.globalRect(Finder::byType<AppBar>()).height(), 80);
+    EXPECT_EQ(t.globalRect(byName("body")).top, 80);
+    const auto opacities =
+        t.findAll(Finder::descendant(Finder::byType<AppBar>(), Finder::byType<Opacity>()));
+    ASSERT_EQ(opacities.size(), 1u);
+    EXPECT_EQ(static_cast<const Opacity&>(opacities.front()->view()).props().opacity, 0.5);
+    Element* surface =
+        t.findAll(Finder::descendant(Finder::byType<AppBar>(), Finder::byType<Material>())).front();
+    EXPECT_TRUE(static_cast<const Material&>(surface->view()).props().shape);
 }
 
 } // namespace scaffold_test
