@@ -21,6 +21,7 @@
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/ticker_provider.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -134,28 +135,43 @@ protected:
         return hit;
     }
     bool hitTestSelf(Offset) override { return true; }
+    void applyPaintTransform(const RenderBox& child, Matrix4& transform) const override
+    {
+        const auto& items = children();
+        const auto found = std::find(items.begin(), items.end(), &child);
+        const std::optional<Matrix4> m =
+            found == items.end()
+                ? std::nullopt
+                : transformAt(m_firstIndex + int(found - items.begin()), child.size());
+        // An item facing away has no place on the screen.
+        transform.multiply(m ? *m : Matrix4::diagonal3(0, 0, 0));
+    }
 
 private:
     // Calls `fn` with each child that faces the viewer and its transform from the child's
     // box onto the viewport.
     void forEachShownChild(const std::function<void(RenderBox&, const Matrix4&)>& fn) const
     {
-        const WheelGeometry& g = m_geometry;
-        const double height = size().height;
-        const double width = size().width;
-        if (!(g.itemExtent > 0) || !(height > 0))
-            return;
-        const double maxAngle = maxVisibleAngle(g.diameterRatio);
-        const double radius = g.diameterRatio * height / 2;
         int index = m_firstIndex;
         for (RenderBox* child : children()) {
-            const double fromMiddle = index * g.itemExtent - m_offset;
-            ++index;
-            const double angle = fromMiddle / (height / 2) * maxAngle / g.squeeze;
-            if (std::abs(angle) >= std::numbers::pi / 2)
-                continue;
-            fn(*child, itemTransform(angle, radius, width, height, child->size()));
+            if (const std::optional<Matrix4> m = transformAt(index++, child->size()))
+                fn(*child, *m);
         }
+    }
+
+    // Where the item with unrolled index `index` is drawn; none while it faces away.
+    std::optional<Matrix4> transformAt(int index, Size child) const
+    {
+        const WheelGeometry& g = m_geometry;
+        const double height = size().height;
+        if (!(g.itemExtent > 0) || !(height > 0))
+            return std::nullopt;
+        const double fromMiddle = index * g.itemExtent - m_offset;
+        const double angle =
+            fromMiddle / (height / 2) * maxVisibleAngle(g.diameterRatio) / g.squeeze;
+        if (std::abs(angle) >= std::numbers::pi / 2)
+            return std::nullopt;
+        return itemTransform(angle, g.diameterRatio * height / 2, size().width, height, child);
     }
 
     Matrix4 itemTransform(double angle, double radius, double width, double height,
