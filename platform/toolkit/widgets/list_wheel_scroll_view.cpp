@@ -334,6 +334,7 @@ public:
     {
         stop();
         setOffset(clampOffset(virtualIndexOf(item) * extent()));
+        settled();
     }
     void animateToItem(int item, quorl::Duration duration, CurvePtr curve)
     {
@@ -429,6 +430,12 @@ private:
         }
     }
 
+    void settled()
+    {
+        if (const auto& atRest = wheel().onSettled)
+            guarded(u"a list wheel's onSettled"_qs, [&] { atRest(selectedItem()); });
+    }
+
     // After a release: a fling runs on with friction and stops on the item nearest where it
     // would have stopped; a slow release springs to the nearest item.
     void settle(double velocity)
@@ -443,6 +450,7 @@ private:
         target = clampOffset(std::round(target / extent()) * extent());
         if (std::abs(target - m_offset) < 1e-6) {
             setOffset(target);
+            settled();
             return;
         }
         const bool insideRange = m_offset >= minOffset() && m_offset <= maxOffset();
@@ -485,6 +493,7 @@ private:
             const double end = m_restOn.value_or(m_simulation->x(t));
             stop();
             setOffset(end);
+            settled();
             return;
         }
         setOffset(m_simulation->x(t));
