@@ -117,6 +117,8 @@ private:
              .looping = looping,
              .controller = std::move(controller),
              .onSelectedItemChanged = std::move(onChanged),
+             // Once a wheel rests, a day the month lacks turns back to its last day.
+             .onSettled = [this](int) { turnBackToAValidDay(); },
              .itemBuilder = std::move(builder),
              .childCount = count,
              .selectionOverlay = CupertinoPicker::defaultSelectionOverlay(capStart, capEnd)});
@@ -212,14 +214,13 @@ private:
     void pickDate(int year, int month, int wantedDay)
     {
         const int daysInMonth = QDate(year, month, 1).daysInMonth();
-        const QDate date(year, month, std::min(wantedDay, daysInMonth));
-        if (wantedDay > daysInMonth) {
-            // The day wheel turns back to the month's last day.
-            postFrame([day = m_day, daysInMonth] {
-                day->animateToItem(daysInMonth - 1, ios::kWheelStepDuration);
-            });
-        }
-        update(date, m_time);
+        update(QDate(year, month, std::min(wantedDay, daysInMonth)), m_time);
+    }
+    void turnBackToAValidDay()
+    {
+        if (view().props().mode == CupertinoDatePickerMode::date &&
+            m_day->selectedItem() + 1 > m_date.daysInMonth())
+            m_day->animateToItem(m_date.daysInMonth() - 1, ios::kWheelStepDuration);
     }
     void pickTime(int hour, int minute) { update(m_date, QTime(hour, minute, m_time.second())); }
 

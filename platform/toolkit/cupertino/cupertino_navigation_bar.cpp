@@ -13,6 +13,7 @@
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/icon.h"
+#include "toolkit/widgets/icon_theme.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/media_query.h"
 #include "toolkit/widgets/navigator.h"
@@ -153,7 +154,10 @@ ViewPtr CupertinoNavigationBar::build(BuildContext& context) const
             return make<SizedBox>({});
         return make<Padding>(
             {.padding = EdgeInsets::symmetric(ios::kNavBarEdgePadding / 2, 0),
-             .child = make<DefaultTextStyle>({.style = actionStyle, .child = std::move(view)})});
+             .child = make<DefaultTextStyle>(
+                 {.style = actionStyle,
+                  .child = make<IconTheme>({.data = IconThemeData{.color = theme.primaryColor},
+                                            .child = std::move(view)})})});
     };
     ViewPtr middle =
         m_props.middle

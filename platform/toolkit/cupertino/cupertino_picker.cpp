@@ -73,6 +73,7 @@ ViewPtr CupertinoPicker::build(BuildContext& context) const
          .children = p.children,
          .controller = p.controller,
          .onSelectedItemChanged = p.onSelectedItemChanged,
+         .onSettled = p.onSettled,
          .selectionOverlay = p.selectionOverlay.value_or(defaultSelectionOverlay()),
          .focusNode = p.focusNode});
     wheel = make<DefaultTextStyle>({.style = theme.textStyle->merge(TextStyle{

@@ -29,6 +29,8 @@ public:
         bool looping = false;
         FixedExtentScrollControllerPtr controller{};
         std::function<void(int index)> onSelectedItemChanged{};
+        // Called with the selected index each time the wheel comes to rest.
+        std::function<void(int index)> onSettled{};
         // The items: the children, or itemBuilder for childCount items.
         std::vector<ViewPtr> children{};
         ListWheelScrollView::ItemBuilder itemBuilder{};

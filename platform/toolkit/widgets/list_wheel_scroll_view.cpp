@@ -21,6 +21,7 @@
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/ticker_provider.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
@@ -134,28 +135,43 @@ protected:
         return hit;
     }
     bool hitTestSelf(Offset) override { return true; }
+    void applyPaintTransform(const RenderBox& child, Matrix4& transform) const override
+    {
+        const auto& items = children();
+        const auto found = std::find(items.begin(), items.end(), &child);
+        const std::optional<Matrix4> m =
+            found == items.end()
+                ? std::nullopt
+                : transformAt(m_firstIndex + int(found - items.begin()), child.size());
+        // An item facing away has no place on the screen.
+        transform.multiply(m ? *m : Matrix4::diagonal3(0, 0, 0));
+    }
 
 private:
     // Calls `fn` with each child that faces the viewer and its transform from the child's
     // box onto the viewport.
     void forEachShownChild(const std::function<void(RenderBox&, const Matrix4&)>& fn) const
     {
-        const WheelGeometry& g = m_geometry;
-        const double height = size().height;
-        const double width = size().width;
-        if (!(g.itemExtent > 0) || !(height > 0))
-            return;
-        const double maxAngle = maxVisibleAngle(g.diameterRatio);
-        const double radius = g.diameterRatio * height / 2;
         int index = m_firstIndex;
         for (RenderBox* child : children()) {
-            const double fromMiddle = index * g.itemExtent - m_offset;
-            ++index;
-            const double angle = fromMiddle / (height / 2) * maxAngle / g.squeeze;
-            if (std::abs(angle) >= std::numbers::pi / 2)
-                continue;
-            fn(*child, itemTransform(angle, radius, width, height, child->size()));
+            if (const std::optional<Matrix4> m = transformAt(index++, child->size()))
+                fn(*child, *m);
         }
+    }
+
+    // Where the item with unrolled index `index` is drawn; none while it faces away.
+    std::optional<Matrix4> transformAt(int index, Size child) const
+    {
+        const WheelGeometry& g = m_geometry;
+        const double height = size().height;
+        if (!(g.itemExtent > 0) || !(height > 0))
+            return std::nullopt;
+        const double fromMiddle = index * g.itemExtent - m_offset;
+        const double angle =
+            fromMiddle / (height / 2) * maxVisibleAngle(g.diameterRatio) / g.squeeze;
+        if (std::abs(angle) >= std::numbers::pi / 2)
+            return std::nullopt;
+        return itemTransform(angle, g.diameterRatio * height / 2, size().width, height, child);
     }
 
     Matrix4 itemTransform(double angle, double radius, double width, double height,
@@ -318,6 +334,7 @@ public:
     {
         stop();
         setOffset(clampOffset(virtualIndexOf(item) * extent()));
+        settled();
     }
     void animateToItem(int item, quorl::Duration duration, CurvePtr curve)
     {
@@ -413,6 +430,12 @@ private:
         }
     }
 
+    void settled()
+    {
+        if (const auto& atRest = wheel().onSettled)
+            guarded(u"a list wheel's onSettled"_qs, [&] { atRest(selectedItem()); });
+    }
+
     // After a release: a fling runs on with friction and stops on the item nearest where it
     // would have stopped; a slow release springs to the nearest item.
     void settle(double velocity)
@@ -427,6 +450,7 @@ private:
         target = clampOffset(std::round(target / extent()) * extent());
         if (std::abs(target - m_offset) < 1e-6) {
             setOffset(target);
+            settled();
             return;
         }
         const bool insideRange = m_offset >= minOffset() && m_offset <= maxOffset();
@@ -469,6 +493,7 @@ private:
             const double end = m_restOn.value_or(m_simulation->x(t));
             stop();
             setOffset(end);
+            settled();
             return;
         }
         setOffset(m_simulation->x(t));

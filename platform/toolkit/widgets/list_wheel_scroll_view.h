@@ -74,6 +74,8 @@ public:
         std::vector<ViewPtr> children{};
         FixedExtentScrollControllerPtr controller{};
         std::function<void(int index)> onSelectedItemChanged{};
+        // Called with the selected item each time the wheel comes to rest on it.
+        std::function<void(int index)> onSettled{};
         ViewPtr selectionOverlay{};
         FocusNodePtr focusNode{};
         bool autofocus = false;

@@ -169,6 +169,21 @@ TEST(CupertinoButtonTest, PressFadesToThePressedOpacityAndBackOnTheFakeClock)
     EXPECT_DOUBLE_EQ(opacity(), 1.0);
 }
 
+TEST(CupertinoButtonTest, NaNBorderRadiusDrawsSquareCorners)
+{
+    ViewTester tester;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    tester.pumpView(buttonAtTopLeft({.onPressed = [] {},
+                                     .style = CupertinoButtonStyle::filled,
+                                     .borderRadius = BorderRadius::circular(nan)}));
+    const QImage image = tester.captureImage();
+    const Rect box = tester.globalRect(Finder::byType<CupertinoButton>());
+    // The corner pixel is filled: the radius counts as 0.
+    EXPECT_EQ(QColor(image.pixel(int(box.left) + 1, int(box.top) + 1)).rgb(),
+              QColor(QRgb(ios::kSystemBlue.light.value())).rgb());
+    tester.takeIssues();
+}
+
 TEST(CupertinoButtonTest, DisabledButtonIgnoresTapsAndKeys)
 {
     ViewTester tester;

@@ -7,9 +7,12 @@
 #include "toolkit/cupertino/cupertino_date_picker.h"
 #include "toolkit/cupertino/cupertino_dialogs.h"
 #include "toolkit/cupertino/cupertino_icons.h"
+#include "toolkit/cupertino/cupertino_list.h"
+#include "toolkit/cupertino/cupertino_page_scaffold.h"
 #include "toolkit/cupertino/cupertino_picker.h"
 #include "toolkit/cupertino/cupertino_slider.h"
 #include "toolkit/cupertino/cupertino_switch.h"
+#include "toolkit/cupertino/cupertino_tab_bar.h"
 #include "toolkit/cupertino/cupertino_timer_picker.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/localizations.h"
@@ -156,6 +159,81 @@ TEST(CupertinoGolden, AlertDialogsAndActionSheets)
                      Brightness::light, Alignment::bottomCenter()),
         size));
     expectGolden(joinCells({row, sheets}), u"dialogs_and_sheets@1x"_qs);
+}
+
+// A settings page: a translucent navigation bar over coloured content and grouped lists, with a
+// tab bar at the bottom.
+ViewPtr settingsPage(Brightness brightness)
+{
+    const auto text = [](const QString& s) { return make<Text>({.data = s}); };
+    const auto icon = [](const char* name, Color colour) {
+        return make<Icon>({.icon = CupertinoIcons::named(QString::fromLatin1(name)),
+                           .size = 22,
+                           .color = colour});
+    };
+    const auto chevron = [&] {
+        return make<Icon>({.icon = CupertinoIcons::named(CupertinoIcons::forward()),
+                           .size = 18,
+                           .color = Color(0xFFC4C4C7)});
+    };
+    ViewPtr banner = make<SizedBox>(
+        {.height = 110,
+         .child = make<Row>(
+             {.crossAxisAlignment = CrossAxisAlignment::stretch,
+              .children = {
+                  make<Expanded>({.child = make<ColoredBox>({.color = Color(0xFFFF9500)})}),
+                  make<Expanded>({.child = make<ColoredBox>({.color = Color(0xFF34C759)})}),
+                  make<Expanded>({.child = make<ColoredBox>({.color = Color(0xFF5856D6)})})}})});
+    ViewPtr lists = make<Column>(
+        {.crossAxisAlignment = CrossAxisAlignment::stretch,
+         .children = {
+             banner,
+             make<CupertinoListSection>(
+                 {.header = text(u"CONNECTIONS"_qs),
+                  .footer = text(u"Devices nearby can find this one."_qs),
+                  .children = {make<CupertinoListTile>({.title = text(u"Wi-Fi"_qs),
+                                                        .additionalInfo = text(u"Home"_qs),
+                                                        .leading = icon("wifi", Color(0xFF007AFF)),
+                                                        .trailing = chevron(),
+                                                        .onTap = [] {}}),
+                               make<CupertinoListTile>(
+                                   {.title = text(u"Bluetooth"_qs),
+                                    .subtitle = text(u"Two devices"_qs),
+                                    .leading =
+                                        icon("antenna_radiowaves_left_right", Color(0xFF007AFF)),
+                                    .trailing = chevron()})},
+                  .margin = EdgeInsets::symmetric(16, 0)}),
+             make<CupertinoListSection>(
+                 {.header = text(u"ACCOUNT"_qs),
+                  .children = {make<CupertinoListTile>(
+                      {.title = text(u"Favourites"_qs),
+                       .leading = icon("heart_fill", Color(0xFFFF3B30))})}})}});
+    const auto tabIcon = [](const char* name) {
+        return make<Icon>({.icon = CupertinoIcons::named(QString::fromLatin1(name))});
+    };
+    std::vector<CupertinoTabBarItem> tabs{{.icon = tabIcon("house_fill"), .label = u"Home"_qs},
+                                          {.icon = tabIcon("search"), .label = u"Search"_qs},
+                                          {.icon = tabIcon("gear"), .label = u"Settings"_qs}};
+    return make<CupertinoTheme>(
+        {.data = {.brightness = brightness},
+         .child = make<CupertinoPageScaffold>(
+             {.navigationBar =
+                  std::make_shared<const CupertinoNavigationBar>(CupertinoNavigationBar::Props{
+                      .leading =
+                          make<Icon>({.icon = CupertinoIcons::named(CupertinoIcons::back())}),
+                      .middle = text(u"Settings"_qs),
+                      .trailing = text(u"Edit"_qs)}),
+              .child = make<Column>(
+                  {.children = {make<Expanded>({.child = lists}),
+                                make<CupertinoTabBar>({.items = tabs, .currentIndex = 2})}})})});
+}
+
+TEST(CupertinoGolden, NavigationBarOverContentWithListsAndTabs)
+{
+    const Size size{390, 560};
+    expectGolden(joinCells({{renderCell(settingsPage(Brightness::light), size),
+                             renderCell(settingsPage(Brightness::dark), size)}}),
+                 u"settings_page@1x"_qs);
 }
 
 TEST(CupertinoGolden, ThreePickers)

@@ -1,13 +1,16 @@
 // CupertinoPageScaffold and CupertinoNavigationBar: content inset under opaque and translucent
 // bars, the bar's slots and a middle wider than the bar.
 
+#include "toolkit/cupertino/cupertino_button.h"
 #include "toolkit/cupertino/cupertino_page_scaffold.h"
 #include "toolkit/cupertino/cupertino_theme.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/layout_builder.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/media_query.h"
+#include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/paint_effect_views.h"
+#include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +116,41 @@ TEST(CupertinoNavigationBarTest, SlotsAndAMiddleWiderThanTheBar)
               .middle = make<SizedBox>(
                   {.key = valueKey(Value(u"title"_qs)), .width = 50, .height = 20})})}));
     EXPECT_EQ(tester.globalRect(Finder::byKey(Value(u"title"_qs))).center().dx, 160);
+}
+
+RoutePtr barPage(const QString& name)
+{
+    return std::make_shared<PageRoute>(PageRoute::Options{
+        .builder =
+            [name](BuildContext&, const AnimationPtr&) {
+                return make<CupertinoPageScaffold>(
+                    {.navigationBar = std::make_shared<const CupertinoNavigationBar>(
+                         CupertinoNavigationBar::Props{.middle = make<Text>({.data = name}),
+                                                       .previousPageTitle = u"Mailboxes"_qs})});
+            },
+        .settings = {.name = name},
+        .transitionDuration = quorl::Duration::fromMilliseconds(100)});
+}
+
+TEST(CupertinoNavigationBarTest, ImpliedBackButtonOnlyWhereTheRouteCanGoBackAndItPops)
+{
+    ViewTester tester({.size = {390, 600}});
+    tester.pumpView(make<Navigator>({.initialRoutes = {barPage(u"Mailboxes"_qs)}}));
+    auto* navigator = tester.state<NavigatorState>(Finder::byType<Navigator>());
+    ASSERT_TRUE(navigator);
+    EXPECT_TRUE(tester.findAll(Finder::byType<CupertinoButton>()).empty())
+        << "the first page's bar has no back button";
+    (void)navigator->push(barPage(u"Inbox"_qs));
+    tester.pumpAndSettle();
+    // One back button, on the new page, with the previous page's title.
+    ASSERT_EQ(tester.findAll(Finder::byType<CupertinoButton>()).size(), 1u);
+    EXPECT_FALSE(tester
+                     .findAll(Finder::descendant(Finder::byType<CupertinoButton>(),
+                                                 Finder::byText(u"Mailboxes"_qs)))
+                     .empty());
+    tester.tap(Finder::byType<CupertinoButton>());
+    tester.pumpAndSettle();
+    EXPECT_EQ(navigator->routes().size(), 1u);
 }
 
 } // namespace cupertino_page_test

@@ -145,6 +145,16 @@ TEST(CupertinoDatePickerTest, TwentyNinthOfFebruaryOnlyInLeapYears)
         EXPECT_EQ(picked.back().date(), QDate(2023, 2, 28));
         EXPECT_EQ(wheels[1]->selectedItem(), 27);
     }
+    // A turn that comes to rest on the 30th turns back to the 28th.
+    wheels[1]->animateToItem(29, Duration::fromMilliseconds(200));
+    tester.pumpAndSettle();
+    EXPECT_EQ(wheels[1]->selectedItem(), 27);
+    EXPECT_EQ(picked.back().date(), QDate(2023, 2, 28));
+    // Turning through the missing days on to the 2nd is not pulled back on the way.
+    wheels[1]->animateToItem(1, Duration::fromMilliseconds(300));
+    tester.pumpAndSettle();
+    EXPECT_EQ(wheels[1]->selectedItem(), 1);
+    EXPECT_EQ(picked.back().date(), QDate(2023, 2, 2));
     // In 2028 the 29th is there.
     wheels[2]->jumpToItem(2028 - 1);
     tester.pumpAndSettle();

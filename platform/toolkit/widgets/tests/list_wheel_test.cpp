@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace tk {
 namespace list_wheel_test {
 
@@ -145,6 +147,35 @@ TEST(ListWheelTest, MouseWheelAndKeysStepOneItem)
     f.tester.sendKey(LogicalKeyboardKey::pageUp);
     f.tester.pumpAndSettle();
     EXPECT_EQ(f.controller->selectedItem(), 14);
+}
+
+TEST(ListWheelTest, ItemsLieOnACylinderAroundTheMiddleLine)
+{
+    ViewTester tester;
+    std::vector<ViewPtr> items;
+    for (int i = 0; i < 20; ++i)
+        items.push_back(make<SizedBox>(
+            {.key = valueKey(quorl::Value(u"item "_qs + QString::number(i))), .width = 80}));
+    tester.pumpView(make<Align>(
+        {.alignment = Alignment::topLeft(),
+         .child = make<SizedBox>({.width = 120,
+                                  .height = 200,
+                                  .child = make<ListWheelScrollView>(
+                                      {.itemExtent = 40, .perspective = 0, .children = items})})}));
+    const auto itemKey = [](int i) { return quorl::Value(u"item "_qs + QString::number(i)); };
+    const auto rectOf = [&](int i) { return tester.globalRect(Finder::byKey(itemKey(i))); };
+    // The selected item sits flat on the middle line, centred across.
+    EXPECT_NEAR(rectOf(0).center().dy, 100, 1e-6);
+    EXPECT_NEAR(rectOf(0).height(), 40, 1e-6);
+    EXPECT_NEAR(rectOf(0).center().dx, 60, 1e-6);
+    // The next one is turned away: below, and foreshortened by the cosine of its angle. With a
+    // diameter of twice the height, the viewport's edge is a sixth of a turn round.
+    const double angle = 40.0 / 100 * std::asin(0.5);
+    const double radius = 200;
+    EXPECT_NEAR(rectOf(1).center().dy, 100 + radius * std::sin(angle), 0.5);
+    EXPECT_NEAR(rectOf(1).height(), 40 * std::cos(angle), 0.5);
+    // Items beyond a quarter turn are not built or have no place on the screen.
+    EXPECT_TRUE(tester.findAll(Finder::byKey(itemKey(12))).empty());
 }
 
 TEST(ListWheelTest, EmptyWheelAndBadExtentShowNothing)
