@@ -163,14 +163,12 @@ private:
     {
         // The scope the values go to: the view's own, else the default one.
         QuorlAmbientScope& scope = scopeOf(view());
+        std::shared_ptr<QuorlThemeController> controller = scope.themeController;
+        if (brightness && controller)
+            controller->setSystemBrightness(*brightness);
         if (locale && scope.stringsController)
             scope.stringsController->setSystemLocale(*locale);
-        std::shared_ptr<QuorlThemeController> controller = scope.themeController;
-        if (!controller)
-            return;
-        if (brightness)
-            controller->setSystemBrightness(*brightness);
-        if (width)
+        if (width && controller)
             controller->setViewWidth(*width);
     }
 

@@ -3,6 +3,7 @@
 #include "render/ambient_scope.h"
 #include "render/data/record_fixtures.h"
 #include "render/host_interfaces.h"
+#include "render/precache.h"
 
 #include "async/serial_turns.h"
 #include "base/json.h"
@@ -81,6 +82,15 @@ const Value kDeletedAtKey = Value(QStringLiteral("deletedAt"));
 const Value kUpdatedAtKey = Value(QStringLiteral("updatedAt"));
 const Value kCreatedAtKey = Value(QStringLiteral("createdAt"));
 
+// A coroutine of its own: the function that calls it may be gone before the load ends.
+Task<> warmThrough(std::weak_ptr<QuorlRecordsController> weak, QString collection)
+{
+    if (std::shared_ptr<QuorlRecordsController> owner = weak.lock()) {
+        auto warming = owner->warm(std::move(collection));
+        co_await std::move(warming);
+    }
+}
+
 } // namespace
 
 // ---- One collection's state
@@ -126,6 +136,10 @@ QuorlRecordsController::create(std::shared_ptr<QuorlRecordStoreInterface> store)
         new QuorlRecordsController(std::move(store)));
     controller->registerApi();
     controllerSlot().current = controller;
+    // The precache pass warms the collections a document reads before its first frame.
+    quorlPrecacheWarmers().records = [weak = std::weak_ptr(controller)](QString collection) {
+        return warmThrough(weak, std::move(collection));
+    };
     return controller;
 }
 

@@ -13,6 +13,8 @@
 #include "element_parser/expressions/subscribe_variable.h"
 #include "engine/engine_context.h"
 
+#include <QRegularExpression>
+
 namespace quorl {
 
 namespace {
@@ -66,6 +68,44 @@ Task<std::optional<MapRef>> readTable(std::shared_ptr<QuorlDataLoaderInterface> 
 
 } // namespace
 
+// ---- Sources
+
+namespace {
+
+// The locale a table file's stem ends with: the part after the last "_", together with the part
+// before it when the last part is a region ("app_pt_BR" is pt_BR, not BR).
+QString localeOfStem(const QString& stem)
+{
+    static const QRegularExpression withRegion(
+        QStringLiteral("(?:^|_)([a-z]{2,3}_(?:[A-Z]{2}|\\d{3}))$"));
+    if (const QRegularExpressionMatch match = withRegion.match(stem); match.hasMatch())
+        return match.captured(1);
+    return stem.mid(stem.lastIndexOf(u'_') + 1);
+}
+
+} // namespace
+
+QuorlStringSources quorlStringSourcesOf(QStringList fileNames)
+{
+    fileNames.sort();
+    QuorlStringSources sources;
+    QStringList seen;
+    for (const QString& name : std::as_const(fileNames)) {
+        const qsizetype dot = name.lastIndexOf(u'.');
+        if (dot <= 0 || name.contains(u'/'))
+            continue;
+        const QString extension = name.mid(dot + 1).toLower();
+        if (extension != u"arb" && extension != u"json")
+            continue;
+        const QString locale = localeOfStem(name.left(dot));
+        if (locale.isEmpty() || seen.contains(locale))
+            continue;
+        seen << locale;
+        sources.emplace_back(locale, QStringLiteral("data/strings/") + name);
+    }
+    return sources;
+}
+
 // ---- Construction
 
 std::shared_ptr<QuorlStringsController> QuorlStringsController::create(
@@ -84,7 +124,8 @@ std::shared_ptr<QuorlStringsController> QuorlStringsController::create(
     // The stored choice, else the initial one, when usable; else the first locale there is.
     const Value stored = c.m_storage ? c.m_storage->getValue(kLocaleKey) : Value();
     const QStringList available = c.locales();
-    if (stored.isString() && (stored.toString() == kSystemLocale || c.isAvailable(stored.toString())))
+    if (stored.isString() &&
+        (stored.toString() == kSystemLocale || c.isAvailable(stored.toString())))
         c.m_locale = stored.toString();
     else if (initialLocale == kSystemLocale || c.isAvailable(initialLocale))
         c.m_locale = initialLocale;

@@ -39,6 +39,12 @@ class QuorlSubscribeVariable;
 // Locale to the project path of its table file, in the order the files were found.
 using QuorlStringSources = std::vector<std::pair<QString, QString>>;
 
+// The string tables among the file names of the project's "data/strings" folder (names only, no
+// subfolders): the ".arb" and ".json" files (any case), each under the locale its stem ends with
+// after the last "_" (the whole stem without one), with the path "data/strings/<name>". In name
+// order; a locale met twice keeps its first file.
+[[nodiscard]] QuorlStringSources quorlStringSourcesOf(QStringList fileNames);
+
 class QuorlStringsController : public std::enable_shared_from_this<QuorlStringsController> {
 public:
     struct Options {

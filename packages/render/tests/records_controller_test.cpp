@@ -5,6 +5,7 @@
 
 #include "render/ambient_scope.h"
 #include "render/data/records_controller.h"
+#include "render/precache.h"
 
 #include "base/json.h"
 #include "element_parser/expressions/expression_context.h"
@@ -231,6 +232,15 @@ TEST_F(RecordsControllerTest, OneLoadIsSharedAndAFailedLoadStaysFailed)
     EXPECT_FALSE(settle(controller->load(u"notes"_qs)));
     EXPECT_EQ(store->log.count(u"list notes"_qs), 2);
     EXPECT_EQ(controller->cached(u"notes"_qs), nullptr);
+}
+
+TEST_F(RecordsControllerTest, ThePrecachePassWarmsCollections)
+{
+    store->seed(u"notes"_qs, u"{\"id\":\"a\"}"_qs);
+    ASSERT_TRUE(bool(quorlPrecacheWarmers().records));
+    settle(quorlPrecacheWarmers().records(u"notes"_qs));
+    ASSERT_NE(controller->cached(u"notes"_qs), nullptr);
+    EXPECT_EQ(controller->cached(u"notes"_qs)->size(), 1u);
 }
 
 TEST_F(RecordsControllerTest, FieldRulesApplyOnLoadAndWrite)

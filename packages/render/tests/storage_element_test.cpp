@@ -3,9 +3,12 @@
 #include "data_test_support.h"
 #include "element_test_support.h"
 
+#include "render/ambient_scope.h"
 #include "render/builders/data/storage_element.h"
+#include "render/data/records_controller.h"
 #include "render/data/storage_controller.h"
 #include "render/data/storage_tables.h"
+#include "render/host_hooks.h"
 #include "render/runtime_scope.h"
 
 #include "element_parser/expressions/expression_context.h"
@@ -192,6 +195,32 @@ TEST_F(StorageElementTest, WithoutAChildTakesTheSmallestSize)
     ASSERT_FALSE(boxes.empty());
     EXPECT_FALSE(boxes.back()->props().width.has_value());
     EXPECT_FALSE(boxes.back()->props().height.has_value());
+}
+
+} // namespace
+} // namespace quorl::testing
+
+namespace quorl::testing {
+namespace {
+
+TEST(DataControllersRegisterTest, TheDefaultRegisterCreatesTheControllersOverTheirHosts)
+{
+    tk::ViewTester tester;
+    QuorlRegister::hooks().storage = std::make_shared<InMemoryKeyValues>();
+    QuorlRegister::hooks().recordStore = std::make_shared<InMemoryRecordStore>();
+    const std::shared_ptr<QuorlRegister> reg = QuorlRegister::registerDefault();
+    ASSERT_NE(QuorlRecordsController::current(), nullptr);
+    ASSERT_NE(QuorlStorageController::current(), nullptr);
+    EXPECT_TRUE(QuorlAmbient::peek(u"records"_qs).isMap());
+    EXPECT_TRUE(QuorlAmbient::peek(u"storage"_qs).isMap());
+    for (const QString& name : {u"Records"_qs, u"Storage"_qs}) {
+        ASSERT_NE(reg->getBuilder(name), nullptr) << name.toStdString();
+        EXPECT_FALSE(reg->getBuilder(name)->isPlaceholder()) << name.toStdString();
+    }
+    // A second register keeps the engine's controllers.
+    const auto records = QuorlRecordsController::current();
+    (void)QuorlRegister::registerDefault();
+    EXPECT_EQ(QuorlRecordsController::current(), records);
 }
 
 } // namespace

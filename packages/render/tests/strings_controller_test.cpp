@@ -178,6 +178,19 @@ TEST_F(StringsControllerTest, ALoadOfFormerSourcesIsDropped)
     EXPECT_EQ(published(u"title"_qs), Value(u"New"_qs));
 }
 
+TEST(StringSourcesTest, TableFilesGiveTheirLocales)
+{
+    const QuorlStringSources sources = quorlStringSourcesOf(
+        {u"app_ru.json"_qs, u"en.ARB"_qs, u"notes.txt"_qs, u"app_pt_BR.json"_qs, u"x_.json"_qs,
+         u"other_ru.arb"_qs, u".json"_qs});
+    const QuorlStringSources expected = {
+        {u"pt_BR"_qs, u"data/strings/app_pt_BR.json"_qs},
+        {u"ru"_qs, u"data/strings/app_ru.json"_qs},
+        {u"en"_qs, u"data/strings/en.ARB"_qs},
+    };
+    EXPECT_EQ(sources, expected);
+}
+
 TEST_F(StringsControllerTest, TheAmbientThemeViewPassesThePlatformLocale)
 {
     make({u"en"_qs, u"ru"_qs});

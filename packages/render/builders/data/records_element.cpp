@@ -14,7 +14,15 @@ const Value kDeletedAt = Value(QStringLiteral("deletedAt"));
 
 class RecordsState final : public tk::State<QuorlRecordsWidget> {
 public:
-    void initState() override { start(); }
+    void initState() override
+    {
+        // The controller calls listeners from a copy of its list: one may run after dispose.
+        m_onChange = makeQuorlListener([this, alive = anchor()] {
+            if (alive.mounted())
+                onStoreChange();
+        });
+        start();
+    }
 
     void didUpdateView(const tk::View& oldView) override
     {
@@ -141,7 +149,7 @@ private:
 
     std::uint64_t m_request = 0;
     QuorlAsyncState m_async = QuorlAsyncState::loading;
-    QuorlListener m_onChange = makeQuorlListener([this] { onStoreChange(); });
+    QuorlListener m_onChange;
 };
 
 } // namespace
