@@ -29,7 +29,7 @@ namespace {
 
 using VariableRef = std::shared_ptr<QuorlSubscribeVariable>;
 
-QString overflowFor(const QuorlElement& element)
+QString clipOverflow(const QuorlElement& element)
 {
     return ElementRead::strAt(element, QStringLiteral("clipBehavior")) == u"none"
                ? QStringLiteral("visible")
@@ -95,7 +95,7 @@ WebNode* WebCompiler::compileIndexedStack(QuorlElement& element)
     }
     container->styles.set(QStringLiteral("display"), QStringLiteral("grid"));
     container->styles.set(QStringLiteral("position"), QStringLiteral("relative"));
-    container->styles.set(QStringLiteral("overflow"), overflowFor(element));
+    container->styles.set(QStringLiteral("overflow"), clipOverflow(element));
     // The page script finds the cases through their container.
     container->attributes.set(QStringLiteral("data-quorl-switch"), QString::number(group));
     page.switchers.push_back(WebSwitcher{active, group, true, container, variable});
@@ -260,7 +260,7 @@ WebNode* WebCompiler::compileAnimatedSize(QuorlElement& element)
     const int id = static_cast<int>(page.animatedSizes.size());
     page.animatedSizes.push_back(id);
     WebNode* node = page.nodes->make(QStringLiteral("div"));
-    node->styles.set(QStringLiteral("overflow"), overflowFor(element));
+    node->styles.set(QStringLiteral("overflow"), clipOverflow(element));
     node->styles.set(QStringLiteral("transition"),
                      WebCurves::transition(element, QStringLiteral("height")));
     if (const std::optional<Value> alignment =

@@ -121,6 +121,22 @@ TEST_F(ResponsivePagesTest, StylesFollowingVariablesBecomeBindingsOrHoistedCss)
     EXPECT_TRUE(plan.pageCss.contains(u"@property --v-n_0"_qs));
 }
 
+TEST_F(ResponsivePagesTest, SlotsMovingPartsOfOneStyleShareItThroughSlotProperties)
+{
+    const RenderPlan plan =
+        compile(u"@a:10\n@b:20\nColumn\n  Transform translateX:{a} translateY:{b}\n    Text 'one'\n"
+                u"  Transform translateX:{b} translateY:{a}\n    Text 'two'"_qs);
+    const QString dump = tree(plan);
+    EXPECT_TRUE(dump.contains(u"transform: translate(var(--s0, 10px), var(--s1, 20px))}"_qs))
+        << dump.toStdString();
+    EXPECT_TRUE(dump.contains(u"transform: translate(var(--s0, 20px), var(--s1, 10px))}"_qs))
+        << dump.toStdString();
+    EXPECT_EQ(dump.count(u"bind(style --s0 px)"_qs), 2) << dump.toStdString();
+    EXPECT_EQ(dump.count(u"bind(style --s1 px)"_qs), 2) << dump.toStdString();
+    EXPECT_EQ(m_compiler->page().slotVarCount, 2);
+    EXPECT_TRUE(plan.pageCss.contains(u"@property --s1 "_qs));
+}
+
 TEST_F(ResponsivePagesTest, LayoutBuilderPublishesItsSizeAndScopesContainerRules)
 {
     const RenderPlan plan =
@@ -151,6 +167,15 @@ TEST_F(ResponsivePagesTest, LayoutBuilderPublishesItsSizeAndScopesContainerRules
     const RenderPlan tall = compile(u"@h:0\nLayoutBuilder maxHeight:$h\n  Text 'a'"_qs);
     EXPECT_FALSE(tall.root->styles.contains(u"container-type"));
     EXPECT_EQ(tall.root->attributes.value(u"data-quorl-size"), u"0"_qs);
+
+    // A scroll offset is 0 while the page compiles and is written by the page script.
+    const RenderPlan scrolled =
+        compile(u"@y:5\nLayoutBuilder scrollOffset:$y\n  Text {'at ' + y}"_qs);
+    EXPECT_EQ(scrolled.root->attributes.value(u"data-quorl-sscroll"), u"0"_qs);
+    EXPECT_TRUE(scrolled.html.contains(u">at 0<"_qs)) << scrolled.html.toStdString();
+    EXPECT_TRUE(scrolled.js.contains(u"_sscroll(0, function (_y) { state.y_0 = _y; });"_qs))
+        << scrolled.js.toStdString();
+    EXPECT_EQ(variable(u"y"_qs)->value(), Value(5));
 }
 
 TEST_F(ResponsivePagesTest, AWidthThatCannotBecomeCssIsFrozenWithAWarning)
@@ -292,6 +317,9 @@ TEST_F(ResponsivePagesTest, CrossFadesAnimatedNumbersAndTickers)
     EXPECT_EQ(m_compiler->page().animatedNumbers.front().durationMs, 400);
     ASSERT_EQ(m_compiler->page().tickers.size(), 1u);
     EXPECT_EQ(m_compiler->page().tickers.front().ms, 1000);
+    EXPECT_EQ(animated.js.count(u"_ticker(1000, function () { return ("_qs), 1)
+        << animated.js.toStdString();
+    EXPECT_TRUE(animated.js.contains(u"function _ticker(ms, fn)"_qs));
 }
 
 TEST_F(ResponsivePagesTest, ThePageProbeCapStopsProbingWithOneWarning)
