@@ -308,6 +308,16 @@ TEST_F(ResponsivePagesTest, CrossFadesAnimatedNumbersAndTickers)
     EXPECT_TRUE(fade.children[1]->styles.value(u"transition").startsWith(u"opacity 200ms"_qs));
     EXPECT_EQ(warnings(fixed).size(), 1u);
 
+    // A cross-fade on a variable the page changes flips both halves in the browser.
+    const RenderPlan live = compile(
+        u"@s:'showFirst'\nColumn\n  AnimatedCrossFade crossFadeState:$s\n    Text 'one' id:first\n"
+        u"    Text 'two' id:second\n  ElevatedButton onPressed:() {s = 'showSecond'}\n"
+        u"    Text 'swap'"_qs);
+    const WebNode& halves = *live.root->children.front();
+    EXPECT_EQ(halves.children[0]->styles.value(u"pointer-events"), u"auto"_qs);
+    EXPECT_TRUE(live.js.contains(u"'opacity', 's_0', 'showSecond', 0, 1)"_qs)) << live.js.toStdString();
+    EXPECT_TRUE(live.js.contains(u"'pointer-events', 's_0', 'showSecond', 'auto', 'none')"_qs));
+
     const RenderPlan animated = compile(
         u"@target:0\n@source:5\nColumn\n  Animated value:$target of:$source\n    Text '{target}'\n"
         u"  Ticker onTick:{source = source + 1} duration:0\n  Ticker onTick:{source = source + 1}\n"
