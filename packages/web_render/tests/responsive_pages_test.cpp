@@ -178,6 +178,28 @@ TEST_F(ResponsivePagesTest, LayoutBuilderPublishesItsSizeAndScopesContainerRules
     EXPECT_EQ(variable(u"y"_qs)->value(), Value(5));
 }
 
+TEST_F(ResponsivePagesTest, AnInnerLayoutBuilderHidesTheOuterWidth)
+{
+    const RenderPlan plan = compile(
+        u"@outer:0\n@inner:0\nLayoutBuilder maxWidth:$outer\n  LayoutBuilder maxWidth:$inner\n"
+        u"    SizedBox width:{outer < 600 ? 100 : 300} height:{inner - 10}\n      Text 'box'"_qs);
+    const QString dump = tree(plan);
+    // The inner width is the container's; the outer one is left to the page script.
+    EXPECT_TRUE(dump.contains(u"height: calc(100cqi - 10px)"_qs)) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(u"bind(style width px)"_qs)) << dump.toStdString();
+    EXPECT_FALSE(plan.pageCss.contains(u"@container"_qs)) << plan.pageCss.toStdString();
+}
+
+TEST_F(ResponsivePagesTest, TheRootsBindingsStayForThePageScript)
+{
+    const RenderPlan plan =
+        compile(u"@n:10\nSizedBox width:{n * 2}\n"
+                u"  ElevatedButton onPressed:() {n = n + 1}\n    Text 'grow'"_qs);
+    EXPECT_EQ(plan.root->bindings.size(), 1u) << tree(plan).toStdString();
+    EXPECT_FALSE(plan.root->attributes.contains(u"data-quorl-vars"));
+    EXPECT_TRUE(plan.js.contains(u"setProperty('width'"_qs)) << plan.js.toStdString();
+}
+
 TEST_F(ResponsivePagesTest, AWidthThatCannotBecomeCssIsFrozenWithAWarning)
 {
     const RenderPlan plan =
@@ -315,7 +337,8 @@ TEST_F(ResponsivePagesTest, CrossFadesAnimatedNumbersAndTickers)
         u"    Text 'swap'"_qs);
     const WebNode& halves = *live.root->children.front();
     EXPECT_EQ(halves.children[0]->styles.value(u"pointer-events"), u"auto"_qs);
-    EXPECT_TRUE(live.js.contains(u"'opacity', 's_0', 'showSecond', 0, 1)"_qs)) << live.js.toStdString();
+    EXPECT_TRUE(live.js.contains(u"'opacity', 's_0', 'showSecond', 0, 1)"_qs))
+        << live.js.toStdString();
     EXPECT_TRUE(live.js.contains(u"'pointer-events', 's_0', 'showSecond', 'auto', 'none')"_qs));
 
     const RenderPlan animated = compile(
