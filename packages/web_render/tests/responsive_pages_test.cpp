@@ -190,6 +190,18 @@ TEST_F(ResponsivePagesTest, AnInnerLayoutBuilderHidesTheOuterWidth)
     EXPECT_FALSE(plan.pageCss.contains(u"@container"_qs)) << plan.pageCss.toStdString();
 }
 
+TEST_F(ResponsivePagesTest, HoistedBranchTextsAreCheckedBeforeTheyReachCss)
+{
+    const RenderPlan plan = compile(
+        u"@w:0\nLayoutBuilder maxWidth:$w\n"
+        u"  SizedBox width:{w < 600 ? '1px;}body{outline:QUORLX' : 10} height:20\n    Text 'x'"_qs);
+    EXPECT_FALSE(plan.css.contains(u"QUORLX"_qs)) << plan.css.toStdString();
+    EXPECT_FALSE(plan.html.contains(u"QUORLX"_qs)) << plan.html.toStdString();
+    // The branch text reached the check and was refused there.
+    EXPECT_TRUE(warnings(plan).join(u'\n').contains(u"QUORLX"_qs))
+        << warnings(plan).join(u'\n').toStdString();
+}
+
 TEST_F(ResponsivePagesTest, TheRootsBindingsStayForThePageScript)
 {
     const RenderPlan plan =
