@@ -110,6 +110,7 @@ private:
     void collectStorageWriteBack();
     void collectClipboards();
     void collectSizeClients();
+    void collectTickers();
     [[nodiscard]] std::vector<VariableRef> declaredVariables() const;
     [[nodiscard]] QString initialiserOf(const VariableRef& variable) const;
     [[nodiscard]] QString body();
@@ -413,7 +414,7 @@ void ClientScriptWriter::collectStorageWriteBack()
     }
 }
 
-// ---- Mount statements: layout sizes
+// ---- Mount statements: layout sizes and scroll offsets
 
 void ClientScriptWriter::collectSizeClients()
 {
@@ -434,6 +435,38 @@ void ClientScriptWriter::collectSizeClients()
         m_starts.append(QStringLiteral("_size(") + QString::number(client.id) +
                         QStringLiteral(", function (_w, _h) { ") + assignments +
                         QStringLiteral("});"));
+    }
+    for (const WebScrollOffsetClient& client : m_page.scrollOffsetClients) {
+        if (dynamic_cast<const QuorlMemberSubscribeVariable*>(client.offset.get()))
+            continue;
+        use({client.offset});
+        m_starts.append(QStringLiteral("_sscroll(") + QString::number(client.id) +
+                        QStringLiteral(", function (_y) { ") +
+                        m_emitter.readVariable(client.offset) + QStringLiteral(" = _y; });"));
+    }
+}
+
+// ---- Start statements: tickers
+
+void ClientScriptWriter::collectTickers()
+{
+    for (const WebTicker& ticker : m_page.tickers) {
+        std::vector<QString> statements;
+        try {
+            statements = m_emitter.translate(*ticker.body);
+        } catch (const UnsupportedExpression& failure) {
+            warnHandler(failure);
+            continue;
+        }
+        use(writesOf(*ticker.body));
+        QString body;
+        for (std::size_t i = 0; i + 1 < statements.size(); ++i)
+            body += statements[i] + QStringLiteral("; ");
+        body += QStringLiteral("return (") +
+                (statements.empty() ? QStringLiteral("null") : statements.back()) +
+                QStringLiteral(");");
+        m_starts.append(QStringLiteral("_ticker(") + intToText(ticker.ms) +
+                        QStringLiteral(", function () { ") + body + QStringLiteral(" });"));
     }
 }
 
@@ -558,8 +591,10 @@ QString ClientScriptWriter::body()
                                   "}); }"));
     }
     fragment(QStringLiteral("frame.js"));
-    if (!m_page.sizeClients.empty())
+    if (!m_page.sizeClients.empty() || !m_page.scrollOffsetClients.empty())
         fragment(QStringLiteral("size_runtime.js"));
+    if (!m_page.tickers.empty())
+        fragment(QStringLiteral("ticker_runtime.js"));
     if (hasStorage || mentions(QStringLiteral("R$store."))) {
         QStringList initials;
         QStringList keys;
@@ -621,6 +656,7 @@ QString ClientScriptWriter::write()
         walk(*m_in.root);
     collectStorageWriteBack();
     collectSizeClients();
+    collectTickers();
     if (m_effects.empty() && m_starts.empty())
         return {};
     const QString text = body();

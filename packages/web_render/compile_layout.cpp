@@ -212,7 +212,7 @@ WebNode* WebCompiler::compileLayoutBuilder(QuorlElement& element)
     const VariableRef scrollOffset = ElementRead::varAt(element, QStringLiteral("scrollOffset"));
     if (scrollOffset) {
         rememberSeed(scrollOffset);
-        scrollOffset->setValueWithoutNotify(Value(0.0));
+        scrollOffset->setValueWithoutNotify(Value(std::int64_t(0)));
     }
     // Everything under the builder is compiled as if laid out at the widest band; member views
     // are remembered but cannot be written.

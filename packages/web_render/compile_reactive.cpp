@@ -101,6 +101,9 @@ void WebCompiler::resolveSizeClients(OriginModel& origins)
         for (const auto& [name, variable] : client.outputs)
             origins.addClientData(variable, Value(client.seedWidth));
     }
+    // The page script writes a builder's scroll offset too; it starts at the top.
+    for (const WebScrollOffsetClient& client : m_page->scrollOffsetClients)
+        origins.addClientData(client.offset, Value(std::int64_t(0)));
 }
 
 void WebCompiler::resolveAnimatedNumbers(OriginModel& origins)

@@ -29,7 +29,7 @@ namespace {
 
 using VariableRef = std::shared_ptr<QuorlSubscribeVariable>;
 
-QString overflowFor(const QuorlElement& element)
+QString clipOverflow(const QuorlElement& element)
 {
     return ElementRead::strAt(element, QStringLiteral("clipBehavior")) == u"none"
                ? QStringLiteral("visible")
@@ -56,6 +56,19 @@ void showCase(WebNode& node, bool shown)
     node.styles.set(QStringLiteral("opacity"), shown ? QStringLiteral("1") : QStringLiteral("0"));
     if (!shown)
         node.styles.set(QStringLiteral("pointer-events"), QStringLiteral("none"));
+}
+
+// A duration in whole milliseconds, or a number of milliseconds truncated (clamped into range
+// first); none for anything else.
+std::optional<std::int64_t> truncatedMilliseconds(const Value& value)
+{
+    if (value.isDuration())
+        return value.toDuration().inMilliseconds();
+    if (value.isInt())
+        return value.toInt();
+    if (!value.isNumber() || std::isnan(value.toNumber()))
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::clamp(value.toNumber(), -1e15, 1e15));
 }
 
 bool readsAVariable(const Value& raw)
@@ -95,7 +108,7 @@ WebNode* WebCompiler::compileIndexedStack(QuorlElement& element)
     }
     container->styles.set(QStringLiteral("display"), QStringLiteral("grid"));
     container->styles.set(QStringLiteral("position"), QStringLiteral("relative"));
-    container->styles.set(QStringLiteral("overflow"), overflowFor(element));
+    container->styles.set(QStringLiteral("overflow"), clipOverflow(element));
     // The page script finds the cases through their container.
     container->attributes.set(QStringLiteral("data-quorl-switch"), QString::number(group));
     page.switchers.push_back(WebSwitcher{active, group, true, container, variable});
@@ -260,7 +273,7 @@ WebNode* WebCompiler::compileAnimatedSize(QuorlElement& element)
     const int id = static_cast<int>(page.animatedSizes.size());
     page.animatedSizes.push_back(id);
     WebNode* node = page.nodes->make(QStringLiteral("div"));
-    node->styles.set(QStringLiteral("overflow"), overflowFor(element));
+    node->styles.set(QStringLiteral("overflow"), clipOverflow(element));
     node->styles.set(QStringLiteral("transition"),
                      WebCurves::transition(element, QStringLiteral("height")));
     if (const std::optional<Value> alignment =
@@ -284,18 +297,10 @@ WebNode* WebCompiler::compileTicker(QuorlElement& element)
         body = callback->expression();
     else
         body = ElementRead::exprAt(element, onTick);
-    std::int64_t period = 1000;
-    if (const std::optional<Value> duration =
-            ElementRead::read(element, QStringLiteral("duration"))) {
-        if (duration->isDuration())
-            period = duration->toDuration().inMilliseconds();
-        else if (duration->isInt())
-            period = duration->toInt();
-        else if (duration->isNumber())
-            period = std::isnan(duration->toNumber())
-                         ? 0
-                         : static_cast<std::int64_t>(std::clamp(duration->toNumber(), -1e15, 1e15));
-    }
+    const std::int64_t period =
+        truncatedMilliseconds(
+            ElementRead::read(element, QStringLiteral("duration")).value_or(Value()))
+            .value_or(1000);
     if (body && period > 0)
         page.tickers.push_back(WebTicker{body, static_cast<int>(page.tickers.size()), period});
     return passthroughChild(element);
@@ -326,15 +331,9 @@ WebNode* WebCompiler::compileAnimatedNumber(QuorlElement& element)
         WebAnimatedNumber number;
         number.target = target;
         number.source = *source;
-        if (const std::optional<Value> duration =
-                ElementRead::read(element, QStringLiteral("duration"));
-            duration && duration->isNumber())
-            number.durationMs =
-                duration->isInt()
-                    ? duration->toInt()
-                    : static_cast<std::int64_t>(
-                          std::clamp(std::isnan(duration->toNumber()) ? 0.0 : duration->toNumber(),
-                                     -1e15, 1e15));
+        if (const std::optional<std::int64_t> duration = truncatedMilliseconds(
+                ElementRead::read(element, QStringLiteral("duration")).value_or(Value())))
+            number.durationMs = *duration;
         number.curve = ElementRead::strAt(element, QStringLiteral("curve"));
         m_page->animatedNumbers.push_back(std::move(number));
     }

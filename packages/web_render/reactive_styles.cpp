@@ -41,7 +41,7 @@ bool isLengthStyle(const QString& name)
 }
 
 // A copy of a node's style map; empty for no node.
-OrderedTextMap stylesOf(const WebNode* node)
+OrderedTextMap probedStyles(const WebNode* node)
 {
     return node ? node->styles : OrderedTextMap();
 }
@@ -231,7 +231,7 @@ void bindSizeClassStyles(WebNode& node, const NodeRebuild& rebuild,
         VariableRestore restore;
         for (const auto& [name, width] : classes) {
             restore.set(inputs.sizeClass, Value(name));
-            stylesByClass.insert(name, stylesOf(rebuild()));
+            stylesByClass.insert(name, probedStyles(rebuild()));
         }
     }
     const OrderedTextMap reference = stylesByClass.value(classes.back().first);
@@ -286,7 +286,7 @@ void bindContainerStyles(const std::vector<ReactiveSlot>& slots, WebNode& node,
         VariableRestore restore;
         for (const VariableRef& variable : widths)
             restore.set(variable, Value(width));
-        return stylesOf(rebuild());
+        return probedStyles(rebuild());
     };
     for (const auto& [query, probe] : thresholds) {
         const double deeper =

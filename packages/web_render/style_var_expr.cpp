@@ -12,7 +12,7 @@ namespace {
 
 using VariableRef = std::shared_ptr<QuorlSubscribeVariable>;
 
-QString numberText(double value)
+QString cssNumber(double value)
 {
     return CssValueParser::trim(value);
 }
@@ -103,7 +103,7 @@ struct StyleNode {
 std::optional<QString> operandOf(const StyleNode& node)
 {
     if (node.kind == StyleNode::Kind::number)
-        return numberText(node.number);
+        return cssNumber(node.number);
     if (node.kind == StyleNode::Kind::ref && node.text) {
         if (const std::optional<QString> inner = calcInner(*node.text))
             return u'(' + *inner + u')';
@@ -275,9 +275,9 @@ std::optional<QString> interpolate(const Value& whenTrue, const Value& whenFalse
     const QString suffix = unit && isCssUnit(*unit) ? *unit : QString();
     const double difference = whenTrue.toNumber() - whenFalse.toNumber();
     if (difference == 0)
-        return withUnit(numberText(whenFalse.toNumber()), unit);
-    return QStringLiteral("calc(") + numberText(whenFalse.toNumber()) + suffix +
-           QStringLiteral(" + ") + numberText(difference) + suffix + QStringLiteral(" * ") +
+        return withUnit(cssNumber(whenFalse.toNumber()), unit);
+    return QStringLiteral("calc(") + cssNumber(whenFalse.toNumber()) + suffix +
+           QStringLiteral(" + ") + cssNumber(difference) + suffix + QStringLiteral(" * ") +
            selector + u')';
 }
 
@@ -301,7 +301,7 @@ std::optional<QString> StyleVarNaming::raw(const VariableRef& variable)
         return std::nullopt;
     const QString name = QStringLiteral("--v-") + m_origins.jsKey(*variable);
     m_offered.insert(name, variable);
-    return QStringLiteral("var(") + name + QStringLiteral(", ") + numberText(value.toNumber()) +
+    return QStringLiteral("var(") + name + QStringLiteral(", ") + cssNumber(value.toNumber()) +
            u')';
 }
 
@@ -339,7 +339,7 @@ std::optional<QString> translateStyleValue(const QuorlExpressionContext& express
     const StyleNode& node = results.front();
     switch (node.kind) {
     case StyleNode::Kind::number:
-        return withUnit(numberText(node.number), unit);
+        return withUnit(cssNumber(node.number), unit);
     case StyleNode::Kind::ref:
         return node.text ? withUnit(*node.text, unit) : std::nullopt;
     case StyleNode::Kind::choice:

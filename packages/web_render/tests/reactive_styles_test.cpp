@@ -24,7 +24,7 @@ protected:
     }
 };
 
-std::optional<QString> opt(const char16_t* text)
+std::optional<QString> optionalText(const char16_t* text)
 {
     return text ? std::optional<QString>(QString::fromUtf16(text)) : std::nullopt;
 }
@@ -55,9 +55,9 @@ TEST_F(ReactiveStylesTest, ChangedStylesGiveTemplatesWithUnits)
     for (const Case& c : cases) {
         const MovedStyle moved =
             styleTemplate(QString::fromUtf16(c.before), QString::fromUtf16(c.after), Value(97), {});
-        EXPECT_EQ(moved.templateText, opt(c.templateText))
+        EXPECT_EQ(moved.templateText, optionalText(c.templateText))
             << QString::fromUtf16(c.before).toStdString();
-        EXPECT_EQ(moved.unit, opt(c.unit)) << QString::fromUtf16(c.before).toStdString();
+        EXPECT_EQ(moved.unit, optionalText(c.unit)) << QString::fromUtf16(c.before).toStdString();
         EXPECT_EQ(moved.isColour, c.colour) << QString::fromUtf16(c.before).toStdString();
     }
     // A text value is never templated, but a colour change still is.

@@ -121,6 +121,22 @@ TEST_F(ResponsivePagesTest, StylesFollowingVariablesBecomeBindingsOrHoistedCss)
     EXPECT_TRUE(plan.pageCss.contains(u"@property --v-n_0"_qs));
 }
 
+TEST_F(ResponsivePagesTest, SlotsMovingPartsOfOneStyleShareItThroughSlotProperties)
+{
+    const RenderPlan plan =
+        compile(u"@a:10\n@b:20\nColumn\n  Transform translateX:{a} translateY:{b}\n    Text 'one'\n"
+                u"  Transform translateX:{b} translateY:{a}\n    Text 'two'"_qs);
+    const QString dump = tree(plan);
+    EXPECT_TRUE(dump.contains(u"transform: translate(var(--s0, 10px), var(--s1, 20px))}"_qs))
+        << dump.toStdString();
+    EXPECT_TRUE(dump.contains(u"transform: translate(var(--s0, 20px), var(--s1, 10px))}"_qs))
+        << dump.toStdString();
+    EXPECT_EQ(dump.count(u"bind(style --s0 px)"_qs), 2) << dump.toStdString();
+    EXPECT_EQ(dump.count(u"bind(style --s1 px)"_qs), 2) << dump.toStdString();
+    EXPECT_EQ(m_compiler->page().slotVarCount, 2);
+    EXPECT_TRUE(plan.pageCss.contains(u"@property --s1 "_qs));
+}
+
 TEST_F(ResponsivePagesTest, LayoutBuilderPublishesItsSizeAndScopesContainerRules)
 {
     const RenderPlan plan =
@@ -151,6 +167,49 @@ TEST_F(ResponsivePagesTest, LayoutBuilderPublishesItsSizeAndScopesContainerRules
     const RenderPlan tall = compile(u"@h:0\nLayoutBuilder maxHeight:$h\n  Text 'a'"_qs);
     EXPECT_FALSE(tall.root->styles.contains(u"container-type"));
     EXPECT_EQ(tall.root->attributes.value(u"data-quorl-size"), u"0"_qs);
+
+    // A scroll offset is 0 while the page compiles and is written by the page script.
+    const RenderPlan scrolled =
+        compile(u"@y:5\nLayoutBuilder scrollOffset:$y\n  Text {'at ' + y}"_qs);
+    EXPECT_EQ(scrolled.root->attributes.value(u"data-quorl-sscroll"), u"0"_qs);
+    EXPECT_TRUE(scrolled.html.contains(u">at 0<"_qs)) << scrolled.html.toStdString();
+    EXPECT_TRUE(scrolled.js.contains(u"_sscroll(0, function (_y) { state.y_0 = _y; });"_qs))
+        << scrolled.js.toStdString();
+    EXPECT_EQ(variable(u"y"_qs)->value(), Value(5));
+}
+
+TEST_F(ResponsivePagesTest, AnInnerLayoutBuilderHidesTheOuterWidth)
+{
+    const RenderPlan plan = compile(
+        u"@outer:0\n@inner:0\nLayoutBuilder maxWidth:$outer\n  LayoutBuilder maxWidth:$inner\n"
+        u"    SizedBox width:{outer < 600 ? 100 : 300} height:{inner - 10}\n      Text 'box'"_qs);
+    const QString dump = tree(plan);
+    // The inner width is the container's; the outer one is left to the page script.
+    EXPECT_TRUE(dump.contains(u"height: calc(100cqi - 10px)"_qs)) << dump.toStdString();
+    EXPECT_TRUE(dump.contains(u"bind(style width px)"_qs)) << dump.toStdString();
+    EXPECT_FALSE(plan.pageCss.contains(u"@container"_qs)) << plan.pageCss.toStdString();
+}
+
+TEST_F(ResponsivePagesTest, HoistedBranchTextsAreCheckedBeforeTheyReachCss)
+{
+    const RenderPlan plan = compile(
+        u"@w:0\nLayoutBuilder maxWidth:$w\n"
+        u"  SizedBox width:{w < 600 ? '1px;}body{outline:QUORLX' : 10} height:20\n    Text 'x'"_qs);
+    EXPECT_FALSE(plan.css.contains(u"QUORLX"_qs)) << plan.css.toStdString();
+    EXPECT_FALSE(plan.html.contains(u"QUORLX"_qs)) << plan.html.toStdString();
+    // The branch text reached the check and was refused there.
+    EXPECT_TRUE(warnings(plan).join(u'\n').contains(u"QUORLX"_qs))
+        << warnings(plan).join(u'\n').toStdString();
+}
+
+TEST_F(ResponsivePagesTest, TheRootsBindingsStayForThePageScript)
+{
+    const RenderPlan plan =
+        compile(u"@n:10\nSizedBox width:{n * 2}\n"
+                u"  ElevatedButton onPressed:() {n = n + 1}\n    Text 'grow'"_qs);
+    EXPECT_EQ(plan.root->bindings.size(), 1u) << tree(plan).toStdString();
+    EXPECT_FALSE(plan.root->attributes.contains(u"data-quorl-vars"));
+    EXPECT_TRUE(plan.js.contains(u"setProperty('width'"_qs)) << plan.js.toStdString();
 }
 
 TEST_F(ResponsivePagesTest, AWidthThatCannotBecomeCssIsFrozenWithAWarning)
@@ -283,6 +342,17 @@ TEST_F(ResponsivePagesTest, CrossFadesAnimatedNumbersAndTickers)
     EXPECT_TRUE(fade.children[1]->styles.value(u"transition").startsWith(u"opacity 200ms"_qs));
     EXPECT_EQ(warnings(fixed).size(), 1u);
 
+    // A cross-fade on a variable the page changes flips both halves in the browser.
+    const RenderPlan live = compile(
+        u"@s:'showFirst'\nColumn\n  AnimatedCrossFade crossFadeState:$s\n    Text 'one' id:first\n"
+        u"    Text 'two' id:second\n  ElevatedButton onPressed:() {s = 'showSecond'}\n"
+        u"    Text 'swap'"_qs);
+    const WebNode& halves = *live.root->children.front();
+    EXPECT_EQ(halves.children[0]->styles.value(u"pointer-events"), u"auto"_qs);
+    EXPECT_TRUE(live.js.contains(u"'opacity', 's_0', 'showSecond', 0, 1)"_qs))
+        << live.js.toStdString();
+    EXPECT_TRUE(live.js.contains(u"'pointer-events', 's_0', 'showSecond', 'auto', 'none')"_qs));
+
     const RenderPlan animated = compile(
         u"@target:0\n@source:5\nColumn\n  Animated value:$target of:$source\n    Text '{target}'\n"
         u"  Ticker onTick:{source = source + 1} duration:0\n  Ticker onTick:{source = source + 1}\n"
@@ -292,6 +362,9 @@ TEST_F(ResponsivePagesTest, CrossFadesAnimatedNumbersAndTickers)
     EXPECT_EQ(m_compiler->page().animatedNumbers.front().durationMs, 400);
     ASSERT_EQ(m_compiler->page().tickers.size(), 1u);
     EXPECT_EQ(m_compiler->page().tickers.front().ms, 1000);
+    EXPECT_EQ(animated.js.count(u"_ticker(1000, function () { return ("_qs), 1)
+        << animated.js.toStdString();
+    EXPECT_TRUE(animated.js.contains(u"function _ticker(ms, fn)"_qs));
 }
 
 TEST_F(ResponsivePagesTest, ThePageProbeCapStopsProbingWithOneWarning)

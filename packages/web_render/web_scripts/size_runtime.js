@@ -30,3 +30,17 @@ function _size(_id, _fn) {
   });
   observer.observe(el);
 }
+// Publishes how far a LayoutBuilder box ("data-quorl-sscroll" = id) has passed the top of the
+// viewport, once at start and at most once per frame while anything on the page scrolls.
+function _sscroll(_id, _fn) {
+  var el = document.querySelector('[data-quorl-sscroll="' + _id + '"]');
+  if (!el) return;
+  var pending = false;
+  var report = function () { pending = false; _fn(Math.max(0, -el.getBoundingClientRect().top)); };
+  document.addEventListener('scroll', function () {
+    if (pending) return;
+    pending = true;
+    _rframe(report);
+  }, { capture: true, passive: true });
+  report();
+}

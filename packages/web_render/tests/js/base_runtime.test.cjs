@@ -1,5 +1,6 @@
 // The base client runtime: the URL guard and escaper, storage-backed variables, colours, the
-// theme switcher and navigation, each loaded alone with the browser pieces it needs.
+// theme switcher and navigation, the ticker and the layout size client, each loaded alone with the
+// browser pieces it needs.
 'use strict';
 
 const test = require('node:test');
@@ -110,4 +111,56 @@ test('R$nav: outside addresses open a new tab, site paths stay on the site', () 
   assert.equal(backs, 1);
   document.listeners.keydown[0]({ key: 'Escape' });
   assert.equal(backs, 2);
+});
+
+test('a ticker keeps running only while its body returns true', () => {
+  const timers = [];
+  const setInterval = (fn, ms) => { const timer = { fn, ms, cleared: false }; timers.push(timer); return timer; };
+  const clearInterval = (timer) => { timer.cleared = true; };
+  const { _ticker } = loadScript('ticker_runtime.js', ['_ticker'], { setInterval, clearInterval });
+  let calls = 0;
+  _ticker(250, () => { calls += 1; return calls < 3 ? true : 'done'; });
+  assert.equal(timers[0].ms, 250);
+  for (let i = 0; i < 5 && !timers[0].cleared; i++) timers[0].fn();
+  assert.equal(calls, 3);
+  assert.ok(timers[0].cleared);
+  // A body that fails stops its ticker too.
+  _ticker(100, () => { throw new Error('boom'); });
+  assert.throws(() => timers[1].fn());
+  assert.ok(timers[1].cleared);
+});
+
+test('a layout box reports its size once per change and is given up when it never settles', () => {
+  let observed = null;
+  class ResizeObserver {
+    constructor(callback) { this.callback = callback; this.connected = true; observed = this; }
+    observe() {}
+    disconnect() { this.connected = false; }
+  }
+  const box = { tagName: 'DIV', parentElement: {}, width: 300, height: 40 };
+  box.getBoundingClientRect = () => ({ width: box.width, height: box.height, top: 0 });
+  const warnings = [];
+  const document = { body: {}, hidden: true, querySelector: (selector) => (selector.includes('"0"') ? box : null) };
+  const frames = [];
+  const globals = {
+    document, ResizeObserver, setTimeout: (f) => frames.push(f),
+    console: { error: (m) => warnings.push(m), warn: (m) => warnings.push(m), log() {} },
+  };
+  const frame = loadScript('frame.js', ['_rframe'], globals);
+  const { _size } = loadScript('size_runtime.js', ['_size'], { ...globals, _rframe: frame._rframe });
+  const reports = [];
+  _size(0, (w, h) => reports.push([w, h]));
+  observed.callback();
+  observed.callback();
+  frames.splice(0).forEach((f) => f());
+  assert.deepEqual(reports, [[300, 40]]);
+  box.width = 200;
+  observed.callback();
+  frames.splice(0).forEach((f) => f());
+  assert.deepEqual(reports, [[300, 40], [200, 40]]);
+  for (let i = 0; i < 70; i++) { box.width = 100 + i; observed.callback(); }
+  assert.equal(observed.connected, false);
+  assert.ok(warnings.some((m) => m.includes('never settles')));
+  _size(7, () => {});
+  assert.ok(warnings.some((m) => m.includes('LayoutBuilder box 7 not found')));
 });
