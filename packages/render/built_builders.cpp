@@ -1,9 +1,12 @@
 #include "render/built_builders.h"
 
 #include "render/builders/box_builders.h"
+#include "render/builders/effects/effect_builders.h"
 #include "render/builders/flex_builders.h"
 #include "render/builders/image_builder.h"
 #include "render/builders/logic_builders.h"
+#include "render/builders/markdown/markdown_builder.h"
+#include "render/builders/surfaces/surface_builders.h"
 #include "render/builders/text_builders.h"
 
 #include "render/form_view.h"
@@ -21,9 +24,15 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
         return std::make_shared<QuorlThemeBuilder>();
     if (name == u"Image")
         return std::make_shared<QuorlImageBuilder>();
+    if (name == u"Markdown")
+        return std::make_shared<QuorlMarkdownBuilder>();
     if (auto builder = makeBoxBuilder(name))
         return builder;
+    if (auto builder = makeEffectBuilder(name))
+        return builder;
     if (auto builder = makeFlexBuilder(name))
+        return builder;
+    if (auto builder = makeSurfaceBuilder(name))
         return builder;
     if (auto builder = makeTextBuilder(name))
         return builder;

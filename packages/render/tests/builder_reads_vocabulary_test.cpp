@@ -46,8 +46,10 @@ const QHash<QString, QString> kReadOnlySometimes = {
 // faults of the builders, listed so that no new one slips in. Remove a line when its builder
 // reads the parameter.
 const QStringList kBuilderDoesNotReadYet = {
-    u"Text.selectionColor"_qs,          u"Text.semanticsIdentifier"_qs,     u"Icon.style"_qs,
-    u"CircleAvatar.backgroundImage"_qs, u"CircleAvatar.foregroundImage"_qs,
+    u"Text.selectionColor"_qs,
+    u"Text.semanticsIdentifier"_qs,
+    u"CircleAvatar.backgroundImage"_qs,
+    u"CircleAvatar.foregroundImage"_qs,
 };
 
 // The packaged vocabulary, loaded on its own engine.
