@@ -15,6 +15,7 @@
 #include "element_parser/markup/element_parser.h"
 
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/layout_views.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,6 +16,7 @@
 
 #include "toolkit/images/image_cache.h"
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/layout_views.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
