@@ -16,6 +16,7 @@
 
 #include "toolkit/widgets/component.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/scroll_views.h"
 
 #include <benchmark/benchmark.h>
 
@@ -42,24 +43,38 @@ QString longMarkdown()
 class OneFile final : public QuorlDataLoaderInterface {
 public:
     QString text = longMarkdown();
-    Task<std::optional<QString>> loadString(QString) override { co_return text; }
+    Task<std::optional<QString>> loadString(QString) override
+    {
+        // A copy: co_return of a member would move it out.
+        QString copy = text;
+        co_return copy;
+    }
 };
+
+// The element in a vertical scroll view, as a long document is shown.
+void showScrolling(BenchPageEngine& e, const QuorlElementRef& markdown)
+{
+    e.binding().attachRootView(tk::make<tk::SingleChildScrollView>(
+        {.child = tk::make<tk::Builder>({.builder = [markdown](tk::BuildContext&) {
+             return buildWidgetFromQuorlElement(markdown);
+         }})}));
+    e.frame();
+}
+
+const QString kPage = u"Markdown src:'docs/long.md'\n"_qs;
 
 void BM_MarkdownFirstBuild(benchmark::State& state)
 {
     BenchPageEngine e;
     QuorlRegister::hooks().dataLoader = std::make_shared<OneFile>();
-    auto root = QuorlElementParser::fromString(
-        u"SingleChildScrollView\n  Markdown src:'docs/long.md'\n"_qs);
     for (auto _ : state) {
         state.PauseTiming();
         QuorlMarkdownBuilder::clearMemo();
         e.binding().attachRootView(tk::SizedBox::shrink());
         e.frame();
+        auto root = QuorlElementParser::fromString(kPage);
         state.ResumeTiming();
-        e.show(root->children().back());
-        // The load completes at once; the next frame shows the text.
-        e.frame();
+        showScrolling(e, root->children().back());
     }
 }
 BENCHMARK(BM_MarkdownFirstBuild)->Unit(benchmark::kMillisecond);
@@ -68,13 +83,13 @@ void BM_MarkdownRebuildFromMemo(benchmark::State& state)
 {
     BenchPageEngine e;
     QuorlRegister::hooks().dataLoader = std::make_shared<OneFile>();
-    auto root = QuorlElementParser::fromString(
-        u"SingleChildScrollView\n  Markdown src:'docs/long.md'\n"_qs);
-    e.show(root->children().back());
-    e.frame();
+    showScrolling(e, QuorlElementParser::fromString(kPage)->children().back());
     for (auto _ : state) {
-        // The element builds again; the memo answers the load.
-        e.show(root->children().back());
+        state.PauseTiming();
+        // A new element each time, so the element is built again (not kept as it was).
+        auto root = QuorlElementParser::fromString(kPage);
+        state.ResumeTiming();
+        showScrolling(e, root->children().back());
     }
 }
 BENCHMARK(BM_MarkdownRebuildFromMemo)->Unit(benchmark::kMillisecond);

@@ -62,7 +62,9 @@ public:
     Task<std::optional<QByteArray>> loadBytes(QString) override
     {
         ++reads;
-        co_return jpeg;
+        // A copy: co_return of a member would move it out.
+        QByteArray copy = jpeg;
+        co_return copy;
     }
 };
 
@@ -121,8 +123,12 @@ void BM_ThumbnailsWarmFrame(benchmark::State& state)
     page.e.show(page.root->children().back());
     page.settle();
     for (auto _ : state) {
-        // The whole page built, laid out and painted again over decoded pictures.
-        page.e.show(page.root->children().back());
+        state.PauseTiming();
+        // A new document each time, so the whole page is built, laid out and painted again over
+        // the decoded pictures (not kept as it was).
+        auto root = QuorlElementParser::fromString(thumbnailsDocument());
+        state.ResumeTiming();
+        page.e.show(root->children().back());
     }
 }
 BENCHMARK(BM_ThumbnailsWarmFrame)->Unit(benchmark::kMillisecond);
