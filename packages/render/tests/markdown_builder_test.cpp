@@ -10,6 +10,7 @@
 
 #include "toolkit/testing/fake_clipboard.h"
 #include "toolkit/widgets/icon.h"
+#include "toolkit/widgets/selectable_text.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <QHash>
@@ -131,6 +132,14 @@ TEST_F(MarkdownBuilderTest, InlineSpansAreStyledAndLinksAccented)
     EXPECT_EQ(runOf(u"d"_qs).fontFamily, u"monospace"_qs);
     EXPECT_EQ(runOf(u"e"_qs).color, tk::Color(0xFF00AA00u));
     EXPECT_EQ(runOf(u"e"_qs).decoration, int(tk::underline));
+}
+
+TEST_F(MarkdownBuilderTest, SelectableTextIsSelectableInEveryBlock)
+{
+    showMarkdown(u"# Head\nplain\n- item"_qs, u"selectable:true"_qs);
+    EXPECT_EQ(viewsOf<tk::SelectableText>().size(), 3u);
+    showMarkdown(u"# Head\nplain\n- item"_qs);
+    EXPECT_TRUE(viewsOf<tk::SelectableText>().empty());
 }
 
 TEST_F(MarkdownBuilderTest, TableCellsFollowTheirColumnAlignment)
