@@ -11,6 +11,7 @@
 #include "input_limits.h"
 #include "project/manifest_file.h"
 #include "render/ambient_scope.h"
+#include "render/components/project_folder_loader.h"
 #include "render/document_render.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -345,7 +346,12 @@ Value publishedTheme(const Value& document)
 
 void installPageImages(const QString& page)
 {
-    QuorlProjectImageProvider::installFileLoader(projectRootFor(QFileInfo(page).absolutePath()));
+    // The page's project files (pictures, data) are read from its project folder, never outside.
+    QuorlHostHooks& hooks = QuorlRegister::hooks();
+    if (!hooks.dataLoader)
+        hooks.dataLoader = std::make_shared<QuorlProjectFolderLoader>(
+            projectRootFor(QFileInfo(page).absolutePath()));
+    QuorlProjectImageProvider::install();
     tk::ImageCache& cache = tk::ImageCache::current();
     tk::ImageServices services = cache.services();
     services.http = std::make_shared<tk::NetworkImageClient>();

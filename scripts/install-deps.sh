@@ -155,3 +155,27 @@ if [ "$(cat "$web_tools_stamp" 2>/dev/null)" != "${web_tools[*]}" ]; then
     sudo_if_needed npm install --prefix "$web_tools_dir" --ignore-scripts --no-audit --no-fund --silent "${web_tools[@]}"
     echo "${web_tools[*]}" | sudo_if_needed tee "$web_tools_stamp" >/dev/null
 fi
+
+# The styled Material icon font, generated at build (scripts/fonts/styled_material_icons.py) from
+# Debian's regular Material icon font and the outlined, round and sharp fonts of the npm package
+# material-icons (Apache-2.0, like Debian's font), pinned, into a fixed folder; fontTools and
+# brotli (for WOFF2) read and write the fonts.
+material_icon_tools=(python3-fonttools python3-brotli)
+missing_icon_tools=()
+for p in "${material_icon_tools[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing_icon_tools+=("$p")
+    fi
+done
+if [ ${#missing_icon_tools[@]} -gt 0 ]; then
+    echo "[install-deps] installing: ${missing_icon_tools[*]}"
+    sudo_if_needed apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive sudo_if_needed apt-get install -y -qq --no-install-recommends "${missing_icon_tools[@]}"
+fi
+material_icons_version=1.13.14
+material_icons_dir=/opt/quorl/material-icons
+if ! grep -qs "\"version\": \"${material_icons_version}\"" "$material_icons_dir/node_modules/material-icons/package.json"; then
+    echo "[install-deps] installing material-icons ${material_icons_version} into ${material_icons_dir}"
+    sudo_if_needed mkdir -p "$material_icons_dir"
+    sudo_if_needed npm install --prefix "$material_icons_dir" --ignore-scripts --no-audit --no-fund --silent "material-icons@${material_icons_version}"
+fi

@@ -3,9 +3,12 @@
 #include "render/builders/box_builders.h"
 #include "render/builders/data/records_element.h"
 #include "render/builders/data/storage_element.h"
+#include "render/builders/effects/effect_builders.h"
 #include "render/builders/flex_builders.h"
 #include "render/builders/image_builder.h"
 #include "render/builders/logic_builders.h"
+#include "render/builders/markdown/markdown_builder.h"
+#include "render/builders/surfaces/surface_builders.h"
 #include "render/builders/text_builders.h"
 
 #include "render/data/records_controller.h"
@@ -32,9 +35,15 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (name == u"Storage")
         return std::make_shared<QuorlStorageBuilder>(QuorlRegister::hooks().storage,
                                                      QuorlStorageController::current());
+    if (name == u"Markdown")
+        return std::make_shared<QuorlMarkdownBuilder>();
     if (auto builder = makeBoxBuilder(name))
         return builder;
+    if (auto builder = makeEffectBuilder(name))
+        return builder;
     if (auto builder = makeFlexBuilder(name))
+        return builder;
+    if (auto builder = makeSurfaceBuilder(name))
         return builder;
     if (auto builder = makeTextBuilder(name))
         return builder;

@@ -1,6 +1,7 @@
 #include "render/document_render.h"
 
 #include "render/ambient_theme.h"
+#include "render/builders/markdown/markdown_builder.h"
 #include "render/pipeline.h"
 
 #include "element_parser/markup/root_element.h"
@@ -51,11 +52,13 @@ tk::ViewPtr onThemeSurface(tk::ViewPtr page)
     }});
 }
 
-// Serves the event loop while the engine's image cache has loads in flight, until the deadline.
+// Serves the event loop while the engine's image cache or the Markdown elements have loads in
+// flight, until the deadline.
 void waitForImages(const QDeadlineTimer& deadline)
 {
     tk::ImageCache& images = tk::ImageCache::current();
-    while (images.pendingCount() > 0 && !deadline.hasExpired()) {
+    while ((images.pendingCount() > 0 || QuorlMarkdownBuilder::pendingLoads() > 0) &&
+           !deadline.hasExpired()) {
         QEventLoop loop;
         QTimer::singleShot(kImagePollMillis, &loop, &QEventLoop::quit);
         loop.exec();

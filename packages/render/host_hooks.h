@@ -16,6 +16,7 @@
 
 #include "async/notifier.h"
 #include "async/task.h"
+#include "editor_core/quorl_code_highlighter.h"
 #include "render/render_reports.h"
 
 #include "toolkit/widgets/view.h"
@@ -89,6 +90,8 @@ struct QuorlHostHooks {
     std::function<void(const QString& projectPath)> onAssetMissing;
     std::function<void(const QuorlParamCoercion&)> onParamCoerced;
     std::function<void(const QString& key, const QString& locale)> onStringsKeyMissing;
+    // Colours the code blocks of Markdown (the preview guest's markup highlighter).
+    CodeHighlighterHook codeHighlighter;
 };
 
 } // namespace quorl

@@ -1,6 +1,7 @@
 #include "render/builders/image_builder.h"
 
 #include "render/builders/builder_reads.h"
+#include "render/components/project_svg_loader.h"
 #include "render/project_image_provider.h"
 #include "render/values/enum_parsers.h"
 #include "render/values/gradient_parsers.h"
@@ -94,7 +95,8 @@ tk::ViewPtr rasterImage(const QuorlParams& p, const QuorlAssetRef& reference,
 }
 
 // Vectors go through the same image pipeline as rasters: the codec renders the SVG at the
-// requested size with its current colour, so the picture stays sharp at any size.
+// requested size with its current colour, so the picture stays sharp at any size. A project SVG
+// that cannot be read shows as an empty document rather than an error.
 tk::ViewPtr vectorImage(const QuorlParams& p, const QuorlAssetRef& reference,
                         const PictureFrame& frame)
 {
@@ -111,8 +113,8 @@ tk::ViewPtr vectorImage(const QuorlParams& p, const QuorlAssetRef& reference,
             network->uri.toString(QUrl::FullyEncoded), headersOf(p).value_or(tk::HttpHeaders{}),
             options);
     else
-        props.image = tk::ProjectImages::current().provider(reference.as<QuorlProjectAsset>()->path,
-                                                            options, p.scopeId());
+        props.image = QuorlProjectSvgLoader::current(reference.as<QuorlProjectAsset>()->path,
+                                                     p.scopeId(), options);
     const tk::ViewPtr placeholder = standInBox(frame);
     props.errorBuilder = [placeholder](tk::BuildContext&, const tk::ImageError&) {
         return placeholder;

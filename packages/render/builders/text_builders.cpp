@@ -2,6 +2,7 @@
 
 #include "render/builders/builder_reads.h"
 #include "render/builders/selectable_text.h"
+#include "render/components/icon_font_registry.h"
 #include "render/values/enum_parsers.h"
 #include "render/values/geometry_parsers.h"
 #include "render/values/image_parsers.h"
@@ -140,11 +141,15 @@ tk::ViewPtr QuorlIconBuilder::build(const QuorlParamsRef& params, const tk::View
         const double side = size.value_or(kDefaultIconSize);
         return tk::make<tk::SizedBox>({.key = p.getWidgetKey(), .width = side, .height = side});
     }
-    // The glyph is the name shaped as a ligature of the icon font.
-    const std::optional<QString> family = p.get<QString>(Value(u"font"_qs));
+    // The glyph is the name shaped as a ligature of the icon font: "<snake_name>_<style>" in a
+    // styled font, the snake name alone in another.
+    const std::optional<QString> font = p.get<QString>(Value(u"font"_qs));
+    const std::optional<QString> style = p.get<QString>(Value(u"style"_qs));
+    const IconFontRegistry& fonts = IconFontRegistry::instance();
+    const IconFontSpec spec = fonts.specFor(font).value_or(fonts.defaultSpec());
     return tk::make<tk::Icon>({
         .key = p.getWidgetKey(),
-        .icon = family ? tk::IconData::ligature(name, *family) : tk::IconData::material(name),
+        .icon = tk::IconData::ligature(fonts.ligature(name, font, style), spec.family),
         .size = size,
         .color = p.getColor(Value(u"color"_qs)),
         .semanticLabel = p.get<QString>(Value(u"label"_qs)),

@@ -52,7 +52,6 @@ const QHash<QString, QString> kReadOnlySometimes = {
 // reads the parameter.
 const QStringList kBuilderDoesNotReadYet = {
     u"Text.selectionColor"_qs,
-    u"Icon.style"_qs,
     u"CircleAvatar.backgroundImage"_qs,
     u"CircleAvatar.foregroundImage"_qs,
 };

@@ -7,8 +7,14 @@
 #include "render/document_render.h"
 #include "render/element_register.h"
 
+#include "http/http_server.h"
+
 #include "toolkit/images/image_cache.h"
+#include "toolkit/images/network_image_client.h"
 #include "toolkit/images/project_images.h"
+#include "toolkit/painting/raster_cache.h"
+#include "toolkit/painting/rasterizer.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/image_view.h"
 #include "toolkit/widgets/layout_views.h"
 
@@ -190,9 +196,44 @@ TEST_F(ImageBuilderTest, ReplacedProjectImagesAreShownWithANewProvider)
     EXPECT_EQ(after[1]->props().image, network);
 }
 
+// A tinted picture is filtered once: later frames take it from the raster cache, keyed by the
+// picture and the filter, so another tint is filtered anew.
+TEST_F(ImageBuilderTest, TintedPicturesAreFilteredOnce)
+{
+    QImage square(8, 8, QImage::Format_ARGB32);
+    square.fill(qRgb(255, 255, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    square.save(&buffer, "PNG");
+    const QString source = u"data:image/png;base64,"_qs + QString::fromLatin1(png.toBase64());
+    const QString page = u"Image src:'%1' width:40 height:40 fit:fill color:'%2' "
+                         "colorBlendMode:modulate"_qs;
+
+    tk::RasterCache cache;
+    const auto frame = [&] {
+        return tk::rasterize(*tester.binding().lastScene(), {40, 40}, {.cache = &cache});
+    };
+    show(page.arg(source, u"#FF00FF00"_qs), {40, 40});
+    tester.pump();
+    EXPECT_EQ(frame().pixel(20, 20), qRgb(0, 255, 0));
+    frame();
+    EXPECT_EQ(cache.stats().filteredImageMisses, 1);
+    EXPECT_GE(cache.stats().filteredImageHits, 1);
+
+    show(page.arg(source, u"#FFFF0000"_qs), {40, 40});
+    tester.pump();
+    EXPECT_EQ(frame().pixel(20, 20), qRgb(255, 0, 0));
+    EXPECT_EQ(cache.stats().filteredImageMisses, 2);
+}
+
 } // namespace image_builder_test
 
 namespace image_render_test {
+
+using quorl::HttpRequest;
+using quorl::HttpResponder;
+using quorl::HttpServer;
 
 // Resumes after `millis` of the Qt event loop (not the engine's fake clock).
 struct QtTimerWait {
@@ -252,6 +293,53 @@ TEST_F(ImageRenderTest, ARenderedPageWaitsForItsNetworkPictures)
         const QImage shown = QImage::fromData(*png, "PNG");
         EXPECT_EQ(shown.pixel(20, 20) == qRgb(255, 0, 0), c.pictureShown);
     }
+}
+
+// Request headers go with network pictures, raster and vector alike, to a real loopback server;
+// a project picture with headers never reaches the network.
+TEST_F(ImageRenderTest, HeadersAreSentWithNetworkPicturesOnly)
+{
+    auto image = std::make_shared<QuorlImageBuilder>();
+    image->setName(u"Image"_qs);
+    QuorlRegister::instance().addAllBuilders({image});
+    QImage red(2, 2, QImage::Format_ARGB32);
+    red.fill(qRgb(255, 0, 0));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    red.save(&buffer, "PNG");
+    const QByteArray svg = "<svg xmlns='http://www.w3.org/2000/svg' width='2' height='2'>"
+                           "<rect width='2' height='2' fill='#00ff00'/></svg>";
+    std::vector<HttpRequest> requests;
+    HttpServer server([&](const HttpRequest& request, const HttpResponder& responder) {
+        requests.push_back(request);
+        if (request.path.endsWith(u".svg"_qs))
+            responder.send(200, svg, "image/svg+xml");
+        else
+            responder.send(200, png, "image/png");
+    });
+    const Result<quint16> port = server.listen(0);
+    ASSERT_TRUE(port.has_value());
+    tk::ImageCache::current().setServices({.http = std::make_shared<tk::NetworkImageClient>()});
+
+    const QString base = u"http://127.0.0.1:%1"_qs.arg(*port);
+    const auto root = parse(u"Row\n"
+                            "  Image src:'%1/a.png' width:20 height:20 fit:fill\n"
+                            "    #headers X-Token:'abc'\n"
+                            "  Image src:'%1/b.svg?v=2' width:20 height:20 fit:fill\n"
+                            "    #headers X-Token:'abc'\n"
+                            "  Image src:'img/c.png' width:20 height:20\n"
+                            "    #headers X-Token:'abc'"_qs.arg(base));
+    const Result<QByteArray> shown = renderQuorlDocumentToPng(
+        root, {.size = {60, 20}, .imageWait = Duration::fromMilliseconds(10'000)});
+    ASSERT_TRUE(shown.has_value());
+    const QImage page = QImage::fromData(*shown, "PNG");
+    EXPECT_EQ(page.pixel(10, 10), qRgb(255, 0, 0));
+    EXPECT_EQ(page.pixel(30, 10), qRgb(0, 255, 0)) << "the SVG is drawn as a vector";
+    ASSERT_EQ(requests.size(), 2u);
+    for (const HttpRequest& request : requests)
+        EXPECT_EQ(request.header("x-token"), QByteArray("abc")) << request.path.toStdString();
+    tester.takeIssues();
 }
 
 } // namespace image_render_test

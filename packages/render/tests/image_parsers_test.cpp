@@ -1,5 +1,6 @@
 #include "value_parser_test_support.h"
 
+#include "render/components/project_folder_loader.h"
 #include "render/host_hooks.h"
 #include "render/project_image_provider.h"
 #include "render/values/image_parsers.h"
@@ -10,6 +11,8 @@
 #include "toolkit/images/project_images.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -248,8 +251,9 @@ TEST_F(ImageParserTest, VideoOptionsDefaults)
     EXPECT_TRUE(playback.muted);
 }
 
-// The file-backed loader reads project files and never follows a path out of the project.
-TEST_F(ImageParserTest, FileLoaderStaysInsideTheProject)
+// Project pictures are read through the data loader; the folder loader never follows a path out
+// of the project, and a missing file is reported once per path.
+TEST_F(ImageParserTest, ProjectPicturesLoadThroughTheDataLoaderInsideTheProject)
 {
     QTemporaryDir outside;
     QTemporaryDir project;
@@ -264,15 +268,22 @@ TEST_F(ImageParserTest, FileLoaderStaysInsideTheProject)
 
     QStringList missing;
     QuorlRegister::hooks().onAssetMissing = [&](const QString& path) { missing.append(path); };
-    QuorlProjectImageProvider::installFileLoader(project.path());
+    QuorlRegister::hooks().dataLoader = std::make_shared<QuorlProjectFolderLoader>(project.path());
+    QuorlProjectImageProvider::install();
     const auto& load = tk::ImageCache::current().services().projectBytes;
     ASSERT_TRUE(load);
 
     std::optional<QByteArray> inside;
     load(u"img/a.png"_qs, {}).then([&](std::optional<QByteArray> bytes) { inside = bytes; });
     std::optional<QByteArray> escaped = QByteArray("unset");
-    load(u"img/out/b.png"_qs, {}).then([&](std::optional<QByteArray> bytes) { escaped = bytes; });
-    tester.pump();
+    bool escapedDone = false;
+    load(u"img/out/b.png"_qs, {}).then([&](std::optional<QByteArray> bytes) {
+        escaped = bytes;
+        escapedDone = true;
+    });
+    QDeadlineTimer deadline(5000);
+    while ((!inside || !escapedDone) && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(inside, png);
     EXPECT_FALSE(escaped);
 

@@ -124,7 +124,7 @@ TEST_F(TextBuildersTest, IconDrawsTheNamedGlyphOfTheDefaultFont)
         u"Align alignment:topLeft\n  Icon icon:'home' color:'#FFFF0000' label:'Home' key:'icon'"_qs);
     const auto icons = viewsOf<tk::Icon>();
     ASSERT_EQ(icons.size(), 1u);
-    EXPECT_EQ(icons[0]->props().icon->glyph, u"home"_qs);
+    EXPECT_EQ(icons[0]->props().icon->glyph, u"home_baseline"_qs);
     EXPECT_EQ(icons[0]->props().icon->fontFamily, tk::IconData::material(u"x"_qs).fontFamily);
     EXPECT_EQ(icons[0]->props().semanticLabel, u"Home"_qs);
     EXPECT_EQ(rectOf(u"icon"_qs).size(), (tk::Size{24, 24}));

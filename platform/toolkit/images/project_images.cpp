@@ -39,8 +39,8 @@ quorl::Task<quorl::Result<QByteArray>> ProjectImage::loadBytes(ImageServices ser
     }
     if (!bytes || bytes->isEmpty()) {
         ProjectImages::current().reportMissing(m_path, m_scopeId);
-        co_return tl::unexpected(
-            quorl::Error(QStringLiteral("image.assetMissing"), projectFileMissingMessage(m_path)));
+        co_return tl::unexpected(quorl::Error(QStringLiteral("image.assetMissing"),
+                                              ProjectImages::current().missingMessage(m_path)));
     }
     co_return std::move(*bytes);
 }
@@ -144,6 +144,11 @@ void ProjectImages::reportMissing(const QString& path, const QString& scopeId)
     m_reported.insert(key);
     if (m_missingHook)
         guarded(QStringLiteral("missing project file hook"), [&] { m_missingHook(path); });
+}
+
+QString ProjectImages::missingMessage(const QString& path) const
+{
+    return m_missingMessage ? m_missingMessage(path) : projectFileMissingMessage(path);
 }
 
 void ProjectImages::raiseRevision()

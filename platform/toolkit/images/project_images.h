@@ -78,6 +78,12 @@ public:
         m_missingHook = std::move(hook);
     }
     void reportMissing(const QString& path, const QString& scopeId);
+    // Words the error a missing file fails with (projectFileMissingMessage by default).
+    void setMissingMessage(std::function<QString(const QString& path)> message)
+    {
+        m_missingMessage = std::move(message);
+    }
+    [[nodiscard]] QString missingMessage(const QString& path) const;
 
 private:
     void raiseRevision();
@@ -90,6 +96,7 @@ private:
     std::map<std::uint64_t, std::function<void()>> m_revisionListeners;
     std::uint64_t m_nextListener = 1;
     std::function<void(const QString&)> m_missingHook;
+    std::function<QString(const QString&)> m_missingMessage;
 };
 
 // The text of the error a missing project image fails with.

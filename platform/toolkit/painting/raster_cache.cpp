@@ -78,6 +78,7 @@ RasterCache::RasterCache(Options options)
 {
     m_boundaries.budget = options.boundaryBudgetBytes;
     m_masks.budget = options.maskBudgetBytes;
+    m_filteredImages.budget = options.filteredImageBudgetBytes;
 }
 
 RasterCache::~RasterCache() = default;
@@ -132,6 +133,16 @@ void RasterCache::storeMask(std::uint64_t key, QImage mask)
     m_stats.evictions += m_masks.store(key, std::move(mask));
 }
 
+const QImage* RasterCache::findFilteredImage(std::uint64_t key)
+{
+    return m_filteredImages.find(key);
+}
+
+void RasterCache::storeFilteredImage(std::uint64_t key, QImage image)
+{
+    m_stats.evictions += m_filteredImages.store(key, std::move(image));
+}
+
 const std::vector<std::uint32_t>& RasterCache::sweepRamp(const Shader& shader)
 {
     const std::uint64_t key = rampKey(shader);
@@ -153,6 +164,7 @@ void RasterCache::clear()
 {
     m_boundaries.clear();
     m_masks.clear();
+    m_filteredImages.clear();
     m_ramps.clear();
     m_seen.clear();
 }

@@ -11,9 +11,11 @@
 // - masks: blurred shape coverage (shadows, blurred fills) tinted with their colour, keyed by
 //   the shape in device pixels, the sigma, the blur style and the colour; and the coverage of
 //   anti-aliased clip shapes, keyed by the shape and the size of what they clip;
+// - filtered images: an image drawn through a colour filter (a tinted picture), keyed by the
+//   image and the filter, so a tint is computed once and not in every frame;
 // - sweep ramps: the 1,024 colours of a sweep gradient, keyed by its colours and stops.
 //
-// Both image caches drop their least recently used entries past a byte budget. One per engine
+// The image caches drop their least recently used entries past a byte budget. One per engine
 // (current()); used on the engine's thread only. The rasteriser takes it through RasterOptions.
 
 #include <QImage>
@@ -33,6 +35,7 @@ public:
     struct Options {
         std::size_t boundaryBudgetBytes = 64u << 20;
         std::size_t maskBudgetBytes = 16u << 20;
+        std::size_t filteredImageBudgetBytes = 32u << 20;
     };
     struct Stats {
         std::int64_t boundaryHits = 0;
@@ -42,6 +45,8 @@ public:
         std::int64_t boundaryDirect = 0;
         std::int64_t maskHits = 0;
         std::int64_t maskMisses = 0;
+        std::int64_t filteredImageHits = 0;
+        std::int64_t filteredImageMisses = 0;
         std::int64_t evictions = 0;
 
         double boundaryHitRate() const
@@ -79,6 +84,9 @@ public:
     // Tinted masks, by a key the rasteriser derives from shape, sigma, style and colour.
     const QImage* findMask(std::uint64_t key);
     void storeMask(std::uint64_t key, QImage mask);
+    // Images drawn through a colour filter, by a key the rasteriser derives (image, filter).
+    const QImage* findFilteredImage(std::uint64_t key);
+    void storeFilteredImage(std::uint64_t key, QImage image);
     // The premultiplied colours of a sweep gradient at 1,024 evenly spaced positions.
     const std::vector<std::uint32_t>& sweepRamp(const Shader& shader);
 
@@ -87,6 +95,7 @@ public:
     void resetStats() { m_stats = {}; }
     std::size_t boundaryBytes() const { return m_boundaries.bytes; }
     std::size_t maskBytes() const { return m_masks.bytes; }
+    std::size_t filteredImageBytes() const { return m_filteredImages.bytes; }
     void clear();
 
     // The ramp's size.
@@ -117,6 +126,7 @@ private:
 
     ImageLru m_boundaries;
     ImageLru m_masks;
+    ImageLru m_filteredImages;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_ramps;
     std::unordered_map<const PictureLayer*, Seen> m_seen;
     std::uint64_t m_frame = 1;

@@ -997,6 +997,29 @@ private:
             o.paint, o.rect, [&] { return path; }, [&](QPainter& q) { q.drawPath(path); });
     }
 
+    // The image through the filter, computed once per image and filter while the cache keeps it.
+    QImage filteredImage(const QImage& source, const ColorFilter& filter)
+    {
+        RasterCache* cache = m_options.cache;
+        std::uint64_t key = hashMix(0x66696c74, std::uint64_t(source.cacheKey()));
+        key = hashMix(key, std::uint64_t(filter.kind()));
+        key = hashMix(key, filter.color().value());
+        key = hashMix(key, std::uint64_t(filter.blendMode()));
+        for (double value : filter.values())
+            key = hashMix(key, bitsOf(value));
+        if (const QImage* cached = cache ? cache->findFilteredImage(key) : nullptr) {
+            ++cache->stats().filteredImageHits;
+            return *cached;
+        }
+        QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        filter.applyTo(image);
+        if (cache) {
+            ++cache->stats().filteredImageMisses;
+            cache->storeFilteredImage(key, image);
+        }
+        return image;
+    }
+
     void drawImage(const DrawImageRectOp& o)
     {
         if (needsBlendKernel(o.paint.blendMode)) {
@@ -1009,11 +1032,8 @@ private:
         }
         if (o.paint.blendMode != BlendMode::srcOver)
             seeDestination();
-        QImage image = o.image;
-        if (o.paint.colorFilter) {
-            image = o.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            o.paint.colorFilter->applyTo(image);
-        }
+        const QImage image =
+            o.paint.colorFilter ? filteredImage(o.image, *o.paint.colorFilter) : o.image;
         QPainter& q = p();
         q.save();
         q.setRenderHint(QPainter::SmoothPixmapTransform,

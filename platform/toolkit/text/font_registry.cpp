@@ -21,6 +21,13 @@ const QString kLucideFile =
 // renamed to "Cupertino Icons".
 const QString kCupertinoIconsFile = QStringLiteral("/opt/quorl/cupertino-icons/CupertinoIcons.ttf");
 
+// Generated at build from the regular, outlined, round and sharp Material icon fonts: the
+// regular glyphs under their plain names and every style under "<name>_<style>".
+const QString kStyledMaterialIconsFile = QStringLiteral(TK_STYLED_MATERIAL_ICONS_FILE);
+const QString kStyledMaterialIconsFamily = QStringLiteral("Quorl Material Icons");
+// Set once the styled font is registered: "Material Icons" is then drawn in it.
+std::atomic<bool> styledMaterialIcons{false};
+
 const QString kPackagePrefix = QStringLiteral("packages/");
 
 } // namespace
@@ -60,6 +67,10 @@ QStringList FontRegistry::ensureBundledFonts()
         if (!QFileInfo::exists(file) || QFontDatabase::addApplicationFont(file) < 0)
             m_missing << file;
     }
+    // The styled icon font is optional: without it icons have their plain names only.
+    if (QFileInfo::exists(kStyledMaterialIconsFile) &&
+        QFontDatabase::addApplicationFont(kStyledMaterialIconsFile) >= 0)
+        styledMaterialIcons = true;
     ++m_generation;
     if (!m_missing.isEmpty()) {
         reportIssue(IssueKind::Paint,
@@ -92,6 +103,8 @@ QString FontRegistry::resolveFamily(const QString& requested)
     const QString name = requested.trimmed();
     if (name == u"monospace")
         return kMonospaceFamily;
+    if (name == kMaterialIconsFamily && styledMaterialIcons)
+        return kStyledMaterialIconsFamily;
     if (name.startsWith(kPackagePrefix)) {
         const qsizetype slash = name.indexOf(u'/', kPackagePrefix.size());
         if (slash >= 0 && slash + 1 < name.size())

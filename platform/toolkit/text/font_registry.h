@@ -6,7 +6,9 @@
 // icon font and the Cupertino Icons font. Projects add fonts from files or bytes.
 //
 // Family names that documents write are resolved here: "packages/<package>/<Family>" names the
-// family <Family>, and "monospace" is DejaVu Sans Mono. Every style's family list ends with Inter
+// family <Family>, "monospace" is DejaVu Sans Mono, and "Material Icons" is the styled Material
+// icon font generated at build ("home", "home_baseline", "home_outlined", "home_rounded",
+// "home_sharp") when it is there. Every style's family list ends with Inter
 // and DejaVu Sans, so a character the requested fonts lack still shows.
 //
 // Font registration is process-wide (Qt's font database is), so this registry is the one
