@@ -49,7 +49,10 @@ public:
             row.push_back(chipIcon("check", s.checkmarkColor.value_or(content)));
         else if (p.avatar)
             row.push_back(make<SizedBox>(
-                {.width = m3::kChipIconSize, .height = m3::kChipIconSize, .child = p.avatar}));
+                {.width = m3::kChipIconSize,
+                 .height = m3::kChipIconSize,
+                 .child =
+                     IconTheme::merge({.size = m3::kChipIconSize, .color = content}, p.avatar)}));
         TextStyle labelStyle = theme.textTheme.labelLarge;
         labelStyle.color = content;
         if (s.labelStyle)
