@@ -375,4 +375,13 @@ inline constexpr double kStepperHorizontalLineMargin = 8;
 inline constexpr double kStepperControlsTop = 16;
 inline constexpr double kStepperControlsGap = 8;
 
+// Chips: 32 tall with 8-pixel corners; an 18-pixel avatar, checkmark and delete icon.
+inline constexpr double kChipHeight = 32;
+inline constexpr double kChipRadius = 8;
+inline constexpr double kChipIconSize = 18;
+inline constexpr double kChipPadding = 8;
+inline constexpr double kChipLabelPadding = 8;
+inline constexpr double kChipElevation = 0;
+inline constexpr double kChipPressElevation = 1;
+
 } // namespace tk::m3

@@ -1,7 +1,10 @@
 #include "layout_test_support.h"
 
+#include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/value_printers.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/table.h"
 #include "toolkit/widgets/text_views.h"
@@ -237,6 +240,45 @@ TEST(TableLayout, IntrinsicSizesAndDryLayoutMatchTheLaidOutTable)
     EXPECT_EQ(table.maxIntrinsicWidth(kInfinity), 100);
     EXPECT_EQ(table.maxIntrinsicHeight(100), 30);
     EXPECT_EQ(table.dryLayout(BoxConstraints::loose({400, 300})), (Size{100, 30}));
+}
+
+// The look of borders on every edge, row colours and cells aligned in their rows; regenerate with
+// QUORL_UPDATE_GOLDEN=1 and review the image by eye.
+TEST(TableGolden, BordersRowColoursAndAlignment)
+{
+    ViewTester t({.size = {240, 120}});
+    const auto swatch = [](Color c, double w, double h) {
+        return make<Align>(
+            {.alignment = Alignment::topLeft(),
+             .child = make<SizedBox>(
+                 {.width = w, .height = h, .child = make<ColoredBox>({.color = c})})});
+    };
+    const Color blue(0xFF1E88E5), orange(0xFFFB8C00), green(0xFF43A047);
+    t.pumpView(make<ColoredBox>(
+        {.color = Color(0xFFFFFFFF),
+         .child = make<Padding>(
+             {.padding = EdgeInsets::all(10),
+              .child = atTopLeft(make<Table>(
+                  {.rows = {TableRow{.color = Color(0xFFECEFF1),
+                                     .children = {swatch(blue, 40, 20), swatch(orange, 20, 20),
+                                                  swatch(green, 30, 20)}},
+                            TableRow{.children = {swatch(blue, 20, 50),
+                                                  make<TableCell>(
+                                                      {.verticalAlignment =
+                                                           TableCellVerticalAlignment::middle,
+                                                       .child = swatch(orange, 20, 10)}),
+                                                  make<TableCell>(
+                                                      {.verticalAlignment =
+                                                           TableCellVerticalAlignment::fill,
+                                                       .child = swatch(green, 30, 10)})}}},
+                   .columnWidths = {{0, TableColumnWidth::intrinsic()},
+                                    {1, TableColumnWidth::fixed(60)}},
+                   .border =
+                       TableBorder::symmetric({.color = Color(0xFF9E9E9E), .width = 1},
+                                              {.color = Color(0xFF212121), .width = 2})}))})}));
+    const GoldenResult result =
+        matchesGolden(t.captureImage(1.0), QStringLiteral(TK_GOLDEN_DIR), u"table@1x"_qs);
+    EXPECT_TRUE(result.matches) << qPrintable(result.message);
 }
 
 } // namespace
