@@ -1,8 +1,8 @@
 // Cupertino frames: each iteration draws one frame (build, layout, paint, full raster).
 //
 // - BM_WheelFling: a 1,000-item picker (320 x 216, DPR 1) turning from its first item to its
-//   last, one 16 ms frame per iteration; the counter maxFrameMs is the slowest frame seen (the
-//   budget is 4 ms for every frame).
+//   last, one 16 ms frame per iteration; the counter maxFrameMs is the slowest frame seen and
+//   maxWarmFrameMs the slowest after the first fling (the budget is 4 ms for every frame).
 // - BM_TranslucentBarOverScrollingList: a page at 390 x 844, DPR 2, whose translucent blurred
 //   navigation bar sits over a list of 48 px rows scrolled 8 px per frame (budget 8 ms).
 //
@@ -27,7 +27,9 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -90,7 +92,7 @@ void BM_WheelFling(benchmark::State& state)
         controller->animateToItem(999, quorl::Duration::fromMilliseconds(1700));
     };
     startFling();
-    double slowest = 0;
+    std::vector<double> frames;
     for (auto _ : state) {
         if (controller->selectedItem() == 999) {
             state.PauseTiming();
@@ -102,9 +104,16 @@ void BM_WheelFling(benchmark::State& state)
         e.frame(now);
         const std::chrono::duration<double, std::milli> took =
             std::chrono::steady_clock::now() - begin;
-        slowest = std::max(slowest, took.count());
+        frames.push_back(took.count());
     }
-    state.counters["maxFrameMs"] = slowest;
+    // The slowest frame of all, and of all but the first fling (whose glyphs are not cached yet).
+    const std::size_t firstFling = std::min<std::size_t>(frames.size(), 110);
+    state.counters["maxFrameMs"] =
+        frames.empty() ? 0 : *std::max_element(frames.begin(), frames.end());
+    state.counters["maxWarmFrameMs"] =
+        frames.size() > firstFling
+            ? *std::max_element(frames.begin() + std::ptrdiff_t(firstFling), frames.end())
+            : 0;
 }
 BENCHMARK(BM_WheelFling)->Unit(benchmark::kMillisecond);
 
