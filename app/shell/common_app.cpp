@@ -293,6 +293,9 @@ private:
             StartupTrace::mark(QStringLiteral("FIRST FRAME past the gate"));
             CommonAppServices& current = CommonAppServices::current();
             current.content->noteHealthy();
+            // The window is shown: the application is resumed, and periodic content checks may
+            // run from now on (the toolkit reports no later lifecycle changes yet).
+            current.content->resume();
             LogFacade(QStringLiteral("CommonAppState")).info(current.content->status().toText());
             refreshAcceptLanguage(current);
         });
