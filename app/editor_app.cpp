@@ -166,7 +166,7 @@ private:
             const QString argument =
                 call.arguments.isString() ? call.arguments.toString() : QString();
             const Result<EngineId> started =
-                host.startEngine({.entryPoint = QStringLiteral("main"), .window = argument});
+                host.startEngine({QStringLiteral("main"), {}, argument, QString(), nullptr});
             if (!started) {
                 reply.error(started.error().kind, started.error().message);
                 return;
@@ -303,10 +303,9 @@ int runEditorApplication(int argc, char** argv)
             host->requestExit(QStringLiteral("nothing runs any more"));
     });
 
-    const Result<EngineId> first =
-        host->startEngine({.entryPoint = QStringLiteral("main"),
-                           .arguments = arguments,
-                           .window = preview ? std::nullopt : std::optional<QString>(QString())});
+    const Result<EngineId> first = host->startEngine(
+        {QStringLiteral("main"), arguments,
+         preview ? std::nullopt : std::optional<QString>(QString()), QString(), nullptr});
     if (!first) {
         editor_app::printError(u"quorl: "_qs + first.error().message);
         return 1;

@@ -39,7 +39,7 @@ namespace quorl {
 namespace {
 
 // The editor's own hosts: the ones the device id may reach.
-QSet<QString> ownHosts(const BuildSettings& settings)
+QSet<QString> editorOwnHosts(const BuildSettings& settings)
 {
     QSet<QString> hosts;
     for (QStringView key : {kSettingContentBaseUrl, kSettingPlatformApiUrl}) {
@@ -52,7 +52,7 @@ QSet<QString> ownHosts(const BuildSettings& settings)
     return hosts;
 }
 
-QByteArray machineId()
+QByteArray readMachineId()
 {
     QFile file(QStringLiteral("/etc/machine-id"));
     if (!file.open(QIODevice::ReadOnly))
@@ -141,8 +141,8 @@ void setupDependencies(const std::shared_ptr<CommonAppOptions>& options)
 
     // Headers and storage.
     const QString userAgent = generateUserAgent(options->version);
-    services.headers = std::make_shared<CommonHttpHeaders>(deviceUidFrom(machineId()), userAgent,
-                                                           acceptLanguageHeader(systemLanguages()));
+    services.headers = std::make_shared<CommonHttpHeaders>(
+        deviceUidFrom(readMachineId()), userAgent, acceptLanguageHeader(systemLanguages()));
     if (!services.storage) {
         // A set-up without the chain (tests): preferences that live in memory.
         services.storage = std::make_shared<PreferencesFileStorage>(QString());
@@ -156,8 +156,8 @@ void setupDependencies(const std::shared_ptr<CommonAppOptions>& options)
         options->network ? options->network : std::make_shared<NetworkHttpClient>();
     auto common = std::make_shared<CommonHttpClient>(
         std::make_shared<RetryingHttpClient>(std::move(network)));
-    auto adapter =
-        std::make_shared<AdapterQuorlHttpClient>(services.headers, common, ownHosts(*settings));
+    auto adapter = std::make_shared<AdapterQuorlHttpClient>(services.headers, common,
+                                                            editorOwnHosts(*settings));
     auto mocksDirectory = options->httpMocksDirectory;
     auto mocks =
         std::make_shared<HttpMockStore>([mocksDirectory]() -> Task<std::optional<QString>> {

@@ -53,14 +53,14 @@ class QuorlStorageInterface;
 class RuntimeAmbient {
 public:
     struct Setup {
-        std::optional<ProjectManifest> manifest;
+        std::optional<ProjectManifest> manifest{};
         // The interface project's asset root ("assets/sealed/editor_ui").
-        QString root;
-        std::shared_ptr<QuorlStorageInterface> storage;
-        std::shared_ptr<const ContentBundle> assets;
+        QString root{};
+        std::shared_ptr<QuorlStorageInterface> storage{};
+        std::shared_ptr<const ContentBundle> assets{};
         // Reads the interface's files (the engine's content source, so that a stored revision's
         // theme and strings apply); the assets below `root` when not given.
-        std::shared_ptr<QuorlDataLoaderInterface> contentLoader;
+        std::shared_ptr<QuorlDataLoaderInterface> contentLoader{};
         // The renderer's global theme and strings controllers belong to an open project.
         bool projectControllersInstalled = false;
     };

@@ -142,7 +142,8 @@ protected:
             if (refuse)
                 co_return fail(u"owner.lockUnavailable"_qs, u"another owner holds the lock"_qs);
             platform->post([this] {
-                const Result<EngineId> owner = m_host->startEngine({.entryPoint = u"owner"_qs});
+                const Result<EngineId> owner =
+                    m_host->startEngine({u"owner"_qs, {}, std::nullopt, QString(), nullptr});
                 if (owner)
                     m_owner = *owner;
             });
@@ -177,7 +178,7 @@ protected:
 
 TEST_F(OwnerLinkTest, StartsAnOwnerWhenNoneRunsThenConnectsAndReconnectsWhenItEnds)
 {
-    ASSERT_TRUE(m_host->startEngine({.entryPoint = u"window"_qs}));
+    ASSERT_TRUE(m_host->startEngine({u"window"_qs, {}, std::nullopt, QString(), nullptr}));
     ASSERT_TRUE(waitFor([&] { return m_journal.has(u"connected"_qs); }))
         << m_journal.lines().join(u'\n').toStdString();
     EXPECT_EQ(m_journal.count(u"start owner"_qs), 1);
@@ -198,7 +199,8 @@ TEST_F(OwnerLinkTest, StartsAnOwnerWhenNoneRunsThenConnectsAndReconnectsWhenItEn
 
 TEST_F(OwnerLinkTest, AnOwnerThatRefusesToStartLeavesTheLinkUnavailableWithoutRetrying)
 {
-    ASSERT_TRUE(m_host->startEngine({.entryPoint = u"window"_qs, .arguments = {u"--refuse"_qs}}));
+    ASSERT_TRUE(
+        m_host->startEngine({u"window"_qs, {u"--refuse"_qs}, std::nullopt, QString(), nullptr}));
     ASSERT_TRUE(waitFor([&] { return m_journal.has(u"connect returned"_qs); }));
     EXPECT_TRUE(m_journal.has(u"unavailable refused: another owner holds the lock"_qs))
         << m_journal.lines().join(u'\n').toStdString();
@@ -210,7 +212,8 @@ TEST_F(OwnerLinkTest, AnOwnerThatRefusesToStartLeavesTheLinkUnavailableWithoutRe
 
 TEST_F(OwnerLinkTest, LeavingDetachesFromTheOwnerAndNothingChangesTheLinkAfterwards)
 {
-    ASSERT_TRUE(m_host->startEngine({.entryPoint = u"window"_qs, .arguments = {u"--leave"_qs}}));
+    ASSERT_TRUE(
+        m_host->startEngine({u"window"_qs, {u"--leave"_qs}, std::nullopt, QString(), nullptr}));
     ASSERT_TRUE(waitFor([&] { return m_journal.has(u"left"_qs); }))
         << m_journal.lines().join(u'\n').toStdString();
     EXPECT_TRUE(m_journal.has(u"owner got detach"_qs));

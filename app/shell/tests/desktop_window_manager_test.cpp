@@ -95,7 +95,7 @@ TEST(DesktopProjectWindowManager, SpeaksTheWindowChannelAndLeavesTheOwnerBeforeC
     options.exit.exitProcess = [](int) {};
     options.log = [](LogLevel, QStringView, const QString&) {};
     EngineHost host(std::move(options));
-    ASSERT_TRUE(host.startEngine({.entryPoint = u"window"_qs}));
+    ASSERT_TRUE(host.startEngine({u"window"_qs, {}, std::nullopt, QString(), nullptr}));
     QDeadlineTimer deadline(10000);
     while (!journal.lines().contains(u"done"_qs) && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
