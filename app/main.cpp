@@ -6,6 +6,7 @@
 #include "base/line_index.h"
 #include "command_help.h"
 #include "common/app_logger.h"
+#include "editor_app.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/parse_observer.h"
 #include "element_parser/markup/project_import_loader.h"
@@ -185,8 +186,25 @@ bool asksForHelp(int argc, char** argv)
     return false;
 }
 
+// Whether the arguments ask for the editor: no verb at all, the preview guest, or a window's
+// launch options ("--open", "--link" and their "=" forms).
+bool asksForEditor(int argc, char** argv)
+{
+    if (argc == 1)
+        return true;
+    for (int i = 1; i < argc; ++i) {
+        if (QByteArrayView(argv[i]) == "--preview")
+            return true;
+    }
+    const QByteArrayView first(argv[1]);
+    return first == "--open" || first.startsWith("--open=") || first == "--link" ||
+           first.startsWith("--link=");
+}
+
 int main(int argc, char** argv)
 {
+    if (asksForEditor(argc, argv))
+        return quorl::runEditorApplication(argc, argv);
     if (argc > 2 && asksForHelp(argc, argv)) {
         if (const std::optional<QString> help = quorl::verbHelp(QString::fromLocal8Bit(argv[1]))) {
             printLine(*help);
@@ -213,10 +231,6 @@ int main(int argc, char** argv)
     quorl::initializeAppLogger();
 
     const QStringList args = QCoreApplication::arguments().mid(1);
-    if (args.isEmpty()) {
-        printLine(quorl::commandLineHelp(), stderr);
-        return 2;
-    }
     if (args.first() == u"--help" || args.first() == u"-h") {
         printLine(quorl::commandLineHelp());
         return 0;

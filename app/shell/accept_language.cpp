@@ -139,9 +139,9 @@ std::optional<QString> matchLanguage(const std::vector<std::pair<double, QString
     return std::nullopt;
 }
 
-std::optional<QString> negotiateLanguage(const std::optional<QString>& header,
-                                         const QStringList& supported,
-                                         const std::optional<QString>& wildcard)
+std::optional<QString> negotiateAcceptLanguage(const std::optional<QString>& header,
+                                               const QStringList& supported,
+                                               const std::optional<QString>& wildcard)
 {
     return matchLanguage(parseAcceptLanguage(header), supported, wildcard);
 }

@@ -26,7 +26,7 @@ parseAcceptLanguage(const std::optional<QString>& header);
 matchLanguage(const std::vector<std::pair<double, QString>>& parsed, const QStringList& supported,
               const std::optional<QString>& wildcard = std::nullopt);
 [[nodiscard]] std::optional<QString>
-negotiateLanguage(const std::optional<QString>& header, const QStringList& supported,
-                  const std::optional<QString>& wildcard = std::nullopt);
+negotiateAcceptLanguage(const std::optional<QString>& header, const QStringList& supported,
+                        const std::optional<QString>& wildcard = std::nullopt);
 
 } // namespace quorl

@@ -7,10 +7,12 @@
 // whole file atomically (a temporary sibling renamed over the target, which a folder watch sees as
 // the target appearing) after creating missing parent folders.
 //
-// The editor writes only into a project: writes and new folders name the project folder they
-// belong to, and a path that leads out of it once links are resolved fails with "fs.outside"
-// (a cloned project may carry links). Reads of project files ask resolveInside first. Errors:
-// "fs.read", "fs.write", "fs.encoding", "fs.outside", "fs.too_large".
+// The editor writes only into a project: writes, new files and folders, deletions, moves and
+// copies name the project folder they belong to, and a path that leads out of it once links are
+// resolved fails with "fs.outside" (a cloned project may carry links). Reads of project files ask
+// resolveInside first. Names with control characters are refused ("fs.name"). Listings and copies
+// never follow links, so a link cycle cannot make them endless. Errors: "fs.read", "fs.write",
+// "fs.encoding", "fs.outside", "fs.too_large", "fs.name", "fs.unsupported".
 //
 // Asynchronous: each operation is a task that the caller awaits on its engine's thread. Arguments
 // are taken by value, so a task never refers to a caller's temporary.
@@ -19,6 +21,7 @@
 #include "base/result.h"
 #include "editor_core/file_entry.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -62,6 +65,25 @@ public:
     // Writes the file `path` inside `root`.
     [[nodiscard]] virtual Task<Result<void>> writeFile(QString root, QString path,
                                                        QString text) = 0;
+
+    // ---- Further operations; a file system that does not offer one fails with "fs.unsupported".
+
+    [[nodiscard]] virtual Task<Result<QByteArray>> readBytes(QString path);
+    [[nodiscard]] virtual Task<Result<void>> writeBytes(QString root, QString path,
+                                                        QByteArray bytes);
+    // Creates an empty file (and missing folders); an existing file is left as it is.
+    [[nodiscard]] virtual Task<Result<void>> createFile(QString root, QString path);
+    // Deletes a file, or a folder with everything in it; a link is deleted itself, never what it
+    // points at. Nothing at the path is no error.
+    [[nodiscard]] virtual Task<Result<void>> deleteEntry(QString root, QString path);
+    // Moves a file or folder to `to`, replacing a file there.
+    [[nodiscard]] virtual Task<Result<void>> move(QString root, QString from, QString to);
+    // Copies a file (replacing the target) or a folder with everything in it, hidden names
+    // included; links inside a copied folder are left out.
+    [[nodiscard]] virtual Task<Result<void>> copy(QString root, QString from, QString to);
+    // The paths of every file below the folder, depth first in name order, without hidden names
+    // and links; a folder that cannot be read is left out alone. A missing folder gives none.
+    [[nodiscard]] virtual Task<std::vector<QString>> listFilesRecursive(QString path);
 };
 
 // Listing rules shared by the implementations.
@@ -72,6 +94,15 @@ namespace file_listing {
 
 // Folders first, then files, each group in name order (UTF-16 code units).
 void sortEntries(std::vector<FileEntry>& entries);
+
+// Whether the name ends with one of the comma-separated endings (trimmed, empty ones ignored),
+// compared case-sensitively: ".quorl,.json" keeps "home.quorl", not "HOME.QUORL".
+[[nodiscard]] bool matchesEndings(QStringView name, QStringView endings);
+// A filter over matchesEndings.
+[[nodiscard]] FileEntryFilter endingsFilter(const QString& endings);
+
+// "fs.name" when a segment of the path holds a control character (U+0000-U+001F, U+007F).
+[[nodiscard]] Result<void> checkNames(const QString& path);
 
 } // namespace file_listing
 

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <functional>
+
 namespace quorl {
 
 namespace {
@@ -106,6 +108,74 @@ Task<Result<void>> InMemoryEditorFileSystem::writeFile(QString root, QString pat
     putFile(normal, text);
     ++m_writes[normal];
     co_return Result<void>{};
+}
+
+Task<Result<QByteArray>> InMemoryEditorFileSystem::readBytes(QString path)
+{
+    const auto found = m_files.constFind(normalise(path));
+    if (found == m_files.cend())
+        co_return fail(QStringLiteral("fs.read"), QStringLiteral("cannot read ") + normalise(path) +
+                                                      QStringLiteral(": no such file"));
+    co_return *found;
+}
+
+Task<Result<void>> InMemoryEditorFileSystem::writeBytes(QString root, QString path,
+                                                        QByteArray bytes)
+{
+    const Result<QString> resolved = inside(root, path);
+    if (!resolved)
+        co_return tl::unexpected<Error>(resolved.error());
+    if (writeRefused(*resolved) || isFolder(*resolved))
+        co_return tl::unexpected<Error>(refusedWrite(*resolved));
+    putBytes(*resolved, bytes);
+    ++m_writes[*resolved];
+    co_return Result<void>{};
+}
+
+Task<Result<void>> InMemoryEditorFileSystem::createFile(QString root, QString path)
+{
+    const Result<QString> resolved = inside(root, path);
+    if (!resolved)
+        co_return tl::unexpected<Error>(resolved.error());
+    if (m_files.contains(*resolved))
+        co_return Result<void>{};
+    if (writeRefused(*resolved) || isFolder(*resolved))
+        co_return tl::unexpected<Error>(refusedWrite(*resolved));
+    putBytes(*resolved, QByteArray());
+    co_return Result<void>{};
+}
+
+Task<Result<void>> InMemoryEditorFileSystem::deleteEntry(QString root, QString path)
+{
+    const Result<QString> resolved = inside(root, path);
+    if (!resolved)
+        co_return tl::unexpected<Error>(resolved.error());
+    if (writeRefused(*resolved))
+        co_return tl::unexpected<Error>(refusedWrite(*resolved));
+    const QString target = *resolved;
+    m_files.removeIf([&](const auto& file) { return isAtOrBelow(file.key(), target); });
+    m_folders.removeIf([&](const QString& folder) { return isAtOrBelow(folder, target); });
+    co_return Result<void>{};
+}
+
+Task<std::vector<QString>> InMemoryEditorFileSystem::listFilesRecursive(QString path)
+{
+    std::vector<QString> files;
+    const QString folder = normalise(path);
+    if (!isFolder(folder))
+        co_return files;
+    std::vector<FileEntry> pending = list(folder, {});
+    // Depth first in name order: a folder's files before the entries that follow it.
+    std::function<void(const std::vector<FileEntry>&)> walk = [&](const auto& entries) {
+        for (const FileEntry& entry : entries) {
+            if (entry.isDir)
+                walk(entry.children);
+            else
+                files.push_back(entry.path);
+        }
+    };
+    walk(pending);
+    co_return files;
 }
 
 void InMemoryEditorFileSystem::putFile(const QString& path, const QString& text)

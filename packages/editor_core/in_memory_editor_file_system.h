@@ -26,6 +26,12 @@ public:
     [[nodiscard]] Task<Result<QString>> readFile(QString path) override;
     [[nodiscard]] Task<Result<QString>> readFileUpTo(QString path, qint64 maxBytes) override;
     [[nodiscard]] Task<Result<void>> writeFile(QString root, QString path, QString text) override;
+    [[nodiscard]] Task<Result<QByteArray>> readBytes(QString path) override;
+    [[nodiscard]] Task<Result<void>> writeBytes(QString root, QString path,
+                                                QByteArray bytes) override;
+    [[nodiscard]] Task<Result<void>> createFile(QString root, QString path) override;
+    [[nodiscard]] Task<Result<void>> deleteEntry(QString root, QString path) override;
+    [[nodiscard]] Task<std::vector<QString>> listFilesRecursive(QString path) override;
 
     // Setting up and inspecting.
     void putFile(const QString& path, const QString& text);

@@ -1,5 +1,6 @@
 #include "engine_host/child_processes.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
@@ -92,6 +93,54 @@ pid_t parentOf(pid_t pid)
     return ok ? parent : -1;
 }
 
+// Every process's parent, from /proc.
+std::vector<std::pair<pid_t, pid_t>> processParents()
+{
+    std::vector<std::pair<pid_t, pid_t>> rows;
+    const QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool numeric = false;
+        const pid_t pid = pid_t(entry.toInt(&numeric));
+        if (!numeric)
+            continue;
+        const pid_t parent = parentOf(pid);
+        if (parent > 0)
+            rows.emplace_back(pid, parent);
+    }
+    return rows;
+}
+
+// The descendants of the children (grandchildren and further down), each held by a descriptor of
+// its own, in the order found: a child's children before theirs.
+std::vector<Child> descendantsOf(const std::vector<Child>& children)
+{
+    const std::vector<std::pair<pid_t, pid_t>> rows = processParents();
+    std::vector<pid_t> ancestors;
+    for (const Child& child : children)
+        ancestors.push_back(child.pid);
+    std::vector<Child> found;
+    for (std::size_t next = 0; next < ancestors.size(); ++next) {
+        const pid_t parent = ancestors[next];
+        const EngineId engine = next < children.size() ? children[next].engine : 0;
+        for (const auto& [pid, parentPid] : rows) {
+            if (parentPid != parent ||
+                std::find(ancestors.begin(), ancestors.end(), pid) != ancestors.end())
+                continue;
+            const int pidfd = openPidfd(pid);
+            if (pidfd < 0)
+                continue;
+            // The pid may have been reused between the scan and the open: check the parent again.
+            if (parentOf(pid) != parent) {
+                ::close(pidfd);
+                continue;
+            }
+            ancestors.push_back(pid);
+            found.push_back({pid, engine, pidfd});
+        }
+    }
+    return found;
+}
+
 } // namespace
 
 Result<void> ChildProcesses::track(pid_t pid, EngineId engine)
@@ -149,6 +198,9 @@ std::vector<ChildProcesses::Swept> ChildProcesses::sweep(std::optional<EngineId>
                                                          SweepOptions options)
 {
     std::vector<Child> children = takeChildren(engine);
+    // What the children started goes too: a helper a child left behind would outlive the window.
+    std::vector<Child> descendants = descendantsOf(children);
+    children.insert(children.end(), descendants.begin(), descendants.end());
     std::vector<Swept> swept;
     std::vector<Child> running;
     for (const Child& child : children) {

@@ -52,8 +52,10 @@ public:
     [[nodiscard]] static std::vector<pid_t> tracked(std::optional<EngineId> engine = std::nullopt);
 
     // Sends the terminate signal to the tracked children of `engine` (of every engine when not
-    // given) that still run, waits up to the grace time for them to end, kills the survivors, and
-    // stops tracking them all. Answers the children it signalled, in the order tracked.
+    // given) that still run and to every process they started in turn (found through /proc),
+    // waits up to the grace time for them to end, kills the survivors, and stops tracking them
+    // all. Answers the processes it signalled: the children in the order tracked, then their
+    // descendants.
     static std::vector<Swept> sweep(std::optional<EngineId> engine, SweepOptions options);
     static std::vector<Swept> sweep(std::optional<EngineId> engine)
     {

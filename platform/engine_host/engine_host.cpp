@@ -117,8 +117,12 @@ EngineHost::EngineHost(Options options)
 EngineHost::~EngineHost()
 {
     m_exit.reset();
-    for (auto& record : m_records)
+    for (auto& record : m_records) {
+        if (record->window && record->state != State::Stopping)
+            guarded(m_options.log, u"letting go of the window of " + record->start.name,
+                    [&] { record->window->engineStopping(); });
         record->thread->quit();
+    }
     for (auto& record : m_records) {
         if (!record->thread->wait(millisOf(m_options.exit.stopGrace))) {
             log(LogLevel::Warning, u"engine_host",
@@ -378,11 +382,15 @@ void EngineHost::sweepChildren(std::optional<EngineId> engine, std::function<voi
                                           platform = platformMailbox(), this,
                                           done = std::move(done)] {
         std::vector<ChildProcesses::Swept> swept = ChildProcesses::sweep(engine, options);
-        platform->post([this, swept = std::move(swept), done] {
-            for (const ChildProcesses::Swept& child : swept)
-                log(LogLevel::Info, u"exit",
-                    u"stopped " + child.name + u" (" + QString::number(child.pid) + u")" +
-                        (child.killed ? u", killed" : u""));
+        platform->post([this, engine, swept = std::move(swept), done] {
+            if (m_options.exit.reportSweep) {
+                m_options.exit.reportSweep(engine, swept);
+            } else {
+                for (const ChildProcesses::Swept& child : swept)
+                    log(LogLevel::Info, u"exit",
+                        u"stopped " + child.name + u" (" + QString::number(child.pid) + u")" +
+                            (child.killed ? u", killed" : u""));
+            }
             done();
         });
     });
@@ -390,7 +398,12 @@ void EngineHost::sweepChildren(std::optional<EngineId> engine, std::function<voi
 
 void EngineHost::stopThread(Record& record)
 {
+    if (record.state == State::Stopping)
+        return;
     record.state = State::Stopping;
+    if (record.window)
+        guarded(m_options.log, u"letting go of the window of " + record.start.name,
+                [&] { record.window->engineStopping(); });
     record.thread->quit();
 }
 

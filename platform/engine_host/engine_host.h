@@ -65,6 +65,9 @@ class PlatformMessenger;
 class EngineWindow {
 public:
     virtual ~EngineWindow();
+    // The engine's thread is about to stop (its shutdown steps and sweep are done) but still runs:
+    // the last moment to let go of what lives on it.
+    virtual void engineStopping() {}
 };
 
 // What a native plug-in gets when it registers with a new engine (platform thread).
@@ -118,6 +121,11 @@ public:
         // without their report (a step that blocks its engine's thread).
         Duration cleanupGrace = Duration::fromMilliseconds(2000);
         ChildProcesses::SweepOptions sweep{};
+        // Told what each sweep stopped (the engine, or none for the process's exit), on the
+        // platform thread; by default each process is logged under "exit".
+        std::function<void(std::optional<EngineId> engine,
+                           const std::vector<ChildProcesses::Swept>& swept)>
+            reportSweep;
         // How long ended engines get for their threads to finish.
         Duration stopGrace = Duration::fromMilliseconds(2000);
         // Take over SIGINT and SIGTERM.

@@ -19,9 +19,18 @@ EngineShutdown& EngineShutdown::current()
     return EngineContext::require().slot<EngineShutdown>();
 }
 
-void EngineShutdown::addStep(QString label, std::function<Task<Result<void>>()> action)
+void EngineShutdown::addStep(QString label, std::function<Task<Result<void>>()> action,
+                             StepOrder order)
 {
-    m_steps.push_back({std::move(label), std::move(action)});
+    (order == StepOrder::last ? m_lastSteps : m_steps)
+        .push_back({std::move(label), std::move(action)});
+}
+
+std::vector<ShutdownStep> EngineShutdown::steps() const
+{
+    std::vector<ShutdownStep> all = m_steps;
+    all.insert(all.end(), m_lastSteps.begin(), m_lastSteps.end());
+    return all;
 }
 
 Task<ShutdownReport> EngineShutdown::run(std::int64_t deadlineMicros, Duration minimumStep)
@@ -29,8 +38,20 @@ Task<ShutdownReport> EngineShutdown::run(std::int64_t deadlineMicros, Duration m
     if (m_started)
         co_return ShutdownReport{};
     m_started = true;
-    auto running = runShutdownSteps(m_steps, deadlineMicros, minimumStep);
-    co_return co_await std::move(running);
+    const ShutdownObserver observer = m_observer;
+    std::vector<ShutdownStep> all = steps();
+    if (observer.started) {
+        QStringList labels;
+        for (const ShutdownStep& step : all)
+            labels << step.label;
+        observer.started(labels);
+    }
+    auto running =
+        runShutdownSteps(std::move(all), deadlineMicros, minimumStep, observer.stepFailed);
+    ShutdownReport report = co_await std::move(running);
+    if (observer.finished)
+        observer.finished(report);
+    co_return report;
 }
 
 } // namespace quorl

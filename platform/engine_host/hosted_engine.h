@@ -43,14 +43,29 @@ struct EngineStart {
 // nothing in an engine no host started.
 void requestEngineEnd();
 
+// Where a step goes: in turn with the others, or after every step added in turn (a window's own
+// services stop last, after what other parts of the engine added whenever they came, such as the
+// code editor writing its pending edits).
+enum class StepOrder { inTurn, last };
+
+// Told how a shutdown goes, on the engine's thread.
+struct ShutdownObserver {
+    std::function<void(const QStringList& labels)> started;
+    std::function<void(const ShutdownStepOutcome& step)> stepFailed;
+    std::function<void(const ShutdownReport& report)> finished;
+};
+
 // The clean-up steps of the current engine, in the order they run.
 class EngineShutdown {
 public:
     [[nodiscard]] static EngineShutdown& current();
 
-    void addStep(QString label, std::function<Task<Result<void>>()> action);
-    const std::vector<ShutdownStep>& steps() const { return m_steps; }
+    void addStep(QString label, std::function<Task<Result<void>>()> action,
+                 StepOrder order = StepOrder::inTurn);
+    // The steps in the order they run: those in turn, then the last ones.
+    [[nodiscard]] std::vector<ShutdownStep> steps() const;
     bool hasRun() const { return m_started; }
+    void setObserver(ShutdownObserver observer) { m_observer = std::move(observer); }
 
     // Runs the steps (see runShutdownSteps) the first time; later calls answer an empty report
     // at once, also while the first run is still going.
@@ -59,6 +74,8 @@ public:
 
 private:
     std::vector<ShutdownStep> m_steps;
+    std::vector<ShutdownStep> m_lastSteps;
+    ShutdownObserver m_observer;
     bool m_started = false;
 };
 

@@ -76,7 +76,8 @@ std::vector<ShutdownStepOutcome> ShutdownReport::failures() const
 }
 
 Task<ShutdownReport> runShutdownSteps(std::vector<ShutdownStep> steps, std::int64_t deadlineMicros,
-                                      Duration minimumStep)
+                                      Duration minimumStep,
+                                      std::function<void(const ShutdownStepOutcome&)> onFailure)
 {
     Clock& clock = EngineContext::require().clock();
     const std::int64_t start = clock.monotonicMicros();
@@ -104,6 +105,8 @@ Task<ShutdownReport> runShutdownSteps(std::vector<ShutdownStep> steps, std::int6
         }
         RaceAwaiter finished(race);
         report.steps.push_back(co_await finished);
+        if (onFailure && report.steps.back().kind != ShutdownStepOutcome::Kind::Done)
+            onFailure(report.steps.back());
     }
     report.elapsed = Duration{clock.monotonicMicros() - start};
     co_return report;

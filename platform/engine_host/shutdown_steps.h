@@ -53,8 +53,10 @@ inline constexpr Duration kShutdownMinimumStep = Duration::fromMilliseconds(150)
 
 // Runs `steps` in order. `deadlineMicros` is the end of the budget on the current engine's clock
 // (Clock::monotonicMicros); each step gets max(deadline - now, minimumStep).
-[[nodiscard]] Task<ShutdownReport> runShutdownSteps(std::vector<ShutdownStep> steps,
-                                                    std::int64_t deadlineMicros,
-                                                    Duration minimumStep = kShutdownMinimumStep);
+// `onFailure` hears each step that failed or timed out as soon as it did.
+[[nodiscard]] Task<ShutdownReport>
+runShutdownSteps(std::vector<ShutdownStep> steps, std::int64_t deadlineMicros,
+                 Duration minimumStep = kShutdownMinimumStep,
+                 std::function<void(const ShutdownStepOutcome&)> onFailure = {});
 
 } // namespace quorl

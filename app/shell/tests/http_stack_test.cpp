@@ -258,17 +258,18 @@ TEST(AcceptLanguageTest, ParsingAndMatching)
     EXPECT_EQ(dropped[0].second, u"de");
     EXPECT_TRUE(parseAcceptLanguage(QStringLiteral("  ")).empty());
 
-    EXPECT_EQ(
-        negotiateLanguage(QStringLiteral("de-ch"), {QStringLiteral("de"), QStringLiteral("fr")}),
-        QStringLiteral("de"));
-    EXPECT_EQ(negotiateLanguage(QStringLiteral("en;q=0, *"), {QStringLiteral("en-US")},
-                                QStringLiteral("en-US")),
+    EXPECT_EQ(negotiateAcceptLanguage(QStringLiteral("de-ch"),
+                                      {QStringLiteral("de"), QStringLiteral("fr")}),
+              QStringLiteral("de"));
+    EXPECT_EQ(negotiateAcceptLanguage(QStringLiteral("en;q=0, *"), {QStringLiteral("en-US")},
+                                      QStringLiteral("en-US")),
               std::nullopt);
+    EXPECT_EQ(negotiateAcceptLanguage(QStringLiteral("pt"),
+                                      {QStringLiteral("pt_BR"), QStringLiteral("en")}),
+              QStringLiteral("pt_BR"));
     EXPECT_EQ(
-        negotiateLanguage(QStringLiteral("pt"), {QStringLiteral("pt_BR"), QStringLiteral("en")}),
-        QStringLiteral("pt_BR"));
-    EXPECT_EQ(negotiateLanguage(QStringLiteral("*"), {QStringLiteral("en")}, QStringLiteral("EN")),
-              QStringLiteral("en"));
+        negotiateAcceptLanguage(QStringLiteral("*"), {QStringLiteral("en")}, QStringLiteral("EN")),
+        QStringLiteral("en"));
 }
 
 TEST_F(HttpStackTest, MockFilesAreNamedRecordedAndReplayed)

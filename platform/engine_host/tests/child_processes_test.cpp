@@ -66,3 +66,60 @@ TEST(ChildProcesses, OnlyOurOwnChildrenCanBeTracked)
 
 } // namespace
 } // namespace quorl
+
+namespace quorl {
+namespace {
+
+// The pids of `parent`'s children, from /proc.
+std::vector<pid_t> childrenOf(pid_t parent)
+{
+    QFile list(QStringLiteral("/proc/%1/task/%1/children").arg(parent));
+    std::vector<pid_t> pids;
+    if (!list.open(QIODevice::ReadOnly))
+        return pids;
+    for (const QByteArray& field : list.readAll().trimmed().split(' ')) {
+        if (!field.isEmpty())
+            pids.push_back(pid_t(field.toInt()));
+    }
+    return pids;
+}
+
+bool processRuns(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray text = stat.readAll();
+    const qsizetype close = text.lastIndexOf(')');
+    return close > 0 && text.size() > close + 2 && text[close + 2] != 'Z';
+}
+
+TEST(ChildProcesses, ASweepAlsoStopsWhatItsChildrenStarted)
+{
+    // A shell that starts a sleep of its own and waits for it, ignoring nothing.
+    pid_t shell = 0;
+    char* args[] = {const_cast<char*>("sh"), const_cast<char*>("-c"),
+                    const_cast<char*>("sleep 30 & wait"), nullptr};
+    ASSERT_EQ(::posix_spawnp(&shell, "sh", nullptr, nullptr, args, environ), 0);
+    std::vector<pid_t> grandchildren;
+    for (int i = 0; i < 500 && grandchildren.empty(); ++i) {
+        ::usleep(10000);
+        grandchildren = childrenOf(shell);
+    }
+    ASSERT_EQ(grandchildren.size(), 1u) << "the shell started its sleep";
+    ASSERT_TRUE(ChildProcesses::track(shell, 201));
+
+    const std::vector<ChildProcesses::Swept> swept = ChildProcesses::sweep(
+        EngineId(201), {Duration::fromMilliseconds(300), Duration::fromMilliseconds(10)});
+    ASSERT_EQ(swept.size(), 2u);
+    EXPECT_EQ(swept[0].pid, shell);
+    EXPECT_EQ(swept[1].pid, grandchildren[0]);
+    EXPECT_EQ(swept[1].name, QStringLiteral("sleep"));
+    EXPECT_EQ(reap(shell), SIGTERM);
+    for (int i = 0; i < 100 && processRuns(grandchildren[0]); ++i)
+        ::usleep(10000);
+    EXPECT_FALSE(processRuns(grandchildren[0])) << "the grandchild was stopped too";
+}
+
+} // namespace
+} // namespace quorl

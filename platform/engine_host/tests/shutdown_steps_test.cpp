@@ -131,3 +131,42 @@ TEST_F(ShutdownStepsTest, AnEnginesStepsRunOnce)
 
 } // namespace
 } // namespace quorl
+
+namespace quorl {
+namespace {
+
+TEST_F(ShutdownStepsTest, LastStepsRunAfterEveryStepAddedInTurnAndTheObserverHearsEachFailure)
+{
+    EngineShutdown& shutdown = EngineShutdown::current();
+    std::vector<QString> order;
+    const auto record = [&order](QString label) {
+        return [&order, label]() -> Task<Result<void>> {
+            order.push_back(label);
+            co_return Result<void>();
+        };
+    };
+    shutdown.addStep(QStringLiteral("window"), record(QStringLiteral("window")), StepOrder::last);
+    shutdown.addStep(QStringLiteral("edits"), record(QStringLiteral("edits")));
+    shutdown.addStep(
+        QStringLiteral("broken"), [] { return failAfter(10); }, StepOrder::last);
+    QStringList started;
+    std::vector<QString> failed;
+    std::optional<Duration> elapsed;
+    shutdown.setObserver({[&](const QStringList& labels) { started = labels; },
+                          [&](const ShutdownStepOutcome& step) { failed.push_back(step.label); },
+                          [&](const ShutdownReport& report) { elapsed = report.elapsed; }});
+    std::optional<ShutdownReport> report;
+    auto running = shutdown.run(clock->monotonicMicros() + 2000000).then([&](ShutdownReport r) {
+        report = std::move(r);
+    });
+    clock->advanceMillis(50);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(started, (QStringList{u"edits"_qs, u"window"_qs, u"broken"_qs}));
+    EXPECT_EQ(order, (std::vector<QString>{u"edits"_qs, u"window"_qs}));
+    EXPECT_EQ(failed, std::vector<QString>{u"broken"_qs});
+    ASSERT_TRUE(elapsed);
+    EXPECT_EQ(elapsed->inMilliseconds(), 10);
+}
+
+} // namespace
+} // namespace quorl

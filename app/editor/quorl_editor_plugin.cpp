@@ -1,0 +1,239 @@
+#include "editor/quorl_editor_plugin.h"
+
+#include "editor/editor_data_loader.h"
+
+#include "editor_core/editor_project_state.h"
+#include "editor_core/local_editor_file_system.h"
+#include "editor_core/project_history.h"
+#include "editor_core/project_service.h"
+#include "editor_core/user_folders.h"
+#include "engine/engine_context.h"
+#include "engine_host/method_channel.h"
+#include "plugin_manager/agent_interface.h"
+#include "plugin_manager/plugin_manager.h"
+#include "plugin_manager/preview_guest.h"
+#include "project/build_configuration.h"
+#include "project/project_manifest.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
+#include "watch/inotify_folder_watch.h"
+
+#include <QDir>
+
+namespace quorl {
+
+namespace {
+
+struct EditorPluginSlot {
+    std::shared_ptr<QuorlEditorPlugin> plugin;
+};
+
+Task<Result<void>> completed()
+{
+    co_return Result<void>();
+}
+
+Task<Result<void>> asShutdownStep(Task<> work)
+{
+    co_await std::move(work);
+    co_return Result<void>();
+}
+
+// The owner is started by the window plug-in on the platform thread, as a headless engine.
+Task<Result<void>> startOwnerHost()
+{
+    const MethodChannel channel(kEditorWindowChannel.toString());
+    auto asking = channel.invokeMethod(QStringLiteral("startOwnerHost"));
+    const MethodResponse response = co_await std::move(asking);
+    if (response.isNotImplemented())
+        co_return fail(QStringLiteral("owner.refusedToStart"),
+                       QStringLiteral("this window cannot start the machine's owner"));
+    if (response.isError())
+        co_return fail(QStringLiteral("owner.refusedToStart"), response.error().message);
+    co_return Result<void>();
+}
+
+} // namespace
+
+QuorlEditorPlugin& QuorlEditorPlugin::instance()
+{
+    return *shared();
+}
+
+std::shared_ptr<QuorlEditorPlugin> QuorlEditorPlugin::shared()
+{
+    EditorPluginSlot& slot = EngineContext::require().slot<EditorPluginSlot>();
+    if (!slot.plugin)
+        slot.plugin = std::make_shared<QuorlEditorPlugin>();
+    return slot.plugin;
+}
+
+void QuorlEditorPlugin::registerWith()
+{
+    PluginManager::instance().registerPlugin(shared());
+}
+
+QuorlEditorPlugin::QuorlEditorPlugin()
+    : fileSystem(std::make_shared<LocalEditorFileSystem>())
+    , startOwner(startOwnerHost)
+{
+    // The editor's loader serves the renderer unless a host set one first.
+    QuorlHostHooks& hooks = QuorlRegister::hooks();
+    if (!hooks.dataLoader) {
+        hooks.dataLoader = std::make_shared<EditorDataLoader>(
+            [this, watch = m_lifetime.watch()]() -> std::optional<QString> {
+                if (!watch.alive())
+                    return std::nullopt;
+                return projectState().projectRoot();
+            },
+            fileSystem);
+    }
+}
+
+QuorlEditorPlugin::~QuorlEditorPlugin()
+{
+    m_ownerState.cancel();
+    if (m_resident)
+        m_resident->dispose();
+}
+
+Task<Result<void>> QuorlEditorPlugin::initialize()
+{
+    if (isPreviewGuest()) {
+        onOwnerState();
+        co_return Result<void>();
+    }
+    const std::optional<QString> home = qEnvironmentVariableIsSet("QUORL_TEST_RUN")
+                                            ? std::nullopt
+                                            : std::optional<QString>(userHomeFolder());
+    if (home && !home->isEmpty()) {
+        OwnerClient::Options options;
+        options.startOwner = startOwner;
+        m_ownerLink = std::make_unique<MachineOwnerLink>(std::move(options));
+        m_ownerState =
+            m_ownerLink->state().addListener(m_lifetime.watch().bind([this] { onOwnerState(); }));
+        (void)m_ownerLink->connect();
+    }
+    onOwnerState();
+    registerEditorExitHandling(shutdownActions());
+    auto titling = windowTitle.update(windowManager->windowProjectPath());
+    (void)co_await std::move(titling);
+    co_return Result<void>();
+}
+
+void QuorlEditorPlugin::onOwnerState()
+{
+    modelsProblem.setValue(
+        modelsProblemOf(m_ownerLink ? std::optional(m_ownerLink->state().value()) : std::nullopt));
+}
+
+ProjectHistory& QuorlEditorPlugin::projectHistory()
+{
+    if (!m_projectHistory)
+        m_projectHistory = std::make_unique<ProjectHistory>();
+    return *m_projectHistory;
+}
+
+EditorProjectState& QuorlEditorPlugin::projectState()
+{
+    if (!m_projectState)
+        m_projectState = std::make_unique<EditorProjectState>(*fileSystem, projectHistory());
+    return *m_projectState;
+}
+
+ProjectService& QuorlEditorPlugin::projectService()
+{
+    if (!m_projectService) {
+        m_watcher = std::make_unique<InotifyFolderWatcher>();
+        m_projectService =
+            std::make_unique<ProjectService>(projectState(), *fileSystem, *m_watcher);
+    }
+    return *m_projectService;
+}
+
+ResidentWatch& QuorlEditorPlugin::resident()
+{
+    if (!m_resident) {
+        // No local model runtime runs in this window: nothing is resident.
+        m_resident =
+            std::make_unique<ResidentWatch>([]() -> Task<Result<std::vector<ResidentEngine>>> {
+                co_return std::vector<ResidentEngine>();
+            });
+    }
+    return *m_resident;
+}
+
+std::optional<EditorAppPrefs> QuorlEditorPlugin::preferences() const
+{
+    const std::shared_ptr<QuorlStorageInterface>& storage = QuorlRegister::hooks().storage;
+    if (!storage)
+        return std::nullopt;
+    return EditorAppPrefs(storage);
+}
+
+Task<> QuorlEditorPlugin::leaveMachineOwner()
+{
+    std::unique_ptr<MachineOwnerLink> link = std::move(m_ownerLink);
+    m_ownerState.cancel();
+    if (!link)
+        co_return;
+    auto closing = link->close();
+    co_await std::move(closing);
+}
+
+Task<QString> QuorlEditorPlugin::describeOwner()
+{
+    if (!m_ownerLink)
+        co_return QStringLiteral("this window has no machine owner");
+    auto describing = m_ownerLink->describe();
+    QString text = co_await std::move(describing);
+    co_return text;
+}
+
+Task<> QuorlEditorPlugin::refreshLocaleSources()
+{
+    const std::optional<QString> root = projectState().projectRoot();
+    std::optional<QString> locale;
+    if (m_projectService) {
+        const BuildConfiguration* configuration = m_projectService->selectedConfiguration();
+        if (configuration && configuration->locales)
+            locale = configuration->locales->defaultLocale;
+        else if (const auto& manifest = m_projectService->manifest().value();
+                 manifest && manifest->locales)
+            locale = manifest->locales->defaultLocale;
+    }
+    const LifetimeWatch watch = m_lifetime.watch();
+    auto scanning = scanDataFolder(fileSystem, root, QStringLiteral("data/strings"));
+    NamedEntries<QString> sources = co_await std::move(scanning);
+    if (!watch.alive())
+        co_return;
+    defaultLocale = locale;
+    localeSources = std::move(sources);
+}
+
+EditorShutdownActions QuorlEditorPlugin::shutdownActions()
+{
+    const LifetimeWatch watch = m_lifetime.watch();
+    EditorShutdownActions actions;
+    actions.engines = [this, watch]() -> Task<Result<void>> {
+        printShutdownLine(QStringLiteral("[shutdown] проводка локальных моделей: НЕТ"));
+        if (watch.alive() && m_resident)
+            m_resident->dispose();
+        return completed();
+    };
+    actions.agent = []() -> Task<Result<void>> {
+        const std::shared_ptr<AgentInterface> agent =
+            PluginManager::instance().getFirst<AgentInterface>();
+        if (!agent)
+            return completed();
+        return agent->dispose();
+    };
+    actions.owner = [this, watch]() -> Task<Result<void>> {
+        if (!watch.alive())
+            return completed();
+        return asShutdownStep(leaveMachineOwner());
+    };
+    return actions;
+}
+
+} // namespace quorl

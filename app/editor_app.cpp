@@ -1,0 +1,318 @@
+#include "editor_app.h"
+
+#include "file_dialogs.h"
+#include "preview_main.h"
+
+#include "shell/common_app.h"
+#include "shell/desktop_window_manager.h"
+#include "shell/window_project.h"
+
+#include "base/value_map.h"
+#include "editor/editor_shutdown.h"
+#include "editor/quorl_editor_plugin.h"
+#include "editor_core/content_bundle.h"
+#include "editor_core/launch_arguments.h"
+#include "editor_core/user_folders.h"
+#include "engine/engine_context.h"
+#include "engine/engine_mailbox.h"
+#include "engine_host/engine_host.h"
+#include "engine_host/hosted_engine.h"
+#include "engine_host/platform_messenger.h"
+#include "vocabulary/packaged_assets.h"
+#include "watch/inotify_folder_watch.h"
+
+#include "toolkit/hosts/window_host.h"
+#include "toolkit/text/font_registry.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QThread>
+
+#include <cstdio>
+#include <map>
+
+namespace quorl {
+
+// Named rather than anonymous: the unity build compiles the commands together.
+namespace editor_app {
+
+#ifdef QUORL_DEVELOPMENT_CONTENT
+constexpr bool kDevelopmentBuild = true;
+#else
+constexpr bool kDevelopmentBuild = false;
+#endif
+
+void printError(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+}
+
+// A window of the engine host. Its view (the toolkit's window host, which needs the engine) is
+// made when the engine has started and let go of before the engine's thread stops. Closing it
+// asks the host to end its engine (or the process, for the last window).
+class EditorWindow final : public EngineWindow, public QObject {
+public:
+    EditorWindow(EngineHost& host, EngineId engine)
+        : m_host(host)
+        , m_engine(engine)
+    {}
+
+    ~EditorWindow() override
+    {
+        // Still attached here means the engine never let go: its thread is gone, so the view can
+        // no longer be taken apart on it.
+        if (m_view)
+            (void)m_view.release();
+    }
+
+    void attach(EngineContext& engine, QThread* thread)
+    {
+        m_view = std::make_unique<tk::WindowHost>(
+            engine,
+            tk::WindowHost::Options{.title = m_title, .size = {1280, 800}, .engineThread = thread});
+        m_view->installEventFilter(this);
+        if (m_showWhenAttached)
+            m_view->show();
+    }
+
+    void show()
+    {
+        m_showWhenAttached = true;
+        if (m_view)
+            m_view->show();
+    }
+    void raise()
+    {
+        if (m_view) {
+            m_view->raise();
+            m_view->requestActivate();
+        }
+    }
+    void setTitle(const QString& title)
+    {
+        m_title = title;
+        if (m_view)
+            m_view->setTitle(title);
+    }
+    void maximize()
+    {
+        if (m_view)
+            m_view->showMaximized();
+    }
+
+    void engineStopping() override { m_view.reset(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_view.get() && event->type() == QEvent::Close) {
+            event->ignore();
+            m_host.closeWindow(m_engine);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    EngineHost& m_host;
+    EngineId m_engine;
+    std::unique_ptr<tk::WindowHost> m_view;
+    bool m_showWhenAttached = false;
+    QString m_title = QStringLiteral("QUORL");
+};
+
+// The process's editor windows by engine; platform thread only.
+class EditorWindows {
+public:
+    explicit EditorWindows(QStringList launchArguments)
+        : m_launchArguments(std::move(launchArguments))
+    {}
+
+    std::unique_ptr<EngineWindow> create(EngineHost& host, const EngineStart& start)
+    {
+        auto window = std::make_unique<EditorWindow>(host, start.id);
+        m_windows[start.id] = window.get();
+        // The first window shows itself; later ones wait for "showWindow".
+        if (m_windows.size() == 1 && !m_firstShown) {
+            m_firstShown = true;
+            window->show();
+        }
+        return window;
+    }
+
+    void forget(EngineId engine) { m_windows.erase(engine); }
+
+    EditorWindow* find(EngineId engine) const
+    {
+        auto it = m_windows.find(engine);
+        return it == m_windows.end() ? nullptr : it->second;
+    }
+
+    // The window channel of one engine.
+    void serve(EngineHost& host, PlatformMessenger& messenger)
+    {
+        messenger.setMethodCallHandler(kEditorWindowChannel.toString(),
+                                       [this, &host](const MethodCall& call, MethodReply reply) {
+                                           handle(host, call, std::move(reply));
+                                       });
+    }
+
+private:
+    void handle(EngineHost& host, const MethodCall& call, MethodReply reply)
+    {
+        if (call.method == u"createWindow") {
+            const QString argument =
+                call.arguments.isString() ? call.arguments.toString() : QString();
+            const Result<EngineId> started =
+                host.startEngine({QStringLiteral("main"), {}, argument, QString(), nullptr});
+            if (!started) {
+                reply.error(started.error().kind, started.error().message);
+                return;
+            }
+            reply.success(std::int64_t(*started));
+            return;
+        }
+        if (call.method == u"showWindow") {
+            EditorWindow* window =
+                call.arguments.isInt() ? find(EngineId(call.arguments.toInt())) : nullptr;
+            if (window)
+                window->show();
+            reply.success();
+            return;
+        }
+        if (call.method == u"pickFiles") {
+            showFilesDialog(call.arguments, std::move(reply));
+            return;
+        }
+        if (call.method == u"pickDirectory") {
+            showDirectoryDialog(std::move(reply));
+            return;
+        }
+        EditorWindow* window = find(call.engine);
+        if (call.method == u"setTitle") {
+            const Value title =
+                call.arguments.isMap() ? call.arguments.toMap()->value(u"title"_qs) : Value();
+            if (window && title.isString())
+                window->setTitle(title.toString());
+            reply.success();
+        } else if (call.method == u"raiseWindow") {
+            if (window)
+                window->raise();
+            reply.success();
+        } else if (call.method == u"maximizeWindow") {
+            if (window)
+                window->maximize();
+            reply.success();
+        } else if (call.method == u"closeWindow") {
+            host.closeWindow(call.engine);
+            reply.success();
+        } else {
+            reply.notImplemented();
+        }
+    }
+
+    QStringList m_launchArguments;
+    std::map<EngineId, EditorWindow*> m_windows;
+    bool m_firstShown = false;
+};
+
+std::shared_ptr<CommonAppOptions> windowOptions()
+{
+    auto options = std::make_shared<CommonAppOptions>();
+    options->version = QCoreApplication::applicationVersion();
+    if (const std::optional<QString> assets = packagedAssetFolder())
+        options->assets = std::make_shared<FolderContentBundle>(*assets);
+    options->supportDirectory = QDir(userQuorlFolder()).filePath(QStringLiteral("app_support"));
+    options->developmentBuild = kDevelopmentBuild;
+    options->watcher = std::make_shared<InotifyFolderWatcher>();
+    return options;
+}
+
+// An editor window's engine: its project, its window manager, then the shared start-up chain.
+Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platform,
+                        EditorWindows* windows)
+{
+    if (start.arguments.contains(QStringLiteral("--preview"))) {
+        auto guest = previewMain(start.arguments);
+        co_await std::move(guest);
+        requestEngineEnd();
+        co_return;
+    }
+    platform->post([windows, id = start.id, engine = &EngineContext::require(),
+                    thread = QThread::currentThread()] {
+        if (EditorWindow* window = windows->find(id))
+            window->attach(*engine, thread);
+    });
+
+    const std::optional<OpenProject> project =
+        resolveWindowProjectPath(start.windowArgument, start.arguments);
+    QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
+    editor.windowManager = std::make_shared<DesktopProjectWindowManager>(
+        project ? std::optional<QString>(project->path) : std::nullopt,
+        [] { return QuorlEditorPlugin::instance().leaveMachineOwner(); });
+    editor.launchCommand = editorCommandFromArgs(start.arguments);
+
+    auto starting = runCommonStartup(windowOptions());
+    const Result<void> started = co_await std::move(starting);
+    if (!started) {
+        printError(u"quorl: the window could not start: "_qs + started.error().message);
+        requestEngineEnd();
+    }
+}
+
+} // namespace editor_app
+
+int runEditorApplication(int argc, char** argv)
+{
+    // A widgets application: the file dialogs are Qt's widgets dialogs.
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("quorl"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
+    const QStringList arguments = app.arguments().mid(1);
+    const bool preview = arguments.contains(QStringLiteral("--preview"));
+    if (!preview)
+        tk::FontRegistry::instance().ensureBundledFonts();
+
+    editor_app::EditorWindows windows(arguments);
+    std::unique_ptr<EngineHost> host;
+    EngineHost::Options options;
+    options.entryPoints[QStringLiteral("main")] = [&windows, &host](EngineStart start) {
+        return editor_app::editorWindowMain(std::move(start), host->platformMailbox(), &windows);
+    };
+    options.platformPlugins.push_back(
+        {QStringLiteral("editor window"), [&windows](PlatformPluginRegistrar& registrar) {
+             windows.serve(registrar.host(), registrar.messenger());
+         }});
+    options.enginePlugins.push_back(
+        {QStringLiteral("editor"), [](const EngineStart&) { QuorlEditorPlugin::registerWith(); }});
+    options.exit.reportSweep = [](std::optional<EngineId>,
+                                  const std::vector<ChildProcesses::Swept>& swept) {
+        if (const QString line = sweepReportLine(swept); !line.isEmpty())
+            printShutdownLine(line);
+    };
+    options.createWindow = [&windows](EngineHost& engineHost, const EngineStart& start) {
+        return windows.create(engineHost, start);
+    };
+    host = std::make_unique<EngineHost>(std::move(options));
+    host->setEngineEndedCallback([&windows, &host](EngineId engine) {
+        windows.forget(engine);
+        // A guest (no window) that ended leaves nothing to wait for.
+        if (host->engines().empty() && !host->isExiting())
+            host->requestExit(QStringLiteral("nothing runs any more"));
+    });
+
+    const Result<EngineId> first = host->startEngine(
+        {QStringLiteral("main"), arguments,
+         preview ? std::nullopt : std::optional<QString>(QString()), QString(), nullptr});
+    if (!first) {
+        editor_app::printError(u"quorl: "_qs + first.error().message);
+        return 1;
+    }
+    const int exitCode = app.exec();
+    host.reset();
+    return exitCode;
+}
+
+} // namespace quorl

@@ -1,0 +1,80 @@
+#include "file_dialogs.h"
+
+#include "base/value_map.h"
+
+#include <QFileDialog>
+#include <QMimeDatabase>
+
+#include <memory>
+
+namespace quorl {
+
+namespace {
+
+QString filterFor(const Value& extensions)
+{
+    if (!extensions.isList() || extensions.toList()->empty())
+        return QString();
+    QStringList patterns;
+    for (const Value& extension : *extensions.toList()) {
+        if (extension.isString() && !extension.toString().isEmpty())
+            patterns << u"*."_qs + extension.toString()
+                     << u"*."_qs + extension.toString().toUpper();
+    }
+    return u"files ("_qs + patterns.join(u' ') + u')';
+}
+
+// One answer per dialog, whichever way it closes.
+std::shared_ptr<MethodReply> once(MethodReply reply)
+{
+    return std::make_shared<MethodReply>(std::move(reply));
+}
+
+} // namespace
+
+void showFilesDialog(const Value& arguments, MethodReply reply)
+{
+    const ValueMap empty;
+    const ValueMap& options = arguments.isMap() ? *arguments.toMap() : empty;
+    const Value multiple = options.value(u"multiple"_qs);
+    auto* dialog = new QFileDialog(nullptr, u"Choose files"_qs);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(multiple.isBool() && multiple.toBool() ? QFileDialog::ExistingFiles
+                                                               : QFileDialog::ExistingFile);
+    if (const QString filter = filterFor(options.value(u"extensions"_qs)); !filter.isEmpty())
+        dialog->setNameFilter(filter);
+    auto answer = once(std::move(reply));
+    QObject::connect(
+        dialog, &QFileDialog::filesSelected, dialog, [answer](const QStringList& paths) {
+            auto list = std::make_shared<ValueList>();
+            const QMimeDatabase mimes;
+            for (const QString& path : paths) {
+                auto file = std::make_shared<ValueMap>();
+                file->insert(u"path"_qs, path);
+                const QMimeType type = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+                if (type.isValid() && !type.isDefault())
+                    file->insert(u"mimeType"_qs, type.name());
+                list->push_back(Value(file));
+            }
+            answer->success(Value(list));
+        });
+    QObject::connect(dialog, &QFileDialog::rejected, dialog,
+                     [answer] { answer->success(Value(std::make_shared<ValueList>())); });
+    dialog->open();
+}
+
+void showDirectoryDialog(MethodReply reply)
+{
+    auto* dialog = new QFileDialog(nullptr, u"Choose a folder"_qs);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setFileMode(QFileDialog::Directory);
+    dialog->setOption(QFileDialog::ShowDirsOnly);
+    auto answer = once(std::move(reply));
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [answer](const QString& path) { answer->success(path); });
+    QObject::connect(dialog, &QFileDialog::rejected, dialog,
+                     [answer] { answer->success(Value()); });
+    dialog->open();
+}
+
+} // namespace quorl

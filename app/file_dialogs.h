@@ -1,0 +1,19 @@
+#pragma once
+
+// The editor window's file and folder dialogs, on the platform thread, for the window channel's
+// "pickFiles" ({"extensions": [...] or absent, "multiple": bool}; answers a list of
+// {"path", "mimeType"}) and "pickDirectory" (answers the folder's path or null). The dialogs are
+// Qt's, opened without a modal loop, so the platform thread keeps serving every window while one
+// is open; Qt uses the desktop's own dialog (the desktop portal, GTK) where its platform theme
+// offers one. Cancelling answers nothing chosen.
+
+#include "engine_host/method_reply.h"
+
+#include "base/value.h"
+
+namespace quorl {
+
+void showFilesDialog(const Value& arguments, MethodReply reply);
+void showDirectoryDialog(MethodReply reply);
+
+} // namespace quorl
