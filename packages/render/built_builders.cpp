@@ -1,8 +1,12 @@
 #include "render/built_builders.h"
 
 #include "render/builders/box_builders.h"
+#include "render/builders/buttons/button_builders.h"
+#include "render/builders/choices/choice_builders.h"
+#include "render/builders/choices/toggle_builders.h"
 #include "render/builders/flex_builders.h"
 #include "render/builders/image_builder.h"
+#include "render/builders/inputs/input_builders.h"
 #include "render/builders/logic_builders.h"
 #include "render/builders/text_builders.h"
 
@@ -24,6 +28,14 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (auto builder = makeBoxBuilder(name))
         return builder;
     if (auto builder = makeFlexBuilder(name))
+        return builder;
+    if (auto builder = makeInputBuilder(name))
+        return builder;
+    if (auto builder = makeButtonBuilder(name))
+        return builder;
+    if (auto builder = makeToggleBuilder(name))
+        return builder;
+    if (auto builder = makeChoiceBuilder(name))
         return builder;
     if (auto builder = makeTextBuilder(name))
         return builder;

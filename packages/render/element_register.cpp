@@ -2,6 +2,7 @@
 
 #include "render/action_router.h"
 #include "render/built_builders.h"
+#include "render/components/input_controller.h"
 #include "render/default_element_table.h"
 #include "render/host_hooks.h"
 #include "render/placeholder_builders.h"
@@ -48,6 +49,7 @@ std::shared_ptr<QuorlRegister> QuorlRegister::registerDefault()
     auto reg = std::make_shared<QuorlRegister>();
     registerBuiltinExpressionFunctions();
     QuorlActionRouter::install();
+    QuorlInputController::registerApi();
 
     const QuorlHostHooks& host = hooks();
     std::vector<QuorlElementBuilderRef> list;

@@ -211,6 +211,7 @@ QuorlFieldValidators QuorlValueParser::parseValidators(const QuorlParams& object
                 rule.args.push_back(
                     ruleObject->get<Value>(Value(std::int64_t(index))).value_or(Value()));
         }
+        prepareFieldRule(rule);
         validators.rules.push_back(std::move(rule));
     }
     return validators;
