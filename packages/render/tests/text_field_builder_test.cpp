@@ -3,7 +3,10 @@
 
 #include "text_input_fixture.h"
 
+#include "toolkit/cupertino/cupertino_text_field.h"
+#include "toolkit/material/search_bar.h"
 #include "toolkit/testing/finder.h"
+#include "toolkit/widgets/autofill_group.h"
 
 namespace quorl::testing {
 namespace {
@@ -112,6 +115,48 @@ TEST_F(TextFieldBuilderTest, ALiteralValueIsNeverWrittenAnywhere)
     type(u"!"_qs);
     EXPECT_TRUE(controller().text().contains(u'!'));
     EXPECT_EQ(valueOf(u"typed"_qs), Value(controller().text()));
+}
+
+TEST_F(TextFieldBuilderTest, ACupertinoFieldFollowsItsVariableBothWays)
+{
+    show(u"@name:'x'\nCupertinoTextField value:$name key:'f'"_qs);
+    EXPECT_EQ(controller().text(), u"x"_qs);
+    tapKey(u"f"_qs);
+    type(u"y"_qs);
+    EXPECT_EQ(valueOf(u"name"_qs), Value(controller().text()));
+    set(u"name"_qs, Value(u"z"_qs));
+    EXPECT_EQ(controller().text(), u"z"_qs);
+
+    show(u"CupertinoTextField maxLines:3 obscureText:true readOnly:true value:'unused'"_qs);
+    EXPECT_EQ(editable().keyboardType.kind, tk::TextInputType::Kind::multiline);
+    EXPECT_FALSE(editable().enableInteractiveSelection);
+    EXPECT_EQ(viewsOf<tk::CupertinoTextField>().at(0)->props().padding, tk::EdgeInsets::all(6));
+}
+
+TEST_F(TextFieldBuilderTest, ASearchBarGivesItsValuesToEveryStateAndReportsTyping)
+{
+    show(u"@typed:''\nSearchBar elevation:0 hintText:'Find' onChanged:(value) {typed = value} "
+         "key:'s'"_qs);
+    const tk::SearchBar::Props& bar = viewsOf<tk::SearchBar>().at(0)->props();
+    ASSERT_TRUE(bar.elevation);
+    for (const tk::WidgetStates states :
+         {tk::WidgetStates{}, tk::WidgetStates{tk::WidgetState::hovered},
+          tk::WidgetStates{tk::WidgetState::pressed}, tk::WidgetStates{tk::WidgetState::focused}})
+        EXPECT_EQ(bar.elevation->resolve(states).value_or(-1), 0.0);
+    EXPECT_FALSE(bar.backgroundColor);
+    tapKey(u"s"_qs);
+    type(u"ab"_qs);
+    EXPECT_EQ(valueOf(u"typed"_qs), Value(u"ab"_qs));
+}
+
+TEST_F(TextFieldBuilderTest, AnAutofillGroupWrapsItsChildAndShowsNothingWithoutOne)
+{
+    show(u"AutofillGroup onDisposeAction:'cancel'\n  TextField"_qs);
+    ASSERT_EQ(viewsOf<tk::AutofillGroup>().size(), 1u);
+    EXPECT_EQ(viewsOf<tk::AutofillGroup>()[0]->props().onDisposeAction,
+              tk::AutofillContextAction::cancel);
+    show(u"AutofillGroup"_qs);
+    EXPECT_TRUE(viewsOf<tk::AutofillGroup>().empty());
 }
 
 } // namespace

@@ -115,8 +115,7 @@ tk::ViewPtr QuorlSearchBarBuilder::build(const QuorlParamsRef& params, const tk:
     if (auto padding = insets(p, u"padding"_qs))
         props.padding = *padding;
     props.backgroundColor = stateAll(p.getColor(Value(u"backgroundColor"_qs)));
-    // The bar's shadow takes the elevation's colour; the desktop draws no coloured shadows.
-    (void)p.getColor(Value(u"shadowColor"_qs));
+    props.shadowColor = stateAll(p.getColor(Value(u"shadowColor"_qs)));
     // The pill keeps its outline shape; a shape's side becomes the bar's border.
     if (const QuorlParamsRef shape = object(p, u"shape"_qs)) {
         if (auto border = QuorlValueParser::parseOutlinedBorder(*shape))

@@ -14,6 +14,7 @@
 #include "toolkit/material/text_field.h"
 #include "toolkit/material/text_form_field.h"
 #include "toolkit/material/toggle_buttons.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/text/font_registry.h"
