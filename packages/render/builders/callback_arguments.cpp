@@ -1,7 +1,5 @@
 #include "render/builders/callback_arguments.h"
 
-#include "render/quorl_params.h"
-
 #include "base/value_map.h"
 #include "element_parser/expressions/callback_variable.h"
 
@@ -22,12 +20,6 @@ void quorlCallWithArguments(const std::shared_ptr<QuorlCallbackVariable>& callba
             map->insert(Value(declared[index]), arguments[std::size_t(index)].second);
     }
     (void)callback->call(map);
-}
-
-std::shared_ptr<QuorlCallbackVariable> quorlCallbackParam(const QuorlParams& params,
-                                                          const QString& key)
-{
-    return params.getCallbackVariable(Value(key));
 }
 
 } // namespace quorl

@@ -18,17 +18,11 @@
 namespace quorl {
 
 class QuorlCallbackVariable;
-class QuorlParams;
 
 using QuorlNamedArguments = std::vector<std::pair<QString, Value>>;
 
 // Calls the callback with the arguments; a failure was reported by the expression engine.
 void quorlCallWithArguments(const std::shared_ptr<QuorlCallbackVariable>& callback,
                             const QuorlNamedArguments& arguments);
-
-// The callback under the key (a callback value, directly or in a variable), or null: an action
-// text or any other value gives no handler.
-[[nodiscard]] std::shared_ptr<QuorlCallbackVariable> quorlCallbackParam(const QuorlParams& params,
-                                                                        const QString& key);
 
 } // namespace quorl
