@@ -204,7 +204,7 @@ QuorlFieldValidators QuorlValueParser::parseValidators(const QuorlParams& object
             validators.unknown.append(name);
             continue;
         }
-        QuorlFieldRule rule{validator, {}};
+        QuorlFieldRule rule{validator, {}, {}};
         if (const QuorlParamsRef ruleObject = ruleObjects.value(name)) {
             const std::size_t count = ruleObject->positionalCount();
             for (std::size_t index = 0; index < count; ++index)
