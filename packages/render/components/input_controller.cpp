@@ -1,5 +1,6 @@
 #include "render/components/input_controller.h"
 
+#include "render/action_router.h"
 #include "render/ambient_scope.h"
 
 #include "element_parser/expressions/invocable.h"
@@ -67,11 +68,16 @@ bool isText(const ValueList& positional, std::size_t index)
     return positional.size() > index && positional[index].isString();
 }
 
-Value operation(std::function<void(const ValueList&)> run)
+// One operation of the API, run with the runtime scope whose fields it reaches: the API's own;
+// for the default scope's API, the scope of the document whose expression calls it (the
+// application's own screens, in no scope, reach every field).
+Value operation(const QString& apiScopeId,
+                std::function<void(const QString& scopeId, const ValueList&)> run)
 {
     return Value(HostRef(std::make_shared<QuorlInvocable>(
-        [run = std::move(run)](const ValueList& positional, const ValueMap&) -> Result<Value> {
-            run(positional);
+        [apiScopeId, run = std::move(run)](const ValueList& positional,
+                                           const ValueMap&) -> Result<Value> {
+            run(apiScopeId.isEmpty() ? QuorlActionRouter::callerScopeId() : apiScopeId, positional);
             return Value();
         })));
 }
@@ -95,21 +101,25 @@ void QuorlInputController::registerApi(QuorlAmbientScope* scope, const QString& 
 {
     QuorlAmbientScope& target = scope ? *scope : QuorlAmbient::scope();
     ValueMap api;
-    api.insert(Value(u"focus"_qs), operation([scopeId](const ValueList& positional) {
+    api.insert(Value(u"focus"_qs),
+               operation(scopeId, [](const QString& scope, const ValueList& positional) {
                    if (isText(positional, 0))
-                       focus(scopeId, positional[0].toString());
+                       focus(scope, positional[0].toString());
                }));
-    api.insert(Value(u"blur"_qs), operation([scopeId](const ValueList& positional) {
+    api.insert(Value(u"blur"_qs),
+               operation(scopeId, [](const QString& scope, const ValueList& positional) {
                    if (isText(positional, 0))
-                       blur(scopeId, positional[0].toString());
+                       blur(scope, positional[0].toString());
                }));
-    api.insert(Value(u"insert"_qs), operation([scopeId](const ValueList& positional) {
+    api.insert(Value(u"insert"_qs),
+               operation(scopeId, [](const QString& scope, const ValueList& positional) {
                    if (isText(positional, 0) && isText(positional, 1))
-                       insert(scopeId, positional[0].toString(), positional[1].toString());
+                       insert(scope, positional[0].toString(), positional[1].toString());
                }));
-    api.insert(Value(u"replaceToken"_qs), operation([scopeId](const ValueList& positional) {
+    api.insert(Value(u"replaceToken"_qs),
+               operation(scopeId, [](const QString& scope, const ValueList& positional) {
                    if (isText(positional, 0) && isText(positional, 1))
-                       replaceToken(scopeId, positional[0].toString(), positional[1].toString());
+                       replaceToken(scope, positional[0].toString(), positional[1].toString());
                }));
     target.registerApi(u"input"_qs, Value(std::make_shared<ValueMap>(std::move(api))));
 }

@@ -12,10 +12,10 @@
 // The last attached field of a name answers. Writes go through the field's controller and then
 // to its change callback once (a bound field's variable follows them).
 //
-// Named fields are kept per runtime scope: a controller registered for a runtime scope reaches
-// only the fields rendered in that scope, while the controller of the default scope (the
-// application's own screens) reaches every field. Project markup shown beside the editor's own
-// screens so cannot type into the editor's fields.
+// Named fields are kept per runtime scope: a call from a document rendered in a runtime scope
+// (through that scope's API, or through the default scope's API) reaches only the fields of that
+// scope, while a call from the application's own screens (in no scope) reaches every field.
+// Project markup shown beside the editor's own screens so cannot type into the editor's fields.
 //
 // The table of fields lives in the engine's context; engine thread only.
 
@@ -44,7 +44,8 @@ public:
     using ChangeCallback = std::function<void(const QString& text)>;
 
     // Registers the "input" API in the scope (the engine's default scope when null) for the
-    // fields of the runtime scope id (empty: every field).
+    // fields of the runtime scope id (empty: the calling document's scope, every field for a
+    // document in none).
     static void registerApi(QuorlAmbientScope* scope = nullptr, const QString& scopeId = {});
 
     // ---- The table of named fields (used by the text fields)

@@ -8,6 +8,8 @@
 
 #include "element_parser/expressions/invocable.h"
 
+#include "toolkit/testing/finder.h"
+
 namespace quorl::testing {
 namespace {
 
@@ -133,6 +135,26 @@ TEST_F(InputApiTest, AScopedApiReachesOnlyItsScopesFieldsAndTheDefaultOneReaches
     EXPECT_EQ(controller().text(), u"ab"_qs);
     call(u"insert"_qs, {Value(u"f"_qs), Value(u"c"_qs)});
     EXPECT_EQ(controller().text(), u"abc"_qs);
+}
+
+TEST_F(InputApiTest, ADocumentInAScopeReachesOnlyItsScopesFieldsThroughTheDefaultApi)
+{
+    tk::TextEditingController editorField(u"editor"_qs);
+    QuorlInputController::attach(u"shared"_qs, {}, &editorField, nullptr, {});
+    parse(u"Column\n  TextField id:'mine' initialValue:'a'\n"
+          "  ElevatedButton key:'b' onPressed:() {input.insert('shared', '!'); "
+          "input.insert('mine', 'b')}\n    Text 'Go'"_qs);
+    root->setScopeId(u"project"_qs);
+    resize({400, 300});
+    tester.tap(tk::Finder::byKey(Value(u"b"_qs)));
+    tester.pump();
+    EXPECT_EQ(controller().text(), u"ab"_qs);
+    EXPECT_EQ(editorField.text(), u"editor"_qs);
+
+    // The application's own call reaches it.
+    call(u"insert"_qs, {Value(u"shared"_qs), Value(u"!"_qs)});
+    EXPECT_EQ(editorField.text(), u"editor!"_qs);
+    QuorlInputController::detach(u"shared"_qs, &editorField);
 }
 
 TEST(InputControllerTableTest, ReattachingTheSameControllerLeavesOneEntryAtTheEnd)
