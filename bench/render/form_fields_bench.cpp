@@ -34,16 +34,18 @@ QString signUpForm()
     text += u"Form key:'#signup'"_qs;
     for (int i = 0; i < kFields; ++i)
         text += QStringLiteral(" @n%1:''").arg(i);
-    text += u"\n  Column\n"_qs;
+    // Six fields a row: the whole form fits the 1280 x 800 page.
+    text += u"\n  Wrap\n"_qs;
     for (int i = 0; i < kFields; ++i) {
-        text +=
-            QStringLiteral("    TextFormField value:$v%1 name:'n%1' autovalidateMode:'always'%2\n"
-                           "      #validators\n"
-                           "        #isEmpty\n"
-                           "        #minLength 3\n"
-                           "        #maxLength 40\n")
-                .arg(i)
-                .arg(i == kTypedField ? u" autofocus:true"_qs : QString());
+        text += QStringLiteral("    SizedBox width:200\n"
+                               "      TextFormField value:$v%1 name:'n%1' "
+                               "autovalidateMode:'always'%2\n"
+                               "        #validators\n"
+                               "          #isEmpty\n"
+                               "          #minLength 3\n"
+                               "          #maxLength 40\n")
+                    .arg(i)
+                    .arg(i == kTypedField ? u" autofocus:true"_qs : QString());
     }
     return text;
 }
@@ -96,12 +98,19 @@ void BM_FormSubmit50ValidFields(benchmark::State& state)
 {
     FormPage form;
     const tk::KeyPtr key = tk::globalValueKey(u"signup"_qs);
+    auto* formState = tk::currentStateOf<QuorlFormState>(key);
+    const auto saved =
+        quorlVariableOf(form.root->children().back()->params().value(Value(u"n0"_qs)));
+    if (!formState || !saved) {
+        state.SkipWithError("the form is not mounted");
+        return;
+    }
+    formState->handleQuorlAction(u"form:submit"_qs);
+    if (saved->value() != Value(u"start"_qs)) {
+        state.SkipWithError("a submit did not validate and save the fields");
+        return;
+    }
     for (auto _ : state) {
-        auto* formState = tk::currentStateOf<QuorlFormState>(key);
-        if (!formState) {
-            state.SkipWithError("the form is not mounted");
-            break;
-        }
         benchmark::DoNotOptimize(formState->handleQuorlAction(u"form:submit"_qs));
         form.page.frame();
     }
