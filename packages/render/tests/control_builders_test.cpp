@@ -230,6 +230,18 @@ TEST_F(ControlBuildersTest, ADropdownShowsItsHintWhenNoItemMatchesAndReportsTheC
     EXPECT_EQ(valueOf(u"v"_qs), Value(2));
 }
 
+TEST_F(ControlBuildersTest, AnExpandedDropdownTakesTheWidthItIsGiven)
+{
+    const QString page = u"Center\n  SizedBox width:300\n    Column crossAxisAlignment:start\n"
+                         "      DropdownButton isExpanded:%1 value:1 iconSize:30 key:'d'\n"
+                         "        Text 'A' id:'item' value:1"_qs;
+    showInHost(page.arg(u"true"_qs));
+    EXPECT_EQ(rectOf(u"d"_qs).width(), 300.0);
+    EXPECT_EQ(viewsOf<tk::DropdownButton>().at(0)->props().iconSize, 30.0);
+    showInHost(page.arg(u"false"_qs));
+    EXPECT_LT(rectOf(u"d"_qs).width(), 300.0);
+}
+
 // ---- Popup menu
 
 class PopupMenuTest : public ControlBuildersTest {

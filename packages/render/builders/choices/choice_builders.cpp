@@ -170,22 +170,23 @@ tk::ViewPtr QuorlDropdownButtonBuilder::build(const QuorlParamsRef& params,
             quorlCallWithArguments(callback, {{u"value"_qs, value}});
         };
     }
-    // The menu keeps the toolkit's look (full width of its items, elevation 8, a 24-pixel arrow
-    // in the theme's colours); these are read for documents written for a platform that draws
-    // them.
-    (void)p.get<bool>(Value(u"isExpanded"_qs));
+    // The open menu keeps the toolkit's surface (elevation 8, the theme's colour and corners);
+    // these are read for documents written for a platform that draws them.
     (void)p.get<std::int64_t>(Value(u"elevation"_qs));
-    (void)p.get<double>(Value(u"iconSize"_qs));
-    for (const QString& colour :
-         {u"iconEnabledColor"_qs, u"iconDisabledColor"_qs, u"dropdownColor"_qs})
-        (void)p.getColor(Value(colour));
-    (void)object(p, u"style"_qs);
+    (void)p.getColor(Value(u"dropdownColor"_qs));
     (void)object(p, u"borderRadius"_qs);
-    return tk::make<tk::DropdownButton>({.key = p.getWidgetKey(),
-                                         .items = std::move(items),
-                                         .value = p.get<Value>(Value(u"value"_qs)),
-                                         .onChanged = std::move(onChanged),
-                                         .hint = hint});
+    return tk::make<tk::DropdownButton>({
+        .key = p.getWidgetKey(),
+        .items = std::move(items),
+        .value = p.get<Value>(Value(u"value"_qs)),
+        .onChanged = std::move(onChanged),
+        .hint = hint,
+        .isExpanded = p.getValue<bool>(Value(u"isExpanded"_qs), false),
+        .iconSize = p.getValue<double>(Value(u"iconSize"_qs), 24.0),
+        .iconEnabledColor = p.getColor(Value(u"iconEnabledColor"_qs)),
+        .iconDisabledColor = p.getColor(Value(u"iconDisabledColor"_qs)),
+        .style = textStyle(p, u"style"_qs),
+    });
 }
 
 QuorlElementBuilderRef makeChoiceBuilder(const QString& name)
