@@ -205,8 +205,8 @@ TEST_F(ControlBuildersTest, SegmentsComeFromTheirChildrenAndAMultipleSelectionJo
 
 TEST_F(ControlBuildersTest, ToggleButtonsOverARepeatReportThePressedIndex)
 {
-    showInHost(u"@pressed:-1\nToggleButtons isSelected:'true' "
-               "onPressed:(index) {pressed = index}\n"
+    showInHost(u"@pressed:-1\nToggleButtons isSelected:'true' borderRadius:8 "
+               "selectedColor:'#FFFF0000' onPressed:(index) {pressed = index}\n"
                "  Repeat count:4\n"
                "    @Macros id:itemBuilder index:0\n"
                "      Text $'T${index}' key:{index}"_qs);
@@ -214,6 +214,8 @@ TEST_F(ControlBuildersTest, ToggleButtonsOverARepeatReportThePressedIndex)
     EXPECT_EQ(viewsOf<tk::ToggleButtons>()[0]->props().children.size(), 4u);
     EXPECT_EQ(viewsOf<tk::ToggleButtons>()[0]->props().isSelected,
               (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(viewsOf<tk::ToggleButtons>()[0]->props().borderRadius, 8.0);
+    EXPECT_EQ(viewsOf<tk::ToggleButtons>()[0]->props().selectedColor, tk::Color(0xFFFF0000));
     tester.tap(tk::Finder::byKey(Value(2)));
     tester.pump();
     EXPECT_EQ(valueOf(u"pressed"_qs), Value(2));

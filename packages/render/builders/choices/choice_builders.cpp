@@ -132,19 +132,25 @@ tk::ViewPtr QuorlToggleButtonsBuilder::build(const QuorlParamsRef& params,
     }
     const std::vector<bool> flags =
         parseIsSelected(p.getValue<QString>(Value(u"isSelected"_qs)), views.size());
-    // The group keeps the toolkit's colours, outline and corners; these are read for documents
-    // written for a platform that draws them.
-    for (const QString& colour :
-         {u"color"_qs, u"selectedColor"_qs, u"disabledColor"_qs, u"fillColor"_qs, u"focusColor"_qs,
-          u"hoverColor"_qs, u"splashColor"_qs, u"borderColor"_qs, u"selectedBorderColor"_qs,
-          u"disabledBorderColor"_qs})
+    // Focus, hover and splash ink follow the theme; these are read for documents written for a
+    // platform that draws them.
+    for (const QString& colour : {u"focusColor"_qs, u"hoverColor"_qs, u"splashColor"_qs})
         (void)p.getColor(Value(colour));
-    (void)p.get<double>(Value(u"borderRadius"_qs));
-    (void)p.get<double>(Value(u"borderWidth"_qs));
-    return tk::make<tk::ToggleButtons>({.key = p.getWidgetKey(),
-                                        .children = std::move(views),
-                                        .isSelected = flags,
-                                        .onPressed = std::move(onPressed)});
+    return tk::make<tk::ToggleButtons>({
+        .key = p.getWidgetKey(),
+        .children = std::move(views),
+        .isSelected = flags,
+        .onPressed = std::move(onPressed),
+        .color = p.getColor(Value(u"color"_qs)),
+        .selectedColor = p.getColor(Value(u"selectedColor"_qs)),
+        .disabledColor = p.getColor(Value(u"disabledColor"_qs)),
+        .fillColor = p.getColor(Value(u"fillColor"_qs)),
+        .borderColor = p.getColor(Value(u"borderColor"_qs)),
+        .selectedBorderColor = p.getColor(Value(u"selectedBorderColor"_qs)),
+        .disabledBorderColor = p.getColor(Value(u"disabledBorderColor"_qs)),
+        .borderWidth = p.getValue<double>(Value(u"borderWidth"_qs), 1.0),
+        .borderRadius = p.getValue<double>(Value(u"borderRadius"_qs), 4.0),
+    });
 }
 
 // ---- DropdownButton
