@@ -13,6 +13,7 @@
 #include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/overlay.h"
 
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -71,8 +72,13 @@ Task<> showAfterPrecache(tk::WindowHost* window, std::shared_ptr<QuorlRootElemen
     auto warming = PrecacheCoordinator().warmAll(collectPrecacheRequests(*root));
     co_await std::move(warming);
     window->postToEngine([root](tk::EngineConnection& connection) {
-        connection.binding().attachRootView(
-            tk::make<tk::AppRoot>({.child = tk::make<QuorlBuilder>({.root = root})}));
+        // The page on an overlay, where its dropdowns, popup menus and tooltips open.
+        auto page = std::make_shared<tk::OverlayEntry>(
+            tk::OverlayEntry::Options{.builder = [root](tk::BuildContext&) -> tk::ViewPtr {
+                return tk::make<QuorlBuilder>({.root = root});
+            }});
+        connection.binding().attachRootView(tk::make<tk::AppRoot>(
+            {.child = tk::make<tk::Overlay>({.initialEntries = {std::move(page)}})}));
     });
     window->show();
 }

@@ -160,19 +160,24 @@ std::optional<QString> checkNumeric(const std::optional<QString>& value, const V
                   arguments);
 }
 
+std::optional<QString> checkCompiledPattern(const QRegularExpression& pattern,
+                                            const std::optional<QString>& value,
+                                            const ValueList& arguments)
+{
+    if (pattern.pattern().isEmpty())
+        return validatorMessage(validatorNamed(u"pattern"), arguments);
+    if (!pattern.isValid())
+        return u"Invalid pattern: "_qs + pattern.pattern();
+    // The author's pattern runs on the regular-expression engine's own match limits, so a
+    // pattern that backtracks without end fails instead of hanging the field.
+    const QRegularExpressionMatch match = pattern.match(textOf(value));
+    return unless(match.hasMatch(), u"pattern", arguments);
+}
+
 std::optional<QString> checkPattern(const std::optional<QString>& value, const ValueList& arguments,
                                     const QuorlFormValues&)
 {
-    const QString source = argumentText(arguments, 0);
-    if (source.isEmpty())
-        return validatorMessage(validatorNamed(u"pattern"), arguments);
-    // The author's pattern runs on the regular-expression engine's own match limits, so a
-    // pattern that backtracks without end fails instead of hanging the field.
-    const QRegularExpression pattern(source, QRegularExpression::UseUnicodePropertiesOption);
-    if (!pattern.isValid())
-        return u"Invalid pattern: "_qs + source;
-    const QRegularExpressionMatch match = pattern.match(textOf(value));
-    return unless(match.hasMatch(), u"pattern", arguments);
+    return checkCompiledPattern(compileAuthorPattern(argumentText(arguments, 0)), value, arguments);
 }
 
 std::optional<QString> checkPhone(const std::optional<QString>& value, const ValueList& arguments,
@@ -291,6 +296,20 @@ QString validatorMessage(const QuorlValidator& validator, const ValueList& argum
     return validator.defaultMessage;
 }
 
+QRegularExpression compileAuthorPattern(const QString& source)
+{
+    // No Unicode properties: \d matches the ASCII digits only, as the browser's does.
+    QRegularExpression pattern(source);
+    pattern.optimize();
+    return pattern;
+}
+
+void prepareFieldRule(QuorlFieldRule& rule)
+{
+    if (rule.validator && rule.validator->name == u"pattern")
+        rule.pattern = compileAuthorPattern(argumentText(rule.args, 0));
+}
+
 std::optional<QString> validateFieldValue(const QuorlFieldValidators& validators,
                                           const std::optional<QString>& value,
                                           const std::function<QuorlFormValues()>& formValues)
@@ -306,8 +325,11 @@ std::optional<QString> validateFieldValue(const QuorlFieldValidators& validators
             continue;
         if (!form && rule.validator->name == u"match")
             form = formValues ? formValues() : QuorlFormValues();
-        if (auto message =
-                rule.validator->check(value, rule.args, form ? *form : QuorlFormValues()))
+        const std::optional<QString> message =
+            rule.pattern
+                ? checkCompiledPattern(*rule.pattern, value, rule.args)
+                : rule.validator->check(value, rule.args, form ? *form : QuorlFormValues());
+        if (message)
             return message;
     }
     return std::nullopt;

@@ -15,6 +15,7 @@
 #include "base/value.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -63,7 +64,17 @@ struct QuorlValidator {
 struct QuorlFieldRule {
     const QuorlValidator* validator = nullptr;
     ValueList args;
+    // A "pattern" rule's expression, compiled once when the rule is prepared.
+    std::optional<QRegularExpression> pattern;
 };
+
+// Compiles ahead what a rule can (a "pattern" rule's expression), so that checking a value on
+// every keystroke does not compile it again.
+void prepareFieldRule(QuorlFieldRule& rule);
+
+// An author's pattern: Unicode text, case-sensitive; \d, \w and \b are ASCII only (as in the
+// browser), \s too (the browser's also takes the Unicode spaces).
+[[nodiscard]] QRegularExpression compileAuthorPattern(const QString& source);
 
 // A field's rules in the order written, and the names that matched no rule.
 struct QuorlFieldValidators {

@@ -1,11 +1,15 @@
 #include "render/built_builders.h"
 
 #include "render/builders/box_builders.h"
+#include "render/builders/buttons/button_builders.h"
+#include "render/builders/choices/choice_builders.h"
+#include "render/builders/choices/toggle_builders.h"
 #include "render/builders/data/records_element.h"
 #include "render/builders/data/storage_element.h"
 #include "render/builders/effects/effect_builders.h"
 #include "render/builders/flex_builders.h"
 #include "render/builders/image_builder.h"
+#include "render/builders/inputs/input_builders.h"
 #include "render/builders/logic_builders.h"
 #include "render/builders/markdown/markdown_builder.h"
 #include "render/builders/surfaces/surface_builders.h"
@@ -44,6 +48,14 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (auto builder = makeFlexBuilder(name))
         return builder;
     if (auto builder = makeSurfaceBuilder(name))
+        return builder;
+    if (auto builder = makeInputBuilder(name))
+        return builder;
+    if (auto builder = makeButtonBuilder(name))
+        return builder;
+    if (auto builder = makeToggleBuilder(name))
+        return builder;
+    if (auto builder = makeChoiceBuilder(name))
         return builder;
     if (auto builder = makeTextBuilder(name))
         return builder;

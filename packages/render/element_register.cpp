@@ -2,6 +2,7 @@
 
 #include "render/action_router.h"
 #include "render/built_builders.h"
+#include "render/components/input_controller.h"
 #include "render/data/records_controller.h"
 #include "render/data/storage_controller.h"
 #include "render/default_element_table.h"
@@ -50,6 +51,7 @@ std::shared_ptr<QuorlRegister> QuorlRegister::registerDefault()
     auto reg = std::make_shared<QuorlRegister>();
     registerBuiltinExpressionFunctions();
     QuorlActionRouter::install();
+    QuorlInputController::registerApi();
 
     const QuorlHostHooks& host = hooks();
     // The data controllers exist exactly when their hosts are installed.

@@ -121,7 +121,7 @@ TEST(ValidatorCatalogueTest, OrderNamesAndBlankPolicy)
 TEST(ValidateFieldTest, RulesRunInOrderAndBlankValuesSkipOptionalRules)
 {
     const QuorlFieldValidators rules{
-        {{findValidator(u"min"), {Value(3)}}, {findValidator(u"numeric"), {}}}, {}};
+        {{findValidator(u"min"), {Value(3)}, {}}, {findValidator(u"numeric"), {}, {}}}, {}};
     EXPECT_EQ(validateFieldValue(rules, u"  "_qs, {}), std::nullopt);
     EXPECT_EQ(validateFieldValue(rules, u"x"_qs, {}), u"Value is too small"_qs);
     EXPECT_EQ(validateFieldValue(rules, u"5"_qs, {}), std::nullopt);
@@ -131,17 +131,47 @@ TEST(ValidateFieldTest, RulesRunInOrderAndBlankValuesSkipOptionalRules)
         ++formReads;
         return kForm;
     };
-    const QuorlFieldValidators confirm{
-        {{findValidator(u"isEmpty"), {}}, {findValidator(u"match"), {Value(u"password"_qs)}}}, {}};
+    const QuorlFieldValidators confirm{{{findValidator(u"isEmpty"), {}, {}},
+                                        {findValidator(u"match"), {Value(u"password"_qs)}, {}}},
+                                       {}};
     EXPECT_EQ(validateFieldValue(confirm, u""_qs, form), u"This field is required"_qs);
     EXPECT_EQ(formReads, 0) << "the form is read only when a match rule runs";
     EXPECT_EQ(validateFieldValue(confirm, u"secret1"_qs, form), std::nullopt);
     EXPECT_EQ(formReads, 1);
 
-    const QuorlFieldValidators unknown{{{findValidator(u"isEmpty"), {}}}, {u"Email"_qs}};
+    const QuorlFieldValidators unknown{{{findValidator(u"isEmpty"), {}, {}}}, {u"Email"_qs}};
     EXPECT_EQ(validateFieldValue(unknown, u"x"_qs, {}),
               u"No such validator: \"Email\". Available: email, isEmpty, match, max, maxLength, "
               "min, minLength, numeric, pattern, phone, url."_qs);
+}
+
+TEST(ValidateFieldTest, APreparedPatternMatchesAsTheUnpreparedOneWithAsciiDigitsOnly)
+{
+    struct Case {
+        const char16_t* pattern;
+        const char16_t* value;
+        std::optional<QString> message;
+    };
+    const Case cases[] = {
+        {u"^\\d{3}$", u"123", std::nullopt},
+        {u"^\\d{3}$", u"\u0661\u0662\u0663", u"Wrong format"_qs},
+        {u"^\\w+$", u"\u00e9t\u00e9", u"Wrong format"_qs},
+        {u"caf\u00e9", u"un caf\u00e9", std::nullopt},
+        {u"(", u"x", u"Invalid pattern: ("_qs},
+        {u"", u"x", u"Wrong format"_qs},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(QString::fromUtf16(row.pattern).toStdString());
+        QuorlFieldRule rule{
+            findValidator(u"pattern"), {Value(QString::fromUtf16(row.pattern))}, {}};
+        const QuorlFieldValidators unprepared{{rule}, {}};
+        prepareFieldRule(rule);
+        ASSERT_TRUE(rule.pattern);
+        const QuorlFieldValidators prepared{{rule}, {}};
+        const QString value = QString::fromUtf16(row.value);
+        EXPECT_EQ(validateFieldValue(prepared, value, {}), row.message);
+        EXPECT_EQ(validateFieldValue(unprepared, value, {}), row.message);
+    }
 }
 
 } // namespace

@@ -45,6 +45,13 @@ const QHash<QString, QString> kReadOnlySometimes = {
     {u"Records.loaded"_qs, u"read only when a collection is named"_qs},
     {u"Repeat.count"_qs, u"read from the element itself by the child expansion"_qs},
     {u"Repeat.values"_qs, u"read from the element itself by the child expansion"_qs},
+    {u"SegmentedButton.multiSelectionEnabled"_qs, u"read only when a child is a segment"_qs},
+    {u"SegmentedButton.onSelectionChanged"_qs, u"read only when a child is a segment"_qs},
+    {u"SegmentedButton.selected"_qs, u"read only when a child is a segment"_qs},
+    {u"SegmentedButton.showSelectedIcon"_qs, u"read only when a child is a segment"_qs},
+    {u"SegmentedButton.style"_qs, u"read only when a child is a segment"_qs},
+    {u"TextFormField.onSubmitted"_qs,
+     u"read by the web compiler only; a native form field submits through its form"_qs},
 };
 
 // Declared parameters that the element is meant to take and its builder does not read yet:

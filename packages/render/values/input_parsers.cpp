@@ -204,13 +204,14 @@ QuorlFieldValidators QuorlValueParser::parseValidators(const QuorlParams& object
             validators.unknown.append(name);
             continue;
         }
-        QuorlFieldRule rule{validator, {}};
+        QuorlFieldRule rule{validator, {}, {}};
         if (const QuorlParamsRef ruleObject = ruleObjects.value(name)) {
             const std::size_t count = ruleObject->positionalCount();
             for (std::size_t index = 0; index < count; ++index)
                 rule.args.push_back(
                     ruleObject->get<Value>(Value(std::int64_t(index))).value_or(Value()));
         }
+        prepareFieldRule(rule);
         validators.rules.push_back(std::move(rule));
     }
     return validators;

@@ -31,15 +31,24 @@ public:
         const bool enabled = p.onChanged && !p.items.empty();
         const Color color =
             enabled ? theme.colorScheme.onSurface : theme.colorScheme.onSurface.withOpacity(0.38);
+        const TextStyle text = itemStyle(theme, color);
+        const std::optional<Color> arrowColor = enabled ? p.iconEnabledColor : p.iconDisabledColor;
+        ViewPtr arrow =
+            make<Text>({.data = QStringLiteral(" \u25BE"),
+                        .style = TextStyle{.color = arrowColor.value_or(text.color.value_or(color)),
+                                           .fontSize = p.iconSize * 2 / 3}});
+        if (!shown)
+            shown = make<SizedBox>({});
+        if (p.isExpanded)
+            shown = make<Expanded>({.child = std::move(shown)});
         ViewPtr row = make<DefaultTextStyle>(
-            {.style = theme.textTheme.bodyLarge.merge(TextStyle{.color = color}),
+            {.style = text,
              .child = make<SizedBox>(
                  {.height = p.itemHeight,
                   .child = make<Row>(
-                      {.mainAxisSize = MainAxisSize::min,
+                      {.mainAxisSize = p.isExpanded ? MainAxisSize::max : MainAxisSize::min,
                        .crossAxisAlignment = CrossAxisAlignment::center,
-                       .children = {shown ? shown : make<SizedBox>({}),
-                                    make<Text>({.data = QStringLiteral(" \u25BE")})}})})});
+                       .children = {std::move(shown), std::move(arrow)}})})});
         if (!enabled)
             return row;
         return make<MouseRegion>(
@@ -50,6 +59,12 @@ public:
     }
 
 private:
+    TextStyle itemStyle(const ThemeData& theme, Color color) const
+    {
+        const TextStyle base = theme.textTheme.bodyLarge.merge(TextStyle{.color = color});
+        return view().props().style ? base.merge(*view().props().style) : base;
+    }
+
     // The first item with the value; a value several items hold is reported once.
     std::optional<std::size_t> selectedIndex()
     {
@@ -97,6 +112,10 @@ private:
             }
             items.push_back(std::move(body));
         }
+        const ThemeData theme = Theme::of(context());
+        for (ViewPtr& item : items)
+            item = make<DefaultTextStyle>(
+                {.style = itemStyle(theme, theme.colorScheme.onSurface), .child = std::move(item)});
         m_menu = showMenuOverlay(
             context(), {.position = {button.left, button.top - double(selected) * p.itemHeight},
                         .minWidth = button.width(),

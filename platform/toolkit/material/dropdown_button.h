@@ -8,6 +8,8 @@
 //
 // Engine thread only.
 
+#include "toolkit/foundation/color.h"
+#include "toolkit/text/text_style.h"
 #include "toolkit/widgets/component.h"
 
 #include "base/value.h"
@@ -34,6 +36,16 @@ public:
         std::function<void(const quorl::Value&)> onChanged{};
         ViewPtr hint{};
         double itemHeight = 48;
+        // The button as wide as its parent allows (the shown item takes the room), instead of
+        // as wide as the shown item.
+        bool isExpanded = false;
+        // The arrow's size and its colours while enabled and while disabled (the text's
+        // colours when absent).
+        double iconSize = 24;
+        std::optional<Color> iconEnabledColor{};
+        std::optional<Color> iconDisabledColor{};
+        // Over the theme's body text, for the shown item and the menu's items.
+        std::optional<TextStyle> style{};
     };
     TK_VIEW_CLASS(DropdownButton)
     explicit DropdownButton(Props props)

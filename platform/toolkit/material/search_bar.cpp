@@ -74,10 +74,12 @@ public:
                                             .onChanged = p.onChanged,
                                             .onSubmitted = p.onSubmitted,
                                             .onTap = p.onTap});
-        if (m_wasEmpty && !p.hintText.isEmpty())
-            field = make<Stack>(
-                {.children = {make<Text>({.data = p.hintText, .style = hint, .maxLines = 1}),
-                              field}});
+        // The field keeps its place whether the hint shows or not, so typing the first
+        // character does not remount it (and take its focus away).
+        ViewPtr hintView = m_wasEmpty && !p.hintText.isEmpty()
+                               ? make<Text>({.data = p.hintText, .style = hint, .maxLines = 1})
+                               : SizedBox::shrink();
+        field = make<Stack>({.children = {std::move(hintView), field}});
         std::vector<ViewPtr> row;
         if (p.leading)
             row.push_back(p.leading);
@@ -91,7 +93,7 @@ public:
              .elevation = resolved(p.elevation, now).value_or(6),
              .color =
                  resolved(p.backgroundColor, now).value_or(theme.colorScheme.surfaceContainerHigh),
-             .shadowColor = theme.colorScheme.shadow,
+             .shadowColor = resolved(p.shadowColor, now).value_or(theme.colorScheme.shadow),
              .surfaceTintColor = Color(0x00000000),
              .shape = std::make_shared<StadiumBorder>(side),
              .child = make<Padding>(

@@ -33,6 +33,7 @@ public:
         bool autofocus = false;
         std::optional<WidgetStateProperty<Color>> backgroundColor{};
         std::optional<WidgetStateProperty<double>> elevation{};
+        std::optional<WidgetStateProperty<Color>> shadowColor{};
         std::optional<WidgetStateProperty<BorderSide>> side{};
         std::optional<WidgetStateProperty<TextStyle>> textStyle{};
         std::optional<WidgetStateProperty<TextStyle>> hintStyle{};

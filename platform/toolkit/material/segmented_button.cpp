@@ -5,9 +5,11 @@
 #include "toolkit/painting/borders.h"
 #include "toolkit/painting/decoration.h"
 #include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/default_text_style.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/gesture_detector.h"
+#include "toolkit/widgets/icon_theme.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/text_views.h"
@@ -67,7 +69,12 @@ ViewPtr SegmentedButton::build(BuildContext& context) const
             content.push_back(make<Text>({.data = QStringLiteral("\u2713 "), .style = style}));
         else if (segment.icon)
             content.push_back(segment.icon);
-        if (segment.label)
+        if (segment.labelView)
+            content.push_back(
+                make<DefaultTextStyle>({.style = style,
+                                        .child = make<IconTheme>({.data = {.color = foreground},
+                                                                  .child = segment.labelView})}));
+        else if (segment.label)
             content.push_back(make<Text>({.data = *segment.label, .style = style, .maxLines = 1}));
         ViewPtr body = make<Container>(
             {.alignment = AlignmentGeometry(Alignment::center()),

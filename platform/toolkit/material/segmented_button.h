@@ -22,6 +22,8 @@ struct ButtonSegment {
     quorl::Value value{};
     ViewPtr icon{};
     std::optional<QString> label{};
+    // Shown in place of `label` when set.
+    ViewPtr labelView{};
     bool enabled = true;
 };
 

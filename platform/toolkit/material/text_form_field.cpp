@@ -61,10 +61,13 @@ public:
                  // The controller may have been written from outside since.
                  field.setValue(quorl::Value(controller->text()));
                  if (props.decoration) {
-                     if (field.errorText())
-                         props.decoration->errorText = field.errorText();
-                     else if (view().props().forceErrorText)
-                         props.decoration->errorText = view().props().forceErrorText;
+                     std::optional<QString> error = field.errorText();
+                     if (!error)
+                         error = view().props().forceErrorText;
+                     if (error && view().props().errorView)
+                         props.decoration->error = view().props().errorView;
+                     else if (error)
+                         props.decoration->errorText = error;
                  }
                  return make<TextField>(std::move(props));
              },

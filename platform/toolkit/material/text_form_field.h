@@ -24,6 +24,8 @@ public:
         AutovalidateMode autovalidateMode = AutovalidateMode::disabled;
         // An error shown whatever the validator says.
         std::optional<QString> forceErrorText{};
+        // Shown in place of the error text while the field has an error.
+        ViewPtr errorView{};
     };
     TK_VIEW_CLASS(TextFormField)
     explicit TextFormField(Props props)

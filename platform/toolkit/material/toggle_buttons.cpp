@@ -19,22 +19,35 @@ ViewPtr ToggleButtons::build(BuildContext& context) const
     const ThemeData theme = Theme::of(context);
     const auto& scheme = theme.colorScheme;
     const bool enabled = static_cast<bool>(m_props.onPressed);
-    const BorderSide side{.color = scheme.onSurface.withOpacity(0.12), .width = 1};
+    const Color outline =
+        !enabled ? m_props.disabledBorderColor.value_or(
+                       m_props.borderColor.value_or(scheme.onSurface.withOpacity(0.12)))
+                 : m_props.borderColor.value_or(scheme.onSurface.withOpacity(0.12));
+    const BorderSide side{.color = outline, .width = m_props.borderWidth};
+    // A selected button's edges take the selected outline colour where one is given.
+    const BorderSide selectedSide{.color = enabled ? m_props.selectedBorderColor.value_or(outline)
+                                                   : outline,
+                                  .width = m_props.borderWidth};
     std::vector<ViewPtr> buttons;
     for (std::size_t i = 0; i < m_props.children.size(); ++i) {
         const bool selected = i < m_props.isSelected.size() && m_props.isSelected[i];
-        const Color foreground = !enabled   ? scheme.onSurface.withOpacity(0.38)
-                                 : selected ? scheme.primary
-                                            : scheme.onSurface.withOpacity(0.87);
+        const Color foreground =
+            !enabled   ? m_props.disabledColor.value_or(scheme.onSurface.withOpacity(0.38))
+            : selected ? m_props.selectedColor.value_or(scheme.primary)
+                       : m_props.color.value_or(scheme.onSurface.withOpacity(0.87));
+        const Color fill = m_props.fillColor.value_or(
+            m_props.selectedColor.value_or(scheme.primary).withOpacity(0.12));
+        const bool edgeSelected =
+            selected || (i > 0 && i - 1 < m_props.isSelected.size() && m_props.isSelected[i - 1]);
         ViewPtr body = make<Container>(
             {.alignment = AlignmentGeometry(Alignment::center()),
              .padding = EdgeInsetsGeometry(EdgeInsets::symmetric(8, 0)),
              .decoration = BoxDecoration::make(
-                 {.color =
-                      selected ? std::optional(scheme.primary.withOpacity(0.12)) : std::nullopt,
-                  .border = i > 0 ? Border::only(BorderSide::none(), BorderSide::none(),
-                                                 BorderSide::none(), side)
-                                  : nullptr}),
+                 {.color = selected ? std::optional(fill) : std::nullopt,
+                  .border =
+                      i > 0 ? Border::only(BorderSide::none(), BorderSide::none(),
+                                           BorderSide::none(), edgeSelected ? selectedSide : side)
+                            : nullptr}),
              .constraints =
                  BoxConstraints{m_props.minWidth, kInfinity, m_props.minHeight, kInfinity},
              .child = make<DefaultTextStyle>(
@@ -50,7 +63,7 @@ ViewPtr ToggleButtons::build(BuildContext& context) const
         }
         buttons.push_back(std::move(body));
     }
-    const BorderRadius radius = BorderRadius::circular(4);
+    const BorderRadius radius = BorderRadius::circular(m_props.borderRadius);
     return make<IntrinsicHeight>(
         {.child = make<Container>(
              {.decoration =

@@ -6,9 +6,11 @@
 //
 // Engine thread only.
 
+#include "toolkit/foundation/color.h"
 #include "toolkit/widgets/component.h"
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace tk {
@@ -23,6 +25,18 @@ public:
         std::function<void(int index)> onPressed{};
         double minWidth = 48;
         double minHeight = 48;
+        // The content's colour unselected, selected and disabled; the selected buttons' fill.
+        std::optional<Color> color{};
+        std::optional<Color> selectedColor{};
+        std::optional<Color> disabledColor{};
+        std::optional<Color> fillColor{};
+        // The outline's colour (around unselected, selected and disabled buttons), its width
+        // and the group's corner radius.
+        std::optional<Color> borderColor{};
+        std::optional<Color> selectedBorderColor{};
+        std::optional<Color> disabledBorderColor{};
+        double borderWidth = 1;
+        double borderRadius = 4;
     };
     TK_VIEW_CLASS(ToggleButtons)
     explicit ToggleButtons(Props props)
