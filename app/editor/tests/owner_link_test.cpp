@@ -125,6 +125,13 @@ protected:
 
     void TearDown() override
     {
+        // The windows go first: an owner ending before them would make them start connecting
+        // again just as their engines stop, leaving that attempt suspended for good.
+        for (const EngineId engine : m_host->engines()) {
+            if (engine != m_owner.load())
+                m_host->endEngine(engine);
+        }
+        waitFor([&] { return m_host->engines().size() <= 1; });
         m_host->requestExit(u"the test is over"_qs);
         waitFor([&] { return m_host->engines().empty(); });
         m_host.reset();
