@@ -8,9 +8,11 @@
 #include "render/host_hooks.h"
 #include "render/host_interfaces.h"
 
+#include "toolkit/rendering/table_box.h"
 #include "toolkit/testing/fake_clipboard.h"
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/selectable_text.h"
+#include "toolkit/widgets/table.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <QHash>
@@ -161,6 +163,30 @@ TEST_F(MarkdownBuilderTest, TableCellsFollowTheirColumnAlignment)
     EXPECT_EQ(richTextOf(u"a"_qs)->props().text.style->fontWeight, 700) << "the header is bold";
     // The table is at least as wide as the room there is.
     EXPECT_EQ(rectOf(u"md"_qs).width(), 400);
+}
+
+// Each column is as wide as its own widest cell, so a short column stays narrow beside a long one.
+TEST_F(MarkdownBuilderTest, EachTableColumnIsAsWideAsItsWidestCell)
+{
+    showMarkdown(u"| a | b |\n|---|---|\n| a much longer cell | x |"_qs);
+    // The sideways scroller lays out an unseen copy for its height: both copies agree.
+    const std::vector<tk::Element*> tables = tester.findAll(tk::Finder::byType<tk::Table>());
+    ASSERT_FALSE(tables.empty());
+    auto* table = dynamic_cast<tk::RenderTable*>(tables.front()->renderObject());
+    ASSERT_TRUE(table);
+    const std::vector<double>& widths = table->columnWidths();
+    ASSERT_EQ(widths.size(), 2u);
+    // The first copy of a cell's text (the scroller lays out an unseen second one).
+    auto textWidth = [&](const QString& text) {
+        const auto* box = dynamic_cast<tk::RenderBox*>(
+            tester.findAll(tk::Finder::byText(text)).front()->renderObject());
+        return box ? box->size().width : 0.0;
+    };
+    // A table narrower than the room grows every column alike, so the columns still differ by
+    // what their widest cells differ by (an even split would make them equal).
+    EXPECT_NEAR(
+        widths[0] - widths[1],
+        textWidth(u"a much longer cell"_qs) - std::max(textWidth(u"b"_qs), textWidth(u"x"_qs)), 1);
 }
 
 TEST_F(MarkdownBuilderTest, LiveCodeBlocksHaveACopyButtonThatShowsACheckAfterTheLastPress)
