@@ -25,8 +25,43 @@ ProviderDecorationImage::ProviderDecorationImage(Props props)
 
 ProviderDecorationImage::~ProviderDecorationImage()
 {
+    stopListening();
+}
+
+void ProviderDecorationImage::listen() const
+{
+    ImageCache& cache = ImageCache::current();
+    // Frames that arrive after this paint (the first load, an animation) need a new paint; with
+    // animation off, the first frame there is the last one listened to.
+    m_listener = m_stream->addListener(
+        ImageStreamListener{[this, &cache](const ImageInfo&, bool synchronousCall) {
+                                if (synchronousCall)
+                                    return;
+                                cache.requestRepaint();
+                                if (!m_animating)
+                                    stopListening();
+                            },
+                            {}});
+    if (!m_animating && m_stream->currentImage())
+        stopListening();
+}
+
+void ProviderDecorationImage::stopListening() const
+{
     if (m_stream && m_listener)
         m_stream->removeListener(m_listener);
+    m_listener = 0;
+}
+
+void ProviderDecorationImage::setAnimating(bool animating) const
+{
+    m_animating = animating;
+    if (!m_stream)
+        return;
+    if (!animating && m_stream->currentImage())
+        stopListening();
+    else if (animating && !m_listener)
+        listen();
 }
 
 void ProviderDecorationImage::paint(Canvas& canvas, const Rect& rect, const QPainterPath* clip,
@@ -39,13 +74,7 @@ void ProviderDecorationImage::paint(Canvas& canvas, const Rect& rect, const QPai
         m_stream = cache.resolve(m_props.image);
         if (!m_stream)
             return;
-        // Frames that arrive after this paint (the first load, an animation) need a new paint.
-        m_listener = m_stream->addListener(
-            ImageStreamListener{[&cache](const ImageInfo&, bool synchronousCall) {
-                                    if (!synchronousCall)
-                                        cache.requestRepaint();
-                                },
-                                {}});
+        listen();
     }
     const auto& info = m_stream->currentImage();
     if (!info)

@@ -51,13 +51,20 @@ public:
     void paint(Canvas& canvas, const Rect& rect, const QPainterPath* clip,
                TextDirection direction) const override;
     bool equals(const DecorationImage& other) const override;
+    // Off: once a frame is there the image stops listening, so its stream (shared with no other
+    // listener) shows no further frames; on again, it listens and goes on.
+    void setAnimating(bool animating) const override;
 
 private:
+    void listen() const;
+    void stopListening() const;
+
     Props m_props;
     // Resolved on first paint and kept while this decoration lives, with the listener that
     // asks for a repaint when a frame arrives.
     mutable std::shared_ptr<ImageStream> m_stream;
     mutable std::uint64_t m_listener = 0;
+    mutable bool m_animating = true;
 };
 
 } // namespace tk

@@ -45,6 +45,9 @@ public:
     virtual void paint(Canvas& canvas, const Rect& rect, const QPainterPath* clip,
                        TextDirection direction) const = 0;
     [[nodiscard]] virtual bool equals(const DecorationImage& other) const = 0;
+    // Whether an animated image goes on to its next frames where it is painted now (off under a
+    // TickerMode that is off: the frame shown stays).
+    virtual void setAnimating(bool animating) const { (void)animating; }
 };
 
 struct BoxShadow {
@@ -78,6 +81,8 @@ public:
     [[nodiscard]] virtual bool equals(const Decoration& other) const = 0;
     // What painting repairs.
     [[nodiscard]] virtual QStringList problems() const { return {}; }
+    // Passed on to the decoration's image, if any (DecorationImage::setAnimating).
+    virtual void setImagesAnimating(bool animating) const { (void)animating; }
 };
 
 using DecorationPtr = std::shared_ptr<const Decoration>;
@@ -113,6 +118,11 @@ public:
     QPainterPath clipPath(const Rect& rect, TextDirection direction) const override;
     bool equals(const Decoration& other) const override;
     QStringList problems() const override;
+    void setImagesAnimating(bool animating) const override
+    {
+        if (m_props.image)
+            m_props.image->setAnimating(animating);
+    }
 
     // The background's paint for `rect`, if any: the gradient's shader, else the colour.
     [[nodiscard]] std::optional<Paint> backgroundPaint(const Rect& rect,
@@ -150,6 +160,11 @@ public:
     QPainterPath clipPath(const Rect& rect, TextDirection direction) const override;
     bool equals(const Decoration& other) const override;
     QStringList problems() const override;
+    void setImagesAnimating(bool animating) const override
+    {
+        if (m_props.image)
+            m_props.image->setAnimating(animating);
+    }
 
 private:
     QPainterPath outline(const Rect& rect, TextDirection direction) const;

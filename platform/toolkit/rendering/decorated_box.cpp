@@ -33,9 +33,19 @@ void RenderDecoratedBox::setTextDirection(TextDirection direction)
     markNeedsPaint();
 }
 
+void RenderDecoratedBox::setAnimatesImages(bool animates)
+{
+    if (animates == m_animatesImages)
+        return;
+    m_animatesImages = animates;
+    markNeedsPaint();
+}
+
 void RenderDecoratedBox::paint(PaintingContext& context, Offset offset)
 {
     const Rect rect = Rect::fromOffsetAndSize(offset, size());
+    if (m_decoration)
+        m_decoration->setImagesAnimating(m_animatesImages);
     if (m_decoration && m_position == DecorationPosition::background)
         m_decoration->paint(context.canvas(), rect, m_textDirection);
     RenderProxyBox::paint(context, offset);

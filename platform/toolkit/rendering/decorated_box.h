@@ -18,6 +18,9 @@ public:
     const DecorationPtr& decoration() const { return m_decoration; }
     void setPosition(DecorationPosition position);
     void setTextDirection(TextDirection direction);
+    // Whether animated decoration images go on to their next frames (off under a TickerMode
+    // that is off).
+    void setAnimatesImages(bool animates);
 
     QString typeName() const override { return QStringLiteral("RenderDecoratedBox"); }
     RenderKind kind() const override { return RenderKind::effect; }
@@ -33,6 +36,7 @@ private:
     QString m_reportedProblems;
     DecorationPosition m_position = DecorationPosition::background;
     TextDirection m_textDirection = TextDirection::ltr;
+    bool m_animatesImages = true;
 };
 
 } // namespace tk

@@ -1,5 +1,7 @@
 #include "toolkit/widgets/decoration_views.h"
 
+#include "toolkit/widgets/ticker_provider.h"
+
 #include "toolkit/widgets/directionality.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/paint_effect_views.h"
@@ -19,6 +21,7 @@ void DecoratedBox::updateRenderObject(BuildContext& context, RenderObject& objec
     box.setTextDirection(Directionality::of(context));
     box.setDecoration(m_props.decoration);
     box.setPosition(m_props.position);
+    box.setAnimatesImages(TickerMode::of(context));
 }
 
 // Container

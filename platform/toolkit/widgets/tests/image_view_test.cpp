@@ -231,6 +231,31 @@ TEST(ImageView, AnimatedImagesStandStillWhileTickersAreOff)
     EXPECT_EQ(t.captureImage().pixel(2, 2), qRgb(0, 255, 0));
 }
 
+// A decoration's animated picture follows the TickerMode too: it stands still while tickers are
+// off and goes on when they are on again.
+TEST(DecorationImageView, AnimatedPicturesStandStillWhileTickersAreOff)
+{
+    ViewTester t({.size = {4, 4}});
+    const auto image =
+        ProviderDecorationImage::make({.image = memory(threeFrameGif()), .fit = BoxFit::fill});
+    const auto show = [&](bool enabled) {
+        t.pumpView(make<TickerMode>(
+            {.enabled = enabled,
+             .child = make<DecoratedBox>({.decoration = BoxDecoration::make({.image = image})})}));
+    };
+    show(false);
+    t.pump();
+    EXPECT_EQ(t.captureImage().pixel(2, 2), qRgb(255, 0, 0));
+    for (int step = 0; step < 3; ++step) {
+        t.pump(Duration::fromMilliseconds(150));
+        EXPECT_EQ(t.captureImage().pixel(2, 2), qRgb(255, 0, 0)) << "no frame advanced";
+    }
+    show(true);
+    t.pump(Duration::fromMilliseconds(100));
+    t.pump();
+    EXPECT_EQ(t.captureImage().pixel(2, 2), qRgb(0, 255, 0)) << "on again, it goes on";
+}
+
 TEST(DecorationImageView, PaintsOnceTheImageArrives)
 {
     ViewTester t({.size = {20, 20}});
