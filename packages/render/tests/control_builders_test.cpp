@@ -9,16 +9,26 @@
 #include "render/document_render.h"
 #include "render/quorl_actions.h"
 
+#include "toolkit/cupertino/cupertino_button.h"
+#include "toolkit/cupertino/cupertino_metrics.h"
+#include "toolkit/cupertino/cupertino_slider.h"
+#include "toolkit/cupertino/cupertino_switch.h"
 #include "toolkit/material/buttons.h"
 #include "toolkit/material/dropdown_button.h"
+#include "toolkit/material/dropdown_menu.h"
+#include "toolkit/material/material.h"
 #include "toolkit/material/popup_menu_button.h"
 #include "toolkit/material/segmented_button.h"
 #include "toolkit/material/slider.h"
 #include "toolkit/material/toggle_buttons.h"
 #include "toolkit/material/toggles.h"
+#include "toolkit/painting/decoration.h"
+#include "toolkit/services/key_event.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/overlay.h"
+#include "toolkit/widgets/text_views.h"
 
 namespace quorl::testing {
 namespace {
@@ -64,7 +74,7 @@ private:
 TEST_F(ControlBuildersTest, AnActionTextReachesTheNearestHandlerAboveTheButton)
 {
     for (const char* button : {"ElevatedButton", "FilledButton", "OutlinedButton", "TextButton",
-                               "IconButton", "FloatingActionButton"}) {
+                               "IconButton", "FloatingActionButton", "CupertinoButton"}) {
         SCOPED_TRACE(button);
         heard.clear();
         showInHost(QString::fromUtf8(button) + u" onPressed:'go:home' key:'b'\n  Text 'Go'"_qs);
@@ -105,6 +115,50 @@ TEST_F(ControlBuildersTest, ButtonsWithoutAChildShowNothingExceptTheElevatedOne)
     EXPECT_TRUE(viewsOf<tk::FilledButton>().empty());
     EXPECT_TRUE(viewsOf<tk::TextButton>().empty());
     EXPECT_EQ(viewsOf<tk::ElevatedButton>().size(), 1u);
+}
+
+// The background the keyed button shows, or none.
+std::optional<tk::Color> cupertinoBackgroundOf(tk::ViewTester& tester, const QString& key)
+{
+    const std::vector<tk::Element*> boxes = tester.findAll(tk::Finder::descendant(
+        tk::Finder::byKey(Value(key)), tk::Finder::byType<tk::DecoratedBox>()));
+    if (boxes.empty())
+        return std::nullopt;
+    const auto& box = static_cast<const tk::DecoratedBox&>(boxes.front()->view());
+    const auto* decoration = dynamic_cast<const tk::BoxDecoration*>(box.props().decoration.get());
+    return decoration ? decoration->props().color : std::nullopt;
+}
+
+TEST_F(ControlBuildersTest, ADisabledCupertinoButtonShowsItsVariantsDisabledColour)
+{
+    const tk::Color red(0xFFFF0000);
+    struct Case {
+        const char* markup;
+        std::optional<tk::Color> background;
+    };
+    const Case cases[] = {
+        {"variant:'filled' disabledColor:'#FFFF0000'", tk::ios::kTertiarySystemFill.light},
+        {"variant:'tinted' color:'#FF00FF00' disabledColor:'#FFFF0000'",
+         tk::ios::kTertiarySystemFill.light},
+        {"variant:'bold' color:'#FF00FF00' disabledColor:'#FFFF0000'", red},
+        {"color:'#FF00FF00'", tk::ios::kQuaternarySystemFill.light},
+        {"variant:'filled' disabledColor:'#FFFF0000' onPressed:'go'", tk::ios::kSystemBlue.light},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.markup);
+        showInHost(u"CupertinoButton key:'b' "_qs + QString::fromUtf8(c.markup) +
+                   u"\n  Text 'Go'"_qs);
+        EXPECT_EQ(cupertinoBackgroundOf(tester, u"b"_qs), c.background);
+    }
+}
+
+TEST_F(ControlBuildersTest, ACupertinoButtonIsAtLeastItsMinimumSizeSquare)
+{
+    showInHost(u"Center\n  CupertinoButton minimumSize:30 onPressed:'go' key:'b'\n"
+               "    #padding all 0\n    SizedBox width:4 height:4"_qs);
+    EXPECT_EQ(rectOf(u"b"_qs).size(), (tk::Size{30, 30}));
+    showInHost(u"CupertinoButton onPressed:'go'"_qs);
+    EXPECT_TRUE(viewsOf<tk::CupertinoButton>().empty()) << "no child: the empty box";
 }
 
 // ---- Toggles and sliders
@@ -170,6 +224,31 @@ TEST_F(ControlBuildersTest, ASliderWithFourDivisionsReportsQuarterSteps)
         const double reported = valueOf(u"v"_qs).toNumber();
         EXPECT_DOUBLE_EQ(reported * 4, std::round(reported * 4)) << fraction;
     }
+}
+
+TEST_F(ControlBuildersTest, CupertinoControlsReportThroughCallbacksOnly)
+{
+    showInHost(u"@on:false\n@v:0\nColumn\n"
+               "  CupertinoSwitch value:$on onChanged:(value) {on = value} key:'a'\n"
+               "  CupertinoSwitch value:true onChanged:'toggle' key:'b'\n"
+               "  SizedBox width:400\n"
+               "    CupertinoSlider value:$v divisions:4 onChanged:(value) {v = value} key:'s'\n"
+               "  CupertinoSlider value:0.5 onChanged:'slide' key:'t'"_qs);
+    tester.tap(tk::Finder::byKey(Value(u"a"_qs)));
+    tester.pumpAndSettle();
+    EXPECT_EQ(valueOf(u"on"_qs), Value(true));
+    EXPECT_TRUE(viewsOf<tk::CupertinoSwitch>().at(0)->props().value);
+    EXPECT_FALSE(viewsOf<tk::CupertinoSwitch>().at(1)->props().onChanged)
+        << "an action text gives no handler";
+
+    const tk::Rect track = rectOf(u"s"_qs);
+    tester.tapAt({track.left + track.width() * 0.3, track.center().dy});
+    tester.pumpAndSettle();
+    EXPECT_EQ(valueOf(u"v"_qs).toNumber(), 0.25);
+    const auto sliders = viewsOf<tk::CupertinoSlider>();
+    ASSERT_EQ(sliders.size(), 2u);
+    EXPECT_EQ(sliders[0]->props().thumbColor, tk::Color(0xFFFFFFFF));
+    EXPECT_FALSE(sliders[1]->props().onChanged) << "an action text gives no handler";
 }
 
 // ---- Choices
@@ -242,6 +321,43 @@ TEST_F(ControlBuildersTest, AnExpandedDropdownTakesTheWidthItIsGiven)
     EXPECT_EQ(viewsOf<tk::DropdownButton>().at(0)->props().iconSize, 30.0);
     showInHost(page.arg(u"false"_qs));
     EXPECT_LT(rectOf(u"d"_qs).width(), 300.0);
+}
+
+TEST_F(ControlBuildersTest, ADropdownMenuShowsItsEntriesLabelsReportsTheirValuesAndNoneWhenCleared)
+{
+    showInHost(u"@v:0\nCenter\n"
+               "  DropdownMenu initialSelection:$v onSelected:(value) {v = value} "
+               "label:'Fruit' width:240 key:'m'\n"
+               "    Text 'Apples' id:'entry' value:1\n"
+               "    Text id:'entry' label:'Pears' value:'p'\n"
+               "    Text 'Not an entry' value:3"_qs);
+    const auto menus = viewsOf<tk::DropdownMenu>();
+    ASSERT_EQ(menus.size(), 1u);
+    QStringList labels;
+    for (const tk::DropdownMenuEntry& entry : menus[0]->props().entries)
+        labels << entry.label;
+    EXPECT_EQ(labels, (QStringList{u"Apples"_qs, u"Pears"_qs}));
+    EXPECT_EQ(rectOf(u"m"_qs).width(), 240.0);
+    EXPECT_FALSE(tester.findAll(tk::Finder::byText(u"Fruit"_qs)).empty());
+
+    tester.tap(tk::Finder::descendant(tk::Finder::byKey(Value(u"m"_qs)),
+                                      tk::Finder::byType<tk::EditableText>()));
+    tester.pump(Duration::fromMilliseconds(500));
+    // The entry in the open menu (the field keeps an unseen copy of each label for its width).
+    tester.tap(tk::Finder::descendant(
+        tk::Finder::byType<tk::Material>(),
+        tk::Finder::byPredicate(u"the Apples entry"_qs, [](const tk::Element& element) {
+            const auto* text = dynamic_cast<const tk::Text*>(&element.view());
+            return text && text->shownText() == u"Apples";
+        })));
+    tester.pump();
+    EXPECT_EQ(valueOf(u"v"_qs), Value(1));
+    EXPECT_EQ(controller().text(), u"Apples"_qs);
+
+    press(u'a', tk::kControlModifier);
+    press(tk::LogicalKeyboardKey::backspace);
+    press(tk::LogicalKeyboardKey::enter);
+    EXPECT_TRUE(valueOf(u"v"_qs).isNull()) << "a cleared selection reports none";
 }
 
 // ---- Popup menu

@@ -5,6 +5,7 @@
 #include "render/values/button_style_parsers.h"
 #include "render/values/geometry_parsers.h"
 
+#include "toolkit/cupertino/cupertino_button.h"
 #include "toolkit/material/buttons.h"
 #include "toolkit/painting/outlined_borders.h"
 #include "toolkit/widgets/layout_views.h"
@@ -140,10 +141,45 @@ tk::ViewPtr QuorlFloatingActionButtonBuilder::build(const QuorlParamsRef& params
     }});
 }
 
+tk::ViewPtr QuorlCupertinoButtonBuilder::build(const QuorlParamsRef& params,
+                                               const tk::ViewPtr& child) const
+{
+    const QuorlParams& p = *params;
+    const QuorlVoidCallback onPressed = p.getVoidCallback(Value(u"onPressed"_qs));
+    const std::optional<QString> variant = p.get<QString>(Value(u"variant"_qs));
+    tk::CupertinoButton::Props props{
+        .key = p.getWidgetKey(),
+        // Any other variant, or none, is the plain style.
+        .style = variant == u"filled"   ? tk::CupertinoButtonStyle::filled
+                 : variant == u"tinted" ? tk::CupertinoButtonStyle::tinted
+                                        : tk::CupertinoButtonStyle::plain,
+        .color = p.getColor(Value(u"color"_qs)),
+        .foregroundColor = p.getColor(Value(u"foregroundColor"_qs)),
+        // The toolkit uses it for the plain style only; filled and tinted buttons always show
+        // the tertiary system fill when disabled.
+        .disabledColor = p.getColor(Value(u"disabledColor"_qs)),
+    };
+    if (const std::optional<tk::EdgeInsets> padding = insets(p, u"padding"_qs))
+        props.padding = *padding;
+    if (const QuorlParamsRef radius = object(p, u"borderRadius"_qs))
+        props.borderRadius = parseBorderRadius(*radius);
+    props.minimumSize = p.getValue<double>(Value(u"minimumSize"_qs), 44.0);
+    props.pressedOpacity = p.getValue<double>(Value(u"pressedOpacity"_qs), 0.4);
+    if (!child)
+        return emptyBox(props.key);
+    props.child = child;
+    return tk::make<tk::Builder>({.builder = [props, onPressed](tk::BuildContext& context) {
+        tk::CupertinoButton::Props pressed = props;
+        pressed.onPressed = at(context, onPressed);
+        return tk::make<tk::CupertinoButton>(std::move(pressed));
+    }});
+}
+
 QuorlElementBuilderRef makeButtonBuilder(const QString& name)
 {
     using Make = std::function<QuorlElementBuilderRef()>;
     static const QHash<QString, Make> builders = {
+        {u"CupertinoButton"_qs, [] { return std::make_shared<QuorlCupertinoButtonBuilder>(); }},
         {u"ElevatedButton"_qs, [] { return std::make_shared<QuorlElevatedButtonBuilder>(); }},
         {u"FilledButton"_qs, [] { return std::make_shared<QuorlFilledButtonBuilder>(); }},
         {u"FloatingActionButton"_qs,

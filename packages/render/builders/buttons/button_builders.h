@@ -1,11 +1,12 @@
 #pragma once
 
 // The button elements: "ElevatedButton", "FilledButton", "OutlinedButton", "TextButton",
-// "IconButton" and "FloatingActionButton". Every handler is a handler without arguments (a
-// callback, an action text, or an expression that yields one), run from the button's own place,
-// so an action text reaches the nearest actions handler above the button. A button without an
-// "onPressed" handler is disabled. The four text buttons also report the pointer entering
-// ("onHover") and leaving ("onExit").
+// "IconButton", "FloatingActionButton" and "CupertinoButton". Every handler is a handler without
+// arguments (a callback, an action text, or an expression that yields one), run from the button's
+// own place, so an action text reaches the nearest actions handler above the button. A button
+// without an "onPressed" handler is disabled. The four text buttons also report the pointer
+// entering ("onHover") and leaving ("onExit"). "CupertinoButton" takes its style from "variant":
+// "filled", "tinted", or plain for anything else.
 
 #include "render/builder_kinds.h"
 
@@ -23,6 +24,7 @@ QUORL_BUTTON_BUILDER(QuorlOutlinedButtonBuilder)
 QUORL_BUTTON_BUILDER(QuorlTextButtonBuilder)
 QUORL_BUTTON_BUILDER(QuorlIconButtonBuilder)
 QUORL_BUTTON_BUILDER(QuorlFloatingActionButtonBuilder)
+QUORL_BUTTON_BUILDER(QuorlCupertinoButtonBuilder)
 
 #undef QUORL_BUTTON_BUILDER
 

@@ -13,8 +13,10 @@
 #include "element_parser/markup/element.h"
 
 #include "toolkit/material/dropdown_button.h"
+#include "toolkit/material/dropdown_menu.h"
 #include "toolkit/material/segmented_button.h"
 #include "toolkit/material/toggle_buttons.h"
+#include "toolkit/widgets/text_views.h"
 
 #include <QHash>
 
@@ -195,11 +197,63 @@ tk::ViewPtr QuorlDropdownButtonBuilder::build(const QuorlParamsRef& params,
     });
 }
 
+// ---- DropdownMenu
+
+namespace {
+
+// An entry's text: its first positional value, else its "label", printed; the empty text without
+// either. Unlike the value it is resolved, so an entry written as `Text $name` shows the name.
+QString dropdownEntryLabel(const QuorlElementRef& entry)
+{
+    (void)entry->setMountedToWidgetTree();
+    const QuorlParamsRef params = QuorlParams::fromElement(entry);
+    if (params->positionalCount() > 0)
+        return printed(params->get<Value>(Value(0)).value_or(Value()));
+    return printed(params->get<Value>(Value(u"label"_qs)).value_or(Value()));
+}
+
+} // namespace
+
+tk::ViewPtr QuorlDropdownMenuBuilder::build(const QuorlParamsRef& params,
+                                            const std::vector<QuorlElementRef>& children) const
+{
+    const QuorlParams& p = *params;
+    std::vector<tk::DropdownMenuEntry> entries;
+    for (const QuorlElementRef& child : children) {
+        if (hasWrittenId(child, u"entry"))
+            entries.push_back({.value = quorlWrittenParam(child, u"value"_qs),
+                               .label = dropdownEntryLabel(child)});
+    }
+    std::function<void(const std::optional<Value>&)> onSelected;
+    if (auto callback = p.getCallbackVariable(Value(u"onSelected"_qs))) {
+        // A cleared selection reports none.
+        onSelected = [callback](const std::optional<Value>& value) {
+            quorlCallWithArguments(callback, {{u"value"_qs, value.value_or(Value())}});
+        };
+    }
+    tk::ViewPtr label;
+    if (const std::optional<QString> text = p.get<QString>(Value(u"label"_qs)))
+        label = tk::make<tk::Text>({.data = *text});
+    return tk::make<tk::DropdownMenu>({
+        .key = p.getWidgetKey(),
+        .entries = std::move(entries),
+        .initialSelection = p.get<Value>(Value(u"initialSelection"_qs)),
+        .onSelected = std::move(onSelected),
+        .label = label,
+        .hintText = p.get<QString>(Value(u"hintText"_qs)),
+        .width = p.get<double>(Value(u"width"_qs)),
+        .menuHeight = p.get<double>(Value(u"menuHeight"_qs)),
+        .enabled = p.getValue<bool>(Value(u"enabled"_qs), true),
+        .textStyle = textStyle(p, u"textStyle"_qs),
+    });
+}
+
 QuorlElementBuilderRef makeChoiceBuilder(const QString& name)
 {
     using Make = std::function<QuorlElementBuilderRef()>;
     static const QHash<QString, Make> builders = {
         {u"DropdownButton"_qs, [] { return std::make_shared<QuorlDropdownButtonBuilder>(); }},
+        {u"DropdownMenu"_qs, [] { return std::make_shared<QuorlDropdownMenuBuilder>(); }},
         {u"PopupMenuButton"_qs, [] { return std::make_shared<QuorlPopupMenuButtonBuilder>(); }},
         {u"SegmentedButton"_qs, [] { return std::make_shared<QuorlSegmentedButtonBuilder>(); }},
         {u"ToggleButtons"_qs, [] { return std::make_shared<QuorlToggleButtonsBuilder>(); }},

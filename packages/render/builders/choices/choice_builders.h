@@ -2,9 +2,10 @@
 
 // The elements that offer a choice among options declared as children: "SegmentedButton" (its
 // children with the id "segment"), "ToggleButtons" (every child, "Repeat" copies included) and
-// "DropdownButton" (its children with the id "item", and a "hint" child). Option values are
-// read as written on the child, not evaluated. Like the toggles they are controlled: a choice is
-// reported to a callback, and selections of several values travel as one text joined by commas.
+// "DropdownButton" (its children with the id "item", and a "hint" child) and "DropdownMenu" (its
+// children with the id "entry"). Option values are read as written on the child, not evaluated.
+// Like the toggles they are controlled: a choice is reported to a callback, and selections of
+// several values travel as one text joined by commas.
 
 #include "render/builder_kinds.h"
 
@@ -35,6 +36,12 @@ public:
 };
 
 class QuorlDropdownButtonBuilder final : public QuorlMultiWidgetBuilder {
+public:
+    tk::ViewPtr build(const QuorlParamsRef& params,
+                      const std::vector<QuorlElementRef>& children) const override;
+};
+
+class QuorlDropdownMenuBuilder final : public QuorlMultiWidgetBuilder {
 public:
     tk::ViewPtr build(const QuorlParamsRef& params,
                       const std::vector<QuorlElementRef>& children) const override;

@@ -6,6 +6,8 @@
 #include "render/values/button_style_parsers.h"
 #include "render/values/geometry_parsers.h"
 
+#include "toolkit/cupertino/cupertino_slider.h"
+#include "toolkit/cupertino/cupertino_switch.h"
 #include "toolkit/material/slider.h"
 #include "toolkit/material/toggles.h"
 #include "toolkit/painting/outlined_borders.h"
@@ -31,6 +33,14 @@ std::function<void(T)> reporting(const QuorlParams& p, ToValue toValue)
     return [callback, toValue](T changed) {
         quorlCallWithArguments(callback, {{u"value"_qs, toValue(changed)}});
     };
+}
+
+// "divisions" as the toolkit's step count; nothing when absent.
+std::optional<int> sliderDivisions(const QuorlParams& p)
+{
+    if (auto count = p.get<std::int64_t>(Value(u"divisions"_qs)))
+        return int(std::clamp<std::int64_t>(*count, 0, 1 << 30));
+    return std::nullopt;
 }
 
 std::optional<tk::VisualDensity> visualDensity(const QuorlParams& p)
@@ -111,8 +121,7 @@ tk::ViewPtr QuorlSliderBuilder::build(const QuorlParamsRef& params, const tk::Vi
         .min = p.getValue<double>(Value(u"min"_qs), 0.0),
         .max = p.getValue<double>(Value(u"max"_qs), 1.0),
     };
-    if (auto divisions = p.get<std::int64_t>(Value(u"divisions"_qs)))
-        props.divisions = int(std::clamp<std::int64_t>(*divisions, 0, 1 << 30));
+    props.divisions = sliderDivisions(p);
     props.label = p.get<QString>(Value(u"label"_qs));
     // Continuously while dragging; there are no start and end callbacks.
     props.onChanged = reporting<double>(p, [](double v) { return Value(v); });
@@ -124,11 +133,42 @@ tk::ViewPtr QuorlSliderBuilder::build(const QuorlParamsRef& params, const tk::Vi
     return tk::make<tk::Slider>(std::move(props));
 }
 
+tk::ViewPtr QuorlCupertinoSwitchBuilder::build(const QuorlParamsRef& params,
+                                               const tk::ViewPtr&) const
+{
+    const QuorlParams& p = *params;
+    return tk::make<tk::CupertinoSwitch>({
+        .key = p.getWidgetKey(),
+        .value = p.getValue<bool>(Value(u"value"_qs), false),
+        .onChanged = reporting<bool>(p, [](bool v) { return Value(v); }),
+        .activeTrackColor = p.getColor(Value(u"activeTrackColor"_qs)),
+        .thumbColor = p.getColor(Value(u"thumbColor"_qs)),
+    });
+}
+
+tk::ViewPtr QuorlCupertinoSliderBuilder::build(const QuorlParamsRef& params,
+                                               const tk::ViewPtr&) const
+{
+    const QuorlParams& p = *params;
+    return tk::make<tk::CupertinoSlider>({
+        .key = p.getWidgetKey(),
+        .value = p.getValue<double>(Value(u"value"_qs), 0.0),
+        .min = p.getValue<double>(Value(u"min"_qs), 0.0),
+        .max = p.getValue<double>(Value(u"max"_qs), 1.0),
+        .divisions = sliderDivisions(p),
+        .onChanged = reporting<double>(p, [](double v) { return Value(v); }),
+        .activeColor = p.getColor(Value(u"activeColor"_qs)),
+        .thumbColor = p.getColor(Value(u"thumbColor"_qs)).value_or(tk::Color(0xFFFFFFFF)),
+    });
+}
+
 QuorlElementBuilderRef makeToggleBuilder(const QString& name)
 {
     using Make = std::function<QuorlElementBuilderRef()>;
     static const QHash<QString, Make> builders = {
         {u"Checkbox"_qs, [] { return std::make_shared<QuorlCheckboxBuilder>(); }},
+        {u"CupertinoSlider"_qs, [] { return std::make_shared<QuorlCupertinoSliderBuilder>(); }},
+        {u"CupertinoSwitch"_qs, [] { return std::make_shared<QuorlCupertinoSwitchBuilder>(); }},
         {u"Radio"_qs, [] { return std::make_shared<QuorlRadioBuilder>(); }},
         {u"Slider"_qs, [] { return std::make_shared<QuorlSliderBuilder>(); }},
         {u"Switch"_qs, [] { return std::make_shared<QuorlSwitchBuilder>(); }},

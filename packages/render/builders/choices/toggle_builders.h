@@ -1,6 +1,7 @@
 #pragma once
 
-// The toggle and slider elements: "Checkbox", "Radio", "Switch" and "Slider". Each is
+// The toggle and slider elements: "Checkbox", "Radio", "Switch", "Slider", "CupertinoSwitch" and
+// "CupertinoSlider". Each is
 // controlled: it shows what its "value" holds at the last build and reports a user's change to
 // its "onChanged" callback with the argument "value" (the new boolean, none for a tristate
 // checkbox's mixed state, the radio's own value, or the slider's number); the markup stores it
@@ -21,6 +22,8 @@ QUORL_TOGGLE_BUILDER(QuorlCheckboxBuilder)
 QUORL_TOGGLE_BUILDER(QuorlRadioBuilder)
 QUORL_TOGGLE_BUILDER(QuorlSwitchBuilder)
 QUORL_TOGGLE_BUILDER(QuorlSliderBuilder)
+QUORL_TOGGLE_BUILDER(QuorlCupertinoSwitchBuilder)
+QUORL_TOGGLE_BUILDER(QuorlCupertinoSliderBuilder)
 
 #undef QUORL_TOGGLE_BUILDER
 
