@@ -2,6 +2,8 @@
 // screen, on the offscreen platform and in a real X server (Xvfb); a terminate signal ends it
 // cleanly; "--preview" reaches the guest's entry instead.
 
+#include "xvfb_screen.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -12,7 +14,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -138,34 +139,6 @@ TEST(EditorWindow, ThePreviewFlagReachesTheGuestAndNotTheEditor)
     EXPECT_FALSE(quorl.errors().contains(u"[startup]"_qs)) << quorl.errors().toStdString();
 }
 
-// The screen of an Xvfb started with -fbdir: an XWD file the server keeps up to date.
-std::optional<QImage> readEditorScreen(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() < 100)
-        return std::nullopt;
-    const bool bigEndian = qFromBigEndian<quint32>(bytes.constData()) < 4096;
-    const auto field = [&](int index) {
-        const char* at = bytes.constData() + 4 * index;
-        return bigEndian ? qFromBigEndian<quint32>(at) : qFromLittleEndian<quint32>(at);
-    };
-    const quint32 headerSize = field(0);
-    const quint32 width = field(4);
-    const quint32 height = field(5);
-    const quint32 bitsPerPixel = field(11);
-    const quint32 bytesPerLine = field(12);
-    const quint32 colors = field(19);
-    const qint64 start = qint64(headerSize) + qint64(colors) * 12;
-    if (bitsPerPixel != 32 || start + qint64(bytesPerLine) * height > bytes.size())
-        return std::nullopt;
-    QImage image(reinterpret_cast<const uchar*>(bytes.constData() + start), int(width), int(height),
-                 int(bytesPerLine), QImage::Format_RGB32);
-    return image.copy();
-}
-
 int countColour(const QImage& screen, QRgb colour)
 {
     int count = 0;
@@ -177,27 +150,13 @@ int countColour(const QImage& screen, QRgb colour)
 
 TEST(EditorWindow, ShowsTheShippedEntryScreenInAnXServersWindow)
 {
-    const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_qs);
-    if (xvfb.isEmpty())
+    if (testing::XvfbScreen::program().isEmpty())
         GTEST_SKIP() << "Xvfb is not installed";
-    QTemporaryDir frameBuffer;
-    QProcess display;
-    display.setChildProcessModifier([] { ::setpgid(0, 0); });
-    // -displayfd: the server picks a free display itself and writes its number to us.
-    display.start(xvfb, {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs, u"1400x900x24"_qs,
-                         u"-fbdir"_qs, frameBuffer.path(), u"-nolisten"_qs, u"tcp"_qs});
-    ASSERT_TRUE(display.waitForStarted(5'000));
-    QByteArray number;
-    QDeadlineTimer started(10'000);
-    while (!number.contains('\n') && !started.hasExpired() &&
-           display.state() == QProcess::Running) {
-        display.waitForReadyRead(50);
-        number += display.readAllStandardOutput();
-    }
-    ASSERT_TRUE(number.contains('\n')) << "Xvfb did not start";
+    testing::XvfbScreen display;
+    ASSERT_TRUE(display.start({1400, 900})) << "Xvfb did not start";
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DISPLAY"_qs, u":"_qs + QString::fromLatin1(number.trimmed()));
+    environment.insert(u"DISPLAY"_qs, display.displayName());
     environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
     {
         EditorWindowProgram quorl(environment);
@@ -207,7 +166,7 @@ TEST(EditorWindow, ShowsTheShippedEntryScreenInAnXServersWindow)
         std::optional<QImage> screen;
         QDeadlineTimer deadline(20'000);
         while (!deadline.hasExpired()) {
-            screen = readEditorScreen(frameBuffer.filePath(u"Xvfb_screen0"_qs));
+            screen = display.capture();
             if (screen && countColour(*screen, kSurface) > 100'000 &&
                 countColour(*screen, kPrimary) > 50)
                 break;
@@ -222,8 +181,6 @@ TEST(EditorWindow, ShowsTheShippedEntryScreenInAnXServersWindow)
         EXPECT_GT(countColour(*screen, kPrimary), 50) << "the screen is in " << kept.toStdString();
         EXPECT_EQ(quorl.terminate(), 0) << quorl.errors().toStdString();
     }
-    ::kill(-pid_t(display.processId()), SIGTERM);
-    display.waitForFinished(5'000);
 }
 
 } // namespace

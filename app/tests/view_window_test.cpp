@@ -6,6 +6,7 @@
 #include "engine/engine_context.h"
 #include "http/http_server.h"
 #include "toolkit/testing/golden/image_golden.h"
+#include "xvfb_screen.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -17,13 +18,10 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <optional>
-#include <unistd.h>
 
 namespace quorl {
 namespace {
@@ -42,35 +40,6 @@ QByteArray pngOf(QRgb color)
     return bytes;
 }
 
-// The screen of an Xvfb started with -fbdir: an XWD file the server keeps up to date.
-std::optional<QImage> readXwdScreen(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() < 100)
-        return std::nullopt;
-    // The header is big-endian by the format; a server may write its own byte order.
-    const bool bigEndian = qFromBigEndian<quint32>(bytes.constData()) < 4096;
-    const auto field = [&](int index) {
-        const char* at = bytes.constData() + 4 * index;
-        return bigEndian ? qFromBigEndian<quint32>(at) : qFromLittleEndian<quint32>(at);
-    };
-    const quint32 headerSize = field(0);
-    const quint32 width = field(4);
-    const quint32 height = field(5);
-    const quint32 bitsPerPixel = field(11);
-    const quint32 bytesPerLine = field(12);
-    const quint32 colors = field(19);
-    const qint64 start = qint64(headerSize) + qint64(colors) * 12;
-    if (bitsPerPixel != 32 || start + qint64(bytesPerLine) * height > bytes.size())
-        return std::nullopt;
-    QImage image(reinterpret_cast<const uchar*>(bytes.constData() + start), int(width), int(height),
-                 int(bytesPerLine), QImage::Format_RGB32);
-    return image.copy();
-}
-
 // The top-left corner of the page: the first pixel of the project picture (pure red).
 std::optional<QPoint> findPage(const QImage& screen)
 {
@@ -85,8 +54,7 @@ class ViewWindowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        xvfb = QStandardPaths::findExecutable(u"Xvfb"_qs);
-        if (xvfb.isEmpty())
+        if (testing::XvfbScreen::program().isEmpty())
             GTEST_SKIP() << "Xvfb is not installed";
         server = std::make_unique<HttpServer>(
             [](const HttpRequest& request, const HttpResponder& responder) {
@@ -100,16 +68,7 @@ protected:
         writeProject(*port);
     }
 
-    void TearDown() override
-    {
-        // Both were started here, each in a process group of its own.
-        for (QProcess* process : {&viewer, &display}) {
-            if (process->state() != QProcess::NotRunning) {
-                ::kill(-pid_t(process->processId()), SIGTERM);
-                process->waitForFinished(5'000);
-            }
-        }
-    }
+    void TearDown() override { testing::endProcessGroup(viewer); }
 
     void writeProject(quint16 port)
     {
@@ -135,48 +94,8 @@ protected:
         file.write(page.toUtf8());
     }
 
-    static void startInOwnGroup(QProcess& process, const QString& program,
-                                const QStringList& arguments)
-    {
-        process.setChildProcessModifier([] { ::setpgid(0, 0); });
-        process.start(program, arguments);
-    }
-
-    // Starts Xvfb on a display number the server picks itself and writes to its standard output
-    // (-displayfd), so two runs at once never race for one number.
-    bool startDisplay()
-    {
-        startInOwnGroup(display, xvfb,
-                        {u"-displayfd"_qs, u"1"_qs, u"-screen"_qs, u"0"_qs, u"400x400x24"_qs,
-                         u"-fbdir"_qs, frameBuffer.path(), u"-nolisten"_qs, u"tcp"_qs});
-        if (!display.waitForStarted(5'000))
-            return false;
-        QByteArray announced;
-        QDeadlineTimer deadline(10'000);
-        while (!announced.contains('\n') && !deadline.hasExpired() &&
-               display.state() == QProcess::Running) {
-            display.waitForReadyRead(50);
-            announced += display.readAllStandardOutput();
-        }
-        bool isNumber = false;
-        const int number = announced.trimmed().toInt(&isNumber);
-        if (!announced.contains('\n') || !isNumber)
-            return false;
-        displayName = u":%1"_qs.arg(number);
-        // The screen is there once its frame buffer file exists.
-        while (!deadline.hasExpired() && display.state() == QProcess::Running) {
-            if (QFile::exists(frameBuffer.filePath(u"Xvfb_screen0"_qs)))
-                return true;
-            display.waitForFinished(50);
-        }
-        return false;
-    }
-
-    QString xvfb;
+    testing::XvfbScreen screen;
     QTemporaryDir project;
-    QTemporaryDir frameBuffer;
-    QString displayName;
-    QProcess display;
     QProcess viewer;
     EngineContext engine{{{}, u"view-window-test"_qs}};
     EngineContext::Scope scope{engine};
@@ -185,9 +104,9 @@ protected:
 
 TEST_F(ViewWindowTest, ShowsTheProjectPageWithItsPicturesAndDecorationsInAWindow)
 {
-    ASSERT_TRUE(startDisplay()) << "Xvfb did not start";
+    ASSERT_TRUE(screen.start({400, 400})) << "Xvfb did not start";
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DISPLAY"_qs, displayName);
+    environment.insert(u"DISPLAY"_qs, screen.displayName());
     environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
     // Under the sanitizer stage, xkbcommon (opening the X keyboard map) calls strndup on a length-
     // bounded buffer without a terminator, which strict string checks report though strndup reads
@@ -195,9 +114,10 @@ TEST_F(ViewWindowTest, ShowsTheProjectPageWithItsPicturesAndDecorationsInAWindow
     if (const QString asan = environment.value(u"ASAN_OPTIONS"_qs); !asan.isEmpty())
         environment.insert(u"ASAN_OPTIONS"_qs, asan + u":strict_string_checks=0"_qs);
     viewer.setProcessEnvironment(environment);
-    startInOwnGroup(viewer, QStringLiteral(QUORL_PROGRAM),
-                    {u"view"_qs, project.filePath(u"page.quorl"_qs), u"--size"_qs,
-                     u"%1x%2"_qs.arg(kPageWidth).arg(kPageHeight), u"--theme"_qs, u"dark"_qs});
+    testing::startInOwnProcessGroup(viewer, QStringLiteral(QUORL_PROGRAM),
+                                    {u"view"_qs, project.filePath(u"page.quorl"_qs), u"--size"_qs,
+                                     u"%1x%2"_qs.arg(kPageWidth).arg(kPageHeight), u"--theme"_qs,
+                                     u"dark"_qs});
     ASSERT_TRUE(viewer.waitForStarted(5'000));
 
     // The window is drawn once the network picture arrived: the page's blue band is there.
@@ -205,12 +125,11 @@ TEST_F(ViewWindowTest, ShowsTheProjectPageWithItsPicturesAndDecorationsInAWindow
     QDeadlineTimer deadline(30'000);
     while (!deadline.hasExpired() && viewer.state() == QProcess::Running) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        const std::optional<QImage> screen =
-            readXwdScreen(frameBuffer.filePath(u"Xvfb_screen0"_qs));
-        const std::optional<QPoint> origin = screen ? findPage(*screen) : std::nullopt;
+        const std::optional<QImage> captured = screen.capture();
+        const std::optional<QPoint> origin = captured ? findPage(*captured) : std::nullopt;
         if (!origin)
             continue;
-        const QImage shown = screen->copy(origin->x(), origin->y(), kPageWidth, kPageHeight);
+        const QImage shown = captured->copy(origin->x(), origin->y(), kPageWidth, kPageHeight);
         if (shown.pixel(60, 150) == qRgb(0, 0, 255)) {
             page = shown;
             break;

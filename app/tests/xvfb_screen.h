@@ -1,0 +1,45 @@
+#pragma once
+
+// An X server (Xvfb) for the window tests: it picks a free display number itself (-displayfd),
+// so two runs at once never share one, and keeps its screen in a file (-fbdir) that the test
+// reads back as an image. The server runs in a process group of its own and is ended with it.
+
+#include <QImage>
+#include <QProcess>
+#include <QSize>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <optional>
+
+namespace quorl::testing {
+
+class XvfbScreen {
+public:
+    XvfbScreen() = default;
+    ~XvfbScreen();
+    XvfbScreen(const XvfbScreen&) = delete;
+    XvfbScreen& operator=(const XvfbScreen&) = delete;
+
+    // The Xvfb program, or the empty text where it is not installed.
+    [[nodiscard]] static QString program();
+    // Starts a server with one screen of `size`; false when it did not come up.
+    [[nodiscard]] bool start(QSize size);
+    // ":N", for DISPLAY.
+    [[nodiscard]] const QString& displayName() const { return m_displayName; }
+    // The screen as the server has it now (32-bit XWD), or none before it is there.
+    [[nodiscard]] std::optional<QImage> capture() const;
+
+private:
+    QTemporaryDir m_frameBuffer;
+    QProcess m_server;
+    QString m_displayName;
+};
+
+// Starts `program` in a process group of its own, so that ending the group ends its children too.
+void startInOwnProcessGroup(QProcess& process, const QString& program,
+                            const QStringList& arguments);
+// Ends a process started by startInOwnProcessGroup, with its group.
+void endProcessGroup(QProcess& process);
+
+} // namespace quorl::testing
