@@ -11,6 +11,7 @@
 #include "editor/editor_shutdown.h"
 
 #include "code_editor/editor_document.h"
+#include "code_editor/shared_outcome.h"
 #include "editor_core/local_editor_file_system.h"
 #include "engine/engine_context.h"
 #include "engine_host/engine_host.h"
@@ -35,6 +36,10 @@ struct ProbeSession {
     LocalEditorFileSystem files;
     std::unique_ptr<EditorDocument> document;
     bool typing = true;
+    bool typingStarted = false;
+    // Set when the typing has stopped; the exit waits for it, so nothing stays suspended when the
+    // engine ends.
+    SharedOutcome<bool> typingEnded;
 
     ~ProbeSession()
     {
@@ -45,6 +50,7 @@ struct ProbeSession {
 
 Task<> typeUntilTheExit(ProbeSession& session)
 {
+    session.typingStarted = true;
     bool announced = false;
     while (session.typing) {
         session.document->insertAtCursor(QStringLiteral("x"));
@@ -55,6 +61,7 @@ Task<> typeUntilTheExit(ProbeSession& session)
         auto pause = delay(Duration::fromMilliseconds(100));
         co_await std::move(pause);
     }
+    session.typingEnded.set(true);
 }
 
 Task<> probeMain(EngineStart start)
@@ -64,6 +71,10 @@ Task<> probeMain(EngineStart start)
     // The user stops typing when the exit begins; the code editor's step after this one writes.
     shutdown.addStep(QStringLiteral("probe: typing stops"), [&session]() -> Task<Result<void>> {
         session.typing = false;
+        if (session.typingStarted) {
+            auto ended = session.typingEnded.wait();
+            co_await std::move(ended);
+        }
         co_return Result<void>();
     });
     registerEditorExitHandling({});
