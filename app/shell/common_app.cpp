@@ -239,10 +239,7 @@ Task<RuntimeProjectConfig> resolveProjectConfig()
                            .root = RuntimeProjectConfig::kProjectRoot.toString(),
                            .storage = QuorlRegister::hooks().storage,
                            .assets = options ? options->assets : nullptr,
-                           .contentLoader = std::make_shared<ContentSourceDataLoader>(source),
-                           .projectControllersInstalled = options &&
-                                                          options->projectControllersInstalled &&
-                                                          options->projectControllersInstalled()});
+                           .contentLoader = std::make_shared<ContentSourceDataLoader>(source)});
     StartupTrace::mark(QStringLiteral("gate: ambient"));
     co_return RuntimeProjectConfig::fromManifest(manifest);
 }

@@ -61,9 +61,6 @@ struct CommonAppOptions {
     // The content service's transport for a configuration; the HTTP one when not given.
     std::function<std::shared_ptr<ContentTransport>(const RuntimeContentConfig&)> transport;
     std::function<ContentTime()> now;
-    // Whether the renderer's global theme and strings controllers belong to an open project (the
-    // editor plug-in creates them while plug-ins register their builders).
-    std::function<bool()> projectControllersInstalled;
 };
 
 // What the window's wiring made, for the rest of the engine.

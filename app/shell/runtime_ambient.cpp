@@ -7,6 +7,8 @@
 #include "engine/engine_context.h"
 #include "project/brand_kit_theme_layers.h"
 #include "render/ambient_scope.h"
+#include "render/components/input_controller.h"
+#include "render/data/strings_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 
@@ -16,16 +18,21 @@ namespace {
 
 struct RuntimeAmbientState {
     std::shared_ptr<QuorlThemeController> theme;
+    std::shared_ptr<QuorlStringsController> strings;
     QuorlThemeLayers themeLayers;
-    NamedEntries<QString> strings;
+    QuorlStringSources stringSources;
     std::function<void()> reloadHook;
     Subscription devData;
 
-    ~RuntimeAmbientState()
+    ~RuntimeAmbientState() { disposeControllers(); }
+
+    // The scope (a renderer hook) may go first; the controllers leave it now.
+    void disposeControllers()
     {
-        // The scope (a renderer hook) may go first; the controller leaves it now.
         if (theme)
             theme->dispose();
+        if (strings)
+            strings->dispose();
     }
 };
 
@@ -47,6 +54,17 @@ ValueMap builtInLightTheme()
     ValueMap documents;
     documents.insert(QStringLiteral("light"), std::move(document));
     return documents;
+}
+
+// The renderer's global theme and strings controllers exist and are not the interface's own: in
+// an editor window those of the user's open project.
+bool projectControllersInstalled()
+{
+    const std::shared_ptr<QuorlThemeController>& global = QuorlAmbient::scope().themeController;
+    if (!global || !QuorlStringsController::current())
+        return false;
+    const RuntimeAmbientState* state = EngineContext::require().findSlot<RuntimeAmbientState>();
+    return !state || state->theme != global;
 }
 
 std::shared_ptr<QuorlDataLoaderInterface> interfaceLoader(const RuntimeAmbient::Setup& setup)
@@ -118,7 +136,7 @@ QuorlThemeLayers interfaceThemeLayers(const std::optional<ProjectManifest>& mani
 void RuntimeAmbient::setup(Setup setup)
 {
     QuorlHostHooks& hooks = QuorlRegister::hooks();
-    const bool installed = setup.projectControllersInstalled;
+    const bool installed = projectControllersInstalled();
     if (installed && hooks.runtimeAmbient)
         return;
     if (!installed && QuorlAmbient::scope().themeController)
@@ -130,21 +148,33 @@ void RuntimeAmbient::setup(Setup setup)
     const QStringList keys = setup.assets ? setup.assets->assetKeys() : QStringList();
 
     RuntimeAmbientState& state = ambientState();
+    state.disposeControllers();
     state.themeLayers = interfaceThemeLayers(setup.manifest, setup.root, keys);
-    state.strings = discoverContentFiles(keys, setup.root, QStringLiteral("data/strings"),
-                                         {QStringLiteral("arb"), QStringLiteral("json")});
-    if (state.theme)
-        state.theme->dispose();
+    state.stringSources = discoverContentFiles(keys, setup.root, QStringLiteral("data/strings"),
+                                               {QStringLiteral("arb"), QStringLiteral("json")});
     state.theme = QuorlThemeController::create(
         QStringLiteral("system"), loader,
         state.themeLayers.empty() ? builtInLightTheme() : ValueMap(),
         {.scope = privateScope.get(), .sourceLayers = state.themeLayers, .storage = setup.storage});
+    std::optional<QString> fallbackLocale;
+    if (setup.manifest && setup.manifest->locales)
+        fallbackLocale = setup.manifest->locales->defaultLocale;
+    state.strings = QuorlStringsController::create(QStringLiteral("system"), loader,
+                                                   {.fallbackLocale = std::move(fallbackLocale),
+                                                    .scope = privateScope.get(),
+                                                    .sources = state.stringSources,
+                                                    .storage = setup.storage});
+    if (privateScope)
+        QuorlInputController::registerApi(privateScope.get());
 
-    // Applies what was captured now; the controller reads its files anew through its loader.
+    // Applies what was captured now; the controllers read their files anew through their loader.
     state.reloadHook = [theme = std::weak_ptr<QuorlThemeController>(state.theme),
-                        layers = state.themeLayers] {
+                        strings = std::weak_ptr<QuorlStringsController>(state.strings),
+                        layers = state.themeLayers, sources = state.stringSources] {
         if (auto controller = theme.lock(); controller && !layers.empty())
             controller->setSourceLayers(layers);
+        if (auto controller = strings.lock(); controller && !sources.empty())
+            controller->setSources(sources);
     };
     state.devData = {};
     if (hooks.devDataLoader && hooks.devDataChanges)
@@ -174,10 +204,16 @@ std::shared_ptr<QuorlThemeController> RuntimeAmbient::themeController()
     return state ? state->theme : nullptr;
 }
 
+std::shared_ptr<QuorlStringsController> RuntimeAmbient::stringsController()
+{
+    RuntimeAmbientState* state = EngineContext::require().findSlot<RuntimeAmbientState>();
+    return state ? state->strings : nullptr;
+}
+
 NamedEntries<QString> RuntimeAmbient::stringSources()
 {
     RuntimeAmbientState* state = EngineContext::require().findSlot<RuntimeAmbientState>();
-    return state ? state->strings : NamedEntries<QString>();
+    return state ? state->stringSources : NamedEntries<QString>();
 }
 
 } // namespace quorl

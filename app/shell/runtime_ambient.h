@@ -1,6 +1,7 @@
 #pragma once
 
-// The ambient of the editor interface's own project: its theme controller and string files, found
+// The ambient of the editor interface's own project: its theme and strings controllers over the
+// theme and string files found
 // among the application's assets (or in the development content folder), and the hook that
 // applies them again when the development folder's data changes or the content source moved to
 // a new revision.
@@ -30,6 +31,7 @@ class ContentBundle;
 class QuorlAmbientScope;
 class QuorlDataLoaderInterface;
 class QuorlStorageInterface;
+class QuorlStringsController;
 
 // The key of a data file's name: the name before its last "." and, when that holds "_", only the
 // part after the last "_" ("app_pt_BR.json" is "BR"); none when the name has no "." after its
@@ -61,20 +63,24 @@ public:
         // Reads the interface's files (the engine's content source, so that a stored revision's
         // theme and strings apply); the assets below `root` when not given.
         std::shared_ptr<QuorlDataLoaderInterface> contentLoader{};
-        // The renderer's global theme and strings controllers belong to an open project.
-        bool projectControllersInstalled = false;
     };
 
-    // Installs the ambient (see the file comment); a second call changes nothing once a private
-    // scope exists, nor once the default scope holds a theme controller.
+    // Installs the ambient (see the file comment): a private scope when the renderer's default
+    // scope already holds both a theme and a strings controller (an open project's), with the
+    // input API besides the two controllers. A second call changes nothing once a private scope
+    // exists, nor once the default scope holds a theme controller of its own.
     static void setup(Setup setup);
-    // Applies the captured theme layers again (when there are any); nothing before setup.
+    // Applies the captured theme layers and string files again (each only when there are any);
+    // nothing before setup.
     static void reload();
 
     // The interface's private scope, or null when its controllers are the global ones.
     [[nodiscard]] static std::shared_ptr<QuorlAmbientScope> scope();
     // The interface's theme controller; null before setup.
     [[nodiscard]] static std::shared_ptr<QuorlThemeController> themeController();
+    // The interface's strings controller (selection "system", the manifest's default locale as
+    // fallback); null before setup.
+    [[nodiscard]] static std::shared_ptr<QuorlStringsController> stringsController();
     // The interface's string files by locale, as discovered.
     [[nodiscard]] static NamedEntries<QString> stringSources();
 };

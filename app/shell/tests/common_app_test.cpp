@@ -3,15 +3,19 @@
 #include "shell/http_transport.h"
 #include "shell/key_value_storage.h"
 #include "shell/runtime_ambient.h"
+#include "shell/tests/view_test_bundle.h"
 
 #include "common/app_logger.h"
 #include "editor_core/content_bundle.h"
 #include "render/ambient_scope.h"
+#include "render/data/strings_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "watch/fake_folder_watch.h"
 
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/effect_views.h"
 
 #include <QCoreApplication>
@@ -135,6 +139,39 @@ TEST_F(CommonAppTest, EveryHostHookIsWiredFromTheShellsServices)
     settleUntil([&] { return response.has_value(); });
     ASSERT_TRUE(response);
     EXPECT_EQ(m_network->requests, 1);
+}
+
+TEST_F(CommonAppTest, TheInterfacesScreensSpeakThePlatformsLanguageThroughItsStringTables)
+{
+    const QString root = u"assets/sealed/editor_ui/"_qs;
+    auto assets = std::make_shared<shell_view_testing::MemoryBundle>();
+    assets->files.insert(root + u"project.json"_qs,
+                         R"({"entry": "quorl/main.quorl", "locales": {"default": "en"}})");
+    assets->files.insert(root + u"quorl/main.quorl"_qs,
+                         "Center\n  Text {strings.t('greeting', name: 'Ann')}\n");
+    assets->files.insert(root + u"data/strings/app_en.json"_qs,
+                         R"({"greeting": "Good morning, {name}"})");
+    assets->files.insert(root + u"data/strings/app_ru.json"_qs,
+                         R"({"greeting": "Доброе утро, {name}"})");
+    m_options->assets = assets;
+
+    tk::PlatformSettings settings = m_tester.binding().platformSettings();
+    settings.locale = u"en-US"_qs;
+    m_tester.binding().setPlatformSettings(settings);
+    // As the start-up chain shows it: under the root that follows the platform's settings.
+    m_tester.pumpView(
+        tk::make<tk::AppRoot>({.child = tk::make<CommonAppView>({.options = m_options})}));
+    settleUntil([&] { return showsText(u"Good morning, Ann"_qs); });
+    EXPECT_TRUE(showsText(u"Good morning, Ann"_qs));
+    ASSERT_TRUE(RuntimeAmbient::stringsController());
+    EXPECT_EQ(RuntimeAmbient::stringsController()->locale(), u"system");
+
+    // The platform switches to Russian: the screen follows.
+    settings.locale = u"ru-RU"_qs;
+    m_tester.binding().setPlatformSettings(settings);
+    settleUntil([&] { return showsText(u"Доброе утро, Ann"_qs); });
+    EXPECT_TRUE(showsText(u"Доброе утро, Ann"_qs));
+    EXPECT_EQ(RuntimeAmbient::stringsController()->effectiveLocale(), u"ru");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "engine/engine_context.h"
 #include "engine/microtask_queue.h"
 #include "render/ambient_scope.h"
+#include "render/data/strings_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 
@@ -99,6 +100,29 @@ protected:
         return theme;
     }
 
+    // Pumps the engine until `done` or five seconds have passed.
+    void settleUntil(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(5000);
+        while (!done() && !deadline.hasExpired()) {
+            m_engine.microtasks().drain();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+    }
+
+    // "t" of the key through the controller's published map, as markup calls it.
+    static QString translated(const QuorlStringsController& strings, const QString& key)
+    {
+        return strings.translate({Value(key)}, {});
+    }
+
+    // The strings controller once the effective locale's table has loaded.
+    QString settledTranslation(const QuorlStringsController& strings, const QString& key)
+    {
+        settleUntil([&] { return translated(strings, key) != key; });
+        return translated(strings, key);
+    }
+
     static QString primaryOf(const Value& theme)
     {
         if (!theme.isMap())
@@ -131,7 +155,7 @@ TEST_F(RuntimeAmbientTest, WithoutProjectControllersTheInterfacesControllersBeco
 
 TEST_F(RuntimeAmbientTest, BesideAProjectsControllersTheInterfaceKeepsAPrivateScope)
 {
-    // The open project's theme, global in the engine's default scope.
+    // The open project's theme and strings, global in the engine's default scope.
     ValueMap projectThemes;
     auto projectDocument = std::make_shared<ValueMap>();
     auto projectColors = std::make_shared<ValueMap>();
@@ -139,21 +163,87 @@ TEST_F(RuntimeAmbientTest, BesideAProjectsControllersTheInterfaceKeepsAPrivateSc
     projectDocument->insert(u"colors"_qs, projectColors);
     projectThemes.insert(u"light"_qs, projectDocument);
     const auto project = QuorlThemeController::create(u"light"_qs, nullptr, projectThemes, {});
+    const auto projectStrings = QuorlStringsController::create(
+        u"system"_qs, nullptr, {.sources = {{u"de"_qs, u"data/strings/de.json"_qs}}});
 
-    RuntimeAmbient::setup({.root = kRoot, .assets = m_assets, .projectControllersInstalled = true});
+    RuntimeAmbient::setup({.root = kRoot, .assets = m_assets});
     const std::shared_ptr<QuorlAmbientScope> scope = RuntimeAmbient::scope();
     ASSERT_TRUE(scope);
     EXPECT_EQ(scope->themeController, RuntimeAmbient::themeController());
+    EXPECT_EQ(scope->stringsController, RuntimeAmbient::stringsController());
     EXPECT_EQ(QuorlAmbient::scope().themeController, project);
+    EXPECT_EQ(QuorlStringsController::current(), projectStrings);
+    EXPECT_FALSE(scope->resolve(u"strings"_qs).isNull());
+    EXPECT_FALSE(scope->resolve(u"input"_qs).isNull());
     EXPECT_EQ(primaryOf(settledTheme(*RuntimeAmbient::themeController())), u"#FF112233");
     EXPECT_EQ(primaryOf(project->variable()->value()), u"#FFAA0000");
+    EXPECT_EQ(settledTranslation(*RuntimeAmbient::stringsController(), u"hello"_qs), u"Hello");
 
-    // Switching the interface's mode leaves the project's alone, and the other way round.
+    // Switching the interface's mode or language leaves the project's alone, and the other way
+    // round.
     RuntimeAmbient::themeController()->setMode(u"light"_qs);
     project->setMode(u"system"_qs);
     EXPECT_EQ(project->mode(), u"system");
     EXPECT_EQ(RuntimeAmbient::themeController()->mode(), u"light");
+    RuntimeAmbient::stringsController()->setLocale(u"en"_qs);
+    projectStrings->setSystemLocale(u"fr-FR"_qs);
+    EXPECT_EQ(projectStrings->locale(), u"system");
+    EXPECT_EQ(projectStrings->effectiveLocale(), u"de");
+    EXPECT_EQ(RuntimeAmbient::stringsController()->locale(), u"en");
+    EXPECT_EQ(RuntimeAmbient::stringsController()->locales(), QStringList{u"en"_qs});
+
+    // The set-up is made once per engine.
+    const auto first = RuntimeAmbient::stringsController();
+    RuntimeAmbient::setup({.root = kRoot, .assets = m_assets});
+    EXPECT_EQ(RuntimeAmbient::stringsController(), first);
+    projectStrings->dispose();
     project->dispose();
+}
+
+TEST_F(RuntimeAmbientTest,
+       TheInterfacesStringsFollowTheSystemLocaleWithTheManifestsDefaultAsFallback)
+{
+    m_assets->files.insert(kRoot + u"/data/strings/app_ru.json"_qs, R"({"hello": "Привет"})");
+    struct Case {
+        const char* name;
+        std::optional<QString> manifestDefault;
+        // None: before the platform reports its locale.
+        std::optional<QString> systemTag;
+        QString expectedLocale;
+        QString expectedText;
+    };
+    const std::vector<Case> cases = {
+        {"until the platform reports, the default", u"ru"_qs, std::nullopt, u"ru"_qs, u"Привет"_qs},
+        {"an exact locale", u"ru"_qs, u"en"_qs, u"en"_qs, u"Hello"_qs},
+        {"the same language", u"en"_qs, u"ru-RU"_qs, u"ru"_qs, u"Привет"_qs},
+        {"another language falls back", u"ru"_qs, u"de-DE"_qs, u"ru"_qs, u"Привет"_qs},
+        {"no manifest: the first table", std::nullopt, std::nullopt, u"en"_qs, u"Hello"_qs},
+        {"no manifest, another language", std::nullopt, u"de-DE"_qs, u"en"_qs, u"Hello"_qs},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        EngineContext engine;
+        EngineContext::Scope current(engine);
+        std::optional<ProjectManifest> manifest;
+        if (row.manifestDefault) {
+            manifest = ProjectManifest();
+            manifest->locales = ProjectLocales{*row.manifestDefault};
+        }
+        RuntimeAmbient::setup({.manifest = manifest, .root = kRoot, .assets = m_assets});
+        const std::shared_ptr<QuorlStringsController> strings = RuntimeAmbient::stringsController();
+        ASSERT_TRUE(strings);
+        EXPECT_EQ(QuorlStringsController::current(), strings);
+        EXPECT_EQ(strings->locale(), u"system");
+        if (row.systemTag)
+            strings->setSystemLocale(*row.systemTag);
+        EXPECT_EQ(strings->effectiveLocale(), row.expectedLocale);
+        QDeadlineTimer deadline(5000);
+        while (translated(*strings, u"hello"_qs) != row.expectedText && !deadline.hasExpired()) {
+            engine.microtasks().drain();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        EXPECT_EQ(translated(*strings, u"hello"_qs), row.expectedText);
+    }
 }
 
 TEST_F(RuntimeAmbientTest, WithoutThemeFilesTheBuiltInLightThemeStands)
@@ -181,6 +271,17 @@ TEST_F(RuntimeAmbientTest, AReloadReadsTheThemeFilesAgain)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     EXPECT_EQ(primaryOf(theme.variable()->value()), u"#FF445566");
+}
+
+TEST_F(RuntimeAmbientTest, AReloadReadsTheStringTablesAgain)
+{
+    RuntimeAmbient::setup({.root = kRoot, .assets = m_assets});
+    const QuorlStringsController& strings = *RuntimeAmbient::stringsController();
+    EXPECT_EQ(settledTranslation(strings, u"hello"_qs), u"Hello");
+    m_assets->files.insert(kRoot + u"/data/strings/app_en.json"_qs, R"({"hello": "Hi"})");
+    RuntimeAmbient::reload();
+    settleUntil([&] { return translated(strings, u"hello"_qs) == u"Hi"; });
+    EXPECT_EQ(translated(strings, u"hello"_qs), u"Hi");
 }
 
 } // namespace
