@@ -107,6 +107,8 @@ TEST(ChildProcesses, ASweepAlsoStopsWhatItsChildrenStarted)
         grandchildren = childrenOf(shell);
     }
     ASSERT_EQ(grandchildren.size(), 1u) << "the shell started its sleep";
+    // The shell's fork shows up before it becomes the sleep.
+    ASSERT_TRUE(testing::waitForImage(grandchildren[0], QStringLiteral("sleep")));
     ASSERT_TRUE(ChildProcesses::track(shell, 201));
 
     const std::vector<ChildProcesses::Swept> swept = ChildProcesses::sweep(
