@@ -14,7 +14,7 @@ CupertinoThemeData CupertinoThemeData::resolve(Brightness fallbackBrightness) co
     if (!out.primaryColor)
         out.primaryColor = ios::kSystemBlue.resolve(b);
     if (!out.primaryContrastingColor)
-        out.primaryContrastingColor = dark ? Color(0xFF000000) : Color(0xFFFFFFFF);
+        out.primaryContrastingColor = Color(0xFFFFFFFF);
     if (!out.scaffoldBackgroundColor)
         out.scaffoldBackgroundColor = ios::kSystemBackground.resolve(b);
     // The translucent bar colours of each brightness.
