@@ -9,6 +9,7 @@
 #include "engine/engine_context.h"
 #include "fs/files.h"
 #include "input_limits.h"
+#include "page_runtime.h"
 #include "project/manifest_file.h"
 #include "render/ambient_scope.h"
 #include "render/components/project_folder_loader.h"
@@ -45,6 +46,8 @@ constexpr int kMaxSide = 8192;
 // Network pictures that take longer than this are left out of the image (the network client
 // gives up on each one sooner).
 constexpr Duration kImageWait = Duration::fromMilliseconds(20'000);
+// The project's string table of the page's locale is read before the snapshot.
+constexpr int kTextsWait = 10'000;
 
 void printError(const QString& text)
 {
@@ -55,7 +58,7 @@ void printError(const QString& text)
 int usage()
 {
     printError(u"usage: quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT] "
-               u"[--theme light|dark] [--seed COLOR]"_qs);
+               u"[--theme light|dark] [--seed COLOR] [--locale TAG]"_qs);
     return 2;
 }
 
@@ -102,6 +105,13 @@ std::optional<tk::Size> parseSize(const QString& text)
     return tk::Size{double(width), double(height)};
 }
 
+// Letters, digits, "-" and "_" in parts of one to eight, starting with a language of letters.
+bool isLanguageTag(const QString& tag)
+{
+    static const QRegularExpression pattern(u"^[A-Za-z]{2,8}([-_][A-Za-z0-9]{1,8})*$"_qs);
+    return pattern.match(tag).hasMatch();
+}
+
 } // namespace
 
 PageOptionRead readPageOption(const QString& command, const QStringList& args, qsizetype& index,
@@ -123,6 +133,16 @@ PageOptionRead readPageOption(const QString& command, const QStringList& args, q
             return PageOptionRead::taken;
         printError(command + u": the seed must be a colour such as #6750A4, not \""_qs +
                    args[index] + u'"');
+        return PageOptionRead::invalid;
+    }
+    if (option == u"--locale" && hasValue) {
+        const QString tag = args[++index];
+        if (isLanguageTag(tag)) {
+            options.locale = tag;
+            return PageOptionRead::taken;
+        }
+        printError(command + u": the locale must be a language tag such as ru-RU, not \""_qs + tag +
+                   u'"');
         return PageOptionRead::invalid;
     }
     QString sizeText;
@@ -374,17 +394,24 @@ int runRenderCommand(int argc, char** argv)
     initializeAppLogger();
     const std::shared_ptr<PageReports> reports = installRenderReporting(args->page);
 
+    // The hosts first: the renderer's register reads them when the page is parsed.
+    installPageImages(args->page);
+    const std::unique_ptr<PageRuntime> runtime =
+        PageRuntime::install(args->page, {.persistent = false, .locale = args->options.locale});
     const Result<std::shared_ptr<QuorlRootElement>> root = parsePage(args->page, reports.get());
     if (!root) {
         printError(args->page + u": "_qs + root.error().message);
         return 1;
     }
-    installPageImages(args->page);
     const bool themed = args->options.theme || args->options.seed;
     const std::shared_ptr<QuorlThemeController> theme =
         themed ? installPageTheme(args->options.theme, args->options.seed) : nullptr;
-    const Result<QByteArray> png = renderQuorlDocumentToPng(
-        *root, {.size = args->options.size, .ambientTheme = themed, .imageWait = kImageWait});
+    runtime->waitForTexts(kTextsWait);
+    const Result<QByteArray> png =
+        renderQuorlDocumentToPng(*root, {.size = args->options.size,
+                                         .ambientTheme = themed,
+                                         .imageWait = kImageWait,
+                                         .locale = args->options.locale});
     if (theme)
         theme->dispose();
     if (!png) {

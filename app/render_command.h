@@ -31,12 +31,14 @@ class QuorlThemeController;
 
 // Shared by the commands that show a page:
 // The options of the shown page: "--size WIDTHxHEIGHT" (or "--size=WIDTHxHEIGHT"), "--theme
-// light|dark" and "--seed COLOR".
+// light|dark", "--seed COLOR" and "--locale TAG".
 struct PageOptions {
     tk::Size size{390, 844};
     // With a theme, the page is shown in the light or dark scheme of the seed colour.
     std::optional<QString> theme;
     std::optional<tk::Color> seed;
+    // "--locale TAG": the platform language the page sees (a BCP 47 tag such as ru-RU).
+    std::optional<QString> locale;
 };
 enum class PageOptionRead { taken, notAPageOption, invalid };
 // Reads the page option at `args[index]` into `options` and moves `index` onto its value; an

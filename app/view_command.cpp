@@ -1,5 +1,6 @@
 #include "view_command.h"
 
+#include "page_runtime.h"
 #include "render_command.h"
 
 #include "common/app_logger.h"
@@ -34,7 +35,7 @@ void printError(const QString& text)
 int usage()
 {
     printError(u"usage: quorl view PAGE.quorl [--size WIDTHxHEIGHT] [--theme light|dark] "
-               u"[--seed COLOR]"_qs);
+               u"[--seed COLOR] [--locale TAG]"_qs);
     return 2;
 }
 
@@ -67,18 +68,20 @@ std::optional<ViewArguments> parseArguments(const QStringList& args)
 }
 
 // Warms the page's images and data (at most the precache's cap), then shows it.
-Task<> showAfterPrecache(tk::WindowHost* window, std::shared_ptr<QuorlRootElement> root)
+Task<> showAfterPrecache(tk::WindowHost* window, std::shared_ptr<QuorlRootElement> root,
+                         std::optional<QString> locale)
 {
     auto warming = PrecacheCoordinator().warmAll(collectPrecacheRequests(*root));
     co_await std::move(warming);
-    window->postToEngine([root](tk::EngineConnection& connection) {
+    window->postToEngine([root, locale](tk::EngineConnection& connection) {
         // The page on an overlay, where its dropdowns, popup menus and tooltips open.
         auto page = std::make_shared<tk::OverlayEntry>(
             tk::OverlayEntry::Options{.builder = [root](tk::BuildContext&) -> tk::ViewPtr {
                 return tk::make<QuorlBuilder>({.root = root});
             }});
         connection.binding().attachRootView(tk::make<tk::AppRoot>(
-            {.child = tk::make<tk::Overlay>({.initialEntries = {std::move(page)}})}));
+            {.locale = locale,
+             .child = tk::make<tk::Overlay>({.initialEntries = {std::move(page)}})}));
     });
     window->show();
 }
@@ -99,22 +102,27 @@ int runViewCommand(int argc, char** argv)
     initializeAppLogger();
     const std::shared_ptr<PageReports> reports = installRenderReporting(args->page);
 
+    // The hosts first: the renderer's register reads them when the page is parsed.
+    installPageImages(args->page);
+    std::unique_ptr<PageRuntime> runtime =
+        PageRuntime::install(args->page, {.persistent = true, .locale = args->options.locale});
     const Result<std::shared_ptr<QuorlRootElement>> root = parsePage(args->page, reports.get());
     if (!root) {
         view_command::printError(args->page + u": "_qs + root.error().message);
         return 1;
     }
-    installPageImages(args->page);
     const bool themed = args->options.theme || args->options.seed;
     const std::shared_ptr<QuorlThemeController> theme =
         themed ? installPageTheme(args->options.theme, args->options.seed) : nullptr;
 
     tk::WindowHost window(engine, {.title = u"Quorl - "_qs + QFileInfo(args->page).fileName(),
                                    .size = args->options.size});
-    (void)view_command::showAfterPrecache(&window, *root);
+    (void)view_command::showAfterPrecache(&window, *root, args->options.locale);
     const int exitCode = app.exec();
     if (theme)
         theme->dispose();
+    // What the page stored reaches the disk before the process ends.
+    runtime.reset();
     // A page that could not be shown as written fails, as "quorl render" does.
     return exitCode != 0 ? exitCode : reportedProblems(*reports) == 0 ? 0 : 1;
 }

@@ -76,5 +76,48 @@ TEST_F(RenderCommandTest, TheReviewPageRendersToItsGoldenImage)
     EXPECT_TRUE(result.matches) << qPrintable(result.message);
 }
 
+// "--locale" is the language the page's platform reports: the project's string tables resolve it
+// (a region falls back to its language, a missing language to the manifest's default), and the
+// page draws the texts of the table it chose.
+TEST_F(RenderCommandTest, TheLocaleOptionChoosesTheProjectsStringTable)
+{
+    QDir(dir.path()).mkpath(u"data/strings"_s);
+    writePage(u"project.json"_s, R"({"schemaVersion": 1, "locales": "ru"})");
+    writePage(u"data/strings/app_en.json"_s, R"({"swatch": "#FFFF0000", "hello": "Hello"})");
+    writePage(u"data/strings/app_ru.json"_s, R"({"swatch": "#FF00FF00", "hello": "Привет"})");
+    writePage(u"data/strings/app_pt_BR.json"_s, R"({"swatch": "#FF0000FF", "hello": "Olá"})");
+    const QString page =
+        writePage(u"page.quorl"_s, "Column crossAxisAlignment:start\n"
+                                   "  Container width:40 height:40 color:{strings.swatch}\n"
+                                   "  Text {strings.hello}\n");
+    struct Case {
+        QString locale;
+        QRgb swatch;
+    };
+    const Case cases[] =
+        {
+            {u"en-US"_s, qRgb(255, 0, 0)}, {u"ru-RU"_s, qRgb(0, 255, 0)},
+            {u"ru"_s, qRgb(0, 255, 0)},    {u"pt-PT"_s, qRgb(0, 0, 255)},
+            {u"de-DE"_s, qRgb(0, 255, 0)}, // no German table: the manifest's default
+        };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.toStdString());
+        const QString out = dir.filePath(u"out.png"_s);
+        QFile::remove(out);
+        const ProgramOutput run = runQuorlProgram(
+            {u"render"_s, page, out, u"--size"_s, u"120x80"_s, u"--locale"_s, c.locale});
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QImage image(out);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.pixel(20, 20), c.swatch);
+    }
+
+    const ProgramOutput refused =
+        runQuorlProgram({u"render"_s, page, dir.filePath(u"out.png"_s), u"--locale"_s, u"r u"_s});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.errors.contains(u"the locale must be a language tag"_s))
+        << refused.errors.toStdString();
+}
+
 } // namespace
 } // namespace quorl

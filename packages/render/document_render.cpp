@@ -85,7 +85,8 @@ Result<QByteArray> renderQuorlDocumentToPng(const std::shared_ptr<QuorlRootEleme
     tk::ViewPtr page = quorlDocumentView(root);
     if (options.ambientTheme)
         page = tk::make<QuorlAmbientTheme>({.child = onThemeSurface(std::move(page))});
-    host.binding().attachRootView(tk::make<tk::AppRoot>({.child = std::move(page)}));
+    host.binding().attachRootView(
+        tk::make<tk::AppRoot>({.locale = options.locale, .child = std::move(page)}));
     const QDeadlineTimer imageDeadline(options.imageWait.inMilliseconds());
     for (int frame = 0; frame < kMaxFrames; ++frame) {
         engine.microtasks().drain();

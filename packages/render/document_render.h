@@ -15,6 +15,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <optional>
 
 namespace quorl {
 
@@ -33,6 +34,8 @@ struct QuorlSnapshotOptions {
     // How long to wait, in all, for images that are still loading (network pictures) before
     // the frame is taken; zero takes the frame as soon as the page has settled.
     Duration imageWait{};
+    // The language of the page's app root (a BCP 47 tag); the desktop's when absent.
+    std::optional<QString> locale{};
 };
 
 // Renders the page under an app root (media query, locale, reading direction) until no frame is

@@ -83,6 +83,9 @@ public:
     // Replaces the table files; every loaded table is dropped.
     void setSources(QuorlStringSources sources);
 
+    // Whether a table is still being read (a snapshot of the page waits for it).
+    [[nodiscard]] bool isLoading() const { return !m_loading.empty(); }
+
     // The variable registered under "strings".
     const std::shared_ptr<QuorlSubscribeVariable>& variable() const { return m_variable; }
     // "t": the key's text in the effective locale with its holes filled.

@@ -1,0 +1,124 @@
+#include "page_runtime.h"
+
+#include "render_command.h"
+
+#include "editor_core/user_folders.h"
+#include "engine/engine_context.h"
+#include "engine/microtask_queue.h"
+#include "project/manifest_file.h"
+#include "project/project_manifest.h"
+#include "render/data/strings_controller.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
+#include "shell/key_value_storage.h"
+#include "shell/record_store.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cstdio>
+
+namespace quorl {
+
+namespace {
+
+void printPageRuntimeWarning(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+}
+
+// The table files among the names in the project's "data/strings" folder.
+QuorlStringSources projectStringSources(const QString& projectRoot)
+{
+    const QDir folder(QDir(projectRoot).filePath(QStringLiteral("data/strings")));
+    return quorlStringSourcesOf(folder.entryList(QDir::Files | QDir::Readable));
+}
+
+std::optional<QString> manifestDefaultLocale(const QString& projectRoot)
+{
+    const Result<std::optional<ProjectManifest>> manifest = readProjectManifest(projectRoot);
+    if (!manifest || !*manifest || !(*manifest)->locales)
+        return std::nullopt;
+    return (*manifest)->locales->defaultLocale;
+}
+
+} // namespace
+
+QString PageRuntime::dataFolderFor(const QString& projectRoot)
+{
+    // A key of the project's full path: two projects never share their data, and the folder
+    // name holds nothing of the path itself.
+    const QByteArray digest = QCryptographicHash::hash(
+        QFileInfo(projectRoot).absoluteFilePath().toUtf8(), QCryptographicHash::Sha256);
+    const QString key = QString::fromLatin1(digest.toHex().left(16));
+    return QDir(userQuorlFolder()).filePath(QStringLiteral("view_data/") + key);
+}
+
+std::unique_ptr<PageRuntime> PageRuntime::install(const QString& page, const Options& options)
+{
+    std::unique_ptr<PageRuntime> runtime(new PageRuntime());
+    const QString projectRoot = projectRootFor(QFileInfo(page).absolutePath());
+    QString dataFolder;
+    if (options.persistent) {
+        dataFolder = dataFolderFor(projectRoot);
+        if (!QDir().mkpath(dataFolder)) {
+            printPageRuntimeWarning(u"The page's data folder cannot be made, so nothing it "
+                                    u"stores is kept: "_qs +
+                                    dataFolder);
+            dataFolder.clear();
+        }
+    }
+
+    // An empty path keeps the values in memory.
+    const QString preferences =
+        dataFolder.isEmpty() ? QString() : QDir(dataFolder).filePath(u"storage.json"_qs);
+    runtime->m_storage = std::make_shared<PreferencesFileStorage>(preferences);
+    if (Result<void> ready = runtime->m_storage->init(); !ready)
+        printPageRuntimeWarning(ready.error().message);
+
+    QuorlHostHooks& hooks = QuorlRegister::hooks();
+    hooks.storage = std::make_shared<AdapterQuorlStorage>(runtime->m_storage);
+    // Without a folder the store keeps nothing: fixtures still show, as a first run would.
+    hooks.recordStore = std::make_shared<RecordStore>(
+        [dataFolder]() -> Task<std::optional<QString>> {
+            if (dataFolder.isEmpty())
+                co_return std::nullopt;
+            co_return std::optional<QString>(dataFolder);
+        },
+        u"records"_qs);
+
+    runtime->m_strings =
+        QuorlStringsController::create(u"system"_qs, hooks.dataLoader,
+                                       {.fallbackLocale = manifestDefaultLocale(projectRoot),
+                                        .sources = projectStringSources(projectRoot),
+                                        .storage = hooks.storage});
+    // The page's app root shows the same language (see PageOptions::locale).
+    runtime->m_strings->setSystemLocale(options.locale.value_or(QLocale::system().bcp47Name()));
+    return runtime;
+}
+
+void PageRuntime::waitForTexts(int timeoutMilliseconds) const
+{
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    while (m_strings && m_strings->isLoading() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EngineContext::require().microtasks().drain();
+    }
+}
+
+PageRuntime::~PageRuntime()
+{
+    // The Storage element writes from a microtask; let it run before the file is written.
+    EngineContext::require().microtasks().drain();
+    if (m_strings)
+        m_strings->dispose();
+    if (m_storage)
+        m_storage->flush();
+}
+
+} // namespace quorl

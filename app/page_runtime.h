@@ -1,0 +1,57 @@
+#pragma once
+
+// The data a page shown by "quorl render" or "quorl view" works with: key-value storage (the
+// Storage element and the `storage` API), the record store (the Records element and `records`)
+// and the project's translated texts (`strings`, from "data/strings" of the page's project).
+//
+// "quorl view" keeps storage and records in the user's folder, one folder per project
+// (~/.quorl/view_data/<project key>), so a page finds what it stored when it is shown again;
+// "quorl render" keeps them in memory, so rendering never changes what a later view shows.
+//
+// Install before the page is parsed: the renderer's register reads the hosts when it is made.
+// Engine thread only; the runtime must end before the engine.
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+namespace quorl {
+
+class PreferencesFileStorage;
+class QuorlStringsController;
+
+class PageRuntime {
+public:
+    struct Options {
+        // Storage and records survive the process (in the user's folder).
+        bool persistent = false;
+        // The platform language the page sees ("ru-RU"); the desktop's when absent.
+        std::optional<QString> locale;
+    };
+
+    // Installs the hosts and the strings controller for `page`'s project. A data folder that
+    // cannot be made is reported on standard error and the page runs with data in memory.
+    [[nodiscard]] static std::unique_ptr<PageRuntime> install(const QString& page,
+                                                              const Options& options);
+    // Writes what is still pending and leaves the engine's scope.
+    ~PageRuntime();
+
+    PageRuntime(const PageRuntime&) = delete;
+    PageRuntime& operator=(const PageRuntime&) = delete;
+
+    // Serves the event loop until the texts of the page's locale are read, for at most
+    // `timeout` (a snapshot is taken once, so it must not miss them).
+    void waitForTexts(int timeoutMilliseconds) const;
+
+    // Where storage and records of `projectRoot` are kept by "quorl view".
+    [[nodiscard]] static QString dataFolderFor(const QString& projectRoot);
+
+private:
+    PageRuntime() = default;
+
+    std::shared_ptr<PreferencesFileStorage> m_storage;
+    std::shared_ptr<QuorlStringsController> m_strings;
+};
+
+} // namespace quorl
