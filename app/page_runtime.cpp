@@ -7,6 +7,7 @@
 #include "engine/microtask_queue.h"
 #include "project/manifest_file.h"
 #include "project/project_manifest.h"
+#include "render/components/font_registrar.h"
 #include "render/data/strings_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -97,15 +98,22 @@ std::unique_ptr<PageRuntime> PageRuntime::install(const QString& page, const Opt
                                        {.fallbackLocale = manifestDefaultLocale(projectRoot),
                                         .sources = projectStringSources(projectRoot),
                                         .storage = hooks.storage});
+    [](std::shared_ptr<QuorlDataLoaderInterface> loader, std::shared_ptr<bool> done) -> Task<> {
+        auto registering = QuorlFontRegistrar::registerFromLoader(std::move(loader));
+        co_await std::move(registering);
+        *done = true;
+    }(hooks.dataLoader, runtime->m_fontsRegistered);
+
     // The page's app root shows the same language (see PageOptions::locale).
     runtime->m_strings->setSystemLocale(options.locale.value_or(QLocale::system().bcp47Name()));
     return runtime;
 }
 
-void PageRuntime::waitForTexts(int timeoutMilliseconds) const
+void PageRuntime::waitForProjectData(int timeoutMilliseconds) const
 {
     const QDeadlineTimer deadline(timeoutMilliseconds);
-    while (m_strings && m_strings->isLoading() && !deadline.hasExpired()) {
+    auto pending = [this] { return (m_strings && m_strings->isLoading()) || !*m_fontsRegistered; };
+    while (pending() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EngineContext::require().microtasks().drain();
     }

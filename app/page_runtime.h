@@ -4,6 +4,8 @@
 // Storage element and the `storage` API), the record store (the Records element and `records`)
 // and the project's translated texts (`strings`, from "data/strings" of the page's project).
 //
+// The project's fonts ("data/fonts/fonts.json") are registered too.
+//
 // "quorl view" keeps storage and records in the user's folder, one folder per project
 // (~/.quorl/view_data/<project key>), so a page finds what it stored when it is shown again;
 // "quorl render" keeps them in memory, so rendering never changes what a later view shows.
@@ -40,9 +42,9 @@ public:
     PageRuntime(const PageRuntime&) = delete;
     PageRuntime& operator=(const PageRuntime&) = delete;
 
-    // Serves the event loop until the texts of the page's locale are read, for at most
-    // `timeout` (a snapshot is taken once, so it must not miss them).
-    void waitForTexts(int timeoutMilliseconds) const;
+    // Serves the event loop until the texts of the page's locale are read and the project's
+    // fonts registered, for at most the timeout (a snapshot is taken once: it must not miss them).
+    void waitForProjectData(int timeoutMilliseconds) const;
 
     // Where storage and records of `projectRoot` are kept by "quorl view".
     [[nodiscard]] static QString dataFolderFor(const QString& projectRoot);
@@ -52,6 +54,7 @@ private:
 
     std::shared_ptr<PreferencesFileStorage> m_storage;
     std::shared_ptr<QuorlStringsController> m_strings;
+    std::shared_ptr<bool> m_fontsRegistered = std::make_shared<bool>(false);
 };
 
 } // namespace quorl

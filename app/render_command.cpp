@@ -46,8 +46,8 @@ constexpr int kMaxSide = 8192;
 // Network pictures that take longer than this are left out of the image (the network client
 // gives up on each one sooner).
 constexpr Duration kImageWait = Duration::fromMilliseconds(20'000);
-// The project's string table of the page's locale is read before the snapshot.
-constexpr int kTextsWait = 10'000;
+// The project's string table of the page's locale and its fonts are read before the snapshot.
+constexpr int kProjectDataWait = 10'000;
 
 void printError(const QString& text)
 {
@@ -406,7 +406,7 @@ int runRenderCommand(int argc, char** argv)
     const bool themed = args->options.theme || args->options.seed;
     const std::shared_ptr<QuorlThemeController> theme =
         themed ? installPageTheme(args->options.theme, args->options.seed) : nullptr;
-    runtime->waitForTexts(kTextsWait);
+    runtime->waitForProjectData(kProjectDataWait);
     const Result<QByteArray> png =
         renderQuorlDocumentToPng(*root, {.size = args->options.size,
                                          .ambientTheme = themed,

@@ -22,6 +22,7 @@
 #include "plugin_manager/startup_trace.h"
 #include "render/ambient_scope.h"
 #include "render/ambient_theme.h"
+#include "render/components/font_registrar.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 
@@ -222,6 +223,9 @@ void setupDependencies(const std::shared_ptr<CommonAppOptions>& options)
 
 Task<RuntimeProjectConfig> resolveProjectConfig()
 {
+    QuorlIconFontRegistrar::registerDefault();
+    StartupTrace::mark(QStringLiteral("gate: default icon font"));
+
     CommonAppServices& services = CommonAppServices::current();
     auto attaching = services.content->attach();
     co_await std::move(attaching);
@@ -241,6 +245,10 @@ Task<RuntimeProjectConfig> resolveProjectConfig()
                            .assets = options ? options->assets : nullptr,
                            .contentLoader = std::make_shared<ContentSourceDataLoader>(source)});
     StartupTrace::mark(QStringLiteral("gate: ambient"));
+
+    auto registering = QuorlFontRegistrar::registerFromLoader(QuorlRegister::hooks().dataLoader);
+    co_await std::move(registering);
+    StartupTrace::mark(QStringLiteral("gate: project fonts"));
     co_return RuntimeProjectConfig::fromManifest(manifest);
 }
 

@@ -124,8 +124,9 @@ TEST(EditorWindow, StartsThroughTheChainAndTheGateAndEndsCleanlyOnTerminate)
             marks << label;
     }
     EXPECT_EQ(marks, (QStringList{u"app storage"_qs, u"runApp"_qs, u"setupDependencies"_qs,
-                                  u"gate: content source"_qs, u"gate: manifest"_qs,
-                                  u"gate: ambient"_qs, u"FIRST FRAME past the gate"_qs}))
+                                  u"gate: default icon font"_qs, u"gate: content source"_qs,
+                                  u"gate: manifest"_qs, u"gate: ambient"_qs,
+                                  u"gate: project fonts"_qs, u"FIRST FRAME past the gate"_qs}))
         << quorl.errors().toStdString();
 }
 

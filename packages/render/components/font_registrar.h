@@ -1,0 +1,51 @@
+#pragma once
+
+// The fonts a project ships. QuorlFontRegistrar reads the project's font manifest
+// "data/fonts/fonts.json" (an object from family name to the font file's project-relative path; a
+// leading "/" is dropped) through a data loader and registers each file with the toolkit's font
+// registry, each family once per process. Documents write the family as the manifest names it:
+// when the file's own family name differs, the manifest's name becomes a substitute for it.
+// QuorlIconFontRegistrar::registerDefault registers the built-in icon fonts (Material Icons and
+// Cupertino Icons, which the icon font registry names "material" and "cupertino").
+//
+// A missing, unreadable or malformed manifest registers nothing; so do entries that are not
+// texts, files that are missing or larger than the budget, and files that are no font. Font
+// registration is process-wide; the calls run on an engine's thread.
+
+#include "async/task.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace quorl {
+
+class QuorlDataLoaderInterface;
+
+class QuorlFontRegistrar {
+public:
+    static constexpr QStringView kManifestPath = u"data/fonts/fonts.json";
+    // A manifest longer than this (UTF-16 code units) is not read.
+    static constexpr qsizetype kMaxManifestChars = qsizetype(1) << 20;
+    // At most this many families of one manifest are registered.
+    static constexpr int kMaxFamilies = 64;
+    // Font files larger than this are not registered.
+    static constexpr qsizetype kMaxFontBytes = qsizetype(32) << 20;
+
+    // Registers the manifest's families that are not registered yet; answers the families it
+    // registered now. Does nothing unless the loader can load both texts and bytes.
+    [[nodiscard]] static Task<QStringList>
+    registerFromLoader(std::shared_ptr<QuorlDataLoaderInterface> loader);
+    // Every family registered by a manifest so far in this process.
+    [[nodiscard]] static QStringList loadedFamilies();
+};
+
+class QuorlIconFontRegistrar {
+public:
+    // Registers the built-in icon fonts once per process; fonts that are not installed are
+    // skipped (their icons show the fallback font's glyphs).
+    static void registerDefault();
+};
+
+} // namespace quorl

@@ -1,0 +1,102 @@
+// The project font registrar: the font manifest read through a data loader, each family
+// registered once per process under the name the manifest gives it.
+
+#include "data_test_support.h"
+
+#include "render/components/font_registrar.h"
+
+#include <QFile>
+#include <QFont>
+#include <QFontInfo>
+
+namespace quorl::testing {
+namespace {
+
+constexpr const char* kFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono-Bold.ttf";
+
+// A project's files as texts and bytes, and a loader that serves texts only.
+class FontProjectFiles final : public QuorlDataLoaderInterface, public QuorlBytesLoaderInterface {
+public:
+    Task<std::optional<QString>> loadString(QString path) override
+    {
+        if (!texts.contains(path))
+            co_return std::nullopt;
+        co_return std::optional<QString>(texts.value(path));
+    }
+    Task<std::optional<QByteArray>> loadBytes(QString path) override
+    {
+        byteReads << path;
+        if (!bytes.contains(path))
+            co_return std::nullopt;
+        co_return std::optional<QByteArray>(bytes.value(path));
+    }
+    QHash<QString, QString> texts;
+    QHash<QString, QByteArray> bytes;
+    QStringList byteReads;
+};
+
+class FontRegistrarTest : public RenderTest {
+protected:
+    QStringList registerFrom(std::shared_ptr<QuorlDataLoaderInterface> loader)
+    {
+        return runToEnd(tester.clock(), QuorlFontRegistrar::registerFromLoader(std::move(loader)));
+    }
+};
+
+TEST_F(FontRegistrarTest, RegistersTheManifestsFontsUnderTheirManifestNamesOnce)
+{
+    QFile font(QString::fromLatin1(kFontFile));
+    if (!font.open(QIODevice::ReadOnly))
+        GTEST_SKIP() << kFontFile << " is not installed";
+    auto files = std::make_shared<FontProjectFiles>();
+    files->texts.insert(u"data/fonts/fonts.json"_qs,
+                        uR"({"Brand Mono": "/fonts/brand.ttf", "Missing": "fonts/none.ttf",
+                             "Broken": "fonts/broken.ttf", "Number": 5, "": "fonts/brand.ttf"})"_qs);
+    files->bytes.insert(u"fonts/brand.ttf"_qs, font.readAll());
+    files->bytes.insert(u"fonts/broken.ttf"_qs, QByteArray("not a font"));
+
+    EXPECT_EQ(registerFrom(files), QStringList{u"Brand Mono"_qs});
+    EXPECT_TRUE(QuorlFontRegistrar::loadedFamilies().contains(u"Brand Mono"_qs));
+    // Text that asks for the manifest's name is set in the file's own family.
+    EXPECT_EQ(QFontInfo(QFont(u"Brand Mono"_qs)).family(), u"DejaVu Sans Mono"_qs);
+    EXPECT_EQ(files->byteReads,
+              (QStringList{u"fonts/brand.ttf"_qs, u"fonts/none.ttf"_qs, u"fonts/broken.ttf"_qs}));
+
+    // Registered families are not read again.
+    files->byteReads.clear();
+    EXPECT_EQ(registerFrom(files), QStringList());
+    EXPECT_EQ(files->byteReads, (QStringList{u"fonts/none.ttf"_qs, u"fonts/broken.ttf"_qs}));
+}
+
+TEST_F(FontRegistrarTest, ManifestsAndLoadersThatCannotServeRegisterNothing)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> manifest;
+    };
+    const Case cases[] = {
+        {"no manifest", std::nullopt},
+        {"not JSON", u"{\"Other\": "_qs},
+        {"a list", u"[\"fonts/a.ttf\"]"_qs},
+        {"too long",
+         u"{\"Other\": \"%1\"}"_qs.arg(QString(QuorlFontRegistrar::kMaxManifestChars, u'a'))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto files = std::make_shared<FontProjectFiles>();
+        if (c.manifest)
+            files->texts.insert(u"data/fonts/fonts.json"_qs, *c.manifest);
+        files->bytes.insert(u"fonts/a.ttf"_qs, QByteArray("x"));
+        EXPECT_EQ(registerFrom(files), QStringList());
+        EXPECT_TRUE(files->byteReads.isEmpty());
+    }
+
+    // A loader of texts only cannot give the font files.
+    auto textsOnly = std::make_shared<InMemoryProjectFiles>();
+    textsOnly->files.insert(u"data/fonts/fonts.json"_qs, uR"({"Other": "fonts/a.ttf"})"_qs);
+    EXPECT_EQ(registerFrom(textsOnly), QStringList());
+    EXPECT_TRUE(textsOnly->reads.isEmpty());
+}
+
+} // namespace
+} // namespace quorl::testing
