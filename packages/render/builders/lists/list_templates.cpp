@@ -11,7 +11,7 @@ namespace quorl {
 
 namespace {
 
-bool writtenIdIs(const QuorlElementRef& element, const char16_t* id)
+bool macroRoleIs(const QuorlElementRef& element, const char16_t* id)
 {
     return element->params().value(Value(u"id"_qs)) == Value(QString::fromUtf16(id));
 }
@@ -62,9 +62,9 @@ QuorlListTemplates quorlSelectListTemplates(const std::vector<QuorlElementRef>& 
         auto definition = std::static_pointer_cast<QuorlMacrosElement>(child);
         if (!first)
             first = definition;
-        if (!templates.item && writtenIdIs(child, u"itemBuilder"))
+        if (!templates.item && macroRoleIs(child, u"itemBuilder"))
             templates.item = definition;
-        if (!templates.separator && writtenIdIs(child, u"separatorBuilder"))
+        if (!templates.separator && macroRoleIs(child, u"separatorBuilder"))
             templates.separator = definition;
     }
     if (!templates.item)

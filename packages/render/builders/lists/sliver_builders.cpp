@@ -28,7 +28,7 @@ QString nameOf(const QuorlParams& params, const char16_t* fallback)
     return params.elementName().value_or(QString::fromUtf16(fallback));
 }
 
-tk::ViewPtr childWithId(const std::vector<QuorlElementRef>& children, const QString& id)
+tk::ViewPtr sliverRoleChild(const std::vector<QuorlElementRef>& children, const QString& id)
 {
     const QuorlElementRef child = getChildById(children, Value(id));
     return child ? buildWidgetFromQuorlElement(child) : nullptr;
@@ -251,12 +251,12 @@ tk::ViewPtr QuorlSliverAppBarBuilder::build(const QuorlParamsRef& params,
     }
     return tk::make<tk::SliverAppBar>(
         {.key = params->getWidgetKey(),
-         .leading = childWithId(children, u"leading"_qs),
+         .leading = sliverRoleChild(children, u"leading"_qs),
          .automaticallyImplyLeading =
              params->getValue<bool>(Value(u"automaticallyImplyLeading"_qs), true),
-         .title = childWithId(children, u"title"_qs),
+         .title = sliverRoleChild(children, u"title"_qs),
          .actions = std::move(actions),
-         .flexibleSpace = childWithId(children, u"flexibleSpace"_qs),
+         .flexibleSpace = sliverRoleChild(children, u"flexibleSpace"_qs),
          .elevation = params->get<double>(Value(u"elevation"_qs)),
          .backgroundColor = params->getColor(Value(u"backgroundColor"_qs)),
          .foregroundColor = params->getColor(Value(u"foregroundColor"_qs)),
@@ -274,8 +274,8 @@ tk::ViewPtr QuorlFlexibleSpaceBarBuilder::build(const QuorlParamsRef& params,
 {
     return tk::make<tk::FlexibleSpaceBar>(
         {.key = params->getWidgetKey(),
-         .title = childWithId(children, u"title"_qs),
-         .background = childWithId(children, u"background"_qs),
+         .title = sliverRoleChild(children, u"title"_qs),
+         .background = sliverRoleChild(children, u"background"_qs),
          .centerTitle = params->get<bool>(Value(u"centerTitle"_qs)),
          .collapseMode = optionalEnum(*params, u"collapseMode"_qs, parseCollapseMode)
                              .value_or(tk::CollapseMode::parallax)});
