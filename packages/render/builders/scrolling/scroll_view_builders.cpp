@@ -110,7 +110,8 @@ tk::ViewPtr QuorlSingleChildScrollViewBuilder::build(const QuorlParamsRef& param
 {
     return tk::make<tk::SingleChildScrollView>(
         {.key = params->getWidgetKey(),
-         .options = scrollReads::scrollViewOptions(*params, KeyboardDismissal::Read),
+         .options = scrollReads::scrollViewOptions(*params, KeyboardDismissal::Read,
+                                                   {.takesShrinkWrap = false}),
          .padding = insets(*params, u"padding"_qs),
          .child = child});
 }

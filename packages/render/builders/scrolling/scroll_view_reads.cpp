@@ -17,7 +17,8 @@ tk::ScrollViewOptions scrollViewOptions(const QuorlParams& params, KeyboardDismi
     options.scrollDirection =
         enumOr(params, u"scrollDirection"_qs, parseAxis, defaults.scrollDirection);
     options.reverse = params.getValue<bool>(Value(u"reverse"_qs), false);
-    options.shrinkWrap = params.getValue<bool>(Value(u"shrinkWrap"_qs), false);
+    if (defaults.takesShrinkWrap)
+        options.shrinkWrap = params.getValue<bool>(Value(u"shrinkWrap"_qs), false);
     options.clipBehavior = enumOr(params, u"clipBehavior"_qs, parseClip, tk::Clip::hardEdge);
     options.physics = physicsOf(params, defaults.physics);
     if (keyboard == KeyboardDismissal::Read)

@@ -19,9 +19,12 @@ struct ScrollViewDefaults {
     tk::Axis scrollDirection = tk::Axis::vertical;
     // The physics for an absent "physics"; none leaves the toolkit's own.
     std::optional<tk::ScrollPhysics> physics{};
+    // Whether the element takes "shrinkWrap" (a single-child scroll view does not).
+    bool takesShrinkWrap = true;
 };
 
-// "scrollDirection", "reverse", "shrinkWrap", "clipBehavior", "physics" and, when asked,
+// "scrollDirection", "reverse", "shrinkWrap" (unless not taken), "clipBehavior", "physics" and,
+// when asked,
 // "keyboardDismissBehavior" (exactly "onDrag" dismisses on drag).
 [[nodiscard]] tk::ScrollViewOptions scrollViewOptions(const QuorlParams& params,
                                                       KeyboardDismissal keyboard,
