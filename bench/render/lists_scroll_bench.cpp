@@ -23,6 +23,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <limits>
 
@@ -124,9 +125,14 @@ void BM_EndlessListScroll(benchmark::State& state)
     ScrollingPage page(endlessListDocument());
     std::int64_t fewest = std::numeric_limits<std::int64_t>::max();
     std::int64_t most = 0;
+    double slowestFrame = 0;
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         page.scrollFrame(20, 20000);
+        const std::chrono::duration<double, std::milli> took =
+            std::chrono::steady_clock::now() - start;
         state.PauseTiming();
+        slowestFrame = std::max(slowestFrame, took.count());
         const std::int64_t alive = elementsAlive(*page.engine.binding().rootElement());
         fewest = std::min(fewest, alive);
         most = std::max(most, alive);
@@ -134,6 +140,7 @@ void BM_EndlessListScroll(benchmark::State& state)
     }
     state.counters["elementsAliveMin"] = double(fewest);
     state.counters["elementsAliveMax"] = double(most);
+    state.counters["slowestFrameMs"] = slowestFrame;
 }
 BENCHMARK(BM_EndlessListScroll)->Unit(benchmark::kMicrosecond)->Iterations(1000);
 
