@@ -85,8 +85,13 @@ TEST_F(ScrollObserversTest, OnceStopsWritingWhenTheChildLeavesAfterBeingSeen)
         EXPECT_DOUBLE_EQ(valueOf(u"amount"_qs).toNumber(), 0.5);
         jumpTo(100);
         EXPECT_DOUBLE_EQ(valueOf(u"amount"_qs).toNumber(), 1) << "amount follows while visible";
+        int heard = 0;
+        const QuorlListener listener = makeQuorlListener([&heard] { ++heard; });
+        variable(u"seen"_qs)->addListener(listener);
         jumpTo(400);
+        variable(u"seen"_qs)->removeListener(listener);
         EXPECT_EQ(valueOf(u"seen"_qs), Value(once)) << "latched once seen";
+        EXPECT_EQ(heard, once ? 0 : 1) << "the document hears of the change";
         EXPECT_DOUBLE_EQ(valueOf(u"amount"_qs).toNumber(), once ? 1.0 : 0.0);
     }
 }
