@@ -10,8 +10,13 @@
 #include "render/builders/flex_builders.h"
 #include "render/builders/image_builder.h"
 #include "render/builders/inputs/input_builders.h"
+#include "render/builders/lists/list_builders.h"
+#include "render/builders/lists/sliver_builders.h"
 #include "render/builders/logic_builders.h"
 #include "render/builders/markdown/markdown_builder.h"
+#include "render/builders/scrolling/layout_publishers.h"
+#include "render/builders/scrolling/scroll_observers.h"
+#include "render/builders/scrolling/scroll_view_builders.h"
 #include "render/builders/surfaces/surface_builders.h"
 #include "render/builders/text_builders.h"
 
@@ -58,6 +63,16 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (auto builder = makeChoiceBuilder(name))
         return builder;
     if (auto builder = makeTextBuilder(name))
+        return builder;
+    if (auto builder = makeListBuilder(name))
+        return builder;
+    if (auto builder = makeSliverBuilder(name))
+        return builder;
+    if (auto builder = makeScrollViewBuilder(name))
+        return builder;
+    if (auto builder = makeLayoutPublisherBuilder(name))
+        return builder;
+    if (auto builder = makeScrollObserverBuilder(name))
         return builder;
     return makeLogicBuilder(name);
 }

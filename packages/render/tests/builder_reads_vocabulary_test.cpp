@@ -61,6 +61,17 @@ const QStringList kBuilderDoesNotReadYet = {
     u"Text.selectionColor"_qs,
     u"CircleAvatar.backgroundImage"_qs,
     u"CircleAvatar.foregroundImage"_qs,
+    // The toolkit's slivers take no part in the semantics tree yet.
+    u"SliverOpacity.alwaysIncludeSemantics"_qs,
+    u"SliverVisibility.maintainSemantics"_qs,
+};
+
+// The eight list and grid elements share one descriptor with the parameters of the whole family;
+// each reads the part its own form takes (a lazy form only once it has an item template), so for
+// them only reads the descriptor lacks are checked.
+const QSet<QString> kSharedListDescriptor = {
+    u"GridView"_qs,   u"GridView.builder"_qs,   u"ListView"_qs,   u"ListView.builder"_qs,
+    u"SliverGrid"_qs, u"SliverGrid.builder"_qs, u"SliverList"_qs, u"SliverList.builder"_qs,
 };
 
 // The packaged vocabulary, loaded on its own engine.
@@ -157,6 +168,8 @@ TEST(BuilderReadsVocabularyTest, EveryBuiltElementReadsWhatItsDescriptorDeclares
 
         QSet<QString> undeclared = read - declared - kPipelineParams;
         QSet<QString> unread = declared - read - kPipelineParams;
+        if (kSharedListDescriptor.contains(name))
+            unread.clear();
         for (const QString& param : kReadOnlySometimes.keys() + kBuilderDoesNotReadYet) {
             if (param.section(u'.', 0, 0) == name)
                 unread.remove(param.section(u'.', 1));
