@@ -14,6 +14,7 @@
 #include "render/builders/markdown/markdown_builder.h"
 #include "render/builders/surfaces/surface_builders.h"
 #include "render/builders/text_builders.h"
+#include "render/builders/tiles/tile_builders.h"
 
 #include "render/data/records_controller.h"
 #include "render/data/storage_controller.h"
@@ -58,6 +59,8 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (auto builder = makeChoiceBuilder(name))
         return builder;
     if (auto builder = makeTextBuilder(name))
+        return builder;
+    if (auto builder = makeTileBuilder(name))
         return builder;
     return makeLogicBuilder(name);
 }
