@@ -19,6 +19,7 @@
 #include "render/builders/scrolling/scroll_view_builders.h"
 #include "render/builders/surfaces/surface_builders.h"
 #include "render/builders/text_builders.h"
+#include "render/builders/tiles/tile_builders.h"
 
 #include "render/data/records_controller.h"
 #include "render/data/storage_controller.h"
@@ -73,6 +74,8 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (auto builder = makeLayoutPublisherBuilder(name))
         return builder;
     if (auto builder = makeScrollObserverBuilder(name))
+        return builder;
+    if (auto builder = makeTileBuilder(name))
         return builder;
     return makeLogicBuilder(name);
 }

@@ -124,6 +124,7 @@ void BuildOwner::finalizeTree()
         for (auto& element : inactive)
             Element::unmountSubtree(*element);
     }
+    settleGlobalKeyClaims();
     if (!m_deferred.empty()) {
         for (Element* element : m_deferred)
             m_dirty.push_back(element);
@@ -137,6 +138,8 @@ void BuildOwner::forget(Element& element)
 {
     std::erase(m_dirty, &element);
     std::erase(m_deferred, &element);
+    std::erase_if(m_keyClaims,
+                  [&element](const GlobalKeyClaim& claim) { return claim.element == &element; });
     element.m_inDirtyList = false;
 }
 
@@ -147,10 +150,28 @@ bool BuildOwner::registerGlobalKey(const KeyPtr& key, Element& element)
     auto [it, inserted] = m_globalKeys.try_emplace(key, &element);
     if (inserted || it->second == &element)
         return true;
-    reportIssue(IssueKind::Keys, u"Duplicate keys found: " + key->toString() + u" is used by " +
-                                     it->second->describe() + u" and by another " +
-                                     element.describe() + u"; the second keeps it only locally");
+    // The holder may still leave in this frame: a keyed view that cannot take the old element
+    // over (it is of another kind now, or moved into what was the old element's own subtree)
+    // is mounted before the old element is deactivated or unmounted.
+    m_keyClaims.push_back({key, &element});
     return false;
+}
+
+void BuildOwner::settleGlobalKeyClaims()
+{
+    std::vector<GlobalKeyClaim> claims = std::move(m_keyClaims);
+    m_keyClaims.clear();
+    for (const GlobalKeyClaim& claim : claims) {
+        auto [it, inserted] = m_globalKeys.try_emplace(claim.key, claim.element);
+        if (inserted) {
+            claim.element->m_registeredGlobalKey = true;
+            continue;
+        }
+        reportIssue(IssueKind::Keys, u"Duplicate keys found: " + claim.key->toString() +
+                                         u" is used by " + it->second->describe() +
+                                         u" and by another " + claim.element->describe() +
+                                         u"; the second keeps it only locally");
+    }
 }
 
 void BuildOwner::unregisterGlobalKey(const KeyPtr& key, Element& element)

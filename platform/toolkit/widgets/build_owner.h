@@ -2,7 +2,7 @@
 
 // Schedules and runs builds: the list of dirty elements (built shallowest first), the elements
 // deactivated in this frame (unmounted at its end unless a global key takes them back), and the
-// registry of global keys.
+// registry of global keys, settled at the end of each frame.
 //
 // When a rebuild may be requested:
 //   - outside a frame: always; the first request asks for a frame;
@@ -56,7 +56,10 @@ public:
     void forget(Element& element);
 
     // Global keys
-    // Registers `element` under `key`; false (and reported) when another element holds it.
+    // Registers `element` under `key`; true when it holds the key now. While another element
+    // holds it, the newcomer waits for the end of the frame (in finalizeTree): it takes the key
+    // when the holder has been unmounted by then, and is otherwise reported ("Duplicate keys
+    // found") and keeps the key only locally.
     bool registerGlobalKey(const KeyPtr& key, Element& element);
     void unregisterGlobalKey(const KeyPtr& key, Element& element);
     Element* elementForGlobalKey(const KeyPtr& key) const;
@@ -64,6 +67,13 @@ public:
 private:
     void defer(Element& element, const char* why);
     void buildDirty(Element* scope);
+    void settleGlobalKeyClaims();
+
+    // An element mounted with a global key that another element held at the time.
+    struct GlobalKeyClaim {
+        KeyPtr key;
+        Element* element = nullptr;
+    };
 
     std::function<void()> m_onBuildScheduled;
     std::vector<Element*> m_dirty;
@@ -71,6 +81,7 @@ private:
     bool m_needsResort = false;
     std::vector<std::unique_ptr<Element>> m_inactive;
     std::unordered_map<KeyPtr, Element*, KeyPtrHash, KeyPtrEqual> m_globalKeys;
+    std::vector<GlobalKeyClaim> m_keyClaims;
     bool m_building = false;
     Element* m_scope = nullptr;
     std::uint64_t m_pass = 0;

@@ -7,9 +7,12 @@
 #include "toolkit/widgets/error_view.h"
 #include "toolkit/widgets/global_key_lookup.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/scroll_views.h"
+#include "toolkit/widgets/sliver_list_views.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <stdexcept>
 
 namespace tk {
@@ -235,6 +238,147 @@ TEST(GlobalKeys, AChildMovingIntoANewSiblingWithinOneUpdateKeepsItsState)
     EXPECT_EQ(t.element(Finder::byType<Counter>()), before);
     EXPECT_EQ(t.state<CounterState>(Finder::byType<Counter>())->count, 1);
     EXPECT_EQ(t.globalRect(Finder::byType<Counter>()).top, 5 + 4);
+}
+
+// A list of sections, each holding items: a counter under the global key of its name. The
+// sections are columns in a column, with the items bare or inside an unkeyed padding (as the
+// renderer wraps what it builds), or lazy lists in a scroll view.
+struct SectionSpec {
+    QString name;
+    std::vector<QString> items;
+};
+
+enum class SectionKind { columns, wrappedItems, lazyLists };
+
+ViewPtr sectionItem(const QString& name, SectionKind kind)
+{
+    ViewPtr item = make<Counter>({.key = globalValueKey(name), .label = name, .child = box(10)});
+    return kind == SectionKind::wrappedItems ? make<Padding>({.child = std::move(item)}) : item;
+}
+
+ViewPtr sectionList(const std::vector<SectionSpec>& sections, SectionKind kind)
+{
+    std::vector<ViewPtr> built;
+    for (const SectionSpec& section : sections) {
+        std::vector<ViewPtr> items;
+        for (const QString& name : section.items)
+            items.push_back(sectionItem(name, kind));
+        const KeyPtr key = valueKey(Value(section.name));
+        if (kind == SectionKind::lazyLists)
+            built.push_back(make<SliverList>(
+                {.key = key, .delegate = SliverChildDelegate::list(std::move(items))}));
+        else
+            built.push_back(make<TestColumn>({.key = key, .children = std::move(items)}));
+    }
+    if (kind == SectionKind::lazyLists)
+        return make<CustomScrollView>({.slivers = std::move(built)});
+    return column(std::move(built));
+}
+
+TEST(GlobalKeys, KeyedItemsReorderAndMoveBetweenSectionsInOneUpdate)
+{
+    struct Case {
+        const char* what;
+        std::vector<SectionSpec> before;
+        std::vector<SectionSpec> after;
+    };
+    const Case cases[] = {
+        {"reorder in the first section, move down into the second",
+         {{u"A"_qs, {u"a"_qs, u"b"_qs, u"c"_qs}}, {u"B"_qs, {u"d"_qs}}},
+         {{u"A"_qs, {u"c"_qs, u"a"_qs}}, {u"B"_qs, {u"d"_qs, u"b"_qs}}}},
+        {"move up from the second section to the front of the first",
+         {{u"A"_qs, {u"a"_qs}}, {u"B"_qs, {u"b"_qs, u"c"_qs}}},
+         {{u"A"_qs, {u"c"_qs, u"a"_qs}}, {u"B"_qs, {u"b"_qs}}}},
+        {"the sections swap while items move between them",
+         {{u"A"_qs, {u"a"_qs, u"b"_qs}}, {u"B"_qs, {u"c"_qs}}},
+         {{u"B"_qs, {u"c"_qs, u"a"_qs}}, {u"A"_qs, {u"b"_qs}}}},
+        {"items move into a new section",
+         {{u"A"_qs, {u"a"_qs, u"b"_qs}}},
+         {{u"N"_qs, {u"b"_qs}}, {u"A"_qs, {u"a"_qs}}}},
+        {"a section goes and its items join another",
+         {{u"A"_qs, {u"a"_qs}}, {u"B"_qs, {u"b"_qs}}, {u"C"_qs, {u"c"_qs}}},
+         {{u"C"_qs, {u"b"_qs, u"c"_qs, u"a"_qs}}}},
+        {"every item changes section and the order is reversed",
+         {{u"A"_qs, {u"a"_qs, u"b"_qs}}, {u"B"_qs, {u"c"_qs, u"d"_qs}}},
+         {{u"A"_qs, {u"d"_qs, u"c"_qs}}, {u"B"_qs, {u"b"_qs, u"a"_qs}}}},
+    };
+    const SectionKind kinds[] = {SectionKind::columns, SectionKind::wrappedItems,
+                                 SectionKind::lazyLists};
+    for (const SectionKind kind : kinds) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", section kind " + std::to_string(int(kind)));
+            ViewTester t;
+            t.pumpView(sectionList(c.before, kind));
+            std::map<QString, Element*> elements;
+            for (Element* e : t.findAll(Finder::byType<Counter>())) {
+                auto& state = static_cast<CounterState&>(static_cast<StatefulElement*>(e)->state());
+                state.increment();
+                elements[state.createdAs] = e;
+            }
+            t.pump();
+
+            t.pumpView(sectionList(c.after, kind));
+            EXPECT_TRUE(t.takeIssues().empty()) << "no duplicate keys";
+            std::vector<QString> expected;
+            for (const SectionSpec& section : c.after) {
+                for (const QString& name : section.items) {
+                    expected.push_back(name);
+                    const Finder inSection = Finder::descendant(
+                        Finder::byKey(Value(section.name)), Finder::byKey(globalValueKey(name)));
+                    EXPECT_EQ(t.element(inSection), elements[name])
+                        << name.toStdString() << " kept its element in its new section";
+                }
+            }
+            EXPECT_EQ(stateLabels(t), expected) << "each state followed its key";
+            double top = 0;
+            for (const QString& name : expected) {
+                const Finder item = Finder::byKey(globalValueKey(name));
+                EXPECT_EQ(t.state<CounterState>(item)->count, 1) << name.toStdString();
+                EXPECT_EQ(t.globalRect(item).top, top)
+                    << name.toStdString() << " is drawn in order";
+                top += 10;
+            }
+        }
+    }
+}
+
+TEST(GlobalKeys, AKeyWhoseViewChangesKindPassesToTheNewElementWithoutAReport)
+{
+    const KeyPtr key = globalValueKey(u"item"_qs);
+    const auto boxWithKey = [&] {
+        return make<SizedBox>({.key = key, .width = 10.0, .height = 5});
+    };
+    struct Case {
+        const char* what;
+        ViewPtr before;
+        ViewPtr after;
+    };
+    const Case cases[] = {
+        {"in place in a column", column({counter(u"k"_qs, key), box(5)}),
+         column({boxWithKey(), box(5)})},
+        {"while moving to another section",
+         column({make<TestColumn>({.key = valueKey(Value(1)), .children = {counter(u"k"_qs, key)}}),
+                 make<TestColumn>({.key = valueKey(Value(2))})}),
+         column({make<TestColumn>({.key = valueKey(Value(1))}),
+                 make<TestColumn>({.key = valueKey(Value(2)), .children = {boxWithKey()}})})},
+        {"into what was its own child",
+         make<Counter>({.key = key, .label = u"k"_qs, .child = make<Padding>({.child = box(5)})}),
+         make<Padding>({.child = boxWithKey()})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ViewTester t;
+        t.pumpView(c.before);
+        t.pumpView(c.after);
+        EXPECT_TRUE(t.takeIssues().empty()) << "the old element left; no key is duplicated";
+        Element* registered = t.binding().buildOwner().elementForGlobalKey(key);
+        EXPECT_TRUE(registered) << "the key is found";
+        if (!registered)
+            continue;
+        EXPECT_EQ(registered, t.element(Finder::byKey(key)));
+        EXPECT_EQ(&registered->view().viewClass(), &SizedBox::kViewClass);
+        EXPECT_EQ(registered->lifecycle(), Element::Lifecycle::active);
+    }
 }
 
 TEST(GlobalKeys, ASecondLiveGlobalKeyIsReportedAndDoesNotCrash)
