@@ -12,6 +12,7 @@
 #include "render/builders/inputs/input_builders.h"
 #include "render/builders/logic_builders.h"
 #include "render/builders/markdown/markdown_builder.h"
+#include "render/builders/overlays/overlay_builders.h"
 #include "render/builders/surfaces/surface_builders.h"
 #include "render/builders/text_builders.h"
 
@@ -56,6 +57,8 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (auto builder = makeToggleBuilder(name))
         return builder;
     if (auto builder = makeChoiceBuilder(name))
+        return builder;
+    if (auto builder = makeOverlayBuilder(name))
         return builder;
     if (auto builder = makeTextBuilder(name))
         return builder;
