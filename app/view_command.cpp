@@ -1,11 +1,14 @@
 #include "view_command.h"
 
+#include "external_address.h"
 #include "page_runtime.h"
 #include "render_command.h"
 
 #include "common/app_logger.h"
 #include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
+#include "render/components/navigator_controller.h"
+#include "render/components/toast.h"
 #include "render/precache.h"
 #include "render/quorl_builder.h"
 #include "render/theme_controller.h"
@@ -14,10 +17,13 @@
 #include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
-#include "toolkit/widgets/overlay.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/routes.h"
 
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMetaObject>
 
 #include <cstdio>
 
@@ -67,6 +73,58 @@ std::optional<ViewArguments> parseArguments(const QStringList& args)
     return parsed;
 }
 
+// The page's place in the tree while it is shown: where the window's own notices (toasts) go.
+class PagePlace final : public tk::StatefulView {
+public:
+    struct Props {
+        std::shared_ptr<tk::BuildContext*> place;
+        tk::ViewPtr child;
+    };
+    TK_VIEW_CLASS(PagePlace)
+    explicit PagePlace(Props props)
+        : tk::StatefulView(nullptr)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+class PagePlaceState final : public tk::State<PagePlace> {
+public:
+    void initState() override { *view().props().place = &context(); }
+    void dispose() override
+    {
+        if (*view().props().place == &context())
+            *view().props().place = nullptr;
+    }
+    tk::ViewPtr build(tk::BuildContext&) override { return view().props().child; }
+};
+
+std::unique_ptr<tk::StateBase> PagePlace::createState() const
+{
+    return std::make_unique<PagePlaceState>();
+}
+
+// Addresses the page opens outside the app go to the desktop's URL handler (on the main thread)
+// when they are safe to hand it; others are reported on standard error and in the window.
+void installExternalAddressHook(std::shared_ptr<tk::BuildContext*> place)
+{
+    (void)QuorlNavigatorController::installExternalHook([place](const QString& address) {
+        QString why;
+        if (const std::optional<QUrl> url = externalUrlToOpen(address, &why)) {
+            QMetaObject::invokeMethod(
+                qApp, [url = *url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
+            return;
+        }
+        printError(u"navigator: not opened: "_qs + address + u" ("_qs + why + u')');
+        if (*place)
+            QuorlToast::show(**place, u"Not opened: "_qs + address);
+    });
+}
+
 // Warms the page's images and data (at most the precache's cap), then shows it.
 Task<> showAfterPrecache(tk::WindowHost* window, std::shared_ptr<QuorlRootElement> root,
                          std::optional<QString> locale)
@@ -74,14 +132,18 @@ Task<> showAfterPrecache(tk::WindowHost* window, std::shared_ptr<QuorlRootElemen
     auto warming = PrecacheCoordinator().warmAll(collectPrecacheRequests(*root));
     co_await std::move(warming);
     window->postToEngine([root, locale](tk::EngineConnection& connection) {
-        // The page on an overlay, where its dropdowns, popup menus and tooltips open.
-        auto page = std::make_shared<tk::OverlayEntry>(
-            tk::OverlayEntry::Options{.builder = [root](tk::BuildContext&) -> tk::ViewPtr {
-                return tk::make<QuorlBuilder>({.root = root});
+        // The page as the first route of a navigator, whose overlay takes its dialogs, popovers,
+        // dropdowns, popup menus, tooltips and toasts.
+        auto place = std::make_shared<tk::BuildContext*>(nullptr);
+        installExternalAddressHook(place);
+        auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
+            .builder = [root, place](tk::BuildContext&, const tk::AnimationPtr&) -> tk::ViewPtr {
+                return tk::make<PagePlace>(
+                    {.place = place, .child = tk::make<QuorlBuilder>({.root = root})});
             }});
         connection.binding().attachRootView(tk::make<tk::AppRoot>(
             {.locale = locale,
-             .child = tk::make<tk::Overlay>({.initialEntries = {std::move(page)}})}));
+             .child = tk::make<tk::Navigator>({.initialRoutes = {std::move(page)}})}));
     });
     window->show();
 }

@@ -8,6 +8,7 @@
 #include "project/brand_kit_theme_layers.h"
 #include "render/ambient_scope.h"
 #include "render/components/input_controller.h"
+#include "render/components/navigator_controller.h"
 #include "render/data/strings_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -164,8 +165,10 @@ void RuntimeAmbient::setup(Setup setup)
                                                     .scope = privateScope.get(),
                                                     .sources = state.stringSources,
                                                     .storage = setup.storage});
-    if (privateScope)
+    if (privateScope) {
         QuorlInputController::registerApi(privateScope.get());
+        QuorlNavigatorController::registerApi(privateScope.get());
+    }
 
     // Applies what was captured now; the controllers read their files anew through their loader.
     state.reloadHook = [theme = std::weak_ptr<QuorlThemeController>(state.theme),

@@ -14,6 +14,7 @@
 #include "render/builders/lists/sliver_builders.h"
 #include "render/builders/logic_builders.h"
 #include "render/builders/markdown/markdown_builder.h"
+#include "render/builders/overlays/overlay_builders.h"
 #include "render/builders/scrolling/layout_publishers.h"
 #include "render/builders/scrolling/scroll_observers.h"
 #include "render/builders/scrolling/scroll_view_builders.h"
@@ -62,6 +63,8 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (auto builder = makeToggleBuilder(name))
         return builder;
     if (auto builder = makeChoiceBuilder(name))
+        return builder;
+    if (auto builder = makeOverlayBuilder(name))
         return builder;
     if (auto builder = makeTextBuilder(name))
         return builder;

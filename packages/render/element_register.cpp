@@ -3,6 +3,7 @@
 #include "render/action_router.h"
 #include "render/built_builders.h"
 #include "render/components/input_controller.h"
+#include "render/components/navigator_controller.h"
 #include "render/data/records_controller.h"
 #include "render/data/storage_controller.h"
 #include "render/default_element_table.h"
@@ -52,6 +53,7 @@ std::shared_ptr<QuorlRegister> QuorlRegister::registerDefault()
     registerBuiltinExpressionFunctions();
     QuorlActionRouter::install();
     QuorlInputController::registerApi();
+    QuorlNavigatorController::registerApi();
 
     const QuorlHostHooks& host = hooks();
     // The data controllers exist exactly when their hosts are installed.
