@@ -2,12 +2,16 @@
 
 #include "render/builders/box_builders.h"
 #include "render/builders/buttons/button_builders.h"
+#include "render/builders/chips/chip_builders.h"
 #include "render/builders/choices/choice_builders.h"
 #include "render/builders/choices/toggle_builders.h"
 #include "render/builders/data/records_element.h"
 #include "render/builders/data/storage_element.h"
 #include "render/builders/effects/effect_builders.h"
 #include "render/builders/flex_builders.h"
+#include "render/builders/frame/cupertino_frame_builders.h"
+#include "render/builders/frame/frame_builders.h"
+#include "render/builders/frame/navigation_builders.h"
 #include "render/builders/image_builder.h"
 #include "render/builders/inputs/input_builders.h"
 #include "render/builders/lists/list_builders.h"
@@ -15,6 +19,7 @@
 #include "render/builders/logic_builders.h"
 #include "render/builders/markdown/markdown_builder.h"
 #include "render/builders/overlays/overlay_builders.h"
+#include "render/builders/pickers/picker_builders.h"
 #include "render/builders/scrolling/layout_publishers.h"
 #include "render/builders/scrolling/scroll_observers.h"
 #include "render/builders/scrolling/scroll_view_builders.h"
@@ -79,6 +84,16 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (auto builder = makeScrollObserverBuilder(name))
         return builder;
     if (auto builder = makeTileBuilder(name))
+        return builder;
+    if (auto builder = makeFrameBuilder(name))
+        return builder;
+    if (auto builder = makeNavigationBuilder(name))
+        return builder;
+    if (auto builder = makeCupertinoFrameBuilder(name))
+        return builder;
+    if (auto builder = makePickerBuilder(name))
+        return builder;
+    if (auto builder = makeChipBuilder(name))
         return builder;
     return makeLogicBuilder(name);
 }

@@ -70,6 +70,22 @@ const QHash<QString, QString> kReadOnlySometimes = {
      u"read by the web compiler only; a native form field submits through its form"_qs},
 };
 
+// The rest of the first line and the children with which an element reads all it reads: those
+// that build nothing (and read no further) without an item, a label, a title or an extent.
+const QHash<QString, QString> kContentForAllReads = {
+    {u"ActionChip"_qs, u"\n  Text 'c' id:label\n"_qs},
+    {u"BottomNavigationBar"_qs, u"\n  Text 'c' id:item\n"_qs},
+    {u"Chip"_qs, u"\n  Text 'c' id:label\n"_qs},
+    {u"ChoiceChip"_qs, u"\n  Text 'c' id:label\n"_qs},
+    {u"CupertinoListTile"_qs, u"\n  Text 'c' id:title\n"_qs},
+    {u"CupertinoPicker"_qs, u" itemExtent:32\n  Text 'c'\n"_qs},
+    {u"CupertinoTabBar"_qs, u"\n  Text 'c' id:item\n"_qs},
+    {u"FilterChip"_qs, u"\n  Text 'c' id:label\n"_qs},
+    {u"InputChip"_qs, u"\n  Text 'c' id:label\n"_qs},
+    {u"NavigationBar"_qs, u"\n  Text 'c' id:destination\n"_qs},
+    {u"NavigationRail"_qs, u"\n  Text 'c' id:destination\n"_qs},
+};
+
 // Declared parameters that the element is meant to take and its builder does not read yet:
 // faults of the builders, listed so that no new one slips in. Remove a line when its builder
 // reads the parameter.
@@ -180,6 +196,8 @@ TEST(BuilderReadsVocabularyTest, EveryBuiltElementReadsWhatItsDescriptorDeclares
         read.unite(probe.readsOf(name, everyParam + u'\n'));
         // With a value in front and a child, for the reads that wait for content.
         read.unite(probe.readsOf(name, name + u" 'star'\n  Text 'c'\n"_qs));
+        if (kContentForAllReads.contains(name))
+            read.unite(probe.readsOf(name, name + kContentForAllReads.value(name)));
         ++compared;
 
         QSet<QString> undeclared = read - declared - kPipelineParams;
