@@ -6,6 +6,7 @@
 #include "element_parser/expressions/subscribe_variable.h"
 #include "web_render/action_script.h"
 #include "web_render/binding_script.h"
+#include "web_render/client_list_script.h"
 #include "web_render/compile_warning.h"
 #include "web_render/icon_web_names.h"
 #include "web_render/js_emitter.h"
@@ -111,6 +112,8 @@ private:
     void collectClipboards();
     void collectSizeClients();
     void collectTickers();
+    void collectClientLists();
+    void collectScrollLock();
     [[nodiscard]] std::vector<VariableRef> declaredVariables() const;
     [[nodiscard]] QString initialiserOf(const VariableRef& variable) const;
     [[nodiscard]] QString body();
@@ -128,6 +131,7 @@ private:
     QStringList m_serviceBlock;
     bool m_usesColor = false;
     bool m_usesUrlGuard = false;
+    bool m_usesClientLists = false;
 };
 
 // ---- Phase 1: effects before the node walk
@@ -292,6 +296,19 @@ void ClientScriptWriter::bindEvent(const WebNode& node, const Binding& binding)
             return;
         }
         use(writesOf(*callback->expression()));
+        if (binding.target == BindTarget::navItem) {
+            // The handler's own name for the index, else `index`.
+            const QString parameter = callback->argumentNames().isEmpty()
+                                          ? QStringLiteral("index")
+                                          : callback->argumentNames().front();
+            m_starts.append(element +
+                            QStringLiteral("?.addEventListener('click', function () { (function "
+                                           "(") +
+                            parameter + QStringLiteral(") { ") + statements +
+                            QStringLiteral(" })(") + intToText(binding.index.value_or(0)) +
+                            QStringLiteral("); });"));
+            return;
+        }
         if (event == u"dismiss") {
             m_starts.append(QStringLiteral("document.addEventListener('pointerdown', function (ev) "
                                            "{ var _n = ") +
@@ -470,6 +487,54 @@ void ClientScriptWriter::collectTickers()
     }
 }
 
+// ---- Client-rendered lists and the scroll lock
+
+void ClientScriptWriter::collectClientLists()
+{
+    for (const WebClientList& list : m_page.clientLists) {
+        ClientListScript script;
+        try {
+            writeClientListScript(list, m_origins, m_emitter, script);
+        } catch (const UnsupportedExpression& failure) {
+            if (m_in.warn)
+                m_in.warn(web_warning::unsupportedValue,
+                          QStringLiteral("client list: a row expression cannot run in the browser "
+                                         "(") +
+                              failure.toText() + QStringLiteral("); the list stays empty"));
+        }
+        // What was written before a failure stays.
+        use(script.used);
+        if (!script.functions.isEmpty()) {
+            m_usesUrlGuard = true;
+            m_usesClientLists = true;
+        }
+        m_serviceBlock.append(script.functions);
+        if (!script.effect.isEmpty())
+            addEffect(script.effect, script.effectReads);
+        m_starts.append(script.starts);
+    }
+}
+
+void ClientScriptWriter::collectScrollLock()
+{
+    if (!m_page.scrollLock || m_page.noDocumentScroll)
+        return;
+    QString value;
+    try {
+        value = m_emitter.translateValue(*m_page.scrollLock);
+    } catch (const UnsupportedExpression& failure) {
+        if (m_in.warn)
+            m_in.warn(web_warning::unsupportedValue,
+                      QStringLiteral("a scroll view's physics cannot follow its variables in the "
+                                     "browser (") +
+                          failure.toText() + QStringLiteral(") — the page keeps scrolling"));
+        return;
+    }
+    addEffect(QStringLiteral("document.documentElement.classList.toggle('rlock', String(") + value +
+                  QStringLiteral(") === 'never');"),
+              readsOf(*m_page.scrollLock));
+}
+
 // ---- Phase 7: the declared variables
 
 std::vector<VariableRef> ClientScriptWriter::declaredVariables() const
@@ -553,6 +618,8 @@ QString ClientScriptWriter::body()
         fragment(QStringLiteral("storage_runtime.js"));
     if (m_usesUrlGuard)
         fragment(QStringLiteral("url_guard.js"));
+    if (m_usesClientLists)
+        fragment(QStringLiteral("list_runtime.js"));
     if (m_usesColor)
         fragment(QStringLiteral("color_runtime.js"));
 
@@ -657,6 +724,8 @@ QString ClientScriptWriter::write()
     collectStorageWriteBack();
     collectSizeClients();
     collectTickers();
+    collectClientLists();
+    collectScrollLock();
     if (m_effects.empty() && m_starts.empty())
         return {};
     const QString text = body();

@@ -16,6 +16,8 @@
 #include "element_parser/markup/element_kinds.h"
 #include "element_parser/markup/expansion_budget.h"
 #include "element_parser/markup/root_element.h"
+#include "web_render/builders/view_compilers.h"
+#include "web_render/client_lists.h"
 #include "web_render/client_script.h"
 #include "web_render/css_text_check.h"
 #include "web_render/css_value_parser.h"
@@ -378,6 +380,7 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     // each binding takes effect (ids numbered from r0 in document order).
     OriginModel origins = analyzeOrigins(*root, *rootNode);
     resolveSizeClients(origins);
+    resolveClientLists(*this, origins);
     resolveAnimatedNumbers(origins);
     resolveSwitchers(page, origins);
     settleBuildTimeConditions(*rootNode, origins, page);
@@ -408,6 +411,12 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         rootNode->styles.set(key(u"width"), QStringLiteral("100%"));
         rootNode->styles.set(key(u"height"), QStringLiteral("100%"));
     }
+    // A scroll view that never scrolls stops the document from scrolling; one whose physics
+    // follows a variable does so while the page script sets the lock class.
+    if (page.noDocumentScroll)
+        pageCss += QStringLiteral("html, body { overflow: hidden; }\n");
+    else if (page.scrollLock)
+        pageCss += QStringLiteral("html.rlock, html.rlock body { overflow: hidden; }\n");
     baseCss += baseResetCss(m_options.ambient ? m_options.ambient->fontFamily() : std::nullopt);
     if (m_options.ambient && !m_options.ambient->css().isEmpty())
         baseCss += m_options.ambient->css();
@@ -651,6 +660,8 @@ WebNode* WebCompiler::dispatch(QuorlElement& element)
         return compileUnsupported(element);
     if (const auto own = ownCompilers().constFind(name); own != ownCompilers().constEnd())
         return (this->**own)(element);
+    if (const auto view = viewCompilers().constFind(name); view != viewCompilers().constEnd())
+        return (**view)(*this, element);
 
     const WebBuilder* builder = m_register.find(name);
     if (!builder || builder->isPending()) {
@@ -957,76 +968,10 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
         // The view, data, sensor and service compilers of these names are not written yet: their
         // elements are reported as unsupported rather than handed to a builder of the register.
         const char16_t* const pending[] = {
-            u"ListView.builder",
-            u"GridView.builder",
-            u"QuorlScroll",
-            u"CustomScrollView",
-            u"SliverList",
-            u"SliverList.builder",
-            u"SliverGrid",
-            u"SliverGrid.builder",
-            u"SliverCrossAxisGroup",
-            u"PageView",
-            u"SliverAppBar",
-            u"FlexibleSpaceBar",
-            u"PinnedHeaderSliver",
-            u"SliverPersistentHeader",
-            u"CupertinoNavigationBar",
-            u"Scaffold",
-            u"CupertinoPageScaffold",
-            u"AppBar",
-            u"SnackBar",
-            u"CupertinoAlertDialog",
-            u"CupertinoActionSheet",
-            u"AlertDialog",
-            u"SimpleDialog",
-            u"MaterialBanner",
-            u"CupertinoPicker",
-            u"CupertinoDatePicker",
-            u"DropdownButton",
-            u"DropdownMenu",
-            u"SegmentedButton",
-            u"ToggleButtons",
-            u"CupertinoListSection",
-            u"CupertinoListTile",
-            u"DataTable",
-            u"TabBar",
-            u"TabBarView",
-            u"ExpansionTile",
-            u"Stepper",
-            u"BottomNavigationBar",
-            u"NavigationBar",
-            u"Popover",
-            u"Dismissible",
-            u"ListTile",
-            u"SwitchListTile",
-            u"CheckboxListTile",
-            u"RadioListTile",
-            u"Chip",
-            u"ActionChip",
-            u"ChoiceChip",
-            u"FilterChip",
-            u"InputChip",
-            u"Initializes",
-            u"Subscribes",
-            u"JsonData",
-            u"HttpData",
-            u"HttpHeaders",
-            u"*HttpHeaders",
-            u"FileUpload",
-            u"Captcha",
-            u"Assistant",
-            u"Records",
-            u"RouteData",
-            u"Session",
-            u"Consent",
-            u"Actions",
-            u"MapValue",
-            u"InView",
-            u"Video",
-            u"Hovered",
-            u"Focus",
-            u"ScrollData",
+            u"Initializes",  u"Subscribes", u"JsonData", u"HttpData",  u"HttpHeaders",
+            u"*HttpHeaders", u"FileUpload", u"Captcha",  u"Assistant", u"Records",
+            u"RouteData",    u"Session",    u"Consent",  u"Actions",   u"MapValue",
+            u"InView",       u"Video",      u"Hovered",  u"Focus",     u"ScrollData",
             u"PointerData",
         };
         for (const char16_t* name : pending)

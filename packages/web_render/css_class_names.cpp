@@ -8,9 +8,11 @@ namespace {
 
 bool isReservedClassName(const QString& name)
 {
-    static const std::array<QLatin1String, 6> reserved = {
+    // "rlock" is the class the page script puts on the document element to lock its scroll.
+    static const std::array<QLatin1String, 7> reserved = {
         QLatin1String("rink"),  QLatin1String("rbtn"), QLatin1String("rfadein"),
-        QLatin1String("rpage"), QLatin1String("rtap"), QLatin1String("rctl")};
+        QLatin1String("rpage"), QLatin1String("rtap"), QLatin1String("rctl"),
+        QLatin1String("rlock")};
     for (const QLatin1String& word : reserved) {
         if (name == word)
             return true;

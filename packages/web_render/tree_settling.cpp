@@ -147,6 +147,9 @@ void settleBuildTimeConditions(WebNode& root, const OriginModel& origins, WebPag
     std::erase_if(page.switchers, [&removed](const WebSwitcher& switcher) {
         return removed.contains(switcher.node);
     });
+    std::erase_if(page.clientLists, [&removed](const WebClientList& list) {
+        return removed.contains(list.container);
+    });
 }
 
 // ---- Borders

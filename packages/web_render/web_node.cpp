@@ -185,6 +185,8 @@ void dumpNode(const WebNode& node, int depth, QString& out)
         out += QStringLiteral(" bind(") + bindTargetName(binding.target) + u' ' + binding.name;
         if (binding.coerce)
             out += u' ' + *binding.coerce;
+        if (binding.index)
+            out += QStringLiteral(" index=") + intToText(*binding.index);
         out += u')';
     }
     out += u'\n';

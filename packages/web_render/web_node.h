@@ -98,6 +98,8 @@ struct Binding {
     std::optional<Placement> placement;
     // Coercion "shown": the value the property takes while the value is truthy.
     std::optional<QString> shownValue;
+    // Target navItem: the destination's index, passed to the handler as `index`.
+    std::optional<std::int64_t> index;
 };
 
 class WebNode {

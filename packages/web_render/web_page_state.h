@@ -23,6 +23,7 @@ namespace quorl {
 
 class QuorlElement;
 class QuorlExpressionContext;
+class QuorlMacrosElement;
 class QuorlSubscribeVariable;
 
 // A switcher (or indexed stack) of the page: its container node, whose children are the cases
@@ -77,6 +78,27 @@ struct WebClipboard {
     QString message;
     QString icon;
     std::int64_t durationMs = 2000;
+};
+
+// A list whose rows the page script may render from client data: its container, the row template
+// and the raw item count, registered by the list compilers; the row node, the index variable, the
+// source of the rows and the client variables the row reads are set when the list is resolved.
+struct WebClientList {
+    int id = 0;
+    WebNode* container = nullptr;
+    std::shared_ptr<QuorlMacrosElement> rowTemplate;
+    // A number, an expression, anything else as the element holds it, or none.
+    std::optional<Value> itemCount;
+    WebNode* itemNode = nullptr;
+    std::shared_ptr<QuorlSubscribeVariable> indexVar;
+    std::shared_ptr<QuorlSubscribeVariable> source;
+    std::vector<std::shared_ptr<QuorlSubscribeVariable>> reads;
+};
+
+// The axis of the innermost CustomScrollView whose children are being compiled.
+struct WebScrollAxis {
+    bool horizontal = false;
+    bool reversed = false;
 };
 
 struct WebPageState {
@@ -158,6 +180,15 @@ struct WebPageState {
     std::vector<int> animatedSizes;
     std::vector<WebTicker> tickers;
     std::vector<WebAnimatedNumber> animatedNumbers;
+
+    // Scroll views: the axis pinned bars stick along (none outside any CustomScrollView), the
+    // reactive "physics" that locks the document's scroll, and a build-time lock of it.
+    std::optional<WebScrollAxis> scrollAxis;
+    std::shared_ptr<QuorlExpressionContext> scrollLock;
+    bool noDocumentScroll = false;
+    // Candidate client-rendered lists in registration order, and the next list number.
+    std::vector<WebClientList> clientLists;
+    int clientListCount = 0;
 };
 
 } // namespace quorl

@@ -11,12 +11,17 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace quorl {
 class QuorlRootElement;
 }
 
 namespace quorl::testing {
+
+// Whether acorn reads the script as ES2020, the version pages are held to; the failure message
+// otherwise. acorn comes from the web tools folder that scripts/install-deps.sh fills.
+[[nodiscard]] std::optional<QString> es2020SyntaxProblem(const QString& script);
 
 class WebTest : public MarkupTest {
 protected:

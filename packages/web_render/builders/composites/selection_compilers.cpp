@@ -1,0 +1,277 @@
+#include "web_render/builders/composites/composite_compilers.h"
+
+#include "base/value_text.h"
+#include "element_parser/markup/element.h"
+#include "web_render/builders/view_support.h"
+#include "web_render/compile.h"
+#include "web_render/element_params.h"
+#include "web_render/element_read.h"
+
+#include <QDateTime>
+
+#include <algorithm>
+#include <cmath>
+
+namespace quorl::view {
+
+namespace {
+
+using web_params::key;
+
+WebNode* selectionCell(WebCompiler& compiler, WebNode* content, bool selected)
+{
+    return make(
+        compiler, u"div",
+        {{u"display", QStringLiteral("flex")},
+         {u"align-items", QStringLiteral("center")},
+         {u"justify-content", QStringLiteral("center")},
+         {u"padding", QStringLiteral("8px 16px")},
+         {u"border", QStringLiteral("1px solid #79747e")},
+         {u"background", selected ? QStringLiteral("#e8def8") : QStringLiteral("transparent")},
+         {u"color", QStringLiteral("#1d1b20")}},
+        {content});
+}
+
+WebNode* dropdownChevron(WebCompiler& compiler)
+{
+    WebNode* node = make(compiler, u"span", {{u"color", QStringLiteral("rgba(0,0,0,0.54)")}});
+    node->text = QStringLiteral("▾");
+    return node;
+}
+
+WebNode* selectionTextSpan(WebCompiler& compiler, view::StyleList styles, const QString& text)
+{
+    WebNode* node = make(compiler, u"span", styles);
+    node->text = text;
+    return node;
+}
+
+// The calendar day shown by a date wheel: the milliseconds since the epoch in UTC, or the first
+// of January 2025 without a usable number.
+QDate wheelDate(const QuorlElement& element)
+{
+    const QDate fallback(2025, 1, 1);
+    const std::optional<Value> raw = ElementRead::read(element, key(u"initialDateTime"));
+    if (!raw || !raw->isNumber() || !std::isfinite(raw->toNumber()))
+        return fallback;
+    // Past the range of an ECMAScript date there is no day to show.
+    constexpr double kDateLimitMs = 8.64e15;
+    const double ms = std::trunc(raw->toNumber());
+    if (std::abs(ms) > kDateLimitMs)
+        return fallback;
+    const QDate date = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(ms), Qt::UTC).date();
+    return date.isValid() ? date : fallback;
+}
+
+} // namespace
+
+WebNode* compileSegmented(WebCompiler& compiler, QuorlElement& element)
+{
+    std::vector<WebNode*> cells;
+    QString radius;
+    if (element.name() == u"ToggleButtons") {
+        const QStringList pieces =
+            ElementRead::strAt(element, key(u"isSelected")).value_or(QString()).split(u',');
+        std::size_t index = 0;
+        for (WebNode* node : compiler.compileChildren(element)) {
+            const bool selected =
+                index < std::size_t(pieces.size()) && pieces[qsizetype(index)].trimmed() == u"true";
+            cells.push_back(selectionCell(compiler, node, selected));
+            ++index;
+        }
+        radius = px(numberAt(element, key(u"borderRadius")).value_or(0));
+        if (radius == u"0px")
+            radius = QStringLiteral("0");
+    } else {
+        const std::optional<QString> selected = textAt(element, key(u"selected"));
+        for (const auto& segment : childrenById(element, key(u"segment"))) {
+            const std::optional<QString> value = textAt(*segment, key(u"value"));
+            cells.push_back(
+                selectionCell(compiler, compiler.compileElement(*segment), value == selected));
+        }
+        radius = QStringLiteral("20px");
+    }
+    return make(compiler, u"div",
+                {{u"display", QStringLiteral("inline-flex")},
+                 {u"border-radius", radius},
+                 {u"overflow", QStringLiteral("hidden")}},
+                cells);
+}
+
+WebNode* compileDropdown(WebCompiler& compiler, QuorlElement& element)
+{
+    const bool menu = element.name() == u"DropdownMenu";
+    const auto options = childrenById(element, menu ? key(u"entry") : key(u"item"));
+    const std::optional<QString> selected =
+        textAt(element, menu ? key(u"initialSelection") : key(u"value"));
+    std::shared_ptr<QuorlElement> chosen;
+    for (const auto& option : options) {
+        if (textAt(*option, key(u"value")) == selected)
+            chosen = option;
+    }
+    if (!chosen && !menu && !options.empty())
+        chosen = options.front();
+    WebNode* chosenNode = nullptr;
+    if (chosen) {
+        chosenNode = compiler.compileElement(*chosen);
+        if (!chosenNode)
+            chosenNode = make(compiler, u"span", {});
+    }
+
+    if (menu) {
+        const QString label = textAt(element, key(u"label")).value_or(QString());
+        WebNode* box = make(compiler, u"div",
+                            {{u"position", QStringLiteral("relative")},
+                             {u"display", QStringLiteral("inline-flex")},
+                             {u"align-items", QStringLiteral("center")},
+                             {u"gap", QStringLiteral("8px")},
+                             {u"box-sizing", QStringLiteral("border-box")}});
+        if (const std::optional<double> width = numberAt(element, key(u"width")))
+            box->styles.set(key(u"width"), px(*width));
+        setStyles(*box, {{u"height", QStringLiteral("56px")},
+                         {u"padding", QStringLiteral("0 16px")},
+                         {u"border", QStringLiteral("1px solid rgba(0,0,0,0.38)")},
+                         {u"border-radius", QStringLiteral("4px")},
+                         {u"font-size", QStringLiteral("16px")}});
+        if (chosenNode && !label.isEmpty()) {
+            box->children.push_back(selectionTextSpan(
+                compiler,
+                {{u"position", QStringLiteral("absolute")},
+                 {u"top", QStringLiteral("-7px")},
+                 {u"left", QStringLiteral("12px")},
+                 {u"padding", QStringLiteral("0 4px")},
+                 {u"background", QStringLiteral("var(--backgroundSurface, #ffffff)")},
+                 {u"font-size", QStringLiteral("12px")},
+                 {u"line-height", QStringLiteral("1")},
+                 {u"color", QStringLiteral("rgba(0,0,0,0.6)")}},
+                label));
+        }
+        if (chosenNode)
+            box->children.push_back(
+                make(compiler, u"span",
+                     {{u"flex", QStringLiteral("1")},
+                      {u"color", QStringLiteral("var(--textPrimary, rgba(0,0,0,0.87))")}},
+                     {chosenNode}));
+        else
+            box->children.push_back(selectionTextSpan(
+                compiler,
+                {{u"flex", QStringLiteral("1")}, {u"color", QStringLiteral("rgba(0,0,0,0.6)")}},
+                label));
+        box->children.push_back(dropdownChevron(compiler));
+        return box;
+    }
+
+    WebNode* value = chosenNode;
+    if (options.empty())
+        value =
+            selectionTextSpan(compiler, {}, textAt(element, key(u"hintText")).value_or(QString()));
+    return make(compiler, u"div",
+                {{u"display", QStringLiteral("inline-flex")},
+                 {u"align-items", QStringLiteral("center")},
+                 {u"gap", QStringLiteral("8px")},
+                 {u"min-height", QStringLiteral("36px")},
+                 {u"padding", QStringLiteral("0 8px")},
+                 {u"box-shadow", QStringLiteral("inset 0 -1px 0 rgba(0,0,0,0.42)")},
+                 {u"font-size", QStringLiteral("16px")}},
+                {make(compiler, u"span", {{u"flex", QStringLiteral("1")}}, {value}),
+                 dropdownChevron(compiler)});
+}
+
+WebNode* compileCupertinoPicker(WebCompiler& compiler, QuorlElement& element)
+{
+    const double extent = std::max(0.0, literalNumberAt(element, key(u"itemExtent")).value_or(36));
+    std::vector<WebNode*> items;
+    for (const auto& child : WebCompiler::children(element)) {
+        if (WebNode* node = compiler.compileElement(*child))
+            items.push_back(node);
+    }
+    if (items.empty())
+        return compileDateWheel(compiler, element, extent);
+    const std::size_t middle = items.size() / 2;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        setStyles(*items[i],
+                  {{u"height", px(extent)},
+                   {u"display", QStringLiteral("flex")},
+                   {u"align-items", QStringLiteral("center")},
+                   {u"justify-content", QStringLiteral("center")},
+                   {u"opacity", i == middle ? QStringLiteral("1") : QStringLiteral("0.4")}});
+    }
+    return make(compiler, u"div",
+                {{u"position", QStringLiteral("relative")},
+                 {u"height", px(extent * 5)},
+                 {u"overflow", QStringLiteral("hidden")},
+                 {u"background", QStringLiteral("#ffffff")},
+                 {u"display", QStringLiteral("flex")},
+                 {u"flex-direction", QStringLiteral("column")},
+                 {u"justify-content", QStringLiteral("center")}},
+                items);
+}
+
+WebNode* compileDateWheel(WebCompiler& compiler, QuorlElement& element, double extent)
+{
+    const QDate date = wheelDate(element);
+    static const QStringList months = {
+        QStringLiteral("Jan"), QStringLiteral("Feb"), QStringLiteral("Mar"), QStringLiteral("Apr"),
+        QStringLiteral("May"), QStringLiteral("Jun"), QStringLiteral("Jul"), QStringLiteral("Aug"),
+        QStringLiteral("Sep"), QStringLiteral("Oct"), QStringLiteral("Nov"), QStringLiteral("Dec")};
+    QStringList days;
+    for (int day = 1; day <= 31; ++day)
+        days.append(QString::number(day));
+    QStringList years;
+    for (int year = date.year() - 60; year <= date.year() + 12; ++year)
+        years.append(QString::number(year));
+    WebNode* band = make(compiler, u"div",
+                         {{u"position", QStringLiteral("absolute")},
+                          {u"left", QStringLiteral("8px")},
+                          {u"right", QStringLiteral("8px")},
+                          {u"top", QStringLiteral("calc(50% - ") + px(extent / 2) + u')'},
+                          {u"height", px(extent)},
+                          {u"background", QStringLiteral("rgba(0,0,0,0.05)")},
+                          {u"border-radius", QStringLiteral("8px")},
+                          {u"pointer-events", QStringLiteral("none")}});
+    return make(compiler, u"div",
+                {{u"position", QStringLiteral("relative")},
+                 {u"overflow", QStringLiteral("hidden")},
+                 {u"background", QStringLiteral("#ffffff")},
+                 {u"display", QStringLiteral("flex")},
+                 {u"width", QStringLiteral("min(100%, 320px)")},
+                 {u"height", QStringLiteral("min(100%, 460px)")},
+                 {u"margin", QStringLiteral("auto")}},
+                {band,
+                 wheelColumn(compiler, months, date.month() - 1, extent, QStringLiteral("2 1 0")),
+                 wheelColumn(compiler, days, date.day() - 1, extent, QStringLiteral("1 1 0")),
+                 wheelColumn(compiler, years, 60, extent, QStringLiteral("1.6 1 0"))});
+}
+
+WebNode* wheelColumn(WebCompiler& compiler, const QStringList& labels, int selected, double extent,
+                     const QString& flex)
+{
+    std::vector<WebNode*> cells;
+    for (int i = 0; i < labels.size(); ++i) {
+        const double opacity =
+            i == selected ? 1.0 : std::clamp(1 - 0.18 * std::abs(i - selected), 0.3, 1.0);
+        cells.push_back(selectionTextSpan(compiler, {}, labels[i]));
+        cells.back()->tag = QStringLiteral("div");
+        setStyles(*cells.back(), {{u"height", px(extent)},
+                                  {u"line-height", px(extent)},
+                                  {u"text-align", QStringLiteral("center")},
+                                  {u"white-space", QStringLiteral("nowrap")},
+                                  {u"font-size", QStringLiteral("21px")},
+                                  {u"color", QStringLiteral("#000000")},
+                                  {u"opacity", num(opacity)}});
+    }
+    WebNode* strip =
+        make(compiler, u"div",
+             {{u"position", QStringLiteral("absolute")},
+              {u"left", QStringLiteral("0")},
+              {u"right", QStringLiteral("0")},
+              {u"top", QStringLiteral("calc(50% - ") + px(extent * selected + extent / 2) + u')'}},
+             cells);
+    return make(compiler, u"div",
+                {{u"flex", flex},
+                 {u"position", QStringLiteral("relative")},
+                 {u"overflow", QStringLiteral("hidden")}},
+                {strip});
+}
+
+} // namespace quorl::view
