@@ -112,10 +112,11 @@ TEST_F(PaintPagesTest, ShapesBecomeInlineSvg)
     };
     const ShapeCase cases[] = {
         {u"*Circle color:#f00",
-         u"svg! fillsWidth fillsHeight [viewBox=0 0 1 1; preserveAspectRatio=none; "
-         u"data-quorl-aspect=1 1] {position: "
+         u"div fillsWidth fillsHeight {position: relative; width: 100%; height: 100%; "
+         u"box-sizing: border-box}\n"
+         u"  svg! [viewBox=0 0 1 1; preserveAspectRatio=none; data-quorl-aspect=1 1] {position: "
          u"absolute; inset: 0; width: 100%; height: 100%; overflow: visible}\n"
-         u"  ellipse [cx=0.5; cy=0.5; fill=#f00] {rx: calc(var(--rkx, 1) * 0.5px); ry: "
+         u"    ellipse [cx=0.5; cy=0.5; fill=#f00] {rx: calc(var(--rkx, 1) * 0.5px); ry: "
          u"calc(var(--rky, 1) * 0.5px)}\n"},
         {u"*Line", u""},
         {u"*Line color:#000000",
@@ -155,10 +156,11 @@ TEST_F(PaintPagesTest, ShapesBecomeInlineSvg)
         SCOPED_TRACE(QString::fromUtf16(shape.markup).toStdString());
         if (expected.isEmpty())
             EXPECT_EQ(tree, QString());
-        else if (expected.startsWith(u"svg"))
+        else if (expected.startsWith(u"div"))
             EXPECT_EQ(tree, expected);
-        else
-            EXPECT_TRUE(tree.section(u'\n', 1) == expected) << tree.toStdString();
+        else // The shapes alone, below the root box and the surface.
+            EXPECT_EQ(tree.section(u'\n', 2),
+                      QString(expected).replace(QRegularExpression(u"(^|\n)  "_qs), u"\\1    "_qs));
     }
 }
 
@@ -237,13 +239,15 @@ TEST_F(PaintPagesTest, BoxesStackMoveAndClip)
          u"border-box; "
          u"background: linear-gradient(180deg, #ff0000, #0000ff); border-radius: 4px}\n"},
         {u"*Rect x:0.1 y:0.2 w:0.5 h:0.25 fill:#abcdef radius:3 strokeWidth:2 stroke:#000",
-         u"div fillsWidth fillsHeight {position: absolute; left: 10%; top: 20%; width: 50%; "
-         u"height: 25%; box-sizing: "
+         u"div fillsWidth fillsHeight {position: relative; width: 100%; height: 100%; "
+         u"box-sizing: border-box}\n"
+         u"  div {position: absolute; left: 10%; top: 20%; width: 50%; height: 25%; box-sizing: "
          u"border-box; background: #abcdef; border-radius: 3px; outline: 2px solid #000; "
          u"outline-offset: -2px}\n"},
         {u"*Text 'Hi' color:#fff fontSize:12",
-         u"div fillsWidth fillsHeight {position: absolute; inset: 0; color: #fff; font-size: 12px} "
-         u"text=\"Hi\"\n"},
+         u"div fillsWidth fillsHeight {position: relative; width: 100%; height: 100%; "
+         u"box-sizing: border-box}\n"
+         u"  div {position: absolute; inset: 0; color: #fff; font-size: 12px} text=\"Hi\"\n"},
     };
     for (const BoxCase& box : cases) {
         SCOPED_TRACE(QString::fromUtf16(box.markup).toStdString());

@@ -137,6 +137,13 @@ PaintCompiler::PaintCompiler(WebCompiler& compiler)
 WebNode* PaintCompiler::compileRoot(QuorlElement& element)
 {
     WebNode* node = compileNode(element, true);
+    // A shape, rectangle or text is placed absolutely inside its parent box; at the root there is
+    // no paint box around it, so it gets one, or it would take the size of a far ancestor.
+    if (node && node->styles.value(u"position") == u"absolute") {
+        WebNode* frame = box(true);
+        frame->children.push_back(node);
+        node = frame;
+    }
     if (node) {
         node->fillsWidth = true;
         node->fillsHeight = true;

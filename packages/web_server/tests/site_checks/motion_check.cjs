@@ -31,7 +31,8 @@ async function checkPaint(browser, origin) {
       return { width: box.width, height: box.height };
     });
     assert.ok(Math.abs(dot.width - dot.height) < 1, `round dot on a wide surface: ${JSON.stringify(dot)}`);
-    assert.ok(Math.abs(dot.height - 80) < 1, `the dot keeps its radius in the short side: ${dot.height}`);
+    // A radius of 0.2 on a 200 px wide surface: 40 px, in both directions.
+    assert.ok(Math.abs(dot.height - 80) < 1, `the dot's radius follows the wider scale: ${dot.height}`);
 
     const stroke = page.locator('#stroke line');
     assert.equal(await stroke.getAttribute('stroke-dasharray'), '200');
@@ -71,8 +72,14 @@ async function checkMotion(browser, origin) {
     await page.clock.runFor(1000);
     assert.equal(await phaseText(), still, 'a loop off screen does not move');
     await phase.scrollIntoViewIfNeeded();
-    await page.clock.runFor(700);
-    assert.notEqual(await phaseText(), still, 'a loop on screen moves');
+    // The observer reports from the browser's own rendering, outside the installed clock.
+    let moved = false;
+    for (let i = 0; i < 40 && !moved; i++) {
+      await page.waitForTimeout(25);
+      await page.clock.runFor(50);
+      moved = (await phaseText()) !== still;
+    }
+    assert.ok(moved, 'a loop on screen moves');
 
     await page.getByRole('button', { name: 'Add 100' }).click();
     await page.clock.runFor(300);
