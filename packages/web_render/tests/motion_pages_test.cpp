@@ -35,7 +35,7 @@ protected:
         return plan ? std::move(*plan) : RenderPlan();
     }
 
-    static QStringList codes(const RenderPlan& plan)
+    static QStringList motionWarningCodes(const RenderPlan& plan)
     {
         QStringList texts;
         for (const CompileWarning& warning : plan.warnings)
@@ -121,7 +121,7 @@ TEST_F(MotionPagesTest, ReadsThatStylesCannotCarryMakeAScriptedLoop)
     const RenderPlan plan = compileMotion(
         u"@t:0\nAnimated loop:true value:$t duration:1000 delay:500 curve:easeOut\n"
         u"  Column\n    AnimatedOpacity opacity:$t\n      Text 'fade'\n    Text {t}"_qs);
-    EXPECT_EQ(codes(plan), QStringList{u"web_scripted_loop"_qs});
+    EXPECT_EQ(motionWarningCodes(plan), QStringList{u"web_scripted_loop"_qs});
     EXPECT_TRUE(m_compiler->page().keyframes.empty()) << "no element of the loop gets keyframes";
     ASSERT_EQ(m_compiler->page().scriptedLoops.size(), 1u);
     EXPECT_TRUE(plan.js.contains(u"window.__quorlLoop({dur: 1000, curve: 'easeOut', delay: 500, "

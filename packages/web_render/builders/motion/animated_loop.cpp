@@ -26,7 +26,7 @@ namespace quorl {
 
 namespace {
 
-constexpr int kSamples = 11;
+constexpr int kLoopSamples = 11;
 
 // Probe builds are thrown away: their notices of used assets and refused CSS are muted.
 class LoopProbeQuietScope {
@@ -64,7 +64,7 @@ private:
 };
 
 // A number of milliseconds truncated: a duration's milliseconds, a number's whole part.
-std::optional<std::int64_t> truncatedMs(const QuorlElement& element, const QString& key)
+std::optional<std::int64_t> loopMilliseconds(const QuorlElement& element, const QString& key)
 {
     const std::optional<Value> value = ElementRead::read(element, key);
     if (!value)
@@ -80,7 +80,8 @@ std::optional<std::int64_t> truncatedMs(const QuorlElement& element, const QStri
 }
 
 // The inline styles the element's web builder writes now; none without a builder or a node.
-std::optional<OrderedTextMap> probeStyles(const WebRegister& builders, const QuorlElement& element)
+std::optional<OrderedTextMap> loopProbeStyles(const WebRegister& builders,
+                                              const QuorlElement& element)
 {
     if (!element.hasName())
         return std::nullopt;
@@ -101,7 +102,7 @@ std::optional<OrderedTextMap> probeStyles(const WebRegister& builders, const Quo
     return node->styles;
 }
 
-bool expressionReads(const Value& raw, const QuorlSubscribeVariable& variable)
+bool loopExpressionReads(const Value& raw, const QuorlSubscribeVariable& variable)
 {
     const auto expression = raw.hostAs<QuorlExpressionContext>();
     if (!expression)
@@ -118,13 +119,13 @@ bool expressionReads(const Value& raw, const QuorlSubscribeVariable& variable)
 
 // Whether a parameter of the element (its object parameters' too) is an expression over the
 // variable; the variable itself does not count.
-bool paramsRead(const QuorlElement& element, const QuorlSubscribeVariable& variable)
+bool loopParamsRead(const QuorlElement& element, const QuorlSubscribeVariable& variable)
 {
     const auto reads = [&](const Value& raw) {
-        if (expressionReads(raw, variable))
+        if (loopExpressionReads(raw, variable))
             return true;
         const QuorlElementRef object = elementOf(raw);
-        return object && object->isObjectElement() && paramsRead(*object, variable);
+        return object && object->isObjectElement() && loopParamsRead(*object, variable);
     };
     for (const Value& raw : element.positionalParams()) {
         if (reads(raw))
@@ -138,7 +139,7 @@ bool paramsRead(const QuorlElement& element, const QuorlSubscribeVariable& varia
 }
 
 // Each element of the loop's content, every element before its children.
-template <typename Visit> void forEachBelow(const QuorlElement& loop, const Visit& visit)
+template <typename Visit> void forEachInLoop(const QuorlElement& loop, const Visit& visit)
 {
     std::vector<const QuorlElement*> pending;
     const std::vector<QuorlElementRef> top = WebCompiler::rawChildren(loop);
@@ -200,8 +201,8 @@ WebNode* AnimatedLoopCompiler::compile(QuorlElement& element)
         WebScriptedLoop loop;
         loop.node = node;
         loop.value = m_variable;
-        loop.durationMs = truncatedMs(element, QStringLiteral("duration")).value_or(600);
-        loop.delayMs = truncatedMs(element, QStringLiteral("delay")).value_or(0);
+        loop.durationMs = loopMilliseconds(element, QStringLiteral("duration")).value_or(600);
+        loop.delayMs = loopMilliseconds(element, QStringLiteral("delay")).value_or(0);
         if (!m_curve.isEmpty())
             loop.curve = m_curve;
         loop.paused = ElementRead::rawAt(element, QStringLiteral("paused"));
@@ -227,13 +228,13 @@ WebNode* AnimatedLoopCompiler::compile(QuorlElement& element)
 
 bool AnimatedLoopCompiler::readsLoopValue(const QuorlElement& element) const
 {
-    return paramsRead(element, *m_variable);
+    return loopParamsRead(element, *m_variable);
 }
 
 bool AnimatedLoopCompiler::hasUnstyledRead(const QuorlElement& loop, const NodeMap& nodes)
 {
     bool unstyled = false;
-    forEachBelow(loop, [&](const QuorlElement& element) {
+    forEachInLoop(loop, [&](const QuorlElement& element) {
         if (readsLoopValue(element) && (!nodes.contains(&element) || !frames(element)))
             unstyled = true;
         return !unstyled;
@@ -257,14 +258,15 @@ AnimatedLoopCompiler::sample(const QuorlElement& element)
     std::map<int, OrderedTextMap> samples;
     {
         LoopValueRestore restore(*m_variable);
-        for (int i = 0; i < kSamples; ++i) {
+        for (int i = 0; i < kLoopSamples; ++i) {
             const double t = i / 10.0;
             const double value =
                 m_curve.isEmpty() || m_curve == u"linear" ? t : WebCurves::curveValue(m_curve, t);
             if (plain)
                 m_variable->setValueWithoutNotify(Value(value));
             ++m_compiler.page().probeRebuilds;
-            std::optional<OrderedTextMap> styles = probeStyles(m_compiler.webRegister(), element);
+            std::optional<OrderedTextMap> styles =
+                loopProbeStyles(m_compiler.webRegister(), element);
             if (!styles)
                 return std::nullopt;
             samples.emplace(static_cast<int>(std::lround(100 * t)), std::move(*styles));
@@ -308,7 +310,7 @@ AnimatedLoopCompiler::sample(const QuorlElement& element)
 void AnimatedLoopCompiler::attach(const QuorlElement& loop, WebNode& node, const Blocks& blocks)
 {
     WebPageState& page = m_compiler.page();
-    const std::int64_t duration = truncatedMs(loop, QStringLiteral("duration")).value_or(600);
+    const std::int64_t duration = loopMilliseconds(loop, QStringLiteral("duration")).value_or(600);
     const QString name =
         QStringLiteral("rk") + intToText(static_cast<std::int64_t>(page.keyframes.size()));
     QStringList body;
@@ -319,7 +321,7 @@ void AnimatedLoopCompiler::attach(const QuorlElement& loop, WebNode& node, const
                     name + u' ' + cssSeconds(duration) + QStringLiteral(" linear infinite"));
     node.attributes.set(QStringLiteral("data-quorl-loop"), QString());
     page.hasCssLoops = true;
-    if (const std::optional<std::int64_t> delay = truncatedMs(loop, QStringLiteral("delay"));
+    if (const std::optional<std::int64_t> delay = loopMilliseconds(loop, QStringLiteral("delay"));
         delay && *delay != 0)
         node.styles.set(QStringLiteral("animation-delay"), cssSeconds(*delay));
     bindPaused(loop, node);
@@ -346,7 +348,7 @@ void AnimatedLoopCompiler::bindPaused(const QuorlElement& loop, WebNode& node)
 void AnimatedLoopCompiler::animateReads(const QuorlElement& loop, const NodeMap& nodes,
                                         const QuorlElement* skip)
 {
-    forEachBelow(loop, [&](const QuorlElement& element) {
+    forEachInLoop(loop, [&](const QuorlElement& element) {
         if (&element == skip || !readsLoopValue(element))
             return true;
         WebNode* node = nodes.value(&element);

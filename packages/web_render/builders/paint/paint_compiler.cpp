@@ -20,7 +20,7 @@ namespace quorl {
 
 namespace {
 
-const QSet<QString>& paintNames()
+const QSet<QString>& paintElementNames()
 {
     static const QSet<QString> names = {
         QStringLiteral("*Line"),      QStringLiteral("*Rect"),    QStringLiteral("*Circle"),
@@ -33,31 +33,31 @@ const QSet<QString>& paintNames()
     return names;
 }
 
-bool isShapeName(const QString& name)
+bool isPaintShapeName(const QString& name)
 {
     return name == u"*Line" || name == u"*Circle" || name == u"*Arc" || name == u"*Polygon" ||
            name == u"*Points" || name == u"*Path";
 }
 
-QString nameOf(const QuorlElement& element)
+QString paintNameOf(const QuorlElement& element)
 {
     return element.hasName() ? element.name() : QString();
 }
 
-bool isMacroBuilt(const QuorlElement& element)
+bool isPaintMacroBuilt(const QuorlElement& element)
 {
-    return element.kind() == QuorlElementKind::MacrosBuilt || nameOf(element) == u"Macros" ||
-           nameOf(element) == u"Chain";
+    return element.kind() == QuorlElementKind::MacrosBuilt || paintNameOf(element) == u"Macros" ||
+           paintNameOf(element) == u"Chain";
 }
 
-double numberOr(const QuorlElement& element, const QString& key, double fallback)
+double paintNumberOr(const QuorlElement& element, const QString& key, double fallback)
 {
     const std::optional<double> number = ElementRead::doubleAt(element, key);
     return number && std::isfinite(*number) ? *number : fallback;
 }
 
 // A colour parameter, when it reads as one.
-std::optional<QString> colourAt(const QuorlElement& element, const QString& key)
+std::optional<QString> paintColourAt(const QuorlElement& element, const QString& key)
 {
     const std::optional<Value> value = ElementRead::read(element, key);
     if (!value || value->isNull())
@@ -65,14 +65,14 @@ std::optional<QString> colourAt(const QuorlElement& element, const QString& key)
     return CssValueParser::color(*value);
 }
 
-QString percent(double fraction)
+QString paintPercent(double fraction)
 {
     return svgNum(fraction * 100) + u'%';
 }
 
 // The element itself when it declares `z`; through the wrappers that add no box of their own,
 // the first child that carries a depth; otherwise none.
-const QuorlElement* depthCarrier(const QuorlElement& element)
+const QuorlElement* paintDepthCarrier(const QuorlElement& element)
 {
     if (ElementRead::hasAt(element, QStringLiteral("z")))
         return &element;
@@ -80,29 +80,29 @@ const QuorlElement* depthCarrier(const QuorlElement& element)
         QStringLiteral("*Opacity"), QStringLiteral("*Transform"), QStringLiteral("*Clip"),
         QStringLiteral("*Padding"), QStringLiteral("*State"),
     };
-    if (!wrappers.contains(nameOf(element)) && !isMacroBuilt(element))
+    if (!wrappers.contains(paintNameOf(element)) && !isPaintMacroBuilt(element))
         return nullptr;
     for (const QuorlElementRef& child : WebCompiler::children(element)) {
-        if (const QuorlElement* carrier = depthCarrier(*child))
+        if (const QuorlElement* carrier = paintDepthCarrier(*child))
             return carrier;
     }
     return nullptr;
 }
 
 // Whether any element below declares `z` (a repeat's template included).
-bool declaresDepthBelow(const QuorlElement& element)
+bool paintDeclaresDepthBelow(const QuorlElement& element)
 {
     for (const QuorlElementRef& child : element.childElements()) {
         if (!child || child->isObjectElement())
             continue;
-        if (ElementRead::hasAt(*child, QStringLiteral("z")) || declaresDepthBelow(*child))
+        if (ElementRead::hasAt(*child, QStringLiteral("z")) || paintDeclaresDepthBelow(*child))
             return true;
     }
     return false;
 }
 
 // The size of the nearest view box at or above the element; (1, 1) without one.
-SvgPoint surfaceViewBox(const QuorlElement& element)
+SvgPoint paintSurfaceViewBox(const QuorlElement& element)
 {
     for (const QuorlElement* at = &element; at; at = at->parent()) {
         const std::vector<SvgPoint> points =
@@ -113,7 +113,7 @@ SvgPoint surfaceViewBox(const QuorlElement& element)
     return SvgPoint{1, 1};
 }
 
-Binding styleBinding(const QString& property, const Value& source, const QString& coerce)
+Binding paintStyleBinding(const QString& property, const Value& source, const QString& coerce)
 {
     Binding binding;
     binding.target = BindTarget::style;
@@ -127,7 +127,7 @@ Binding styleBinding(const QString& property, const Value& source, const QString
 
 bool isPaintElementName(const QString& name)
 {
-    return paintNames().contains(name);
+    return paintElementNames().contains(name);
 }
 
 PaintCompiler::PaintCompiler(WebCompiler& compiler)
@@ -153,7 +153,7 @@ WebNode* PaintCompiler::compileRoot(QuorlElement& element)
 
 WebNode* PaintCompiler::compileNode(QuorlElement& element, bool root)
 {
-    const QString name = nameOf(element);
+    const QString name = paintNameOf(element);
     WebNode* node = nullptr;
     if (name == u"*Stack")
         node = stack(element, root);
@@ -177,9 +177,9 @@ WebNode* PaintCompiler::compileNode(QuorlElement& element, bool root)
         node = text(element);
     else if (name == u"*Animated")
         node = animated(element, root);
-    else if (name == u"*State" || isMacroBuilt(element))
+    else if (name == u"*State" || isPaintMacroBuilt(element))
         node = transparent(element, root);
-    else if (isShapeName(name))
+    else if (isPaintShapeName(name))
         node = SvgShapes(*m_compiler.page().nodes, m_compiler.page()).surface(element);
     else
         return bridged(element, root);
@@ -212,14 +212,14 @@ PaintCompiler::Layered PaintCompiler::layeredChildren(QuorlElement& element)
         if (!node)
             continue;
         layered.nodes.push_back(node);
-        if (nameOf(*child) == u"*Repeat") {
+        if (paintNameOf(*child) == u"*Repeat") {
             // The copies carry their own depth; the repeat only tells whether any may.
             if (!layered.hasDepth)
-                layered.hasDepth =
-                    ElementRead::hasAt(*child, QStringLiteral("z")) || declaresDepthBelow(*child);
+                layered.hasDepth = ElementRead::hasAt(*child, QStringLiteral("z")) ||
+                                   paintDeclaresDepthBelow(*child);
             continue;
         }
-        if (const QuorlElement* carrier = depthCarrier(*child)) {
+        if (const QuorlElement* carrier = paintDepthCarrier(*child)) {
             applyDepth(*node, *carrier);
             layered.hasDepth = true;
         }
@@ -236,7 +236,7 @@ void PaintCompiler::applyDepth(WebNode& node, const QuorlElement& carrier)
     }
     if (const std::optional<Value> source = paintReactiveRaw(carrier, QStringLiteral("z")))
         node.bindings.push_back(
-            styleBinding(QStringLiteral("z-index"), *source, QStringLiteral("int")));
+            paintStyleBinding(QStringLiteral("z-index"), *source, QStringLiteral("int")));
 }
 
 WebNode* PaintCompiler::transparent(QuorlElement& element, bool root)
@@ -268,7 +268,7 @@ WebNode* PaintCompiler::opacity(QuorlElement& element, bool root)
     WebNode* node = transparent(element, root);
     if (node)
         node->styles.set(QStringLiteral("opacity"),
-                         svgNum(numberOr(element, QStringLiteral("value"), 1)));
+                         svgNum(paintNumberOr(element, QStringLiteral("value"), 1)));
     return node;
 }
 
@@ -278,14 +278,14 @@ WebNode* PaintCompiler::transform(QuorlElement& element, bool root)
     if (!node)
         return nullptr;
     QStringList functions;
-    const double tx = numberOr(element, QStringLiteral("translateX"), 0);
-    const double ty = numberOr(element, QStringLiteral("translateY"), 0);
+    const double tx = paintNumberOr(element, QStringLiteral("translateX"), 0);
+    const double ty = paintNumberOr(element, QStringLiteral("translateY"), 0);
     if (tx != 0 || ty != 0)
-        functions.append(QStringLiteral("translate(") + percent(tx) + QStringLiteral(", ") +
-                         percent(ty) + u')');
-    if (const double rotate = numberOr(element, QStringLiteral("rotate"), 0); rotate != 0)
+        functions.append(QStringLiteral("translate(") + paintPercent(tx) + QStringLiteral(", ") +
+                         paintPercent(ty) + u')');
+    if (const double rotate = paintNumberOr(element, QStringLiteral("rotate"), 0); rotate != 0)
         functions.append(QStringLiteral("rotate(") + svgNum(rotate) + QStringLiteral("deg)"));
-    if (const double scale = numberOr(element, QStringLiteral("scale"), 1); scale != 1)
+    if (const double scale = paintNumberOr(element, QStringLiteral("scale"), 1); scale != 1)
         functions.append(QStringLiteral("scale(") + svgNum(scale) + u')');
     if (functions.isEmpty())
         return node;
@@ -294,7 +294,7 @@ WebNode* PaintCompiler::transform(QuorlElement& element, bool root)
     const std::vector<SvgPoint> pivot =
         pointListOfParam(ElementRead::read(element, QStringLiteral("pivot")).value_or(Value()));
     if (!pivot.empty()) {
-        const SvgPoint size = surfaceViewBox(element);
+        const SvgPoint size = paintSurfaceViewBox(element);
         origin = SvgPoint{pivot.front().x / size.x, pivot.front().y / size.y};
     } else if (const std::vector<SvgPoint> given = pointListOfParam(
                    ElementRead::read(element, QStringLiteral("origin")).value_or(Value()));
@@ -303,7 +303,7 @@ WebNode* PaintCompiler::transform(QuorlElement& element, bool root)
     }
     node->styles.set(QStringLiteral("transform"), functions.join(u' '));
     node->styles.set(QStringLiteral("transform-origin"),
-                     percent(origin.x) + u' ' + percent(origin.y));
+                     paintPercent(origin.x) + u' ' + paintPercent(origin.y));
     return node;
 }
 
@@ -318,7 +318,7 @@ WebNode* PaintCompiler::clip(QuorlElement& element, bool root)
     if (shape == u"circle") {
         node->styles.set(QStringLiteral("border-radius"), QStringLiteral("50%"));
     } else if (shape == u"rrect") {
-        if (const double radius = numberOr(element, QStringLiteral("radius"), 0); radius > 0)
+        if (const double radius = paintNumberOr(element, QStringLiteral("radius"), 0); radius > 0)
             node->styles.set(QStringLiteral("border-radius"), CssValueParser::px(radius));
     }
     return node;
@@ -334,7 +334,7 @@ WebNode* PaintCompiler::padding(QuorlElement& element, bool root)
     if (nodes.empty())
         return nullptr;
     const auto px = [&](const QString& key) {
-        return CssValueParser::px(numberOr(element, key, 0));
+        return CssValueParser::px(paintNumberOr(element, key, 0));
     };
     QString value;
     if (ElementRead::hasAt(element, QStringLiteral("all")))
@@ -359,9 +359,9 @@ WebNode* PaintCompiler::padding(QuorlElement& element, bool root)
 WebNode* PaintCompiler::colored(QuorlElement& element, bool root)
 {
     WebNode* node = box(root);
-    if (const std::optional<QString> colour = colourAt(element, QStringLiteral("color")))
+    if (const std::optional<QString> colour = paintColourAt(element, QStringLiteral("color")))
         node->styles.set(QStringLiteral("background"), *colour);
-    if (const double radius = numberOr(element, QStringLiteral("radius"), 0); radius > 0)
+    if (const double radius = paintNumberOr(element, QStringLiteral("radius"), 0); radius > 0)
         node->styles.set(QStringLiteral("border-radius"), CssValueParser::px(radius));
     return node;
 }
@@ -369,14 +369,14 @@ WebNode* PaintCompiler::colored(QuorlElement& element, bool root)
 WebNode* PaintCompiler::gradient(QuorlElement& element, bool root)
 {
     WebNode* node = box(root);
-    const std::optional<QString> from = colourAt(element, QStringLiteral("from"));
-    const std::optional<QString> to = colourAt(element, QStringLiteral("to"));
+    const std::optional<QString> from = paintColourAt(element, QStringLiteral("from"));
+    const std::optional<QString> to = paintColourAt(element, QStringLiteral("to"));
     if (from && to)
         node->styles.set(QStringLiteral("background"),
                          QStringLiteral("linear-gradient(") +
-                             svgNum(numberOr(element, QStringLiteral("angle"), 0) + 90) +
+                             svgNum(paintNumberOr(element, QStringLiteral("angle"), 0) + 90) +
                              QStringLiteral("deg, ") + *from + QStringLiteral(", ") + *to + u')');
-    if (const double radius = numberOr(element, QStringLiteral("radius"), 0); radius > 0)
+    if (const double radius = paintNumberOr(element, QStringLiteral("radius"), 0); radius > 0)
         node->styles.set(QStringLiteral("border-radius"), CssValueParser::px(radius));
     return node;
 }
@@ -393,27 +393,27 @@ WebNode* PaintCompiler::rect(QuorlElement& element)
     static constexpr Geometry kGeometry[] = {
         {u"x", u"left", 0}, {u"y", u"top", 0}, {u"w", u"width", 1}, {u"h", u"height", 1}};
     for (const Geometry& geometry : kGeometry)
-        node->styles.set(
-            QString::fromUtf16(geometry.property),
-            percent(numberOr(element, QString::fromUtf16(geometry.key), geometry.fallback)));
+        node->styles.set(QString::fromUtf16(geometry.property),
+                         paintPercent(paintNumberOr(element, QString::fromUtf16(geometry.key),
+                                                    geometry.fallback)));
     node->styles.set(QStringLiteral("box-sizing"), QStringLiteral("border-box"));
-    std::optional<QString> background = colourAt(element, QStringLiteral("fill"));
+    std::optional<QString> background = paintColourAt(element, QStringLiteral("fill"));
     if (!background)
-        background = colourAt(element, QStringLiteral("color"));
+        background = paintColourAt(element, QStringLiteral("color"));
     if (background)
         node->styles.set(QStringLiteral("background"), *background);
-    if (const double radius = numberOr(element, QStringLiteral("radius"), 0); radius > 0)
+    if (const double radius = paintNumberOr(element, QStringLiteral("radius"), 0); radius > 0)
         node->styles.set(QStringLiteral("border-radius"), CssValueParser::px(radius));
-    const double strokeWidth = numberOr(element, QStringLiteral("strokeWidth"), 0);
-    if (const std::optional<QString> stroke = colourAt(element, QStringLiteral("stroke"));
+    const double strokeWidth = paintNumberOr(element, QStringLiteral("strokeWidth"), 0);
+    if (const std::optional<QString> stroke = paintColourAt(element, QStringLiteral("stroke"));
         strokeWidth > 0 && stroke)
         node->styles.set(QStringLiteral("border"),
                          CssValueParser::px(strokeWidth) + QStringLiteral(" solid ") + *stroke);
     for (const Geometry& geometry : kGeometry) {
         if (const std::optional<Value> source =
                 paintReactiveRaw(element, QString::fromUtf16(geometry.key)))
-            node->bindings.push_back(styleBinding(QString::fromUtf16(geometry.property), *source,
-                                                  QStringLiteral("pct")));
+            node->bindings.push_back(paintStyleBinding(QString::fromUtf16(geometry.property),
+                                                       *source, QStringLiteral("pct")));
     }
     return node;
 }
@@ -439,7 +439,7 @@ WebNode* PaintCompiler::repeat(QuorlElement& element, bool root)
         WebNode* node = copy ? compileNode(*copy) : nullptr;
         if (!node)
             continue;
-        if (const QuorlElement* carrier = depthCarrier(*copy))
+        if (const QuorlElement* carrier = paintDepthCarrier(*copy))
             applyDepth(*node, *carrier);
         nodes.push_back(node);
     }
@@ -460,7 +460,7 @@ WebNode* PaintCompiler::text(QuorlElement& element)
     WebNode* node = m_compiler.page().nodes->make(QStringLiteral("div"));
     node->styles.set(QStringLiteral("position"), QStringLiteral("absolute"));
     node->styles.set(QStringLiteral("inset"), QStringLiteral("0"));
-    if (const std::optional<QString> colour = colourAt(element, QStringLiteral("color")))
+    if (const std::optional<QString> colour = paintColourAt(element, QStringLiteral("color")))
         node->styles.set(QStringLiteral("color"), *colour);
     if (const std::optional<double> size =
             ElementRead::doubleAt(element, QStringLiteral("fontSize"));

@@ -12,7 +12,7 @@ namespace quorl {
 
 namespace {
 
-std::optional<QString> colourOf(const QuorlElement& element, const QString& key)
+std::optional<QString> svgPaintColourOf(const QuorlElement& element, const QString& key)
 {
     const std::optional<Value> value = ElementRead::read(element, key);
     if (!value || value->isNull())
@@ -25,11 +25,11 @@ std::optional<QString> colourOf(const QuorlElement& element, const QString& key)
 SvgPaint SvgPaint::of(const QuorlElement& element, bool colorMeansFill)
 {
     SvgPaint paint;
-    const std::optional<QString> colour = colourOf(element, QStringLiteral("color"));
-    paint.fill = colourOf(element, QStringLiteral("fill"));
+    const std::optional<QString> colour = svgPaintColourOf(element, QStringLiteral("color"));
+    paint.fill = svgPaintColourOf(element, QStringLiteral("fill"));
     if (!paint.fill && colorMeansFill)
         paint.fill = colour;
-    paint.stroke = colourOf(element, QStringLiteral("stroke"));
+    paint.stroke = svgPaintColourOf(element, QStringLiteral("stroke"));
     if (!paint.stroke && !colorMeansFill)
         paint.stroke = colour;
     paint.strokeWidth = ElementRead::doubleAt(element, QStringLiteral("strokeWidth")).value_or(0);

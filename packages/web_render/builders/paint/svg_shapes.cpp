@@ -16,15 +16,16 @@ namespace quorl {
 namespace {
 
 // A sweep this close to a full turn is drawn as a whole circle.
-constexpr double kFullTurn = 359.999;
+constexpr double kArcFullTurn = 359.999;
 
-double numberOr(const QuorlElement& element, const QString& key, double fallback)
+double shapeNumberOr(const QuorlElement& element, const QString& key, double fallback)
 {
     const std::optional<double> number = ElementRead::doubleAt(element, key);
     return number && std::isfinite(*number) ? *number : fallback;
 }
 
-Binding attributeBinding(const QString& name, const Value& listenable, const QString& transform)
+Binding shapeAttributeBinding(const QString& name, const Value& listenable,
+                              const QString& transform)
 {
     Binding binding;
     binding.target = BindTarget::attribute;
@@ -34,7 +35,7 @@ Binding attributeBinding(const QString& name, const Value& listenable, const QSt
     return binding;
 }
 
-bool hasRoundDot(const std::vector<WebNode*>& nodes)
+bool shapesHaveRoundDot(const std::vector<WebNode*>& nodes)
 {
     std::vector<const WebNode*> pending(nodes.begin(), nodes.end());
     while (!pending.empty()) {
@@ -48,7 +49,7 @@ bool hasRoundDot(const std::vector<WebNode*>& nodes)
 }
 
 // The value of `value` now, when it has one.
-std::optional<Value> presentValue(const QuorlElement& element)
+std::optional<Value> arcValueNow(const QuorlElement& element)
 {
     std::optional<Value> value = ElementRead::read(element, QStringLiteral("value"));
     if (!value || value->isNull())
@@ -77,7 +78,7 @@ QString svgArcPath(double cx, double cy, double r, double sweep, double startAng
     const QString radii =
         QStringLiteral("A ") + svgNum(r) + u' ' + svgNum(r) + QStringLiteral(" 0 ");
     const QString sweepFlag = sweep >= 0 ? QStringLiteral("1") : QStringLiteral("0");
-    if (std::fabs(sweep) >= kFullTurn) {
+    if (std::fabs(sweep) >= kArcFullTurn) {
         // Two half turns: one arc command cannot end where it starts.
         const double m = s + (sweep >= 0 ? std::numbers::pi : -std::numbers::pi);
         text += radii + QStringLiteral("1 ") + sweepFlag + u' ' + svgNum(cx + r * std::cos(m)) +
@@ -125,7 +126,7 @@ WebNode* SvgShapes::surface(const QuorlElement& element)
     svg->tagPinned = true;
     svg->attributes.set(QStringLiteral("viewBox"), space.viewBox());
     svg->attributes.set(QStringLiteral("preserveAspectRatio"), QStringLiteral("none"));
-    if (hasRoundDot(built))
+    if (shapesHaveRoundDot(built))
         svg->attributes.set(QStringLiteral("data-quorl-aspect"),
                             svgNum(space.width) + u' ' + svgNum(space.height));
     svg->styles.set(QStringLiteral("position"), QStringLiteral("absolute"));
@@ -163,13 +164,13 @@ WebNode* SvgShapes::line(const QuorlElement& element, const SvgCoordSpace& space
         return nullptr;
     WebNode* node = m_nodes.make(QStringLiteral("line"));
     node->attributes.set(QStringLiteral("x1"),
-                         svgNum(numberOr(element, QStringLiteral("x1"), 0) * space.width));
+                         svgNum(shapeNumberOr(element, QStringLiteral("x1"), 0) * space.width));
     node->attributes.set(QStringLiteral("y1"),
-                         svgNum(numberOr(element, QStringLiteral("y1"), 0) * space.height));
+                         svgNum(shapeNumberOr(element, QStringLiteral("y1"), 0) * space.height));
     node->attributes.set(QStringLiteral("x2"),
-                         svgNum(numberOr(element, QStringLiteral("x2"), 1) * space.width));
+                         svgNum(shapeNumberOr(element, QStringLiteral("x2"), 1) * space.width));
     node->attributes.set(QStringLiteral("y2"),
-                         svgNum(numberOr(element, QStringLiteral("y2"), 1) * space.height));
+                         svgNum(shapeNumberOr(element, QStringLiteral("y2"), 1) * space.height));
     paint.applyTo(node->attributes);
     return node;
 }
@@ -178,11 +179,11 @@ WebNode* SvgShapes::circle(const QuorlElement& element, const SvgCoordSpace& spa
 {
     WebNode* node = m_nodes.make(QStringLiteral("ellipse"));
     node->attributes.set(QStringLiteral("cx"),
-                         svgNum(numberOr(element, QStringLiteral("cx"), 0.5) * space.width));
+                         svgNum(shapeNumberOr(element, QStringLiteral("cx"), 0.5) * space.width));
     node->attributes.set(QStringLiteral("cy"),
-                         svgNum(numberOr(element, QStringLiteral("cy"), 0.5) * space.height));
+                         svgNum(shapeNumberOr(element, QStringLiteral("cy"), 0.5) * space.height));
     SvgPaint::of(element, true).applyTo(node->attributes);
-    return roundDot(node, numberOr(element, QStringLiteral("r"), 0.5) *
+    return roundDot(node, shapeNumberOr(element, QStringLiteral("r"), 0.5) *
                               std::min(space.width, space.height));
 }
 
@@ -198,19 +199,19 @@ WebNode* SvgShapes::roundDot(WebNode* node, double radius)
 
 WebNode* SvgShapes::arc(const QuorlElement& element, const SvgCoordSpace& space)
 {
-    const double strokeWidth = numberOr(element, QStringLiteral("strokeWidth"), 0);
-    const std::optional<Value> valueNow = presentValue(element);
+    const double strokeWidth = shapeNumberOr(element, QStringLiteral("strokeWidth"), 0);
+    const std::optional<Value> valueNow = arcValueNow(element);
     const double sweep =
         valueNow
             ? (ElementRead::parseNumber(*valueNow).value_or(Value(std::int64_t(0))).toNumber()) *
                   360
-            : numberOr(element, QStringLiteral("sweep"), 0);
-    const double startAngle = numberOr(element, QStringLiteral("startAngle"), -90);
+            : shapeNumberOr(element, QStringLiteral("sweep"), 0);
+    const double startAngle = shapeNumberOr(element, QStringLiteral("startAngle"), -90);
     const bool useCenter = ElementRead::rawAt(element, QStringLiteral("useCenter")) == Value(true);
-    const double cx = numberOr(element, QStringLiteral("cx"), 0.5) * space.width;
-    const double cy = numberOr(element, QStringLiteral("cy"), 0.5) * space.height;
+    const double cx = shapeNumberOr(element, QStringLiteral("cx"), 0.5) * space.width;
+    const double cy = shapeNumberOr(element, QStringLiteral("cy"), 0.5) * space.height;
     const double r =
-        numberOr(element, QStringLiteral("r"), 0.5) * std::min(space.width, space.height);
+        shapeNumberOr(element, QStringLiteral("r"), 0.5) * std::min(space.width, space.height);
 
     // The sources that follow variables; `sweep` counts only when `value` does not.
     const std::optional<Value> valueSource = paintReactiveRaw(element, QStringLiteral("value"));
@@ -225,7 +226,7 @@ WebNode* SvgShapes::arc(const QuorlElement& element, const SvgCoordSpace& space)
         return nullptr;
     const SvgPaint paint = SvgPaint::of(element, !(strokeWidth > 0));
     const bool filled = !paint.hasStroke();
-    if (std::fabs(sweep) >= kFullTurn && !reactive) {
+    if (std::fabs(sweep) >= kArcFullTurn && !reactive) {
         WebNode* node = m_nodes.make(QStringLiteral("circle"));
         node->attributes.set(QStringLiteral("cx"), svgNum(cx));
         node->attributes.set(QStringLiteral("cy"), svgNum(cy));
@@ -252,7 +253,7 @@ WebNode* SvgShapes::arc(const QuorlElement& element, const SvgCoordSpace& space)
     if (sweepSource)
         record.sweep = *sweepSource;
     else if (!valueNow)
-        record.sweep = Value(numberOr(element, QStringLiteral("sweep"), 0));
+        record.sweep = Value(shapeNumberOr(element, QStringLiteral("sweep"), 0));
     record.startAngle = startSource ? *startSource : Value(startAngle);
     record.cx = cx;
     record.cy = cy;
@@ -304,7 +305,7 @@ std::vector<WebNode*> SvgShapes::points(const QuorlElement& element, const SvgCo
     std::vector<WebNode*> nodes;
 
     if (mode == u"scatter") {
-        const double radius = numberOr(element, QStringLiteral("dotRadius"), 3);
+        const double radius = shapeNumberOr(element, QStringLiteral("dotRadius"), 3);
         const QString fill = paint.fill.value_or(paint.stroke.value_or(QStringLiteral("#000000")));
         for (const SvgPoint& point : points) {
             WebNode* dot = m_nodes.make(QStringLiteral("ellipse"));
@@ -334,9 +335,9 @@ std::vector<WebNode*> SvgShapes::points(const QuorlElement& element, const SvgCo
         area->attributes.set(QStringLiteral("fill"), fill.value_or(QStringLiteral("none")));
         area->attributes.set(QStringLiteral("stroke"), QStringLiteral("none"));
         if (live)
-            area->bindings.push_back(attributeBinding(QStringLiteral("d"), *live,
-                                                      QStringLiteral("R$svg.area($1, ") + w +
-                                                          QStringLiteral(", ") + h + u')'));
+            area->bindings.push_back(shapeAttributeBinding(QStringLiteral("d"), *live,
+                                                           QStringLiteral("R$svg.area($1, ") + w +
+                                                               QStringLiteral(", ") + h + u')'));
         nodes.push_back(area);
     }
     if (paint.hasStroke() || mode == u"line") {
@@ -345,9 +346,9 @@ std::vector<WebNode*> SvgShapes::points(const QuorlElement& element, const SvgCo
         paint.applyTo(polyline->attributes);
         polyline->attributes.set(QStringLiteral("fill"), QStringLiteral("none"));
         if (live)
-            polyline->bindings.push_back(attributeBinding(QStringLiteral("points"), *live,
-                                                          QStringLiteral("R$svg.poly($1, ") + w +
-                                                              QStringLiteral(", ") + h + u')'));
+            polyline->bindings.push_back(shapeAttributeBinding(
+                QStringLiteral("points"), *live,
+                QStringLiteral("R$svg.poly($1, ") + w + QStringLiteral(", ") + h + u')'));
         nodes.push_back(polyline);
     }
     return nodes;
