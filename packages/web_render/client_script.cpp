@@ -7,6 +7,7 @@
 #include "web_render/action_script.h"
 #include "web_render/binding_script.h"
 #include "web_render/client_list_script.h"
+#include "web_render/builders/paint/svg_paint_props.h"
 #include "web_render/compile_warning.h"
 #include "web_render/icon_web_names.h"
 #include "web_render/js_emitter.h"
@@ -114,6 +115,16 @@ private:
     void collectTickers();
     void collectClientLists();
     void collectScrollLock();
+    void collectRunEffects();
+    void collectLifecycleToggles();
+    void collectAnimatedNumbers();
+    void collectArcs();
+    void collectDashes();
+    void collectScriptedLoops();
+    void collectMotionMounts();
+    // A reactive argument as script (noting its variables in `reads`): a variable's state slot or
+    // an expression's translation; none for anything else.
+    [[nodiscard]] std::optional<QString> reactiveArgJs(const Value& source, ScriptVariables& reads);
     [[nodiscard]] std::vector<VariableRef> declaredVariables() const;
     [[nodiscard]] QString initialiserOf(const VariableRef& variable) const;
     [[nodiscard]] QString body();
@@ -533,6 +544,204 @@ void ClientScriptWriter::collectScrollLock()
     addEffect(QStringLiteral("document.documentElement.classList.toggle('rlock', String(") + value +
                   QStringLiteral(") === 'never');"),
               readsOf(*m_page.scrollLock));
+// ---- Phase 5: lifecycle, motion and paint
+
+std::optional<QString> ClientScriptWriter::reactiveArgJs(const Value& source,
+                                                         ScriptVariables& reads)
+{
+    if (const VariableRef variable = quorlVariableOf(source)) {
+        reads.push_back(variable);
+        return m_emitter.readVariable(variable);
+    }
+    if (const auto expression = source.hostAs<QuorlExpressionContext>()) {
+        const QString script = m_emitter.translateValue(*expression);
+        const ScriptVariables read = readsOf(*expression);
+        reads.insert(reads.end(), read.begin(), read.end());
+        return script;
+    }
+    return std::nullopt;
+}
+
+void ClientScriptWriter::collectRunEffects()
+{
+    for (const WebRunEffect& run : m_page.runEffects) {
+        if (!run.body || !run.body->expression())
+            continue;
+        QString statements;
+        try {
+            statements = m_emitter.translateStatements(*run.body->expression());
+        } catch (const UnsupportedExpression&) {
+            if (m_in.warn)
+                m_in.warn(web_warning::noopAction,
+                          run.name +
+                              QStringLiteral(": тело не удалось перевести — оно не выполнится"));
+            continue;
+        }
+        use(writesOf(*run.body->expression()));
+        // A body that runs once reads nothing: it runs at start only.
+        addEffect(statements, run.once ? ScriptVariables{} : readsOf(*run.body->expression()));
+    }
+}
+
+void ClientScriptWriter::collectLifecycleToggles()
+{
+    for (const WebLifecycleToggle& toggle : m_page.lifecycleToggles) {
+        if (!toggle.loaded)
+            continue;
+        ScriptVariables reads = {toggle.loaded};
+        QString code = QStringLiteral("var _ok = ") + m_emitter.readVariable(toggle.loaded) +
+                       QStringLiteral("; var _err = ");
+        if (toggle.error) {
+            reads.push_back(toggle.error);
+            code += QStringLiteral("!!") + m_emitter.readVariable(toggle.error) + u';';
+        } else {
+            code += QStringLiteral("false;");
+        }
+        const auto slot = [&](const WebNode* node, const QString& local, const QString& shown) {
+            if (!node || !node->rid)
+                return;
+            const std::optional<QString> display = toggle.displays.value(node);
+            code += QStringLiteral(" var ") + local + QStringLiteral(" = ") +
+                    nodeElementJs(*node->rid) + QStringLiteral("; if (") + local + u')' + u' ' +
+                    local + QStringLiteral(".style.display = ") + shown + QStringLiteral(" ? ") +
+                    scriptStringLiteral(display.value_or(QString())) + QStringLiteral(" : 'none';");
+        };
+        slot(toggle.loadingNode, QStringLiteral("_l"), QStringLiteral("!_ok"));
+        slot(toggle.readyNode, QStringLiteral("_rd"), QStringLiteral("_ok && !_err"));
+        slot(toggle.errorNode, QStringLiteral("_er"), QStringLiteral("_ok && _err"));
+        addEffect(code, reads);
+    }
+}
+
+void ClientScriptWriter::collectAnimatedNumbers()
+{
+    for (const WebAnimatedNumber& number : m_page.animatedNumbers) {
+        if (!number.target ||
+            dynamic_cast<const QuorlMemberSubscribeVariable*>(number.target.get()))
+            continue;
+        ScriptVariables reads;
+        std::optional<QString> source;
+        try {
+            source = reactiveArgJs(number.source, reads);
+        } catch (const UnsupportedExpression& failure) {
+            warnHandler(failure);
+            continue;
+        }
+        if (!source)
+            continue;
+        use({number.target});
+        QString options = QStringLiteral("{dur: ") + intToText(number.durationMs);
+        if (number.curve)
+            options += QStringLiteral(", curve: ") + scriptStringLiteral(*number.curve);
+        options += QStringLiteral(", onFrame: function (_x) { ") +
+                   m_emitter.readVariable(number.target) + QStringLiteral(" = _x; }}");
+        addEffect(QStringLiteral("window.__quorlTween(") +
+                      scriptStringLiteral(keyOf(*number.target)) + QStringLiteral(", ") + *source +
+                      QStringLiteral(", ") + options + QStringLiteral(");"),
+                  reads);
+    }
+}
+
+void ClientScriptWriter::collectArcs()
+{
+    for (const WebReactiveArc& arc : m_page.reactiveArcs) {
+        if (!arc.node || !arc.node->rid)
+            continue;
+        ScriptVariables reads;
+        QStringList args;
+        try {
+            for (const Value* part : {&arc.value, &arc.sweep, &arc.startAngle}) {
+                if (std::optional<QString> live = reactiveArgJs(*part, reads))
+                    args.append(*live);
+                else if (part->isNumber())
+                    args.append(svgNum(*part));
+                else
+                    args.append(QStringLiteral("null"));
+            }
+        } catch (const UnsupportedExpression& failure) {
+            warnHandler(failure);
+            continue;
+        }
+        if (reads.empty())
+            continue;
+        args.append({svgNum(arc.cx), svgNum(arc.cy), svgNum(arc.r),
+                     arc.filled ? QStringLiteral("true") : QStringLiteral("false"),
+                     arc.useCenter ? QStringLiteral("true") : QStringLiteral("false")});
+        addEffect(QStringLiteral("var _n = ") + nodeElementJs(*arc.node->rid) +
+                      QStringLiteral("; if (_n) _n.setAttribute('d', R$svg.arc(") +
+                      args.join(QStringLiteral(", ")) + QStringLiteral("));"),
+                  reads);
+    }
+}
+
+void ClientScriptWriter::collectDashes()
+{
+    for (const WebDashRecord& record : m_page.dashRecords) {
+        if (!record.node || !record.node->rid)
+            continue;
+        ScriptVariables reads;
+        std::optional<QString> draw;
+        try {
+            draw = reactiveArgJs(record.reactive, reads);
+        } catch (const UnsupportedExpression& failure) {
+            warnHandler(failure);
+            continue;
+        }
+        if (draw && !reads.empty())
+            addEffect(QStringLiteral("R$svg.dash(") + nodeElementJs(*record.node->rid) +
+                          QStringLiteral(", ") + *draw + QStringLiteral(");"),
+                      reads);
+    }
+}
+
+void ClientScriptWriter::collectScriptedLoops()
+{
+    for (const WebScriptedLoop& loop : m_page.scriptedLoops) {
+        if (!loop.value || !loop.node ||
+            dynamic_cast<const QuorlMemberSubscribeVariable*>(loop.value.get()))
+            continue;
+        ScriptVariables reads;
+        QString paused = QStringLiteral("null");
+        if (loop.paused) {
+            std::optional<QString> live;
+            try {
+                live = reactiveArgJs(*loop.paused, reads);
+            } catch (const UnsupportedExpression& failure) {
+                warnHandler(failure);
+            }
+            if (live)
+                paused =
+                    QStringLiteral("function () { return !!(") + *live + QStringLiteral("); }");
+            else if (truthyAtBuild(*loop.paused))
+                paused = QStringLiteral("function () { return true; }");
+        }
+        use(reads);
+        use({loop.value});
+        QString options = QStringLiteral("{dur: ") + intToText(loop.durationMs);
+        if (loop.curve)
+            options += QStringLiteral(", curve: ") + scriptStringLiteral(*loop.curve);
+        options +=
+            QStringLiteral(", delay: ") + intToText(loop.delayMs) + QStringLiteral(", paused: ") +
+            paused + QStringLiteral(", el: ") +
+            (loop.node->rid ? scriptStringLiteral(QStringLiteral("r") + intToText(*loop.node->rid))
+                            : QStringLiteral("null")) +
+            QStringLiteral(", onFrame: function (_x) { ") + m_emitter.readVariable(loop.value) +
+            QStringLiteral(" = _x; }}");
+        m_starts.append(QStringLiteral("window.__quorlLoop(") + options + QStringLiteral(");"));
+    }
+}
+
+void ClientScriptWriter::collectMotionMounts()
+{
+    for (const int id : m_page.animatedSizes)
+        m_starts.append(QStringLiteral("_animSize(") + QString::number(id) + QStringLiteral(");"));
+    if (m_page.hasCssLoops)
+        m_starts.append(QStringLiteral("_loopWatch();"));
+    for (const WebDashRecord& record : m_page.dashRecords) {
+        if (record.node && record.node->rid)
+            m_starts.append(QStringLiteral("R$svg.dash(") + nodeElementJs(*record.node->rid) +
+                            QStringLiteral(", ") + svgNum(record.value) + QStringLiteral(");"));
+    }
 }
 
 // ---- Phase 7: the declared variables
@@ -662,6 +871,14 @@ QString ClientScriptWriter::body()
         fragment(QStringLiteral("size_runtime.js"));
     if (!m_page.tickers.empty())
         fragment(QStringLiteral("ticker_runtime.js"));
+    if (mentions(QStringLiteral("__quorlTween")) || mentions(QStringLiteral("__quorlLoop")))
+        fragment(QStringLiteral("motion_runtime.js"));
+    if (mentions(QStringLiteral("R$svg.")) || !m_page.dashRecords.empty())
+        fragment(QStringLiteral("svg_runtime.js"));
+    if (!m_page.animatedSizes.empty())
+        fragment(QStringLiteral("anim_size.js"));
+    if (m_page.hasCssLoops)
+        fragment(QStringLiteral("loop_watch.js"));
     if (hasStorage || mentions(QStringLiteral("R$store."))) {
         QStringList initials;
         QStringList keys;
@@ -721,11 +938,18 @@ QString ClientScriptWriter::write()
     collectClipboards();
     if (m_in.root)
         walk(*m_in.root);
+    collectRunEffects();
+    collectLifecycleToggles();
+    collectAnimatedNumbers();
+    collectArcs();
+    collectDashes();
     collectStorageWriteBack();
     collectSizeClients();
     collectTickers();
     collectClientLists();
     collectScrollLock();
+    collectScriptedLoops();
+    collectMotionMounts();
     if (m_effects.empty() && m_starts.empty())
         return {};
     const QString text = body();

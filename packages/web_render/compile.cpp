@@ -18,6 +18,8 @@
 #include "element_parser/markup/root_element.h"
 #include "web_render/builders/view_compilers.h"
 #include "web_render/client_lists.h"
+#include "web_render/builders/lifecycle/lifecycle_slots.h"
+#include "web_render/builders/paint/paint_compiler.h"
 #include "web_render/client_script.h"
 #include "web_render/css_text_check.h"
 #include "web_render/css_value_parser.h"
@@ -140,19 +142,6 @@ private:
 };
 
 // ---- Element tables
-
-const QSet<QString>& paintRootNames()
-{
-    static const QSet<QString> names = {
-        QStringLiteral("*Line"),      QStringLiteral("*Rect"),    QStringLiteral("*Circle"),
-        QStringLiteral("*Arc"),       QStringLiteral("*Polygon"), QStringLiteral("*Points"),
-        QStringLiteral("*Path"),      QStringLiteral("*Colored"), QStringLiteral("*Gradient"),
-        QStringLiteral("*Text"),      QStringLiteral("*Stack"),   QStringLiteral("*Clip"),
-        QStringLiteral("*Transform"), QStringLiteral("*Opacity"), QStringLiteral("*Padding"),
-        QStringLiteral("*State"),     QStringLiteral("*Repeat"),  QStringLiteral("*Animated"),
-    };
-    return names;
-}
 
 // The elements whose children must show.
 const QSet<QString>& compositeNames()
@@ -656,8 +645,8 @@ WebNode* WebCompiler::dispatch(QuorlElement& element)
         !element.hasName())
         return nullptr;
     const QString& name = element.name();
-    if (paintRootNames().contains(name))
-        return compileUnsupported(element);
+    if (isPaintElementName(name))
+        return PaintCompiler(*this).compileRoot(element);
     if (const auto own = ownCompilers().constFind(name); own != ownCompilers().constEnd())
         return (this->**own)(element);
     if (const auto view = viewCompilers().constFind(name); view != viewCompilers().constEnd())
@@ -682,6 +671,11 @@ WebNode* WebCompiler::dispatch(QuorlElement& element)
     // A passthrough builder gives its child's node, whose own element was probed already.
     if (node && builder->className() != u"PassthroughWebBuilder")
         bindReactiveStyles(element, *node, *builder);
+    // Every enclosing animated loop may animate this node.
+    if (node) {
+        for (QHash<const QuorlElement*, WebNode*>& loopNodes : m_page->loopNodeMaps)
+            loopNodes.insert(&element, node);
+    }
     return node;
 }
 
@@ -950,6 +944,16 @@ WebNode* WebCompiler::compileClipboard(QuorlElement& element)
     return passthroughChild(element);
 }
 
+WebNode* WebCompiler::compileInitializes(QuorlElement& element)
+{
+    return compileLifecycleWrapper(*this, element, true);
+}
+
+WebNode* WebCompiler::compileSubscribes(QuorlElement& element)
+{
+    return compileLifecycleWrapper(*this, element, false);
+}
+
 WebNode* WebCompiler::compileFirstChild(QuorlElement& element)
 {
     return passthroughChild(element);
@@ -968,11 +972,10 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
         // The view, data, sensor and service compilers of these names are not written yet: their
         // elements are reported as unsupported rather than handed to a builder of the register.
         const char16_t* const pending[] = {
-            u"Initializes",  u"Subscribes", u"JsonData", u"HttpData",  u"HttpHeaders",
-            u"*HttpHeaders", u"FileUpload", u"Captcha",  u"Assistant", u"Records",
-            u"RouteData",    u"Session",    u"Consent",  u"Actions",   u"MapValue",
-            u"InView",       u"Video",      u"Hovered",  u"Focus",     u"ScrollData",
-            u"PointerData",
+            u"JsonData", u"HttpData",  u"HttpHeaders", u"*HttpHeaders", u"FileUpload",
+            u"Captcha",  u"Assistant", u"Records",     u"RouteData",    u"Session",
+            u"Consent",  u"Actions",   u"MapValue",    u"InView",       u"Video",
+            u"Hovered",  u"Focus",     u"ScrollData",  u"PointerData",
         };
         for (const char16_t* name : pending)
             table.insert(QString::fromUtf16(name), &WebCompiler::compileUnsupported);
@@ -987,6 +990,8 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
         table.insert(QStringLiteral("Ticker"), &WebCompiler::compileTicker);
         table.insert(QStringLiteral("Animated"), &WebCompiler::compileAnimated);
         table.insert(QStringLiteral("Clipboard"), &WebCompiler::compileClipboard);
+        table.insert(QStringLiteral("Initializes"), &WebCompiler::compileInitializes);
+        table.insert(QStringLiteral("Subscribes"), &WebCompiler::compileSubscribes);
         for (const char16_t* name : {u"Storage", u"FilterData", u"TimeData", u"GeoData"})
             table.insert(QString::fromUtf16(name), &WebCompiler::compileFirstChild);
         return table;

@@ -154,6 +154,8 @@ public:
     }
 
 private:
+    friend class PaintCompiler;
+
     using OwnCompiler = WebNode* (WebCompiler::*)(QuorlElement&);
 
     RenderPlan compileToPlanInner(const std::shared_ptr<QuorlRootElement>& root,
@@ -209,6 +211,9 @@ private:
     // Records the copy action for the page script and compiles the child.
     WebNode* compileClipboard(QuorlElement& element);
     WebNode* compileFirstChild(QuorlElement& element);
+    // Lifecycle wrappers: the `run:` body once at start, or at start and on every change.
+    WebNode* compileInitializes(QuorlElement& element);
+    WebNode* compileSubscribes(QuorlElement& element);
     // An element whose web compiler is not written yet: reported as unsupported.
     WebNode* compileUnsupported(QuorlElement& element);
 

@@ -110,6 +110,9 @@ void WebCompiler::resolveAnimatedNumbers(OriginModel& origins)
 {
     for (const WebAnimatedNumber& number : m_page->animatedNumbers)
         origins.addClientData(number.target, number.target->value());
+    // A loop on the script's clock writes its value variable every frame.
+    for (const WebScriptedLoop& loop : m_page->scriptedLoops)
+        origins.addClientData(loop.value, loop.value->value());
 }
 
 void WebCompiler::restoreSizeSeeds()

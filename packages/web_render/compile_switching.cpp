@@ -12,6 +12,7 @@
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element.h"
 #include "element_parser/markup/element_kinds.h"
+#include "web_render/builders/motion/animated_loop.h"
 #include "web_render/compile_warning.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/curves.h"
@@ -309,7 +310,7 @@ WebNode* WebCompiler::compileTicker(QuorlElement& element)
 WebNode* WebCompiler::compileAnimated(QuorlElement& element)
 {
     if (boolParam(element, QStringLiteral("loop"), false))
-        return compileUnsupported(element);
+        return AnimatedLoopCompiler(*this).compile(element);
     return compileAnimatedNumber(element);
 }
 

@@ -21,6 +21,7 @@
 
 namespace quorl {
 
+class QuorlCallbackVariable;
 class QuorlElement;
 class QuorlExpressionContext;
 class QuorlMacrosElement;
@@ -99,6 +100,55 @@ struct WebClientList {
 struct WebScrollAxis {
     bool horizontal = false;
     bool reversed = false;
+// A paint arc whose sweep follows variables: the page script rewrites its "d" with R$svg.arc.
+// `value`, `sweep` and `startAngle` are each a variable, an expression, a number or null.
+struct WebReactiveArc {
+    WebNode* node = nullptr;
+    Value value;
+    Value sweep;
+    Value startAngle;
+    double cx = 0;
+    double cy = 0;
+    double r = 0;
+    bool filled = false;
+    bool useCenter = false;
+};
+
+// A stroked paint shape drawn only in part: the page script sets its dash to the drawn fraction,
+// the build-time `value` or, with a `reactive` source (a variable or an expression), its value.
+struct WebDashRecord {
+    WebNode* node = nullptr;
+    Value reactive;
+    double value = 1;
+};
+
+// An `Animated loop:` that runs on the page script's clock: its value variable and its
+// parameters as the compile read them. `paused` is a variable, an expression or a plain value.
+struct WebScriptedLoop {
+    WebNode* node = nullptr;
+    std::shared_ptr<QuorlSubscribeVariable> value;
+    std::int64_t durationMs = 600;
+    std::int64_t delayMs = 0;
+    std::optional<QString> curve;
+    std::optional<Value> paused;
+};
+
+// The `run:` body of an Initializes (once) or Subscribes element.
+struct WebRunEffect {
+    std::shared_ptr<QuorlCallbackVariable> body;
+    QString name;
+    bool once = true;
+};
+
+// The loading, ready and error slots of a data element fetched in the browser, and the display
+// each slot node had as compiled (none when it had none).
+struct WebLifecycleToggle {
+    std::shared_ptr<QuorlSubscribeVariable> loaded;
+    std::shared_ptr<QuorlSubscribeVariable> error;
+    WebNode* loadingNode = nullptr;
+    WebNode* readyNode = nullptr;
+    WebNode* errorNode = nullptr;
+    QHash<const WebNode*, std::optional<QString>> displays;
 };
 
 struct WebPageState {
@@ -189,6 +239,19 @@ struct WebPageState {
     // Candidate client-rendered lists in registration order, and the next list number.
     std::vector<WebClientList> clientLists;
     int clientListCount = 0;
+    // Paint surfaces: arcs and dashes the page script draws.
+    std::vector<WebReactiveArc> reactiveArcs;
+    std::vector<WebDashRecord> dashRecords;
+
+    // Animated loops: one map per loop being compiled from each element a web builder compiled
+    // inside it to its node; whether a keyframe loop was attached; loops on the script's clock.
+    std::vector<QHash<const QuorlElement*, WebNode*>> loopNodeMaps;
+    bool hasCssLoops = false;
+    std::vector<WebScriptedLoop> scriptedLoops;
+
+    // Lifecycle wrappers and the slots of data elements.
+    std::vector<WebRunEffect> runEffects;
+    std::vector<WebLifecycleToggle> lifecycleToggles;
 };
 
 } // namespace quorl

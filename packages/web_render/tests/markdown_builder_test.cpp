@@ -137,6 +137,20 @@ TEST_F(MarkdownBuilderTest, BaseStyleOfTheText)
                     .startsWith(u"div [class=quorl-md] {font-size: 1.2rem}\n"));
 }
 
+TEST_F(MarkdownBuilderTest, BadInputGivesPlainBlocks)
+{
+    // Seven number signs are no heading; an unclosed fence runs to the end; a very long line
+    // stays one paragraph.
+    const QString tree = built(u"Markdown '####### seven\\n\\n```quorl live\\nText'"_qs);
+    EXPECT_FALSE(tree.contains(u"h7"));
+    EXPECT_FALSE(tree.contains(u"  h"));
+    EXPECT_TRUE(tree.contains(u"text=\"####### seven\""_qs)) << tree.toStdString();
+    EXPECT_TRUE(tree.contains(u"pre"_qs));
+    const QString longLine(200000, u'x');
+    const QString big = built(u"Markdown '"_qs + longLine + u"'"_qs);
+    EXPECT_EQ(big.count(u"\n  p "), 1);
+}
+
 TEST(WebCodeTest, ColourTexts)
 {
     EXPECT_EQ(WebCode::css(0x80123456), u"#123456");

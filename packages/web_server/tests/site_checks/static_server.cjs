@@ -42,9 +42,15 @@ function fileFor(root, requestPath) {
   return null;
 }
 
-// Starts serving `root`; resolves to { origin, close() }.
-function serve(root) {
+// Starts serving `root`; resolves to { origin, close() }. `routes` maps a request path to a
+// handler (request, response) that answers it in place of a file (a fake site endpoint).
+function serve(root, routes = {}) {
   const server = http.createServer((request, response) => {
+    const route = routes[request.url.split(/[?#]/)[0]];
+    if (route) {
+      route(request, response);
+      return;
+    }
     let file = fileFor(root, request.url);
     let status = 200;
     if (!file) {
