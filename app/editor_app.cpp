@@ -2,6 +2,7 @@
 
 #include "file_dialogs.h"
 #include "preview_main.h"
+#include "single_instance.h"
 
 #include "shell/common_app.h"
 #include "shell/desktop_window_manager.h"
@@ -27,6 +28,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QSet>
 #include <QThread>
 
 #include <cstdio>
@@ -54,9 +56,10 @@ void printError(const QString& text)
 // asks the host to end its engine (or the process, for the last window).
 class EditorWindow final : public EngineWindow, public QObject {
 public:
-    EditorWindow(EngineHost& host, EngineId engine)
+    EditorWindow(EngineHost& host, EngineId engine, std::function<void()> activated)
         : m_host(host)
         , m_engine(engine)
+        , m_activated(std::move(activated))
     {}
 
     ~EditorWindow() override
@@ -112,12 +115,15 @@ protected:
             m_host.closeWindow(m_engine);
             return true;
         }
+        if (watched == m_view.get() && event->type() == QEvent::WindowActivate && m_activated)
+            m_activated();
         return false;
     }
 
 private:
     EngineHost& m_host;
     EngineId m_engine;
+    std::function<void()> m_activated;
     std::unique_ptr<tk::WindowHost> m_view;
     bool m_showWhenAttached = false;
     QString m_title = QStringLiteral("QUORL");
@@ -132,7 +138,12 @@ public:
 
     std::unique_ptr<EngineWindow> create(EngineHost& host, const EngineStart& start)
     {
-        auto window = std::make_unique<EditorWindow>(host, start.id);
+        m_host = &host;
+        const EngineId id = start.id;
+        auto window = std::make_unique<EditorWindow>(host, id, [this, id] {
+            m_activations.remove(id);
+            m_activations.append(id);
+        });
         m_windows[start.id] = window.get();
         // The first window shows itself; later ones wait for "showWindow".
         if (m_windows.size() == 1 && !m_firstShown) {
@@ -142,7 +153,34 @@ public:
         return window;
     }
 
-    void forget(EngineId engine) { m_windows.erase(engine); }
+    void forget(EngineId engine)
+    {
+        m_windows.erase(engine);
+        m_listening.remove(engine);
+        m_activations.removeAll(engine);
+        m_menus.erase(engine);
+    }
+
+    // A second start's arguments: to the listening window that was activated last, else to any
+    // listening window (raised, so the person sees where it went), else kept until one asks.
+    void receiveLaunch(const QStringList& arguments)
+    {
+        std::optional<EngineId> target;
+        for (auto it = m_activations.crbegin(); it != m_activations.crend() && !target; ++it)
+            if (m_listening.contains(*it))
+                target = *it;
+        if (!target && !m_listening.isEmpty())
+            target = *m_listening.begin();
+        PlatformMessenger* messenger = target && m_host ? m_host->messenger(*target) : nullptr;
+        if (!messenger) {
+            m_pendingLaunches.push_back(arguments);
+            return;
+        }
+        if (EditorWindow* window = find(*target))
+            window->raise();
+        messenger->invokeMethod(kEditorWindowChannel.toString(), QStringLiteral("launchArgs"),
+                                textList(arguments));
+    }
 
     EditorWindow* find(EngineId engine) const
     {
@@ -190,6 +228,42 @@ private:
             showDirectoryDialog(std::move(reply));
             return;
         }
+        if (call.method == u"pendingLaunchArgs") {
+            m_listening.insert(call.engine);
+            ValueList queued;
+            for (const QStringList& arguments : m_pendingLaunches)
+                queued.push_back(textList(arguments));
+            m_pendingLaunches.clear();
+            reply.success(Value::list(std::move(queued)));
+            return;
+        }
+        if (call.method == u"confirmOpenProject") {
+            const Value path =
+                call.arguments.isMap() ? call.arguments.toMap()->value(u"path"_qs) : Value();
+            showOpenProjectQuestion(path.isString() ? path.toString() : QString(),
+                                    std::move(reply));
+            return;
+        }
+        if (call.method == u"setAppMenu") {
+            m_menus[call.engine] = call.arguments;
+            reply.success();
+            return;
+        }
+        if (call.method == u"debugAppMenu") {
+            reply.success(debugAppMenu(host, call));
+            return;
+        }
+        if (call.method == u"allowForeground") {
+            // Every window of the process may come forward already.
+            reply.success();
+            return;
+        }
+        if (call.method == u"raiseWindow" && call.arguments.isInt()) {
+            if (EditorWindow* other = find(EngineId(call.arguments.toInt())))
+                other->raise();
+            reply.success();
+            return;
+        }
         EditorWindow* window = find(call.engine);
         if (call.method == u"setTitle") {
             const Value title =
@@ -213,9 +287,36 @@ private:
         }
     }
 
+    static Value textList(const QStringList& texts)
+    {
+        ValueList items;
+        for (const QString& text : texts)
+            items.push_back(text);
+        return Value::list(std::move(items));
+    }
+
+    // The window's menu model; with {"pick": link} that entry is chosen as from the menu.
+    Value debugAppMenu(EngineHost& host, const MethodCall& call)
+    {
+        const auto menu = m_menus.find(call.engine);
+        const Value pick =
+            call.arguments.isMap() ? call.arguments.toMap()->value(u"pick"_qs) : Value();
+        if (pick.isString())
+            if (PlatformMessenger* messenger = host.messenger(call.engine))
+                messenger->invokeMethod(kEditorWindowChannel.toString(), QStringLiteral("menuLink"),
+                                        pick);
+        return menu == m_menus.end() ? Value() : menu->second;
+    }
+
     QStringList m_launchArguments;
     std::map<EngineId, EditorWindow*> m_windows;
     bool m_firstShown = false;
+    EngineHost* m_host = nullptr;
+    // Windows that asked for launch arguments, and the order windows were last activated in.
+    QSet<EngineId> m_listening;
+    QList<EngineId> m_activations;
+    std::vector<QStringList> m_pendingLaunches;
+    std::map<EngineId, Value> m_menus;
 };
 
 std::shared_ptr<CommonAppOptions> windowOptions()
@@ -275,7 +376,18 @@ int runEditorApplication(int argc, char** argv)
     if (!preview)
         tk::FontRegistry::instance().ensureBundledFonts();
 
+    SingleInstance instance;
+    if (!preview && !instance.acquire()) {
+        // Another editor process of this user runs: it opens what was asked for.
+        if (SingleInstance::handOver(arguments))
+            return 0;
+        editor_app::printError(u"quorl: the running editor did not answer; starting anew"_qs);
+    }
+
     editor_app::EditorWindows windows(arguments);
+    if (!preview)
+        (void)instance.listen(
+            [&windows](const QStringList& launched) { windows.receiveLaunch(launched); });
     std::unique_ptr<EngineHost> host;
     EngineHost::Options options;
     options.entryPoints[QStringLiteral("main")] = [&windows, &host](EngineStart start) {

@@ -3,7 +3,9 @@
 #include "base/value_map.h"
 
 #include <QFileDialog>
+#include <QMessageBox>
 #include <QMimeDatabase>
+#include <QPushButton>
 
 #include <memory>
 
@@ -75,6 +77,22 @@ void showDirectoryDialog(MethodReply reply)
     QObject::connect(dialog, &QFileDialog::rejected, dialog,
                      [answer] { answer->success(Value()); });
     dialog->open();
+}
+
+void showOpenProjectQuestion(const QString& path, MethodReply reply)
+{
+    auto* box = new QMessageBox(QMessageBox::Question, u"Open project"_qs,
+                                u"A link asks Quorl to open the folder\n\n"_qs + path +
+                                    u"\n\nAgents may read and change its files. Open it only "
+                                    u"if you trust where the link came from."_qs);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QPushButton* open = box->addButton(u"&Open"_qs, QMessageBox::AcceptRole);
+    box->addButton(QMessageBox::Cancel);
+    box->setDefaultButton(QMessageBox::Cancel);
+    auto answer = once(std::move(reply));
+    QObject::connect(box, &QMessageBox::finished, box,
+                     [answer, box, open](int) { answer->success(box->clickedButton() == open); });
+    box->open();
 }
 
 } // namespace quorl

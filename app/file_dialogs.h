@@ -15,5 +15,8 @@ namespace quorl {
 
 void showFilesDialog(const Value& arguments, MethodReply reply);
 void showDirectoryDialog(MethodReply reply);
+// "confirmOpenProject" ({"path"}): whether the person opens a folder that a link named (any
+// program or web page can send the editor a link). Answers true for "Open", false otherwise.
+void showOpenProjectQuestion(const QString& path, MethodReply reply);
 
 } // namespace quorl

@@ -1,7 +1,9 @@
 #include "editor/quorl_editor_plugin.h"
 
 #include "editor/editor_data_loader.h"
+#include "editor/window_project_holders.h"
 
+#include "editing/debug_control_server.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/local_editor_file_system.h"
 #include "editor_core/project_history.h"
@@ -76,7 +78,9 @@ void QuorlEditorPlugin::registerWith()
 QuorlEditorPlugin::QuorlEditorPlugin()
     : fileSystem(std::make_shared<LocalEditorFileSystem>())
     , startOwner(startOwnerHost)
+    , m_window(EngineContext::require().id())
 {
+    setLinkDefaults();
     // The editor's loader serves the renderer unless a host set one first.
     QuorlHostHooks& hooks = QuorlRegister::hooks();
     if (!hooks.dataLoader) {
@@ -92,33 +96,14 @@ QuorlEditorPlugin::QuorlEditorPlugin()
 
 QuorlEditorPlugin::~QuorlEditorPlugin()
 {
+    m_menuHistory.cancel();
+    m_projectPathFollow.cancel();
+    m_projectHolding.cancel();
+    if (m_projectState)
+        WindowProjectHolders::release(m_window);
     m_ownerState.cancel();
     if (m_resident)
         m_resident->dispose();
-}
-
-Task<Result<void>> QuorlEditorPlugin::initialize()
-{
-    if (isPreviewGuest()) {
-        onOwnerState();
-        co_return Result<void>();
-    }
-    const std::optional<QString> home = qEnvironmentVariableIsSet("QUORL_TEST_RUN")
-                                            ? std::nullopt
-                                            : std::optional<QString>(userHomeFolder());
-    if (home && !home->isEmpty()) {
-        OwnerClient::Options options;
-        options.startOwner = startOwner;
-        m_ownerLink = std::make_unique<MachineOwnerLink>(std::move(options));
-        m_ownerState =
-            m_ownerLink->state().addListener(m_lifetime.watch().bind([this] { onOwnerState(); }));
-        (void)m_ownerLink->connect();
-    }
-    onOwnerState();
-    registerEditorExitHandling(shutdownActions());
-    auto titling = windowTitle.update(windowManager->windowProjectPath());
-    (void)co_await std::move(titling);
-    co_return Result<void>();
 }
 
 void QuorlEditorPlugin::onOwnerState()
@@ -136,8 +121,20 @@ ProjectHistory& QuorlEditorPlugin::projectHistory()
 
 EditorProjectState& QuorlEditorPlugin::projectState()
 {
-    if (!m_projectState)
+    if (!m_projectState) {
         m_projectState = std::make_unique<EditorProjectState>(*fileSystem, projectHistory());
+        // One window per project among this process's windows.
+        const EngineId window = m_window;
+        m_projectState->setProjectAdmission([window](QString path) -> Task<bool> {
+            co_return !WindowProjectHolders::holderOf(path, window);
+        });
+        m_projectHolding =
+            m_projectState->projectPath().addListener([this, window, watch = m_lifetime.watch()] {
+                if (watch.alive())
+                    WindowProjectHolders::hold(
+                        window, m_projectState->projectPath().value().value_or(QString()));
+            });
+    }
     return *m_projectState;
 }
 

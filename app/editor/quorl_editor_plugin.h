@@ -9,28 +9,45 @@
 // One per engine (an engine slot; instance()); never replaced, destroyed with the engine. Engine
 // thread only.
 
+#include "editor/app_menu.h"
+#include "editor/deep_link_router.h"
+#include "editor/editor_initialization.h"
+#include "editor/editor_link_runner.h"
 #include "editor/editor_shutdown.h"
 #include "editor/editor_window_services.h"
 #include "editor/machine_owner_link.h"
+#include "editor/platform_wiring.h"
 
 #include "async/lifetime.h"
 #include "editor_core/editor_link_command.h"
 #include "editor_core/project_window_manager.h"
+#include "engine/engine_context.h"
 #include "plugin_manager/plugin_interfaces.h"
 #include "project/named_entries.h"
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
 namespace quorl {
 
+class DebugControlServer;
+class QuorlStringsController;
+class QuorlThemeController;
 class EditorFileSystem;
 class EditorProjectState;
 class FolderWatcher;
 class ProjectHistory;
 class ProjectService;
 
-class QuorlEditorPlugin final : public PluginManagerInterface {
+// What opening a folder in this window came to.
+struct OpenProjectAnswer {
+    std::optional<QString> error;
+    // Another window holds the folder; it was brought to the front.
+    bool openElsewhere = false;
+};
+
+class QuorlEditorPlugin final : public PluginManagerInterface, public QuorlInterface {
 public:
     // The current engine's plug-in, made at the first call (without registering it).
     [[nodiscard]] static QuorlEditorPlugin& instance();
@@ -41,9 +58,12 @@ public:
     QuorlEditorPlugin();
     ~QuorlEditorPlugin() override;
 
-    // Links the window to the owner, sets the title and registers the shutdown; a preview guest
-    // skips all three.
+    // The window's start-up, in a fixed order: guest engines, project history, menu, element
+    // vocabulary, owner link, updates, MCP service, agent, debug control, then the project and
+    // the shutdown. A preview guest skips the editor-only steps. A failing awaited step ends it.
     [[nodiscard]] Task<Result<void>> initialize() override;
+    // What the start-up needs of subsystems outside this library; set by the application.
+    EditorSubsystems subsystems;
 
     // ---- Set by the entry point
     // A manager that does nothing until the entry point sets the window's own.
@@ -86,7 +106,81 @@ public:
     // The window's seven shutdown steps over its services.
     [[nodiscard]] EditorShutdownActions shutdownActions();
 
+    // ---- Element builders
+    // Adds the editor's 25 elements to the renderer's table, makes the window's theme and strings
+    // controllers (once), and sets up the platform's link handlers. May be called again: the
+    // elements are added again, nothing else is made twice.
+    [[nodiscard]] Result<void> registerQuorlBuilders() override;
+    std::shared_ptr<QuorlThemeController> themeController;
+    std::shared_ptr<QuorlStringsController> stringsController;
+    // Grows when the window's theme, strings or the project's ambient files change.
+    ValueNotifier<int> ambientRevision{0};
+
+    // ---- Application menu and updates
+    [[nodiscard]] AppMenuPublisher& appMenu();
+    // The recent projects, newest first, named by their folders.
+    [[nodiscard]] std::vector<RecentProjectInfo> recentProjects();
+    // Grows at every change of the update channel.
+    ValueNotifier<int> updateChannelRevision{0};
+    // The effective update channel ("stable" when it cannot be read).
+    [[nodiscard]] QString updateChannelName() const;
+    // Stores the channel for this user; an invalid name fails and changes nothing.
+    [[nodiscard]] Result<void> changeUpdateChannel(const QString& channel);
+    // Whether this window updates the application (never for a distribution's package).
+    [[nodiscard]] bool hasAppUpdates() const { return false; }
+
+    // ---- Platform
+    // Registers the referral and editor link handlers and starts the link router; once.
+    void setUpPlatform();
+    [[nodiscard]] bool platformCreated() const { return m_platformCreated; }
+    [[nodiscard]] EditorReferralCodeStore& referralCodes();
+    AccountCloudFollower accountFollower;
+
+    // ---- Debug control (only when enabled)
+    std::unique_ptr<DebugControlServer> debugControl;
+    // The editor's hooks: "editor.open", "owner.status", "editor.close", "editor.menu",
+    // "editor.link", "editor.frames".
+    void registerEditorDebugHooks(DebugControlServer& server);
+
+    // ---- Links and launch commands
+    // Serves the window channel's links once started (by the platform set-up).
+    DeepLinkRouter deepLinks;
+    [[nodiscard]] EditorLinkRunner& linkCommands();
+    // Acts on a link's command; a link sent to every window only when this window claims it.
+    [[nodiscard]] Task<> takeEditorLink(EditorLinkCommand command, LinkDelivery delivery);
+    // Opens the folder here, in a new window, or only brings it forward.
+    [[nodiscard]] Task<> serveOpenProjectLink(QString path);
+    // After the first frame: opens the window's project, else runs a pick-project launch command.
+    [[nodiscard]] Task<> openLaunchProject();
+    // Opens the folder in this window. A folder that came from a link (any program may send one)
+    // is opened only after the person agreed; a folder another window holds is brought forward
+    // there instead.
+    [[nodiscard]] Task<OpenProjectAnswer> openProjectControl(QString path, bool fromLink);
+    // Whether another window of this process may open (or holds) the folder; a holder is brought
+    // to the front.
+    [[nodiscard]] Task<bool> mayOpenWindowFor(QString path);
+
+    // How the window does what it cannot do by itself; tests replace them.
+    // Claims a link for this window (link_claims.h, on a file worker).
+    std::function<Task<bool>(QString key, std::chrono::seconds lifetime)> claimLink;
+    // Completes after the window's next frame.
+    std::function<Task<>()> nextFrame;
+    // Asks the person whether to open a folder that a link named.
+    std::function<Task<bool>(QString path)> confirmLinkedProject;
+    // Lets the person pick a project folder; none when cancelled.
+    std::function<Task<std::optional<QString>>()> pickProjectFolder;
+    // Opens a folder from a control of this window (not awaited by callers).
+    std::function<void(QString path)> openFromProduct;
+    // Shows the editor's home page.
+    std::function<void()> goHome;
+
 private:
+    void onProjectPathChanged();
+    [[nodiscard]] Task<Result<void>> initializeAgent();
+    [[nodiscard]] Task<Result<void>> startDebugControl();
+    void setLinkDefaults();
+    void runLaunchCommand();
+
     void onOwnerState();
 
     std::unique_ptr<FolderWatcher> m_watcher;
@@ -95,7 +189,17 @@ private:
     std::unique_ptr<ProjectService> m_projectService;
     std::unique_ptr<ResidentWatch> m_resident;
     std::unique_ptr<MachineOwnerLink> m_ownerLink;
+    std::unique_ptr<EditorLinkRunner> m_linkCommands;
+    std::unique_ptr<AppMenuPublisher> m_appMenu;
+    std::unique_ptr<EditorReferralCodeStore> m_referralCodes;
+    Subscription m_menuHistory;
+    Subscription m_projectPathFollow;
+    std::optional<QString> m_lastProjectPath;
+    bool m_platformCreated = false;
     Subscription m_ownerState;
+    Subscription m_projectHolding;
+    // This window's engine.
+    EngineId m_window = 0;
     LifetimeToken m_lifetime;
 };
 

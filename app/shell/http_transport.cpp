@@ -91,9 +91,15 @@ Task<Result<PlatformHttpResponse>> NetworkHttpClient::send(PlatformHttpRequest r
     QNetworkRequest sent(request.url);
     for (const auto& [name, value] : request.headers)
         sent.setRawHeader(name.toUtf8(), value.toUtf8());
-    std::unique_ptr<QNetworkReply, DeleteLater> reply(
-        request.body ? m_network->sendCustomRequest(sent, request.method.toUtf8(), *request.body)
-                     : m_network->sendCustomRequest(sent, request.method.toUtf8()));
+    QNetworkReply* started = nullptr;
+    if (request.bodyStream)
+        started =
+            m_network->sendCustomRequest(sent, request.method.toUtf8(), request.bodyStream.get());
+    else if (request.body)
+        started = m_network->sendCustomRequest(sent, request.method.toUtf8(), *request.body);
+    else
+        started = m_network->sendCustomRequest(sent, request.method.toUtf8());
+    std::unique_ptr<QNetworkReply, DeleteLater> reply(started);
     auto state = std::make_shared<ExchangeState>();
     state->maxBytes = request.maxBodyBytes > 0
                           ? std::min(request.maxBodyBytes, m_options.maxBodyBytes)
@@ -157,7 +163,8 @@ Task<Result<PlatformHttpResponse>> RetryingHttpClient::send(PlatformHttpRequest 
         auto sending = inner->send(request);
         Result<PlatformHttpResponse> response = co_await std::move(sending);
         const bool aborted = request.aborted && *request.aborted;
-        if (!response || response->statusCode != 503 || attempt == kRetries || aborted)
+        if (!response || response->statusCode != 503 || attempt == kRetries || aborted ||
+            request.bodyStream)
             co_return response;
         auto waiting = delay(delayBefore(attempt));
         co_await std::move(waiting);

@@ -26,6 +26,7 @@
 
 #include <memory>
 
+class QIODevice;
 class QNetworkAccessManager;
 
 namespace quorl {
@@ -39,6 +40,9 @@ struct PlatformHttpRequest {
     std::shared_ptr<const bool> aborted;
     // A smaller body budget than the client's own; 0 keeps the client's.
     qint64 maxBodyBytes = 0;
+    // A body read from this device as it is sent (an upload of a file), in place of `body`;
+    // opened for reading. Sent once: a client that retries cannot send it again.
+    std::shared_ptr<QIODevice> bodyStream;
 };
 
 struct PlatformHttpResponse {

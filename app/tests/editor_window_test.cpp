@@ -123,10 +123,12 @@ TEST(EditorWindow, StartsThroughTheChainAndTheGateAndEndsCleanlyOnTerminate)
         if (!label.startsWith(u"plugin ") && !label.startsWith(u"builders "))
             marks << label;
     }
-    EXPECT_EQ(marks, (QStringList{u"app storage"_qs, u"runApp"_qs, u"setupDependencies"_qs,
-                                  u"gate: default icon font"_qs, u"gate: content source"_qs,
-                                  u"gate: manifest"_qs, u"gate: ambient"_qs,
-                                  u"gate: project fonts"_qs, u"FIRST FRAME past the gate"_qs}))
+    EXPECT_EQ(marks, (QStringList{u"editor: engines shutdown"_qs, u"editor: app updates"_qs,
+                                  u"editor: choose backend"_qs, u"app storage"_qs, u"runApp"_qs,
+                                  u"setupDependencies"_qs, u"gate: default icon font"_qs,
+                                  u"gate: content source"_qs, u"gate: manifest"_qs,
+                                  u"gate: ambient"_qs, u"gate: project fonts"_qs,
+                                  u"FIRST FRAME past the gate"_qs}))
         << quorl.errors().toStdString();
 }
 

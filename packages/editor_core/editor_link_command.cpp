@@ -56,6 +56,21 @@ QUrl OpenProject::link() const
     return url;
 }
 
+QUrl editorCommandLink(const EditorLinkCommand& command)
+{
+    if (const auto* open = std::get_if<OpenProject>(&command))
+        return open->link();
+    QUrl url;
+    url.setScheme(QString::fromUtf16(kLinkScheme));
+    if (std::holds_alternative<NewWindow>(command))
+        url.setHost(QStringLiteral("new-window"));
+    else if (std::holds_alternative<NewProject>(command))
+        url.setHost(QStringLiteral("new-project"));
+    else
+        url.setHost(QStringLiteral("open-project"));
+    return url;
+}
+
 std::optional<EditorLinkCommand> editorCommandFromLink(const QUrl& link)
 {
     if (link.scheme().compare(QString::fromUtf16(kLinkScheme), Qt::CaseInsensitive) != 0)

@@ -50,4 +50,9 @@ using EditorLinkCommand = std::variant<OpenProject, NewWindow, NewProject, PickP
 // without a non-empty absolute "path". An OpenProject from a link is marked fromLink.
 [[nodiscard]] std::optional<EditorLinkCommand> editorCommandFromLink(const QUrl& link);
 
+// The command's canonical link: "quorl://open?path=..." (the path query-encoded),
+// "quorl://new-window", "quorl://new-project" or "quorl://open-project". Two links for one command
+// written differently have one canonical form.
+[[nodiscard]] QUrl editorCommandLink(const EditorLinkCommand& command);
+
 } // namespace quorl

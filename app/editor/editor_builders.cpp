@@ -1,0 +1,85 @@
+#include "editor/editor_builders.h"
+
+#include "render/placeholder_builders.h"
+
+#include <QStringList>
+
+namespace quorl {
+
+const std::vector<EditorElement>& editorElements()
+{
+    using K = EditorElementKind;
+    static const std::vector<EditorElement> elements = {
+        {u"EditorState", K::view},
+        {u"CodeEditor", K::view},
+        {u"GitData", K::data},
+        {u"GitLanes", K::view},
+        {u"FileTree", K::view},
+        {u"PreviewPanel", K::view},
+        {u"SearchResults", K::view},
+        {u"FileOutline", K::view},
+        {u"EditorBuild", K::nonVisual},
+        {u"EditorUpdates", K::nonVisual},
+        {u"LocalModelsData", K::nonVisual},
+        {u"ChatComposerData", K::data},
+        {u"SearchPanelData", K::data},
+        {u"LayersData", K::data},
+        {u"InspectorData", K::data},
+        {u"DesignSystemData", K::data},
+        {u"SavedData", K::data},
+        {u"ChatStatusData", K::data},
+        {u"EditorHeaderData", K::data},
+        {u"PreviewToolbarData", K::data},
+        {u"ProjectBuildsData", K::data},
+        {u"ExportData", K::data},
+        {u"VersionHistoryData", K::data},
+        {u"StatusBar", K::view},
+        {u"AiStudio", K::view},
+    };
+    return elements;
+}
+
+std::vector<QuorlElementBuilderRef> makeEditorElementBuilders()
+{
+    std::vector<QuorlElementBuilderRef> builders;
+    builders.reserve(editorElements().size());
+    for (const EditorElement& element : editorElements()) {
+        QuorlElementBuilderRef builder;
+        switch (element.kind) {
+        case EditorElementKind::view:
+            builder = makePlaceholderBuilder(ElementBuilderKind::view, ElementTrait::none);
+            break;
+        case EditorElementKind::nonVisual:
+            builder = makePlaceholderBuilder(ElementBuilderKind::view, ElementTrait::nonVisual);
+            break;
+        case EditorElementKind::data:
+            // Renders one of its child slots.
+            builder =
+                makePlaceholderBuilder(ElementBuilderKind::multiView,
+                                       ElementTrait::nonVisual | ElementTrait::variantContainer);
+            break;
+        }
+        builder->setName(element.name.toString());
+        builders.push_back(std::move(builder));
+    }
+    return builders;
+}
+
+QHash<QString, QString> themeColoursOf(const std::vector<std::pair<QString, QString>>& tokens)
+{
+    QHash<QString, QString> colours;
+    for (const auto& [name, value] : tokens)
+        if (name.startsWith(u"colors."))
+            colours.insert(name.mid(7), value);
+    return colours;
+}
+
+std::optional<TransferIdParts> splitTransferId(const QString& id)
+{
+    const QStringList parts = id.split(u'/');
+    if (parts.size() < 4)
+        return std::nullopt;
+    return TransferIdParts{parts[0], parts[1], parts[2], parts.mid(3).join(u'/')};
+}
+
+} // namespace quorl

@@ -1,0 +1,52 @@
+#pragma once
+
+// The editor's element builders: the 25 elements the editor's own screens bind to, added to the
+// renderer's builder table in one batch and in this order. Until each element's builder is
+// written, a placeholder of the element's kind stands in (it shows "not built yet: <name>").
+//
+// Also the small rules of what the editor hands the builders: the theme colours by name, and the
+// parts of a transfer id.
+
+#include "render/builder_kinds.h"
+#include "render/default_element_table.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace quorl {
+
+// How an element renders: a view of its own, nothing of its own, or published data with one of
+// its child slots.
+enum class EditorElementKind { view, nonVisual, data };
+
+struct EditorElement {
+    QStringView name;
+    EditorElementKind kind;
+};
+
+// The 25 elements, in registration order.
+[[nodiscard]] const std::vector<EditorElement>& editorElements();
+
+// One builder per element, named, in order.
+[[nodiscard]] std::vector<QuorlElementBuilderRef> makeEditorElementBuilders();
+
+// The colour tokens ("colors.primary") by their name without the prefix; other tokens left out.
+[[nodiscard]] QHash<QString, QString>
+themeColoursOf(const std::vector<std::pair<QString, QString>>& tokens);
+
+// A transfer id "a/b/c/rest...": the first three parts and the rest joined with "/"; none with
+// fewer than four parts.
+struct TransferIdParts {
+    QString first;
+    QString second;
+    QString third;
+    QString rest;
+    friend bool operator==(const TransferIdParts&, const TransferIdParts&) = default;
+};
+[[nodiscard]] std::optional<TransferIdParts> splitTransferId(const QString& id);
+
+} // namespace quorl

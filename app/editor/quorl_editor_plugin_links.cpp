@@ -1,0 +1,263 @@
+// The editor plug-in's side of links and launch commands: claiming links sent to every window,
+// serving open-project links, and the launch project and command of a new window.
+
+#include "editor/quorl_editor_plugin.h"
+
+#include "editor/editor_link_claims.h"
+#include "editor/window_project_holders.h"
+
+#include "async/file_tasks.h"
+#include "async/worker.h"
+#include "base/value_map.h"
+#include "common/app_logger.h"
+#include "editor_core/editor_project_state.h"
+#include "editor_core/file_picker.h"
+#include "engine/engine_context.h"
+#include "engine_host/method_channel.h"
+
+#include "toolkit/scheduler/scheduler.h"
+#include "toolkit/widgets/binding.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace quorl {
+
+namespace {
+
+void printDebugLine(const QString& line)
+{
+    const QByteArray bytes = line.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+}
+
+LogFacade linksLog()
+{
+    return LogFacade(QStringLiteral("QuorlEditorPlugin"));
+}
+
+QString canonicalLinkText(const EditorLinkCommand& command)
+{
+    return editorCommandLink(command).toString(QUrl::FullyEncoded);
+}
+
+// ---- Defaults of the window's hooks
+
+Task<bool> claimLinkOnWorker(QString key, std::chrono::seconds lifetime)
+{
+    auto claiming = runOnWorker(
+        fileWorker(), [key = std::move(key), lifetime] { return claimEditorLink(key, lifetime); });
+    const bool claimed = co_await std::move(claiming);
+    co_return claimed;
+}
+
+Task<> awaitNextFrame()
+{
+    auto framing = tk::Binding::current().scheduler().endOfFrame();
+    co_await std::move(framing);
+}
+
+// Asks on the platform thread, where the window is ("confirmOpenProject": {"path"} -> bool). A
+// window plug-in that cannot ask counts as a no.
+Task<bool> askToOpenLinkedProject(QString path)
+{
+    auto arguments = std::make_shared<ValueMap>();
+    arguments->insert(u"path"_qs, path);
+    const MethodChannel channel(kEditorWindowChannel.toString());
+    auto asking = channel.invokeMethod(QStringLiteral("confirmOpenProject"), Value(arguments));
+    const MethodResponse response = co_await std::move(asking);
+    co_return response.isSuccess() && response.value().isBool() && response.value().toBool();
+}
+
+Task<std::optional<QString>> pickFolderWithDialog()
+{
+    auto picking = pickDirectory();
+    const Result<std::optional<QString>> picked = co_await std::move(picking);
+    if (!picked) {
+        linksLog().warning(QString(u"cannot pick a folder: " + picked.error().message));
+        co_return std::nullopt;
+    }
+    co_return *picked;
+}
+
+} // namespace
+
+void QuorlEditorPlugin::setLinkDefaults()
+{
+    claimLink = claimLinkOnWorker;
+    nextFrame = awaitNextFrame;
+    confirmLinkedProject = askToOpenLinkedProject;
+    pickProjectFolder = pickFolderWithDialog;
+}
+
+// ---- Links
+
+EditorLinkRunner& QuorlEditorPlugin::linkCommands()
+{
+    if (!m_linkCommands) {
+        const LifetimeWatch watch = m_lifetime.watch();
+        EditorLinkRunner::Functions functions;
+        functions.windowManager = [this] { return windowManager; };
+        functions.currentProjectPath = [this] { return projectState().projectRoot(); };
+        functions.openProjectLink = [this](QString path) { return serveOpenProjectLink(path); };
+        functions.openFromProduct = [this](QString path) {
+            if (openFromProduct)
+                openFromProduct(path);
+        };
+        functions.pickProjectFolder = [this]() -> Task<std::optional<QString>> {
+            return pickProjectFolder();
+        };
+        functions.goHome = [this] {
+            if (goHome)
+                goHome();
+        };
+        m_linkCommands = std::make_unique<EditorLinkRunner>(std::move(functions));
+    }
+    return *m_linkCommands;
+}
+
+Task<> QuorlEditorPlugin::takeEditorLink(EditorLinkCommand command, LinkDelivery delivery)
+{
+    if (const auto* open = std::get_if<OpenProject>(&command)) {
+        // This window was opened for that folder: the link that opened it, seen again.
+        if (open->path == windowManager->windowProjectPath())
+            co_return;
+    }
+    const LifetimeWatch watch = m_lifetime.watch();
+    if (delivery == LinkDelivery::everyWindow) {
+        auto claiming = claimLink(canonicalLinkText(command), kLinkClaimLifetime);
+        const bool claimed = co_await std::move(claiming);
+        if (!claimed || !watch.alive())
+            co_return;
+    }
+    auto running = linkCommands().run(std::move(command), CommandSource::system);
+    co_await std::move(running);
+}
+
+Task<> QuorlEditorPlugin::serveOpenProjectLink(QString path)
+{
+    const LifetimeWatch watch = m_lifetime.watch();
+    switch (
+        decideOpenProject(windowManager->canOpenWindows(), projectState().projectRoot(), path)) {
+    case OpenProjectDisposition::here: {
+        auto opening = openProjectControl(path, true);
+        const OpenProjectAnswer answer = co_await std::move(opening);
+        if (answer.error)
+            printDebugLine(u"[deep link] не открыт "_qs + path + u": " + *answer.error);
+        break;
+    }
+    case OpenProjectDisposition::newWindow: {
+        auto asking = mayOpenWindowFor(path);
+        const bool may = co_await std::move(asking);
+        if (!may || !watch.alive())
+            co_return;
+        const std::shared_ptr<ProjectWindowManager> manager = windowManager;
+        auto opening = manager->openProjectWindow(path);
+        const Result<void> opened = co_await std::move(opening);
+        if (!opened)
+            printDebugLine(u"[deep link] не открыт "_qs + path + u": " + opened.error().message);
+        break;
+    }
+    case OpenProjectDisposition::focusOnly:
+        break;
+    }
+}
+
+Task<bool> QuorlEditorPlugin::mayOpenWindowFor(QString path)
+{
+    const std::optional<EngineId> holder =
+        WindowProjectHolders::holderOf(path, EngineContext::require().id());
+    if (!holder)
+        co_return true;
+    // The holder comes forward; this window stays as it is.
+    const MethodChannel channel(kEditorWindowChannel.toString());
+    auto raising = channel.invokeMethod(QStringLiteral("raiseWindow"), std::int64_t(*holder));
+    (void)co_await std::move(raising);
+    linksLog().info(QString(u"project open in another window: " + path));
+    co_return false;
+}
+
+Task<OpenProjectAnswer> QuorlEditorPlugin::openProjectControl(QString path, bool fromLink)
+{
+    OpenProjectAnswer answer;
+    if (path.isEmpty() || !QFileInfo(path).isDir()) {
+        answer.error = u"no project folder at "_qs + path;
+        co_return answer;
+    }
+    const LifetimeWatch watch = m_lifetime.watch();
+    auto asking = mayOpenWindowFor(path);
+    const bool free = co_await std::move(asking);
+    if (!watch.alive())
+        co_return answer;
+    if (!free) {
+        answer.openElsewhere = true;
+        co_return answer;
+    }
+    if (fromLink && projectState().projectRoot() != path) {
+        auto confirming = confirmLinkedProject(path);
+        const bool agreed = co_await std::move(confirming);
+        if (!watch.alive())
+            co_return answer;
+        if (!agreed) {
+            answer.error = u"the person did not open it"_qs;
+            co_return answer;
+        }
+    }
+    auto switching = projectState().setProjectRoot(path);
+    const bool opened = co_await std::move(switching);
+    if (!opened)
+        answer.openElsewhere = true;
+    co_return answer;
+}
+
+Task<> QuorlEditorPlugin::openLaunchProject()
+{
+    const std::optional<QString> path = windowManager->windowProjectPath();
+    if (!path || path->isEmpty()) {
+        runLaunchCommand();
+        co_return;
+    }
+    const LifetimeWatch watch = m_lifetime.watch();
+    auto framing = nextFrame();
+    co_await std::move(framing);
+    if (!watch.alive() || projectState().projectRoot() == *path)
+        co_return;
+    // A project the window was started for by a link must pass the same question.
+    const bool fromLink = launchCommand && std::holds_alternative<OpenProject>(*launchCommand) &&
+                          std::get<OpenProject>(*launchCommand).fromLink &&
+                          std::get<OpenProject>(*launchCommand).path == *path;
+    auto opening = openProjectControl(*path, fromLink);
+    const OpenProjectAnswer answer = co_await std::move(opening);
+    if (!watch.alive())
+        co_return;
+    if (answer.error)
+        printDebugLine(u"[launch] не открыт "_qs + *path + u": " + *answer.error);
+    if (answer.openElsewhere) {
+        const std::shared_ptr<ProjectWindowManager> manager = windowManager;
+        auto closing = manager->closeCurrentWindow();
+        (void)co_await std::move(closing);
+    }
+}
+
+void QuorlEditorPlugin::runLaunchCommand()
+{
+    if (!launchCommand || !std::holds_alternative<PickProject>(*launchCommand))
+        return;
+    const LifetimeWatch watch = m_lifetime.watch();
+    const EditorLinkCommand command = *launchCommand;
+    [](QuorlEditorPlugin* self, LifetimeWatch watch, EditorLinkCommand command) -> Task<> {
+        auto claiming =
+            self->claimLink(launchClaimKey(canonicalLinkText(command)), kLaunchClaimLifetime);
+        const bool claimed = co_await std::move(claiming);
+        if (!claimed || !watch.alive())
+            co_return;
+        auto framing = self->nextFrame();
+        co_await std::move(framing);
+        if (!watch.alive())
+            co_return;
+        (void)self->linkCommands().run(command, CommandSource::system);
+    }(this, watch, command);
+}
+
+} // namespace quorl
