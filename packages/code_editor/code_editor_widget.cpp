@@ -100,6 +100,19 @@ public:
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         const EditorLocalizations& texts = EditorLocalizations::of(context);
         CodeEditorModel& model = *m_model;
+        // A bar that just opened takes the keyboard once it is on screen.
+        if (model.searchOpen() && !m_searchShown)
+            postFrame([this] {
+                if (m_model->searchOpen())
+                    focusQuery();
+            });
+        if (model.goToLineOpen() && !m_goToLineShown)
+            postFrame([this] {
+                if (m_model->goToLineOpen())
+                    focusLine();
+            });
+        m_searchShown = model.searchOpen();
+        m_goToLineShown = model.goToLineOpen();
         std::vector<ViewPtr> column;
         column.push_back(tabStrip(colors));
         if (model.searchOpen())
@@ -146,6 +159,9 @@ private:
         EditorKey key;
         if (!editorKeyFromEvent(event, key))
             return tk::KeyEventResult::ignored;
+        // The bars' fields lie inside the editor's focus: the editor types only while it has the
+        // primary focus itself.
+        syncFocus();
         // Keys of the bars' fields reach here only when the fields leave them.
         if (!m_focus->hasPrimaryFocus()) {
             if (m_model->goToLineOpen() && key.code == EditorKeyCode::escape) {
@@ -158,13 +174,11 @@ private:
         if (!m_focus->hasPrimaryFocus() && !m_model->searchOpen())
             return tk::KeyEventResult::ignored;
         const bool wasSearchOpen = m_model->searchOpen();
-        const bool wasGoToOpen = m_model->goToLineOpen();
         const bool handled = m_model->handleKey(key);
-        if (m_model->searchOpen() && (!wasSearchOpen || (key.control && key.isLetter(u'f')) ||
-                                      (key.control && key.isLetter(u'h'))))
-            focusQuery();
-        if (m_model->goToLineOpen() && !wasGoToOpen)
-            focusLine();
+        // Ctrl+F or Ctrl+H on an open bar takes the query field again, selected whole.
+        if (wasSearchOpen && m_model->searchOpen() && key.control &&
+            (key.isLetter(u'f') || key.isLetter(u'h')))
+            postFrame([this] { focusQuery(); });
         return handled ? tk::KeyEventResult::handled : tk::KeyEventResult::ignored;
     }
 
@@ -464,6 +478,8 @@ private:
     std::shared_ptr<CodeEditorModel> m_model;
     Subscription m_listening;
     std::uint64_t m_generation = 0;
+    bool m_searchShown = false;
+    bool m_goToLineShown = false;
     tk::FocusNodePtr m_focus;
     tk::FocusNodePtr m_queryFocus;
     tk::FocusNodePtr m_replaceFocus;
