@@ -280,6 +280,11 @@ private:
     ViewPtr findBar(const QuorlColors& colors, const EditorLocalizations& texts)
     {
         FindBarModel& bar = *m_model->search();
+        // A query set from outside the field (a pre-fill) shows in it, selected whole.
+        if (m_queryText.text() != bar.query()) {
+            m_queryText.setText(bar.query());
+            m_queryText.setSelection(0, int(bar.query().size()));
+        }
         const bool withoutResults = bar.isWithoutResults();
         const bool hasMatches = !bar.matches().empty();
         const auto toggle = [&](const QString& text, bool on, std::function<void()> flip) {

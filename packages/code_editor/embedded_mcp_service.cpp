@@ -30,7 +30,9 @@ Task<std::optional<Value>> EmbeddedMcpService::getActiveEditor()
     const ActiveEditorHandler handler = m_activeEditorHandler;
     if (!handler)
         co_return std::nullopt;
-    co_return co_await handler();
+    auto asking = handler();
+    Value reply = co_await std::move(asking);
+    co_return reply;
 }
 
 Task<Value> EmbeddedMcpService::callEditorNav(QString op, Value args)
@@ -41,7 +43,9 @@ Task<Value> EmbeddedMcpService::callEditorNav(QString op, Value args)
         reply.toMap()->insert(Value(u"error"), Value(u"Editor not available."));
         co_return reply;
     }
-    co_return co_await handler(std::move(op), std::move(args));
+    auto handling = handler(std::move(op), std::move(args));
+    Value reply = co_await std::move(handling);
+    co_return reply;
 }
 
 } // namespace quorl
