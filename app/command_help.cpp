@@ -42,6 +42,17 @@ Options:
   --help               print this text)"_s;
 }
 
+QString editHelp()
+{
+    return uR"(usage: quorl edit FILE...
+
+Opens the files in tabs of the code editor in a window until the window is closed. Edits are
+saved a second after the last change, with Ctrl+S, and when the window closes.
+
+Options:
+  --help               print this text)"_s;
+}
+
 QString analyzeHelp()
 {
     return uR"(usage: quorl analyze [--project ROOT | --no-project] [--json] FILE
@@ -89,6 +100,7 @@ Commands:
                       render a page to a PNG image
   quorl view PAGE.quorl [--size WIDTHxHEIGHT] [--theme light|dark] [--seed COLOR]
                       show a page in a window
+  quorl edit FILE...  edit files in the code editor
   quorl analyze [--project ROOT | --no-project] [--json] FILE
                       check a page and print the findings
   quorl site build PROJECT --out DIR [--config NAME]
@@ -109,6 +121,8 @@ std::optional<QString> verbHelp(const QString& verb)
         return renderHelp();
     if (verb == u"view")
         return viewHelp();
+    if (verb == u"edit")
+        return editHelp();
     if (verb == u"analyze")
         return analyzeHelp();
     if (verb == u"site")

@@ -60,6 +60,10 @@ QVariant InputMethodProxy::query(Qt::InputMethodQuery query) const
         if (m_state.obscured)
             hints |= Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
                      Qt::ImhNoAutoUppercase;
+        if (!m_state.predictive)
+            hints |= Qt::ImhNoPredictiveText;
+        if (!m_state.autoCapitalize)
+            hints |= Qt::ImhNoAutoUppercase;
         return int(hints);
     }
     case Qt::ImCursorRectangle:

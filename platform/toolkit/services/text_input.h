@@ -42,6 +42,9 @@ struct TextInputState {
     bool multiline = false;
     bool obscured = false;
     bool readOnly = false;
+    // Off for code: the input method neither predicts words nor capitalises sentences.
+    bool predictive = true;
+    bool autoCapitalize = true;
     friend bool operator==(const TextInputState&, const TextInputState&) = default;
 };
 

@@ -1,0 +1,130 @@
+#include "edit_command.h"
+
+#include "project_root.h"
+
+#include "code_editor/code_editor_model.h"
+#include "code_editor/code_editor_widget.h"
+#include "code_editor/diagnostics_hub.h"
+#include "common/app_logger.h"
+#include "design_tokens/quorl_editor_theme.h"
+#include "editor_core/local_editor_file_system.h"
+#include "editor_ui/l10n/editor_localizations.h"
+#include "engine/engine_context.h"
+
+#include "toolkit/hosts/window_host.h"
+#include "toolkit/text/font_registry.h"
+#include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/binding.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLocale>
+
+#include <cstdio>
+
+namespace quorl {
+
+// Named rather than anonymous: the unity build compiles the commands together.
+namespace edit_command {
+
+void printError(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+}
+
+int usage()
+{
+    printError(u"usage: quorl edit FILE..."_qs);
+    return 2;
+}
+
+// The folder the editor writes in: the files' project, else the folder they share.
+QString workspaceFor(const QStringList& files)
+{
+    QString common = QFileInfo(files.first()).absolutePath();
+    for (const QString& file : files) {
+        const QString folder = QFileInfo(file).absolutePath();
+        while (!QString(folder + u'/').startsWith(QString(common + u'/')) && common != u"/")
+            common = QFileInfo(common).absolutePath();
+    }
+    return findProjectRoot(common).value_or(common);
+}
+
+Task<> openAll(std::shared_ptr<CodeEditorModel> model, QStringList files)
+{
+    for (const QString& file : files) {
+        auto loading = model->loadFile(file);
+        co_await std::move(loading);
+    }
+    if (!files.isEmpty()) {
+        // The first file named is the one in front.
+        model->tabs().setActive(0);
+    }
+}
+
+Task<> closeAfterWriting(std::shared_ptr<CodeEditorModel> model)
+{
+    auto writing = model->dispose();
+    co_await std::move(writing);
+    QGuiApplication::quit();
+}
+
+} // namespace edit_command
+
+int runEditCommand(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QStringList files;
+    for (const QString& arg : app.arguments().mid(2)) {
+        if (arg.startsWith(u"--"))
+            return edit_command::usage();
+        files << QDir::cleanPath(QFileInfo(arg).absoluteFilePath());
+    }
+    if (files.isEmpty())
+        return edit_command::usage();
+    for (const QString& file : files) {
+        if (QFileInfo(file).isDir()) {
+            edit_command::printError(file + u": is a folder"_qs);
+            return 1;
+        }
+    }
+
+    tk::FontRegistry::instance().ensureBundledFonts();
+    EngineContext engine({{}, u"edit"_qs});
+    EngineContext::Scope scope(engine);
+    initializeAppLogger();
+
+    LocalEditorFileSystem fileSystem;
+    DiagnosticsHub hub;
+    const QString root = edit_command::workspaceFor(files);
+    auto model = std::make_shared<CodeEditorModel>(CodeEditorModel::Options{
+        .documents = {.fileSystem = &fileSystem, .projectRoot = root},
+        .measurer = std::make_unique<ParagraphLineMeasurer>(
+            editorTextStyle(13, QString::fromUtf16(kQuorlCodeFontFamily))),
+        .diagnosticsHub = &hub,
+        .clipboard = [] { return tk::Binding::current().clipboard(); },
+    });
+    const EditorLocalizations& texts = resolveEditorLocalizations(QLocale::system().uiLanguages());
+
+    tk::WindowHost window(engine, {.title = u"Quorl - "_qs + QFileInfo(files.first()).fileName(),
+                                   .size = {1024, 768},
+                                   .background = QuorlEditorTheme::dark().colors().backgroundPage});
+    window.postToEngine([model, &texts](tk::EngineConnection& connection) {
+        auto editor = tk::make<CodeEditorWidget>({.model = model});
+        auto localized = tk::make<EditorLocalizationsScope>({.texts = &texts, .child = editor});
+        connection.binding().attachRootView(tk::make<tk::AppRoot>(
+            {.child = EditorThemeScope::wrap(QuorlEditorTheme::dark(), localized)}));
+    });
+    (void)edit_command::openAll(model, files);
+    window.show();
+
+    // Unsaved edits are written before the process ends.
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed,
+                     [model] { (void)edit_command::closeAfterWriting(model); });
+    return app.exec();
+}
+
+} // namespace quorl

@@ -1,0 +1,13 @@
+#pragma once
+
+// "quorl edit FILE...": opens the files in tabs of the code editor in a desktop window (under the
+// desktop, or an X server such as Xvfb) until the window is closed. Edits are saved one second
+// after the last change, with Ctrl+S, and before the window goes.
+
+namespace quorl {
+
+// Runs the command (argv[1] is "edit"); creates its own application object, engine and window.
+// Returns the process exit code.
+[[nodiscard]] int runEditCommand(int argc, char** argv);
+
+} // namespace quorl

@@ -1,0 +1,358 @@
+#pragma once
+
+// CodeEditorModel: everything the code editor view shows and does, without the toolkit's views:
+// the open documents and their tabs, the view choice per file, the viewport (scroll offsets, rows
+// in view, the geometry of columns through the one measurer), pointer selection, the caret
+// blink, the key tables and input-method text, the find bar and the go-to-line bar, the command
+// table, the agents' navigation and active-editor handlers, publishing findings, and the memory
+// of tabs and scroll positions in the project's state. The view (CodeEditorWidget) paints what
+// the model says and feeds it input; tests drive the model directly with a fixed-pitch measurer.
+//
+// It notifies its listeners after every change the view must show; caret blinks are told apart
+// (caretBlink) so that only the caret repaints.
+//
+// One per code editor view; used on its engine's thread. Asynchronous steps (file loads, saves,
+// dialogs) re-check after every wait that the model is alive, and file switches drop a result a
+// newer switch replaced.
+
+#include "async/lifetime.h"
+#include "async/notifier.h"
+#include "async/subscription.h"
+#include "async/task.h"
+#include "base/value.h"
+#include "code_editor/doc_position.h"
+#include "code_editor/editor_document.h"
+#include "code_editor/editor_key.h"
+#include "code_editor/editor_measurer.h"
+#include "code_editor/editor_tabs_controller.h"
+#include "code_editor/file_views.h"
+#include "code_editor/find_bar_model.h"
+#include "code_editor/open_documents.h"
+#include "code_editor/shared_outcome.h"
+#include "engine/timer.h"
+
+#include <QSet>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tk {
+class Clipboard;
+}
+
+namespace quorl {
+
+class DiagnosticsHub;
+class EditorProjectState;
+class EmbeddedMcpService;
+struct FileEntry;
+
+// The questions the code editor asks its user; the view shows them as dialogs.
+class CodeEditorDialogs {
+public:
+    virtual ~CodeEditorDialogs() = default;
+    // The file changed on disk while its buffer has unsaved edits: true to reload.
+    [[nodiscard]] virtual Task<bool> askReloadAfterExternalChange(QString fileName) = 0;
+    // An autosave failed: "save", "discard" or "cancel".
+    [[nodiscard]] virtual Task<QString> askAfterSaveFailure(QString label, QString error) = 0;
+};
+
+// A row of the viewport: a document line and its y from the top of the content.
+struct EditorRow {
+    int line = 0;
+    double y = 0;
+};
+
+class CodeEditorModel : public ChangeNotifier {
+public:
+    struct Options {
+        EditorDocumentContext documents;
+        std::unique_ptr<TextLineMeasurer> measurer;
+        bool readOnly = false;
+        // The window's per-project state: remembered tabs and scroll lines. Optional.
+        EditorProjectState* projectState = nullptr;
+        DiagnosticsHub* diagnosticsHub = nullptr;
+        EmbeddedMcpService* mcpService = nullptr;
+        CodeEditorDialogs* dialogs = nullptr;
+        // The engine's clipboard (null: copying does nothing, pasting reads nothing).
+        std::function<tk::Clipboard*()> clipboard;
+        std::function<QSet<QString>()> projectKinds;
+        // The file tree's root entry, for relative paths and the project files agents list.
+        std::function<std::optional<FileEntry>()> fileTree;
+        // Reveals a file in the system's file manager.
+        std::function<void(const QString& path)> reveal;
+        std::function<void(const QString& text)> onChanged;
+        std::function<void(const QString& text)> onSave;
+        std::function<void(const QString& path)> onActiveFileChanged;
+        std::function<void(bool isText)> onFileIsText;
+        std::function<void()> onFindInFiles;
+        // The active document: whether its last save failed, whether it has a path, dirty.
+        std::function<void(bool hasError, bool hasPath, bool isDirty)> onSaveStatus;
+    };
+
+    explicit CodeEditorModel(Options options);
+    ~CodeEditorModel() override;
+    CodeEditorModel(const CodeEditorModel&) = delete;
+    CodeEditorModel& operator=(const CodeEditorModel&) = delete;
+
+    // Writes every open document's pending edits and releases them.
+    [[nodiscard]] Task<> dispose();
+
+    // ---- Documents and tabs
+
+    [[nodiscard]] EditorDocument& document() const;
+    [[nodiscard]] OpenFileState& activeState() const;
+    [[nodiscard]] EditorTabsController& tabs() { return m_tabs; }
+    [[nodiscard]] const EditorTabsController& tabs() const { return m_tabs; }
+    [[nodiscard]] OpenDocuments& openDocuments() { return *m_open; }
+    [[nodiscard]] bool readOnly() const { return m_readOnly; }
+    [[nodiscard]] DiagnosticsHub* diagnosticsHub() const { return m_options.diagnosticsHub; }
+
+    // Opens the file in a tab and makes it active; completes when it is shown.
+    [[nodiscard]] Task<> loadFile(QString path);
+    // Opens the file, then puts the caret at the start of the 1-based line (when above 0).
+    [[nodiscard]] Task<> openFileAtLine(QString path, int line);
+    // The close request of a tab: at once unless its last autosave failed, then as the user says.
+    [[nodiscard]] Task<> requestCloseTab(int index);
+    // The in-flight switch, completing when the last started switch is done.
+    [[nodiscard]] Task<> settled();
+    [[nodiscard]] FileViews viewsFor(const QString& path) const;
+    [[nodiscard]] FileView viewFor(const QString& path) const;
+    void setView(const QString& path, FileView view);
+    // Whether the text (not a file view) of the active tab is in front.
+    [[nodiscard]] bool showsText() const;
+    [[nodiscard]] Task<bool> save();
+    void fileRenamed(const QString& oldPath, const QString& newPath);
+    // The file is gone: its tab closes and its unsaved edits are dropped, not written.
+    void fileDeleted(const QString& path);
+    // A relative path against the file tree's root, else the project root.
+    [[nodiscard]] QString resolveProjectPath(const QString& path) const;
+    // The file tree's or the project's root.
+    [[nodiscard]] QString workspaceRoot() const;
+
+    // ---- Keys and text input
+
+    // Returns whether the key was taken.
+    bool handleKey(const EditorKey& key);
+    // Input-method text: a commit is typed text (pairs and completion only for one character);
+    // a pre-edit is shown at the caret and never enters the document.
+    void handleTextInput(const QString& commit, const QString& preedit);
+    [[nodiscard]] const QString& preedit() const { return m_preedit; }
+    void paste();
+    void copySelection();
+    void cutSelection();
+    void selectAll();
+
+    // ---- Commands
+
+    // "toggleComment", "deleteLine", "duplicateLine", "indentLines", "dedentLines", "openSearch",
+    // "openReplace", "findInFiles", "save", "requestFocus"; others do nothing.
+    void executeCommand(const QString& id);
+    // Puts a single caret at column 0 of the 1-based line, clamped, and scrolls it into view.
+    void goToLine(int line);
+    // Opens the file, puts the caret on the first line containing the trimmed snippet and
+    // centres it.
+    [[nodiscard]] Task<> revealInFile(QString path, QString snippet);
+
+    // ---- Find bar and go-to-line bar
+
+    [[nodiscard]] bool searchOpen() const { return m_search != nullptr; }
+    [[nodiscard]] FindBarModel* search() const { return m_search.get(); }
+    [[nodiscard]] bool replaceMode() const { return m_replaceMode; }
+    void openSearch(bool replace = false);
+    void closeSearch();
+    [[nodiscard]] const std::vector<SearchMatch>& searchMatches() const { return m_searchMatches; }
+    [[nodiscard]] int currentMatchIndex() const { return m_currentMatch; }
+    [[nodiscard]] std::vector<SearchMatch> searchMatchesForLine(int line) const;
+    [[nodiscard]] bool goToLineOpen() const { return m_goToLineOpen; }
+    void openGoToLine();
+    void closeGoToLine();
+    // The bar's submit: goes to the line when the text is a number within the document, and
+    // closes the bar in every case.
+    void submitGoToLine(const QString& text);
+
+    // ---- Viewport and pointer
+
+    [[nodiscard]] EditorMeasurer& measurer() { return m_measurer; }
+    [[nodiscard]] double lineHeight() const { return m_measurer.lineHeight(); }
+    [[nodiscard]] double gutterWidth() const;
+    // Where the text starts: gutter width + separator.
+    [[nodiscard]] double textLeft() const { return gutterWidth() + kGutterSeparator; }
+    void setViewportSize(double width, double height);
+    [[nodiscard]] double viewportWidth() const { return m_viewportWidth; }
+    [[nodiscard]] double viewportHeight() const { return m_viewportHeight; }
+    [[nodiscard]] double scrollOffset() const { return activeState().scrollOffset; }
+    [[nodiscard]] double horizontalOffset() const { return activeState().horizontalScrollOffset; }
+    [[nodiscard]] double maxScrollExtent() const;
+    [[nodiscard]] double maxHorizontalScrollExtent();
+    void jumpTo(double offset);
+    void applyHorizontalScroll(double dx);
+    // A wheel signal: the vertical list scrolls; with Shift, or a horizontal delta, sideways.
+    void scrollBy(double dx, double dy, bool shift);
+    // Trackpad pan: the first 6 pixels decide the axis for the whole gesture.
+    void panStart();
+    void panUpdate(double dx, double dy);
+    void panEnd();
+    // The lines folding leaves visible, in order.
+    [[nodiscard]] const std::vector<int>& visibleLines();
+    [[nodiscard]] std::vector<EditorRow> rowsInView();
+    [[nodiscard]] int lineIndexFromY(double y);
+    [[nodiscard]] double yOfLine(int line);
+    [[nodiscard]] double xFromCol(int line, int col);
+    // x from the gutter's left edge.
+    [[nodiscard]] int colFromX(int line, double x);
+    void ensureCursorVisible();
+    void centerLineVertically(int line);
+    void toggleFold(int line);
+
+    // x, y from the top-left of the line list; time of the press.
+    void pointerDown(double x, double y, bool control, bool shift, Duration time);
+    void pointerMove(double x, double y);
+    void pointerUp();
+    [[nodiscard]] int clickCount() const { return m_clickCount; }
+
+    // ---- Focus and caret blink
+
+    void setFocused(bool focused);
+    [[nodiscard]] bool focused() const { return m_focused; }
+    // Shows the caret now and restarts the blink while focused.
+    void resetCursorBlink();
+    // True while the caret is drawn; notifies on every blink, without the model's own notice.
+    [[nodiscard]] ValueNotifier<bool>& caretBlink() { return m_caretVisible; }
+    [[nodiscard]] bool caretShown() const { return m_caretVisible.value(); }
+    // Asks the view for the keyboard focus.
+    std::function<void()> onRequestFocus;
+
+    // ---- Agents
+
+    // The navigation handler's reply ({"error": ...} on failure).
+    [[nodiscard]] Task<Value> handleNav(QString op, Value args);
+    [[nodiscard]] Value activeEditorReply() const;
+    // An agent's write: an open document takes the text as one undoable edit and is written at
+    // once; another file is written to disk. Fails when the write fails.
+    [[nodiscard]] Task<Result<void>> applyAgentWrite(QString path, QString text);
+    // The hub's key of a path: relative to the project root with "/", else the file name.
+    [[nodiscard]] QString hubFileFor(const QString& path) const;
+    void publishToDiagnosticsHub();
+
+    // ---- Tab and scroll memory
+
+    void persistTabState();
+    [[nodiscard]] Task<> restoreTabsFromProjectState(bool replaceExisting = false);
+    // Called when the project state has loaded (again).
+    [[nodiscard]] Task<> projectStateLoaded();
+    void saveScrollPosition();
+
+    // For tests and benchmarks: how often the text was handed on (onChanged).
+    [[nodiscard]] int textEmissions() const { return m_textEmissions; }
+
+private:
+    friend class CodeEditorKeyTables;
+
+    std::unique_ptr<EditorDocument> newDocument();
+    void onTabChanged();
+    [[nodiscard]] Task<> applyTabs(std::optional<QString> path);
+    [[nodiscard]] Task<> switchTo(QString path, bool refresh);
+    void showNonText();
+    void listenTo(OpenFileState& state);
+    void onDocumentChanged();
+    void onDocumentTextChanged();
+    void syncDerived();
+    void emitText();
+    void reportFileIsText(bool isText);
+    void publishSaveStatus();
+    void resetPerFileState();
+    [[nodiscard]] Task<> handleExternalChange(EditorDocument* document);
+    void seedScrollFromProjectState(OpenFileState& state);
+    void restoreScrollPosition();
+    void recomputeLongestLine();
+    // Remembers the switch as the one in flight.
+    void trackSwitch(Task<> switching);
+    [[nodiscard]] Task<> runTracked(Task<> switching, SharedOutcome<bool> done);
+
+    // Keys.
+    bool handleControlKey(const EditorKey& key);
+    bool handleAltKey(const EditorKey& key);
+    bool handlePlainKey(const EditorKey& key);
+    bool handleTypedCharacter(const QString& character);
+    bool handleAutoClosePair(QChar character);
+    void deleteWithPairAwareness();
+    void handleEscape();
+    [[nodiscard]] static bool isEditingKey(const EditorKey& key);
+
+    // Find.
+    void onSearchNavigate(int index);
+    void onReplace(const QString& query, const QString& replacement, bool all);
+    void updateSearchContent();
+
+    // Blink.
+    void syncCursorBlink();
+
+    // Pointer.
+    void startColumnSelection(int line, int col);
+    void updateColumnSelection(int line, int col);
+
+    Options m_options;
+    bool m_readOnly = false;
+    EditorMeasurer m_measurer;
+    std::unique_ptr<OpenDocuments> m_open;
+    EditorTabsController m_tabs;
+    Subscription m_tabsListening;
+    Subscription m_documentListening;
+    Subscription m_documentTextListening;
+    EditorDocument* m_listened = nullptr;
+    std::optional<QString> m_currentTabPath;
+    std::map<QString, FileView> m_viewChoice;
+    std::map<QString, bool> m_subtitleFlags;
+    // Set when the last started switch is done.
+    SharedOutcome<bool> m_inFlight;
+    std::uint64_t m_switchGeneration = 0;
+    std::optional<bool> m_lastFileIsText;
+    std::optional<QString> m_lastRememberedRoot;
+
+    // Find and go to line.
+    std::unique_ptr<FindBarModel> m_search;
+    bool m_replaceMode = false;
+    std::vector<SearchMatch> m_searchMatches;
+    int m_currentMatch = -1;
+    QString m_lastQuery;
+    bool m_goToLineOpen = false;
+
+    // Viewport.
+    double m_viewportWidth = 0;
+    double m_viewportHeight = 0;
+    std::vector<int> m_visibleLines;
+    const EditorDocument* m_visibleFor = nullptr;
+    quint64 m_visibleVersion = 0;
+    bool m_visibleStale = true;
+    bool m_panDecided = false;
+    bool m_panVertical = false;
+    bool m_panHorizontal = false;
+    double m_panDx = 0;
+    double m_panDy = 0;
+
+    // Pointer.
+    bool m_dragSelecting = false;
+    std::optional<DocPosition> m_dragAnchor;
+    int m_clickCount = 0;
+    std::optional<Duration> m_lastClickTime;
+    std::optional<DocPosition> m_lastClickPosition;
+    bool m_columnSelecting = false;
+    std::optional<DocPosition> m_columnAnchor;
+
+    // Input method and blink.
+    QString m_preedit;
+    bool m_focused = false;
+    ValueNotifier<bool> m_caretVisible{true};
+    Timer m_blinkTimer;
+
+    int m_textEmissions = 0;
+    bool m_disposed = false;
+    LifetimeToken m_lifetime;
+};
+
+} // namespace quorl

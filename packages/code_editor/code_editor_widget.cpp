@@ -1,0 +1,504 @@
+#include "code_editor/code_editor_widget.h"
+
+#include "code_editor/code_editor_painter.h"
+#include "code_editor/diagnostics_hub.h"
+#include "design_tokens/quorl_editor_theme.h"
+#include "editor_ui/l10n/editor_localizations.h"
+
+#include "toolkit/services/text_input.h"
+#include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/editable_text.h"
+#include "toolkit/widgets/editable_text_client.h"
+#include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_manager.h"
+#include "toolkit/widgets/focus_views.h"
+#include "toolkit/widgets/gesture_detector.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/stack_views.h"
+#include "toolkit/widgets/text_editing_controller.h"
+#include "toolkit/widgets/text_views.h"
+
+namespace quorl {
+
+namespace {
+
+using tk::make;
+using tk::ViewPtr;
+
+tk::TextStyle chromeText(tk::Color color, double size = 12)
+{
+    return {.color = color,
+            .fontFamily = QString::fromUtf16(kQuorlInterfaceFontFamily),
+            .fontSize = size};
+}
+
+ViewPtr label(const QString& text, tk::Color color, double size = 12)
+{
+    return make<tk::Text>({.data = text, .style = chromeText(color, size), .softWrap = false});
+}
+
+ViewPtr gap(double width)
+{
+    return make<tk::SizedBox>({.width = width});
+}
+
+// A small text button of the bars.
+ViewPtr barButton(const QString& text, tk::Color color, std::function<void()> onTap,
+                  tk::Color background = tk::Color::transparent())
+{
+    return make<tk::GestureDetector>(
+        {.child = make<tk::Container>({.padding = tk::EdgeInsets::symmetric(6, 3),
+                                       .color = background,
+                                       .child = label(text, color)}),
+         .onTap = std::move(onTap)});
+}
+
+class CodeEditorWidgetState final : public tk::State<CodeEditorWidget>,
+                                    public tk::EditableTextClient {
+public:
+    void initState() override
+    {
+        m_focus = std::make_shared<tk::FocusNode>();
+        m_queryFocus = std::make_shared<tk::FocusNode>();
+        m_replaceFocus = std::make_shared<tk::FocusNode>();
+        m_lineFocus = std::make_shared<tk::FocusNode>();
+        attach(view().props().model);
+    }
+
+    void didUpdateView(const tk::View& old) override
+    {
+        if (static_cast<const CodeEditorWidget&>(old).props().model != view().props().model)
+            attach(view().props().model);
+    }
+
+    void dispose() override
+    {
+        m_listening.cancel();
+        if (m_model)
+            m_model->onRequestFocus = {};
+    }
+
+    // ---- The input method
+
+    tk::TextEditingValue currentEditingValue() const override { return {}; }
+    void updateEditingValue(const tk::TextEditingValue&) override {}
+    void performAction(tk::TextInputAction action) override
+    {
+        if (action == tk::TextInputAction::newline && m_model)
+            m_model->handleKey(EditorKey::of(EditorKeyCode::enter));
+    }
+    void handleTextInput(const tk::TextInputEdit& edit) override
+    {
+        if (m_model)
+            m_model->handleTextInput(edit.commit, edit.preedit);
+    }
+
+    ViewPtr build(tk::BuildContext& context) override
+    {
+        const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+        const EditorLocalizations& texts = EditorLocalizations::of(context);
+        CodeEditorModel& model = *m_model;
+        // A bar that just opened takes the keyboard once it is on screen.
+        if (model.searchOpen() && !m_searchShown)
+            postFrame([this] {
+                if (m_model->searchOpen())
+                    focusQuery();
+            });
+        if (model.goToLineOpen() && !m_goToLineShown)
+            postFrame([this] {
+                if (m_model->goToLineOpen())
+                    focusLine();
+            });
+        m_searchShown = model.searchOpen();
+        m_goToLineShown = model.goToLineOpen();
+        std::vector<ViewPtr> column;
+        column.push_back(tabStrip(colors));
+        if (model.searchOpen())
+            column.push_back(findBar(colors, texts));
+        if (model.goToLineOpen())
+            column.push_back(goToLineBar(colors, texts));
+        column.push_back(make<tk::Expanded>({.child = mainArea(colors)}));
+        column.push_back(statusRow(colors, texts));
+        auto page = make<tk::ColoredBox>(
+            {.color = colors.backgroundPage,
+             .child = make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                        .children = std::move(column)})});
+        return make<tk::Focus>(
+            {.child = std::move(page),
+             .focusNode = m_focus,
+             .autofocus = true,
+             .onFocusChange = [this](bool) { syncFocus(); },
+             .onKeyEvent = [this](tk::FocusNode&,
+                                  const tk::KeyEvent& event) { return onKey(event); }});
+    }
+
+private:
+    void attach(std::shared_ptr<CodeEditorModel> model)
+    {
+        m_listening.cancel();
+        m_model = std::move(model);
+        m_listening = m_model->addListener([this] {
+            ++m_generation;
+            setState();
+        });
+        m_model->onRequestFocus = [focus = m_focus] { focus->requestFocus(); };
+    }
+
+    void syncFocus()
+    {
+        const bool editorFocused = m_focus->hasPrimaryFocus();
+        m_model->setFocused(editorFocused);
+        if (!editorFocused && !m_model->searchOpen() && !m_model->goToLineOpen())
+            context().binding().updateTextInputState({});
+    }
+
+    tk::KeyEventResult onKey(const tk::KeyEvent& event)
+    {
+        EditorKey key;
+        if (!editorKeyFromEvent(event, key))
+            return tk::KeyEventResult::ignored;
+        // The bars' fields lie inside the editor's focus: the editor types only while it has the
+        // primary focus itself.
+        syncFocus();
+        // Keys of the bars' fields reach here only when the fields leave them.
+        if (!m_focus->hasPrimaryFocus()) {
+            if (m_model->goToLineOpen() && key.code == EditorKeyCode::escape) {
+                m_model->closeGoToLine();
+                return tk::KeyEventResult::handled;
+            }
+            if (m_model->goToLineOpen())
+                return tk::KeyEventResult::ignored;
+        }
+        if (!m_focus->hasPrimaryFocus() && !m_model->searchOpen())
+            return tk::KeyEventResult::ignored;
+        const bool wasSearchOpen = m_model->searchOpen();
+        const bool handled = m_model->handleKey(key);
+        // Ctrl+F or Ctrl+H on an open bar takes the query field again, selected whole.
+        if (wasSearchOpen && m_model->searchOpen() && key.control &&
+            (key.isLetter(u'f') || key.isLetter(u'h')))
+            postFrame([this] { focusQuery(); });
+        return handled ? tk::KeyEventResult::handled : tk::KeyEventResult::ignored;
+    }
+
+    void focusQuery()
+    {
+        m_queryText.setText(m_model->search()->query());
+        m_queryText.setSelection(0, int(m_queryText.text().size()));
+        m_queryFocus->requestFocus();
+    }
+
+    void focusLine()
+    {
+        const QString current = QString::number(m_model->document().cursor().line + 1);
+        m_lineText.setText(current);
+        m_lineText.setSelection(0, int(current.size()));
+        m_lineFocus->requestFocus();
+    }
+
+    // ---- Tab strip
+
+    ViewPtr tabStrip(const QuorlColors& colors)
+    {
+        const EditorTabsController& tabs = m_model->tabs();
+        if (tabs.isEmpty())
+            return make<tk::SizedBox>({.height = 0});
+        std::vector<ViewPtr> row;
+        for (int i = 0; i < tabs.count(); ++i) {
+            const EditorTab& tab = tabs.tabs()[std::size_t(i)];
+            const bool active = i == tabs.activeIndex();
+            auto closeButton = make<tk::GestureDetector>(
+                {.child = make<tk::Padding>({.padding = tk::EdgeInsets::symmetric(4, 2),
+                                             .child = label(u"×"_qs, colors.textMuted, 13)}),
+                 .onTap = [this, i] { (void)m_model->requestCloseTab(i); }});
+            auto content = make<tk::Row>(
+                {.mainAxisSize = tk::MainAxisSize::min,
+                 .children = {
+                     label(tab.isDirty ? u"●"_qs : u"▤"_qs,
+                           tab.isDirty ? colors.textSecondary : colors.textMuted, 11),
+                     gap(6),
+                     make<tk::Flexible>({.child = label(tab.label, active ? colors.textPrimary
+                                                                          : colors.textMuted)}),
+                     gap(4), closeButton}});
+            auto box = make<tk::Container>(
+                {.padding = tk::EdgeInsets::symmetric(10, 0),
+                 .decoration = tk::BoxDecoration::make(
+                     {.color = active ? colors.backgroundPage : colors.backgroundElevated,
+                      .border = tk::Border::only(
+                          active ? tk::BorderSide{.color = colors.primary, .width = 2}
+                                 : tk::BorderSide::none(),
+                          tk::BorderSide{.color = colors.border, .width = 1})}),
+                 .constraints = tk::BoxConstraints(0, 200, 35, 35),
+                 .child = content});
+            row.push_back(make<tk::Listener>(
+                {.callbacks = {.onPointerDown =
+                                   [this, i](const tk::PointerEvent& event) {
+                                       if (event.buttons & tk::kMiddleButton)
+                                           (void)m_model->requestCloseTab(i);
+                                   }},
+                 .child = make<tk::GestureDetector>(
+                     {.child = box, .onTap = [this, i] { m_model->tabs().setActive(i); }})}));
+        }
+        return make<tk::Container>(
+            {.color = colors.backgroundSurface,
+             .height = 35,
+             .child = make<tk::Row>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                     .children = std::move(row)})});
+    }
+
+    // ---- Find bar
+
+    ViewPtr field(tk::TextEditingController& controller, const tk::FocusNodePtr& focus,
+                  const QuorlColors& colors, const QString& hint, bool error, double width,
+                  std::function<void(const QString&)> onChanged,
+                  std::function<void(const QString&)> onSubmitted)
+    {
+        auto editable = make<tk::EditableText>({.controller = &controller,
+                                                .focusNode = focus,
+                                                .style = chromeText(colors.textPrimary, 12),
+                                                .cursorColor = colors.primary,
+                                                .selectionColor = colors.backgroundActive,
+                                                .onChanged = std::move(onChanged),
+                                                .onSubmitted = std::move(onSubmitted)});
+        std::vector<ViewPtr> stack;
+        if (controller.text().isEmpty())
+            stack.push_back(label(hint, colors.textFaint));
+        stack.push_back(editable);
+        return make<tk::Container>(
+            {.padding = tk::EdgeInsets::symmetric(6, 5),
+             .decoration = tk::BoxDecoration::make(
+                 {.color = colors.backgroundElevated,
+                  .border =
+                      tk::Border::all({.color = error ? colors.error : colors.border, .width = 1}),
+                  .borderRadius = tk::BorderRadius::circular(4)}),
+             .width = width,
+             .height = 26,
+             .child = make<tk::Stack>({.children = std::move(stack)})});
+    }
+
+    ViewPtr findBar(const QuorlColors& colors, const EditorLocalizations& texts)
+    {
+        FindBarModel& bar = *m_model->search();
+        // A query set from outside the field (a pre-fill) shows in it, selected whole.
+        if (m_queryText.text() != bar.query()) {
+            m_queryText.setText(bar.query());
+            m_queryText.setSelection(0, int(bar.query().size()));
+        }
+        const bool withoutResults = bar.isWithoutResults();
+        const bool hasMatches = !bar.matches().empty();
+        const auto toggle = [&](const QString& text, bool on, std::function<void()> flip) {
+            return barButton(text, on ? colors.textPrimary : colors.textMuted, std::move(flip),
+                             on ? colors.backgroundActive : tk::Color::transparent());
+        };
+        std::vector<ViewPtr> first{
+            field(
+                m_queryText, m_queryFocus, colors, texts.text(u"searchHint"), withoutResults, 260,
+                [this](const QString& text) {
+                    if (m_model->search())
+                        m_model->search()->editQuery(text);
+                },
+                [this](const QString&) {
+                    if (m_model->search())
+                        m_model->search()->navigateNext();
+                    m_queryFocus->requestFocus();
+                }),
+            gap(4),
+            toggle(u"Aa"_qs, !bar.ignoreCase(), [this] { m_model->search()->toggleMatchCase(); }),
+            toggle(u".*"_qs, bar.regex(), [this] { m_model->search()->toggleRegex(); }),
+            gap(6),
+            label(bar.counterText(texts), withoutResults ? colors.error : colors.textMuted),
+            gap(6),
+            barButton(u"↑"_qs, hasMatches ? colors.textSecondary : colors.border,
+                      [this] { m_model->search()->navigatePrev(); }),
+            barButton(u"↓"_qs, hasMatches ? colors.textSecondary : colors.border,
+                      [this] { m_model->search()->navigateNext(); }),
+            barButton(bar.showReplace() ? u"▴"_qs : u"▾"_qs, colors.textSecondary,
+                      [this] {
+                          m_model->search()->toggleShowReplace();
+                          setState();
+                      }),
+            barButton(u"×"_qs, colors.textSecondary, [this] { m_model->closeSearch(); }),
+        };
+        std::vector<ViewPtr> rows{make<tk::Row>({.children = std::move(first)})};
+        if (bar.showReplace()) {
+            rows.push_back(gap(4));
+            rows.push_back(make<tk::Row>(
+                {.children = {
+                     field(
+                         m_replaceText, m_replaceFocus, colors, texts.text(u"replaceHint"), false,
+                         260,
+                         [this](const QString& text) {
+                             if (m_model->search())
+                                 m_model->search()->setReplacement(text);
+                         },
+                         [this](const QString&) {
+                             if (m_model->search())
+                                 m_model->search()->replaceCurrent();
+                             m_replaceFocus->requestFocus();
+                         }),
+                     gap(4),
+                     barButton(texts.text(u"searchReplaceOne"),
+                               hasMatches ? colors.textSecondary : colors.border,
+                               [this] { m_model->search()->replaceCurrent(); }),
+                     barButton(texts.text(u"searchReplaceAll"),
+                               bar.query().isEmpty() ? colors.border : colors.textSecondary,
+                               [this] { m_model->search()->replaceAll(); }),
+                 }}));
+        }
+        return make<tk::Container>(
+            {.padding = tk::EdgeInsets::symmetric(8, 4),
+             .color = colors.backgroundSurface,
+             .child = make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
+                                        .crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                        .children = std::move(rows)})});
+    }
+
+    // ---- Go-to-line bar
+
+    ViewPtr goToLineBar(const QuorlColors& colors, const EditorLocalizations& texts)
+    {
+        const int lines = m_model->document().lineCount();
+        return make<tk::Container>(
+            {.padding = tk::EdgeInsets::symmetric(8, 4),
+             .color = colors.backgroundSurface,
+             .height = 34,
+             .child = make<tk::Row>(
+                 {.children = {
+                      label(texts.text(u"goToLineLabel"), colors.textSecondary),
+                      gap(6),
+                      field(
+                          m_lineText, m_lineFocus, colors, QString(), false, 80,
+                          [this](const QString& text) {
+                              // Digits only: a line-and-column form cannot be typed.
+                              QString digits;
+                              for (QChar c : text)
+                                  if (c.isDigit())
+                                      digits += c;
+                              if (digits != text) {
+                                  m_lineText.setText(digits);
+                                  m_lineText.setSelection(int(digits.size()), int(digits.size()));
+                              }
+                          },
+                          [this](const QString& text) { m_model->submitGoToLine(text); }),
+                      gap(6),
+                      label(
+                          texts.text(u"goToLineOf").replace(u"{count}"_qs, QString::number(lines)),
+                          colors.textMuted),
+                      gap(6),
+                      barButton(u"×"_qs, colors.textSecondary,
+                                [this] { m_model->closeGoToLine(); }),
+                  }})});
+    }
+
+    // ---- Text area, welcome page
+
+    ViewPtr mainArea(const QuorlColors& colors)
+    {
+        if (m_model->tabs().isEmpty()) {
+            return make<tk::Center>(
+                {.child = make<tk::Row>({.mainAxisSize = tk::MainAxisSize::min,
+                                         .children = {label(u"⚠"_qs, colors.warning, 16), gap(8),
+                                                      label(u"chrome/components/editor_empty.quorl"
+                                                            u" — вёрстка не загрузилась"_qs,
+                                                            colors.textMuted)}})});
+        }
+        const CodeEditorWidget::Props& props = view().props();
+        tk::TextStyle style = editorTextStyle(props.fontSize, props.fontFamily);
+        style.color = colors.textSecondary;
+        auto rows = make<CodeRowsView>(
+            {.model = m_model, .colors = &colors, .style = style, .generation = m_generation});
+        auto caret = make<CaretLayerView>(
+            {.model = m_model, .color = colors.primary, .generation = m_generation});
+        return make<tk::Listener>(
+            {.callbacks = {
+                 .onPointerDown =
+                     [this](const tk::PointerEvent& event) {
+                         if (!(event.buttons & tk::kPrimaryButton))
+                             return;
+                         m_focus->requestFocus();
+                         m_model->pointerDown(event.localPosition.dx, event.localPosition.dy,
+                                              event.modifiers & tk::kControlModifier,
+                                              event.modifiers & tk::kShiftModifier,
+                                              event.timeStamp);
+                     },
+                 .onPointerMove =
+                     [this](const tk::PointerEvent& event) {
+                         m_model->pointerMove(event.localPosition.dx, event.localPosition.dy);
+                     },
+                 .onPointerUp = [this](const tk::PointerEvent&) { m_model->pointerUp(); },
+                 .onPointerSignal =
+                     [this](const tk::PointerEvent& event) {
+                         m_model->scrollBy(event.scrollDelta.dx, event.scrollDelta.dy,
+                                           event.modifiers & tk::kShiftModifier);
+                     },
+                 .onPointerPanZoomStart = [this](const tk::PointerEvent&) { m_model->panStart(); },
+                 .onPointerPanZoomUpdate =
+                     [this](const tk::PointerEvent& event) {
+                         m_model->panUpdate(event.delta.dx, event.delta.dy);
+                     },
+                 .onPointerPanZoomEnd = [this](const tk::PointerEvent&) { m_model->panEnd(); }},
+             .behavior = tk::HitTestBehavior::opaque,
+             .child = make<tk::Stack>({.fit = tk::StackFit::expand, .children = {rows, caret}})});
+    }
+
+    // ---- Status row
+
+    ViewPtr statusRow(const QuorlColors& colors, const EditorLocalizations& texts)
+    {
+        const EditorDocument& doc = m_model->document();
+        const tk::Color white(0xFFFFFFFF);
+        std::vector<ViewPtr> row;
+        if (doc.path()) {
+            row.push_back(
+                label((doc.isDirty() ? u"● "_qs : QString()) + fileNameOfPath(*doc.path()), white));
+            row.push_back(gap(16));
+        }
+        if (doc.cursorCount() > 1) {
+            row.push_back(label(texts.statusCursors(doc.cursorCount()), white));
+        } else {
+            row.push_back(label(texts.text(u"statusLine") + QString::number(doc.cursor().line + 1) +
+                                    texts.text(u"statusColumn") +
+                                    QString::number(doc.cursor().column + 1),
+                                white));
+        }
+        row.push_back(make<tk::Expanded>({.child = gap(0)}));
+        if (const DiagnosticsHub* hub = m_model->diagnosticsHub()) {
+            if (const int errors = hub->errorCount(); errors > 0) {
+                row.push_back(label(u"⊗ "_qs + QString::number(errors), white));
+                row.push_back(gap(8));
+            }
+            if (const int warnings = hub->warningCount(); warnings > 0) {
+                row.push_back(label(u"⚠ "_qs + QString::number(warnings), white));
+                row.push_back(gap(8));
+            }
+        }
+        row.push_back(label(u"QUORL"_qs, white));
+        return make<tk::Container>({.padding = tk::EdgeInsets::symmetric(12, 0),
+                                    .color = colors.primaryPressed,
+                                    .height = 24,
+                                    .child = make<tk::Row>({.children = std::move(row)})});
+    }
+
+    std::shared_ptr<CodeEditorModel> m_model;
+    Subscription m_listening;
+    std::uint64_t m_generation = 0;
+    bool m_searchShown = false;
+    bool m_goToLineShown = false;
+    tk::FocusNodePtr m_focus;
+    tk::FocusNodePtr m_queryFocus;
+    tk::FocusNodePtr m_replaceFocus;
+    tk::FocusNodePtr m_lineFocus;
+    tk::TextEditingController m_queryText;
+    tk::TextEditingController m_replaceText;
+    tk::TextEditingController m_lineText;
+};
+
+} // namespace
+
+std::unique_ptr<tk::StateBase> CodeEditorWidget::createState() const
+{
+    return std::make_unique<CodeEditorWidgetState>();
+}
+
+} // namespace quorl

@@ -1,0 +1,148 @@
+#include "code_editor/diagnostics_hub.h"
+
+#include "analyzer/diagnostic_suppressions.h"
+
+#include <set>
+#include <tuple>
+
+namespace quorl {
+
+namespace {
+
+// What makes two lists "the same": the issues' files, ranges, codes and severities in order.
+bool sameKeys(const std::vector<QuorlIssue>& a, const std::vector<QuorlIssue>& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i].file != b[i].file || !(a[i].range == b[i].range) || a[i].code != b[i].code ||
+            a[i].severity != b[i].severity || a[i].message != b[i].message)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+DiagnosticsHub::DiagnosticsHub(SourceOf sourceOf)
+    : m_sourceOf(std::move(sourceOf))
+{}
+
+std::vector<QuorlIssue> DiagnosticsHub::unsuppressed(const QString& fileKey,
+                                                     std::vector<QuorlIssue> issues) const
+{
+    const std::optional<QString> source = m_sourceOf ? m_sourceOf(fileKey) : std::nullopt;
+    if (!source)
+        return issues;
+    const DiagnosticSuppressions suppressions = DiagnosticSuppressions::parse(*source);
+    std::erase_if(issues, [&](const QuorlIssue& issue) {
+        return suppressions.suppresses(wireCode(issue.code), issue.range.start.line);
+    });
+    return issues;
+}
+
+void DiagnosticsHub::publish(IssueOrigin origin, const QString& fileKey,
+                             std::vector<QuorlIssue> issues)
+{
+    auto& files = m_byOrigin[std::size_t(origin)];
+    issues = unsuppressed(fileKey, std::move(issues));
+    const auto stored = files.find(fileKey);
+    if (issues.empty()) {
+        if (stored == files.end())
+            return;
+        files.erase(stored);
+        notifyListeners();
+        return;
+    }
+    if (stored != files.end() && sameKeys(stored->second, issues))
+        return;
+    files[fileKey] = std::move(issues);
+    notifyListeners();
+}
+
+std::vector<QuorlIssue> DiagnosticsHub::deduplicated() const
+{
+    std::vector<QuorlIssue> all;
+    std::set<std::tuple<QString, int, int>> seen;
+    for (const auto& files : m_byOrigin) {
+        std::set<std::tuple<QString, int, int>> fromThisOrigin;
+        for (const auto& [file, issues] : files) {
+            for (const QuorlIssue& issue : issues) {
+                const auto key =
+                    std::make_tuple(issue.file, issue.range.start.line, int(issue.code));
+                if (seen.contains(key))
+                    continue;
+                fromThisOrigin.insert(key);
+                all.push_back(issue);
+            }
+        }
+        seen.insert(fromThisOrigin.begin(), fromThisOrigin.end());
+    }
+    return all;
+}
+
+std::vector<QuorlIssue> DiagnosticsHub::forFile(const QString& fileKey) const
+{
+    std::vector<QuorlIssue> issues = deduplicated();
+    std::erase_if(issues, [&](const QuorlIssue& issue) { return issue.file != fileKey; });
+    return issues;
+}
+
+int DiagnosticsHub::errorCount() const
+{
+    int count = 0;
+    for (const QuorlIssue& issue : deduplicated())
+        count += issue.severity == DiagnosticSeverity::error ? 1 : 0;
+    return count;
+}
+
+int DiagnosticsHub::warningCount() const
+{
+    int count = 0;
+    for (const QuorlIssue& issue : deduplicated())
+        count += issue.severity == DiagnosticSeverity::warning ? 1 : 0;
+    return count;
+}
+
+void DiagnosticsHub::lineInserted(const QString& fileKey, int line)
+{
+    bool changed = false;
+    for (auto& files : m_byOrigin) {
+        const auto found = files.find(fileKey);
+        if (found == files.end())
+            continue;
+        for (QuorlIssue& issue : found->second) {
+            if (issue.range.start.line < line)
+                continue;
+            ++issue.range.start.line;
+            ++issue.range.end.line;
+            changed = true;
+        }
+    }
+    if (changed)
+        notifyListeners();
+    reapplySuppressions();
+}
+
+void DiagnosticsHub::reapplySuppressions()
+{
+    bool changed = false;
+    for (auto& files : m_byOrigin) {
+        for (auto it = files.begin(); it != files.end();) {
+            std::vector<QuorlIssue> kept = unsuppressed(it->first, it->second);
+            if (kept.size() != it->second.size()) {
+                changed = true;
+                if (kept.empty()) {
+                    it = files.erase(it);
+                    continue;
+                }
+                it->second = std::move(kept);
+            }
+            ++it;
+        }
+    }
+    if (changed)
+        notifyListeners();
+}
+
+} // namespace quorl

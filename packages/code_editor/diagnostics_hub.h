@@ -1,0 +1,48 @@
+#pragma once
+
+// DiagnosticsHub: the window's issues by origin (analyzer, runtime, screen, advisory, model) and
+// file key. Publishing a list drops the issues that the file's ignore comments silence, ignores a
+// list with the same keys as the stored one, and drops the file's entry for an empty list. The
+// deduplicated list walks the origins in that order and keeps an issue unless an earlier origin
+// already gave one with the same file, start line and code.
+//
+// One per window; used on its engine's thread.
+
+#include "async/notifier.h"
+#include "diagnostics/quorl_issue.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+class DiagnosticsHub : public ChangeNotifier {
+public:
+    // The current source of a file key, for its ignore comments; none when unknown.
+    using SourceOf = std::function<std::optional<QString>(const QString& fileKey)>;
+    explicit DiagnosticsHub(SourceOf sourceOf = {});
+
+    void publish(IssueOrigin origin, const QString& fileKey, std::vector<QuorlIssue> issues);
+    // Every origin's issues, deduplicated, origins in order, files in key order.
+    [[nodiscard]] std::vector<QuorlIssue> deduplicated() const;
+    [[nodiscard]] std::vector<QuorlIssue> forFile(const QString& fileKey) const;
+    [[nodiscard]] int errorCount() const;
+    [[nodiscard]] int warningCount() const;
+    // Every issue of the file at or below the 0-based line moves one line down.
+    void lineInserted(const QString& fileKey, int line);
+    void reapplySuppressions();
+
+private:
+    [[nodiscard]] std::vector<QuorlIssue> unsuppressed(const QString& fileKey,
+                                                       std::vector<QuorlIssue> issues) const;
+
+    SourceOf m_sourceOf;
+    std::array<std::map<QString, std::vector<QuorlIssue>>, 5> m_byOrigin;
+};
+
+} // namespace quorl

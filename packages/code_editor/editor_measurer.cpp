@@ -1,0 +1,112 @@
+#include "code_editor/editor_measurer.h"
+
+#include "toolkit/text/paragraph.h"
+
+#include <algorithm>
+
+namespace quorl {
+
+tk::TextStyle editorTextStyle(double fontSize, const QString& fontFamily)
+{
+    return {.color = tk::Color(0xFFBAB5D6),
+            .fontFamily = fontFamily,
+            .fontSize = fontSize,
+            .letterSpacing = 0.8,
+            .wordSpacing = 2.0,
+            .height = 1.5};
+}
+
+ParagraphLineMeasurer::ParagraphLineMeasurer(tk::TextStyle style)
+    : m_style(std::move(style))
+{
+    tk::Paragraph& x = layout(QStringLiteral("X"));
+    m_lineHeight = x.height();
+    m_charWidth = x.longestLine();
+    m_columnWidth = layout(QString(10, u' ')).caretRect(10).left / 10;
+}
+
+ParagraphLineMeasurer::~ParagraphLineMeasurer() = default;
+
+tk::Paragraph& ParagraphLineMeasurer::layout(const QString& text)
+{
+    if (!m_paragraph || m_paragraph->plainText() != text) {
+        m_paragraph =
+            std::make_unique<tk::Paragraph>(tk::TextSpan{.text = text, .style = m_style},
+                                            tk::ParagraphStyle{.maxLines = 1, .softWrap = false});
+        m_paragraph->layout(0, 1e9);
+    }
+    return *m_paragraph;
+}
+
+double ParagraphLineMeasurer::caretX(const QString& text, int offset)
+{
+    return layout(text).caretRect(std::max(0, std::min(offset, int(text.size())))).left;
+}
+
+EditorMeasurer::EditorMeasurer(std::unique_ptr<TextLineMeasurer> lines)
+    : m_lines(std::move(lines))
+{}
+
+double EditorMeasurer::gutterWidth(int lineCount) const
+{
+    int digits = 1;
+    for (int n = std::max(0, lineCount); n >= 10; n /= 10)
+        ++digits;
+    return digits * charWidth() + kGutterExtra;
+}
+
+int EditorMeasurer::leadingSpaces(const QString& text)
+{
+    int count = 0;
+    while (count < text.size() && text[count] == u' ')
+        ++count;
+    return count;
+}
+
+double EditorMeasurer::xFromCol(const QString& text, int col, const std::vector<int>& gapCols,
+                                double gapWidth)
+{
+    col = std::max(0, std::min(col, int(text.size())));
+    double x = m_lines->caretX(text, col) + columnWidth() * std::min(col, leadingSpaces(text));
+    if (gapWidth > 0) {
+        for (int gap : gapCols) {
+            if (gap > 0 && gap <= col)
+                x += gapWidth;
+        }
+    }
+    return x;
+}
+
+int EditorMeasurer::colFromX(const QString& text, const std::vector<int>& gapCols, double x)
+{
+    // Columns grow with x: find the first column whose x lies past the point, then take the
+    // nearer of it and the column before.
+    int low = 0;
+    int high = int(text.size());
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (xFromCol(text, mid, gapCols, kInlineGapWidth) < x)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low > 0) {
+        const double before = xFromCol(text, low - 1, gapCols, kInlineGapWidth);
+        const double after = xFromCol(text, low, gapCols, kInlineGapWidth);
+        if (x - before < after - x)
+            return low - 1;
+    }
+    return low;
+}
+
+double EditorMeasurer::indentEdgeX(int n)
+{
+    n = std::max(0, n);
+    while (int(m_indentEdges.size()) <= n) {
+        const int k = int(m_indentEdges.size());
+        m_indentEdges.push_back(xFromCol(QString(k, u' ') + u'x', k));
+    }
+    return m_indentEdges[std::size_t(n)];
+}
+
+} // namespace quorl

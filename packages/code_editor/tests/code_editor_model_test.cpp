@@ -1,0 +1,447 @@
+#include "base/value_map.h"
+#include "code_editor/agent_diagnostic_lines.h"
+#include "code_editor/code_editor_model.h"
+#include "code_editor/diagnostics_hub.h"
+#include "code_editor/embedded_mcp_service.h"
+#include "code_editor_test_support.h"
+
+#include "analyzer/analysis_result.h"
+#include "toolkit/services/clipboard.h"
+
+using namespace Qt::StringLiterals;
+
+namespace quorl {
+namespace {
+
+using code_editor_test::CodeEditorEngineTest;
+using code_editor_test::finishTask;
+using code_editor_test::RecordingFileSystem;
+
+class ModelTestClipboard final : public tk::Clipboard {
+public:
+    void setText(const QString& text) override { held = text; }
+    QString text() const override { return held; }
+    QString held;
+};
+
+// Characters 10 wide, lines 20 high, a view of 400 x 200.
+class CodeEditorModelTest : public CodeEditorEngineTest {
+protected:
+    CodeEditorModelTest() { files.memory.putFile(u"/p/a.quorl"_s, u"first\nsecond\n"_s); }
+
+    std::unique_ptr<CodeEditorModel> makeModel(bool readOnly = false)
+    {
+        auto made = std::make_unique<CodeEditorModel>(CodeEditorModel::Options{
+            .documents = {&files, u"/p"_s, nullptr, {}},
+            .measurer = std::make_unique<FixedPitchLineMeasurer>(10, 20),
+            .readOnly = readOnly,
+            .diagnosticsHub = &hub,
+            .mcpService = &mcp,
+            .clipboard = [this] { return &clipboard; },
+        });
+        made->setViewportSize(400, 200);
+        made->setFocused(true);
+        return made;
+    }
+    // Opens a file holding `text` (with "|" where the caret goes).
+    void show(const QString& marked, QString path = QString())
+    {
+        if (path.isEmpty())
+            path = u"/p/doc%1.quorl"_s.arg(++shown);
+        QString text = marked;
+        const qsizetype bar = text.indexOf(u'|');
+        text.remove(u'|');
+        files.memory.putFile(path, text);
+        finishTask(*clock, model->loadFile(path));
+        if (bar >= 0) {
+            const QString before = text.left(bar);
+            const int line = int(before.count(u'\n'));
+            model->document().setCursor({line, int(bar - before.lastIndexOf(u'\n') - 1)});
+        }
+    }
+    QString text() const { return model->document().text(); }
+    // The text with "|" at the primary caret.
+    QString marked() const
+    {
+        QStringList lines = model->document().lines().toList();
+        const DocPosition caret = model->document().cursor();
+        lines[caret.line].insert(caret.column, u'|');
+        return lines.join(u'\n');
+    }
+    bool press(const EditorKey& key) { return model->handleKey(key); }
+    Value nav(const QString& op, std::initializer_list<std::pair<const char16_t*, Value>> fields)
+    {
+        Value args = Value::map();
+        for (const auto& [name, value] : fields)
+            args.toMap()->insert(Value(name), value);
+        return finishTask(*clock, model->handleNav(op, args));
+    }
+    static QString errorOf(const Value& reply)
+    {
+        const Value* error = reply.toMap()->find(Value(u"error"));
+        return error ? error->toString() : QString();
+    }
+
+    int shown = 0;
+    RecordingFileSystem files;
+    DiagnosticsHub hub;
+    EmbeddedMcpService mcp;
+    ModelTestClipboard clipboard;
+    std::unique_ptr<CodeEditorModel> model = makeModel();
+};
+
+// ---- Geometry on the fixed-pitch measurer
+
+TEST_F(CodeEditorModelTest, GutterGrowsByOneDigitAtTenLines)
+{
+    EditorMeasurer& measurer = model->measurer();
+    EXPECT_EQ(measurer.gutterWidth(9), 10 + 24);
+    EXPECT_EQ(measurer.gutterWidth(10), 20 + 24);
+    EXPECT_EQ(measurer.gutterWidth(100000), 60 + 24);
+}
+
+TEST_F(CodeEditorModelTest, LeadingSpacesAreDrawnWideAndGapsPushLaterColumns)
+{
+    EditorMeasurer& measurer = model->measurer();
+    EXPECT_EQ(measurer.xFromCol(u"  ab"_s, 2), 40) << "two leading spaces, four columns";
+    EXPECT_EQ(measurer.xFromCol(u"  ab"_s, 3), 50);
+    EXPECT_EQ(measurer.xFromCol(u"\tab"_s, 1), 10) << "a tab is not widened";
+    const std::vector<int> gap{10};
+    const QString line = u"color: #ffffff;"_s;
+    EXPECT_EQ(measurer.xFromCol(line, 9, gap, kInlineGapWidth), 90);
+    EXPECT_EQ(measurer.xFromCol(line, 10, gap, kInlineGapWidth), 115);
+    EXPECT_EQ(measurer.colFromX(line, gap, 116), 10);
+    EXPECT_EQ(measurer.colFromX(u"  ab"_s, {}, 44), 2);
+    EXPECT_EQ(measurer.indentEdgeX(2), 40);
+}
+
+TEST_F(CodeEditorModelTest, HorizontalExtentIsZeroWhenTheLongestLineFitsAnd21WhenOneOver)
+{
+    // The text area is 400 - (gutter 34 + 6) = 360 wide: 36 columns.
+    show(QString(36, u'x') + u"\nshort"_s);
+    EXPECT_EQ(model->maxHorizontalScrollExtent(), 0);
+    show(QString(36, u'x') + u"y\nshort"_s, u"/p/wide.quorl"_s);
+    EXPECT_EQ(model->maxHorizontalScrollExtent(), 10 + 20);
+    model->setViewportSize(410, 200);
+    EXPECT_EQ(model->maxHorizontalScrollExtent(), 0);
+    model->setViewportSize(409, 200);
+    EXPECT_EQ(model->maxHorizontalScrollExtent(), 21);
+    model->scrollBy(0, 500, true);
+    EXPECT_EQ(model->horizontalOffset(), 21) << "Shift with the wheel scrolls sideways, bounded";
+    model->scrollBy(-900, 0, false);
+    EXPECT_EQ(model->horizontalOffset(), 0);
+}
+
+TEST_F(CodeEditorModelTest, ClicksWithin399MsOnOneLineCountAndAt400MsStartAgain)
+{
+    show(u"alpha beta\ngamma"_s);
+    const double x = model->textLeft() + 75; // in "beta"
+    model->pointerDown(x, 5, false, false, Duration::fromMilliseconds(1000));
+    model->pointerUp();
+    model->pointerDown(x, 5, false, false, Duration::fromMilliseconds(1399));
+    model->pointerUp();
+    EXPECT_EQ(model->clickCount(), 2);
+    EXPECT_EQ(model->document().selectedText(), u"beta"_s);
+    model->pointerDown(x, 5, false, false, Duration::fromMilliseconds(1798));
+    model->pointerUp();
+    EXPECT_EQ(model->document().selectedText(), u"alpha beta"_s) << "the third selects the line";
+    model->pointerDown(x, 5, false, false, Duration::fromMilliseconds(2198));
+    model->pointerUp();
+    EXPECT_EQ(model->clickCount(), 1) << "a fourth quick press is a first one";
+    model->pointerDown(x, 5, false, false, Duration::fromMilliseconds(2598));
+    EXPECT_EQ(model->clickCount(), 1) << "400 ms apart";
+    model->pointerUp();
+    model->pointerDown(x, 25, false, false, Duration::fromMilliseconds(2600));
+    EXPECT_EQ(model->clickCount(), 1) << "another line";
+}
+
+TEST_F(CodeEditorModelTest, ControlDragSelectsAColumnOnEveryNonEmptyLine)
+{
+    show(u"l0\n0123456789\nabc\n\n0123456789\n01234"_s);
+    const double left = model->textLeft();
+    model->pointerDown(left + 80, 25, true, false, Duration::fromMilliseconds(10));
+    model->pointerMove(left + 30, 105);
+    model->pointerUp();
+    const auto& cursors = model->document().cursors();
+    ASSERT_EQ(cursors.size(), 4u) << "the empty line gets no cursor";
+    EXPECT_EQ(cursors[0], (CursorState{{1, 3}, {1, 8}}));
+    EXPECT_EQ(cursors[1], (CursorState{{2, 3}, {2, 3}})) << "clamped to a short line";
+    EXPECT_EQ(cursors[2], (CursorState{{4, 3}, {4, 8}}));
+    EXPECT_EQ(cursors[3], (CursorState{{5, 3}, {5, 5}}));
+    model->pointerDown(left - 30, 5, false, false, Duration::fromMilliseconds(900));
+    EXPECT_EQ(model->document().cursor(), (DocPosition{0, 0})) << "a press on the gutter";
+    model->pointerDown(left + 10, 900, false, false, Duration::fromMilliseconds(2000));
+    EXPECT_EQ(model->document().cursor().line, 5) << "below the last line";
+}
+
+// ---- Keys
+
+TEST_F(CodeEditorModelTest, DeleteLineKeysAndTheIgnoredControlK)
+{
+    struct Case {
+        const char* name;
+        EditorKey key;
+        bool handled;
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        {"Ctrl+Y", EditorKey::ctrl(u'y'), true, u"one\nth|ree"},
+        {"Ctrl+Shift+K", EditorKey::ctrl(u'k', true), true, u"one\nth|ree"},
+        {"Ctrl+Backspace", EditorKey::of(EditorKeyCode::backspace).withControl(), true,
+         u"one\nth|ree"},
+        {"Ctrl+K", EditorKey::ctrl(u'k'), false, u"one\ntw|o\nthree"},
+        {"Ctrl+Delete", EditorKey::of(EditorKeyCode::del).withControl(), true, u"one\ntw|\nthree"},
+        {"Ctrl+D", EditorKey::ctrl(u'd'), true, u"one\ntwo\ntw|o\nthree"},
+    };
+    for (const Case& c : cases) {
+        show(u"one\ntw|o\nthree"_s);
+        EXPECT_EQ(press(c.key), c.handled) << c.name;
+        EXPECT_EQ(marked(), QString::fromUtf16(c.after)) << c.name;
+    }
+}
+
+TEST_F(CodeEditorModelTest, PairsOverTypingAndQuotesByTheCharacterBefore)
+{
+    struct Case {
+        const char* name;
+        const char16_t* before;
+        const char16_t* typed;
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        {"open a pair", u"f|", u"(", u"f(|)"},
+        {"over-type the closer", u"f(|)", u")", u"f()|"},
+        {"quote after a letter", u"a|", u"'", u"a'|"},
+        {"quote after a digit", u"7|", u"\"", u"7\"|"},
+        {"quote after a space", u"a |", u"'", u"a '|'"},
+        {"quote before a quote", u"x = |\"", u"\"", u"x = \"|"},
+        {"bracket over a selection", u"a|bc", u"[", u"a[|]c"},
+        {"plain letter", u"a|", u"b", u"ab|"},
+    };
+    for (const Case& c : cases) {
+        show(QString::fromUtf16(c.before));
+        if (std::string_view(c.name).find("selection") != std::string_view::npos)
+            model->document().setSelection({{0, 1}, {0, 2}});
+        EXPECT_TRUE(press(EditorKey::typed(QString::fromUtf16(c.typed)))) << c.name;
+        EXPECT_EQ(marked(), QString::fromUtf16(c.after)) << c.name;
+    }
+}
+
+TEST_F(CodeEditorModelTest, BackspaceTakesAPairOnlyWithOneCaretBetweenIt)
+{
+    show(u"f(|)"_s);
+    press(EditorKey::of(EditorKeyCode::backspace));
+    EXPECT_EQ(marked(), u"f|"_s);
+    show(u"f()|"_s);
+    press(EditorKey::of(EditorKeyCode::backspace));
+    EXPECT_EQ(marked(), u"f(|"_s);
+    show(u"(|)\n()"_s);
+    model->document().addCursorAt({1, 1});
+    press(EditorKey::of(EditorKeyCode::backspace));
+    EXPECT_EQ(text(), u")\n)"_s) << "two carets: one character each";
+    // A repeat deletes like a press.
+    show(u"abc|"_s);
+    EditorKey repeat = EditorKey::of(EditorKeyCode::backspace);
+    repeat.repeat = true;
+    press(repeat);
+    press(repeat);
+    EXPECT_EQ(marked(), u"a|"_s);
+}
+
+TEST_F(CodeEditorModelTest, ReadOnlyViewsMoveTheCaretButTakeNoEdits)
+{
+    model = makeModel(true);
+    show(u"ab|c"_s);
+    EXPECT_FALSE(press(EditorKey::typed(u"x"_s)));
+    EXPECT_FALSE(press(EditorKey::of(EditorKeyCode::enter)));
+    EXPECT_FALSE(press(EditorKey::of(EditorKeyCode::backspace)));
+    EXPECT_FALSE(press(EditorKey::of(EditorKeyCode::tab)));
+    EXPECT_TRUE(press(EditorKey::of(EditorKeyCode::left)));
+    EXPECT_TRUE(press(EditorKey::of(EditorKeyCode::end)));
+    EXPECT_TRUE(press(EditorKey::ctrl(u'y')));
+    EXPECT_EQ(marked(), u"abc|"_s);
+}
+
+TEST_F(CodeEditorModelTest, EscapeDropsExtraCaretsThenClosesTheFindBar)
+{
+    show(u"one|\ntwo"_s);
+    model->openSearch();
+    model->setFocused(true);
+    model->document().addCursorAt({1, 0});
+    EXPECT_TRUE(press(EditorKey::of(EditorKeyCode::escape)));
+    EXPECT_EQ(model->document().cursorCount(), 1);
+    EXPECT_TRUE(model->searchOpen()) << "the first Escape only drops the carets";
+    EXPECT_TRUE(press(EditorKey::of(EditorKeyCode::escape)));
+    EXPECT_FALSE(model->searchOpen());
+}
+
+TEST_F(CodeEditorModelTest, NoTabMeansEveryKeyGoesOn)
+{
+    EXPECT_FALSE(press(EditorKey::of(EditorKeyCode::escape)));
+    EXPECT_FALSE(press(EditorKey::typed(u"a"_s)));
+}
+
+TEST_F(CodeEditorModelTest, InputMethodTextIsTypedOnceAndPreEditNeverEntersTheDocument)
+{
+    show(u"x|"_s);
+    model->handleTextInput(QString(), u"´"_s);
+    EXPECT_EQ(model->preedit(), u"´"_s);
+    EXPECT_EQ(text(), u"x"_s) << "the pre-edit is drawn, not typed";
+    EXPECT_FALSE(model->document().isDirty());
+    model->handleTextInput(u"é"_s, QString());
+    EXPECT_EQ(marked(), u"xé|"_s);
+    EXPECT_TRUE(model->preedit().isEmpty());
+    model->handleTextInput(QString(), u"ni"_s);
+    model->handleTextInput(QString(), u"你"_s);
+    model->handleTextInput(u"你好("_s, QString());
+    EXPECT_EQ(marked(), u"xé你好(|"_s) << "a long commit goes in as it is, without pairs";
+    model->document().undo();
+    EXPECT_EQ(text(), u"xé"_s) << "the pre-edits left no undo step";
+    model->setFocused(false);
+    model->handleTextInput(u"z"_s, QString());
+    EXPECT_EQ(text(), u"xé"_s) << "no focus, no input";
+}
+
+TEST_F(CodeEditorModelTest, ClipboardCopiesOnlySelectionsAndPastesLinePerCaret)
+{
+    show(u"a|\nb\nc"_s);
+    clipboard.held = u"keep"_s;
+    press(EditorKey::ctrl(u'c'));
+    EXPECT_EQ(clipboard.held, u"keep"_s) << "no selection, no copy";
+    model->document().addCursorAt({1, 1});
+    model->document().addCursorAt({2, 1});
+    clipboard.held = u"1\n2\n3"_s;
+    press(EditorKey::ctrl(u'v'));
+    EXPECT_EQ(text(), u"a1\nb2\nc3"_s);
+    press(EditorKey::ctrl(u'a'));
+    press(EditorKey::ctrl(u'x'));
+    EXPECT_EQ(clipboard.held, u"a1\nb2\nc3"_s);
+    EXPECT_EQ(text(), u""_s);
+}
+
+// ---- Find, replace, go to line
+
+TEST_F(CodeEditorModelTest, ReplaceAllReplacesTheShownMatchesAsOneStep)
+{
+    show(u"Foo foo FOO\nfoo"_s);
+    model->openSearch(true);
+    FindBarModel& bar = *model->search();
+    bar.toggleMatchCase();
+    bar.toggleRegex();
+    bar.editQuery(u"f.o"_s);
+    EXPECT_EQ(model->searchMatches().size(), 4u);
+    bar.setReplacement(u"$1"_s);
+    bar.replaceAll();
+    EXPECT_EQ(text(), u"$1 $1 $1\n$1"_s) << "the matches under the toggles, taken literally";
+    model->document().undo();
+    EXPECT_EQ(text(), u"Foo foo FOO\nfoo"_s) << "one undo step";
+    bar.editQuery(u"zzz"_s);
+    const quint64 versionBefore = model->document().textVersion();
+    bar.replaceAll();
+    EXPECT_EQ(model->document().textVersion(), versionBefore) << "no match: nothing recorded";
+    model->document().undo();
+    EXPECT_EQ(text(), u"Foo foo FOO\nfoo"_s) << "and no step to undo";
+}
+
+TEST_F(CodeEditorModelTest, OpeningTheBarWithAWordSelectsItsFirstOccurrence)
+{
+    show(u"word x\ny word|"_s);
+    model->document().setSelection({{1, 2}, {1, 6}});
+    model->openSearch();
+    EXPECT_EQ(model->search()->query(), u"word"_s);
+    EXPECT_EQ(model->document().selection(), (DocSelection{{0, 0}, {0, 4}}));
+    model->closeSearch();
+    model->document().setSelection({{0, 0}, {1, 2}});
+    model->openSearch();
+    EXPECT_EQ(model->search()->query(), u"word"_s) << "two lines: the last query comes back";
+}
+
+TEST_F(CodeEditorModelTest, GoToLineClampsCallersAndTheBarRefusesPastTheEnd)
+{
+    QString lines;
+    for (int i = 1; i <= 120; ++i)
+        lines += u"line %1\n"_s.arg(i);
+    lines.chop(1);
+    show(lines);
+    model->document().setCursor({5, 3});
+    model->openGoToLine();
+    model->submitGoToLine(u"121"_s);
+    EXPECT_FALSE(model->goToLineOpen());
+    EXPECT_EQ(model->document().cursor(), (DocPosition{5, 3}));
+    model->openGoToLine();
+    model->submitGoToLine(u"120"_s);
+    EXPECT_EQ(model->document().cursor(), (DocPosition{119, 0}));
+    EXPECT_GT(model->scrollOffset(), 0) << "scrolled into view";
+    model->goToLine(0);
+    EXPECT_EQ(model->document().cursor(), (DocPosition{0, 0}));
+    model->goToLine(999);
+    EXPECT_EQ(model->document().cursor().line, 119);
+}
+
+// ---- Agents
+
+TEST_F(CodeEditorModelTest, NavigationRepliesClampTruncateAndPreferThePath)
+{
+    show(u"a\nb\nc\nd\ne"_s, u"/p/five.quorl"_s);
+    files.memory.putFile(u"/p/other.quorl"_s, u"x\ny"_s);
+    Value reply = nav(u"open_tab"_s, {{u"path", Value(u"other.quorl")}, {u"line", Value(0)}});
+    EXPECT_EQ(reply.toMap()->value(Value(u"activeLine")), Value(1));
+    EXPECT_EQ(reply.toMap()->value(Value(u"path")), Value(u"/p/other.quorl"));
+    reply = nav(u"focus_tab"_s, {{u"path", Value(u"/p/five.quorl")}, {u"index", Value(1)}});
+    EXPECT_EQ(reply.toMap()->value(Value(u"path")), Value(u"/p/five.quorl"));
+    EXPECT_EQ(model->document().path(), u"/p/five.quorl"_s);
+    reply = nav(u"goto_line"_s, {{u"line", Value(2.9)}});
+    EXPECT_EQ(reply.toMap()->value(Value(u"line")), Value(2));
+    reply = nav(u"set_code_selection"_s, {{u"startLine", Value(0)}, {u"endLine", Value(10000)}});
+    EXPECT_EQ(reply.toMap()->value(Value(u"selectedText")), Value(u"a\nb\nc\nd\ne"));
+    EXPECT_EQ(errorOf(nav(u"focus_tab"_s, {{u"index", Value(7)}})), u"index out of range"_s);
+    EXPECT_EQ(errorOf(nav(u"goto_line"_s, {})), u"line is required"_s);
+    EXPECT_EQ(errorOf(nav(u"open_tab"_s, {{u"path", Value(u"missing.quorl")}})),
+              u"file not found: missing.quorl"_s);
+    EXPECT_EQ(errorOf(nav(u"spin"_s, {})), u"unknown op: spin"_s);
+    EXPECT_EQ(errorOf(nav(u"goto_line"_s, {{u"line", Value(u"3")}})), u"line must be a number"_s);
+}
+
+TEST_F(CodeEditorModelTest, AgentPathsOutsideTheWorkspaceAreRefused)
+{
+    files.memory.putFile(u"/elsewhere/secret.quorl"_s, u"s"_s);
+    for (const char16_t* path : {u"/elsewhere/secret.quorl", u"../elsewhere/secret.quorl"}) {
+        const Value reply = nav(u"open_tab"_s, {{u"path", Value(path)}});
+        EXPECT_FALSE(errorOf(reply).isEmpty()) << QString::fromUtf16(path).toStdString();
+    }
+    EXPECT_TRUE(model->tabs().isEmpty());
+    const Result<void> written =
+        finishTask(*clock, model->applyAgentWrite(u"/elsewhere/secret.quorl"_s, u"x"_s));
+    EXPECT_FALSE(written);
+}
+
+TEST_F(CodeEditorModelTest, AnAgentWriteToAnOpenFileIsOneUndoableEditWrittenAtOnce)
+{
+    show(u"old"_s, u"/p/w.quorl"_s);
+    const Result<void> written = finishTask(*clock, model->applyAgentWrite(u"w.quorl"_s, u"new"_s));
+    EXPECT_TRUE(written);
+    EXPECT_EQ(finishTask(*clock, files.memory.readFile(u"/p/w.quorl"_s)).value_or(QString()),
+              u"new"_s);
+    model->document().undo();
+    EXPECT_EQ(text(), u"old"_s);
+}
+
+TEST_F(CodeEditorModelTest, AgentFindingsNeverReachTheHubOrTheActiveEditorReply)
+{
+    show(u"a\nb"_s, u"/p/sub/f.quorl"_s);
+    EXPECT_EQ(model->hubFileFor(u"/p/sub/f.quorl"_s), u"sub/f.quorl"_s);
+    EXPECT_EQ(model->hubFileFor(u"/q/g.quorl"_s), u"g.quorl"_s);
+    const Value reply = model->activeEditorReply();
+    const Value file = reply.toMap()->value(Value(u"activeFile"));
+    EXPECT_EQ(file.toMap()->value(Value(u"path")), Value(u"/p/sub/f.quorl"));
+    EXPECT_EQ(reply.toMap()->value(Value(u"openFiles")).toList()->size(), 1u);
+    const std::vector<Diagnostic> findings{
+        {DiagnosticSeverity::warning, {{0, 1, 0}, {1, 1, 1}}, u"w"_s, u"ml:style"_s, {}},
+        {DiagnosticSeverity::error, {{2, 1, 0}, {3, 1, 1}}, u"e"_s, u"unknown_param"_s, {}}};
+    const QStringList lines = agentDiagnosticLines(findings, u"/p/f"_s);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0], u"/p/f:2:0 error [unknown_param] — e"_s);
+}
+
+} // namespace
+} // namespace quorl

@@ -1,0 +1,129 @@
+#include "editor_ui/l10n/editor_texts.h"
+
+#include <array>
+
+namespace quorl::editor_texts {
+
+namespace {
+
+// Values are inserted unchanged where "{...}" names them.
+constexpr std::array kTextRows{
+    // Code editor: status row, view bar, binary notice, welcome page.
+    TextRow{u"statusLine", u"Ln ", u"Стр "},
+    TextRow{u"statusColumn", u", Col ", u", Стб "},
+    TextRow{u"viewSource", u"Source", u"Исходник"},
+    TextRow{u"viewSubtitles", u"Subtitles", u"Субтитры"},
+    TextRow{u"viewPreview", u"Preview", u"Просмотр"},
+    TextRow{u"binaryFileNotice", u"Not a text file — there is nothing to show it with",
+            u"Файл не текстовый — показать его нечем"},
+    TextRow{u"welcomeTitle", u"No file is open", u"Нет открытых файлов"},
+    TextRow{u"welcomeHint", u"Open a file from the project to edit it here",
+            u"Откройте файл проекта, чтобы править его здесь"},
+    // Tabs and their menu.
+    TextRow{u"tabClose", u"Close", u"Закрыть"},
+    TextRow{u"tabCloseOthers", u"Close Others", u"Закрыть другие"},
+    TextRow{u"tabCloseAll", u"Close All", u"Закрыть все"},
+    TextRow{u"tabCloseLeft", u"Close to the Left", u"Закрыть слева"},
+    TextRow{u"tabCloseRight", u"Close to the Right", u"Закрыть справа"},
+    TextRow{u"tabCloseSaved", u"Close Saved", u"Закрыть сохранённые"},
+    TextRow{u"tabCopyPath", u"Copy Path", u"Копировать путь"},
+    TextRow{u"tabReveal", u"Show in file manager", u"Показать в файловом менеджере"},
+    // Dialogs.
+    TextRow{u"externalChangeTitle", u"File changed externally", u"Файл изменён извне"},
+    TextRow{u"externalChangeBody",
+            u"\"{name}\" was modified by another program.\nReload? Unsaved changes will be lost.",
+            u"\"{name}\" был изменён другой программой.\nПерезагрузить? Несохранённые изменения "
+            u"будут потеряны."},
+    TextRow{u"externalChangeKeep", u"Keep my version", u"Оставить мою версию"},
+    TextRow{u"externalChangeReload", u"Reload", u"Перезагрузить"},
+    TextRow{u"saveFailedTitle", u"File save failed", u"Не удалось сохранить файл"},
+    TextRow{u"saveFailedBody", u"Autosave of \"{name}\" failed:\n{error}",
+            u"Автосохранение \"{name}\" завершилось с ошибкой:\n{error}"},
+    TextRow{u"saveFailedDiscard", u"Discard changes", u"Закрыть без сохранения"},
+    TextRow{u"saveFailedCancel", u"Cancel", u"Отмена"},
+    TextRow{u"saveFailedRetry", u"Retry", u"Повторить"},
+    // Find and replace, go to line.
+    TextRow{u"searchHint", u"Search", u"Поиск"},
+    TextRow{u"replaceHint", u"Replace", u"Заменить"},
+    TextRow{u"searchMatchCase", u"Match case", u"Учитывать регистр"},
+    TextRow{u"searchRegex", u"Use regular expression", u"Регулярное выражение"},
+    TextRow{u"searchRegexError", u"Regex error", u"Ошибка regex"},
+    TextRow{u"searchCounter", u"{current} of {count}", u"{current} из {count}"},
+    TextRow{u"searchNoMatches", u"No matches", u"Нет совпадений"},
+    TextRow{u"searchReplaceOne", u"Replace", u"Заменить"},
+    TextRow{u"searchReplaceAll", u"Replace all", u"Заменить все"},
+    TextRow{u"goToLineLabel", u"Go to line:", u"Перейти к строке:"},
+    TextRow{u"goToLineOf", u"of {count}", u"из {count}"},
+    // Texts with values of other views.
+    TextRow{u"diagnosticsFixAll", u"Fix all ({count})", u"Починить все ({count})"},
+    TextRow{u"prePublishDomainsWithoutSiteDetail",
+            u"{domains} would not be served. A custom domain belongs to a configuration with "
+            u"kind: website.",
+            u"{domains} обслуживаться не будут. Кастомный домен принадлежит конфигурации с kind: "
+            u"website."},
+    TextRow{u"prePublishDomainsOverCapTitle",
+            u"Only the first {cap} of your {total} domains will be served",
+            u"Из {total} доменов будут обслуживаться только первые {cap}"},
+    TextRow{u"prePublishDomainsOverCapDetail",
+            u"These are ignored: {ignored}. Remove them, or the site will answer on some of its "
+            u"names and not others.",
+            u"Не попадут: {ignored}. Уберите их, иначе сайт будет отвечать на часть своих имён и "
+            u"молчать на остальных."},
+    TextRow{u"prePublishRuntimeRiseDetail",
+            u"The project now needs app version {version}, because of {reason}. Until users "
+            u"update through the store, this revision will not reach them.",
+            u"Проекту теперь нужна версия приложения {version} — из-за {reason}. Пока "
+            u"пользователи не обновятся через стор, эта ревизия до них не доедет."},
+    TextRow{u"chatModelProSublabel", u"Slower, but better on hard edits",
+            u"Дольше, но точнее на сложных правках"},
+    TextRow{u"chatModelFlashSublabel", u"Quick answer", u"Быстрый ответ"},
+};
+
+constexpr std::array kPluralRows{
+    PluralRow{u"statusCursors", nullptr, u"1 cursor", u"{n} cursors", nullptr, u"{n} курсор",
+              u"{n} курсора", u"{n} курсоров", u"{n} курсора"},
+    // "{f}" is the file phrase of searchResultsFiles.
+    PluralRow{u"searchResultsMatchCount", u"No matches", u"1 match in {f}", u"{n} matches in {f}",
+              u"Совпадений нет", u"{n} совпадение в {f}", u"{n} совпадения в {f}",
+              u"{n} совпадений в {f}", u"{n} совпадения в {f}"},
+    PluralRow{u"searchResultsFiles", nullptr, u"1 file", u"{n} files", nullptr, u"{n} файле",
+              u"{n} файлах", u"{n} файлах", u"{n} файла"},
+};
+
+constexpr bool filled(const char16_t* text)
+{
+    return text != nullptr && text[0] != u'\0';
+}
+
+// A row without one of the languages stops the build.
+constexpr bool everyTextRowHasBothLanguages()
+{
+    for (const TextRow& row : kTextRows) {
+        if (!filled(row.key) || !filled(row.english) || !filled(row.russian))
+            return false;
+    }
+    for (const PluralRow& row : kPluralRows) {
+        if (!filled(row.key) || !filled(row.englishOne) || !filled(row.englishOther) ||
+            !filled(row.russianOne) || !filled(row.russianFew) || !filled(row.russianMany) ||
+            !filled(row.russianOther))
+            return false;
+        if (filled(row.englishZero) != filled(row.russianZero))
+            return false;
+    }
+    return true;
+}
+static_assert(everyTextRowHasBothLanguages(), "an editor text lacks its English or Russian form");
+
+} // namespace
+
+std::span<const TextRow> textRows()
+{
+    return kTextRows;
+}
+
+std::span<const PluralRow> pluralRows()
+{
+    return kPluralRows;
+}
+
+} // namespace quorl::editor_texts
