@@ -544,6 +544,8 @@ void ClientScriptWriter::collectScrollLock()
     addEffect(QStringLiteral("document.documentElement.classList.toggle('rlock', String(") + value +
                   QStringLiteral(") === 'never');"),
               readsOf(*m_page.scrollLock));
+}
+
 // ---- Phase 5: lifecycle, motion and paint
 
 std::optional<QString> ClientScriptWriter::reactiveArgJs(const Value& source,

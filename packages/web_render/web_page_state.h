@@ -100,6 +100,8 @@ struct WebClientList {
 struct WebScrollAxis {
     bool horizontal = false;
     bool reversed = false;
+};
+
 // A paint arc whose sweep follows variables: the page script rewrites its "d" with R$svg.arc.
 // `value`, `sweep` and `startAngle` are each a variable, an expression, a number or null.
 struct WebReactiveArc {

@@ -76,8 +76,8 @@ std::optional<QString> textArgument(const QString& operation, const ValueList& p
 
 // One operation of the API, run with the runtime scope whose dialogs it reaches: the API's own;
 // for the default scope's API, the scope of the document whose expression calls it.
-Value operation(const QString& apiScopeId,
-                std::function<void(const QString& scopeId, const ValueList&)> run)
+Value navigatorOperation(const QString& apiScopeId,
+                         std::function<void(const QString& scopeId, const ValueList&)> run)
 {
     return Value(HostRef(std::make_shared<QuorlInvocable>(
         [apiScopeId, run = std::move(run)](const ValueList& positional,
@@ -105,17 +105,19 @@ void QuorlNavigatorController::registerApi(QuorlAmbientScope* scope, const QStri
 {
     QuorlAmbientScope& target = scope ? *scope : QuorlAmbient::scope();
     ValueMap api;
-    api.insert(Value(u"show"_qs), operation(scopeId, [](const QString&, const ValueList& args) {
+    api.insert(Value(u"show"_qs),
+               navigatorOperation(scopeId, [](const QString&, const ValueList& args) {
                    if (auto target = textArgument(u"navigator.show"_qs, args))
                        showRoute(*target, args.size() > 1 ? args[1] : Value());
                }));
     api.insert(Value(u"showDialog"_qs),
-               operation(scopeId, [](const QString& scope, const ValueList& args) {
+               navigatorOperation(scopeId, [](const QString& scope, const ValueList& args) {
                    if (auto name = textArgument(u"navigator.showDialog"_qs, args))
                        (void)show(scope, *name);
                }));
-    api.insert(Value(u"close"_qs),
-               operation(scopeId, [](const QString& scope, const ValueList&) { close(scope); }));
+    api.insert(
+        Value(u"close"_qs),
+        navigatorOperation(scopeId, [](const QString& scope, const ValueList&) { close(scope); }));
     target.registerApi(u"navigator"_qs, Value(std::make_shared<ValueMap>(std::move(api))));
 }
 
