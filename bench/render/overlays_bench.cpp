@@ -218,12 +218,13 @@ void BM_ToastFadeFrame(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         if (frames % 8 == 0) {
-            // A new toast, held at its fade-out: shown, faded in, held.
+            // A new toast, brought to the start of its fade-out: built, faded in, held 100 ms.
             quorl::QuorlToast::show(*place, u"Copied to the clipboard"_qs,
-                                    {.duration = Duration::fromMilliseconds(0)});
+                                    {.duration = Duration::fromMilliseconds(100)});
             e.frame();
-            e.frame(Duration::fromMilliseconds(170));
-            e.frame(Duration::fromMilliseconds(1));
+            e.frame();
+            e.frame(Duration::fromMilliseconds(160));
+            e.frame(Duration::fromMilliseconds(120));
         }
         workCounters().reset();
         state.ResumeTiming();

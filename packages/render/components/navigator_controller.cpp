@@ -39,7 +39,7 @@ struct NavigatorTables {
     QuorlNavigatorController::HookInstallation lastInstallation = 0;
 };
 
-NavigatorTables& tables()
+NavigatorTables& navigatorTables()
 {
     return EngineContext::require().slot<NavigatorTables>();
 }
@@ -55,7 +55,7 @@ bool visibleFrom(const QString& callerScope, const QString& declaredIn)
 // sees, or null.
 const Declaration* declarationOf(const QString& scopeId, const QString& name)
 {
-    const std::vector<Declaration>& declared = tables().declared;
+    const std::vector<Declaration>& declared = navigatorTables().declared;
     for (auto entry = declared.rbegin(); entry != declared.rend(); ++entry) {
         if (entry->name == name && visibleFrom(scopeId, entry->scopeId))
             return &*entry;
@@ -129,7 +129,7 @@ void QuorlNavigatorController::declare(const QString& name, const QString& scope
 {
     if (name.isEmpty())
         return;
-    std::vector<Declaration>& declared = tables().declared;
+    std::vector<Declaration>& declared = navigatorTables().declared;
     Declaration declaration{scopeId, name, &context, mount, std::move(builder)};
     const auto same = std::find_if(declared.begin(), declared.end(), [&](const Declaration& d) {
         return d.name == name && d.scopeId == scopeId;
@@ -142,14 +142,14 @@ void QuorlNavigatorController::declare(const QString& name, const QString& scope
 
 void QuorlNavigatorController::forget(const QString& name, const QString& scopeId)
 {
-    std::erase_if(tables().declared,
+    std::erase_if(navigatorTables().declared,
                   [&](const Declaration& d) { return d.name == name && d.scopeId == scopeId; });
 }
 
 QStringList QuorlNavigatorController::declaredNames(const QString& scopeId)
 {
     QStringList names;
-    for (const Declaration& declaration : tables().declared) {
+    for (const Declaration& declaration : navigatorTables().declared) {
         if (visibleFrom(scopeId, declaration.scopeId))
             names << declaration.name;
     }
@@ -166,7 +166,7 @@ tk::RouteFuture QuorlNavigatorController::show(const QString& scopeId, const QSt
 
 void QuorlNavigatorController::close(const QString& scopeId)
 {
-    const std::vector<Declaration>& declared = tables().declared;
+    const std::vector<Declaration>& declared = navigatorTables().declared;
     for (auto entry = declared.rbegin(); entry != declared.rend(); ++entry) {
         if (!visibleFrom(scopeId, entry->scopeId) || !entry->mounted())
             continue;
@@ -189,11 +189,11 @@ void QuorlNavigatorController::showRoute(const QString& target, const Value& arg
     }
     // Copies: a hook may install or clear hooks while it runs.
     if (isExternal(target)) {
-        if (ExternalHook hook = tables().externalHook)
+        if (ExternalHook hook = navigatorTables().externalHook)
             hook(target);
         return;
     }
-    if (RouteHook hook = tables().routeHook)
+    if (RouteHook hook = navigatorTables().routeHook)
         hook(target, argument);
 }
 
@@ -205,7 +205,7 @@ bool QuorlNavigatorController::isExternal(const QString& target)
 QuorlNavigatorController::HookInstallation
 QuorlNavigatorController::installRouteHook(RouteHook hook)
 {
-    NavigatorTables& t = tables();
+    NavigatorTables& t = navigatorTables();
     t.routeHook = std::move(hook);
     t.routeInstallation = ++t.lastInstallation;
     return t.routeInstallation;
@@ -213,7 +213,7 @@ QuorlNavigatorController::installRouteHook(RouteHook hook)
 
 void QuorlNavigatorController::clearRouteHook(HookInstallation installation)
 {
-    NavigatorTables& t = tables();
+    NavigatorTables& t = navigatorTables();
     if (t.routeInstallation != installation)
         return;
     t.routeHook = {};
@@ -223,7 +223,7 @@ void QuorlNavigatorController::clearRouteHook(HookInstallation installation)
 QuorlNavigatorController::HookInstallation
 QuorlNavigatorController::installExternalHook(ExternalHook hook)
 {
-    NavigatorTables& t = tables();
+    NavigatorTables& t = navigatorTables();
     t.externalHook = std::move(hook);
     t.externalInstallation = ++t.lastInstallation;
     return t.externalInstallation;
@@ -231,7 +231,7 @@ QuorlNavigatorController::installExternalHook(ExternalHook hook)
 
 void QuorlNavigatorController::clearExternalHook(HookInstallation installation)
 {
-    NavigatorTables& t = tables();
+    NavigatorTables& t = navigatorTables();
     if (t.externalInstallation != installation)
         return;
     t.externalHook = {};

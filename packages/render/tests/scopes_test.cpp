@@ -19,9 +19,13 @@ namespace {
 
 class ScopesTest : public RenderTest {
 protected:
-    // The register's own APIs (the input controller's) out of the way: these tests watch the
-    // default scope go from empty to holding an API and back.
-    ScopesTest() { QuorlAmbient::scope().unregisterApi(u"input"_qs); }
+    // The register's own APIs (the input and navigator controllers') out of the way: these tests
+    // watch the default scope go from empty to holding an API and back.
+    ScopesTest()
+    {
+        QuorlAmbient::scope().unregisterApi(u"input"_qs);
+        QuorlAmbient::scope().unregisterApi(u"navigator"_qs);
+    }
 
     // The value the first top-level element's "v" expression gives.
     Value evaluateIn(const QString& text)
