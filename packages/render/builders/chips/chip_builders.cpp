@@ -66,7 +66,7 @@ std::function<void(bool)> selectedCallback(const QuorlParams& p)
 }
 
 // A handler run from the chip's place; empty when there is nothing to run.
-std::function<void()> at(tk::BuildContext& context, const QuorlVoidCallback& handler)
+std::function<void()> runFromChip(tk::BuildContext& context, const QuorlVoidCallback& handler)
 {
     if (!handler)
         return {};
@@ -97,7 +97,7 @@ tk::ViewPtr QuorlChipBuilder::build(const QuorlParamsRef& params,
             .avatar = quorlSlotView(children, u"avatar"),
             .label = label,
             .deleteIcon = quorlSlotView(children, u"deleteIcon"),
-            .onDeleted = at(context, onDeleted),
+            .onDeleted = runFromChip(context, onDeleted),
             .style = chipStyle(p, false),
         });
     });
@@ -123,9 +123,9 @@ tk::ViewPtr QuorlInputChipBuilder::build(const QuorlParamsRef& params,
                 .avatar = quorlSlotView(children, u"avatar"),
                 .label = label,
                 .deleteIcon = quorlSlotView(children, u"deleteIcon"),
-                .onDeleted = at(context, onDeleted),
+                .onDeleted = runFromChip(context, onDeleted),
                 .onSelected = onSelected,
-                .onPressed = at(context, onPressed),
+                .onPressed = runFromChip(context, onPressed),
                 .selected = p.getValue<bool>(Value(u"selected"_qs), false),
                 .style = std::move(style),
             });
@@ -148,7 +148,7 @@ tk::ViewPtr QuorlActionChipBuilder::build(const QuorlParamsRef& params,
             .key = p.getWidgetKey(),
             .avatar = quorlSlotView(children, u"avatar"),
             .label = label,
-            .onPressed = at(context, onPressed),
+            .onPressed = runFromChip(context, onPressed),
             .style = std::move(style),
         });
     });
