@@ -34,7 +34,7 @@ function writeProject(dir) {
     '    @Macros',
     '      Container',
     '        #padding all 4',
-    '        Text {items[index]['title']}',
+    "        Text {items[index]['title']}",
     '',
   ].join('\n'));
 }

@@ -79,20 +79,22 @@ TEST_F(ClientListsTest, RowsOfBuildTimeDataStayBuilt)
 TEST_F(ClientListsTest, RowRootsBecomeOrGoIntoListItems)
 {
     const RenderPlan spanRow = compile(clientListPage(u"Text {items[index]['title']}"_qs));
-    EXPECT_TRUE(spanRow.js.contains(u"return '\\x3Cli style=\"display: contents; \">\\x3Cspan>'"_qs))
+    EXPECT_TRUE(
+        spanRow.js.contains(u"return '\\x3Cli style=\"display: contents; \">\\x3Cspan>'"_qs))
         << spanRow.js.toStdString();
-    const RenderPlan link =
-        compile(clientListPage(u"Text {items[index]['title']} onTap:() {navigator.show('about')}"_qs));
-    EXPECT_TRUE(link.js.contains(u"return '\\x3Cli style=\"display: contents; \">\\x3Ca href=\"/about\">'"_qs))
+    const RenderPlan link = compile(
+        clientListPage(u"Text {items[index]['title']} onTap:() {navigator.show('about')}"_qs));
+    EXPECT_TRUE(link.js.contains(
+        u"return '\\x3Cli style=\"display: contents; \">\\x3Ca href=\"/about\">'"_qs))
         << link.js.toStdString();
 }
 
 TEST_F(ClientListsTest, RowActionsAreDelegatedWithTheirIndex)
 {
-    const RenderPlan plan = compile(
-        clientListPage(u"InkWell onTap:() {picked = index}\n        Text {items[index]['title']}"_qs));
-    EXPECT_TRUE(
-        plan.js.contains(u"return '\\x3Cli data-quorl-i=\"' + _i + '\" style=\"display: contents; \">\\x3Cspan class=\"rink\" data-quorl-act=\"0\">'"_qs))
+    const RenderPlan plan = compile(clientListPage(
+        u"InkWell onTap:() {picked = index}\n        Text {items[index]['title']}"_qs));
+    EXPECT_TRUE(plan.js.contains(
+        u"return '\\x3Cli data-quorl-i=\"' + _i + '\" style=\"display: contents; \">\\x3Cspan class=\"rink\" data-quorl-act=\"0\">'"_qs))
         << plan.js.toStdString();
     EXPECT_TRUE(plan.js.contains(u"function _lact_0_0(_i, _e) { state.picked_"_qs))
         << plan.js.toStdString();
@@ -127,6 +129,23 @@ TEST_F(ClientListsTest, RowTextIsEscapedAndScriptAttributesAreNeverWritten)
     EXPECT_FALSE(plan.js.contains(u"</script>"_qs)) << plan.js.toStdString();
     EXPECT_TRUE(plan.js.contains(u"&lt;/script&gt;&lt;b&gt;"_qs)) << plan.js.toStdString();
     EXPECT_EQ(es2020SyntaxProblem(plan.js), std::nullopt);
+}
+
+TEST_F(ClientListsTest, ARowTheBrowserCannotRunLeavesTheListEmptyWithAWarning)
+{
+    const RenderPlan plan =
+        compile(clientListPage(u"Text {items[index]['title'] + map(items, (i) {i; i})}"_qs));
+    EXPECT_EQ(plan.warnings.size(), 1u);
+    for (const CompileWarning& warning : plan.warnings) {
+        EXPECT_EQ(warning.code, u"web_unsupported_value"_qs);
+        EXPECT_EQ(
+            warning.message,
+            u"client list: a row expression cannot run in the browser "
+            u"(UnsupportedExpression(callback with a non-value body)); the list stays empty"_qs);
+    }
+    EXPECT_TRUE(plan.html.contains(u"data-quorl-list=\"0\""_qs)) << plan.html.toStdString();
+    EXPECT_FALSE(plan.html.contains(u"<li"_qs));
+    EXPECT_FALSE(plan.js.contains(u"_litem_0"_qs));
 }
 
 TEST_F(ClientListsTest, SliverListsRegisterAsClientLists)

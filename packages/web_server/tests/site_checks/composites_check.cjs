@@ -42,7 +42,7 @@ async function scrollerOf(locator, axis) {
 }
 
 async function checkFrame(page, origin) {
-  await page.goto(`${origin}/`, { waitUntil: 'load' });
+  await page.goto(`${origin}/pinned/`, { waitUntil: 'load' });
   const bar = page.getByText('Pinned bar', { exact: true });
   await bar.waitFor();
   const barBox = bar.locator('xpath=..');
@@ -57,6 +57,7 @@ async function checkFrame(page, origin) {
   assert.ok(lineBefore.top - lineAfter.top > 100, `the content scrolled (${lineBefore.top} -> ${lineAfter.top})`);
   near(after.top, before.top, 'the pinned bar stays put');
 
+  await page.goto(`${origin}/`, { waitUntil: 'load' });
   const fab = page.getByRole('button', { name: 'Add one' });
   const viewport = page.viewportSize();
   const fabBox = await rectOf(fab);
