@@ -100,7 +100,7 @@ int runEditCommand(int argc, char** argv)
     DiagnosticsHub hub;
     const QString root = edit_command::workspaceFor(files);
     auto model = std::make_shared<CodeEditorModel>(CodeEditorModel::Options{
-        .documents = {.fileSystem = &fileSystem, .projectRoot = root},
+        .documents = {.fileSystem = &fileSystem, .projectRoot = root, .providers = {}},
         .measurer = std::make_unique<ParagraphLineMeasurer>(
             editorTextStyle(13, QString::fromUtf16(kQuorlCodeFontFamily))),
         .diagnosticsHub = &hub,

@@ -70,8 +70,8 @@ struct EditorRow {
 class CodeEditorModel : public ChangeNotifier {
 public:
     struct Options {
-        EditorDocumentContext documents;
-        std::unique_ptr<TextLineMeasurer> measurer;
+        EditorDocumentContext documents{};
+        std::unique_ptr<TextLineMeasurer> measurer{};
         bool readOnly = false;
         // The window's per-project state: remembered tabs and scroll lines. Optional.
         EditorProjectState* projectState = nullptr;
@@ -79,19 +79,19 @@ public:
         EmbeddedMcpService* mcpService = nullptr;
         CodeEditorDialogs* dialogs = nullptr;
         // The engine's clipboard (null: copying does nothing, pasting reads nothing).
-        std::function<tk::Clipboard*()> clipboard;
-        std::function<QSet<QString>()> projectKinds;
+        std::function<tk::Clipboard*()> clipboard{};
+        std::function<QSet<QString>()> projectKinds{};
         // The file tree's root entry, for relative paths and the project files agents list.
-        std::function<std::optional<FileEntry>()> fileTree;
+        std::function<std::optional<FileEntry>()> fileTree{};
         // Reveals a file in the system's file manager.
-        std::function<void(const QString& path)> reveal;
-        std::function<void(const QString& text)> onChanged;
-        std::function<void(const QString& text)> onSave;
-        std::function<void(const QString& path)> onActiveFileChanged;
-        std::function<void(bool isText)> onFileIsText;
-        std::function<void()> onFindInFiles;
+        std::function<void(const QString& path)> reveal{};
+        std::function<void(const QString& text)> onChanged{};
+        std::function<void(const QString& text)> onSave{};
+        std::function<void(const QString& path)> onActiveFileChanged{};
+        std::function<void(bool isText)> onFileIsText{};
+        std::function<void()> onFindInFiles{};
         // The active document: whether its last save failed, whether it has a path, dirty.
-        std::function<void(bool hasError, bool hasPath, bool isDirty)> onSaveStatus;
+        std::function<void(bool hasError, bool hasPath, bool isDirty)> onSaveStatus{};
     };
 
     explicit CodeEditorModel(Options options);

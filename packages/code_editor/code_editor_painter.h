@@ -74,7 +74,7 @@ class CodeRowsView final : public tk::LeafRenderObjectView {
 public:
     struct Props {
         tk::KeyPtr key{};
-        std::shared_ptr<CodeEditorModel> model;
+        std::shared_ptr<CodeEditorModel> model{};
         const QuorlColors* colors = &QuorlColors::dark();
         tk::TextStyle style{};
         std::uint64_t generation = 0;
@@ -95,7 +95,7 @@ class CaretLayerView final : public tk::LeafRenderObjectView {
 public:
     struct Props {
         tk::KeyPtr key{};
-        std::shared_ptr<CodeEditorModel> model;
+        std::shared_ptr<CodeEditorModel> model{};
         tk::Color color{};
         std::uint64_t generation = 0;
     };

@@ -22,7 +22,7 @@ class CodeEditorWidget final : public tk::StatefulView {
 public:
     struct Props {
         tk::KeyPtr key{};
-        std::shared_ptr<CodeEditorModel> model;
+        std::shared_ptr<CodeEditorModel> model{};
         double fontSize = 13;
         QString fontFamily = QStringLiteral("monospace");
     };

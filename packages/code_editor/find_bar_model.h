@@ -41,12 +41,12 @@ struct DocPositionHint {
 class FindBarModel {
 public:
     struct Callbacks {
-        std::function<void(const std::vector<SearchMatch>&)> onSearchChanged;
+        std::function<void(const std::vector<SearchMatch>&)> onSearchChanged{};
         // Select the match at this index in the document.
-        std::function<void(int index)> onSearchNavigate;
-        std::function<void(int index)> onCurrentMatchChanged;
+        std::function<void(int index)> onSearchNavigate{};
+        std::function<void(int index)> onCurrentMatchChanged{};
         // Replace the current match (`all` false) or every match the bar shows.
-        std::function<void(const QString& query, const QString& replacement, bool all)> onReplace;
+        std::function<void(const QString& query, const QString& replacement, bool all)> onReplace{};
     };
 
     FindBarModel(bool showReplace, Callbacks callbacks);

@@ -61,7 +61,7 @@ TEST(EditorLocalizationsTest, OnlyEnglishAndRussianLoadAfterReplacingDeprecatedC
 {
     EXPECT_EQ(*lookupEditorLocalizations(tk::Locale::fromTag(u"ru-RU"_qs)), &ru);
     EXPECT_EQ(*lookupEditorLocalizations(tk::Locale::fromTag(u"en"_qs)), &en);
-    for (const QString tag : {u"iw"_qs, u"de"_qs}) {
+    for (const QString& tag : {u"iw"_qs, u"de"_qs}) {
         const tk::Locale locale = tk::Locale::fromTag(tag);
         EXPECT_FALSE(isSupportedEditorLocale(locale));
         const auto result = lookupEditorLocalizations(locale);
