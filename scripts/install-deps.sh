@@ -30,9 +30,9 @@ packages=(
     # fonts the view toolkit loads by path; a virtual display and a private D-Bus for its
     # window-host and desktop-portal tests
     fonts-inter fonts-dejavu-core fonts-material-design-icons-iconfont xvfb xauth dbus-daemon
-    # the editor's "quorl:" links through the desktop's link handler, and pointer and key events
-    # into windows under the virtual display, as a user's would come
-    xdg-utils xdotool
+    # the editor's "quorl:" links through the desktop's link handler; pointer and key events
+    # into windows under the virtual display, as a user's would come, and its clipboard read back
+    xdg-utils xdotool xclip
     # the view toolkit sets how Qt's FreeType renders glyphs
     libfreetype-dev
     # image codecs: WebP (and more) for QImageReader, SVG through librsvg, and PIL as the

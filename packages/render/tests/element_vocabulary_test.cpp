@@ -134,11 +134,6 @@ const QHash<QString, QStringList> kKnownFindings = {
      {u"unknown_param 7:18"_qs, u"unknown_param 8:18"_qs, u"unknown_param 10:43"_qs,
       u"unknown_param 20:22"_qs}},
     {u"sites/plain/quorl/main.quorl"_qs, {u"unknown_param 4:18"_qs, u"unknown_param 8:18"_qs}},
-    // The web compiler's Stepper reads its steps' title and state from the child elements marked
-    // "step"; the vocabulary declares no step element yet.
-    {u"sites/composites/quorl/parts.quorl"_qs,
-     {u"unknown_param 54:21"_qs, u"unknown_param 54:37"_qs, u"unknown_param 56:21"_qs,
-      u"unknown_param 58:21"_qs}},
     // Faults of the pages that the web compiler lets pass: colour names (the renderer knows
     // none), an image written as a bare path where an image object is declared, text field
     // labels outside "#decoration", an "icon" on IconButton, a gradient without its kind.
