@@ -141,7 +141,7 @@ public:
         m_host = &host;
         const EngineId id = start.id;
         auto window = std::make_unique<EditorWindow>(host, id, [this, id] {
-            m_activations.remove(id);
+            m_activations.removeAll(id);
             m_activations.append(id);
         });
         m_windows[start.id] = window.get();

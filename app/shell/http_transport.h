@@ -42,7 +42,7 @@ struct PlatformHttpRequest {
     qint64 maxBodyBytes = 0;
     // A body read from this device as it is sent (an upload of a file), in place of `body`;
     // opened for reading. Sent once: a client that retries cannot send it again.
-    std::shared_ptr<QIODevice> bodyStream;
+    std::shared_ptr<QIODevice> bodyStream{};
 };
 
 struct PlatformHttpResponse {

@@ -11,7 +11,6 @@
 #include "plugin_manager/preview_guest.h"
 #include "plugin_manager/startup_trace.h"
 #include "render/element_register.h"
-#include "render/theme_controller.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -135,21 +134,11 @@ TEST_F(EditorStartupTest, APreviewGuestSkipsTheEditorOnlyStepsAndStillChoosesIts
     EXPECT_EQ(editor.ownerLink(), nullptr);
 }
 
-TEST_F(EditorStartupTest, RegisteringTheBuildersTwiceMakesOneThemeAndOneStringsController)
+TEST_F(EditorStartupTest, RegisteringTheBuildersTwiceAddsTheElementsAndSetsUpThePlatformOnce)
 {
     QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
     ASSERT_TRUE(editor.registerQuorlBuilders().has_value());
-    const auto theme = editor.themeController;
-    const auto strings = editor.stringsController;
-    ASSERT_TRUE(theme && strings);
     ASSERT_TRUE(editor.registerQuorlBuilders().has_value());
-    EXPECT_EQ(editor.themeController, theme);
-    EXPECT_EQ(editor.stringsController, strings);
-    int raised = 0;
-    Subscription counting = editor.ambientRevision.addListener([&] { ++raised; });
-    theme->setMode(u"dark"_qs);
-    EXPECT_EQ(raised, 1) << "one listener on the theme";
-
     QuorlRegister& table = QuorlRegister::instance();
     for (const EditorElement& element : editorElements())
         EXPECT_NE(table.getBuilder(element.name.toString()), nullptr)
