@@ -358,6 +358,8 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
     }
+    // What the tests started without waiting ends before the engine does.
+    void TearDown() override { settle(); }
     QString project(const char16_t* name) const
     {
         return m_projects.filePath(QString::fromUtf16(name));

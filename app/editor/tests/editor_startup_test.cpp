@@ -37,7 +37,17 @@ protected:
         });
         StartupTrace::begin(true);
     }
-    void TearDown() override { ConsoleLines::setPrinter({}); }
+    void TearDown() override
+    {
+        // Calls the steps started without waiting (channel calls answered later) end before the
+        // engine does, so no coroutine is left suspended.
+        QDeadlineTimer deadline(200);
+        while (!deadline.hasExpired()) {
+            m_clock->flush();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        ConsoleLines::setPrinter({});
+    }
 
     EditorSubsystems recordingSubsystems(const QString& failing = {})
     {
