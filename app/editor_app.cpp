@@ -141,7 +141,7 @@ public:
         m_host = &host;
         const EngineId id = start.id;
         auto window = std::make_unique<EditorWindow>(host, id, [this, id] {
-            m_activations.remove(id);
+            m_activations.removeAll(id);
             m_activations.append(id);
         });
         m_windows[start.id] = window.get();
@@ -373,9 +373,7 @@ int runEditorApplication(int argc, char** argv)
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     const QStringList arguments = app.arguments().mid(1);
     const bool preview = arguments.contains(QStringLiteral("--preview"));
-    if (!preview)
-        tk::FontRegistry::instance().ensureBundledFonts();
-
+    // Before anything slow: a second start only hands its arguments over.
     SingleInstance instance;
     if (!preview && !instance.acquire()) {
         // Another editor process of this user runs: it opens what was asked for.
@@ -383,6 +381,9 @@ int runEditorApplication(int argc, char** argv)
             return 0;
         editor_app::printError(u"quorl: the running editor did not answer; starting anew"_qs);
     }
+
+    if (!preview)
+        tk::FontRegistry::instance().ensureBundledFonts();
 
     editor_app::EditorWindows windows(arguments);
     if (!preview)

@@ -67,13 +67,13 @@ class AppMenuPublisher {
 public:
     struct Functions {
         // The editor's language: the effective locale of its strings, else the system's.
-        std::function<QString()> locale;
-        std::function<std::vector<RecentProjectInfo>()> recents;
+        std::function<QString()> locale{};
+        std::function<std::vector<RecentProjectInfo>()> recents{};
         // Sends the model to the window (not awaited; failures are the window's).
-        std::function<void(const Value& model)> send;
+        std::function<void(const Value& model)> send{};
         // Whether the editor's strings controller exists yet; when it does, `follow` starts
         // listening to it with the given callback.
-        std::function<bool(std::function<void()> onChange)> follow;
+        std::function<bool(std::function<void()> onChange)> follow{};
     };
 
     explicit AppMenuPublisher(Functions functions)

@@ -64,7 +64,9 @@ Task<> EditorLinkRunner::pickProject(CommandSource source)
         m_functions.openFromProduct(*folder);
         co_return;
     }
-    auto opening = m_functions.openProjectLink(*folder);
+    const auto& open =
+        m_functions.openPickedFolder ? m_functions.openPickedFolder : m_functions.openProjectLink;
+    auto opening = open(*folder);
     co_await std::move(opening);
 }
 

@@ -44,12 +44,14 @@ enum class OpenProjectDisposition { here, newWindow, focusOnly };
 class EditorLinkRunner {
 public:
     struct Functions {
-        std::function<std::shared_ptr<ProjectWindowManager>()> windowManager;
-        std::function<std::optional<QString>()> currentProjectPath;
-        std::function<Task<>(QString path)> openProjectLink;
-        std::function<void(QString path)> openFromProduct;
-        std::function<Task<std::optional<QString>>()> pickProjectFolder;
-        std::function<void()> goHome;
+        std::function<std::shared_ptr<ProjectWindowManager>()> windowManager{};
+        std::function<std::optional<QString>()> currentProjectPath{};
+        std::function<Task<>(QString path)> openProjectLink{};
+        // Opens a folder the person picked (for the system); openProjectLink when not set.
+        std::function<Task<>(QString path)> openPickedFolder{};
+        std::function<void(QString path)> openFromProduct{};
+        std::function<Task<std::optional<QString>>()> pickProjectFolder{};
+        std::function<void()> goHome{};
     };
 
     explicit EditorLinkRunner(Functions functions)

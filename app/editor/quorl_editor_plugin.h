@@ -107,12 +107,9 @@ public:
     [[nodiscard]] EditorShutdownActions shutdownActions();
 
     // ---- Element builders
-    // Adds the editor's 25 elements to the renderer's table, makes the window's theme and strings
-    // controllers (once), and sets up the platform's link handlers. May be called again: the
-    // elements are added again, nothing else is made twice.
+    // Adds the editor's 25 elements to the renderer's table and sets up the platform's link
+    // handlers. May be called again: the elements are added again, nothing else is made twice.
     [[nodiscard]] Result<void> registerQuorlBuilders() override;
-    std::shared_ptr<QuorlThemeController> themeController;
-    std::shared_ptr<QuorlStringsController> stringsController;
     // Grows when the window's theme, strings or the project's ambient files change.
     ValueNotifier<int> ambientRevision{0};
 
@@ -148,8 +145,9 @@ public:
     [[nodiscard]] EditorLinkRunner& linkCommands();
     // Acts on a link's command; a link sent to every window only when this window claims it.
     [[nodiscard]] Task<> takeEditorLink(EditorLinkCommand command, LinkDelivery delivery);
-    // Opens the folder here, in a new window, or only brings it forward.
-    [[nodiscard]] Task<> serveOpenProjectLink(QString path);
+    // Opens the folder here, in a new window, or only brings it forward. A folder named by a link
+    // (not one the person picked) opens only after the person agreed.
+    [[nodiscard]] Task<> serveOpenProjectLink(QString path, bool fromLink = true);
     // After the first frame: opens the window's project, else runs a pick-project launch command.
     [[nodiscard]] Task<> openLaunchProject();
     // Opens the folder in this window. A folder that came from a link (any program may send one)

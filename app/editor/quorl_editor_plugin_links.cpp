@@ -101,6 +101,9 @@ EditorLinkRunner& QuorlEditorPlugin::linkCommands()
         functions.windowManager = [this] { return windowManager; };
         functions.currentProjectPath = [this] { return projectState().projectRoot(); };
         functions.openProjectLink = [this](QString path) { return serveOpenProjectLink(path); };
+        functions.openPickedFolder = [this](QString path) {
+            return serveOpenProjectLink(path, false);
+        };
         functions.openFromProduct = [this](QString path) {
             if (openFromProduct)
                 openFromProduct(path);
@@ -135,13 +138,13 @@ Task<> QuorlEditorPlugin::takeEditorLink(EditorLinkCommand command, LinkDelivery
     co_await std::move(running);
 }
 
-Task<> QuorlEditorPlugin::serveOpenProjectLink(QString path)
+Task<> QuorlEditorPlugin::serveOpenProjectLink(QString path, bool fromLink)
 {
     const LifetimeWatch watch = m_lifetime.watch();
     switch (
         decideOpenProject(windowManager->canOpenWindows(), projectState().projectRoot(), path)) {
     case OpenProjectDisposition::here: {
-        auto opening = openProjectControl(path, true);
+        auto opening = openProjectControl(path, fromLink);
         const OpenProjectAnswer answer = co_await std::move(opening);
         if (answer.error)
             printDebugLine(u"[deep link] не открыт "_qs + path + u": " + *answer.error);
@@ -152,6 +155,13 @@ Task<> QuorlEditorPlugin::serveOpenProjectLink(QString path)
         const bool may = co_await std::move(asking);
         if (!may || !watch.alive())
             co_return;
+        if (fromLink) {
+            // The new window opens what it is given: the question is asked here.
+            auto confirming = confirmLinkedProject(path);
+            const bool agreed = co_await std::move(confirming);
+            if (!agreed || !watch.alive())
+                co_return;
+        }
         const std::shared_ptr<ProjectWindowManager> manager = windowManager;
         auto opening = manager->openProjectWindow(path);
         const Result<void> opened = co_await std::move(opening);

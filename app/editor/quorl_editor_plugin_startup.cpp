@@ -89,24 +89,22 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
         appMenu().followLocale();
     }
 
-    // 4. The element vocabulary.
-    if (!guest) {
-        auto loadingRegistry = runStep(subsystems.loadBuilderRegistry, u"builder registry");
-        if (Result<void> loaded = co_await std::move(loadingRegistry); !loaded)
+    // 4. The element vocabulary (marked only where this build has it).
+    if (!guest && subsystems.loadBuilderRegistry) {
+        auto loading = subsystems.loadBuilderRegistry();
+        if (Result<void> loaded = co_await std::move(loading); !loaded)
             co_return loaded;
         mark(u"  editor: builder registry");
-        auto loadingDocs = runStep(subsystems.loadDescriptorDocs, u"descriptor docs");
-        if (Result<void> loaded = co_await std::move(loadingDocs); !loaded)
+    }
+    if (!guest && subsystems.loadDescriptorDocs) {
+        auto loading = subsystems.loadDescriptorDocs();
+        if (Result<void> loaded = co_await std::move(loading); !loaded)
             co_return loaded;
         mark(u"  editor: descriptor docs ru");
-        const std::optional<QString> path = projectState().projectRoot();
-        const auto loadProject = subsystems.loadProjectRegistry;
-        auto loadingProject =
-            runStep(loadProject ? std::function<Task<Result<void>>()>(
-                                      [loadProject, path] { return loadProject(path); })
-                                : std::function<Task<Result<void>>()>(),
-                    u"project registry");
-        if (Result<void> loaded = co_await std::move(loadingProject); !loaded)
+    }
+    if (!guest && subsystems.loadProjectRegistry) {
+        auto loading = subsystems.loadProjectRegistry(projectState().projectRoot());
+        if (Result<void> loaded = co_await std::move(loading); !loaded)
             co_return loaded;
         mark(u"  editor: project registry");
     }

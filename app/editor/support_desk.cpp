@@ -112,15 +112,15 @@ Value supportContext(const SupportFacts& facts)
     context->insert(u"user"_qs,
                     twoMembers(u"id", nullable(facts.userId), u"email", nullable(facts.email)));
     context->insert(u"workspace"_qs, twoMembers(u"id", nullable(facts.workspaceId), u"name",
-                                          nullable(facts.workspaceName)));
+                                                nullable(facts.workspaceName)));
     context->insert(u"plan"_qs, nullable(facts.plan));
     auto project = std::make_shared<ValueMap>();
     project->insert(u"id"_qs, nullable(facts.projectId));
     project->insert(u"name"_qs, nullable(facts.projectName ? facts.projectName : facts.projectDir));
     project->insert(u"dir"_qs, nullable(facts.projectDir));
     context->insert(u"project"_qs, Value(project));
-    context->insert(u"editor"_qs,
-                    twoMembers(u"version", nullable(facts.version), u"build", nullable(facts.build)));
+    context->insert(u"editor"_qs, twoMembers(u"version", nullable(facts.version), u"build",
+                                             nullable(facts.build)));
     context->insert(u"os"_qs, twoMembers(u"name", u"linux"_qs, u"version", facts.osVersion));
     return Value(context);
 }

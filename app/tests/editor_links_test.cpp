@@ -29,7 +29,8 @@ QStringList windowsNamed(const QProcessEnvironment& environment, const QString& 
 {
     QProcess search;
     search.setProcessEnvironment(environment);
-    search.start(u"xdotool"_qs, {u"search"_qs, u"--name"_qs, pattern});
+    // Visible ones only: Qt keeps an unmapped leader window named after the program.
+    search.start(u"xdotool"_qs, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, pattern});
     search.waitForFinished(10'000);
     return QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
@@ -98,12 +99,18 @@ TEST(EditorLinks, AnOpenLinkFromTheDesktopOpensTheProjectInOneOfTwoWindows)
               0)
         << installed.toStdString();
 
+    // The output goes to a file: a pipe nobody reads would stop the editor once it is full.
+    const QString log = home.filePath(u"first.log"_qs);
+    const auto output = [&log] {
+        QFile file(log);
+        return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+    };
     QProcess first;
     first.setProcessEnvironment(environment);
     first.setProcessChannelMode(QProcess::MergedChannels);
+    first.setStandardOutputFile(log);
     testing::startInOwnProcessGroup(first, QStringLiteral(QUORL_PROGRAM), {});
-    ASSERT_TRUE(waitForWindows(environment, u"^QUORL$"_qs, 1))
-        << QString::fromUtf8(first.readAll()).toStdString();
+    ASSERT_TRUE(waitForWindows(environment, u"^QUORL$"_qs, 1)) << output();
 
     // A second start hands its arguments to the running editor and ends.
     QString second;
@@ -113,8 +120,7 @@ TEST(EditorLinks, AnOpenLinkFromTheDesktopOpensTheProjectInOneOfTwoWindows)
                       {u"--link"_qs, u"quorl://new-window"_qs}, &second),
               0)
         << second.toStdString();
-    ASSERT_TRUE(waitForWindows(environment, u"^QUORL$"_qs, 2))
-        << QString::fromUtf8(first.readAll()).toStdString();
+    ASSERT_TRUE(waitForWindows(environment, u"^QUORL$"_qs, 2)) << output();
 
     QString opened;
     EXPECT_EQ(
@@ -124,14 +130,12 @@ TEST(EditorLinks, AnOpenLinkFromTheDesktopOpensTheProjectInOneOfTwoWindows)
         0)
         << opened.toStdString();
     // Exactly one window asks; the person agrees.
-    ASSERT_TRUE(waitForWindows(environment, u"^Open project$"_qs, 1))
-        << QString::fromUtf8(first.readAll()).toStdString();
+    ASSERT_TRUE(waitForWindows(environment, u"^Open project$"_qs, 1)) << output();
     const QString question = windowsNamed(environment, u"^Open project$"_qs).value(0);
     runTool(environment, u"xdotool"_qs, {u"windowfocus"_qs, u"--sync"_qs, question});
     runTool(environment, u"xdotool"_qs, {u"key"_qs, u"alt+o"_qs});
 
-    EXPECT_TRUE(waitForWindows(environment, u"^QUORL: ~/shop$"_qs, 1))
-        << QString::fromUtf8(first.readAll()).toStdString();
+    EXPECT_TRUE(waitForWindows(environment, u"^QUORL: ~/shop$"_qs, 1)) << output();
     EXPECT_EQ(windowsNamed(environment, u"^QUORL$"_qs).size(), 1) << "the other window stays";
     EXPECT_TRUE(windowsNamed(environment, u"^Open project$"_qs).isEmpty());
 

@@ -358,6 +358,8 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
     }
+    // What the tests started without waiting ends before the engine does.
+    void TearDown() override { settle(); }
     QString project(const char16_t* name) const
     {
         return m_projects.filePath(QString::fromUtf16(name));
@@ -401,11 +403,19 @@ TEST_F(EditorLinksTest, AnOpenLinkOpensHereAfterThePersonAgreesAndIgnoresTheWind
     EXPECT_EQ(questions, QStringList{project(u"shop")});
     EXPECT_EQ(editor.projectState().projectPath().value(), project(u"shop"));
 
-    // Another project while one is open goes to a new window; the same one only comes forward.
+    // Another project while one is open goes to a new window (after the question); the same one
+    // only comes forward.
     auto other = editor.serveOpenProjectLink(project(u"blog"));
     auto same = editor.serveOpenProjectLink(project(u"shop"));
     settle();
     EXPECT_EQ(manager->calls, QStringList{u"window " + project(u"blog")});
+    EXPECT_EQ(questions, (QStringList{project(u"shop"), project(u"blog")}));
+    agree = false;
+    auto refused = editor.serveOpenProjectLink(project(u"blog"));
+    auto picked = editor.serveOpenProjectLink(project(u"blog"), false);
+    settle();
+    EXPECT_EQ(questions.size(), 3) << "a folder the person picked is not asked about";
+    EXPECT_EQ(manager->calls.size(), 2);
 }
 
 TEST_F(EditorLinksTest, ARefusalOrAMissingFolderLeavesTheWindowAsItWas)

@@ -11,7 +11,6 @@
 #include "plugin_manager/preview_guest.h"
 #include "plugin_manager/startup_trace.h"
 #include "render/element_register.h"
-#include "render/theme_controller.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -38,7 +37,17 @@ protected:
         });
         StartupTrace::begin(true);
     }
-    void TearDown() override { ConsoleLines::setPrinter({}); }
+    void TearDown() override
+    {
+        // Calls the steps started without waiting (channel calls answered later) end before the
+        // engine does, so no coroutine is left suspended.
+        QDeadlineTimer deadline(200);
+        while (!deadline.hasExpired()) {
+            m_clock->flush();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        ConsoleLines::setPrinter({});
+    }
 
     EditorSubsystems recordingSubsystems(const QString& failing = {})
     {
@@ -135,21 +144,11 @@ TEST_F(EditorStartupTest, APreviewGuestSkipsTheEditorOnlyStepsAndStillChoosesIts
     EXPECT_EQ(editor.ownerLink(), nullptr);
 }
 
-TEST_F(EditorStartupTest, RegisteringTheBuildersTwiceMakesOneThemeAndOneStringsController)
+TEST_F(EditorStartupTest, RegisteringTheBuildersTwiceAddsTheElementsAndSetsUpThePlatformOnce)
 {
     QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
     ASSERT_TRUE(editor.registerQuorlBuilders().has_value());
-    const auto theme = editor.themeController;
-    const auto strings = editor.stringsController;
-    ASSERT_TRUE(theme && strings);
     ASSERT_TRUE(editor.registerQuorlBuilders().has_value());
-    EXPECT_EQ(editor.themeController, theme);
-    EXPECT_EQ(editor.stringsController, strings);
-    int raised = 0;
-    Subscription counting = editor.ambientRevision.addListener([&] { ++raised; });
-    theme->setMode(u"dark"_qs);
-    EXPECT_EQ(raised, 1) << "one listener on the theme";
-
     QuorlRegister& table = QuorlRegister::instance();
     for (const EditorElement& element : editorElements())
         EXPECT_NE(table.getBuilder(element.name.toString()), nullptr)
