@@ -48,6 +48,63 @@ std::optional<QString> manifestDefaultLocale(const QString& projectRoot)
     return (*manifest)->locales->defaultLocale;
 }
 
+// The record store as the page sees it, counting the writes still under way, so the end of the
+// process can wait for them: a record added just before the window closes is still kept.
+class CountedRecordStore final : public QuorlRecordStoreInterface {
+public:
+    CountedRecordStore(std::shared_ptr<QuorlRecordStoreInterface> store,
+                       std::shared_ptr<int> pendingWrites)
+        : m_store(std::move(store))
+        , m_pendingWrites(std::move(pendingWrites))
+    {}
+
+    Task<std::vector<MapRef>> list(QString collection) override
+    {
+        return m_store->list(std::move(collection));
+    }
+    Task<> put(QString collection, MapRef record) override
+    {
+        return counted(m_store->put(std::move(collection), std::move(record)));
+    }
+    Task<> remove(QString collection, QString id) override
+    {
+        return counted(m_store->remove(std::move(collection), std::move(id)));
+    }
+    Task<> clear(QString collection) override
+    {
+        return counted(m_store->clear(std::move(collection)));
+    }
+    Task<QStringList> collections() override { return m_store->collections(); }
+    Task<std::int64_t> schemaVersion(QString collection) override
+    {
+        return m_store->schemaVersion(std::move(collection));
+    }
+    Task<> setSchemaVersion(QString collection, std::int64_t version) override
+    {
+        return counted(m_store->setSchemaVersion(std::move(collection), version));
+    }
+
+private:
+    // Counts from the call on (the task starts at once), down again however it ends.
+    Task<> counted(Task<> write)
+    {
+        struct Pending {
+            std::shared_ptr<int> count;
+            explicit Pending(std::shared_ptr<int> c)
+                : count(std::move(c))
+            {
+                ++*count;
+            }
+            ~Pending() { --*count; }
+        };
+        const Pending pending(m_pendingWrites);
+        co_await std::move(write);
+    }
+
+    std::shared_ptr<QuorlRecordStoreInterface> m_store;
+    std::shared_ptr<int> m_pendingWrites;
+};
+
 } // namespace
 
 QString PageRuntime::dataFolderFor(const QString& projectRoot)
@@ -85,13 +142,14 @@ std::unique_ptr<PageRuntime> PageRuntime::install(const QString& page, const Opt
     QuorlHostHooks& hooks = QuorlRegister::hooks();
     hooks.storage = std::make_shared<AdapterQuorlStorage>(runtime->m_storage);
     // Without a folder the store keeps nothing: fixtures still show, as a first run would.
-    hooks.recordStore = std::make_shared<RecordStore>(
+    auto store = std::make_shared<RecordStore>(
         [dataFolder]() -> Task<std::optional<QString>> {
             if (dataFolder.isEmpty())
                 co_return std::nullopt;
             co_return std::optional<QString>(dataFolder);
         },
         u"records"_qs);
+    hooks.recordStore = std::make_shared<CountedRecordStore>(store, runtime->m_pendingWrites);
 
     runtime->m_strings =
         QuorlStringsController::create(u"system"_qs, hooks.dataLoader,
@@ -121,8 +179,14 @@ void PageRuntime::waitForProjectData(int timeoutMilliseconds) const
 
 PageRuntime::~PageRuntime()
 {
-    // The Storage element writes from a microtask; let it run before the file is written.
+    // The Storage element writes from a microtask, records from tasks that may still wait for
+    // their turn: let them end (for a while) before the file is written and the process ends.
     EngineContext::require().microtasks().drain();
+    const QDeadlineTimer deadline(kWriteWaitMilliseconds);
+    while (*m_pendingWrites > 0 && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EngineContext::require().microtasks().drain();
+    }
     if (m_strings)
         m_strings->dispose();
     if (m_storage)

@@ -36,7 +36,8 @@ public:
     // cannot be made is reported on standard error and the page runs with data in memory.
     [[nodiscard]] static std::unique_ptr<PageRuntime> install(const QString& page,
                                                               const Options& options);
-    // Writes what is still pending and leaves the engine's scope.
+    // Writes what is still pending (waiting a while for record writes under way) and leaves the
+    // engine's scope.
     ~PageRuntime();
 
     PageRuntime(const PageRuntime&) = delete;
@@ -55,6 +56,9 @@ private:
     std::shared_ptr<PreferencesFileStorage> m_storage;
     std::shared_ptr<QuorlStringsController> m_strings;
     std::shared_ptr<bool> m_fontsRegistered = std::make_shared<bool>(false);
+    // Record writes under way; the end waits this long for them.
+    std::shared_ptr<int> m_pendingWrites = std::make_shared<int>(0);
+    static constexpr int kWriteWaitMilliseconds = 5'000;
 };
 
 } // namespace quorl

@@ -7,6 +7,7 @@
 #include "common/app_logger.h"
 #include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
+#include "engine_host/signal_watcher.h"
 #include "render/components/navigator_controller.h"
 #include "render/components/toast.h"
 #include "render/precache.h"
@@ -180,6 +181,8 @@ int runViewCommand(int argc, char** argv)
     tk::WindowHost window(engine, {.title = u"Quorl - "_qs + QFileInfo(args->page).fileName(),
                                    .size = args->options.size});
     (void)view_command::showAfterPrecache(&window, *root, args->options.locale);
+    // Ctrl+C and a polite kill end the page as closing its window does, keeping what it stored.
+    const SignalWatcher signals([](int) { QCoreApplication::quit(); });
     const int exitCode = app.exec();
     if (theme)
         theme->dispose();
