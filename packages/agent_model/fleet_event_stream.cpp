@@ -1,11 +1,53 @@
 #include "agent_model/fleet_event_stream.h"
 
+#include "agent_model/agent_chat_message.h"
+#include "agent_model/agent_message_context.h"
+
 #include "base/json.h"
 #include "base/value_map.h"
 
 #include <cmath>
 
 namespace quorl {
+
+std::optional<QString> serializeAgentContext(const std::optional<AgentMessageContext>& context)
+{
+    if (!context)
+        return std::nullopt;
+    QStringList lines;
+    if (const auto& workspace = context->workspace)
+        lines << u"Project: "_qs + workspace->title + u" [" + workspace->kind + u']';
+    if (context->activeTabPath && !context->activeTabPath->isEmpty())
+        lines << u"Active file: "_qs + *context->activeTabPath;
+    if (context->previewSource)
+        if (const std::optional<QString> described = context->previewSource->describe())
+            lines << u"Preview: "_qs + *described;
+    if (const auto& selection = context->previewSelection) {
+        QString line = u"Selected element: "_qs + selection->name;
+        if (selection->file)
+            line += u" ("_qs + *selection->file + u':' +
+                    (selection->line ? QString::number(*selection->line) : u"?"_qs) + u')';
+        lines << line;
+        for (const QString& detail : selection->detailLines())
+            lines << u"  "_qs + detail;
+    }
+    if (const auto& code = context->codeSelection)
+        lines << u"Code selection: "_qs + code->path + u':' + QString::number(code->startLine) +
+                     u'-' + QString::number(code->endLine);
+    if (context->attachments && !context->attachments->empty()) {
+        QStringList paths;
+        for (const AttachmentRef& attachment : *context->attachments)
+            paths << attachment.path;
+        lines << u"Attached: "_qs + paths.join(u", ");
+    }
+    if (context->previewErrors && !context->previewErrors->isEmpty())
+        lines << u"Preview errors: "_qs + context->previewErrors->mid(0, 3).join(u"; ");
+    if (context->diagnostics && !context->diagnostics->isEmpty())
+        lines << u"Analyzer diagnostics: "_qs + context->diagnostics->mid(0, 3).join(u"; ");
+    if (lines.isEmpty())
+        return std::nullopt;
+    return lines.join(u'\n');
+}
 
 QString FleetEvent::toString() const
 {

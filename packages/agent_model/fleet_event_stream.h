@@ -18,6 +18,15 @@
 
 namespace quorl {
 
+struct AgentMessageContext;
+
+// The editor context of a prompt as the plain text sent to the fleet server: project, active
+// file, preview, selected element, code selection, attachments, the first three preview errors and
+// diagnostics, one line each (the element's detail lines indented below it); none when there is no
+// context or nothing to say.
+[[nodiscard]] std::optional<QString>
+serializeAgentContext(const std::optional<AgentMessageContext>& context);
+
 struct FleetEvent {
     QString name;
     QString data;

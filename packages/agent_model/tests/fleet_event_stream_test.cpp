@@ -1,5 +1,8 @@
 #include "agent_model/fleet_event_stream.h"
 
+#include "agent_model/agent_chat_message.h"
+#include "agent_model/agent_message_context.h"
+
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -50,6 +53,27 @@ TEST(FleetStep, ParsesRoundRecordsAndRefusesEverythingElse)
          {u"  { not json", u"[1, 2]", u"{\"round\": \"3\"}", u"{\"model\": 5}", u"plain text"})
         EXPECT_FALSE(FleetStep::tryParse(QString::fromUtf16(text)))
             << QString::fromUtf16(text).toStdString();
+}
+
+TEST(SerializeAgentContext, OneLineEachPartAndNoneWithNothingToSay)
+{
+    EXPECT_EQ(serializeAgentContext(std::nullopt), std::nullopt);
+    AgentMessageContext quiet;
+    quiet.locale = u"ru"_qs;
+    quiet.activeTabPath = u""_qs;
+    EXPECT_EQ(serializeAgentContext(quiet), std::nullopt)
+        << "a locale and an empty tab say nothing";
+
+    AgentMessageContext context;
+    context.workspace = WorkspaceContext{u"website"_qs, u"Shop"_qs, {}};
+    context.activeTabPath = u"quorl/home.quorl"_qs;
+    context.codeSelection = CodeSelectionContext{u"quorl/home.quorl"_qs, 3, 7, std::nullopt};
+    context.attachments =
+        std::vector<AttachmentRef>{{u"a.png"_qs, std::nullopt}, {u"b.txt"_qs, std::nullopt}};
+    context.diagnostics = QStringList{u"d1"_qs, u"d2"_qs, u"d3"_qs, u"d4"_qs};
+    EXPECT_EQ(serializeAgentContext(context),
+              u"Project: Shop [website]\nActive file: quorl/home.quorl\nCode selection: "
+              u"quorl/home.quorl:3-7\nAttached: a.png, b.txt\nAnalyzer diagnostics: d1; d2; d3"_qs);
 }
 
 } // namespace
