@@ -30,8 +30,9 @@ packages=(
     # fonts the view toolkit loads by path; a virtual display and a private D-Bus for its
     # window-host and desktop-portal tests
     fonts-inter fonts-dejavu-core fonts-material-design-icons-iconfont xvfb xauth dbus-daemon
-    # keys and the mouse sent to the code editor's window in its window test
-    xdotool
+    # keys and the mouse sent to the code editor's window in its window test, and the clipboard
+    # read back there
+    xdotool xclip
     # the view toolkit sets how Qt's FreeType renders glyphs
     libfreetype-dev
     # image codecs: WebP (and more) for QImageReader, SVG through librsvg, and PIL as the
