@@ -163,6 +163,18 @@ TEST_F(CodeEditorModelTest, ClicksWithin399MsOnOneLineCountAndAt400MsStartAgain)
     EXPECT_EQ(model->clickCount(), 1) << "another line";
 }
 
+TEST_F(CodeEditorModelTest, OnlyAFoldableLinesToggleColumnFolds)
+{
+    show(u"Page\n  Column\n    Text\nPlain"_s);
+    model->pointerDown(5, 5, false, false, Duration::fromMilliseconds(10));
+    EXPECT_EQ(model->visibleLines(), (std::vector<int>{0, 3})) << "the block under Page folds";
+    model->pointerDown(5, 5, false, false, Duration::fromMilliseconds(1000));
+    EXPECT_EQ(model->visibleLines().size(), 4u);
+    model->pointerDown(5, 65, false, false, Duration::fromMilliseconds(2000));
+    EXPECT_EQ(model->visibleLines().size(), 4u) << "a line that cannot fold does not";
+    EXPECT_EQ(model->document().cursor(), (DocPosition{3, 0}));
+}
+
 TEST_F(CodeEditorModelTest, ControlDragSelectsAColumnOnEveryNonEmptyLine)
 {
     show(u"l0\n0123456789\nabc\n\n0123456789\n01234"_s);
