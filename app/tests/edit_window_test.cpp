@@ -96,8 +96,11 @@ TEST_F(EditWindowTest, TypesScrollsAndFindsInAWindow)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DISPLAY"_qs, screen.displayName());
     environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-    if (const QString asan = environment.value(u"ASAN_OPTIONS"_qs); !asan.isEmpty())
+    if (const QString asan = environment.value(u"ASAN_OPTIONS"_qs); !asan.isEmpty()) {
         environment.insert(u"ASAN_OPTIONS"_qs, asan + u":strict_string_checks=0"_qs);
+        environment.insert(u"LSAN_OPTIONS"_qs,
+                           u"suppressions="_qs + QStringLiteral(APP_LSAN_SUPPRESSIONS));
+    }
     editor.setProcessEnvironment(environment);
     testing::startInOwnProcessGroup(editor, QStringLiteral(QUORL_PROGRAM), {u"edit"_qs, path()});
     ASSERT_TRUE(editor.waitForStarted(5'000));
@@ -131,6 +134,21 @@ TEST_F(EditWindowTest, TypesScrollsAndFindsInAWindow)
     run({u"key"_qs, u"ctrl+s"_qs});
     EXPECT_TRUE(waitForFile([](const QString& text) { return text.contains(u"the pin is here"); }))
         << readFile().right(40).toStdString();
+
+    // Copying goes through the window's clipboard, where other programs read it.
+    const QString xclip = QStandardPaths::findExecutable(u"xclip"_qs);
+    if (xclip.isEmpty())
+        return;
+    run({u"key"_qs, u"Home"_qs});
+    run({u"key"_qs, u"shift+End"_qs});
+    run({u"key"_qs, u"ctrl+c"_qs});
+    QProcess reader;
+    QProcessEnvironment readerEnvironment = QProcessEnvironment::systemEnvironment();
+    readerEnvironment.insert(u"DISPLAY"_qs, screen.displayName());
+    reader.setProcessEnvironment(readerEnvironment);
+    reader.start(xclip, {u"-o"_qs, u"-selection"_qs, u"clipboard"_qs});
+    ASSERT_TRUE(reader.waitForFinished(10'000));
+    EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()), u"the pin is here"_qs);
 }
 
 } // namespace

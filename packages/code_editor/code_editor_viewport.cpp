@@ -17,6 +17,8 @@ constexpr double kBottomPadding = 80;
 constexpr double kDefaultViewWidth = 800;
 constexpr std::int64_t kMultiClickMs = 400;
 constexpr std::int64_t kBlinkMs = 530;
+// The fold toggle's column at the gutter's left edge.
+constexpr double kFoldToggleWidth = 14;
 // Trackpad movement that decides a pan's axis.
 constexpr double kPanDecisionDistance = 6;
 
@@ -265,6 +267,14 @@ void CodeEditorModel::pointerDown(double x, double y, bool control, bool shift, 
     resetCursorBlink();
     EditorDocument& doc = document();
     const int line = lineIndexFromY(y);
+    // The fold toggle's column: only a line that can fold (or is folded) reacts.
+    if (x < kFoldToggleWidth && !control && !shift) {
+        const FoldState& folds = *activeState().foldState;
+        if (folds.isCollapsed(line) || folds.canFold(line, doc.lines())) {
+            toggleFold(line);
+            return;
+        }
+    }
     const int col = colFromX(line, x);
     const DocPosition position{line, col};
     if (control) {

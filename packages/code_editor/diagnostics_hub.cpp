@@ -45,6 +45,8 @@ void DiagnosticsHub::publish(IssueOrigin origin, const QString& fileKey,
                              std::vector<QuorlIssue> issues)
 {
     auto& files = m_byOrigin[std::size_t(origin)];
+    for (QuorlIssue& issue : issues)
+        issue.origin = origin;
     issues = unsuppressed(fileKey, std::move(issues));
     const auto stored = files.find(fileKey);
     if (issues.empty()) {

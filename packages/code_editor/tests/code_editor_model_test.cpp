@@ -4,6 +4,8 @@
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/embedded_mcp_service.h"
 #include "code_editor_test_support.h"
+#include "editor_core/editor_project_state.h"
+#include "editor_core/project_history.h"
 
 #include "analyzer/analysis_result.h"
 #include "toolkit/services/clipboard.h"
@@ -69,6 +71,12 @@ protected:
         return lines.join(u'\n');
     }
     bool press(const EditorKey& key) { return model->handleKey(key); }
+    // Lets the model's own tasks (a dialog, a reload) finish.
+    void runCodeEditorUntilIdle()
+    {
+        for (int i = 0; i < 20; ++i)
+            finishTask(*clock, model->settled());
+    }
     Value nav(const QString& op, std::initializer_list<std::pair<const char16_t*, Value>> fields)
     {
         Value args = Value::map();
@@ -153,6 +161,18 @@ TEST_F(CodeEditorModelTest, ClicksWithin399MsOnOneLineCountAndAt400MsStartAgain)
     model->pointerUp();
     model->pointerDown(x, 25, false, false, Duration::fromMilliseconds(2600));
     EXPECT_EQ(model->clickCount(), 1) << "another line";
+}
+
+TEST_F(CodeEditorModelTest, OnlyAFoldableLinesToggleColumnFolds)
+{
+    show(u"Page\n  Column\n    Text\nPlain"_s);
+    model->pointerDown(5, 5, false, false, Duration::fromMilliseconds(10));
+    EXPECT_EQ(model->visibleLines(), (std::vector<int>{0, 3})) << "the block under Page folds";
+    model->pointerDown(5, 5, false, false, Duration::fromMilliseconds(1000));
+    EXPECT_EQ(model->visibleLines().size(), 4u);
+    model->pointerDown(5, 65, false, false, Duration::fromMilliseconds(2000));
+    EXPECT_EQ(model->visibleLines().size(), 4u) << "a line that cannot fold does not";
+    EXPECT_EQ(model->document().cursor(), (DocPosition{3, 0}));
 }
 
 TEST_F(CodeEditorModelTest, ControlDragSelectsAColumnOnEveryNonEmptyLine)
@@ -441,6 +461,95 @@ TEST_F(CodeEditorModelTest, AgentFindingsNeverReachTheHubOrTheActiveEditorReply)
     const QStringList lines = agentDiagnosticLines(findings, u"/p/f"_s);
     ASSERT_EQ(lines.size(), 2);
     EXPECT_EQ(lines[0], u"/p/f:2:0 error [unknown_param] — e"_s);
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+class AnsweringDialogs final : public CodeEditorDialogs {
+public:
+    Task<bool> askReloadAfterExternalChange(QString fileName) override
+    {
+        asked << fileName;
+        co_return reload;
+    }
+    Task<QString> askAfterSaveFailure(QString label, QString error) override
+    {
+        asked << label + u": "_s + error;
+        co_return QString();
+    }
+    QStringList asked;
+    bool reload = false;
+};
+
+TEST_F(CodeEditorModelTest, AFileChangedOnDiskUnderUnsavedEditsAsksBeforeReloading)
+{
+    AnsweringDialogs dialogs;
+    for (const bool reload : {false, true}) {
+        model = std::make_unique<CodeEditorModel>(CodeEditorModel::Options{
+            .documents = {&files, u"/p"_s, nullptr, {}},
+            .measurer = std::make_unique<FixedPitchLineMeasurer>(10, 20),
+            .dialogs = &dialogs,
+        });
+        model->setFocused(true);
+        dialogs.reload = reload;
+        dialogs.asked.clear();
+        const QString path = reload ? u"/p/reload.txt"_s : u"/p/keep.txt"_s;
+        show(u"disk|"_s, path);
+        press(EditorKey::typed(u"!"_s));
+        files.memory.putFile(path, u"changed elsewhere"_s);
+        // Opening the active file again reads the disk.
+        finishTask(*clock, model->loadFile(path));
+        runCodeEditorUntilIdle();
+        EXPECT_EQ(dialogs.asked, QStringList{path.mid(3)});
+        EXPECT_EQ(text(), reload ? u"changed elsewhere"_s : u"disk!"_s);
+        EXPECT_EQ(model->document().isDirty(), !reload) << "kept edits stay unsaved";
+    }
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+TEST_F(CodeEditorModelTest, RememberedTabsSkipDeletedFilesAndRememberedLinesAreClamped)
+{
+    ProjectHistory history;
+    EditorProjectState state(files, history);
+    QString hundred;
+    for (int i = 0; i < 100; ++i)
+        hundred += u"row\n"_s;
+    files.memory.putFile(u"/p/one.txt"_s, hundred);
+    files.memory.putFile(u"/p/two.txt"_s, hundred);
+    state.view().openTabs = {u"/p/one.txt"_s, u"/p/gone.txt"_s, u"/p/two.txt"_s};
+    state.view().activeTabIndex = 2;
+    state.view().scrollTopLines = {{u"/p/one.txt"_s, 5}, {u"/p/two.txt"_s, 100000}};
+    model = std::make_unique<CodeEditorModel>(CodeEditorModel::Options{
+        .documents = {&files, u"/p"_s, nullptr, {}},
+        .measurer = std::make_unique<FixedPitchLineMeasurer>(10, 20),
+        .projectState = &state,
+    });
+    model->setViewportSize(400, 200);
+    finishTask(*clock, model->restoreTabsFromProjectState());
+    EXPECT_EQ(model->tabs().paths(), (QStringList{u"/p/one.txt"_s, u"/p/two.txt"_s}));
+    EXPECT_EQ(model->tabs().activeIndex(), 1) << "index 2 is past the shortened list";
+    EXPECT_EQ(state.view().openTabs, model->tabs().paths()) << "the deleted file is forgotten";
+    EXPECT_EQ(model->scrollOffset(), model->maxScrollExtent()) << "clamped to the extent";
+    model->tabs().setActive(0);
+    finishTask(*clock, model->settled());
+    EXPECT_EQ(model->scrollOffset(), 100) << "line 5 of 20-pixel lines";
+    model->jumpTo(333);
+    model->tabs().setActive(1);
+    finishTask(*clock, model->settled());
+    model->tabs().setActive(0);
+    finishTask(*clock, model->settled());
+    EXPECT_EQ(model->scrollOffset(), 333) << "the exact offset within one view";
+    EXPECT_EQ(state.view().scrollTopLines[u"/p/one.txt"_s], 16);
+    state.dispose();
 }
 
 } // namespace
