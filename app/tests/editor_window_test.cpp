@@ -165,12 +165,13 @@ TEST(EditorWindow, ShowsTheShippedEntryScreenInAnXServersWindow)
         EditorWindowProgram quorl(environment);
         ASSERT_TRUE(quorl.waitForError(u"FIRST FRAME past the gate"_qs))
             << quorl.errors().toStdString();
-        // The frame reaches the server's screen soon after the engine drew it.
+        // The frame reaches the server's screen soon after the engine drew it; on a busy machine
+        // a capture may catch the window half drawn, so wait for the whole surface.
         std::optional<QImage> screen;
         QDeadlineTimer deadline(20'000);
         while (!deadline.hasExpired()) {
             screen = display.capture();
-            if (screen && countColour(*screen, kSurface) > 100'000 &&
+            if (screen && countColour(*screen, kSurface) > 800'000 &&
                 countColour(*screen, kPrimary) > 50)
                 break;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
