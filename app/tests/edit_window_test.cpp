@@ -93,14 +93,7 @@ protected:
 TEST_F(EditWindowTest, TypesScrollsAndFindsInAWindow)
 {
     ASSERT_TRUE(screen.start({1100, 800})) << "Xvfb did not start";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DISPLAY"_qs, screen.displayName());
-    environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-    if (const QString asan = environment.value(u"ASAN_OPTIONS"_qs); !asan.isEmpty()) {
-        environment.insert(u"ASAN_OPTIONS"_qs, asan + u":strict_string_checks=0"_qs);
-        environment.insert(u"LSAN_OPTIONS"_qs,
-                           u"suppressions="_qs + QStringLiteral(APP_LSAN_SUPPRESSIONS));
-    }
+    const QProcessEnvironment environment = testing::windowProgramEnvironment(screen);
     editor.setProcessEnvironment(environment);
     testing::startInOwnProcessGroup(editor, QStringLiteral(QUORL_PROGRAM), {u"edit"_qs, path()});
     ASSERT_TRUE(editor.waitForStarted(5'000));

@@ -79,12 +79,10 @@ TEST(EditorLinks, AnOpenLinkFromTheDesktopOpensTheProjectInOneOfTwoWindows)
     const QString project = home.filePath(u"shop"_qs);
     ASSERT_TRUE(QDir().mkpath(project));
 
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    QProcessEnvironment environment = testing::windowProgramEnvironment(screen);
     for (const QString& name : {u"WAYLAND_DISPLAY"_qs, u"XDG_CURRENT_DESKTOP"_qs,
                                 u"DESKTOP_SESSION"_qs, u"QUORL_SHELL_DIR"_qs, u"BROWSER"_qs})
         environment.remove(name);
-    environment.insert(u"DISPLAY"_qs, screen.displayName());
-    environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
     environment.insert(u"HOME"_qs, home.path());
     environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime);
     environment.insert(u"XDG_DATA_HOME"_qs, home.filePath(u"data"_qs));

@@ -68,14 +68,9 @@ protected:
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"DISPLAY"_qs, screen.displayName());
-        environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+        QProcessEnvironment environment = testing::windowProgramEnvironment(screen);
         // The user's folder, where the viewer keeps the page's data.
         environment.insert(u"HOME"_qs, home.path());
-        // See view_window_test.cpp: xkbcommon's strndup under strict string checks.
-        if (const QString asan = environment.value(u"ASAN_OPTIONS"_qs); !asan.isEmpty())
-            environment.insert(u"ASAN_OPTIONS"_qs, asan + u":strict_string_checks=0"_qs);
         return environment;
     }
 

@@ -105,14 +105,7 @@ protected:
 TEST_F(ViewWindowTest, ShowsTheProjectPageWithItsPicturesAndDecorationsInAWindow)
 {
     ASSERT_TRUE(screen.start({400, 400})) << "Xvfb did not start";
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(u"DISPLAY"_qs, screen.displayName());
-    environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
-    // Under the sanitizer stage, xkbcommon (opening the X keyboard map) calls strndup on a length-
-    // bounded buffer without a terminator, which strict string checks report though strndup reads
-    // no further than its bound; the viewer runs with the checks the C library's contract allows.
-    if (const QString asan = environment.value(u"ASAN_OPTIONS"_qs); !asan.isEmpty())
-        environment.insert(u"ASAN_OPTIONS"_qs, asan + u":strict_string_checks=0"_qs);
+    const QProcessEnvironment environment = testing::windowProgramEnvironment(screen);
     viewer.setProcessEnvironment(environment);
     testing::startInOwnProcessGroup(viewer, QStringLiteral(QUORL_PROGRAM),
                                     {u"view"_qs, project.filePath(u"page.quorl"_qs), u"--size"_qs,

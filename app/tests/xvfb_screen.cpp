@@ -50,6 +50,20 @@ void startInOwnProcessGroup(QProcess& process, const QString& program, const QSt
     process.start(program, arguments);
 }
 
+QProcessEnvironment windowProgramEnvironment(const XvfbScreen& screen)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DISPLAY"), screen.displayName());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    if (const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty()) {
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           asan + QStringLiteral(":strict_string_checks=0"));
+        environment.insert(QStringLiteral("LSAN_OPTIONS"),
+                           QStringLiteral("suppressions=") + QStringLiteral(APP_LSAN_SUPPRESSIONS));
+    }
+    return environment;
+}
+
 void endProcessGroup(QProcess& process)
 {
     if (process.state() == QProcess::NotRunning)

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSize>
 #include <QString>
 #include <QTemporaryDir>
@@ -35,6 +36,13 @@ private:
     QProcess m_server;
     QString m_displayName;
 };
+
+// The environment of a program that opens windows on `screen`: its display, Qt's X platform, and
+// under the sanitizer stage the checks the system libraries it loads allow. xkbcommon (opening the
+// X keyboard map) calls strndup on a length-bounded buffer without a terminator, which strict
+// string checks report though strndup reads no further than its bound; the D-Bus client keeps a
+// buffer for the life of the process, which the leak check would report.
+[[nodiscard]] QProcessEnvironment windowProgramEnvironment(const XvfbScreen& screen);
 
 // Starts `program` in a process group of its own, so that ending the group ends its children too.
 void startInOwnProcessGroup(QProcess& process, const QString& program,
