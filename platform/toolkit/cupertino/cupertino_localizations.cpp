@@ -15,6 +15,7 @@ const CupertinoStrings kEnglishCupertino{
     .postMeridiem = u"PM"_qs,
     .dateOrder = DatePickerOrder::monthDayYear,
     .hourLabel = u"hours"_qs,
+    .oneHourLabel = u"hour"_qs,
     .minuteLabel = u"min."_qs,
     .secondLabel = u"sec."_qs,
 };
@@ -30,6 +31,7 @@ const CupertinoStrings kRussianCupertino{
     .postMeridiem = u"PM"_qs,
     .dateOrder = DatePickerOrder::dayMonthYear,
     .hourLabel = u"ч"_qs,
+    .oneHourLabel = u"ч"_qs,
     .minuteLabel = u"мин"_qs,
     .secondLabel = u"с"_qs,
 };

@@ -25,8 +25,9 @@ struct CupertinoStrings {
     QString anteMeridiem;
     QString postMeridiem;
     DatePickerOrder dateOrder = DatePickerOrder::monthDayYear;
-    // The timer picker's labels after its numbers.
+    // The timer picker's labels after its numbers; the hour's beside 1 where the language has one.
     QString hourLabel;
+    QString oneHourLabel;
     QString minuteLabel;
     QString secondLabel;
 

@@ -73,6 +73,7 @@ private:
         const QString suffix = unit == TimerUnit::hours     ? strings.hourLabel
                                : unit == TimerUnit::minutes ? strings.minuteLabel
                                                             : strings.secondLabel;
+        const QString oneSuffix = unit == TimerUnit::hours ? strings.oneHourLabel : suffix;
         if (!m_controllers.contains(unit))
             m_controllers[unit] = std::make_shared<FixedExtentScrollController>(initial);
         return make<CupertinoPicker>(
@@ -80,7 +81,7 @@ private:
              .controller = m_controllers[unit],
              .onSelectedItemChanged = [this, unit](int i) { pick(unit, i); },
              .itemBuilder =
-                 [suffix](BuildContext&, int i) {
+                 [suffix, oneSuffix](BuildContext&, int i) {
                      // The number right-aligned before the middle, its unit after it.
                      return make<Row>(
                          {.children = {make<Expanded>(
@@ -88,7 +89,7 @@ private:
                                                                  .textAlign = TextAlign::right})}),
                                        make<SizedBox>({.width = 6}),
                                        make<Expanded>({.child = make<Text>(
-                                                           {.data = suffix,
+                                                           {.data = i == 1 ? oneSuffix : suffix,
                                                             .style = TextStyle{.fontSize = 17},
                                                             .textAlign = TextAlign::left})})}});
                  },

@@ -263,6 +263,8 @@ TEST(CupertinoTimerPickerTest, ModesAndPickedDurationsInWholeSeconds)
     EXPECT_EQ(wheels[1]->selectedItem(), 1);
     EXPECT_EQ(wheels[2]->selectedItem(), 30);
     EXPECT_TRUE(shows(tester, u"hours"_qs));
+    // English says "1 hour", never "1 hours".
+    EXPECT_TRUE(shows(tester, u"hour"_qs));
     EXPECT_TRUE(shows(tester, u"sec."_qs));
     wheels[1]->jumpToItem(2);
     wheels[2]->jumpToItem(0);
