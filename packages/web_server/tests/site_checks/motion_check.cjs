@@ -64,6 +64,9 @@ async function checkMotion(browser, origin) {
   try {
     await page.clock.install();
     await page.goto(`${origin}/`, { waitUntil: 'load' });
+    // An installed clock still follows real time; a busy machine would run the tween to its end
+    // between two steps, so from here on only the check moves time.
+    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 100));
     const phase = page.getByText(/^Phase /);
     const phaseText = () => phase.textContent();
     // The scripted loop stands below the fold: it stops until it is scrolled into view.
@@ -87,7 +90,7 @@ async function checkMotion(browser, origin) {
     assert.ok(middle > 0 && middle < 100, `half way: ${middle}`);
     for (let i = 0; i < 2; i++) {
       await page.getByRole('button', { name: 'Send again' }).click();
-      await page.clock.runFor(150);
+      await page.clock.runFor(200);
     }
     assert.equal(await shownNumber(page), 100, 'the same target sent again does not restart the tween');
 
