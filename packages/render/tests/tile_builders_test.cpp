@@ -19,12 +19,14 @@
 #include "toolkit/material/expansion_tile.h"
 #include "toolkit/material/list_tile.h"
 #include "toolkit/material/material.h"
+#include "toolkit/material/sliver_app_bar.h"
 #include "toolkit/material/stepper.h"
 #include "toolkit/material/toggles.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/scrollable.h"
 #include "toolkit/widgets/text_views.h"
 
 namespace quorl::testing {
@@ -173,7 +175,8 @@ TEST_F(TileBuildersTest, AListTilePicksItsPartsByIdAndReadsItsLooks)
     ASSERT_TRUE(p.contentPadding);
     EXPECT_EQ(p.contentPadding->resolve(tk::TextDirection::ltr), tk::EdgeInsets::symmetric(10, 0));
     EXPECT_TRUE(p.visualDensity);
-    EXPECT_TRUE(tester.findAll(tileText(u"Ignored"_qs)).empty()) << "a child of no part is not shown";
+    EXPECT_TRUE(tester.findAll(tileText(u"Ignored"_qs)).empty())
+        << "a child of no part is not shown";
 }
 
 // ---- Control tiles
@@ -577,6 +580,66 @@ TEST_F(TileBuildersTest, TheTilesPageChangesItsVariablesAsTheUserTaps)
     EXPECT_EQ(trace, (QStringList{u"true false light "_qs, u"false false light "_qs,
                                   u"false true light "_qs, u"false true dark "_qs,
                                   u"false true dark profile"_qs, u"false true dark profile"_qs}));
+}
+
+// The feed of tiles as a user meets it: the table and the first posts under the bar, a tapped post
+// marked, and at the end of the scroll the collapsed bar over the last post.
+TEST_F(TileBuildersTest, TheFeedOfTilesScrollsToItsLastPostAndMarksTheOneTapped)
+{
+    const Result<QString> source =
+        readTextFile(QStringLiteral(RENDER_TEST_DATA "/tiles/feed_tiles_page.quorl"));
+    ASSERT_TRUE(source.has_value());
+    showWithActions(*source, {390, 844});
+    tester.pumpAndSettle();
+    const auto shown = [this](const QString& text) {
+        return tester.findAll(tileText(text)).size();
+    };
+    for (const char* text :
+         {"Feed · 0%", "Topic", "Posts", "Tech", "31", "Trip photos from Lisbon"})
+        EXPECT_GE(shown(QString::fromUtf8(text)), 1u) << text;
+    // The texts shown in list tiles marked selected.
+    const auto selectedPosts = [this] {
+        const tk::Finder selectedTile =
+            tk::Finder::byPredicate(u"a selected ListTile"_qs, [](const tk::Element& e) {
+                const auto* tile = dynamic_cast<const tk::ListTile*>(&e.view());
+                return tile && tile->props().selected;
+            });
+        QStringList texts;
+        for (tk::Element* text :
+             tester.findAll(tk::Finder::descendant(selectedTile, tk::Finder::byType<tk::Text>())))
+            texts << text->view().shownText().value_or(QString());
+        return texts;
+    };
+    EXPECT_TRUE(selectedPosts().isEmpty());
+
+    // The third post (the first of its title: later posts repeat the six titles).
+    tk::Element* third = tester.findAll(tileText(u"Trip photos from Lisbon"_qs)).front();
+    tapOn(tk::Finder::byPredicate(u"the third post"_qs,
+                                  [third](const tk::Element& e) { return &e == third; }));
+    EXPECT_EQ(valueOf(u"opened"_qs), Value(2));
+    EXPECT_EQ(selectedPosts(), (QStringList{u"3"_qs, u"Trip photos from Lisbon"_qs, u"Sport"_qs}));
+
+    // The list's extent is known once its end has been laid out.
+    tk::ScrollPosition& position =
+        tester.state<tk::ScrollableState>(tk::Finder::byType<tk::Scrollable>())->position();
+    for (int step = 0; step < 5; ++step) {
+        position.jumpTo(position.maxScrollExtent());
+        tester.pumpAndSettle();
+    }
+    EXPECT_EQ(shown(u"Feed · 100%"_qs), 1u);
+    EXPECT_TRUE(selectedPosts().isEmpty()) << "the marked post scrolled away and was dropped";
+    ASSERT_EQ(shown(u"60"_qs), 1u);
+    const tk::Rect bar = tester.globalRect(tk::Finder::byType<tk::SliverAppBar>());
+    EXPECT_LT(bar.height(), 180.0) << "the bar collapsed";
+    EXPECT_LT(tester.globalRect(tk::Finder::byType<tk::DataTable>()).bottom, 0.0)
+        << "the table scrolled away above the window";
+    EXPECT_GE(tester.globalRect(tileText(u"60"_qs)).top, bar.bottom)
+        << "the last post shows below the bar";
+
+    tapOn(tileText(u"60"_qs));
+    EXPECT_EQ(valueOf(u"opened"_qs), Value(59));
+    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(tester.takeIssues().empty());
 }
 
 } // namespace
