@@ -8,6 +8,7 @@
 #include "project/manifest_file.h"
 #include "project/project_manifest.h"
 #include "render/components/font_registrar.h"
+#include "render/data/records_controller.h"
 #include "render/data/strings_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -167,14 +168,38 @@ std::unique_ptr<PageRuntime> PageRuntime::install(const QString& page, const Opt
     return runtime;
 }
 
-void PageRuntime::waitForProjectData(int timeoutMilliseconds) const
+void PageRuntime::waitForProjectData(int timeoutMilliseconds)
 {
+    attachRecords();
     const QDeadlineTimer deadline(timeoutMilliseconds);
-    auto pending = [this] { return (m_strings && m_strings->isLoading()) || !*m_fontsRegistered; };
+    auto pending = [this] {
+        return (m_strings && m_strings->isLoading()) || !*m_fontsRegistered || !*m_recordsAttached;
+    };
     while (pending() && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EngineContext::require().microtasks().drain();
     }
+}
+
+void PageRuntime::attachRecords()
+{
+    if (m_recordsAttaching)
+        return;
+    m_recordsAttaching = true;
+    // The register makes the same controller when it builds the page: a page without a
+    // record store has none.
+    const std::shared_ptr<QuorlRecordsController> records =
+        QuorlRecordsController::ensureCurrent(QuorlRegister::hooks().recordStore);
+    if (!records) {
+        *m_recordsAttached = true;
+        return;
+    }
+    [](std::shared_ptr<QuorlRecordsController> controller,
+       std::shared_ptr<QuorlDataLoaderInterface> loader, std::shared_ptr<bool> done) -> Task<> {
+        auto attaching = controller->attachProject(std::move(loader));
+        co_await std::move(attaching);
+        *done = true;
+    }(records, QuorlRegister::hooks().dataLoader, m_recordsAttached);
 }
 
 PageRuntime::~PageRuntime()

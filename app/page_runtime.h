@@ -4,7 +4,8 @@
 // Storage element and the `storage` API), the record store (the Records element and `records`)
 // and the project's translated texts (`strings`, from "data/strings" of the page's project).
 //
-// The project's fonts ("data/fonts/fonts.json") are registered too.
+// The project's fonts ("data/fonts/fonts.json") are registered too, and the records read the
+// project's record schema and fixtures ("data/records").
 //
 // "quorl view" keeps storage and records in the user's folder, one folder per project
 // (~/.quorl/view_data/<project key>), so a page finds what it stored when it is shown again;
@@ -43,19 +44,25 @@ public:
     PageRuntime(const PageRuntime&) = delete;
     PageRuntime& operator=(const PageRuntime&) = delete;
 
-    // Serves the event loop until the texts of the page's locale are read and the project's
-    // fonts registered, for at most the timeout (a snapshot is taken once: it must not miss them).
-    void waitForProjectData(int timeoutMilliseconds) const;
+    // Serves the event loop until the texts of the page's locale are read, the project's fonts
+    // registered and its record schema read, for at most the timeout (a snapshot is taken once
+    // and a window's first frame loads the collections: neither must miss them).
+    // Call it once the page is parsed: the records read the project's schema and fixtures then.
+    void waitForProjectData(int timeoutMilliseconds);
 
     // Where storage and records of `projectRoot` are kept by "quorl view".
     [[nodiscard]] static QString dataFolderFor(const QString& projectRoot);
 
 private:
     PageRuntime() = default;
+    // The record schema and fixtures ("data/records") for the controller the page's register made.
+    void attachRecords();
 
     std::shared_ptr<PreferencesFileStorage> m_storage;
     std::shared_ptr<QuorlStringsController> m_strings;
     std::shared_ptr<bool> m_fontsRegistered = std::make_shared<bool>(false);
+    bool m_recordsAttaching = false;
+    std::shared_ptr<bool> m_recordsAttached = std::make_shared<bool>(false);
     // Record writes under way; the end waits this long for them.
     std::shared_ptr<int> m_pendingWrites = std::make_shared<int>(0);
     static constexpr int kWriteWaitMilliseconds = 5'000;

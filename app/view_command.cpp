@@ -33,6 +33,10 @@ namespace quorl {
 // Named rather than anonymous: the unity build compiles the commands together.
 namespace view_command {
 
+// How long the viewer waits for the project's texts, fonts and record schema before it shows the
+// page regardless (a slow disk should not keep the window from opening).
+constexpr int kProjectDataWait = 10'000;
+
 void printError(const QString& text)
 {
     const QByteArray bytes = text.toUtf8() + '\n';
@@ -126,10 +130,14 @@ void installExternalAddressHook(std::shared_ptr<tk::BuildContext*> place)
     });
 }
 
-// Warms the page's images and data (at most the precache's cap), then shows it.
+// Shows the window, warms the page's images and data (at most the precache's cap), then shows
+// the page in it.
 Task<> showAfterPrecache(tk::WindowHost* window, std::shared_ptr<QuorlRootElement> root,
                          std::optional<QString> locale)
 {
+    // Shown at once: a window that is first shown once the event loop has run never draws its
+    // first frame, and the page's data may take that long (a fixture imported on a first run).
+    window->show();
     auto warming = PrecacheCoordinator().warmAll(collectPrecacheRequests(*root));
     co_await std::move(warming);
     window->postToEngine([root, locale](tk::EngineConnection& connection) {
@@ -146,7 +154,6 @@ Task<> showAfterPrecache(tk::WindowHost* window, std::shared_ptr<QuorlRootElemen
             {.locale = locale,
              .child = tk::make<tk::Navigator>({.initialRoutes = {std::move(page)}})}));
     });
-    window->show();
 }
 
 } // namespace view_command
@@ -178,6 +185,8 @@ int runViewCommand(int argc, char** argv)
     const std::shared_ptr<QuorlThemeController> theme =
         themed ? installPageTheme(args->options.theme, args->options.seed) : nullptr;
 
+    // The first frame loads the page's collections: the record schema and fixtures come first.
+    runtime->waitForProjectData(view_command::kProjectDataWait);
     tk::WindowHost window(engine, {.title = u"Quorl - "_qs + QFileInfo(args->page).fileName(),
                                    .size = args->options.size});
     (void)view_command::showAfterPrecache(&window, *root, args->options.locale);

@@ -23,6 +23,7 @@
 #include "render/ambient_scope.h"
 #include "render/ambient_theme.h"
 #include "render/components/font_registrar.h"
+#include "render/data/records_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 
@@ -249,6 +250,14 @@ Task<RuntimeProjectConfig> resolveProjectConfig()
     auto registering = QuorlFontRegistrar::registerFromLoader(QuorlRegister::hooks().dataLoader);
     co_await std::move(registering);
     StartupTrace::mark(QStringLiteral("gate: project fonts"));
+
+    // The record schema and fixtures before the first screen loads a collection.
+    if (const auto records =
+            QuorlRecordsController::ensureCurrent(QuorlRegister::hooks().recordStore)) {
+        auto attaching = records->attachProject(QuorlRegister::hooks().dataLoader);
+        co_await std::move(attaching);
+        StartupTrace::mark(QStringLiteral("gate: record schema"));
+    }
     co_return RuntimeProjectConfig::fromManifest(manifest);
 }
 

@@ -128,7 +128,7 @@ TEST(EditorWindow, StartsThroughTheChainAndTheGateAndEndsCleanlyOnTerminate)
                                   u"setupDependencies"_qs, u"gate: default icon font"_qs,
                                   u"gate: content source"_qs, u"gate: manifest"_qs,
                                   u"gate: ambient"_qs, u"gate: project fonts"_qs,
-                                  u"FIRST FRAME past the gate"_qs}))
+                                  u"gate: record schema"_qs, u"FIRST FRAME past the gate"_qs}))
         << quorl.errors().toStdString();
 }
 

@@ -1,6 +1,7 @@
-// "quorl view" keeps what a page stores: a button that counts visits in a Storage variable and adds
-// a record per press, pressed with real X pointer events in a window of an X server (Xvfb); the
-// viewer is ended and started again, and the page shows the count and the record it had.
+// "quorl view" keeps what a page stores: in a small project with a record schema, a fixture and
+// two string tables, a button counts visits in a Storage variable, adds a record and switches the
+// language, pressed with real X pointer events in a window of an X server (Xvfb); the viewer is
+// ended and started again, and the page shows the count, the records and the language it had.
 
 #include "engine/engine_context.h"
 #include "xvfb_screen.h"
@@ -8,6 +9,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -22,23 +24,39 @@ namespace quorl {
 namespace {
 
 constexpr QRgb kMarker = qRgb(255, 0, 255);
-const QRgb kCountColors[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+constexpr QRgb kRed = qRgb(255, 0, 0);
+constexpr QRgb kGreen = qRgb(0, 255, 0);
+const QRgb kCountColors[] = {kRed, kGreen, qRgb(0, 0, 255)};
 
-// The page: a magenta marker to find it by, a swatch for the stored visits, a swatch for the
-// number of records, and the button below them.
+// The project: the schema makes "n" a number, the fixture starts the collection with one record
+// whose "n" is written as text, and the tables give the language a swatch colour of its own.
+constexpr const char* kSchema = "Collection 'notes'\n"
+                                "  Field 'n' type:'number'\n";
+constexpr const char* kFixture = R"([{"id": "a_welcome", "n": "7"}])";
+constexpr const char* kEnglish = R"({"swatch": "#FFFF0000"})";
+constexpr const char* kRussian = R"({"swatch": "#FF00FF00"})";
+
+// The page, from the top: a magenta marker to find it by, then 40-high swatches for the stored
+// visits, the number of records past the fixture's, the language, and whether the fixture's "n"
+// became a number (7 + 1 is 8, where the text "7" would give "71"); the button below them.
 constexpr const char* kPage =
     "@visits:0\n"
     "@notes:0\n"
+    "@rows:{[]}\n"
     "Storage visits:$visits\n"
-    "  Records collection:'notes' count:$notes\n"
+    "  Records collection:'notes' count:$notes data:$rows\n"
     "    Container color:'#FFFFFFFF' width:200 height:260\n"
     "      Column crossAxisAlignment:start\n"
     "        Container width:160 height:20 color:'#FFFF00FF'\n"
-    "        Container width:160 height:60 color:{visits == 0 ? '#FFFF0000' : visits == 1 ? "
+    "        Container width:160 height:40 color:{visits == 0 ? '#FFFF0000' : visits == 1 ? "
     "'#FF00FF00' : '#FF0000FF'}\n"
-    "        Container width:160 height:60 color:{notes == 0 ? '#FFFF0000' : notes == 1 ? "
+    "        Container width:160 height:40 color:{notes == 1 ? '#FFFF0000' : notes == 2 ? "
     "'#FF00FF00' : '#FF0000FF'}\n"
-    "        ElevatedButton onPressed:{visits = visits + 1; records.add('notes', n: visits)}\n"
+    "        Container width:160 height:40 color:{strings.swatch}\n"
+    "        Container width:160 height:40 color:{notes > 0 && rows[0]['n'] + 1 == 8 ? '#FF00FF00' : "
+    "'#FFFF0000'}\n"
+    "        ElevatedButton onPressed:{visits = visits + 1; records.add('notes', n: visits); "
+    "strings.set('ru')}\n"
     "          Text 'Visit'\n";
 
 std::optional<QPoint> findMarker(const QImage& screen)
@@ -59,9 +77,22 @@ protected:
         if (QStandardPaths::findExecutable(u"xdotool"_qs).isEmpty())
             GTEST_SKIP() << "xdotool is not installed";
         ASSERT_TRUE(screen.start({400, 400})) << "Xvfb did not start";
-        QFile file(project.filePath(u"page.quorl"_qs));
+        ASSERT_TRUE(QDir(project.path()).mkpath(u"data/records"_qs));
+        ASSERT_TRUE(QDir(project.path()).mkpath(u"data/strings"_qs));
+        writeProjectFile(u"project.json"_qs, R"({"schemaVersion": 1})");
+        writeProjectFile(u"data/records/schema.quorl"_qs, kSchema);
+        writeProjectFile(u"data/records/notes.fixture.json"_qs, kFixture);
+        writeProjectFile(u"data/strings/app_en.json"_qs, kEnglish);
+        writeProjectFile(u"data/strings/app_ru.json"_qs, kRussian);
+        writeProjectFile(u"page.quorl"_qs, kPage);
+    }
+
+    void writeProjectFile(const QString& path, const char* text)
+    {
+        QFile file(project.filePath(path));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kPage);
+        file.write(text);
+        projectFiles.append(path);
     }
 
     void TearDown() override { testing::endProcessGroup(viewer); }
@@ -77,14 +108,15 @@ protected:
     void startViewer()
     {
         viewer.setProcessEnvironment(environment());
-        testing::startInOwnProcessGroup(
-            viewer, QStringLiteral(QUORL_PROGRAM),
-            {u"view"_qs, project.filePath(u"page.quorl"_qs), u"--size"_qs, u"200x260"_qs});
+        testing::startInOwnProcessGroup(viewer, QStringLiteral(QUORL_PROGRAM),
+                                        {u"view"_qs, project.filePath(u"page.quorl"_qs),
+                                         u"--size"_qs, u"200x260"_qs, u"--locale"_qs, u"en-US"_qs});
         ASSERT_TRUE(viewer.waitForStarted(5'000));
     }
 
-    // Waits until the page shows `visits` and `records` as the swatches' colours; where it is.
-    std::optional<QPoint> waitForCounts(int visits, int records)
+    // Waits until the page shows `visits`, `added` records past the fixture's and the language's
+    // swatch, with the fixture's number read as a number; where the page is.
+    std::optional<QPoint> waitForPage(int visits, int added, QRgb language)
     {
         QDeadlineTimer deadline(30'000);
         while (!deadline.hasExpired() && viewer.state() == QProcess::Running) {
@@ -93,10 +125,9 @@ protected:
             const std::optional<QPoint> origin = captured ? findMarker(*captured) : std::nullopt;
             if (!origin)
                 continue;
-            const QPoint visitsSwatch = *origin + QPoint(80, 50);
-            const QPoint recordsSwatch = *origin + QPoint(80, 110);
-            if (captured->pixel(visitsSwatch) == kCountColors[visits] &&
-                captured->pixel(recordsSwatch) == kCountColors[records])
+            auto swatch = [&](int row) { return captured->pixel(*origin + QPoint(80, 40 * row)); };
+            if (swatch(1) == kCountColors[visits] && swatch(2) == kCountColors[added] &&
+                swatch(3) == language && swatch(4) == kGreen)
                 return origin;
         }
         return std::nullopt;
@@ -106,7 +137,7 @@ protected:
     {
         QProcess click;
         click.setProcessEnvironment(environment());
-        const QPoint button = origin + QPoint(40, 160);
+        const QPoint button = origin + QPoint(40, 200);
         click.start(u"xdotool"_qs, {u"mousemove"_qs, QString::number(button.x()),
                                     QString::number(button.y()), u"click"_qs, u"1"_qs});
         ASSERT_TRUE(click.waitForFinished(10'000));
@@ -117,30 +148,39 @@ protected:
     QTemporaryDir project;
     QTemporaryDir home;
     QProcess viewer;
+    QStringList projectFiles;
     EngineContext engine{{{}, u"view-page-data-test"_qs}};
     EngineContext::Scope scope{engine};
 };
 
-TEST_F(ViewPageDataTest, StoredValuesAndRecordsSurviveARestartOfTheViewer)
+TEST_F(ViewPageDataTest, StoredValuesRecordsAndTheLanguageSurviveARestartOfTheViewer)
 {
     startViewer();
-    std::optional<QPoint> origin = waitForCounts(0, 0);
-    ASSERT_TRUE(origin) << "the page did not show: " << viewer.readAllStandardError().toStdString();
+    std::optional<QPoint> origin = waitForPage(0, 0, kRed);
+    ASSERT_TRUE(origin) << "the page did not show its fixture in English: "
+                        << viewer.readAllStandardError().toStdString();
     pressButton(*origin);
-    ASSERT_TRUE(waitForCounts(1, 1))
+    ASSERT_TRUE(waitForPage(1, 1, kGreen))
         << "the press was not counted: " << viewer.readAllStandardError().toStdString();
     testing::endProcessGroup(viewer);
 
+    // The platform still says English: the language chosen on the page wins.
     startViewer();
-    origin = waitForCounts(1, 1);
+    origin = waitForPage(1, 1, kGreen);
     ASSERT_TRUE(origin) << "the page forgot its data: "
                         << viewer.readAllStandardError().toStdString();
     pressButton(*origin);
-    EXPECT_TRUE(waitForCounts(2, 2)) << viewer.readAllStandardError().toStdString();
+    EXPECT_TRUE(waitForPage(2, 2, kGreen)) << viewer.readAllStandardError().toStdString();
 
     // The data is kept in the user's folder, never beside the project's files.
     EXPECT_TRUE(QDir(home.filePath(u".quorl/view_data"_qs)).exists());
-    EXPECT_EQ(QDir(project.path()).entryList(QDir::Files), QStringList{u"page.quorl"_qs});
+    QStringList written;
+    QDirIterator files(project.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        written.append(QDir(project.path()).relativeFilePath(files.next()));
+    written.sort();
+    projectFiles.sort();
+    EXPECT_EQ(written, projectFiles);
 }
 
 } // namespace
