@@ -74,7 +74,9 @@ std::optional<QString> unstorable(const MapRef& record)
 
 QuorlRecordsController::Records sharedList(ValueList items)
 {
-    return std::make_shared<const ValueList>(std::move(items));
+    // Made mutable and handed out as const, so that rowsToRewrite() may take the rows back when
+    // the controller holds the last reference.
+    return std::make_shared<ValueList>(std::move(items));
 }
 
 const Value kIdKey = Value(QStringLiteral("id"));
@@ -452,6 +454,26 @@ Task<ValueList> QuorlRecordsController::migrate(QString collection, ValueList re
 
 // ---- Publishing
 
+ValueList QuorlRecordsController::rowsToRewrite(Collection& state, Records records)
+{
+    if (!records)
+        return {};
+    const bool published = state.published == records;
+    const bool inSettledLoad = state.load && state.load.use_count() == 1 && state.load->settled &&
+                               state.load->result && *state.load->result == records;
+    const long controllerHolds = 1 + (published ? 1 : 0) + (inSettledLoad ? 1 : 0);
+    if (records.use_count() != controllerHolds)
+        return *records;
+    // Nobody else sees the list: its rows are taken over, not copied. The publish that follows
+    // puts the controller's references back.
+    if (published)
+        state.published.reset();
+    if (inSettledLoad)
+        state.load.reset();
+    // sharedList() made the list mutable; it is const only to its readers.
+    return std::move(const_cast<ValueList&>(*records));
+}
+
 void QuorlRecordsController::publish(const QString& collection, Records records)
 {
     std::shared_ptr<Collection> state = collectionState(collection);
@@ -509,9 +531,7 @@ Task<Result<MapRef>> QuorlRecordsController::add(QString collection, ValueMap fi
     Result<Records> loaded = co_await std::move(loading);
     if (!loaded)
         co_return tl::unexpected(loaded.error());
-    ValueList list;
-    list.reserve((*loaded)->size() + 1);
-    list = **loaded;
+    ValueList list = rowsToRewrite(*state, std::move(*loaded));
     bool replaced = false;
     if (givenId) {
         const Value id = record->value(kIdKey);
@@ -545,20 +565,22 @@ Task<Result<void>> QuorlRecordsController::update(QString collection, QString id
     Result<Records> loaded = co_await std::move(loading);
     if (!loaded)
         co_return tl::unexpected(loaded.error());
-    ValueList list = **loaded;
     const Value idValue(id);
-    auto found = std::find_if(list.begin(), list.end(), [&](const Value& record) {
+    const ValueList& current = **loaded;
+    const auto found = std::find_if(current.begin(), current.end(), [&](const Value& record) {
         return record.toMap()->value(kIdKey) == idValue;
     });
-    if (found == list.end())
+    if (found == current.end())
         co_return Result<void>();
+    const auto index = std::size_t(found - current.begin());
     auto merged = std::make_shared<ValueMap>(*found->toMap());
     for (const auto& [key, value] : patch)
         merged->insert(key, value);
     merged->insert(kIdKey, idValue);
     merged->insert(kUpdatedAtKey, Value(wallClockNow()));
     MapRef record = applyRules(collection, merged);
-    *found = Value(record);
+    ValueList list = rowsToRewrite(*state, std::move(*loaded));
+    list[index] = Value(record);
     publish(collection, sharedList(std::move(list)));
     try {
         auto writing = m_store->put(collection, record);

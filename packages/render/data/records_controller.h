@@ -122,6 +122,11 @@ private:
 
     [[nodiscard]] std::shared_ptr<Collection> collectionState(const QString& name);
     void publish(const QString& collection, Records records);
+    // The rows of `records` (the collection's current list) for a write that publishes the next
+    // list before it next suspends: taken over when nobody outside the controller holds the list
+    // (a reader that kept it from cached() or a load still sees it unchanged), else copied, so an
+    // add to a large collection does not copy its rows.
+    [[nodiscard]] ValueList rowsToRewrite(Collection& state, Records records);
     Task<Result<Records>> readCollection(QString collection);
     Task<ValueList> migrate(QString collection, ValueList records);
     Task<ValueList> importFixture(QString collection);

@@ -123,6 +123,30 @@ TEST_F(RecordsControllerTest, AddWithAKnownIdReplacesTheRecordInPlace)
     EXPECT_EQ(field(controller->cached(u"notes"_qs)->at(0), u"t"_qs), Value(2));
 }
 
+// A write builds the next list from the rows of the last one; a list a reader kept never changes
+// under it, and with no reader left the writes still see every row (the rows are reused then).
+TEST_F(RecordsControllerTest, AListAReaderKeptStaysAsItWasThroughLaterWrites)
+{
+    settle(controller->add(u"notes"_qs, fields(u"{\"id\":\"a\",\"t\":1}"_qs)));
+    const QuorlRecordsController::Records kept = controller->cached(u"notes"_qs);
+    const QuorlRecordsController::Records keptByLoad = loaded(u"notes"_qs);
+    settle(controller->add(u"notes"_qs, fields(u"{\"id\":\"b\"}"_qs)));
+    settle(controller->update(u"notes"_qs, u"a"_qs, fields(u"{\"t\":2}"_qs)));
+    ASSERT_EQ(kept->size(), 1u);
+    EXPECT_EQ(field(kept->at(0), u"t"_qs), Value(1));
+    EXPECT_EQ(keptByLoad, kept);
+
+    // Nobody holds the lists now: each write takes the rows of the one before.
+    for (int i = 0; i < 3; ++i)
+        settle(controller->add(u"notes"_qs, fields(u"{\"id\":\"c%1\"}"_qs.arg(i))));
+    settle(controller->update(u"notes"_qs, u"b"_qs, fields(u"{\"t\":3}"_qs)));
+    settle(controller->update(u"notes"_qs, u"zzz"_qs, fields(u"{\"t\":4}"_qs)));
+    EXPECT_EQ(idsOf(u"notes"_qs), (QStringList{u"a"_qs, u"b"_qs, u"c0"_qs, u"c1"_qs, u"c2"_qs}));
+    EXPECT_EQ(field(controller->cached(u"notes"_qs)->at(0), u"t"_qs), Value(2));
+    EXPECT_EQ(field(controller->cached(u"notes"_qs)->at(1), u"t"_qs), Value(3));
+    EXPECT_EQ(loaded(u"notes"_qs)->size(), 5u) << "an unknown id leaves the published list";
+}
+
 TEST_F(RecordsControllerTest, UpdateOfAnUnknownIdDoesNothing)
 {
     settle(controller->add(u"notes"_qs, fields(u"{\"id\":\"a\"}"_qs)));
