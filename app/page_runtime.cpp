@@ -12,6 +12,7 @@
 #include "render/data/strings_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
+#include "render/precache.h"
 #include "shell/key_value_storage.h"
 #include "shell/record_store.h"
 
@@ -176,6 +177,26 @@ void PageRuntime::waitForProjectData(int timeoutMilliseconds)
         return (m_strings && m_strings->isLoading()) || !*m_fontsRegistered || !*m_recordsAttached;
     };
     while (pending() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        EngineContext::require().microtasks().drain();
+    }
+}
+
+void PageRuntime::loadCollections(const QuorlRootElement& root, int timeoutMilliseconds) const
+{
+    auto loading = std::make_shared<int>(0);
+    for (PrecacheRequest& request : collectPrecacheRequests(root)) {
+        if (request.kind != u"records")
+            continue;
+        ++*loading;
+        [](PrecacheRequest warmUp, std::shared_ptr<int> left) -> Task<> {
+            auto warming = PrecacheCoordinator::safeWarm(std::move(warmUp));
+            co_await std::move(warming);
+            --*left;
+        }(std::move(request), loading);
+    }
+    const QDeadlineTimer deadline(timeoutMilliseconds);
+    while (*loading > 0 && !deadline.hasExpired()) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
         EngineContext::require().microtasks().drain();
     }

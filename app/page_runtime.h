@@ -22,6 +22,7 @@
 namespace quorl {
 
 class PreferencesFileStorage;
+class QuorlRootElement;
 class QuorlStringsController;
 
 class PageRuntime {
@@ -49,6 +50,11 @@ public:
     // and a window's first frame loads the collections: neither must miss them).
     // Call it once the page is parsed: the records read the project's schema and fixtures then.
     void waitForProjectData(int timeoutMilliseconds);
+
+    // Serves the event loop until the collections `root` reads are loaded (a first load imports
+    // the collection's fixture from its file), for at most the timeout: a snapshot must not show
+    // them loading. After waitForProjectData.
+    void loadCollections(const QuorlRootElement& root, int timeoutMilliseconds) const;
 
     // Where storage and records of `projectRoot` are kept by "quorl view".
     [[nodiscard]] static QString dataFolderFor(const QString& projectRoot);

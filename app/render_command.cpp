@@ -407,6 +407,7 @@ int runRenderCommand(int argc, char** argv)
     const std::shared_ptr<QuorlThemeController> theme =
         themed ? installPageTheme(args->options.theme, args->options.seed) : nullptr;
     runtime->waitForProjectData(kProjectDataWait);
+    runtime->loadCollections(**root, kProjectDataWait);
     const Result<QByteArray> png =
         renderQuorlDocumentToPng(*root, {.size = args->options.size,
                                          .ambientTheme = themed,

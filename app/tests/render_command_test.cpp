@@ -119,5 +119,31 @@ TEST_F(RenderCommandTest, TheLocaleOptionChoosesTheProjectsStringTable)
         << refused.errors.toStdString();
 }
 
+// A collection the page reads is loaded before the picture is taken: on its first load it imports
+// the project's fixture under the project's record schema ("7" becomes the number 7), and the
+// page draws it rather than its loading child.
+TEST_F(RenderCommandTest, ThePageShowsTheProjectsFixtureRecordsRatherThanLoading)
+{
+    QDir(dir.path()).mkpath(u"data/records"_s);
+    writePage(u"project.json"_s, R"({"schemaVersion": 1})");
+    writePage(u"data/records/schema.quorl"_s, "Collection 'notes'\n  Field 'n' type:'number'\n");
+    writePage(u"data/records/notes.fixture.json"_s, R"([{"id": "a", "n": "7"}])");
+    const QString page = writePage(
+        u"page.quorl"_s, "@rows:{[]}\n"
+                         "Records collection:'notes' data:$rows\n"
+                         "  Container id:loading width:40 height:40 color:'#FF0000FF'\n"
+                         "  Container id:ready width:40 height:40 color:{rows[0]['n'] + 1 == 8 ? "
+                         "'#FF00FF00' : '#FFFF0000'}\n");
+    const QString out = dir.filePath(u"out.png"_s);
+    const ProgramOutput run = runQuorlProgram({u"render"_s, page, out, u"--size"_s, u"80x80"_s});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QImage image(out);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.pixel(20, 20), qRgb(0, 255, 0))
+        << "blue: still loading; red: the fixture's text was not made a number";
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3u)
+        << "rendering writes nothing beside the project's files but the picture";
+}
+
 } // namespace
 } // namespace quorl
