@@ -8,6 +8,7 @@
 #include "render/components/navigator_controller.h"
 
 #include "toolkit/material/buttons.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -118,6 +119,13 @@ TEST_F(MailAppPageTest, TheDeclaredDialogOpensAndItsButtonsAnswerIt)
     tapText(u"Keep"_qs);
     EXPECT_FALSE(shows(u"Discard the draft?"_qs));
     EXPECT_TRUE(shows(u"Discard draft (0)"_qs));
+
+    // Escape closes it as a tap on the barrier would.
+    tapText(u"Discard draft (0)"_qs);
+    ASSERT_TRUE(shows(u"Discard the draft?"_qs));
+    tester.sendKey(tk::LogicalKeyboardKey::escape);
+    tester.pumpAndSettle();
+    EXPECT_FALSE(shows(u"Discard the draft?"_qs));
 
     tapText(u"Discard draft (0)"_qs);
     tapText(u"Discard"_qs);
