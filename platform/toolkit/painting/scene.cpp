@@ -79,6 +79,29 @@ bool isSave(const DisplayOp& op)
            std::holds_alternative<SaveBackfaceCullOp>(op);
 }
 
+// The transform of a list's ops as they are walked in order: saves keep it, restores bring back
+// the kept one, translations and transforms change it.
+struct TransformWalk {
+    QTransform current;
+    std::vector<QTransform> stack;
+
+    void step(const DisplayOp& op)
+    {
+        if (isSave(op)) {
+            stack.push_back(current);
+        } else if (std::holds_alternative<RestoreOp>(op)) {
+            if (!stack.empty()) {
+                current = stack.back();
+                stack.pop_back();
+            }
+        } else if (const auto* t = std::get_if<TranslateOp>(&op)) {
+            current = QTransform::fromTranslate(t->dx, t->dy) * current;
+        } else if (const auto* m = std::get_if<TransformOp>(&op)) {
+            current = toQTransform(m->matrix) * current;
+        }
+    }
+};
+
 // Collects where the backdrop filters of a picture (and of the layers it draws) read, in device
 // pixels within `target`.
 void collectBackdrops(const DisplayList* list, const Scene& scene, const QTransform& base,
@@ -172,23 +195,14 @@ private:
     void addRange(const DisplayList& list, std::size_t from, std::size_t to, const QTransform& base,
                   const Scene& scene, QTransform current, std::vector<QTransform> stack)
     {
+        TransformWalk walk{std::move(current), std::move(stack)};
         for (std::size_t i = from; i < to && i < list.ops().size(); ++i) {
             add(base, list.opBounds()[i]);
             const DisplayOp& op = list.ops()[i];
-            if (isSave(op)) {
-                stack.push_back(current);
-            } else if (std::holds_alternative<RestoreOp>(op)) {
-                if (!stack.empty()) {
-                    current = stack.back();
-                    stack.pop_back();
-                }
-            } else if (const auto* t = std::get_if<TranslateOp>(&op)) {
-                current = QTransform::fromTranslate(t->dx, t->dy) * current;
-            } else if (const auto* m = std::get_if<TransformOp>(&op)) {
-                current = toQTransform(m->matrix) * current;
-            } else if (const auto* draw = std::get_if<DrawLayerOp>(&op)) {
-                addLayer(*draw, scene, current);
-            }
+            if (const auto* draw = std::get_if<DrawLayerOp>(&op))
+                addLayer(*draw, scene, walk.current);
+            else
+                walk.step(op);
         }
     }
 
@@ -209,26 +223,17 @@ private:
         auto& known = &scene == &m_before ? m_drawnBefore : m_drawnAfter;
         if (const auto it = known.find(&list); it != known.end())
             return it->second;
-        std::vector<QTransform> stack;
-        QTransform current;
+        TransformWalk walk;
         for (const DisplayOp& op : list.ops()) {
-            if (isSave(op)) {
-                stack.push_back(current);
-            } else if (std::holds_alternative<RestoreOp>(op)) {
-                if (!stack.empty()) {
-                    current = stack.back();
-                    stack.pop_back();
-                }
-            } else if (const auto* t = std::get_if<TranslateOp>(&op)) {
-                current = QTransform::fromTranslate(t->dx, t->dy) * current;
-            } else if (const auto* m = std::get_if<TransformOp>(&op)) {
-                current = toQTransform(m->matrix) * current;
-            } else if (const auto* draw = std::get_if<DrawLayerOp>(&op)) {
-                if (const DisplayList* picture = scene.pictureOf(draw->layer.get()))
-                    bounds |=
-                        (QTransform::fromTranslate(draw->offset.dx, draw->offset.dy) * current)
-                            .mapRect(drawnBounds(*picture, scene));
+            const auto* draw = std::get_if<DrawLayerOp>(&op);
+            if (!draw) {
+                walk.step(op);
+                continue;
             }
+            if (const DisplayList* picture = scene.pictureOf(draw->layer.get()))
+                bounds |=
+                    (QTransform::fromTranslate(draw->offset.dx, draw->offset.dy) * walk.current)
+                        .mapRect(drawnBounds(*picture, scene));
         }
         known.emplace(&list, bounds);
         return bounds;
