@@ -3,8 +3,9 @@
 // raster) on a fake clock:
 //
 // - BM_ShowDialogFirstFrame: navigator.showDialog of a declared dialog to the dialog's first
-//   frame (route pushed, dialog built, laid out, painted and rasterised). Counted: the page's
-//   builds during that frame (must be 0) and the elements rebuilt.
+//   frame (route pushed, dialog built, laid out, painted and rasterised). Counted: the builds of
+//   the page and of a view in it that depends on the theme and the route during that frame (must
+//   be 0), and the elements rebuilt.
 // - BM_ToastFadeFrame: one frame of a toast's fade-out; counted: the pixels rasterised per frame,
 //   against the toast's own bounds.
 // - BM_LinkedPopoverScrollFrame/open: one frame of the list scrolled by 3 pixels while a popover
@@ -32,6 +33,7 @@
 #include "toolkit/material/scaffold.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/component.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/layout_views.h"
@@ -88,6 +90,20 @@ ViewPtr row(int i, bool popover)
     });
 }
 
+// Builds of a view of the page that depends on the theme and on its route, as most page views
+// do: a dialog pushed over the page must not rebuild it.
+int pageElementBuilds = 0;
+
+ViewPtr routeDependentLabel()
+{
+    return make<Builder>({.builder = [](BuildContext& context) {
+        ++pageElementBuilds;
+        (void)Theme::of(context);
+        (void)ModalRoute::of(context);
+        return label(u"Shared with 3 people"_qs);
+    }});
+}
+
 ViewPtr typicalScreen(ScrollController* controller, bool popover, ViewPtr extra)
 {
     std::vector<NavigationRailDestination> destinations;
@@ -105,6 +121,7 @@ ViewPtr typicalScreen(ScrollController* controller, bool popover, ViewPtr extra)
              .children = {make<OutlinedButton>({.onPressed = [] {}, .child = label(u"Cancel"_qs)}),
                           make<FilledButton>({.onPressed = [] {}, .child = label(u"Open"_qs)})}}),
     };
+    side.push_back(routeDependentLabel());
     if (extra)
         side.push_back(std::move(extra));
     return make<Scaffold>({
@@ -174,13 +191,17 @@ void BM_ShowDialogFirstFrame(benchmark::State& state)
                        make<TextButton>({.onPressed = [] {}, .child = label(u"Delete"_qs)}),
                    }})})});
     OverlayEngine e(typicalScreen(nullptr, false, declared));
+    if (pageElementBuilds == 0) {
+        state.SkipWithError("the page's route-dependent view was never built");
+        return;
+    }
     std::int64_t pageBuildsInFrame = 0, rebuilt = 0;
     for (auto _ : state) {
-        const int before = e.pageBuilds;
+        const int before = e.pageBuilds + pageElementBuilds;
         workCounters().reset();
         (void)quorl::QuorlNavigatorController::show({}, u"confirm"_qs);
         e.host.renderFrame();
-        pageBuildsInFrame += e.pageBuilds - before;
+        pageBuildsInFrame += e.pageBuilds + pageElementBuilds - before;
         rebuilt += workCounters().elementsRebuilt;
         state.PauseTiming();
         quorl::QuorlNavigatorController::close({});

@@ -94,6 +94,44 @@ TEST_F(NavigationBuildersTest, ATapReportsTheIndexAndTheHighlightFollowsOnlyTheV
     EXPECT_EQ(viewsOf<tk::NavigationBar>()[0]->props().selectedIndex, 2);
 }
 
+// Indexes outside the items are handed over as written (the bars clamp them when they draw the
+// highlight): the bar still shows every item, and a tap reports the tapped one.
+TEST_F(NavigationBuildersTest, AnIndexOutsideTheItemsStillShowsTheBarAndReportsTaps)
+{
+    const char* const indexParams[] = {"currentIndex", "currentIndex", "selectedIndex",
+                                       "selectedIndex"};
+    for (std::size_t i = 0; i < std::size(kBars); ++i) {
+        for (const int index : {7, -2}) {
+            SCOPED_TRACE(std::string(kBars[i][0]) + " " + std::to_string(index));
+            const QString callback = i < 2 ? u"onTap"_qs : u"onDestinationSelected"_qs;
+            showPage(u"@tapped:-1\nColumn\n  Expanded\n    Text 'page' key:'page'\n"
+                     "  %1 %2:%3 %4:(index) {tapped = index}\n"
+                     "    Text 'A' id:%5 key:'a' label:'A'\n"
+                     "    Text 'B' id:%5 key:'b' label:'B'\n"
+                     "    Text 'C' id:%5 key:'c' label:'C'"_qs
+                         .arg(QString::fromUtf8(kBars[i][0]), QString::fromUtf8(indexParams[i]))
+                         .arg(index)
+                         .arg(callback, QString::fromUtf8(kBars[i][1])));
+            EXPECT_TRUE(shows(u"page"_qs));
+            EXPECT_EQ(barLabels(), (QStringList{u"A"_qs, u"B"_qs, u"C"_qs}));
+            // The Material bars say which item they highlight instead; the Cupertino bar
+            // highlights none.
+            const std::vector<tk::Issue> issues = tester.takeIssues();
+            if (kBars[i][0] == std::string("CupertinoTabBar")) {
+                EXPECT_TRUE(issues.empty());
+            } else {
+                const QString highlighted =
+                    index > 0 ? u"item 2 is selected"_qs : u"item 0 is selected"_qs;
+                ASSERT_FALSE(issues.empty());
+                EXPECT_TRUE(issues[0].message.contains(highlighted))
+                    << issues[0].message.toStdString();
+            }
+            tapKey(u"b"_qs);
+            EXPECT_EQ(valueOf(u"tapped"_qs), Value(1));
+        }
+    }
+}
+
 TEST_F(NavigationBuildersTest, OnlyShiftingGivesTheShiftingBottomBar)
 {
     const struct {

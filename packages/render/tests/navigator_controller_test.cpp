@@ -178,6 +178,32 @@ TEST_F(NavigatorApiTest, ADeclaredDialogTakesNoRoomAndItsButtonReachesThePage)
     EXPECT_TRUE(shows(u"below"_qs));
 }
 
+// The dialog stays open when its declaring element leaves the page (a variable behind an "if"
+// changed); its buttons' actions are dropped then, and it still closes.
+TEST_F(NavigatorApiTest, ActionsOfADialogWhoseDeclarationWentAreDropped)
+{
+    showPage(QString::fromUtf8(kConfirmPage));
+    callNavigator(u"showDialog"_qs, {Value(u"confirm"_qs)});
+    settleRoute();
+    ASSERT_TRUE(shows(u"Really delete?"_qs));
+
+    set(u"shown"_qs, Value(false));
+    settleRoute();
+    EXPECT_TRUE(QuorlNavigatorController::declaredNames().isEmpty());
+    ASSERT_TRUE(shows(u"Really delete?"_qs)) << "the route shown keeps its dialog";
+    tester.tap(tk::Finder::byKey(Value(u"yes"_qs)));
+    tester.pump(Duration::fromMilliseconds(500));
+    EXPECT_TRUE(pageActions.isEmpty());
+
+    // No mounted declaration is left for close(); the barrier still closes the dialog.
+    callNavigator(u"close"_qs, {});
+    settleRoute();
+    EXPECT_TRUE(shows(u"Really delete?"_qs));
+    tester.tapAt({5, 5});
+    settleRoute();
+    EXPECT_FALSE(shows(u"Really delete?"_qs));
+}
+
 TEST_F(NavigatorApiTest, UndeclaredAndRemovedDialogsShowNothing)
 {
     showPage(QString::fromUtf8(kConfirmPage));

@@ -6,6 +6,7 @@
 #include "toolkit/painting/raster_cache.h"
 
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace tk {
@@ -77,6 +78,29 @@ bool isSave(const DisplayOp& op)
     return std::holds_alternative<SaveOp>(op) || std::holds_alternative<SaveLayerOp>(op) ||
            std::holds_alternative<SaveBackfaceCullOp>(op);
 }
+
+// The transform of a list's ops as they are walked in order: saves keep it, restores bring back
+// the kept one, translations and transforms change it.
+struct TransformWalk {
+    QTransform current;
+    std::vector<QTransform> stack;
+
+    void step(const DisplayOp& op)
+    {
+        if (isSave(op)) {
+            stack.push_back(current);
+        } else if (std::holds_alternative<RestoreOp>(op)) {
+            if (!stack.empty()) {
+                current = stack.back();
+                stack.pop_back();
+            }
+        } else if (const auto* t = std::get_if<TranslateOp>(&op)) {
+            current = QTransform::fromTranslate(t->dx, t->dy) * current;
+        } else if (const auto* m = std::get_if<TransformOp>(&op)) {
+            current = toQTransform(m->matrix) * current;
+        }
+    }
+};
 
 // Collects where the backdrop filters of a picture (and of the layers it draws) read, in device
 // pixels within `target`.
@@ -157,10 +181,62 @@ private:
             m_damage = m_damage.boundingRect();
     }
 
-    void addRange(const DisplayList& list, std::size_t from, std::size_t to, const QTransform& base)
+    void add(const QTransform& base, const QRectF& bounds)
     {
-        for (std::size_t i = from; i < to && i < list.ops().size(); ++i)
+        if (bounds.isEmpty())
+            return;
+        add(base, Rect::fromLTRB(bounds.left(), bounds.top(), bounds.right(), bounds.bottom()));
+    }
+
+    // The ops from..to of a list of `scene`, drawn through `base`; `current` and `stack` are the
+    // list's transforms at `from`. A layer's op is damaged where the layer drew in the scene: the
+    // bounds the list recorded with the op are those of the layer's picture when the list was
+    // painted, and the layer may have repainted larger since (a highlight came up inside it).
+    void addRange(const DisplayList& list, std::size_t from, std::size_t to, const QTransform& base,
+                  const Scene& scene, QTransform current, std::vector<QTransform> stack)
+    {
+        TransformWalk walk{std::move(current), std::move(stack)};
+        for (std::size_t i = from; i < to && i < list.ops().size(); ++i) {
             add(base, list.opBounds()[i]);
+            const DisplayOp& op = list.ops()[i];
+            if (const auto* draw = std::get_if<DrawLayerOp>(&op))
+                addLayer(*draw, scene, walk.current);
+            else
+                walk.step(op);
+        }
+    }
+
+    void addLayer(const DrawLayerOp& draw, const Scene& scene, const QTransform& current)
+    {
+        if (const DisplayList* picture = scene.pictureOf(draw.layer.get()))
+            add(QTransform::fromTranslate(draw.offset.dx, draw.offset.dy) * current,
+                drawnBounds(*picture, scene));
+    }
+
+    // What a list draws in `scene`, in its own coordinates: its recorded bounds, and the layers
+    // it draws as large as the scene has them.
+    QRectF drawnBounds(const DisplayList& list, const Scene& scene)
+    {
+        QRectF bounds = toQRectF(list.bounds());
+        if (!list.traits().drawsLayers)
+            return bounds;
+        auto& known = &scene == &m_before ? m_drawnBefore : m_drawnAfter;
+        if (const auto it = known.find(&list); it != known.end())
+            return it->second;
+        TransformWalk walk;
+        for (const DisplayOp& op : list.ops()) {
+            const auto* draw = std::get_if<DrawLayerOp>(&op);
+            if (!draw) {
+                walk.step(op);
+                continue;
+            }
+            if (const DisplayList* picture = scene.pictureOf(draw->layer.get()))
+                bounds |=
+                    (QTransform::fromTranslate(draw->offset.dx, draw->offset.dy) * walk.current)
+                        .mapRect(drawnBounds(*picture, scene));
+        }
+        known.emplace(&list, bounds);
+        return bounds;
     }
 
     // Compares two lists drawn through `base` (list coordinates to device pixels).
@@ -171,9 +247,9 @@ private:
             return;
         if (!a || !b) {
             if (a)
-                add(base, a->bounds());
+                add(base, drawnBounds(*a, m_before));
             if (b)
-                add(base, b->bounds());
+                add(base, drawnBounds(*b, m_after));
             return;
         }
         std::vector<QTransform> stack;
@@ -183,7 +259,7 @@ private:
         while (ia < na && ib < nb) {
             const DisplayOp& opA = a->ops()[ia];
             const DisplayOp& opB = b->ops()[ib];
-            if (!(opA == opB) && realign(*a, ia, *b, ib, base))
+            if (!(opA == opB) && realign(*a, ia, *b, ib, base, current))
                 continue;
             if (opA.index() != opB.index()) {
                 break;
@@ -202,6 +278,8 @@ private:
                                    if (!(la == lb) || !sameRange(*a, ia, endA, *b, ib, endB)) {
                                        add(base, a->opBounds()[ia]);
                                        add(base, b->opBounds()[ib]);
+                                       addRange(*a, ia + 1, endA, base, m_before, current, {});
+                                       addRange(*b, ib + 1, endB, base, m_after, current, {});
                                    }
                                    ia = endA;
                                    ib = endB;
@@ -258,6 +336,8 @@ private:
                                } else {
                                    add(base, a->opBounds()[ia]);
                                    add(base, b->opBounds()[ib]);
+                                   addLayer(la, m_before, current);
+                                   addLayer(lb, m_after, current);
                                }
                                ++ia;
                                ++ib;
@@ -281,15 +361,15 @@ private:
             if (stop)
                 break;
         }
-        addRange(*a, ia, na, base);
-        addRange(*b, ib, nb, base);
+        addRange(*a, ia, na, base, m_before, current, stack);
+        addRange(*b, ib, nb, base, m_after, current, std::move(stack));
     }
 
     // When the lists differ at this point by a few draws (a paragraph that gained or lost a run,
     // or the clip around its runs), damages those draws and steps over them, so the lists line
     // up again.
     bool realign(const DisplayList& a, std::size_t& ia, const DisplayList& b, std::size_t& ib,
-                 const QTransform& base)
+                 const QTransform& base, const QTransform& current)
     {
         constexpr std::size_t kLookAhead = 16;
         // Whether the ops can be stepped over without changing the state of what follows:
@@ -328,8 +408,8 @@ private:
                     continue;
                 if (!agree(ia + da, ib + db) || !drawsOnly(a, ia, da) || !drawsOnly(b, ib, db))
                     continue;
-                addRange(a, ia, ia + da, base);
-                addRange(b, ib, ib + db, base);
+                addRange(a, ia, ia + da, base, m_before, current, {});
+                addRange(b, ib, ib + db, base, m_after, current, {});
                 ia += da;
                 ib += db;
                 return true;
@@ -378,6 +458,9 @@ private:
     QRect m_target;
     QTransform m_root;
     QRegion m_damage;
+    // drawnBounds of the lists that draw layers, per scene.
+    std::unordered_map<const DisplayList*, QRectF> m_drawnBefore;
+    std::unordered_map<const DisplayList*, QRectF> m_drawnAfter;
 };
 
 } // namespace

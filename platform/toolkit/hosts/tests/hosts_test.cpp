@@ -10,6 +10,10 @@
 #include "toolkit/images/image_cache.h"
 #include "toolkit/images/image_provider.h"
 #include "toolkit/images/image_stream.h"
+#include "toolkit/material/buttons.h"
+#include "toolkit/material/scaffold.h"
+#include "toolkit/material/tabs.h"
+#include "toolkit/material/theme.h"
 #include "toolkit/painting/image_compare.h"
 #include "toolkit/services/clipboard.h"
 #include "toolkit/services/logical_keys.h"
@@ -17,6 +21,7 @@
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/editable_text.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
@@ -364,6 +369,75 @@ TEST(OffscreenHost, FramesDrawOnlyWhatChangedAndMatchAFullRaster)
     quorl::EngineContext::Scope freshScope(fresh.context);
     OffscreenHost reference(fresh.context, {.size = {300, 100}, .devicePixelRatio = 2});
     reference.binding().attachRootView(tiles(2, Color(0xFF4CAF50)));
+    ASSERT_TRUE(reference.renderFrame());
+    EXPECT_EQ(compareImages(host.frame(), reference.frame(), 0).differingPixels, 0);
+}
+
+// Two tab pages; the first has a button at its top right corner.
+ViewPtr tabPages(int initialIndex)
+{
+    return make<MaterialApp>(
+        {.home = make<DefaultTabController>(
+             {.length = 2,
+              .initialIndex = initialIndex,
+              .child = make<Scaffold>(
+                  {.body =
+                       make<Column>({.children = {
+                                         make<TabBar>({.tabs = {make<Tab>({.text = u"One"_qs}),
+                                                                make<Tab>({.text = u"Two"_qs})}}),
+                                         make<Expanded>({.child = make<TabBarView>({.children =
+                                                                                        {
+                                                                                            make<Align>({.alignment =
+                                                                                                             Alignment::topRight(),
+                                                                                                         .child = make<
+                                                                                                             TextButton>({
+                                                                                                             .onPressed = [] {},
+                                                                                                             .child = make<
+                                                                                                                 Text>({.data = u"ftp"_qs}),
+                                                                                                         })}),
+                                                                                            make<Center>({.child =
+                                                                                                              make<
+                                                                                                                  Text>({.data = u"two"_qs})}),
+                                                                                        }})}),
+                                     }})})})});
+}
+
+// A hovered button's highlight grows its boundary's picture without its parent painting again;
+// when the pointer leaves for the other tab, the highlight fades while its page slides away. What
+// the damaged frames show then matches a screen drawn from scratch: no highlight left behind.
+TEST(OffscreenHost, AHighlightThatSlidesAwayWithItsPageLeavesNothingBehind)
+{
+    Engine engine;
+    quorl::EngineContext::Scope scope(engine.context);
+    OffscreenHost host(engine.context, {.size = {390, 300}});
+    host.binding().attachRootView(tabPages(0));
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            engine.clock->advance(quorl::Duration::fromMilliseconds(16));
+            host.renderFrame();
+        }
+    };
+    const auto send = [&](PointerEventKind kind, Offset at, int buttons = 0) {
+        PointerEvent event;
+        event.kind = kind;
+        event.pointer = 1;
+        event.position = at;
+        event.buttons = buttons;
+        event.timeStamp = quorl::Duration{engine.clock->monotonicMicros()};
+        host.binding().handlePointer(event);
+    };
+    frames(2);
+    send(PointerEventKind::hover, {370, 70});
+    frames(40);
+    send(PointerEventKind::hover, {290, 24});
+    send(PointerEventKind::down, {290, 24}, kPrimaryButton);
+    send(PointerEventKind::up, {290, 24});
+    frames(80);
+
+    Engine fresh;
+    quorl::EngineContext::Scope freshScope(fresh.context);
+    OffscreenHost reference(fresh.context, {.size = {390, 300}});
+    reference.binding().attachRootView(tabPages(1));
     ASSERT_TRUE(reference.renderFrame());
     EXPECT_EQ(compareImages(host.frame(), reference.frame(), 0).differingPixels, 0);
 }

@@ -112,6 +112,52 @@ TEST(SceneDamage, ItemsThatGainOrLoseOpsDamageOnlyThemselves)
               QRect(79, 0, 22, 10));
 }
 
+// A boundary that repainted larger than its parent last recorded it (a hover highlight that came
+// up inside a button) and then moved, went, or had its parent scroll: the damage covers what it
+// drew where it was, not only the bounds the parent wrote down before it grew.
+TEST(SceneDamage, ABoundaryThatGrewAfterItsParentRecordedItIsDamagedWhereItWas)
+{
+    auto parentDrawing = [](const std::shared_ptr<PictureLayer>& layer, std::optional<double> x,
+                            double scroll) {
+        Canvas c;
+        c.drawRect(Rect::fromLTWH(0, 0, 300, 40), Paint::fill(Color(0xFFEEEEEE)));
+        c.save();
+        c.translate(-scroll, 0);
+        if (x)
+            c.drawLayer(layer, {*x, 10}, layer->picture()->bounds());
+        c.restore();
+        c.drawRect(Rect::fromLTWH(0, 30, 10, 10), Paint::fill(blue));
+        return c.finish();
+    };
+    struct Case {
+        const char* name;
+        std::optional<double> afterX;
+        double afterScroll;
+    };
+    const Case cases[] = {
+        {"moved", 200, 0},
+        {"gone", std::nullopt, 0},
+        {"scrolled away with its parent", 100, 90},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto layer = layerWith(red, Rect::fromLTWH(0, 0, 10, 10));
+        const auto recorded = parentDrawing(layer, 100, 0);
+        // Grown to 60 x 20 without the parent painting again.
+        repaint(*layer, red, Rect::fromLTWH(0, 0, 60, 20));
+        const Scene before = Scene::capture(recorded);
+        const Scene after = Scene::capture(parentDrawing(layer, c.afterX, c.afterScroll));
+        const QRegion damage = sceneDamage(before, after, 1.0, {300, 40});
+        const QRect grown(100, 10, 60, 20);
+        EXPECT_TRUE((QRegion(grown) - damage).isEmpty())
+            << "damage bounded by " << damage.boundingRect().x() << "," << damage.boundingRect().y()
+            << " " << damage.boundingRect().width() << "x" << damage.boundingRect().height();
+        if (c.afterScroll == 0) {
+            EXPECT_FALSE(damage.intersects(QRect(0, 30, 10, 10))) << "the unchanged draw after it";
+        }
+    }
+}
+
 TEST(SceneDamage, ChangedClipsAndBlurredContentSpreadTheirDamage)
 {
     const auto blurred = [](Color color) {
