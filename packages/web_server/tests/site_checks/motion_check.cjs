@@ -19,6 +19,20 @@ async function shownNumber(page) {
   return Number((await page.getByText(kShown).textContent()).replace('Shown ', ''));
 }
 
+// Resolves once the browser has worked out, in a rendering step of its own, whether the element
+// is in view, and tells whether it is. The page's observers were made before this one, so by then
+// they have had their report on the same step: the loop's pause or run no longer waits on the
+// browser's rendering, which the installed clock does not drive and a busy machine delays.
+async function viewReported(locator) {
+  return locator.evaluate((element) => new Promise((done) => {
+    const observer = new IntersectionObserver((entries) => {
+      observer.disconnect();
+      done(entries[entries.length - 1].isIntersecting);
+    });
+    observer.observe(element);
+  }));
+}
+
 async function checkPaint(browser, origin) {
   const context = await browser.newContext({ viewport: { width: 900, height: 1200 } });
   const page = await context.newPage();
@@ -70,27 +84,25 @@ async function checkMotion(browser, origin) {
     const phase = page.getByText(/^Phase /);
     const phaseText = () => phase.textContent();
     // The scripted loop stands below the fold: it stops until it is scrolled into view.
+    assert.equal(await viewReported(phase), false, 'the scripted loop starts below the fold');
     await page.clock.runFor(500);
     const still = await phaseText();
     await page.clock.runFor(1000);
     assert.equal(await phaseText(), still, 'a loop off screen does not move');
     await phase.scrollIntoViewIfNeeded();
-    // The observer reports from the browser's own rendering, outside the installed clock.
-    let moved = false;
-    for (let i = 0; i < 40 && !moved; i++) {
-      await page.waitForTimeout(25);
-      await page.clock.runFor(50);
-      moved = (await phaseText()) !== still;
-    }
-    assert.ok(moved, 'a loop on screen moves');
+    assert.equal(await viewReported(phase), true, 'the scripted loop is scrolled into view');
+    await page.clock.runFor(500);
+    assert.notEqual(await phaseText(), still, 'a loop on screen moves');
 
+    // 600 ms on easeInOut: half the time shows half the way; a target sent again every 150 ms
+    // keeps the flight going, so it lands at 600 ms and not 600 ms after the last send.
     await page.getByRole('button', { name: 'Add 100' }).click();
     await page.clock.runFor(300);
     const middle = await shownNumber(page);
-    assert.ok(middle > 0 && middle < 100, `half way: ${middle}`);
-    for (let i = 0; i < 2; i++) {
+    assert.ok(middle >= 35 && middle <= 65, `half way: ${middle}`);
+    for (let i = 0; i < 3; i++) {
       await page.getByRole('button', { name: 'Send again' }).click();
-      await page.clock.runFor(200);
+      await page.clock.runFor(150);
     }
     assert.equal(await shownNumber(page), 100, 'the same target sent again does not restart the tween');
 
