@@ -1,6 +1,7 @@
 // The motion runtime: its curves agree with the compiler's (tests/data/curve_reference.tsv,
 // written by the C++ tests), tweens fly and keep flying toward a target sent again, lists
-// interpolate, reduced motion jumps, and a loop follows its delay.
+// interpolate, a hidden page still arrives on a timer, reduced motion jumps, and a loop follows
+// its delay.
 'use strict';
 
 const test = require('node:test');
@@ -79,6 +80,21 @@ test('a tween reaches its target and a target sent again does not restart it', (
   browser.advance(100);
   const back = shown[shown.length - 1];
   assert.ok(back > 70 && back < 80, `from 100 toward 0: ${back}`);
+});
+
+test('a tween on a hidden page reaches its target on a timer clock', () => {
+  const browser = fakeBrowser();
+  browser.globals.document.hidden = true;
+  // A hidden page gets no frames at all.
+  browser.globals.requestAnimationFrame = () => 1;
+  const { __quorlTween } = motion(browser);
+  const shown = [];
+  __quorlTween('n', 100, { from: 0, dur: 400, curve: 'linear', onFrame: (v) => shown.push(v) });
+  browser.advance(200);
+  const middle = shown[shown.length - 1];
+  assert.ok(middle > 40 && middle < 60, `half way on the timer: ${middle}`);
+  browser.advance(250);
+  assert.equal(shown[shown.length - 1], 100);
 });
 
 test('lists interpolate from a start resampled to the target, holes taking the other side', () => {
