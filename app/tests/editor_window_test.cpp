@@ -132,12 +132,12 @@ TEST(EditorWindow, StartsThroughTheChainAndTheGateAndEndsCleanlyOnTerminate)
         if (!label.startsWith(u"plugin ") && !label.startsWith(u"builders "))
             marks << label;
     }
-    EXPECT_EQ(marks, (QStringList{u"editor: engines shutdown"_qs, u"editor: app updates"_qs,
-                                  u"editor: choose backend"_qs, u"app storage"_qs, u"runApp"_qs,
-                                  u"setupDependencies"_qs, u"gate: default icon font"_qs,
-                                  u"gate: content source"_qs, u"gate: manifest"_qs,
-                                  u"gate: ambient"_qs, u"gate: project fonts"_qs,
-                                  u"FIRST FRAME past the gate"_qs}))
+    EXPECT_EQ(marks,
+              (QStringList{u"editor: engines shutdown"_qs, u"editor: app updates"_qs,
+                           u"editor: choose backend"_qs, u"app storage"_qs, u"runApp"_qs,
+                           u"setupDependencies"_qs, u"gate: default icon font"_qs,
+                           u"gate: content source"_qs, u"gate: manifest"_qs, u"gate: ambient"_qs,
+                           u"gate: project fonts"_qs, u"FIRST FRAME past the gate"_qs}))
         << quorl.errors().toStdString();
 }
 
@@ -195,7 +195,6 @@ TEST(EditorWindow, ShowsTheShippedEntryScreenInAnXServersWindow)
         EXPECT_EQ(quorl.terminate(), 0) << quorl.errors().toStdString();
     }
 }
-
 
 // ---- Content from a signed revision
 
@@ -256,16 +255,15 @@ class TestContentService {
 public:
     bool start(const QString& shippedProject)
     {
-        const QString request =
-            QStringLiteral(R"([{"root": {"keyId": "root-1", "seed": "%1"},
+        const QString request = QStringLiteral(R"([{"root": {"keyId": "root-1", "seed": "%1"},
                 "chain": [{"keyId": "signer-1", "seed": "%2", "notBefore": "2020-01-01T00:00:00Z",
                            "notAfter": "2040-01-01T00:00:00Z"}],
                 "buildPrivateKey": "%3",
                 "manifest": {"projectId": "editor-ui", "revisionId": "r1", "revision": 1,
                              "issuedAt": "2026-01-01T00:00:00Z"},
                 "files": []}])")
-                .arg(QString(u"01"_qs).repeated(32), QString(u"02"_qs).repeated(32),
-                     buildPrivateKey());
+                                    .arg(QString(u"01"_qs).repeated(32),
+                                         QString(u"02"_qs).repeated(32), buildPrivateKey());
         Result<Value> head = decodeJson(request);
         if (!head)
             return false;
@@ -378,8 +376,9 @@ TEST(EditorWindow, ShowsTheEntryScreenFromARevisionTheContentServiceInstalledOnT
 
     // An installation of its own: the program with the packaged assets beside it, the interface
     // project configured for revisions from the test content service.
-    const QString builtAssets =
-        QFileInfo(QStringLiteral(QUORL_PROGRAM)).absoluteDir().filePath(u"../share/quorl/assets"_qs);
+    const QString builtAssets = QFileInfo(QStringLiteral(QUORL_PROGRAM))
+                                    .absoluteDir()
+                                    .filePath(u"../share/quorl/assets"_qs);
     const QString shippedProject = builtAssets + u"/assets/sealed/editor_ui"_qs;
     TestContentService service;
     ASSERT_TRUE(service.start(shippedProject)) << service.log().toStdString();
