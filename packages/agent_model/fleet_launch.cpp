@@ -335,16 +335,17 @@ Task<> FleetServerLink::launch(std::shared_ptr<State> state)
     process->setProcessEnvironment(child);
     process->setWorkingDirectory(QDir::currentPath());
     QProcess* raw = process.get();
-    auto relay = [state, raw](QProcess::ProcessChannel channel) {
+    // The relay holds the state weakly: the state owns the process and so its connections.
+    const std::weak_ptr<State> weak = state;
+    auto relay = [weak, raw](QProcess::ProcessChannel channel) {
         auto decoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
-        return [state, raw, channel, decoder] {
+        return [weak, raw, channel, decoder] {
             raw->setReadChannel(channel);
-            const QString piece = decoder->decode(raw->readAll());
-            QString trimmed = piece;
-            while (!trimmed.isEmpty() && trimmed.back().isSpace())
-                trimmed.chop(1);
-            if (!trimmed.isEmpty())
-                state->log(AgentLogEntry(AgentLogLevel::debug, QStringLiteral("fleet"), trimmed));
+            QString piece = decoder->decode(raw->readAll());
+            while (!piece.isEmpty() && piece.back().isSpace())
+                piece.chop(1);
+            if (const std::shared_ptr<State> alive = weak.lock(); alive && !piece.isEmpty())
+                alive->log(AgentLogEntry(AgentLogLevel::debug, QStringLiteral("fleet"), piece));
         };
     };
     QObject::connect(raw, &QProcess::readyReadStandardOutput, raw, relay(QProcess::StandardOutput));
