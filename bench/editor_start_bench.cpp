@@ -145,7 +145,8 @@ public:
     {
         auto config = std::make_shared<ValueMap>();
         config->insert(QStringLiteral("projectId"), QStringLiteral("editor-ui"));
-        config->insert(QStringLiteral("trustedRoots"), m_sealed.value(QStringLiteral("trustedRoots")));
+        config->insert(QStringLiteral("trustedRoots"),
+                       m_sealed.value(QStringLiteral("trustedRoots")));
         config->insert(QStringLiteral("buildCertificate"),
                        m_sealed.value(QStringLiteral("buildCertificate")));
         config->insert(QStringLiteral("buildPrivateKey"), seed(0x42));
