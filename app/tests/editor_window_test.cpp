@@ -338,7 +338,10 @@ public:
     // The requests it answered so far, one line each.
     QString log()
     {
-        m_log += QString::fromUtf8(m_server.readAll());
+        // The server's lines reach the pipe as it answers: read until it has been quiet a while.
+        do
+            m_log += QString::fromUtf8(m_server.readAll());
+        while (m_server.waitForReadyRead(300));
         return m_log;
     }
 

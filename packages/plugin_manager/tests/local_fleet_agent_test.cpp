@@ -212,21 +212,24 @@ TEST_F(LocalFleetAgentTest, CardsWaitForThePersonAndAnApprovedPlanCreatesTheProj
         ended = true;
     });
 
-    const auto card = [&agent](const auto& test) { return find(agent->messages(), test); };
-    runUntil([&] {
-        return card([](const AgentChatMessage& m) { return m.clarificationOptions.has_value(); });
-    });
-    const AgentChatMessage* question =
-        card([](const AgentChatMessage& m) { return m.clarificationOptions.has_value(); });
+    const auto shows = [&agent](const std::function<bool(const AgentChatMessage&)>& test) {
+        return find(agent->messages(), test) != nullptr;
+    };
+    const auto isQuestion = [](const AgentChatMessage& m) {
+        return m.clarificationOptions.has_value();
+    };
+    runUntil([&] { return shows(isQuestion); });
+    const AgentMessageList asked = agent->messages();
+    const AgentChatMessage* question = find(asked, isQuestion);
     ASSERT_TRUE(question);
     EXPECT_EQ(question->text, u"Which colour?");
     EXPECT_EQ(*question->clarificationOptions, (QStringList{u"red"_qs, u"blue"_qs}));
     EXPECT_EQ(agent->currentPhase(), std::nullopt) << "idle while the person decides";
     (void)agent->answerPickerOption(u"blue"_qs);
 
-    runUntil(
-        [&] { return card([](const AgentChatMessage& m) { return m.planProposal.has_value(); }); });
-    // A blank message is no answer: it would abandon the plan; the person approves instead.
+    runUntil([&] {
+        return shows([](const AgentChatMessage& m) { return m.planProposal.has_value(); });
+    });
     (void)agent->approvePlan();
     runUntil([&] { return ended; });
 
