@@ -246,7 +246,8 @@ Task<> FleetServerLink::ensureRunning()
 {
     const std::shared_ptr<State> state = m_state;
     // Turns that ask together share one launch: the later ones find its outcome.
-    SerialTurns::Turn turn = co_await state->launches.next();
+    auto waitingForTurn = state->launches.next();
+    SerialTurns::Turn turn = co_await std::move(waitingForTurn);
     if (state->status == AgentModelStatus::ready) {
         if (state->transport) {
             auto checking = state->transport->health();
@@ -402,7 +403,8 @@ Task<bool> FleetServerLink::waitForHealth(std::shared_ptr<State> state,
             auto last = probe->health();
             co_return co_await std::move(last);
         }
-        co_await delay(state->options.healthPause);
+        auto pausing = delay(state->options.healthPause);
+        co_await std::move(pausing);
     }
     co_return false;
 }

@@ -355,7 +355,8 @@ Task<Result<void>> handleAskUser(std::shared_ptr<State> state, QString id, Value
     auto pending = std::make_shared<PendingAnswer<QString>>();
     state->pendingClarification = pending;
     state->idlePhase();
-    const QString answer = co_await PendingAnswer<QString>::Awaiter(pending);
+    auto answering = PendingAnswer<QString>::Awaiter(pending);
+    const QString answer = co_await std::move(answering);
     if (state->pendingClarification == pending)
         state->pendingClarification.reset();
     if (state->disposed)
@@ -404,7 +405,8 @@ Task<Result<void>> handleSubmitPlan(std::shared_ptr<State> state, QString id, Va
     auto pending = std::make_shared<PendingAnswer<PlanDecision>>();
     state->pendingPlan = pending;
     state->idlePhase();
-    const PlanDecision decision = co_await PendingAnswer<PlanDecision>::Awaiter(pending);
+    auto deciding = PendingAnswer<PlanDecision>::Awaiter(pending);
+    const PlanDecision decision = co_await std::move(deciding);
     if (state->pendingPlan == pending)
         state->pendingPlan.reset();
     if (state->disposed)
