@@ -19,6 +19,7 @@
 #include "engine_host/engine_host.h"
 #include "engine_host/hosted_engine.h"
 #include "engine_host/platform_messenger.h"
+#include "plugin_manager/local_fleet_agent.h"
 #include "vocabulary/packaged_assets.h"
 #include "watch/inotify_folder_watch.h"
 
@@ -400,6 +401,10 @@ int runEditorApplication(int argc, char** argv)
          }});
     options.enginePlugins.push_back(
         {QStringLiteral("editor"), [](const EngineStart&) { QuorlEditorPlugin::registerWith(); }});
+    // Registered after the editor; dormant, so the agent router's installation removes it again.
+    options.enginePlugins.push_back({QStringLiteral("local fleet agent"), [](const EngineStart&) {
+                                         QuorlLocalAgentPlugin::registerWith();
+                                     }});
     options.exit.reportSweep = [](std::optional<EngineId>,
                                   const std::vector<ChildProcesses::Swept>& swept) {
         if (const QString line = sweepReportLine(swept); !line.isEmpty())

@@ -31,8 +31,9 @@ packages=(
     # window-host and desktop-portal tests
     fonts-inter fonts-dejavu-core fonts-material-design-icons-iconfont xvfb xauth dbus-daemon
     # the editor's "quorl:" links through the desktop's link handler; pointer and key events
-    # into windows under the virtual display, as a user's would come, and its clipboard read back
-    xdg-utils xdotool xclip
+    # into windows under the virtual display, as a user's would come, and its clipboard read back;
+    # libxcb for the close message a window manager sends a window
+    xdg-utils xdotool xclip libxcb1-dev
     # the view toolkit sets how Qt's FreeType renders glyphs
     libfreetype-dev
     # image codecs: WebP (and more) for QImageReader, SVG through librsvg, and PIL as the

@@ -4,6 +4,7 @@
 #include "shell/build_settings.h"
 #include "shell/common_http.h"
 #include "shell/content_hooks.h"
+#include "shell/design_scale_scope.h"
 #include "shell/dev_content_source.h"
 #include "shell/http_content_transport.h"
 #include "shell/http_mock_store.h"
@@ -283,11 +284,13 @@ public:
         const std::shared_ptr<QuorlAmbientScope> scope = RuntimeAmbient::scope();
         const QString entry = services.config.entryView;
         return tk::make<QuorlAmbientTheme>(
-            {.child = tk::make<ContentGenerationView>(
-                 {.generation = services.content->generation(),
-                  .builder = [entry](tk::BuildContext&, std::int64_t) -> tk::ViewPtr {
-                      return tk::make<QuorlScreenView>({.viewPath = entry});
-                  }}),
+            {.child = tk::make<DesignScaleScope>(
+                 {.designWidth = services.config.designWidth,
+                  .child = tk::make<ContentGenerationView>(
+                      {.generation = services.content->generation(),
+                       .builder = [entry](tk::BuildContext&, std::int64_t) -> tk::ViewPtr {
+                           return tk::make<QuorlScreenView>({.viewPath = entry});
+                       }})}),
              .scope = scope.get()});
     }
 

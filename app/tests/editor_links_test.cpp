@@ -8,7 +8,6 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -62,84 +61,136 @@ int runTool(const QProcessEnvironment& environment, const QString& program,
     return tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1;
 }
 
-TEST(EditorLinks, AnOpenLinkFromTheDesktopOpensTheProjectInOneOfTwoWindows)
-{
-    if (testing::XvfbScreen::program().isEmpty() ||
-        QStandardPaths::findExecutable(u"xdotool"_qs).isEmpty() ||
-        QStandardPaths::findExecutable(u"xdg-open"_qs).isEmpty())
-        GTEST_SKIP() << "Xvfb, xdotool or xdg-utils is not installed";
-    testing::XvfbScreen screen;
-    ASSERT_TRUE(screen.start({1600, 1000})) << "Xvfb did not start";
+// A desktop with the editor's desktop entry installed, a project folder "shop" in the home
+// folder, and the first editor started.
+class EditorLinksTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (testing::XvfbScreen::program().isEmpty() ||
+            QStandardPaths::findExecutable(u"xdotool"_qs).isEmpty() ||
+            QStandardPaths::findExecutable(u"xdg-open"_qs).isEmpty())
+            GTEST_SKIP() << "Xvfb, xdotool or xdg-utils is not installed";
+        ASSERT_TRUE(m_screen.start({1600, 1000})) << "Xvfb did not start";
 
-    QTemporaryDir home;
-    const QString runtime = home.filePath(u"run"_qs);
-    ASSERT_TRUE(QDir().mkpath(runtime));
-    QFile::setPermissions(runtime,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QString project = home.filePath(u"shop"_qs);
-    ASSERT_TRUE(QDir().mkpath(project));
+        const QString runtime = m_home.filePath(u"run"_qs);
+        ASSERT_TRUE(QDir().mkpath(runtime));
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                           QFileDevice::ExeOwner);
+        m_project = m_home.filePath(u"shop"_qs);
+        ASSERT_TRUE(QDir().mkpath(m_project));
 
-    QProcessEnvironment environment = testing::windowProgramEnvironment(screen);
-    for (const QString& name : {u"WAYLAND_DISPLAY"_qs, u"XDG_CURRENT_DESKTOP"_qs,
-                                u"DESKTOP_SESSION"_qs, u"QUORL_SHELL_DIR"_qs, u"BROWSER"_qs})
-        environment.remove(name);
-    environment.insert(u"HOME"_qs, home.path());
-    environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime);
-    environment.insert(u"XDG_DATA_HOME"_qs, home.filePath(u"data"_qs));
-    environment.insert(u"XDG_CONFIG_HOME"_qs, home.filePath(u"config"_qs));
-    environment.insert(u"XDG_DATA_DIRS"_qs, home.filePath(u"no-system-entries"_qs));
-    environment.insert(u"QUORL_STARTUP_TRACE"_qs, u"1"_qs);
+        m_environment = testing::windowProgramEnvironment(m_screen);
+        for (const QString& name : {u"WAYLAND_DISPLAY"_qs, u"XDG_CURRENT_DESKTOP"_qs,
+                                    u"DESKTOP_SESSION"_qs, u"QUORL_SHELL_DIR"_qs, u"BROWSER"_qs})
+            m_environment.remove(name);
+        m_environment.insert(u"HOME"_qs, m_home.path());
+        m_environment.insert(u"XDG_RUNTIME_DIR"_qs, runtime);
+        m_environment.insert(u"XDG_DATA_HOME"_qs, m_home.filePath(u"data"_qs));
+        m_environment.insert(u"XDG_CONFIG_HOME"_qs, m_home.filePath(u"config"_qs));
+        m_environment.insert(u"XDG_DATA_DIRS"_qs, m_home.filePath(u"no-system-entries"_qs));
+        m_environment.insert(u"QUORL_STARTUP_TRACE"_qs, u"1"_qs);
 
-    QString installed;
-    ASSERT_EQ(runTool(environment, u"sh"_qs,
-                      {QStringLiteral(INSTALL_DESKTOP_ENTRY), QStringLiteral(QUORL_PROGRAM)},
-                      &installed),
-              0)
-        << installed.toStdString();
+        QString installed;
+        ASSERT_EQ(runTool(m_environment, u"sh"_qs,
+                          {QStringLiteral(INSTALL_DESKTOP_ENTRY), QStringLiteral(QUORL_PROGRAM)},
+                          &installed),
+                  0)
+            << installed.toStdString();
 
-    // The output goes to a file: a pipe nobody reads would stop the editor once it is full.
-    const QString log = home.filePath(u"first.log"_qs);
-    const auto output = [&log] {
-        QFile file(log);
+        // The output goes to a file: a pipe nobody reads would stop the editor once it is full.
+        m_log = m_home.filePath(u"first.log"_qs);
+        m_first.setProcessEnvironment(m_environment);
+        m_first.setProcessChannelMode(QProcess::MergedChannels);
+        m_first.setStandardOutputFile(m_log);
+        testing::startInOwnProcessGroup(m_first, QStringLiteral(QUORL_PROGRAM), {});
+        ASSERT_TRUE(m_first.waitForStarted(10'000));
+        ASSERT_TRUE(waitForWindows(m_environment, u"^QUORL$"_qs, 1)) << output();
+    }
+
+    void TearDown() override
+    {
+        if (m_first.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(m_first.processId()), SIGTERM);
+        EXPECT_TRUE(m_first.waitForFinished(30'000));
+        testing::endProcessGroup(m_first);
+    }
+
+    // Whether the first editor's process still runs (an ended one is noticed here).
+    bool firstStillRuns() { return !m_first.waitForFinished(100); }
+
+    std::string output() const
+    {
+        QFile file(m_log);
         return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
-    };
-    QProcess first;
-    first.setProcessEnvironment(environment);
-    first.setProcessChannelMode(QProcess::MergedChannels);
-    first.setStandardOutputFile(log);
-    testing::startInOwnProcessGroup(first, QStringLiteral(QUORL_PROGRAM), {});
-    ASSERT_TRUE(waitForWindows(environment, u"^QUORL$"_qs, 1)) << output();
+    }
 
-    // A second start hands its arguments to the running editor and ends.
-    QString second;
-    QElapsedTimer handing;
-    handing.start();
-    EXPECT_EQ(runTool(environment, QStringLiteral(QUORL_PROGRAM),
-                      {u"--link"_qs, u"quorl://new-window"_qs}, &second),
-              0)
-        << second.toStdString();
-    ASSERT_TRUE(waitForWindows(environment, u"^QUORL$"_qs, 2)) << output();
+    // A second start hands its arguments to the running editor, which opens a second window.
+    void openSecondWindow()
+    {
+        QString second;
+        EXPECT_EQ(runTool(m_environment, QStringLiteral(QUORL_PROGRAM),
+                          {u"--link"_qs, u"quorl://new-window"_qs}, &second),
+                  0)
+            << second.toStdString();
+        ASSERT_TRUE(waitForWindows(m_environment, u"^QUORL$"_qs, 2)) << output();
+    }
 
-    QString opened;
-    EXPECT_EQ(
-        runTool(environment, u"xdg-open"_qs,
-                {u"quorl://open?path="_qs + QString::fromLatin1(QUrl::toPercentEncoding(project))},
-                &opened),
-        0)
-        << opened.toStdString();
-    // Exactly one window asks; the person agrees.
-    ASSERT_TRUE(waitForWindows(environment, u"^Open project$"_qs, 1)) << output();
-    const QString question = windowsNamed(environment, u"^Open project$"_qs).value(0);
-    runTool(environment, u"xdotool"_qs, {u"windowfocus"_qs, u"--sync"_qs, question});
-    runTool(environment, u"xdotool"_qs, {u"key"_qs, u"alt+o"_qs});
+    // The desktop opens an "open" link for the project; exactly one window asks, the person
+    // agrees, and that window shows the project.
+    void openTheProjectFromALink()
+    {
+        QString opened;
+        EXPECT_EQ(runTool(m_environment, u"xdg-open"_qs,
+                          {u"quorl://open?path="_qs +
+                           QString::fromLatin1(QUrl::toPercentEncoding(m_project))},
+                          &opened),
+                  0)
+            << opened.toStdString();
+        ASSERT_TRUE(waitForWindows(m_environment, u"^Open project$"_qs, 1)) << output();
+        const QString question = windowsNamed(m_environment, u"^Open project$"_qs).value(0);
+        runTool(m_environment, u"xdotool"_qs, {u"windowfocus"_qs, u"--sync"_qs, question});
+        runTool(m_environment, u"xdotool"_qs, {u"key"_qs, u"alt+o"_qs});
+        EXPECT_TRUE(waitForWindows(m_environment, u"^QUORL: ~/shop$"_qs, 1)) << output();
+        EXPECT_TRUE(windowsNamed(m_environment, u"^Open project$"_qs).isEmpty());
+    }
 
-    EXPECT_TRUE(waitForWindows(environment, u"^QUORL: ~/shop$"_qs, 1)) << output();
-    EXPECT_EQ(windowsNamed(environment, u"^QUORL$"_qs).size(), 1) << "the other window stays";
-    EXPECT_TRUE(windowsNamed(environment, u"^Open project$"_qs).isEmpty());
+    testing::XvfbScreen m_screen;
+    QTemporaryDir m_home;
+    QString m_project;
+    QProcessEnvironment m_environment;
+    QString m_log;
+    QProcess m_first;
+};
 
-    ::kill(pid_t(first.processId()), SIGTERM);
-    EXPECT_TRUE(first.waitForFinished(30'000));
-    testing::endProcessGroup(first);
+TEST_F(EditorLinksTest, AnOpenLinkFromTheDesktopOpensTheProjectInOneOfTwoWindows)
+{
+    openSecondWindow();
+    openTheProjectFromALink();
+    EXPECT_EQ(windowsNamed(m_environment, u"^QUORL$"_qs).size(), 1) << "the other window stays";
+}
+
+TEST_F(EditorLinksTest, AWindowClosedWhileAnotherStaysOpenLeavesTheOtherWorking)
+{
+    openSecondWindow();
+    const QStringList windows = windowsNamed(m_environment, u"^QUORL$"_qs);
+    ASSERT_EQ(windows.size(), 2);
+    ASSERT_TRUE(testing::askWindowToClose(m_screen, windows.front()));
+    ASSERT_TRUE(waitForWindows(m_environment, u"^QUORL$"_qs, 1)) << output();
+    EXPECT_EQ(windowsNamed(m_environment, u"^QUORL$"_qs), QStringList{windows.back()});
+
+    // The closed window's engine ran its shutdown; the process and the other window go on.
+    QDeadlineTimer deadline(30'000);
+    while (!deadline.hasExpired() && !QString::fromStdString(output()).contains(u"[shutdown]"_qs))
+        QThread::msleep(100);
+    EXPECT_TRUE(QString::fromStdString(output()).contains(u"[shutdown]"_qs)) << output();
+    EXPECT_TRUE(firstStillRuns()) << output();
+
+    // The window that stayed still takes links, asks and shows a project.
+    openTheProjectFromALink();
+    EXPECT_EQ(windowsNamed(m_environment, u"^QUORL: ~/shop$"_qs), QStringList{windows.back()});
+    EXPECT_TRUE(firstStillRuns()) << output();
 }
 
 } // namespace

@@ -6,7 +6,13 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <cstring>
+
+#include <xcb/xcb.h>
+
 #include <csignal>
+#include <cstdlib>
+#include <memory>
 #include <unistd.h>
 
 namespace quorl::testing {
@@ -116,6 +122,46 @@ bool XvfbScreen::start(QSize size)
 std::optional<QImage> XvfbScreen::capture() const
 {
     return readXwd(m_frameBuffer.filePath(QStringLiteral("Xvfb_screen0")));
+}
+
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(connection, cookie, nullptr), &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+} // namespace
+
+bool askWindowToClose(const XvfbScreen& screen, const QString& window)
+{
+    bool isNumber = false;
+    const xcb_window_t id = window.trimmed().toUInt(&isNumber);
+    if (!isNumber)
+        return false;
+    const QByteArray display = screen.displayName().toLatin1();
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(display.constData(), nullptr), &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        return false;
+    const xcb_atom_t protocols = internAtom(connection.get(), "WM_PROTOCOLS");
+    const xcb_atom_t deleteWindow = internAtom(connection.get(), "WM_DELETE_WINDOW");
+    if (protocols == XCB_ATOM_NONE || deleteWindow == XCB_ATOM_NONE)
+        return false;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = protocols;
+    message.data.data32[0] = deleteWindow;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(connection.get(), 0, id, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    return xcb_flush(connection.get()) > 0;
 }
 
 } // namespace quorl::testing

@@ -44,6 +44,11 @@ private:
 // buffer for the life of the process, which the leak check would report.
 [[nodiscard]] QProcessEnvironment windowProgramEnvironment(const XvfbScreen& screen);
 
+// Asks the window with the X id `window` (as xdotool names it) to close, as a window manager's
+// close button does: the WM_DELETE_WINDOW message of the window's protocols. False when the
+// server could not be reached or the id is no number.
+[[nodiscard]] bool askWindowToClose(const XvfbScreen& screen, const QString& window);
+
 // Starts `program` in a process group of its own, so that ending the group ends its children too.
 void startInOwnProcessGroup(QProcess& process, const QString& program,
                             const QStringList& arguments);
