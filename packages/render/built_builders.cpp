@@ -5,6 +5,9 @@
 #include "render/builders/chips/chip_builders.h"
 #include "render/builders/choices/choice_builders.h"
 #include "render/builders/choices/toggle_builders.h"
+#include "render/builders/data/http_data_element.h"
+#include "render/builders/data/http_headers_element.h"
+#include "render/builders/data/json_data_element.h"
 #include "render/builders/data/records_element.h"
 #include "render/builders/data/storage_element.h"
 #include "render/builders/effects/effect_builders.h"
@@ -51,6 +54,18 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (name == u"Storage")
         return std::make_shared<QuorlStorageBuilder>(QuorlRegister::hooks().storage,
                                                      QuorlStorageController::current());
+    if (name == u"JsonData") {
+        const QuorlHostHooks& hooks = QuorlRegister::hooks();
+        QuorlJsonDataBuilder::installWarmer(hooks.dataLoader);
+        return std::make_shared<QuorlJsonDataBuilder>(hooks.dataLoader);
+    }
+    if (name == u"HttpData") {
+        const QuorlHostHooks& hooks = QuorlRegister::hooks();
+        QuorlHttpDataBuilder::installWarmer(hooks.httpClient, hooks.httpCache);
+        return std::make_shared<QuorlHttpDataBuilder>(hooks.httpClient, hooks.httpCache);
+    }
+    if (name == u"HttpHeaders")
+        return std::make_shared<QuorlHttpHeadersBuilder>();
     if (name == u"Markdown")
         return std::make_shared<QuorlMarkdownBuilder>();
     if (auto builder = makeBoxBuilder(name))
