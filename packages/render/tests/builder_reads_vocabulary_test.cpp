@@ -88,7 +88,9 @@ const QHash<QString, QString> kContentForAllReads = {
     {u"CupertinoPicker"_qs, u" itemExtent:32\n  Text 'c'\n"_qs},
     {u"CupertinoTabBar"_qs, u"\n  Text 'c' id:item\n"_qs},
     {u"FilterChip"_qs, u"\n  Text 'c' id:label\n"_qs},
+    {u"HttpData"_qs, u" url:'https://example.com/items.json'\n"_qs},
     {u"InputChip"_qs, u"\n  Text 'c' id:label\n"_qs},
+    {u"JsonData"_qs, u" src:'data/items.json'\n"_qs},
     {u"NavigationBar"_qs, u"\n  Text 'c' id:destination\n"_qs},
     {u"NavigationRail"_qs, u"\n  Text 'c' id:destination\n"_qs},
 };

@@ -25,7 +25,7 @@
 
 namespace quorl {
 
-class QuorlHttpHeadersBuilder final : public QuorlWidgetBuilder, public QuorlNonVisualMixin {
+class QuorlHttpHeadersBuilder final : public QuorlWidgetBuilder {
 public:
     tk::ViewPtr build(const QuorlParamsRef& params, const tk::ViewPtr& child) const override;
 };
