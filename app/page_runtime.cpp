@@ -11,6 +11,8 @@
 #include "render/data/strings_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
+#include "shell/accept_language.h"
+#include "shell/common_http.h"
 #include "shell/key_value_storage.h"
 #include "shell/record_store.h"
 
@@ -150,6 +152,16 @@ std::unique_ptr<PageRuntime> PageRuntime::install(const QString& page, const Opt
         },
         u"records"_qs);
     hooks.recordStore = std::make_shared<CountedRecordStore>(store, runtime->m_pendingWrites);
+
+    // The page's requests (HttpData) go to the network with the standard headers; no device id
+    // (the page's servers are not the application's own).
+    auto headers = std::make_shared<CommonHttpHeaders>(
+        QString(), generateUserAgent(QCoreApplication::applicationVersion()),
+        acceptLanguageHeader(QLocale::system().uiLanguages()));
+    auto client = std::make_shared<CommonHttpClient>(
+        std::make_shared<RetryingHttpClient>(std::make_shared<NetworkHttpClient>()));
+    hooks.httpClient = std::make_shared<AdapterQuorlHttpClient>(headers, client, QSet<QString>{});
+    hooks.httpHeaders = std::make_shared<AdapterQuorlHttpHeaders>(headers);
 
     runtime->m_strings =
         QuorlStringsController::create(u"system"_qs, hooks.dataLoader,

@@ -26,6 +26,8 @@ namespace {
 
 struct HttpDataInflight {
     QHash<QString, std::shared_ptr<QuorlHttpFetch>> calls;
+    // Calls under way, shared or not.
+    int running = 0;
 };
 
 HttpDataInflight& httpDataInflight()
@@ -87,12 +89,14 @@ Task<QuorlHttpFetchResult> sendRequest(std::shared_ptr<QuorlHttpClientInterface>
 
 Task<> settleWith(Task<QuorlHttpFetchResult> running, std::shared_ptr<QuorlHttpFetch> fetch)
 {
+    ++httpDataInflight().running;
     QuorlHttpFetchResult result;
     try {
         result = co_await std::move(running);
     } catch (const std::exception& thrown) {
         result = failure(u"HttpData: "_qs + QString::fromUtf8(thrown.what()), std::nullopt);
     }
+    --httpDataInflight().running;
     fetch->settle(std::move(result));
 }
 
@@ -340,6 +344,11 @@ Task<> QuorlHttpDataBuilder::warm(std::shared_ptr<QuorlHttpClientInterface> clie
     const QString key = quorlHttpCacheKey(request.method, request.url, request.body, {});
     QuorlSharedLoadAwaiter<QuorlHttpFetchResult> waiting{shared(client, cache, request, key)};
     co_await waiting;
+}
+
+int QuorlHttpDataBuilder::pendingCalls()
+{
+    return httpDataInflight().running;
 }
 
 void QuorlHttpDataBuilder::clearHttpMemo()

@@ -83,6 +83,8 @@ public:
     [[nodiscard]] static Task<> warm(std::shared_ptr<QuorlHttpClientInterface> client,
                                      std::shared_ptr<QuorlCacheInterface> cache,
                                      QuorlHttpFetchRequest request);
+    // How many calls of this engine are under way.
+    [[nodiscard]] static int pendingCalls();
     // Forgets the calls under way (they still finish for those who wait).
     static void clearHttpMemo();
     // Registers the precache warm-up of HTTP data requests with the hosts.

@@ -19,6 +19,7 @@ namespace {
 
 struct JsonDataMemo {
     QHash<QString, std::shared_ptr<QuorlJsonDataLoad>> loads;
+    int running = 0;
 };
 
 JsonDataMemo& jsonDataMemo()
@@ -29,6 +30,7 @@ JsonDataMemo& jsonDataMemo()
 Task<> loadInto(std::shared_ptr<QuorlDataLoaderInterface> loader, QString path,
                 std::shared_ptr<QuorlJsonDataLoad> load)
 {
+    ++jsonDataMemo().running;
     std::optional<QString> text;
     try {
         auto reading = loader->loadString(path);
@@ -37,6 +39,7 @@ Task<> loadInto(std::shared_ptr<QuorlDataLoaderInterface> loader, QString path,
         // A loader that throws answers like one that found nothing.
         text.reset();
     }
+    --jsonDataMemo().running;
     load->settle(std::move(text));
 }
 
@@ -165,6 +168,11 @@ QuorlJsonDataBuilder::memoLoad(const std::shared_ptr<QuorlDataLoaderInterface>& 
     else
         load->settle(std::nullopt);
     return load;
+}
+
+int QuorlJsonDataBuilder::pendingLoads()
+{
+    return jsonDataMemo().running;
 }
 
 void QuorlJsonDataBuilder::clearMemo()

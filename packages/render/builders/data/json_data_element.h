@@ -50,6 +50,8 @@ public:
     [[nodiscard]] static std::shared_ptr<QuorlJsonDataLoad>
     memoLoad(const std::shared_ptr<QuorlDataLoaderInterface>& loader, const QString& path,
              const QString& scopeId);
+    // How many file loads of this engine are under way.
+    [[nodiscard]] static int pendingLoads();
     // Forgets every memoised load of this engine; loads under way still finish for their waiters.
     static void clearMemo();
     // Registers the precache warm-up of data files with the loader (the default scope's memo).
