@@ -10,6 +10,7 @@
 #include "render/builders/data/json_data_element.h"
 #include "render/builders/data/records_element.h"
 #include "render/builders/data/storage_element.h"
+#include "render/builders/data/web_service_elements.h"
 #include "render/builders/effects/effect_builders.h"
 #include "render/builders/flex_builders.h"
 #include "render/builders/frame/cupertino_frame_builders.h"
@@ -66,6 +67,14 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     }
     if (name == u"HttpHeaders")
         return std::make_shared<QuorlHttpHeadersBuilder>();
+    if (name == u"Captcha")
+        return std::make_shared<QuorlCaptchaBuilder>();
+    if (name == u"HtmlEmbed")
+        return std::make_shared<QuorlHtmlEmbedBuilder>();
+    if (name == u"Script")
+        return std::make_shared<QuorlScriptBuilder>();
+    if (name == u"Consent")
+        return std::make_shared<QuorlConsentBuilder>();
     if (name == u"Markdown")
         return std::make_shared<QuorlMarkdownBuilder>();
     if (auto builder = makeBoxBuilder(name))

@@ -1,6 +1,7 @@
 #include "render/element_register.h"
 
 #include "render/action_router.h"
+#include "render/builders/data/web_service_elements.h"
 #include "render/built_builders.h"
 #include "render/components/input_controller.h"
 #include "render/components/navigator_controller.h"
@@ -54,6 +55,7 @@ std::shared_ptr<QuorlRegister> QuorlRegister::registerDefault()
     QuorlActionRouter::install();
     QuorlInputController::registerApi();
     QuorlNavigatorController::registerApi();
+    quorlRegisterInertWebApis();
 
     const QuorlHostHooks& host = hooks();
     // The data controllers exist exactly when their hosts are installed.

@@ -35,6 +35,17 @@ const QSet<QString> kPipelineParams = {u"key"_qs, u"if"_qs, u"id"_qs};
 // Declared parameters a builder reads only in a state the probe does not reach, each with why.
 const QHash<QString, QString> kReadOnlySometimes = {
     {u"Theme.mode"_qs, u"read only where the host has installed a theme controller"_qs},
+    {u"Consent.acceptAll"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.allow"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.analytics"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.deny"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.goal"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.marketing"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.necessary"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.open"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.rejectAll"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"HtmlEmbed.#0"_qs, u"the HTML the web page embeds; the native renderer shows none"_qs},
+    {u"Script.isolate"_qs, u"read by the web compiler only"_qs},
     {u"DataTable.columnSpacing"_qs, u"read only when a child is a column"_qs},
     {u"DataTable.dataRowColor"_qs, u"read only when a child is a column"_qs},
     {u"DataTable.dataRowMaxHeight"_qs, u"read only when a child is a column"_qs},
