@@ -13,6 +13,7 @@
 #include "render/host_hooks.h"
 #include "shell/accept_language.h"
 #include "shell/common_http.h"
+#include "shell/file_hand_over.h"
 #include "shell/key_value_storage.h"
 #include "shell/record_store.h"
 
@@ -162,6 +163,11 @@ std::unique_ptr<PageRuntime> PageRuntime::install(const QString& page, const Opt
         std::make_shared<RetryingHttpClient>(std::make_shared<NetworkHttpClient>()));
     hooks.httpClient = std::make_shared<AdapterQuorlHttpClient>(headers, client, QSet<QString>{});
     hooks.httpHeaders = std::make_shared<AdapterQuorlHttpHeaders>(headers);
+    hooks.fileHandOver = [](QuorlFileRequest request) -> Task<> {
+        static PlatformDesktopOpener desktop;
+        handOverFile(request, desktop);
+        co_return;
+    };
 
     runtime->m_strings =
         QuorlStringsController::create(u"system"_qs, hooks.dataLoader,

@@ -171,6 +171,10 @@ void setupDependencies(const std::shared_ptr<CommonAppOptions>& options)
     hooks.httpClient = std::make_shared<MockQuorlHttpClient>(std::move(mocks), std::move(adapter));
     hooks.httpHeaders = std::make_shared<AdapterQuorlHttpHeaders>(services.headers);
     hooks.viewFactory = std::make_shared<DefaultQuorlViewFactory>();
+    hooks.fileHandOver = [](QuorlFileRequest request) -> Task<> {
+        CommonAppServices::current().handOver(request);
+        co_return;
+    };
 
     DevContentSource::install({options->environment, options->developmentBuild, options->watcher});
 

@@ -5,6 +5,7 @@
 #include "render/built_builders.h"
 #include "render/components/input_controller.h"
 #include "render/components/navigator_controller.h"
+#include "render/data/file_controller.h"
 #include "render/data/records_controller.h"
 #include "render/data/storage_controller.h"
 #include "render/default_element_table.h"
@@ -56,6 +57,7 @@ std::shared_ptr<QuorlRegister> QuorlRegister::registerDefault()
     QuorlInputController::registerApi();
     QuorlNavigatorController::registerApi();
     quorlRegisterInertWebApis();
+    QuorlFileController::registerApi();
 
     const QuorlHostHooks& host = hooks();
     // The data controllers exist exactly when their hosts are installed.

@@ -32,6 +32,7 @@ namespace quorl {
 class QuorlAmbientScope;
 class QuorlCacheInterface;
 class QuorlDataLoaderInterface;
+struct QuorlFileRequest;
 class QuorlHttpClientInterface;
 class QuorlHttpHeadersInterface;
 class QuorlRecordStoreInterface;
@@ -61,6 +62,9 @@ struct QuorlHostHooks {
     std::shared_ptr<QuorlCacheInterface> httpCache;
     std::shared_ptr<QuorlRecordStoreInterface> recordStore;
     std::shared_ptr<QuorlAmbientScope> runtimeAmbient;
+    // Hands a file to the user (opens an address, offers bytes); absent: the "file" API does
+    // nothing.
+    std::function<Task<>(QuorlFileRequest request)> fileHandOver;
 
     // ---- Content of the application
     std::shared_ptr<QuorlContentBundle> contentBundle;

@@ -5,6 +5,7 @@ namespace quorl {
 QuorlStorageInterface::~QuorlStorageInterface() = default;
 QuorlHttpClientInterface::~QuorlHttpClientInterface() = default;
 QuorlHttpHeadersInterface::~QuorlHttpHeadersInterface() = default;
+QuorlRemoteBytesLoaderInterface::~QuorlRemoteBytesLoaderInterface() = default;
 QuorlDataLoaderInterface::~QuorlDataLoaderInterface() = default;
 QuorlBytesLoaderInterface::~QuorlBytesLoaderInterface() = default;
 QuorlCacheInterface::~QuorlCacheInterface() = default;

@@ -76,6 +76,22 @@ public:
     [[nodiscard]] virtual Task<std::optional<QByteArray>> loadBytes(QString path) = 0;
 };
 
+// Implemented by data loaders that can also fetch a file the local content lacks from the
+// content service (the application's content source).
+class QuorlRemoteBytesLoaderInterface {
+public:
+    virtual ~QuorlRemoteBytesLoaderInterface();
+    [[nodiscard]] virtual Task<std::optional<QByteArray>> fetchRemote(QString path) = 0;
+};
+
+// A file the app hands to the user: an address to open, or bytes to offer under a name.
+struct QuorlFileRequest {
+    std::optional<QByteArray> bytes;
+    std::optional<QString> url;
+    QString name = QStringLiteral("file");
+    std::optional<QString> mimeType;
+};
+
 class QuorlCacheInterface {
 public:
     virtual ~QuorlCacheInterface();
