@@ -7,6 +7,8 @@
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/root_element.h"
 
+#include "toolkit/widgets/text_views.h"
+
 namespace quorl::testing {
 namespace {
 
@@ -55,14 +57,17 @@ TEST_F(WebServiceElementsTest, ACaptchaClearsItsTokenSilentlyAndVerifiesNothing)
 
 TEST_F(WebServiceElementsTest, TheConsentAndAnalyticsApisAnswerNothing)
 {
-    show(u"@a:{consent.analytics}\n@m:{consent.marketing}\n@n:{consent.necessary}\n"
-         "@r:{consent.acceptAll()}\n@g:{analytics.goal('signup', 3)}\n"
-         "Text {consent.analytics}\n"_qs);
-    EXPECT_EQ(variable(u"a"_qs)->value(), Value(false));
-    EXPECT_EQ(variable(u"m"_qs)->value(), Value(false));
-    EXPECT_EQ(variable(u"n"_qs)->value(), Value(true));
-    EXPECT_EQ(variable(u"r"_qs)->value(), Value());
-    EXPECT_EQ(variable(u"g"_qs)->value(), Value());
+    show(u"Column\n"
+         "  Text {'analytics ' + consent.analytics}\n"
+         "  Text {'marketing ' + consent.marketing}\n"
+         "  Text {'necessary ' + consent.necessary}\n"
+         "  Text {'accepted ' + (consent.acceptAll() == null)}\n"
+         "  Text {'goal ' + (analytics.goal('signup', 3) == null)}\n"_qs);
+    QStringList texts;
+    for (const tk::RichText* paragraph : viewsOf<tk::RichText>())
+        texts << paragraph->props().text.toPlainText();
+    EXPECT_EQ(texts, (QStringList{u"analytics false"_qs, u"marketing false"_qs,
+                                  u"necessary true"_qs, u"accepted true"_qs, u"goal true"_qs}));
 }
 
 } // namespace
