@@ -5,6 +5,7 @@
 #include "render/builders/chips/chip_builders.h"
 #include "render/builders/choices/choice_builders.h"
 #include "render/builders/choices/toggle_builders.h"
+#include "render/builders/data/app_update_element.h"
 #include "render/builders/data/http_data_element.h"
 #include "render/builders/data/http_headers_element.h"
 #include "render/builders/data/json_data_element.h"
@@ -67,6 +68,8 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     }
     if (name == u"HttpHeaders")
         return std::make_shared<QuorlHttpHeadersBuilder>();
+    if (name == u"AppUpdate")
+        return std::make_shared<QuorlAppUpdateBuilder>([] { return QuorlRegister::hooks().appUpdateSource; });
     if (name == u"Captcha")
         return std::make_shared<QuorlCaptchaBuilder>();
     if (name == u"HtmlEmbed")

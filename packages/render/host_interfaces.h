@@ -7,6 +7,7 @@
 //
 // Implementations are owned by the host (shared with the hooks) and used on the engine's thread.
 
+#include "async/notifier.h"
 #include "async/task.h"
 #include "base/value.h"
 #include "base/value_map.h"
@@ -86,10 +87,10 @@ public:
 
 // A file the app hands to the user: an address to open, or bytes to offer under a name.
 struct QuorlFileRequest {
-    std::optional<QByteArray> bytes;
-    std::optional<QString> url;
+    std::optional<QByteArray> bytes{};
+    std::optional<QString> url{};
     QString name = QStringLiteral("file");
-    std::optional<QString> mimeType;
+    std::optional<QString> mimeType{};
 };
 
 class QuorlCacheInterface {
@@ -110,6 +111,31 @@ public:
     [[nodiscard]] virtual Task<QStringList> collections() = 0;
     [[nodiscard]] virtual Task<std::int64_t> schemaVersion(QString collection) = 0;
     [[nodiscard]] virtual Task<> setSchemaVersion(QString collection, std::int64_t version) = 0;
+};
+
+// What the content revisions of the running app are: the installed one, a pending one that waits
+// to be applied, the outcome of the last check. Times are ISO 8601 texts in UTC.
+struct QuorlAppUpdateStatus {
+    std::optional<std::int64_t> revision{};
+    std::optional<QString> revisionId{};
+    std::optional<QString> installedAt{};
+    std::optional<std::int64_t> pendingRevision{};
+    std::optional<QString> pendingRevisionId{};
+    std::optional<QString> state{};
+    std::optional<QString> checkedAt{};
+
+    friend bool operator==(const QuorlAppUpdateStatus&, const QuorlAppUpdateStatus&) = default;
+};
+
+// The application's source of content revisions, as the update element sees it. Listeners hear
+// every change of the status.
+class QuorlAppUpdateInterface : public ChangeNotifier {
+public:
+    [[nodiscard]] virtual const QuorlAppUpdateStatus& status() const = 0;
+    // Whether a pending revision can be applied.
+    [[nodiscard]] virtual bool canApply() const = 0;
+    [[nodiscard]] virtual Task<> apply() = 0;
+    [[nodiscard]] virtual Task<> check() = 0;
 };
 
 class QuorlViewFactory {
