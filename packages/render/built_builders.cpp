@@ -10,6 +10,7 @@
 #include "render/builders/data/http_headers_element.h"
 #include "render/builders/data/json_data_element.h"
 #include "render/builders/data/records_element.h"
+#include "render/builders/data/session_element.h"
 #include "render/builders/data/storage_element.h"
 #include "render/builders/data/web_service_elements.h"
 #include "render/builders/effects/effect_builders.h"
@@ -70,6 +71,11 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
         return std::make_shared<QuorlHttpHeadersBuilder>();
     if (name == u"AppUpdate")
         return std::make_shared<QuorlAppUpdateBuilder>([] { return QuorlRegister::hooks().appUpdateSource; });
+    if (name == u"Session") {
+        const QuorlHostHooks& hooks = QuorlRegister::hooks();
+        return std::make_shared<QuorlSessionBuilder>(hooks.httpClient, hooks.storage,
+                                                     hooks.httpCache);
+    }
     if (name == u"Captcha")
         return std::make_shared<QuorlCaptchaBuilder>();
     if (name == u"HtmlEmbed")

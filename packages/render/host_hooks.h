@@ -36,6 +36,7 @@ struct QuorlFileRequest;
 class QuorlHttpClientInterface;
 class QuorlHttpHeadersInterface;
 class QuorlRecordStoreInterface;
+class QuorlSecretStoreInterface;
 class QuorlStorageInterface;
 class QuorlViewFactory;
 // Interfaces of the elements and media services that use them; their subsystems define them.
@@ -55,6 +56,8 @@ class QuorlDataChanges;
 struct QuorlHostHooks {
     // ---- Services
     std::shared_ptr<QuorlStorageInterface> storage;
+    // Sign-in tokens; absent: they live in the engine's memory only.
+    std::shared_ptr<QuorlSecretStoreInterface> secrets;
     std::shared_ptr<QuorlHttpClientInterface> httpClient;
     std::shared_ptr<QuorlHttpHeadersInterface> httpHeaders;
     std::shared_ptr<QuorlViewFactory> viewFactory;

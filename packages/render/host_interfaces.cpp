@@ -6,6 +6,7 @@ QuorlStorageInterface::~QuorlStorageInterface() = default;
 QuorlHttpClientInterface::~QuorlHttpClientInterface() = default;
 QuorlHttpHeadersInterface::~QuorlHttpHeadersInterface() = default;
 QuorlRemoteBytesLoaderInterface::~QuorlRemoteBytesLoaderInterface() = default;
+QuorlSecretStoreInterface::~QuorlSecretStoreInterface() = default;
 QuorlDataLoaderInterface::~QuorlDataLoaderInterface() = default;
 QuorlBytesLoaderInterface::~QuorlBytesLoaderInterface() = default;
 QuorlCacheInterface::~QuorlCacheInterface() = default;

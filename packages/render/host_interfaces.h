@@ -77,6 +77,17 @@ public:
     [[nodiscard]] virtual Task<std::optional<QByteArray>> loadBytes(QString path) = 0;
 };
 
+// Secrets of the app's user (sign-in tokens), kept apart from ordinary storage: in the platform's
+// credential store where one runs, else in memory for the engine's life. Never in a plain file,
+// a log or an error text.
+class QuorlSecretStoreInterface {
+public:
+    virtual ~QuorlSecretStoreInterface();
+    [[nodiscard]] virtual std::optional<QString> readSecret(const QString& key) = 0;
+    // None removes the secret.
+    virtual void writeSecret(const QString& key, const std::optional<QString>& value) = 0;
+};
+
 // Implemented by data loaders that can also fetch a file the local content lacks from the
 // content service (the application's content source).
 class QuorlRemoteBytesLoaderInterface {
