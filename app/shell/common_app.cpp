@@ -1,5 +1,7 @@
 #include "shell/common_app.h"
 
+#include "editor_core/file_picker.h"
+
 #include "shell/accept_language.h"
 #include "shell/build_settings.h"
 #include "shell/common_http.h"
@@ -87,6 +89,21 @@ void refreshAcceptLanguage(CommonAppServices& services)
 
 } // namespace
 
+namespace {
+
+// The upload element's picker: the desktop's file dialog, on the platform thread.
+class DesktopFilePicker final : public QuorlFilePickerInterface {
+public:
+    Task<std::vector<QuorlPickedFile>> pickFiles(QuorlFilePickRequest request) override
+    {
+        auto picking = pickDesktopFiles(std::move(request));
+        Result<std::vector<QuorlPickedFile>> picked = co_await std::move(picking);
+        co_return picked ? std::move(*picked) : std::vector<QuorlPickedFile>{};
+    }
+};
+
+} // namespace
+
 CommonAppServices& CommonAppServices::current()
 {
     return EngineContext::require().slot<CommonAppServices>();
@@ -171,6 +188,7 @@ void setupDependencies(const std::shared_ptr<CommonAppOptions>& options)
     hooks.httpClient = std::make_shared<MockQuorlHttpClient>(std::move(mocks), std::move(adapter));
     hooks.httpHeaders = std::make_shared<AdapterQuorlHttpHeaders>(services.headers);
     hooks.viewFactory = std::make_shared<DefaultQuorlViewFactory>();
+    hooks.filePicker = std::make_shared<DesktopFilePicker>();
     hooks.fileHandOver = [](QuorlFileRequest request) -> Task<> {
         CommonAppServices::current().handOver(request);
         co_return;

@@ -6,6 +6,7 @@
 #include "render/builders/choices/choice_builders.h"
 #include "render/builders/choices/toggle_builders.h"
 #include "render/builders/data/app_update_element.h"
+#include "render/builders/data/file_upload_element.h"
 #include "render/builders/data/http_data_element.h"
 #include "render/builders/data/http_headers_element.h"
 #include "render/builders/data/json_data_element.h"
@@ -76,6 +77,8 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
         return std::make_shared<QuorlSessionBuilder>(hooks.httpClient, hooks.storage,
                                                      hooks.httpCache);
     }
+    if (name == u"FileUpload")
+        return std::make_shared<QuorlFileUploadBuilder>();
     if (name == u"Captcha")
         return std::make_shared<QuorlCaptchaBuilder>();
     if (name == u"HtmlEmbed")

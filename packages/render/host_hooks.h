@@ -33,6 +33,7 @@ class QuorlAmbientScope;
 class QuorlCacheInterface;
 class QuorlDataLoaderInterface;
 struct QuorlFileRequest;
+class QuorlFilePickerInterface;
 class QuorlHttpClientInterface;
 class QuorlHttpHeadersInterface;
 class QuorlRecordStoreInterface;
@@ -65,6 +66,8 @@ struct QuorlHostHooks {
     std::shared_ptr<QuorlCacheInterface> httpCache;
     std::shared_ptr<QuorlRecordStoreInterface> recordStore;
     std::shared_ptr<QuorlAmbientScope> runtimeAmbient;
+    // The platform's file picker; absent: FileUpload picks nothing.
+    std::shared_ptr<QuorlFilePickerInterface> filePicker;
     // Hands a file to the user (opens an address, offers bytes); absent: the "file" API does
     // nothing.
     std::function<Task<>(QuorlFileRequest request)> fileHandOver;

@@ -7,6 +7,7 @@ QuorlHttpClientInterface::~QuorlHttpClientInterface() = default;
 QuorlHttpHeadersInterface::~QuorlHttpHeadersInterface() = default;
 QuorlRemoteBytesLoaderInterface::~QuorlRemoteBytesLoaderInterface() = default;
 QuorlSecretStoreInterface::~QuorlSecretStoreInterface() = default;
+QuorlFilePickerInterface::~QuorlFilePickerInterface() = default;
 QuorlDataLoaderInterface::~QuorlDataLoaderInterface() = default;
 QuorlBytesLoaderInterface::~QuorlBytesLoaderInterface() = default;
 QuorlCacheInterface::~QuorlCacheInterface() = default;

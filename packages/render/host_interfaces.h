@@ -8,6 +8,7 @@
 // Implementations are owned by the host (shared with the hooks) and used on the engine's thread.
 
 #include "async/notifier.h"
+#include "editor_core/file_picker.h"
 #include "async/task.h"
 #include "base/value.h"
 #include "base/value_map.h"
@@ -15,11 +16,15 @@
 #include "toolkit/widgets/view.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace quorl {
 
@@ -42,6 +47,9 @@ struct QuorlHttpRequestOptions {
     std::optional<QString> body;
     QHash<QString, QString> headers;
     QHash<QString, QString> queryParameters;
+    // A body read from this device as it is sent (a file upload), in place of `body`; POST and
+    // PUT only. Opened for reading.
+    std::shared_ptr<QIODevice> bodyStream{};
 };
 
 class QuorlHttpClientInterface {
@@ -102,6 +110,13 @@ struct QuorlFileRequest {
     std::optional<QString> url{};
     QString name = QStringLiteral("file");
     std::optional<QString> mimeType{};
+};
+
+// The platform's file picker; answers the picked files (none when the user cancels).
+class QuorlFilePickerInterface {
+public:
+    virtual ~QuorlFilePickerInterface();
+    [[nodiscard]] virtual Task<std::vector<QuorlPickedFile>> pickFiles(QuorlFilePickRequest request) = 0;
 };
 
 class QuorlCacheInterface {
