@@ -16,6 +16,7 @@
 #include "shell/file_hand_over.h"
 #include "shell/key_value_storage.h"
 #include "shell/record_store.h"
+#include "shell/secret_service_store.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -144,6 +145,7 @@ std::unique_ptr<PageRuntime> PageRuntime::install(const QString& page, const Opt
 
     QuorlHostHooks& hooks = QuorlRegister::hooks();
     hooks.storage = std::make_shared<AdapterQuorlStorage>(runtime->m_storage);
+    hooks.secrets = SecretServiceStore::connect();
     // Without a folder the store keeps nothing: fixtures still show, as a first run would.
     auto store = std::make_shared<RecordStore>(
         [dataFolder]() -> Task<std::optional<QString>> {

@@ -1,4 +1,5 @@
 #include "shell/common_app.h"
+#include "shell/secret_service_store.h"
 
 #include "editor_core/file_picker.h"
 
@@ -167,6 +168,8 @@ void setupDependencies(const std::shared_ptr<CommonAppOptions>& options)
         (void)services.storage->init();
     }
     hooks.storage = std::make_shared<AdapterQuorlStorage>(services.storage);
+    // Sign-in tokens of the markup's sessions: the desktop's Secret Service, else memory.
+    hooks.secrets = SecretServiceStore::connect();
 
     // HTTP: the network, retried on 503, the common client, the renderer's adapter, and the
     // recorded responses in front.
