@@ -13,8 +13,12 @@
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/precache.h"
+#include "shell/accept_language.h"
+#include "shell/common_http.h"
+#include "shell/file_hand_over.h"
 #include "shell/key_value_storage.h"
 #include "shell/record_store.h"
+#include "shell/secret_service_store.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -143,6 +147,7 @@ std::unique_ptr<PageRuntime> PageRuntime::install(const QString& page, const Opt
 
     QuorlHostHooks& hooks = QuorlRegister::hooks();
     hooks.storage = std::make_shared<AdapterQuorlStorage>(runtime->m_storage);
+    hooks.secrets = SecretServiceStore::connect();
     // Without a folder the store keeps nothing: fixtures still show, as a first run would.
     auto store = std::make_shared<RecordStore>(
         [dataFolder]() -> Task<std::optional<QString>> {
@@ -152,6 +157,21 @@ std::unique_ptr<PageRuntime> PageRuntime::install(const QString& page, const Opt
         },
         u"records"_qs);
     hooks.recordStore = std::make_shared<CountedRecordStore>(store, runtime->m_pendingWrites);
+
+    // The page's requests (HttpData) go to the network with the standard headers; no device id
+    // (the page's servers are not the application's own).
+    auto headers = std::make_shared<CommonHttpHeaders>(
+        QString(), generateUserAgent(QCoreApplication::applicationVersion()),
+        acceptLanguageHeader(QLocale::system().uiLanguages()));
+    auto client = std::make_shared<CommonHttpClient>(
+        std::make_shared<RetryingHttpClient>(std::make_shared<NetworkHttpClient>()));
+    hooks.httpClient = std::make_shared<AdapterQuorlHttpClient>(headers, client, QSet<QString>{});
+    hooks.httpHeaders = std::make_shared<AdapterQuorlHttpHeaders>(headers);
+    hooks.fileHandOver = [](QuorlFileRequest request) -> Task<> {
+        static PlatformDesktopOpener desktop;
+        handOverFile(request, desktop);
+        co_return;
+    };
 
     runtime->m_strings =
         QuorlStringsController::create(u"system"_qs, hooks.dataLoader,

@@ -42,6 +42,9 @@ packages=(
     # content revisions: OpenSSL 3 (Ed25519, X25519, HKDF, AES-GCM), zlib, SQLite for the record
     # store, and Python's cryptography package as the reference sealer of the tests
     libssl-dev zlib1g-dev libsqlite3-dev python3-cryptography
+    # sign-in tokens in the desktop's Secret Service; the tests run a real one (GNOME Keyring)
+    # on a private session bus
+    libsecret-1-dev gnome-keyring dbus-daemon
 )
 
 sudo_if_needed() {

@@ -1,6 +1,9 @@
 #include "shell/app_content_source.h"
 
 #include "shell/app_update_source.h"
+
+#include "render/element_register.h"
+#include "render/host_hooks.h"
 #include "shell/build_settings.h"
 #include "shell/content_ciphers.h"
 #include "shell/quorl_content_source.h"
@@ -104,6 +107,8 @@ Task<> AppContentSource::setUp()
             return m_storedReader ? m_storedReader->openRevisionId() : std::optional<QString>();
         },
         [this] { return m_lastOutcome; }, [this] { return applyPending(); });
+    // The markup's update element reads the source through the renderer's hooks.
+    QuorlRegister::hooks().appUpdateSource = m_updateSource;
     m_transport = m_options.transport(config);
     const RevisionContentReader::Options readerOptions{m_options.now, config.chainGraceSeconds};
     m_storedReader = std::make_shared<RevisionContentReader>(

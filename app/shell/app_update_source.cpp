@@ -21,7 +21,8 @@ void AppUpdateSource::refresh()
     if (state.current) {
         status.revision = state.current->revision;
         status.revisionId = state.current->revisionId;
-        status.installedAt = state.current->downloadedAt;
+        if (state.current->downloadedAt)
+            status.installedAt = canonicalTime(*state.current->downloadedAt);
         const std::optional<QString> running = m_runningRevisionId();
         if (running && *running != state.current->revisionId) {
             status.pendingRevision = state.current->revision;
@@ -30,7 +31,8 @@ void AppUpdateSource::refresh()
     }
     if (const std::optional<UpdateOutcome> outcome = m_lastOutcome())
         status.state = outcomeName(*outcome);
-    status.checkedAt = m_checkedAt;
+    if (m_checkedAt)
+        status.checkedAt = canonicalTime(*m_checkedAt);
     if (status == m_status)
         return;
     m_status = status;

@@ -10,8 +10,8 @@
 #include "shell/content_time.h"
 #include "shell/revision_updater.h"
 
-#include "async/notifier.h"
 #include "async/task.h"
+#include "render/host_interfaces.h"
 
 #include <functional>
 #include <memory>
@@ -21,32 +21,20 @@ namespace quorl {
 
 class RevisionStore;
 
-struct QuorlAppUpdateStatus {
-    std::optional<std::int64_t> revision;
-    std::optional<QString> revisionId;
-    std::optional<ContentTime> installedAt;
-    std::optional<std::int64_t> pendingRevision;
-    std::optional<QString> pendingRevisionId;
-    std::optional<QString> state;
-    std::optional<ContentTime> checkedAt;
-
-    friend bool operator==(const QuorlAppUpdateStatus&, const QuorlAppUpdateStatus&) = default;
-};
-
-class AppUpdateSource : public ChangeNotifier {
+class AppUpdateSource final : public QuorlAppUpdateInterface {
 public:
     AppUpdateSource(std::shared_ptr<RevisionStore> store,
                     std::function<std::optional<QString>()> runningRevisionId,
                     std::function<std::optional<UpdateOutcome>()> lastOutcome,
                     std::function<Task<>()> applyPending);
 
-    [[nodiscard]] const QuorlAppUpdateStatus& status() const { return m_status; }
-    [[nodiscard]] bool canApply() const { return m_status.pendingRevisionId.has_value(); }
+    [[nodiscard]] const QuorlAppUpdateStatus& status() const override { return m_status; }
+    [[nodiscard]] bool canApply() const override { return m_status.pendingRevisionId.has_value(); }
     void setCheckedAt(ContentTime time) { m_checkedAt = time; }
 
     void refresh();
-    [[nodiscard]] Task<> apply();
-    [[nodiscard]] Task<> check();
+    [[nodiscard]] Task<> apply() override;
+    [[nodiscard]] Task<> check() override;
 
 private:
     std::shared_ptr<RevisionStore> m_store;

@@ -1,4 +1,7 @@
 #include "shell/common_app.h"
+#include "shell/secret_service_store.h"
+
+#include "editor_core/file_picker.h"
 
 #include "shell/accept_language.h"
 #include "shell/build_settings.h"
@@ -89,6 +92,21 @@ void refreshAcceptLanguage(CommonAppServices& services)
 
 } // namespace
 
+namespace {
+
+// The upload element's picker: the desktop's file dialog, on the platform thread.
+class DesktopFilePicker final : public QuorlFilePickerInterface {
+public:
+    Task<std::vector<QuorlPickedFile>> pickFiles(QuorlFilePickRequest request) override
+    {
+        auto picking = pickDesktopFiles(std::move(request));
+        Result<std::vector<QuorlPickedFile>> picked = co_await std::move(picking);
+        co_return picked ? std::move(*picked) : std::vector<QuorlPickedFile>{};
+    }
+};
+
+} // namespace
+
 CommonAppServices& CommonAppServices::current()
 {
     return EngineContext::require().slot<CommonAppServices>();
@@ -152,6 +170,8 @@ void setupDependencies(const std::shared_ptr<CommonAppOptions>& options)
         (void)services.storage->init();
     }
     hooks.storage = std::make_shared<AdapterQuorlStorage>(services.storage);
+    // Sign-in tokens of the markup's sessions: the desktop's Secret Service, else memory.
+    hooks.secrets = SecretServiceStore::connect();
 
     // HTTP: the network, retried on 503, the common client, the renderer's adapter, and the
     // recorded responses in front.
@@ -173,6 +193,11 @@ void setupDependencies(const std::shared_ptr<CommonAppOptions>& options)
     hooks.httpClient = std::make_shared<MockQuorlHttpClient>(std::move(mocks), std::move(adapter));
     hooks.httpHeaders = std::make_shared<AdapterQuorlHttpHeaders>(services.headers);
     hooks.viewFactory = std::make_shared<DefaultQuorlViewFactory>();
+    hooks.filePicker = std::make_shared<DesktopFilePicker>();
+    hooks.fileHandOver = [](QuorlFileRequest request) -> Task<> {
+        CommonAppServices::current().handOver(request);
+        co_return;
+    };
 
     DevContentSource::install({options->environment, options->developmentBuild, options->watcher});
 

@@ -107,6 +107,16 @@ Task<Result<PlatformHttpResponse>> CommonHttpClient::post(QString path, QByteArr
     co_return co_await std::move(sending);
 }
 
+Task<Result<PlatformHttpResponse>> CommonHttpClient::sendStream(QString method, QString path,
+                                                                std::shared_ptr<QIODevice> body,
+                                                                Headers headers)
+{
+    PlatformHttpRequest request{method, urlOf(path), std::nullopt, headers, nullptr, 0};
+    request.bodyStream = std::move(body);
+    auto sending = send(std::move(request));
+    co_return co_await std::move(sending);
+}
+
 Task<Result<PlatformHttpResponse>> CommonHttpClient::put(QString path, QByteArray body,
                                                          Headers headers)
 {
@@ -196,8 +206,14 @@ Task<QuorlHttpResponse> AdapterQuorlHttpClient::send(QString method, QString url
                                             "locally, nothing was sent")));
         co_return QuorlHttpResponse{501, QString(), {}};
     }
-    auto sending = dispatch(*m_client, method, url, body, headers);
-    const Result<PlatformHttpResponse> response = co_await std::move(sending);
+    Result<PlatformHttpResponse> response = fail(u"http"_qs, QString());
+    if (options.bodyStream && (method == u"POST" || method == u"PUT")) {
+        auto streaming = m_client->sendStream(method, url, options.bodyStream, headers);
+        response = co_await std::move(streaming);
+    } else {
+        auto sending = dispatch(*m_client, method, url, body, headers);
+        response = co_await std::move(sending);
+    }
     if (!response) {
         facade.error(QString(method + QStringLiteral(": ") + shown + QStringLiteral(" Error: ") +
                              response.error().message));

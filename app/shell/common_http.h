@@ -43,6 +43,9 @@ public:
     [[nodiscard]] Task<Result<PlatformHttpResponse>> put(QString path, QByteArray body,
                                                          Headers headers);
     [[nodiscard]] Task<Result<PlatformHttpResponse>> del(QString path, Headers headers);
+    // A POST or PUT whose body is read from the device as it is sent (a file upload).
+    [[nodiscard]] Task<Result<PlatformHttpResponse>>
+    sendStream(QString method, QString path, std::shared_ptr<QIODevice> body, Headers headers);
 
 private:
     [[nodiscard]] Task<Result<PlatformHttpResponse>> send(PlatformHttpRequest request);

@@ -47,4 +47,13 @@ Task<std::optional<QByteArray>> ContentSourceDataLoader::loadBytes(QString path)
     co_return bytes;
 }
 
+Task<std::optional<QByteArray>> ContentSourceDataLoader::fetchRemote(QString path)
+{
+    if (!m_source->canFetchRemotely(path))
+        co_return std::nullopt;
+    auto fetching = m_source->fetchRemote(std::move(path));
+    std::optional<QByteArray> bytes = co_await std::move(fetching);
+    co_return bytes;
+}
+
 } // namespace quorl

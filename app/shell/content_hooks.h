@@ -62,13 +62,16 @@ private:
 // The renderer's data loader over the engine's content source (stored revision, shipped revision,
 // assets).
 class ContentSourceDataLoader final : public QuorlDataLoaderInterface,
-                                      public QuorlBytesLoaderInterface {
+                                      public QuorlBytesLoaderInterface,
+                                      public QuorlRemoteBytesLoaderInterface {
 public:
     explicit ContentSourceDataLoader(std::shared_ptr<QuorlContentSource> source)
         : m_source(std::move(source))
     {}
     [[nodiscard]] Task<std::optional<QString>> loadString(QString path) override;
     [[nodiscard]] Task<std::optional<QByteArray>> loadBytes(QString path) override;
+    // The file from the content service when the local content lacks it.
+    [[nodiscard]] Task<std::optional<QByteArray>> fetchRemote(QString path) override;
 
 private:
     std::shared_ptr<QuorlContentSource> m_source;

@@ -10,6 +10,7 @@
 // Called on an engine's thread.
 
 #include "async/task.h"
+#include "render/host_interfaces.h"
 
 #include <QByteArray>
 #include <QString>
@@ -20,14 +21,6 @@
 #include <optional>
 
 namespace quorl {
-
-// What the renderer's file controller hands over.
-struct QuorlFileRequest {
-    std::optional<QByteArray> bytes;
-    std::optional<QString> url;
-    QString name = QStringLiteral("file");
-    std::optional<QString> mimeType;
-};
 
 // The desktop's handlers of addresses and files.
 class DesktopOpener {

@@ -5,8 +5,15 @@
 #include "render/builders/chips/chip_builders.h"
 #include "render/builders/choices/choice_builders.h"
 #include "render/builders/choices/toggle_builders.h"
+#include "render/builders/data/app_update_element.h"
+#include "render/builders/data/file_upload_element.h"
+#include "render/builders/data/http_data_element.h"
+#include "render/builders/data/http_headers_element.h"
+#include "render/builders/data/json_data_element.h"
 #include "render/builders/data/records_element.h"
+#include "render/builders/data/session_element.h"
 #include "render/builders/data/storage_element.h"
+#include "render/builders/data/web_service_elements.h"
 #include "render/builders/effects/effect_builders.h"
 #include "render/builders/flex_builders.h"
 #include "render/builders/frame/cupertino_frame_builders.h"
@@ -51,6 +58,35 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (name == u"Storage")
         return std::make_shared<QuorlStorageBuilder>(QuorlRegister::hooks().storage,
                                                      QuorlStorageController::current());
+    if (name == u"JsonData") {
+        const QuorlHostHooks& hooks = QuorlRegister::hooks();
+        QuorlJsonDataBuilder::installWarmer(hooks.dataLoader);
+        return std::make_shared<QuorlJsonDataBuilder>(hooks.dataLoader);
+    }
+    if (name == u"HttpData") {
+        const QuorlHostHooks& hooks = QuorlRegister::hooks();
+        QuorlHttpDataBuilder::installWarmer(hooks.httpClient, hooks.httpCache);
+        return std::make_shared<QuorlHttpDataBuilder>(hooks.httpClient, hooks.httpCache);
+    }
+    if (name == u"HttpHeaders")
+        return std::make_shared<QuorlHttpHeadersBuilder>();
+    if (name == u"AppUpdate")
+        return std::make_shared<QuorlAppUpdateBuilder>([] { return QuorlRegister::hooks().appUpdateSource; });
+    if (name == u"Session") {
+        const QuorlHostHooks& hooks = QuorlRegister::hooks();
+        return std::make_shared<QuorlSessionBuilder>(hooks.httpClient, hooks.storage,
+                                                     hooks.httpCache);
+    }
+    if (name == u"FileUpload")
+        return std::make_shared<QuorlFileUploadBuilder>();
+    if (name == u"Captcha")
+        return std::make_shared<QuorlCaptchaBuilder>();
+    if (name == u"HtmlEmbed")
+        return std::make_shared<QuorlHtmlEmbedBuilder>();
+    if (name == u"Script")
+        return std::make_shared<QuorlScriptBuilder>();
+    if (name == u"Consent")
+        return std::make_shared<QuorlConsentBuilder>();
     if (name == u"Markdown")
         return std::make_shared<QuorlMarkdownBuilder>();
     if (auto builder = makeBoxBuilder(name))

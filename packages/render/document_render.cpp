@@ -1,6 +1,8 @@
 #include "render/document_render.h"
 
 #include "render/ambient_theme.h"
+#include "render/builders/data/http_data_element.h"
+#include "render/builders/data/json_data_element.h"
 #include "render/builders/markdown/markdown_builder.h"
 #include "render/pipeline.h"
 
@@ -52,12 +54,13 @@ tk::ViewPtr onThemeSurface(tk::ViewPtr page)
     }});
 }
 
-// Serves the event loop while the engine's image cache or the Markdown elements have loads in
-// flight, until the deadline.
+// Serves the event loop while the engine's image cache, the Markdown elements or the data
+// elements have loads in flight, until the deadline.
 void waitForImages(const QDeadlineTimer& deadline)
 {
     tk::ImageCache& images = tk::ImageCache::current();
-    while ((images.pendingCount() > 0 || QuorlMarkdownBuilder::pendingLoads() > 0) &&
+    while ((images.pendingCount() > 0 || QuorlMarkdownBuilder::pendingLoads() > 0 ||
+            QuorlJsonDataBuilder::pendingLoads() > 0 || QuorlHttpDataBuilder::pendingCalls() > 0) &&
            !deadline.hasExpired()) {
         QEventLoop loop;
         QTimer::singleShot(kImagePollMillis, &loop, &QEventLoop::quit);

@@ -1,9 +1,11 @@
 #include "render/element_register.h"
 
 #include "render/action_router.h"
+#include "render/builders/data/web_service_elements.h"
 #include "render/built_builders.h"
 #include "render/components/input_controller.h"
 #include "render/components/navigator_controller.h"
+#include "render/data/file_controller.h"
 #include "render/data/records_controller.h"
 #include "render/data/storage_controller.h"
 #include "render/default_element_table.h"
@@ -54,6 +56,8 @@ std::shared_ptr<QuorlRegister> QuorlRegister::registerDefault()
     QuorlActionRouter::install();
     QuorlInputController::registerApi();
     QuorlNavigatorController::registerApi();
+    quorlRegisterInertWebApis();
+    QuorlFileController::registerApi();
 
     const QuorlHostHooks& host = hooks();
     // The data controllers exist exactly when their hosts are installed.

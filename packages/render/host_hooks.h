@@ -32,9 +32,12 @@ namespace quorl {
 class QuorlAmbientScope;
 class QuorlCacheInterface;
 class QuorlDataLoaderInterface;
+struct QuorlFileRequest;
+class QuorlFilePickerInterface;
 class QuorlHttpClientInterface;
 class QuorlHttpHeadersInterface;
 class QuorlRecordStoreInterface;
+class QuorlSecretStoreInterface;
 class QuorlStorageInterface;
 class QuorlViewFactory;
 // Interfaces of the elements and media services that use them; their subsystems define them.
@@ -54,6 +57,8 @@ class QuorlDataChanges;
 struct QuorlHostHooks {
     // ---- Services
     std::shared_ptr<QuorlStorageInterface> storage;
+    // Sign-in tokens; absent: they live in the engine's memory only.
+    std::shared_ptr<QuorlSecretStoreInterface> secrets;
     std::shared_ptr<QuorlHttpClientInterface> httpClient;
     std::shared_ptr<QuorlHttpHeadersInterface> httpHeaders;
     std::shared_ptr<QuorlViewFactory> viewFactory;
@@ -61,6 +66,11 @@ struct QuorlHostHooks {
     std::shared_ptr<QuorlCacheInterface> httpCache;
     std::shared_ptr<QuorlRecordStoreInterface> recordStore;
     std::shared_ptr<QuorlAmbientScope> runtimeAmbient;
+    // The platform's file picker; absent: FileUpload picks nothing.
+    std::shared_ptr<QuorlFilePickerInterface> filePicker;
+    // Hands a file to the user (opens an address, offers bytes); absent: the "file" API does
+    // nothing.
+    std::function<Task<>(QuorlFileRequest request)> fileHandOver;
 
     // ---- Content of the application
     std::shared_ptr<QuorlContentBundle> contentBundle;

@@ -5,6 +5,9 @@ namespace quorl {
 QuorlStorageInterface::~QuorlStorageInterface() = default;
 QuorlHttpClientInterface::~QuorlHttpClientInterface() = default;
 QuorlHttpHeadersInterface::~QuorlHttpHeadersInterface() = default;
+QuorlRemoteBytesLoaderInterface::~QuorlRemoteBytesLoaderInterface() = default;
+QuorlSecretStoreInterface::~QuorlSecretStoreInterface() = default;
+QuorlFilePickerInterface::~QuorlFilePickerInterface() = default;
 QuorlDataLoaderInterface::~QuorlDataLoaderInterface() = default;
 QuorlBytesLoaderInterface::~QuorlBytesLoaderInterface() = default;
 QuorlCacheInterface::~QuorlCacheInterface() = default;

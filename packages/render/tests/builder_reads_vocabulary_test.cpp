@@ -35,6 +35,17 @@ const QSet<QString> kPipelineParams = {u"key"_qs, u"if"_qs, u"id"_qs};
 // Declared parameters a builder reads only in a state the probe does not reach, each with why.
 const QHash<QString, QString> kReadOnlySometimes = {
     {u"Theme.mode"_qs, u"read only where the host has installed a theme controller"_qs},
+    {u"Consent.acceptAll"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.allow"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.analytics"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.deny"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.goal"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.marketing"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.necessary"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.open"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"Consent.rejectAll"_qs, u"an output of the web page's consent element; the native one has none"_qs},
+    {u"HtmlEmbed.#0"_qs, u"the HTML the web page embeds; the native renderer shows none"_qs},
+    {u"Script.isolate"_qs, u"read by the web compiler only"_qs},
     {u"DataTable.columnSpacing"_qs, u"read only when a child is a column"_qs},
     {u"DataTable.dataRowColor"_qs, u"read only when a child is a column"_qs},
     {u"DataTable.dataRowMaxHeight"_qs, u"read only when a child is a column"_qs},
@@ -88,7 +99,9 @@ const QHash<QString, QString> kContentForAllReads = {
     {u"CupertinoPicker"_qs, u" itemExtent:32\n  Text 'c'\n"_qs},
     {u"CupertinoTabBar"_qs, u"\n  Text 'c' id:item\n"_qs},
     {u"FilterChip"_qs, u"\n  Text 'c' id:label\n"_qs},
+    {u"HttpData"_qs, u" url:'https://example.com/items.json'\n"_qs},
     {u"InputChip"_qs, u"\n  Text 'c' id:label\n"_qs},
+    {u"JsonData"_qs, u" src:'data/items.json'\n"_qs},
     {u"NavigationBar"_qs, u"\n  Text 'c' id:destination\n"_qs},
     {u"NavigationRail"_qs, u"\n  Text 'c' id:destination\n"_qs},
 };

@@ -124,4 +124,40 @@ void InMemoryKeyValues::setValue(const QString& key, const Value& value)
         values.insert(key, value);
 }
 
+Task<QuorlHttpResponse> FakeHttpClient::send(QString method, QString url,
+                                             QuorlHttpRequestOptions options)
+{
+    requests.push_back(Request{method, url, options.body, options.headers});
+    Answer answer;
+    if (auto found = answers.find(url); found != answers.end() && !found->isEmpty())
+        answer = found->size() > 1 ? found->takeFirst() : found->first();
+    if (answer.delayMs > 0) {
+        auto waiting = delay(Duration::fromMilliseconds(answer.delayMs));
+        co_await std::move(waiting);
+    }
+    if (answer.throws)
+        throw std::runtime_error("connection refused");
+    co_return QuorlHttpResponse{.statusCode = answer.status, .body = answer.body, .headers = {}};
+}
+
+Task<std::optional<QString>> InMemoryCache::get(QString key)
+{
+    ++gets;
+    if (auto found = entries.constFind(key); found != entries.constEnd())
+        co_return std::optional<QString>(*found);
+    co_return std::nullopt;
+}
+
+Task<> InMemoryCache::set(QString key, QString text)
+{
+    entries.insert(key, text);
+    co_return;
+}
+
+Task<> InMemoryCache::clear()
+{
+    entries.clear();
+    co_return;
+}
+
 } // namespace quorl::testing

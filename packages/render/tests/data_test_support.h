@@ -8,6 +8,8 @@
 
 #include "render/host_interfaces.h"
 
+#include "base/json.h"
+
 #include "engine/fake_clock.h"
 
 #include <map>
@@ -61,6 +63,46 @@ public:
     QHash<QString, Value> values;
     int writes = 0;
 };
+
+// An HTTP client host that records every request and answers from a script per address: each
+// request takes the next answer of its address (the last one stays), after its delay on the
+// engine's clock. An address with no answers gets 200 and "{}".
+class FakeHttpClient final : public QuorlHttpClientInterface {
+public:
+    struct Answer {
+        int status = 200;
+        QString body = u"{}"_qs;
+        int delayMs = 0;
+        // Throws instead of answering (a refused connection).
+        bool throws = false;
+    };
+    struct Request {
+        QString method;
+        QString url;
+        std::optional<QString> body;
+        QHash<QString, QString> headers;
+    };
+    Task<QuorlHttpResponse> send(QString method, QString url,
+                                 QuorlHttpRequestOptions options) override;
+    QHash<QString, QList<Answer>> answers;
+    std::vector<Request> requests;
+};
+
+// The HTTP cache host in memory.
+class InMemoryCache final : public QuorlCacheInterface {
+public:
+    Task<std::optional<QString>> get(QString key) override;
+    Task<> set(QString key, QString text) override;
+    Task<> clear() override;
+    QHash<QString, QString> entries;
+    int gets = 0;
+};
+
+// Lists and maps compare by identity; their JSON text compares by content.
+inline QString jsonTextOf(const Value& value)
+{
+    return encodeJson(value).value_or(u"<not JSON>"_qs);
+}
 
 // Runs the task to its end, flushing the clock's microtasks and due timers.
 template <class T> T runToEnd(FakeClock& clock, Task<T> task)

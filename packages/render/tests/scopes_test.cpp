@@ -19,12 +19,13 @@ namespace {
 
 class ScopesTest : public RenderTest {
 protected:
-    // The register's own APIs (the input and navigator controllers') out of the way: these tests
-    // watch the default scope go from empty to holding an API and back.
+    // The register's own APIs (the input, navigator and file controllers', the inert consent and
+    // analytics ones) out of the way: these tests watch the default scope go from empty to
+    // holding an API and back.
     ScopesTest()
     {
-        QuorlAmbient::scope().unregisterApi(u"input"_qs);
-        QuorlAmbient::scope().unregisterApi(u"navigator"_qs);
+        for (const char16_t* api : {u"input", u"navigator", u"consent", u"analytics", u"file"})
+            QuorlAmbient::scope().unregisterApi(QString::fromUtf16(api));
     }
 
     // The value the first top-level element's "v" expression gives.
