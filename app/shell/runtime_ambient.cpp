@@ -9,6 +9,7 @@
 #include "render/ambient_scope.h"
 #include "render/components/input_controller.h"
 #include "render/components/navigator_controller.h"
+#include "render/data/file_controller.h"
 #include "render/data/strings_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -168,6 +169,7 @@ void RuntimeAmbient::setup(Setup setup)
     if (privateScope) {
         QuorlInputController::registerApi(privateScope.get());
         QuorlNavigatorController::registerApi(privateScope.get());
+        QuorlFileController::registerApi(privateScope.get());
     }
 
     // Applies what was captured now; the controllers read their files anew through their loader.

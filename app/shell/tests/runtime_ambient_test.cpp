@@ -174,7 +174,8 @@ TEST_F(RuntimeAmbientTest, BesideAProjectsControllersTheInterfaceKeepsAPrivateSc
     EXPECT_EQ(QuorlAmbient::scope().themeController, project);
     EXPECT_EQ(QuorlStringsController::current(), projectStrings);
     EXPECT_FALSE(scope->resolve(u"strings"_qs).isNull());
-    EXPECT_FALSE(scope->resolve(u"input"_qs).isNull());
+    for (const char16_t* api : {u"input", u"navigator", u"file"})
+        EXPECT_FALSE(scope->resolve(QString::fromUtf16(api)).isNull()) << QString::fromUtf16(api).toStdString();
     EXPECT_EQ(primaryOf(settledTheme(*RuntimeAmbient::themeController())), u"#FF112233");
     EXPECT_EQ(primaryOf(project->variable()->value()), u"#FFAA0000");
     EXPECT_EQ(settledTranslation(*RuntimeAmbient::stringsController(), u"hello"_qs), u"Hello");
