@@ -33,10 +33,8 @@ public:
         QMetaObject::invokeMethod(
             m_window,
             [window = m_window] {
-                if (!window->m_updateRequested) {
-                    window->m_updateRequested = true;
-                    window->requestUpdate();
-                }
+                window->m_frameWanted = true;
+                window->scheduleUpdate();
             },
             Qt::QueuedConnection);
     }
@@ -183,6 +181,7 @@ bool WindowHost::event(QEvent* event)
     switch (event->type()) {
     case QEvent::UpdateRequest: {
         m_updateRequested = false;
+        m_frameWanted = false;
         // Moving to a screen of another pixel ratio sends no resize.
         sendMetrics();
         const quorl::Duration now = monotonicNow();
@@ -218,11 +217,23 @@ QObject* WindowHost::focusObject() const
     return m_inputMethod.get();
 }
 
+// Qt drops an update request while the window has no platform window (before it is first
+// shown): the frame the engine asked for then is asked for again once the window exists.
+void WindowHost::scheduleUpdate()
+{
+    if (m_updateRequested || !handle())
+        return;
+    m_updateRequested = true;
+    requestUpdate();
+}
+
 void WindowHost::exposeEvent(QExposeEvent*)
 {
     const bool visible = isExposed();
     sendMetrics();
     postToEngine([visible](EngineConnection& c) { c.setVisible(visible); });
+    if (visible && m_frameWanted)
+        scheduleUpdate();
     if (visible && !m_shownFrame.isNull())
         showFrame(m_shownFrame, 0, QRegion());
 }

@@ -77,6 +77,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    void scheduleUpdate();
     class Sink;
 
     void sendPointer(PointerEvent event);
@@ -102,6 +103,8 @@ private:
     // The frame the backing store holds whole (0: none, or not whole).
     std::uint64_t m_storedSequence = 0;
     bool m_updateRequested = false;
+    // The engine asked for a frame that no update request has started yet.
+    bool m_frameWanted = false;
     Size m_sentSize{};
     double m_sentDevicePixelRatio = 0;
     // The mouse's pointer id: a new one for every press that starts with no button held.

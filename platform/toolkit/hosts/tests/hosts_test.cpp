@@ -36,6 +36,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -504,6 +505,23 @@ TEST_F(WindowHostTest, AResizeChangesTheMediaQueryAndRebuildsOnlyItsDependants)
         [&] { return window.shownFrame().width() == int(640 * window.devicePixelRatio()); }));
     EXPECT_EQ(counters.sizeBuilds, sizeBuilds + 1);
     EXPECT_EQ(counters.labelBuilds, labelBuilds) << "the label does not read the size";
+}
+
+// A window shown only after the engine asked for frames (a page whose data loaded first) still
+// draws: a request made before the window had a platform window is not lost.
+TEST_F(WindowHostTest, AFrameAskedForBeforeTheWindowIsShownIsDrawnOnceItShows)
+{
+    ScreenCounters counters;
+    WindowHost window(engine.context, {.size = {480, 360}, .followDesktopSettings = false});
+    window.postToEngine(
+        [&](EngineConnection& c) { c.binding().attachRootView(sampleScreen(counters)); });
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(window.framesShown(), 0u);
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
 }
 
 TEST_F(WindowHostTest, TheWindowShowsWhatTheOffscreenHostRenders)
