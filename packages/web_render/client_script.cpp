@@ -6,12 +6,13 @@
 #include "element_parser/expressions/subscribe_variable.h"
 #include "web_render/action_script.h"
 #include "web_render/binding_script.h"
-#include "web_render/client_list_script.h"
 #include "web_render/builders/paint/svg_paint_props.h"
+#include "web_render/client_list_script.h"
 #include "web_render/compile_warning.h"
 #include "web_render/icon_web_names.h"
 #include "web_render/js_emitter.h"
 #include "web_render/js_runtime_table.h"
+#include "web_render/number_format.h"
 #include "web_render/origin_model.h"
 #include "web_render/script_compaction.h"
 #include "web_render/web_node.h"
@@ -122,6 +123,10 @@ private:
     void collectDashes();
     void collectScriptedLoops();
     void collectMotionMounts();
+    void collectSensorMounts();
+    void collectScrollData();
+    // "state.<key> = <value>; " for a variable that is set and is not a member view, else nothing.
+    [[nodiscard]] QString assignJs(const VariableRef& variable, const QString& value);
     // A reactive argument as script (noting its variables in `reads`): a variable's state slot or
     // an expression's translation; none for anything else.
     [[nodiscard]] std::optional<QString> reactiveArgJs(const Value& source, ScriptVariables& reads);
@@ -444,8 +449,35 @@ void ClientScriptWriter::collectStorageWriteBack()
 
 // ---- Mount statements: layout sizes and scroll offsets
 
+QString ClientScriptWriter::assignJs(const VariableRef& variable, const QString& value)
+{
+    if (!variable || dynamic_cast<const QuorlMemberSubscribeVariable*>(variable.get()))
+        return {};
+    use({variable});
+    return m_emitter.readVariable(variable) + QStringLiteral(" = ") + value + QStringLiteral("; ");
+}
+
+void ClientScriptWriter::collectScrollData()
+{
+    for (const WebScrollDataClient& client : m_page.scrollDataClients) {
+        const QString assignments = assignJs(client.progress, QStringLiteral("_p")) +
+                                    assignJs(client.offset, QStringLiteral("_y"));
+        if (!assignments.isEmpty())
+            m_starts.append(QStringLiteral("_scrollData(function (_p, _y) { ") + assignments +
+                            QStringLiteral("});"));
+    }
+}
+
 void ClientScriptWriter::collectSizeClients()
 {
+    for (const WebScrollOffsetClient& client : m_page.scrollOffsetClients) {
+        if (dynamic_cast<const QuorlMemberSubscribeVariable*>(client.offset.get()))
+            continue;
+        use({client.offset});
+        m_starts.append(QStringLiteral("_sscroll(") + QString::number(client.id) +
+                        QStringLiteral(", function (_y) { ") +
+                        m_emitter.readVariable(client.offset) + QStringLiteral(" = _y; });"));
+    }
     for (const WebSizeClient& client : m_page.sizeClients) {
         QString assignments;
         for (const auto& [name, variable] : client.outputs) {
@@ -463,14 +495,6 @@ void ClientScriptWriter::collectSizeClients()
         m_starts.append(QStringLiteral("_size(") + QString::number(client.id) +
                         QStringLiteral(", function (_w, _h) { ") + assignments +
                         QStringLiteral("});"));
-    }
-    for (const WebScrollOffsetClient& client : m_page.scrollOffsetClients) {
-        if (dynamic_cast<const QuorlMemberSubscribeVariable*>(client.offset.get()))
-            continue;
-        use({client.offset});
-        m_starts.append(QStringLiteral("_sscroll(") + QString::number(client.id) +
-                        QStringLiteral(", function (_y) { ") +
-                        m_emitter.readVariable(client.offset) + QStringLiteral(" = _y; });"));
     }
 }
 
@@ -746,6 +770,69 @@ void ClientScriptWriter::collectMotionMounts()
     }
 }
 
+// ---- Mount statements: pointer, hover, focus, videos and in-view
+
+void ClientScriptWriter::collectSensorMounts()
+{
+    for (const WebPointerClient& client : m_page.pointerClients) {
+        const QString assignments =
+            assignJs(client.x, QStringLiteral("_x")) + assignJs(client.y, QStringLiteral("_y"));
+        if (!assignments.isEmpty())
+            m_starts.append(QStringLiteral("_pointer(") + QString::number(client.id) +
+                            QStringLiteral(", function (_x, _y) { ") + assignments +
+                            QStringLiteral("});"));
+    }
+    for (const WebHoverClient& client : m_page.hoverClients) {
+        const QString assignment = assignJs(client.hovered, QStringLiteral("_h"));
+        if (!assignment.isEmpty())
+            m_starts.append(QStringLiteral("_hover(") + QString::number(client.id) +
+                            QStringLiteral(", function (_h) { ") + assignment +
+                            QStringLiteral("});"));
+    }
+    for (const WebFocusClient& client : m_page.focusClients) {
+        const QString assignment = assignJs(client.focused, QStringLiteral("_f"));
+        if (!assignment.isEmpty())
+            m_starts.append(QStringLiteral("_focus(") + QString::number(client.id) +
+                            QStringLiteral(", function (_f) { ") + assignment +
+                            QStringLiteral("});"));
+    }
+    for (const WebVideoClient& client : m_page.videoClients) {
+        const QString video = QStringLiteral("_vid") + QString::number(client.id);
+        QStringList slots;
+        for (const WebVideoSlot& slot : client.slots) {
+            if (slot.node && slot.node->rid)
+                slots.append(u'[' +
+                             scriptStringLiteral(QStringLiteral("r") + intToText(*slot.node->rid)) +
+                             u',' + scriptStringLiteral(slot.slot) + u',' +
+                             scriptStringLiteral(slot.display.value_or(QString())) + u']');
+        }
+        QString mount = QStringLiteral("var ") + video + QStringLiteral(" = R$video(") +
+                        QString::number(client.id) + QStringLiteral(", function (_s) { ") +
+                        assignJs(client.status, QStringLiteral("_s")) +
+                        QStringLiteral("}, function (_p) { ") +
+                        assignJs(client.position, QStringLiteral("_p")) +
+                        QStringLiteral("}, function (_d) { ") +
+                        assignJs(client.duration, QStringLiteral("_d")) + QStringLiteral("}, ") +
+                        (slots.isEmpty() ? QStringLiteral("null")
+                                         : u'[' + slots.join(QStringLiteral(", ")) + u']') +
+                        QStringLiteral(");");
+        mount += QStringLiteral(" ") + assignJs(client.play, video + QStringLiteral(".play")) +
+                 assignJs(client.pause, video + QStringLiteral(".pause")) +
+                 assignJs(client.seek, video + QStringLiteral(".seek"));
+        m_starts.append(mount.trimmed());
+    }
+    for (const WebInViewClient& client : m_page.inViewClients) {
+        const QString assignments = assignJs(client.visible, QStringLiteral("_v")) +
+                                    assignJs(client.amount, QStringLiteral("_a"));
+        if (!assignments.isEmpty())
+            m_starts.append(
+                QStringLiteral("_inView(") + QString::number(client.id) + QStringLiteral(", ") +
+                (client.once ? QStringLiteral("true") : QStringLiteral("false")) +
+                QStringLiteral(", function (_v, _a) { ") + assignments + QStringLiteral("}, ") +
+                WebNumber::shortest(client.threshold) + QStringLiteral(");"));
+    }
+}
+
 // ---- Phase 7: the declared variables
 
 std::vector<VariableRef> ClientScriptWriter::declaredVariables() const
@@ -869,8 +956,22 @@ QString ClientScriptWriter::body()
                                   "}); }"));
     }
     fragment(QStringLiteral("frame.js"));
+    if (!m_page.inViewClients.empty())
+        fragment(QStringLiteral("in_view.js"));
+    if (!m_page.videoClients.empty())
+        fragment(QStringLiteral("video_runtime.js"));
+    if (!m_page.hoverClients.empty())
+        fragment(QStringLiteral("hover_sensor.js"));
+    if (!m_page.focusClients.empty())
+        fragment(QStringLiteral("focus_sensor.js"));
+    if (!m_page.scrollDataClients.empty()) {
+        fragment(QStringLiteral("scroll_watch.js"));
+        fragment(QStringLiteral("scroll_data.js"));
+    }
     if (!m_page.sizeClients.empty() || !m_page.scrollOffsetClients.empty())
         fragment(QStringLiteral("size_runtime.js"));
+    if (!m_page.pointerClients.empty())
+        fragment(QStringLiteral("pointer_sensor.js"));
     if (!m_page.tickers.empty())
         fragment(QStringLiteral("ticker_runtime.js"));
     if (mentions(QStringLiteral("__quorlTween")) || mentions(QStringLiteral("__quorlLoop")))
@@ -946,12 +1047,14 @@ QString ClientScriptWriter::write()
     collectArcs();
     collectDashes();
     collectStorageWriteBack();
+    collectScrollData();
     collectSizeClients();
     collectTickers();
     collectClientLists();
     collectScrollLock();
     collectScriptedLoops();
     collectMotionMounts();
+    collectSensorMounts();
     if (m_effects.empty() && m_starts.empty())
         return {};
     const QString text = body();
