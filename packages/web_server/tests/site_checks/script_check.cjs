@@ -2,8 +2,8 @@
 // page script works: a click changes the text, a stored variable survives a reload, a bound link
 // follows its variable (an outside address opens in a new tab, a script address is blanked), a
 // hostile text stays text, typing and a checkbox write their variables, a copy button fills the
-// clipboard and shows its toast, the theme switch stores its choice, and a busy panel ignores the
-// pointer.
+// clipboard and shows its toast, the theme switch stores its choice, a busy panel ignores the
+// pointer, and dialogs open over each other and close by button, Escape and backdrop.
 //
 //   node script_check.cjs --quorl PROGRAM --sites FOLDER
 'use strict';
@@ -88,6 +88,39 @@ async function checkCounter(browser, site) {
     assert.equal(await pointer(), 'none');
     await page.getByRole('button', { name: 'Busy' }).click();
     assert.equal(await pointer(), 'auto');
+
+    // A dialog gives the focus to its first button; a second one opens over it and closing shuts
+    // only the later one; Escape and a click on the backdrop close the one left.
+    const confirm = page.locator('[data-quorl-dialog="confirm"]');
+    const details = page.locator('[data-quorl-dialog="details"]');
+    assert.equal(await confirm.isVisible(), false);
+    await page.getByRole('button', { name: 'Ask' }).click();
+    await confirm.waitFor({ state: 'visible' });
+    assert.equal(await page.evaluate(() => document.activeElement.textContent.trim()), 'More');
+    await page.getByRole('button', { name: 'More' }).click();
+    await details.waitFor({ state: 'visible' });
+    assert.equal(await page.evaluate(() => document.activeElement.textContent.trim()), 'Done');
+    await page.getByRole('button', { name: 'Done' }).click();
+    await details.waitFor({ state: 'hidden' });
+    assert.equal(await confirm.isVisible(), true);
+    await page.keyboard.press('Escape');
+    await confirm.waitFor({ state: 'hidden' });
+    await page.getByRole('button', { name: 'Ask' }).click();
+    await confirm.waitFor({ state: 'visible' });
+    await page.getByRole('button', { name: 'Close' }).click();
+    await confirm.waitFor({ state: 'hidden' });
+    await page.getByRole('button', { name: 'Ask' }).click();
+    await confirm.waitFor({ state: 'visible' });
+    await page.mouse.click(5, 5);
+    await confirm.waitFor({ state: 'hidden' });
+    assert.equal(new URL(page.url()).pathname, '/');
+
+    // With no dialog open, Escape goes back in the history.
+    await page.goto(`${server.origin}/start/`, { waitUntil: 'load' });
+    await page.goto(`${server.origin}/`, { waitUntil: 'load' });
+    await text('Count: 0').waitFor();
+    await page.keyboard.press('Escape');
+    await page.waitForURL((url) => url.pathname.startsWith('/start'));
   } finally {
     await context.close();
     await server.close();
