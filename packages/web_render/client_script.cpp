@@ -117,6 +117,7 @@ private:
     void collectClientLists();
     void collectScrollLock();
     void collectRunEffects();
+    void collectActionTable();
     void collectLifecycleToggles();
     void collectAnimatedNumbers();
     void collectArcs();
@@ -143,7 +144,9 @@ private:
     std::vector<ScriptEffect> m_effects;
     QStringList m_starts;
     std::vector<VariableRef> m_used;
-    // Written after the state: statements that give state keys their service functions.
+    // Written after the state: the page's action table, then statements that give state keys
+    // their service functions.
+    QStringList m_lateBlock;
     QStringList m_serviceBlock;
     bool m_usesColor = false;
     bool m_usesUrlGuard = false;
@@ -588,6 +591,33 @@ std::optional<QString> ClientScriptWriter::reactiveArgJs(const Value& source,
     return std::nullopt;
 }
 
+void ClientScriptWriter::collectActionTable()
+{
+    QStringList entries;
+    for (const auto& [name, callback] : m_page.namedActions) {
+        if (!callback || !callback->expression())
+            continue;
+        QString statements;
+        try {
+            statements = m_emitter.translateStatements(*callback->expression());
+        } catch (const UnsupportedExpression&) {
+            if (m_in.warn)
+                m_in.warn(
+                    web_warning::noopAction,
+                    QStringLiteral("Actions \"") + name +
+                        QStringLiteral("\": тело не удалось перевести — действие не сработает"));
+            continue;
+        }
+        use(readsOf(*callback->expression()));
+        use(writesOf(*callback->expression()));
+        entries.append(scriptStringLiteral(name) + QStringLiteral(": function () { ") + statements +
+                       QStringLiteral(" }"));
+    }
+    if (!entries.isEmpty())
+        m_lateBlock.append(QStringLiteral("window.R$act = {") + entries.join(QStringLiteral(", ")) +
+                           QStringLiteral("};"));
+}
+
 void ClientScriptWriter::collectRunEffects()
 {
     for (const WebRunEffect& run : m_page.runEffects) {
@@ -878,7 +908,7 @@ bool ClientScriptWriter::mentions(const QString& text) const
         if (effect.code.contains(text))
             return true;
     }
-    for (const QString& start : m_starts + m_serviceBlock) {
+    for (const QString& start : m_starts + m_lateBlock + m_serviceBlock) {
         if (start.contains(text))
             return true;
     }
@@ -1008,6 +1038,7 @@ QString ClientScriptWriter::body()
                            "  return { clear: clear, reset: function () { names.forEach(clear); "
                            "return null; } };\n})();"));
     }
+    out.append(m_lateBlock);
     out.append(m_serviceBlock);
     if (m_in.stampSources) {
         QStringList vars;
@@ -1041,6 +1072,7 @@ QString ClientScriptWriter::write()
     collectClipboards();
     if (m_in.root)
         walk(*m_in.root);
+    collectActionTable();
     collectRunEffects();
     collectLifecycleToggles();
     collectAnimatedNumbers();
@@ -1055,7 +1087,8 @@ QString ClientScriptWriter::write()
     collectScriptedLoops();
     collectMotionMounts();
     collectSensorMounts();
-    if (m_effects.empty() && m_starts.empty())
+    // A page whose only script is its action table still needs it: its buttons call the table.
+    if (m_effects.empty() && m_starts.empty() && m_lateBlock.isEmpty())
         return {};
     const QString text = body();
     QString script = QStringLiteral("(function () {\n");

@@ -314,6 +314,10 @@ struct WebPageState {
     bool hasCssLoops = false;
     std::vector<WebScriptedLoop> scriptedLoops;
 
+    // The page's named actions (Actions), by name in first-declaration order: the page script
+    // publishes them as window.R$act, which buttons with a plain action name call.
+    std::vector<std::pair<QString, std::shared_ptr<QuorlCallbackVariable>>> namedActions;
+
     // Lifecycle wrappers and the slots of data elements.
     std::vector<WebRunEffect> runEffects;
     std::vector<WebLifecycleToggle> lifecycleToggles;

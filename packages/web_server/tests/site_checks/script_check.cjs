@@ -3,7 +3,8 @@
 // follows its variable (an outside address opens in a new tab, a script address is blanked), a
 // hostile text stays text, typing and a checkbox write their variables, a copy button fills the
 // clipboard and shows its toast, the theme switch stores its choice, a busy panel ignores the
-// pointer, and dialogs open over each other and close by button, Escape and backdrop.
+// pointer, dialogs open over each other and close by button, Escape and backdrop, and a page whose
+// only script is its action table runs the actions its buttons name.
 //
 //   node script_check.cjs --quorl PROGRAM --sites FOLDER
 'use strict';
@@ -120,6 +121,13 @@ async function checkCounter(browser, site) {
     await page.goto(`${server.origin}/`, { waitUntil: 'load' });
     await text('Count: 0').waitFor();
     await page.keyboard.press('Escape');
+    await page.waitForURL((url) => url.pathname.startsWith('/start'));
+
+    // A page whose only script is its action table: the buttons run the actions they name.
+    await page.goto(`${server.origin}/actions/`, { waitUntil: 'load' });
+    await page.getByRole('button', { name: 'Dark' }).click();
+    assert.equal(await page.evaluate(() => document.documentElement.getAttribute('data-theme')), 'dark');
+    await page.getByRole('button', { name: 'Go' }).click();
     await page.waitForURL((url) => url.pathname.startsWith('/start'));
   } finally {
     await context.close();
