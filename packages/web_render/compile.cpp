@@ -930,7 +930,8 @@ WebNode* WebCompiler::compileClipboard(QuorlElement& element)
         clipboard.message =
             ElementRead::strAt(element, QStringLiteral("message")).value_or(QString());
         clipboard.icon = ElementRead::strAt(element, QStringLiteral("icon")).value_or(QString());
-        if (const std::optional<Value> duration = ElementRead::read(element, u"duration")) {
+        if (const std::optional<Value> duration =
+                ElementRead::read(element, web_params::key(u"duration"))) {
             if (duration->isDuration())
                 clipboard.durationMs = duration->toDuration().inMilliseconds();
             else if (duration->isNumber())
