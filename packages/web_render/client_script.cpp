@@ -134,7 +134,9 @@ private:
     [[nodiscard]] std::vector<VariableRef> declaredVariables() const;
     [[nodiscard]] QString initialiserOf(const VariableRef& variable) const;
     [[nodiscard]] QString body();
-    [[nodiscard]] bool mentions(const QString& text) const;
+    // Whether an effect, a start statement or a block holds the text; asked only once every
+    // piece is collected.
+    [[nodiscard]] bool mentions(const QString& text);
 
     const ClientScriptInputs& m_in;
     const OriginModel& m_origins;
@@ -148,6 +150,7 @@ private:
     // their service functions.
     QStringList m_lateBlock;
     QStringList m_serviceBlock;
+    QString m_mentionText;
     bool m_usesColor = false;
     bool m_usesUrlGuard = false;
     bool m_usesClientLists = false;
@@ -902,17 +905,20 @@ QString ClientScriptWriter::initialiserOf(const VariableRef& variable) const
 
 // ---- Phase 8: the body
 
-bool ClientScriptWriter::mentions(const QString& text) const
+bool ClientScriptWriter::mentions(const QString& text)
 {
-    for (const ScriptEffect& effect : m_effects) {
-        if (effect.code.contains(text))
-            return true;
+    // The pieces are complete once the body is written: they are joined once and searched for
+    // every runtime name there.
+    if (m_mentionText.isEmpty()) {
+        QStringList pieces;
+        for (const ScriptEffect& effect : m_effects)
+            pieces.append(effect.code);
+        pieces.append(m_starts);
+        pieces.append(m_lateBlock);
+        pieces.append(m_serviceBlock);
+        m_mentionText = pieces.join(u'\n');
     }
-    for (const QString& start : m_starts + m_lateBlock + m_serviceBlock) {
-        if (start.contains(text))
-            return true;
-    }
-    return false;
+    return m_mentionText.contains(text);
 }
 
 QString ClientScriptWriter::body()
