@@ -10,10 +10,33 @@
 'use strict';
 
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
 const { checkOneSite, watchProblems } = require('./site_pages.cjs');
 const { serve } = require('./static_server.cjs');
 
+// The bytes of the page script the compiler wrote into a built page (the inline script that
+// holds the page's state), raw and gzipped; 0 when the page has none.
+function pageScriptBytes(file) {
+  const html = fs.readFileSync(file, 'utf8');
+  const scripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((match) => match[1])
+    .filter((text) => text.includes('const state = new Proxy('));
+  const text = scripts.join('');
+  return { raw: Buffer.byteLength(text), gzipped: text ? zlib.gzipSync(text, { level: 9 }).length : 0 };
+}
+
+function reportScriptBytes(site) {
+  for (const [name, file] of [['counter', path.join(site.dir, 'index.html')],
+    ['counter actions', path.join(site.dir, 'actions', 'index.html')],
+    ['plain (static)', path.join(path.dirname(site.dir), 'plain', 'index.html')]]) {
+    const { raw, gzipped } = pageScriptBytes(file);
+    console.log(`page script of ${name}: ${raw} bytes, ${gzipped} gzipped`);
+  }
+}
+
 async function checkCounter(browser, site) {
+  reportScriptBytes(site);
   const server = await serve(site.dir);
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
