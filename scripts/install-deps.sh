@@ -151,9 +151,12 @@ fi
 
 # The web page checks: html-validate, css-tree and acorn over every page, stylesheet and script of
 # the fixture sites; playwright-core drives Debian's Chromium (never a browser of its own: install
-# scripts are not run) and axe-core reports accessibility findings. Pinned, into one fixed folder.
-# html-validate 10 needs Node.js 20.19 or newer: the machine's Node.js 20, not Debian 12's 18.
-web_tools=(html-validate@10.9.0 css-tree@3.2.1 acorn@8.19.2 playwright-core@1.66.0 axe-core@4.14.1)
+# scripts are not run) and axe-core reports accessibility findings; ESLint, with the browser globals
+# of the globals package, holds every page script to no-undef and no-redeclare. Pinned, into one
+# fixed folder. html-validate 10 and ESLint 10 need Node.js 20.19 or newer: the machine's Node.js
+# 20, not Debian 12's 18.
+web_tools=(html-validate@10.9.0 css-tree@3.2.1 acorn@8.19.2 playwright-core@1.66.0 axe-core@4.14.1
+    eslint@10.17.0 globals@17.15.0)
 web_tools_dir=/opt/quorl/webcheck
 web_tools_stamp="$web_tools_dir/.installed"
 if [ "$(cat "$web_tools_stamp" 2>/dev/null)" != "${web_tools[*]}" ]; then

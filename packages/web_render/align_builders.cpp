@@ -2,6 +2,7 @@
 
 #include "web_render/builder_support.h"
 #include "web_render/css_value_parser.h"
+#include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/web_node.h"
 
@@ -22,8 +23,8 @@ WebNode* safeArea(WebNodeArena& nodes, const QuorlElement& element, WebNode* chi
 
 QString safeAreaPadding(const QuorlElement& element)
 {
-    const std::optional<EdgeInsetsRecord<QString>> minimum =
-        CssValueParser::edgeInsetsSides(ElementRead::objAt(element, u"minimum").get());
+    const std::optional<EdgeInsetsRecord<QString>> minimum = CssValueParser::edgeInsetsSides(
+        ElementRead::objAt(element, web_params::key(u"minimum")).get());
     const std::pair<const char16_t*, std::optional<QString>> sides[] = {
         {u"top", minimum ? std::optional(minimum->top) : std::nullopt},
         {u"right", minimum ? std::optional(minimum->right) : std::nullopt},
@@ -54,8 +55,8 @@ WebNode* AlignWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebN
     styles.set(QStringLiteral("align-items"), alignment.align);
     WebNode* node = web_builders::divWith(nodes, std::move(styles), child);
     // Without a factor the box takes all the room it gets on that axis.
-    node->fillsWidth = !ElementRead::hasAt(element, u"widthFactor");
-    node->fillsHeight = !ElementRead::hasAt(element, u"heightFactor");
+    node->fillsWidth = !ElementRead::hasAt(element, web_params::key(u"widthFactor"));
+    node->fillsHeight = !ElementRead::hasAt(element, web_params::key(u"heightFactor"));
     return node;
 }
 
@@ -97,8 +98,8 @@ WebNode* CenterWebBuilder::build(WebNodeArena& nodes, QuorlElement&, WebNode* ch
 WebNode* PaddingWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNode* child) const
 {
     OrderedTextMap styles;
-    if (std::optional<QString> padding =
-            CssValueParser::edgeInsets(ElementRead::objAt(element, u"padding").get()))
+    if (std::optional<QString> padding = CssValueParser::edgeInsets(
+            ElementRead::objAt(element, web_params::key(u"padding")).get()))
         styles.set(QStringLiteral("padding"), *padding);
     return fillWrapper(nodes, std::move(styles), child);
 }

@@ -8,8 +8,72 @@
 
 namespace quorl {
 
+namespace {
+
+bool isLowerHostCharacter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') || c == u'-' || c == u'.';
+}
+
+// The characters after the host that no form of URL escaping touches.
+bool isPlainPathCharacter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'-' || c == u'.' || c == u'_' || c == u'~' || c == u'/' || c == u'=' || c == u'&';
+}
+
+// Whether a network address is already written the way QUrl would print it fully encoded, so it
+// need not be parsed and printed again: "http" or "https" in lower case, a host of lower-case
+// DNS labels whose last label starts with a letter (no IP address, port, user or encoded
+// international name), then only characters that are never escaped or normalised, with at most
+// one "?" and one "#" in that order. Anything else takes the full parse.
+bool isPlainNetworkAddress(const QString& text)
+{
+    qsizetype at = 0;
+    if (text.startsWith(QLatin1String("https://")))
+        at = 8;
+    else if (text.startsWith(QLatin1String("http://")))
+        at = 7;
+    else
+        return false;
+    const qsizetype hostStart = at;
+    qsizetype labelStart = at;
+    while (at < text.size() && text[at] != u'/' && text[at] != u'?' && text[at] != u'#') {
+        const QChar c = text[at];
+        if (!isLowerHostCharacter(c))
+            return false;
+        if (c == u'.') {
+            if (at == labelStart || at - labelStart > 63 || text[labelStart] == u'-' ||
+                text[at - 1] == u'-')
+                return false;
+            labelStart = at + 1;
+        }
+        ++at;
+    }
+    if (at == hostStart || at == labelStart || at - labelStart > 63 || text[at - 1] == u'-' ||
+        !(text[labelStart] >= u'a' && text[labelStart] <= u'z') ||
+        QStringView(text).sliced(hostStart, at - hostStart).contains(QLatin1String("xn--")))
+        return false;
+    bool query = false;
+    bool fragment = false;
+    for (; at < text.size(); ++at) {
+        const QChar c = text[at];
+        if (c == u'?' && !query && !fragment)
+            query = true;
+        else if (c == u'#' && !fragment)
+            fragment = true;
+        else if (!isPlainPathCharacter(c))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<QString> quorlAssetUrl(const std::optional<QString>& reference)
 {
+    if (reference && isPlainNetworkAddress(*reference))
+        return *reference;
     const QuorlAssetRef parsed = QuorlAssetRef::parse(reference);
     if (const auto* project = parsed.as<QuorlProjectAsset>()) {
         if (const WebAssetHooks::AssetNotice& notice = WebAssetHooks::current().onAssetUrl)

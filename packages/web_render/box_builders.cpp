@@ -3,6 +3,7 @@
 #include "element_parser/markup/element.h"
 #include "web_render/builder_support.h"
 #include "web_render/css_value_parser.h"
+#include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/web_node.h"
 
@@ -19,7 +20,8 @@ std::optional<QString> colorAt(const QuorlElement& element, const char16_t* name
 
 std::optional<QString> radiusAt(const QuorlElement& element)
 {
-    return CssValueParser::borderRadius(ElementRead::objAt(element, u"borderRadius").get());
+    return CssValueParser::borderRadius(
+        ElementRead::objAt(element, web_params::key(u"borderRadius")).get());
 }
 
 } // namespace
@@ -37,7 +39,7 @@ WebNode* ClipRRectWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
 WebNode* DecoratedBoxWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
                                        WebNode* child) const
 {
-    const QuorlElementRef decoration = ElementRead::objAt(element, u"decoration");
+    const QuorlElementRef decoration = ElementRead::objAt(element, web_params::key(u"decoration"));
     return decoratedWrapper(nodes, CssValueParser::decoration(decoration.get()), child,
                             decoration.get());
 }
@@ -71,7 +73,7 @@ WebNode* CircleAvatarWebBuilder::build(WebNodeArena& nodes, QuorlElement& elemen
     // The address is quoted and escaped: an unquoted url() ends at the first ")" or blank of a
     // project path.
     if (std::optional<QString> url = CssValueParser::imageUrl(
-            ElementRead::rawAt(element, u"backgroundImage").value_or(Value()))) {
+            ElementRead::rawAt(element, web_params::key(u"backgroundImage")).value_or(Value()))) {
         styles.set(QStringLiteral("background-image"), CssValueParser::cssUrl(*url));
         styles.set(QStringLiteral("background-size"), QStringLiteral("cover"));
         styles.set(QStringLiteral("background-position"), QStringLiteral("center"));

@@ -2,6 +2,7 @@
 
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
+#include "web_render/element_params.h"
 #include "web_render/element_read.h"
 
 #include <cmath>
@@ -51,7 +52,7 @@ std::optional<QString> authoredSize(const QuorlElement& element, const Value& ke
 std::optional<QString> colourAt(const QuorlElement& element, const char16_t* name)
 {
     return CssValueParser::color(
-        ElementRead::read(element, QString::fromUtf16(name)).value_or(Value()));
+        ElementRead::read(element, web_params::key(name)).value_or(Value()));
 }
 
 std::optional<Value> reactiveRaw(const QuorlElement& element, const Value& key)
@@ -78,8 +79,8 @@ Binding clickBinding(const Value& source)
 
 FlexAlignmentPair alignmentAt(const QuorlElement& element, const char16_t* fallback)
 {
-    return CssValueParser::flexAlignment(
-        ElementRead::read(element, u"alignment").value_or(Value(fallback)));
+    return CssValueParser::flexAlignment(ElementRead::read(element, web_params::key(u"alignment"))
+                                             .value_or(Value(web_params::key(fallback))));
 }
 
 } // namespace quorl::web_builders

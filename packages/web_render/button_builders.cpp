@@ -31,7 +31,8 @@ OrderedTextMap stylesOf(Declarations declarations)
 // The action parameter: "onPressed", else "onTap".
 Value actionKey(const QuorlElement& element)
 {
-    return ElementRead::hasAt(element, key(u"onPressed")) ? Value(u"onPressed") : Value(u"onTap");
+    return ElementRead::hasAt(element, key(u"onPressed")) ? Value(key(u"onPressed"))
+                                                          : Value(key(u"onTap"));
 }
 
 void applyShape(OrderedTextMap& styles, const QuorlElement& shape)

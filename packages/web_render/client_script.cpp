@@ -6,12 +6,13 @@
 #include "element_parser/expressions/subscribe_variable.h"
 #include "web_render/action_script.h"
 #include "web_render/binding_script.h"
-#include "web_render/client_list_script.h"
 #include "web_render/builders/paint/svg_paint_props.h"
+#include "web_render/client_list_script.h"
 #include "web_render/compile_warning.h"
 #include "web_render/icon_web_names.h"
 #include "web_render/js_emitter.h"
 #include "web_render/js_runtime_table.h"
+#include "web_render/number_format.h"
 #include "web_render/origin_model.h"
 #include "web_render/script_compaction.h"
 #include "web_render/web_node.h"
@@ -116,19 +117,26 @@ private:
     void collectClientLists();
     void collectScrollLock();
     void collectRunEffects();
+    void collectActionTable();
     void collectLifecycleToggles();
     void collectAnimatedNumbers();
     void collectArcs();
     void collectDashes();
     void collectScriptedLoops();
     void collectMotionMounts();
+    void collectSensorMounts();
+    void collectScrollData();
+    // "state.<key> = <value>; " for a variable that is set and is not a member view, else nothing.
+    [[nodiscard]] QString assignJs(const VariableRef& variable, const QString& value);
     // A reactive argument as script (noting its variables in `reads`): a variable's state slot or
     // an expression's translation; none for anything else.
     [[nodiscard]] std::optional<QString> reactiveArgJs(const Value& source, ScriptVariables& reads);
     [[nodiscard]] std::vector<VariableRef> declaredVariables() const;
     [[nodiscard]] QString initialiserOf(const VariableRef& variable) const;
     [[nodiscard]] QString body();
-    [[nodiscard]] bool mentions(const QString& text) const;
+    // Whether an effect, a start statement or a block holds the text; asked only once every
+    // piece is collected.
+    [[nodiscard]] bool mentions(const QString& text);
 
     const ClientScriptInputs& m_in;
     const OriginModel& m_origins;
@@ -138,8 +146,11 @@ private:
     std::vector<ScriptEffect> m_effects;
     QStringList m_starts;
     std::vector<VariableRef> m_used;
-    // Written after the state: statements that give state keys their service functions.
+    // Written after the state: the page's action table, then statements that give state keys
+    // their service functions.
+    QStringList m_lateBlock;
     QStringList m_serviceBlock;
+    QString m_mentionText;
     bool m_usesColor = false;
     bool m_usesUrlGuard = false;
     bool m_usesClientLists = false;
@@ -444,8 +455,35 @@ void ClientScriptWriter::collectStorageWriteBack()
 
 // ---- Mount statements: layout sizes and scroll offsets
 
+QString ClientScriptWriter::assignJs(const VariableRef& variable, const QString& value)
+{
+    if (!variable || dynamic_cast<const QuorlMemberSubscribeVariable*>(variable.get()))
+        return {};
+    use({variable});
+    return m_emitter.readVariable(variable) + QStringLiteral(" = ") + value + QStringLiteral("; ");
+}
+
+void ClientScriptWriter::collectScrollData()
+{
+    for (const WebScrollDataClient& client : m_page.scrollDataClients) {
+        const QString assignments = assignJs(client.progress, QStringLiteral("_p")) +
+                                    assignJs(client.offset, QStringLiteral("_y"));
+        if (!assignments.isEmpty())
+            m_starts.append(QStringLiteral("_scrollData(function (_p, _y) { ") + assignments +
+                            QStringLiteral("});"));
+    }
+}
+
 void ClientScriptWriter::collectSizeClients()
 {
+    for (const WebScrollOffsetClient& client : m_page.scrollOffsetClients) {
+        if (dynamic_cast<const QuorlMemberSubscribeVariable*>(client.offset.get()))
+            continue;
+        use({client.offset});
+        m_starts.append(QStringLiteral("_sscroll(") + QString::number(client.id) +
+                        QStringLiteral(", function (_y) { ") +
+                        m_emitter.readVariable(client.offset) + QStringLiteral(" = _y; });"));
+    }
     for (const WebSizeClient& client : m_page.sizeClients) {
         QString assignments;
         for (const auto& [name, variable] : client.outputs) {
@@ -463,14 +501,6 @@ void ClientScriptWriter::collectSizeClients()
         m_starts.append(QStringLiteral("_size(") + QString::number(client.id) +
                         QStringLiteral(", function (_w, _h) { ") + assignments +
                         QStringLiteral("});"));
-    }
-    for (const WebScrollOffsetClient& client : m_page.scrollOffsetClients) {
-        if (dynamic_cast<const QuorlMemberSubscribeVariable*>(client.offset.get()))
-            continue;
-        use({client.offset});
-        m_starts.append(QStringLiteral("_sscroll(") + QString::number(client.id) +
-                        QStringLiteral(", function (_y) { ") +
-                        m_emitter.readVariable(client.offset) + QStringLiteral(" = _y; });"));
     }
 }
 
@@ -562,6 +592,33 @@ std::optional<QString> ClientScriptWriter::reactiveArgJs(const Value& source,
         return script;
     }
     return std::nullopt;
+}
+
+void ClientScriptWriter::collectActionTable()
+{
+    QStringList entries;
+    for (const auto& [name, callback] : m_page.namedActions) {
+        if (!callback || !callback->expression())
+            continue;
+        QString statements;
+        try {
+            statements = m_emitter.translateStatements(*callback->expression());
+        } catch (const UnsupportedExpression&) {
+            if (m_in.warn)
+                m_in.warn(
+                    web_warning::noopAction,
+                    QStringLiteral("Actions \"") + name +
+                        QStringLiteral("\": тело не удалось перевести — действие не сработает"));
+            continue;
+        }
+        use(readsOf(*callback->expression()));
+        use(writesOf(*callback->expression()));
+        entries.append(scriptStringLiteral(name) + QStringLiteral(": function () { ") + statements +
+                       QStringLiteral(" }"));
+    }
+    if (!entries.isEmpty())
+        m_lateBlock.append(QStringLiteral("window.R$act = {") + entries.join(QStringLiteral(", ")) +
+                           QStringLiteral("};"));
 }
 
 void ClientScriptWriter::collectRunEffects()
@@ -746,6 +803,69 @@ void ClientScriptWriter::collectMotionMounts()
     }
 }
 
+// ---- Mount statements: pointer, hover, focus, videos and in-view
+
+void ClientScriptWriter::collectSensorMounts()
+{
+    for (const WebPointerClient& client : m_page.pointerClients) {
+        const QString assignments =
+            assignJs(client.x, QStringLiteral("_x")) + assignJs(client.y, QStringLiteral("_y"));
+        if (!assignments.isEmpty())
+            m_starts.append(QStringLiteral("_pointer(") + QString::number(client.id) +
+                            QStringLiteral(", function (_x, _y) { ") + assignments +
+                            QStringLiteral("});"));
+    }
+    for (const WebHoverClient& client : m_page.hoverClients) {
+        const QString assignment = assignJs(client.hovered, QStringLiteral("_h"));
+        if (!assignment.isEmpty())
+            m_starts.append(QStringLiteral("_hover(") + QString::number(client.id) +
+                            QStringLiteral(", function (_h) { ") + assignment +
+                            QStringLiteral("});"));
+    }
+    for (const WebFocusClient& client : m_page.focusClients) {
+        const QString assignment = assignJs(client.focused, QStringLiteral("_f"));
+        if (!assignment.isEmpty())
+            m_starts.append(QStringLiteral("_focus(") + QString::number(client.id) +
+                            QStringLiteral(", function (_f) { ") + assignment +
+                            QStringLiteral("});"));
+    }
+    for (const WebVideoClient& client : m_page.videoClients) {
+        const QString video = QStringLiteral("_vid") + QString::number(client.id);
+        QStringList slots;
+        for (const WebVideoSlot& slot : client.slots) {
+            if (slot.node && slot.node->rid)
+                slots.append(u'[' +
+                             scriptStringLiteral(QStringLiteral("r") + intToText(*slot.node->rid)) +
+                             u',' + scriptStringLiteral(slot.slot) + u',' +
+                             scriptStringLiteral(slot.display.value_or(QString())) + u']');
+        }
+        QString mount = QStringLiteral("var ") + video + QStringLiteral(" = R$video(") +
+                        QString::number(client.id) + QStringLiteral(", function (_s) { ") +
+                        assignJs(client.status, QStringLiteral("_s")) +
+                        QStringLiteral("}, function (_p) { ") +
+                        assignJs(client.position, QStringLiteral("_p")) +
+                        QStringLiteral("}, function (_d) { ") +
+                        assignJs(client.duration, QStringLiteral("_d")) + QStringLiteral("}, ") +
+                        (slots.isEmpty() ? QStringLiteral("null")
+                                         : u'[' + slots.join(QStringLiteral(", ")) + u']') +
+                        QStringLiteral(");");
+        mount += QStringLiteral(" ") + assignJs(client.play, video + QStringLiteral(".play")) +
+                 assignJs(client.pause, video + QStringLiteral(".pause")) +
+                 assignJs(client.seek, video + QStringLiteral(".seek"));
+        m_starts.append(mount.trimmed());
+    }
+    for (const WebInViewClient& client : m_page.inViewClients) {
+        const QString assignments = assignJs(client.visible, QStringLiteral("_v")) +
+                                    assignJs(client.amount, QStringLiteral("_a"));
+        if (!assignments.isEmpty())
+            m_starts.append(
+                QStringLiteral("_inView(") + QString::number(client.id) + QStringLiteral(", ") +
+                (client.once ? QStringLiteral("true") : QStringLiteral("false")) +
+                QStringLiteral(", function (_v, _a) { ") + assignments + QStringLiteral("}, ") +
+                WebNumber::shortest(client.threshold) + QStringLiteral(");"));
+    }
+}
+
 // ---- Phase 7: the declared variables
 
 std::vector<VariableRef> ClientScriptWriter::declaredVariables() const
@@ -785,17 +905,20 @@ QString ClientScriptWriter::initialiserOf(const VariableRef& variable) const
 
 // ---- Phase 8: the body
 
-bool ClientScriptWriter::mentions(const QString& text) const
+bool ClientScriptWriter::mentions(const QString& text)
 {
-    for (const ScriptEffect& effect : m_effects) {
-        if (effect.code.contains(text))
-            return true;
+    // The pieces are complete once the body is written: they are joined once and searched for
+    // every runtime name there.
+    if (m_mentionText.isEmpty()) {
+        QStringList pieces;
+        for (const ScriptEffect& effect : m_effects)
+            pieces.append(effect.code);
+        pieces.append(m_starts);
+        pieces.append(m_lateBlock);
+        pieces.append(m_serviceBlock);
+        m_mentionText = pieces.join(u'\n');
     }
-    for (const QString& start : m_starts + m_serviceBlock) {
-        if (start.contains(text))
-            return true;
-    }
-    return false;
+    return m_mentionText.contains(text);
 }
 
 QString ClientScriptWriter::body()
@@ -869,8 +992,22 @@ QString ClientScriptWriter::body()
                                   "}); }"));
     }
     fragment(QStringLiteral("frame.js"));
+    if (!m_page.inViewClients.empty())
+        fragment(QStringLiteral("in_view.js"));
+    if (!m_page.videoClients.empty())
+        fragment(QStringLiteral("video_runtime.js"));
+    if (!m_page.hoverClients.empty())
+        fragment(QStringLiteral("hover_sensor.js"));
+    if (!m_page.focusClients.empty())
+        fragment(QStringLiteral("focus_sensor.js"));
+    if (!m_page.scrollDataClients.empty()) {
+        fragment(QStringLiteral("scroll_watch.js"));
+        fragment(QStringLiteral("scroll_data.js"));
+    }
     if (!m_page.sizeClients.empty() || !m_page.scrollOffsetClients.empty())
         fragment(QStringLiteral("size_runtime.js"));
+    if (!m_page.pointerClients.empty())
+        fragment(QStringLiteral("pointer_sensor.js"));
     if (!m_page.tickers.empty())
         fragment(QStringLiteral("ticker_runtime.js"));
     if (mentions(QStringLiteral("__quorlTween")) || mentions(QStringLiteral("__quorlLoop")))
@@ -907,6 +1044,7 @@ QString ClientScriptWriter::body()
                            "  return { clear: clear, reset: function () { names.forEach(clear); "
                            "return null; } };\n})();"));
     }
+    out.append(m_lateBlock);
     out.append(m_serviceBlock);
     if (m_in.stampSources) {
         QStringList vars;
@@ -940,19 +1078,23 @@ QString ClientScriptWriter::write()
     collectClipboards();
     if (m_in.root)
         walk(*m_in.root);
+    collectActionTable();
     collectRunEffects();
     collectLifecycleToggles();
     collectAnimatedNumbers();
     collectArcs();
     collectDashes();
     collectStorageWriteBack();
+    collectScrollData();
     collectSizeClients();
     collectTickers();
     collectClientLists();
     collectScrollLock();
     collectScriptedLoops();
     collectMotionMounts();
-    if (m_effects.empty() && m_starts.empty())
+    collectSensorMounts();
+    // A page whose only script is its action table still needs it: its buttons call the table.
+    if (m_effects.empty() && m_starts.empty() && m_lateBlock.isEmpty())
         return {};
     const QString text = body();
     QString script = QStringLiteral("(function () {\n");

@@ -16,10 +16,10 @@
 #include "element_parser/markup/element_kinds.h"
 #include "element_parser/markup/expansion_budget.h"
 #include "element_parser/markup/root_element.h"
-#include "web_render/builders/view_compilers.h"
-#include "web_render/client_lists.h"
 #include "web_render/builders/lifecycle/lifecycle_slots.h"
 #include "web_render/builders/paint/paint_compiler.h"
+#include "web_render/builders/view_compilers.h"
+#include "web_render/client_lists.h"
 #include "web_render/client_script.h"
 #include "web_render/css_text_check.h"
 #include "web_render/css_value_parser.h"
@@ -930,7 +930,8 @@ WebNode* WebCompiler::compileClipboard(QuorlElement& element)
         clipboard.message =
             ElementRead::strAt(element, QStringLiteral("message")).value_or(QString());
         clipboard.icon = ElementRead::strAt(element, QStringLiteral("icon")).value_or(QString());
-        if (const std::optional<Value> duration = ElementRead::read(element, u"duration")) {
+        if (const std::optional<Value> duration =
+                ElementRead::read(element, web_params::key(u"duration"))) {
             if (duration->isDuration())
                 clipboard.durationMs = duration->toDuration().inMilliseconds();
             else if (duration->isNumber())
@@ -940,6 +941,28 @@ WebNode* WebCompiler::compileClipboard(QuorlElement& element)
             clipboard.durationMs = std::clamp<std::int64_t>(clipboard.durationMs, 0, 600000);
         }
         m_page->clipboards.push_back(std::move(clipboard));
+    }
+    return passthroughChild(element);
+}
+
+WebNode* WebCompiler::compileActions(QuorlElement& element)
+{
+    // Every callback parameter is an action under its name; a quoted name loses its quotes. A
+    // name declared again replaces the earlier action in its place.
+    for (const auto& [key, value] : element.params()) {
+        const auto callback = value.hostAs<QuorlCallbackVariable>();
+        if (!callback || !key.isString())
+            continue;
+        QString name = key.toString();
+        if (name.size() >= 2 && (name.front() == u'"' || name.front() == u'\''))
+            name = name.mid(1, name.size() - 2);
+        auto& actions = m_page->namedActions;
+        const auto known = std::find_if(actions.begin(), actions.end(),
+                                        [&](const auto& entry) { return entry.first == name; });
+        if (known != actions.end())
+            known->second = callback;
+        else
+            actions.emplace_back(name, callback);
     }
     return passthroughChild(element);
 }
@@ -972,10 +995,10 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
         // The view, data, sensor and service compilers of these names are not written yet: their
         // elements are reported as unsupported rather than handed to a builder of the register.
         const char16_t* const pending[] = {
-            u"JsonData", u"HttpData",  u"HttpHeaders", u"*HttpHeaders", u"FileUpload",
-            u"Captcha",  u"Assistant", u"Records",     u"RouteData",    u"Session",
-            u"Consent",  u"Actions",   u"MapValue",    u"InView",       u"Video",
-            u"Hovered",  u"Focus",     u"ScrollData",  u"PointerData",
+            u"JsonData", u"HttpData",   u"HttpHeaders", u"*HttpHeaders", u"FileUpload",
+            u"Captcha",  u"Assistant",  u"Records",     u"RouteData",    u"Session",
+            u"Consent",  u"MapValue",   u"InView",      u"Video",        u"Hovered",
+            u"Focus",    u"ScrollData", u"PointerData",
         };
         for (const char16_t* name : pending)
             table.insert(QString::fromUtf16(name), &WebCompiler::compileUnsupported);
@@ -990,6 +1013,7 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
         table.insert(QStringLiteral("Ticker"), &WebCompiler::compileTicker);
         table.insert(QStringLiteral("Animated"), &WebCompiler::compileAnimated);
         table.insert(QStringLiteral("Clipboard"), &WebCompiler::compileClipboard);
+        table.insert(QStringLiteral("Actions"), &WebCompiler::compileActions);
         table.insert(QStringLiteral("Initializes"), &WebCompiler::compileInitializes);
         table.insert(QStringLiteral("Subscribes"), &WebCompiler::compileSubscribes);
         for (const char16_t* name : {u"Storage", u"FilterData", u"TimeData", u"GeoData"})

@@ -210,6 +210,7 @@ private:
     WebNode* compileScript(QuorlElement& element);
     // Records the copy action for the page script and compiles the child.
     WebNode* compileClipboard(QuorlElement& element);
+    WebNode* compileActions(QuorlElement& element);
     WebNode* compileFirstChild(QuorlElement& element);
     // Lifecycle wrappers: the `run:` body once at start, or at start and on every change.
     WebNode* compileInitializes(QuorlElement& element);

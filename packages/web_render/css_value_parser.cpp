@@ -48,7 +48,7 @@ std::optional<QString> pixelsOf(double value)
     // "NaNpx" or "Infinitypx" would reach the page as a broken declaration.
     if (!std::isfinite(value))
         return std::nullopt;
-    return CssValueParser::trim(value) + QStringLiteral("px");
+    return WebNumber::pixels(value);
 }
 
 bool isCssFunctionText(const QString& trimmed)
@@ -160,7 +160,7 @@ QString CssValueParser::px(const std::optional<double>& number)
 {
     if (!number)
         return {};
-    return trim(*number) + QStringLiteral("px");
+    return WebNumber::pixels(*number);
 }
 
 std::optional<QString> CssValueParser::sizeLength(const Value& value)

@@ -9,19 +9,30 @@
 
 namespace quorl {
 
-std::optional<Value> ElementRead::rawAt(const QuorlElement& element, const Value& key)
+namespace {
+
+// The stored value itself, or null when absent: the readers below copy only what they return,
+// since builders read many parameters of every element they build.
+const Value* storedAt(const QuorlElement& element, const Value& key)
 {
     if (key.isInt()) {
         const std::int64_t index = key.toInt();
         const ValueList& positional = element.positionalParams();
         if (index < 0 || index >= static_cast<std::int64_t>(positional.size()))
-            return std::nullopt;
-        return positional[static_cast<std::size_t>(index)];
+            return nullptr;
+        return &positional[static_cast<std::size_t>(index)];
     }
     if (!key.isString())
-        return std::nullopt;
-    if (const Value* found = element.params().find(key))
-        return *found;
+        return nullptr;
+    return element.params().find(key);
+}
+
+} // namespace
+
+std::optional<Value> ElementRead::rawAt(const QuorlElement& element, const Value& key)
+{
+    if (const Value* stored = storedAt(element, key))
+        return *stored;
     return std::nullopt;
 }
 
@@ -40,7 +51,7 @@ Value ElementRead::plainValue(const Value& raw)
 
 std::optional<Value> ElementRead::read(const QuorlElement& element, const Value& key)
 {
-    std::optional<Value> raw = rawAt(element, key);
+    const Value* raw = storedAt(element, key);
     if (!raw)
         return std::nullopt;
     return plainValue(*raw);
@@ -93,27 +104,27 @@ std::optional<QString> ElementRead::strAt(const QuorlElement& element, const Val
 std::shared_ptr<QuorlSubscribeVariable> ElementRead::varAt(const QuorlElement& element,
                                                            const Value& key)
 {
-    std::optional<Value> raw = rawAt(element, key);
+    const Value* raw = storedAt(element, key);
     return raw ? quorlVariableOf(*raw) : nullptr;
 }
 
 std::shared_ptr<QuorlCallbackVariable> ElementRead::cbAt(const QuorlElement& element,
                                                          const Value& key)
 {
-    std::optional<Value> raw = rawAt(element, key);
+    const Value* raw = storedAt(element, key);
     return raw ? raw->hostAs<QuorlCallbackVariable>() : nullptr;
 }
 
 std::shared_ptr<QuorlExpressionContext> ElementRead::exprAt(const QuorlElement& element,
                                                             const Value& key)
 {
-    std::optional<Value> raw = rawAt(element, key);
+    const Value* raw = storedAt(element, key);
     return raw ? raw->hostAs<QuorlExpressionContext>() : nullptr;
 }
 
 std::shared_ptr<QuorlElement> ElementRead::objAt(const QuorlElement& element, const Value& key)
 {
-    std::optional<Value> raw = rawAt(element, key);
+    const Value* raw = storedAt(element, key);
     if (!raw)
         return nullptr;
     QuorlElementRef object = elementOf(*raw);
@@ -122,7 +133,7 @@ std::shared_ptr<QuorlElement> ElementRead::objAt(const QuorlElement& element, co
 
 bool ElementRead::hasAt(const QuorlElement& element, const Value& key)
 {
-    return rawAt(element, key).has_value();
+    return storedAt(element, key) != nullptr;
 }
 
 } // namespace quorl

@@ -3,6 +3,7 @@
 #include "base/value_text.h"
 #include "web_render/builder_support.h"
 #include "web_render/css_value_parser.h"
+#include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/web_node.h"
 
@@ -87,9 +88,9 @@ WebNode* flex(WebNodeArena& nodes, const QuorlElement& element,
     node->children = children;
 
     // The main axis fills unless the main-axis size is "min".
-    std::optional<QString> mainSize = ElementRead::strAt(element, u"size");
+    std::optional<QString> mainSize = ElementRead::strAt(element, web_params::key(u"size"));
     if (!mainSize)
-        mainSize = ElementRead::strAt(element, u"mainAxisSize");
+        mainSize = ElementRead::strAt(element, web_params::key(u"mainAxisSize"));
     const bool mainFills = mainSize.value_or(QStringLiteral("max")) != u"min";
     node->fillsHeight = column ? mainFills : stretch;
     node->fillsWidth = column ? stretch : mainFills;
@@ -177,7 +178,8 @@ WebNode* FlexibleWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, W
 {
     const double factor = flexFactor(element);
     const bool tight =
-        ElementRead::strAt(element, u"fit").value_or(QStringLiteral("loose")) == u"tight";
+        ElementRead::strAt(element, web_params::key(u"fit")).value_or(QStringLiteral("loose")) ==
+        u"tight";
     const QString flexText =
         tight ? CssValueParser::trim(factor) + QStringLiteral(" 1 0%") : QStringLiteral("0 1 auto");
     if (!child)

@@ -11,6 +11,7 @@
 #include "web_render/css_value_parser.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
+#include "web_render/number_format.h"
 
 #include <QStringList>
 
@@ -56,7 +57,7 @@ QString numberText(double value)
 
 QString lengthPx(double value)
 {
-    return numberText(value) + QStringLiteral("px");
+    return WebNumber::pixels(value);
 }
 
 // ---- Browser hints

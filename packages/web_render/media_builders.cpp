@@ -146,7 +146,7 @@ public:
 std::optional<Binding> imageSourceBinding(const QuorlElement& element)
 {
     std::optional<Value> source;
-    for (const Value& name : {Value(u"src"), Value(u"url"), Value(std::int64_t(0))}) {
+    for (const Value& name : {Value(key(u"src")), Value(key(u"url")), Value(std::int64_t(0))}) {
         if (ElementRead::rawAt(element, name)) {
             source = reactiveSource(element, name);
             break;
@@ -239,7 +239,7 @@ WebNode* IconWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNo
     const std::optional<Value> first = ElementRead::rawAt(element, std::int64_t(0));
     const bool positionalName =
         first && (first->isString() || ElementRead::exprAt(element, std::int64_t(0)));
-    const Value nameKey = positionalName ? Value(std::int64_t(0)) : Value(u"icon");
+    const Value nameKey = positionalName ? Value(std::int64_t(0)) : Value(key(u"icon"));
     const QString name = ElementRead::strAt(element, nameKey).value_or(QString());
     const QString ligature = IconWebNames::ligature(name, slug, style);
 

@@ -59,6 +59,25 @@ QString WebNumber::svg(double value)
     return removeTrailingZeros(formatFixed(value, 4));
 }
 
+QString WebNumber::pixels(double value)
+{
+    // Builders write a pixel length for nearly every node: the digits and the unit go into one
+    // allocation instead of a number text and a joined copy.
+    char digits[kDoubleTextMaxLength];
+    int length = writeDoubleText(value, digits);
+    // The real-number text marks a whole number with ".0", which the shortest form leaves out
+    // (and no other shortest text ends in ".0").
+    if (length > 2 && digits[length - 2] == '.' && digits[length - 1] == '0')
+        length -= 2;
+    QString text(length + 2, Qt::Uninitialized);
+    QChar* out = text.data();
+    for (int i = 0; i < length; ++i)
+        out[i] = QLatin1Char(digits[i]);
+    out[length] = u'p';
+    out[length + 1] = u'x';
+    return text;
+}
+
 QString WebNumber::fixedPixels(double value)
 {
     QString text = formatFixed(value, 2);

@@ -31,6 +31,9 @@ struct WebNumber {
     // zero keeps its sign ("-0").
     [[nodiscard]] static QString svg(double value);
 
+    // shortest followed by "px", written as one text: "12px", "0.5px", "-3px".
+    [[nodiscard]] static QString pixels(double value);
+
     // A length in pixels with two decimals: "20px", "12.50px", "599.98px" (a trailing ".00" is
     // removed, other trailing zeros are kept).
     [[nodiscard]] static QString fixedPixels(double value);

@@ -5,6 +5,7 @@
 #include "web_render/builder_support.h"
 #include "web_render/css_text_check.h"
 #include "web_render/css_value_parser.h"
+#include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/web_node.h"
 
@@ -14,7 +15,7 @@ namespace quorl {
 
 bool ignoringIsReactive(const QuorlElement& element)
 {
-    const std::optional<Value> raw = ElementRead::rawAt(element, u"ignoring");
+    const std::optional<Value> raw = ElementRead::rawAt(element, web_params::key(u"ignoring"));
     if (!raw)
         return false;
     if (quorlVariableOf(*raw))
@@ -76,7 +77,7 @@ WebNode* MouseRegionWebBuilder::build(WebNodeArena& nodes, QuorlElement& element
 WebNode* IgnorePointerWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
                                         WebNode* child) const
 {
-    const std::optional<Value> ignoring = ElementRead::read(element, u"ignoring");
+    const std::optional<Value> ignoring = ElementRead::read(element, web_params::key(u"ignoring"));
     const bool ignores = !(ignoring && ignoring->isBool() && !ignoring->toBool());
     if (!ignores && !ignoringIsReactive(element))
         return child;

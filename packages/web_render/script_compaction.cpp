@@ -3,7 +3,6 @@
 #include "web_render/action_script.h"
 
 #include <QHash>
-#include <QRegularExpression>
 
 namespace quorl {
 
@@ -124,15 +123,112 @@ QString fanRuntime(const QSet<QString>& kinds)
     return lines.join(u'\n');
 }
 
+namespace {
+
+bool isShapeDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+bool isNameStart(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_' || c == u'$';
+}
+
+bool isNamePart(QChar c)
+{
+    return isNameStart(c) || isShapeDigit(c);
+}
+
+// The end of the state key read at `at` ("state." and a name), or -1.
+qsizetype stateKeyEnd(const QString& line, qsizetype at)
+{
+    if (line[at] != u's' || at + 6 >= line.size() || !isNameStart(line[at + 6]) ||
+        QStringView(line).sliced(at, 6) != u"state.")
+        return -1;
+    qsizetype end = at + 7;
+    while (end < line.size() && isNamePart(line[end]))
+        ++end;
+    return end;
+}
+
+// The end of the single-quoted text that starts at `at` (escapes skipped, no line break), or -1
+// when it is not closed.
+qsizetype quotedEnd(const QString& line, qsizetype at)
+{
+    if (line[at] != u'\'')
+        return -1;
+    for (qsizetype i = at + 1; i < line.size(); ++i) {
+        if (line[i] == u'\'')
+            return i + 1;
+        if (line[i] == u'\n')
+            return -1;
+        if (line[i] == u'\\') {
+            if (i + 1 >= line.size() || line[i + 1] == u'\n')
+                return -1;
+            ++i;
+        }
+    }
+    return -1;
+}
+
+// The end of the number literal that starts at `at`, or -1: digits with an optional fraction,
+// not glued to a name, a point before it or a name character after it. With a fraction that is
+// glued to what follows, the whole part alone still counts (it is followed by its point).
+qsizetype numberEnd(const QString& line, qsizetype at)
+{
+    if (!isShapeDigit(line[at]))
+        return -1;
+    if (at > 0 && (isNamePart(line[at - 1]) || line[at - 1] == u'.'))
+        return -1;
+    qsizetype whole = at;
+    while (whole < line.size() && isShapeDigit(line[whole]))
+        ++whole;
+    const auto free = [&](qsizetype end) { return end >= line.size() || !isNamePart(line[end]); };
+    if (whole + 1 < line.size() && line[whole] == u'.' && isShapeDigit(line[whole + 1])) {
+        qsizetype fraction = whole + 1;
+        while (fraction < line.size() && isShapeDigit(line[fraction]))
+            ++fraction;
+        if (free(fraction))
+            return fraction;
+    }
+    return free(whole) ? whole : -1;
+}
+
+} // namespace
+
+ScriptShape scriptShapeOf(const QString& line)
+{
+    ScriptShape result;
+    qsizetype last = 0;
+    qsizetype at = 0;
+    while (at < line.size()) {
+        if (const qsizetype end = stateKeyEnd(line, at); end >= 0) {
+            result.shape += QStringView(line).sliced(last, at - last);
+            result.shape += QChar(1);
+            result.arguments.append(scriptStringLiteral(line.sliced(at + 6, end - at - 6)));
+            last = at = end;
+            continue;
+        }
+        qsizetype end = quotedEnd(line, at);
+        if (end < 0)
+            end = numberEnd(line, at);
+        if (end >= 0) {
+            result.shape += QStringView(line).sliced(last, at - last);
+            result.shape += QChar(0);
+            result.arguments.append(line.sliced(at, end - at));
+            last = at = end;
+            continue;
+        }
+        ++at;
+    }
+    result.shape += QStringView(line).sliced(last);
+    return result;
+}
+
 HoistedShapes hoistShapes(const QStringList& lines)
 {
-    static const QRegularExpression token(
-        QStringLiteral("state\\.([A-Za-z_$][A-Za-z0-9_$]*)|('(?:[^'\\\\\\n]|\\\\.)*')|"
-                       "(?<![A-Za-z0-9_$.])(\\d+(?:\\.\\d+)?)(?![A-Za-z0-9_$])"));
-    struct Shaped {
-        QString shape;
-        QStringList arguments;
-    };
+    using Shaped = ScriptShape;
     std::vector<std::optional<Shaped>> shaped(lines.size());
     QStringList order;
     QHash<QString, std::vector<qsizetype>> groups;
@@ -142,23 +238,9 @@ HoistedShapes hoistShapes(const QStringList& lines)
         // quote inside those would be misread as the start of a string.
         if (line.contains(u'\n') || line.contains(u'"') || line.contains(u'`'))
             continue;
-        Shaped result;
-        qsizetype last = 0;
-        for (QRegularExpressionMatchIterator it = token.globalMatch(line); it.hasNext();) {
-            const QRegularExpressionMatch match = it.next();
-            result.shape += line.mid(last, match.capturedStart() - last);
-            if (match.capturedLength(1) > 0) {
-                result.shape += QChar(1);
-                result.arguments.append(scriptStringLiteral(match.captured(1)));
-            } else {
-                result.shape += QChar(0);
-                result.arguments.append(match.captured(0));
-            }
-            last = match.capturedEnd();
-        }
+        Shaped result = scriptShapeOf(line);
         if (result.arguments.isEmpty())
             continue;
-        result.shape += line.mid(last);
         if (!groups.contains(result.shape))
             order.append(result.shape);
         groups[result.shape].push_back(i);
@@ -190,8 +272,12 @@ HoistedShapes hoistShapes(const QStringList& lines)
         qsizetype callsCost = 0;
         qsizetype plainCost = 0;
         for (qsizetype member : members) {
-            callsCost +=
-                name.size() + shaped[member]->arguments.join(QStringLiteral(", ")).size() + 4;
+            // The call "name(a, b);" and its line break: the arguments and their separators.
+            const QStringList& arguments = shaped[member]->arguments;
+            qsizetype argumentsSize = 2 * (arguments.size() - 1);
+            for (const QString& argument : arguments)
+                argumentsSize += argument.size();
+            callsCost += name.size() + argumentsSize + 4;
             plainCost += lines[member].size() + 1;
         }
         if (function.size() + callsCost + 1 < plainCost) {

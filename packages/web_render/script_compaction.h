@@ -38,6 +38,18 @@ struct FanOut {
     QStringList lines;
 };
 
+// A statement with its values taken out: in `shape` each value stands as one character, U+0001
+// for a state key (`state.<key>`, whose argument is the key as a quoted text) and U+0000 for a
+// single-quoted text or a number literal (whose argument is the literal itself).
+struct ScriptShape {
+    QString shape;
+    QStringList arguments;
+};
+
+// The shape of one statement. A number counts only as a whole literal: not inside a name or
+// after a point, nor followed by a letter, digit, "_" or "$".
+[[nodiscard]] ScriptShape scriptShapeOf(const QString& line);
+
 struct HoistedShapes {
     QStringList functions;
     QStringList lines;

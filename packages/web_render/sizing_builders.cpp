@@ -2,6 +2,7 @@
 
 #include "web_render/builder_support.h"
 #include "web_render/css_value_parser.h"
+#include "web_render/element_params.h"
 #include "web_render/element_read.h"
 #include "web_render/web_node.h"
 
@@ -85,7 +86,8 @@ WebNode* SizedBoxShrinkWebBuilder::build(WebNodeArena& nodes, QuorlElement&, Web
 WebNode* SizedBoxSquareWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
                                          WebNode* child) const
 {
-    const Value key = ElementRead::hasAt(element, u"dimension") ? Value(u"dimension") : Value(0);
+    const Value key =
+        ElementRead::hasAt(element, web_params::key(u"dimension")) ? Value(u"dimension") : Value(0);
     const QString dimension = sideLength(element, key);
     return sizedBox(nodes, dimension, dimension, child);
 }
@@ -93,8 +95,8 @@ WebNode* SizedBoxSquareWebBuilder::build(WebNodeArena& nodes, QuorlElement& elem
 WebNode* ConstrainedBoxWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
                                          WebNode* child) const
 {
-    OrderedTextMap styles =
-        CssValueParser::constraints(ElementRead::objAt(element, u"constraints").get());
+    OrderedTextMap styles = CssValueParser::constraints(
+        ElementRead::objAt(element, web_params::key(u"constraints")).get());
     // A capped box takes the room up to its cap when its child wants it, else its content's.
     const auto sizeUnderCap = [](bool fills) {
         return fills ? QStringLiteral("100%") : QStringLiteral("fit-content");
@@ -205,8 +207,9 @@ WebNode* FittedBoxWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
     styles.set(QStringLiteral("height"), QStringLiteral("100%"));
     WebNode* node = web_builders::divWith(nodes, std::move(styles), child);
     node->attributes.set(QStringLiteral("class"), QStringLiteral("fbox"));
-    node->attributes.set(QStringLiteral("data-fit"),
-                         ElementRead::strAt(element, u"fit").value_or(QStringLiteral("contain")));
+    node->attributes.set(
+        QStringLiteral("data-fit"),
+        ElementRead::strAt(element, web_params::key(u"fit")).value_or(QStringLiteral("contain")));
     node->attributes.set(QStringLiteral("data-fit-origin"),
                          originWord(alignment.justify, "left", "right") + u' ' +
                              originWord(alignment.align, "top", "bottom"));

@@ -47,7 +47,7 @@ double controlNumber(const QuorlElement& element, const char16_t* name, double f
 // The user can change the control only through its change handler.
 bool enabled(const QuorlElement& element)
 {
-    return element.params().find(Value(u"onChanged")) != nullptr;
+    return element.params().find(Value(key(u"onChanged"))) != nullptr;
 }
 
 bool sameValue(const std::optional<Value>& a, const std::optional<Value>& b)

@@ -8,9 +8,11 @@ bool isThreeDTransform(const std::optional<QString>& css)
 {
     if (!css)
         return false;
-    if (css->contains(QLatin1String("rotateX(")) || css->contains(QLatin1String("rotateY(")) ||
-        css->contains(QLatin1String("perspective(")))
+    if (css->contains(u"rotateX(") || css->contains(u"rotateY(") || css->contains(u"perspective("))
         return true;
+    // Most transforms are flat: the pattern runs only where it can match.
+    if (!css->contains(u"translate3d("))
+        return false;
     static const QRegularExpression translate3d(
         QStringLiteral(R"(translate3d\([^,]+,[^,]+,\s*([^)]+)\))"));
     const QRegularExpressionMatch match = translate3d.match(*css);

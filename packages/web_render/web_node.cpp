@@ -2,6 +2,8 @@
 
 #include "base/number_text.h"
 
+#include <new>
+
 namespace quorl {
 
 // ---- OrderedTextMap
@@ -100,9 +102,22 @@ bool WebNode::hasClass(QStringView name) const
     return false;
 }
 
+WebNodeArena::~WebNodeArena()
+{
+    for (std::size_t i = 0; i < m_size; ++i) {
+        std::byte* slot = m_blocks[i / kBlockNodes]->storage + (i % kBlockNodes) * sizeof(WebNode);
+        std::launder(reinterpret_cast<WebNode*>(slot))->~WebNode();
+    }
+}
+
 WebNode* WebNodeArena::make(QString tag)
 {
-    return &m_nodes.emplace_back(std::move(tag));
+    if (m_size % kBlockNodes == 0)
+        m_blocks.push_back(std::make_unique_for_overwrite<Block>());
+    std::byte* slot = m_blocks.back()->storage + (m_size % kBlockNodes) * sizeof(WebNode);
+    WebNode* node = new (slot) WebNode(std::move(tag));
+    ++m_size;
+    return node;
 }
 
 // ---- Wrappers

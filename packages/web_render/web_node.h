@@ -17,8 +17,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -148,13 +149,21 @@ public:
     WebNodeArena() = default;
     WebNodeArena(const WebNodeArena&) = delete;
     WebNodeArena& operator=(const WebNodeArena&) = delete;
+    ~WebNodeArena();
 
     [[nodiscard]] WebNode* make(QString tag);
     // How many nodes were made.
-    [[nodiscard]] std::size_t size() const { return m_nodes.size(); }
+    [[nodiscard]] std::size_t size() const { return m_size; }
 
 private:
-    std::deque<WebNode> m_nodes;
+    // Nodes live in blocks of kBlockNodes, made in place, so that making a node seldom allocates
+    // (a deque of nodes this large allocates one block per node) and a node never moves.
+    static constexpr std::size_t kBlockNodes = 32;
+    struct Block {
+        alignas(WebNode) std::byte storage[kBlockNodes * sizeof(WebNode)];
+    };
+    std::vector<std::unique_ptr<Block>> m_blocks;
+    std::size_t m_size = 0;
 };
 
 // Adds the one-cell grid that lets a single child take the whole area: nothing without a child or

@@ -55,6 +55,62 @@ struct WebScrollOffsetClient {
     std::shared_ptr<QuorlSubscribeVariable> offset;
 };
 
+// Sensors: an element the page script watches, marked with a numbered data attribute
+// ("data-quorl-hover", "data-quorl-focus", "data-quorl-pointer", "data-quorl-inview",
+// "data-quorl-video"), and the page variables it publishes what it sees to. A variable left unset
+// is not published.
+struct WebHoverClient {
+    std::shared_ptr<QuorlSubscribeVariable> hovered;
+    int id = 0;
+};
+
+struct WebFocusClient {
+    std::shared_ptr<QuorlSubscribeVariable> focused;
+    int id = 0;
+};
+
+// The pointer's offset from the element's centre.
+struct WebPointerClient {
+    int id = 0;
+    std::shared_ptr<QuorlSubscribeVariable> x;
+    std::shared_ptr<QuorlSubscribeVariable> y;
+};
+
+// The page's scrolling (no element: whichever scroller moved last).
+struct WebScrollDataClient {
+    std::shared_ptr<QuorlSubscribeVariable> offset;
+    std::shared_ptr<QuorlSubscribeVariable> progress;
+};
+
+struct WebInViewClient {
+    int id = 0;
+    bool once = false;
+    double threshold = 0.01;
+    std::shared_ptr<QuorlSubscribeVariable> visible;
+    std::shared_ptr<QuorlSubscribeVariable> amount;
+};
+
+// One lifecycle slot of a video: shown with its own display value while the video's state maps
+// to its name ("loading", "ready" or "error"), hidden otherwise.
+struct WebVideoSlot {
+    WebNode* node = nullptr;
+    QString slot;
+    std::optional<QString> display;
+};
+
+// A video with reactive state: the variables its state, position and duration go to, and the
+// variables that receive its play, pause and seek actions.
+struct WebVideoClient {
+    int id = 0;
+    std::vector<WebVideoSlot> slots;
+    std::shared_ptr<QuorlSubscribeVariable> status;
+    std::shared_ptr<QuorlSubscribeVariable> position;
+    std::shared_ptr<QuorlSubscribeVariable> duration;
+    std::shared_ptr<QuorlSubscribeVariable> play;
+    std::shared_ptr<QuorlSubscribeVariable> pause;
+    std::shared_ptr<QuorlSubscribeVariable> seek;
+};
+
 // A Ticker: the page script runs the body every `ms` milliseconds.
 struct WebTicker {
     std::shared_ptr<QuorlExpressionContext> body;
@@ -225,6 +281,13 @@ struct WebPageState {
     std::vector<std::pair<std::shared_ptr<QuorlSubscribeVariable>, Value>> sizeSeeds;
     std::vector<WebSizeClient> sizeClients;
     std::vector<WebScrollOffsetClient> scrollOffsetClients;
+    // Sensors in compile order; the sensor elements fill them.
+    std::vector<WebHoverClient> hoverClients;
+    std::vector<WebFocusClient> focusClients;
+    std::vector<WebPointerClient> pointerClients;
+    std::vector<WebScrollDataClient> scrollDataClients;
+    std::vector<WebInViewClient> inViewClients;
+    std::vector<WebVideoClient> videoClients;
     QHash<const WebNode*, std::vector<std::shared_ptr<QuorlSubscribeVariable>>> containerNodes;
 
     // Switch groups handed out so far, animated-size boxes, tickers and animated numbers.
@@ -250,6 +313,10 @@ struct WebPageState {
     std::vector<QHash<const QuorlElement*, WebNode*>> loopNodeMaps;
     bool hasCssLoops = false;
     std::vector<WebScriptedLoop> scriptedLoops;
+
+    // The page's named actions (Actions), by name in first-declaration order: the page script
+    // publishes them as window.R$act, which buttons with a plain action name call.
+    std::vector<std::pair<QString, std::shared_ptr<QuorlCallbackVariable>>> namedActions;
 
     // Lifecycle wrappers and the slots of data elements.
     std::vector<WebRunEffect> runEffects;

@@ -163,5 +163,35 @@ TEST_F(ClientScriptTest, ACopyButtonWritesTheClipboardAndShowsItsToast)
         << quiet.js.toStdString();
 }
 
+// Buttons that name an action call the page's action table; a page whose only script would be
+// that table still gets it, and an action whose body cannot run in the browser is left out with
+// a warning.
+TEST_F(ClientScriptTest, NamedActionsBecomeThePagesActionTable)
+{
+    const RenderPlan plan =
+        compiled(u"Column @n:0 @cb:() {n = 1}\n"
+                 "  Actions save:() {navigator.show('/saved')} \"dark mode\":() {theme.toggle()} "
+                 "broken:() {cb(n)}\n"
+                 "    Column\n"
+                 "      ElevatedButton onPressed:save\n        Text 'Save'\n"
+                 "      TextButton onPressed:broken\n        Text 'Broken'"_qs);
+    EXPECT_TRUE(plan.js.contains(u"window.R$act = {'save': function () { R$nav.show('/saved'); }, "
+                                 "'dark mode': function () { R$theme.toggle(); }};"_qs))
+        << plan.js.toStdString();
+    EXPECT_TRUE(plan.js.contains(u"R$nav = "_qs));
+    EXPECT_TRUE(plan.js.contains(u"R$theme = "_qs));
+    EXPECT_TRUE(plan.html.contains(u"window.R$act['save']"_qs)) << plan.html.toStdString();
+    bool warned = false;
+    for (const CompileWarning& warning : plan.warnings)
+        warned = warned || warning.message == u"Actions \"broken\": тело не удалось перевести — "
+                                              "действие не сработает"_qs;
+    EXPECT_TRUE(warned);
+    EXPECT_EQ(clientScriptSyntaxProblem(plan.js), std::nullopt);
+
+    // Without Actions the same buttons leave no script behind.
+    EXPECT_EQ(compiled(u"Column\n  ElevatedButton onPressed:save\n    Text 'Save'"_qs).js,
+              QString());
+}
+
 } // namespace
 } // namespace quorl::testing

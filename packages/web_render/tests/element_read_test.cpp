@@ -5,6 +5,8 @@
 
 #include "web_test_support.h"
 
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 namespace quorl::testing {
@@ -68,6 +70,63 @@ TEST_F(ElementReadTest, AssetUrlsReportProjectFilesToTheHook)
     EXPECT_FALSE(WebAssetHooks::current().onAssetUrl);
     EXPECT_EQ(quorlAlignmentToCss(u"topEnd"_qs), u"right top"_qs);
     EXPECT_EQ(quorlAlignmentToCss(u"middle"_qs), std::nullopt);
+}
+
+// Network addresses keep the exact text a full parse prints, whether or not they are already
+// in that form: a table of near misses (upper case, ports, IP hosts, escapes, international and
+// broken hosts, a second "#") and random addresses over the characters that matter.
+TEST_F(ElementReadTest, NetworkAddressesPrintAsAFullParseWould)
+{
+    // What the asset reference parser makes of a network address: trimmed, then parsed.
+    const auto fullParse = [](const QString& text) -> std::optional<QString> {
+        const QUrl url(text.trimmed(), QUrl::TolerantMode);
+        if (!url.isValid())
+            return std::nullopt;
+        return url.toString(QUrl::FullyEncoded);
+    };
+    QStringList addresses = {
+        u"https://example.com/a.png"_qs,
+        u"https://example.com"_qs,
+        u"http://cdn.example.com/x?w=1&h=2#top"_qs,
+        u"HTTPS://Example.com/A"_qs,
+        u"https://example.com:443/a"_qs,
+        u"https://127.1/a"_qs,
+        u"https://192.168.0.1/a"_qs,
+        u"https://a..b/c"_qs,
+        u"https://-a.com/"_qs,
+        u"https://a-.com/"_qs,
+        u"https://xn--nxasmq6b.com/"_qs,
+        u"https://example.com/%41%2f"_qs,
+        u"https://example.com/a b"_qs,
+        u"https://example.com/a#b#c"_qs,
+        u"https://example.com/a#b?c"_qs,
+        u"https://example.com/a?b?c"_qs,
+        u"https://example.com/./a/../b"_qs,
+        u"https://user@example.com/"_qs,
+        u"https://example.com/\u00e9"_qs,
+        u"https://example.com/a|b{c}"_qs,
+        u"https://example.com."_qs,
+        u"https://" + QString(70, u'a') + u".com/"_qs,
+    };
+    // Random addresses: a fixed seed, so a failure repeats.
+    const QString hostCharacters = u"abz09-.A"_qs;
+    const QString pathCharacters = u"aZ09-._~/=&?#%:@!$'()*+,; "_qs;
+    std::uint32_t seed = 12345;
+    const auto next = [&seed](int below) {
+        seed = seed * 1664525u + 1013904223u;
+        return int((seed >> 8) % std::uint32_t(below));
+    };
+    for (int i = 0; i < 2000; ++i) {
+        QString address = next(2) ? u"https://"_qs : u"http://"_qs;
+        for (int n = 1 + next(12); n > 0; --n)
+            address += hostCharacters[next(hostCharacters.size())];
+        address += u".com/"_qs;
+        for (int n = next(16); n > 0; --n)
+            address += pathCharacters[next(pathCharacters.size())];
+        addresses.append(address);
+    }
+    for (const QString& address : addresses)
+        EXPECT_EQ(quorlAssetUrl(address), fullParse(address)) << address.toStdString();
 }
 
 } // namespace

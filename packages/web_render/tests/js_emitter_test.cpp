@@ -4,6 +4,7 @@
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/root_element.h"
+#include "web_render/action_script.h"
 #include "web_render/binding_script.h"
 #include "web_render/element_read.h"
 #include "web_render/expr_usage.h"
@@ -20,6 +21,7 @@
 
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -406,6 +408,64 @@ TEST_F(JsEmitterTest, ShapeHoistingSharesOneFunctionOnlyWhenShorter)
     EXPECT_EQ(hoisted.lines[5], lines[5]);
     // Two short lines would cost more as a function and calls.
     EXPECT_TRUE(hoistShapes({u"f(1);"_qs, u"f(2);"_qs}).functions.isEmpty());
+}
+
+// A statement's shape: state keys, quoted texts and whole number literals taken out, as the
+// pattern below reads them, on a table of edge cases and on random statements over the
+// characters that matter (a fixed seed, so a failure repeats).
+TEST(ScriptShapeTest, ValuesAreTakenOutAsThePatternReadsThem)
+{
+    static const QRegularExpression token(
+        QStringLiteral("state\\.([A-Za-z_$][A-Za-z0-9_$]*)|('(?:[^'\\\\\\n]|\\\\.)*')|"
+                       "(?<![A-Za-z0-9_$.])(\\d+(?:\\.\\d+)?)(?![A-Za-z0-9_$])"));
+    const auto reference = [](const QString& line) {
+        ScriptShape result;
+        qsizetype last = 0;
+        for (QRegularExpressionMatchIterator it = token.globalMatch(line); it.hasNext();) {
+            const QRegularExpressionMatch match = it.next();
+            result.shape += line.mid(last, match.capturedStart() - last);
+            if (match.capturedLength(1) > 0) {
+                result.shape += QChar(1);
+                result.arguments.append(scriptStringLiteral(match.captured(1)));
+            } else {
+                result.shape += QChar(0);
+                result.arguments.append(match.captured(0));
+            }
+            last = match.capturedEnd();
+        }
+        result.shape += line.mid(last);
+        return result;
+    };
+    QStringList lines = {
+        u"state.x_0 = R$op.add(state.x_0, 1);"_qs,
+        u"f('a\\'b', 2.5, x1, 1.5e3, a.5, 12.5a, 7$);"_qs,
+        u"g('open, 3)"_qs,
+        u"h('\\\\', 'x\\"_qs,
+        u"mystate.k = 0.25.toFixed(1);"_qs,
+        u"state. state.$a state.9 _state.b"_qs,
+        u"'a\nb' 1\n2"_qs,
+        u""_qs,
+    };
+    const QString alphabet = u"state.x_$0129'\\ \n.a("_qs;
+    std::uint32_t seed = 7;
+    for (int i = 0; i < 5000; ++i) {
+        QString line;
+        for (int n = int((seed = seed * 1664525u + 1013904223u) >> 28); n > 0; --n) {
+            seed = seed * 1664525u + 1013904223u;
+            // Now and then a whole "state." so that keys occur.
+            if ((seed >> 20) % 9 == 0)
+                line += u"state."_qs;
+            else
+                line += alphabet[int((seed >> 8) % std::uint32_t(alphabet.size()))];
+        }
+        lines.append(line);
+    }
+    for (const QString& line : lines) {
+        const ScriptShape expected = reference(line);
+        const ScriptShape actual = scriptShapeOf(line);
+        EXPECT_EQ(actual.shape, expected.shape) << line.toStdString();
+        EXPECT_EQ(actual.arguments, expected.arguments) << line.toStdString();
+    }
 }
 
 } // namespace

@@ -50,6 +50,14 @@ TEST(WebNumberTest, ShortestTextMatchesTheBrowser)
         EXPECT_EQ(WebNumber::shortest(row.value), row.string) << row.string.toStdString();
 }
 
+// The browser's shortest text of every reference number, with the unit behind it.
+TEST(WebNumberTest, PixelsAreTheShortestTextWithItsUnit)
+{
+    for (const ReferenceRow& row : referenceRows())
+        EXPECT_EQ(WebNumber::pixels(row.value), row.string + QStringLiteral("px"))
+            << row.string.toStdString();
+}
+
 TEST(WebNumberTest, FixedPixelsFollowTheBrowsersToFixed)
 {
     for (const ReferenceRow& row : referenceRows()) {

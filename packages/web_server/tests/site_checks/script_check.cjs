@@ -2,17 +2,41 @@
 // page script works: a click changes the text, a stored variable survives a reload, a bound link
 // follows its variable (an outside address opens in a new tab, a script address is blanked), a
 // hostile text stays text, typing and a checkbox write their variables, a copy button fills the
-// clipboard and shows its toast, the theme switch stores its choice, and a busy panel ignores the
-// pointer.
+// clipboard and shows its toast, the theme switch stores its choice, a busy panel ignores the
+// pointer, dialogs open over each other and close by button, Escape and backdrop, and a page whose
+// only script is its action table runs the actions its buttons name.
 //
 //   node script_check.cjs --quorl PROGRAM --sites FOLDER
 'use strict';
 
 const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const zlib = require('node:zlib');
 const { checkOneSite, watchProblems } = require('./site_pages.cjs');
 const { serve } = require('./static_server.cjs');
 
+// The bytes of the page script the compiler wrote into a built page (the inline script that
+// holds the page's state), raw and gzipped; 0 when the page has none.
+function pageScriptBytes(file) {
+  const html = fs.readFileSync(file, 'utf8');
+  const scripts = [...html.matchAll(/<script>([\s\S]*?)<\/script>/g)].map((match) => match[1])
+    .filter((text) => text.includes('const state = new Proxy('));
+  const text = scripts.join('');
+  return { raw: Buffer.byteLength(text), gzipped: text ? zlib.gzipSync(text, { level: 9 }).length : 0 };
+}
+
+function reportScriptBytes(site) {
+  for (const [name, file] of [['counter', path.join(site.dir, 'index.html')],
+    ['counter actions', path.join(site.dir, 'actions', 'index.html')],
+    ['plain (static)', path.join(path.dirname(site.dir), 'plain', 'index.html')]]) {
+    const { raw, gzipped } = pageScriptBytes(file);
+    console.log(`page script of ${name}: ${raw} bytes, ${gzipped} gzipped`);
+  }
+}
+
 async function checkCounter(browser, site) {
+  reportScriptBytes(site);
   const server = await serve(site.dir);
   const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
   const page = await context.newPage();
@@ -88,6 +112,46 @@ async function checkCounter(browser, site) {
     assert.equal(await pointer(), 'none');
     await page.getByRole('button', { name: 'Busy' }).click();
     assert.equal(await pointer(), 'auto');
+
+    // A dialog gives the focus to its first button; a second one opens over it and closing shuts
+    // only the later one; Escape and a click on the backdrop close the one left.
+    const confirm = page.locator('[data-quorl-dialog="confirm"]');
+    const details = page.locator('[data-quorl-dialog="details"]');
+    assert.equal(await confirm.isVisible(), false);
+    await page.getByRole('button', { name: 'Ask' }).click();
+    await confirm.waitFor({ state: 'visible' });
+    assert.equal(await page.evaluate(() => document.activeElement.textContent.trim()), 'More');
+    await page.getByRole('button', { name: 'More' }).click();
+    await details.waitFor({ state: 'visible' });
+    assert.equal(await page.evaluate(() => document.activeElement.textContent.trim()), 'Done');
+    await page.getByRole('button', { name: 'Done' }).click();
+    await details.waitFor({ state: 'hidden' });
+    assert.equal(await confirm.isVisible(), true);
+    await page.keyboard.press('Escape');
+    await confirm.waitFor({ state: 'hidden' });
+    await page.getByRole('button', { name: 'Ask' }).click();
+    await confirm.waitFor({ state: 'visible' });
+    await page.getByRole('button', { name: 'Close' }).click();
+    await confirm.waitFor({ state: 'hidden' });
+    await page.getByRole('button', { name: 'Ask' }).click();
+    await confirm.waitFor({ state: 'visible' });
+    await page.mouse.click(5, 5);
+    await confirm.waitFor({ state: 'hidden' });
+    assert.equal(new URL(page.url()).pathname, '/');
+
+    // With no dialog open, Escape goes back in the history.
+    await page.goto(`${server.origin}/start/`, { waitUntil: 'load' });
+    await page.goto(`${server.origin}/`, { waitUntil: 'load' });
+    await text('Count: 0').waitFor();
+    await page.keyboard.press('Escape');
+    await page.waitForURL((url) => url.pathname.startsWith('/start'));
+
+    // A page whose only script is its action table: the buttons run the actions they name.
+    await page.goto(`${server.origin}/actions/`, { waitUntil: 'load' });
+    await page.getByRole('button', { name: 'Dark' }).click();
+    assert.equal(await page.evaluate(() => document.documentElement.getAttribute('data-theme')), 'dark');
+    await page.getByRole('button', { name: 'Go' }).click();
+    await page.waitForURL((url) => url.pathname.startsWith('/start'));
   } finally {
     await context.close();
     await server.close();

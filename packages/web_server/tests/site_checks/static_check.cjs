@@ -2,7 +2,8 @@
 // the Nu HTML checker on every page and stylesheet file; html-validate (its recommended rules) on
 // every page; css-tree on every declaration of every stylesheet (the `_css/` files, `<style>`
 // elements and `style` attributes); acorn on every script (`.js` files, inline scripts and event
-// handler attributes); JSON.parse on JSON scripts; every local link and its fragment must open a
+// handler attributes), and the page scripts and handlers the compiler writes also by acorn at
+// ES2020, ESLint (no-undef, no-redeclare) and node --check; JSON.parse on JSON scripts; every local link and its fragment must open a
 // built page and an element of it. Each tool is first shown to report a planted fault. Any
 // finding not in allowlist.json fails the run.
 //
@@ -16,6 +17,7 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { tool, argumentsOf, buildSites, removeBuilds } = require('./site_pages.cjs');
+const { lintPageScript, nodeCheckScripts, checkTheScriptCheckers } = require('./page_script_lint.cjs');
 
 const { HtmlValidate, Parser } = tool('html-validate');
 const csstree = tool('css-tree');
@@ -41,6 +43,8 @@ class Findings {
     this.errors = [];
     this.allowed = new Map();
     this.counts = { pages: 0, stylesheets: 0, declarations: 0, scripts: 0 };
+    // The scripts the compiler wrote into pages, for one pass of node --check at the end.
+    this.pageScripts = [];
   }
 
   add(toolName, where, message) {
@@ -97,6 +101,19 @@ function checkScript(text, sourceType, where, findings, options = {}) {
   }
 }
 
+// A script the compiler wrote into the page (its page script or an event handler) is also held
+// to ES2020 and to ESLint, and later given to node --check.
+function checkPageScript(text, where, findings, handler) {
+  for (const [toolName, message] of lintPageScript(text, handler)) findings.add(toolName, where, message);
+  findings.pageScripts.push({ text, handler, where });
+}
+
+function nodeCheckPageScripts(findings) {
+  for (const [index, message] of nodeCheckScripts(findings.pageScripts)) {
+    findings.add('node --check', findings.pageScripts[index].where, message);
+  }
+}
+
 const kJavaScriptTypes = new Set(['', 'text/javascript', 'application/javascript', 'module']);
 const kJsonTypes = new Set(['application/json', 'application/ld+json', 'importmap']);
 
@@ -116,6 +133,7 @@ function checkPageContent(parser, html, where, site, findings, moduleFiles) {
         checkCss(value, 'declarationList', `${where} <${element.tagName} style>`, findings);
       } else if (name.startsWith('on')) {
         checkScript(value, 'script', `${where} <${element.tagName} ${name}>`, findings, { allowReturnOutsideFunction: true });
+        checkPageScript(value, `${where} <${element.tagName} ${name}>`, findings, true);
       }
     }
   }
@@ -137,6 +155,7 @@ function checkPageContent(parser, html, where, site, findings, moduleFiles) {
       }
     } else if (kJavaScriptTypes.has(type)) {
       checkScript(text, type === 'module' ? 'module' : 'script', `${where} <script>`, findings);
+      if (type !== 'module') checkPageScript(text, `${where} <script>`, findings, false);
     } else {
       findings.add('html', where, `script of unknown type "${type}" is not checked`);
     }
@@ -277,6 +296,7 @@ function runNuChecker(root, sites, findings) {
 // Each tool must still report a known fault, so that a tool that silently stopped checking (a
 // changed API, a missing grammar) cannot pass every page.
 async function checkTheCheckers() {
+  checkTheScriptCheckers();
   const probe = new Findings();
   checkCss('a { width: 10pz; color: red }', 'stylesheet', 'probe.css', probe);
   checkCss('color: nonsense-colour', 'declarationList', 'probe style', probe);
@@ -297,11 +317,13 @@ async function main() {
   try {
     for (const site of sites) await checkSite(site, findings);
     runNuChecker(root, sites, findings);
+    nodeCheckPageScripts(findings);
   } finally {
     removeBuilds(root);
   }
   const { pages, stylesheets, declarations, scripts } = findings.counts;
-  console.log(`checked ${sites.length} sites: ${pages} pages, ${stylesheets} stylesheets, ${declarations} declarations, ${scripts} scripts`);
+  console.log(`checked ${sites.length} sites: ${pages} pages, ${stylesheets} stylesheets, ${declarations} declarations, ${scripts} scripts`
+    + ` (${findings.pageScripts.length} page scripts and handlers also by ES2020, ESLint and node --check)`);
   for (const [match, count] of findings.allowed) console.log(`allowed (allowlist.json) ${count}× ${match}`);
   if (pages === 0) findings.errors.push('no page was built');
   for (const error of findings.errors) console.error(error);
