@@ -79,7 +79,8 @@ protected:
                      if (const Result<Value> decoded = decodeJson(body); decoded && decoded->isMap())
                          reply.body = decoded->toMap();
                  }
-                 co_await delay(Duration::fromMilliseconds(1));
+                 auto answering = delay(Duration::fromMilliseconds(1));
+                 co_await std::move(answering);
                  co_return reply;
              },
              .publish = [this] { ++published; },
