@@ -92,12 +92,18 @@ std::shared_ptr<QuorlCallbackVariable>
 quorlPublishAction(const std::shared_ptr<QuorlSubscribeVariable>& output,
                    std::function<Result<Value>()> operation)
 {
+    return quorlPublishAction(output, {},
+                              [operation = std::move(operation)](const MapRef&) { return operation(); });
+}
+
+std::shared_ptr<QuorlCallbackVariable>
+quorlPublishAction(const std::shared_ptr<QuorlSubscribeVariable>& output, QStringList argumentNames,
+                   std::function<Result<Value>(const MapRef& arguments)> handler)
+{
     if (!output)
         return nullptr;
     auto action = std::make_shared<QuorlCallbackVariable>(
-        QStringList{},
-        std::vector<QuorlCallbackVariable::Handler>{
-            [operation = std::move(operation)](const MapRef&) { return operation(); }});
+        std::move(argumentNames), std::vector<QuorlCallbackVariable::Handler>{std::move(handler)});
     output->setValueWithoutNotify(Value(std::static_pointer_cast<HostObject>(action)));
     return action;
 }

@@ -63,5 +63,10 @@ private:
 std::shared_ptr<QuorlCallbackVariable>
 quorlPublishAction(const std::shared_ptr<QuorlSubscribeVariable>& output,
                    std::function<Result<Value>()> operation);
+// The same for an action that takes arguments: a callback value with those argument names whose
+// one handler gets the call's arguments.
+std::shared_ptr<QuorlCallbackVariable>
+quorlPublishAction(const std::shared_ptr<QuorlSubscribeVariable>& output, QStringList argumentNames,
+                   std::function<Result<Value>(const MapRef& arguments)> handler);
 
 } // namespace quorl

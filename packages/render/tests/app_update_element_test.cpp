@@ -57,13 +57,9 @@ protected:
         }
         show(page + u"AppUpdate"_qs + outputs + u"\n  Text 'ready' id:'ready'\n"_qs);
     }
-    Value valueOf(const QString& name) const
-    {
-        return quorlVariableOf(root->params().value(Value(name)))->value();
-    }
     void call(const QString& action)
     {
-        auto callback = valueOf(action).hostAs<QuorlCallbackVariable>();
+        auto callback = variableValue(action).hostAs<QuorlCallbackVariable>();
         ASSERT_TRUE(callback) << action.toStdString();
         (void)callback->call();
         tester.pump();
@@ -74,7 +70,7 @@ TEST_F(AppUpdateElementTest, WithoutASourceEverythingIsEmpty)
 {
     showWith(nullptr);
     for (const QString& name : QuorlAppUpdateBuilder::outputNames())
-        EXPECT_EQ(valueOf(name), name == u"pending" ? Value(false) : Value()) << name.toStdString();
+        EXPECT_EQ(variableValue(name), name == u"pending" ? Value(false) : Value()) << name.toStdString();
 }
 
 TEST_F(AppUpdateElementTest, APendingRevisionComesWithItsApplyAction)
@@ -85,11 +81,11 @@ TEST_F(AppUpdateElementTest, APendingRevisionComesWithItsApplyAction)
                        .installedAt = u"2026-12-01T10:00:00.000Z"_qs,
                        .state = u"upToDate"_qs};
     showWith(source);
-    EXPECT_EQ(valueOf(u"revision"_qs), Value(3));
-    EXPECT_EQ(valueOf(u"installedAt"_qs), Value(u"2026-12-01T10:00:00.000Z"_qs));
-    EXPECT_EQ(valueOf(u"pending"_qs), Value(false));
-    EXPECT_EQ(valueOf(u"apply"_qs), Value());
-    ASSERT_TRUE(valueOf(u"check"_qs).hostAs<QuorlCallbackVariable>());
+    EXPECT_EQ(variableValue(u"revision"_qs), Value(3));
+    EXPECT_EQ(variableValue(u"installedAt"_qs), Value(u"2026-12-01T10:00:00.000Z"_qs));
+    EXPECT_EQ(variableValue(u"pending"_qs), Value(false));
+    EXPECT_EQ(variableValue(u"apply"_qs), Value());
+    ASSERT_TRUE(variableValue(u"check"_qs).hostAs<QuorlCallbackVariable>());
     call(u"check"_qs);
     EXPECT_EQ(source->checks, 1);
 
@@ -99,13 +95,13 @@ TEST_F(AppUpdateElementTest, APendingRevisionComesWithItsApplyAction)
     waiting.state = u"installed"_qs;
     source->change(waiting);
     tester.pump();
-    EXPECT_EQ(valueOf(u"pending"_qs), Value(true));
-    EXPECT_EQ(valueOf(u"pendingRevisionId"_qs), Value(u"r4"_qs));
+    EXPECT_EQ(variableValue(u"pending"_qs), Value(true));
+    EXPECT_EQ(variableValue(u"pendingRevisionId"_qs), Value(u"r4"_qs));
     call(u"apply"_qs);
     EXPECT_EQ(source->applied, 1);
-    EXPECT_EQ(valueOf(u"revisionId"_qs), Value(u"r4"_qs));
-    EXPECT_EQ(valueOf(u"pending"_qs), Value(false));
-    EXPECT_EQ(valueOf(u"apply"_qs), Value());
+    EXPECT_EQ(variableValue(u"revisionId"_qs), Value(u"r4"_qs));
+    EXPECT_EQ(variableValue(u"pending"_qs), Value(false));
+    EXPECT_EQ(variableValue(u"apply"_qs), Value());
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "render/host_hooks.h"
 
 #include "base/value_text.h"
+#include "element_parser/expressions/subscribe_variable.h"
 
 #include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/text_views.h"
 
 namespace quorl::testing {
 
@@ -39,6 +41,22 @@ void ElementsTest::resize(tk::Size size)
 tk::Rect ElementsTest::rectOf(const QString& key) const
 {
     return tester.globalRect(tk::Finder::byKey(Value(key)));
+}
+
+QStringList ElementsTest::shownTexts() const
+{
+    QStringList texts;
+    for (const tk::RichText* paragraph : viewsOf<tk::RichText>())
+        texts << paragraph->props().text.toPlainText();
+    return texts;
+}
+
+Value ElementsTest::variableValue(const QString& name) const
+{
+    const std::shared_ptr<QuorlSubscribeVariable> variable =
+        quorlVariableOf(root->params().value(Value(name)));
+    EXPECT_TRUE(variable) << "no variable " << name.toStdString();
+    return variable ? variable->value() : Value();
 }
 
 QStringList ElementsTest::takeReportedParams()

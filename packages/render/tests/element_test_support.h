@@ -35,6 +35,10 @@ protected:
             views.push_back(&static_cast<const V&>(element->view()));
         return views;
     }
+    // The texts of the page's paragraphs, in tree order.
+    QStringList shownTexts() const;
+    // The current value of the shown document's variable of that name.
+    Value variableValue(const QString& name) const;
     // The parameters of the reports taken so far, in order (and forgets them).
     QStringList takeReportedParams();
 

@@ -79,18 +79,10 @@ protected:
         QuorlRegister::instance().addAllBuilders({builder, headers});
     }
 
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const tk::RichText* paragraph : viewsOf<tk::RichText>())
-            texts << paragraph->props().text.toPlainText();
-        return texts;
-    }
     std::shared_ptr<QuorlSubscribeVariable> variable(const QString& name) const
     {
         return quorlVariableOf(root->params().value(Value(name)));
     }
-    Value valueOf(const QString& name) const { return variable(name)->value(); }
     void set(const QString& name, const Value& value)
     {
         variable(name)->setValue(value);
@@ -111,7 +103,7 @@ protected:
     }
     void callRefresh()
     {
-        auto callback = valueOf(u"refresh"_qs).hostAs<QuorlCallbackVariable>();
+        auto callback = variableValue(u"refresh"_qs).hostAs<QuorlCallbackVariable>();
         ASSERT_TRUE(callback);
         (void)callback->call(std::make_shared<ValueMap>());
         tester.pump();
@@ -139,7 +131,7 @@ TEST_F(HttpDataElementTest, WithoutAUrlShowsReadyAndSendsNothing)
     EXPECT_EQ(shownTexts(), QStringList{u"ready"_qs});
     settleFor(10);
     EXPECT_TRUE(http->requests.empty());
-    EXPECT_EQ(valueOf(u"loaded"_qs), Value());
+    EXPECT_EQ(variableValue(u"loaded"_qs), Value());
 }
 
 TEST_F(HttpDataElementTest, LoadsPublishesAndShowsTheReadyChild)
@@ -147,14 +139,14 @@ TEST_F(HttpDataElementTest, LoadsPublishesAndShowsTheReadyChild)
     answer(u"https://api.example.org/items"_qs, {{200, u"[1,2,3]"_qs, 20}});
     show(page(u"HttpData url:'https://api.example.org/items' "_qs + QString::fromUtf16(kOutputs)));
     EXPECT_EQ(shownTexts(), QStringList{u"loading"_qs});
-    EXPECT_EQ(valueOf(u"loaded"_qs), Value(false));
-    EXPECT_EQ(valueOf(u"pending"_qs), Value(true));
+    EXPECT_EQ(variableValue(u"loaded"_qs), Value(false));
+    EXPECT_EQ(variableValue(u"pending"_qs), Value(true));
     settleFor(30);
     EXPECT_EQ(shownTexts(), QStringList{u"ready"_qs});
-    EXPECT_EQ(jsonTextOf(valueOf(u"data"_qs)), u"[1,2,3]"_qs);
-    EXPECT_EQ(valueOf(u"status"_qs), Value(200));
-    EXPECT_EQ(valueOf(u"loaded"_qs), Value(true));
-    EXPECT_EQ(valueOf(u"pending"_qs), Value(false));
+    EXPECT_EQ(jsonTextOf(variableValue(u"data"_qs)), u"[1,2,3]"_qs);
+    EXPECT_EQ(variableValue(u"status"_qs), Value(200));
+    EXPECT_EQ(variableValue(u"loaded"_qs), Value(true));
+    EXPECT_EQ(variableValue(u"pending"_qs), Value(false));
     ASSERT_EQ(http->requests.size(), 1u);
     EXPECT_EQ(http->requests[0].method, u"GET"_qs);
     EXPECT_EQ(http->requests[0].body, std::nullopt);
@@ -167,8 +159,8 @@ TEST_F(HttpDataElementTest, TwoEqualRequestsMountedTogetherShareOneCall)
          "  HttpData url:'https://a.example/x' data:$b\n"_qs);
     settleFor(20);
     EXPECT_EQ(http->requests.size(), 1u);
-    EXPECT_EQ(jsonTextOf(valueOf(u"a"_qs)), u"{\"n\":1}"_qs);
-    EXPECT_EQ(jsonTextOf(valueOf(u"b"_qs)), u"{\"n\":1}"_qs);
+    EXPECT_EQ(jsonTextOf(variableValue(u"a"_qs)), u"{\"n\":1}"_qs);
+    EXPECT_EQ(jsonTextOf(variableValue(u"b"_qs)), u"{\"n\":1}"_qs);
 }
 
 TEST_F(HttpDataElementTest, OnlyTheNewestCallPublishes)
@@ -178,11 +170,11 @@ TEST_F(HttpDataElementTest, OnlyTheNewestCallPublishes)
     show(page(u"HttpData url:'https://a.example/x' "_qs + QString::fromUtf16(kOutputs)));
     callRefresh();
     settleFor(20);
-    EXPECT_EQ(jsonTextOf(valueOf(u"data"_qs)), u"{\"n\":2}"_qs);
+    EXPECT_EQ(jsonTextOf(variableValue(u"data"_qs)), u"{\"n\":2}"_qs);
     settleFor(100);
     EXPECT_EQ(http->requests.size(), 2u);
-    EXPECT_EQ(jsonTextOf(valueOf(u"data"_qs)), u"{\"n\":2}"_qs);
-    EXPECT_EQ(valueOf(u"pending"_qs), Value(false));
+    EXPECT_EQ(jsonTextOf(variableValue(u"data"_qs)), u"{\"n\":2}"_qs);
+    EXPECT_EQ(variableValue(u"pending"_qs), Value(false));
 }
 
 TEST_F(HttpDataElementTest, AWatchedUrlChangedThreeTimesFetchesOnceAfterTheQuietTime)
@@ -191,20 +183,20 @@ TEST_F(HttpDataElementTest, AWatchedUrlChangedThreeTimesFetchesOnceAfterTheQuiet
          "HttpData url:{u} pending:$pending debounceMs:300\n"_qs);
     settleFor(1);
     EXPECT_EQ(http->requests.size(), 1u);
-    EXPECT_EQ(valueOf(u"pending"_qs), Value(false));
+    EXPECT_EQ(variableValue(u"pending"_qs), Value(false));
     set(u"u"_qs, Value(u"https://a.example/1"_qs));
-    EXPECT_EQ(valueOf(u"pending"_qs), Value(true));
+    EXPECT_EQ(variableValue(u"pending"_qs), Value(true));
     settleFor(100);
     set(u"u"_qs, Value(u"https://a.example/2"_qs));
     settleFor(100);
     set(u"u"_qs, Value(u"https://a.example/3"_qs));
     settleFor(299);
     EXPECT_EQ(http->requests.size(), 1u);
-    EXPECT_EQ(valueOf(u"pending"_qs), Value(true));
+    EXPECT_EQ(variableValue(u"pending"_qs), Value(true));
     settleFor(5);
     ASSERT_EQ(http->requests.size(), 2u);
     EXPECT_EQ(http->requests[1].url, u"https://a.example/3"_qs);
-    EXPECT_EQ(valueOf(u"pending"_qs), Value(false));
+    EXPECT_EQ(variableValue(u"pending"_qs), Value(false));
 }
 
 TEST_F(HttpDataElementTest, FailuresBecomeTheErrorOutputsAndKeepTheData)
@@ -233,11 +225,11 @@ TEST_F(HttpDataElementTest, FailuresBecomeTheErrorOutputsAndKeepTheData)
         cache->entries.clear();
         callRefresh();
         settleFor(1);
-        EXPECT_EQ(valueOf(u"error"_qs), c.error);
-        EXPECT_EQ(jsonTextOf(valueOf(u"errorData"_qs)), jsonTextOf(c.errorData));
-        EXPECT_EQ(valueOf(u"status"_qs), c.status);
-        EXPECT_EQ(valueOf(u"loaded"_qs), Value(true));
-        EXPECT_EQ(jsonTextOf(valueOf(u"data"_qs)), u"{\"kept\":true}"_qs);
+        EXPECT_EQ(variableValue(u"error"_qs), c.error);
+        EXPECT_EQ(jsonTextOf(variableValue(u"errorData"_qs)), jsonTextOf(c.errorData));
+        EXPECT_EQ(variableValue(u"status"_qs), c.status);
+        EXPECT_EQ(variableValue(u"loaded"_qs), Value(true));
+        EXPECT_EQ(jsonTextOf(variableValue(u"data"_qs)), u"{\"kept\":true}"_qs);
         EXPECT_EQ(shownTexts(), QStringList{u"failed"_qs});
         EXPECT_TRUE(cache->entries.isEmpty()) << "a failed answer is never cached";
     }
@@ -261,10 +253,10 @@ TEST_F(HttpDataElementTest, AFreshCachedAnswerShowsBeforeTheNetworkAnswers)
         answer(url, {{200, u"[\"fresh\"]"_qs, 50}});
         show(page(u"HttpData url:'"_qs + url + u"' cache:true "_qs + QString::fromUtf16(kOutputs)));
         settleFor(1);
-        EXPECT_EQ(jsonTextOf(valueOf(u"data"_qs)), c.used ? u"[\"cached\"]"_qs : u"null"_qs);
+        EXPECT_EQ(jsonTextOf(variableValue(u"data"_qs)), c.used ? u"[\"cached\"]"_qs : u"null"_qs);
         EXPECT_EQ(shownTexts(), QStringList{c.used ? u"ready"_qs : u"loading"_qs});
         settleFor(60);
-        EXPECT_EQ(jsonTextOf(valueOf(u"data"_qs)), u"[\"fresh\"]"_qs);
+        EXPECT_EQ(jsonTextOf(variableValue(u"data"_qs)), u"[\"fresh\"]"_qs);
         const std::optional<QString> stored =
             quorlCachedBodyOf(cache->entries.value(key), nowMillis(), url);
         EXPECT_EQ(stored, u"[\"fresh\"]"_qs);
@@ -292,7 +284,7 @@ TEST_F(HttpDataElementTest, AnAnswerAfterTheElementLeftPublishesNothing)
     set(u"shown"_qs, Value(false));
     settleFor(30);
     EXPECT_EQ(http->requests.size(), 1u);
-    EXPECT_EQ(valueOf(u"data"_qs), Value());
+    EXPECT_EQ(variableValue(u"data"_qs), Value());
 }
 
 TEST_F(HttpDataElementTest, OnlyWebAddressesAreRequested)
@@ -301,7 +293,7 @@ TEST_F(HttpDataElementTest, OnlyWebAddressesAreRequested)
                                u"javascript:alert(1)"_qs, u"data/items.json"_qs}) {
         show(page(u"HttpData url:'"_qs + url + u"' "_qs + QString::fromUtf16(kOutputs)));
         settleFor(1);
-        EXPECT_EQ(valueOf(u"error"_qs),
+        EXPECT_EQ(variableValue(u"error"_qs),
                   Value(u"HttpData: only http and https addresses can be requested"_qs))
             << url.toStdString();
     }

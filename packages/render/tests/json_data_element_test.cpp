@@ -25,17 +25,6 @@ protected:
         QuorlRegister::instance().addAllBuilders({builder});
     }
 
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const tk::RichText* paragraph : viewsOf<tk::RichText>())
-            texts << paragraph->props().text.toPlainText();
-        return texts;
-    }
-    Value valueOf(const QString& name) const
-    {
-        return quorlVariableOf(root->params().value(Value(name)))->value();
-    }
     void settleFor(int milliseconds)
     {
         tester.pump(Duration::fromMilliseconds(milliseconds));
@@ -75,13 +64,13 @@ TEST_F(JsonDataElementTest, PublishesTheDecodedFileAndItsCount)
         files->delayMs = 10;
         showFile(c.path);
         EXPECT_EQ(shownTexts(), QStringList{u"loading"_qs});
-        EXPECT_EQ(valueOf(u"loaded"_qs), Value(false));
+        EXPECT_EQ(variableValue(u"loaded"_qs), Value(false));
         settleFor(20);
         EXPECT_EQ(shownTexts(), QStringList{u"ready"_qs}) << c.path.toStdString();
-        EXPECT_EQ(jsonTextOf(valueOf(u"data"_qs)), c.data);
-        EXPECT_EQ(valueOf(u"count"_qs), Value(c.count));
-        EXPECT_EQ(valueOf(u"loaded"_qs), Value(true));
-        EXPECT_EQ(valueOf(u"error"_qs), Value());
+        EXPECT_EQ(jsonTextOf(variableValue(u"data"_qs)), c.data);
+        EXPECT_EQ(variableValue(u"count"_qs), Value(c.count));
+        EXPECT_EQ(variableValue(u"loaded"_qs), Value(true));
+        EXPECT_EQ(variableValue(u"error"_qs), Value());
     }
 }
 
@@ -100,11 +89,11 @@ TEST_F(JsonDataElementTest, FailuresNameTheFile)
                u"JsonData: \"data/broken.jsonl\" is not valid JSON Lines — line 2: "_qs}}) {
         showFile(c.path);
         settleFor(1);
-        const Value error = valueOf(u"error"_qs);
+        const Value error = variableValue(u"error"_qs);
         ASSERT_TRUE(error.isString()) << c.path.toStdString();
         EXPECT_TRUE(error.toString().startsWith(c.errorStart)) << error.toString().toStdString();
-        EXPECT_EQ(valueOf(u"loaded"_qs), Value(true));
-        EXPECT_EQ(valueOf(u"count"_qs), Value(0));
+        EXPECT_EQ(variableValue(u"loaded"_qs), Value(true));
+        EXPECT_EQ(variableValue(u"count"_qs), Value(0));
         EXPECT_EQ(shownTexts(), QStringList{u"failed"_qs});
     }
 }
@@ -117,18 +106,18 @@ TEST_F(JsonDataElementTest, ElementsNamingOneFileShareOneLoadUntilTheMemoIsClear
     show(page);
     settleFor(1);
     EXPECT_EQ(files->reads, QStringList{u"data/a.json"_qs});
-    EXPECT_EQ(jsonTextOf(valueOf(u"b"_qs)), u"[1]"_qs);
+    EXPECT_EQ(jsonTextOf(variableValue(u"b"_qs)), u"[1]"_qs);
 
     // An edited file is read again only after a clear.
     files->files.insert(u"data/a.json"_qs, u"[2]"_qs);
     show(page);
     settleFor(1);
-    EXPECT_EQ(jsonTextOf(valueOf(u"a"_qs)), u"[1]"_qs);
+    EXPECT_EQ(jsonTextOf(variableValue(u"a"_qs)), u"[1]"_qs);
     QuorlJsonDataBuilder::clearMemo();
     show(page);
     settleFor(1);
     EXPECT_EQ(files->reads.size(), 2);
-    EXPECT_EQ(jsonTextOf(valueOf(u"a"_qs)), u"[2]"_qs);
+    EXPECT_EQ(jsonTextOf(variableValue(u"a"_qs)), u"[2]"_qs);
 }
 
 TEST_F(JsonDataElementTest, ChangingTheFileWhileItLoadsPublishesOnlyTheNewOne)
@@ -141,7 +130,7 @@ TEST_F(JsonDataElementTest, ChangingTheFileWhileItLoadsPublishesOnlyTheNewOne)
     quorlVariableOf(root->params().value(Value(u"which"_qs)))->setValue(Value(u"data/b.json"_qs));
     tester.pump();
     settleFor(40);
-    EXPECT_EQ(jsonTextOf(valueOf(u"data"_qs)), u"[\"b\"]"_qs);
+    EXPECT_EQ(jsonTextOf(variableValue(u"data"_qs)), u"[\"b\"]"_qs);
 }
 
 TEST_F(JsonDataElementTest, WithoutAFileShowsReadyAndReadsNothing)
@@ -150,7 +139,7 @@ TEST_F(JsonDataElementTest, WithoutAFileShowsReadyAndReadsNothing)
     settleFor(1);
     EXPECT_EQ(shownTexts(), QStringList{u"ready"_qs});
     EXPECT_TRUE(files->reads.isEmpty());
-    EXPECT_EQ(valueOf(u"count"_qs), Value(-1));
+    EXPECT_EQ(variableValue(u"count"_qs), Value(-1));
 }
 
 } // namespace

@@ -79,7 +79,8 @@ protected:
                      if (const Result<Value> decoded = decodeJson(body); decoded && decoded->isMap())
                          reply.body = decoded->toMap();
                  }
-                 co_await delay(Duration::fromMilliseconds(1));
+                 auto answering = delay(Duration::fromMilliseconds(1));
+                 co_await std::move(answering);
                  co_return reply;
              },
              .publish = [this] { ++published; },
@@ -307,17 +308,6 @@ protected:
         builder->setName(u"Session"_qs);
         QuorlRegister::instance().addAllBuilders({builder});
     }
-    QStringList shownTexts() const
-    {
-        QStringList texts;
-        for (const tk::RichText* paragraph : viewsOf<tk::RichText>())
-            texts << paragraph->props().text.toPlainText();
-        return texts;
-    }
-    Value valueOf(const QString& name) const
-    {
-        return quorlVariableOf(root->params().value(Value(name)))->value();
-    }
     void settle()
     {
         for (int round = 0; round < 5; ++round) {
@@ -346,12 +336,12 @@ TEST_F(SessionElementTest, ChildrenFollowTheStatusAndSignInPostsTheArguments)
     show(page(u"  Text 'checking' id:'loading'\n  Text 'sign in' id:'signedOut'\n"
               "  Text 'welcome' id:'ready'\n"_qs));
     EXPECT_EQ(shownTexts(), QStringList{u"checking"_qs});
-    EXPECT_EQ(valueOf(u"status"_qs), Value(u"checking"_qs));
+    EXPECT_EQ(variableValue(u"status"_qs), Value(u"checking"_qs));
     settle();
     EXPECT_EQ(shownTexts(), QStringList{u"sign in"_qs});
-    EXPECT_EQ(valueOf(u"signedIn"_qs), Value(false));
+    EXPECT_EQ(variableValue(u"signedIn"_qs), Value(false));
 
-    auto signIn = valueOf(u"signIn"_qs).hostAs<QuorlCallbackVariable>();
+    auto signIn = variableValue(u"signIn"_qs).hostAs<QuorlCallbackVariable>();
     ASSERT_TRUE(signIn);
     auto arguments = mapOf(u"{\"email\":\"ann@example.org\",\"password\":\"pw\"}"_qs);
     (void)signIn->call(arguments);
@@ -361,9 +351,9 @@ TEST_F(SessionElementTest, ChildrenFollowTheStatusAndSignInPostsTheArguments)
     EXPECT_EQ(http->requests[1].body, u"{\"email\":\"ann@example.org\",\"password\":\"pw\"}"_qs);
     EXPECT_EQ(http->requests[1].headers.value(u"Content-Type"_qs), u"application/json"_qs);
     EXPECT_EQ(shownTexts(), QStringList{u"welcome"_qs});
-    EXPECT_EQ(valueOf(u"status"_qs), Value(u"signedIn"_qs));
+    EXPECT_EQ(variableValue(u"status"_qs), Value(u"signedIn"_qs));
     // A list answer counts as an empty object.
-    EXPECT_EQ(jsonTextOf(valueOf(u"user"_qs)), u"{}"_qs);
+    EXPECT_EQ(jsonTextOf(variableValue(u"user"_qs)), u"{}"_qs);
 }
 
 TEST_F(SessionElementTest, SlotChoiceWhenSomeAreMissing)
@@ -385,8 +375,8 @@ TEST_F(SessionElementTest, OnTheDesignSurfaceItLooksSignedInAndSendsNothing)
                     tk::Size{400, 300});
     settle();
     EXPECT_TRUE(http->requests.empty());
-    EXPECT_EQ(valueOf(u"signedIn"_qs), Value(true));
-    EXPECT_EQ(valueOf(u"status"_qs), Value(u"signedIn"_qs));
+    EXPECT_EQ(variableValue(u"signedIn"_qs), Value(true));
+    EXPECT_EQ(variableValue(u"status"_qs), Value(u"signedIn"_qs));
     EXPECT_EQ(shownTexts(), QStringList{u"welcome"_qs});
 }
 

@@ -149,22 +149,11 @@ private:
                 return Value();
             };
         };
-        publishCallback(props.pick, {}, action([this](const MapRef&) { pick(); }));
-        publishCallback(props.remove, {u"index"_qs}, action([this](const MapRef& arguments) {
+        (void)quorlPublishAction(props.pick, {}, action([this](const MapRef&) { pick(); }));
+        (void)quorlPublishAction(props.remove, {u"index"_qs}, action([this](const MapRef& arguments) {
                             remove(arguments ? arguments->value(Value(u"index"_qs)) : Value());
                         }));
-        publishCallback(props.upload, {}, action([this](const MapRef&) { uploadAll(); }));
-    }
-
-    static void publishCallback(const std::shared_ptr<QuorlSubscribeVariable>& output,
-                                QStringList names,
-                                std::function<Result<Value>(const MapRef&)> handler)
-    {
-        if (!output)
-            return;
-        auto callback = std::make_shared<QuorlCallbackVariable>(
-            std::move(names), std::vector<QuorlCallbackVariable::Handler>{std::move(handler)});
-        output->setValueWithoutNotify(Value(std::static_pointer_cast<HostObject>(callback)));
+        (void)quorlPublishAction(props.upload, {}, action([this](const MapRef&) { uploadAll(); }));
     }
 
     void pick()

@@ -196,7 +196,7 @@ private:
                 (void)running->recheck();
             return Value();
         });
-        publishCallback(props.signIn, {}, [session](const MapRef& arguments) -> Result<Value> {
+        (void)quorlPublishAction(props.signIn, {}, [session](const MapRef& arguments) -> Result<Value> {
             auto copy = std::make_shared<ValueMap>();
             if (arguments) {
                 for (const auto& [key, value] : *arguments)
@@ -206,7 +206,7 @@ private:
                 (void)running->signIn(std::move(copy));
             return Value();
         });
-        publishCallback(props.acceptPair, {u"body"_qs},
+        (void)quorlPublishAction(props.acceptPair, {u"body"_qs},
                         [session](const MapRef& arguments) -> Result<Value> {
                             const Value body =
                                 arguments ? arguments->value(Value(u"body"_qs)) : Value();
@@ -214,18 +214,6 @@ private:
                                 (void)running->accept(body.toMap());
                             return Value();
                         });
-    }
-
-    static void publishCallback(const std::shared_ptr<QuorlSubscribeVariable>& output,
-                                QStringList argumentNames,
-                                std::function<Result<Value>(const MapRef&)> handler)
-    {
-        if (!output)
-            return;
-        auto callback = std::make_shared<QuorlCallbackVariable>(
-            std::move(argumentNames),
-            std::vector<QuorlCallbackVariable::Handler>{std::move(handler)});
-        output->setValueWithoutNotify(Value(std::static_pointer_cast<HostObject>(callback)));
     }
 
     void leave()
