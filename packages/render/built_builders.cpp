@@ -13,6 +13,9 @@
 #include "render/builders/frame/frame_builders.h"
 #include "render/builders/frame/navigation_builders.h"
 #include "render/builders/image_builder.h"
+#include "render/builders/interaction/animated_builders.h"
+#include "render/builders/interaction/focus_builders.h"
+#include "render/builders/interaction/gesture_builders.h"
 #include "render/builders/inputs/input_builders.h"
 #include "render/builders/lists/list_builders.h"
 #include "render/builders/lists/sliver_builders.h"
@@ -94,6 +97,12 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (auto builder = makePickerBuilder(name))
         return builder;
     if (auto builder = makeChipBuilder(name))
+        return builder;
+    if (auto builder = makeGestureBuilder(name))
+        return builder;
+    if (auto builder = makeFocusBuilder(name))
+        return builder;
+    if (auto builder = makeAnimatedBuilder(name))
         return builder;
     return makeLogicBuilder(name);
 }
