@@ -21,6 +21,8 @@
 #include "render/builders/lists/sliver_builders.h"
 #include "render/builders/logic_builders.h"
 #include "render/builders/markdown/markdown_builder.h"
+#include "render/builders/observers/clock_elements.h"
+#include "render/builders/observers/viewport_observers.h"
 #include "render/builders/overlays/overlay_builders.h"
 #include "render/builders/pickers/picker_builders.h"
 #include "render/builders/scrolling/layout_publishers.h"
@@ -103,6 +105,10 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (auto builder = makeFocusBuilder(name))
         return builder;
     if (auto builder = makeAnimatedBuilder(name))
+        return builder;
+    if (auto builder = makeViewportObserverBuilder(name))
+        return builder;
+    if (auto builder = makeClockBuilder(name))
         return builder;
     return makeLogicBuilder(name);
 }
