@@ -7,6 +7,7 @@
 #include "render/builders/choices/toggle_builders.h"
 #include "render/builders/data/records_element.h"
 #include "render/builders/data/storage_element.h"
+#include "render/builders/devices/device_services.h"
 #include "render/builders/effects/effect_builders.h"
 #include "render/builders/flex_builders.h"
 #include "render/builders/frame/cupertino_frame_builders.h"
@@ -109,6 +110,8 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (auto builder = makeViewportObserverBuilder(name))
         return builder;
     if (auto builder = makeClockBuilder(name))
+        return builder;
+    if (auto builder = makeDeviceServiceBuilder(name))
         return builder;
     return makeLogicBuilder(name);
 }

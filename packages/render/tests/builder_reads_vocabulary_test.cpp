@@ -35,6 +35,11 @@ const QSet<QString> kPipelineParams = {u"key"_qs, u"if"_qs, u"id"_qs};
 // Declared parameters a builder reads only in a state the probe does not reach, each with why.
 const QHash<QString, QString> kReadOnlySometimes = {
     {u"Theme.mode"_qs, u"read only where the host has installed a theme controller"_qs},
+    {u"Clipboard.duration"_qs, u"read when the copy action runs"_qs},
+    {u"Clipboard.icon"_qs, u"read when the copy action runs"_qs},
+    {u"Clipboard.iconFont"_qs, u"read when the copy action runs"_qs},
+    {u"Clipboard.message"_qs, u"read when the copy action runs"_qs},
+    {u"Clipboard.text"_qs, u"read when the copy action runs"_qs},
     {u"DataTable.columnSpacing"_qs, u"read only when a child is a column"_qs},
     {u"DataTable.dataRowColor"_qs, u"read only when a child is a column"_qs},
     {u"DataTable.dataRowMaxHeight"_qs, u"read only when a child is a column"_qs},
