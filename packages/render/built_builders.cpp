@@ -22,6 +22,7 @@
 #include "render/builders/lists/sliver_builders.h"
 #include "render/builders/logic_builders.h"
 #include "render/builders/markdown/markdown_builder.h"
+#include "render/builders/media/video_element.h"
 #include "render/builders/observers/clock_elements.h"
 #include "render/builders/observers/viewport_observers.h"
 #include "render/builders/overlays/overlay_builders.h"
@@ -112,6 +113,8 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (auto builder = makeClockBuilder(name))
         return builder;
     if (auto builder = makeDeviceServiceBuilder(name))
+        return builder;
+    if (auto builder = makeVideoBuilder(name))
         return builder;
     return makeLogicBuilder(name);
 }
