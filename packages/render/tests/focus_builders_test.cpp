@@ -146,6 +146,21 @@ TEST_F(FocusBuildersTest, TheDetectorActivatesByTapAndKeysAndReportsHover)
     EXPECT_EQ(valueOf(u"hovered"_qs), Value(false));
 }
 
+TEST_F(FocusBuildersTest, TheDetectorsIsFocusedFollowsTheFocusHighlight)
+{
+    showInHost(u"@focused:'?'\n"
+               "FocusableActionDetector autofocus:true onPressed:'x' isFocused:$focused\n"
+               "  SizedBox width:50 height:50"_qs);
+    EXPECT_EQ(valueOf(u"focused"_qs), Value(true));
+    // Touch input hides the highlight while the detector keeps the focus; a key shows it again.
+    tester.binding().focusManager().notePointerDown(tk::PointerDeviceKind::touch);
+    tester.pump();
+    EXPECT_EQ(valueOf(u"focused"_qs), Value(false));
+    tester.binding().focusManager().noteKeyEvent();
+    tester.pump();
+    EXPECT_EQ(valueOf(u"focused"_qs), Value(true));
+}
+
 TEST_F(FocusBuildersTest, TheDetectorWithoutOnPressedIgnoresActivationButReportsHover)
 {
     showInHost(u"@hovered:'?'\n@log:''\n"
