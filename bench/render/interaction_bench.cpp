@@ -6,7 +6,7 @@
 //                                 (one card's dependants, not the page's).
 //   BM_AnimatedContainersFrame    100 AnimatedContainers bound to one variable, all running at
 //                                 once: one frame of the run.
-//   BM_VideoPositionUpdate        a video with its control strip under a 40-row page, its
+//   BM_VideoPositionUpdate        a video with its control strip under a 20-row page, its
 //                                 scripted session reporting a new position at 30 Hz: one update
 //                                 and its frame. Counted: the elements rebuilt per update (the
 //                                 strip's, not the video view's or the page's).
@@ -25,6 +25,7 @@
 
 #include "toolkit/foundation/counters.h"
 #include "toolkit/gestures/pointer_event.h"
+#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <benchmark/benchmark.h>
@@ -109,9 +110,8 @@ void BM_PointerDataHoverSweep(benchmark::State& state)
     tk::workCounters().reset();
     for (auto _ : state) {
         x = x + 3 > 1260 ? 1 : x + 3;
-        engine.binding().handlePointer({.kind = tk::PointerEventKind::hover,
-                                        .device = 1,
-                                        .position = {x, 30}});
+        engine.binding().handlePointer(
+            {.kind = tk::PointerEventKind::hover, .device = 1, .position = {x, 30}});
         settle(engine);
     }
     state.counters["elementsRebuiltPerFrame"] =
@@ -122,18 +122,26 @@ BENCHMARK(BM_PointerDataHoverSweep)->Unit(benchmark::kMicrosecond);
 void BM_AnimatedContainersFrame(benchmark::State& state)
 {
     BenchPageEngine engine;
-    const std::shared_ptr<QuorlRootElement> root = QuorlElementParser::fromString(
-        u"@wide:false\nWrap\n  Repeat count:100\n"
-        "    AnimatedContainer width:{wide ? 120 : 40} height:20 color:'#FF43A047' "
-        "duration:100000\n"_qs);
+    QString boxes;
+    for (int i = 0; i < 100; ++i)
+        boxes += u"  AnimatedContainer width:{wide ? 120 : 40} height:20 color:'#FF43A047' "
+                 "duration:100000\n"_qs;
+    const std::shared_ptr<QuorlRootElement> root =
+        QuorlElementParser::fromString(u"@wide:false\nWrap\n"_qs + boxes);
     engine.show(root->children().back());
     const auto wide = quorlVariableOf(root->params().value(Value(u"wide"_qs)));
+    tk::workCounters().reset();
     wide->setValue(Value(true));
-    engine.frame();
+    settle(engine);
+    state.counters["elementsRebuiltOnChange"] = double(tk::workCounters().elementsRebuilt);
+    std::int64_t now = 0;
+    tk::workCounters().reset();
     for (auto _ : state) {
-        engine.clock->advance(Duration::fromMilliseconds(16));
-        engine.frame();
+        now += 16000;
+        engine.binding().scheduler().drawFrame(Duration{now});
     }
+    state.counters["nodesLaidOutPerFrame"] =
+        double(tk::workCounters().nodesLaidOut) / double(state.iterations());
 }
 BENCHMARK(BM_AnimatedContainersFrame)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -145,7 +153,7 @@ void BM_VideoPositionUpdate(benchmark::State& state)
     video->setName(u"Video"_qs);
     QuorlRegister::instance().addAllBuilders({video});
     QString rows;
-    for (int i = 0; i < 40; ++i)
+    for (int i = 0; i < 20; ++i)
         rows += u"  Text 'Row "_qs + QString::number(i) + u"'\n"_qs;
     const std::shared_ptr<QuorlRootElement> root = QuorlElementParser::fromString(
         u"@play:0\nColumn\n  SizedBox width:640\n"
