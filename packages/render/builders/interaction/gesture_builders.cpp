@@ -11,6 +11,7 @@
 #include "element_parser/expressions/callback_variable.h"
 
 #include "toolkit/material/ink_well.h"
+#include "toolkit/painting/outlined_borders.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/hero.h"
