@@ -95,6 +95,21 @@ TEST_F(AnimatedBuildersTest, ReducedMotionJumpsAtOnceOrAfterTheDelay)
     EXPECT_NEAR(widthOf(u"now"_qs), 150, 5) << "animates again without reduced motion";
 }
 
+TEST_F(AnimatedBuildersTest, TheContainerClipsItsChildToItsDecorationWhenAsked)
+{
+    show(u"Column\n"
+         "  AnimatedContainer width:40 height:40 clipBehavior:antiAlias\n"
+         "    #decoration color:'#FF2196F3' borderRadius:20\n"
+         "    SizedBox width:80 height:80\n"
+         "  AnimatedContainer width:40 height:40\n"
+         "    SizedBox width:80 height:80"_qs);
+    const auto containers = viewsOf<tk::AnimatedContainer>();
+    ASSERT_EQ(containers.size(), 2u);
+    EXPECT_EQ(containers[0]->props().clipBehavior, tk::Clip::antiAlias);
+    EXPECT_EQ(containers[1]->props().clipBehavior, tk::Clip::none);
+    EXPECT_NE(tester.dumpDisplayList().indexOf(u"clip"_qs, 0, Qt::CaseInsensitive), -1);
+}
+
 TEST_F(AnimatedBuildersTest, TheCrossFadeShowsTheSecondChildOnlyForShowSecond)
 {
     for (const char* state : {"showSecond", "second", "showFirst"}) {

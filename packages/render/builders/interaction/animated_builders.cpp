@@ -112,11 +112,8 @@ public:
             .constraints = constraints(p, u"constraints"_qs, nullptr),
             .margin = insets(p, u"margin"_qs),
         };
-        const tk::Clip clip = enumOr(p, u"clipBehavior"_qs, parseClip, tk::Clip::none);
+        props.clipBehavior = enumOr(p, u"clipBehavior"_qs, parseClip, tk::Clip::none);
         props.child = child;
-        // The content is clipped to the box inside the margin.
-        if (child && clip != tk::Clip::none)
-            props.child = tk::make<tk::ClipRect>({.clipBehavior = clip, .child = child});
         return atPlace(nullptr, [props, timing, key = p.getWidgetKey()](tk::BuildContext& context) {
             tk::AnimatedContainer::Props placed = props;
             placed.key = key;
