@@ -217,5 +217,17 @@ TEST_F(DeviceServicesTest, ClipboardCopiesTheTextOfTheMomentAndShowsItsToast)
     EXPECT_FALSE(QuorlToast::isShowing());
 }
 
+TEST_F(DeviceServicesTest, AClipboardDurationMayBeWrittenAsADuration)
+{
+    showPage(u"@copy:0\nClipboard text:'x' message:'Copied' duration:700ms copy:$copy"_qs);
+    call(u"copy"_qs);
+    for (int elapsed = 0; elapsed < 160 + 650; elapsed += 10)
+        tester.pump(Duration::fromMilliseconds(10));
+    EXPECT_TRUE(QuorlToast::isShowing());
+    for (int elapsed = 0; elapsed < 50 + 160 + 40; elapsed += 10)
+        tester.pump(Duration::fromMilliseconds(10));
+    EXPECT_FALSE(QuorlToast::isShowing());
+}
+
 } // namespace
 } // namespace quorl::testing

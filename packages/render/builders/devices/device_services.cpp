@@ -15,6 +15,7 @@
 #include "toolkit/services/clipboard.h"
 #include "toolkit/widgets/binding.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quorl {
@@ -199,6 +200,24 @@ public:
     std::unique_ptr<tk::StateBase> createState() const override;
 };
 
+// "duration": a number of seconds (2 when absent), or a duration as written ("1500ms"); a toast
+// stays at most ten minutes.
+Duration toastDuration(const QuorlParams& p)
+{
+    constexpr std::int64_t kLongestMs = 600000;
+    std::int64_t milliseconds = 2000;
+    if (const std::optional<Value> written = p.get<Value>(Value(u"duration"_qs))) {
+        if (written->isDuration())
+            milliseconds = written->toDuration().inMilliseconds();
+        else if (written->isNumber() && std::isfinite(written->toNumber()))
+            milliseconds =
+                std::llround(std::clamp(written->toNumber() * 1000, -1.0, double(kLongestMs)));
+        else
+            p.reportCoercion(Value(u"duration"_qs), *written, u"number of seconds or duration"_qs);
+    }
+    return Duration::fromMilliseconds(std::clamp<std::int64_t>(milliseconds, 0, kLongestMs));
+}
+
 class ClipboardState final : public PublishingState<QuorlClipboardWidget> {
 protected:
     void publishInitial() override
@@ -224,9 +243,8 @@ private:
         const QString message = p.getValue<QString>(Value(u"message"_qs), u""_qs);
         if (!mounted() || message.isEmpty())
             return;
-        const double seconds = p.getValue<double>(Value(u"duration"_qs), 2.0);
         QuorlToast::show(context(), message,
-                         {.duration = Duration::fromMilliseconds(std::llround(seconds * 1000)),
+                         {.duration = toastDuration(p),
                           .icon = p.getValue<QString>(Value(u"icon"_qs), u""_qs),
                           .iconFont = p.get<QString>(Value(u"iconFont"_qs))});
     }
