@@ -14,17 +14,24 @@
 #include "render/builders/data/session_element.h"
 #include "render/builders/data/storage_element.h"
 #include "render/builders/data/web_service_elements.h"
+#include "render/builders/devices/device_services.h"
 #include "render/builders/effects/effect_builders.h"
 #include "render/builders/flex_builders.h"
 #include "render/builders/frame/cupertino_frame_builders.h"
 #include "render/builders/frame/frame_builders.h"
 #include "render/builders/frame/navigation_builders.h"
 #include "render/builders/image_builder.h"
+#include "render/builders/interaction/animated_builders.h"
+#include "render/builders/interaction/focus_builders.h"
+#include "render/builders/interaction/gesture_builders.h"
 #include "render/builders/inputs/input_builders.h"
 #include "render/builders/lists/list_builders.h"
 #include "render/builders/lists/sliver_builders.h"
 #include "render/builders/logic_builders.h"
 #include "render/builders/markdown/markdown_builder.h"
+#include "render/builders/media/video_element.h"
+#include "render/builders/observers/clock_elements.h"
+#include "render/builders/observers/viewport_observers.h"
 #include "render/builders/overlays/overlay_builders.h"
 #include "render/builders/pickers/picker_builders.h"
 #include "render/builders/scrolling/layout_publishers.h"
@@ -130,6 +137,20 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
     if (auto builder = makePickerBuilder(name))
         return builder;
     if (auto builder = makeChipBuilder(name))
+        return builder;
+    if (auto builder = makeGestureBuilder(name))
+        return builder;
+    if (auto builder = makeFocusBuilder(name))
+        return builder;
+    if (auto builder = makeAnimatedBuilder(name))
+        return builder;
+    if (auto builder = makeViewportObserverBuilder(name))
+        return builder;
+    if (auto builder = makeClockBuilder(name))
+        return builder;
+    if (auto builder = makeDeviceServiceBuilder(name))
+        return builder;
+    if (auto builder = makeVideoBuilder(name))
         return builder;
     return makeLogicBuilder(name);
 }

@@ -1,6 +1,7 @@
 #include "toolkit/rendering/layer_link_boxes.h"
 
 #include "toolkit/rendering/painting_context.h"
+#include "toolkit/rendering/pipeline_owner.h"
 
 #include <algorithm>
 
@@ -141,12 +142,28 @@ void RenderFollowerLayer::attach(PipelineOwner& owner)
 {
     RenderProxyBox::attach(owner);
     connect();
+    // Painted before its leader (in a boundary that is not repainted otherwise), the follower
+    // would only hear of the leader's move when the leader paints, a frame late; the leader's
+    // place is known once layout is done, so the follower compares it before painting starts.
+    owner.addPaintCheck(*this, [this] { checkLeaderMoved(); });
 }
 
 void RenderFollowerLayer::detach()
 {
+    if (PipelineOwner* pipeline = owner())
+        pipeline->removePaintCheck(*this);
     disconnect();
     RenderProxyBox::detach();
+}
+
+void RenderFollowerLayer::checkLeaderMoved()
+{
+    if (!m_link || needsPaint())
+        return;
+    const std::optional<Matrix4> leader = m_link->leaderTransform();
+    if (leader.has_value() != m_paintedLeaderTransform.has_value() ||
+        (leader && !(*leader == *m_paintedLeaderTransform)))
+        markNeedsPaint();
 }
 
 void RenderFollowerLayer::connect()

@@ -5,9 +5,9 @@
 // so a panel in the overlay can hang under a button in the page.
 //
 // The leader registers itself on its link while attached. The follower computes its child's
-// transform when it paints, from both boxes' transforms to the root; when the leader has moved
-// since, the follower is marked for paint again (in the same frame when it paints after the
-// leader, as overlay content does; otherwise in the next).
+// transform when it paints, from both boxes' transforms to the root. Before each paint, after
+// layout, the follower compares the leader's place with the one it painted at and asks for paint
+// when the leader has moved, so it follows in the same frame whichever of the two paints first.
 //
 // Links are shared by the two views that use them (usually made and kept by one state).
 
@@ -85,6 +85,7 @@ private:
     void connect();
     void disconnect();
     void leaderPainted(const Matrix4& leaderTransform);
+    void checkLeaderMoved();
 
     LayerLinkPtr m_link;
     bool m_showWhenUnlinked = true;

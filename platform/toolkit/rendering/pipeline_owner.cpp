@@ -52,6 +52,18 @@ void PipelineOwner::forget(RenderObject& node)
 {
     std::erase(m_layoutQueue, &node);
     std::erase(m_paintQueue, &node);
+    removePaintCheck(node);
+}
+
+void PipelineOwner::addPaintCheck(RenderObject& node, std::function<void()> check)
+{
+    removePaintCheck(node);
+    m_paintChecks.emplace_back(&node, std::move(check));
+}
+
+void PipelineOwner::removePaintCheck(RenderObject& node)
+{
+    std::erase_if(m_paintChecks, [&node](const auto& entry) { return entry.first == &node; });
 }
 
 void PipelineOwner::flushLayout()
@@ -98,6 +110,12 @@ void PipelineOwner::layoutBoundary(RenderObject& node, std::vector<RenderObject*
 
 void PipelineOwner::flushPaint()
 {
+    // A check may mark its node (and so its repaint boundary) for this flush.
+    const auto checks = m_paintChecks;
+    for (const auto& [node, check] : checks) {
+        if (node->owner() == this)
+            check();
+    }
     m_doingPaint = true;
     std::vector<RenderObject*> dirty = std::move(m_paintQueue);
     m_paintQueue.clear();

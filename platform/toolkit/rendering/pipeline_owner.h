@@ -11,6 +11,7 @@
 // Owned by the Binding; used on the engine's thread only.
 
 #include <functional>
+#include <utility>
 #include <vector>
 
 namespace tk {
@@ -35,6 +36,12 @@ public:
     // Drops every reference to a node that is being detached or destroyed.
     void forget(RenderObject& node);
 
+    // A node whose paint depends on where other nodes were laid out (a layer-link follower on
+    // its leader): `check` runs at the start of every paint flush, after layout, so that the node
+    // can mark itself for paint in the same frame. One check per node; forget() removes it too.
+    void addPaintCheck(RenderObject& node, std::function<void()> check);
+    void removePaintCheck(RenderObject& node);
+
     void flushLayout();
     void flushPaint();
 
@@ -49,6 +56,7 @@ private:
     RenderObject* m_root = nullptr;
     std::vector<RenderObject*> m_layoutQueue;
     std::vector<RenderObject*> m_paintQueue;
+    std::vector<std::pair<RenderObject*, std::function<void()>>> m_paintChecks;
     bool m_doingLayout = false;
     bool m_doingPaint = false;
 };

@@ -157,6 +157,7 @@ protected:
                                 .margin = valueOf(m_margin),
                                 .transform = valueOf(m_transform),
                                 .transformAlignment = valueOf(m_transformAlignment),
+                                .clipBehavior = props().clipBehavior,
                                 .child = props().child});
     }
 

@@ -22,6 +22,7 @@
 #include "toolkit/foundation/edge_insets.h"
 #include "toolkit/foundation/matrix4.h"
 #include "toolkit/painting/decoration.h"
+#include "toolkit/painting/paint.h"
 #include "toolkit/text/text_style.h"
 #include "toolkit/widgets/component.h"
 
@@ -88,6 +89,8 @@ public:
         std::optional<EdgeInsetsGeometry> margin{};
         std::optional<Matrix4> transform{};
         std::optional<AlignmentGeometry> transformAlignment{};
+        // Clips the child to the decoration's shape, as a Container does; not animated.
+        Clip clipBehavior = Clip::none;
         ViewPtr child{};
         ImplicitAnimation animation{};
     };

@@ -207,6 +207,47 @@ TEST(LayerLink, FollowerTracksItsLeaderThroughATransform)
     EXPECT_TRUE(hitPanel);
 }
 
+TEST(LayerLink, AFollowerPaintedBeforeItsLeaderMovesInTheSameFrame)
+{
+    ViewTester t({.size = {200, 200}});
+    const auto link = std::make_shared<LayerLink>();
+    double dx = 20;
+    // The follower's entry comes first, in a repaint boundary of its own that nothing changes.
+    auto panelEntry =
+        std::make_shared<OverlayEntry>(OverlayEntry::Options{.builder = [&](BuildContext&) {
+            return make<RepaintBoundary>(
+                {.child = make<Align>(
+                     {.alignment = Alignment::topLeft(),
+                      .child = make<CompositedTransformFollower>(
+                          {.link = link,
+                           .child = make<SizedBox>(
+                               {.width = 20,
+                                .height = 20,
+                                .child = make<ColoredBox>({.color = Color(0xFF00FF00)})})})})});
+        }});
+    auto anchorEntry =
+        std::make_shared<OverlayEntry>(OverlayEntry::Options{.builder = [&](BuildContext&) {
+            return make<Align>(
+                {.alignment = Alignment::topLeft(),
+                 .child = make<Transform>(
+                     {.transform = Matrix4::translation(dx, 100),
+                      .child = make<CompositedTransformTarget>(
+                          {.link = link, .child = make<SizedBox>({.width = 20, .height = 20})})})});
+        }});
+    t.pumpView(make<Overlay>({.initialEntries = {panelEntry, anchorEntry}}));
+    t.pump();
+    const auto greenAt = [&t](int x, int y) {
+        return t.captureImage(1.0).pixelColor(x, y) == QColor(0, 255, 0);
+    };
+    ASSERT_TRUE(greenAt(30, 110));
+    dx = 120;
+    anchorEntry->markNeedsBuild();
+    // One frame: the follower is painted where the leader is now, not a frame later.
+    t.pump();
+    EXPECT_TRUE(greenAt(130, 110));
+    EXPECT_FALSE(greenAt(30, 110));
+}
+
 // Navigator ------------------------------------------------------------------------------------
 
 RoutePtr page(const QString& name, Duration duration = Duration::fromMilliseconds(100))
