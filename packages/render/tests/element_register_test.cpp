@@ -195,21 +195,21 @@ TEST_F(PlaceholderTest, ShowsItsLabelAroundTheChildrenAndReportsEachNameOnce)
     QuorlRegister::hooks().onRenderError = [&reports](const QuorlErrorInfo& info) {
         reports << info.element + u": " + info.message.toString();
     };
-    parse(u"Column\n  Captcha\n    Text 'a'\n  Captcha\n    Text 'b'\n  *Rect\n    Text 'c'"_qs);
+    parse(u"Column\n  Animation\n    Text 'a'\n  Animation\n    Text 'b'\n  *Rect\n    Text 'c'"_qs);
     pumpDocument();
 
     EXPECT_EQ(tester.findAll(tk::Finder::byType<QuorlPlaceholderBox>()).size(), 3u);
     EXPECT_EQ(shownTexts(),
-              (QStringList{u"not built yet: Captcha"_qs, u"a"_qs, u"not built yet: Captcha"_qs,
+              (QStringList{u"not built yet: Animation"_qs, u"a"_qs, u"not built yet: Animation"_qs,
                            u"b"_qs, u"not built yet: *Rect"_qs, u"c"_qs}));
-    EXPECT_EQ(reports, (QStringList{u"Captcha: not built yet: Captcha"_qs,
+    EXPECT_EQ(reports, (QStringList{u"Animation: not built yet: Animation"_qs,
                                     u"*Rect: not built yet: *Rect"_qs}));
 }
 
 TEST_F(PlaceholderTest, KeepsTheKindAndTraitsOfTheElement)
 {
     const QuorlRegister& reg = QuorlRegister::instance();
-    EXPECT_TRUE(reg.getBuilder(u"Captcha"_qs)->isPlaceholder());
+    EXPECT_TRUE(reg.getBuilder(u"Animation"_qs)->isPlaceholder());
     EXPECT_FALSE(reg.getBuilder(u"Macros"_qs)->isPlaceholder());
     EXPECT_TRUE(reg.getBuilder(u"SliverList"_qs)->has<QuorlSliverMixin>());
     EXPECT_EQ(reg.getBuilder(u"SliverList"_qs)->builderType(), BuilderType::multiWidget);
