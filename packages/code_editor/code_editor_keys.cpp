@@ -2,6 +2,7 @@
 // closing pairs, input-method text and the clipboard.
 
 #include "code_editor/code_editor_model.h"
+#include "code_editor/editor_state_controller.h"
 
 #include "base/log_sink.h"
 #include "toolkit/services/clipboard.h"
@@ -145,7 +146,9 @@ bool CodeEditorModel::handleControlKey(const EditorKey& key)
                 shift ? m_search->navigatePrev() : m_search->navigateNext();
             return true;
         case u'w':
-            if (const int index = m_tabs.activeIndex(); index >= 0)
+            if (m_controller)
+                m_controller->closeCurrentTab();
+            else if (const int index = m_tabs.activeIndex(); index >= 0)
                 (void)requestCloseTab(index);
             return true;
         case u'd':

@@ -48,6 +48,7 @@ namespace quorl {
 
 class DiagnosticsHub;
 class EditorProjectState;
+class EditorStateController;
 class EmbeddedMcpService;
 struct FileEntry;
 
@@ -129,6 +130,12 @@ public:
     void fileRenamed(const QString& oldPath, const QString& newPath);
     // The file is gone: its tab closes and its unsaved edits are dropped, not written.
     void fileDeleted(const QString& path);
+    // Attaches to the nearest editor state controller (null: none), detaching from the one
+    // before; queued open-in-view requests become view choices without opening their files.
+    void attachStateController(EditorStateController* controller);
+    [[nodiscard]] EditorStateController* stateController() const { return m_controller; }
+    // The controller's open-in-view request: an unknown view name does nothing.
+    void openFileInView(const QString& path, const QString& viewName);
     // A relative path against the file tree's root, else the project root.
     [[nodiscard]] QString resolveProjectPath(const QString& path) const;
     // The file tree's or the project's root.
@@ -296,8 +303,11 @@ private:
     void startColumnSelection(int line, int col);
     void updateColumnSelection(int line, int col);
 
+    void detachStateController();
+
     Options m_options;
     bool m_readOnly = false;
+    EditorStateController* m_controller = nullptr;
     EditorMeasurer m_measurer;
     std::unique_ptr<OpenDocuments> m_open;
     EditorTabsController m_tabs;

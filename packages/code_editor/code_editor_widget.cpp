@@ -2,6 +2,7 @@
 
 #include "code_editor/code_editor_painter.h"
 #include "code_editor/diagnostics_hub.h"
+#include "code_editor/editor_state_controller.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
@@ -69,8 +70,16 @@ public:
 
     void didUpdateView(const tk::View& old) override
     {
-        if (static_cast<const CodeEditorWidget&>(old).props().model != view().props().model)
+        if (static_cast<const CodeEditorWidget&>(old).props().model != view().props().model) {
             attach(view().props().model);
+            m_model->attachStateController(EditorStateProvider::of(context()));
+        }
+    }
+
+    // The nearest editor state controller may be another one now.
+    void didChangeDependencies() override
+    {
+        m_model->attachStateController(EditorStateProvider::of(context()));
     }
 
     void dispose() override
