@@ -387,6 +387,18 @@ void CodeEditorModel::handleTextInput(const QString& commit, const QString& pree
 
 // ---- Clipboard
 
+void CodeEditorModel::copyText(const QString& text)
+{
+    if (tk::Clipboard* clipboard = m_options.clipboard ? m_options.clipboard() : nullptr)
+        clipboard->setText(text);
+}
+
+void CodeEditorModel::revealInFileManager(const QString& path)
+{
+    if (m_options.reveal)
+        m_options.reveal(path);
+}
+
 void CodeEditorModel::copySelection()
 {
     EditorDocument& doc = document();

@@ -100,6 +100,10 @@ public:
     CodeEditorModel(const CodeEditorModel&) = delete;
     CodeEditorModel& operator=(const CodeEditorModel&) = delete;
 
+    // The view that shows the model's questions (null: none are asked, the safe answer holds).
+    void setDialogs(CodeEditorDialogs* dialogs) { m_options.dialogs = dialogs; }
+    [[nodiscard]] CodeEditorDialogs* dialogs() const { return m_options.dialogs; }
+
     // Writes every open document's pending edits and releases them.
     [[nodiscard]] Task<> dispose();
 
@@ -150,6 +154,10 @@ public:
     void handleTextInput(const QString& commit, const QString& preedit);
     [[nodiscard]] const QString& preedit() const { return m_preedit; }
     void paste();
+    // Puts the text on the clipboard as it stands.
+    void copyText(const QString& text);
+    // Shows the file in the system's file manager.
+    void revealInFileManager(const QString& path);
     void copySelection();
     void cutSelection();
     void selectAll();

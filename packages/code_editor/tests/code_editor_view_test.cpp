@@ -1,5 +1,7 @@
 #include "code_editor/code_editor_model.h"
 #include "code_editor/code_editor_widget.h"
+#include "code_editor/diagnostics_hub.h"
+#include "code_editor/editor_tab_strip.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_core/in_memory_editor_file_system.h"
 #include "editor_ui/l10n/editor_localizations.h"
@@ -8,7 +10,12 @@
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/testing/fake_clipboard.h"
+#include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/routes.h"
+#include "toolkit/widgets/text_views.h"
 
 #include <QCoreApplication>
 
@@ -39,7 +46,9 @@ protected:
             .documents = {&files, u"/p"_s, nullptr, {}},
             .measurer =
                 std::make_unique<ParagraphLineMeasurer>(editorTextStyle(13, u"monospace"_s)),
+            .diagnosticsHub = &hub,
             .clipboard = [] { return tk::Binding::current().clipboard(); },
+            .reveal = [this](const QString& path) { revealed << path; },
         });
     }
     void settle()
@@ -63,8 +72,65 @@ protected:
         settle();
     }
 
+    // The editor as the first page of a navigator, whose overlay takes its dialogs and menus.
+    void showEditorPage(const EditorLocalizations& texts,
+                        std::function<void()> onToggleProblems = {},
+                        std::optional<tk::Size> size = {})
+    {
+        auto editor = tk::make<CodeEditorWidget>(
+            {.model = model, .onToggleProblems = std::move(onToggleProblems)});
+        auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
+            .builder = [editor](tk::BuildContext&, const tk::AnimationPtr&) { return editor; }});
+        tester.pumpView(EditorThemeScope::wrap(
+            QuorlEditorTheme::dark(),
+            tk::make<EditorLocalizationsScope>(
+                {.texts = &texts,
+                 .child = tk::make<tk::AppRoot>(
+                     {.child = tk::make<tk::Navigator>(
+                          {.key = tk::valueKey(Value(++pages)),
+                           .initialRoutes = {std::move(page)}})})})),
+            size);
+        settle();
+    }
+    // Long enough for a dialog's or a menu's transition.
+    void settleTransitions()
+    {
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+            tester.pump(Duration::fromMilliseconds(20));
+        }
+    }
+    int pages = 0;
+    // The Text view showing exactly `text` (not the RichText it builds).
+    static tk::Finder label(const QString& text)
+    {
+        return tk::Finder::byPredicate(u"label \""_s + text + u'"', [text](const tk::Element& e) {
+            return dynamic_cast<const tk::Text*>(&e.view()) && e.view().shownText() == text;
+        });
+    }
+    tk::Offset centerOf(const QString& text) const { return tester.globalRect(label(text)).center(); }
+    // A tab's label in the strip (the status row shows the active one's too).
+    static tk::Finder tab(const QString& name)
+    {
+        return tk::Finder::descendant(tk::Finder::byType<EditorTabsWidget>(), label(name));
+    }
+    tk::Offset centerOfTab(const QString& name) const
+    {
+        return tester.globalRect(tab(name)).center();
+    }
+    static tk::Finder viewSegment(FileView view)
+    {
+        return tk::Finder::byKey(Value(u"view:"_s + fileViewName(view)));
+    }
+    bool shows(const QString& text) const
+    {
+        return !tester.findAll(tk::Finder::byText(text)).empty();
+    }
+
     tk::ViewTester tester{{.size = {560, 260}}};
     InMemoryEditorFileSystem files;
+    DiagnosticsHub hub;
+    QStringList revealed;
     std::shared_ptr<CodeEditorModel> model = makeModel();
 };
 
@@ -123,6 +189,178 @@ TEST_F(CodeEditorViewTest, ABlinkRepaintsTheCaretLayerAlone)
     tester.pump(Duration::fromMilliseconds(530));
     EXPECT_TRUE(model->caretShown());
     EXPECT_EQ(model->textEmissions(), rebuildsBefore) << "a blink is not a document change";
+}
+
+TEST_F(CodeEditorViewTest, TheTabMenuActsOnTheTabItOpenedOn)
+{
+    struct Case {
+        QString item;
+        QStringList tabsAfter;
+    };
+    const Case cases[] = {
+        {u"Close Others"_s, {u"/p/b.txt"_s}},
+        {u"Close to the Left"_s, {u"/p/b.txt"_s, u"/p/c.txt"_s}},
+        {u"Close to the Right"_s, {u"/p/a.txt"_s, u"/p/b.txt"_s}},
+        {u"Close All"_s, {}},
+        {u"Close"_s, {u"/p/a.txt"_s, u"/p/c.txt"_s}},
+        {u"Copy Path"_s, {u"/p/a.txt"_s, u"/p/b.txt"_s, u"/p/c.txt"_s}},
+        {u"Show in file manager"_s, {u"/p/a.txt"_s, u"/p/b.txt"_s, u"/p/c.txt"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item.toStdString());
+        model = makeModel();
+        revealed.clear();
+        showEditorPage(EditorLocalizations::english(), {}, tk::Size{560, 560});
+        for (const QString& name : {u"a"_s, u"b"_s, u"c"_s})
+            open(u"/p/%1.txt"_s.arg(name), name + u"\n"_s);
+        tester.tapAt(centerOfTab(u"b.txt"_s), tk::kSecondaryButton);
+        settleTransitions();
+        ASSERT_TRUE(shows(u"Close Saved"_s)) << "the menu is open";
+        tester.tap(label(c.item));
+        settleTransitions();
+        EXPECT_FALSE(shows(u"Close Saved"_s)) << "choosing closes the menu";
+        EXPECT_EQ(model->tabs().paths(), c.tabsAfter);
+        if (c.item == u"Copy Path") {
+            EXPECT_EQ(tester.clipboard().text(), u"/p/b.txt"_s);
+        }
+        EXPECT_EQ(revealed, c.item == u"Show in file manager" ? QStringList{u"/p/b.txt"_s}
+                                                               : QStringList());
+    }
+}
+
+TEST_F(CodeEditorViewTest, PressesOnATabSelectCloseAndDragItToAnotherPlace)
+{
+    showEditorPage(EditorLocalizations::english());
+    for (const QString& name : {u"a"_s, u"b"_s, u"c"_s, u"d"_s})
+        open(u"/p/%1.txt"_s.arg(name), name + u"\n"_s);
+    tester.tap(tab(u"a.txt"_s));
+    settle();
+    EXPECT_EQ(model->document().path(), u"/p/a.txt"_s);
+    tester.tapAt(centerOfTab(u"d.txt"_s), tk::kMiddleButton);
+    settle();
+    EXPECT_EQ(model->tabs().paths(), (QStringList{u"/p/a.txt"_s, u"/p/b.txt"_s, u"/p/c.txt"_s}));
+
+    // Tab 0 dropped on tab 2 goes to its place; the active tab keeps its path.
+    const tk::Offset from = centerOfTab(u"a.txt"_s);
+    tester.dragFrom(from, centerOfTab(u"c.txt"_s) - from);
+    settle();
+    EXPECT_EQ(model->tabs().paths(), (QStringList{u"/p/b.txt"_s, u"/p/c.txt"_s, u"/p/a.txt"_s}));
+    EXPECT_EQ(model->tabs().activeTab()->path, u"/p/a.txt"_s);
+    // Dropped on itself, it stays.
+    const tk::Offset b = centerOfTab(u"b.txt"_s);
+    tester.dragFrom(b, {6, 0});
+    settle();
+    EXPECT_EQ(model->tabs().paths(), (QStringList{u"/p/b.txt"_s, u"/p/c.txt"_s, u"/p/a.txt"_s}));
+    EXPECT_EQ(model->tabs().activeTab()->path, u"/p/a.txt"_s) << "a drag is not a selection";
+}
+
+TEST_F(CodeEditorViewTest, AFileChangedOnDiskAsksInTheEditorsLanguage)
+{
+    struct Case {
+        QString button;
+        QString textAfter;
+    };
+    for (const Case& c : {Case{u"Перезагрузить"_s, u"from disk\n"_s},
+                          Case{u"Оставить мою версию"_s, u"!mine\n"_s}}) {
+        SCOPED_TRACE(c.button.toStdString());
+        model = makeModel();
+        showEditorPage(EditorLocalizations::russian());
+        open(u"/p/notes.txt"_s, u"mine\n"_s);
+        tester.binding().handleTextInput({.commit = u"!"_s});
+        settle();
+        ASSERT_TRUE(model->document().isDirty());
+        files.putFile(u"/p/notes.txt"_s, u"from disk\n"_s);
+        (void)model->loadFile(u"/p/notes.txt"_s);
+        settle();
+        ASSERT_TRUE(shows(u"Файл изменён извне"_s));
+        EXPECT_TRUE(shows(
+            u"\"notes.txt\" был изменён другой программой.\nПерезагрузить? Несохранённые "
+            u"изменения будут потеряны."_s));
+        tester.tap(label(c.button));
+        settleTransitions();
+        EXPECT_FALSE(shows(u"Файл изменён извне"_s));
+        EXPECT_EQ(model->document().text(), c.textAfter);
+    }
+}
+
+TEST_F(CodeEditorViewTest, AFailedAutosaveAsksBeforeItsTabCloses)
+{
+    showEditorPage(EditorLocalizations::english());
+    files.putFile(u"/locked/a.txt"_s, u"text\n"_s);
+    files.failWritesUnder(u"/locked"_s);
+    (void)model->loadFile(u"/locked/a.txt"_s);
+    settle();
+    tester.binding().handleTextInput({.commit = u"!"_s});
+    settle();
+    (void)model->save();
+    settle();
+    ASSERT_TRUE(model->document().saveError().has_value());
+    (void)model->requestCloseTab(0);
+    settle();
+    ASSERT_TRUE(shows(u"File save failed"_s));
+    const QStringList order{u"Discard changes"_s, u"Cancel"_s, u"Retry"_s};
+    double lastX = -1;
+    for (const QString& button : order) {
+        EXPECT_GT(centerOf(button).dx, lastX) << qPrintable(button);
+        lastX = centerOf(button).dx;
+    }
+    tester.tap(label(u"Cancel"_s));
+    settleTransitions();
+    EXPECT_EQ(model->tabs().count(), 1) << "cancel keeps the tab";
+    (void)model->requestCloseTab(0);
+    settle();
+    tester.tap(label(u"Discard changes"_s));
+    settleTransitions();
+    EXPECT_TRUE(model->tabs().isEmpty());
+}
+
+TEST_F(CodeEditorViewTest, TheViewBarOffersAFilesViewsInTheirOrder)
+{
+    showEditorPage(EditorLocalizations::english());
+    files.putFile(u"/p/logo.svg"_s, u"<svg xmlns='http://www.w3.org/2000/svg'/>"_s);
+    (void)model->loadFile(u"/p/logo.svg"_s);
+    settle();
+    const tk::Rect preview = tester.globalRect(viewSegment(FileView::image));
+    const tk::Rect source = tester.globalRect(viewSegment(FileView::source));
+    ASSERT_FALSE(preview.isEmpty());
+    EXPECT_LT(preview.center().dx, source.center().dx) << "Preview, then Source";
+    EXPECT_EQ(preview.width(), 110);
+    EXPECT_EQ(preview.height(), 26);
+    EXPECT_FALSE(model->showsText()) << "an SVG opens in its preview";
+    tester.tap(viewSegment(FileView::source));
+    settle();
+    EXPECT_TRUE(model->showsText());
+
+    open(u"/p/plain.txt"_s, u"text\n"_s);
+    EXPECT_TRUE(tester.findAll(viewSegment(FileView::source)).empty())
+        << "a file with one view has no bar";
+    model->setView(u"/p/plain.txt"_s, FileView::binary);
+    settle();
+    EXPECT_TRUE(shows(u"Not a text file — there is nothing to show it with"_s));
+    EXPECT_TRUE(shows(u"plain.txt"_s));
+}
+
+TEST_F(CodeEditorViewTest, TheProblemCountsAreOneTapTargetOnlyWithAToggle)
+{
+    int toggles = 0;
+    showEditorPage(EditorLocalizations::english(), [&toggles] { ++toggles; });
+    open(u"/p/a.txt"_s, u"text\n"_s);
+    EXPECT_TRUE(model->focused()) << "the editor takes the focus on a navigator's page";
+    EXPECT_FALSE(shows(u"⚠"_s)) << "no problems, no group";
+    QuorlIssue warning{.file = u"a.txt"_s,
+                       .range = {},
+                       .severity = DiagnosticSeverity::warning,
+                       .code = DiagnosticCode::unknownVariable,
+                       .message = u"w"_s,
+                       .messageRu = std::nullopt,
+                       .origin = IssueOrigin::analyzer,
+                       .fixes = {}};
+    hub.publish(IssueOrigin::analyzer, u"a.txt"_s, {warning, warning});
+    settle();
+    ASSERT_TRUE(shows(u"2"_s)) << "the row follows the hub";
+    tester.tap(label(u"2"_s));
+    tester.tap(label(u"⚠"_s));
+    EXPECT_EQ(toggles, 2);
 }
 
 } // namespace
