@@ -50,6 +50,7 @@ CodeEditorModel::~CodeEditorModel()
 {
     detachStateController();
     m_blinkTimer.cancel();
+    m_mlTimer.cancel();
     if (m_options.mcpService && !m_disposed) {
         m_options.mcpService->setEditorNavHandler({});
         m_options.mcpService->setGetActiveEditorHandler({});
@@ -64,6 +65,7 @@ Task<> CodeEditorModel::dispose()
     saveScrollPosition();
     detachStateController();
     m_blinkTimer.cancel();
+    m_mlTimer.cancel();
     if (m_options.mcpService) {
         m_options.mcpService->setEditorNavHandler({});
         m_options.mcpService->setGetActiveEditorHandler({});
@@ -293,6 +295,7 @@ void CodeEditorModel::syncDerived()
     if (m_controller)
         m_controller->analysis().setValue(document().analysisResult());
     publishToDiagnosticsHub();
+    scheduleAgentAnalysis();
 }
 
 void CodeEditorModel::emitText()
@@ -335,6 +338,7 @@ void CodeEditorModel::resetPerFileState()
     m_panDx = m_panDy = 0;
     m_preedit.clear();
     m_visibleStale = true;
+    m_mlTimer.cancel();
 }
 
 Task<> CodeEditorModel::handleExternalChange(EditorDocument* changed)
@@ -624,8 +628,15 @@ void CodeEditorModel::saveScrollPosition()
         return;
     if (!m_options.projectState)
         return;
-    m_options.projectState->view().scrollTopLines[*state.document->path()] =
-        std::int64_t(state.scrollOffset / lineHeight());
+    auto& lines = m_options.projectState->view().scrollTopLines;
+    lines[*state.document->path()] = std::int64_t(state.scrollOffset / lineHeight());
+    // The memory keeps every open tab's line and as many others as the bound leaves room for.
+    if (lines.size() > kMaxRememberedScrollLines) {
+        const QStringList open = m_tabs.paths();
+        for (auto it = lines.begin(); it != lines.end() && lines.size() > kMaxRememberedScrollLines;)
+            it = open.contains(it->first) || it->first == *state.document->path() ? std::next(it)
+                                                                                  : lines.erase(it);
+    }
     m_options.projectState->scheduleSave();
 }
 

@@ -46,6 +46,7 @@ class Clipboard;
 
 namespace quorl {
 
+class AgentInterface;
 class DiagnosticsHub;
 class EditorProjectState;
 class EditorStateController;
@@ -70,6 +71,9 @@ struct EditorRow {
 
 class CodeEditorModel : public ChangeNotifier {
 public:
+    // How many files' first visible lines the project's state remembers.
+    static constexpr std::size_t kMaxRememberedScrollLines = 500;
+
     struct Options {
         EditorDocumentContext documents{};
         std::unique_ptr<TextLineMeasurer> measurer{};
@@ -91,6 +95,9 @@ public:
         std::function<void(const QString& path)> onActiveFileChanged{};
         std::function<void(bool isText)> onFileIsText{};
         std::function<void()> onFindInFiles{};
+        // The first registered agent plug-in, whose own analysis of a markup file runs 2 s after
+        // its last change; none: no such pass.
+        std::function<AgentInterface*()> agent{};
         // The active document: whether its last save failed, whether it has a path, dirty.
         std::function<void(bool hasError, bool hasPath, bool isDirty)> onSaveStatus{};
     };
@@ -262,6 +269,10 @@ public:
     [[nodiscard]] Task<> projectStateLoaded();
     void saveScrollPosition();
 
+    // ---- The agent's analysis pass
+
+    [[nodiscard]] bool agentAnalysisScheduled() const { return m_mlTimer.isActive(); }
+
     // For tests and benchmarks: how often the text was handed on (onChanged).
     [[nodiscard]] int textEmissions() const { return m_textEmissions; }
 
@@ -306,6 +317,10 @@ private:
 
     // Blink.
     void syncCursorBlink();
+
+    // The agent's analysis.
+    void scheduleAgentAnalysis();
+    [[nodiscard]] Task<> runAgentAnalysis();
 
     // Pointer.
     void startColumnSelection(int line, int col);
@@ -367,6 +382,7 @@ private:
     bool m_focused = false;
     ValueNotifier<bool> m_caretVisible{true};
     Timer m_blinkTimer;
+    Timer m_mlTimer;
 
     int m_textEmissions = 0;
     bool m_disposed = false;

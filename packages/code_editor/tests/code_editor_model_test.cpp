@@ -554,3 +554,37 @@ TEST_F(CodeEditorModelTest, RememberedTabsSkipDeletedFilesAndRememberedLinesAreC
 
 } // namespace
 } // namespace quorl
+
+namespace quorl {
+namespace {
+
+TEST_F(CodeEditorModelTest, RememberedScrollLinesStayBoundedAndKeepTheOpenTabs)
+{
+    ProjectHistory history;
+    EditorProjectState state(files, history);
+    for (std::size_t i = 0; i < CodeEditorModel::kMaxRememberedScrollLines + 40; ++i)
+        state.view().scrollTopLines[u"/p/old/f%1.txt"_s.arg(i, 4, 10, QChar(u'0'))] = 3;
+    model = std::make_unique<CodeEditorModel>(CodeEditorModel::Options{
+        .documents = {&files, u"/p"_s, nullptr, {}},
+        .measurer = std::make_unique<FixedPitchLineMeasurer>(10, 20),
+        .projectState = &state,
+    });
+    model->setViewportSize(400, 200);
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += u"row\n"_s;
+    files.memory.putFile(u"/p/old/f0000.txt"_s, text);
+    files.memory.putFile(u"/p/zz.txt"_s, text);
+    finishTask(*clock, model->loadFile(u"/p/old/f0000.txt"_s));
+    finishTask(*clock, model->loadFile(u"/p/zz.txt"_s));
+    model->jumpTo(200);
+    finishTask(*clock, model->loadFile(u"/p/old/f0000.txt"_s));
+    const auto& lines = state.view().scrollTopLines;
+    EXPECT_EQ(lines.size(), CodeEditorModel::kMaxRememberedScrollLines);
+    EXPECT_EQ(lines.at(u"/p/zz.txt"_s), 10) << "the file just left is remembered";
+    EXPECT_TRUE(lines.contains(u"/p/old/f0000.txt"_s)) << "an open tab's line is kept";
+    state.dispose();
+}
+
+} // namespace
+} // namespace quorl

@@ -1,6 +1,10 @@
 #include "code_editor/code_editor_model.h"
 #include "code_editor/editor_state_controller.h"
+#include "code_editor/diagnostics_hub.h"
 #include "code_editor_test_support.h"
+
+#include "analyzer/analysis_result.h"
+#include "plugin_manager/testing/fake_backend.h"
 
 using namespace Qt::StringLiterals;
 
@@ -266,6 +270,63 @@ TEST_F(EditorStateControllerTest, RelativePathsResolveAgainstTheScannedFolder)
     controller.setDirectoryScanner(
         [] { return std::optional<FileEntry>(FileEntry{.name = u"tree"_s, .path = u"/tree"_s, .isDir = true, .children = {}, .isExpanded = true}); });
     EXPECT_EQ(model->resolveProjectPath(u"pages/home.quorl"_s), u"/tree/pages/home.quorl"_s);
+}
+
+// An agent whose analysis finds one thing on line 2.
+class AnalysingBackend final : public testing::FakeBackend {
+public:
+    AnalysingBackend()
+        : FakeBackend(u"local"_s)
+    {}
+    Task<AgentAnalysisResult> analyzeCurrentFile() override
+    {
+        ++analyses;
+        co_return AgentAnalysisResult{.diagnostics = {{.message = u"looks odd"_s, .line = 2}}};
+    }
+    int analyses = 0;
+};
+
+TEST_F(EditorStateControllerTest, TheAgentsFindingsJoinTheAnalysisTwoSecondsAfterAChange)
+{
+    AnalysingBackend agent;
+    DiagnosticsHub hub;
+    model = std::make_unique<CodeEditorModel>(CodeEditorModel::Options{
+        .documents = {&files, u"/p"_s, nullptr, {}},
+        .measurer = std::make_unique<FixedPitchLineMeasurer>(10, 20),
+        .diagnosticsHub = &hub,
+        .agent = [&agent]() -> AgentInterface* { return &agent; },
+    });
+    model->attachStateController(&controller);
+    files.memory.putFile(u"/p/notes.txt"_s, u"plain\n"_s);
+    open(u"/p/notes.txt"_s);
+    EXPECT_FALSE(model->agentAnalysisScheduled()) << "only markup is analysed by the agent";
+    open(u"/p/a.quorl"_s);
+    model->document().insertAtCursor(u"x"_s);
+    clock->advanceMillis(1900);
+    model->document().insertAtCursor(u"y"_s);
+    clock->advanceMillis(1900);
+    EXPECT_EQ(agent.analyses, 0) << "each change starts the wait again";
+    // The analyzer's result and the autosave notify too; each restarts the wait.
+    clock->advanceMillis(5000);
+    finishTask(*clock, model->settled());
+    ASSERT_EQ(agent.analyses, 1);
+    const EditorStateController::AnalysisRef analysis = controller.analysis().value();
+    ASSERT_TRUE(analysis);
+    ASSERT_FALSE(analysis->diagnostics.empty());
+    const Diagnostic& finding = analysis->diagnostics.back();
+    EXPECT_EQ(finding.code, u"ml:agent"_s);
+    EXPECT_EQ(finding.range.start.line, 1);
+    EXPECT_EQ(finding.message, u"looks odd"_s);
+    for (const QuorlIssue& issue : hub.forFile(u"a.quorl"_s))
+        EXPECT_FALSE(issue.message == u"looks odd") << "the hub never sees the agent's findings";
+
+    // Switching files cancels a pending pass.
+    model->document().insertAtCursor(u"z"_s);
+    EXPECT_TRUE(model->agentAnalysisScheduled());
+    open(u"/p/notes.txt"_s);
+    clock->advanceMillis(2100);
+    EXPECT_EQ(agent.analyses, 1);
+    finishTask(*clock, model->dispose());
 }
 
 } // namespace
