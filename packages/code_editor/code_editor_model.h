@@ -123,6 +123,7 @@ public:
     [[nodiscard]] OpenDocuments& openDocuments() { return *m_open; }
     [[nodiscard]] bool readOnly() const { return m_readOnly; }
     [[nodiscard]] DiagnosticsHub* diagnosticsHub() const { return m_options.diagnosticsHub; }
+    [[nodiscard]] EditorFileSystem* fileSystem() const { return m_options.documents.fileSystem; }
 
     // Opens the file in a tab and makes it active; completes when it is shown.
     [[nodiscard]] Task<> loadFile(QString path);

@@ -4,6 +4,7 @@
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/editor_state_controller.h"
 #include "code_editor/editor_tab_strip.h"
+#include "code_editor/image_file_view.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
@@ -492,16 +493,24 @@ private:
             {.color = colors.backgroundPage,
              .child = make<tk::Center>({.child = make<tk::Column>(
                                             {.mainAxisSize = tk::MainAxisSize::min,
-                                             .children = {label(note, colors.textSecondary, 13),
-                                                          make<tk::SizedBox>({.height = 6}),
+                                             .children = {label(note, colors.textMuted, 12),
+                                                          make<tk::SizedBox>({.height = 4}),
                                                           label(fileNameOfPath(path),
-                                                                colors.textMuted)}})})});
+                                                                colors.textMuted, 11)}})})});
     }
 
     ViewPtr mainArea(const QuorlColors& colors, const EditorLocalizations& texts)
     {
         if (const EditorTab* active = m_model->tabs().activeTab(); active && !m_model->showsText()) {
             const FileView view = m_model->viewFor(active->path);
+            // Each file gets a fresh view: the key names its kind and its path.
+            if (view == FileView::image)
+                return make<ImageFileView>(
+                    {.key = tk::valueKey(Value(u"image:"_qs + active->path)),
+                     .path = active->path,
+                     .fileSystem = m_model->fileSystem()});
+            if (view == FileView::video || view == FileView::audio)
+                return fileNote(colors, texts.text(u"mediaNoPlayer"), active->path);
             if (view == FileView::binary)
                 return fileNote(colors, texts.text(u"binaryFileNotice"), active->path);
             if (view != FileView::source)

@@ -2,6 +2,7 @@
 #include "code_editor/code_editor_widget.h"
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/editor_tab_strip.h"
+#include "code_editor/image_file_view.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_core/in_memory_editor_file_system.h"
 #include "editor_ui/l10n/editor_localizations.h"
@@ -13,11 +14,14 @@
 #include "toolkit/testing/fake_clipboard.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/interactive_viewer.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
+#include <QImage>
 
 #include <gtest/gtest.h>
 
@@ -361,6 +365,56 @@ TEST_F(CodeEditorViewTest, TheProblemCountsAreOneTapTargetOnlyWithAToggle)
     tester.tap(label(u"2"_s));
     tester.tap(label(u"⚠"_s));
     EXPECT_EQ(toggles, 2);
+}
+
+QByteArray pngOf(int width, int height, qsizetype paddedTo = 0)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(0xFF3366CC);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    // Bytes after the image's end leave its header, and so its size, as they are.
+    if (paddedTo > bytes.size())
+        bytes.append(QByteArray(paddedTo - bytes.size(), '\0'));
+    return bytes;
+}
+
+TEST(ImageFileCaptionTest, SizeFileSizeAndName)
+{
+    struct Case {
+        QByteArray bytes;
+        QString path;
+        QString caption;
+    };
+    const Case cases[] = {
+        {pngOf(800, 600, 245760), u"/p/photo.png"_s, u"800×600 · 240.0 KB · photo.png"_s},
+        {pngOf(2, 1, 1048575), u"/p/a.png"_s, u"2×1 · 1024.0 KB · a.png"_s},
+        {pngOf(2, 1, 1048576), u"/p/a.png"_s, u"2×1 · 1.0 MB · a.png"_s},
+        {QByteArray("not an image"), u"/p/odd.png"_s, u"0.0 KB · odd.png"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(imageFileCaption(c.bytes, c.path), c.caption) << qPrintable(c.caption);
+}
+
+TEST_F(CodeEditorViewTest, AnImageFileShowsItsPictureZoomableSixteenTimesWithItsCaption)
+{
+    showEditorPage(EditorLocalizations::english());
+    files.putBytes(u"/p/photo.png"_s, pngOf(800, 600, 245760));
+    (void)model->loadFile(u"/p/photo.png"_s);
+    settle();
+    EXPECT_FALSE(model->showsText());
+    ASSERT_TRUE(shows(u"800×600 · 240.0 KB · photo.png"_s));
+    const auto* viewer = dynamic_cast<const tk::InteractiveViewer*>(
+        &tester.element(tk::Finder::byType<tk::InteractiveViewer>())->view());
+    ASSERT_TRUE(viewer);
+    EXPECT_EQ(viewer->props().maxScale, 16);
+
+    files.putFile(u"/p/clip.mp4"_s, u"...."_s);
+    (void)model->loadFile(u"/p/clip.mp4"_s);
+    settle();
+    EXPECT_TRUE(shows(u"No player in this build — the file cannot be played here"_s));
 }
 
 } // namespace

@@ -16,6 +16,8 @@ constexpr std::array kTextRows{
     TextRow{u"viewPreview", u"Preview", u"Просмотр"},
     TextRow{u"binaryFileNotice", u"Not a text file — there is nothing to show it with",
             u"Файл не текстовый — показать его нечем"},
+    TextRow{u"mediaNoPlayer", u"No player in this build — the file cannot be played here",
+            u"В этой сборке нет проигрывателя — файл здесь не проиграть"},
     TextRow{u"welcomeTitle", u"No file is open", u"Нет открытых файлов"},
     TextRow{u"welcomeHint", u"Open a file from the project to edit it here",
             u"Откройте файл проекта, чтобы править его здесь"},
