@@ -30,6 +30,9 @@ constexpr std::array kTextRows{
     TextRow{u"tabCloseSaved", u"Close Saved", u"Закрыть сохранённые"},
     TextRow{u"tabCopyPath", u"Copy Path", u"Копировать путь"},
     TextRow{u"tabReveal", u"Show in file manager", u"Показать в файловом менеджере"},
+    // The colour picker.
+    TextRow{u"colorPickerCancel", u"Cancel", u"Отмена"},
+    TextRow{u"colorPickerOk", u"OK", u"OK"},
     // Dialogs.
     TextRow{u"externalChangeTitle", u"File changed externally", u"Файл изменён извне"},
     TextRow{u"externalChangeBody",
