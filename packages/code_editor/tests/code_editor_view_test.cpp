@@ -3,6 +3,7 @@
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/editor_tab_strip.h"
 #include "code_editor/image_file_view.h"
+#include "code_editor/status_bar_widget.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_core/in_memory_editor_file_system.h"
 #include "editor_ui/l10n/editor_localizations.h"
@@ -415,6 +416,48 @@ TEST_F(CodeEditorViewTest, AnImageFileShowsItsPictureZoomableSixteenTimesWithIts
     (void)model->loadFile(u"/p/clip.mp4"_s);
     settle();
     EXPECT_TRUE(shows(u"No player in this build — the file cannot be played here"_s));
+}
+
+TEST(StatusBarWidgetTest, ShowsFilePositionProblemsProductAndVersion)
+{
+    struct Case {
+        const char* name;
+        StatusBarWidget::Props props;
+        const EditorLocalizations* texts;
+        QStringList shown;
+    };
+    const Case cases[] = {
+        {"a clean file at the start",
+         {.fileName = u"main.quorl"_s},
+         &EditorLocalizations::english(),
+         {u"main.quorl"_s, u"Ln 1, Col 1"_s, u"QUORL"_s}},
+        {"no file, problems, a version",
+         {.line = 9,
+          .column = 4,
+          .errorCount = 2,
+          .warningCount = 5,
+          .version = u"1.4.0"_s,
+          .buildNumber = u"212"_s},
+         &EditorLocalizations::russian(),
+         {u"Стр 10, Стб 5"_s, u"⊗"_s, u"2"_s, u"⚠"_s, u"5"_s, u"QUORL"_s,
+          u"Версия 1.4.0 (212)"_s}},
+        {"a dirty file, a version without its build",
+         {.fileName = u"a.json"_s, .dirty = true, .warningCount = 1, .version = u"1.4.0"_s},
+         &EditorLocalizations::english(),
+         {u"● a.json"_s, u"Ln 1, Col 1"_s, u"⚠"_s, u"1"_s, u"QUORL"_s}},
+    };
+    tk::ViewTester tester{{.size = {560, 24}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tester.pumpView(EditorThemeScope::wrap(
+            QuorlEditorTheme::dark(),
+            tk::make<EditorLocalizationsScope>(
+                {.texts = c.texts, .child = tk::make<StatusBarWidget>(c.props)})));
+        QStringList shown;
+        for (tk::Element* element : tester.findAll(tk::Finder::byType<tk::Text>()))
+            shown << element->view().shownText().value_or(QString());
+        EXPECT_EQ(shown, c.shown);
+    }
 }
 
 } // namespace

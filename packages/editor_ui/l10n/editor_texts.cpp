@@ -11,6 +11,7 @@ constexpr std::array kTextRows{
     // Code editor: status row, view bar, binary notice, welcome page.
     TextRow{u"statusLine", u"Ln ", u"Стр "},
     TextRow{u"statusColumn", u", Col ", u", Стб "},
+    TextRow{u"statusVersion", u"Version {version} ({build})", u"Версия {version} ({build})"},
     TextRow{u"viewSource", u"Source", u"Исходник"},
     TextRow{u"viewSubtitles", u"Subtitles", u"Субтитры"},
     TextRow{u"viewPreview", u"Preview", u"Просмотр"},
