@@ -6,6 +6,7 @@
 #include "code_editor/editor_tab_strip.h"
 #include "code_editor/image_file_view.h"
 #include "design_tokens/quorl_editor_theme.h"
+#include "editor_ui/kit/quorl_kit.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
 #include "toolkit/material/dialog.h"
@@ -457,33 +458,28 @@ private:
         const FileViews views = m_model->viewsFor(path);
         if (views.offered.size() < 2)
             return nullptr;
-        const FileView shown = m_model->viewFor(path);
-        std::vector<ViewPtr> segments;
-        for (std::size_t i = 0; i < views.offered.size(); ++i) {
-            const FileView view = views.offered[i];
-            const bool selected = view == shown;
+        std::vector<std::pair<QString, Value>> options;
+        for (const FileView view : views.offered) {
             const QString text = view == FileView::source      ? texts.text(u"viewSource")
                                  : view == FileView::subtitles ? texts.text(u"viewSubtitles")
                                                                : texts.text(u"viewPreview");
-            segments.push_back(make<tk::GestureDetector>(
-                {.key = tk::valueKey(Value(u"view:"_qs + fileViewName(view))),
-                 .child = make<tk::Container>(
-                     {.alignment = tk::AlignmentGeometry(tk::Alignment::center()),
-                      .decoration = tk::BoxDecoration::make(
-                          {.color = selected ? colors.backgroundActive : colors.backgroundElevated,
-                           .border = tk::Border::all({.color = colors.border, .width = 1})}),
-                      .width = 110,
-                      .height = 26,
-                      .child = label(text, selected ? colors.textPrimary : colors.textMuted)}),
-                 .behavior = tk::HitTestBehavior::opaque,
-                 .onTap = [this, path, view] { m_model->setView(path, view); }}));
+            options.emplace_back(text, Value(fileViewName(view)));
         }
+        auto control = make<QuorlSegmentedControl>(
+            {.options = std::move(options),
+             .value = Value(fileViewName(m_model->viewFor(path))),
+             .onChanged =
+                 [this, path](const Value& name) {
+                     if (const std::optional<FileView> view = fileViewFromName(name.toString()))
+                         m_model->setView(path, *view);
+                 },
+             .height = 26,
+             .segmentWidth = 110});
         return make<tk::Container>(
             {.alignment = tk::AlignmentGeometry(tk::Alignment::centerLeft()),
              .padding = tk::EdgeInsets::symmetric(8, 4),
              .color = colors.backgroundSurface,
-             .child = make<tk::Row>({.mainAxisSize = tk::MainAxisSize::min,
-                                     .children = std::move(segments)})});
+             .child = std::move(control)});
     }
 
     // The centred two-line note of a file that the editor shows no text of.

@@ -123,9 +123,11 @@ protected:
     {
         return tester.globalRect(tab(name)).center();
     }
+    // The view bar's segments are named by their labels.
     static tk::Finder viewSegment(FileView view)
     {
-        return tk::Finder::byKey(Value(u"view:"_s + fileViewName(view)));
+        return tk::Finder::byKey(
+            Value(view == FileView::source ? u"segment:Source"_s : u"segment:Preview"_s));
     }
     bool shows(const QString& text) const
     {
