@@ -2,6 +2,7 @@
 #include "code_editor/code_editor_widget.h"
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/editor_tab_strip.h"
+#include "code_editor/file_outline_widget.h"
 #include "code_editor/image_file_view.h"
 #include "code_editor/status_bar_widget.h"
 #include "design_tokens/quorl_editor_theme.h"
@@ -12,6 +13,7 @@
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
+#include "analyzer/document_analyzer.h"
 #include "toolkit/testing/fake_clipboard.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
@@ -418,6 +420,75 @@ TEST_F(CodeEditorViewTest, AnImageFileShowsItsPictureZoomableSixteenTimesWithIts
     (void)model->loadFile(u"/p/clip.mp4"_s);
     settle();
     EXPECT_TRUE(shows(u"No player in this build — the file cannot be played here"_s));
+}
+
+TEST(FileOutlineTest, NamedElementsInPreOrderWithQuotedTextsAndLines)
+{
+    tk::ViewTester tester; // the engine the analyzer runs on
+    const AnalysisResult analysis = QuorlDocumentAnalyzer().analyze(
+        u"Page\n  Column\n    Text \"hello\"\n      Box\n    Text 12\n  Row\n"_s);
+    const std::vector<OutlineRow> rows = outlineRowsOf(analysis);
+    struct Expected {
+        QString name;
+        std::optional<QString> detail;
+        std::optional<int> line;
+        int depth;
+    };
+    const Expected expected[] = {
+        // The analysis gives the containers here no source range: they show no line.
+        {u"Page"_s, std::nullopt, std::nullopt, 0}, {u"Column"_s, std::nullopt, std::nullopt, 1},
+        {u"Text"_s, u"\"hello\""_s, 2, 2}, {u"Box"_s, std::nullopt, 3, 3},
+        {u"Text"_s, std::nullopt, 4, 2},      {u"Row"_s, std::nullopt, 5, 1},
+    };
+    ASSERT_EQ(rows.size(), std::size(expected));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rows[i].name, expected[i].name);
+        EXPECT_EQ(rows[i].detail, expected[i].detail) << "a number is no detail";
+        EXPECT_EQ(rows[i].line, expected[i].line);
+        EXPECT_EQ(rows[i].depth, expected[i].depth);
+        EXPECT_EQ(rows[i].color, tk::Color(0xFF569CD6));
+    }
+}
+
+TEST(FileOutlineTest, RowsIndentByLevelAndTapsReportTheirLine)
+{
+    tk::ViewTester tester{{.size = {300, 200}}};
+    auto analysis = std::make_shared<const AnalysisResult>(
+        QuorlDocumentAnalyzer().analyze(u"Page\n  Column\n    Text \"hi\"\n"_s));
+    std::vector<int> selected;
+    const auto show = [&](std::shared_ptr<const AnalysisResult> result, const EditorLocalizations& texts) {
+        tester.pumpView(EditorThemeScope::wrap(
+            QuorlEditorTheme::dark(),
+            tk::make<EditorLocalizationsScope>(
+                {.texts = &texts,
+                 .child = tk::make<FileOutlineWidget>(
+                     {.analysis = std::move(result),
+                      .onSelectLine = [&selected](int line) { selected.push_back(line); }})})));
+    };
+    const auto textAt = [&tester](const QString& text) {
+        return tester.globalRect(tk::Finder::byPredicate(u"text"_s, [text](const tk::Element& e) {
+            return dynamic_cast<const tk::Text*>(&e.view()) && e.view().shownText() == text;
+        }));
+    };
+    show(analysis, EditorLocalizations::english());
+    EXPECT_FALSE(textAt(u"STRUCTURE"_s).isEmpty());
+    const tk::Rect page = tester.globalRect(tk::Finder::byKey(Value(u"outline:0"_s)));
+    const tk::Rect textRow = tester.globalRect(tk::Finder::byKey(Value(u"outline:2"_s)));
+    EXPECT_FALSE(page.isEmpty());
+    // Rows are indented 12 + 16 per level: 44 two levels deep.
+    EXPECT_GT(textAt(u"Page"_s).left - page.left, 12) << "after the indent and the kind mark";
+    EXPECT_EQ(textAt(u"Text \"hi\""_s).left - textAt(u"Page"_s).left, 2 * 16);
+    tester.tap(tk::Finder::byKey(Value(u"outline:2"_s)));
+    tester.tap(tk::Finder::byKey(Value(u"outline:0"_s)));
+    EXPECT_EQ(selected, std::vector<int>{2}) << "a row without a line takes no tap";
+    EXPECT_GT(textRow.top, page.top);
+
+    show(nullptr, EditorLocalizations::russian());
+    EXPECT_FALSE(textAt(u"Нет данных"_s).isEmpty());
+    show(std::make_shared<const AnalysisResult>(QuorlDocumentAnalyzer().analyze(QString())),
+         EditorLocalizations::english());
+    EXPECT_FALSE(textAt(u"Empty file"_s).isEmpty());
 }
 
 TEST(StatusBarWidgetTest, ShowsFilePositionProblemsProductAndVersion)

@@ -31,6 +31,10 @@ constexpr std::array kTextRows{
     TextRow{u"tabCloseSaved", u"Close Saved", u"Закрыть сохранённые"},
     TextRow{u"tabCopyPath", u"Copy Path", u"Копировать путь"},
     TextRow{u"tabReveal", u"Show in file manager", u"Показать в файловом менеджере"},
+    // The file outline.
+    TextRow{u"outlineTitle", u"STRUCTURE", u"СТРУКТУРА"},
+    TextRow{u"outlineNoData", u"No data", u"Нет данных"},
+    TextRow{u"outlineEmpty", u"Empty file", u"Пустой файл"},
     // The colour picker.
     TextRow{u"colorPickerCancel", u"Cancel", u"Отмена"},
     TextRow{u"colorPickerOk", u"OK", u"OK"},
