@@ -455,7 +455,12 @@ TEST(FileOutlineTest, RowsIndentByLevelAndTapsReportTheirLine)
 {
     tk::ViewTester tester{{.size = {300, 200}}};
     auto analysis = std::make_shared<const AnalysisResult>(
-        QuorlDocumentAnalyzer().analyze(u"Page\n  Column\n    Text \"hi\"\n"_s));
+        QuorlDocumentAnalyzer().analyze(
+            u"Page\n  Column\n    Text \"hi\"\n      Box\n    Text 12\n  Row\n"_s));
+    const std::vector<OutlineRow> rows = outlineRowsOf(*analysis);
+    ASSERT_GE(rows.size(), 3u);
+    ASSERT_FALSE(rows[0].line) << "this document's first row has no source range";
+    ASSERT_EQ(rows[2].line, 2);
     std::vector<int> selected;
     const auto show = [&](std::shared_ptr<const AnalysisResult> result, const EditorLocalizations& texts) {
         tester.pumpView(EditorThemeScope::wrap(
