@@ -4,6 +4,7 @@
 #include "code_editor/editor_tab_strip.h"
 #include "code_editor/file_outline_widget.h"
 #include "code_editor/image_file_view.h"
+#include "code_editor/search_results_widget.h"
 #include "code_editor/status_bar_widget.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_core/in_memory_editor_file_system.h"
@@ -23,6 +24,9 @@
 #include "toolkit/widgets/text_views.h"
 
 #include <QBuffer>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QImage>
 
@@ -494,6 +498,72 @@ TEST(FileOutlineTest, RowsIndentByLevelAndTapsReportTheirLine)
     show(std::make_shared<const AnalysisResult>(QuorlDocumentAnalyzer().analyze(QString())),
          EditorLocalizations::english());
     EXPECT_FALSE(textAt(u"Empty file"_s).isEmpty());
+}
+
+TEST(SearchResultsWidgetTest, SearchesTheFolderAndHandsOnTheChosenMatch)
+{
+    QTemporaryDir folder;
+    const auto put = [&folder](const QString& name, const QByteArray& bytes) {
+        QDir().mkpath(QFileInfo(folder.filePath(name)).absolutePath());
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    put(u"a.txt"_s, "aaaa\n");
+    put(u"sub/b.txt"_s, "first\n        x aa\n");
+    put(u".git/c.txt"_s, "aa\n");
+    tk::ViewTester tester{{.size = {360, 300}}};
+    std::vector<std::pair<QString, int>> chosen;
+    int closes = 0;
+    tester.pumpView(EditorThemeScope::wrap(
+        QuorlEditorTheme::dark(),
+        tk::make<SearchResultsWidget>(
+            {.rootPath = folder.path(),
+             .onResultSelected = [&chosen](const QString& path, int line) { chosen.emplace_back(path, line); },
+             .onClose = [&closes] { ++closes; }})));
+    tester.pump();
+    const auto status = [&tester] {
+        const std::vector<tk::Element*> found = tester.findAll(tk::Finder::descendant(
+            tk::Finder::byKey(Value(u"search:status"_s)), tk::Finder::byType<tk::Text>()));
+        return found.empty() ? QString() : found.front()->view().shownText().value_or(QString());
+    };
+    // The files are read on a worker: waits (in real time) for the answer.
+    const auto settle = [&tester, &status] {
+        tester.pump(Duration::fromMilliseconds(300));
+        QDeadlineTimer deadline(10'000);
+        while (status() == u"Searching…" && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            tester.pump(Duration::fromMilliseconds(1));
+        }
+    };
+    tester.binding().handleTextInput({.commit = u"aa"_s});
+    tester.pump();
+    EXPECT_EQ(status(), u"No matches"_s) << "nothing searched in the first 300 ms";
+    tester.pump(Duration::fromMilliseconds(300));
+    EXPECT_EQ(status(), u"Searching…"_s);
+    settle();
+    EXPECT_EQ(status(), u"4 matches in 2 files"_s);
+    EXPECT_FALSE(tester.findAll(tk::Finder::byText(u"sub/b.txt"_s)).empty()) << "relative to the root";
+    EXPECT_TRUE(tester.findAll(tk::Finder::byText(u".git/c.txt"_s)).empty());
+    const QString b = folder.filePath(u"sub/b.txt"_s);
+    tester.tap(tk::Finder::byKey(Value(u"search:match:%1:1:10"_s.arg(b))));
+    ASSERT_EQ(chosen.size(), 1u);
+    EXPECT_EQ(chosen[0], std::make_pair(b, 1));
+    EXPECT_FALSE(tester.findAll(tk::Finder::byText(u"x aa"_s)).empty()) << "the indentation is trimmed";
+
+    // A tap on a file's header folds its matches.
+    tester.tap(tk::Finder::byKey(Value(u"search:file:"_s + b)));
+    tester.pump();
+    EXPECT_TRUE(tester.findAll(tk::Finder::byKey(Value(u"search:match:%1:1:10"_s.arg(b)))).empty());
+
+    tester.tap(tk::Finder::byKey(Value(u"search:regex"_s)));
+    tester.binding().handleTextInput({.commit = u"("_s});
+    settle();
+    EXPECT_EQ(status(), u"Invalid regex"_s);
+    EXPECT_TRUE(tester.findAll(tk::Finder::byKey(Value(u"search:file:"_s + b))).empty());
+
+    tester.sendKey(tk::LogicalKeyboardKey::escape);
+    EXPECT_EQ(closes, 1);
 }
 
 TEST(StatusBarWidgetTest, ShowsFilePositionProblemsProductAndVersion)

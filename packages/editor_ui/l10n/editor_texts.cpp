@@ -31,6 +31,11 @@ constexpr std::array kTextRows{
     TextRow{u"tabCloseSaved", u"Close Saved", u"Закрыть сохранённые"},
     TextRow{u"tabCopyPath", u"Copy Path", u"Копировать путь"},
     TextRow{u"tabReveal", u"Show in file manager", u"Показать в файловом менеджере"},
+    // The project search panel.
+    TextRow{u"searchPanelTitle", u"SEARCH", u"ПОИСК"},
+    TextRow{u"searchPanelHint", u"Search across files", u"Поиск по файлам"},
+    TextRow{u"searchPanelSearching", u"Searching…", u"Поиск…"},
+    TextRow{u"searchPanelInvalidRegex", u"Invalid regex", u"Ошибка regex"},
     // The file outline.
     TextRow{u"outlineTitle", u"STRUCTURE", u"СТРУКТУРА"},
     TextRow{u"outlineNoData", u"No data", u"Нет данных"},
