@@ -70,32 +70,33 @@ public:
                   .child = tk::make<tk::Column>(
                       {.crossAxisAlignment = tk::CrossAxisAlignment::start,
                        .children = {
-                           across({tk::make<QuorlButton>(
-                                       {.label = u"Publish"_qs, .onPressed = [this] { count(); }}),
-                                   tk::make<QuorlButton>({.label = u"Cancel"_qs,
-                                                          .onPressed = [this] { count(); },
-                                                          .variant = QuorlButtonVariant::secondary}),
-                                   tk::make<QuorlButton>({.label = u"Disabled"_qs}),
-                                   tk::make<QuorlIconButton>({.icon = tk::IconData::lucide(0xe0f5),
-                                                              .onPressed = [this] {
-                                                                  m_iconActive = !m_iconActive;
-                                                                  setState();
-                                                              },
-                                                              .active = m_iconActive,
-                                                              .tooltip = u"Home"_qs}),
-                                   tk::make<tk::Text>({.data = u"pressed %1 times"_qs.arg(m_presses),
-                                                       .style = noteStyle})}),
+                           across(
+                               {tk::make<QuorlButton>(
+                                    {.label = u"Publish"_qs, .onPressed = [this] { count(); }}),
+                                tk::make<QuorlButton>({.label = u"Cancel"_qs,
+                                                       .onPressed = [this] { count(); },
+                                                       .variant = QuorlButtonVariant::secondary}),
+                                tk::make<QuorlButton>({.label = u"Disabled"_qs}),
+                                tk::make<QuorlIconButton>({.icon = tk::IconData::lucide(0xe0f5),
+                                                           .onPressed =
+                                                               [this] {
+                                                                   m_iconActive = !m_iconActive;
+                                                                   setState();
+                                                               },
+                                                           .active = m_iconActive,
+                                                           .tooltip = u"Home"_qs}),
+                                tk::make<tk::Text>({.data = u"pressed %1 times"_qs.arg(m_presses),
+                                                    .style = noteStyle})}),
                            gap(16),
-                           tk::make<QuorlToggle>(
-                               {.key = tk::valueKey(Value(u"gallery:toggle"_qs)),
-                                .value = m_toggle,
-                                .onChanged =
-                                    [this](bool value) {
-                                        m_toggle = value;
-                                        setState();
-                                    },
-                                .width = 52,
-                                .height = 30}),
+                           tk::make<QuorlToggle>({.key = tk::valueKey(Value(u"gallery:toggle"_qs)),
+                                                  .value = m_toggle,
+                                                  .onChanged =
+                                                      [this](bool value) {
+                                                          m_toggle = value;
+                                                          setState();
+                                                      },
+                                                  .width = 52,
+                                                  .height = 30}),
                            gap(16),
                            across({tk::make<QuorlStepper>({.value = m_number,
                                                            .onChanged =
@@ -116,18 +117,17 @@ public:
                                                                        setState();
                                                                    }})}),
                            gap(16),
-                           tk::make<tk::SizedBox>(
-                               {.width = 330,
-                                .child = tk::make<QuorlSegmentedControl>(
-                                    {.options = {{u"Source"_qs, Value(0)},
-                                                 {u"Preview"_qs, Value(1)},
-                                                 {u"Subtitles"_qs, Value(2)}},
-                                     .value = m_segment,
-                                     .onChanged =
-                                         [this](const Value& value) {
-                                             m_segment = value;
-                                             setState();
-                                         }})}),
+                           tk::make<tk::SizedBox>({.width = 330,
+                                                   .child = tk::make<QuorlSegmentedControl>(
+                                                       {.options = {{u"Source"_qs, Value(0)},
+                                                                    {u"Preview"_qs, Value(1)},
+                                                                    {u"Subtitles"_qs, Value(2)}},
+                                                        .value = m_segment,
+                                                        .onChanged =
+                                                            [this](const Value& value) {
+                                                                m_segment = value;
+                                                                setState();
+                                                            }})}),
                            gap(16),
                            tk::make<tk::ConstrainedBox>(
                                {.constraints = tk::BoxConstraints(0, 220, 0, tk::kInfinity),
@@ -177,8 +177,8 @@ int runKitGalleryCommand(int argc, char** argv)
                                    .background = QuorlEditorTheme::dark().colors().backgroundPage});
     window.postToEngine([&texts](tk::EngineConnection& connection) {
         // A navigator's page, whose overlay takes the swatch field's picker.
-        auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
-            .builder = [](tk::BuildContext&, const tk::AnimationPtr&) {
+        auto page = std::make_shared<tk::PageRoute>(
+            tk::PageRoute::Options{.builder = [](tk::BuildContext&, const tk::AnimationPtr&) {
                 return tk::make<kit_gallery::Gallery>({});
             }});
         auto navigator = tk::make<tk::Navigator>({.initialRoutes = {std::move(page)}});

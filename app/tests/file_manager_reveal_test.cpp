@@ -74,8 +74,8 @@ TEST_F(FileManagerRevealTest, TheFileManagerSelectsTheFileElseItsFolderOpens)
     QDBusConnection fileManagerBus = QDBusConnection::connectToBus(address, u"file-manager"_qs);
     ASSERT_TRUE(fileManagerBus.isConnected());
     FakeFileManager fileManager;
-    ASSERT_TRUE(fileManagerBus.registerVirtualObject(u"/org/freedesktop/FileManager1"_qs,
-                                                     &fileManager));
+    ASSERT_TRUE(
+        fileManagerBus.registerVirtualObject(u"/org/freedesktop/FileManager1"_qs, &fileManager));
     ASSERT_TRUE(fileManagerBus.registerService(u"org.freedesktop.FileManager1"_qs));
     const QDBusConnection editorBus = QDBusConnection::connectToBus(address, u"editor"_qs);
     const FileManagerReveal how{

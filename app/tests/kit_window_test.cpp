@@ -31,8 +31,8 @@ protected:
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"DISPLAY"_qs, screen.displayName());
         tool.setProcessEnvironment(environment);
-        tool.start(xdotool, {u"mousemove"_qs, QString::number(x), QString::number(y), u"click"_qs,
-                             u"1"_qs});
+        tool.start(xdotool,
+                   {u"mousemove"_qs, QString::number(x), QString::number(y), u"click"_qs, u"1"_qs});
         ASSERT_TRUE(tool.waitForFinished(10'000));
     }
     // The region once it differs from `before`, or the last capture when the time is up.

@@ -468,48 +468,47 @@ void CodeEditorModel::attachStateController(EditorStateController* controller)
     m_controller = controller;
     const LifetimeWatch watch = m_lifetime.watch();
     const auto alive = [watch] { return watch.alive(); };
-    controller->attach(
-        {.closeTab =
-             [this, alive] {
-                 if (alive() && m_tabs.activeIndex() >= 0)
-                     (void)requestCloseTab(m_tabs.activeIndex());
-             },
-         .fileDeleted =
-             [this, alive](const QString& path) {
-                 if (alive())
-                     fileDeleted(path);
-             },
-         .fileRenamed =
-             [this, alive](const QString& oldPath, const QString& newPath) {
-                 if (alive())
-                     fileRenamed(oldPath, newPath);
-             },
-         .openFileAtLine =
-             [this, alive](const QString& path, int line) {
-                 if (alive())
-                     (void)openFileAtLine(path, line);
-             },
-         .openFileInView =
-             [this, alive](const QString& path, const QString& viewName) {
-                 if (alive())
-                     openFileInView(path, viewName);
-             },
-         .revealInFile =
-             [this, alive](const QString& path, const QString& snippet) {
-                 if (alive())
-                     (void)revealInFile(path, snippet);
-             },
-         .goToLine =
-             [this, alive](int line) {
-                 if (alive())
-                     goToLine(line);
-             },
-         .executeCommand =
-             [this, alive](const QString& id) {
-                 if (alive())
-                     executeCommand(id);
-             }},
-        [this] { m_controller = nullptr; });
+    controller->attach({.closeTab =
+                            [this, alive] {
+                                if (alive() && m_tabs.activeIndex() >= 0)
+                                    (void)requestCloseTab(m_tabs.activeIndex());
+                            },
+                        .fileDeleted =
+                            [this, alive](const QString& path) {
+                                if (alive())
+                                    fileDeleted(path);
+                            },
+                        .fileRenamed =
+                            [this, alive](const QString& oldPath, const QString& newPath) {
+                                if (alive())
+                                    fileRenamed(oldPath, newPath);
+                            },
+                        .openFileAtLine =
+                            [this, alive](const QString& path, int line) {
+                                if (alive())
+                                    (void)openFileAtLine(path, line);
+                            },
+                        .openFileInView =
+                            [this, alive](const QString& path, const QString& viewName) {
+                                if (alive())
+                                    openFileInView(path, viewName);
+                            },
+                        .revealInFile =
+                            [this, alive](const QString& path, const QString& snippet) {
+                                if (alive())
+                                    (void)revealInFile(path, snippet);
+                            },
+                        .goToLine =
+                            [this, alive](int line) {
+                                if (alive())
+                                    goToLine(line);
+                            },
+                        .executeCommand =
+                            [this, alive](const QString& id) {
+                                if (alive())
+                                    executeCommand(id);
+                            }},
+                       [this] { m_controller = nullptr; });
     // Requests made before any editor was there: the choice is kept, the file is not opened.
     for (const auto& [path, viewName] : controller->takePendingViews())
         if (const std::optional<FileView> view = fileViewFromName(viewName))
@@ -633,7 +632,8 @@ void CodeEditorModel::saveScrollPosition()
     // The memory keeps every open tab's line and as many others as the bound leaves room for.
     if (lines.size() > kMaxRememberedScrollLines) {
         const QStringList open = m_tabs.paths();
-        for (auto it = lines.begin(); it != lines.end() && lines.size() > kMaxRememberedScrollLines;)
+        for (auto it = lines.begin();
+             it != lines.end() && lines.size() > kMaxRememberedScrollLines;)
             it = open.contains(it->first) || it->first == *state.document->path() ? std::next(it)
                                                                                   : lines.erase(it);
     }

@@ -106,24 +106,24 @@ public:
     Task<bool> askReloadAfterExternalChange(QString fileName) override
     {
         const EditorLocalizations& texts = EditorLocalizations::of(context());
-        return answerAsBool(tk::routeResult(showQuestion(
-            texts.text(u"externalChangeTitle"),
-            texts.text(u"externalChangeBody").replace(u"{name}"_qs, fileName),
-            {{texts.text(u"externalChangeKeep"), Value(false)},
-             {texts.text(u"externalChangeReload"), Value(true)}})));
+        return answerAsBool(tk::routeResult(
+            showQuestion(texts.text(u"externalChangeTitle"),
+                         texts.text(u"externalChangeBody").replace(u"{name}"_qs, fileName),
+                         {{texts.text(u"externalChangeKeep"), Value(false)},
+                          {texts.text(u"externalChangeReload"), Value(true)}})));
     }
 
     Task<QString> askAfterSaveFailure(QString tabLabel, QString error) override
     {
         const EditorLocalizations& texts = EditorLocalizations::of(context());
-        return answerAsChoice(tk::routeResult(
-            showQuestion(texts.text(u"saveFailedTitle"),
-                         texts.text(u"saveFailedBody")
-                             .replace(u"{name}"_qs, tabLabel)
-                             .replace(u"{error}"_qs, error),
-                         {{texts.text(u"saveFailedDiscard"), Value(u"discard"_qs)},
-                          {texts.text(u"saveFailedCancel"), Value(u"cancel"_qs)},
-                          {texts.text(u"saveFailedRetry"), Value(u"save"_qs)}})));
+        return answerAsChoice(
+            tk::routeResult(showQuestion(texts.text(u"saveFailedTitle"),
+                                         texts.text(u"saveFailedBody")
+                                             .replace(u"{name}"_qs, tabLabel)
+                                             .replace(u"{error}"_qs, error),
+                                         {{texts.text(u"saveFailedDiscard"), Value(u"discard"_qs)},
+                                          {texts.text(u"saveFailedCancel"), Value(u"cancel"_qs)},
+                                          {texts.text(u"saveFailedRetry"), Value(u"save"_qs)}})));
     }
 
     // A dismissed question answers no.
@@ -221,18 +221,18 @@ private:
         return tk::showDialog(context(), [colors, title, body, buttons](tk::BuildContext&) {
             std::vector<ViewPtr> actions;
             for (const auto& [text, value] : buttons) {
-                actions.push_back(make<tk::Builder>({.builder = [text, value, colors](
-                                                                     tk::BuildContext& inner) {
-                    return barButton(text, colors.textPrimary, [&inner, value] {
-                        if (tk::NavigatorState* navigator = tk::Navigator::maybeOf(inner, true))
-                            navigator->pop(value);
-                    });
-                }}));
+                actions.push_back(
+                    make<tk::Builder>({.builder = [text, value, colors](tk::BuildContext& inner) {
+                        return barButton(text, colors.textPrimary, [&inner, value] {
+                            if (tk::NavigatorState* navigator = tk::Navigator::maybeOf(inner, true))
+                                navigator->pop(value);
+                        });
+                    }}));
             }
             return make<tk::AlertDialog>(
                 {.title = label(title, colors.textPrimary, 14),
-                 .content = make<tk::Text>({.data = body,
-                                            .style = chromeText(colors.textSecondary, 12)}),
+                 .content =
+                     make<tk::Text>({.data = body, .style = chromeText(colors.textSecondary, 12)}),
                  .actions = std::move(actions),
                  .surface = {.backgroundColor = colors.backgroundElevated}});
         });
@@ -475,11 +475,10 @@ private:
                  },
              .height = 26,
              .segmentWidth = 110});
-        return make<tk::Container>(
-            {.alignment = tk::AlignmentGeometry(tk::Alignment::centerLeft()),
-             .padding = tk::EdgeInsets::symmetric(8, 4),
-             .color = colors.backgroundSurface,
-             .child = std::move(control)});
+        return make<tk::Container>({.alignment = tk::AlignmentGeometry(tk::Alignment::centerLeft()),
+                                    .padding = tk::EdgeInsets::symmetric(8, 4),
+                                    .color = colors.backgroundSurface,
+                                    .child = std::move(control)});
     }
 
     // The centred two-line note of a file that the editor shows no text of.
@@ -487,24 +486,24 @@ private:
     {
         return make<tk::ColoredBox>(
             {.color = colors.backgroundPage,
-             .child = make<tk::Center>({.child = make<tk::Column>(
-                                            {.mainAxisSize = tk::MainAxisSize::min,
-                                             .children = {label(note, colors.textMuted, 12),
-                                                          make<tk::SizedBox>({.height = 4}),
-                                                          label(fileNameOfPath(path),
-                                                                colors.textMuted, 11)}})})});
+             .child = make<tk::Center>(
+                 {.child = make<tk::Column>(
+                      {.mainAxisSize = tk::MainAxisSize::min,
+                       .children = {label(note, colors.textMuted, 12),
+                                    make<tk::SizedBox>({.height = 4}),
+                                    label(fileNameOfPath(path), colors.textMuted, 11)}})})});
     }
 
     ViewPtr mainArea(const QuorlColors& colors, const EditorLocalizations& texts)
     {
-        if (const EditorTab* active = m_model->tabs().activeTab(); active && !m_model->showsText()) {
+        if (const EditorTab* active = m_model->tabs().activeTab();
+            active && !m_model->showsText()) {
             const FileView view = m_model->viewFor(active->path);
             // Each file gets a fresh view: the key names its kind and its path.
             if (view == FileView::image)
-                return make<ImageFileView>(
-                    {.key = tk::valueKey(Value(u"image:"_qs + active->path)),
-                     .path = active->path,
-                     .fileSystem = m_model->fileSystem()});
+                return make<ImageFileView>({.key = tk::valueKey(Value(u"image:"_qs + active->path)),
+                                            .path = active->path,
+                                            .fileSystem = m_model->fileSystem()});
             if (view == FileView::video || view == FileView::audio)
                 return fileNote(colors, texts.text(u"mediaNoPlayer"), active->path);
             if (view == FileView::binary)
@@ -598,11 +597,11 @@ private:
                 ViewPtr group = make<tk::Row>(
                     {.mainAxisSize = tk::MainAxisSize::min, .children = std::move(problems)});
                 if (const auto& toggle = view().props().onToggleProblems)
-                    group = make<tk::MouseRegion>(
-                        {.cursor = tk::MouseCursor::click,
-                         .child = make<tk::GestureDetector>({.child = std::move(group),
-                                                             .behavior = tk::HitTestBehavior::opaque,
-                                                             .onTap = toggle})});
+                    group = make<tk::MouseRegion>({.cursor = tk::MouseCursor::click,
+                                                   .child = make<tk::GestureDetector>(
+                                                       {.child = std::move(group),
+                                                        .behavior = tk::HitTestBehavior::opaque,
+                                                        .onTap = toggle})});
                 row.push_back(std::move(group));
             }
         }

@@ -102,34 +102,34 @@ private:
     ViewPtr tabBody(const QuorlColors& colors, const EditorTab& tab, bool active, int index)
     {
         auto closeButton = make<tk::Listener>(
-            {.callbacks = {.onPointerDown = [this](const tk::PointerEvent&) { m_pressOnClose = true; },
-                           .onPointerUp =
-                               [this, index](const tk::PointerEvent&) {
-                                   if (m_pressOnClose && !m_dragging)
-                                       close(index);
-                               }},
-             .child = make<tk::Container>(
-                 {.padding = tk::EdgeInsets::symmetric(4, 2),
-                  .decoration = tk::BoxDecoration::make(
-                      {.borderRadius = tk::BorderRadius::circular(3)}),
-                  .child = tabLabel(u"×"_qs, colors.textMuted, 13)})});
+            {.callbacks = {
+                 .onPointerDown = [this](const tk::PointerEvent&) { m_pressOnClose = true; },
+                 .onPointerUp =
+                     [this, index](const tk::PointerEvent&) {
+                         if (m_pressOnClose && !m_dragging)
+                             close(index);
+                     }},
+             .child = make<tk::Container>({.padding = tk::EdgeInsets::symmetric(4, 2),
+                                           .decoration = tk::BoxDecoration::make(
+                                               {.borderRadius = tk::BorderRadius::circular(3)}),
+                                           .child = tabLabel(u"×"_qs, colors.textMuted, 13)})});
         auto content = make<tk::Row>(
             {.mainAxisSize = tk::MainAxisSize::min,
-             .children = {tabLabel(tab.isDirty ? u"●"_qs : u"▤"_qs,
-                                   tab.isDirty ? colors.textSecondary : colors.textMuted, 11),
-                          make<tk::SizedBox>({.width = 6}),
-                          make<tk::Flexible>({.child = tabLabel(tab.label, active
-                                                                               ? colors.textPrimary
-                                                                               : colors.textMuted)}),
-                          make<tk::SizedBox>({.width = 4}), closeButton}});
+             .children = {
+                 tabLabel(tab.isDirty ? u"●"_qs : u"▤"_qs,
+                          tab.isDirty ? colors.textSecondary : colors.textMuted, 11),
+                 make<tk::SizedBox>({.width = 6}),
+                 make<tk::Flexible>({.child = tabLabel(tab.label, active ? colors.textPrimary
+                                                                         : colors.textMuted)}),
+                 make<tk::SizedBox>({.width = 4}), closeButton}});
         return make<tk::Container>(
             {.padding = tk::EdgeInsets::symmetric(10, 0),
              .decoration = tk::BoxDecoration::make(
                  {.color = active ? colors.backgroundPage : colors.backgroundElevated,
-                  .border = tk::Border::only(
-                      active ? tk::BorderSide{.color = colors.primary, .width = 2}
-                             : tk::BorderSide::none(),
-                      tk::BorderSide{.color = colors.border, .width = 1})}),
+                  .border =
+                      tk::Border::only(active ? tk::BorderSide{.color = colors.primary, .width = 2}
+                                              : tk::BorderSide::none(),
+                                       tk::BorderSide{.color = colors.border, .width = 1})}),
              .constraints = tk::BoxConstraints(0, kTabMaxWidth, kTabHeight, kTabHeight),
              .child = content});
     }
@@ -150,11 +150,12 @@ private:
                  .child = make<tk::Container>({.color = colors.primary, .width = 2})}));
         return make<tk::Listener>(
             {.key = keyOf(tab.path),
-             .callbacks = {.onPointerDown = [this, index](
-                                                const tk::PointerEvent& event) { pressed(index, event); },
-                           .onPointerMove = [this](const tk::PointerEvent& event) { moved(event); },
-                           .onPointerUp = [this, index](const tk::PointerEvent&) { released(index); },
-                           .onPointerCancel = [this](const tk::PointerEvent&) { endDrag(); }},
+             .callbacks = {
+                 .onPointerDown = [this,
+                                   index](const tk::PointerEvent& event) { pressed(index, event); },
+                 .onPointerMove = [this](const tk::PointerEvent& event) { moved(event); },
+                 .onPointerUp = [this, index](const tk::PointerEvent&) { released(index); },
+                 .onPointerCancel = [this](const tk::PointerEvent&) { endDrag(); }},
              .behavior = tk::HitTestBehavior::opaque,
              .child = make<tk::Stack>({.children = std::move(layers)})});
     }
@@ -249,7 +250,8 @@ private:
             if (found == m_keys.end())
                 continue;
             tk::Element* element = tk::currentElementOf(found->second);
-            auto* box = element ? dynamic_cast<tk::RenderBox*>(element->findRenderObject()) : nullptr;
+            auto* box =
+                element ? dynamic_cast<tk::RenderBox*>(element->findRenderObject()) : nullptr;
             if (!box || !box->hasSize())
                 continue;
             const std::optional<tk::Matrix4> fromRoot = box->transformToRoot().inverted();
@@ -285,8 +287,8 @@ private:
                                .top = m_pointer.dy - kTabHeight / 2,
                                .child = make<tk::Opacity>(
                                    {.opacity = 0.7,
-                                    .child = tabBody(colors, tabs.tabs()[std::size_t(index)],
-                                                     false, index)})})}})});
+                                    .child = tabBody(colors, tabs.tabs()[std::size_t(index)], false,
+                                                     index)})})}})});
             }});
         overlay->insert(m_dragImage);
     }
@@ -316,9 +318,9 @@ private:
                  .behavior = tk::HitTestBehavior::opaque,
                  .onTap = [this, index, value] { chooseFromMenu(index, value); }}));
         }
-        m_menu = tk::showMenuOverlay(context(), {.position = at,
-                                                 .items = std::move(items),
-                                                 .onDismiss = [this] { closeMenu(); }});
+        m_menu = tk::showMenuOverlay(
+            context(),
+            {.position = at, .items = std::move(items), .onDismiss = [this] { closeMenu(); }});
     }
 
     void closeMenu()

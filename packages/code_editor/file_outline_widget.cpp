@@ -74,22 +74,23 @@ tk::ViewPtr FileOutlineWidget::build(tk::BuildContext& context) const
     const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
     const EditorLocalizations& texts = EditorLocalizations::of(context);
     if (!m_props.analysis)
-        return tk::make<tk::Center>({.child = outlineText(texts.text(u"outlineNoData"), colors.textMuted)});
+        return tk::make<tk::Center>(
+            {.child = outlineText(texts.text(u"outlineNoData"), colors.textMuted)});
     const std::vector<OutlineRow> rows = outlineRowsOf(*m_props.analysis);
     if (rows.empty())
-        return tk::make<tk::Center>({.child = outlineText(texts.text(u"outlineEmpty"), colors.textMuted)});
+        return tk::make<tk::Center>(
+            {.child = outlineText(texts.text(u"outlineEmpty"), colors.textMuted)});
     std::vector<tk::ViewPtr> items;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const OutlineRow& row = rows[i];
         const QString mark = row.name.startsWith(u'@')   ? u"ƒ"_qs
                              : row.name.startsWith(u'#') ? u"#"_qs
                                                          : u"◇"_qs;
-        std::vector<tk::ViewPtr> line{outlineText(mark, row.color, 11),
-                                      tk::make<tk::SizedBox>({.width = 6}),
-                                      tk::make<tk::Expanded>(
-                                          {.child = outlineText(row.detail ? row.name + u' ' + *row.detail
-                                                                           : row.name,
-                                                                colors.textSecondary)})};
+        std::vector<tk::ViewPtr> line{
+            outlineText(mark, row.color, 11), tk::make<tk::SizedBox>({.width = 6}),
+            tk::make<tk::Expanded>(
+                {.child = outlineText(row.detail ? row.name + u' ' + *row.detail : row.name,
+                                      colors.textSecondary)})};
         if (row.line)
             line.push_back(outlineText(QString::number(*row.line + 1), colors.textFaint, 11));
         tk::ViewPtr item = tk::make<tk::Container>(
@@ -98,13 +99,14 @@ tk::ViewPtr FileOutlineWidget::build(tk::BuildContext& context) const
         if (row.line && m_props.onSelectLine) {
             const auto select = m_props.onSelectLine;
             const int target = *row.line;
-            item = tk::make<tk::GestureDetector>({.key = tk::valueKey(Value(u"outline:%1"_qs.arg(i))),
-                                                  .child = std::move(item),
-                                                  .behavior = tk::HitTestBehavior::opaque,
-                                                  .onTap = [select, target] { select(target); }});
+            item =
+                tk::make<tk::GestureDetector>({.key = tk::valueKey(Value(u"outline:%1"_qs.arg(i))),
+                                               .child = std::move(item),
+                                               .behavior = tk::HitTestBehavior::opaque,
+                                               .onTap = [select, target] { select(target); }});
         } else {
-            item = tk::make<tk::KeyedSubtree>({.key = tk::valueKey(Value(u"outline:%1"_qs.arg(i))),
-                                               .child = std::move(item)});
+            item = tk::make<tk::KeyedSubtree>(
+                {.key = tk::valueKey(Value(u"outline:%1"_qs.arg(i))), .child = std::move(item)});
         }
         items.push_back(std::move(item));
     }
@@ -113,10 +115,11 @@ tk::ViewPtr FileOutlineWidget::build(tk::BuildContext& context) const
          .children = {tk::make<tk::Padding>({.padding = tk::EdgeInsets::symmetric(12, 8),
                                              .child = outlineText(texts.text(u"outlineTitle"),
                                                                   colors.textMuted, 11)}),
-                      tk::make<tk::Expanded>({.child = tk::make<tk::SingleChildScrollView>(
-                                                  {.child = tk::make<tk::Column>(
-                                                       {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                                        .children = std::move(items)})})})}});
+                      tk::make<tk::Expanded>(
+                          {.child = tk::make<tk::SingleChildScrollView>(
+                               {.child = tk::make<tk::Column>(
+                                    {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                     .children = std::move(items)})})})}});
 }
 
 } // namespace quorl

@@ -40,10 +40,9 @@ public:
         captionStyle.color = colors.textMuted;
         captionStyle.fontFamily = QString::fromUtf16(kQuorlInterfaceFontFamily);
         captionStyle.fontSize = 11.0;
-        auto caption = tk::make<tk::Text>(
-            {.data = imageFileCaption(*m_bytes, view().props().path),
-             .style = captionStyle,
-             .softWrap = false});
+        auto caption = tk::make<tk::Text>({.data = imageFileCaption(*m_bytes, view().props().path),
+                                           .style = captionStyle,
+                                           .softWrap = false});
         return tk::make<tk::Column>(
             {.children = {tk::make<tk::Expanded>({.child = tk::make<tk::InteractiveViewer>(
                                                       {.maxScale = kImageMaxZoom,
@@ -99,8 +98,7 @@ QString imageFileCaption(const QByteArray& bytes, const QString& path)
     QString caption;
     if (const std::optional<QuorlImageProbe> probe = probeImage(bytes))
         if (const std::optional<QuorlImageSize> size = probe->size())
-            caption = QString::number(size->width) + u"×" + QString::number(size->height) +
-                      u" · ";
+            caption = QString::number(size->width) + u"×" + QString::number(size->height) + u" · ";
     return caption + fileSizeText(bytes.size()) + u" · " + fileNameOfPath(path);
 }
 

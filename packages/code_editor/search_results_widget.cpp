@@ -9,8 +9,8 @@
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/animated_switcher.h"
 #include "toolkit/widgets/decoration_views.h"
-#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/editable_text.h"
+#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/focus_views.h"
@@ -35,7 +35,8 @@ tk::TextStyle panelText(tk::Color color, double size, bool monospace = false)
 {
     tk::TextStyle style;
     style.color = color;
-    style.fontFamily = QString::fromUtf16(monospace ? kQuorlCodeFontFamily : kQuorlInterfaceFontFamily);
+    style.fontFamily =
+        QString::fromUtf16(monospace ? kQuorlCodeFontFamily : kQuorlInterfaceFontFamily);
     style.fontSize = size;
     return style;
 }
@@ -96,13 +97,14 @@ private:
         return make<tk::Padding>(
             {.padding = tk::EdgeInsets::symmetric(12, 6),
              .child = make<tk::Row>(
-                 {.children = {make<tk::Expanded>({.child = panelLabel(texts.text(u"searchPanelTitle"),
-                                                                       colors.textMuted, 11)}),
-                               make<tk::GestureDetector>(
-                                   {.key = tk::valueKey(Value(u"search:close"_qs)),
-                                    .child = panelLabel(u"×"_qs, colors.textSecondary, 14),
-                                    .behavior = tk::HitTestBehavior::opaque,
-                                    .onTap = [this] { close(); }})}})});
+                 {.children = {
+                      make<tk::Expanded>({.child = panelLabel(texts.text(u"searchPanelTitle"),
+                                                              colors.textMuted, 11)}),
+                      make<tk::GestureDetector>(
+                          {.key = tk::valueKey(Value(u"search:close"_qs)),
+                           .child = panelLabel(u"×"_qs, colors.textSecondary, 14),
+                           .behavior = tk::HitTestBehavior::opaque,
+                           .onTap = [this] { close(); }})}})});
     }
 
     ViewPtr toggle(const QuorlColors& colors, const QString& glyph, const QString& key, bool on,
@@ -133,35 +135,37 @@ private:
                                               .style = panelText(colors.textPrimary, 12),
                                               .cursorColor = colors.primary,
                                               .selectionColor = colors.backgroundActive,
-                                              .onChanged = [this](const QString& text) {
-                                                  m_search->editQuery(text);
-                                                  setState();
-                                              }}),
-             .onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
-                 if (event.kind != tk::KeyEventKind::up &&
-                     event.logical == tk::LogicalKeyboardKey::escape) {
-                     close();
-                     return tk::KeyEventResult::handled;
-                 }
-                 return tk::KeyEventResult::ignored;
-             },
+                                              .onChanged =
+                                                  [this](const QString& text) {
+                                                      m_search->editQuery(text);
+                                                      setState();
+                                                  }}),
+             .onKeyEvent =
+                 [this](tk::FocusNode&, const tk::KeyEvent& event) {
+                     if (event.kind != tk::KeyEventKind::up &&
+                         event.logical == tk::LogicalKeyboardKey::escape) {
+                         close();
+                         return tk::KeyEventResult::handled;
+                     }
+                     return tk::KeyEventResult::ignored;
+                 },
              .canRequestFocus = false,
              .skipTraversal = true}));
         return make<tk::Padding>(
             {.padding = tk::EdgeInsets::symmetric(12, 4),
              .child = make<tk::Row>(
                  {.children = {
-                      make<tk::Expanded>({.child = make<tk::Container>(
-                                              {.padding = tk::EdgeInsets::symmetric(6, 5),
-                                               .decoration = tk::BoxDecoration::make(
-                                                   {.color = colors.backgroundElevated,
-                                                    .border = tk::Border::all(
-                                                        {.color = m_search->error() ? colors.error
-                                                                                    : colors.border,
-                                                         .width = 1}),
-                                                    .borderRadius = tk::BorderRadius::circular(4)}),
-                                               .height = 26,
-                                               .child = make<tk::Stack>({.children = std::move(stack)})})}),
+                      make<tk::Expanded>(
+                          {.child = make<tk::Container>(
+                               {.padding = tk::EdgeInsets::symmetric(6, 5),
+                                .decoration = tk::BoxDecoration::make(
+                                    {.color = colors.backgroundElevated,
+                                     .border = tk::Border::all(
+                                         {.color = m_search->error() ? colors.error : colors.border,
+                                          .width = 1}),
+                                     .borderRadius = tk::BorderRadius::circular(4)}),
+                                .height = 26,
+                                .child = make<tk::Stack>({.children = std::move(stack)})})}),
                       make<tk::SizedBox>({.width = 4}),
                       toggle(colors, u"Aa"_qs, u"search:case"_qs, m_search->matchCase(),
                              [this] { m_search->toggleMatchCase(); }),
@@ -183,10 +187,10 @@ private:
             text = texts.searchResultsMatchCount(m_search->outcome().total,
                                                  qint64(m_search->outcome().files.size()));
         }
-        return make<tk::Padding>({.padding = tk::EdgeInsets::symmetric(12, 2),
-                                  .child = make<tk::KeyedSubtree>(
-                                      {.key = tk::valueKey(Value(u"search:status"_qs)),
-                                       .child = panelLabel(text, color, 11)})});
+        return make<tk::Padding>(
+            {.padding = tk::EdgeInsets::symmetric(12, 2),
+             .child = make<tk::KeyedSubtree>({.key = tk::valueKey(Value(u"search:status"_qs)),
+                                              .child = panelLabel(text, color, 11)})});
     }
 
     ViewPtr results(const QuorlColors& colors)
@@ -227,8 +231,8 @@ private:
                                     make<tk::SizedBox>({.width = 6}),
                                     make<tk::Expanded>({.child = panelLabel(shownPath(path),
                                                                             colors.textSecondary)}),
-                                    panelLabel(QString::number(file.matches.size()), colors.textFaint,
-                                               11)}})}),
+                                    panelLabel(QString::number(file.matches.size()),
+                                               colors.textFaint, 11)}})}),
              .behavior = tk::HitTestBehavior::opaque,
              .onTap = [this, path] {
                  if (m_collapsed.contains(path))
@@ -246,28 +250,31 @@ private:
         tk::TextStyle hit = base;
         hit.color = colors.warning;
         hit.backgroundColor = colors.warningSoft;
-        tk::TextSpan line{.style = base,
-                          .children = {{.text = shown.text.left(shown.start)},
-                                       {.text = shown.text.mid(shown.start, shown.end - shown.start),
-                                        .style = hit},
-                                       {.text = shown.text.mid(shown.end)}}};
+        tk::TextSpan line{
+            .style = base,
+            .children = {
+                {.text = shown.text.left(shown.start)},
+                {.text = shown.text.mid(shown.start, shown.end - shown.start), .style = hit},
+                {.text = shown.text.mid(shown.end)}}};
         const int lineIndex = match.line;
         auto select = view().props().onResultSelected;
         return make<tk::GestureDetector>(
-            {.key = tk::valueKey(Value(u"search:match:%1:%2:%3"_qs.arg(path).arg(match.line).arg(match.start))),
+            {.key = tk::valueKey(
+                 Value(u"search:match:%1:%2:%3"_qs.arg(path).arg(match.line).arg(match.start))),
              .child = make<tk::Padding>(
                  {.padding = tk::EdgeInsets::only(24, 2, 12, 2),
                   .child = make<tk::Row>(
-                      {.children = {make<tk::SizedBox>(
-                                        {.width = 36,
-                                         .child = panelLabel(QString::number(match.line + 1),
-                                                             colors.textFaint, 11, tk::TextAlign::right)}),
-                                    make<tk::SizedBox>({.width = 8}),
-                                    make<tk::Expanded>({.child = make<tk::RichText>(
-                                                            {.text = std::move(line),
-                                                             .softWrap = false,
-                                                             .overflow = tk::TextOverflow::ellipsis,
-                                                             .maxLines = 1})})}})}),
+                      {.children =
+                           {make<tk::SizedBox>(
+                                {.width = 36,
+                                 .child = panelLabel(QString::number(match.line + 1),
+                                                     colors.textFaint, 11, tk::TextAlign::right)}),
+                            make<tk::SizedBox>({.width = 8}),
+                            make<tk::Expanded>({.child = make<tk::RichText>(
+                                                    {.text = std::move(line),
+                                                     .softWrap = false,
+                                                     .overflow = tk::TextOverflow::ellipsis,
+                                                     .maxLines = 1})})}})}),
              .behavior = tk::HitTestBehavior::opaque,
              .onTap = [select, path, lineIndex] {
                  if (select)

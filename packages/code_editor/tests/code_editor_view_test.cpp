@@ -10,12 +10,12 @@
 #include "editor_core/in_memory_editor_file_system.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
+#include "analyzer/document_analyzer.h"
 #include "engine/fake_clock.h"
 #include "toolkit/services/logical_keys.h"
+#include "toolkit/testing/fake_clipboard.h"
 #include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
-#include "analyzer/document_analyzer.h"
-#include "toolkit/testing/fake_clipboard.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/interactive_viewer.h"
@@ -24,11 +24,11 @@
 #include "toolkit/widgets/text_views.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
-#include <QTemporaryDir>
-#include <QCoreApplication>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -92,14 +92,14 @@ protected:
             {.model = model, .onToggleProblems = std::move(onToggleProblems)});
         auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
             .builder = [editor](tk::BuildContext&, const tk::AnimationPtr&) { return editor; }});
-        tester.pumpView(EditorThemeScope::wrap(
-            QuorlEditorTheme::dark(),
-            tk::make<EditorLocalizationsScope>(
-                {.texts = &texts,
-                 .child = tk::make<tk::AppRoot>(
-                     {.child = tk::make<tk::Navigator>(
-                          {.key = tk::valueKey(Value(++pages)),
-                           .initialRoutes = {std::move(page)}})})})),
+        tester.pumpView(
+            EditorThemeScope::wrap(
+                QuorlEditorTheme::dark(),
+                tk::make<EditorLocalizationsScope>(
+                    {.texts = &texts,
+                     .child = tk::make<tk::AppRoot>({.child = tk::make<tk::Navigator>(
+                                                         {.key = tk::valueKey(Value(++pages)),
+                                                          .initialRoutes = {std::move(page)}})})})),
             size);
         settle();
     }
@@ -119,7 +119,10 @@ protected:
             return dynamic_cast<const tk::Text*>(&e.view()) && e.view().shownText() == text;
         });
     }
-    tk::Offset centerOf(const QString& text) const { return tester.globalRect(label(text)).center(); }
+    tk::Offset centerOf(const QString& text) const
+    {
+        return tester.globalRect(label(text)).center();
+    }
     // A tab's label in the strip (the status row shows the active one's too).
     static tk::Finder tab(const QString& name)
     {
@@ -236,8 +239,8 @@ TEST_F(CodeEditorViewTest, TheTabMenuActsOnTheTabItOpenedOn)
         if (c.item == u"Copy Path") {
             EXPECT_EQ(tester.clipboard().text(), u"/p/b.txt"_s);
         }
-        EXPECT_EQ(revealed, c.item == u"Show in file manager" ? QStringList{u"/p/b.txt"_s}
-                                                               : QStringList());
+        EXPECT_EQ(revealed,
+                  c.item == u"Show in file manager" ? QStringList{u"/p/b.txt"_s} : QStringList());
     }
 }
 
@@ -286,9 +289,9 @@ TEST_F(CodeEditorViewTest, AFileChangedOnDiskAsksInTheEditorsLanguage)
         (void)model->loadFile(u"/p/notes.txt"_s);
         settle();
         ASSERT_TRUE(shows(u"Файл изменён извне"_s));
-        EXPECT_TRUE(shows(
-            u"\"notes.txt\" был изменён другой программой.\nПерезагрузить? Несохранённые "
-            u"изменения будут потеряны."_s));
+        EXPECT_TRUE(
+            shows(u"\"notes.txt\" был изменён другой программой.\nПерезагрузить? Несохранённые "
+                  u"изменения будут потеряны."_s));
         tester.tap(label(c.button));
         settleTransitions();
         EXPECT_FALSE(shows(u"Файл изменён извне"_s));
@@ -440,9 +443,12 @@ TEST(FileOutlineTest, NamedElementsInPreOrderWithQuotedTextsAndLines)
     };
     const Expected expected[] = {
         // The analysis gives the containers here no source range: they show no line.
-        {u"Page"_s, std::nullopt, std::nullopt, 0}, {u"Column"_s, std::nullopt, std::nullopt, 1},
-        {u"Text"_s, u"\"hello\""_s, 2, 2}, {u"Box"_s, std::nullopt, 3, 3},
-        {u"Text"_s, std::nullopt, 4, 2},      {u"Row"_s, std::nullopt, 5, 1},
+        {u"Page"_s, std::nullopt, std::nullopt, 0},
+        {u"Column"_s, std::nullopt, std::nullopt, 1},
+        {u"Text"_s, u"\"hello\""_s, 2, 2},
+        {u"Box"_s, std::nullopt, 3, 3},
+        {u"Text"_s, std::nullopt, 4, 2},
+        {u"Row"_s, std::nullopt, 5, 1},
     };
     ASSERT_EQ(rows.size(), std::size(expected));
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -458,15 +464,15 @@ TEST(FileOutlineTest, NamedElementsInPreOrderWithQuotedTextsAndLines)
 TEST(FileOutlineTest, RowsIndentByLevelAndTapsReportTheirLine)
 {
     tk::ViewTester tester{{.size = {300, 200}}};
-    auto analysis = std::make_shared<const AnalysisResult>(
-        QuorlDocumentAnalyzer().analyze(
-            u"Page\n  Column\n    Text \"hi\"\n      Box\n    Text 12\n  Row\n"_s));
+    auto analysis = std::make_shared<const AnalysisResult>(QuorlDocumentAnalyzer().analyze(
+        u"Page\n  Column\n    Text \"hi\"\n      Box\n    Text 12\n  Row\n"_s));
     const std::vector<OutlineRow> rows = outlineRowsOf(*analysis);
     ASSERT_GE(rows.size(), 3u);
     ASSERT_FALSE(rows[0].line) << "this document's first row has no source range";
     ASSERT_EQ(rows[2].line, 2);
     std::vector<int> selected;
-    const auto show = [&](std::shared_ptr<const AnalysisResult> result, const EditorLocalizations& texts) {
+    const auto show = [&](std::shared_ptr<const AnalysisResult> result,
+                          const EditorLocalizations& texts) {
         tester.pumpView(EditorThemeScope::wrap(
             QuorlEditorTheme::dark(),
             tk::make<EditorLocalizationsScope>(
@@ -519,7 +525,8 @@ TEST(SearchResultsWidgetTest, SearchesTheFolderAndHandsOnTheChosenMatch)
         QuorlEditorTheme::dark(),
         tk::make<SearchResultsWidget>(
             {.rootPath = folder.path(),
-             .onResultSelected = [&chosen](const QString& path, int line) { chosen.emplace_back(path, line); },
+             .onResultSelected = [&chosen](const QString& path,
+                                           int line) { chosen.emplace_back(path, line); },
              .onClose = [&closes] { ++closes; }})));
     tester.pump();
     const auto status = [&tester] {
@@ -543,13 +550,15 @@ TEST(SearchResultsWidgetTest, SearchesTheFolderAndHandsOnTheChosenMatch)
     EXPECT_EQ(status(), u"Searching…"_s);
     settle();
     EXPECT_EQ(status(), u"4 matches in 2 files"_s);
-    EXPECT_FALSE(tester.findAll(tk::Finder::byText(u"sub/b.txt"_s)).empty()) << "relative to the root";
+    EXPECT_FALSE(tester.findAll(tk::Finder::byText(u"sub/b.txt"_s)).empty())
+        << "relative to the root";
     EXPECT_TRUE(tester.findAll(tk::Finder::byText(u".git/c.txt"_s)).empty());
     const QString b = folder.filePath(u"sub/b.txt"_s);
     tester.tap(tk::Finder::byKey(Value(u"search:match:%1:1:10"_s.arg(b))));
     ASSERT_EQ(chosen.size(), 1u);
     EXPECT_EQ(chosen[0], std::make_pair(b, 1));
-    EXPECT_FALSE(tester.findAll(tk::Finder::byText(u"x aa"_s)).empty()) << "the indentation is trimmed";
+    EXPECT_FALSE(tester.findAll(tk::Finder::byText(u"x aa"_s)).empty())
+        << "the indentation is trimmed";
 
     // A tap on a file's header folds its matches.
     tester.tap(tk::Finder::byKey(Value(u"search:file:"_s + b)));
@@ -587,8 +596,7 @@ TEST(StatusBarWidgetTest, ShowsFilePositionProblemsProductAndVersion)
           .version = u"1.4.0"_s,
           .buildNumber = u"212"_s},
          &EditorLocalizations::russian(),
-         {u"Стр 10, Стб 5"_s, u"⊗"_s, u"2"_s, u"⚠"_s, u"5"_s, u"QUORL"_s,
-          u"Версия 1.4.0 (212)"_s}},
+         {u"Стр 10, Стб 5"_s, u"⊗"_s, u"2"_s, u"⚠"_s, u"5"_s, u"QUORL"_s, u"Версия 1.4.0 (212)"_s}},
         {"a dirty file, a version without its build",
          {.fileName = u"a.json"_s, .dirty = true, .warningCount = 1, .version = u"1.4.0"_s},
          &EditorLocalizations::english(),

@@ -1,6 +1,6 @@
 #include "code_editor/code_editor_model.h"
-#include "code_editor/editor_state_controller.h"
 #include "code_editor/diagnostics_hub.h"
+#include "code_editor/editor_state_controller.h"
 #include "code_editor_test_support.h"
 
 #include "analyzer/analysis_result.h"
@@ -245,7 +245,8 @@ TEST_F(EditorStateControllerTest, CommandsActOnTheActiveDocumentAndUnknownOnesDo
     EXPECT_TRUE(model->searchOpen());
     EXPECT_TRUE(model->replaceMode());
     controller.goToOutlineLine(1);
-    EXPECT_EQ(model->document().cursor(), (DocPosition{1, 0})) << "the outline's line 1 is the second";
+    EXPECT_EQ(model->document().cursor(), (DocPosition{1, 0}))
+        << "the outline's line 1 is the second";
 }
 
 TEST_F(EditorStateControllerTest, ClosingADirtyTabWhoseAutosaveNeverFailedAsksNothing)
@@ -267,8 +268,13 @@ TEST_F(EditorStateControllerTest, RelativePathsResolveAgainstTheScannedFolder)
 {
     model->attachStateController(&controller);
     EXPECT_EQ(model->resolveProjectPath(u"pages/home.quorl"_s), u"/p/pages/home.quorl"_s);
-    controller.setDirectoryScanner(
-        [] { return std::optional<FileEntry>(FileEntry{.name = u"tree"_s, .path = u"/tree"_s, .isDir = true, .children = {}, .isExpanded = true}); });
+    controller.setDirectoryScanner([] {
+        return std::optional<FileEntry>(FileEntry{.name = u"tree"_s,
+                                                  .path = u"/tree"_s,
+                                                  .isDir = true,
+                                                  .children = {},
+                                                  .isExpanded = true});
+    });
     EXPECT_EQ(model->resolveProjectPath(u"pages/home.quorl"_s), u"/tree/pages/home.quorl"_s);
 }
 

@@ -44,7 +44,8 @@ protected:
     ProjectSearchOutcome searchFor(const QString& query, bool caseSensitive, bool regex,
                                    const std::optional<QString>& filter = {}) const
     {
-        return searchProjectFiles(folder.path(), filter, *compileSearch(query, caseSensitive, regex));
+        return searchProjectFiles(folder.path(), filter,
+                                  *compileSearch(query, caseSensitive, regex));
     }
 
     QTemporaryDir folder;
@@ -68,8 +69,9 @@ TEST_F(ProjectSearchTest, MatchesCountOverlapsOnlyForPlainCaseSensitiveText)
     };
     // "aa": a.txt's "aaaa", b.quorl's "aaaa", home's "aa"; binary and non-UTF-8 files drop out.
     // "x*": a.txt's two runs and the x of b.quorl's "Text".
-    for (const Case& c : {Case{u"aa"_s, true, false, 3 + 3 + 1}, Case{u"aa"_s, false, false, 2 + 2 + 1},
-                          Case{u"x*"_s, true, true, 2 + 1}}) {
+    for (const Case& c :
+         {Case{u"aa"_s, true, false, 3 + 3 + 1}, Case{u"aa"_s, false, false, 2 + 2 + 1},
+          Case{u"x*"_s, true, true, 2 + 1}}) {
         SCOPED_TRACE(c.query.toStdString());
         EXPECT_EQ(searchFor(c.query, c.caseSensitive, c.regex).total, c.total);
     }
@@ -81,9 +83,10 @@ TEST_F(ProjectSearchTest, MatchesCountOverlapsOnlyForPlainCaseSensitiveText)
     const ProjectSearchOutcome crlf = searchFor(u"aa"_s, true, false, u".quorl"_s);
     ASSERT_EQ(crlf.files.size(), 2u);
     EXPECT_EQ(crlf.files[0].matches[0].lineText, u"aa\r"_s) << "a carriage return stays";
-    EXPECT_EQ(searchProjectFiles(folder.path() + u"/missing"_s, {}, *compileSearch(u"aa"_s, true, false))
-                  .total,
-              0);
+    EXPECT_EQ(
+        searchProjectFiles(folder.path() + u"/missing"_s, {}, *compileSearch(u"aa"_s, true, false))
+            .total,
+        0);
 }
 
 TEST_F(ProjectSearchTest, FilesOverTheSizeLimitAreNotRead)
@@ -95,8 +98,8 @@ TEST_F(ProjectSearchTest, FilesOverTheSizeLimitAreNotRead)
 
 TEST_F(ProjectSearchTest, AShownLineLosesItsIndentationAndMovesItsMatch)
 {
-    const ShownSearchLine shown = shownSearchLine({.line = 0, .start = 10, .end = 12,
-                                                   .lineText = u"        a aa"_s});
+    const ShownSearchLine shown =
+        shownSearchLine({.line = 0, .start = 10, .end = 12, .lineText = u"        a aa"_s});
     EXPECT_EQ(shown.text, u"a aa"_s);
     EXPECT_EQ(shown.start, 2);
     EXPECT_EQ(shown.end, 4);

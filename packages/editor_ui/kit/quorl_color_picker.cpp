@@ -85,7 +85,8 @@ tk::TextStyle pickerText(tk::Color color, double size, bool monospace)
 {
     tk::TextStyle style;
     style.color = color;
-    style.fontFamily = QString::fromUtf16(monospace ? kQuorlCodeFontFamily : kQuorlInterfaceFontFamily);
+    style.fontFamily =
+        QString::fromUtf16(monospace ? kQuorlCodeFontFamily : kQuorlInterfaceFontFamily);
     style.fontSize = size;
     return style;
 }
@@ -142,10 +143,9 @@ public:
         const EditorLocalizations& texts = EditorLocalizations::of(context);
         const QuorlColorPicker::Props& props = view().props();
         std::vector<ViewPtr> column{
-            make<QuorlCheckerboard>(
-                {.size = 28,
-                 .width = QuorlColorPicker::kWidth - 20,
-                 .child = make<tk::ColoredBox>({.color = tk::Color(m_argb)})}),
+            make<QuorlCheckerboard>({.size = 28,
+                                     .width = QuorlColorPicker::kWidth - 20,
+                                     .child = make<tk::ColoredBox>({.color = tk::Color(m_argb)})}),
             make<tk::SizedBox>({.height = 8}),
         };
         for (const Channel& channel : kChannels)
@@ -174,9 +174,8 @@ public:
                  {.color = colors.backgroundElevated,
                   .border = tk::Border::all({.color = colors.border, .width = 1}),
                   .borderRadius = tk::BorderRadius::circular(6),
-                  .boxShadow = {{.color = tk::Color(0x66000000),
-                                 .offset = {0, 2},
-                                 .blurRadius = 8}}}),
+                  .boxShadow =
+                      {{.color = tk::Color(0x66000000), .offset = {0, 2}, .blurRadius = 8}}}),
              .width = QuorlColorPicker::kWidth,
              .child = make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
                                         .crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -198,13 +197,14 @@ private:
                       .activeTrackColor = channel.color,
                       .thumbColor = channel.color,
                       .overlayColor = tk::Color::transparent()},
-             .child = make<tk::Slider>({.key = tk::valueKey(Value(QString::fromUtf16(channel.letter))),
-                                        .value = double(channelValue(channel)),
-                                        .min = 0,
-                                        .max = 255,
-                                        .onChanged = [this, shift = channel.shift](double value) {
-                                            setChannel(shift, int(std::lround(value)));
-                                        }})});
+             .child =
+                 make<tk::Slider>({.key = tk::valueKey(Value(QString::fromUtf16(channel.letter))),
+                                   .value = double(channelValue(channel)),
+                                   .min = 0,
+                                   .max = 255,
+                                   .onChanged = [this, shift = channel.shift](double value) {
+                                       setChannel(shift, int(std::lround(value)));
+                                   }})});
         return make<tk::Row>(
             {.children = {
                  make<tk::SizedBox>({.width = 14,
@@ -277,12 +277,12 @@ tk::ViewPtr QuorlCheckerboard::build(tk::BuildContext&) const
     std::vector<ViewPtr> layers{make<CheckerSquares>({})};
     if (m_props.child)
         layers.push_back(m_props.child);
-    return make<tk::SizedBox>(
-        {.width = m_props.width.value_or(m_props.size),
-         .height = m_props.size,
-         .child = make<tk::ClipRRect>(
-             {.borderRadius = tk::BorderRadius::circular(2),
-              .child = make<tk::Stack>({.fit = tk::StackFit::expand, .children = std::move(layers)})})});
+    return make<tk::SizedBox>({.width = m_props.width.value_or(m_props.size),
+                               .height = m_props.size,
+                               .child = make<tk::ClipRRect>(
+                                   {.borderRadius = tk::BorderRadius::circular(2),
+                                    .child = make<tk::Stack>({.fit = tk::StackFit::expand,
+                                                              .children = std::move(layers)})})});
 }
 
 } // namespace quorl

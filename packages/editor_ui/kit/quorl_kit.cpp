@@ -62,7 +62,7 @@ tk::ViewPtr QuorlButton::build(tk::BuildContext& context) const
     const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
     const bool enabled = bool(m_props.onPressed);
     const bool primary = m_props.variant == QuorlButtonVariant::primary;
-    const tk::Color ground = !enabled ? colors.primaryUnfocused
+    const tk::Color ground = !enabled  ? colors.primaryUnfocused
                              : primary ? colors.primary
                                        : colors.backgroundElevated;
     const tk::Color ink = !enabled ? colors.textFaint : primary ? kKitWhite : colors.textPrimary;
@@ -78,7 +78,8 @@ tk::ViewPtr QuorlButton::build(tk::BuildContext& context) const
             row.push_back(make<tk::SizedBox>({.width = 8}));
             row.push_back(m_props.trailing);
         }
-        content = make<tk::Row>({.mainAxisSize = tk::MainAxisSize::min, .children = std::move(row)});
+        content =
+            make<tk::Row>({.mainAxisSize = tk::MainAxisSize::min, .children = std::move(row)});
     }
     // A disabled button looks the same in both variants: no border either.
     const bool bordered = enabled && !primary;
@@ -88,8 +89,8 @@ tk::ViewPtr QuorlButton::build(tk::BuildContext& context) const
              .padding = tk::EdgeInsets::symmetric(12, 0),
              .decoration = tk::BoxDecoration::make(
                  {.color = ground,
-                  .border = bordered ? tk::Border::all({.color = colors.border, .width = 1})
-                                     : nullptr,
+                  .border =
+                      bordered ? tk::Border::all({.color = colors.border, .width = 1}) : nullptr,
                   .borderRadius = tk::BorderRadius::circular(8)}),
              .constraints = tk::BoxConstraints(0, tk::kInfinity, 32, tk::kInfinity),
              .child = make<tk::IntrinsicWidth>({.child = content})}),
@@ -166,12 +167,13 @@ tk::ViewPtr QuorlChip::build(tk::BuildContext& context) const
          .height = 26,
          .child = make<tk::Row>(
              {.mainAxisSize = tk::MainAxisSize::min,
-              .children = {make<tk::Icon>({.icon = m_props.icon, .size = 13.0, .color = colors.textMuted}),
-                           make<tk::SizedBox>({.width = 8}),
-                           make<tk::Flexible>({.child = kitLabel(m_props.label, colors.textSecondary, 11,
-                                                                 400, tk::TextOverflow::ellipsis)}),
-                           make<tk::SizedBox>({.width = 4}),
-                           m_props.trailing ? m_props.trailing : make<tk::SizedBox>({})}})});
+              .children = {
+                  make<tk::Icon>({.icon = m_props.icon, .size = 13.0, .color = colors.textMuted}),
+                  make<tk::SizedBox>({.width = 8}),
+                  make<tk::Flexible>({.child = kitLabel(m_props.label, colors.textSecondary, 11,
+                                                        400, tk::TextOverflow::ellipsis)}),
+                  make<tk::SizedBox>({.width = 4}),
+                  m_props.trailing ? m_props.trailing : make<tk::SizedBox>({})}})});
 }
 
 // ---- QuorlToggle
@@ -188,19 +190,19 @@ tk::ViewPtr QuorlToggle::build(tk::BuildContext& context) const
             {.padding = tk::EdgeInsets::all(1),
              .decoration = tk::BoxDecoration::make(
                  {.color = on ? colors.primary : colors.backgroundElevated,
-                  .border = tk::Border::all({.color = on ? colors.primary : colors.border, .width = 1}),
+                  .border =
+                      tk::Border::all({.color = on ? colors.primary : colors.border, .width = 1}),
                   .borderRadius = tk::BorderRadius::circular(m_props.height / 2)}),
              .width = m_props.width,
              .height = m_props.height,
              .child = make<tk::AnimatedAlign>(
                  {.alignment = on ? tk::Alignment::centerRight() : tk::Alignment::centerLeft(),
-                  .child = make<tk::Container>(
-                      {.key = tk::valueKey(Value(u"quorl-toggle-knob"_qs)),
-                       .decoration = tk::BoxDecoration::make(
-                           {.color = on ? kKitWhite : colors.textMuted,
-                            .shape = tk::BoxShape::circle}),
-                       .width = knob,
-                       .height = knob}),
+                  .child = make<tk::Container>({.key = tk::valueKey(Value(u"quorl-toggle-knob"_qs)),
+                                                .decoration = tk::BoxDecoration::make(
+                                                    {.color = on ? kKitWhite : colors.textMuted,
+                                                     .shape = tk::BoxShape::circle}),
+                                                .width = knob,
+                                                .height = knob}),
                   .animation = {.duration = Duration::fromMilliseconds(120),
                                 .curve = tk::curveRef(tk::Curves::easeOut)}})}),
         onChanged ? std::function<void()>([onChanged, value] { onChanged(!value); })
@@ -235,19 +237,18 @@ tk::ViewPtr QuorlSegmentedControl::build(tk::BuildContext& context) const
              .child = kitLabel(label, selected ? colors.primary : colors.textMuted, 11, 600,
                                tk::TextOverflow::ellipsis)});
         auto onChanged = m_props.onChanged;
-        segment = make<tk::GestureDetector>(
-            {.key = tk::valueKey(Value(u"segment:"_qs + label)),
-             .child = std::move(segment),
-             .behavior = tk::HitTestBehavior::opaque,
-             .onTap = [onChanged, value] {
-                 if (onChanged)
-                     onChanged(value);
-             }});
+        segment = make<tk::GestureDetector>({.key = tk::valueKey(Value(u"segment:"_qs + label)),
+                                             .child = std::move(segment),
+                                             .behavior = tk::HitTestBehavior::opaque,
+                                             .onTap = [onChanged, value] {
+                                                 if (onChanged)
+                                                     onChanged(value);
+                                             }});
         segments.push_back(m_props.segmentWidth ? segment : make<tk::Expanded>({.child = segment}));
     }
-    return make<tk::Row>({.mainAxisSize = m_props.segmentWidth ? tk::MainAxisSize::min
-                                                               : tk::MainAxisSize::max,
-                          .children = std::move(segments)});
+    return make<tk::Row>(
+        {.mainAxisSize = m_props.segmentWidth ? tk::MainAxisSize::min : tk::MainAxisSize::max,
+         .children = std::move(segments)});
 }
 
 } // namespace quorl

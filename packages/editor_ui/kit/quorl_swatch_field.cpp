@@ -34,7 +34,8 @@ public:
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         const QuorlSwatchField::Props& props = view().props();
-        const std::optional<std::uint32_t> color = QuorlColor::parse(m_preview.value_or(props.value));
+        const std::optional<std::uint32_t> color =
+            QuorlColor::parse(m_preview.value_or(props.value));
         const tk::BorderRadius corners = tk::BorderRadius::circular(6);
         ViewPtr fill = color ? make<QuorlCheckerboard>(
                                    {.size = props.size,
@@ -53,12 +54,14 @@ public:
             style.fontFamily = QString::fromUtf16(kQuorlCodeFontFamily);
             style.fontSize = 12.0;
             row.push_back(make<tk::SizedBox>({.width = 8}));
-            row.push_back(make<tk::Text>({.data = color ? QuorlColor::format(*color) : props.placeholder,
-                                          .style = style,
-                                          .softWrap = false}));
+            row.push_back(
+                make<tk::Text>({.data = color ? QuorlColor::format(*color) : props.placeholder,
+                                .style = style,
+                                .softWrap = false}));
         }
         return make<tk::GestureDetector>(
-            {.child = make<tk::Row>({.mainAxisSize = tk::MainAxisSize::min, .children = std::move(row)}),
+            {.child =
+                 make<tk::Row>({.mainAxisSize = tk::MainAxisSize::min, .children = std::move(row)}),
              .behavior = tk::HitTestBehavior::opaque,
              .onTap = [this] {
                  if (m_picker)
@@ -91,10 +94,11 @@ private:
                     {.fit = tk::StackFit::expand,
                      .children = {
                          // A tap anywhere outside the picker closes it.
-                         make<tk::GestureDetector>({.key = tk::valueKey(Value(u"swatch:outside"_qs)),
-                                                    .child = make<tk::SizedBox>({}),
-                                                    .behavior = tk::HitTestBehavior::opaque,
-                                                    .onTap = [this] { closeReverting(); }}),
+                         make<tk::GestureDetector>(
+                             {.key = tk::valueKey(Value(u"swatch:outside"_qs)),
+                              .child = make<tk::SizedBox>({}),
+                              .behavior = tk::HitTestBehavior::opaque,
+                              .onTap = [this] { closeReverting(); }}),
                          make<tk::Positioned>(
                              {.left = left,
                               .top = top,

@@ -6,8 +6,8 @@
 #include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/binding.h"
-#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/editable_text.h"
+#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -25,22 +25,18 @@ protected:
                     std::optional<QString> okLabel = {})
     {
         tester.pumpView(EditorThemeScope::wrap(
-            theme, tk::make<EditorLocalizationsScope>(
-                       {.texts = &texts,
-                        .child = tk::make<tk::ColoredBox>(
-                            {.color = theme.colors().backgroundPage,
-                             .child = tk::make<tk::Center>({.child = tk::make<QuorlColorPicker>(
-                                                                {.initial = initial,
-                                                                 .onPreview =
-                                                                     [this](const QString& text) {
-                                                                         previews << text;
-                                                                     },
-                                                                 .onPick =
-                                                                     [this](const QString& text) {
-                                                                         picks << text;
-                                                                     },
-                                                                 .onCancel = [this] { ++cancels; },
-                                                                 .okLabel = okLabel})})})})));
+            theme,
+            tk::make<EditorLocalizationsScope>(
+                {.texts = &texts,
+                 .child = tk::make<tk::ColoredBox>(
+                     {.color = theme.colors().backgroundPage,
+                      .child = tk::make<tk::Center>(
+                          {.child = tk::make<QuorlColorPicker>(
+                               {.initial = initial,
+                                .onPreview = [this](const QString& text) { previews << text; },
+                                .onPick = [this](const QString& text) { picks << text; },
+                                .onCancel = [this] { ++cancels; },
+                                .okLabel = okLabel})})})})));
         tester.pump();
     }
     static tk::Finder label(const QString& text)
@@ -122,8 +118,8 @@ TEST_F(ColorPickerTest, MatchesItsGoldensInBothPalettes)
         showPicker(0x80E0A030u, *theme);
         const QString name =
             theme == &QuorlEditorTheme::dark() ? u"color_picker_dark"_s : u"color_picker_light"_s;
-        const tk::GoldenResult result = tk::matchesGolden(
-            tester.captureImage(), QStringLiteral(EDITOR_UI_GOLDEN_DIR), name);
+        const tk::GoldenResult result =
+            tk::matchesGolden(tester.captureImage(), QStringLiteral(EDITOR_UI_GOLDEN_DIR), name);
         EXPECT_TRUE(result.matches) << qPrintable(result.message);
     }
 }

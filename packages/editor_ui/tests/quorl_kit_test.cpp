@@ -24,9 +24,9 @@ protected:
     void show(tk::ViewPtr view, const QuorlEditorTheme& theme = QuorlEditorTheme::dark())
     {
         tester.pumpView(EditorThemeScope::wrap(
-            theme, tk::make<tk::ColoredBox>(
-                       {.color = theme.colors().backgroundPage,
-                        .child = tk::make<tk::Center>({.child = std::move(view)})})));
+            theme,
+            tk::make<tk::ColoredBox>({.color = theme.colors().backgroundPage,
+                                      .child = tk::make<tk::Center>({.child = std::move(view)})})));
         tester.pump();
     }
     // The decoration of the Container inside the view with `key`.
@@ -38,7 +38,8 @@ protected:
         if (!element)
             return none;
         const auto& container = static_cast<const tk::Container&>(element->view());
-        const auto* box = dynamic_cast<const tk::BoxDecoration*>(container.props().decoration.get());
+        const auto* box =
+            dynamic_cast<const tk::BoxDecoration*>(container.props().decoration.get());
         return box ? box->props() : none;
     }
 
@@ -76,7 +77,8 @@ TEST_F(KitTest, SegmentsRoundOnlyTheirOuterCornersAndReportEveryTap)
                   .value = std::move(value),
                   .onChanged = [&taps](const Value& v) { taps.push_back(v); }})});
     };
-    show(control({{u"Source"_s, Value(1)}, {u"Preview"_s, Value(2)}, {u"Both"_s, Value(3)}}, Value(2)));
+    show(control({{u"Source"_s, Value(1)}, {u"Preview"_s, Value(2)}, {u"Both"_s, Value(3)}},
+                 Value(2)));
     const tk::Radius four = tk::Radius::circular(4);
     EXPECT_EQ(decorationIn(u"segment:Source"_s).borderRadius,
               tk::BorderRadius::horizontal(four, tk::Radius::zero()));
@@ -135,40 +137,51 @@ TEST_F(KitTest, TheControlsMatchTheirGoldensInBothPalettes)
     for (const QuorlEditorTheme* theme : {&QuorlEditorTheme::dark(), &QuorlEditorTheme::light()}) {
         show(tk::make<tk::Column>(
                  {.mainAxisSize = tk::MainAxisSize::min,
-                  .children = {
-                      tk::make<tk::Row>(
-                          {.mainAxisSize = tk::MainAxisSize::min,
-                           .children = {tk::make<QuorlButton>({.label = u"Publish"_s, .onPressed = [] {}}),
-                                        tk::make<tk::SizedBox>({.width = 8}),
-                                        tk::make<QuorlButton>({.label = u"Cancel"_s,
-                                                               .onPressed = [] {},
-                                                               .variant = QuorlButtonVariant::secondary}),
-                                        tk::make<tk::SizedBox>({.width = 8}),
-                                        tk::make<QuorlButton>({.label = u"Disabled"_s}),
-                                        tk::make<tk::SizedBox>({.width = 8}),
-                                        tk::make<QuorlIconButton>({.icon = tk::IconData::lucide(0xe0f5),
-                                                                   .onPressed = [] {},
-                                                                   .active = true})}}),
-                      tk::make<tk::SizedBox>({.height = 10}),
-                      tk::make<tk::Row>(
-                          {.mainAxisSize = tk::MainAxisSize::min,
-                           .children = {tk::make<tk::ConstrainedBox>(
-                                            {.constraints = tk::BoxConstraints(0, 160, 0, tk::kInfinity),
-                                             .child = tk::make<QuorlChip>(
-                                                 {.icon = tk::IconData::lucide(0xe0f5),
-                                                  .label = u"a chip with a long label"_s,
-                                                  .trailing = tk::make<tk::SizedBox>({})})}),
-                                        tk::make<tk::SizedBox>({.width = 8}),
-                                        tk::make<QuorlToggle>({.value = true, .onChanged = [](bool) {}}),
-                                        tk::make<tk::SizedBox>({.width = 8}),
-                                        tk::make<QuorlToggle>({.value = false, .onChanged = [](bool) {}})}}),
-                      tk::make<tk::SizedBox>({.height = 10}),
-                      tk::make<tk::SizedBox>(
-                          {.width = 220,
-                           .child = tk::make<QuorlSegmentedControl>(
-                               {.options = {{u"Source"_s, Value(0)}, {u"Preview"_s, Value(1)}},
-                                .value = Value(1)})}),
-                  }}),
+                  .children =
+                      {
+                          tk::make<tk::Row>(
+                              {.mainAxisSize = tk::MainAxisSize::min,
+                               .children =
+                                   {tk::make<QuorlButton>(
+                                        {.label = u"Publish"_s, .onPressed = [] {}}),
+                                    tk::make<tk::SizedBox>({.width = 8}),
+                                    tk::make<QuorlButton>(
+                                        {.label = u"Cancel"_s,
+                                         .onPressed =
+                                             [] {},
+                                         .variant =
+                                             QuorlButtonVariant::secondary}),
+                                    tk::make<tk::SizedBox>({.width = 8}),
+                                    tk::make<QuorlButton>({.label = u"Disabled"_s}),
+                                    tk::make<tk::SizedBox>({.width = 8}),
+                                    tk::make<QuorlIconButton>(
+                                        {.icon = tk::IconData::lucide(0xe0f5),
+                                         .onPressed =
+                                             [] {},
+                                         .active = true})}}),
+                          tk::make<tk::SizedBox>({.height = 10}),
+                          tk::make<tk::Row>({.mainAxisSize = tk::MainAxisSize::min,
+                                             .children =
+                                                 {tk::make<tk::ConstrainedBox>({.constraints =
+                                                                                    tk::BoxConstraints(0, 160, 0, tk::kInfinity),
+                                                                                .child = tk::make<QuorlChip>({.icon =
+                                                                                                                  tk::IconData::lucide(
+                                                                                                                      0xe0f5),
+                                                                                                              .label = u"a chip with a long label"_s,
+                                                                                                              .trailing = tk::make<tk::SizedBox>({})})}),
+                                                  tk::make<tk::SizedBox>({.width = 8}),
+                                                  tk::make<QuorlToggle>(
+                                                      {.value = true, .onChanged = [](bool) {}}),
+                                                  tk::make<tk::SizedBox>({.width = 8}),
+                                                  tk::make<QuorlToggle>(
+                                                      {.value = false, .onChanged = [](bool) {}})}}),
+                          tk::make<tk::SizedBox>({.height = 10}),
+                          tk::make<tk::SizedBox>({.width = 220,
+                                                  .child = tk::make<QuorlSegmentedControl>({.options =
+                                                                                                {{u"Source"_s, Value(0)}, {u"Preview"_s, Value(1)}},
+                                                                                            .value = Value(
+                                                                                                1)})}),
+                      }}),
              *theme);
         tester.pump(Duration::fromMilliseconds(200));
         const QString name = theme == &QuorlEditorTheme::dark() ? u"kit_dark"_s : u"kit_light"_s;

@@ -40,15 +40,16 @@ TEST(StepperRulesTest, ShownKeptSteppedAndScrubbed)
         QString text;
         std::optional<double> number;
     };
-    for (const Parse& p : {Parse{u" 1e2 "_s, 100.0}, Parse{u"-3.5"_s, -3.5}, Parse{u"1,5"_s, std::nullopt},
-                           Parse{u"abc"_s, std::nullopt}, Parse{u""_s, std::nullopt},
-                           Parse{u"inf"_s, std::nullopt}})
+    for (const Parse& p :
+         {Parse{u" 1e2 "_s, 100.0}, Parse{u"-3.5"_s, -3.5}, Parse{u"1,5"_s, std::nullopt},
+          Parse{u"abc"_s, std::nullopt}, Parse{u""_s, std::nullopt}, Parse{u"inf"_s, std::nullopt}})
         EXPECT_EQ(StepperRules::parse(p.text), p.number) << qPrintable(p.text);
 }
 
 class StepperViewTest : public ::testing::Test {
 protected:
-    void showStepper(QuorlStepper::Props props, const QuorlEditorTheme& theme = QuorlEditorTheme::dark())
+    void showStepper(QuorlStepper::Props props,
+                     const QuorlEditorTheme& theme = QuorlEditorTheme::dark())
     {
         props.onChanged = [this](double v) { changed.push_back(v); };
         props.onCommitted = [this](double v) { committed.push_back(v); };
@@ -136,7 +137,8 @@ TEST_F(StepperViewTest, MatchesItsGoldensInBothPalettes)
     for (const QuorlEditorTheme* theme : {&QuorlEditorTheme::dark(), &QuorlEditorTheme::light()}) {
         showStepper({.value = 12.5, .step = 0.5, .decimals = 1, .suffix = u"px"_s, .width = 140},
                     *theme);
-        const QString name = theme == &QuorlEditorTheme::dark() ? u"stepper_dark"_s : u"stepper_light"_s;
+        const QString name =
+            theme == &QuorlEditorTheme::dark() ? u"stepper_dark"_s : u"stepper_light"_s;
         const tk::GoldenResult result =
             tk::matchesGolden(tester.captureImage(), QStringLiteral(EDITOR_UI_GOLDEN_DIR), name);
         EXPECT_TRUE(result.matches) << qPrintable(result.message);

@@ -38,9 +38,9 @@ protected:
         auto route = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
             .builder = [page](tk::BuildContext&, const tk::AnimationPtr&) { return page; }});
         tester.pumpView(EditorThemeScope::wrap(
-            theme, tk::make<tk::AppRoot>({.child = tk::make<tk::Navigator>(
-                                              {.key = tk::valueKey(Value(++pages)),
-                                               .initialRoutes = {std::move(route)}})})));
+            theme, tk::make<tk::AppRoot>(
+                       {.child = tk::make<tk::Navigator>({.key = tk::valueKey(Value(++pages)),
+                                                          .initialRoutes = {std::move(route)}})})));
         tester.pump();
     }
     static tk::Finder label(const QString& text)
@@ -124,7 +124,8 @@ TEST_F(SwatchFieldTest, ThePickerOpensBelowTheSwatchAndKeepsInsideTheRightEdge)
         tk::Alignment corner;
         bool alignedRight;
     };
-    for (const Case& c : {Case{tk::Alignment::topLeft(), false}, Case{tk::Alignment::topRight(), true}}) {
+    for (const Case& c :
+         {Case{tk::Alignment::topLeft(), false}, Case{tk::Alignment::topRight(), true}}) {
         SCOPED_TRACE(c.alignedRight ? "right" : "left");
         showField(u"#336699"_s, c.corner);
         const tk::Rect swatchRow = tester.globalRect(tk::Finder::byType<QuorlSwatchField>());
