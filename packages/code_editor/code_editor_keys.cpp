@@ -140,10 +140,10 @@ bool CodeEditorModel::handleControlKey(const EditorKey& key)
             openSearch(true);
             return true;
         case u'g':
-            // Go to definition needs the analyzer's definitions, which the editor does not have
-            // yet: without a bar Ctrl+G does nothing.
             if (m_search)
                 shift ? m_search->navigatePrev() : m_search->navigateNext();
+            else
+                goToDefinition();
             return true;
         case u'w':
             if (m_controller)
@@ -386,6 +386,31 @@ void CodeEditorModel::handleTextInput(const QString& commit, const QString& pree
 }
 
 // ---- Clipboard
+
+int CodeEditorModel::offsetFromPosition(DocPosition position) const
+{
+    const EditorDocument& doc = document();
+    int offset = 0;
+    const int line = std::clamp(position.line, 0, doc.lineCount() - 1);
+    for (int i = 0; i < line; ++i)
+        offset += int(doc.lineAt(i).size()) + 1;
+    return offset + std::clamp(position.column, 0, int(doc.lineAt(line).size()));
+}
+
+void CodeEditorModel::goToDefinition()
+{
+    EditorDocument& doc = document();
+    const AnalysisScheduler::ResultRef analysis = doc.analysisResult();
+    if (!analysis || !m_options.findDefinition)
+        return;
+    const std::optional<SourceRange> target =
+        m_options.findDefinition(*analysis, doc.text(), offsetFromPosition(doc.cursor()));
+    if (!target)
+        return;
+    doc.setCursor({target->start.line, target->start.column});
+    ensureCursorVisible();
+    notifyListeners();
+}
 
 void CodeEditorModel::copyText(const QString& text)
 {

@@ -29,6 +29,7 @@
 #include "code_editor/find_bar_model.h"
 #include "code_editor/open_documents.h"
 #include "code_editor/shared_outcome.h"
+#include "diagnostics/source_location.h"
 #include "engine/timer.h"
 
 #include <QSet>
@@ -47,6 +48,7 @@ class Clipboard;
 namespace quorl {
 
 class AgentInterface;
+class AnalysisResult;
 class DiagnosticsHub;
 class EditorProjectState;
 class EditorStateController;
@@ -95,6 +97,11 @@ public:
         std::function<void(const QString& path)> onActiveFileChanged{};
         std::function<void(bool isText)> onFileIsText{};
         std::function<void()> onFindInFiles{};
+        // The analyzer's definition of what stands at a character offset of the text (joined
+        // with "\n"): the range to go to, or none.
+        std::function<std::optional<SourceRange>(const AnalysisResult& analysis,
+                                                 const QString& text, int offset)>
+            findDefinition{};
         // The first registered agent plug-in, whose own analysis of a markup file runs 2 s after
         // its last change; none: no such pass.
         std::function<AgentInterface*()> agent{};
@@ -169,6 +176,11 @@ public:
     void copySelection();
     void cutSelection();
     void selectAll();
+    // Puts the caret at the definition of what stands at it, when the analysis knows one.
+    void goToDefinition();
+    // The character offset of a position in the text joined with "\n" (the column clamped to
+    // its line).
+    [[nodiscard]] int offsetFromPosition(DocPosition position) const;
 
     // ---- Commands
 

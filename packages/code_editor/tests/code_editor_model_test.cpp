@@ -588,3 +588,50 @@ TEST_F(CodeEditorModelTest, RememberedScrollLinesStayBoundedAndKeepTheOpenTabs)
 
 } // namespace
 } // namespace quorl
+
+namespace quorl {
+namespace {
+
+TEST_F(CodeEditorModelTest, ControlGGoesToTheDefinitionTheAnalysisKnows)
+{
+    std::vector<int> askedAt;
+    std::optional<SourceRange> answer = SourceRange::point({.offset = 1, .line = 0, .column = 1});
+    model = std::make_unique<CodeEditorModel>(CodeEditorModel::Options{
+        .documents = {&files, u"/p"_s, nullptr, {}},
+        .measurer = std::make_unique<FixedPitchLineMeasurer>(10, 20),
+        .findDefinition =
+            [&](const AnalysisResult&, const QString& text, int offset) {
+                EXPECT_EQ(text, u"ab\ncdef\n"_s);
+                askedAt.push_back(offset);
+                return answer;
+            },
+    });
+    model->setViewportSize(400, 200);
+    model->setFocused(true);
+    files.memory.putFile(u"/p/def.quorl"_s, u"ab\ncdef\n"_s);
+    finishTask(*clock, model->loadFile(u"/p/def.quorl"_s));
+    model->document().setCursor({1, 3});
+    ASSERT_FALSE(model->document().analysisResult()) << "analysis waits 200 ms after loading";
+    EXPECT_TRUE(press(EditorKey::ctrl(u'g')));
+    EXPECT_TRUE(askedAt.empty()) << "nothing is asked before the first analysis";
+    clock->advanceMillis(250);
+    runCodeEditorUntilIdle();
+    ASSERT_TRUE(model->document().analysisResult());
+    EXPECT_EQ(model->offsetFromPosition({1, 99}), 3 + 4) << "the column is clamped to its line";
+    EXPECT_TRUE(press(EditorKey::ctrl(u'g')));
+    EXPECT_EQ(askedAt, std::vector<int>{3 + 3});
+    EXPECT_EQ(model->document().cursor(), (DocPosition{0, 1}));
+
+    answer.reset();
+    model->document().setCursor({1, 2});
+    press(EditorKey::ctrl(u'g'));
+    EXPECT_EQ(model->document().cursor(), (DocPosition{1, 2})) << "no definition: no move";
+
+    // With the find bar open, Control+G goes to the next match instead.
+    model->openSearch();
+    press(EditorKey::ctrl(u'g'));
+    EXPECT_EQ(askedAt.size(), 2u);
+}
+
+} // namespace
+} // namespace quorl
