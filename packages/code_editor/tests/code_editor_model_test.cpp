@@ -635,3 +635,24 @@ TEST_F(CodeEditorModelTest, ControlGGoesToTheDefinitionTheAnalysisKnows)
 
 } // namespace
 } // namespace quorl
+
+namespace quorl {
+namespace {
+
+TEST_F(CodeEditorModelTest, AnAgentWriteThatTheDiskRefusesFailsAndTheBufferKeepsTheText)
+{
+    show(u"old"_s, u"/p/locked/w.quorl"_s);
+    files.memory.failWritesUnder(u"/p/locked"_s);
+    const Result<void> written =
+        finishTask(*clock, model->applyAgentWrite(u"locked/w.quorl"_s, u"new"_s));
+    EXPECT_FALSE(written) << "the agent hears that nothing reached the disk";
+    EXPECT_EQ(text(), u"new"_s);
+    EXPECT_TRUE(model->document().isDirty());
+    EXPECT_EQ(files.memory.fileText(u"/p/locked/w.quorl"_s), u"old"_s);
+    // A file that is not open fails the same way.
+    files.memory.putFile(u"/p/locked/other.quorl"_s, u"x"_s);
+    EXPECT_FALSE(finishTask(*clock, model->applyAgentWrite(u"locked/other.quorl"_s, u"y"_s)));
+}
+
+} // namespace
+} // namespace quorl
