@@ -264,6 +264,26 @@ TEST_F(EditorStateControllerTest, ClosingADirtyTabWhoseAutosaveNeverFailedAsksNo
         << "the closed tab's edits are written";
 }
 
+TEST_F(EditorStateControllerTest, ADeletedFilesTabClosesWithoutWritingItsEditsBack)
+{
+    model->attachStateController(&controller);
+    open(u"/p/a.quorl"_s);
+    open(u"/p/b.quorl"_s);
+    model->tabs().setActive(0);
+    settle();
+    model->document().insertAtCursor(u"unsaved "_s);
+    files.memory.remove(u"/p/a.quorl"_s);
+    controller.notifyFileDeleted(u"/p/a.quorl"_s);
+    settle();
+    clock->advanceMillis(3000);
+    settle();
+    EXPECT_EQ(model->tabs().paths(), QStringList{u"/p/b.quorl"_s});
+    EXPECT_FALSE(files.memory.fileText(u"/p/a.quorl"_s).has_value())
+        << "releasing the buffer does not create the file again";
+    finishTask(*clock, model->dispose());
+    EXPECT_FALSE(files.memory.fileText(u"/p/a.quorl"_s).has_value());
+}
+
 TEST_F(EditorStateControllerTest, RelativePathsResolveAgainstTheScannedFolder)
 {
     model->attachStateController(&controller);
