@@ -175,6 +175,20 @@ TEST_F(CodeEditorModelTest, OnlyAFoldableLinesToggleColumnFolds)
     EXPECT_EQ(model->document().cursor(), (DocPosition{3, 0}));
 }
 
+TEST_F(CodeEditorModelTest, ACaretMovedIntoAFoldOpensIt)
+{
+    show(u"|Page\n  Column\n    Text\nPlain"_s);
+    model->toggleFold(0);
+    ASSERT_EQ(model->visibleLines(), (std::vector<int>{0, 3}));
+    model->goToLine(3);
+    EXPECT_EQ(model->visibleLines(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(model->document().cursor(), (DocPosition{2, 0}));
+    model->goToLine(1);
+    model->toggleFold(0);
+    press(EditorKey::of(EditorKeyCode::down));
+    EXPECT_EQ(model->visibleLines().size(), 4u) << "an arrow into the fold opens it too";
+}
+
 TEST_F(CodeEditorModelTest, ControlDragSelectsAColumnOnEveryNonEmptyLine)
 {
     show(u"l0\n0123456789\nabc\n\n0123456789\n01234"_s);
