@@ -101,6 +101,7 @@ Commands:
   quorl view PAGE.quorl [--size WIDTHxHEIGHT] [--theme light|dark] [--seed COLOR]
                       show a page in a window
   quorl edit FILE...  edit files in the code editor
+  quorl kit           show the editor kit's controls in a window
   quorl analyze [--project ROOT | --no-project] [--json] FILE
                       check a page and print the findings
   quorl site build PROJECT --out DIR [--config NAME]

@@ -1,5 +1,6 @@
 #include "edit_command.h"
 
+#include "file_manager_reveal.h"
 #include "project_root.h"
 
 #include "code_editor/code_editor_model.h"
@@ -15,11 +16,14 @@
 #include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/routes.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLocale>
+#include <QMetaObject>
 
 #include <cstdio>
 
@@ -105,6 +109,13 @@ int runEditCommand(int argc, char** argv)
             editorTextStyle(13, QString::fromUtf16(kQuorlCodeFontFamily))),
         .diagnosticsHub = &hub,
         .clipboard = [] { return tk::Binding::current().clipboard(); },
+        // The bus and the desktop services belong to the platform thread.
+        .reveal =
+            [](const QString& path) {
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(), [path] { revealInFileManager(path); },
+                    Qt::QueuedConnection);
+            },
     });
     const EditorLocalizations& texts = resolveEditorLocalizations(QLocale::system().uiLanguages());
 
@@ -112,10 +123,15 @@ int runEditCommand(int argc, char** argv)
                                    .size = {1024, 768},
                                    .background = QuorlEditorTheme::dark().colors().backgroundPage});
     window.postToEngine([model, &texts](tk::EngineConnection& connection) {
+        // The editor as the first page of a navigator, whose overlay takes its dialogs and menus.
         auto editor = tk::make<CodeEditorWidget>({.model = model});
-        auto localized = tk::make<EditorLocalizationsScope>({.texts = &texts, .child = editor});
-        connection.binding().attachRootView(tk::make<tk::AppRoot>(
-            {.child = EditorThemeScope::wrap(QuorlEditorTheme::dark(), localized)}));
+        auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
+            .builder = [editor](tk::BuildContext&, const tk::AnimationPtr&) { return editor; }});
+        auto navigator = tk::make<tk::Navigator>({.initialRoutes = {std::move(page)}});
+        auto localized = tk::make<EditorLocalizationsScope>(
+            {.texts = &texts, .child = tk::make<tk::AppRoot>({.child = navigator})});
+        connection.binding().attachRootView(
+            EditorThemeScope::wrap(QuorlEditorTheme::dark(), localized));
     });
     (void)edit_command::openAll(model, files);
     window.show();

@@ -16,6 +16,7 @@
 #include "engine/engine_context.h"
 #include "fs/files.h"
 #include "input_limits.h"
+#include "kit_gallery_command.h"
 #include "project/manifest_file.h"
 #include "project_root.h"
 #include "render_command.h"
@@ -225,6 +226,8 @@ int main(int argc, char** argv)
         return quorl::runViewCommand(argc, argv);
     if (argc > 1 && QByteArrayView(argv[1]) == "edit")
         return quorl::runEditCommand(argc, argv);
+    if (argc > 1 && QByteArrayView(argv[1]) == "kit")
+        return quorl::runKitGalleryCommand(argc, argv);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("quorl"));
     QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));

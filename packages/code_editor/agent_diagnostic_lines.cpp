@@ -9,6 +9,25 @@ bool isMlDiagnostic(const Diagnostic& diagnostic)
     return diagnostic.code.startsWith(u"ml:");
 }
 
+std::vector<Diagnostic> agentFindingsAsDiagnostics(const AgentAnalysisResult& result,
+                                                   const QStringList& lines)
+{
+    std::vector<Diagnostic> converted;
+    for (const AgentDiagnostic& finding : result.diagnostics) {
+        const int line = std::clamp(finding.line - 1, 0, std::max(0, int(lines.size()) - 1));
+        int offset = 0;
+        for (int i = 0; i < line && i < lines.size(); ++i)
+            offset += int(lines[i].size()) + 1;
+        const SourceLocation at{.offset = offset, .line = line, .column = 0};
+        converted.push_back({.severity = DiagnosticSeverity::warning,
+                             .range = SourceRange::point(at),
+                             .message = finding.message,
+                             .code = QStringLiteral("ml:agent"),
+                             .messageRu = std::nullopt});
+    }
+    return converted;
+}
+
 QStringList agentDiagnosticLines(const std::vector<Diagnostic>& diagnostics, const QString& path)
 {
     std::vector<const Diagnostic*> kept;

@@ -2,6 +2,7 @@
 // closing pairs, input-method text and the clipboard.
 
 #include "code_editor/code_editor_model.h"
+#include "code_editor/editor_state_controller.h"
 
 #include "base/log_sink.h"
 #include "toolkit/services/clipboard.h"
@@ -139,13 +140,15 @@ bool CodeEditorModel::handleControlKey(const EditorKey& key)
             openSearch(true);
             return true;
         case u'g':
-            // Go to definition needs the analyzer's definitions, which the editor does not have
-            // yet: without a bar Ctrl+G does nothing.
             if (m_search)
                 shift ? m_search->navigatePrev() : m_search->navigateNext();
+            else
+                goToDefinition();
             return true;
         case u'w':
-            if (const int index = m_tabs.activeIndex(); index >= 0)
+            if (m_controller)
+                m_controller->closeCurrentTab();
+            else if (const int index = m_tabs.activeIndex(); index >= 0)
                 (void)requestCloseTab(index);
             return true;
         case u'd':
@@ -383,6 +386,43 @@ void CodeEditorModel::handleTextInput(const QString& commit, const QString& pree
 }
 
 // ---- Clipboard
+
+int CodeEditorModel::offsetFromPosition(DocPosition position) const
+{
+    const EditorDocument& doc = document();
+    int offset = 0;
+    const int line = std::clamp(position.line, 0, doc.lineCount() - 1);
+    for (int i = 0; i < line; ++i)
+        offset += int(doc.lineAt(i).size()) + 1;
+    return offset + std::clamp(position.column, 0, int(doc.lineAt(line).size()));
+}
+
+void CodeEditorModel::goToDefinition()
+{
+    EditorDocument& doc = document();
+    const AnalysisScheduler::ResultRef analysis = doc.analysisResult();
+    if (!analysis || !m_options.findDefinition)
+        return;
+    const std::optional<SourceRange> target =
+        m_options.findDefinition(*analysis, doc.text(), offsetFromPosition(doc.cursor()));
+    if (!target)
+        return;
+    doc.setCursor({target->start.line, target->start.column});
+    ensureCursorVisible();
+    notifyListeners();
+}
+
+void CodeEditorModel::copyText(const QString& text)
+{
+    if (tk::Clipboard* clipboard = m_options.clipboard ? m_options.clipboard() : nullptr)
+        clipboard->setText(text);
+}
+
+void CodeEditorModel::revealInFileManager(const QString& path)
+{
+    if (m_options.reveal)
+        m_options.reveal(path);
+}
 
 void CodeEditorModel::copySelection()
 {

@@ -3,6 +3,7 @@
 
 #include "base/log_sink.h"
 #include "code_editor/diagnostics_hub.h"
+#include "code_editor/editor_state_controller.h"
 #include "code_editor/embedded_mcp_service.h"
 #include "code_editor/fold_state.h"
 #include "code_editor/syntax_highlighter.h"
@@ -47,7 +48,9 @@ CodeEditorModel::CodeEditorModel(Options options)
 
 CodeEditorModel::~CodeEditorModel()
 {
+    detachStateController();
     m_blinkTimer.cancel();
+    m_mlTimer.cancel();
     if (m_options.mcpService && !m_disposed) {
         m_options.mcpService->setEditorNavHandler({});
         m_options.mcpService->setGetActiveEditorHandler({});
@@ -60,7 +63,9 @@ Task<> CodeEditorModel::dispose()
         co_return;
     m_disposed = true;
     saveScrollPosition();
+    detachStateController();
     m_blinkTimer.cancel();
+    m_mlTimer.cancel();
     if (m_options.mcpService) {
         m_options.mcpService->setEditorNavHandler({});
         m_options.mcpService->setGetActiveEditorHandler({});
@@ -287,7 +292,10 @@ void CodeEditorModel::syncDerived()
     emitText();
     if (m_search)
         updateSearchContent();
+    if (m_controller)
+        m_controller->analysis().setValue(document().analysisResult());
     publishToDiagnosticsHub();
+    scheduleAgentAnalysis();
 }
 
 void CodeEditorModel::emitText()
@@ -330,6 +338,7 @@ void CodeEditorModel::resetPerFileState()
     m_panDx = m_panDy = 0;
     m_preedit.clear();
     m_visibleStale = true;
+    m_mlTimer.cancel();
 }
 
 Task<> CodeEditorModel::handleExternalChange(EditorDocument* changed)
@@ -447,8 +456,95 @@ void CodeEditorModel::fileDeleted(const QString& path)
     m_tabs.closeByPath(path);
 }
 
+// ---- The editor state controller
+
+void CodeEditorModel::attachStateController(EditorStateController* controller)
+{
+    if (controller == m_controller || m_disposed)
+        return;
+    detachStateController();
+    if (!controller)
+        return;
+    m_controller = controller;
+    const LifetimeWatch watch = m_lifetime.watch();
+    const auto alive = [watch] { return watch.alive(); };
+    controller->attach({.closeTab =
+                            [this, alive] {
+                                if (alive() && m_tabs.activeIndex() >= 0)
+                                    (void)requestCloseTab(m_tabs.activeIndex());
+                            },
+                        .fileDeleted =
+                            [this, alive](const QString& path) {
+                                if (alive())
+                                    fileDeleted(path);
+                            },
+                        .fileRenamed =
+                            [this, alive](const QString& oldPath, const QString& newPath) {
+                                if (alive())
+                                    fileRenamed(oldPath, newPath);
+                            },
+                        .openFileAtLine =
+                            [this, alive](const QString& path, int line) {
+                                if (alive())
+                                    (void)openFileAtLine(path, line);
+                            },
+                        .openFileInView =
+                            [this, alive](const QString& path, const QString& viewName) {
+                                if (alive())
+                                    openFileInView(path, viewName);
+                            },
+                        .revealInFile =
+                            [this, alive](const QString& path, const QString& snippet) {
+                                if (alive())
+                                    (void)revealInFile(path, snippet);
+                            },
+                        .goToLine =
+                            [this, alive](int line) {
+                                if (alive())
+                                    goToLine(line);
+                            },
+                        .executeCommand =
+                            [this, alive](const QString& id) {
+                                if (alive())
+                                    executeCommand(id);
+                            }},
+                       [this] { m_controller = nullptr; });
+    // Requests made before any editor was there: the choice is kept, the file is not opened.
+    for (const auto& [path, viewName] : controller->takePendingViews())
+        if (const std::optional<FileView> view = fileViewFromName(viewName))
+            m_viewChoice[path] = *view;
+    controller->analysis().setValue(document().analysisResult());
+}
+
+void CodeEditorModel::detachStateController()
+{
+    if (!m_controller)
+        return;
+    m_controller->detach();
+    m_controller = nullptr;
+}
+
+void CodeEditorModel::openFileInView(const QString& path, const QString& viewName)
+{
+    const std::optional<FileView> view = fileViewFromName(viewName);
+    if (!view)
+        return;
+    const EditorTab* active = m_tabs.activeTab();
+    if (active && active->path == path) {
+        setView(path, *view);
+        return;
+    }
+    m_viewChoice[path] = *view;
+    (void)loadFile(path);
+}
+
 QString CodeEditorModel::workspaceRoot() const
 {
+    if (m_controller) {
+        if (const std::optional<FileEntry> root = m_controller->scannedTree();
+            root && !root->path.isEmpty())
+            return root->path;
+    }
     if (m_options.fileTree) {
         if (const std::optional<FileEntry> root = m_options.fileTree();
             root && !root->path.isEmpty())
@@ -531,8 +627,16 @@ void CodeEditorModel::saveScrollPosition()
         return;
     if (!m_options.projectState)
         return;
-    m_options.projectState->view().scrollTopLines[*state.document->path()] =
-        std::int64_t(state.scrollOffset / lineHeight());
+    auto& lines = m_options.projectState->view().scrollTopLines;
+    lines[*state.document->path()] = std::int64_t(state.scrollOffset / lineHeight());
+    // The memory keeps every open tab's line and as many others as the bound leaves room for.
+    if (lines.size() > kMaxRememberedScrollLines) {
+        const QStringList open = m_tabs.paths();
+        for (auto it = lines.begin();
+             it != lines.end() && lines.size() > kMaxRememberedScrollLines;)
+            it = open.contains(it->first) || it->first == *state.document->path() ? std::next(it)
+                                                                                  : lines.erase(it);
+    }
     m_options.projectState->scheduleSave();
 }
 

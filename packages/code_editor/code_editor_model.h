@@ -29,6 +29,7 @@
 #include "code_editor/find_bar_model.h"
 #include "code_editor/open_documents.h"
 #include "code_editor/shared_outcome.h"
+#include "diagnostics/source_location.h"
 #include "engine/timer.h"
 
 #include <QSet>
@@ -46,8 +47,11 @@ class Clipboard;
 
 namespace quorl {
 
+class AgentInterface;
+class AnalysisResult;
 class DiagnosticsHub;
 class EditorProjectState;
+class EditorStateController;
 class EmbeddedMcpService;
 struct FileEntry;
 
@@ -69,6 +73,9 @@ struct EditorRow {
 
 class CodeEditorModel : public ChangeNotifier {
 public:
+    // How many files' first visible lines the project's state remembers.
+    static constexpr std::size_t kMaxRememberedScrollLines = 500;
+
     struct Options {
         EditorDocumentContext documents{};
         std::unique_ptr<TextLineMeasurer> measurer{};
@@ -90,6 +97,14 @@ public:
         std::function<void(const QString& path)> onActiveFileChanged{};
         std::function<void(bool isText)> onFileIsText{};
         std::function<void()> onFindInFiles{};
+        // The analyzer's definition of what stands at a character offset of the text (joined
+        // with "\n"): the range to go to, or none.
+        std::function<std::optional<SourceRange>(const AnalysisResult& analysis,
+                                                 const QString& text, int offset)>
+            findDefinition{};
+        // The first registered agent plug-in, whose own analysis of a markup file runs 2 s after
+        // its last change; none: no such pass.
+        std::function<AgentInterface*()> agent{};
         // The active document: whether its last save failed, whether it has a path, dirty.
         std::function<void(bool hasError, bool hasPath, bool isDirty)> onSaveStatus{};
     };
@@ -98,6 +113,10 @@ public:
     ~CodeEditorModel() override;
     CodeEditorModel(const CodeEditorModel&) = delete;
     CodeEditorModel& operator=(const CodeEditorModel&) = delete;
+
+    // The view that shows the model's questions (null: none are asked, the safe answer holds).
+    void setDialogs(CodeEditorDialogs* dialogs) { m_options.dialogs = dialogs; }
+    [[nodiscard]] CodeEditorDialogs* dialogs() const { return m_options.dialogs; }
 
     // Writes every open document's pending edits and releases them.
     [[nodiscard]] Task<> dispose();
@@ -111,6 +130,7 @@ public:
     [[nodiscard]] OpenDocuments& openDocuments() { return *m_open; }
     [[nodiscard]] bool readOnly() const { return m_readOnly; }
     [[nodiscard]] DiagnosticsHub* diagnosticsHub() const { return m_options.diagnosticsHub; }
+    [[nodiscard]] EditorFileSystem* fileSystem() const { return m_options.documents.fileSystem; }
 
     // Opens the file in a tab and makes it active; completes when it is shown.
     [[nodiscard]] Task<> loadFile(QString path);
@@ -129,6 +149,12 @@ public:
     void fileRenamed(const QString& oldPath, const QString& newPath);
     // The file is gone: its tab closes and its unsaved edits are dropped, not written.
     void fileDeleted(const QString& path);
+    // Attaches to the nearest editor state controller (null: none), detaching from the one
+    // before; queued open-in-view requests become view choices without opening their files.
+    void attachStateController(EditorStateController* controller);
+    [[nodiscard]] EditorStateController* stateController() const { return m_controller; }
+    // The controller's open-in-view request: an unknown view name does nothing.
+    void openFileInView(const QString& path, const QString& viewName);
     // A relative path against the file tree's root, else the project root.
     [[nodiscard]] QString resolveProjectPath(const QString& path) const;
     // The file tree's or the project's root.
@@ -143,9 +169,18 @@ public:
     void handleTextInput(const QString& commit, const QString& preedit);
     [[nodiscard]] const QString& preedit() const { return m_preedit; }
     void paste();
+    // Puts the text on the clipboard as it stands.
+    void copyText(const QString& text);
+    // Shows the file in the system's file manager.
+    void revealInFileManager(const QString& path);
     void copySelection();
     void cutSelection();
     void selectAll();
+    // Puts the caret at the definition of what stands at it, when the analysis knows one.
+    void goToDefinition();
+    // The character offset of a position in the text joined with "\n" (the column clamped to
+    // its line).
+    [[nodiscard]] int offsetFromPosition(DocPosition position) const;
 
     // ---- Commands
 
@@ -247,6 +282,10 @@ public:
     [[nodiscard]] Task<> projectStateLoaded();
     void saveScrollPosition();
 
+    // ---- The agent's analysis pass
+
+    [[nodiscard]] bool agentAnalysisScheduled() const { return m_mlTimer.isActive(); }
+
     // For tests and benchmarks: how often the text was handed on (onChanged).
     [[nodiscard]] int textEmissions() const { return m_textEmissions; }
 
@@ -292,12 +331,19 @@ private:
     // Blink.
     void syncCursorBlink();
 
+    // The agent's analysis.
+    void scheduleAgentAnalysis();
+    [[nodiscard]] Task<> runAgentAnalysis();
+
     // Pointer.
     void startColumnSelection(int line, int col);
     void updateColumnSelection(int line, int col);
 
+    void detachStateController();
+
     Options m_options;
     bool m_readOnly = false;
+    EditorStateController* m_controller = nullptr;
     EditorMeasurer m_measurer;
     std::unique_ptr<OpenDocuments> m_open;
     EditorTabsController m_tabs;
@@ -349,6 +395,7 @@ private:
     bool m_focused = false;
     ValueNotifier<bool> m_caretVisible{true};
     Timer m_blinkTimer;
+    Timer m_mlTimer;
 
     int m_textEmissions = 0;
     bool m_disposed = false;

@@ -2,9 +2,14 @@
 
 #include "code_editor/code_editor_painter.h"
 #include "code_editor/diagnostics_hub.h"
+#include "code_editor/editor_state_controller.h"
+#include "code_editor/editor_tab_strip.h"
+#include "code_editor/image_file_view.h"
 #include "design_tokens/quorl_editor_theme.h"
+#include "editor_ui/kit/quorl_kit.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
+#include "toolkit/material/dialog.h"
 #include "toolkit/services/text_input.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
@@ -16,6 +21,9 @@
 #include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/pointer_views.h"
+#include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/text_editing_controller.h"
 #include "toolkit/widgets/text_views.h"
@@ -56,7 +64,8 @@ ViewPtr barButton(const QString& text, tk::Color color, std::function<void()> on
 }
 
 class CodeEditorWidgetState final : public tk::State<CodeEditorWidget>,
-                                    public tk::EditableTextClient {
+                                    public tk::EditableTextClient,
+                                    public CodeEditorDialogs {
 public:
     void initState() override
     {
@@ -69,15 +78,65 @@ public:
 
     void didUpdateView(const tk::View& old) override
     {
-        if (static_cast<const CodeEditorWidget&>(old).props().model != view().props().model)
+        if (static_cast<const CodeEditorWidget&>(old).props().model != view().props().model) {
             attach(view().props().model);
+            m_model->attachStateController(EditorStateProvider::of(context()));
+        }
+    }
+
+    // The nearest editor state controller may be another one now.
+    void didChangeDependencies() override
+    {
+        m_model->attachStateController(EditorStateProvider::of(context()));
     }
 
     void dispose() override
     {
         m_listening.cancel();
-        if (m_model)
+        m_hubListening.cancel();
+        if (m_model) {
             m_model->onRequestFocus = {};
+            if (m_model->dialogs() == this)
+                m_model->setDialogs(nullptr);
+        }
+    }
+
+    // ---- The model's questions, as dialogs on the root navigator
+
+    Task<bool> askReloadAfterExternalChange(QString fileName) override
+    {
+        const EditorLocalizations& texts = EditorLocalizations::of(context());
+        return answerAsBool(tk::routeResult(
+            showQuestion(texts.text(u"externalChangeTitle"),
+                         texts.text(u"externalChangeBody").replace(u"{name}"_qs, fileName),
+                         {{texts.text(u"externalChangeKeep"), Value(false)},
+                          {texts.text(u"externalChangeReload"), Value(true)}})));
+    }
+
+    Task<QString> askAfterSaveFailure(QString tabLabel, QString error) override
+    {
+        const EditorLocalizations& texts = EditorLocalizations::of(context());
+        return answerAsChoice(
+            tk::routeResult(showQuestion(texts.text(u"saveFailedTitle"),
+                                         texts.text(u"saveFailedBody")
+                                             .replace(u"{name}"_qs, tabLabel)
+                                             .replace(u"{error}"_qs, error),
+                                         {{texts.text(u"saveFailedDiscard"), Value(u"discard"_qs)},
+                                          {texts.text(u"saveFailedCancel"), Value(u"cancel"_qs)},
+                                          {texts.text(u"saveFailedRetry"), Value(u"save"_qs)}})));
+    }
+
+    // A dismissed question answers no.
+    static Task<bool> answerAsBool(Task<Value> asking)
+    {
+        const Value answer = co_await std::move(asking);
+        co_return answer.isBool() && answer.toBool();
+    }
+    // A dismissed question answers "cancel".
+    static Task<QString> answerAsChoice(Task<Value> asking)
+    {
+        const Value answer = co_await std::move(asking);
+        co_return answer.isString() ? answer.toString() : QStringLiteral("cancel");
     }
 
     // ---- The input method
@@ -114,12 +173,14 @@ public:
         m_searchShown = model.searchOpen();
         m_goToLineShown = model.goToLineOpen();
         std::vector<ViewPtr> column;
-        column.push_back(tabStrip(colors));
+        column.push_back(tabStrip());
+        if (ViewPtr bar = viewBar(colors, texts))
+            column.push_back(std::move(bar));
         if (model.searchOpen())
             column.push_back(findBar(colors, texts));
         if (model.goToLineOpen())
             column.push_back(goToLineBar(colors, texts));
-        column.push_back(make<tk::Expanded>({.child = mainArea(colors)}));
+        column.push_back(make<tk::Expanded>({.child = mainArea(colors, texts)}));
         column.push_back(statusRow(colors, texts));
         auto page = make<tk::ColoredBox>(
             {.color = colors.backgroundPage,
@@ -144,6 +205,37 @@ private:
             setState();
         });
         m_model->onRequestFocus = [focus = m_focus] { focus->requestFocus(); };
+        m_model->setDialogs(this);
+        // The status row counts the problems of every file.
+        m_hubListening.cancel();
+        if (DiagnosticsHub* hub = m_model->diagnosticsHub())
+            m_hubListening = hub->addListener([this] { setState(); });
+    }
+
+    // A modal question on the elevated background; the answer of the button pressed, null when
+    // dismissed.
+    tk::RouteFuture showQuestion(const QString& title, const QString& body,
+                                 std::vector<std::pair<QString, Value>> buttons)
+    {
+        const QuorlColors& colors = QuorlEditorTheme::of(context()).colors();
+        return tk::showDialog(context(), [colors, title, body, buttons](tk::BuildContext&) {
+            std::vector<ViewPtr> actions;
+            for (const auto& [text, value] : buttons) {
+                actions.push_back(
+                    make<tk::Builder>({.builder = [text, value, colors](tk::BuildContext& inner) {
+                        return barButton(text, colors.textPrimary, [&inner, value] {
+                            if (tk::NavigatorState* navigator = tk::Navigator::maybeOf(inner, true))
+                                navigator->pop(value);
+                        });
+                    }}));
+            }
+            return make<tk::AlertDialog>(
+                {.title = label(title, colors.textPrimary, 14),
+                 .content =
+                     make<tk::Text>({.data = body, .style = chromeText(colors.textSecondary, 12)}),
+                 .actions = std::move(actions),
+                 .surface = {.backgroundColor = colors.backgroundElevated}});
+        });
     }
 
     void syncFocus()
@@ -199,52 +291,15 @@ private:
 
     // ---- Tab strip
 
-    ViewPtr tabStrip(const QuorlColors& colors)
+    ViewPtr tabStrip()
     {
-        const EditorTabsController& tabs = m_model->tabs();
-        if (tabs.isEmpty())
-            return make<tk::SizedBox>({.height = 0});
-        std::vector<ViewPtr> row;
-        for (int i = 0; i < tabs.count(); ++i) {
-            const EditorTab& tab = tabs.tabs()[std::size_t(i)];
-            const bool active = i == tabs.activeIndex();
-            auto closeButton = make<tk::GestureDetector>(
-                {.child = make<tk::Padding>({.padding = tk::EdgeInsets::symmetric(4, 2),
-                                             .child = label(u"×"_qs, colors.textMuted, 13)}),
-                 .onTap = [this, i] { (void)m_model->requestCloseTab(i); }});
-            auto content = make<tk::Row>(
-                {.mainAxisSize = tk::MainAxisSize::min,
-                 .children = {
-                     label(tab.isDirty ? u"●"_qs : u"▤"_qs,
-                           tab.isDirty ? colors.textSecondary : colors.textMuted, 11),
-                     gap(6),
-                     make<tk::Flexible>({.child = label(tab.label, active ? colors.textPrimary
-                                                                          : colors.textMuted)}),
-                     gap(4), closeButton}});
-            auto box = make<tk::Container>(
-                {.padding = tk::EdgeInsets::symmetric(10, 0),
-                 .decoration = tk::BoxDecoration::make(
-                     {.color = active ? colors.backgroundPage : colors.backgroundElevated,
-                      .border = tk::Border::only(
-                          active ? tk::BorderSide{.color = colors.primary, .width = 2}
-                                 : tk::BorderSide::none(),
-                          tk::BorderSide{.color = colors.border, .width = 1})}),
-                 .constraints = tk::BoxConstraints(0, 200, 35, 35),
-                 .child = content});
-            row.push_back(make<tk::Listener>(
-                {.callbacks = {.onPointerDown =
-                                   [this, i](const tk::PointerEvent& event) {
-                                       if (event.buttons & tk::kMiddleButton)
-                                           (void)m_model->requestCloseTab(i);
-                                   }},
-                 .child = make<tk::GestureDetector>(
-                     {.child = box, .onTap = [this, i] { m_model->tabs().setActive(i); }})}));
-        }
-        return make<tk::Container>(
-            {.color = colors.backgroundSurface,
-             .height = 35,
-             .child = make<tk::Row>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                     .children = std::move(row)})});
+        return make<EditorTabsWidget>(
+            {.tabs = &m_model->tabs(),
+             .generation = m_generation,
+             .onSelect = [this](int index) { m_model->tabs().setActive(index); },
+             .onClose = [this](int index) { (void)m_model->requestCloseTab(index); },
+             .onCopyPath = [this](const QString& path) { m_model->copyText(path); },
+             .onReveal = [this](const QString& path) { m_model->revealInFileManager(path); }});
     }
 
     // ---- Find bar
@@ -393,8 +448,69 @@ private:
 
     // ---- Text area, welcome page
 
-    ViewPtr mainArea(const QuorlColors& colors)
+    // The bar that switches a file between its views, when it offers two or more.
+    ViewPtr viewBar(const QuorlColors& colors, const EditorLocalizations& texts)
     {
+        const EditorTab* active = m_model->tabs().activeTab();
+        if (!active)
+            return nullptr;
+        const QString path = active->path;
+        const FileViews views = m_model->viewsFor(path);
+        if (views.offered.size() < 2)
+            return nullptr;
+        std::vector<std::pair<QString, Value>> options;
+        for (const FileView view : views.offered) {
+            const QString text = view == FileView::source      ? texts.text(u"viewSource")
+                                 : view == FileView::subtitles ? texts.text(u"viewSubtitles")
+                                                               : texts.text(u"viewPreview");
+            options.emplace_back(text, Value(fileViewName(view)));
+        }
+        auto control = make<QuorlSegmentedControl>(
+            {.options = std::move(options),
+             .value = Value(fileViewName(m_model->viewFor(path))),
+             .onChanged =
+                 [this, path](const Value& name) {
+                     if (const std::optional<FileView> view = fileViewFromName(name.toString()))
+                         m_model->setView(path, *view);
+                 },
+             .height = 26,
+             .segmentWidth = 110});
+        return make<tk::Container>({.alignment = tk::AlignmentGeometry(tk::Alignment::centerLeft()),
+                                    .padding = tk::EdgeInsets::symmetric(8, 4),
+                                    .color = colors.backgroundSurface,
+                                    .child = std::move(control)});
+    }
+
+    // The centred two-line note of a file that the editor shows no text of.
+    ViewPtr fileNote(const QuorlColors& colors, const QString& note, const QString& path)
+    {
+        return make<tk::ColoredBox>(
+            {.color = colors.backgroundPage,
+             .child = make<tk::Center>(
+                 {.child = make<tk::Column>(
+                      {.mainAxisSize = tk::MainAxisSize::min,
+                       .children = {label(note, colors.textMuted, 12),
+                                    make<tk::SizedBox>({.height = 4}),
+                                    label(fileNameOfPath(path), colors.textMuted, 11)}})})});
+    }
+
+    ViewPtr mainArea(const QuorlColors& colors, const EditorLocalizations& texts)
+    {
+        if (const EditorTab* active = m_model->tabs().activeTab();
+            active && !m_model->showsText()) {
+            const FileView view = m_model->viewFor(active->path);
+            // Each file gets a fresh view: the key names its kind and its path.
+            if (view == FileView::image)
+                return make<ImageFileView>({.key = tk::valueKey(Value(u"image:"_qs + active->path)),
+                                            .path = active->path,
+                                            .fileSystem = m_model->fileSystem()});
+            if (view == FileView::video || view == FileView::audio)
+                return fileNote(colors, texts.text(u"mediaNoPlayer"), active->path);
+            if (view == FileView::binary)
+                return fileNote(colors, texts.text(u"binaryFileNotice"), active->path);
+            if (view != FileView::source)
+                return fileNote(colors, texts.text(u"viewPreview"), active->path);
+        }
         if (m_model->tabs().isEmpty()) {
             return make<tk::Center>(
                 {.child = make<tk::Row>({.mainAxisSize = tk::MainAxisSize::min,
@@ -464,13 +580,29 @@ private:
         }
         row.push_back(make<tk::Expanded>({.child = gap(0)}));
         if (const DiagnosticsHub* hub = m_model->diagnosticsHub()) {
+            std::vector<ViewPtr> problems;
             if (const int errors = hub->errorCount(); errors > 0) {
-                row.push_back(label(u"⊗ "_qs + QString::number(errors), white));
-                row.push_back(gap(8));
+                problems.push_back(label(u"⊗"_qs, white));
+                problems.push_back(gap(3));
+                problems.push_back(label(QString::number(errors), white));
+                problems.push_back(gap(8));
             }
             if (const int warnings = hub->warningCount(); warnings > 0) {
-                row.push_back(label(u"⚠ "_qs + QString::number(warnings), white));
-                row.push_back(gap(8));
+                problems.push_back(label(u"⚠"_qs, white));
+                problems.push_back(gap(3));
+                problems.push_back(label(QString::number(warnings), white));
+                problems.push_back(gap(8));
+            }
+            if (!problems.empty()) {
+                ViewPtr group = make<tk::Row>(
+                    {.mainAxisSize = tk::MainAxisSize::min, .children = std::move(problems)});
+                if (const auto& toggle = view().props().onToggleProblems)
+                    group = make<tk::MouseRegion>({.cursor = tk::MouseCursor::click,
+                                                   .child = make<tk::GestureDetector>(
+                                                       {.child = std::move(group),
+                                                        .behavior = tk::HitTestBehavior::opaque,
+                                                        .onTap = toggle})});
+                row.push_back(std::move(group));
             }
         }
         row.push_back(label(u"QUORL"_qs, white));
@@ -482,6 +614,7 @@ private:
 
     std::shared_ptr<CodeEditorModel> m_model;
     Subscription m_listening;
+    Subscription m_hubListening;
     std::uint64_t m_generation = 0;
     bool m_searchShown = false;
     bool m_goToLineShown = false;

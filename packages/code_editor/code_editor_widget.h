@@ -14,6 +14,7 @@
 
 #include "toolkit/widgets/component.h"
 
+#include <functional>
 #include <memory>
 
 namespace quorl {
@@ -25,6 +26,8 @@ public:
         std::shared_ptr<CodeEditorModel> model{};
         double fontSize = 13;
         QString fontFamily = QStringLiteral("monospace");
+        // A tap on the problem counts of the status row (the problems panel shows or hides).
+        std::function<void()> onToggleProblems{};
     };
     TK_VIEW_CLASS(CodeEditorWidget)
     explicit CodeEditorWidget(Props props)

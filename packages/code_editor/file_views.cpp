@@ -36,6 +36,15 @@ QString fileViewName(FileView view)
     return QStringLiteral("source");
 }
 
+std::optional<FileView> fileViewFromName(const QString& name)
+{
+    for (FileView view : {FileView::source, FileView::subtitles, FileView::image, FileView::video,
+                          FileView::audio, FileView::binary})
+        if (fileViewName(view) == name)
+            return view;
+    return std::nullopt;
+}
+
 FileViews fileViewsFor(const QString& path, bool parsesAsSubtitles,
                        const QSet<QString>& projectKinds)
 {

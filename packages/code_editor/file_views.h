@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace quorl {
@@ -16,6 +17,8 @@ enum class FileView { source, subtitles, image, video, audio, binary };
 
 // The value's name ("source", "subtitles", ...), as the view records a choice per path.
 [[nodiscard]] QString fileViewName(FileView view);
+// The view of a name; none for a name that is not one of the six.
+[[nodiscard]] std::optional<FileView> fileViewFromName(const QString& name);
 
 struct FileViews {
     // In the order the view bar shows them.

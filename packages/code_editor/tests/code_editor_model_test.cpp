@@ -175,6 +175,20 @@ TEST_F(CodeEditorModelTest, OnlyAFoldableLinesToggleColumnFolds)
     EXPECT_EQ(model->document().cursor(), (DocPosition{3, 0}));
 }
 
+TEST_F(CodeEditorModelTest, ACaretMovedIntoAFoldOpensIt)
+{
+    show(u"|Page\n  Column\n    Text\nPlain"_s);
+    model->toggleFold(0);
+    ASSERT_EQ(model->visibleLines(), (std::vector<int>{0, 3}));
+    model->goToLine(3);
+    EXPECT_EQ(model->visibleLines(), (std::vector<int>{0, 1, 2, 3}));
+    EXPECT_EQ(model->document().cursor(), (DocPosition{2, 0}));
+    model->goToLine(1);
+    model->toggleFold(0);
+    press(EditorKey::of(EditorKeyCode::down));
+    EXPECT_EQ(model->visibleLines().size(), 4u) << "an arrow into the fold opens it too";
+}
+
 TEST_F(CodeEditorModelTest, ControlDragSelectsAColumnOnEveryNonEmptyLine)
 {
     show(u"l0\n0123456789\nabc\n\n0123456789\n01234"_s);
@@ -550,6 +564,108 @@ TEST_F(CodeEditorModelTest, RememberedTabsSkipDeletedFilesAndRememberedLinesAreC
     EXPECT_EQ(model->scrollOffset(), 333) << "the exact offset within one view";
     EXPECT_EQ(state.view().scrollTopLines[u"/p/one.txt"_s], 16);
     state.dispose();
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+TEST_F(CodeEditorModelTest, RememberedScrollLinesStayBoundedAndKeepTheOpenTabs)
+{
+    ProjectHistory history;
+    EditorProjectState state(files, history);
+    for (std::size_t i = 0; i < CodeEditorModel::kMaxRememberedScrollLines + 40; ++i)
+        state.view().scrollTopLines[u"/p/old/f%1.txt"_s.arg(i, 4, 10, QChar(u'0'))] = 3;
+    model = std::make_unique<CodeEditorModel>(CodeEditorModel::Options{
+        .documents = {&files, u"/p"_s, nullptr, {}},
+        .measurer = std::make_unique<FixedPitchLineMeasurer>(10, 20),
+        .projectState = &state,
+    });
+    model->setViewportSize(400, 200);
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += u"row\n"_s;
+    files.memory.putFile(u"/p/old/f0000.txt"_s, text);
+    files.memory.putFile(u"/p/zz.txt"_s, text);
+    finishTask(*clock, model->loadFile(u"/p/old/f0000.txt"_s));
+    finishTask(*clock, model->loadFile(u"/p/zz.txt"_s));
+    model->jumpTo(200);
+    finishTask(*clock, model->loadFile(u"/p/old/f0000.txt"_s));
+    const auto& lines = state.view().scrollTopLines;
+    EXPECT_EQ(lines.size(), CodeEditorModel::kMaxRememberedScrollLines);
+    EXPECT_EQ(lines.at(u"/p/zz.txt"_s), 10) << "the file just left is remembered";
+    EXPECT_TRUE(lines.contains(u"/p/old/f0000.txt"_s)) << "an open tab's line is kept";
+    state.dispose();
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+TEST_F(CodeEditorModelTest, ControlGGoesToTheDefinitionTheAnalysisKnows)
+{
+    std::vector<int> askedAt;
+    std::optional<SourceRange> answer = SourceRange::point({.offset = 1, .line = 0, .column = 1});
+    model = std::make_unique<CodeEditorModel>(CodeEditorModel::Options{
+        .documents = {&files, u"/p"_s, nullptr, {}},
+        .measurer = std::make_unique<FixedPitchLineMeasurer>(10, 20),
+        .findDefinition =
+            [&](const AnalysisResult&, const QString& text, int offset) {
+                EXPECT_EQ(text, u"ab\ncdef\n"_s);
+                askedAt.push_back(offset);
+                return answer;
+            },
+    });
+    model->setViewportSize(400, 200);
+    model->setFocused(true);
+    files.memory.putFile(u"/p/def.quorl"_s, u"ab\ncdef\n"_s);
+    finishTask(*clock, model->loadFile(u"/p/def.quorl"_s));
+    model->document().setCursor({1, 3});
+    ASSERT_FALSE(model->document().analysisResult()) << "analysis waits 200 ms after loading";
+    EXPECT_TRUE(press(EditorKey::ctrl(u'g')));
+    EXPECT_TRUE(askedAt.empty()) << "nothing is asked before the first analysis";
+    clock->advanceMillis(250);
+    runCodeEditorUntilIdle();
+    ASSERT_TRUE(model->document().analysisResult());
+    EXPECT_EQ(model->offsetFromPosition({1, 99}), 3 + 4) << "the column is clamped to its line";
+    EXPECT_TRUE(press(EditorKey::ctrl(u'g')));
+    EXPECT_EQ(askedAt, std::vector<int>{3 + 3});
+    EXPECT_EQ(model->document().cursor(), (DocPosition{0, 1}));
+
+    answer.reset();
+    model->document().setCursor({1, 2});
+    press(EditorKey::ctrl(u'g'));
+    EXPECT_EQ(model->document().cursor(), (DocPosition{1, 2})) << "no definition: no move";
+
+    // With the find bar open, Control+G goes to the next match instead.
+    model->openSearch();
+    press(EditorKey::ctrl(u'g'));
+    EXPECT_EQ(askedAt.size(), 2u);
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+TEST_F(CodeEditorModelTest, AnAgentWriteThatTheDiskRefusesFailsAndTheBufferKeepsTheText)
+{
+    show(u"old"_s, u"/p/locked/w.quorl"_s);
+    files.memory.failWritesUnder(u"/p/locked"_s);
+    const Result<void> written =
+        finishTask(*clock, model->applyAgentWrite(u"locked/w.quorl"_s, u"new"_s));
+    EXPECT_FALSE(written) << "the agent hears that nothing reached the disk";
+    EXPECT_EQ(text(), u"new"_s);
+    EXPECT_TRUE(model->document().isDirty());
+    EXPECT_EQ(files.memory.fileText(u"/p/locked/w.quorl"_s), u"old"_s);
+    // A file that is not open fails the same way.
+    files.memory.putFile(u"/p/locked/other.quorl"_s, u"x"_s);
+    EXPECT_FALSE(finishTask(*clock, model->applyAgentWrite(u"locked/other.quorl"_s, u"y"_s)));
 }
 
 } // namespace

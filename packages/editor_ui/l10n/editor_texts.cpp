@@ -11,11 +11,14 @@ constexpr std::array kTextRows{
     // Code editor: status row, view bar, binary notice, welcome page.
     TextRow{u"statusLine", u"Ln ", u"Стр "},
     TextRow{u"statusColumn", u", Col ", u", Стб "},
+    TextRow{u"statusVersion", u"Version {version} ({build})", u"Версия {version} ({build})"},
     TextRow{u"viewSource", u"Source", u"Исходник"},
     TextRow{u"viewSubtitles", u"Subtitles", u"Субтитры"},
     TextRow{u"viewPreview", u"Preview", u"Просмотр"},
     TextRow{u"binaryFileNotice", u"Not a text file — there is nothing to show it with",
             u"Файл не текстовый — показать его нечем"},
+    TextRow{u"mediaNoPlayer", u"No player in this build — the file cannot be played here",
+            u"В этой сборке нет проигрывателя — файл здесь не проиграть"},
     TextRow{u"welcomeTitle", u"No file is open", u"Нет открытых файлов"},
     TextRow{u"welcomeHint", u"Open a file from the project to edit it here",
             u"Откройте файл проекта, чтобы править его здесь"},
@@ -28,6 +31,18 @@ constexpr std::array kTextRows{
     TextRow{u"tabCloseSaved", u"Close Saved", u"Закрыть сохранённые"},
     TextRow{u"tabCopyPath", u"Copy Path", u"Копировать путь"},
     TextRow{u"tabReveal", u"Show in file manager", u"Показать в файловом менеджере"},
+    // The project search panel.
+    TextRow{u"searchPanelTitle", u"SEARCH", u"ПОИСК"},
+    TextRow{u"searchPanelHint", u"Search across files", u"Поиск по файлам"},
+    TextRow{u"searchPanelSearching", u"Searching…", u"Поиск…"},
+    TextRow{u"searchPanelInvalidRegex", u"Invalid regex", u"Ошибка regex"},
+    // The file outline.
+    TextRow{u"outlineTitle", u"STRUCTURE", u"СТРУКТУРА"},
+    TextRow{u"outlineNoData", u"No data", u"Нет данных"},
+    TextRow{u"outlineEmpty", u"Empty file", u"Пустой файл"},
+    // The colour picker.
+    TextRow{u"colorPickerCancel", u"Cancel", u"Отмена"},
+    TextRow{u"colorPickerOk", u"OK", u"OK"},
     // Dialogs.
     TextRow{u"externalChangeTitle", u"File changed externally", u"Файл изменён извне"},
     TextRow{u"externalChangeBody",

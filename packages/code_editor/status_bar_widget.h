@@ -1,0 +1,43 @@
+#pragma once
+
+// StatusBarWidget: the one-line status bar that the editor's screens place below the editor:
+// the active file with its unsaved mark, the cursor position, the problem counts, the product
+// name and the application's version. Nothing in it reacts to taps. (The code editor's own
+// status row is part of CodeEditorWidget.)
+//
+// Colours come from the editor theme, texts from the editor localisations. Engine thread only.
+
+#include "toolkit/widgets/component.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace quorl {
+
+class StatusBarWidget final : public tk::StatelessView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        // 0-based.
+        int line = 0;
+        int column = 0;
+        std::optional<QString> fileName{};
+        bool dirty = false;
+        int errorCount = 0;
+        int warningCount = 0;
+        std::optional<QString> version{};
+        std::optional<QString> buildNumber{};
+    };
+    TK_VIEW_CLASS(StatusBarWidget)
+    explicit StatusBarWidget(Props props)
+        : tk::StatelessView(props.key)
+        , m_props(std::move(props))
+    {}
+    tk::ViewPtr build(tk::BuildContext& context) const override;
+
+private:
+    Props m_props;
+};
+
+} // namespace quorl
