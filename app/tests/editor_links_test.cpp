@@ -176,8 +176,14 @@ TEST_F(EditorLinksTest, AWindowClosedWhileAnotherStaysOpenLeavesTheOtherWorking)
     openSecondWindow();
     const QStringList windows = windowsNamed(m_environment, u"^QUORL$"_qs);
     ASSERT_EQ(windows.size(), 2);
-    ASSERT_TRUE(testing::askWindowToClose(m_screen, windows.front()));
-    ASSERT_TRUE(waitForWindows(m_environment, u"^QUORL$"_qs, 1)) << output();
+    // Under a heavy load a close message sent just as the window appeared was once not acted
+    // on; the person would press the close button again, and so does the test.
+    bool closed = false;
+    for (int attempt = 0; attempt < 6 && !closed; ++attempt) {
+        ASSERT_TRUE(testing::askWindowToClose(m_screen, windows.front()));
+        closed = waitForWindows(m_environment, u"^QUORL$"_qs, 1, 10'000);
+    }
+    ASSERT_TRUE(closed) << output();
     EXPECT_EQ(windowsNamed(m_environment, u"^QUORL$"_qs), QStringList{windows.back()});
 
     // The closed window's engine ran its shutdown; the process and the other window go on.

@@ -156,7 +156,8 @@ TEST_F(LocalFleetAgentTest, ATurnShowsItsRoundsToolCallsAndAnswerInOneAgentMessa
     auto turn = agent->sendMessage(u"Make a button"_qs, std::nullopt).then([&ended](Result<void>) {
         ended = true;
     });
-    runUntil([&] { return ended; });
+    // The phase stream delivers on its own turn: its last phase may come after the turn ended.
+    runUntil([&] { return ended && !phases.isEmpty() && !phases.constLast().has_value(); });
 
     const AgentMessageList messages = agent->messages();
     ASSERT_EQ(messages.size(), 2u);
