@@ -8,7 +8,7 @@
 //
 // Owns nothing; the code editor view that makes it owns the collaborators. Engine thread only.
 
-#include "editor/quorl_content_provider.h"
+#include "plugin_manager/quorl_content_provider.h"
 
 #include "editor_core/file_entry.h"
 

@@ -186,7 +186,7 @@ void AgentBackendRouter::setPlatformTokenProvider(PlatformTokenProvider provider
         entry.second->setPlatformTokenProvider(provider);
 }
 
-void AgentBackendRouter::setContentProvider(std::shared_ptr<EditorContentProvider> provider)
+void AgentBackendRouter::setContentProvider(std::shared_ptr<QuorlContentProvider> provider)
 {
     for (const auto& entry : m_backends)
         entry.second->setContentProvider(provider);

@@ -52,7 +52,7 @@ public:
     void setToolInvoker(ToolInvoker invoker) override;
     void setToolDefinitionsProvider(ToolDefinitionsProvider provider) override;
     void setPlatformTokenProvider(PlatformTokenProvider provider) override;
-    void setContentProvider(std::shared_ptr<EditorContentProvider> provider) override;
+    void setContentProvider(std::shared_ptr<QuorlContentProvider> provider) override;
     void setMcpConfigProvider(McpConfigProvider provider) override;
     void setProjectPathStream(Stream<std::optional<QString>> stream) override;
     void setDiscoveryWorkingDir(std::optional<QString> folder) override;

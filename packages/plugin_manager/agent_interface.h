@@ -36,7 +36,7 @@ namespace quorl {
 
 // The editor's content provider (open buffers and project files), made by the editor plug-in;
 // the contract only hands it on.
-class EditorContentProvider;
+class QuorlContentProvider;
 
 // An agent's interactive terminal, offered by back-ends that drive a terminal program.
 class TerminalSession {
@@ -81,7 +81,7 @@ public:
     virtual void setToolInvoker(ToolInvoker) {}
     virtual void setToolDefinitionsProvider(ToolDefinitionsProvider) {}
     virtual void setPlatformTokenProvider(PlatformTokenProvider) {}
-    virtual void setContentProvider(std::shared_ptr<EditorContentProvider>) {}
+    virtual void setContentProvider(std::shared_ptr<QuorlContentProvider>) {}
     virtual void setMcpConfigProvider(McpConfigProvider) {}
     // The window's current project folder; the back-end follows it.
     virtual void setProjectPathStream(Stream<std::optional<QString>>) {}

@@ -1,4 +1,5 @@
 #include "plugin_manager/local_fleet_agent.h"
+#include "plugin_manager/quorl_content_provider.h"
 
 #include "plugin_manager/plugin_manager.h"
 
@@ -116,7 +117,7 @@ struct QuorlLocalAgentPlugin::State {
     AgentModelStatus status = AgentModelStatus::notLoaded;
     std::optional<QString> phase;
     ToolInvoker toolInvoker;
-    std::shared_ptr<EditorContentProvider> contentProvider;
+    std::shared_ptr<QuorlContentProvider> contentProvider;
     std::shared_ptr<PendingAnswer<QString>> pendingClarification;
     std::shared_ptr<PendingAnswer<PlanDecision>> pendingPlan;
     std::map<QString, std::shared_ptr<SessionChat>> chats;
@@ -660,6 +661,11 @@ Task<Result<void>> runTurn(std::shared_ptr<State> state, QString text,
             user.attachments = *context->attachments;
         chat->messages.push_back(std::move(user));
     }
+    if (state->contentProvider) {
+        if (const std::optional<ActiveFile> active = state->contentProvider->activeFile())
+            state->log(AgentLogLevel::debug, QStringLiteral("context"),
+                       QStringLiteral("active file ") + active->path);
+    }
     QString image;
     if (context && context->attachments)
         for (const AttachmentRef& attachment : *context->attachments)
@@ -803,7 +809,7 @@ void QuorlLocalAgentPlugin::setToolInvoker(ToolInvoker invoker)
     m_state->toolInvoker = std::move(invoker);
 }
 
-void QuorlLocalAgentPlugin::setContentProvider(std::shared_ptr<EditorContentProvider> provider)
+void QuorlLocalAgentPlugin::setContentProvider(std::shared_ptr<QuorlContentProvider> provider)
 {
     m_state->contentProvider = std::move(provider);
 }

@@ -48,7 +48,7 @@ public:
     std::optional<QString> setupDocsUrl() const override { return std::nullopt; }
 
     void setToolInvoker(ToolInvoker invoker) override;
-    void setContentProvider(std::shared_ptr<EditorContentProvider> provider) override;
+    void setContentProvider(std::shared_ptr<QuorlContentProvider> provider) override;
     void setProjectPathStream(Stream<std::optional<QString>> paths) override;
     void setDiscoveryWorkingDir(std::optional<QString> folder) override;
 

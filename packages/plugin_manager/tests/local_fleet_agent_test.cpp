@@ -3,6 +3,7 @@
 // cards, and what it does without a server; and that the router's installation removes it.
 
 #include "plugin_manager/local_fleet_agent.h"
+#include "plugin_manager/quorl_content_provider.h"
 
 #include "plugin_manager/agent_backend_router.h"
 #include "plugin_manager/plugin_manager.h"
@@ -24,6 +25,20 @@
 
 namespace quorl {
 namespace {
+
+// A workspace whose active file is the home page.
+class OneOpenFile final : public QuorlContentProvider {
+public:
+    std::optional<QString> workspaceRoot() const override { return std::nullopt; }
+    QStringList projectFiles() const override { return {}; }
+    QStringList openFiles() const override { return {u"pages/home.quorl"_qs}; }
+    std::optional<ActiveFile> activeFile() const override
+    {
+        return ActiveFile{u"pages/home.quorl"_qs, u"Text 'hi'"_qs};
+    }
+    std::optional<QString> getFileContent(const QString&) const override { return std::nullopt; }
+    Task<Result<bool>> writeFileContent(QString, QString) override { co_return false; }
+};
 
 class LocalFleetAgentTest : public ::testing::Test {
 protected:
@@ -149,6 +164,7 @@ TEST_F(LocalFleetAgentTest, ATurnShowsItsRoundsToolCallsAndAnswerInOneAgentMessa
         {"await_tool_result": true},
         "event: done\ndata: All set\n\n"])");
     auto agent = backend();
+    agent->setContentProvider(std::make_shared<OneOpenFile>());
     QList<std::optional<QString>> phases;
     Subscription watching =
         agent->currentPhaseStream().listen([&phases](const auto& phase) { phases << phase; });
@@ -189,6 +205,10 @@ TEST_F(LocalFleetAgentTest, ATurnShowsItsRoundsToolCallsAndAnswerInOneAgentMessa
     ASSERT_FALSE(phases.isEmpty());
     EXPECT_EQ(phases.constLast(), std::nullopt);
     EXPECT_TRUE(phases.contains(std::optional(u"tool: screen"_qs)));
+    bool namedTheActiveFile = false;
+    for (const AgentLogEntry& entry : agent->logHistory())
+        namedTheActiveFile |= entry.tag == u"context" && entry.message == u"active file pages/home.quorl";
+    EXPECT_TRUE(namedTheActiveFile);
     QStringList lines;
     for (const AgentLogEntry& entry : agent->logHistory())
         if (entry.tag == u"turn" || entry.tag == u"tool" || entry.tag == u"done")
