@@ -158,6 +158,8 @@ public:
         m_cullRect = m_targetRect;
         if (options.damage) {
             m_cullRect &= options.damage->boundingRect();
+            for (const QRect& r : *options.damage & m_targetRect)
+                m_damageRects.push_back(r);
             root->painter->setClipRegion(*options.damage);
         }
         if (options.background) {
@@ -225,10 +227,27 @@ private:
     {
         if (bounds.isEmpty() || !bounds.isFinite())
             return false;
-        return base.mapRect(toQRectF(bounds))
-            .toAlignedRect()
-            .adjusted(-1, -1, 1, 1)
-            .intersects(m_cullRect);
+        const QRect device = base.mapRect(toQRectF(bounds)).toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (!device.intersects(m_cullRect))
+            return false;
+        // Damage in places far apart: what lies between them draws nothing that shows. Inside a
+        // layer whose filter moves pixels, content between them may still reach what shows.
+        if (m_damageRects.size() <= 1 || insideMovingFilter())
+            return true;
+        for (const QRect& r : m_damageRects) {
+            if (device.intersects(r))
+                return true;
+        }
+        return false;
+    }
+
+    bool insideMovingFilter() const
+    {
+        for (const auto& s : m_surfaces) {
+            if (s->imageFilter && !s->imageFilter->isColorOnly())
+                return true;
+        }
+        return false;
     }
 
     bool isTurnedAway() const
@@ -1227,6 +1246,8 @@ private:
     RasterOptions m_options;
     QRect m_targetRect;
     QRect m_cullRect;
+    // The rectangles of the damage region (none without damage).
+    std::vector<QRect> m_damageRects;
     // The transform of the display list being played (its op bounds are in its coordinates).
     QTransform m_listBase;
     Matrix4 m_matrix;
