@@ -241,6 +241,19 @@ private:
         return false;
     }
 
+    // The part of `bounds` (root device pixels) that the damage touches: a layer needs no pixels
+    // that are clipped away, and a backdrop blurred over all of a wide panel for a small change
+    // would cost the most of the frame.
+    QRect withinDamage(const QRect& bounds) const
+    {
+        if (m_damageRects.size() <= 1 || insideMovingFilter())
+            return bounds;
+        QRect touched;
+        for (const QRect& r : m_damageRects)
+            touched |= r & bounds;
+        return touched;
+    }
+
     bool insideMovingFilter() const
     {
         for (const auto& s : m_surfaces) {
@@ -428,6 +441,8 @@ private:
         // this, every translucent child of a large damage area would composite all of it.
         if (!o.paint.imageFilter && !o.paint.colorFilter && !o.backdrop && content.isFinite())
             bounds &= m_listBase.mapRect(toQRectF(content)).toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (!o.paint.imageFilter)
+            bounds = withinDamage(bounds);
         Surface& layer = openSurface(bounds, o.paint.color.opacity(), o.paint.blendMode, {});
         layer.colorFilter = o.paint.colorFilter;
         layer.imageFilter = o.paint.imageFilter;

@@ -266,7 +266,8 @@ TEST(RasterCache, DamageOnlyRasterUnderABackdropMatchesAFullRaster)
 
 TEST(RasterCache, DamageFarApartLeavesWhatLiesBetweenUndrawn)
 {
-    // Two boundaries at the ends and, between them, a shadow and a frosted panel.
+    // Two boundaries at the ends and, between them, a shadow and a frosted panel; another panel
+    // covers part of the right boundary.
     auto left = layerWith(red);
     auto right = layerWith(red);
     Canvas c;
@@ -280,6 +281,13 @@ TEST(RasterCache, DamageFarApartLeavesWhatLiesBetweenUndrawn)
     c.save();
     c.clipRect(Rect::fromLTWH(45, 5, 30, 30));
     c.saveLayer(Rect::fromLTWH(45, 5, 30, 30), Paint{},
+                std::make_shared<const ImageFilter>(ImageFilter::blur(2, 2)));
+    c.restore();
+    c.restore();
+    // A panel over part of one of the changes, which blurs it.
+    c.save();
+    c.clipRect(Rect::fromLTWH(104, 0, 16, 40));
+    c.saveLayer(Rect::fromLTWH(104, 0, 16, 40), Paint{},
                 std::make_shared<const ImageFilter>(ImageFilter::blur(2, 2)));
     c.restore();
     c.restore();
