@@ -1300,7 +1300,8 @@ void rasterizeInto(QImage& target, const DisplayList& list, const RasterOptions&
     std::vector<std::pair<QRect, QImage>> kept;
     RasterOptions drawn = options;
     const bool mayHoldBackdrops = list.traits().drawsLayers || list.traits().readsDestination;
-    if (options.damage && options.scene && mayHoldBackdrops) {
+    if (options.damage && options.scene && mayHoldBackdrops &&
+        options.scene->readsDestination()) {
         const QRegion wider =
             growIntoBackdrops(*options.damage, sceneBackdrops(*options.scene, dpr, target.size()));
         for (const QRect& r : (wider - *options.damage) & QRect(QPoint(0, 0), target.size()))
