@@ -251,8 +251,17 @@ void ColorFilter::applyTo(QImage& image) const
         return premultiplied(outR, outG, outB, outA);
     };
     // Filtered images are mostly runs and repeats of a few colours (flat fills, blurred
-    // backdrops), so results are remembered by pixel value in a small direct-mapped table.
+    // backdrops), so results are remembered by pixel value in a small direct-mapped table; a
+    // small image is filtered directly rather than paying for the table.
     constexpr int kMemoBits = 10;
+    if (qint64(image.width()) * image.height() < (qint64(4) << kMemoBits)) {
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = filtered(line[x]);
+        }
+        return;
+    }
     struct Memo {
         quint32 in = 0;
         quint32 out = 0;
