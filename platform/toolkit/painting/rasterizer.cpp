@@ -123,6 +123,12 @@ struct Surface {
     std::shared_ptr<const ImageFilter> imageFilter;
     double filterScale = 1.0;
     std::optional<QPainterPath> mask; // in this surface's pixels
+    // A layer sampled through a transform (root device pixels to root device pixels) when it is
+    // composited, nearest or smoothly; the cull rectangle and damage of the frame around it.
+    std::optional<QTransform> sampling;
+    bool smoothSampling = true;
+    QRect cullBefore;
+    std::vector<QRect> damageBefore;
     // An anti-aliased clip's content holds a copy of what lies behind it (see seeDestination).
     bool holdsDestination = false;
     // For a single draw: how much of each pixel the shape covers (blend kernels that are not
@@ -239,6 +245,40 @@ private:
                 return true;
         }
         return false;
+    }
+
+    // A layer drawn as it is and then sampled through its filter's transform: its surface holds
+    // the content where it lies before the transform (`content` is where it lands), and culling
+    // follows that surface until the layer is composited.
+    void saveSampledLayer(const SaveLayerOp& o, const Rect& content)
+    {
+        const QTransform global = globalTransform();
+        bool invertible = false;
+        const QTransform toDevice = global.inverted(&invertible);
+        const QTransform sampling =
+            toDevice * toQTransform(o.paint.imageFilter->transform()) * global;
+        bool samplingInvertible = false;
+        const QTransform back = sampling.inverted(&samplingInvertible);
+        QRect bounds;
+        if (invertible && samplingInvertible && content.isFinite() && !content.isEmpty()) {
+            // Where the content lies before sampling, no bigger than the frame around the target.
+            const QRect landed = globalClipBounds() & m_listBase.mapRect(toQRectF(content))
+                                                          .toAlignedRect()
+                                                          .adjusted(-1, -1, 1, 1);
+            const QRect frame = m_targetRect.adjusted(-m_targetRect.width(), -m_targetRect.height(),
+                                                      m_targetRect.width(), m_targetRect.height());
+            if (!landed.isEmpty())
+                bounds = back.mapRect(QRectF(landed)).toAlignedRect().adjusted(-1, -1, 1, 1) &
+                         frame;
+        }
+        Surface& layer = openSurface(bounds, o.paint.color.opacity(), o.paint.blendMode, {});
+        layer.colorFilter = o.paint.colorFilter;
+        layer.sampling = sampling;
+        layer.smoothSampling = o.paint.imageFilter->quality() != FilterQuality::none;
+        layer.cullBefore = m_cullRect;
+        layer.damageBefore = std::move(m_damageRects);
+        m_damageRects.clear();
+        m_cullRect = bounds;
     }
 
     // The part of `bounds` (root device pixels) that the damage touches: a layer needs no pixels
@@ -417,6 +457,10 @@ private:
     void saveLayer(const SaveLayerOp& o, const Rect& content)
     {
         m_saves.push_back({m_surfaces.size(), true, m_matrix});
+        if (o.paint.imageFilter && o.paint.imageFilter->kind() == ImageFilterKind::matrix) {
+            saveSampledLayer(o, content);
+            return;
+        }
         const double scale = lengthScale(globalTransform());
         QRect bounds = globalClipBounds();
         const double outset =
@@ -597,6 +641,10 @@ private:
         if (!mask.isNull())
             applyMask(*s, mask);
         s->painter->end();
+        if (s->sampling) {
+            m_cullRect = s->cullBefore;
+            m_damageRects = std::move(s->damageBefore);
+        }
         if (s->discard)
             return;
         if (s->holdsDestination) {
@@ -605,9 +653,30 @@ private:
         }
         if (s->colorFilter)
             s->colorFilter->applyTo(s->owned);
+        if (s->sampling) {
+            compositeSampled(*s);
+            return;
+        }
         if (s->imageFilter)
             s->imageFilter->applyTo(s->owned, s->filterScale);
         composite(s->owned, s->origin, s->blend, s->opacity, s->coverage ? &*s->coverage : nullptr);
+    }
+
+    // Draws a sampled layer's pixels onto the current surface through the layer's transform.
+    void compositeSampled(const Surface& layer)
+    {
+        Surface& parent = surface();
+        QPainter& q = *parent.painter;
+        q.save();
+        q.setTransform(QTransform::fromTranslate(layer.origin.x(), layer.origin.y()) *
+                       *layer.sampling *
+                       QTransform::fromTranslate(-parent.origin.x(), -parent.origin.y()));
+        q.setRenderHint(QPainter::SmoothPixmapTransform, layer.smoothSampling);
+        q.setRenderHint(QPainter::Antialiasing, layer.smoothSampling);
+        q.setOpacity(layer.opacity);
+        q.setCompositionMode(compositionMode(layer.blend));
+        q.drawImage(QPointF(0, 0), layer.owned);
+        q.restore();
     }
 
     // Draws an image (root device pixels at `origin`) onto the current surface through its clip.
