@@ -126,26 +126,37 @@ int closingBrace(const QString& source, int i, int to)
     return -1;
 }
 
-int skipString(const QString& source, int i)
+std::optional<int> stringEnd(const QString& source, int i)
 {
     const int length = int(source.size());
     const QChar quote = source[i];
+    // The text of a template is read as the markup tokenizer reads it: a backslash there is an
+    // ordinary character, so the template's own quote always ends it.
+    const bool isTemplate = i > 0 && source[i - 1] == u'$';
     int k = i + 1;
     while (k < length) {
         const QChar c = source[k];
-        if (c == u'\\') {
+        if (c == u'\\' && !isTemplate) {
             k += 2;
             continue;
         }
         if (c == u'$' && k + 1 < length && source[k + 1] == u'{') {
-            k = skipPlaceholder(source, k + 1);
+            const int close = closingBrace(source, k + 1, length);
+            if (close < 0)
+                return std::nullopt;
+            k = close + 1;
             continue;
         }
         if (c == quote)
             return k + 1;
         ++k;
     }
-    return length;
+    return std::nullopt;
+}
+
+int skipString(const QString& source, int i)
+{
+    return stringEnd(source, i).value_or(int(source.size()));
 }
 
 int skipPlaceholder(const QString& source, int i)

@@ -28,8 +28,12 @@ struct Span {
 [[nodiscard]] std::optional<int> literalEnd(const QString& source, int i);
 // literalEnd, or the source length for a literal that is never closed.
 [[nodiscard]] int skipLiteral(const QString& source, int i);
-// `i` is at a quote: the offset just after the closing quote, or the source length. A backslash
-// skips the next character; a "${" placeholder is skipped whole, with its own strings.
+// `i` is at a quote: the offset just after the closing quote, or none when the source ends
+// first. A "${" placeholder is skipped whole, with its own strings. In a plain literal a
+// backslash skips the next character; in a template (the quote follows a "$") a backslash is
+// plain text, as the markup tokenizer reads it.
+[[nodiscard]] std::optional<int> stringEnd(const QString& source, int i);
+// stringEnd, or the source length for a string that is never closed.
 [[nodiscard]] int skipString(const QString& source, int i);
 // `i` is at a "{": the offset of the "}" that closes it, looking below `to`, or -1. Strings inside
 // are passed over (with their placeholders), so their braces do not count.

@@ -22,15 +22,6 @@ struct SyntaxFault {
     QString messageRu;
 };
 
-// `i` is at the quote of a template (`$"…${x}…"`): the offset after its closing quote, or none.
-std::optional<int> templateEnd(const QString& source, int i)
-{
-    const int end = expression_scan::skipString(source, i);
-    if (end > i + 1 && end <= source.size() && source[end - 1] == source[i])
-        return end;
-    return std::nullopt;
-}
-
 SyntaxFault unclosedString(int at)
 {
     auto [message, messageRu] = unclosedOpenerMessages(u'"');
@@ -170,7 +161,7 @@ private:
     {
         const bool isTemplate = m_source[m_at] == u'$';
         const int quote = isTemplate ? m_at + 1 : m_at;
-        const std::optional<int> end = isTemplate ? templateEnd(m_source, quote)
+        const std::optional<int> end = isTemplate ? expression_scan::stringEnd(m_source, quote)
                                                   : expression_scan::literalEnd(m_source, quote);
         if (!end || *end > m_end)
             return unclosedString(quote);
@@ -369,7 +360,7 @@ void ExpressionSyntaxValidator::validate(const SourceText& text,
         if (c == u'"' || c == u'\'') {
             const bool isTemplate = i > 0 && source[i - 1] == u'$';
             const std::optional<int> end =
-                isTemplate ? templateEnd(source, i) : expression_scan::literalEnd(source, i);
+                isTemplate ? expression_scan::stringEnd(source, i) : expression_scan::literalEnd(source, i);
             if (!end) {
                 diagnostics.push_back(unclosedOpenerFinding(text.map, i, c));
                 i = lineEndOf(source, i);

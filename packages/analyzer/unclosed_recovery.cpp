@@ -24,60 +24,16 @@ bool opensTemplate(const QString& text, int at)
 }
 
 // One past the end of the brace expression, template string or literal that opens at `at`, or
-// -1 when the text ends inside it. Follows the markup tokenizer: strings inside expressions,
-// "${...}" inside templates, nested braces.
+// -1 when the text ends inside it, read with the analyzer's one scanner.
 int constructEnd(const QString& text, int at)
 {
     if (isQuoteChar(text[at]))
         return expression_scan::literalEnd(text, at).value_or(-1);
-    // The frames open at `i`: a brace expression (null quote) or a template string (its quote).
-    std::vector<QChar> frames;
-    int i = at;
-    if (text[i] == u'{') {
-        frames.push_back(QChar());
-        i += 1;
-    } else {
-        frames.push_back(text[i + 1]);
-        i += 2;
+    if (text[at] == u'{') {
+        const int close = expression_scan::closingBrace(text, at, int(text.size()));
+        return close < 0 ? -1 : close + 1;
     }
-    const int length = int(text.size());
-    while (i < length) {
-        const QChar c = text[i];
-        const QChar quote = frames.back();
-        if (!quote.isNull()) {
-            if (c == u'$' && i + 1 < length && text[i + 1] == u'{') {
-                frames.push_back(QChar());
-                i += 2;
-            } else if (c == quote) {
-                frames.pop_back();
-                ++i;
-                if (frames.empty())
-                    return i;
-            } else {
-                ++i;
-            }
-            continue;
-        }
-        if (opensTemplate(text, i)) {
-            frames.push_back(text[i + 1]);
-            i += 2;
-        } else if (isQuoteChar(c)) {
-            i = expression_scan::literalEnd(text, i).value_or(-1);
-            if (i < 0)
-                return -1;
-        } else if (c == u'{') {
-            frames.push_back(QChar());
-            ++i;
-        } else if (c == u'}') {
-            frames.pop_back();
-            ++i;
-            if (frames.empty())
-                return i;
-        } else {
-            ++i;
-        }
-    }
-    return -1;
+    return expression_scan::stringEnd(text, at + 1).value_or(-1);
 }
 
 // The offset of the next brace or string that opens outside every other from `from`, or -1.

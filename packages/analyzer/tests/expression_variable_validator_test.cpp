@@ -62,6 +62,9 @@ TEST_F(ExpressionVariableValidatorTest, ReportsUndeclaredReadsAndAcceptsWhatTheF
         {"lines after an unclosed quote",
          u"Text {\"abc}\nText {def}\n"_s,
          {u"unknown_variable 1:6"_s}},
+        {"a backslash in a template's text escapes nothing",
+         u"Text {$\"path\\\" + x}"_s,
+         {u"unknown_variable 0:17"_s}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(findingsAt(validate(c.source), u"unknown_variable"_s), c.findings) << c.name;

@@ -13,18 +13,33 @@ void HitTestResult::add(HitTestTarget& target)
 
 void HitTestResult::pushTransform(const Matrix4& parentToChild)
 {
-    m_transforms.push_back(parentToChild * currentTransform());
+    m_pending.push_back({parentToChild, {}});
 }
 
 void HitTestResult::pushOffset(Offset childOffsetInParent)
 {
-    pushTransform(Matrix4::translation(-childOffsetInParent.dx, -childOffsetInParent.dy));
+    m_pending.push_back({std::nullopt, childOffsetInParent});
 }
 
 void HitTestResult::popTransform()
 {
-    if (!m_transforms.empty())
+    if (!m_pending.empty())
+        m_pending.pop_back();
+    else if (!m_transforms.empty())
         m_transforms.pop_back();
+}
+
+Matrix4 HitTestResult::currentTransform()
+{
+    for (const PendingTransform& part : m_pending) {
+        const Matrix4 local = part.parentToChild ? *part.parentToChild
+                                                 : Matrix4::translation(-part.offset.dx,
+                                                                        -part.offset.dy);
+        const Matrix4 outer = m_transforms.empty() ? Matrix4() : m_transforms.back();
+        m_transforms.push_back(local * outer);
+    }
+    m_pending.clear();
+    return m_transforms.empty() ? Matrix4() : m_transforms.back();
 }
 
 void dispatchToPath(const PointerEvent& event, const std::vector<HitTestEntry>& path)

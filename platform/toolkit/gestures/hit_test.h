@@ -9,6 +9,7 @@
 #include "toolkit/gestures/pointer_event.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tk {
@@ -50,13 +51,20 @@ public:
     void popTransform();
 
 private:
-    Matrix4 currentTransform() const
-    {
-        return m_transforms.empty() ? Matrix4() : m_transforms.back();
-    }
+    // A transform pushed and not yet combined with those before it: a hit test walks past many
+    // children that add no entry, so the product is formed only when an entry needs it.
+    struct PendingTransform {
+        std::optional<Matrix4> parentToChild; // none: a translation by -offset
+        Offset offset;
+    };
+
+    Matrix4 currentTransform();
 
     std::vector<HitTestEntry> m_path;
+    // The transforms from the root to each pushed level, as far as they were needed.
     std::vector<Matrix4> m_transforms;
+    // The levels pushed after those, innermost last.
+    std::vector<PendingTransform> m_pending;
 };
 
 // Sends the event to every live entry of the path, deepest first, with its local position.

@@ -137,7 +137,7 @@ public:
         const ButtonStyleButton::Props& p = view().props();
         const bool enabled = view().enabled();
         const WidgetStates states = m_states.with(WidgetState::disabled, !enabled);
-        const ThemeData theme = Theme::of(context);
+        const ThemeData& theme = Theme::of(context);
 
         auto own = std::make_shared<const ButtonStyle>(p.style.value_or(ButtonStyle{}));
         std::shared_ptr<const ButtonStyle> themed =

@@ -197,7 +197,7 @@ ButtonStyle IconButton::defaultStyleOf(const ThemeData& theme)
 ViewPtr IconButton::build(BuildContext& context) const
 {
     const Props& p = m_props;
-    const ThemeData theme = Theme::of(context);
+    const ThemeData& theme = Theme::of(context);
     // The named properties form a style under the explicit one.
     ButtonStyle named;
     if (p.iconSize)

@@ -107,7 +107,7 @@ private:
     Color highlightColor(Highlight kind) const
     {
         const InkResponse::Props& p = view().props();
-        const ThemeData theme = Theme::of(context());
+        const ThemeData& theme = Theme::of(context());
         const WidgetState state = kind == Highlight::pressed   ? WidgetState::pressed
                                   : kind == Highlight::hovered ? WidgetState::hovered
                                                                : WidgetState::focused;

@@ -236,7 +236,7 @@ public:
     ViewPtr build(BuildContext& context) override
     {
         const Material::Props& p = view().props();
-        const ThemeData theme = Theme::of(context);
+        const ThemeData& theme = Theme::of(context);
         const SurfaceLook target = targetLook(p, theme);
         if (!m_started) {
             m_from = m_to = target;
@@ -323,7 +323,7 @@ InkControllerPtr Material::inkOf(const BuildContext& context)
 
 ViewPtr Card::build(BuildContext& context) const
 {
-    const ThemeData theme = Theme::of(context);
+    const ThemeData& theme = Theme::of(context);
     const Props& p = m_props;
     ViewPtr material = make<Material>(
         {.type = MaterialType::card,

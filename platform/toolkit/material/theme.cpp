@@ -42,10 +42,12 @@ CupertinoThemeData cupertinoFrom(const ThemeData& theme)
 
 } // namespace
 
-ThemeData Theme::of(BuildContext& context)
+const ThemeData& Theme::of(BuildContext& context)
 {
+    // Read without a copy: a screen of controls asks for it once per control and build.
+    static const ThemeData fallback = ThemeData::light();
     const InheritedTheme* theme = context.dependOn<InheritedTheme>();
-    return theme ? theme->data() : ThemeData::light();
+    return theme ? theme->data() : fallback;
 }
 
 ViewPtr Theme::build(BuildContext&) const

@@ -27,7 +27,8 @@ public:
         , m_props(std::move(props))
     {}
 
-    static ThemeData of(BuildContext& context);
+    // The nearest theme's data (the light theme without one); valid while the subtree is built.
+    static const ThemeData& of(BuildContext& context);
     ViewPtr build(BuildContext& context) const override;
 
 private:

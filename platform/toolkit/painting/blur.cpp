@@ -1,7 +1,6 @@
 #include "toolkit/painting/blur.h"
 
 #include <QImage>
-#include <QTransform>
 
 #include <algorithm>
 #include <cmath>
@@ -124,19 +123,27 @@ public:
     }
 
 private:
+    // Both passes walk the line once and work on all channels of a position together, so a
+    // strip of columns (many channels, one row of the strip after another) runs as fast as a row.
     void convolve(int padded, int channels)
     {
         const int radius = int(m_kernel.size() / 2);
         const int* a = m_a.data() + std::size_t(m_guard * channels);
         int* b = m_b.data() + std::size_t(m_guard * channels);
+        // Byte values under weights that sum to about 65536 stay far inside 32 bits.
+        m_sums.assign(std::size_t(channels), 0);
+        int* sums = m_sums.data();
         for (int i = 0; i < padded; ++i) {
-            for (int c = 0; c < channels; ++c) {
-                std::int64_t sum = 0;
-                for (int k = -radius; k <= radius; ++k)
-                    sum +=
-                        std::int64_t(m_kernel[std::size_t(k + radius)]) * a[(i + k) * channels + c];
-                b[i * channels + c] = int((sum + 32768) >> 16);
+            std::fill(sums, sums + channels, 0);
+            for (int k = -radius; k <= radius; ++k) {
+                const int weight = m_kernel[std::size_t(k + radius)];
+                const int* in = a + std::ptrdiff_t(i + k) * channels;
+                for (int c = 0; c < channels; ++c)
+                    sums[c] += weight * in[c];
             }
+            int* out = b + std::ptrdiff_t(i) * channels;
+            for (int c = 0; c < channels; ++c)
+                out[c] = (sums[c] + 32768) >> 16;
         }
         std::swap(m_a, m_b);
     }
@@ -148,13 +155,20 @@ private:
         const std::int64_t scale = ((std::int64_t(1) << 24) + window / 2) / window;
         const int* a = m_a.data() + std::size_t(m_guard * channels);
         int* b = m_b.data() + std::size_t(m_guard * channels);
-        for (int c = 0; c < channels; ++c) {
-            int sum = 0;
-            for (int i = -radius; i <= radius; ++i)
-                sum += a[i * channels + c];
-            for (int i = 0; i < padded; ++i) {
-                b[i * channels + c] = int((std::int64_t(sum) * scale + (1 << 23)) >> 24);
-                sum += a[(i + radius + 1) * channels + c] - a[(i - radius) * channels + c];
+        m_sums.assign(std::size_t(channels), 0);
+        int* sums = m_sums.data();
+        for (int i = -radius; i <= radius; ++i) {
+            const int* in = a + std::ptrdiff_t(i) * channels;
+            for (int c = 0; c < channels; ++c)
+                sums[c] += in[c];
+        }
+        for (int i = 0; i < padded; ++i) {
+            const int* entering = a + std::ptrdiff_t(i + radius + 1) * channels;
+            const int* leaving = a + std::ptrdiff_t(i - radius) * channels;
+            int* out = b + std::ptrdiff_t(i) * channels;
+            for (int c = 0; c < channels; ++c) {
+                out[c] = int((std::int64_t(sums[c]) * scale + (1 << 23)) >> 24);
+                sums[c] += entering[c] - leaving[c];
             }
         }
     }
@@ -166,6 +180,7 @@ private:
     int m_padding = 0;
     int m_guard = 0;
     std::vector<int> m_a, m_b;
+    std::vector<int> m_sums;
 };
 
 void blurRows(QImage& image, double sigma, TileMode edges)
@@ -178,22 +193,28 @@ void blurRows(QImage& image, double sigma, TileMode edges)
         blur.run(bits + bpl * y, image.width(), channels, channels);
 }
 
+// Columns are blurred in strips of this many side by side: each row of a strip is contiguous in
+// memory, so the strip reads like a row with many channels.
+constexpr int kColumnStrip = 16;
+
+void blurColumns(QImage& image, double sigma, TileMode edges)
+{
+    const int channels = image.format() == QImage::Format_Alpha8 ? 1 : 4;
+    AxisBlur blur(sigma, edges);
+    uchar* bits = image.bits();
+    const qsizetype bpl = image.bytesPerLine();
+    for (int x = 0; x < image.width(); x += kColumnStrip) {
+        const int strip = std::min(kColumnStrip, image.width() - x);
+        blur.run(bits + std::ptrdiff_t(x) * channels, image.height(), bpl, channels * strip);
+    }
+}
+
 void blurAxis(QImage& image, double sigma, bool horizontal, TileMode edges)
 {
-    if (horizontal) {
+    if (horizontal)
         blurRows(image, sigma, edges);
-        return;
-    }
-    // Columns are blurred as the rows of the image turned a quarter: walking memory in order is
-    // much faster than striding down columns.
-    const QImage::Format format = image.format();
-    QImage turned = image.transformed(QTransform().rotate(90));
-    if (turned.format() != format)
-        turned = turned.convertToFormat(format);
-    blurRows(turned, sigma, edges);
-    image = turned.transformed(QTransform().rotate(-90));
-    if (image.format() != format)
-        image = image.convertToFormat(format);
+    else
+        blurColumns(image, sigma, edges);
 }
 
 double usableSigma(double sigma)

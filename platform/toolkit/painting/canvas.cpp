@@ -1,6 +1,7 @@
 #include "toolkit/painting/canvas.h"
 
 #include "toolkit/painting/display_list.h"
+#include "toolkit/painting/image_filter.h"
 
 #include <cmath>
 
@@ -80,6 +81,14 @@ void Canvas::saveLayer(std::optional<Rect> bounds, const Paint& paint,
         paint.imageFilter ? paint.imageFilter->outset() * maxScale(next.transform) : 0;
     // A backdrop fills the layer, and a colour filter may colour its transparent pixels.
     next.layerCoversClip = backdrop != nullptr || paint.colorFilter != nullptr;
+    if (paint.imageFilter && paint.imageFilter->kind() == ImageFilterKind::matrix) {
+        // What is drawn inside lands elsewhere once sampled: the clip around the layer applies
+        // after the transform, not to the content.
+        if (const std::optional<Matrix4> inverse = next.transform.inverted()) {
+            next.layerSampling = next.transform * paint.imageFilter->transform() * *inverse;
+            next.clipBounds = Rect::largest();
+        }
+    }
     m_states.push_back(next);
     m_bounds.reset();
     noteBlend(paint.blendMode);
@@ -119,6 +128,8 @@ void Canvas::restore()
         content = content ? content->expandToInclude(closing.clipBounds) : closing.clipBounds;
     if (content && closing.layerOutset > 0)
         content = content->inflate(closing.layerOutset);
+    if (content && closing.layerSampling)
+        content = closing.layerSampling->transformRect(*content);
     if (content)
         content = content->intersect(outerClip);
     const bool shows = content && !content->isEmpty() && content->isFinite();

@@ -90,6 +90,8 @@ private:
         std::optional<Rect> boundsBefore{};
         double layerOutset = 0;
         bool layerCoversClip = false;
+        // For a layer sampled through a matrix filter: that transform in the list's coordinates.
+        std::optional<Matrix4> layerSampling{};
     };
     struct OpList;
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace tk {
 
@@ -234,25 +235,48 @@ void ColorFilter::applyTo(QImage& image) const
         return t;
     }();
     auto clampByte = [](float v) { return v <= 0 ? 0 : v >= 255 ? 255 : int(v + 0.5f); };
+    auto filtered = [&](quint32 px) -> quint32 {
+        const int a = qAlpha(px);
+        const float k = inverse[std::size_t(a)];
+        const float r = std::min(255.0f, float(qRed(px)) * k);
+        const float g = std::min(255.0f, float(qGreen(px)) * k);
+        const float b = std::min(255.0f, float(qBlue(px)) * k);
+        const float fa = float(a);
+        const int outA = clampByte(m[15] * r + m[16] * g + m[17] * b + m[18] * fa + m[19]);
+        if (outA == 0)
+            return 0;
+        const int outR = clampByte(m[0] * r + m[1] * g + m[2] * b + m[3] * fa + m[4]);
+        const int outG = clampByte(m[5] * r + m[6] * g + m[7] * b + m[8] * fa + m[9]);
+        const int outB = clampByte(m[10] * r + m[11] * g + m[12] * b + m[13] * fa + m[14]);
+        return premultiplied(outR, outG, outB, outA);
+    };
+    // Filtered images are mostly runs and repeats of a few colours (flat fills, blurred
+    // backdrops), so results are remembered by pixel value in a small direct-mapped table; a
+    // small image is filtered directly rather than paying for the table.
+    constexpr int kMemoBits = 10;
+    if (qint64(image.width()) * image.height() < (qint64(4) << kMemoBits)) {
+        for (int y = 0; y < image.height(); ++y) {
+            auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
+            for (int x = 0; x < image.width(); ++x)
+                line[x] = filtered(line[x]);
+        }
+        return;
+    }
+    struct Memo {
+        quint32 in = 0;
+        quint32 out = 0;
+        bool used = false;
+    };
+    std::vector<Memo> memo(std::size_t(1) << kMemoBits);
     for (int y = 0; y < image.height(); ++y) {
         auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
         for (int x = 0; x < image.width(); ++x) {
             const quint32 px = line[x];
-            const int a = qAlpha(px);
-            const float k = inverse[std::size_t(a)];
-            const float r = std::min(255.0f, float(qRed(px)) * k);
-            const float g = std::min(255.0f, float(qGreen(px)) * k);
-            const float b = std::min(255.0f, float(qBlue(px)) * k);
-            const float fa = float(a);
-            const int outA = clampByte(m[15] * r + m[16] * g + m[17] * b + m[18] * fa + m[19]);
-            if (outA == 0) {
-                line[x] = 0;
-                continue;
+            Memo& slot = memo[std::size_t((px * 0x9E3779B1u) >> (32 - kMemoBits))];
+            if (!slot.used || slot.in != px) {
+                slot = {px, filtered(px), true};
             }
-            const int outR = clampByte(m[0] * r + m[1] * g + m[2] * b + m[3] * fa + m[4]);
-            const int outG = clampByte(m[5] * r + m[6] * g + m[7] * b + m[8] * fa + m[9]);
-            const int outB = clampByte(m[10] * r + m[11] * g + m[12] * b + m[13] * fa + m[14]);
-            line[x] = premultiplied(outR, outG, outB, outA);
+            line[x] = slot.out;
         }
     }
 }

@@ -59,6 +59,15 @@ ImageFilter ImageFilter::compose(ImageFilter outer, ImageFilter inner)
     return f;
 }
 
+ImageFilter ImageFilter::matrix(const Matrix4& transform, FilterQuality quality)
+{
+    ImageFilter f;
+    f.m_kind = ImageFilterKind::matrix;
+    f.m_transform = transform;
+    f.m_quality = quality;
+    return f;
+}
+
 double ImageFilter::outset() const
 {
     switch (m_kind) {
@@ -68,6 +77,8 @@ double ImageFilter::outset() const
         return 0;
     case ImageFilterKind::compose:
         return m_outer->outset() + m_inner->outset();
+    case ImageFilterKind::matrix:
+        return 0; // the layer's bounds move with the transform instead
     }
     return 0;
 }
@@ -81,6 +92,8 @@ bool ImageFilter::isColorOnly() const
         return true;
     case ImageFilterKind::compose:
         return m_outer->isColorOnly() && m_inner->isColorOnly();
+    case ImageFilterKind::matrix:
+        return false;
     }
     return false;
 }
@@ -98,6 +111,8 @@ void ImageFilter::applyTo(QImage& image, double scale) const
         m_inner->applyTo(image, scale);
         m_outer->applyTo(image, scale);
         return;
+    case ImageFilterKind::matrix:
+        return; // moves pixels to other places: done where the layer is composited
     }
 }
 
@@ -111,6 +126,14 @@ QString ImageFilter::describe() const
         return m_color->describe();
     case ImageFilterKind::compose:
         return u"compose(" + m_outer->describe() + u", " + m_inner->describe() + u')';
+    case ImageFilterKind::matrix: {
+        QStringList entries;
+        for (double v : m_transform.storage())
+            entries << dumpNumber(v);
+        static const char* const qualities[] = {"none", "low", "medium", "high"};
+        return u"matrix [" + entries.join(u',') + u"] " +
+               QLatin1String(qualities[int(m_quality)]);
+    }
     }
     return {};
 }
@@ -119,7 +142,8 @@ bool operator==(const ImageFilter& a, const ImageFilter& b)
 {
     return a.m_kind == b.m_kind && a.m_sigmaX == b.m_sigmaX && a.m_sigmaY == b.m_sigmaY &&
            a.m_tileMode == b.m_tileMode && sameFilterPart(a.m_color, b.m_color) &&
-           sameFilterPart(a.m_outer, b.m_outer) && sameFilterPart(a.m_inner, b.m_inner);
+           sameFilterPart(a.m_outer, b.m_outer) && sameFilterPart(a.m_inner, b.m_inner) &&
+           a.m_transform == b.m_transform && a.m_quality == b.m_quality;
 }
 
 } // namespace tk

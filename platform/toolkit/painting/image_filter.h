@@ -2,11 +2,14 @@
 
 // Image filters: functions of a layer's pixels, applied before the layer is composited (the
 // ImageFiltered view) or to what lies behind a layer (BackdropFilter). A Gaussian blur with its
-// edge mode, a colour filter, or two filters composed (the inner one first).
+// edge mode, a colour filter, two filters composed (the inner one first), or a matrix: the
+// layer's pixels sampled through a transform with a filter quality (the rasteriser does that
+// when it composites the layer).
 //
 // Immutable values, shared by paints and display-list ops.
 
 #include "toolkit/painting/color_filter.h"
+#include "toolkit/foundation/matrix4.h"
 #include "toolkit/painting/paint.h"
 
 #include <QString>
@@ -18,7 +21,7 @@ class QImage;
 
 namespace tk {
 
-enum class ImageFilterKind { blur, color, compose };
+enum class ImageFilterKind { blur, color, compose, matrix };
 
 class ImageFilter {
 public:
@@ -30,6 +33,9 @@ public:
     [[nodiscard]] static ImageFilter color(ColorFilter filter);
     // `inner` applies first, then `outer` to its result.
     [[nodiscard]] static ImageFilter compose(ImageFilter outer, ImageFilter inner);
+    // The layer drawn through `transform` (in the layer's coordinates), its pixels sampled
+    // nearest for FilterQuality::none and smoothly otherwise.
+    [[nodiscard]] static ImageFilter matrix(const Matrix4& transform, FilterQuality quality);
 
     ImageFilterKind kind() const { return m_kind; }
     double sigmaX() const { return m_sigmaX; }
@@ -39,6 +45,9 @@ public:
     // For composed filters: the one applied second and the one applied first.
     const std::shared_ptr<const ImageFilter>& outer() const { return m_outer; }
     const std::shared_ptr<const ImageFilter>& inner() const { return m_inner; }
+    // For a matrix filter.
+    const Matrix4& transform() const { return m_transform; }
+    FilterQuality quality() const { return m_quality; }
 
     // How far the filter moves colour from where it was drawn, in logical pixels (three sigmas
     // of the largest blur): a layer's content bounds grow by it.
@@ -64,6 +73,8 @@ private:
     std::shared_ptr<const ColorFilter> m_color;
     std::shared_ptr<const ImageFilter> m_outer;
     std::shared_ptr<const ImageFilter> m_inner;
+    Matrix4 m_transform;
+    FilterQuality m_quality = FilterQuality::low;
 };
 
 } // namespace tk

@@ -123,6 +123,12 @@ struct Surface {
     std::shared_ptr<const ImageFilter> imageFilter;
     double filterScale = 1.0;
     std::optional<QPainterPath> mask; // in this surface's pixels
+    // A layer sampled through a transform (root device pixels to root device pixels) when it is
+    // composited, nearest or smoothly; the cull rectangle and damage of the frame around it.
+    std::optional<QTransform> sampling;
+    bool smoothSampling = true;
+    QRect cullBefore;
+    std::vector<QRect> damageBefore;
     // An anti-aliased clip's content holds a copy of what lies behind it (see seeDestination).
     bool holdsDestination = false;
     // For a single draw: how much of each pixel the shape covers (blend kernels that are not
@@ -158,6 +164,8 @@ public:
         m_cullRect = m_targetRect;
         if (options.damage) {
             m_cullRect &= options.damage->boundingRect();
+            for (const QRect& r : *options.damage & m_targetRect)
+                m_damageRects.push_back(r);
             root->painter->setClipRegion(*options.damage);
         }
         if (options.background) {
@@ -225,10 +233,74 @@ private:
     {
         if (bounds.isEmpty() || !bounds.isFinite())
             return false;
-        return base.mapRect(toQRectF(bounds))
-            .toAlignedRect()
-            .adjusted(-1, -1, 1, 1)
-            .intersects(m_cullRect);
+        const QRect device = base.mapRect(toQRectF(bounds)).toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (!device.intersects(m_cullRect))
+            return false;
+        // Damage in places far apart: what lies between them draws nothing that shows. Inside a
+        // layer whose filter moves pixels, content between them may still reach what shows.
+        if (m_damageRects.size() <= 1 || insideMovingFilter())
+            return true;
+        for (const QRect& r : m_damageRects) {
+            if (device.intersects(r))
+                return true;
+        }
+        return false;
+    }
+
+    // A layer drawn as it is and then sampled through its filter's transform: its surface holds
+    // the content where it lies before the transform (`content` is where it lands), and culling
+    // follows that surface until the layer is composited.
+    void saveSampledLayer(const SaveLayerOp& o, const Rect& content)
+    {
+        const QTransform global = globalTransform();
+        bool invertible = false;
+        const QTransform toDevice = global.inverted(&invertible);
+        const QTransform sampling =
+            toDevice * toQTransform(o.paint.imageFilter->transform()) * global;
+        bool samplingInvertible = false;
+        const QTransform back = sampling.inverted(&samplingInvertible);
+        QRect bounds;
+        if (invertible && samplingInvertible && content.isFinite() && !content.isEmpty()) {
+            // Where the content lies before sampling, no bigger than the frame around the target.
+            const QRect landed = globalClipBounds() & m_listBase.mapRect(toQRectF(content))
+                                                          .toAlignedRect()
+                                                          .adjusted(-1, -1, 1, 1);
+            const QRect frame = m_targetRect.adjusted(-m_targetRect.width(), -m_targetRect.height(),
+                                                      m_targetRect.width(), m_targetRect.height());
+            if (!landed.isEmpty())
+                bounds = back.mapRect(QRectF(landed)).toAlignedRect().adjusted(-1, -1, 1, 1) &
+                         frame;
+        }
+        Surface& layer = openSurface(bounds, o.paint.color.opacity(), o.paint.blendMode, {});
+        layer.colorFilter = o.paint.colorFilter;
+        layer.sampling = sampling;
+        layer.smoothSampling = o.paint.imageFilter->quality() != FilterQuality::none;
+        layer.cullBefore = m_cullRect;
+        layer.damageBefore = std::move(m_damageRects);
+        m_damageRects.clear();
+        m_cullRect = bounds;
+    }
+
+    // The part of `bounds` (root device pixels) that the damage touches: a layer needs no pixels
+    // that are clipped away, and a backdrop blurred over all of a wide panel for a small change
+    // would cost the most of the frame.
+    QRect withinDamage(const QRect& bounds) const
+    {
+        if (m_damageRects.size() <= 1 || insideMovingFilter())
+            return bounds;
+        QRect touched;
+        for (const QRect& r : m_damageRects)
+            touched |= r & bounds;
+        return touched;
+    }
+
+    bool insideMovingFilter() const
+    {
+        for (const auto& s : m_surfaces) {
+            if (s->imageFilter && !s->imageFilter->isColorOnly())
+                return true;
+        }
+        return false;
     }
 
     bool isTurnedAway() const
@@ -385,6 +457,10 @@ private:
     void saveLayer(const SaveLayerOp& o, const Rect& content)
     {
         m_saves.push_back({m_surfaces.size(), true, m_matrix});
+        if (o.paint.imageFilter && o.paint.imageFilter->kind() == ImageFilterKind::matrix) {
+            saveSampledLayer(o, content);
+            return;
+        }
         const double scale = lengthScale(globalTransform());
         QRect bounds = globalClipBounds();
         const double outset =
@@ -409,6 +485,8 @@ private:
         // this, every translucent child of a large damage area would composite all of it.
         if (!o.paint.imageFilter && !o.paint.colorFilter && !o.backdrop && content.isFinite())
             bounds &= m_listBase.mapRect(toQRectF(content)).toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (!o.paint.imageFilter)
+            bounds = withinDamage(bounds);
         Surface& layer = openSurface(bounds, o.paint.color.opacity(), o.paint.blendMode, {});
         layer.colorFilter = o.paint.colorFilter;
         layer.imageFilter = o.paint.imageFilter;
@@ -563,6 +641,10 @@ private:
         if (!mask.isNull())
             applyMask(*s, mask);
         s->painter->end();
+        if (s->sampling) {
+            m_cullRect = s->cullBefore;
+            m_damageRects = std::move(s->damageBefore);
+        }
         if (s->discard)
             return;
         if (s->holdsDestination) {
@@ -571,9 +653,30 @@ private:
         }
         if (s->colorFilter)
             s->colorFilter->applyTo(s->owned);
+        if (s->sampling) {
+            compositeSampled(*s);
+            return;
+        }
         if (s->imageFilter)
             s->imageFilter->applyTo(s->owned, s->filterScale);
         composite(s->owned, s->origin, s->blend, s->opacity, s->coverage ? &*s->coverage : nullptr);
+    }
+
+    // Draws a sampled layer's pixels onto the current surface through the layer's transform.
+    void compositeSampled(const Surface& layer)
+    {
+        Surface& parent = surface();
+        QPainter& q = *parent.painter;
+        q.save();
+        q.setTransform(QTransform::fromTranslate(layer.origin.x(), layer.origin.y()) *
+                       *layer.sampling *
+                       QTransform::fromTranslate(-parent.origin.x(), -parent.origin.y()));
+        q.setRenderHint(QPainter::SmoothPixmapTransform, layer.smoothSampling);
+        q.setRenderHint(QPainter::Antialiasing, layer.smoothSampling);
+        q.setOpacity(layer.opacity);
+        q.setCompositionMode(compositionMode(layer.blend));
+        q.drawImage(QPointF(0, 0), layer.owned);
+        q.restore();
     }
 
     // Draws an image (root device pixels at `origin`) onto the current surface through its clip.
@@ -1227,6 +1330,8 @@ private:
     RasterOptions m_options;
     QRect m_targetRect;
     QRect m_cullRect;
+    // The rectangles of the damage region (none without damage).
+    std::vector<QRect> m_damageRects;
     // The transform of the display list being played (its op bounds are in its coordinates).
     QTransform m_listBase;
     Matrix4 m_matrix;
@@ -1264,7 +1369,8 @@ void rasterizeInto(QImage& target, const DisplayList& list, const RasterOptions&
     std::vector<std::pair<QRect, QImage>> kept;
     RasterOptions drawn = options;
     const bool mayHoldBackdrops = list.traits().drawsLayers || list.traits().readsDestination;
-    if (options.damage && options.scene && mayHoldBackdrops) {
+    if (options.damage && options.scene && mayHoldBackdrops &&
+        options.scene->readsDestination()) {
         const QRegion wider =
             growIntoBackdrops(*options.damage, sceneBackdrops(*options.scene, dpr, target.size()));
         for (const QRect& r : (wider - *options.damage) & QRect(QPoint(0, 0), target.size()))

@@ -17,8 +17,10 @@ Scene Scene::capture(std::shared_ptr<const DisplayList> root)
 {
     Scene scene;
     scene.m_root = std::move(root);
-    if (scene.m_root)
+    if (scene.m_root) {
+        scene.m_readsDestination = scene.m_root->traits().readsDestination;
         scene.captureLayers(*scene.m_root);
+    }
     return scene;
 }
 
@@ -30,13 +32,14 @@ void Scene::captureLayers(const DisplayList& list)
         const auto* draw = std::get_if<DrawLayerOp>(&op);
         if (!draw || !draw->layer)
             continue;
-        const PictureLayer* layer = draw->layer.get();
-        if (m_pictures.contains(layer))
+        const auto [entry, added] = m_pictures.try_emplace(draw->layer.get());
+        if (!added)
             continue;
-        std::shared_ptr<const DisplayList> picture = layer->picture();
-        m_pictures.emplace(layer, picture);
-        if (picture)
+        entry->second = draw->layer->picture();
+        if (const DisplayList* picture = entry->second.get()) {
+            m_readsDestination = m_readsDestination || picture->traits().readsDestination;
             captureLayers(*picture);
+        }
     }
 }
 
@@ -159,6 +162,8 @@ public:
         diffLists(m_before.root().get(), m_after.root().get(), m_root);
         if (m_damage.isEmpty())
             return m_damage;
+        if (!m_before.readsDestination() && !m_after.readsDestination())
+            return m_damage & m_target;
         std::vector<BackdropArea> backdrops;
         collectBackdrops(m_after.root().get(), m_after, m_root, m_target, backdrops);
         collectBackdrops(m_before.root().get(), m_before, m_root, m_target, backdrops);

@@ -38,6 +38,9 @@ public:
     // equal for equal content, different (with overwhelming likelihood) otherwise.
     std::uint64_t contentHash(const DisplayList& picture) const;
     std::size_t layerCount() const { return m_pictures.size(); }
+    // Whether any picture of the scene reads what lies beneath it (backdrops among them): when
+    // none does, no backdrop needs looking for.
+    bool readsDestination() const { return m_readsDestination; }
 
 private:
     void captureLayers(const DisplayList& list);
@@ -46,6 +49,7 @@ private:
     // The layers are kept alive by the pictures that draw them, and those by the scene.
     std::unordered_map<const PictureLayer*, std::shared_ptr<const DisplayList>> m_pictures;
     mutable std::unordered_map<const DisplayList*, std::uint64_t> m_hashes;
+    bool m_readsDestination = false;
 };
 
 // Where a backdrop filter reads what lies behind it, in device pixels: its bounds with the blur's

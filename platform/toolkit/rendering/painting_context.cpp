@@ -195,6 +195,19 @@ void PaintingContext::pushOpacity(Offset offset, int alpha, const Painter& paint
     m_canvas.restore();
 }
 
+void PaintingContext::pushSampledTransform(Offset offset, const Matrix4& transform,
+                                           FilterQuality quality, const Painter& painter)
+{
+    Matrix4 about = Matrix4::translation(offset.dx, offset.dy);
+    about.multiply(transform);
+    about.translate(-offset.dx, -offset.dy);
+    Paint paint;
+    paint.imageFilter = std::make_shared<const ImageFilter>(ImageFilter::matrix(about, quality));
+    m_canvas.saveLayer(std::nullopt, paint);
+    painter(*this, offset);
+    m_canvas.restore();
+}
+
 void PaintingContext::pushTransform(Offset offset, const Matrix4& transform, const Painter& painter)
 {
     m_canvas.save();

@@ -50,6 +50,10 @@ public:
     // `alpha` 0..255; 0 paints nothing, 255 paints without a layer.
     void pushOpacity(Offset offset, int alpha, const Painter& painter);
     void pushTransform(Offset offset, const Matrix4& transform, const Painter& painter);
+    // The same transform applied to the painted pixels instead: the child is drawn as it is into
+    // a layer, which is then sampled through the transform with `quality`.
+    void pushSampledTransform(Offset offset, const Matrix4& transform, FilterQuality quality,
+                              const Painter& painter);
     // The effects below take `bounds`, the child's area in the painter's coordinates before
     // `offset`.
     void pushColorFilter(Offset offset, const Rect& bounds,

@@ -121,8 +121,11 @@ void RenderTransform::paint(PaintingContext& context, Offset offset)
         context.paintChild(*c, offset + *translation);
         return;
     }
-    context.pushTransform(offset, m,
-                          [c](PaintingContext& inner, Offset o) { inner.paintChild(*c, o); });
+    const auto paintChild = [c](PaintingContext& inner, Offset o) { inner.paintChild(*c, o); };
+    if (m_filterQuality)
+        context.pushSampledTransform(offset, m, *m_filterQuality, paintChild);
+    else
+        context.pushTransform(offset, m, paintChild);
 }
 
 bool RenderTransform::hitTest(BoxHitTestResult& result, Offset position)

@@ -148,6 +148,35 @@ TEST_F(Arena, EveryEventGoesAlongThePathDeepestFirstThenToTheRouter)
         << "the up goes along the down's path with each target's transform";
 }
 
+TEST(HitTestPath, EachEntryKeepsTheTransformsPushedAboveIt)
+{
+    struct Target final : HitTestTarget {
+        void handleEvent(const PointerEvent&, const HitTestEntry&) override {}
+    };
+    Target a, b, c, d, e;
+    HitTestResult result;
+    result.pushOffset({10, 0});
+    result.add(a); // 10 in
+    result.pushOffset({0, 5});
+    result.pushOffset({99, 99}); // walked past: nothing added under it
+    result.popTransform();
+    result.add(b); // 10 and 5 in
+    result.pushTransform(Matrix4::diagonal3(2, 2, 1));
+    result.add(c); // then doubled
+    result.popTransform();
+    result.popTransform();
+    result.add(d); // back to 10 in
+    result.popTransform();
+    result.popTransform(); // one pop too many changes nothing
+    result.add(e);
+    const auto at = [&](std::size_t i) { return result.path()[i].transform.transformPoint({20, 20}); };
+    EXPECT_EQ(at(0), Offset(10, 20));
+    EXPECT_EQ(at(1), Offset(10, 15));
+    EXPECT_EQ(at(2), Offset(20, 30));
+    EXPECT_EQ(at(3), Offset(10, 20));
+    EXPECT_EQ(at(4), Offset(20, 20));
+}
+
 TEST_F(Arena, BadInputIsDroppedOrReportedNeverLeavingAStuckArena)
 {
     add<TapGestureRecognizer>(TapGestureRecognizer::Callbacks{

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <QImage>
 
 #include <algorithm>
@@ -221,6 +223,36 @@ TEST(ColorFilterKernels, MatrixAppliesToUnpremultipliedChannelsWithOffsetsIn255)
     EXPECT_EQ(qAlpha(image.pixel(1, 0)), 0) << "an offset-free alpha row keeps transparency";
 }
 
+TEST(ColorFilterKernels, MatrixGivesEachPixelItsOwnResultInAnImageOfManyColours)
+{
+    const std::optional<ColorFilter> filter = ColorFilter::matrix({0.5, 0.3, 0.2, 0, 12, //
+                                                                   0.1, 0.8, 0.1, 0, -5, //
+                                                                   0.2, 0.2, 0.6, 0, 3,  //
+                                                                   0, 0, 0, 0.9, 0});
+    ASSERT_TRUE(filter);
+    // Many colours, repeats and runs among them, more than any table of results could hold.
+    QImage image(97, 61, QImage::Format_ARGB32_Premultiplied);
+    std::uint32_t seed = 7;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            const int a = x % 5 == 0 ? 255 : int(seed >> 24);
+            const QColor c(int(seed >> 8) & 255, int(seed >> 16) & 255, (x * 7 + y) & 255, a);
+            image.setPixel(x, y, y % 3 == 0 ? premultiplied(QColor(90, 20, 200, 255))
+                                            : premultiplied(c));
+        }
+    }
+    QImage whole = image.copy();
+    filter->applyTo(whole);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            QImage one = image.copy(x, y, 1, 1);
+            filter->applyTo(one);
+            ASSERT_EQ(whole.pixel(x, y), one.pixel(0, 0)) << x << "," << y;
+        }
+    }
+}
+
 TEST(ColorFilterKernels, MatrixOfTheWrongLengthIsNoFilter)
 {
     QStringList problems;
@@ -326,6 +358,51 @@ TEST(GaussianBlur, MatchesADirectConvolution)
             for (int x = 0; x < input.width(); ++x)
                 worst = std::max(worst, maxChannelDelta(blurred.pixel(x, y), expected.pixel(x, y)));
         EXPECT_LE(worst, c.tolerance) << "sigma " << c.sigma;
+    }
+}
+
+// The image turned about its diagonal: rows become columns.
+QImage transposed(const QImage& image)
+{
+    QImage out(image.height(), image.width(), image.format());
+    const int bytes = image.format() == QImage::Format_Alpha8 ? 1 : 4;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            std::memcpy(out.scanLine(x) + y * bytes, image.constScanLine(y) + x * bytes,
+                        std::size_t(bytes));
+    return out;
+}
+
+TEST(GaussianBlur, ColumnsBlurExactlyAsRows)
+{
+    // Widths that are no multiple of any strip the columns may be worked in, and speckled
+    // content so that every pixel counts.
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_Alpha8}) {
+        for (const int width : {1, 15, 37}) {
+            QImage image(width, 29, format);
+            std::uint32_t seed = 11;
+            for (int y = 0; y < image.height(); ++y) {
+                uchar* line = image.scanLine(y);
+                for (int i = 0; i < image.bytesPerLine(); ++i) {
+                    seed = seed * 1664525u + 1013904223u;
+                    line[i] = uchar(seed >> 24);
+                }
+            }
+            if (format == QImage::Format_ARGB32_Premultiplied)
+                image = image.convertToFormat(QImage::Format_ARGB32)
+                            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            for (const double sigma : {1.5, 4.0}) {
+                for (const TileMode edges : {TileMode::decal, TileMode::clamp, TileMode::mirror}) {
+                    QImage down = image.copy();
+                    gaussianBlur(down, 0, sigma, edges);
+                    QImage across = transposed(image);
+                    gaussianBlur(across, sigma, 0, edges);
+                    EXPECT_EQ(down, transposed(across))
+                        << "format " << int(format) << " width " << width << " sigma " << sigma
+                        << " edges " << int(edges);
+                }
+            }
+        }
     }
 }
 

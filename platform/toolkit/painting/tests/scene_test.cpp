@@ -310,6 +310,49 @@ TEST(RasterCache, DamageOnlyRasterUnderABackdropMatchesAFullRaster)
     }
 }
 
+TEST(RasterCache, DamageFarApartLeavesWhatLiesBetweenUndrawn)
+{
+    // Two boundaries at the ends and, between them, a shadow and a frosted panel; another panel
+    // covers part of the right boundary.
+    auto left = layerWith(red);
+    auto right = layerWith(red);
+    Canvas c;
+    c.drawRect(Rect::fromLTWH(0, 0, 120, 40), Paint::fill(Color(0xFFEEEEEE)));
+    c.drawLayer(left, {0, 10}, Rect::fromLTWH(0, 0, 20, 20));
+    c.drawLayer(right, {100, 10}, Rect::fromLTWH(0, 0, 20, 20));
+    Paint shadow = Paint::fill(Color(0x80000000));
+    shadow.maskFilter = MaskFilter{BlurStyle::normal, 2};
+    c.drawRRect(RRect::fromRectAndRadius(Rect::fromLTWH(50, 10, 20, 20), Radius::circular(4)),
+                shadow);
+    c.save();
+    c.clipRect(Rect::fromLTWH(45, 5, 30, 30));
+    c.saveLayer(Rect::fromLTWH(45, 5, 30, 30), Paint{},
+                std::make_shared<const ImageFilter>(ImageFilter::blur(2, 2)));
+    c.restore();
+    c.restore();
+    // A panel over part of one of the changes, which blurs it.
+    c.save();
+    c.clipRect(Rect::fromLTWH(104, 0, 16, 40));
+    c.saveLayer(Rect::fromLTWH(104, 0, 16, 40), Paint{},
+                std::make_shared<const ImageFilter>(ImageFilter::blur(2, 2)));
+    c.restore();
+    c.restore();
+    const std::shared_ptr<const DisplayList> root = c.finish();
+
+    RasterCache cache;
+    Frame frame{cache};
+    frame.draw(root, true);
+    frame.draw(root, true);
+    cache.resetStats();
+    repaint(*left, blue);
+    repaint(*right, green);
+    frame.draw(root, true);
+    EXPECT_EQ(cache.stats().maskHits + cache.stats().maskMisses, 0)
+        << "the shadow between the two changes is not drawn";
+    const QImage full = rasterize(*root, {120, 40}, {.background = Color(0xFFFFFFFF)});
+    EXPECT_EQ(compareImages(frame.target, full, 0).differingPixels, 0);
+}
+
 TEST(RasterCache, StaysWithinItsBudget)
 {
     RasterCache cache({.boundaryBudgetBytes = 3 * 20 * 20 * 4, .maskBudgetBytes = 1 << 20});

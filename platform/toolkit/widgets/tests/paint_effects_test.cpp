@@ -203,6 +203,51 @@ TEST(TransformView, BackfaceCullingFollowsTheAccumulatedTransform)
     EXPECT_EQ(qAlpha(t.captureImage().pixel(50, 50)), 255);
 }
 
+TEST(TransformView, AFilterQualitySamplesTheDrawnChildThroughTheTransform)
+{
+    ViewTester t({.size = {100, 100}});
+    struct Shown {
+        int covered = 0; // pixels at least half covered
+        int partial = 0; // pixels neither empty nor full
+        QRgb centre = 0;
+        QRgb corner = 0; // where the unturned square's corner would be
+    };
+    const auto shown = [&](std::optional<FilterQuality> quality) {
+        t.pumpView(make<Center>(
+            {.child = make<Transform>({.transform = Matrix4::rotationZ(std::numbers::pi / 6),
+                                       .alignment = Alignment::center(),
+                                       .filterQuality = quality,
+                                       .child = make<SizedBox>(
+                                           {.width = 40,
+                                            .height = 40,
+                                            .child = make<ColoredBox>({.color = red})})})}));
+        const QImage image = t.captureImage();
+        Shown s;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const int a = qAlpha(image.pixel(x, y));
+                s.covered += a >= 128;
+                s.partial += a > 0 && a < 255;
+            }
+        }
+        s.centre = image.pixel(50, 50);
+        s.corner = image.pixel(31, 31);
+        return s;
+    };
+    const Shown drawn = shown(std::nullopt);
+    const Shown nearest = shown(FilterQuality::none);
+    const Shown smooth = shown(FilterQuality::low);
+    EXPECT_TRUE(t.dumpDisplayList().contains(u"matrix")) << "a layer sampled through a matrix";
+    for (const Shown& s : {drawn, nearest, smooth}) {
+        EXPECT_EQ(QColor::fromRgba(s.centre), QColor(Qt::red));
+        EXPECT_EQ(qAlpha(s.corner), 0) << "turned, not drawn square";
+        EXPECT_NEAR(s.covered, 1600, 80);
+    }
+    EXPECT_EQ(nearest.partial, 0) << "nearest sampling blends nothing at the edges";
+    EXPECT_GT(smooth.partial, 40) << "smooth sampling blends the edges";
+    EXPECT_GT(drawn.partial, 40);
+}
+
 TEST(TransformView, UnusableMatricesHideTheChildAndAreReportedOnce)
 {
     ViewTester t({.size = {100, 100}});
