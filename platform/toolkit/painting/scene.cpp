@@ -112,37 +112,26 @@ void collectBackdrops(const DisplayList* list, const Scene& scene, const QTransf
 {
     if (!list || !(list->traits().readsDestination || list->traits().drawsLayers))
         return;
-    std::vector<QTransform> stack;
-    QTransform current = base;
+    TransformWalk walk{base, {}};
     for (std::size_t i = 0; i < list->ops().size(); ++i) {
         const DisplayOp& op = list->ops()[i];
-        if (const auto* layer = std::get_if<SaveLayerOp>(&op)) {
-            stack.push_back(current);
-            if (layer->backdrop && !list->opBounds()[i].isEmpty()) {
-                const double reach = layer->backdrop->outset();
-                const double scale = std::sqrt(std::abs(base.determinant()));
-                const QRect area = base.mapRect(toQRectF(list->opBounds()[i].inflate(reach)))
-                                       .toAlignedRect()
-                                       .adjusted(-1, -1, 1, 1) &
-                                   target;
-                if (!area.isEmpty())
-                    out.push_back(
-                        {area, int(std::ceil(reach * (std::isfinite(scale) ? scale : 1))) + 1});
-            }
-        } else if (isSave(op)) {
-            stack.push_back(current);
-        } else if (std::holds_alternative<RestoreOp>(op)) {
-            if (!stack.empty()) {
-                current = stack.back();
-                stack.pop_back();
-            }
-        } else if (const auto* t = std::get_if<TranslateOp>(&op)) {
-            current = QTransform::fromTranslate(t->dx, t->dy) * current;
-        } else if (const auto* m = std::get_if<TransformOp>(&op)) {
-            current = toQTransform(m->matrix) * current;
-        } else if (const auto* draw = std::get_if<DrawLayerOp>(&op)) {
+        if (const auto* layer = std::get_if<SaveLayerOp>(&op);
+            layer && layer->backdrop && !list->opBounds()[i].isEmpty()) {
+            const double reach = layer->backdrop->outset();
+            const double scale = std::sqrt(std::abs(base.determinant()));
+            const QRect area = base.mapRect(toQRectF(list->opBounds()[i].inflate(reach)))
+                                   .toAlignedRect()
+                                   .adjusted(-1, -1, 1, 1) &
+                               target;
+            if (!area.isEmpty())
+                out.push_back(
+                    {area, int(std::ceil(reach * (std::isfinite(scale) ? scale : 1))) + 1});
+        }
+        walk.step(op);
+        if (const auto* draw = std::get_if<DrawLayerOp>(&op)) {
             collectBackdrops(scene.pictureOf(draw->layer.get()), scene,
-                             QTransform::fromTranslate(draw->offset.dx, draw->offset.dy) * current,
+                             QTransform::fromTranslate(draw->offset.dx, draw->offset.dy) *
+                                 walk.current,
                              target, out);
         }
     }
