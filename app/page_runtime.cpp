@@ -16,6 +16,7 @@
 #include "shell/accept_language.h"
 #include "shell/common_http.h"
 #include "shell/file_hand_over.h"
+#include "shell/http_cache_box.h"
 #include "shell/key_value_storage.h"
 #include "shell/record_store.h"
 #include "shell/secret_service_store.h"
@@ -157,6 +158,12 @@ std::unique_ptr<PageRuntime> PageRuntime::install(const QString& page, const Opt
         },
         u"records"_qs);
     hooks.recordStore = std::make_shared<CountedRecordStore>(store, runtime->m_pendingWrites);
+    // HttpData answers kept for a day, beside the records (none without a folder).
+    hooks.httpCache = std::make_shared<HttpCacheBox>([dataFolder]() -> Task<std::optional<QString>> {
+        if (dataFolder.isEmpty())
+            co_return std::nullopt;
+        co_return std::optional<QString>(dataFolder);
+    });
 
     // The page's requests (HttpData) go to the network with the standard headers; no device id
     // (the page's servers are not the application's own).

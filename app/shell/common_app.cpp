@@ -1,4 +1,5 @@
 #include "shell/common_app.h"
+#include "shell/http_cache_box.h"
 #include "shell/secret_service_store.h"
 
 #include "editor_core/file_picker.h"
@@ -210,6 +211,7 @@ void setupDependencies(const std::shared_ptr<CommonAppOptions>& options)
     };
     hooks.recordStore =
         std::make_shared<RecordStore>(supportFolder, QStringLiteral("quorl_records"));
+    hooks.httpCache = std::make_shared<HttpCacheBox>(supportFolder);
 
     // The interface's content: the application content source over the shipped assets.
     const QString root = RuntimeProjectConfig::kProjectRoot.toString();

@@ -3,9 +3,6 @@
 #include "base/json.h"
 #include "base/value_fields.h"
 
-#include <QDir>
-#include <QFile>
-
 #include <sqlite3.h>
 
 namespace quorl {
@@ -45,57 +42,15 @@ std::optional<QString> collectionOfKey(const QString& key)
     return key.mid(colon + 1, length);
 }
 
+using Box = SqliteBox::Connection;
+
 } // namespace
 
-// One open database. Statements are prepared with placeholders; every value is bound.
-class RecordStore::Box {
-public:
-    explicit Box(sqlite3* db)
-        : m_db(db)
-    {}
-    ~Box() { sqlite3_close_v2(m_db); }
-    Box(const Box&) = delete;
-    Box& operator=(const Box&) = delete;
-
-    // Runs a statement with text parameters; calls `row` for each result row.
-    bool run(const char* sql, std::initializer_list<QByteArray> parameters,
-             const std::function<void(sqlite3_stmt*)>& row = {})
-    {
-        sqlite3_stmt* statement = nullptr;
-        if (sqlite3_prepare_v2(m_db, sql, -1, &statement, nullptr) != SQLITE_OK)
-            return false;
-        int index = 1;
-        for (const QByteArray& parameter : parameters)
-            sqlite3_bind_text(statement, index++, parameter.constData(), int(parameter.size()),
-                              SQLITE_TRANSIENT);
-        int status = SQLITE_ROW;
-        while ((status = sqlite3_step(statement)) == SQLITE_ROW) {
-            if (row)
-                row(statement);
-        }
-        sqlite3_finalize(statement);
-        return status == SQLITE_DONE;
-    }
-
-    static QString column(sqlite3_stmt* statement, int index)
-    {
-        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, index));
-        return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
-    }
-
-private:
-    sqlite3* m_db;
-};
-
 RecordStore::RecordStore(DirectoryProvider directoryProvider, QString boxName)
-    : m_directoryProvider(std::move(directoryProvider))
-    , m_boxName(std::move(boxName))
+    : m_box(std::move(directoryProvider), std::move(boxName))
 {}
 
-RecordStore::~RecordStore()
-{
-    *m_alive = false;
-}
+RecordStore::~RecordStore() = default;
 
 QString RecordStore::recordKey(const QString& collection, const QString& id)
 {
@@ -115,51 +70,11 @@ Result<QString> RecordStore::recordId(const ValueMap& record)
 void RecordStore::reset()
 {
     m_box.reset();
-    m_opened = false;
-    m_openingFailed = false;
-}
-
-Task<std::shared_ptr<RecordStore::Box>> RecordStore::open()
-{
-    // Each return copies the member: QCoro's task moves from an lvalue given to co_return, which
-    // would empty m_box and open the database again for the next operation.
-    if (m_box || m_openingFailed)
-        co_return std::shared_ptr<Box>(m_box);
-    const std::shared_ptr<bool> alive = m_alive;
-    std::optional<QString> folder;
-    if (m_directoryProvider) {
-        auto asking = m_directoryProvider();
-        folder = co_await std::move(asking);
-    }
-    if (!*alive)
-        co_return std::shared_ptr<Box>();
-    if (m_box || m_openingFailed) // another operation opened it meanwhile
-        co_return std::shared_ptr<Box>(m_box);
-    sqlite3* db = nullptr;
-    const QString path =
-        folder ? *folder + u'/' + m_boxName + QStringLiteral(".sqlite") : QString();
-    if (!folder || !QDir().mkpath(*folder) ||
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        m_openingFailed = true;
-        co_return std::shared_ptr<Box>();
-    }
-    auto box = std::make_shared<Box>(db);
-    sqlite3_busy_timeout(db, 2000);
-    if (!box->run("CREATE TABLE IF NOT EXISTS box (key TEXT PRIMARY KEY, value TEXT NOT NULL)",
-                  {})) {
-        m_openingFailed = true;
-        co_return std::shared_ptr<Box>();
-    }
-    m_box = box;
-    co_return std::shared_ptr<Box>(m_box);
 }
 
 Task<std::vector<MapRef>> RecordStore::list(QString collection)
 {
-    auto opening = open();
+    auto opening = m_box.open();
     const std::shared_ptr<Box> box = co_await std::move(opening);
     std::vector<MapRef> records;
     if (!box)
@@ -184,7 +99,7 @@ Task<> RecordStore::put(QString collection, MapRef record)
     const auto text = encodeJsonUtf8(Value(record));
     if (!text || text->size() > kMaxRecordBytes)
         co_return;
-    auto opening = open();
+    auto opening = m_box.open();
     const std::shared_ptr<Box> box = co_await std::move(opening);
     if (box)
         box->run("INSERT OR REPLACE INTO box (key, value) VALUES (?1, ?2)",
@@ -193,7 +108,7 @@ Task<> RecordStore::put(QString collection, MapRef record)
 
 Task<> RecordStore::remove(QString collection, QString id)
 {
-    auto opening = open();
+    auto opening = m_box.open();
     const std::shared_ptr<Box> box = co_await std::move(opening);
     if (box)
         box->run("DELETE FROM box WHERE key = ?1", {utf8(recordKey(collection, id))});
@@ -201,7 +116,7 @@ Task<> RecordStore::remove(QString collection, QString id)
 
 Task<> RecordStore::clear(QString collection)
 {
-    auto opening = open();
+    auto opening = m_box.open();
     const std::shared_ptr<Box> box = co_await std::move(opening);
     if (!box)
         co_return;
@@ -211,7 +126,7 @@ Task<> RecordStore::clear(QString collection)
 
 Task<QStringList> RecordStore::collections()
 {
-    auto opening = open();
+    auto opening = m_box.open();
     const std::shared_ptr<Box> box = co_await std::move(opening);
     QStringList names;
     if (!box)
@@ -226,7 +141,7 @@ Task<QStringList> RecordStore::collections()
 
 Task<std::int64_t> RecordStore::schemaVersion(QString collection)
 {
-    auto opening = open();
+    auto opening = m_box.open();
     const std::shared_ptr<Box> box = co_await std::move(opening);
     std::int64_t version = 0;
     if (!box)
@@ -242,7 +157,7 @@ Task<std::int64_t> RecordStore::schemaVersion(QString collection)
 
 Task<> RecordStore::setSchemaVersion(QString collection, std::int64_t version)
 {
-    auto opening = open();
+    auto opening = m_box.open();
     const std::shared_ptr<Box> box = co_await std::move(opening);
     if (box)
         box->run("INSERT OR REPLACE INTO box (key, value) VALUES (?1, ?2)",

@@ -13,6 +13,8 @@
 //
 // Used on one engine's thread; the database work is small and synchronous.
 
+#include "shell/sqlite_box.h"
+
 #include "render/host_interfaces.h"
 
 #include "base/result.h"
@@ -24,7 +26,7 @@ namespace quorl {
 
 class RecordStore final : public QuorlRecordStoreInterface {
 public:
-    using DirectoryProvider = std::function<Task<std::optional<QString>>()>;
+    using DirectoryProvider = SqliteBox::DirectoryProvider;
 
     // Records larger than this (as compact JSON) are not stored.
     static constexpr qint64 kMaxRecordBytes = qint64(4) << 20;
@@ -48,15 +50,7 @@ public:
     [[nodiscard]] static QString recordKey(const QString& collection, const QString& id);
 
 private:
-    class Box;
-    [[nodiscard]] Task<std::shared_ptr<Box>> open();
-
-    DirectoryProvider m_directoryProvider;
-    QString m_boxName;
-    std::shared_ptr<Box> m_box;
-    bool m_openingFailed = false;
-    bool m_opened = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+    SqliteBox m_box;
 };
 
 } // namespace quorl

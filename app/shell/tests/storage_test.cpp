@@ -1,3 +1,4 @@
+#include "shell/http_cache_box.h"
 #include "shell/key_value_storage.h"
 #include "shell/record_store.h"
 
@@ -167,6 +168,31 @@ TEST_F(StorageTest, AStoreThatCannotOpenReadsEmptyAndDropsWrites)
     EXPECT_TRUE(run(store.list(QStringLiteral("notes"))).empty());
     EXPECT_EQ(run(store.schemaVersion(QStringLiteral("notes"))), 0);
     EXPECT_TRUE(run(store.collections()).isEmpty());
+}
+
+TEST_F(StorageTest, TheHttpCacheKeepsTextsAcrossStartsAndClears)
+{
+    const QString folder = m_folder.filePath(QStringLiteral("support"));
+    auto at = [folder]() -> Task<std::optional<QString>> { co_return folder; };
+    const QString key = QStringLiteral("scope") + QChar(0) + QStringLiteral("http:GET:0123");
+    {
+        HttpCacheBox cache(at);
+        EXPECT_EQ(run(cache.get(key)), std::nullopt);
+        run(cache.set(key, QStringLiteral("{\"url\":\"a\"}")));
+        run(cache.set(key, QStringLiteral("{\"url\":\"b\"} ünï")));
+        run(cache.set(QStringLiteral("x'); DROP TABLE box; --"), QStringLiteral("kept")));
+    }
+    HttpCacheBox later(at);
+    EXPECT_EQ(run(later.get(key)), QStringLiteral("{\"url\":\"b\"} ünï"));
+    EXPECT_EQ(run(later.get(QStringLiteral("x'); DROP TABLE box; --"))), QStringLiteral("kept"));
+    run(later.set(QStringLiteral("big"), QString(HttpCacheBox::kMaxEntryBytes + 1, u'x')));
+    EXPECT_EQ(run(later.get(QStringLiteral("big"))), std::nullopt) << "too large to keep";
+    run(later.clear());
+    EXPECT_EQ(run(later.get(key)), std::nullopt);
+
+    HttpCacheBox nowhere([]() -> Task<std::optional<QString>> { co_return std::nullopt; });
+    run(nowhere.set(key, QStringLiteral("lost")));
+    EXPECT_EQ(run(nowhere.get(key)), std::nullopt);
 }
 
 } // namespace
