@@ -148,7 +148,10 @@ std::unique_ptr<PageRuntime> PageRuntime::install(const QString& page, const Opt
 
     QuorlHostHooks& hooks = QuorlRegister::hooks();
     hooks.storage = std::make_shared<AdapterQuorlStorage>(runtime->m_storage);
-    hooks.secrets = SecretServiceStore::connect();
+    // Sign-in tokens outlive the page only under `quorl view`; `quorl render` keeps them in
+    // memory like everything else it stores, and never talks to the session bus.
+    if (options.persistent)
+        hooks.secrets = SecretServiceStore::connect();
     // Without a folder the store keeps nothing: fixtures still show, as a first run would.
     auto store = std::make_shared<RecordStore>(
         [dataFolder]() -> Task<std::optional<QString>> {

@@ -2,6 +2,7 @@
 
 #include "render/ambient_scope.h"
 #include "render/data/record_fixtures.h"
+#include "render/data/shared_load.h"
 #include "render/host_interfaces.h"
 #include "render/precache.h"
 
@@ -98,29 +99,8 @@ Task<> warmThrough(std::weak_ptr<QuorlRecordsController> weak, QString collectio
 // ---- One collection's state
 
 // The load shared by every reader of a collection: pending until the store answered, then ready
-// with the list or failed with the error. Waiters resume from a microtask.
-struct RecordsLoadSlot {
-    bool settled = false;
-    Result<QuorlRecordsController::Records> result = QuorlRecordsController::Records();
-    std::vector<std::coroutine_handle<>> waiting;
-
-    void settle(Result<QuorlRecordsController::Records> value)
-    {
-        if (settled)
-            return;
-        settled = true;
-        result = std::move(value);
-        for (std::coroutine_handle<> waiter : std::exchange(waiting, {}))
-            scheduleMicrotask([waiter] { waiter.resume(); });
-    }
-};
-
-struct RecordsLoadAwaiter {
-    std::shared_ptr<RecordsLoadSlot> slot;
-    bool await_ready() const noexcept { return slot->settled; }
-    void await_suspend(std::coroutine_handle<> waiter) { slot->waiting.push_back(waiter); }
-    void await_resume() const noexcept {}
-};
+// with the list or failed with the error.
+using RecordsLoadSlot = QuorlSharedLoad<Result<QuorlRecordsController::Records>>;
 
 struct QuorlRecordsController::Collection {
     std::shared_ptr<RecordsLoadSlot> load;
@@ -244,9 +224,9 @@ Task<Result<QuorlRecordsController::Records>> QuorlRecordsController::load(QStri
         }(self, collection, slot);
     }
     std::shared_ptr<RecordsLoadSlot> slot = state->load;
-    RecordsLoadAwaiter waitForLoad{slot};
+    QuorlSharedLoadAwaiter<Result<Records>> waitForLoad{slot};
     co_await waitForLoad;
-    Result<Records> result = slot->result;
+    Result<Records> result = slot->result();
     co_return result;
 }
 
@@ -459,8 +439,9 @@ ValueList QuorlRecordsController::rowsToRewrite(Collection& state, Records recor
     if (!records)
         return {};
     const bool published = state.published == records;
-    const bool inSettledLoad = state.load && state.load.use_count() == 1 && state.load->settled &&
-                               state.load->result && *state.load->result == records;
+    const bool inSettledLoad = state.load && state.load.use_count() == 1 &&
+                               state.load->settled() && state.load->result() &&
+                               *state.load->result() == records;
     const long controllerHolds = 1 + (published ? 1 : 0) + (inSettledLoad ? 1 : 0);
     if (records.use_count() != controllerHolds)
         return *records;
@@ -479,7 +460,7 @@ void QuorlRecordsController::publish(const QString& collection, Records records)
     std::shared_ptr<Collection> state = collectionState(collection);
     state->published = records;
     // Readers still waiting for a load get the newer list.
-    if (state->load && !state->load->settled)
+    if (state->load && !state->load->settled())
         state->load->settle(records);
     auto slot = std::make_shared<RecordsLoadSlot>();
     slot->settle(records);
