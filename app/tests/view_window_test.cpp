@@ -113,7 +113,13 @@ TEST_F(ViewWindowTest, ShowsTheProjectPageWithItsPicturesAndDecorationsInAWindow
                                      u"dark"_qs});
     ASSERT_TRUE(viewer.waitForStarted(5'000));
 
-    // The window is drawn once the network picture arrived: the page's blue band is there.
+    // Each picture arrives on its own (the network one, the inline one decoded off the
+    // window's thread), so the capture waits until all three bands are drawn; a page that
+    // never completes is kept to show what was missing.
+    const auto allPicturesShown = [](const QImage& shown) {
+        return shown.pixel(60, 30) == qRgb(255, 0, 0) && shown.pixel(60, 90) == qRgb(0, 255, 0) &&
+               shown.pixel(60, 150) == qRgb(0, 0, 255);
+    };
     std::optional<QImage> page;
     QDeadlineTimer deadline(30'000);
     while (!deadline.hasExpired() && viewer.state() == QProcess::Running) {
@@ -123,10 +129,9 @@ TEST_F(ViewWindowTest, ShowsTheProjectPageWithItsPicturesAndDecorationsInAWindow
         if (!origin)
             continue;
         const QImage shown = captured->copy(origin->x(), origin->y(), kPageWidth, kPageHeight);
-        if (shown.pixel(60, 150) == qRgb(0, 0, 255)) {
-            page = shown;
+        page = shown;
+        if (allPicturesShown(shown))
             break;
-        }
     }
     ASSERT_TRUE(page) << "no window showed the page: "
                       << viewer.readAllStandardError().toStdString();
