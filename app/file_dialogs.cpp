@@ -34,7 +34,7 @@ std::shared_ptr<MethodReply> once(MethodReply reply)
 
 } // namespace
 
-void showFilesDialog(const Value& arguments, MethodReply reply)
+QFileDialog* newFilesDialog(const Value& arguments)
 {
     const ValueMap empty;
     const ValueMap& options = arguments.isMap() ? *arguments.toMap() : empty;
@@ -45,21 +45,32 @@ void showFilesDialog(const Value& arguments, MethodReply reply)
                                                                : QFileDialog::ExistingFile);
     if (const QString filter = filterFor(options.value(u"extensions"_qs)); !filter.isEmpty())
         dialog->setNameFilter(filter);
+    return dialog;
+}
+
+Value chosenFilesAnswer(const QStringList& paths)
+{
+    auto list = std::make_shared<ValueList>();
+    const QMimeDatabase mimes;
+    for (const QString& path : paths) {
+        auto file = std::make_shared<ValueMap>();
+        file->insert(u"path"_qs, path);
+        const QMimeType type = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
+        if (type.isValid() && !type.isDefault())
+            file->insert(u"mimeType"_qs, type.name());
+        list->push_back(Value(file));
+    }
+    return Value(list);
+}
+
+void showFilesDialog(const Value& arguments, MethodReply reply)
+{
+    QFileDialog* dialog = newFilesDialog(arguments);
     auto answer = once(std::move(reply));
-    QObject::connect(
-        dialog, &QFileDialog::filesSelected, dialog, [answer](const QStringList& paths) {
-            auto list = std::make_shared<ValueList>();
-            const QMimeDatabase mimes;
-            for (const QString& path : paths) {
-                auto file = std::make_shared<ValueMap>();
-                file->insert(u"path"_qs, path);
-                const QMimeType type = mimes.mimeTypeForFile(path, QMimeDatabase::MatchExtension);
-                if (type.isValid() && !type.isDefault())
-                    file->insert(u"mimeType"_qs, type.name());
-                list->push_back(Value(file));
-            }
-            answer->success(Value(list));
-        });
+    QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
+                     [answer](const QStringList& paths) {
+                         answer->success(chosenFilesAnswer(paths));
+                     });
     QObject::connect(dialog, &QFileDialog::rejected, dialog,
                      [answer] { answer->success(Value(std::make_shared<ValueList>())); });
     dialog->open();

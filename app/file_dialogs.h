@@ -11,7 +11,16 @@
 
 #include "base/value.h"
 
+#include <QStringList>
+
+class QFileDialog;
+
 namespace quorl {
+
+// A files dialog for "pickFiles" arguments, deleted when it closes; not yet shown.
+[[nodiscard]] QFileDialog* newFilesDialog(const Value& arguments);
+// The "pickFiles" answer for the chosen paths: a list of {"path", "mimeType"}.
+[[nodiscard]] Value chosenFilesAnswer(const QStringList& paths);
 
 void showFilesDialog(const Value& arguments, MethodReply reply);
 void showDirectoryDialog(MethodReply reply);

@@ -3,6 +3,7 @@
 #include "external_address.h"
 #include "page_runtime.h"
 #include "render_command.h"
+#include "view_file_picker.h"
 
 #include "common/app_logger.h"
 #include "element_parser/markup/root_element.h"
@@ -10,6 +11,8 @@
 #include "engine_host/signal_watcher.h"
 #include "render/components/navigator_controller.h"
 #include "render/components/toast.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
 #include "render/precache.h"
 #include "render/quorl_builder.h"
 #include "render/theme_controller.h"
@@ -23,7 +26,7 @@
 
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QMetaObject>
 
 #include <cstdio>
@@ -160,7 +163,8 @@ Task<> showAfterPrecache(tk::WindowHost* window, std::shared_ptr<QuorlRootElemen
 
 int runViewCommand(int argc, char** argv)
 {
-    QGuiApplication app(argc, argv);
+    // Widgets for the one thing the page's window cannot draw itself: the desktop's file dialog.
+    QApplication app(argc, argv);
     const std::optional<view_command::ViewArguments> args =
         view_command::parseArguments(app.arguments().mid(2));
     if (!args)
@@ -176,6 +180,7 @@ int runViewCommand(int argc, char** argv)
     installPageImages(args->page);
     std::unique_ptr<PageRuntime> runtime =
         PageRuntime::install(args->page, {.persistent = true, .locale = args->options.locale});
+    QuorlRegister::hooks().filePicker = std::make_shared<ViewFilePicker>();
     const Result<std::shared_ptr<QuorlRootElement>> root = parsePage(args->page, reports.get());
     if (!root) {
         view_command::printError(args->page + u": "_qs + root.error().message);

@@ -2,10 +2,12 @@
 
 #include "async/worker.h"
 #include "base/json.h"
+#include "fs/files.h"
 #include "base/value_map.h"
 #include "engine/engine_context.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -26,6 +28,10 @@ constexpr QStringView kFleetBuildMarker = u"/target/";
 constexpr QStringView kFleetExecutable = u"fleet-server";
 // A discovery file is a few hundred bytes; anything much larger is not one.
 constexpr qint64 kMaxDiscoveryBytes = 64 * 1024;
+// How often the started server's output file is read while the link lives, and the most read
+// at once (a server that writes faster is relayed over several reads).
+constexpr Duration kOutputRelayPause = Duration::fromMilliseconds(200);
+constexpr qint64 kMaxOutputRead = 1024 * 1024;
 
 std::optional<QString> environmentHome(const QProcessEnvironment& environment)
 {
@@ -68,6 +74,30 @@ QThreadPool& discoveryPool()
 {
     static QThreadPool pool;
     return pool;
+}
+
+// An empty output file that only this user can read (a server's output may hold what the
+// person asked the model).
+Result<void> resetOutputFile(const QString& path)
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return fail(QStringLiteral("fleet.output"),
+                    QStringLiteral("cannot create the folder of ") + path);
+    TRY(writeFileAtomically(path, QByteArray()));
+    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        return fail(QStringLiteral("fleet.output"),
+                    QStringLiteral("cannot make ") + path + QStringLiteral(" private"));
+    return {};
+}
+
+// What was written to the file from `offset` on, at most kMaxOutputRead bytes; none when the
+// file cannot be read.
+std::optional<QByteArray> readOutputFrom(const QString& path, qint64 offset)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
+        return std::nullopt;
+    return file.read(kMaxOutputRead);
 }
 
 AgentLogEntry spawnEntry(AgentLogLevel level, const QString& message)
@@ -163,6 +193,11 @@ QString FleetDiscovery::discoveryFile() const
     return m_home + QStringLiteral("/.quorl/llm/fleet.json");
 }
 
+QString FleetDiscovery::serverOutputFile() const
+{
+    return m_home + QStringLiteral("/.quorl/llm/fleet-server.log");
+}
+
 Task<std::optional<QString>> FleetDiscovery::readToken() const
 {
     auto reading =
@@ -194,6 +229,8 @@ struct FleetServerLink::State {
     AgentModelStatus status = AgentModelStatus::notLoaded;
     std::shared_ptr<HttpFleetTransport> transport;
     std::unique_ptr<QProcess> process;
+    // Counts launches: an output relay ends when a newer launch starts its own.
+    std::uint64_t launches_started = 0;
     SerialTurns launches;
     int port = kDefaultFleetPort;
 
@@ -221,10 +258,9 @@ FleetServerLink::FleetServerLink(Options options)
 FleetServerLink::~FleetServerLink()
 {
     // A started server serves the next window too: it is left running, not ended with the link.
-    if (m_state->process && m_state->process->state() != QProcess::NotRunning) {
-        m_state->process->disconnect();
+    // Its output goes to a file, so nothing it writes waits for a reader that has gone.
+    if (m_state->process && m_state->process->state() != QProcess::NotRunning)
         (void)m_state->process.release();
-    }
 }
 
 AgentModelStatus FleetServerLink::status() const
@@ -332,25 +368,19 @@ Task<> FleetServerLink::launch(std::shared_ptr<State> state)
     state->log(spawnEntry(AgentLogLevel::info, QStringLiteral("launching %1 %2 (FLEET_AGENT=%3)")
                                                    .arg(*executable, arguments.join(u' '), agent)));
 
+    const QString output = discovery.serverOutputFile();
+    if (Result<void> reset = resetOutputFile(output); !reset) {
+        state->setStatus(AgentModelStatus::error);
+        state->log(spawnEntry(AgentLogLevel::error,
+                              QStringLiteral("launch failed: ") + reset.error().message));
+        co_return;
+    }
     auto process = std::make_unique<QProcess>();
     process->setProcessEnvironment(child);
     process->setWorkingDirectory(QDir::currentPath());
-    QProcess* raw = process.get();
-    // The relay holds the state weakly: the state owns the process and so its connections.
-    const std::weak_ptr<State> weak = state;
-    auto relay = [weak, raw](QProcess::ProcessChannel channel) {
-        auto decoder = std::make_shared<QStringDecoder>(QStringDecoder::Utf8);
-        return [weak, raw, channel, decoder] {
-            raw->setReadChannel(channel);
-            QString piece = decoder->decode(raw->readAll());
-            while (!piece.isEmpty() && piece.back().isSpace())
-                piece.chop(1);
-            if (const std::shared_ptr<State> alive = weak.lock(); alive && !piece.isEmpty())
-                alive->log(AgentLogEntry(AgentLogLevel::debug, QStringLiteral("fleet"), piece));
-        };
-    };
-    QObject::connect(raw, &QProcess::readyReadStandardOutput, raw, relay(QProcess::StandardOutput));
-    QObject::connect(raw, &QProcess::readyReadStandardError, raw, relay(QProcess::StandardError));
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::MergedChannels);
+    process->setStandardOutputFile(output, QIODevice::Append);
     process->start(*executable, arguments);
     if (!process->waitForStarted(10'000)) {
         state->setStatus(AgentModelStatus::error);
@@ -359,6 +389,7 @@ Task<> FleetServerLink::launch(std::shared_ptr<State> state)
         co_return;
     }
     state->process = std::move(process);
+    relayOutput(state, output, ++state->launches_started);
 
     auto waiting = waitForHealth(state, probe);
     const bool healthy = co_await std::move(waiting);
@@ -407,6 +438,33 @@ Task<bool> FleetServerLink::waitForHealth(std::shared_ptr<State> state,
         co_await std::move(pausing);
     }
     co_return false;
+}
+
+Task<> FleetServerLink::relayOutput(std::weak_ptr<State> weak, QString path, std::uint64_t launch)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    qint64 offset = 0;
+    for (;;) {
+        auto pausing = delay(kOutputRelayPause);
+        co_await std::move(pausing);
+        if (const std::shared_ptr<State> alive = weak.lock();
+            !alive || alive->launches_started != launch)
+            co_return;
+        auto reading = runOnWorker(discoveryPool(),
+                                   [path, offset] { return readOutputFrom(path, offset); });
+        const std::optional<QByteArray> bytes = co_await std::move(reading);
+        const std::shared_ptr<State> alive = weak.lock();
+        if (!alive || alive->launches_started != launch)
+            co_return;
+        if (!bytes || bytes->isEmpty())
+            continue;
+        offset += bytes->size();
+        QString piece = decoder.decode(*bytes);
+        while (!piece.isEmpty() && piece.back().isSpace())
+            piece.chop(1);
+        if (!piece.isEmpty())
+            alive->log(AgentLogEntry(AgentLogLevel::debug, QStringLiteral("fleet"), piece));
+    }
 }
 
 Task<> FleetServerLink::attachEditor(std::shared_ptr<State> state)

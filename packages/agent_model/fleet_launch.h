@@ -74,6 +74,9 @@ public:
     // HOME, else USERPROFILE, else ".".
     [[nodiscard]] const QString& homeFolder() const { return m_home; }
     [[nodiscard]] QString discoveryFile() const;
+    // Where a server this editor starts writes its output (beside the discovery file): a file,
+    // not a pipe, so the server keeps running and writing after the editor has gone.
+    [[nodiscard]] QString serverOutputFile() const;
 
     // The file's non-empty "token"; none when the file is missing, unreadable, no JSON object,
     // not a regular file of this user, or open to others.
@@ -119,6 +122,8 @@ private:
     [[nodiscard]] static Task<bool> waitForHealth(std::shared_ptr<State> state,
                                                   std::shared_ptr<HttpFleetTransport> probe);
     [[nodiscard]] static Task<> attachEditor(std::shared_ptr<State> state);
+    // Relays what the started server writes to its output file while the link lives.
+    static Task<> relayOutput(std::weak_ptr<State> weak, QString path, std::uint64_t launch);
 
     std::shared_ptr<State> m_state;
 };

@@ -92,28 +92,25 @@ QuorlPickedFile pickedFileAt(const QString& path, const std::optional<QString>& 
     return file;
 }
 
-Task<Result<std::vector<QuorlPickedFile>>> pickDesktopFiles(QuorlFilePickRequest request)
+Value filePickArguments(const QuorlFilePickRequest& request)
 {
     auto arguments = std::make_shared<ValueMap>();
-    const std::optional<QStringList> extensions = typeGroupsForAccept(request.accept);
-    if (extensions) {
+    if (const std::optional<QStringList> extensions = typeGroupsForAccept(request.accept)) {
         auto list = std::make_shared<ValueList>();
         for (const QString& extension : *extensions)
             list->push_back(extension);
         arguments->insert(QStringLiteral("extensions"), Value(list));
     }
     arguments->insert(QStringLiteral("multiple"), request.multiple);
-    const MethodChannel channel(kEditorWindowChannel.toString());
-    auto asking = channel.invokeMethod(QStringLiteral("pickFiles"), Value(arguments));
-    const MethodResponse response = co_await std::move(asking);
-    if (response.isNotImplemented())
-        co_return tl::unexpected(pickerUnavailable());
-    if (response.isError())
-        co_return fail(QStringLiteral("picker.failed"), response.error().message);
+    return Value(arguments);
+}
+
+std::vector<QuorlPickedFile> pickedFilesFrom(const Value& answer, bool multiple)
+{
     std::vector<QuorlPickedFile> picked;
-    if (!response.value().isList())
-        co_return picked;
-    for (const Value& item : *response.value().toList()) {
+    if (!answer.isList())
+        return picked;
+    for (const Value& item : *answer.toList()) {
         if (!item.isMap())
             continue;
         const Value path = item.toMap()->value(QStringLiteral("path"));
@@ -121,10 +118,22 @@ Task<Result<std::vector<QuorlPickedFile>>> pickDesktopFiles(QuorlFilePickRequest
         if (path.isString() && !path.toString().isEmpty())
             picked.push_back(pickedFileAt(
                 path.toString(), mime.isString() ? std::optional(mime.toString()) : std::nullopt));
-        if (!request.multiple)
+        if (!multiple)
             break;
     }
-    co_return picked;
+    return picked;
+}
+
+Task<Result<std::vector<QuorlPickedFile>>> pickDesktopFiles(QuorlFilePickRequest request)
+{
+    const MethodChannel channel(kEditorWindowChannel.toString());
+    auto asking = channel.invokeMethod(QStringLiteral("pickFiles"), filePickArguments(request));
+    const MethodResponse response = co_await std::move(asking);
+    if (response.isNotImplemented())
+        co_return tl::unexpected(pickerUnavailable());
+    if (response.isError())
+        co_return fail(QStringLiteral("picker.failed"), response.error().message);
+    co_return pickedFilesFrom(response.value(), request.multiple);
 }
 
 Task<Result<std::optional<QString>>> pickDirectory()

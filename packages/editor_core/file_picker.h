@@ -9,6 +9,7 @@
 
 #include "async/task.h"
 #include "base/result.h"
+#include "base/value.h"
 
 #include <QIODevice>
 #include <QString>
@@ -46,6 +47,12 @@ struct QuorlPickedFile {
 // A chosen file as the upload element gets it; `reportedMime` is the dialog's, when it named one.
 [[nodiscard]] QuorlPickedFile pickedFileAt(const QString& path,
                                            const std::optional<QString>& reportedMime = {});
+
+// The "pickFiles" arguments of a request: {"extensions": [...] or absent, "multiple": bool}.
+[[nodiscard]] Value filePickArguments(const QuorlFilePickRequest& request);
+// The chosen files of a "pickFiles" answer (a list of {"path", "mimeType"}); only the first
+// unless `multiple`.
+[[nodiscard]] std::vector<QuorlPickedFile> pickedFilesFrom(const Value& answer, bool multiple);
 
 // Asks the platform thread's dialog for files; an empty list when cancelled.
 [[nodiscard]] Task<Result<std::vector<QuorlPickedFile>>>

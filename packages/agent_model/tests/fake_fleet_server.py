@@ -11,6 +11,8 @@ Environment:
                          a piece {"await_tool_result": true} waits for the next "/tool_result"
   FAKE_FLEET_DISCOVERY   "1": write the token to ~/.quorl/llm/fleet.json (mode 0600)
   FAKE_FLEET_PROVE       "0": never prove the token (a program that took the port)
+  FAKE_FLEET_CHATTY      "1": before each "/health" answer write 128 KiB to standard output and
+                         as much to standard error (more than a pipe holds unread)
 """
 
 import hashlib
@@ -26,6 +28,7 @@ token = os.environ.get("FLEET_TOKEN", "")
 journal_path = os.environ.get("FAKE_FLEET_JOURNAL")
 stream_path = os.environ.get("FAKE_FLEET_STREAM")
 prove = os.environ.get("FAKE_FLEET_PROVE", "1") != "0"
+chatty = os.environ.get("FAKE_FLEET_CHATTY") == "1"
 journal_lock = threading.Lock()
 tool_results = threading.Semaphore(0)
 
@@ -57,6 +60,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("content-length", "0")
             self.end_headers()
             return
+        if chatty:
+            for stream in (sys.stdout, sys.stderr):
+                stream.write(("chatter " * 1024 + "\n") * 16)
+                stream.flush()
         self.send_response(200)
         challenge = self.headers.get("x-fleet-challenge")
         if challenge and token and prove:
@@ -116,6 +123,7 @@ def main():
         with os.fdopen(descriptor, "w") as out:
             json.dump({"token": token, "port": server.server_address[1]}, out)
     print("listening on %d" % server.server_address[1], flush=True)
+    print("serving on the loopback only", file=sys.stderr, flush=True)
     server.serve_forever()
 
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTcpServer>
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace quorl {
@@ -420,6 +422,19 @@ protected:
         return environment;
     }
 
+    // Waits until the relayed server output holds `text`; whether it did.
+    bool waitForOutput(const QString& text)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 20000) {
+            if (logOf(u"fleet"_qs).join(u'\n').contains(text))
+                return true;
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        }
+        return false;
+    }
+
     QStringList logOf(const QString& tag) const
     {
         QStringList lines;
@@ -466,8 +481,10 @@ TEST_F(FleetLinkTest, TurnsAskingTogetherShareOneLaunchAndALostServerIsStartedAg
     EXPECT_EQ(spawn.front(), QStringLiteral("info spawn launching %1 %2 --addr 127.0.0.1:%3 "
                                             "--device auto --host-tools (FLEET_AGENT=gemma)")
                                  .arg(m_executable, m_home.filePath(u"src/quorl-fleet"_qs), port));
-    EXPECT_TRUE(logOf(u"fleet"_qs).contains(u"debug fleet listening on "_qs + port))
-        << m_log.join(u'\n').toStdString();
+    // Both of its outputs are relayed.
+    EXPECT_TRUE(waitForOutput(u"listening on "_qs + port)) << m_log.join(u'\n').toStdString();
+    EXPECT_TRUE(waitForOutput(u"serving on the loopback only"_qs));
+    EXPECT_TRUE(logOf(u"fleet"_qs).constFirst().startsWith(u"debug fleet "_qs));
     // The editor attached with the token the server holds, which no log line shows.
     const QStringList requests = journal(false);
     const auto attach = std::find_if(requests.begin(), requests.end(), [](const QString& line) {
@@ -525,6 +542,35 @@ TEST_F(FleetLinkTest, AProgramOnThePortThatCannotProveTheTokenIsNotUsedNorReplac
     EXPECT_EQ(starts().size(), 1u);
     for (const QString& line : journal())
         EXPECT_FALSE(line.contains(u"token="_qs)) << line.toStdString();
+}
+
+TEST_F(FleetLinkTest, AServerLeftRunningKeepsServingWhenNobodyReadsItsOutput)
+{
+    QProcessEnvironment environment = linkEnvironment();
+    environment.insert(u"FAKE_FLEET_CHATTY"_qs, u"1"_qs);
+    FleetServerLink::Options options;
+    options.environment = environment;
+    options.editorPid = 4242;
+    auto fleet = std::make_unique<FleetServerLink>(std::move(options));
+    wait(fleet->ensureRunning());
+    ASSERT_EQ(fleet->status(), AgentModelStatus::ready);
+    const qint64 pid = fleet->serverProcess()->processId();
+    const QString output = FleetDiscovery(environment).serverOutputFile();
+    // The window that started it closes: the server stays, and nobody reads what it writes.
+    // It writes to a file, not to a pipe this process holds, so it outlives the editor too.
+    fleet.reset();
+    for (int descriptor : {1, 2})
+        EXPECT_EQ(QFileInfo(QStringLiteral("/proc/%1/fd/%2").arg(pid).arg(descriptor))
+                      .symLinkTarget(),
+                  QFileInfo(output).canonicalFilePath());
+
+    HttpFleetTransport probe(address(m_port), std::nullopt);
+    for (int round = 0; round < 4; ++round)
+        EXPECT_TRUE(wait(probe.health())) << "the server stopped answering in round " << round;
+    QFileInfo written(output);
+    EXPECT_GT(written.size(), 4 * 2 * 128 * 1024);
+    EXPECT_EQ(written.permissions() & (QFile::ReadGroup | QFile::ReadOther), 0);
+    ::kill(pid_t(pid), SIGKILL);
 }
 
 TEST_F(FleetLinkTest, WithoutAnExecutableNothingStartsAndTheStatusIsError)
