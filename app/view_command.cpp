@@ -180,7 +180,7 @@ int runViewCommand(int argc, char** argv)
     installPageImages(args->page);
     std::unique_ptr<PageRuntime> runtime =
         PageRuntime::install(args->page, {.persistent = true, .locale = args->options.locale});
-    QuorlRegister::hooks().filePicker = std::make_shared<ViewFilePicker>();
+    QuorlRegister::hooks().filePicker = makeViewFilePicker();
     const Result<std::shared_ptr<QuorlRootElement>> root = parsePage(args->page, reports.get());
     if (!root) {
         view_command::printError(args->page + u": "_qs + root.error().message);

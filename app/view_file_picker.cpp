@@ -3,6 +3,7 @@
 #include "file_dialogs.h"
 
 #include "editor_core/file_picker.h"
+#include "render/host_interfaces.h"
 
 #include <QCoroSignal>
 #include <QFileDialog>
@@ -10,6 +11,13 @@
 #include <memory>
 
 namespace quorl {
+
+namespace {
+
+class ViewFilePicker final : public QuorlFilePickerInterface {
+public:
+    Task<std::vector<QuorlPickedFile>> pickFiles(QuorlFilePickRequest request) override;
+};
 
 Task<std::vector<QuorlPickedFile>> ViewFilePicker::pickFiles(QuorlFilePickRequest request)
 {
@@ -25,6 +33,13 @@ Task<std::vector<QuorlPickedFile>> ViewFilePicker::pickFiles(QuorlFilePickReques
     const QStringList chosen =
         dialog->result() == QDialog::Accepted ? dialog->selectedFiles() : QStringList();
     co_return pickedFilesFrom(chosenFilesAnswer(chosen), request.multiple);
+}
+
+} // namespace
+
+std::shared_ptr<QuorlFilePickerInterface> makeViewFilePicker()
+{
+    return std::make_shared<ViewFilePicker>();
 }
 
 } // namespace quorl

@@ -5,13 +5,12 @@
 // shown directly rather than asked for over the editor window's channel. The dialog is not
 // modal to a loop: the page keeps drawing while it is open. Cancelling picks nothing.
 
-#include "render/host_interfaces.h"
+#include <memory>
 
 namespace quorl {
 
-class ViewFilePicker final : public QuorlFilePickerInterface {
-public:
-    Task<std::vector<QuorlPickedFile>> pickFiles(QuorlFilePickRequest request) override;
-};
+class QuorlFilePickerInterface;
+
+[[nodiscard]] std::shared_ptr<QuorlFilePickerInterface> makeViewFilePicker();
 
 } // namespace quorl
