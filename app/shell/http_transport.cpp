@@ -1,6 +1,7 @@
 #include "shell/http_transport.h"
 
 #include "engine/timer.h"
+#include "http/engine_network.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -87,7 +88,7 @@ Task<Result<PlatformHttpResponse>> NetworkHttpClient::send(PlatformHttpRequest r
         co_return tl::unexpected(
             httpError(QStringLiteral("only http and https addresses are sent")));
     if (!m_network)
-        m_network = std::make_unique<QNetworkAccessManager>();
+        m_network = engineNetworkAccess();
     QNetworkRequest sent(request.url);
     for (const auto& [name, value] : request.headers)
         sent.setRawHeader(name.toUtf8(), value.toUtf8());

@@ -76,7 +76,8 @@ public:
 
 private:
     Options m_options;
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    // The engine's shared manager, taken on the first request (on the engine's thread).
+    std::shared_ptr<QNetworkAccessManager> m_network;
 };
 
 class RetryingHttpClient final : public PlatformHttpClient {

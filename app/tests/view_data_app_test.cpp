@@ -26,7 +26,6 @@ namespace {
 constexpr QRgb kMarker = qRgb(255, 0, 255);
 constexpr QRgb kGreen = qRgb(0, 255, 0);
 constexpr QRgb kRed = qRgb(255, 0, 0);
-
 constexpr QRgb kBlue = qRgb(0, 0, 255);
 
 // Both screens start with a marker to find the page by and a swatch below it: blue while signed

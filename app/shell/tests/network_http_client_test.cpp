@@ -1,6 +1,7 @@
 #include "shell/http_transport.h"
 
 #include "engine/engine_context.h"
+#include "toolkit/images/network_image_client.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -111,6 +112,70 @@ TEST_F(NetworkHttpClientTest, AnswersBodiesAndBudgets)
     });
     ASSERT_TRUE(refused);
     EXPECT_FALSE(*refused);
+}
+
+// A server that keeps connections open and answers every request with the port its client
+// sent it from: two requests over one connection give one port.
+constexpr char kPortServerScript[] = R"(
+import http.server
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = 'HTTP/1.1'
+    def log_message(self, *args): pass
+    def do_GET(self):
+        body = str(self.client_address[1]).encode()
+        self.send_response(200)
+        self.send_header('Content-Type', 'image/png' if self.path.endswith('.png') else 'text/plain')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), Handler)
+print(server.server_address[1], flush=True)
+server.serve_forever()
+)";
+
+template <class T> std::optional<T> awaitTask(Task<T> task)
+{
+    std::optional<T> result;
+    auto done = std::move(task).then([&](T value) { result = std::move(value); });
+    QElapsedTimer waited;
+    waited.start();
+    while (!result && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return result;
+}
+
+TEST(EngineNetworkTest, TheDataClientAndTheImageClientOfAnEngineShareItsConnections)
+{
+    QProcess server;
+    server.start(QStringLiteral(PYTHON3_PROGRAM),
+                 {QStringLiteral("-c"), QString::fromLatin1(kPortServerScript)});
+    ASSERT_TRUE(server.waitForReadyRead(20000));
+    const QString base = u"http://127.0.0.1:"_qs + QString::fromLatin1(server.readLine().trimmed());
+
+    // The port each client's request came from, one engine after another.
+    auto portsOfOneEngine = [&base] {
+        EngineContext engine;
+        EngineContext::Scope scope(engine);
+        NetworkHttpClient data;
+        tk::NetworkImageClient images;
+        PlatformHttpRequest request;
+        request.method = u"GET"_qs;
+        request.url = QUrl(base + u"/orders"_qs);
+        const std::optional<Result<PlatformHttpResponse>> answered =
+            awaitTask(data.send(request));
+        const std::optional<Result<QByteArray>> picture =
+            awaitTask(images.get(base + u"/picture.png"_qs, {}));
+        EXPECT_TRUE(answered && *answered && picture && *picture);
+        return std::pair(answered && *answered ? (*answered)->body : QByteArray(),
+                         picture && *picture ? **picture : QByteArray());
+    };
+    const auto [dataPort, imagePort] = portsOfOneEngine();
+    EXPECT_FALSE(dataPort.isEmpty());
+    EXPECT_EQ(dataPort, imagePort) << "the picture came over a connection of its own";
+    // Another engine opens its own.
+    EXPECT_NE(portsOfOneEngine().first, dataPort);
+    server.kill();
+    server.waitForFinished();
 }
 
 } // namespace

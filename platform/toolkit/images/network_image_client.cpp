@@ -2,6 +2,7 @@
 
 #include "engine/microtask_queue.h"
 #include "engine/timer.h"
+#include "http/engine_network.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -318,7 +319,7 @@ NetworkImageClient::~NetworkImageClient() = default;
 QNetworkAccessManager& NetworkImageClient::network()
 {
     if (!m_network)
-        m_network = std::make_unique<QNetworkAccessManager>();
+        m_network = quorl::engineNetworkAccess();
     return *m_network;
 }
 

@@ -61,8 +61,9 @@ private:
 
     Options m_options;
     std::shared_ptr<FetchQueue> m_queue;
-    // Made on first use, so that it belongs to the thread that fetches.
-    std::unique_ptr<QNetworkAccessManager> m_network;
+    // The engine's shared manager, taken on first use, so that it belongs to the thread that
+    // fetches.
+    std::shared_ptr<QNetworkAccessManager> m_network;
 };
 
 } // namespace tk
