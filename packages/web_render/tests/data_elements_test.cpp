@@ -89,8 +89,9 @@ TEST_F(DataElementsTest, HttpDataBecomesAFetchClientWithItsSlots)
     EXPECT_TRUE(js.contains(u" = _hfetch_0;"_qs));
     // Loading shows first; the ready and error slots wait hidden for the toggle.
     EXPECT_TRUE(plan.html.contains(u">Loading<"_qs)) << plan.html.toStdString();
-    EXPECT_TRUE(plan.html.contains(u"<span id=\"r1\">Loading</span>"_qs)) << plan.html.toStdString();
-    EXPECT_TRUE(plan.css.contains(u"display: none"_qs));
+    EXPECT_TRUE(plan.html.contains(u"<span id=\"r1\">Loading</span><span id=\"r2\" style=\"display: "
+                                   "none\">"_qs))
+        << plan.html.toStdString();
     EXPECT_TRUE(js.contains(u"var _ok = "_qs));
 }
 
@@ -203,7 +204,9 @@ TEST_F(DataElementsTest, SessionIsConfiguredAtBuildTimeAndSwitchesItsSlots)
     EXPECT_TRUE(js.contains(u"new URLSearchParams(location.search)"_qs));
     // The loading slot shows first; the other two wait hidden.
     EXPECT_TRUE(plan.html.contains(u">Checking<"_qs));
-    EXPECT_TRUE(plan.html.contains(u"<span id=\"r0\">Checking</span><span id=\"r1\" class=\"ra\">"_qs))
+    // Slots the script shows keep their display on the node, where the script can change it.
+    EXPECT_TRUE(plan.html.contains(u"<span id=\"r0\">Checking</span><span id=\"r1\" "
+                                   "style=\"display: none\">Please sign in</span>"_qs))
         << plan.html.toStdString();
     EXPECT_TRUE(messages(plan).contains(
         u"web_unsupported_value: RouteData path: у страницы сайта нет таблицы маршрутов — "

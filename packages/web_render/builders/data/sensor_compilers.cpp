@@ -85,6 +85,7 @@ WebNode* videoSlotLayer(WebCompiler& compiler, const LifecycleSlots& slots, WebV
             continue;
         node->attributes.set(QStringLiteral("data-quorl-video-slot"), QString::fromUtf16(name));
         page.addressedNodes.insert(node);
+        node->scriptShown = true;
         const QString* display = node->styles.find(u"display");
         client.slots.push_back(WebVideoSlot{node, QString::fromUtf16(name),
                                             display ? std::optional<QString>(*display) : std::nullopt});

@@ -118,6 +118,7 @@ WebNode* sessionSlotNode(WebCompiler& compiler, const std::shared_ptr<QuorlEleme
     session.displays.insert(node, display ? std::optional<QString>(*display) : std::nullopt);
     if (!shown)
         node->styles.set(QStringLiteral("display"), QStringLiteral("none"));
+    node->scriptShown = true;
     compiler.page().addressedNodes.insert(node);
     built.push_back(node);
     return node;
