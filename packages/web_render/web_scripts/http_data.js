@@ -3,7 +3,8 @@
 // (c.data, c.loaded, c.error, c.errorData, c.status, c.pending; any may be missing) publish what
 // happens. fetch() asks now; changed() is the address watch: its first call fetches only when
 // c.immediate is set, later calls wait c.ms milliseconds for the address to settle. Only the
-// latest request publishes its answer, so a slow earlier answer never replaces a newer one.
+// latest request publishes its answer, so a slow earlier answer never replaces a newer one, and a
+// server that does not answer within c.timeoutMs (30 s unless given) ends in the error state.
 function _hclient(c) {
   var busy = 0, waiting = false, first = true, timer = null, latest = 0;
   function publishPending() {
@@ -56,7 +57,17 @@ function _hclient(c) {
           headers['Content-Type'] = 'application/json';
       }
     }
-    return Promise.resolve().then(function () { return fetch(address, init); }).then(function (response) {
+    var budget = c.timeoutMs || 30000;
+    var abort = typeof AbortController === 'function' ? new AbortController() : null;
+    if (abort) init.signal = abort.signal;
+    var clock = null;
+    var overdue = new Promise(function (resolve, reject) {
+      clock = setTimeout(function () {
+        if (abort) abort.abort();
+        reject(new Error('HttpData: no answer in ' + budget + ' ms'));
+      }, budget);
+    });
+    var asked = Promise.resolve().then(function () { return fetch(address, init); }).then(function (response) {
       if (c.status && turn === latest) c.status(response.status);
       if (response.status < 200 || response.status > 299) {
         var failure = new Error('HttpData: HTTP ' + response.status);
@@ -70,10 +81,13 @@ function _hclient(c) {
       }
       if (c.errorData && turn === latest) c.errorData(null);
       return response.json();
-    }).then(function (value) {
+    });
+    return Promise.race([asked, overdue]).then(function (value) {
+      clearTimeout(clock);
       settle(turn, true, value);
       if (cacheKey !== null) R$hcache.set(cacheKey, address, value);
     }, function (error) {
+      clearTimeout(clock);
       settle(turn, false, error);
     });
   }

@@ -3,7 +3,7 @@
 // under "_sess:" + key + ":a", ":r", ":e" and ":u" (kept in memory when storage is refused); in
 // cookie transport the browser carries the pair and nothing is stored. The status moves between
 // "checking", "signedIn" and "signedOut"; onChange hears every change. Requests never throw:
-// a request that gets no answer counts as status 0.
+// a request that gets no answer, or none within 30 s, counts as status 0.
 function _rsess(cfg) {
   var cookie = cfg.transport === 'cookie';
   var prefix = '_sess:' + cfg.key + ':';
@@ -74,7 +74,16 @@ function _rsess(cfg) {
       init.body = JSON.stringify(json);
     }
     if (token && !cookie) headers['Authorization'] = 'Bearer ' + token;
-    return Promise.resolve().then(function () { return fetch(cfg.baseUrl + path, init); })
+    var abort = typeof AbortController === 'function' ? new AbortController() : null;
+    if (abort) init.signal = abort.signal;
+    var clock = null;
+    var overdue = new Promise(function (resolve) {
+      clock = setTimeout(function () {
+        if (abort) abort.abort();
+        resolve({ status: 0, body: {} });
+      }, cfg.timeoutMs || 30000);
+    });
+    var answered = Promise.resolve().then(function () { return fetch(cfg.baseUrl + path, init); })
       .then(function (response) {
         return response.text().then(function (text) {
           var body = {};
@@ -82,6 +91,10 @@ function _rsess(cfg) {
           return { status: response.status, body: body === null ? {} : body };
         }, function () { return { status: response.status, body: {} }; });
       }, function () { return { status: 0, body: {} }; });
+    return Promise.race([answered, overdue]).then(function (result) {
+      clearTimeout(clock);
+      return result;
+    });
   }
 
   // Stores the pair a body carries; false (nothing stored) unless both tokens are texts.

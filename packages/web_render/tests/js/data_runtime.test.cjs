@@ -127,6 +127,13 @@ test('a 404 fills status, errorData and error and keeps the data', async () => {
   const broken = httpClient({ '/items': async () => [500, '<html>'] });
   await broken.client.fetch();
   assert.equal(broken.out.errorData, null);
+  // A success whose body is not JSON is an error too, and keeps the data shown before.
+  const garbled = httpClient({ '/items': async () => [200, '{"half":'] });
+  garbled.out.data = ['old'];
+  await garbled.client.fetch();
+  assert.match(garbled.out.error, /JSON/);
+  assert.deepEqual(garbled.out.data, ['old']);
+  assert.equal(garbled.out.status, 200);
   const offline = httpClient({});
   await offline.client.fetch();
   assert.match(offline.out.error, /Failed to fetch/);
@@ -161,6 +168,20 @@ test('a slow earlier answer never replaces a newer one', async () => {
   await first;
   assert.deepEqual(JSON.parse(JSON.stringify(out.data)), ['new']);
   assert.equal(out.pending, false);
+});
+
+test('a server that does not answer in time ends in the error state, never pending', async () => {
+  const { client, out } = httpClient({ '/items': () => new Promise(() => {}) }, { timeoutMs: 30 });
+  await client.fetch();
+  assert.equal(out.error, 'Error: HttpData: no answer in 30 ms');
+  assert.equal(out.loaded, true);
+  assert.equal(out.pending, false);
+  const hanging = session({ timeoutMs: 30, signedOutRoute: null }, { '/me': () => new Promise(() => {}) });
+  storePair(hanging.localStorage);
+  await hanging.S.start();
+  assert.equal(hanging.S.status, 'signedOut');
+  assert.equal(hanging.S.pending, false);
+  assert.equal(hanging.localStorage.getItem('_sess:session:a'), 'A1', 'no answer keeps the pair');
 });
 
 test('request headers go to the own origin and the listed ones only', () => {
