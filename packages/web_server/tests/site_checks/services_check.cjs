@@ -3,7 +3,7 @@
 // changed and settled, a 404 with an error body, a cached answer shown before the network's, the
 // page address's query, a mapped value and an element twice the viewport's height in view; a
 // bearer session (the 30 s rule, a refresh refused with 401 or 403, two tabs refreshing one pair)
-// and a cookie session that stores nothing.
+// and a cookie session that stores nothing; and the hover, focus, pointer and scroll sensors.
 //
 //   node services_check.cjs --quorl PROGRAM --sites FOLDER
 'use strict';
@@ -236,6 +236,42 @@ async function checkCookie(browser, origin) {
   return problems.filter((problem) => !problem.includes('/auth/cookie/me'));
 }
 
+async function checkSensors(browser, origin) {
+  const context = await browser.newContext({ viewport: { width: 900, height: 600 } });
+  const page = await context.newPage();
+  page.setDefaultTimeout(5000);
+  const problems = watchProblems(page);
+  try {
+    await page.goto(`${origin}/sensors/`);
+    await page.getByText('Hover me').hover();
+    await page.getByText('Hovered true').waitFor();
+    await page.mouse.move(880, 20);
+    await page.getByText('Hovered false').waitFor();
+
+    // Moving from field to field inside the group keeps it focused.
+    await page.getByLabel('First').focus();
+    await page.getByText('Focused true').waitFor();
+    await page.getByLabel('Second').focus();
+    await page.waitForTimeout(100);
+    assert.equal(await page.getByText('Focused true').count(), 1, 'focus moved inside the group');
+    await page.getByLabel('Second').blur();
+    await page.getByText('Focused false').waitFor();
+
+    // 150 px right of a 200 px box's left edge, level with its centre: 50 px right of the centre.
+    const box = await page.locator('[data-quorl-pointer]').boundingBox();
+    await page.mouse.move(box.x + 150, box.y + box.height / 2);
+    await page.getByText('Pointer 50 0').waitFor();
+    await page.mouse.move(880, 20);
+    await page.getByText('Pointer 0 0').waitFor();
+
+    await page.evaluate(() => window.scrollTo(0, document.documentElement.scrollHeight));
+    await page.getByText('Progress 1').waitFor();
+  } finally {
+    await context.close();
+  }
+  return problems;
+}
+
 async function checkSite(browser, site) {
   const server = backEnd();
   const http = await serve(site.dir, server.routes);
@@ -244,6 +280,7 @@ async function checkSite(browser, site) {
     problems = problems.concat(await checkData(browser, http.origin, server));
     problems = problems.concat(await checkBearer(browser, http.origin, server));
     problems = problems.concat(await checkCookie(browser, http.origin));
+    problems = problems.concat(await checkSensors(browser, http.origin));
   } finally {
     await http.close();
   }
