@@ -173,12 +173,37 @@ function _rsess(cfg) {
     });
   }
 
+  // Another tab's writes reach this tab's storage a moment after they are made: a tab that had
+  // to wait for the lock lets them arrive (the refresh token's change, or 300 ms) before it reads.
+  function storageSettled() {
+    return new Promise(function (resolve) {
+      var clock = null;
+      function heard(event) {
+        if (!event || event.key === prefix + 'r') done();
+      }
+      function done() {
+        clearTimeout(clock);
+        try { window.removeEventListener('storage', heard); } catch (e) {}
+        resolve();
+      }
+      clock = setTimeout(done, 300);
+      try { window.addEventListener('storage', heard); } catch (e) {}
+    });
+  }
   function underLock(work) {
+    var locks = null;
     try {
       if (typeof navigator !== 'undefined' && navigator.locks && typeof navigator.locks.request === 'function')
-        return navigator.locks.request('_rsess:' + cfg.key, function () { return work(); });
+        locks = navigator.locks;
     } catch (e) {}
-    return Promise.resolve().then(work);
+    if (!locks) return Promise.resolve().then(work);
+    var name = '_rsess:' + cfg.key;
+    var taken = {};
+    return locks.request(name, { ifAvailable: true }, function (lock) { return lock ? work() : taken; })
+      .then(function (result) {
+        if (result !== taken) return result;
+        return locks.request(name, function () { return storageSettled().then(work); });
+      });
   }
   // One refresh at a time per page; tabs of the site take turns under a browser lock, and a tab
   // that finds the refresh token changed while it waited takes the other tab's pair.

@@ -363,8 +363,20 @@ test('cookie transport stores nothing, publishes the CSRF cookie and redirects o
 test('two tabs refresh one pair once under the browser lock', async () => {
   const localStorage = memoryStorage();
   storePair(localStorage, { expiresIn: 5000 });
+  // One lock: a request waits for the one before it; with ifAvailable it is refused while held.
   let queue = Promise.resolve();
-  const navigator = { locks: { request: (name, work) => { const run = queue.then(() => work()); queue = run.catch(() => {}); return run; } } };
+  let held = false;
+  const navigator = {
+    locks: {
+      request: (name, options, work) => {
+        if (!work) { work = options; options = {}; }
+        if (options.ifAvailable && held) return Promise.resolve(work(null));
+        const run = queue.then(() => { held = true; return work({ name }); }).finally(() => { held = false; });
+        queue = run.catch(() => {});
+        return run;
+      },
+    },
+  };
   let refreshes = 0;
   const routes = {
     '/refresh': async () => { refreshes++; await settle(); return [200, { access_token: 'A2', refresh_token: 'R2', expires_in: 3600 }]; },

@@ -94,7 +94,7 @@ async function checkData(browser, origin, server) {
     await page.getByText('Problem gone').waitFor();
     await page.getByText('Error Error: HttpData: HTTP 404').waitFor();
 
-    // No search on load: the address watch waits for the first change, then for 300 ms of quiet.
+    // No search on load: the address watch waits for the first change, then for 600 ms of quiet.
     await page.waitForTimeout(500);
     assert.deepEqual(server.state.seen.filter((s) => s.includes('/api/find')), [], 'no request before a change');
     const field = page.getByLabel('Search');
