@@ -1108,7 +1108,11 @@ QString ClientScriptWriter::write()
     collectPublished();
     collectSwitchers();
     collectClipboards();
-    m_serviceBlock.append(httpServiceBlock(m_page.data, m_in.headerOrigins, m_sink));
+    // No element of this page state uploads files yet; a page that does also needs the header
+    // object for its uploads.
+    const bool uploadsSendHeaders = false;
+    m_serviceBlock.append(
+        httpServiceBlock(m_page.data, m_in.headerOrigins, uploadsSendHeaders, m_sink));
     if (m_in.root)
         walk(*m_in.root);
     m_lateBlock.append(sessionLateBlock(m_page.data, m_sink));

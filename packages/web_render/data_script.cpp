@@ -184,10 +184,10 @@ void writeMapValues(const WebDataServices& data, ScriptSink& sink)
 }
 
 QStringList httpServiceBlock(const WebDataServices& data, const QStringList& headerOrigins,
-                             ScriptSink& sink)
+                             bool forUploads, ScriptSink& sink)
 {
     QStringList block;
-    if (data.httpHeaders.empty() && data.httpClients.empty())
+    if (data.httpHeaders.empty() && data.httpClients.empty() && !forUploads)
         return block;
     block.append(leanScript(webScript(QStringLiteral("http_data.js"))));
     QStringList origins;

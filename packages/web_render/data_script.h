@@ -37,9 +37,12 @@ void writeClientFilters(const WebDataServices& data, ScriptSink& sink);
 void writeMapValues(const WebDataServices& data, ScriptSink& sink);
 // The request headers and the HTTP data clients: the lines of the service block (their effects
 // go to the sink, headers first). `headerOrigins` are the origins besides the page's own that
-// get the headers. A client or header the script cannot carry is left out.
+// get the headers. A client or header the script cannot carry is left out. The header object
+// `_rhdr` and `_hheaders(address)`, which gives it only to the allowed origins, are written also
+// when the page needs them for its uploads alone (`forUploads`).
 [[nodiscard]] QStringList httpServiceBlock(const WebDataServices& data,
-                                           const QStringList& headerOrigins, ScriptSink& sink);
+                                           const QStringList& headerOrigins, bool forUploads,
+                                           ScriptSink& sink);
 // The sessions: the runtime and one session object per Session (the first is R$sess), the
 // actions and outputs wired to their variables, started; their slot switches go to the sink.
 [[nodiscard]] QStringList sessionLateBlock(const WebDataServices& data, ScriptSink& sink);

@@ -264,6 +264,13 @@ TEST_F(DataElementsTest, VideoWarnsOfAdaptiveStreamsAndKeepsTheAddress)
     EXPECT_TRUE(plan.html.contains(u"data-quorl-video-slot=\"ready\""_qs));
     EXPECT_TRUE(messages(plan).join(u'\n').contains(u"Video: `.m3u8`"_qs));
     EXPECT_TRUE(plan.js.contains(u"R$video(0"_qs));
+    // The child without an id is the ready slot and shows first; loading and error wait hidden.
+    EXPECT_TRUE(plan.html.contains(u"data-quorl-video-slot=\"ready\" id=\"r0\">Overlay<"_qs))
+        << plan.html.toStdString();
+    EXPECT_TRUE(plan.html.contains(
+        u"data-quorl-video-slot=\"loading\" id=\"r1\" style=\"display: none\">Wait<"_qs));
+    EXPECT_TRUE(plan.html.contains(
+        u"data-quorl-video-slot=\"error\" id=\"r2\" style=\"display: none\">Broken<"_qs));
 }
 
 } // namespace
