@@ -52,11 +52,13 @@ TEST_F(DataGeneratorsTest, JsonDataPublishesTheDecodedFileOrTheError)
     GeneratorRunner runner = run(
         u"@items:null\n@count:-1\n@loaded:false\n@error:null\n@rows:null\n@broken:'unset'\n"
         "@bcount:-1\n@missing:null\n@mloaded:false\n@merror:null\n@untouched:'kept'\n"
+        "@climbed:null\n@cerror:null\n"
         "JsonData src:'data/items.json' data:$items count:$count loaded:$loaded error:$error\n"
         "JsonData src:'data/rows.jsonl' data:$rows\n"
         "JsonData src:'data/broken.json' data:$broken count:$bcount\n"
         "JsonData src:'data/none.json' data:$missing loaded:$mloaded error:$merror\n"
-        "JsonData data:$untouched\n"_qs);
+        "JsonData data:$untouched\n"
+        "JsonData src:'data/../data/items.json' data:$climbed error:$cerror\n"_qs);
     ASSERT_TRUE(value(u"items"_qs).isList());
     EXPECT_EQ(value(u"count"_qs), Value(2));
     EXPECT_EQ(value(u"loaded"_qs), Value(true));
@@ -73,6 +75,9 @@ TEST_F(DataGeneratorsTest, JsonDataPublishesTheDecodedFileOrTheError)
     EXPECT_EQ(value(u"merror"_qs), Value(u"JsonData: not found: data/none.json"_qs));
     // Without a source nothing is read or set.
     EXPECT_EQ(value(u"untouched"_qs), Value(u"kept"_qs));
+    // A path that climbs out of its folder is not even asked for.
+    EXPECT_EQ(value(u"climbed"_qs), Value());
+    EXPECT_EQ(value(u"cerror"_qs), Value(u"JsonData: not found: data/../data/items.json"_qs));
     EXPECT_EQ(m_asked.size(), 4);
     // Every dataset is published under its data variable's page number, the broken one as null.
     const ValueMap& published = runner.published();

@@ -120,7 +120,10 @@ void GeneratorRunner::jsonData(const QuorlElement& element)
     if (!source)
         return;
     const QString path = valueToText(*source);
-    const std::optional<QString> text = m_dataLoader ? m_dataLoader(path) : std::nullopt;
+    // A path that climbs out of its folder is never asked for: it counts as missing.
+    const bool refused = path.contains(QLatin1String(".."));
+    const std::optional<QString> text =
+        m_dataLoader && !refused ? m_dataLoader(path) : std::nullopt;
     if (!text) {
         setSilently(element, QStringLiteral("loaded"), Value(true));
         setSilently(element, QStringLiteral("error"), Value(QStringLiteral("JsonData: not found: ") + path));
