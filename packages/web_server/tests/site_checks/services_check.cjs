@@ -3,7 +3,8 @@
 // changed and settled, a 404 with an error body, a cached answer shown before the network's, the
 // page address's query, a mapped value and an element twice the viewport's height in view; a
 // bearer session (the 30 s rule, a refresh refused with 401 or 403, two tabs refreshing one pair)
-// and a cookie session that stores nothing; and the hover, focus, pointer and scroll sensors.
+// and a cookie session that stores nothing; the hover, focus, pointer and scroll sensors; and a
+// list that the browser filters as its field changes.
 //
 //   node services_check.cjs --quorl PROGRAM --sites FOLDER
 'use strict';
@@ -272,6 +273,24 @@ async function checkSensors(browser, origin) {
   return problems;
 }
 
+async function checkFilter(browser, origin) {
+  const context = await browser.newContext({ viewport: { width: 900, height: 600 } });
+  const page = await context.newPage();
+  page.setDefaultTimeout(5000);
+  const problems = watchProblems(page);
+  try {
+    await page.goto(`${origin}/filter/`);
+    assert.equal(await page.getByText('Row Alpha').isVisible(), true);
+    assert.equal(await page.getByText('Row Beta').isVisible(), false, 'the filter applies at start');
+    await page.getByLabel('Pick').fill('b');
+    await page.getByText('Row Beta').waitFor();
+    assert.equal(await page.getByText('Row Alpha').isVisible(), false);
+  } finally {
+    await context.close();
+  }
+  return problems;
+}
+
 async function checkSite(browser, site) {
   const server = backEnd();
   const http = await serve(site.dir, server.routes);
@@ -281,6 +300,7 @@ async function checkSite(browser, site) {
     problems = problems.concat(await checkBearer(browser, http.origin, server));
     problems = problems.concat(await checkCookie(browser, http.origin));
     problems = problems.concat(await checkSensors(browser, http.origin));
+    problems = problems.concat(await checkFilter(browser, http.origin));
   } finally {
     await http.close();
   }
