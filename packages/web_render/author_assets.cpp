@@ -118,6 +118,11 @@ std::optional<AuthorScript> AuthorScript::checked(bool async, const std::optiona
     const QString lower = src->trimmed().toLower();
     if (lower.startsWith(QLatin1String("https://")) || lower.startsWith(QLatin1String("http://"))) {
         script.src = *src;
+        // Kept, since the author asked for it, but anyone on the way can change what runs.
+        if (lower.startsWith(QLatin1String("http://")))
+            problem(where + QStringLiteral(": `src` по http:// — скрипт идёт без шифрования, и "
+                                           "любой на пути может подменить его код; берите "
+                                           "https://"));
     } else {
         if (const std::optional<QString> pathProblem = authorPathProblem(*src, kScriptsFolder)) {
             problem(where + QStringLiteral(": ") + *pathProblem + skipped);

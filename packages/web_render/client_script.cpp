@@ -9,6 +9,7 @@
 #include "web_render/builders/paint/svg_paint_props.h"
 #include "web_render/client_list_script.h"
 #include "web_render/compile_warning.h"
+#include "web_render/data_script.h"
 #include "web_render/icon_web_names.h"
 #include "web_render/js_emitter.h"
 #include "web_render/js_runtime_table.h"
@@ -151,6 +152,31 @@ private:
     QStringList m_lateBlock;
     QStringList m_serviceBlock;
     QString m_mentionText;
+    // The data and service pieces write through this.
+    class Sink final : public ScriptSink {
+    public:
+        explicit Sink(ClientScriptWriter& writer)
+            : m_writer(writer)
+        {}
+        void addEffect(QString code, const ScriptVariables& reads) override
+        {
+            m_writer.addEffect(std::move(code), present(reads));
+        }
+        void use(const ScriptVariables& variables) override { m_writer.use(present(variables)); }
+        JsEmitter& emitter() override { return m_writer.m_emitter; }
+
+    private:
+        static ScriptVariables present(const ScriptVariables& variables)
+        {
+            ScriptVariables set;
+            std::copy_if(variables.begin(), variables.end(), std::back_inserter(set),
+                         [](const VariableRef& variable) { return variable != nullptr; });
+            return set;
+        }
+        ClientScriptWriter& m_writer;
+    };
+    Sink m_sink{*this};
+    QString m_routeQuery;
     bool m_usesColor = false;
     bool m_usesUrlGuard = false;
     bool m_usesClientLists = false;
@@ -1044,6 +1070,10 @@ QString ClientScriptWriter::body()
                            "  return { clear: clear, reset: function () { names.forEach(clear); "
                            "return null; } };\n})();"));
     }
+    if (!m_routeQuery.isEmpty())
+        out.append(m_routeQuery);
+    if (needsResponseCache(m_page.data))
+        fragment(QStringLiteral("http_cache.js"));
     out.append(m_lateBlock);
     out.append(m_serviceBlock);
     if (m_in.stampSources) {
@@ -1073,11 +1103,19 @@ QString ClientScriptWriter::body()
 
 QString ClientScriptWriter::write()
 {
+    writeClientFilters(m_page.data, m_sink);
+    writeMapValues(m_page.data, m_sink);
     collectPublished();
     collectSwitchers();
     collectClipboards();
+    // No element of this page state uploads files yet; a page that does also needs the header
+    // object for its uploads.
+    const bool uploadsSendHeaders = false;
+    m_serviceBlock.append(
+        httpServiceBlock(m_page.data, m_in.headerOrigins, uploadsSendHeaders, m_sink));
     if (m_in.root)
         walk(*m_in.root);
+    m_lateBlock.append(sessionLateBlock(m_page.data, m_sink));
     collectActionTable();
     collectRunEffects();
     collectLifecycleToggles();
@@ -1093,12 +1131,13 @@ QString ClientScriptWriter::write()
     collectScriptedLoops();
     collectMotionMounts();
     collectSensorMounts();
+    m_routeQuery = routeQueryScript(m_page.data, m_sink);
     // A page whose only script is its action table still needs it: its buttons call the table.
     if (m_effects.empty() && m_starts.empty() && m_lateBlock.isEmpty())
         return {};
     const QString text = body();
     QString script = QStringLiteral("(function () {\n");
-    if (text.contains(QLatin1String("R$."))) {
+    if (text.contains(QLatin1String("R$.")) || !m_page.data.clientFilters.empty()) {
         if (text.contains(QLatin1String("QUORL_DATA")))
             script += runtimeDataHeader() + u'\n';
         script += leanScript(runtimeTable(runtimeClosure(text))) + u'\n';

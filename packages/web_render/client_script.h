@@ -12,6 +12,7 @@
 // engine's thread.
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -31,6 +32,8 @@ struct ClientScriptInputs {
     std::shared_ptr<QuorlSubscribeVariable> brightness;
     // The editor's web preview: the state is exposed to the window.
     bool stampSources = false;
+    // Origins besides the page's own that get the page's request headers.
+    QStringList headerOrigins;
     // Records a compile warning (code, message); de-duplicated by the caller.
     std::function<void(const QString&, const QString&)> warn;
 };

@@ -16,6 +16,8 @@
 #include "element_parser/markup/element_kinds.h"
 #include "element_parser/markup/expansion_budget.h"
 #include "element_parser/markup/root_element.h"
+#include "web_render/builders/data/data_compilers.h"
+#include "web_render/builders/data/data_generators.h"
 #include "web_render/builders/lifecycle/lifecycle_slots.h"
 #include "web_render/builders/paint/paint_compiler.h"
 #include "web_render/builders/view_compilers.h"
@@ -276,13 +278,20 @@ Result<RenderPlan> WebCompiler::compilePlanRoot(const std::shared_ptr<QuorlRootE
     if (!root)
         return tl::unexpected(Error(QStringLiteral("web.compile"), QStringLiteral("no page")));
     AmbientResolverScope resolver(makeWebAmbientResolver(m_options.ambient, m_consentStub));
+    GeneratorRunner generators(m_options.dataLoader, m_options.clock);
     {
         WebFunctionsScope webFunctions;
         m_refusals.clear();
         if (Result<void> mounted = mountTree(root); !mounted)
             return tl::unexpected(mounted.error());
+        try {
+            generators.run(*root);
+        } catch (const WebEvaluationFailure& failure) {
+            m_refusals.clear();
+            return tl::unexpected(failure.error);
+        }
     }
-    return compileToPlan(root, {});
+    return compileToPlan(root, generators.published(), generators.clientFilters());
 }
 
 Result<void> WebCompiler::mountTree(const std::shared_ptr<QuorlRootElement>& root)
@@ -294,7 +303,8 @@ Result<void> WebCompiler::mountTree(const std::shared_ptr<QuorlRootElement>& roo
 }
 
 Result<RenderPlan> WebCompiler::compileToPlan(const std::shared_ptr<QuorlRootElement>& root,
-                                              const ValueMap& data)
+                                              const ValueMap& data,
+                                              std::vector<ClientFilter> clientFilters)
 {
     if (!root)
         return tl::unexpected(Error(QStringLiteral("web.compile"), QStringLiteral("no page")));
@@ -311,7 +321,7 @@ Result<RenderPlan> WebCompiler::compileToPlan(const std::shared_ptr<QuorlRootEle
     hooks.codeLocale = m_options.ambient ? m_options.ambient->locale() : std::nullopt;
     WebAssetHooksScope assets(std::move(hooks));
     try {
-        return compileToPlanInner(root, data);
+        return compileToPlanInner(root, data, std::move(clientFilters));
     } catch (const WebEvaluationFailure& failure) {
         restoreSizeSeeds();
         m_refusals.clear();
@@ -323,11 +333,13 @@ Result<RenderPlan> WebCompiler::compileToPlan(const std::shared_ptr<QuorlRootEle
 }
 
 RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElement>& root,
-                                           const ValueMap& data)
+                                           const ValueMap& data,
+                                           std::vector<ClientFilter> clientFilters)
 {
     // 1. A fresh page state.
     m_page = std::make_unique<WebPageState>();
     WebPageState& page = *m_page;
+    page.data.clientFilters = std::move(clientFilters);
 
     // 2. The top-level elements, macro definitions and imports left out.
     std::vector<WebNode*> topLevel;
@@ -368,6 +380,8 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     // 4. Where each page variable lives; then what the page settles at build time, and where
     // each binding takes effect (ids numbered from r0 in document order).
     OriginModel origins = analyzeOrigins(*root, *rootNode);
+    // The data services and sensors first: a list over fetched data is a client list.
+    resolveDataServices(*this, origins);
     resolveSizeClients(origins);
     resolveClientLists(*this, origins);
     resolveAnimatedNumbers(origins);
@@ -470,6 +484,7 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     scriptInputs.page = &page;
     scriptInputs.brightness = m_options.ambient ? m_options.ambient->brightness() : nullptr;
     scriptInputs.stampSources = m_options.stampSources;
+    scriptInputs.headerOrigins = m_options.headerOrigins;
     scriptInputs.warn = [this](const QString& code, const QString& message) {
         warn(code, message);
     };
@@ -649,6 +664,8 @@ WebNode* WebCompiler::dispatch(QuorlElement& element)
         return PaintCompiler(*this).compileRoot(element);
     if (const auto own = ownCompilers().constFind(name); own != ownCompilers().constEnd())
         return (this->**own)(element);
+    if (const auto data = dataCompilers().constFind(name); data != dataCompilers().constEnd())
+        return (**data)(*this, element);
     if (const auto view = viewCompilers().constFind(name); view != viewCompilers().constEnd())
         return (**view)(*this, element);
 
@@ -995,10 +1012,7 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
         // The view, data, sensor and service compilers of these names are not written yet: their
         // elements are reported as unsupported rather than handed to a builder of the register.
         const char16_t* const pending[] = {
-            u"JsonData", u"HttpData",   u"HttpHeaders", u"*HttpHeaders", u"FileUpload",
-            u"Captcha",  u"Assistant",  u"Records",     u"RouteData",    u"Session",
-            u"Consent",  u"MapValue",   u"InView",      u"Video",        u"Hovered",
-            u"Focus",    u"ScrollData", u"PointerData",
+            u"FileUpload", u"Captcha", u"Assistant", u"Records", u"Consent",
         };
         for (const char16_t* name : pending)
             table.insert(QString::fromUtf16(name), &WebCompiler::compileUnsupported);

@@ -16,14 +16,17 @@
 
 #include "base/result.h"
 #include "base/value_map.h"
+#include "web_render/builders/data/data_generators.h"
 #include "web_render/container_expr.h"
 #include "web_render/render_plan.h"
 #include "web_render/site_settings.h"
 #include "web_render/web_asset_hooks.h"
 #include "web_render/web_register.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -56,6 +59,14 @@ struct WebCompilerOptions {
     bool consentExpected = false;
     // Write source positions onto nodes (the editor's web preview).
     bool stampSources = false;
+    // Reads a project data file for JsonData by its project path: none for a missing file or a
+    // path that leaves the project. Without it every data file counts as missing.
+    std::function<std::optional<QString>(const QString& path)> dataLoader;
+    // The local date and time TimeData sets; the machine's clock when unset.
+    std::function<QDateTime()> clock;
+    // Origins (scheme, host and port, as "https://api.example.com") that get the page's request
+    // headers besides the page's own origin; requests to any other origin go without them.
+    QStringList headerOrigins;
     // The line of a source offset in a document, for source stamps; none when unknown.
     std::function<std::optional<std::int64_t>(const QString& path, std::int64_t offset)> lineOf;
     // How many times one page may rebuild nodes to probe its reactive styles. Past it the
@@ -72,11 +83,14 @@ public:
     WebCompiler& operator=(const WebCompiler&) = delete;
 
     // The entry for a parsed page: installs the web ambient resolver, mounts the tree with the
-    // web functions, and compiles it. A failed build-time evaluation fails the page.
+    // web functions, runs the build-time data generators over it and compiles it with their data.
+    // A failed build-time evaluation fails the page.
     [[nodiscard]] Result<RenderPlan> compilePlanRoot(const std::shared_ptr<QuorlRootElement>& root);
-    // Compiles a mounted root with the build-time data the data generators produced.
+    // Compiles a mounted root with the build-time data the data generators produced and the
+    // filters they left to the browser.
     [[nodiscard]] Result<RenderPlan> compileToPlan(const std::shared_ptr<QuorlRootElement>& root,
-                                                   const ValueMap& data);
+                                                   const ValueMap& data,
+                                                   std::vector<ClientFilter> clientFilters = {});
 
     [[nodiscard]] const WebRegister& webRegister() const { return m_register; }
     [[nodiscard]] const std::shared_ptr<QuorlWebAmbient>& ambient() const
@@ -159,7 +173,7 @@ private:
     using OwnCompiler = WebNode* (WebCompiler::*)(QuorlElement&);
 
     RenderPlan compileToPlanInner(const std::shared_ptr<QuorlRootElement>& root,
-                                  const ValueMap& data);
+                                  const ValueMap& data, std::vector<ClientFilter> clientFilters);
     WebNode* dispatch(QuorlElement& element);
     bool droppedByCondition(const QuorlElement& element);
     // A condition that follows variables: a display binding, and "display: none" while false.

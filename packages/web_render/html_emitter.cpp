@@ -120,6 +120,8 @@ QString HtmlEmitter::canonicalStyle(const WebNode& node)
 
 bool HtmlEmitter::keepsInlineStyles(const WebNode& node)
 {
+    if (node.scriptShown)
+        return true;
     return std::any_of(node.bindings.begin(), node.bindings.end(), [](const Binding& binding) {
         return binding.target == BindTarget::style && binding.name == u"display" && !binding.state;
     });

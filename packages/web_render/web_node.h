@@ -135,6 +135,9 @@ public:
     std::optional<double> looseFlex;
     // Expanded or Flexible made the node a flex item.
     bool flexItem = false;
+    // The page script shows and hides the node by its inline display (a lifecycle or session
+    // slot): its styles stay on the node and never move into a shared class.
+    bool scriptShown = false;
     ConditionalStyles containerStyles;
     ConditionalStyles mediaStyles;
 

@@ -6,6 +6,7 @@
 
 #include "base/value.h"
 #include "web_render/author_assets.h"
+#include "web_render/builders/data/data_services.h"
 #include "web_render/compile_warning.h"
 #include "web_render/page_stylesheet.h"
 #include "web_render/web_node.h"
@@ -321,6 +322,9 @@ struct WebPageState {
     // Lifecycle wrappers and the slots of data elements.
     std::vector<WebRunEffect> runEffects;
     std::vector<WebLifecycleToggle> lifecycleToggles;
+
+    // HTTP data, request headers, client filters, mapped values, sessions and route data.
+    WebDataServices data;
 };
 
 } // namespace quorl

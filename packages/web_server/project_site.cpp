@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <sys/stat.h>
 
@@ -534,6 +535,8 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
     options.onAssetUrl = [](const QString&) {};
     options.onAssetProbe = [](const QString&) {};
     options.highlighter = makeWebCodeHighlighter(m_spanSplitter);
+    options.dataLoader = [this](const QString& path) { return readDataText(path); };
+    options.headerOrigins = requestHeaderOrigins();
     options.consentExpected =
         siteAnalytics().has_value() ||
         std::any_of(siteScripts().begin(), siteScripts().end(),
@@ -592,6 +595,18 @@ std::optional<QString> ProjectSite::readAssetText(const QString& path)
         return std::nullopt;
     const Result<QByteArray> bytes = readFileBytes(*file, kMaxTextAssetBytes);
     return bytes ? decodeUtf8Strict(*bytes) : std::nullopt;
+}
+
+std::optional<QString> ProjectSite::readDataText(const QString& path)
+{
+    const std::optional<QString> file = insideProject(path);
+    if (!file)
+        return std::nullopt;
+    noteRead(*file);
+    if (!QFileInfo(*file).isFile())
+        return std::nullopt;
+    const Result<QString> text = readTextFile(*file, m_limits.jsonBytes);
+    return text ? std::optional<QString>(*text) : std::nullopt;
 }
 
 Result<std::optional<Value>> ProjectSite::themeFor(const QString& name) const
@@ -687,6 +702,39 @@ const std::optional<SiteAnalytics>& ProjectSite::siteAnalytics()
             [this](const QString& text) { m_settingsProblems.append(text); });
     }
     return *m_siteAnalytics;
+}
+
+const QStringList& ProjectSite::requestHeaderOrigins()
+{
+    if (m_requestHeaderOrigins)
+        return *m_requestHeaderOrigins;
+    m_requestHeaderOrigins.emplace();
+    const Value* listed = m_settings.find(Value(u"requestHeaderOrigins"));
+    if (!listed)
+        return *m_requestHeaderOrigins;
+    const auto problem = [this](const QString& text) { m_settingsProblems.append(text); };
+    if (!listed->isList()) {
+        problem(QStringLiteral("settings.requestHeaderOrigins: нужен список адресов вида "
+                               "\"https://api.example.com\" — заголовки запросов уходят только "
+                               "на свой сайт"));
+        return *m_requestHeaderOrigins;
+    }
+    for (const Value& item : *listed->toList()) {
+        const QUrl url(item.isString() ? item.toString().trimmed() : QString());
+        const bool web = url.scheme() == u"https" || url.scheme() == u"http";
+        if (!web || url.host().isEmpty() || (!url.path().isEmpty() && url.path() != u"/")) {
+            problem(QStringLiteral("settings.requestHeaderOrigins: «") + valueToText(item) +
+                    QStringLiteral("» — не адрес сайта вида \"https://api.example.com\"; "
+                                   "пропущен"));
+            continue;
+        }
+        QString origin = url.scheme() + QStringLiteral("://") + url.host();
+        if (url.port() >= 0)
+            origin += u':' + QString::number(url.port());
+        if (!m_requestHeaderOrigins->contains(origin))
+            m_requestHeaderOrigins->append(origin);
+    }
+    return *m_requestHeaderOrigins;
 }
 
 bool ProjectSite::switchesTheme()

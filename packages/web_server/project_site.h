@@ -94,6 +94,8 @@ public:
     // the size limit and text that is not UTF-8.
     [[nodiscard]] std::optional<QByteArray> readAssetHead(const QString& path);
     [[nodiscard]] std::optional<QString> readAssetText(const QString& path);
+    // A project data file for JsonData, up to the JSON size limit.
+    [[nodiscard]] std::optional<QString> readDataText(const QString& path);
 
     // ---- Assets served as they are (the preview server's "data/" paths and root icons)
 
@@ -189,6 +191,9 @@ private:
     // Adds the integrity value of a script served from the project, unless it has one.
     void withIntegrity(AuthorScript& script);
     [[nodiscard]] const std::optional<SiteAnalytics>& siteAnalytics();
+    // The settings' "requestHeaderOrigins": the origins besides the site's own that get the page
+    // request headers of HttpHeaders.
+    [[nodiscard]] const QStringList& requestHeaderOrigins();
 
     QString m_projectDir;
     SiteReadLimits m_limits;
@@ -213,6 +218,7 @@ private:
     std::optional<std::vector<AuthorScript>> m_siteScripts;
     std::optional<std::optional<SiteAnalytics>> m_siteAnalytics;
     std::optional<bool> m_switchesTheme;
+    std::optional<QStringList> m_requestHeaderOrigins;
 
     std::map<QString, std::unique_ptr<WebCompiler>> m_compilers;
     QHash<QString, CachedRender> m_renders;

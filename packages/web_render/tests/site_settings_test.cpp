@@ -140,6 +140,15 @@ TEST_F(SiteSettingsTest, SettingsScripts)
     EXPECT_TRUE(m_problems.last().contains(u"`attrs.type` бывает только `module`"));
     EXPECT_FALSE(script(u"{\"src\": \"https://a.b/c.js\", \"sync\": true}"));
     EXPECT_TRUE(m_problems.last().startsWith(u"settings.scripts: неизвестное поле `sync`"));
+
+    // A script over plain http is kept, with a warning; over https it is not warned of.
+    const qsizetype before = m_problems.size();
+    EXPECT_TRUE(script(u"{\"src\": \"https://cdn.example.com/b.js\"}"));
+    EXPECT_EQ(m_problems.size(), before);
+    const auto plain = script(u"{\"src\": \"HTTP://cdn.example.com/b.js\"}");
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(m_problems.size(), before + 1);
+    EXPECT_TRUE(m_problems.last().startsWith(u"settings.scripts: `src` по http://"));
 }
 
 } // namespace

@@ -488,5 +488,42 @@ TEST_F(ProjectSiteTest, BuiltPagesAndStylesheetsPassTheNuHtmlChecker)
     }
 }
 
+TEST_F(ProjectSiteTest, JsonDataReadsProjectDataFilesAndThePageFollowsThem)
+{
+    write(u"project.json"_qs,
+          R"({"title": "Site", "locales": {"default": "en"}, "configurations": [
+              {"name": "site", "target": "web", "kind": "website", "settings":
+               {"requestHeaderOrigins": ["https://api.example.com/", "ftp://x", 5]}}]})");
+    write(u"data/items.json"_qs, R"([{"t": "First"}])");
+    write(u"quorl/main.quorl"_qs,
+          "Column @items:null @outside:null @rows:null\n"
+          "  JsonData src:'data/items.json' data:$items\n"
+          "    Text {items[0]['t']} id:'ready'\n    Text 'Missing' id:'error'\n"
+          "  JsonData src:'data/../project.json' data:$outside\n"
+          "    Text 'Read' id:'ready'\n    Text 'Refused' id:'error'\n"
+          "  HttpData url:'/api' data:$rows\n    Text {rows}\n");
+    const auto site = load();
+    ASSERT_TRUE(site);
+    Result<SiteRenderResult> page = site->renderResult(u"main"_qs, {});
+    ASSERT_TRUE(page.has_value());
+    const QString html = page->html.value_or(QString());
+    EXPECT_TRUE(html.contains(u">First<")) << html.toStdString();
+    EXPECT_TRUE(html.contains(u">Refused<"));
+    EXPECT_FALSE(html.contains(u">Read<"));
+    // The listed origin is normalised; the entries that name no web site are reported.
+    EXPECT_TRUE(html.contains(u"var _rhdrOrigins = ['https://api.example.com'];"));
+    QStringList messages;
+    for (const CompileWarning& warning : page->warnings)
+        messages.append(warning.message);
+    EXPECT_EQ(messages.filter(u"settings.requestHeaderOrigins"_qs).size(), 2)
+        << messages.join(u'\n').toStdString();
+
+    // A changed data file makes the page anew.
+    write(u"data/items.json"_qs, R"([{"t": "Second!"}])");
+    page = site->renderResult(u"main"_qs, {});
+    ASSERT_TRUE(page.has_value());
+    EXPECT_TRUE(page->html.value_or(QString()).contains(u">Second!<"));
+}
+
 } // namespace
 } // namespace quorl

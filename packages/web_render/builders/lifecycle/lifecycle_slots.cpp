@@ -74,6 +74,7 @@ WebNode* clientLifecycleSlots(WebCompiler& compiler, const LifecycleSlots& slots
         toggle.displays.insert(node, display ? std::optional<QString>(*display) : std::nullopt);
         if (!shown)
             node->styles.set(QStringLiteral("display"), QStringLiteral("none"));
+        node->scriptShown = true;
         page.addressedNodes.insert(node);
         built.push_back(node);
         return node;
