@@ -31,6 +31,10 @@ struct ClientScriptInputs {
     std::shared_ptr<QuorlSubscribeVariable> brightness;
     // The editor's web preview: the state is exposed to the window.
     bool stampSources = false;
+    // The variables behind `consent.analytics` and `consent.marketing`, written by the consent
+    // runtime when the page has a banner.
+    std::shared_ptr<QuorlSubscribeVariable> consentAnalytics;
+    std::shared_ptr<QuorlSubscribeVariable> consentMarketing;
     // Records a compile warning (code, message); de-duplicated by the caller.
     std::function<void(const QString&, const QString&)> warn;
 };

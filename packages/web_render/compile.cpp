@@ -36,6 +36,8 @@
 #include "web_render/page_css_blocks.h"
 #include "web_render/page_scripts.h"
 #include "web_render/page_stylesheet.h"
+#include "web_render/service_scripts.h"
+#include "web_render/html_text.h"
 #include "web_render/tree_settling.h"
 #include "web_render/web_ambient.h"
 #include "web_render/web_builder.h"
@@ -328,6 +330,12 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     // 1. A fresh page state.
     m_page = std::make_unique<WebPageState>();
     WebPageState& page = *m_page;
+    page.recordSchemaJs = recordSchemaLiteral(m_options.recordSchema.get());
+    if (m_options.captcha)
+        page.captchaConfigJs = scriptSafeJson(m_options.captcha->toJs());
+    page.captchaScript = m_options.vendors.captchaScript;
+    if (m_options.ambient && m_options.ambient->locale())
+        page.captchaLanguage = *m_options.ambient->locale();
 
     // 2. The top-level elements, macro definitions and imports left out.
     std::vector<WebNode*> topLevel;
@@ -343,6 +351,10 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         if (WebNode* node = compileElement(*element))
             topLevel.push_back(node);
     }
+
+    // The consent banner, when something on the page waits for consent and no Consent element
+    // gave one.
+    addConsentBannerWhenNeeded(topLevel);
 
     // 3. The root node.
     WebNode* rootNode = nullptr;
@@ -368,6 +380,8 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     // 4. Where each page variable lives; then what the page settles at build time, and where
     // each binding takes effect (ids numbered from r0 in document order).
     OriginModel origins = analyzeOrigins(*root, *rootNode);
+    resolveServices(origins);
+    resolveConsent(origins);
     resolveSizeClients(origins);
     resolveClientLists(*this, origins);
     resolveAnimatedNumbers(origins);
@@ -470,6 +484,8 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     scriptInputs.page = &page;
     scriptInputs.brightness = m_options.ambient ? m_options.ambient->brightness() : nullptr;
     scriptInputs.stampSources = m_options.stampSources;
+    scriptInputs.consentAnalytics = m_consentAnalytics;
+    scriptInputs.consentMarketing = m_consentMarketing;
     scriptInputs.warn = [this](const QString& code, const QString& message) {
         warn(code, message);
     };
@@ -995,10 +1011,9 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
         // The view, data, sensor and service compilers of these names are not written yet: their
         // elements are reported as unsupported rather than handed to a builder of the register.
         const char16_t* const pending[] = {
-            u"JsonData", u"HttpData",   u"HttpHeaders", u"*HttpHeaders", u"FileUpload",
-            u"Captcha",  u"Assistant",  u"Records",     u"RouteData",    u"Session",
-            u"Consent",  u"MapValue",   u"InView",      u"Video",        u"Hovered",
-            u"Focus",    u"ScrollData", u"PointerData",
+            u"JsonData",   u"HttpData", u"HttpHeaders", u"*HttpHeaders", u"RouteData",
+            u"Session",    u"MapValue", u"InView",      u"Video",        u"Hovered",
+            u"Focus",      u"ScrollData", u"PointerData",
         };
         for (const char16_t* name : pending)
             table.insert(QString::fromUtf16(name), &WebCompiler::compileUnsupported);
@@ -1013,6 +1028,11 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
         table.insert(QStringLiteral("Ticker"), &WebCompiler::compileTicker);
         table.insert(QStringLiteral("Animated"), &WebCompiler::compileAnimated);
         table.insert(QStringLiteral("Clipboard"), &WebCompiler::compileClipboard);
+        table.insert(QStringLiteral("Records"), &WebCompiler::compileRecords);
+        table.insert(QStringLiteral("FileUpload"), &WebCompiler::compileFileUpload);
+        table.insert(QStringLiteral("Captcha"), &WebCompiler::compileCaptcha);
+        table.insert(QStringLiteral("Assistant"), &WebCompiler::compileAssistant);
+        table.insert(QStringLiteral("Consent"), &WebCompiler::compileConsent);
         table.insert(QStringLiteral("Actions"), &WebCompiler::compileActions);
         table.insert(QStringLiteral("Initializes"), &WebCompiler::compileInitializes);
         table.insert(QStringLiteral("Subscribes"), &WebCompiler::compileSubscribes);

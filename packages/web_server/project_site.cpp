@@ -8,6 +8,7 @@
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/root_element.h"
 #include "fs/files.h"
+#include "records_schema/record_schema.h"
 #include "fs/path_guard.h"
 #include "project/brand_kit_theme_layers.h"
 #include "project/project_manifest.h"
@@ -534,6 +535,10 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
     options.onAssetUrl = [](const QString&) {};
     options.onAssetProbe = [](const QString&) {};
     options.highlighter = makeWebCodeHighlighter(m_spanSplitter);
+    options.captcha = siteCaptcha();
+    if (const std::optional<QString> schema =
+            readAssetText(QStringLiteral("data/records/schema.quorl")))
+        options.recordSchema = QuorlRecordSchema::parse(*schema);
     options.consentExpected =
         siteAnalytics().has_value() ||
         std::any_of(siteScripts().begin(), siteScripts().end(),
@@ -687,6 +692,16 @@ const std::optional<SiteAnalytics>& ProjectSite::siteAnalytics()
             [this](const QString& text) { m_settingsProblems.append(text); });
     }
     return *m_siteAnalytics;
+}
+
+const std::optional<SiteCaptcha>& ProjectSite::siteCaptcha()
+{
+    if (!m_siteCaptcha) {
+        m_siteCaptcha = SiteCaptcha::fromJson(
+            m_settings.value(Value(u"captcha")),
+            [this](const QString& text) { m_settingsProblems.append(text); });
+    }
+    return *m_siteCaptcha;
 }
 
 bool ProjectSite::switchesTheme()

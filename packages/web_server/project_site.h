@@ -189,6 +189,7 @@ private:
     // Adds the integrity value of a script served from the project, unless it has one.
     void withIntegrity(AuthorScript& script);
     [[nodiscard]] const std::optional<SiteAnalytics>& siteAnalytics();
+    [[nodiscard]] const std::optional<SiteCaptcha>& siteCaptcha();
 
     QString m_projectDir;
     SiteReadLimits m_limits;
@@ -212,6 +213,7 @@ private:
 
     std::optional<std::vector<AuthorScript>> m_siteScripts;
     std::optional<std::optional<SiteAnalytics>> m_siteAnalytics;
+    std::optional<std::optional<SiteCaptcha>> m_siteCaptcha;
     std::optional<bool> m_switchesTheme;
 
     std::map<QString, std::unique_ptr<WebCompiler>> m_compilers;
