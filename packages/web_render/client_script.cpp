@@ -21,6 +21,8 @@
 #include "web_render/web_namespaces.h"
 #include "web_render/web_scripts.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace quorl {
@@ -1130,6 +1132,10 @@ QString ClientScriptWriter::write()
         return {};
     const QString text = body();
     QString script = QStringLiteral("(function () {\n");
+    // Uploads send the page's request headers; a page that declares none sends an empty set.
+    static const QRegularExpression headersDeclared(QStringLiteral("\\b(var|let|const) _rhdr\\b"));
+    if (text.contains(QLatin1String("return _rhdr;")) && !text.contains(headersDeclared))
+        script += QStringLiteral("var _rhdr = {};\n");
     if (text.contains(QLatin1String("R$."))) {
         if (text.contains(QLatin1String("QUORL_DATA")))
             script += runtimeDataHeader() + u'\n';

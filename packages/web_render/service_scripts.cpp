@@ -159,8 +159,8 @@ void ServiceScriptWriter::writeUploads()
             QStringLiteral(", maxBytes: ") + QString::number(upload.maxBytes) +
             QStringLiteral(", idField: ") + scriptStringLiteral(upload.idField) +
             QStringLiteral(", auto: ") + boolJs(upload.autoUpload) +
-            QStringLiteral(", headers: function () { return typeof _rhdr !== 'undefined' ? _rhdr "
-                           ": {}; }, out: function (_f, _i, _p) { ") +
+            QStringLiteral(", headers: function () { return _rhdr; }, out: function (_f, _i, "
+                           "_p) { ") +
             assign(upload.files, QStringLiteral("_f")) + assign(upload.ids, QStringLiteral("_i")) +
             assign(upload.pending, QStringLiteral("_p")) + QStringLiteral("}, done: ") + *done +
             QStringLiteral(" });"));

@@ -1,8 +1,12 @@
 // File uploads: every chosen file is one entry, sent in its own POST with the file as the body.
-// The page's request headers go along, except the two this runtime sets itself: the file's type
-// and its URI-encoded name. Entries are matched by identity, so an answer for an entry removed
-// meanwhile changes nothing that is published. Failures stay per entry ("error").
+// The page's request headers (they may carry credentials) go along only to the page's own
+// origin, except the two this runtime sets itself: the file's type and its URI-encoded name.
+// Entries are matched by identity, so an answer for an entry removed meanwhile changes nothing
+// that is published. Failures stay per entry ("error").
 function R$upload(o) {
+  var sameOrigin = function (address) {
+    try { return new URL(address, location.href).origin === location.origin; } catch (e) { return false; }
+  };
   var list = [];
   var flying = 0;
   var waiting = false;
@@ -21,8 +25,10 @@ function R$upload(o) {
     e.status = 'uploading';
     e.id = '';
     flying++;
+    var address;
+    try { address = String(o.url()); } catch (err) { address = null; }
     var headers = {};
-    var page = (typeof o.headers === 'function' ? o.headers() : null) || {};
+    var page = (address !== null && sameOrigin(address) && typeof o.headers === 'function' ? o.headers() : null) || {};
     Object.keys(page).forEach(function (k) {
       var low = k.toLowerCase();
       if (low !== 'content-type' && low !== 'x-file-name') headers[k] = page[k];
@@ -36,8 +42,7 @@ function R$upload(o) {
       publish();
       settle();
     };
-    var address;
-    try { address = String(o.url()); } catch (err) { finish(''); return; }
+    if (address === null || typeof fetch !== 'function') { finish(''); return; }
     fetch(address, { method: 'POST', body: e.file, headers: headers }).then(function (r) {
       if (r.status < 200 || r.status > 299) throw new Error('FileUpload: HTTP ' + r.status);
       return r.json();

@@ -188,7 +188,7 @@ WebNode* WebCompiler::compileAssistant(QuorlElement& element)
     WebNode* note = m_page->nodes->make(QStringLiteral("div"));
     note->attributes.set(QStringLiteral("id"), id + u'n');
     note->attributes.set(QStringLiteral("class"), QStringLiteral("quorl-assistant-captcha-note"));
-    note->attributes.set(QStringLiteral("hidden"), QString());
+    note->attributes.set(QStringLiteral("hidden"), QStringLiteral("hidden"));
     note->styles.set(QStringLiteral("font-size"), QStringLiteral("12px"));
     note->styles.set(QStringLiteral("line-height"), QStringLiteral("1.5"));
     note->styles.set(QStringLiteral("opacity"), QStringLiteral("0.7"));

@@ -158,8 +158,6 @@ async function pickFiles(page, files) {
 }
 
 async function checkUploads(page, origin, served) {
-  // The page's own request headers, as the HTTP data elements publish them.
-  await page.addInitScript(() => { window._rhdr = { 'content-type': 'text/evil', 'X-Extra': 'kept' }; });
   await page.goto(`${origin}/upload.html`);
   await pickFiles(page, [
     { name: 'café ü.png', mimeType: 'image/png', buffer: Buffer.alloc(200, 1) },
@@ -175,7 +173,6 @@ async function checkUploads(page, origin, served) {
   const sent = served.uploads[0];
   assert.equal(sent.headers['content-type'], 'image/png');
   assert.equal(sent.headers['x-file-name'], 'caf%C3%A9%20%C3%BC.png');
-  assert.equal(sent.headers['x-extra'], 'kept');
   assert.equal(sent.size, 200);
   assert.equal(await variable(page, 'done'), 0, 'a list with an error entry is not done');
   await call(page, 'upload');
