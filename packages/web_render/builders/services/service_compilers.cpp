@@ -227,6 +227,9 @@ void WebCompiler::resolveServices(OriginModel& origins)
         register_(origins, client.loaded, Value(true));
         register_(origins, client.error, Value());
     }
+    // The copy actions, uploads, captchas and assistants, in this order of kinds.
+    for (const WebClipboard& clipboard : m_page->clipboards)
+        register_(origins, clipboard.copy, Value());
     for (const WebFileUpload& upload : m_page->fileUploads) {
         register_(origins, upload.files, Value::list());
         register_(origins, upload.ids, Value::list());
