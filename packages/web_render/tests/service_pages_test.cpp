@@ -153,8 +153,11 @@ TEST_F(ServicePagesTest, ACaptchaWithoutSettingsWarnsAndFails)
                                  "out: function (_t, _f) { state.t_0 = _t; state.f_1 = _f; }, "
                                  "done: null });"_qs))
         << plan.js.toStdString();
-    // The service script is written once.
+    // The service script is written once, also for a page whose only captcha is an assistant's.
     EXPECT_EQ(plan.js.count(u"function _rcapFetch("_qs), 1);
+    const RenderPlan assistant = compiled(u"Assistant question:'q'"_qs);
+    EXPECT_EQ(assistant.js.count(u"function _rcapFetch("_qs), 1);
+    EXPECT_TRUE(assistant.html.contains(u"id=\"_rast0n\""_qs));
 
     Site site;
     site.captcha = SiteCaptcha::fromJson(
@@ -280,7 +283,7 @@ TEST_F(ServicePagesTest, ServicesBehaveInChromium)
     captchaSite.captcha = captchaSettings();
     write(u"captcha.html"_qs,
           document(u"@token:''\n@verify:null\n@verified:0\nCaptcha token:$token verify:$verify "
-                   "onVerified:() {verified = verified + 1}\n  Text 'form'\n"_qs,
+                   "onVerified:() {verified = verified + 1}\n  TextField\n"_qs,
                    captchaSite));
 
     const QString node = QStandardPaths::findExecutable(u"node"_qs);

@@ -332,6 +332,10 @@ async function checkCaptcha(context, origin) {
   await page.goto(`${origin}/captcha.html`);
   await page.waitForTimeout(200);
   assert.deepEqual(seen, [], 'the captcha service is not asked before the visitor acts');
+  // Starting to fill a field beside the box loads the service.
+  await page.focus('input[type="text"]');
+  await page.waitForFunction(() => typeof window.smartCaptcha === 'object');
+  assert.equal(seen.length, 1);
   await call(page, 'verify');
   await until(page, 'verified', 1);
   assert.equal(await variable(page, 'token'), 'tok-1');

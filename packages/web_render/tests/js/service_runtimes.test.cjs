@@ -149,7 +149,7 @@ test('upload() on an empty list is done at once', () => {
 
 // ---- Assistant
 
-function assistant({ storage = memoryStorage(), consented = true, locale = 'en', now = 10 * 864e5 } = {}) {
+function assistant({ storage = memoryStorage(), consented = true, locale = 'en', now = 10 * 864e5, allowed = true } = {}) {
   const { fetch, requests } = scriptedFetch();
   const document = new EventTarget();
   document.getElementById = () => null;
@@ -165,7 +165,7 @@ function assistant({ storage = memoryStorage(), consented = true, locale = 'en',
   });
   const instance = R$assistant({
     url: '/_quorl/assistant', locale, node: '_rast0', note: '_rast0n', q: () => question,
-    consent: () => true, hist: (h) => histories.push(plain(h)),
+    consent: () => allowed, hist: (h) => histories.push(plain(h)),
     out: (s, m, b, a, p) => outs.push({ s, m, b: plain(b), a, p }),
   });
   return {
@@ -193,6 +193,16 @@ test('without cookie consent a question is held, the banner reopens, and consent
   a.document.dispatchEvent(new CustomEvent('quorl:consent', { detail: { analytics: false } }));
   assert.equal(a.storage.getItem('quorl.assistant.history'), null);
   assert.deepEqual(a.histories[a.histories.length - 1], []);
+});
+
+test('a question the page does not allow is refused without a request or the banner', () => {
+  const a = assistant({ allowed: false });
+  a.ask('Where?');
+  assert.deepEqual(a.last(), { s: 'needsConsent', m: '', b: [], a: null, p: false });
+  assert.equal(a.requests.length, 0);
+  assert.equal(a.opened.length, 0);
+  a.ask('   ');
+  assert.equal(a.outs.length, 1, 'a blank question is ignored');
 });
 
 test('answers: a repeat comes from the history, odd states and failures are unavailable', async () => {
