@@ -16,9 +16,9 @@
 #include "web_render/origin_model.h"
 #include "web_render/script_compaction.h"
 #include "web_render/service_scripts.h"
+#include "web_render/web_namespaces.h"
 #include "web_render/web_node.h"
 #include "web_render/web_page_state.h"
-#include "web_render/web_namespaces.h"
 #include "web_render/web_scripts.h"
 
 #include <QRegularExpression>

@@ -30,6 +30,7 @@
 #include "web_render/embed_builder.h"
 #include "web_render/font_preload.h"
 #include "web_render/html_emitter.h"
+#include "web_render/html_text.h"
 #include "web_render/icon_web_names.h"
 #include "web_render/markdown_anchor.h"
 #include "web_render/origin_model.h"
@@ -37,7 +38,6 @@
 #include "web_render/page_scripts.h"
 #include "web_render/page_stylesheet.h"
 #include "web_render/service_scripts.h"
-#include "web_render/html_text.h"
 #include "web_render/tree_settling.h"
 #include "web_render/web_ambient.h"
 #include "web_render/web_builder.h"
@@ -1011,9 +1011,9 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
         // The view, data, sensor and service compilers of these names are not written yet: their
         // elements are reported as unsupported rather than handed to a builder of the register.
         const char16_t* const pending[] = {
-            u"JsonData",   u"HttpData", u"HttpHeaders", u"*HttpHeaders", u"RouteData",
-            u"Session",    u"MapValue", u"InView",      u"Video",        u"Hovered",
-            u"Focus",      u"ScrollData", u"PointerData",
+            u"JsonData", u"HttpData",   u"HttpHeaders", u"*HttpHeaders", u"RouteData",
+            u"Session",  u"MapValue",   u"InView",      u"Video",        u"Hovered",
+            u"Focus",    u"ScrollData", u"PointerData",
         };
         for (const char16_t* name : pending)
             table.insert(QString::fromUtf16(name), &WebCompiler::compileUnsupported);

@@ -22,7 +22,7 @@ namespace {
 
 using VariableRef = std::shared_ptr<QuorlSubscribeVariable>;
 
-QString boolJs(bool value)
+QString serviceBoolJs(bool value)
 {
     return value ? QStringLiteral("true") : QStringLiteral("false");
 }
@@ -115,19 +115,19 @@ void ServiceScriptWriter::writeRecordBinds()
 {
     for (const WebRecordsClient& client : m_page.recordsClients) {
         const QString read = QStringLiteral("_recGet(") + scriptStringLiteral(client.collection) +
-                             QStringLiteral(", ") + boolJs(client.includeDeleted) + u')';
+                             QStringLiteral(", ") + serviceBoolJs(client.includeDeleted) + u')';
         QString body = assign(client.data, read);
         if (!body.isEmpty()) {
-            body += assign(client.count, m_emitter.readVariable(client.data) +
-                                             QStringLiteral(".length"));
+            body += assign(client.count,
+                           m_emitter.readVariable(client.data) + QStringLiteral(".length"));
         } else {
             body = assign(client.count, read + QStringLiteral(".length"));
         }
         if (body.isEmpty())
             continue;
-        m_out.serviceLines.append(QStringLiteral("_recBind(") +
-                                  scriptStringLiteral(client.collection) +
-                                  QStringLiteral(", function () { ") + body + QStringLiteral("});"));
+        m_out.serviceLines.append(
+            QStringLiteral("_recBind(") + scriptStringLiteral(client.collection) +
+            QStringLiteral(", function () { ") + body + QStringLiteral("});"));
     }
 }
 
@@ -138,13 +138,15 @@ void ServiceScriptWriter::writeUploads()
         std::optional<QString> address = liveJs(upload.url);
         if (!address) {
             warn(web_warning::unsupportedValue,
-                 QStringLiteral("FileUpload: адрес `url:` не удалось перевести — загрузки не будет"));
+                 QStringLiteral(
+                     "FileUpload: адрес `url:` не удалось перевести — загрузки не будет"));
             continue;
         }
         std::optional<QString> done = callbackJs(upload.onUploaded);
         if (!done) {
-            warn(web_warning::noopAction, QStringLiteral("FileUpload: тело `onUploaded:` не удалось "
-                                                         "перевести — оно не выполнится"));
+            warn(web_warning::noopAction,
+                 QStringLiteral("FileUpload: тело `onUploaded:` не удалось "
+                                "перевести — оно не выполнится"));
             done = QStringLiteral("null");
         }
         if (!runtime) {
@@ -153,12 +155,13 @@ void ServiceScriptWriter::writeUploads()
         }
         const QString name = QStringLiteral("_rup_") + QString::number(upload.number);
         m_out.serviceLines.append(
-            QStringLiteral("var ") + name + QStringLiteral(" = R$upload({ url: function () { return ") +
-            *address + QStringLiteral("; }, accept: ") + scriptStringLiteral(upload.accept) +
-            QStringLiteral(", multiple: ") + boolJs(upload.multiple) +
+            QStringLiteral("var ") + name +
+            QStringLiteral(" = R$upload({ url: function () { return ") + *address +
+            QStringLiteral("; }, accept: ") + scriptStringLiteral(upload.accept) +
+            QStringLiteral(", multiple: ") + serviceBoolJs(upload.multiple) +
             QStringLiteral(", maxBytes: ") + QString::number(upload.maxBytes) +
             QStringLiteral(", idField: ") + scriptStringLiteral(upload.idField) +
-            QStringLiteral(", auto: ") + boolJs(upload.autoUpload) +
+            QStringLiteral(", auto: ") + serviceBoolJs(upload.autoUpload) +
             QStringLiteral(", headers: function () { return _rhdr; }, out: function (_f, _i, "
                            "_p) { ") +
             assign(upload.files, QStringLiteral("_f")) + assign(upload.ids, QStringLiteral("_i")) +
@@ -221,8 +224,9 @@ void ServiceScriptWriter::writeAssistants()
             try {
                 const Value plain = ElementRead::plainValue(value);
                 if (flag)
-                    return boolJs(plain.isBool() ? plain.toBool()
-                                                 : plain.isString() && plain.toString() == u"true");
+                    return serviceBoolJs(plain.isBool()
+                                             ? plain.toBool()
+                                             : plain.isString() && plain.toString() == u"true");
                 return scriptStringLiteral(plain.isString() ? plain.toString() : QString());
             } catch (const WebEvaluationFailure&) {
                 return flag ? QStringLiteral("false") : QStringLiteral("''");
@@ -230,18 +234,18 @@ void ServiceScriptWriter::writeAssistants()
         };
         const QString id = QStringLiteral("_rast") + QString::number(assistant.number);
         const QString name = QStringLiteral("_ras_") + QString::number(assistant.number);
-        QString line =
-            QStringLiteral("var ") + name +
-            QStringLiteral(" = R$assistant({ url: '/_quorl/assistant', locale: ") +
-            scriptStringLiteral(assistant.locale) + QStringLiteral(", node: ") +
-            scriptStringLiteral(id) + QStringLiteral(", note: ") +
-            scriptStringLiteral(id + u'n') + QStringLiteral(", q: function () { return ") +
-            argument(assistant.question, QStringLiteral("question"),
-                     staticOf(assistant.question, false)) +
-            QStringLiteral("; }, consent: function () { return ") +
-            argument(assistant.consent, QStringLiteral("consent"),
-                     staticOf(assistant.consent, true)) +
-            QStringLiteral("; }, ");
+        QString line = QStringLiteral("var ") + name +
+                       QStringLiteral(" = R$assistant({ url: '/_quorl/assistant', locale: ") +
+                       scriptStringLiteral(assistant.locale) + QStringLiteral(", node: ") +
+                       scriptStringLiteral(id) + QStringLiteral(", note: ") +
+                       scriptStringLiteral(id + u'n') +
+                       QStringLiteral(", q: function () { return ") +
+                       argument(assistant.question, QStringLiteral("question"),
+                                staticOf(assistant.question, false)) +
+                       QStringLiteral("; }, consent: function () { return ") +
+                       argument(assistant.consent, QStringLiteral("consent"),
+                                staticOf(assistant.consent, true)) +
+                       QStringLiteral("; }, ");
         if (const QString history = assign(assistant.history, QStringLiteral("_h"));
             !history.isEmpty())
             line += QStringLiteral("hist: function (_h) { ") + history + QStringLiteral("}, ");
@@ -264,23 +268,22 @@ void ServiceScriptWriter::writeConsent()
     if (!m_page.consent || !m_in.consentAnalytics || !m_in.consentMarketing)
         return;
     const WebNode* root = m_page.consent->root;
-    const QString id = root && root->rid ? QStringLiteral("r") + QString::number(*root->rid)
-                                         : QString();
+    const QString id =
+        root && root->rid ? QStringLiteral("r") + QString::number(*root->rid) : QString();
     // The runtime keeps its comments: it is the part of the page a reviewer of its privacy reads.
     m_out.consentLines.append(webScript(QStringLiteral("consent_runtime.js")));
     m_out.consentLines.append(QStringLiteral("var R$consent = _rconsent({banner: ") +
                               scriptStringLiteral(id) + QStringLiteral(", always: ") +
-                              boolJs(m_page.consent->always) + QStringLiteral("});"));
+                              serviceBoolJs(m_page.consent->always) + QStringLiteral("});"));
     use({m_in.consentAnalytics, m_in.consentMarketing});
-    m_out.consentLines.append(QStringLiteral("R$consent._sync = function (a, m) { ") +
-                              m_emitter.readVariable(m_in.consentAnalytics) +
-                              QStringLiteral(" = a; ") +
-                              m_emitter.readVariable(m_in.consentMarketing) +
-                              QStringLiteral(" = m; };"));
+    m_out.consentLines.append(
+        QStringLiteral("R$consent._sync = function (a, m) { ") +
+        m_emitter.readVariable(m_in.consentAnalytics) + QStringLiteral(" = a; ") +
+        m_emitter.readVariable(m_in.consentMarketing) + QStringLiteral(" = m; };"));
     m_out.consentStart = QStringLiteral("R$consent.start();");
 }
 
-QString schemaValueJs(const Value& value)
+QString schemaValueScript(const Value& value)
 {
     if (value.isString())
         return scriptStringLiteral(value.toString());
@@ -309,7 +312,7 @@ QString recordSchemaLiteral(const QuorlRecordSchema* schema)
             if (field.type)
                 members.append(QStringLiteral("t: ") + scriptStringLiteral(*field.type));
             if (!field.defaultValue.isNull())
-                members.append(QStringLiteral("d: ") + schemaValueJs(field.defaultValue));
+                members.append(QStringLiteral("d: ") + schemaValueScript(field.defaultValue));
             if (field.from)
                 members.append(QStringLiteral("f: ") + scriptStringLiteral(*field.from));
             fields.append(scriptStringLiteral(field.name) + QStringLiteral(": {") +
@@ -353,8 +356,9 @@ QString storageResetJs(const QStringList& defaults, const QStringList& keys,
                        const QStringList& names)
 {
     return leanScript(webScript(QStringLiteral("storage_reset.js"))) +
-           QStringLiteral("\nconst R$store = _rstoreReset({") + defaults.join(QStringLiteral(", ")) +
-           QStringLiteral("}, {") + keys.join(QStringLiteral(", ")) + QStringLiteral("}, [") +
+           QStringLiteral("\nconst R$store = _rstoreReset({") +
+           defaults.join(QStringLiteral(", ")) + QStringLiteral("}, {") +
+           keys.join(QStringLiteral(", ")) + QStringLiteral("}, [") +
            names.join(QStringLiteral(", ")) + QStringLiteral("]);\nR$store._declare();");
 }
 

@@ -8,10 +8,10 @@
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/root_element.h"
 #include "fs/files.h"
-#include "records_schema/record_schema.h"
 #include "fs/path_guard.h"
 #include "project/brand_kit_theme_layers.h"
 #include "project/project_manifest.h"
+#include "records_schema/record_schema.h"
 #include "web_render/compile.h"
 #include "web_render/compiled_page.h"
 #include "web_render/negotiate_language.h"
@@ -697,9 +697,9 @@ const std::optional<SiteAnalytics>& ProjectSite::siteAnalytics()
 const std::optional<SiteCaptcha>& ProjectSite::siteCaptcha()
 {
     if (!m_siteCaptcha) {
-        m_siteCaptcha = SiteCaptcha::fromJson(
-            m_settings.value(Value(u"captcha")),
-            [this](const QString& text) { m_settingsProblems.append(text); });
+        m_siteCaptcha =
+            SiteCaptcha::fromJson(m_settings.value(Value(u"captcha")),
+                                  [this](const QString& text) { m_settingsProblems.append(text); });
     }
     return *m_siteCaptcha;
 }

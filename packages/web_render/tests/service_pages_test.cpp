@@ -87,7 +87,8 @@ protected:
     static SiteCaptcha captchaSettings()
     {
         return SiteCaptcha::fromJson(
-                   jsonValue(R"({"yandexSmartCaptcha": {"siteKey": "ysc1_test", "invisible": true}})"),
+                   jsonValue(
+                       R"({"yandexSmartCaptcha": {"siteKey": "ysc1_test", "invisible": true}})"),
                    [](const QString&) {})
             .value();
     }
@@ -104,8 +105,9 @@ TEST_F(ServicePagesTest, RecordsAreInThePageStateFromTheStart)
                  "  Text {'Count: ' + count}"_qs);
     EXPECT_TRUE(plan.js.contains(u"notes_0: _recGet('notes', false)"_qs)) << plan.js.toStdString();
     EXPECT_TRUE(plan.js.contains(u"count_1: _recGet('notes', false).length"_qs));
-    EXPECT_TRUE(plan.js.contains(u"_recBind('notes', function () { state.notes_0 = "
-                                 "_recGet('notes', false); state.count_1 = state.notes_0.length; });"_qs))
+    EXPECT_TRUE(
+        plan.js.contains(u"_recBind('notes', function () { state.notes_0 = "
+                         "_recGet('notes', false); state.count_1 = state.notes_0.length; });"_qs))
         << plan.js.toStdString();
     // Without a schema the runtime table stays out of the page.
     EXPECT_TRUE(plan.js.contains(u"var _recSchema = {};"_qs));
@@ -144,9 +146,10 @@ TEST_F(ServicePagesTest, ACaptchaWithoutSettingsWarnsAndFails)
 {
     const RenderPlan plan =
         compiled(u"@t:''\n@f:false\nColumn\n  Captcha token:$t failed:$f\n  Captcha"_qs);
-    EXPECT_EQ(messages(plan),
-              QStringList{u"web_unsupported_value: Captcha: в project.json нет `settings.captcha` — "
-                          "проверять нечем, форма увидит отказ (`failed`)"_qs});
+    EXPECT_EQ(
+        messages(plan),
+        QStringList{u"web_unsupported_value: Captcha: в project.json нет `settings.captcha` — "
+                    "проверять нечем, форма увидит отказ (`failed`)"_qs});
     EXPECT_TRUE(plan.html.contains(u"id=\"_rcap0\""_qs) && plan.html.contains(u"id=\"_rcap1\""_qs));
     EXPECT_FALSE(plan.html.contains(u"min-height: 102px"_qs));
     EXPECT_TRUE(plan.js.contains(u"var _rcp_0 = R$captcha({ cfg: null, node: '_rcap0', lang: 'en', "
@@ -160,22 +163,23 @@ TEST_F(ServicePagesTest, ACaptchaWithoutSettingsWarnsAndFails)
     EXPECT_TRUE(assistant.html.contains(u"id=\"_rast0n\""_qs));
 
     Site site;
-    site.captcha = SiteCaptcha::fromJson(
-                       jsonValue(R"({"yandexSmartCaptcha": {"siteKey": "ysc1_test"}})"),
-                       [](const QString&) {})
-                       .value();
+    site.captcha =
+        SiteCaptcha::fromJson(jsonValue(R"({"yandexSmartCaptcha": {"siteKey": "ysc1_test"}})"),
+                              [](const QString&) {})
+            .value();
     const RenderPlan visible = compiled(u"Captcha"_qs, site);
     EXPECT_TRUE(visible.warnings.empty());
     EXPECT_TRUE(visible.html.contains(u"min-height: 102px"_qs)) << visible.html.toStdString();
-    EXPECT_TRUE(visible.js.contains(u"cfg: {\"ysc\":{\"siteKey\":\"ysc1_test\",\"invisible\":false}}"_qs))
+    EXPECT_TRUE(
+        visible.js.contains(u"cfg: {\"ysc\":{\"siteKey\":\"ysc1_test\",\"invisible\":false}}"_qs))
         << visible.js.toStdString();
 }
 
 TEST_F(ServicePagesTest, AnUploadWhoseAddressCannotBeWrittenHasNoInstance)
 {
-    const RenderPlan plan = compiled(
-        u"@n:0\n@cb:() {n = 1}\n@p:null\nColumn\n  FileUpload url:{cb(n)} pick:$p\n"
-        "  FileUpload url:'/up' onUploaded:() {cb(n)}\n"_qs);
+    const RenderPlan plan =
+        compiled(u"@n:0\n@cb:() {n = 1}\n@p:null\nColumn\n  FileUpload url:{cb(n)} pick:$p\n"
+                 "  FileUpload url:'/up' onUploaded:() {cb(n)}\n"_qs);
     EXPECT_FALSE(plan.js.contains(u"var _rup_0 ="_qs)) << plan.js.toStdString();
     EXPECT_TRUE(plan.js.contains(u"var _rup_1 = R$upload({ url: function () { return '/up'; }"_qs));
     EXPECT_TRUE(plan.js.contains(u"done: null });"_qs));
@@ -242,13 +246,14 @@ TEST_F(ServicePagesTest, ServicesBehaveInChromium)
         ASSERT_TRUE(writeTextFileAtomically(folder.filePath(name), html));
     };
     write(u"forms.html"_qs,
-          document(u"@note:''\nForm\n  Column\n"
-                   "    TextFormField name:nick key:'#nick'\n      #validators\n        #isEmpty\n"
-                   "        #minLength 3 'At least three letters'\n"
-                   "    TextFormField name:mail key:'#mail'\n      #validators\n        #email\n"
-                   "    TextFormField name:note key:'#note'\n"
-                   "    ElevatedButton onPressed:'form:save:note:a:b' key:'#fill'\n      Text 'Fill'\n"
-                   "    ElevatedButton onPressed:'form:submit' key:'#send'\n      Text 'Send'\n"_qs));
+          document(
+              u"@note:''\nForm\n  Column\n"
+              "    TextFormField name:nick key:'#nick'\n      #validators\n        #isEmpty\n"
+              "        #minLength 3 'At least three letters'\n"
+              "    TextFormField name:mail key:'#mail'\n      #validators\n        #email\n"
+              "    TextFormField name:note key:'#note'\n"
+              "    ElevatedButton onPressed:'form:save:note:a:b' key:'#fill'\n      Text 'Fill'\n"
+              "    ElevatedButton onPressed:'form:submit' key:'#send'\n      Text 'Send'\n"_qs));
     write(u"records.html"_qs,
           document(u"@notes:[]\n@count:0\nColumn\n  Records collection:'notes' data:$notes "
                    "count:$count\n    Text {'Count: ' + count}\n"
@@ -275,10 +280,12 @@ TEST_F(ServicePagesTest, ServicesBehaveInChromium)
                    "  ElevatedButton onPressed:() {consent.allow('marketing')}\n"
                    "    Text 'Allow marketing'\n"_qs,
                    consentSite));
-    write(u"assistant.html"_qs,
-          document(u"@question:''\n@state:'idle'\n@message:''\n@pending:false\n@history:[]\n"
-                   "@ask:null\nAssistant question:$question consent:true ask:$ask state:$state "
-                   "message:$message pending:$pending history:$history\n  TextField value:$question\n"_qs));
+    write(
+        u"assistant.html"_qs,
+        document(
+            u"@question:''\n@state:'idle'\n@message:''\n@pending:false\n@history:[]\n"
+            "@ask:null\nAssistant question:$question consent:true ask:$ask state:$state "
+            "message:$message pending:$pending history:$history\n  TextField value:$question\n"_qs));
     Site captchaSite;
     captchaSite.captcha = captchaSettings();
     write(u"captcha.html"_qs,
@@ -290,8 +297,8 @@ TEST_F(ServicePagesTest, ServicesBehaveInChromium)
     ASSERT_FALSE(node.isEmpty());
     QProcess check;
     check.setProcessChannelMode(QProcess::MergedChannels);
-    check.start(node, {QStringLiteral(WEB_RENDER_TEST_DATA "/../js/service_browser.cjs"),
-                       folder.path()});
+    check.start(node,
+                {QStringLiteral(WEB_RENDER_TEST_DATA "/../js/service_browser.cjs"), folder.path()});
     ASSERT_TRUE(check.waitForFinished(170000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
 }

@@ -28,18 +28,25 @@ ConsentWords consentWordsFor(const QString& locale)
         return {QStringLiteral("Файлы cookie"),
                 QStringLiteral("Сайт использует cookie. Аналитические и рекламные включаются "
                                "только с вашего согласия."),
-                QStringLiteral("Принять все"), QStringLiteral("Отклонить"),
-                QStringLiteral("Настроить"),   QStringLiteral("Аналитика"),
-                QStringLiteral("Реклама"),     QStringLiteral("Сохранить")};
+                QStringLiteral("Принять все"),
+                QStringLiteral("Отклонить"),
+                QStringLiteral("Настроить"),
+                QStringLiteral("Аналитика"),
+                QStringLiteral("Реклама"),
+                QStringLiteral("Сохранить")};
     return {QStringLiteral("Cookies"),
             QStringLiteral("This site uses cookies. Analytics and marketing cookies load only "
                            "with your consent."),
-            QStringLiteral("Accept all"), QStringLiteral("Reject"),
-            QStringLiteral("Customize"),  QStringLiteral("Analytics"),
-            QStringLiteral("Marketing"),  QStringLiteral("Save")};
+            QStringLiteral("Accept all"),
+            QStringLiteral("Reject"),
+            QStringLiteral("Customize"),
+            QStringLiteral("Analytics"),
+            QStringLiteral("Marketing"),
+            QStringLiteral("Save")};
 }
 
-void setStyles(WebNode& node, std::initializer_list<std::pair<const char16_t*, QString>> styles)
+void setConsentStyles(WebNode& node,
+                      std::initializer_list<std::pair<const char16_t*, QString>> styles)
 {
     for (const auto& [name, value] : styles)
         node.styles.set(QString::fromUtf16(name), value);
@@ -51,12 +58,12 @@ WebNode* consentButton(WebNodeArena& nodes, const QString& act, const QString& t
     button->attributes.set(QStringLiteral("type"), QStringLiteral("button"));
     button->attributes.set(QStringLiteral("data-consent-act"), act);
     button->text = text;
-    setStyles(*button, {{u"padding", QStringLiteral("8px 18px")},
-                        {u"border-radius", QStringLiteral("8px")},
-                        {u"border", QStringLiteral("none")},
-                        {u"cursor", QStringLiteral("pointer")},
-                        {u"font", QStringLiteral("inherit")},
-                        {u"white-space", QStringLiteral("nowrap")}});
+    setConsentStyles(*button, {{u"padding", QStringLiteral("8px 18px")},
+                               {u"border-radius", QStringLiteral("8px")},
+                               {u"border", QStringLiteral("none")},
+                               {u"cursor", QStringLiteral("pointer")},
+                               {u"font", QStringLiteral("inherit")},
+                               {u"white-space", QStringLiteral("nowrap")}});
     if (accent) {
         button->styles.set(QStringLiteral("background"), QStringLiteral("var(--accent, #4c6fff)"));
         button->styles.set(QStringLiteral("color"), QStringLiteral("var(--on-accent, #ffffff)"));
@@ -70,10 +77,10 @@ WebNode* consentButton(WebNodeArena& nodes, const QString& act, const QString& t
 WebNode* consentToggle(WebNodeArena& nodes, const QString& category, const QString& text)
 {
     WebNode* label = nodes.make(QStringLiteral("label"));
-    setStyles(*label, {{u"display", QStringLiteral("flex")},
-                       {u"align-items", QStringLiteral("center")},
-                       {u"gap", QStringLiteral("8px")},
-                       {u"cursor", QStringLiteral("pointer")}});
+    setConsentStyles(*label, {{u"display", QStringLiteral("flex")},
+                              {u"align-items", QStringLiteral("center")},
+                              {u"gap", QStringLiteral("8px")},
+                              {u"cursor", QStringLiteral("pointer")}});
     WebNode* box = nodes.make(QStringLiteral("input"));
     box->attributes.set(QStringLiteral("type"), QStringLiteral("checkbox"));
     box->attributes.set(QStringLiteral("data-consent-cat"), category);
@@ -83,7 +90,7 @@ WebNode* consentToggle(WebNodeArena& nodes, const QString& category, const QStri
     return label;
 }
 
-bool anyNodeOf(const WebNode& root, const std::function<bool(const WebNode&)>& test)
+bool anyConsentNode(const WebNode& root, const std::function<bool(const WebNode&)>& test)
 {
     std::vector<const WebNode*> pending = {&root};
     while (!pending.empty()) {
@@ -133,16 +140,16 @@ WebNode* WebCompiler::compileConsent(QuorlElement& element)
             content->styles.set(QStringLiteral("pointer-events"), QStringLiteral("auto"));
         WebNode* root = m_page->nodes->make(QStringLiteral("div"));
         root->attributes.set(QStringLiteral("data-quorl-consent"), QString());
-        setStyles(*root, {{u"position", QStringLiteral("fixed")},
-                          {u"left", QStringLiteral("0")},
-                          {u"right", QStringLiteral("0")}});
+        setConsentStyles(*root, {{u"position", QStringLiteral("fixed")},
+                                 {u"left", QStringLiteral("0")},
+                                 {u"right", QStringLiteral("0")}});
         root->styles.set(side, QStringLiteral("16px"));
-        setStyles(*root, {{u"padding", QStringLiteral("0 16px")},
-                          {u"box-sizing", QStringLiteral("border-box")},
-                          {u"z-index", QStringLiteral("1000")},
-                          {u"display", QStringLiteral("none")},
-                          {u"justify-content", QStringLiteral("center")},
-                          {u"pointer-events", QStringLiteral("none")}});
+        setConsentStyles(*root, {{u"padding", QStringLiteral("0 16px")},
+                                 {u"box-sizing", QStringLiteral("border-box")},
+                                 {u"z-index", QStringLiteral("1000")},
+                                 {u"display", QStringLiteral("none")},
+                                 {u"justify-content", QStringLiteral("center")},
+                                 {u"pointer-events", QStringLiteral("none")}});
         if (content)
             root->children.push_back(content);
         m_page->addressedNodes.insert(root);
@@ -164,27 +171,27 @@ WebNode* WebCompiler::consentBanner(bool always, const QString& side, const Cons
     WebNodeArena& nodes = *m_page->nodes;
     WebNode* root = nodes.make(QStringLiteral("div"));
     root->attributes.set(QStringLiteral("data-quorl-consent"), QString());
-    setStyles(*root, {{u"position", QStringLiteral("fixed")},
-                      {u"left", QStringLiteral("0")},
-                      {u"right", QStringLiteral("0")}});
+    setConsentStyles(*root, {{u"position", QStringLiteral("fixed")},
+                             {u"left", QStringLiteral("0")},
+                             {u"right", QStringLiteral("0")}});
     root->styles.set(side, QStringLiteral("0"));
-    setStyles(*root,
-              {{u"z-index", QStringLiteral("1000")},
-               {u"display", QStringLiteral("none")},
-               {u"align-items", QStringLiteral("center")},
-               {u"flex-wrap", QStringLiteral("wrap")},
-               {u"gap", QStringLiteral("16px")},
-               {u"padding", QStringLiteral("16px 20px")},
-               {u"background", QStringLiteral("var(--surface, #ffffff)")},
-               {u"color", QStringLiteral("var(--text, #1a1a1a)")},
-               {u"box-shadow", side == u"top" ? QStringLiteral("0 2px 16px rgba(0,0,0,.18)")
-                                              : QStringLiteral("0 -2px 16px rgba(0,0,0,.18)")}});
+    setConsentStyles(
+        *root, {{u"z-index", QStringLiteral("1000")},
+                {u"display", QStringLiteral("none")},
+                {u"align-items", QStringLiteral("center")},
+                {u"flex-wrap", QStringLiteral("wrap")},
+                {u"gap", QStringLiteral("16px")},
+                {u"padding", QStringLiteral("16px 20px")},
+                {u"background", QStringLiteral("var(--surface, #ffffff)")},
+                {u"color", QStringLiteral("var(--text, #1a1a1a)")},
+                {u"box-shadow", side == u"top" ? QStringLiteral("0 2px 16px rgba(0,0,0,.18)")
+                                               : QStringLiteral("0 -2px 16px rgba(0,0,0,.18)")}});
 
     WebNode* textBlock = nodes.make(QStringLiteral("div"));
-    setStyles(*textBlock, {{u"flex", QStringLiteral("1")},
-                           {u"min-width", QStringLiteral("240px")},
-                           {u"font-size", QStringLiteral("14px")},
-                           {u"line-height", QStringLiteral("1.4")}});
+    setConsentStyles(*textBlock, {{u"flex", QStringLiteral("1")},
+                                  {u"min-width", QStringLiteral("240px")},
+                                  {u"font-size", QStringLiteral("14px")},
+                                  {u"line-height", QStringLiteral("1.4")}});
     WebNode* title = nodes.make(QStringLiteral("div"));
     title->styles.set(QStringLiteral("font-weight"), QStringLiteral("600"));
     title->text = texts.title.value_or(words.title);
@@ -200,25 +207,24 @@ WebNode* WebCompiler::consentBanner(bool always, const QString& side, const Cons
     }
 
     WebNode* buttons = nodes.make(QStringLiteral("div"));
-    setStyles(*buttons, {{u"display", QStringLiteral("flex")},
-                         {u"gap", QStringLiteral("12px")},
-                         {u"flex-shrink", QStringLiteral("0")},
-                         {u"flex-wrap", QStringLiteral("wrap")}});
-    buttons->children = {
-        consentButton(nodes, QStringLiteral("settings"), words.settings, false),
-        consentButton(nodes, QStringLiteral("reject"), texts.rejectLabel.value_or(words.reject),
-                      false),
-        consentButton(nodes, QStringLiteral("accept"), texts.acceptLabel.value_or(words.accept),
-                      true)};
+    setConsentStyles(*buttons, {{u"display", QStringLiteral("flex")},
+                                {u"gap", QStringLiteral("12px")},
+                                {u"flex-shrink", QStringLiteral("0")},
+                                {u"flex-wrap", QStringLiteral("wrap")}});
+    buttons->children = {consentButton(nodes, QStringLiteral("settings"), words.settings, false),
+                         consentButton(nodes, QStringLiteral("reject"),
+                                       texts.rejectLabel.value_or(words.reject), false),
+                         consentButton(nodes, QStringLiteral("accept"),
+                                       texts.acceptLabel.value_or(words.accept), true)};
 
     WebNode* panel = nodes.make(QStringLiteral("div"));
     panel->attributes.set(QStringLiteral("data-consent-panel"), QString());
-    setStyles(*panel, {{u"display", QStringLiteral("none")},
-                       {u"flex-basis", QStringLiteral("100%")},
-                       {u"align-items", QStringLiteral("center")},
-                       {u"gap", QStringLiteral("20px")},
-                       {u"flex-wrap", QStringLiteral("wrap")},
-                       {u"font-size", QStringLiteral("14px")}});
+    setConsentStyles(*panel, {{u"display", QStringLiteral("none")},
+                              {u"flex-basis", QStringLiteral("100%")},
+                              {u"align-items", QStringLiteral("center")},
+                              {u"gap", QStringLiteral("20px")},
+                              {u"flex-wrap", QStringLiteral("wrap")},
+                              {u"font-size", QStringLiteral("14px")}});
     panel->children = {consentToggle(nodes, QStringLiteral("analytics"), words.analytics),
                        consentToggle(nodes, QStringLiteral("marketing"), words.marketing),
                        consentButton(nodes, QStringLiteral("save"), words.save, true)};
@@ -239,8 +245,9 @@ void WebCompiler::addConsentBannerWhenNeeded(std::vector<WebNode*>& topLevel)
     for (const WebNode* node : topLevel) {
         if (needed)
             break;
-        needed = anyNodeOf(*node, [](const WebNode& n) {
-            return n.attributes.contains(u"data-quorl-html") && n.attributes.contains(u"data-consent");
+        needed = anyConsentNode(*node, [](const WebNode& n) {
+            return n.attributes.contains(u"data-quorl-html") &&
+                   n.attributes.contains(u"data-consent");
         });
         if (!needed) {
             const std::vector<WebCodeBlock> blocks = WebCode::blocksOf(*node);

@@ -32,23 +32,24 @@ VariableRef serviceVar(const QuorlElement& element, const char16_t* name)
 }
 
 // A reactive expression stored under the key, or null.
-std::shared_ptr<QuorlExpressionContext> reactiveAt(const QuorlElement& element, const QString& key)
+std::shared_ptr<QuorlExpressionContext> reactiveServiceAt(const QuorlElement& element,
+                                                          const QString& key)
 {
     const std::shared_ptr<QuorlExpressionContext> expression = ElementRead::exprAt(element, key);
     return expression && expression->isReactive() ? expression : nullptr;
 }
 
 // A variable, else a reactive expression, else none: how a live parameter is kept.
-std::optional<Value> liveParam(const QuorlElement& element, const QString& key)
+std::optional<Value> liveServiceParam(const QuorlElement& element, const QString& key)
 {
     if (VariableRef variable = ElementRead::varAt(element, key))
         return Value(HostRef(variable));
-    if (std::shared_ptr<QuorlExpressionContext> expression = reactiveAt(element, key))
+    if (std::shared_ptr<QuorlExpressionContext> expression = reactiveServiceAt(element, key))
         return Value(HostRef(expression));
     return std::nullopt;
 }
 
-void register_(OriginModel& origins, const VariableRef& variable, Value initial)
+void registerServiceVar(OriginModel& origins, const VariableRef& variable, Value initial)
 {
     if (variable)
         origins.addClientData(variable, std::move(initial));
@@ -62,7 +63,8 @@ QString recordsReadJs(const WebRecordsClient& client);
 
 WebNode* WebCompiler::compileRecords(QuorlElement& element)
 {
-    QString collection = ElementRead::strAt(element, QStringLiteral("collection")).value_or(QString());
+    QString collection =
+        ElementRead::strAt(element, QStringLiteral("collection")).value_or(QString());
     if (collection.isEmpty())
         collection = ElementRead::strAt(element, QStringLiteral("name")).value_or(QString());
     if (collection.isEmpty())
@@ -137,9 +139,11 @@ WebNode* WebCompiler::compileCaptcha(QuorlElement& element)
     WebNode* wrapper = m_page->nodes->make(QStringLiteral("div"));
     wrapper->styles.set(QStringLiteral("display"), QStringLiteral("flex"));
     wrapper->styles.set(QStringLiteral("flex-direction"), QStringLiteral("column"));
-    wrapper->styles.set(QStringLiteral("gap"), visible ? QStringLiteral("12px") : QStringLiteral("0"));
+    wrapper->styles.set(QStringLiteral("gap"),
+                        visible ? QStringLiteral("12px") : QStringLiteral("0"));
     WebNode* box = m_page->nodes->make(QStringLiteral("div"));
-    box->attributes.set(QStringLiteral("id"), QStringLiteral("_rcap") + QString::number(captcha.number));
+    box->attributes.set(QStringLiteral("id"),
+                        QStringLiteral("_rcap") + QString::number(captcha.number));
     box->attributes.set(QStringLiteral("class"), QStringLiteral("quorl-captcha"));
     box->styles.set(QStringLiteral("width"), QStringLiteral("100%"));
     box->styles.set(QStringLiteral("max-width"), QStringLiteral("400px"));
@@ -157,10 +161,11 @@ WebNode* WebCompiler::compileAssistant(QuorlElement& element)
 {
     WebAssistant assistant;
     assistant.number = int(m_page->assistants.size());
-    assistant.question = liveParam(element, QStringLiteral("question"))
-                             .value_or(Value(ElementRead::strAt(element, QStringLiteral("question"))
-                                                 .value_or(QString())));
-    if (std::optional<Value> consent = liveParam(element, QStringLiteral("consent")))
+    assistant.question =
+        liveServiceParam(element, QStringLiteral("question"))
+            .value_or(
+                Value(ElementRead::strAt(element, QStringLiteral("question")).value_or(QString())));
+    if (std::optional<Value> consent = liveServiceParam(element, QStringLiteral("consent")))
         assistant.consent = *consent;
     else
         assistant.consent = Value(boolParam(element, QStringLiteral("consent"), false));
@@ -217,41 +222,41 @@ void WebCompiler::resolveServices(OriginModel& origins)
     for (const WebRecordsClient& client : m_page->recordsClients) {
         const QString read = recordsReadJs(client);
         if (client.data) {
-            register_(origins, client.data, Value());
+            registerServiceVar(origins, client.data, Value());
             m_page->stateInitJs.insert(client.data.get(), read);
         }
         if (client.count) {
-            register_(origins, client.count, Value(std::int64_t(0)));
+            registerServiceVar(origins, client.count, Value(std::int64_t(0)));
             m_page->stateInitJs.insert(client.count.get(), read + QStringLiteral(".length"));
         }
-        register_(origins, client.loaded, Value(true));
-        register_(origins, client.error, Value());
+        registerServiceVar(origins, client.loaded, Value(true));
+        registerServiceVar(origins, client.error, Value());
     }
     // The copy actions, uploads, captchas and assistants, in this order of kinds.
     for (const WebClipboard& clipboard : m_page->clipboards)
-        register_(origins, clipboard.copy, Value());
+        registerServiceVar(origins, clipboard.copy, Value());
     for (const WebFileUpload& upload : m_page->fileUploads) {
-        register_(origins, upload.files, Value::list());
-        register_(origins, upload.ids, Value::list());
-        register_(origins, upload.pending, Value(false));
-        register_(origins, upload.pick, Value());
-        register_(origins, upload.remove, Value());
-        register_(origins, upload.upload, Value());
+        registerServiceVar(origins, upload.files, Value::list());
+        registerServiceVar(origins, upload.ids, Value::list());
+        registerServiceVar(origins, upload.pending, Value(false));
+        registerServiceVar(origins, upload.pick, Value());
+        registerServiceVar(origins, upload.remove, Value());
+        registerServiceVar(origins, upload.upload, Value());
     }
     for (const WebCaptcha& captcha : m_page->captchas) {
-        register_(origins, captcha.token, Value(QString()));
-        register_(origins, captcha.failed, Value(false));
-        register_(origins, captcha.verify, Value());
+        registerServiceVar(origins, captcha.token, Value(QString()));
+        registerServiceVar(origins, captcha.failed, Value(false));
+        registerServiceVar(origins, captcha.verify, Value());
     }
     for (const WebAssistant& assistant : m_page->assistants) {
-        register_(origins, assistant.state, Value(QStringLiteral("idle")));
-        register_(origins, assistant.message, Value(QString()));
-        register_(origins, assistant.blocks, Value::list());
-        register_(origins, assistant.history, Value::list());
-        register_(origins, assistant.pending, Value(false));
-        register_(origins, assistant.ask, Value());
-        register_(origins, assistant.action, Value());
-        register_(origins, assistant.forget, Value());
+        registerServiceVar(origins, assistant.state, Value(QStringLiteral("idle")));
+        registerServiceVar(origins, assistant.message, Value(QString()));
+        registerServiceVar(origins, assistant.blocks, Value::list());
+        registerServiceVar(origins, assistant.history, Value::list());
+        registerServiceVar(origins, assistant.pending, Value(false));
+        registerServiceVar(origins, assistant.ask, Value());
+        registerServiceVar(origins, assistant.action, Value());
+        registerServiceVar(origins, assistant.forget, Value());
     }
 }
 
@@ -267,7 +272,8 @@ namespace {
 
 QString recordsReadJs(const WebRecordsClient& client)
 {
-    return QStringLiteral("_recGet(") + scriptStringLiteral(client.collection) + QStringLiteral(", ") +
+    return QStringLiteral("_recGet(") + scriptStringLiteral(client.collection) +
+           QStringLiteral(", ") +
            (client.includeDeleted ? QStringLiteral("true") : QStringLiteral("false")) + u')';
 }
 
