@@ -158,7 +158,6 @@ private:
     QStringList m_lateBlock;
     QStringList m_serviceBlock;
     QString m_mentionText;
-    QString m_consentStart;
     bool m_usesColor = false;
     bool m_usesUrlGuard = false;
     bool m_usesClientLists = false;
@@ -461,7 +460,6 @@ void ClientScriptWriter::collectServices()
     ServiceScript script = serviceScript(inputs);
     m_serviceBlock.append(script.serviceLines);
     m_lateBlock.append(script.consentLines);
-    m_consentStart = script.consentStart;
 }
 
 QStringList ClientScriptWriter::formRuleNames() const
@@ -1092,9 +1090,6 @@ QString ClientScriptWriter::body()
         out.append(fanRuntime(fanned.kinds));
     QStringList lines = fanned.lines;
     lines.append(m_starts);
-    // The consent runtime announces a stored choice last, when every listener is in place.
-    if (!m_consentStart.isEmpty())
-        lines.append(m_consentStart);
     const HoistedShapes hoisted = hoistShapes(lines);
     out.append(hoisted.functions);
     out.append(hoisted.lines);

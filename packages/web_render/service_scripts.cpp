@@ -280,7 +280,9 @@ void ServiceScriptWriter::writeConsent()
         QStringLiteral("R$consent._sync = function (a, m) { ") +
         m_emitter.readVariable(m_in.consentAnalytics) + QStringLiteral(" = a; ") +
         m_emitter.readVariable(m_in.consentMarketing) + QStringLiteral(" = m; };"));
-    m_out.consentStart = QStringLiteral("R$consent.start();");
+    // Started before the services are made, so an assistant reads the visitor's choice as it
+    // starts; the analytics runtime and the embed loader already listen.
+    m_out.consentLines.append(QStringLiteral("R$consent.start();"));
 }
 
 QString schemaValueScript(const Value& value)

@@ -2,8 +2,8 @@
 
 // The page script statements of the service elements: record bindings, file uploads, captchas,
 // assistants and the consent banner, plus the rules of the form runtime and the record schema
-// literal. The client script writer calls it once per page and places the pieces: the service
-// lines after the page state, the consent lines in the late block, the start line last.
+// literal. The client script writer calls it once per page and places the pieces: the consent
+// lines in the late block, the service lines after it.
 
 #include <QString>
 #include <QStringList>
@@ -36,9 +36,8 @@ struct ServiceScriptInputs {
 struct ServiceScript {
     // After the page state: runtimes and instances of records, uploads, captchas, assistants.
     QStringList serviceLines;
-    // The consent runtime and the R$consent instance; the start line runs after everything.
+    // The consent runtime, the R$consent instance and its start, for the late block.
     QStringList consentLines;
-    QString consentStart;
 };
 
 [[nodiscard]] ServiceScript serviceScript(const ServiceScriptInputs& inputs);

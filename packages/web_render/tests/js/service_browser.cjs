@@ -273,10 +273,15 @@ async function checkAssistant(context, origin, served) {
   const seen = await stubThirdParties(context, origin);
   await page.clock.install();
   await page.goto(`${origin}/assistant.html`);
-  await page.evaluate(() => localStorage.clear());
+  await page.evaluate(() => {
+    localStorage.clear();
+    localStorage.setItem('quorl.assistant.history', JSON.stringify([{ question: 'Old?', locale: 'en', at: Date.now(), message: 'Stored' }]));
+  });
   await page.reload();
-  // Nothing waits for consent on the page itself, so the banner stays hidden until asked for.
+  // Nothing waits for consent on the page itself, so the banner stays hidden until asked for;
+  // the stored history stays unread until the visitor consents.
   assert.equal(await page.isVisible('[data-quorl-consent]'), false);
+  assert.deepEqual(await variable(page, 'history'), []);
   const ask = async (q) => {
     await page.fill('input[type="text"]', q);
     await call(page, 'ask');
@@ -290,7 +295,7 @@ async function checkAssistant(context, origin, served) {
   await page.click('[data-consent-act="accept"]');
   await until(page, 'state', 'answered');
   assert.equal(await variable(page, 'message'), 'About Where?');
-  assert.equal((await variable(page, 'history')).length, 1);
+  assert.deepEqual((await variable(page, 'history')).map((e) => e.question), ['Where?', 'Old?']);
   assert.equal(served.questions.length, 1);
   assert.equal(served.questions[0].consent, true);
   // The same question with blanks around it comes from the history.
