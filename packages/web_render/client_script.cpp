@@ -16,9 +16,13 @@
 #include "web_render/number_format.h"
 #include "web_render/origin_model.h"
 #include "web_render/script_compaction.h"
+#include "web_render/service_scripts.h"
+#include "web_render/web_namespaces.h"
 #include "web_render/web_node.h"
 #include "web_render/web_page_state.h"
 #include "web_render/web_scripts.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -127,6 +131,9 @@ private:
     void collectMotionMounts();
     void collectSensorMounts();
     void collectScrollData();
+    void collectServices();
+    // The rule names the page's fields use first; empty without any.
+    [[nodiscard]] QStringList formRuleNames() const;
     // "state.<key> = <value>; " for a variable that is set and is not a member view, else nothing.
     [[nodiscard]] QString assignJs(const VariableRef& variable, const QString& value);
     // A reactive argument as script (noting its variables in `reads`): a variable's state slot or
@@ -462,6 +469,30 @@ void ClientScriptWriter::collectClipboards()
     }
     if (toast)
         m_serviceBlock.prepend(webScript(QStringLiteral("toast.js")));
+}
+
+// ---- Service elements and the consent banner
+
+void ClientScriptWriter::collectServices()
+{
+    ServiceScriptInputs inputs;
+    inputs.emitter = &m_emitter;
+    inputs.page = &m_page;
+    inputs.origins = &m_origins;
+    inputs.use = [this](const ScriptVariables& variables) { use(variables); };
+    inputs.warn = m_in.warn;
+    inputs.consentAnalytics = m_in.consentAnalytics;
+    inputs.consentMarketing = m_in.consentMarketing;
+    ServiceScript script = serviceScript(inputs);
+    m_serviceBlock.append(script.serviceLines);
+    m_lateBlock.append(script.consentLines);
+}
+
+QStringList ClientScriptWriter::formRuleNames() const
+{
+    if (!m_in.root)
+        return {};
+    return validatorNamesIn(*m_in.root).value_or(QStringList());
 }
 
 // ---- Phase 5: storage write-back
@@ -962,7 +993,7 @@ QString ClientScriptWriter::body()
         out.append(leanScript(operatorTable()));
     if (usesBrightness || mentions(QStringLiteral("R$theme.")))
         fragment(QStringLiteral("theme_runtime.js"));
-    if (mentions(QStringLiteral("R$consent.")) && m_in.warn) {
+    if (!m_page.consent && mentions(QStringLiteral("R$consent.")) && m_in.warn) {
         m_in.warn(web_warning::noopAction,
                   QStringLiteral("вызов `consent.*` на странице без баннера согласия — действие не "
                                  "сработает: ни на странице, ни на сайте нет ничего, что ждёт "
@@ -982,6 +1013,10 @@ QString ClientScriptWriter::body()
         fragment(QStringLiteral("list_runtime.js"));
     if (m_usesColor)
         fragment(QStringLiteral("color_runtime.js"));
+
+    // Records are read into the page state as it is declared, so their runtime comes first.
+    if (!m_page.recordsClients.empty() || mentions(QStringLiteral("R$rec.")))
+        out.append(recordsRuntimeJs(m_page.recordSchemaJs));
 
     QStringList initialisers;
     for (const VariableRef& variable : declared)
@@ -1057,23 +1092,14 @@ QString ClientScriptWriter::body()
             keys.append(name + QStringLiteral(": ") + scriptStringLiteral(keyOf(*variable)));
             names.append(name);
         }
-        out.append(
-            QStringLiteral("const R$store = (function () {\n  var initials = {") +
-            initials.join(QStringLiteral(", ")) + QStringLiteral("}, keys = {") +
-            keys.join(QStringLiteral(", ")) + QStringLiteral("}, names = [") +
-            names.join(QStringLiteral(", ")) +
-            QStringLiteral("];\n  var clear = function (n) {\n"
-                           "    if (!Object.prototype.hasOwnProperty.call(keys, n)) return null;\n"
-                           "    try { localStorage.removeItem(n); sessionStorage.removeItem(n); } "
-                           "catch (e) {}\n"
-                           "    state[keys[n]] = initials[n];\n    return null;\n  };\n"
-                           "  return { clear: clear, reset: function () { names.forEach(clear); "
-                           "return null; } };\n})();"));
+        out.append(storageResetJs(initials, keys, names));
     }
     if (!m_routeQuery.isEmpty())
         out.append(m_routeQuery);
     if (needsResponseCache(m_page.data))
         fragment(QStringLiteral("http_cache.js"));
+    if (const QStringList rules = formRuleNames(); !rules.isEmpty())
+        out.append(formRuntimeJs(rules));
     out.append(m_lateBlock);
     out.append(m_serviceBlock);
     if (m_in.stampSources) {
@@ -1108,9 +1134,8 @@ QString ClientScriptWriter::write()
     collectPublished();
     collectSwitchers();
     collectClipboards();
-    // No element of this page state uploads files yet; a page that does also needs the header
-    // object for its uploads.
-    const bool uploadsSendHeaders = false;
+    // A page that uploads files also needs the header object for its uploads.
+    const bool uploadsSendHeaders = !m_page.fileUploads.empty();
     m_serviceBlock.append(
         httpServiceBlock(m_page.data, m_in.headerOrigins, uploadsSendHeaders, m_sink));
     if (m_in.root)
@@ -1132,8 +1157,11 @@ QString ClientScriptWriter::write()
     collectMotionMounts();
     collectSensorMounts();
     m_routeQuery = routeQueryScript(m_page.data, m_sink);
-    // A page whose only script is its action table still needs it: its buttons call the table.
-    if (m_effects.empty() && m_starts.empty() && m_lateBlock.isEmpty())
+    collectServices();
+    // A page whose only script is its action table still needs it: its buttons call the table;
+    // so does a page whose only script is a service or its form rules.
+    if (m_effects.empty() && m_starts.empty() && m_lateBlock.isEmpty() &&
+        m_serviceBlock.isEmpty() && formRuleNames().isEmpty())
         return {};
     const QString text = body();
     QString script = QStringLiteral("(function () {\n");

@@ -34,6 +34,10 @@ struct ClientScriptInputs {
     bool stampSources = false;
     // Origins besides the page's own that get the page's request headers.
     QStringList headerOrigins;
+    // The variables behind `consent.analytics` and `consent.marketing`, written by the consent
+    // runtime when the page has a banner.
+    std::shared_ptr<QuorlSubscribeVariable> consentAnalytics;
+    std::shared_ptr<QuorlSubscribeVariable> consentMarketing;
     // Records a compile warning (code, message); de-duplicated by the caller.
     std::function<void(const QString&, const QString&)> warn;
 };

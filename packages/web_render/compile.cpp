@@ -32,12 +32,14 @@
 #include "web_render/embed_builder.h"
 #include "web_render/font_preload.h"
 #include "web_render/html_emitter.h"
+#include "web_render/html_text.h"
 #include "web_render/icon_web_names.h"
 #include "web_render/markdown_anchor.h"
 #include "web_render/origin_model.h"
 #include "web_render/page_css_blocks.h"
 #include "web_render/page_scripts.h"
 #include "web_render/page_stylesheet.h"
+#include "web_render/service_scripts.h"
 #include "web_render/tree_settling.h"
 #include "web_render/web_ambient.h"
 #include "web_render/web_builder.h"
@@ -340,6 +342,12 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     m_page = std::make_unique<WebPageState>();
     WebPageState& page = *m_page;
     page.data.clientFilters = std::move(clientFilters);
+    page.recordSchemaJs = recordSchemaLiteral(m_options.recordSchema.get());
+    if (m_options.captcha)
+        page.captchaConfigJs = scriptSafeJson(m_options.captcha->toJs());
+    page.captchaScript = m_options.vendors.captchaScript;
+    if (m_options.ambient && m_options.ambient->locale())
+        page.captchaLanguage = *m_options.ambient->locale();
 
     // 2. The top-level elements, macro definitions and imports left out.
     std::vector<WebNode*> topLevel;
@@ -355,6 +363,10 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         if (WebNode* node = compileElement(*element))
             topLevel.push_back(node);
     }
+
+    // The consent banner, when something on the page waits for consent and no Consent element
+    // gave one.
+    addConsentBannerWhenNeeded(topLevel);
 
     // 3. The root node.
     WebNode* rootNode = nullptr;
@@ -382,6 +394,8 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     OriginModel origins = analyzeOrigins(*root, *rootNode);
     // The data services and sensors first: a list over fetched data is a client list.
     resolveDataServices(*this, origins);
+    resolveServices(origins);
+    resolveConsent(origins);
     resolveSizeClients(origins);
     resolveClientLists(*this, origins);
     resolveAnimatedNumbers(origins);
@@ -485,6 +499,8 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     scriptInputs.brightness = m_options.ambient ? m_options.ambient->brightness() : nullptr;
     scriptInputs.stampSources = m_options.stampSources;
     scriptInputs.headerOrigins = m_options.headerOrigins;
+    scriptInputs.consentAnalytics = m_consentAnalytics;
+    scriptInputs.consentMarketing = m_consentMarketing;
     scriptInputs.warn = [this](const QString& code, const QString& message) {
         warn(code, message);
     };
@@ -1009,13 +1025,6 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
 {
     static const QHash<QString, OwnCompiler> compilers = [] {
         QHash<QString, OwnCompiler> table;
-        // The view, data, sensor and service compilers of these names are not written yet: their
-        // elements are reported as unsupported rather than handed to a builder of the register.
-        const char16_t* const pending[] = {
-            u"FileUpload", u"Captcha", u"Assistant", u"Records", u"Consent",
-        };
-        for (const char16_t* name : pending)
-            table.insert(QString::fromUtf16(name), &WebCompiler::compileUnsupported);
         table.insert(QStringLiteral("Script"), &WebCompiler::compileScript);
         table.insert(QStringLiteral("Flex"), &WebCompiler::compileFlex);
         table.insert(QStringLiteral("LayoutBuilder"), &WebCompiler::compileLayoutBuilder);
@@ -1027,6 +1036,11 @@ const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
         table.insert(QStringLiteral("Ticker"), &WebCompiler::compileTicker);
         table.insert(QStringLiteral("Animated"), &WebCompiler::compileAnimated);
         table.insert(QStringLiteral("Clipboard"), &WebCompiler::compileClipboard);
+        table.insert(QStringLiteral("Records"), &WebCompiler::compileRecords);
+        table.insert(QStringLiteral("FileUpload"), &WebCompiler::compileFileUpload);
+        table.insert(QStringLiteral("Captcha"), &WebCompiler::compileCaptcha);
+        table.insert(QStringLiteral("Assistant"), &WebCompiler::compileAssistant);
+        table.insert(QStringLiteral("Consent"), &WebCompiler::compileConsent);
         table.insert(QStringLiteral("Actions"), &WebCompiler::compileActions);
         table.insert(QStringLiteral("Initializes"), &WebCompiler::compileInitializes);
         table.insert(QStringLiteral("Subscribes"), &WebCompiler::compileSubscribes);

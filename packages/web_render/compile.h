@@ -22,6 +22,7 @@
 #include "web_render/site_settings.h"
 #include "web_render/web_asset_hooks.h"
 #include "web_render/web_register.h"
+#include "web_render/web_vendors.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -38,6 +39,7 @@ namespace quorl {
 class OriginModel;
 class QuorlElement;
 class QuorlMacrosElement;
+class QuorlRecordSchema;
 class QuorlRootElement;
 class QuorlSubscribeVariable;
 class QuorlWebAmbient;
@@ -55,6 +57,10 @@ struct WebCompilerOptions {
     WebAssetHooks::AssetNotice onAssetProbe;
     WebAssetHooks::CodeHighlighter highlighter;
     std::optional<SiteCaptcha> captcha;
+    // The site's record schema (the fields records are fixed by); none is the empty schema.
+    std::shared_ptr<const QuorlRecordSchema> recordSchema;
+    // The outside services' addresses and key forms.
+    WebVendorSettings vendors = WebVendorSettings::defaults();
     // The site has analytics, or a site script waits for consent.
     bool consentExpected = false;
     // Write source positions onto nodes (the editor's web preview).
@@ -224,6 +230,30 @@ private:
     WebNode* compileScript(QuorlElement& element);
     // Records the copy action for the page script and compiles the child.
     WebNode* compileClipboard(QuorlElement& element);
+    // Service elements: local records, file uploads, the captcha and the assistant. Each records
+    // itself for the page script; resolveServices registers their published variables.
+    WebNode* compileRecords(QuorlElement& element);
+    WebNode* compileFileUpload(QuorlElement& element);
+    WebNode* compileCaptcha(QuorlElement& element);
+    WebNode* compileAssistant(QuorlElement& element);
+    void resolveServices(OriginModel& origins);
+    // The consent banner: the page's Consent element, or the default banner the compiler adds
+    // to a page on which something waits for consent.
+    WebNode* compileConsent(QuorlElement& element);
+    struct ConsentTexts {
+        std::optional<QString> title;
+        std::optional<QString> message;
+        std::optional<QString> acceptLabel;
+        std::optional<QString> rejectLabel;
+        std::optional<QString> policyLabel;
+        std::optional<QString> policyUrl;
+    };
+    WebNode* consentBanner(bool always, const QString& side, const ConsentTexts& texts);
+    // The default banner appended to the top-level nodes when the page needs one.
+    void addConsentBannerWhenNeeded(std::vector<WebNode*>& topLevel);
+    void resolveConsent(OriginModel& origins);
+    // The locale the page is compiled for, else the site's default locale, else "en".
+    [[nodiscard]] QString pageLocale() const;
     WebNode* compileActions(QuorlElement& element);
     WebNode* compileFirstChild(QuorlElement& element);
     // Lifecycle wrappers: the `run:` body once at start, or at start and on every change.

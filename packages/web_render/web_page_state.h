@@ -138,6 +138,69 @@ struct WebClipboard {
     std::int64_t durationMs = 2000;
 };
 
+// A Records element: a local record collection and the variables its records, their count and
+// its fixed loaded and error flags go to (each optional).
+struct WebRecordsClient {
+    QString collection;
+    bool includeDeleted = false;
+    std::shared_ptr<QuorlSubscribeVariable> data;
+    std::shared_ptr<QuorlSubscribeVariable> count;
+    std::shared_ptr<QuorlSubscribeVariable> loaded;
+    std::shared_ptr<QuorlSubscribeVariable> error;
+};
+
+// A FileUpload element: where files go (`url`: an expression or a fixed text), what may be
+// chosen, the variables it publishes to and receives its actions in, and its callback.
+struct WebFileUpload {
+    int number = 0;
+    Value url;
+    QString accept;
+    bool multiple = false;
+    std::int64_t maxBytes = 0;
+    QString idField = QStringLiteral("id");
+    bool autoUpload = true;
+    std::shared_ptr<QuorlSubscribeVariable> files;
+    std::shared_ptr<QuorlSubscribeVariable> ids;
+    std::shared_ptr<QuorlSubscribeVariable> pending;
+    std::shared_ptr<QuorlSubscribeVariable> pick;
+    std::shared_ptr<QuorlSubscribeVariable> remove;
+    std::shared_ptr<QuorlSubscribeVariable> upload;
+    std::shared_ptr<QuorlCallbackVariable> onUploaded;
+};
+
+// A Captcha element; its box is the element "_rcap" + number.
+struct WebCaptcha {
+    int number = 0;
+    std::shared_ptr<QuorlSubscribeVariable> token;
+    std::shared_ptr<QuorlSubscribeVariable> failed;
+    std::shared_ptr<QuorlSubscribeVariable> verify;
+    std::shared_ptr<QuorlCallbackVariable> onVerified;
+};
+
+// An Assistant element; its captcha box is "_rast" + number, the box's notice that id + "n".
+// The question and the consent are each a variable, an expression or a plain value.
+struct WebAssistant {
+    int number = 0;
+    Value question;
+    Value consent;
+    QString locale;
+    std::shared_ptr<QuorlSubscribeVariable> ask;
+    std::shared_ptr<QuorlSubscribeVariable> state;
+    std::shared_ptr<QuorlSubscribeVariable> message;
+    std::shared_ptr<QuorlSubscribeVariable> blocks;
+    std::shared_ptr<QuorlSubscribeVariable> action;
+    std::shared_ptr<QuorlSubscribeVariable> pending;
+    std::shared_ptr<QuorlSubscribeVariable> history;
+    std::shared_ptr<QuorlSubscribeVariable> forget;
+};
+
+// The page's consent banner: its root node (it always gets an element id) and whether an
+// undecided visitor sees it even when nothing on the page waits for consent.
+struct WebConsentBanner {
+    WebNode* root = nullptr;
+    bool always = false;
+};
+
 // A list whose rows the page script may render from client data: its container, the row template
 // and the raw item count, registered by the list compilers; the row node, the index variable, the
 // source of the rows and the client variables the row reads are set when the list is resolved.
@@ -246,6 +309,19 @@ struct WebPageState {
 
     // Clipboard elements in compile order.
     std::vector<WebClipboard> clipboards;
+    // Records, uploads, captchas and assistants in compile order; the consent banner.
+    std::vector<WebRecordsClient> recordsClients;
+    std::vector<WebFileUpload> fileUploads;
+    std::vector<WebCaptcha> captchas;
+    std::vector<WebAssistant> assistants;
+    std::optional<WebConsentBanner> consent;
+    // The site's record schema as a script object literal ("{}" without one).
+    QString recordSchemaJs = QStringLiteral("{}");
+    // The site's captcha settings as script (the "cfg" of each captcha), "null" without any.
+    QString captchaConfigJs = QStringLiteral("null");
+    // Where the captcha service's client script is loaded from, and the language of the boxes.
+    QString captchaScript;
+    QString captchaLanguage = QStringLiteral("en");
 
     // Item template instances built for the page, for the origin analysis.
     std::vector<std::shared_ptr<QuorlElement>> templateInstances;

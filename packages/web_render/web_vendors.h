@@ -18,6 +18,11 @@ struct WebVendorSettings {
     // Yandex SmartCaptcha keys: the client key goes into pages, the server key is a secret.
     QString captchaClientKeyPrefix = QStringLiteral("ysc1_");
     QString captchaServerKeyPrefix = QStringLiteral("ysc2_");
+    // The captcha service's browser client; pages load it on a visitor's first verification.
+    QString captchaScript = QStringLiteral("https://smartcaptcha.yandexcloud.net/captcha.js");
+    // The captcha service's data-processing notice, in Russian and in English.
+    QString captchaNoticeRu = QStringLiteral("https://yandex.ru/legal/smartcaptcha_notice/");
+    QString captchaNoticeEn = QStringLiteral("https://yandex.com/legal/smartcaptcha_notice/en/");
 
     [[nodiscard]] static const WebVendorSettings& defaults();
 };

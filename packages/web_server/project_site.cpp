@@ -11,6 +11,7 @@
 #include "fs/path_guard.h"
 #include "project/brand_kit_theme_layers.h"
 #include "project/project_manifest.h"
+#include "records_schema/record_schema.h"
 #include "web_render/compile.h"
 #include "web_render/compiled_page.h"
 #include "web_render/negotiate_language.h"
@@ -537,6 +538,10 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
     options.highlighter = makeWebCodeHighlighter(m_spanSplitter);
     options.dataLoader = [this](const QString& path) { return readDataText(path); };
     options.headerOrigins = requestHeaderOrigins();
+    options.captcha = siteCaptcha();
+    if (const std::optional<QString> schema =
+            readAssetText(QStringLiteral("data/records/schema.quorl")))
+        options.recordSchema = QuorlRecordSchema::parse(*schema);
     options.consentExpected =
         siteAnalytics().has_value() ||
         std::any_of(siteScripts().begin(), siteScripts().end(),
@@ -735,6 +740,16 @@ const QStringList& ProjectSite::requestHeaderOrigins()
             m_requestHeaderOrigins->append(origin);
     }
     return *m_requestHeaderOrigins;
+}
+
+const std::optional<SiteCaptcha>& ProjectSite::siteCaptcha()
+{
+    if (!m_siteCaptcha) {
+        m_siteCaptcha =
+            SiteCaptcha::fromJson(m_settings.value(Value(u"captcha")),
+                                  [this](const QString& text) { m_settingsProblems.append(text); });
+    }
+    return *m_siteCaptcha;
 }
 
 bool ProjectSite::switchesTheme()

@@ -194,6 +194,7 @@ private:
     // The settings' "requestHeaderOrigins": the origins besides the site's own that get the page
     // request headers of HttpHeaders.
     [[nodiscard]] const QStringList& requestHeaderOrigins();
+    [[nodiscard]] const std::optional<SiteCaptcha>& siteCaptcha();
 
     QString m_projectDir;
     SiteReadLimits m_limits;
@@ -217,6 +218,7 @@ private:
 
     std::optional<std::vector<AuthorScript>> m_siteScripts;
     std::optional<std::optional<SiteAnalytics>> m_siteAnalytics;
+    std::optional<std::optional<SiteCaptcha>> m_siteCaptcha;
     std::optional<bool> m_switchesTheme;
     std::optional<QStringList> m_requestHeaderOrigins;
 

@@ -98,10 +98,10 @@ TEST_F(WebCompilerTest, BuildTimeConditions)
 
 TEST_F(WebCompilerTest, UnsupportedElementsAreReportedOncePerPage)
 {
-    RenderPlan plan = compile(u"Column\n  Gizmo\n  Gizmo\n  Captcha\n  Text 'a'"_qs);
+    RenderPlan plan = compile(u"Column\n  Gizmo\n  Gizmo\n  Sprocket\n  Text 'a'"_qs);
     EXPECT_EQ(messages(plan),
               (QStringList{u"web_unsupported_element: unsupported widget: Gizmo"_qs,
-                           u"web_unsupported_element: unsupported widget: Captcha"_qs}));
+                           u"web_unsupported_element: unsupported widget: Sprocket"_qs}));
     // An app bar shows only its slots: a child without an id leaves it empty.
     RenderPlan inner = compile(u"Tooltip\n  Gizmo\nTooltip\n  Gizmo\nAppBar\n  Text 'x'"_qs);
     EXPECT_EQ(

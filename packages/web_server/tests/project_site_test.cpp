@@ -525,5 +525,40 @@ TEST_F(ProjectSiteTest, JsonDataReadsProjectDataFilesAndThePageFollowsThem)
     EXPECT_TRUE(page->html.value_or(QString()).contains(u">Second!<"));
 }
 
+// The site's captcha settings and record schema reach its pages.
+TEST_F(ProjectSiteTest, PagesGetTheSitesCaptchaAndRecordSchema)
+{
+    write(u"project.json"_qs,
+          R"({"title": "Site", "locales": {"default": "en"}, "configurations": [
+              {"name": "site", "target": "web", "kind": "website", "settings": {
+                "captcha": {"yandexSmartCaptcha": {"siteKey": "ysc2_secret"}}}}]})");
+    write(u"data/records/schema.quorl"_qs, "Collection \"notes\"\n  Field \"n\" type:\"number\"\n");
+    write(u"quorl/main.quorl"_qs, "Column @notes:[]\n  Records collection:'notes' data:$notes\n"
+                                  "  Captcha\n");
+    auto site = load();
+    ASSERT_TRUE(site);
+    Result<SiteRenderResult> page = site->renderResult(u"main"_qs, {});
+    ASSERT_TRUE(page.has_value() && page->html) << (page ? "" : page.error().message.toStdString());
+    EXPECT_TRUE(page->html->contains(u"var _recSchema = {'notes': {'n': {t: 'number'}}};"_qs));
+    // A server key never reaches a page: the captcha is refused and the page told so.
+    EXPECT_FALSE(page->html->contains(u"ysc2_secret"_qs));
+    EXPECT_TRUE(page->html->contains(u"R$captcha({ cfg: null"_qs));
+    bool refused = false;
+    for (const CompileWarning& warning : page->warnings)
+        refused = refused || warning.message.contains(u"это серверный ключ"_qs);
+    EXPECT_TRUE(refused);
+
+    write(u"project.json"_qs,
+          R"({"title": "Site", "locales": {"default": "en"}, "configurations": [
+              {"name": "site", "target": "web", "kind": "website", "settings": {
+                "captcha": {"yandexSmartCaptcha": {"siteKey": "ysc1_client", "invisible": true}}}}]})");
+    site = load();
+    ASSERT_TRUE(site);
+    page = site->renderResult(u"main"_qs, {});
+    ASSERT_TRUE(page.has_value() && page->html);
+    EXPECT_TRUE(page->html->contains(
+        u"cfg: {\"ysc\":{\"siteKey\":\"ysc1_client\",\"invisible\":true}}"_qs));
+}
+
 } // namespace
 } // namespace quorl
