@@ -189,7 +189,10 @@ QStringList httpServiceBlock(const WebDataServices& data, const QStringList& hea
     QStringList block;
     if (data.httpHeaders.empty() && data.httpClients.empty() && !forUploads)
         return block;
-    block.append(leanScript(webScript(QStringLiteral("http_data.js"))));
+    // The request headers serve uploads too; the data client only the page's HttpData.
+    block.append(leanScript(webScript(QStringLiteral("request_headers.js"))));
+    if (!data.httpClients.empty())
+        block.append(leanScript(webScript(QStringLiteral("http_data.js"))));
     QStringList origins;
     for (const QString& origin : headerOrigins)
         origins.append(scriptStringLiteral(origin));

@@ -82,8 +82,9 @@ function httpClient(routes, config, globals = {}) {
   const location = { href: 'https://site.example/page', origin: 'https://site.example' };
   const context = { fetch, localStorage, location, URL, setTimeout, clearTimeout };
   const cache = loadScript('http_cache.js', ['R$hcache'], context);
-  const { _hclient, _hheaders } = loadScript('http_data.js', ['_hclient', '_hheaders'],
-    { ...context, R$hcache: cache.R$hcache, _rhdr: { Authorization: 'Bearer t' }, _rhdrOrigins: ['https://api.example'] });
+  const { _hheaders } = loadScript('request_headers.js', ['_hheaders'],
+    { ...context, _rhdr: { Authorization: 'Bearer t' }, _rhdrOrigins: ['https://api.example'] });
+  const { _hclient } = loadScript('http_data.js', ['_hclient'], { ...context, R$hcache: cache.R$hcache });
   const out = { data: null, loaded: false, error: null, errorData: undefined, status: null, pending: false };
   const seen = [];
   const setter = (name) => (v) => { out[name] = v; seen.push([name, v]); };
