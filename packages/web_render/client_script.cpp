@@ -19,6 +19,8 @@
 #include "web_render/web_page_state.h"
 #include "web_render/web_scripts.h"
 
+#include <QSet>
+
 #include <algorithm>
 
 namespace quorl {
@@ -54,6 +56,33 @@ VariableRef plainOf(const VariableRef& variable)
 QString nodeElementJs(std::int64_t id)
 {
     return QStringLiteral("document.getElementById('r") + intToText(id) + QStringLiteral("')");
+}
+
+bool isScriptNameChar(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'_' || c == u'$';
+}
+
+// Notes every runtime name the text holds: "R$" + name + "." (the namespace a call goes
+// through, "R$." for the runtime table) and "__quorl" + name. One pass over the text.
+void noteRuntimeNames(const QString& text, QSet<QString>& names)
+{
+    const QStringView view(text);
+    const auto nameEnd = [&](qsizetype from) {
+        while (from < view.size() && isScriptNameChar(view[from]))
+            ++from;
+        return from;
+    };
+    for (qsizetype at = 0; at + 1 < view.size(); ++at) {
+        if (view[at] == u'R' && view[at + 1] == u'$') {
+            const qsizetype end = nameEnd(at + 2);
+            if (end < view.size() && view[end] == u'.')
+                names.insert(view.sliced(at, end + 1 - at).toString());
+        } else if (view[at] == u'_' && view.sliced(at).startsWith(u"__quorl")) {
+            names.insert(view.sliced(at, nameEnd(at + 7) - at).toString());
+        }
+    }
 }
 
 class ClientScriptWriter {
@@ -134,8 +163,8 @@ private:
     [[nodiscard]] std::vector<VariableRef> declaredVariables() const;
     [[nodiscard]] QString initialiserOf(const VariableRef& variable) const;
     [[nodiscard]] QString body();
-    // Whether an effect, a start statement or a block holds the text; asked only once every
-    // piece is collected.
+    // Whether an effect, a start statement or a block holds the text, a runtime name ("R$nav."
+    // or the start of one such as "__quorlTween"); asked only once every piece is collected.
     [[nodiscard]] bool mentions(const QString& text);
 
     const ClientScriptInputs& m_in;
@@ -150,7 +179,9 @@ private:
     // their service functions.
     QStringList m_lateBlock;
     QStringList m_serviceBlock;
-    QString m_mentionText;
+    // The runtime names the pieces hold, read on the first question.
+    QSet<QString> m_mentioned;
+    bool m_mentionsRead = false;
     bool m_usesColor = false;
     bool m_usesUrlGuard = false;
     bool m_usesClientLists = false;
@@ -907,18 +938,22 @@ QString ClientScriptWriter::initialiserOf(const VariableRef& variable) const
 
 bool ClientScriptWriter::mentions(const QString& text)
 {
-    // The pieces are complete once the body is written: they are joined once and searched for
-    // every runtime name there.
-    if (m_mentionText.isEmpty()) {
-        QStringList pieces;
+    // The pieces are complete once the body is written: they are read once for every runtime
+    // name they hold, "R$" + name + "." and "__quorl" + name.
+    if (!m_mentionsRead) {
+        m_mentionsRead = true;
+        const auto read = [this](const QString& piece) { noteRuntimeNames(piece, m_mentioned); };
         for (const ScriptEffect& effect : m_effects)
-            pieces.append(effect.code);
-        pieces.append(m_starts);
-        pieces.append(m_lateBlock);
-        pieces.append(m_serviceBlock);
-        m_mentionText = pieces.join(u'\n');
+            read(effect.code);
+        for (const QStringList* block : {&m_starts, &m_lateBlock, &m_serviceBlock}) {
+            for (const QString& piece : *block)
+                read(piece);
+        }
     }
-    return m_mentionText.contains(text);
+    if (text.startsWith(QLatin1String("R$")) && text.endsWith(u'.'))
+        return m_mentioned.contains(text);
+    return std::any_of(m_mentioned.cbegin(), m_mentioned.cend(),
+                       [&](const QString& name) { return name.startsWith(text); });
 }
 
 QString ClientScriptWriter::body()
@@ -932,8 +967,7 @@ QString ClientScriptWriter::body()
     const auto fragment = [&](const QString& fileName) {
         out.append(leanScript(webScript(fileName)));
     };
-    if (!m_page.cssFlagVars.isEmpty() || mentions(QStringLiteral("R$op.")))
-        out.append(leanScript(operatorTable()));
+    // The operator table comes first; write() puts the members the script names in front.
     if (usesBrightness || mentions(QStringLiteral("R$theme.")))
         fragment(QStringLiteral("theme_runtime.js"));
     if (mentions(QStringLiteral("R$consent.")) && m_in.warn) {
@@ -1018,7 +1052,8 @@ QString ClientScriptWriter::body()
         fragment(QStringLiteral("anim_size.js"));
     if (m_page.hasCssLoops)
         fragment(QStringLiteral("loop_watch.js"));
-    if (hasStorage || mentions(QStringLiteral("R$store."))) {
+    // Only the page's own reset actions reach the storage reset runtime.
+    if (mentions(QStringLiteral("R$store."))) {
         QStringList initials;
         QStringList keys;
         QStringList names;
@@ -1098,11 +1133,19 @@ QString ClientScriptWriter::write()
         return {};
     const QString text = body();
     QString script = QStringLiteral("(function () {\n");
+    QString table;
     if (text.contains(QLatin1String("R$."))) {
         if (text.contains(QLatin1String("QUORL_DATA")))
             script += runtimeDataHeader() + u'\n';
-        script += leanScript(runtimeTable(runtimeClosure(text))) + u'\n';
+        table = leanScript(runtimeTable(runtimeClosure(text)));
+        script += table + u'\n';
     }
+    // The operators that the body or the runtime members call, each with those it calls.
+    QSet<QString> operators = operatorClosure(text);
+    if (!table.isEmpty())
+        operators.unite(operatorClosure(table));
+    if (!operators.isEmpty())
+        script += leanScript(operatorTableOf(operators)) + u'\n';
     return script + text;
 }
 

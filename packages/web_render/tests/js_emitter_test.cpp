@@ -12,6 +12,7 @@
 #include "web_render/origin_model.h"
 #include "web_render/script_compaction.h"
 #include "web_render/web_node.h"
+#include "web_render/web_scripts.h"
 
 #include "web_test_support.h"
 
@@ -357,6 +358,29 @@ TEST_F(JsEmitterTest, RuntimeClosureBringsWhatMembersUse)
     EXPECT_LT(table.indexOf(u"contains:"_qs), table.indexOf(u"slugify:"_qs));
     EXPECT_TRUE(table.endsWith(u"\n};"_qs));
     EXPECT_EQ(runtimeTable({}), u"const R$ = {\n};"_qs);
+}
+
+TEST_F(JsEmitterTest, OperatorClosureBringsOnlyTheOperatorsAScriptCalls)
+{
+    const auto closure = [](const char16_t* script) {
+        QStringList names = operatorClosure(QString::fromUtf16(script)).values();
+        names.sort();
+        return names.join(u' ');
+    };
+    EXPECT_EQ(closure(u"R$op.t(state.x_0)"), u"t"_qs);
+    // A sum coerces, keeps results finite and measures texts.
+    EXPECT_EQ(closure(u"R$op.add(a, 1); R$op.lt(a, b)"), u"_fin _units add lt n"_qs);
+    // A runtime table member or another namespace is not an operator.
+    EXPECT_EQ(closure(u"R$.add(1) + xR$op.t(1) + R$opx.t(1)"), QString());
+    // Every member in table order is the whole table as shipped before it was split.
+    QSet<QString> all;
+    for (const char16_t* name : {u"bor", u"n", u"t", u"_fin", u"_units", u"add", u"sub", u"mul",
+                                 u"div", u"idiv", u"mod", u"lt", u"lte", u"gt", u"gte", u"band"})
+        all.insert(QString::fromUtf16(name));
+    EXPECT_EQ(leanScript(operatorTableOf(all)) + u'\n', leanScript(operatorTable()));
+    const QString table = operatorTableOf({u"t"_qs});
+    EXPECT_TRUE(table.startsWith(u"const R$op = {\n  // Truthiness"_qs)) << table.toStdString();
+    EXPECT_TRUE(table.endsWith(u"\n};"_qs));
 }
 
 TEST_F(JsEmitterTest, FanOutMergesEffectsThatDifferOnlyInTheirElement)
