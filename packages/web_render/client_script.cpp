@@ -678,7 +678,8 @@ void ClientScriptWriter::collectLifecycleToggles()
     for (const WebLifecycleToggle& toggle : m_page.lifecycleToggles) {
         if (!toggle.loaded)
             continue;
-        ScriptVariables reads = {toggle.loaded};
+        ScriptVariables reads;
+        reads.push_back(toggle.loaded);
         QString code = QStringLiteral("var _ok = ") + m_emitter.readVariable(toggle.loaded) +
                        QStringLiteral("; var _err = ");
         if (toggle.error) {

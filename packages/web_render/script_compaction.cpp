@@ -4,6 +4,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <utility>
 
 namespace quorl {
@@ -261,7 +262,12 @@ void appendArgument(QString& out, const QString& line, const ShapeToken& token)
 void shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& tokens)
 {
     const QStringView line(text);
-    shape.reserve(line.size());
+    // A shape is never longer than its line: it is written in place, then cut to its length.
+    shape.resize(line.size());
+    QChar* out = shape.data();
+    const auto copyText = [&](qsizetype from, qsizetype to) {
+        out = std::copy(line.begin() + from, line.begin() + to, out);
+    };
     tokens.reserve(8);
     qsizetype last = 0;
     qsizetype at = 0;
@@ -273,8 +279,8 @@ void shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& t
             continue;
         }
         if (const qsizetype end = stateKeyEnd(line, at); end >= 0) {
-            shape += line.sliced(last, at - last);
-            shape += QChar(1);
+            copyText(last, at);
+            *out++ = QChar(1);
             tokens.push_back(ShapeToken{at + 6, end - at - 6, true});
             last = at = end;
             continue;
@@ -283,15 +289,16 @@ void shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& t
         if (end < 0)
             end = numberEnd(line, at);
         if (end >= 0) {
-            shape += line.sliced(last, at - last);
-            shape += QChar(0);
+            copyText(last, at);
+            *out++ = QChar(0);
             tokens.push_back(ShapeToken{at, end - at, false});
             last = at = end;
             continue;
         }
         ++at;
     }
-    shape += line.sliced(last);
+    copyText(last, line.size());
+    shape.truncate(out - shape.constData());
 }
 
 // Lines with breaks, double-quoted strings or templates are left as they are: a single quote
@@ -328,6 +335,25 @@ QString sharedFunction(const QString& name, const QString& shape)
     }
     return QStringLiteral("function ") + name + u'(' + parameters + QStringLiteral(") { ") + body +
            QStringLiteral(" }");
+}
+
+// "name(arguments joined by ", ");": the call that replaces a hoisted line.
+QString sharedCall(const QString& name, const QString& line, const std::vector<ShapeToken>& tokens)
+{
+    qsizetype length = name.size() + 3 + 2 * (qsizetype(tokens.size()) - 1);
+    for (const ShapeToken& token : tokens)
+        length += argumentLength(token);
+    QString call;
+    call.reserve(length);
+    call += name;
+    call += u'(';
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        if (t > 0)
+            call += u", ";
+        appendArgument(call, line, tokens[t]);
+    }
+    call += u");";
+    return call;
 }
 
 struct ShapedLine {
@@ -410,17 +436,7 @@ HoistedShapes hoistShapes(const QStringList& lines)
             continue;
         }
         const QString& name = names[std::size_t(entry.group)];
-        QString call;
-        call.reserve(name.size() + lines[i].size() + 4);
-        call += name;
-        call += u'(';
-        for (std::size_t t = 0; t < entry.tokens.size(); ++t) {
-            if (t > 0)
-                call += u", ";
-            appendArgument(call, lines[i], entry.tokens[t]);
-        }
-        call += QStringLiteral(");");
-        out.lines.append(std::move(call));
+        out.lines.append(sharedCall(name, lines[i], entry.tokens));
     }
     return out;
 }
