@@ -138,7 +138,9 @@ private:
     void bindNode(const WebNode& node, const Binding& binding);
     void bindEvent(const WebNode& node, const Binding& binding);
     void bindValue(const WebNode& node, const Binding& binding, const VariableRef& variable);
-    void bindAttribute(const WebNode& node, const Binding& binding, BindingValueJs value);
+    // `id` is the element's id ("r" + number), `element` the script that finds it.
+    void bindAttribute(const QString& id, const QString& element, const Binding& binding,
+                       BindingValueJs value);
     void collectStorageWriteBack();
     void collectClipboards();
     void collectSizeClients();
@@ -236,8 +238,6 @@ void ClientScriptWriter::walk(const WebNode& root)
 
 void ClientScriptWriter::bindNode(const WebNode& node, const Binding& binding)
 {
-    const QString id = QStringLiteral("r") + intToText(*node.rid);
-    const QString element = nodeElementJs(*node.rid);
     if (binding.target == BindTarget::event || binding.target == BindTarget::navItem) {
         bindEvent(node, binding);
         return;
@@ -257,6 +257,8 @@ void ClientScriptWriter::bindNode(const WebNode& node, const Binding& binding)
     if (!value)
         return;
     m_usesColor = m_usesColor || value->usesColor;
+    const QString id = QStringLiteral("r") + intToText(*node.rid);
+    const QString element = nodeElementJs(*node.rid);
     switch (binding.target) {
     case BindTarget::text:
         addEffect(QStringLiteral("var _n = ") + element +
@@ -275,18 +277,16 @@ void ClientScriptWriter::bindNode(const WebNode& node, const Binding& binding)
         return;
     case BindTarget::attribute:
         if (!binding.name.isEmpty() && !isForbiddenAttribute(binding.name))
-            bindAttribute(node, binding, std::move(*value));
+            bindAttribute(id, element, binding, std::move(*value));
         return;
     default:
         return;
     }
 }
 
-void ClientScriptWriter::bindAttribute(const WebNode& node, const Binding& binding,
-                                       BindingValueJs value)
+void ClientScriptWriter::bindAttribute(const QString& id, const QString& element,
+                                       const Binding& binding, BindingValueJs value)
 {
-    const QString id = QStringLiteral("r") + intToText(*node.rid);
-    const QString element = nodeElementJs(*node.rid);
     const QString name = scriptStringLiteral(binding.name);
     const QString coerce = binding.coerce.value_or(QString());
     if (coerce == u"flag") {

@@ -434,6 +434,35 @@ TEST_F(JsEmitterTest, ShapeHoistingSharesOneFunctionOnlyWhenShorter)
     EXPECT_TRUE(hoistShapes({u"f(1);"_qs, u"f(2);"_qs}).functions.isEmpty());
 }
 
+// A state key is read after a point when it is a name by the pattern below (whole names only:
+// nothing after a final line break), else in brackets; checked on a table and on random keys.
+TEST(StateAccessTest, PlainNamesAreReadAfterAPoint)
+{
+    static const QRegularExpression plain(
+        QStringLiteral("^[\\p{L}_$][\\p{L}\\p{N}_$]*$"),
+        QRegularExpression::DontCaptureOption);
+    const auto reference = [](const QString& key) {
+        const bool whole = plain.match(key).hasMatch() && !key.endsWith(u'\n');
+        return whole ? QString(u"state."_qs + key)
+                     : QString(u"state["_qs + scriptStringLiteral(key) + u']');
+    };
+    QStringList keys = {u"count_0"_qs, u"_x"_qs, u"$"_qs, u"Жёж_1"_qs, u"1a"_qs,
+                        u"a-b"_qs, u""_qs, u"a b"_qs, u"a\n"_qs, u"\U0001D49Cb"_qs,
+                        u"a\U0001D7CE"_qs, u"\U0001D7CEa"_qs, u"x\xB2"_qs, u"\xB2x"_qs};
+    const QString alphabet = u"a_$1Ж²- .\n'"_qs;
+    std::uint32_t seed = 11;
+    for (int i = 0; i < 2000; ++i) {
+        QString key;
+        for (int n = int((seed = seed * 1664525u + 1013904223u) >> 29); n > 0; --n) {
+            seed = seed * 1664525u + 1013904223u;
+            key += alphabet[int((seed >> 8) % std::uint32_t(alphabet.size()))];
+        }
+        keys.append(key);
+    }
+    for (const QString& key : keys)
+        EXPECT_EQ(stateAccess(key), reference(key)) << key.toStdString();
+}
+
 // A statement's shape: state keys, quoted texts and whole number literals taken out, as the
 // pattern below reads them, on a table of edge cases and on random statements over the
 // characters that matter (a fixed seed, so a failure repeats).
