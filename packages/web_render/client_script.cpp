@@ -22,7 +22,7 @@
 #include "web_render/web_page_state.h"
 #include "web_render/web_scripts.h"
 
-#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -59,6 +59,33 @@ VariableRef plainOf(const VariableRef& variable)
 QString nodeElementJs(std::int64_t id)
 {
     return QStringLiteral("document.getElementById('r") + intToText(id) + QStringLiteral("')");
+}
+
+bool isScriptNameChar(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'_' || c == u'$';
+}
+
+// Notes every runtime name the text holds: "R$" + name + "." (the namespace a call goes
+// through, "R$." for the runtime table) and "__quorl" + name. One pass over the text.
+void noteRuntimeNames(const QString& text, QSet<QString>& names)
+{
+    const QStringView view(text);
+    const auto nameEnd = [&](qsizetype from) {
+        while (from < view.size() && isScriptNameChar(view[from]))
+            ++from;
+        return from;
+    };
+    for (qsizetype at = 0; at + 1 < view.size(); ++at) {
+        if (view[at] == u'R' && view[at + 1] == u'$') {
+            const qsizetype end = nameEnd(at + 2);
+            if (end < view.size() && view[end] == u'.')
+                names.insert(view.sliced(at, end + 1 - at).toString());
+        } else if (view[at] == u'_' && view.sliced(at).startsWith(u"__quorl")) {
+            names.insert(view.sliced(at, nameEnd(at + 7) - at).toString());
+        }
+    }
 }
 
 class ClientScriptWriter {
@@ -114,7 +141,9 @@ private:
     void bindNode(const WebNode& node, const Binding& binding);
     void bindEvent(const WebNode& node, const Binding& binding);
     void bindValue(const WebNode& node, const Binding& binding, const VariableRef& variable);
-    void bindAttribute(const WebNode& node, const Binding& binding, BindingValueJs value);
+    // `id` is the element's id ("r" + number), `element` the script that finds it.
+    void bindAttribute(const QString& id, const QString& element, const Binding& binding,
+                       BindingValueJs value);
     void collectStorageWriteBack();
     void collectClipboards();
     void collectSizeClients();
@@ -142,8 +171,8 @@ private:
     [[nodiscard]] std::vector<VariableRef> declaredVariables() const;
     [[nodiscard]] QString initialiserOf(const VariableRef& variable) const;
     [[nodiscard]] QString body();
-    // Whether an effect, a start statement or a block holds the text; asked only once every
-    // piece is collected.
+    // Whether an effect, a start statement or a block holds the text, a runtime name ("R$nav."
+    // or the start of one such as "__quorlTween"); asked only once every piece is collected.
     [[nodiscard]] bool mentions(const QString& text);
 
     const ClientScriptInputs& m_in;
@@ -158,7 +187,9 @@ private:
     // their service functions.
     QStringList m_lateBlock;
     QStringList m_serviceBlock;
-    QString m_mentionText;
+    // The runtime names the pieces hold, read on the first question.
+    QSet<QString> m_mentioned;
+    bool m_mentionsRead = false;
     // The data and service pieces write through this.
     class Sink final : public ScriptSink {
     public:
@@ -238,8 +269,6 @@ void ClientScriptWriter::walk(const WebNode& root)
 
 void ClientScriptWriter::bindNode(const WebNode& node, const Binding& binding)
 {
-    const QString id = QStringLiteral("r") + intToText(*node.rid);
-    const QString element = nodeElementJs(*node.rid);
     if (binding.target == BindTarget::event || binding.target == BindTarget::navItem) {
         bindEvent(node, binding);
         return;
@@ -259,6 +288,8 @@ void ClientScriptWriter::bindNode(const WebNode& node, const Binding& binding)
     if (!value)
         return;
     m_usesColor = m_usesColor || value->usesColor;
+    const QString id = QStringLiteral("r") + intToText(*node.rid);
+    const QString element = nodeElementJs(*node.rid);
     switch (binding.target) {
     case BindTarget::text:
         addEffect(QStringLiteral("var _n = ") + element +
@@ -277,18 +308,16 @@ void ClientScriptWriter::bindNode(const WebNode& node, const Binding& binding)
         return;
     case BindTarget::attribute:
         if (!binding.name.isEmpty() && !isForbiddenAttribute(binding.name))
-            bindAttribute(node, binding, std::move(*value));
+            bindAttribute(id, element, binding, std::move(*value));
         return;
     default:
         return;
     }
 }
 
-void ClientScriptWriter::bindAttribute(const WebNode& node, const Binding& binding,
-                                       BindingValueJs value)
+void ClientScriptWriter::bindAttribute(const QString& id, const QString& element,
+                                       const Binding& binding, BindingValueJs value)
 {
-    const QString id = QStringLiteral("r") + intToText(*node.rid);
-    const QString element = nodeElementJs(*node.rid);
     const QString name = scriptStringLiteral(binding.name);
     const QString coerce = binding.coerce.value_or(QString());
     if (coerce == u"flag") {
@@ -704,7 +733,8 @@ void ClientScriptWriter::collectLifecycleToggles()
     for (const WebLifecycleToggle& toggle : m_page.lifecycleToggles) {
         if (!toggle.loaded)
             continue;
-        ScriptVariables reads = {toggle.loaded};
+        ScriptVariables reads;
+        reads.push_back(toggle.loaded);
         QString code = QStringLiteral("var _ok = ") + m_emitter.readVariable(toggle.loaded) +
                        QStringLiteral("; var _err = ");
         if (toggle.error) {
@@ -964,18 +994,22 @@ QString ClientScriptWriter::initialiserOf(const VariableRef& variable) const
 
 bool ClientScriptWriter::mentions(const QString& text)
 {
-    // The pieces are complete once the body is written: they are joined once and searched for
-    // every runtime name there.
-    if (m_mentionText.isEmpty()) {
-        QStringList pieces;
+    // The pieces are complete once the body is written: they are read once for every runtime
+    // name they hold, "R$" + name + "." and "__quorl" + name.
+    if (!m_mentionsRead) {
+        m_mentionsRead = true;
+        const auto read = [this](const QString& piece) { noteRuntimeNames(piece, m_mentioned); };
         for (const ScriptEffect& effect : m_effects)
-            pieces.append(effect.code);
-        pieces.append(m_starts);
-        pieces.append(m_lateBlock);
-        pieces.append(m_serviceBlock);
-        m_mentionText = pieces.join(u'\n');
+            read(effect.code);
+        for (const QStringList* block : {&m_starts, &m_lateBlock, &m_serviceBlock}) {
+            for (const QString& piece : *block)
+                read(piece);
+        }
     }
-    return m_mentionText.contains(text);
+    if (text.startsWith(QLatin1String("R$")) && text.endsWith(u'.'))
+        return m_mentioned.contains(text);
+    return std::any_of(m_mentioned.cbegin(), m_mentioned.cend(),
+                       [&](const QString& name) { return name.startsWith(text); });
 }
 
 QString ClientScriptWriter::body()
@@ -989,8 +1023,7 @@ QString ClientScriptWriter::body()
     const auto fragment = [&](const QString& fileName) {
         out.append(leanScript(webScript(fileName)));
     };
-    if (!m_page.cssFlagVars.isEmpty() || mentions(QStringLiteral("R$op.")))
-        out.append(leanScript(operatorTable()));
+    // The operator table comes first; write() puts the members the script names in front.
     if (usesBrightness || mentions(QStringLiteral("R$theme.")))
         fragment(QStringLiteral("theme_runtime.js"));
     if (!m_page.consent && mentions(QStringLiteral("R$consent.")) && m_in.warn) {
@@ -1079,6 +1112,8 @@ QString ClientScriptWriter::body()
         fragment(QStringLiteral("anim_size.js"));
     if (m_page.hasCssLoops)
         fragment(QStringLiteral("loop_watch.js"));
+    // A page with storage names its keys in the site-wide registry that a reset on any page
+    // clears, so the reset runtime comes with storage even where no reset action is.
     if (hasStorage || mentions(QStringLiteral("R$store."))) {
         QStringList initials;
         QStringList keys;
@@ -1165,11 +1200,19 @@ QString ClientScriptWriter::write()
         return {};
     const QString text = body();
     QString script = QStringLiteral("(function () {\n");
+    QString table;
     if (text.contains(QLatin1String("R$.")) || !m_page.data.clientFilters.empty()) {
         if (text.contains(QLatin1String("QUORL_DATA")))
             script += runtimeDataHeader() + u'\n';
-        script += leanScript(runtimeTable(runtimeClosure(text))) + u'\n';
+        table = leanScript(runtimeTable(runtimeClosure(text)));
+        script += table + u'\n';
     }
+    // The operators that the body or the runtime members call, each with those it calls.
+    QSet<QString> operators = operatorClosure(text);
+    if (!table.isEmpty())
+        operators.unite(operatorClosure(table));
+    if (!operators.isEmpty())
+        script += leanScript(operatorTableOf(operators)) + u'\n';
     return script + text;
 }
 

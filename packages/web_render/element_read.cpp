@@ -85,7 +85,13 @@ std::optional<Value> ElementRead::numAt(const QuorlElement& element, const Value
 
 std::optional<double> ElementRead::doubleAt(const QuorlElement& element, const Value& key)
 {
-    std::optional<Value> number = numAt(element, key);
+    const Value* stored = storedAt(element, key);
+    if (!stored)
+        return std::nullopt;
+    // A number written as it is, the common case, needs no evaluation or parsing.
+    if (stored->isNumber())
+        return stored->toNumber();
+    std::optional<Value> number = parseNumber(plainValue(*stored));
     if (!number)
         return std::nullopt;
     return number->toNumber();
@@ -93,12 +99,18 @@ std::optional<double> ElementRead::doubleAt(const QuorlElement& element, const V
 
 std::optional<QString> ElementRead::strAt(const QuorlElement& element, const Value& key)
 {
-    std::optional<Value> value = read(element, key);
+    const Value* stored = storedAt(element, key);
+    if (!stored)
+        return std::nullopt;
+    // A text written as it is, the common case, is itself.
+    if (stored->isString())
+        return stored->toString();
+    const Value value = plainValue(*stored);
     // An object (a "#style" block sharing the key), a list or a callback is not a text: its
     // printed form would reach the page as if the author had written it.
-    if (!value || value->isCollection() || value->isHost())
+    if (value.isCollection() || value.isHost())
         return std::nullopt;
-    return valueToText(*value);
+    return valueToText(value);
 }
 
 std::shared_ptr<QuorlSubscribeVariable> ElementRead::varAt(const QuorlElement& element,

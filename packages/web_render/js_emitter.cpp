@@ -109,10 +109,27 @@ bool isScriptIdentifier(const QString& name)
            !name.startsWith(u'_') && !name.startsWith(QLatin1String("R$"));
 }
 
+// A letter, "_" or "$" first, then letters, numbers, "_" or "$": a name that script reads after a
+// point or as an object key without quotes. Read by code point, so letters beyond the basic plane
+// count too.
 bool isPlainName(const QString& name)
 {
-    static const QRegularExpression plain(QStringLiteral("^[\\p{L}_$][\\p{L}\\p{N}_$]*$"));
-    return plain.match(name).hasMatch();
+    if (name.isEmpty())
+        return false;
+    bool first = true;
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < name.size() && name[i + 1].isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(name[i], name[i + 1]);
+            ++i;
+        }
+        const bool plain = c == U'_' || c == U'$' || QChar::isLetter(c) ||
+                           (!first && QChar::isNumber(c));
+        if (!plain)
+            return false;
+        first = false;
+    }
+    return true;
 }
 
 QString namedObject(const ExpressionVisitor<QString>::Named& named, const QString& open,

@@ -11,7 +11,11 @@ namespace quorl {
 
 namespace {
 
+// An object literal of named members split into its members: the runtime table `R$` or the
+// operator table `R$op`. A script names a member as `prefix` + name.
 struct RuntimeMembers {
+    QString header;
+    QString prefix;
     QStringList names;
     QHash<QString, QString> texts;
 };
@@ -23,13 +27,16 @@ bool isIdentifierChar(QChar c)
 
 // Splits the table into members. A member starts on a line of two spaces, an identifier and a
 // colon; deeper lines continue it; comment lines at member depth belong to the member after them.
-RuntimeMembers splitMembers(const QString& table)
+// `header` is the object's first line ("const R$ = {").
+RuntimeMembers splitMembers(const QString& table, const QString& header, const QString& prefix)
 {
     static const QRegularExpression memberStart(QStringLiteral("^  ([A-Za-z_$][A-Za-z0-9_$]*):"));
     RuntimeMembers members;
+    members.header = header;
+    members.prefix = prefix;
     QStringList lines = table.split(u'\n');
     // The object's own first and last lines.
-    while (!lines.isEmpty() && !lines.front().startsWith(QLatin1String("const R$ = {")))
+    while (!lines.isEmpty() && !lines.front().startsWith(header))
         lines.removeFirst();
     while (!lines.isEmpty() && lines.back() != u"};")
         lines.removeLast();
@@ -70,14 +77,23 @@ RuntimeMembers splitMembers(const QString& table)
 
 const RuntimeMembers& members()
 {
-    static const RuntimeMembers table = splitMembers(webScript(QStringLiteral("runtime_table.js")));
+    static const RuntimeMembers table =
+        splitMembers(webScript(QStringLiteral("runtime_table.js")), QStringLiteral("const R$ = {"),
+                     QStringLiteral("R$."));
     return table;
 }
 
-// Calls `found` for every member name the text names as "R$." + name.
-template <class Found> void scanNames(const QString& text, Found found)
+const RuntimeMembers& operatorMembers()
 {
-    static const QString prefix = QStringLiteral("R$.");
+    static const RuntimeMembers table =
+        splitMembers(webScript(QStringLiteral("operators.js")), QStringLiteral("const R$op = {"),
+                     QStringLiteral("R$op."));
+    return table;
+}
+
+// Calls `found` for every member name the text names as `prefix` + name.
+template <class Found> void scanNames(const QString& text, const QString& prefix, Found found)
+{
     for (qsizetype at = text.indexOf(prefix); at >= 0; at = text.indexOf(prefix, at + 1)) {
         if (at > 0 && (isIdentifierChar(text[at - 1]) || text[at - 1] == u'.'))
             continue;
@@ -87,6 +103,38 @@ template <class Found> void scanNames(const QString& text, Found found)
         if (end > at + prefix.size())
             found(text.mid(at + prefix.size(), end - at - prefix.size()));
     }
+}
+
+// The members a script names, and, transitively, those that these members name.
+QSet<QString> memberClosure(const RuntimeMembers& table, const QString& script)
+{
+    QSet<QString> used;
+    std::vector<QString> work;
+    const auto visit = [&](const QString& name) {
+        if (table.texts.contains(name) && !used.contains(name)) {
+            used.insert(name);
+            work.push_back(name);
+        }
+    };
+    scanNames(script, table.prefix, visit);
+    while (!work.empty()) {
+        const QString name = work.back();
+        work.pop_back();
+        scanNames(table.texts.value(name), table.prefix, visit);
+    }
+    return used;
+}
+
+// The header line, the texts of the named members in table order, "};", joined by line feeds.
+QString memberTable(const RuntimeMembers& table, const QSet<QString>& names)
+{
+    QStringList lines = {table.header};
+    for (const QString& name : table.names) {
+        if (names.contains(name))
+            lines.append(table.texts.value(name));
+    }
+    lines.append(QStringLiteral("};"));
+    return lines.join(u'\n');
 }
 
 } // namespace
@@ -111,33 +159,22 @@ QString runtimeMemberText(const QString& name)
 
 QSet<QString> runtimeClosure(const QString& script)
 {
-    const RuntimeMembers& table = members();
-    QSet<QString> used;
-    std::vector<QString> work;
-    const auto visit = [&](const QString& name) {
-        if (table.texts.contains(name) && !used.contains(name)) {
-            used.insert(name);
-            work.push_back(name);
-        }
-    };
-    scanNames(script, visit);
-    while (!work.empty()) {
-        const QString name = work.back();
-        work.pop_back();
-        scanNames(table.texts.value(name), visit);
-    }
-    return used;
+    return memberClosure(members(), script);
 }
 
 QString runtimeTable(const QSet<QString>& names)
 {
-    QStringList lines = {QStringLiteral("const R$ = {")};
-    for (const QString& name : members().names) {
-        if (names.contains(name))
-            lines.append(members().texts.value(name));
-    }
-    lines.append(QStringLiteral("};"));
-    return lines.join(u'\n');
+    return memberTable(members(), names);
+}
+
+QSet<QString> operatorClosure(const QString& script)
+{
+    return memberClosure(operatorMembers(), script);
+}
+
+QString operatorTableOf(const QSet<QString>& names)
+{
+    return memberTable(operatorMembers(), names);
 }
 
 const QString& operatorTable()

@@ -4,7 +4,7 @@
 // script object literal (web_scripts/runtime_table.js) and split into members once per process. A
 // page receives only the members its script reaches, directly or through other members, in table
 // order, each with the comment lines written above it. The operator table `R$op`
-// (web_scripts/operators.js) and the page data line live here too.
+// (web_scripts/operators.js) is split and shipped the same way; the page data line lives here too.
 //
 // Pure functions over tables built on first use and never changed; safe from any thread.
 
@@ -30,5 +30,10 @@ namespace quorl {
 
 // The operator table `R$op`, with its comment lines.
 [[nodiscard]] const QString& operatorTable();
+// The operator members a script needs: those it names as "R$op." + name and, transitively, those
+// that these members name.
+[[nodiscard]] QSet<QString> operatorClosure(const QString& script);
+// "const R$op = {", the texts of the named members in table order, "};", joined by line feeds.
+[[nodiscard]] QString operatorTableOf(const QSet<QString>& names);
 
 } // namespace quorl

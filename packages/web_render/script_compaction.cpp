@@ -4,6 +4,9 @@
 
 #include <QHash>
 
+#include <algorithm>
+#include <utility>
+
 namespace quorl {
 
 namespace {
@@ -13,6 +16,9 @@ bool isFannable(const ScriptEffect& effect)
 {
     if (!effect.fan)
         return false;
+    // Each of the calls below goes through the runtime table.
+    if (!effect.fan->value.contains(u"R$."))
+        return true;
     for (const char* call : {"R$.random(", "R$.now(", "R$.today(", "R$.action(", "R$.print("}) {
         if (effect.fan->value.contains(QLatin1String(call)))
             return false;
@@ -20,12 +26,21 @@ bool isFannable(const ScriptEffect& effect)
     return true;
 }
 
-QString readsList(const QStringList& reads)
+// "_on([" + the reads quoted and joined by ", " + "], () => { " + code + " });".
+QString registrationLine(const QStringList& reads, const QString& code)
 {
-    QStringList quoted;
-    for (const QString& key : reads)
-        quoted.append(scriptStringLiteral(key));
-    return quoted.join(QStringLiteral(", "));
+    QString line;
+    line.reserve(code.size() + 24 + 8 * reads.size());
+    line += QStringLiteral("_on([");
+    for (qsizetype i = 0; i < reads.size(); ++i) {
+        if (i > 0)
+            line += QStringLiteral(", ");
+        line += scriptStringLiteral(reads[i]);
+    }
+    line += QStringLiteral("], () => { ");
+    line += code;
+    line += QStringLiteral(" });");
+    return line;
 }
 
 QString fannedEffect(const ScriptEffect& effect, const QStringList& ids)
@@ -42,25 +57,41 @@ QString fannedEffect(const ScriptEffect& effect, const QStringList& ids)
         call = QStringLiteral("_styleAll(") + idList + QStringLiteral(", ") +
                scriptStringLiteral(fan.property.mid(6)) + QStringLiteral(", ") + fan.value + u')';
     }
-    return QStringLiteral("_on([") + readsList(effect.reads) + QStringLiteral("], () => { ") +
-           call + QStringLiteral("; });");
+    return registrationLine(effect.reads, call + u';');
+}
+
+// The key of a fannable effect's group: its reads, property and value.
+QString fanGroupKey(const ScriptEffect& effect)
+{
+    QString key;
+    key.reserve(effect.fan->property.size() + effect.fan->value.size() + 16 * effect.reads.size());
+    for (qsizetype i = 0; i < effect.reads.size(); ++i) {
+        if (i > 0)
+            key += QStringLiteral(", ");
+        key += effect.reads[i];
+    }
+    key += u' ';
+    key += effect.fan->property;
+    key += u' ';
+    key += effect.fan->value;
+    return key;
 }
 
 } // namespace
 
 QString plainEffect(const ScriptEffect& effect)
 {
-    return QStringLiteral("_on([") + readsList(effect.reads) + QStringLiteral("], () => { ") +
-           effect.code + QStringLiteral(" });");
+    return registrationLine(effect.reads, effect.code);
 }
 
 FanOut fanOutEffects(const std::vector<ScriptEffect>& effects)
 {
     // 1. How often each (element, property) pair is written.
-    QHash<QString, int> pairCount;
+    using Target = std::pair<QString, QString>;
+    QHash<Target, int> pairCount;
     for (const ScriptEffect& effect : effects) {
         if (effect.fan)
-            ++pairCount[effect.fan->id + u' ' + effect.fan->property];
+            ++pairCount[Target(effect.fan->id, effect.fan->property)];
     }
     // 2. Groups of fannable effects by reads, property and value, members in effect order.
     QHash<QString, std::vector<std::size_t>> groups;
@@ -68,12 +99,15 @@ FanOut fanOutEffects(const std::vector<ScriptEffect>& effects)
     for (std::size_t i = 0; i < effects.size(); ++i) {
         const ScriptEffect& effect = effects[i];
         if (!isFannable(effect) ||
-            pairCount.value(effect.fan->id + u' ' + effect.fan->property) != 1)
+            pairCount.value(Target(effect.fan->id, effect.fan->property)) != 1)
             continue;
-        groupOf[i] = effect.reads.join(QStringLiteral(", ")) + u' ' + effect.fan->property + u' ' +
-                     effect.fan->value;
+        groupOf[i] = fanGroupKey(effect);
         groups[groupOf[i]].push_back(i);
     }
+    // Every effect's own line: written for the plain ones, measured for the fanned ones.
+    std::vector<QString> plainLines(effects.size());
+    for (std::size_t i = 0; i < effects.size(); ++i)
+        plainLines[i] = plainEffect(effects[i]);
     // 3. A group is fanned when its one line is no longer than its members' lines.
     QHash<QString, QString> fannedLine;
     for (auto group = groups.cbegin(); group != groups.cend(); ++group) {
@@ -83,7 +117,7 @@ FanOut fanOutEffects(const std::vector<ScriptEffect>& effects)
         qsizetype plainCost = 0;
         QStringList ids;
         for (std::size_t member : members) {
-            plainCost += plainEffect(effects[member]).size() + 1;
+            plainCost += plainLines[member].size() + 1;
             ids.append(effects[member].fan->id);
         }
         const QString line = fannedEffect(effects[members.front()], ids);
@@ -92,13 +126,15 @@ FanOut fanOutEffects(const std::vector<ScriptEffect>& effects)
     }
     // 4. Effects in order; a fanned group stands where its first member stood.
     FanOut out;
+    out.lines.reserve(qsizetype(effects.size()));
     for (std::size_t i = 0; i < effects.size(); ++i) {
-        const auto fanned = fannedLine.constFind(groupOf[i]);
-        if (groupOf[i].isEmpty() || fanned == fannedLine.constEnd()) {
-            out.lines.append(plainEffect(effects[i]));
+        const auto fanned =
+            groupOf[i].isEmpty() ? fannedLine.constEnd() : fannedLine.constFind(groupOf[i]);
+        if (fanned == fannedLine.constEnd()) {
+            out.lines.append(std::move(plainLines[i]));
             continue;
         }
-        if (groups.value(groupOf[i]).front() != i)
+        if (groups.constFind(groupOf[i])->front() != i)
             continue;
         out.lines.append(*fanned);
         out.kinds.insert(effects[i].fan->property.section(u':', 0, 0));
@@ -141,10 +177,10 @@ bool isNamePart(QChar c)
 }
 
 // The end of the state key read at `at` ("state." and a name), or -1.
-qsizetype stateKeyEnd(const QString& line, qsizetype at)
+qsizetype stateKeyEnd(QStringView line, qsizetype at)
 {
     if (line[at] != u's' || at + 6 >= line.size() || !isNameStart(line[at + 6]) ||
-        QStringView(line).sliced(at, 6) != u"state.")
+        line.sliced(at, 6) != u"state.")
         return -1;
     qsizetype end = at + 7;
     while (end < line.size() && isNamePart(line[end]))
@@ -154,7 +190,7 @@ qsizetype stateKeyEnd(const QString& line, qsizetype at)
 
 // The end of the single-quoted text that starts at `at` (escapes skipped, no line break), or -1
 // when it is not closed.
-qsizetype quotedEnd(const QString& line, qsizetype at)
+qsizetype quotedEnd(QStringView line, qsizetype at)
 {
     if (line[at] != u'\'')
         return -1;
@@ -175,7 +211,7 @@ qsizetype quotedEnd(const QString& line, qsizetype at)
 // The end of the number literal that starts at `at`, or -1: digits with an optional fraction,
 // not glued to a name, a point before it or a name character after it. With a fraction that is
 // glued to what follows, the whole part alone still counts (it is followed by its point).
-qsizetype numberEnd(const QString& line, qsizetype at)
+qsizetype numberEnd(QStringView line, qsizetype at)
 {
     if (!isShapeDigit(line[at]))
         return -1;
@@ -197,16 +233,55 @@ qsizetype numberEnd(const QString& line, qsizetype at)
 
 } // namespace
 
-ScriptShape scriptShapeOf(const QString& line)
+namespace {
+
+// One value taken out of a statement: a state key (`at` and `length` cover the key after
+// "state."), or a quoted text or number (they cover the literal itself).
+struct ShapeToken {
+    qsizetype at = 0;
+    qsizetype length = 0;
+    bool stateKey = false;
+};
+
+// The length of a token's argument: a key is written quoted (a name needs no escapes).
+qsizetype argumentLength(const ShapeToken& token)
 {
-    ScriptShape result;
+    return token.stateKey ? token.length + 2 : token.length;
+}
+
+void appendArgument(QString& out, const QString& line, const ShapeToken& token)
+{
+    if (token.stateKey)
+        out += u'\'';
+    out += QStringView(line).sliced(token.at, token.length);
+    if (token.stateKey)
+        out += u'\'';
+}
+
+// Fills `shape` and `tokens` for one line; see scriptShapeOf.
+void shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& tokens)
+{
+    const QStringView line(text);
+    // A shape is never longer than its line: it is written in place, then cut to its length.
+    shape.resize(line.size());
+    QChar* out = shape.data();
+    const auto copyText = [&](qsizetype from, qsizetype to) {
+        out = std::copy(line.begin() + from, line.begin() + to, out);
+    };
+    tokens.reserve(8);
     qsizetype last = 0;
     qsizetype at = 0;
     while (at < line.size()) {
+        // Only these characters can start a value.
+        const QChar c = line[at];
+        if (c != u's' && c != u'\'' && !isShapeDigit(c)) {
+            ++at;
+            continue;
+        }
         if (const qsizetype end = stateKeyEnd(line, at); end >= 0) {
-            result.shape += QStringView(line).sliced(last, at - last);
-            result.shape += QChar(1);
-            result.arguments.append(scriptStringLiteral(line.sliced(at + 6, end - at - 6)));
+            copyText(last, at);
+            *out++ = QChar(1);
+            tokens.push_back(ShapeToken{at + 6, end - at - 6, true});
             last = at = end;
             continue;
         }
@@ -214,85 +289,154 @@ ScriptShape scriptShapeOf(const QString& line)
         if (end < 0)
             end = numberEnd(line, at);
         if (end >= 0) {
-            result.shape += QStringView(line).sliced(last, at - last);
-            result.shape += QChar(0);
-            result.arguments.append(line.sliced(at, end - at));
+            copyText(last, at);
+            *out++ = QChar(0);
+            tokens.push_back(ShapeToken{at, end - at, false});
             last = at = end;
             continue;
         }
         ++at;
     }
-    result.shape += QStringView(line).sliced(last);
+    copyText(last, line.size());
+    shape.truncate(out - shape.constData());
+}
+
+// Lines with breaks, double-quoted strings or templates are left as they are: a single quote
+// inside those would be misread as the start of a string.
+bool isHoistable(const QString& line)
+{
+    for (const QChar c : line) {
+        if (c == u'\n' || c == u'"' || c == u'`')
+            return false;
+    }
+    return true;
+}
+
+// "function <name>(_a0, _a1, ...) { <shape with its values as parameters> }".
+QString sharedFunction(const QString& name, const QString& shape)
+{
+    QString parameters;
+    QString body;
+    body.reserve(shape.size() + 32);
+    int j = 0;
+    for (const QChar c : shape) {
+        if (c != QChar(0) && c != QChar(1)) {
+            body += c;
+            continue;
+        }
+        const QString parameter = QStringLiteral("_a") + QString::number(j++);
+        if (!parameters.isEmpty())
+            parameters += QStringLiteral(", ");
+        parameters += parameter;
+        if (c == QChar(1))
+            body += QStringLiteral("state[") + parameter + u']';
+        else
+            body += parameter;
+    }
+    return QStringLiteral("function ") + name + u'(' + parameters + QStringLiteral(") { ") + body +
+           QStringLiteral(" }");
+}
+
+// "name(arguments joined by ", ");": the call that replaces a hoisted line.
+QString sharedCall(const QString& name, const QString& line, const std::vector<ShapeToken>& tokens)
+{
+    qsizetype length = name.size() + 3 + 2 * (qsizetype(tokens.size()) - 1);
+    for (const ShapeToken& token : tokens)
+        length += argumentLength(token);
+    QString call;
+    call.reserve(length);
+    call += name;
+    call += u'(';
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        if (t > 0)
+            call += u", ";
+        appendArgument(call, line, tokens[t]);
+    }
+    call += u");";
+    return call;
+}
+
+struct ShapedLine {
+    QString shape;
+    std::vector<ShapeToken> tokens;
+    // Index of the line's shape group; -1 for a line left alone.
+    int group = -1;
+};
+
+} // namespace
+
+ScriptShape scriptShapeOf(const QString& line)
+{
+    ScriptShape result;
+    std::vector<ShapeToken> tokens;
+    shapeTokens(line, result.shape, tokens);
+    result.arguments.reserve(qsizetype(tokens.size()));
+    for (const ShapeToken& token : tokens) {
+        QString argument;
+        argument.reserve(argumentLength(token));
+        appendArgument(argument, line, token);
+        result.arguments.append(std::move(argument));
+    }
     return result;
 }
 
 HoistedShapes hoistShapes(const QStringList& lines)
 {
-    using Shaped = ScriptShape;
-    std::vector<std::optional<Shaped>> shaped(lines.size());
-    QStringList order;
-    QHash<QString, std::vector<qsizetype>> groups;
+    std::vector<ShapedLine> shaped(std::size_t(lines.size()));
+    // Groups of lines by equal shape, in order of first appearance.
+    QHash<QString, int> groupOfShape;
+    std::vector<std::vector<qsizetype>> groups;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];
-        // Lines with breaks, double-quoted strings or templates are left as they are: a single
-        // quote inside those would be misread as the start of a string.
-        if (line.contains(u'\n') || line.contains(u'"') || line.contains(u'`'))
+        if (!isHoistable(line))
             continue;
-        Shaped result = scriptShapeOf(line);
-        if (result.arguments.isEmpty())
+        ShapedLine& entry = shaped[std::size_t(i)];
+        shapeTokens(line, entry.shape, entry.tokens);
+        if (entry.tokens.empty())
             continue;
-        if (!groups.contains(result.shape))
-            order.append(result.shape);
-        groups[result.shape].push_back(i);
-        shaped[i] = std::move(result);
+        auto found = groupOfShape.constFind(entry.shape);
+        if (found == groupOfShape.constEnd()) {
+            found = groupOfShape.insert(entry.shape, int(groups.size()));
+            groups.emplace_back();
+        }
+        entry.group = *found;
+        groups[std::size_t(entry.group)].push_back(i);
     }
 
     HoistedShapes out;
-    QHash<QString, QString> accepted;
-    for (const QString& shape : order) {
-        const std::vector<qsizetype>& members = groups.value(shape);
+    // The shared function's name of each accepted group; empty for the others.
+    std::vector<QString> names(groups.size());
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        const std::vector<qsizetype>& members = groups[g];
         if (members.size() < 2)
             continue;
         const QString name = QStringLiteral("_h") + QString::number(out.functions.size());
-        QStringList parameters;
-        QString body;
-        int j = 0;
-        for (const QChar c : shape) {
-            if (c == QChar(0) || c == QChar(1)) {
-                const QString parameter = QStringLiteral("_a") + QString::number(j++);
-                parameters.append(parameter);
-                body += c == QChar(1) ? QStringLiteral("state[") + parameter + u']' : parameter;
-            } else {
-                body += c;
-            }
-        }
-        const QString function = QStringLiteral("function ") + name + u'(' +
-                                 parameters.join(QStringLiteral(", ")) + QStringLiteral(") { ") +
-                                 body + QStringLiteral(" }");
+        const QString function = sharedFunction(name, shaped[std::size_t(members.front())].shape);
         qsizetype callsCost = 0;
         qsizetype plainCost = 0;
         for (qsizetype member : members) {
             // The call "name(a, b);" and its line break: the arguments and their separators.
-            const QStringList& arguments = shaped[member]->arguments;
-            qsizetype argumentsSize = 2 * (arguments.size() - 1);
-            for (const QString& argument : arguments)
-                argumentsSize += argument.size();
+            const std::vector<ShapeToken>& tokens = shaped[std::size_t(member)].tokens;
+            qsizetype argumentsSize = 2 * (qsizetype(tokens.size()) - 1);
+            for (const ShapeToken& token : tokens)
+                argumentsSize += argumentLength(token);
             callsCost += name.size() + argumentsSize + 4;
             plainCost += lines[member].size() + 1;
         }
         if (function.size() + callsCost + 1 < plainCost) {
-            accepted.insert(shape, name);
+            names[g] = name;
             out.functions.append(function);
         }
     }
+    out.lines.reserve(lines.size());
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const auto name = shaped[i] ? accepted.constFind(shaped[i]->shape) : accepted.constEnd();
-        if (name == accepted.constEnd()) {
+        const ShapedLine& entry = shaped[std::size_t(i)];
+        if (entry.group < 0 || names[std::size_t(entry.group)].isEmpty()) {
             out.lines.append(lines[i]);
             continue;
         }
-        out.lines.append(*name + u'(' + shaped[i]->arguments.join(QStringLiteral(", ")) +
-                         QStringLiteral(");"));
+        const QString& name = names[std::size_t(entry.group)];
+        out.lines.append(sharedCall(name, lines[i], entry.tokens));
     }
     return out;
 }

@@ -71,15 +71,15 @@ struct Shell {
 
 WebNode* controlShell(WebNodeArena& nodes, bool isEnabled, WebNode* input, Shell shell)
 {
-    QStringList classes = {QStringLiteral("rctl"), shell.kind};
+    QString classes = QStringLiteral("rctl ") + shell.kind;
     if (shell.on && !input)
-        classes.append(QStringLiteral("rctl-on"));
+        classes += u" rctl-on";
     if (shell.mixed && !input)
-        classes.append(QStringLiteral("rctl-mix"));
+        classes += u" rctl-mix";
     if (!isEnabled)
-        classes.append(QStringLiteral("rctl-dis"));
+        classes += u" rctl-dis";
     WebNode* node = nodes.make(QStringLiteral("span"));
-    node->attributes.set(key(u"class"), classes.join(u' '));
+    node->attributes.set(key(u"class"), classes);
     node->styles = std::move(shell.vars);
     if (input)
         node->children.push_back(input);
@@ -116,16 +116,34 @@ std::optional<Value> boundSource(const QuorlElement& element, const QString& par
     return std::nullopt;
 }
 
-WebNode* sliderVisual(WebNodeArena& nodes, const QuorlElement& element, WebNode* input)
+// A slider's range, read once for its input and its drawing.
+struct SliderRange {
+    double min = 0;
+    double max = 1;
+    QString minText;
+};
+
+SliderRange sliderRange(const QuorlElement& element)
 {
-    const double min = controlNumber(element, u"min", 0);
-    const double max = controlNumber(element, u"max", 1);
+    SliderRange range;
+    range.min = controlNumber(element, u"min", 0);
+    range.max = controlNumber(element, u"max", 1);
+    range.minText = CssValueParser::trim(range.min);
+    return range;
+}
+
+WebNode* sliderVisual(WebNodeArena& nodes, const QuorlElement& element, WebNode* input,
+                      const SliderRange& range)
+{
+    const double min = range.min;
+    const double max = range.max;
+    const bool isEnabled = enabled(element);
     Shell shell;
     shell.kind = QStringLiteral("rctl-sl");
     shell.vars.set(key(u"--rctl-val"), CssValueParser::trim(controlNumber(element, u"value", min)));
-    shell.vars.set(key(u"--rctl-min"), CssValueParser::trim(min));
+    shell.vars.set(key(u"--rctl-min"), range.minText);
     shell.vars.set(key(u"--rctl-span"), CssValueParser::trim(max > min ? max - min : 1));
-    if (enabled(element)) {
+    if (isEnabled) {
         if (std::optional<QString> active = colourAt(element, u"activeColor"))
             shell.vars.set(key(u"--rctl-active"), *active);
         if (std::optional<QString> thumb = colourAt(element, u"thumbColor"))
@@ -134,7 +152,7 @@ WebNode* sliderVisual(WebNodeArena& nodes, const QuorlElement& element, WebNode*
     if (std::optional<QString> rail = colourAt(element, u"inactiveColor"))
         shell.vars.set(key(u"--rctl-rail"), *rail);
     shell.extra = {classSpan(nodes, u"rctl-fill"), classSpan(nodes, u"rctl-knob")};
-    WebNode* node = controlShell(nodes, enabled(element), input, std::move(shell));
+    WebNode* node = controlShell(nodes, isEnabled, input, std::move(shell));
     if (input) {
         if (std::optional<Value> source = boundSource(element, key(u"value"))) {
             Binding binding;
@@ -212,11 +230,12 @@ WebNode* switchVisual(WebNodeArena& nodes, const QuorlElement& element, WebNode*
     return controlShell(nodes, enabled(element), input, std::move(shell));
 }
 
-WebNode* visual(WebNodeArena& nodes, ControlKind kind, const QuorlElement& element, WebNode* input)
+WebNode* visual(WebNodeArena& nodes, ControlKind kind, const QuorlElement& element, WebNode* input,
+                const SliderRange& range)
 {
     switch (kind) {
     case ControlKind::slider:
-        return sliderVisual(nodes, element, input);
+        return sliderVisual(nodes, element, input, range);
     case ControlKind::checkbox:
         return checkboxVisual(nodes, element, input);
     case ControlKind::radio:
@@ -248,14 +267,15 @@ QString scriptValue(const std::optional<Value>& value)
     return jsLiteral(value.value_or(Value()));
 }
 
-void decorate(WebNode& input, ControlKind kind, const QuorlElement& element, const Value& source)
+void decorate(WebNode& input, ControlKind kind, const QuorlElement& element, const Value& source,
+              const SliderRange& range)
 {
     switch (kind) {
     case ControlKind::slider: {
-        const double min = controlNumber(element, u"min", 0);
-        const double max = controlNumber(element, u"max", 1);
+        const double min = range.min;
+        const double max = range.max;
         const double divisions = controlNumber(element, u"divisions", 0);
-        input.attributes.set(key(u"min"), CssValueParser::trim(min));
+        input.attributes.set(key(u"min"), range.minText);
         input.attributes.set(key(u"max"), CssValueParser::trim(max));
         input.attributes.set(key(u"step"), divisions > 0
                                                ? CssValueParser::trim((max - min) / divisions)
@@ -298,9 +318,10 @@ void decorate(WebNode& input, ControlKind kind, const QuorlElement& element, con
 WebNode* WebControlBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNode*) const
 {
     const ControlKind kind = kindOf(m_className);
+    const SliderRange range = kind == ControlKind::slider ? sliderRange(element) : SliderRange();
     const std::optional<Value> source = boundSource(element, m_config.valueParameter);
     if (!source)
-        return visual(nodes, kind, element, nullptr);
+        return visual(nodes, kind, element, nullptr, range);
 
     WebNode* input = nodes.make(QStringLiteral("input"));
     input->attributes.set(key(u"type"), m_config.inputType);
@@ -313,6 +334,8 @@ WebNode* WebControlBuilder::build(WebNodeArena& nodes, QuorlElement& element, We
         if (on)
             input->attributes.set(key(u"checked"), QStringLiteral("checked"));
     }
+    // The value binding and the change handler.
+    input->bindings.reserve(2);
     Binding binding;
     binding.target = BindTarget::attribute;
     binding.name = m_config.htmlProperty;
@@ -332,8 +355,8 @@ WebNode* WebControlBuilder::build(WebNodeArena& nodes, QuorlElement& element, We
         change.coerce = m_config.coercion;
         input->bindings.push_back(std::move(change));
     }
-    decorate(*input, kind, element, *source);
-    return visual(nodes, kind, element, input);
+    decorate(*input, kind, element, *source, range);
+    return visual(nodes, kind, element, input, range);
 }
 
 WebNode* CupertinoSliderWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,

@@ -73,8 +73,10 @@ TEST_F(ClientScriptTest, ACounterFollowsItsVariable)
     EXPECT_TRUE(js.contains(u"const state = new Proxy({\n  count_0: 0\n}"_qs)) << js.toStdString();
     EXPECT_TRUE(js.contains(u"textContent = ('Count: ' + state.count_0)"_qs)) << js.toStdString();
     EXPECT_TRUE(js.contains(u"state.count_0 = R$op.add(state.count_0, 1);"_qs)) << js.toStdString();
-    // Only what the page uses: the operators, no runtime table, theme or navigation.
+    // Only what the page uses: the operators it calls, no runtime table, theme or navigation.
     EXPECT_TRUE(js.contains(u"const R$op = {"_qs));
+    EXPECT_TRUE(js.contains(u"\n  add: function"_qs) && js.contains(u"\n  n: function"_qs));
+    EXPECT_FALSE(js.contains(u"\n  sub: function"_qs) || js.contains(u"\n  lt: function"_qs));
     EXPECT_FALSE(js.contains(u"const R$ = {"_qs) || js.contains(u"R$theme"_qs) ||
                  js.contains(u"R$nav"_qs) || js.contains(u"QUORL_DATA"_qs));
     EXPECT_EQ(clientScriptSyntaxProblem(js), std::nullopt);
@@ -98,7 +100,15 @@ TEST_F(ClientScriptTest, StorageVariablesAreReadAndWrittenBack)
     EXPECT_TRUE(plan.js.contains(u"_rstoreGet('"_qs)) << plan.js.toStdString();
     EXPECT_TRUE(plan.js.contains(u"_rstoreSet('"_qs));
     EXPECT_TRUE(plan.js.contains(u"function _rstoreGet("_qs));
+    // The page names its keys for a reset on any page of the site.
+    EXPECT_TRUE(plan.js.contains(u"R$store._declare();"_qs));
     EXPECT_EQ(clientScriptSyntaxProblem(plan.js), std::nullopt);
+    const RenderPlan reset = compiled(
+        u"Column @visits:0\n  Storage keep:$visits\n    Text {'Visits: ' + visits}\n"
+        "  ElevatedButton onPressed:() {storage.reset()}\n    Text 'Reset'"_qs);
+    EXPECT_TRUE(reset.js.contains(u"const R$store = _rstoreReset("_qs)) << reset.js.toStdString();
+    EXPECT_TRUE(reset.js.contains(u"R$store.reset()"_qs));
+    EXPECT_EQ(clientScriptSyntaxProblem(reset.js), std::nullopt);
 }
 
 TEST_F(ClientScriptTest, AnUntranslatableHandlerIsWarnedAndDropped)

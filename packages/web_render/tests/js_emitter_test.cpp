@@ -12,6 +12,7 @@
 #include "web_render/origin_model.h"
 #include "web_render/script_compaction.h"
 #include "web_render/web_node.h"
+#include "web_render/web_scripts.h"
 
 #include "web_test_support.h"
 
@@ -359,6 +360,29 @@ TEST_F(JsEmitterTest, RuntimeClosureBringsWhatMembersUse)
     EXPECT_EQ(runtimeTable({}), u"const R$ = {\n};"_qs);
 }
 
+TEST_F(JsEmitterTest, OperatorClosureBringsOnlyTheOperatorsAScriptCalls)
+{
+    const auto closure = [](const char16_t* script) {
+        QStringList names = operatorClosure(QString::fromUtf16(script)).values();
+        names.sort();
+        return names.join(u' ');
+    };
+    EXPECT_EQ(closure(u"R$op.t(state.x_0)"), u"t"_qs);
+    // A sum coerces, keeps results finite and measures texts.
+    EXPECT_EQ(closure(u"R$op.add(a, 1); R$op.lt(a, b)"), u"_fin _units add lt n"_qs);
+    // A runtime table member or another namespace is not an operator.
+    EXPECT_EQ(closure(u"R$.add(1) + xR$op.t(1) + R$opx.t(1)"), QString());
+    // Every member in table order is the whole table as shipped before it was split.
+    QSet<QString> all;
+    for (const char16_t* name : {u"bor", u"n", u"t", u"_fin", u"_units", u"add", u"sub", u"mul",
+                                 u"div", u"idiv", u"mod", u"lt", u"lte", u"gt", u"gte", u"band"})
+        all.insert(QString::fromUtf16(name));
+    EXPECT_EQ(leanScript(operatorTableOf(all)) + u'\n', leanScript(operatorTable()));
+    const QString table = operatorTableOf({u"t"_qs});
+    EXPECT_TRUE(table.startsWith(u"const R$op = {\n  // Truthiness"_qs)) << table.toStdString();
+    EXPECT_TRUE(table.endsWith(u"\n};"_qs));
+}
+
 TEST_F(JsEmitterTest, FanOutMergesEffectsThatDifferOnlyInTheirElement)
 {
     const auto effect = [](const QString& id, const QString& value) {
@@ -408,6 +432,35 @@ TEST_F(JsEmitterTest, ShapeHoistingSharesOneFunctionOnlyWhenShorter)
     EXPECT_EQ(hoisted.lines[5], lines[5]);
     // Two short lines would cost more as a function and calls.
     EXPECT_TRUE(hoistShapes({u"f(1);"_qs, u"f(2);"_qs}).functions.isEmpty());
+}
+
+// A state key is read after a point when it is a name by the pattern below (whole names only:
+// nothing after a final line break), else in brackets; checked on a table and on random keys.
+TEST(StateAccessTest, PlainNamesAreReadAfterAPoint)
+{
+    static const QRegularExpression plain(
+        QStringLiteral("^[\\p{L}_$][\\p{L}\\p{N}_$]*$"),
+        QRegularExpression::DontCaptureOption);
+    const auto reference = [](const QString& key) {
+        const bool whole = plain.match(key).hasMatch() && !key.endsWith(u'\n');
+        return whole ? QString(u"state."_qs + key)
+                     : QString(u"state["_qs + scriptStringLiteral(key) + u']');
+    };
+    QStringList keys = {u"count_0"_qs, u"_x"_qs, u"$"_qs, u"Жёж_1"_qs, u"1a"_qs,
+                        u"a-b"_qs, u""_qs, u"a b"_qs, u"a\n"_qs, u"\U0001D49Cb"_qs,
+                        u"a\U0001D7CE"_qs, u"\U0001D7CEa"_qs, u"x\xB2"_qs, u"\xB2x"_qs};
+    const QString alphabet = u"a_$1Ж²- .\n'"_qs;
+    std::uint32_t seed = 11;
+    for (int i = 0; i < 2000; ++i) {
+        QString key;
+        for (int n = int((seed = seed * 1664525u + 1013904223u) >> 29); n > 0; --n) {
+            seed = seed * 1664525u + 1013904223u;
+            key += alphabet[int((seed >> 8) % std::uint32_t(alphabet.size()))];
+        }
+        keys.append(key);
+    }
+    for (const QString& key : keys)
+        EXPECT_EQ(stateAccess(key), reference(key)) << key.toStdString();
 }
 
 // A statement's shape: state keys, quoted texts and whole number literals taken out, as the
