@@ -16,6 +16,7 @@
 #include "web_render/negotiate_language.h"
 #include "web_render/web_ambient.h"
 #include "web_server/css_file_name.h"
+#include "web_server/font_subset.h"
 #include "web_server/site_head.h"
 
 #include <QDir>
@@ -489,19 +490,34 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
     options.fallbackTitle = pageKey;
     options.head = headOf(plan, pageKey, locale);
     if (!m_inlineCss) {
+        m_cutFonts.cutFontChunks(m_fonts);
         QStringList links;
-        for (const QString* part : {&page.baseCss, &page.pageCss}) {
-            if (part->isEmpty())
+        for (const QString* written : {&page.baseCss, &page.pageCss}) {
+            // Font rules point at the cut files: text fonts by chunk, icon fonts to this page's
+            // icons.
+            const QString part = m_cutFonts.withCutIconFonts(m_cutFonts.withCutTextFonts(*written),
+                                                             page.iconNames, m_iconSets);
+            if (part.isEmpty())
                 continue;
-            const QString name = cssFileName(*part);
-            m_cssFiles.insert(name, *part);
+            const QString name = cssFileName(part);
+            m_cssFiles.insert(name, part);
             const QString address = QStringLiteral("/_css/") + name + QStringLiteral(".css");
             links.append(address);
-            options.linkIntegrity.insert(address, subresourceIntegrity(part->toUtf8()));
+            options.linkIntegrity.insert(address, subresourceIntegrity(part.toUtf8()));
         }
         options.cssLinks = links;
+        options.preloadFonts = m_cutFonts.preloadWithChunks(page.preloadFonts);
     }
     return page.toDocument(options);
+}
+
+std::optional<QByteArray> ProjectSite::readFontFile(const QString& path) const
+{
+    const std::optional<QString> file = insideProject(path);
+    if (!file)
+        return std::nullopt;
+    Result<QByteArray> bytes = readFileBytes(*file, kMaxCutFontBytes);
+    return bytes ? std::optional<QByteArray>(std::move(*bytes)) : std::nullopt;
 }
 
 Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& locale,

@@ -20,6 +20,7 @@
 #include "web_render/render_plan.h"
 #include "web_render/site_settings.h"
 #include "web_server/code_highlighter.h"
+#include "web_server/site_fonts.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -121,6 +122,12 @@ public:
     void setInlineCss(bool inlineCss) { m_inlineCss = inlineCss; }
     // Hashed CSS file name (without ".css") to its text.
     [[nodiscard]] const QHash<QString, QString>& cssFiles() const { return m_cssFiles; }
+    // The font files cut for pages written with CSS files, by site path (without the leading
+    // "/"): text font chunks and icon fonts cut to a page's icons.
+    [[nodiscard]] const QHash<QString, QByteArray>& cutFontFiles() const
+    {
+        return m_cutFonts.files();
+    }
 
     [[nodiscard]] const QString& projectDir() const { return m_projectDir; }
     [[nodiscard]] const QString& pagesDir() const { return m_pagesDir; }
@@ -189,6 +196,8 @@ private:
     // Adds the integrity value of a script served from the project, unless it has one.
     void withIntegrity(AuthorScript& script);
     [[nodiscard]] const std::optional<SiteAnalytics>& siteAnalytics();
+    // A project font file to cut, or none when it is missing, outside the project or too large.
+    [[nodiscard]] std::optional<QByteArray> readFontFile(const QString& path) const;
 
     QString m_projectDir;
     SiteReadLimits m_limits;
@@ -218,6 +227,7 @@ private:
     QHash<QString, CachedRender> m_renders;
     std::deque<QString> m_renderOrder;
     QHash<QString, QString> m_cssFiles;
+    SiteFonts m_cutFonts{[this](const QString& path) { return readFontFile(path); }};
     // The integrity value of each script file, with the stamp of the file it was made from.
     QHash<QString, std::pair<FileStamp, QString>> m_scriptIntegrity;
     // The sources of the render whose compile is running; reads are stamped into it.

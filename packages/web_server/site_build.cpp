@@ -94,14 +94,19 @@ struct PageRun {
     std::condition_variable changed;
     int running = 0;
     std::optional<Error> loadError;
-    // Stylesheet files are named by their contents, so the copies' sets only add to each other.
+    // Stylesheet and cut font files are named by their contents, so the copies' sets only add
+    // to each other.
     QMap<QString, QString> cssFiles;
+    QMap<QString, QByteArray> fontFiles;
 };
 
-void collectCss(const ProjectSite& site, QMap<QString, QString>& into)
+void collectWrittenFiles(const ProjectSite& site, PageRun& into)
 {
     for (auto css = site.cssFiles().constBegin(); css != site.cssFiles().constEnd(); ++css)
-        into.insert(css.key(), css.value());
+        into.cssFiles.insert(css.key(), css.value());
+    const QHash<QString, QByteArray>& fonts = site.cutFontFiles();
+    for (auto font = fonts.constBegin(); font != fonts.constEnd(); ++font)
+        into.fontFiles.insert(font.key(), font.value());
 }
 
 PageOutcome renderPage(ProjectSite& site, const QString& outDir, const PageJob& job)
@@ -178,7 +183,7 @@ void runJobsHere(ProjectSite& site, const SiteBuildOptions& options, const QStri
                 options.onPage(path);
         }
     }
-    collectCss(site, run.cssFiles);
+    collectWrittenFiles(site, run);
 }
 
 // Renders the jobs on `threadCount` threads, each an engine of its own with its own loaded copy
@@ -205,7 +210,7 @@ void runJobsOnThreads(const SiteBuildOptions& options, const QString& outDir, Pa
             // The copy is released on its own engine; only its stylesheets leave the thread.
             const std::lock_guard lock(run.mutex);
             if (loaded)
-                collectCss(**loaded, run.cssFiles);
+                collectWrittenFiles(**loaded, run);
             --run.running;
             run.changed.notify_all();
         });
@@ -284,6 +289,10 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
         TRY(writeTextFileAtomicallyInside(
             outDir, QStringLiteral("_css/") + css.key() + QStringLiteral(".css"), css.value(),
             kOutputDurability));
+        ++summary.files;
+    }
+    for (auto font = run.fontFiles.constBegin(); font != run.fontFiles.constEnd(); ++font) {
+        TRY(writeFileAtomicallyInside(outDir, font.key(), font.value(), kOutputDurability));
         ++summary.files;
     }
     TRY_ASSIGN(assets, copyDataAssets(site->projectDir(), outDir));
