@@ -500,10 +500,14 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
             if (part.isEmpty())
                 continue;
             const QString name = cssFileName(part);
-            m_cssFiles.insert(name, part);
+            auto integrity = m_cssIntegrity.constFind(name);
+            if (integrity == m_cssIntegrity.constEnd() || m_cssFiles.value(name) != part) {
+                m_cssFiles.insert(name, part);
+                integrity = m_cssIntegrity.insert(name, subresourceIntegrity(part.toUtf8()));
+            }
             const QString address = QStringLiteral("/_css/") + name + QStringLiteral(".css");
             links.append(address);
-            options.linkIntegrity.insert(address, subresourceIntegrity(part.toUtf8()));
+            options.linkIntegrity.insert(address, *integrity);
         }
         options.cssLinks = links;
         options.preloadFonts = m_cutFonts.preloadWithChunks(page.preloadFonts);

@@ -227,6 +227,8 @@ private:
     QHash<QString, CachedRender> m_renders;
     std::deque<QString> m_renderOrder;
     QHash<QString, QString> m_cssFiles;
+    // The integrity value of each CSS file: the shared stylesheet of every page is one file.
+    QHash<QString, QString> m_cssIntegrity;
     SiteFonts m_cutFonts{[this](const QString& path) { return readFontFile(path); }};
     // The integrity value of each script file, with the stamp of the file it was made from.
     QHash<QString, std::pair<FileStamp, QString>> m_scriptIntegrity;

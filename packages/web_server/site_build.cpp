@@ -261,10 +261,20 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
 
     PageRun run(jobs);
     const int threadCount = threadCountFor(options, jobs.size());
+    // The project's assets are copied while the pages render: on a large site they are as many
+    // files as the pages.
+    Result<int> assets = 0;
+    std::thread assetCopy;
+    if (threadCount > 1)
+        assetCopy = std::thread([&] { assets = copyDataAssets(site->projectDir(), outDir); });
     if (threadCount > 1)
         runJobsOnThreads(options, outDir, run, threadCount);
     else
         runJobsHere(*site, options, outDir, run);
+    if (assetCopy.joinable())
+        assetCopy.join();
+    else
+        assets = copyDataAssets(site->projectDir(), outDir);
     if (run.loadError)
         return tl::unexpected<Error>(*run.loadError);
 
@@ -295,8 +305,9 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
         TRY(writeFileAtomicallyInside(outDir, font.key(), font.value(), kOutputDurability));
         ++summary.files;
     }
-    TRY_ASSIGN(assets, copyDataAssets(site->projectDir(), outDir));
-    summary.files += assets;
+    if (!assets)
+        return tl::unexpected<Error>(assets.error());
+    summary.files += *assets;
     TRY(output->commit());
     return summary;
 }
