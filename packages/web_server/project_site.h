@@ -147,6 +147,9 @@ public:
     }
     // Whether any page source calls theme.set or theme.toggle.
     [[nodiscard]] bool switchesTheme();
+    // Takes the answer of another copy of this site, loaded from the same folder for the same
+    // build (the site build's rendering threads), which would otherwise read every page again.
+    void setSwitchesTheme(bool switches) { m_switchesTheme = switches; }
 
 private:
     struct FileStamp {
