@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <sys/stat.h>
 
@@ -713,20 +714,26 @@ bool ProjectSite::switchesTheme()
 {
     if (m_switchesTheme)
         return *m_switchesTheme;
-    static const QRegularExpression call(QStringLiteral("theme\\.(set|toggle)\\s*\\("));
-    m_switchesTheme = false;
-    for (const QString& page : pageNames()) {
-        const Result<QString> path = resolveInside(m_pagesDir, page + kSourceSuffix);
-        const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
-                                          : Result<QString>(tl::unexpected(path.error()));
-        if (!text)
-            continue;
-        for (const QStringView line : QStringView(*text).split(u'\n')) {
-            if (!line.trimmed().startsWith(u"//") && call.match(line).hasMatch()) {
-                m_switchesTheme = true;
-                return true;
-            }
-        }
+    // The page sources are read on every core: a large site has thousands, and every page waits
+    // for the answer.
+    const QList<bool> calls = QtConcurrent::blockingMapped(
+        pageNames(), [this](const QString& page) { return sourceSwitchesTheme(page); });
+    m_switchesTheme = calls.contains(true);
+    return *m_switchesTheme;
+}
+
+bool ProjectSite::sourceSwitchesTheme(const QString& page) const
+{
+    const Result<QString> path = resolveInside(m_pagesDir, page + kSourceSuffix);
+    const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
+                                      : Result<QString>(tl::unexpected(path.error()));
+    if (!text || !text->contains(QLatin1String("theme.")))
+        return false;
+    // One of its own: an expression shared between threads compiles on first use, unguarded.
+    const QRegularExpression call(QStringLiteral("theme\\.(set|toggle)\\s*\\("));
+    for (const QStringView line : QStringView(*text).split(u'\n')) {
+        if (!line.trimmed().startsWith(u"//") && call.match(line).hasMatch())
+            return true;
     }
     return false;
 }

@@ -199,6 +199,9 @@ private:
     // Adds the integrity value of a script served from the project, unless it has one.
     void withIntegrity(AuthorScript& script);
     [[nodiscard]] const std::optional<SiteAnalytics>& siteAnalytics();
+    // Whether the page's source calls theme.set or theme.toggle outside a comment line. Called
+    // from several threads at once.
+    [[nodiscard]] bool sourceSwitchesTheme(const QString& page) const;
     // A project font file to cut, or none when it is missing, outside the project or too large.
     [[nodiscard]] std::optional<QByteArray> readFontFile(const QString& path) const;
 
