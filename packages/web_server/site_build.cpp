@@ -256,7 +256,8 @@ void runJobsOnThreads(const SiteBuildOptions& options, const QString& outDir, Pa
                 run.loadError = loaded.error();
                 run.stop = true;
             }
-            // The copy is released on its own engine; only its stylesheets leave the thread.
+            // The copy is released on its own engine; only its stylesheets and cut fonts leave
+            // the thread.
             const std::lock_guard lock(run.mutex);
             if (loaded)
                 collectWrittenFiles(**loaded, run);
