@@ -150,6 +150,11 @@ public:
     // Takes the answer of another copy of this site, loaded from the same folder for the same
     // build (the site build's rendering threads), which would otherwise read every page again.
     void setSwitchesTheme(bool switches) { m_switchesTheme = switches; }
+    // Cuts the project's text fonts into their chunk files now; pages written with CSS files do it
+    // on their first render otherwise.
+    void cutFontChunks() { m_cutFonts.cutFontChunks(m_fonts); }
+    // Takes the chunk files that another copy of this site cut (see setSwitchesTheme).
+    void shareFontChunks(const ProjectSite& cut) { m_cutFonts.adoptFontChunks(cut.m_cutFonts); }
 
 private:
     struct FileStamp {

@@ -234,9 +234,13 @@ void runJobsHere(ProjectSite& site, const SiteBuildOptions& options, const QStri
 
 // Renders the jobs on `threadCount` threads, each an engine of its own with its own loaded copy
 // of the site, and reports written pages to `onPage` in page order as they complete.
+// The copies take what the first site found once: whether its pages switch the theme and its
+// cut text fonts.
 void runJobsOnThreads(const SiteBuildOptions& options, const QString& outDir, PageRun& run,
-                      int threadCount, bool switchesTheme, AssetCopy& assets)
+                      int threadCount, ProjectSite& first, AssetCopy& assets)
 {
+    const bool switchesTheme = first.switchesTheme();
+    first.cutFontChunks();
     run.running = threadCount;
     std::vector<std::thread> threads;
     for (int i = 0; i < threadCount; ++i) {
@@ -248,6 +252,7 @@ void runJobsOnThreads(const SiteBuildOptions& options, const QString& outDir, Pa
             if (loaded) {
                 (*loaded)->setQuorlSpanSplitter(options.highlighter);
                 (*loaded)->setSwitchesTheme(switchesTheme);
+                (*loaded)->shareFontChunks(first);
                 renderPages(**loaded, outDir, run);
                 if (!run.stop)
                     assets.copyAll();
@@ -316,7 +321,7 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
         // The assets are copied while the pages render: on a large site they are as many files
         // as the pages.
         std::thread assetThread([&assets] { assets.copyAll(); });
-        runJobsOnThreads(options, outDir, run, threadCount, site->switchesTheme(), assets);
+        runJobsOnThreads(options, outDir, run, threadCount, *site, assets);
         assetThread.join();
     } else {
         runJobsHere(*site, options, outDir, run);

@@ -77,6 +77,14 @@ void SiteFonts::cutFontChunks(const std::vector<std::pair<QString, QString>>& fo
     }
 }
 
+void SiteFonts::adoptFontChunks(const SiteFonts& cut)
+{
+    m_chunksCut = true;
+    m_fontChunks = cut.m_fontChunks;
+    m_fontChunkRanges = cut.m_fontChunkRanges;
+    m_files.insert(cut.m_files);
+}
+
 QString SiteFonts::withCutTextFonts(const QString& css) const
 {
     if (m_fontChunks.isEmpty() || css.isEmpty())

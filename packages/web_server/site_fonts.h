@@ -33,6 +33,8 @@ public:
     // Cuts every project font (family to project path) into its chunk files; runs once, later
     // calls do nothing.
     void cutFontChunks(const std::vector<std::pair<QString, QString>>& fonts);
+    // Takes the chunk files another copy of the same site cut, in place of cutting them again.
+    void adoptFontChunks(const SiteFonts& cut);
 
     // The chunk rules of the CSS pointed at the chunk files, with the ranges the font covers; a
     // chunk the font has no glyph of loses its rule. Fonts without chunk files keep their rules.

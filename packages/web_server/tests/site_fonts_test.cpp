@@ -58,13 +58,13 @@ protected:
         write(u"quorl/material.quorl"_qs, "Column\n  Icon 'home'\n");
     }
 
-    // Builds the site; the output folder's files by path.
-    QString build()
+    // Builds the site on that many threads into a folder of that name.
+    QString build(int threads = 1, const QString& name = u"site"_qs)
     {
         SiteBuildOptions options;
         options.projectDir = m_project.path();
-        options.outDir = m_out.filePath(u"site"_qs);
-        options.threads = 1;
+        options.outDir = m_out.filePath(name);
+        options.threads = threads;
         Result<SiteBuildSummary> summary = buildSite(options);
         EXPECT_TRUE(summary.has_value()) << summary.error().message.toStdString();
         return options.outDir;
@@ -173,6 +173,20 @@ TEST_F(SiteFontsTest, AnIconFontIsCutToThePageIconsOrServedWhole)
     ASSERT_EQ(material.size(), 1);
     EXPECT_TRUE(material[0].contains(u"url('/data/icons/MaterialIcons.otf')"_qs))
         << material[0].toStdString();
+}
+
+TEST_F(SiteFontsTest, SeveralRenderingThreadsWriteTheSameCutFonts)
+{
+    writeSite();
+    for (int i = 0; i < 6; ++i)
+        write(u"quorl/more%1.quorl"_qs.arg(i), "Text 'More'\n  #style fontFamily:Brand\n");
+    const QString one = build(1, u"one"_qs);
+    const QString three = build(3, u"three"_qs);
+    const QStringList cut = QDir(one + u"/_fonts"_qs).entryList(QDir::Files);
+    EXPECT_GE(cut.size(), 9) << "eight chunks and the cut icon font";
+    EXPECT_EQ(QDir(three + u"/_fonts"_qs).entryList(QDir::Files), cut);
+    EXPECT_EQ(readTextFile(three + u"/more3/index.html"_qs).value_or(QString()),
+              readTextFile(one + u"/more3/index.html"_qs).value_or(QString()));
 }
 
 TEST_F(SiteFontsTest, InlineCssKeepsTheWholeFonts)
