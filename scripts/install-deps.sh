@@ -36,6 +36,9 @@ packages=(
     xdg-utils xdotool xclip libxcb1-dev
     # the view toolkit sets how Qt's FreeType renders glyphs
     libfreetype-dev
+    # the site build cuts fonts with HarfBuzz's subsetter; the page-weight check compresses pages
+    # with Debian's brotli and gzip
+    libharfbuzz-dev brotli gzip
     # image codecs: WebP (and more) for QImageReader, SVG through librsvg, and PIL as the
     # independent decoder the image tests compare pixels with
     qt6-image-formats-plugins librsvg2-dev python3-pil

@@ -61,6 +61,8 @@ void dropFrom(OrderedTextMap& declarations, const std::function<void(const QStri
 void dropFromRules(ConditionalStyles& rules,
                    const std::function<void(const QString& text)>& refused)
 {
+    if (rules.empty())
+        return;
     QStringList conditions;
     for (const auto& [condition, declarations] : rules)
         conditions.append(condition);

@@ -119,7 +119,11 @@ QStringList overflowWords(const WebNode& node)
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
     QStringList words;
     for (const char16_t* property : {u"overflow", u"overflow-x", u"overflow-y"}) {
-        for (const QString& word : node.styles.value(property).split(blanks, Qt::SkipEmptyParts)) {
+        // Most nodes set none of them; splitting an empty text still runs the expression.
+        const QString value = node.styles.value(property);
+        if (value.isEmpty())
+            continue;
+        for (const QString& word : value.split(blanks, Qt::SkipEmptyParts)) {
             if (word != u"visible")
                 words.append(word);
         }

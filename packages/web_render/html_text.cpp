@@ -4,22 +4,34 @@ namespace quorl {
 
 namespace {
 
+const QStringView* replacementOf(QChar c,
+                                 std::initializer_list<std::pair<QChar, QStringView>> table)
+{
+    for (const auto& entry : table) {
+        if (c == entry.first)
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+// Copies the stretches between replaced characters whole: most text has none at all.
 QString replaced(QStringView text, std::initializer_list<std::pair<QChar, QStringView>> table)
 {
     QString out;
-    out.reserve(text.size() + text.size() / 8);
-    for (const QChar c : text) {
-        bool done = false;
-        for (const auto& [from, to] : table) {
-            if (c == from) {
-                out += to;
-                done = true;
-                break;
-            }
-        }
-        if (!done)
-            out += c;
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QStringView* replacement = replacementOf(text[i], table);
+        if (!replacement)
+            continue;
+        if (out.isNull())
+            out.reserve(text.size() + text.size() / 8);
+        out += text.sliced(copied, i - copied);
+        out += *replacement;
+        copied = i + 1;
     }
+    if (copied == 0)
+        return text.toString();
+    out += text.sliced(copied);
     return out;
 }
 

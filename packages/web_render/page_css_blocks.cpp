@@ -134,8 +134,13 @@ const std::array<std::pair<QString, QString>, 11>& fixedBlocks()
 QString pageCssBlocks(const QString& html, const QString& script, const QString& pageCss)
 {
     const QString joined = html + script + pageCss;
+    // Every "rctl-" mark holds "rctl": a page without it needs none of them, and the search of
+    // a long page is the cost here.
+    const bool hasControls = joined.contains(QLatin1String("rctl"));
     QString out;
     for (const auto& [mark, css] : fixedBlocks()) {
+        if (mark.startsWith(QLatin1String("rctl")) && !hasControls)
+            continue;
         if (joined.contains(mark))
             out += css;
     }

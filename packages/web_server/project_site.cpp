@@ -17,6 +17,7 @@
 #include "web_render/negotiate_language.h"
 #include "web_render/web_ambient.h"
 #include "web_server/css_file_name.h"
+#include "web_server/font_subset.h"
 #include "web_server/site_head.h"
 
 #include <QDir>
@@ -25,6 +26,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentMap>
 
 #include <sys/stat.h>
 
@@ -491,19 +493,38 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
     options.fallbackTitle = pageKey;
     options.head = headOf(plan, pageKey, locale);
     if (!m_inlineCss) {
+        m_cutFonts.cutFontChunks(m_fonts);
         QStringList links;
-        for (const QString* part : {&page.baseCss, &page.pageCss}) {
-            if (part->isEmpty())
+        for (const QString* written : {&page.baseCss, &page.pageCss}) {
+            // Font rules point at the cut files: text fonts by chunk, icon fonts to this page's
+            // icons.
+            const QString part = m_cutFonts.withCutIconFonts(m_cutFonts.withCutTextFonts(*written),
+                                                             page.iconNames, m_iconSets);
+            if (part.isEmpty())
                 continue;
-            const QString name = cssFileName(*part);
-            m_cssFiles.insert(name, *part);
+            const QString name = cssFileName(part);
+            auto integrity = m_cssIntegrity.constFind(name);
+            if (integrity == m_cssIntegrity.constEnd() || m_cssFiles.value(name) != part) {
+                m_cssFiles.insert(name, part);
+                integrity = m_cssIntegrity.insert(name, subresourceIntegrity(part.toUtf8()));
+            }
             const QString address = QStringLiteral("/_css/") + name + QStringLiteral(".css");
             links.append(address);
-            options.linkIntegrity.insert(address, subresourceIntegrity(part->toUtf8()));
+            options.linkIntegrity.insert(address, *integrity);
         }
         options.cssLinks = links;
+        options.preloadFonts = m_cutFonts.preloadWithChunks(page.preloadFonts);
     }
     return page.toDocument(options);
+}
+
+std::optional<QByteArray> ProjectSite::readFontFile(const QString& path) const
+{
+    const std::optional<QString> file = insideProject(path);
+    if (!file)
+        return std::nullopt;
+    Result<QByteArray> bytes = readFileBytes(*file, kMaxCutFontBytes);
+    return bytes ? std::optional<QByteArray>(std::move(*bytes)) : std::nullopt;
 }
 
 Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& locale,
@@ -756,20 +777,26 @@ bool ProjectSite::switchesTheme()
 {
     if (m_switchesTheme)
         return *m_switchesTheme;
-    static const QRegularExpression call(QStringLiteral("theme\\.(set|toggle)\\s*\\("));
-    m_switchesTheme = false;
-    for (const QString& page : pageNames()) {
-        const Result<QString> path = resolveInside(m_pagesDir, page + kSourceSuffix);
-        const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
-                                          : Result<QString>(tl::unexpected(path.error()));
-        if (!text)
-            continue;
-        for (const QStringView line : QStringView(*text).split(u'\n')) {
-            if (!line.trimmed().startsWith(u"//") && call.match(line).hasMatch()) {
-                m_switchesTheme = true;
-                return true;
-            }
-        }
+    // The page sources are read on every core: a large site has thousands, and every page waits
+    // for the answer.
+    const QList<bool> calls = QtConcurrent::blockingMapped(
+        pageNames(), [this](const QString& page) { return sourceSwitchesTheme(page); });
+    m_switchesTheme = calls.contains(true);
+    return *m_switchesTheme;
+}
+
+bool ProjectSite::sourceSwitchesTheme(const QString& page) const
+{
+    const Result<QString> path = resolveInside(m_pagesDir, page + kSourceSuffix);
+    const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
+                                      : Result<QString>(tl::unexpected(path.error()));
+    if (!text || !text->contains(QLatin1String("theme.")))
+        return false;
+    // One of its own: an expression shared between threads compiles on first use, unguarded.
+    const QRegularExpression call(QStringLiteral("theme\\.(set|toggle)\\s*\\("));
+    for (const QStringView line : QStringView(*text).split(u'\n')) {
+        if (!line.trimmed().startsWith(u"//") && call.match(line).hasMatch())
+            return true;
     }
     return false;
 }

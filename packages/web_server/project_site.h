@@ -20,6 +20,7 @@
 #include "web_render/render_plan.h"
 #include "web_render/site_settings.h"
 #include "web_server/code_highlighter.h"
+#include "web_server/site_fonts.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -123,6 +124,12 @@ public:
     void setInlineCss(bool inlineCss) { m_inlineCss = inlineCss; }
     // Hashed CSS file name (without ".css") to its text.
     [[nodiscard]] const QHash<QString, QString>& cssFiles() const { return m_cssFiles; }
+    // The font files cut for pages written with CSS files, by site path (without the leading
+    // "/"): text font chunks and icon fonts cut to a page's icons.
+    [[nodiscard]] const QHash<QString, QByteArray>& cutFontFiles() const
+    {
+        return m_cutFonts.files();
+    }
 
     [[nodiscard]] const QString& projectDir() const { return m_projectDir; }
     [[nodiscard]] const QString& pagesDir() const { return m_pagesDir; }
@@ -142,6 +149,14 @@ public:
     }
     // Whether any page source calls theme.set or theme.toggle.
     [[nodiscard]] bool switchesTheme();
+    // Takes the answer of another copy of this site, loaded from the same folder for the same
+    // build (the site build's rendering threads), which would otherwise read every page again.
+    void setSwitchesTheme(bool switches) { m_switchesTheme = switches; }
+    // Cuts the project's text fonts into their chunk files now; pages written with CSS files do it
+    // on their first render otherwise.
+    void cutFontChunks() { m_cutFonts.cutFontChunks(m_fonts); }
+    // Takes the chunk files that another copy of this site cut (see setSwitchesTheme).
+    void shareFontChunks(const ProjectSite& cut) { m_cutFonts.adoptFontChunks(cut.m_cutFonts); }
 
 private:
     struct FileStamp {
@@ -195,6 +210,11 @@ private:
     // request headers of HttpHeaders.
     [[nodiscard]] const QStringList& requestHeaderOrigins();
     [[nodiscard]] const std::optional<SiteCaptcha>& siteCaptcha();
+    // Whether the page's source calls theme.set or theme.toggle outside a comment line. Called
+    // from several threads at once.
+    [[nodiscard]] bool sourceSwitchesTheme(const QString& page) const;
+    // A project font file to cut, or none when it is missing, outside the project or too large.
+    [[nodiscard]] std::optional<QByteArray> readFontFile(const QString& path) const;
 
     QString m_projectDir;
     SiteReadLimits m_limits;
@@ -226,6 +246,9 @@ private:
     QHash<QString, CachedRender> m_renders;
     std::deque<QString> m_renderOrder;
     QHash<QString, QString> m_cssFiles;
+    // The integrity value of each CSS file: the shared stylesheet of every page is one file.
+    QHash<QString, QString> m_cssIntegrity;
+    SiteFonts m_cutFonts{[this](const QString& path) { return readFontFile(path); }};
     // The integrity value of each script file, with the stamp of the file it was made from.
     QHash<QString, std::pair<FileStamp, QString>> m_scriptIntegrity;
     // The sources of the render whose compile is running; reads are stamped into it.

@@ -46,23 +46,69 @@ QStringList outputPathsOf(const ProjectSite& site, const QString& page,
     return paths;
 }
 
-Result<int> copyDataAssets(const QString& projectDir, const QString& outDir)
-{
-    const QString dataDir = projectDir + QStringLiteral("/data");
-    int copied = 0;
-    QDirIterator files(dataDir, QDir::Files, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        const QString relative = QDir(projectDir).relativeFilePath(files.next());
-        // A link that leads out of the project is not published.
-        const Result<QString> source = resolveInside(projectDir, relative);
-        if (!source)
-            continue;
-        TRY_ASSIGN(bytes, readFileBytes(*source));
-        TRY(writeFileAtomicallyInside(outDir, relative, bytes, kOutputDurability));
-        ++copied;
+// The project's "data/" files, copied to the output as they are by whoever takes the next one:
+// a thread of its own from the start, and the rendering threads once the pages run out.
+class AssetCopy {
+public:
+    AssetCopy(const QString& projectDir, const QString& outDir)
+        : m_projectDir(projectDir)
+        , m_outDir(outDir)
+    {
+        QDirIterator files(projectDir + QStringLiteral("/data"), QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext())
+            m_files.append(QDir(projectDir).relativeFilePath(files.next()));
     }
-    return copied;
-}
+
+    // Copies files until none is left or a copy failed.
+    void copyAll()
+    {
+        while (!m_stop) {
+            const qsizetype index = m_next++;
+            if (index >= m_files.size())
+                return;
+            const Result<bool> copied = copyOne(m_files[index]);
+            const std::lock_guard lock(m_mutex);
+            if (!copied) {
+                m_stop = true;
+                if (!m_error)
+                    m_error = copied.error();
+            } else if (*copied) {
+                ++m_copied;
+            }
+        }
+    }
+
+    // How many files were copied, or the first failure.
+    [[nodiscard]] Result<int> result()
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_error)
+            return tl::unexpected<Error>(*m_error);
+        return m_copied;
+    }
+
+private:
+    // False for a file that is not published: a link that leads out of the project.
+    Result<bool> copyOne(const QString& relative) const
+    {
+        const Result<QString> source = resolveInside(m_projectDir, relative);
+        if (!source)
+            return false;
+        TRY_ASSIGN(bytes, readFileBytes(*source));
+        TRY(writeFileAtomicallyInside(m_outDir, relative, bytes, kOutputDurability));
+        return true;
+    }
+
+    const QString m_projectDir;
+    const QString m_outDir;
+    QStringList m_files;
+    std::atomic<qsizetype> m_next{0};
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    int m_copied = 0;
+    std::optional<Error> m_error;
+};
 
 // One page of one locale to render and write.
 struct PageJob {
@@ -94,14 +140,19 @@ struct PageRun {
     std::condition_variable changed;
     int running = 0;
     std::optional<Error> loadError;
-    // Stylesheet files are named by their contents, so the copies' sets only add to each other.
+    // Stylesheet and cut font files are named by their contents, so the copies' sets only add
+    // to each other.
     QMap<QString, QString> cssFiles;
+    QMap<QString, QByteArray> fontFiles;
 };
 
-void collectCss(const ProjectSite& site, QMap<QString, QString>& into)
+void collectWrittenFiles(const ProjectSite& site, PageRun& into)
 {
     for (auto css = site.cssFiles().constBegin(); css != site.cssFiles().constEnd(); ++css)
-        into.insert(css.key(), css.value());
+        into.cssFiles.insert(css.key(), css.value());
+    const QHash<QString, QByteArray>& fonts = site.cutFontFiles();
+    for (auto font = fonts.constBegin(); font != fonts.constEnd(); ++font)
+        into.fontFiles.insert(font.key(), font.value());
 }
 
 PageOutcome renderPage(ProjectSite& site, const QString& outDir, const PageJob& job)
@@ -178,14 +229,18 @@ void runJobsHere(ProjectSite& site, const SiteBuildOptions& options, const QStri
                 options.onPage(path);
         }
     }
-    collectCss(site, run.cssFiles);
+    collectWrittenFiles(site, run);
 }
 
 // Renders the jobs on `threadCount` threads, each an engine of its own with its own loaded copy
 // of the site, and reports written pages to `onPage` in page order as they complete.
+// The copies take what the first site found once: whether its pages switch the theme and its
+// cut text fonts.
 void runJobsOnThreads(const SiteBuildOptions& options, const QString& outDir, PageRun& run,
-                      int threadCount)
+                      int threadCount, ProjectSite& first, AssetCopy& assets)
 {
+    const bool switchesTheme = first.switchesTheme();
+    first.cutFontChunks();
     run.running = threadCount;
     std::vector<std::thread> threads;
     for (int i = 0; i < threadCount; ++i) {
@@ -196,16 +251,21 @@ void runJobsOnThreads(const SiteBuildOptions& options, const QString& outDir, Pa
                 ProjectSite::load(options.projectDir, options.configuration, options.limits);
             if (loaded) {
                 (*loaded)->setQuorlSpanSplitter(options.highlighter);
+                (*loaded)->setSwitchesTheme(switchesTheme);
+                (*loaded)->shareFontChunks(first);
                 renderPages(**loaded, outDir, run);
+                if (!run.stop)
+                    assets.copyAll();
             } else {
                 const std::lock_guard lock(run.mutex);
                 run.loadError = loaded.error();
                 run.stop = true;
             }
-            // The copy is released on its own engine; only its stylesheets leave the thread.
+            // The copy is released on its own engine; only its stylesheets and cut fonts leave
+            // the thread.
             const std::lock_guard lock(run.mutex);
             if (loaded)
-                collectCss(**loaded, run.cssFiles);
+                collectWrittenFiles(**loaded, run);
             --run.running;
             run.changed.notify_all();
         });
@@ -256,10 +316,17 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
 
     PageRun run(jobs);
     const int threadCount = threadCountFor(options, jobs.size());
-    if (threadCount > 1)
-        runJobsOnThreads(options, outDir, run, threadCount);
-    else
+    AssetCopy assets(site->projectDir(), outDir);
+    if (threadCount > 1) {
+        // The assets are copied while the pages render: on a large site they are as many files
+        // as the pages.
+        std::thread assetThread([&assets] { assets.copyAll(); });
+        runJobsOnThreads(options, outDir, run, threadCount, *site, assets);
+        assetThread.join();
+    } else {
         runJobsHere(*site, options, outDir, run);
+        assets.copyAll();
+    }
     if (run.loadError)
         return tl::unexpected<Error>(*run.loadError);
 
@@ -286,8 +353,12 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
             kOutputDurability));
         ++summary.files;
     }
-    TRY_ASSIGN(assets, copyDataAssets(site->projectDir(), outDir));
-    summary.files += assets;
+    for (auto font = run.fontFiles.constBegin(); font != run.fontFiles.constEnd(); ++font) {
+        TRY(writeFileAtomicallyInside(outDir, font.key(), font.value(), kOutputDurability));
+        ++summary.files;
+    }
+    TRY_ASSIGN(copied, assets.result());
+    summary.files += copied;
     TRY(output->commit());
     return summary;
 }

@@ -97,7 +97,12 @@ Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
             keptMode = existing.st_mode & 07777;
     }
     // Before this write adds its own: a writer killed before its rename left its temporary.
-    removeStaleTemporaries(folder.get(), targetName);
+    // Rebuildable output is written into a folder its build made new, which holds none; listing
+    // the folder for each of its thousands of files would cost time that grows with the square
+    // of their number.
+    const bool durable = durability == WriteDurability::durable;
+    if (durable)
+        removeStaleTemporaries(folder.get(), targetName);
 
     QByteArray temporaryName;
     FileDescriptor file;
@@ -123,7 +128,6 @@ Result<void> replaceInFolder(const FileDescriptor& folder, const QString& name,
     }
     if (keptMode && ::fchmod(file.get(), *keptMode) != 0)
         return discard(systemErrorText(errno));
-    const bool durable = durability == WriteDurability::durable;
     if (durable && ::fsync(file.get()) != 0)
         return discard(systemErrorText(errno));
     if (!file.close())

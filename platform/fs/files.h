@@ -39,8 +39,9 @@ inline constexpr qint64 kDefaultMaxReadBytes = qint64(1) << 30;
 
 // How a write reaches the disk. Both replace the file whole, so a reader never sees half of it;
 // `durable` also syncs the file and its folder before returning, so that a crash right after keeps
-// the new contents. `rebuildable` is for output a build writes again from its sources (a site
-// build's thousands of pages), where a sync per file would cost most of the build's time.
+// the new contents. `rebuildable` is for output a build writes again from its sources into a
+// folder it made new (a site build's thousands of pages), where a sync per file would cost most of
+// the build's time: it neither syncs nor looks for temporaries that killed writers left.
 enum class WriteDurability { durable, rebuildable };
 
 // Writes a file the user's own settings or the application own: links on its path are followed.

@@ -44,6 +44,13 @@ Result<QString> resolveAbsolute(const QString& absolute)
 {
     QStringList pending = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QStringList resolved;
+    // The resolved folders as one path ("" for the root), kept beside the list so that each
+    // segment's lookup does not join the list again.
+    QString prefix;
+    const auto keep = [&](const QString& segment) {
+        resolved << segment;
+        prefix += QLatin1Char('/') + segment;
+    };
     bool missing = false;
     int hops = 0;
     while (!pending.isEmpty()) {
@@ -51,24 +58,26 @@ Result<QString> resolveAbsolute(const QString& absolute)
         if (segment == u".")
             continue;
         if (segment == u"..") {
-            if (!resolved.isEmpty())
+            if (!resolved.isEmpty()) {
                 resolved.removeLast();
+                prefix.truncate(prefix.lastIndexOf(QLatin1Char('/')));
+            }
             continue;
         }
         if (missing) {
-            resolved << segment;
+            keep(segment);
             continue;
         }
-        const QString candidate = joined(resolved + QStringList{segment});
+        const QString candidate = prefix + QLatin1Char('/') + segment;
         struct stat info {};
         if (::lstat(QFile::encodeName(candidate).constData(), &info) != 0) {
             // Not there (or not reachable): this and what follows is where it would be created.
             missing = true;
-            resolved << segment;
+            keep(segment);
             continue;
         }
         if (!S_ISLNK(info.st_mode)) {
-            resolved << segment;
+            keep(segment);
             continue;
         }
         if (++hops > kMaxLinkHops)
@@ -76,11 +85,13 @@ Result<QString> resolveAbsolute(const QString& absolute)
         const std::optional<QString> target = linkTarget(candidate);
         if (!target) {
             missing = true;
-            resolved << segment;
+            keep(segment);
             continue;
         }
-        if (target->startsWith(QLatin1Char('/')))
+        if (target->startsWith(QLatin1Char('/'))) {
             resolved.clear();
+            prefix.clear();
+        }
         pending = target->split(QLatin1Char('/'), Qt::SkipEmptyParts) + pending;
     }
     return joined(resolved);

@@ -536,7 +536,10 @@ private:
             m_italic = !m_italic;
             return i + 1;
         }
-        m_buffer += c;
+        // Plain text: the pending run, which always ends here, grows by one character.
+        if (m_plainFrom < 0)
+            m_plainFrom = i;
+        m_plainTo = i + 1;
         return i + 1;
     }
 
@@ -581,15 +584,19 @@ private:
 
     void emitBuffer()
     {
-        if (m_buffer.isEmpty())
+        if (m_plainFrom < 0)
             return;
-        m_spans.append(MdSpan{m_buffer, m_bold, m_italic, false, std::nullopt});
-        m_buffer.clear();
+        m_spans.append(MdSpan{m_text.sliced(m_plainFrom, m_plainTo - m_plainFrom).toString(),
+                              m_bold, m_italic, false, std::nullopt});
+        m_plainFrom = -1;
     }
 
     QStringView m_text;
     MdSpans m_spans;
-    QString m_buffer;
+    // The plain text since the last span: every step that is not plain text emits it first, so
+    // it is one stretch of the text, [m_plainFrom, m_plainTo); none while m_plainFrom is -1.
+    qsizetype m_plainFrom = -1;
+    qsizetype m_plainTo = -1;
     bool m_bold = false;
     bool m_italic = false;
     qsizetype m_nextBacktick = -1;

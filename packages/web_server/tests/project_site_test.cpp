@@ -333,6 +333,33 @@ TEST_F(ProjectSiteTest, WarningsNameTheirFileAndLineOnce)
         u"hide that language"_qs));
 }
 
+TEST_F(ProjectSiteTest, ThePagesSwitchTheThemeWhenOneSourceCallsTheSwitch)
+{
+    struct Case {
+        const char* name;
+        const char* deepPage;
+        bool switches;
+    };
+    const Case cases[] = {
+        {"a call on one page of many", "Text 'x' onTap:() {theme.toggle()}\n", true},
+        {"a call in a comment line only", "// theme.set('dark')\nText 'x'\n", false},
+        {"no call", "Text 'theme'\n", false},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString folder = u"case%1/"_qs.arg(index++);
+        write(folder + u"project.json"_qs, R"({"title": "Site", "configurations": [
+                  {"name": "site", "target": "web", "kind": "website"}]})");
+        for (int i = 0; i < 40; ++i)
+            write(folder + u"quorl/page%1.quorl"_qs.arg(i), "Text 'plain'\n");
+        write(folder + u"quorl/deep/last.quorl"_qs, c.deepPage);
+        Result<std::unique_ptr<ProjectSite>> site = ProjectSite::load(m_project.filePath(folder));
+        ASSERT_TRUE(site.has_value());
+        EXPECT_EQ((*site)->switchesTheme(), c.switches);
+    }
+}
+
 TEST_F(ProjectSiteTest, LocaleCodesComeOnlyFromLocaleFileNames)
 {
     writeSite();

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Writes one generated site twice, from the same Markdown files: as a Quorl project (one page
-per post, each a Markdown element reading its post) and as a Hugo site (one content file per
-post with minimal layouts), so that `quorl site build` and `hugo` build the same content.
+"""Writes one generated site three times, from the same Markdown files: as a Quorl project (one
+page per post, each a Markdown element reading its post), as a Hugo site and as an Eleventy site
+(one content file per post with the same minimal layout), so that `quorl site build`, `hugo` and
+`eleventy` build the same content into the same addresses ("/posts/post-0001/").
 
 usage: generate_sites.py OUT_DIR [--pages N]
 """
@@ -72,6 +73,31 @@ def write_hugo(root, pages):
               f'---\ntitle: "Post {i}"\n---\n# Post {i}\n\n' + post_markdown(i, pages))
 
 
+ELEVENTY_CONFIG = """module.exports = function () {
+  return {
+    dir: { input: '.', includes: '_includes', output: '_site' },
+    // Markdown as it is, as Hugo reads it: no template language run over the posts first.
+    markdownTemplateEngine: false,
+  };
+};
+"""
+ELEVENTY_BASE = HUGO_BASEOF.replace("{{ .Title }}", "{{ title }}").replace(
+    '{{ block "main" . }}{{ end }}', "{{ content | safe }}")
+ELEVENTY_INDEX = ('---\ntitle: Bench\nlayout: base.njk\n---\n<h1>{{ title }}</h1><ul>'
+                  '{%- for post in collections.posts %}<li><a href="{{ post.url }}">'
+                  '{{ post.data.title }}</a></li>{%- endfor %}</ul>\n')
+
+
+def write_eleventy(root, pages):
+    write(root / "eleventy.config.js", ELEVENTY_CONFIG)
+    write(root / "_includes" / "base.njk", ELEVENTY_BASE)
+    write(root / "index.njk", ELEVENTY_INDEX)
+    write(root / "posts" / "posts.json", json.dumps({"layout": "base.njk", "tags": "posts"}) + "\n")
+    for i in range(1, pages + 1):
+        write(root / "posts" / f"post-{i:04d}.md",
+              f'---\ntitle: "Post {i}"\n---\n# Post {i}\n\n' + post_markdown(i, pages))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("out")
@@ -80,6 +106,7 @@ def main():
     out = pathlib.Path(args.out)
     write_quorl(out / "quorl-site", args.pages)
     write_hugo(out / "hugo-site", args.pages)
+    write_eleventy(out / "eleventy-site", args.pages)
 
 
 if __name__ == "__main__":

@@ -1,0 +1,196 @@
+#include "web_server/site_fonts.h"
+
+#include "web_render/font_ranges.h"
+#include "web_server/font_subset.h"
+
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace quorl {
+
+namespace {
+
+const QLatin1String kCutFontFolder("_fonts/");
+constexpr QStringView kLatinChunk = u"latin";
+
+QString withoutLeadingSlash(const QString& path)
+{
+    return path.startsWith(u'/') ? path.mid(1) : path;
+}
+
+// The chunk whose ranges, written for CSS, are the text.
+std::optional<QString> chunkNamed(const QString& rangeText)
+{
+    for (const WebFontRange& range : webFontRanges()) {
+        if (range.css() == rangeText)
+            return range.name;
+    }
+    return std::nullopt;
+}
+
+QString rangesCss(const CodePointRanges& ranges)
+{
+    return WebFontRange{QString(), ranges}.css();
+}
+
+} // namespace
+
+SiteFonts::SiteFonts(ReadProjectFile read)
+    : m_read(std::move(read))
+{}
+
+void SiteFonts::cutFontChunks(const std::vector<std::pair<QString, QString>>& fonts)
+{
+    if (m_chunksCut)
+        return;
+    m_chunksCut = true;
+    for (const auto& [family, rawPath] : fonts) {
+        const QString path = withoutLeadingSlash(rawPath);
+        const QString address = u'/' + path;
+        if (m_fontChunks.contains(address))
+            continue;
+        const std::optional<QByteArray> font = m_read(path);
+        if (!font)
+            continue;
+        QHash<QString, QString> chunks;
+        QHash<QString, QString> ranges;
+        bool failed = false;
+        for (const WebFontRange& range : webFontRanges()) {
+            Result<std::optional<FontChunkCut>> cut = cutFontToRanges(*font, range.ranges);
+            if (!cut) {
+                failed = true;
+                break;
+            }
+            if (!*cut)
+                continue;
+            chunks.insert(range.name, storeFile(path, range.name, (*cut)->bytes));
+            ranges.insert(path + QStringLiteral(" #") + range.name, rangesCss((*cut)->covered));
+        }
+        // A font that cannot be cut whole is served whole, for every chunk.
+        if (failed || chunks.isEmpty())
+            continue;
+        m_fontChunks.insert(address, chunks);
+        m_fontChunkRanges.insert(ranges);
+    }
+}
+
+void SiteFonts::adoptFontChunks(const SiteFonts& cut)
+{
+    m_chunksCut = true;
+    m_fontChunks = cut.m_fontChunks;
+    m_fontChunkRanges = cut.m_fontChunkRanges;
+    m_files.insert(cut.m_files);
+}
+
+QString SiteFonts::withCutTextFonts(const QString& css) const
+{
+    if (m_fontChunks.isEmpty() || css.isEmpty())
+        return css;
+    static const QRegularExpression rule(QStringLiteral("@font-face \\{[^}]*\\}\\n?"));
+    static const QRegularExpression url(QStringLiteral("url\\('([^']+)'\\)"));
+    static const QRegularExpression unicodeRange(QStringLiteral("unicode-range: ([^;]+);"));
+    QString out;
+    out.reserve(css.size());
+    qsizetype copied = 0;
+    QRegularExpressionMatchIterator rules = rule.globalMatch(css);
+    while (rules.hasNext()) {
+        const QRegularExpressionMatch match = rules.next();
+        QString text = match.captured();
+        const QRegularExpressionMatch address = url.match(text);
+        const QRegularExpressionMatch range = unicodeRange.match(text);
+        const auto chunks = address.hasMatch() ? m_fontChunks.constFind(address.captured(1))
+                                               : m_fontChunks.constEnd();
+        const std::optional<QString> chunk =
+            range.hasMatch() ? chunkNamed(range.captured(1)) : std::nullopt;
+        if (chunks == m_fontChunks.constEnd() || !chunk)
+            continue;
+        out += QStringView(css).mid(copied, match.capturedStart() - copied);
+        copied = match.capturedEnd();
+        const auto file = chunks->constFind(*chunk);
+        if (file == chunks->constEnd())
+            continue;
+        const QString fontPath = withoutLeadingSlash(address.captured(1));
+        const QString covered =
+            m_fontChunkRanges.value(fontPath + QStringLiteral(" #") + *chunk, range.captured(1));
+        text.replace(QStringLiteral("url('") + address.captured(1) + QStringLiteral("')"),
+                     QStringLiteral("url('") + *file + QStringLiteral("')"));
+        text.replace(QStringLiteral("unicode-range: ") + range.captured(1) + u';',
+                     QStringLiteral("unicode-range: ") + covered + u';');
+        out += text;
+    }
+    out += QStringView(css).mid(copied);
+    return out;
+}
+
+QString SiteFonts::withCutIconFonts(const QString& css,
+                                    const QHash<QString, QSet<QString>>& iconNames,
+                                    const std::vector<IconWebSet>& customSets)
+{
+    if (iconNames.isEmpty() || !css.contains(QLatin1String("@font-face")))
+        return css;
+    QString out = css;
+    for (const std::vector<IconWebSet>* group : {&IconWebNames::builtInSets(), &customSets}) {
+        for (const IconWebSet& set : *group) {
+            const auto names = iconNames.constFind(set.key);
+            if (names == iconNames.constEnd() || names->isEmpty())
+                continue;
+            const QString source = QStringLiteral("@font-face { font-family: '") + set.family +
+                                   QStringLiteral("'; src: url('") + set.path +
+                                   QStringLiteral("')");
+            if (!out.contains(source))
+                continue;
+            QStringList sorted(names->begin(), names->end());
+            sorted.sort();
+            const std::optional<QString> cut = cutIconFontOf(set, sorted);
+            if (!cut)
+                continue;
+            out.replace(source, QStringLiteral("@font-face { font-family: '") + set.family +
+                                    QStringLiteral("'; src: url('") + *cut + QStringLiteral("')"));
+        }
+    }
+    return out;
+}
+
+QStringList SiteFonts::preloadWithChunks(const QStringList& addresses) const
+{
+    if (m_fontChunks.isEmpty())
+        return addresses;
+    QStringList out;
+    for (const QString& address : addresses) {
+        const auto chunks = m_fontChunks.constFind(address);
+        out.append(chunks == m_fontChunks.constEnd()
+                       ? address
+                       : chunks->value(kLatinChunk.toString(), address));
+    }
+    return out;
+}
+
+QString SiteFonts::storeFile(const QString& fontPath, const QString& tag, const QByteArray& bytes)
+{
+    const QFileInfo info(fontPath);
+    const QString hash = QString::fromLatin1(
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().left(8));
+    const QString path =
+        kCutFontFolder + info.completeBaseName() + u'-' + tag + u'-' + hash + u'.' + info.suffix();
+    m_files.insert(path, bytes);
+    return u'/' + path;
+}
+
+std::optional<QString> SiteFonts::cutIconFontOf(const IconWebSet& set, const QStringList& names)
+{
+    const QString key = set.path + u'\n' + names.join(u'\n');
+    if (const auto known = m_iconCuts.constFind(key); known != m_iconCuts.constEnd())
+        return *known;
+    std::optional<QString> address;
+    if (const std::optional<QByteArray> font = m_read(withoutLeadingSlash(set.path))) {
+        if (const Result<QByteArray> cut = cutIconFont(*font, names))
+            address = storeFile(withoutLeadingSlash(set.path), QStringLiteral("icons"), *cut);
+    }
+    m_iconCuts.insert(key, address);
+    return address;
+}
+
+} // namespace quorl
