@@ -19,3 +19,19 @@ std::optional<PreviewToolbarFacts> PreviewToolbarScope::of(tk::BuildContext& con
 }
 
 } // namespace quorl
+
+namespace quorl {
+
+EditSelectionController* EditSelectionScope::of(tk::BuildContext& context)
+{
+    const EditSelectionScope* scope = context.dependOn<EditSelectionScope>();
+    return scope ? scope->controller() : nullptr;
+}
+
+EditSessionController* EditSessionScope::of(tk::BuildContext& context)
+{
+    const EditSessionScope* scope = context.dependOn<EditSessionScope>();
+    return scope ? scope->controller() : nullptr;
+}
+
+} // namespace quorl

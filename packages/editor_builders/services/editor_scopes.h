@@ -88,3 +88,57 @@ private:
 };
 
 } // namespace quorl
+
+namespace quorl {
+
+class EditSelectionController;
+class EditSessionController;
+
+// The studio's edit selection and edit session controllers for the views below it.
+class EditSelectionScope final : public tk::InheritedView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        EditSelectionController* controller = nullptr;
+        tk::ViewPtr child{};
+    };
+    TK_VIEW_CLASS(EditSelectionScope)
+    explicit EditSelectionScope(Props props)
+        : tk::InheritedView(props.key, props.child)
+        , m_controller(props.controller)
+    {}
+    EditSelectionController* controller() const { return m_controller; }
+    bool updateShouldNotify(const tk::InheritedView& old) const override
+    {
+        return static_cast<const EditSelectionScope&>(old).m_controller != m_controller;
+    }
+    [[nodiscard]] static EditSelectionController* of(tk::BuildContext& context);
+
+private:
+    EditSelectionController* m_controller;
+};
+
+class EditSessionScope final : public tk::InheritedView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        EditSessionController* controller = nullptr;
+        tk::ViewPtr child{};
+    };
+    TK_VIEW_CLASS(EditSessionScope)
+    explicit EditSessionScope(Props props)
+        : tk::InheritedView(props.key, props.child)
+        , m_controller(props.controller)
+    {}
+    EditSessionController* controller() const { return m_controller; }
+    bool updateShouldNotify(const tk::InheritedView& old) const override
+    {
+        return static_cast<const EditSessionScope&>(old).m_controller != m_controller;
+    }
+    [[nodiscard]] static EditSessionController* of(tk::BuildContext& context);
+
+private:
+    EditSessionController* m_controller;
+};
+
+} // namespace quorl
