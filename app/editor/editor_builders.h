@@ -11,8 +11,13 @@
 #include "render/builder_kinds.h"
 #include "render/default_element_table.h"
 
+#include "async/notifier.h"
+
 #include <QHash>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 #include <optional>
 #include <utility>
@@ -24,10 +29,30 @@ namespace quorl {
 // its child slots.
 enum class EditorElementKind { view, nonVisual, data };
 
+class AnalysisResult;
+class DiagnosticsHub;
+class EditorFileSystem;
+class EditorProjectSource;
+class EditorProjectState;
+
 // What the plug-in hands the element builders at registration. Services that change while the
 // window lives (the open export window's controller, the builds session) come as getters, which a
-// builder calls each time an element is built and never stores as a value.
-struct EditorBuilderServices {};
+// builder calls each time an element is built and never stores as a value. Everything here
+// belongs to the window's plug-in and outlives the builders.
+struct EditorBuilderServices {
+    std::shared_ptr<EditorProjectSource> project{};
+    // The open document's save state by name ("idle", "saved", "dirty", "error") and its
+    // notifier.
+    std::function<QString()> saveState{};
+    ChangeNotifier* saveStatus = nullptr;
+    EditorFileSystem* fileSystem = nullptr;
+    std::function<EditorProjectState*()> projectState{};
+    std::shared_ptr<DiagnosticsHub> diagnostics{};
+    // The active document's latest analysis.
+    std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> analysis{};
+    // Makes a folder the window's project root.
+    std::function<void(const QString& folder)> setProjectRoot{};
+};
 
 // Makes one element's builder from the services.
 using EditorBuilderFactory = QuorlElementBuilderRef (*)(const EditorBuilderServices& services);

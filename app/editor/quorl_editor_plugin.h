@@ -31,7 +31,10 @@
 
 namespace quorl {
 
+class AnalysisResult;
 class DebugControlServer;
+class DiagnosticsHub;
+struct EditorBuilderServices;
 class QuorlStringsController;
 class QuorlThemeController;
 class EditorFileSystem;
@@ -112,6 +115,8 @@ public:
     [[nodiscard]] Result<void> registerQuorlBuilders() override;
     // Grows when the window's theme, strings or the project's ambient files change.
     ValueNotifier<int> ambientRevision{0};
+    // What the element builders are made with (the window's services; made once).
+    [[nodiscard]] EditorBuilderServices builderServices();
 
     // ---- Application menu and updates
     [[nodiscard]] AppMenuPublisher& appMenu();
@@ -182,6 +187,9 @@ private:
     void onOwnerState();
 
     std::unique_ptr<FolderWatcher> m_watcher;
+    // The window's problems of every origin, and the active document's latest analysis.
+    std::shared_ptr<DiagnosticsHub> m_diagnostics;
+    std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> m_activeAnalysis;
     std::unique_ptr<ProjectHistory> m_projectHistory;
     std::unique_ptr<EditorProjectState> m_projectState;
     std::unique_ptr<ProjectService> m_projectService;

@@ -73,7 +73,7 @@ public:
             .measurer = std::make_unique<ParagraphLineMeasurer>(
                 editorTextStyle(view().props().fontSize, view().props().fontFamily)),
             .readOnly = view().props().readOnly,
-            .projectState = services.projectState,
+            .projectState = services.projectState ? services.projectState() : nullptr,
             .diagnosticsHub = services.diagnosticsHub,
             .clipboard = [] { return tk::Binding::current().clipboard(); },
             .projectKinds = services.projectKinds,

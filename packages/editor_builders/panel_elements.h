@@ -29,7 +29,8 @@ class OpenDocuments;
 // What the "CodeEditor" element's editors are made with; the window's plug-in owns all of it.
 struct CodeEditorElementServices {
     EditorFileSystem* fileSystem = nullptr;
-    EditorProjectState* projectState = nullptr;
+    // The window's project state, made at its first use; none without one.
+    std::function<EditorProjectState*()> projectState;
     DiagnosticsHub* diagnosticsHub = nullptr;
     // The open project's folder, read when an editor is made; empty without a project.
     std::function<QString()> projectRoot;
