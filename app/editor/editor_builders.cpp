@@ -36,7 +36,8 @@ QuorlElementBuilderRef makeCodeEditor(const EditorBuilderServices& services)
                                   .diagnosticsHub = services.diagnostics.get(),
                                   .projectRoot = {},
                                   .projectKinds = {},
-                                  .attachBuffers = {}});
+                                  .attachBuffers = {},
+                                  .loadChromeMarkup = services.loadChromeMarkup});
 }
 
 QuorlElementBuilderRef makeSearchResults(const EditorBuilderServices&)

@@ -12,6 +12,7 @@
 #include "render/default_element_table.h"
 
 #include "async/notifier.h"
+#include "async/task.h"
 
 #include <QHash>
 #include <QString>
@@ -52,6 +53,8 @@ struct EditorBuilderServices {
     std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> analysis{};
     // Makes a folder the window's project root.
     std::function<void(const QString& folder)> setProjectRoot{};
+    // The editor's chrome documents by key ("chrome/components/editor_empty").
+    std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup{};
 };
 
 // Makes one element's builder from the services.

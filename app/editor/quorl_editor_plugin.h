@@ -32,6 +32,8 @@
 namespace quorl {
 
 class AnalysisResult;
+class ChromeAssetLoader;
+class ChromeContentSource;
 class DebugControlServer;
 class DiagnosticsHub;
 struct EditorBuilderServices;
@@ -117,6 +119,10 @@ public:
     ValueNotifier<int> ambientRevision{0};
     // What the element builders are made with (the window's services; made once).
     [[nodiscard]] EditorBuilderServices builderServices();
+    // The reader of the editor's own screens and their assets (made at first use).
+    [[nodiscard]] ChromeAssetLoader& chromeAssets();
+    // The text of the editor's chrome document with the key ("chrome/export"), or none.
+    [[nodiscard]] Task<std::optional<QString>> loadChromeMarkup(QString key);
 
     // ---- Application menu and updates
     [[nodiscard]] AppMenuPublisher& appMenu();
@@ -190,6 +196,8 @@ private:
     // The window's problems of every origin, and the active document's latest analysis.
     std::shared_ptr<DiagnosticsHub> m_diagnostics;
     std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> m_activeAnalysis;
+    std::unique_ptr<ChromeContentSource> m_chromeSource;
+    std::unique_ptr<ChromeAssetLoader> m_chromeAssets;
     std::unique_ptr<ProjectHistory> m_projectHistory;
     std::unique_ptr<EditorProjectState> m_projectState;
     std::unique_ptr<ProjectService> m_projectService;

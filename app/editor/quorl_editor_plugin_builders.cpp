@@ -6,15 +6,59 @@
 
 #include "render/element_register.h"
 
+#include "render/host_hooks.h"
+
+#include "ai_ui/chrome/chrome_assets.h"
 #include "code_editor/diagnostics_hub.h"
 #include "editor_builders/services/project_source.h"
+#include "editor_core/chrome_asset_loader.h"
 #include "editor_core/editor_project_state.h"
+#include "shell/content_hooks.h"
 
 namespace quorl {
+
+namespace {
+
+// The running content as the renderer's hooks hold it, read at every call.
+class HookChromeContentSource final : public ChromeContentSource {
+public:
+    std::shared_ptr<const ContentBundle> contentBundle() const override
+    {
+        const auto& bundle = QuorlRegister::hooks().contentBundle;
+        return bundle ? bundle->bundle() : nullptr;
+    }
+    QString contentRoot() const override { return QuorlRegister::hooks().contentRoot; }
+    std::optional<QString> devContentFolder() const override { return std::nullopt; }
+    ChangeNotifier* contentGeneration() const override
+    {
+        return QuorlRegister::hooks().contentGeneration.get();
+    }
+};
+
+} // namespace
+
+ChromeAssetLoader& QuorlEditorPlugin::chromeAssets()
+{
+    if (!m_chromeAssets) {
+        m_chromeSource = std::make_unique<HookChromeContentSource>();
+        m_chromeAssets = std::make_unique<ChromeAssetLoader>(
+            *m_chromeSource,
+            [](QString) -> Task<std::optional<QByteArray>> { co_return std::nullopt; });
+    }
+    return *m_chromeAssets;
+}
+
+Task<std::optional<QString>> QuorlEditorPlugin::loadChromeMarkup(QString key)
+{
+    auto loading = chromeAssets().loadMarkup(std::move(key));
+    co_return co_await std::move(loading);
+}
 
 Result<void> QuorlEditorPlugin::registerQuorlBuilders()
 {
     QuorlRegister::instance().addAllBuilders(makeEditorElementBuilders(builderServices()));
+    // The editor's screens read their assets through the chrome asset loader.
+    registerEditorChromeAssets(std::make_shared<ChromeAssetsDataLoader>(chromeAssets()));
     (void)refreshLocaleSources();
     // The studio's hand-over reaches the platform services: they are made now.
     setUpPlatform();
@@ -40,6 +84,7 @@ EditorBuilderServices QuorlEditorPlugin::builderServices()
         .analysis = m_activeAnalysis,
         .setProjectRoot =
             [this](const QString& folder) { (void)projectState().setProjectRoot(folder); },
+        .loadChromeMarkup = [this](QString key) { return loadChromeMarkup(std::move(key)); },
     };
 }
 

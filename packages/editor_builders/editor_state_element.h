@@ -26,11 +26,11 @@ class AnalysisResult;
 
 struct EditorStateElementServices {
     // The plug-in's notifier of the active document's analysis.
-    std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> analysis;
+    std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> analysis{};
     // Makes the folder the window's project root.
-    std::function<void(const QString& folder)> setProjectRoot;
+    std::function<void(const QString& folder)> setProjectRoot{};
     // The folder dialog; none: the platform's.
-    std::function<Task<Result<std::optional<QString>>>()> pickDirectory;
+    std::function<Task<Result<std::optional<QString>>>()> pickDirectory{};
 };
 
 class QuorlEditorStateBuilder final : public QuorlWidgetBuilder {

@@ -24,16 +24,16 @@ class BuilderRegistry;
 
 // One of the preview's live variables.
 struct InspectorVariableRow {
-    QString name;
-    std::optional<QString> type;
-    Value value;
+    QString name{};
+    std::optional<QString> type{};
+    Value value{};
 };
 
 struct InspectorDataServices {
     // The open project's vocabulary (else the built-in one); none without one.
-    std::function<std::shared_ptr<const BuilderRegistry>()> registry;
-    std::function<InspectorThemeColours()> themeColours;
-    std::function<std::vector<InspectorVariableRow>()> variables;
+    std::function<std::shared_ptr<const BuilderRegistry>()> registry{};
+    std::function<InspectorThemeColours()> themeColours{};
+    std::function<std::vector<InspectorVariableRow>()> variables{};
 };
 
 class InspectorDataBuilder final : public EditorDataBuilder {

@@ -2,6 +2,7 @@
 
 #include "render/quorl_params.h"
 
+#include "ai_ui/chrome/chrome_surface.h"
 #include "code_editor/code_editor_model.h"
 #include "code_editor/code_editor_widget.h"
 #include "code_editor/diagnostics_hub.h"
@@ -118,9 +119,15 @@ public:
 
     tk::ViewPtr build(tk::BuildContext&) override
     {
+        std::function<tk::ViewPtr(tk::ViewPtr)> welcomePage;
+        if (auto load = view().props().services->loadChromeMarkup)
+            welcomePage = [load](tk::ViewPtr nativePage) {
+                return editorWelcomePage(load, std::move(nativePage));
+            };
         return tk::make<CodeEditorWidget>({.model = m_model,
                                            .fontSize = view().props().fontSize,
-                                           .fontFamily = view().props().fontFamily});
+                                           .fontFamily = view().props().fontFamily,
+                                           .welcomePage = std::move(welcomePage)});
     }
 
 private:
@@ -209,6 +216,19 @@ std::unique_ptr<tk::StateBase> FileOutlineHost::createState() const
 }
 
 } // namespace
+
+tk::ViewPtr
+editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup,
+                  tk::ViewPtr nativePage)
+{
+    return tk::make<ChromeSurface>(
+        {.key = tk::valueKey(Value(u"editor-welcome"_qs)),
+         .load =
+             [loadChromeMarkup] { return loadChromeMarkup(u"chrome/components/editor_empty"_qs); },
+         .fallback = [nativePage](tk::BuildContext&) { return nativePage; },
+         .path = u"chrome/components/editor_empty.quorl"_qs,
+         .importLoader = [loadChromeMarkup](QString path) { return loadChromeMarkup(path); }});
+}
 
 MarkupCallback markupCallbackOf(const QuorlParams& params, const QString& key)
 {

@@ -11,6 +11,7 @@
 #include "render/builder_kinds.h"
 
 #include "async/notifier.h"
+#include "async/task.h"
 
 #include <QString>
 
@@ -30,14 +31,23 @@ class OpenDocuments;
 struct CodeEditorElementServices {
     EditorFileSystem* fileSystem = nullptr;
     // The window's project state, made at its first use; none without one.
-    std::function<EditorProjectState*()> projectState;
+    std::function<EditorProjectState*()> projectState{};
     DiagnosticsHub* diagnosticsHub = nullptr;
     // The open project's folder, read when an editor is made; empty without a project.
-    std::function<QString()> projectRoot;
-    std::function<QSet<QString>()> projectKinds;
+    std::function<QString()> projectRoot{};
+    std::function<QSet<QString>()> projectKinds{};
     // Hands the editor's open documents to the git service once per editor; none: not handed.
-    std::function<void(OpenDocuments& documents)> attachBuffers;
+    std::function<void(OpenDocuments& documents)> attachBuffers{};
+    // The editor's chrome documents by key ("chrome/components/editor_empty"); none: the welcome
+    // page is the native one.
+    std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup{};
 };
+
+// The code editor's welcome page: the editor screen "chrome/components/editor_empty" on a chrome
+// surface, with the native page as its fallback. Its actions go to the enclosing action views.
+[[nodiscard]] tk::ViewPtr
+editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup,
+                  tk::ViewPtr nativePage);
 
 class QuorlCodeEditorBuilder final : public QuorlWidgetBuilder {
 public:
@@ -67,8 +77,8 @@ private:
 
 // The application's version and build number, shown by the status bar.
 struct ApplicationBuildInfo {
-    QString version;
-    QString buildNumber;
+    QString version{};
+    QString buildNumber{};
 };
 
 class QuorlStatusBarBuilder final : public QuorlWidgetBuilder {

@@ -88,5 +88,29 @@ TEST_F(PanelElementsTest, AStatusBarWithoutParametersStartsAtTheFirstLine)
     EXPECT_TRUE(shownTexts().contains(u"2"_qs)) << filled.toStdString();
 }
 
+TEST_F(PanelElementsTest, TheCodeEditorsWelcomePageIsTheEditorsScreen)
+{
+    QStringList asked;
+    std::optional<QString> screen = u"GestureDetector key:'open' onTap:'editor:close-tab'\n"
+                                    u"  Text 'Open a folder to start'\n"_qs;
+    registerBuilder(std::make_shared<QuorlCodeEditorBuilder>(CodeEditorElementServices{
+        .loadChromeMarkup = [&](QString key) -> Task<std::optional<QString>> {
+            asked << key;
+            co_return screen;
+        }}));
+    show(u"CodeEditor\n"_qs, {900, 300});
+    tester.pump();
+    EXPECT_EQ(asked, QStringList{u"chrome/components/editor_empty"_qs});
+    EXPECT_TRUE(shownTexts().contains(u"Open a folder to start"_qs))
+        << shownTexts().join(u'|').toStdString();
+
+    // A screen that cannot be shown gives the native page.
+    screen = std::nullopt;
+    show(u"CodeEditor key:'again'\n"_qs, {900, 300});
+    tester.pump();
+    EXPECT_TRUE(shownTexts().join(u'|').contains(u"вёрстка не загрузилась"_qs))
+        << shownTexts().join(u'|').toStdString();
+}
+
 } // namespace
 } // namespace quorl::testing
