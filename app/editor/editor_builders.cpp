@@ -39,26 +39,36 @@ const std::vector<EditorElement>& editorElements()
     return elements;
 }
 
-std::vector<QuorlElementBuilderRef> makeEditorElementBuilders()
+namespace {
+
+QuorlElementBuilderRef placeholderFor(const EditorElement& element)
+{
+    QuorlElementBuilderRef builder;
+    switch (element.kind) {
+    case EditorElementKind::view:
+        builder = makePlaceholderBuilder(ElementBuilderKind::view, ElementTrait::none);
+        break;
+    case EditorElementKind::nonVisual:
+        builder = makePlaceholderBuilder(ElementBuilderKind::view, ElementTrait::nonVisual);
+        break;
+    case EditorElementKind::data:
+        // Renders one of its child slots.
+        builder = makePlaceholderBuilder(ElementBuilderKind::multiView,
+                                         ElementTrait::nonVisual | ElementTrait::variantContainer);
+        break;
+    }
+    return builder;
+}
+
+} // namespace
+
+std::vector<QuorlElementBuilderRef> makeEditorElementBuilders(const EditorBuilderServices& services)
 {
     std::vector<QuorlElementBuilderRef> builders;
     builders.reserve(editorElements().size());
     for (const EditorElement& element : editorElements()) {
-        QuorlElementBuilderRef builder;
-        switch (element.kind) {
-        case EditorElementKind::view:
-            builder = makePlaceholderBuilder(ElementBuilderKind::view, ElementTrait::none);
-            break;
-        case EditorElementKind::nonVisual:
-            builder = makePlaceholderBuilder(ElementBuilderKind::view, ElementTrait::nonVisual);
-            break;
-        case EditorElementKind::data:
-            // Renders one of its child slots.
-            builder =
-                makePlaceholderBuilder(ElementBuilderKind::multiView,
-                                       ElementTrait::nonVisual | ElementTrait::variantContainer);
-            break;
-        }
+        QuorlElementBuilderRef builder =
+            element.make ? element.make(services) : placeholderFor(element);
         builder->setName(element.name.toString());
         builders.push_back(std::move(builder));
     }

@@ -1,8 +1,9 @@
 #pragma once
 
 // The editor's element builders: the 25 elements the editor's own screens bind to, added to the
-// renderer's builder table in one batch and in this order. Until each element's builder is
-// written, a placeholder of the element's kind stands in (it shows "not built yet: <name>").
+// renderer's builder table in one batch and in this order. Each element's row names the factory
+// that makes its builder from the plug-in's services; where a row has none yet, a placeholder of
+// the element's kind stands in (it shows "not built yet: <name>").
 //
 // Also the small rules of what the editor hands the builders: the theme colours by name, and the
 // parts of a transfer id.
@@ -23,16 +24,27 @@ namespace quorl {
 // its child slots.
 enum class EditorElementKind { view, nonVisual, data };
 
+// What the plug-in hands the element builders at registration. Services that change while the
+// window lives (the open export window's controller, the builds session) come as getters, which a
+// builder calls each time an element is built and never stores as a value.
+struct EditorBuilderServices {};
+
+// Makes one element's builder from the services.
+using EditorBuilderFactory = QuorlElementBuilderRef (*)(const EditorBuilderServices& services);
+
 struct EditorElement {
     QStringView name;
     EditorElementKind kind;
+    // Null while the element is not built yet.
+    EditorBuilderFactory make = nullptr;
 };
 
 // The 25 elements, in registration order.
 [[nodiscard]] const std::vector<EditorElement>& editorElements();
 
 // One builder per element, named, in order.
-[[nodiscard]] std::vector<QuorlElementBuilderRef> makeEditorElementBuilders();
+[[nodiscard]] std::vector<QuorlElementBuilderRef>
+makeEditorElementBuilders(const EditorBuilderServices& services);
 
 // The colour tokens ("colors.primary") by their name without the prefix; other tokens left out.
 [[nodiscard]] QHash<QString, QString>

@@ -10,7 +10,7 @@ namespace quorl {
 
 Result<void> QuorlEditorPlugin::registerQuorlBuilders()
 {
-    QuorlRegister::instance().addAllBuilders(makeEditorElementBuilders());
+    QuorlRegister::instance().addAllBuilders(makeEditorElementBuilders(EditorBuilderServices{}));
     (void)refreshLocaleSources();
     // The studio's hand-over reaches the platform services: they are made now.
     setUpPlatform();
