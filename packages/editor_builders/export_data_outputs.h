@@ -5,7 +5,7 @@
 //
 // Pure; engine thread only (Values).
 
-#include "editor/builders/data_rows.h"
+#include "editor_builders/data_rows.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "editor/builders/data_rows.h"
+#include "editor_builders/data_rows.h"
 
 #include "base/value_map.h"
 

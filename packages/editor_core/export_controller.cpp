@@ -1,4 +1,4 @@
-#include "editor/export_controller.h"
+#include "editor_core/export_controller.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,8 @@
-#include "editor/builders/export_data_outputs.h"
-#include "editor/export_controller.h"
+#include "data_element_harness.h"
+
+#include "editor_builders/export_data.h"
+#include "editor_builders/export_data_outputs.h"
+#include "editor_core/export_controller.h"
 
 #include "base/value_map.h"
 
@@ -161,6 +164,67 @@ TEST(ExportDataTest, SizeShortcutsCarryTheirIndexAndTheDraftSelectsOne)
     EXPECT_EQ(field((*sizes)[0], u"selected"), Value(false));
     EXPECT_EQ(outputValue(outputs, u"dirty"), Value(true));
     EXPECT_EQ(outputValue(outputs, u"letterboxed"), Value(false));
+}
+
+using testing::NotificationCount;
+
+class ExportDataElementTest : public testing::DataElementHarness {
+protected:
+    ExportDataElementTest()
+    {
+        registerBuilder(std::make_shared<ExportDataBuilder>([this] { return controller; }));
+    }
+    std::shared_ptr<ExportController> controller;
+};
+
+TEST_F(ExportDataElementTest, WithoutAControllerTheReadyChildShowsAndNothingIsPublished)
+{
+    show(u"ExportData phase:@phase\n"
+         u"  Text 'wait' id:'loading'\n"
+         u"  Text {'ready ' + phase} id:'ready'\n"_qs);
+    EXPECT_EQ(shownTexts(), QStringList{u"ready "_qs});
+    EXPECT_EQ(value(u"phase"_qs), Value());
+}
+
+TEST_F(ExportDataElementTest, ProgressReportsNotifyOnlyTheOutputsThatChanged)
+{
+    controller = std::make_shared<ExportController>();
+    controller->filmFrame = MotionFrame{1920, 1080};
+    controller->filmFps = 30;
+    controller->duration = 12;
+    show(u"ExportData phase:@phase progress:@progress formats:@formats rates:@rates "
+         u"revealAction:@reveal\n"
+         u"  Text {phase + ' ' + progress}\n"_qs);
+    EXPECT_EQ(shownTexts(), QStringList{u"idle 0.0"_qs}) << "the mount publication is read at once";
+    NotificationCount& phase = notifications(u"phase"_qs);
+    NotificationCount& progress = notifications(u"progress"_qs);
+    NotificationCount& formats = notifications(u"formats"_qs);
+    NotificationCount& rates = notifications(u"rates"_qs);
+
+    controller->phase = ExportPhase::running;
+    controller->total = 360;
+    for (int done = 1; done <= 90; ++done) {
+        controller->done = done;
+        controller->notifyListeners();
+        tester.pump();
+    }
+    EXPECT_EQ(shownTexts(), QStringList{u"running 0.25"_qs});
+    EXPECT_EQ(phase.count, 1);
+    EXPECT_EQ(progress.count, 90);
+    EXPECT_EQ(formats.count, 0) << "an equal list keeps the one the variable holds";
+    EXPECT_EQ(rates.count, 0);
+
+    controller->draftFps = 60;
+    controller->notifyListeners();
+    tester.pump();
+    EXPECT_EQ(rates.count, 1) << "a changed list is published";
+    EXPECT_EQ(formats.count, 0);
+
+    controller->phase = ExportPhase::done;
+    controller->file = u"/tmp/film.mp4"_qs;
+    controller->notifyListeners();
+    tester.pump();
+    EXPECT_EQ(value(u"reveal"_qs), Value(u"export:reveal"_qs));
 }
 
 } // namespace

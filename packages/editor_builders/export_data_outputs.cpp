@@ -1,6 +1,6 @@
-#include "editor/builders/export_data_outputs.h"
+#include "editor_builders/export_data_outputs.h"
 
-#include "editor/export_controller.h"
+#include "editor_core/export_controller.h"
 
 #include "base/number_text.h"
 
