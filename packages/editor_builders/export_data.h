@@ -3,8 +3,9 @@
 // "ExportData": the state of the film export window for its screen ("chrome/export"), read from
 // the window's ExportController, which the element finds through the getter it was registered
 // with each time it is built (the export window sets it while it is open). Without a controller
-// the element shows its "ready" child and publishes nothing. Its outputs and actions are listed in
-// export_data_outputs.h; the window's host runs the "export:" actions.
+// the element shows its "ready" child and publishes nothing; with one it always shows "ready".
+// Its outputs and actions are listed in export_data_outputs.h; the window's host runs the
+// "export:" actions.
 //
 // A running export reports progress many times a second. The lists the element publishes (codecs,
 // formats, rates, ...) are rebuilt on every report but rarely change, so a list equal by content
@@ -17,7 +18,7 @@
 //
 // Engine thread only.
 
-#include "editor_builders/data_element.h"
+#include "render/builder_kinds.h"
 
 #include <functional>
 #include <memory>
@@ -26,16 +27,8 @@ namespace quorl {
 
 class ExportController;
 
-class ExportDataBuilder final : public EditorDataBuilder {
-public:
-    using ControllerGetter = std::function<std::shared_ptr<ExportController>()>;
-    explicit ExportDataBuilder(ControllerGetter controller);
+using ExportControllerGetter = std::function<std::shared_ptr<ExportController>()>;
 
-    tk::ViewPtr build(const QuorlParamsRef& params,
-                      const std::vector<QuorlElementRef>& children) const override;
-
-private:
-    ControllerGetter m_controller;
-};
+[[nodiscard]] QuorlElementBuilderRef makeExportDataBuilder(ExportControllerGetter controller);
 
 } // namespace quorl

@@ -172,7 +172,7 @@ class ExportDataElementTest : public testing::DataElementHarness {
 protected:
     ExportDataElementTest()
     {
-        registerBuilder(std::make_shared<ExportDataBuilder>([this] { return controller; }));
+        registerBuilder(makeExportDataBuilder([this] { return controller; }));
     }
     std::shared_ptr<ExportController> controller;
 };
