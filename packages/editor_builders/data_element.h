@@ -36,8 +36,8 @@
 //                 from a getter publish silently here);
 //   dependencies  (right after mounting, and whenever an inherited scope it reads changes)
 //                 lookUpScoped() finds the scoped services and moves its own subscriptions when
-//                 one changed, then every output is published (notifying unless the element says
-//                 otherwise);
+//                 one changed, then every output is published (notifying unless
+//                 dependencyPublication() says otherwise, or nothing when it says none);
 //   change        a watched service or input changed: publish with notification, then rebuild
 //                 (unless rebuildsOnChange() is false);
 //   new config    the screen rebuilt the element: other services move the subscriptions; other
@@ -66,6 +66,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -138,8 +139,10 @@ protected:
     {
         return std::nullopt;
     }
-    // How a dependency pass publishes; `scopedChanged` is lookUpScoped's answer.
-    [[nodiscard]] virtual EditorPublishMode dependencyPublication(bool scopedChanged) const
+    // How a dependency pass publishes, or none for no publication; `scopedChanged` is
+    // lookUpScoped's answer.
+    [[nodiscard]] virtual std::optional<EditorPublishMode>
+    dependencyPublication(bool scopedChanged) const
     {
         (void)scopedChanged;
         return EditorPublishMode::notifying;
@@ -183,7 +186,8 @@ public:
     void didChangeDependencies() override
     {
         const bool scopedChanged = lookUpScoped(this->context());
-        publishNow(dependencyPublication(scopedChanged));
+        if (const std::optional<EditorPublishMode> mode = dependencyPublication(scopedChanged))
+            publishNow(*mode);
     }
 
     void didUpdateView(const tk::View& oldView) override

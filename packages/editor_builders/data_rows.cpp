@@ -6,22 +6,9 @@
 
 namespace quorl {
 
-Value dataRow(std::initializer_list<std::pair<QStringView, Value>> entries)
-{
-    Value row = Value::map();
-    for (const auto& [key, value] : entries)
-        row.toMap()->insert(Value(key.toString()), value);
-    return row;
-}
-
 void addToRow(Value& row, QStringView key, Value value)
 {
     row.toMap()->insert(Value(key.toString()), std::move(value));
-}
-
-Value dataList(std::vector<Value> rows)
-{
-    return Value::list(std::move(rows));
 }
 
 std::int64_t roundedOrZero(std::optional<double> number)

@@ -1,9 +1,11 @@
 #pragma once
 
-// Small helpers of the editor's data elements: the values one publication writes, key by key in
-// the order they are written, and the row maps that lists of those values hold.
+// Small helpers of the editor's data elements beside editor_rows.h: the values one publication
+// writes, key by key in the order they are written.
 //
 // Values made per publication; engine thread only.
+
+#include "editor_builders/editor_rows.h"
 
 #include "base/value.h"
 
@@ -20,11 +22,8 @@ namespace quorl {
 // One publication: every output key with its value, in writing order.
 using DataOutputs = std::vector<std::pair<QString, Value>>;
 
-// A row map with its keys in the order given.
-[[nodiscard]] Value dataRow(std::initializer_list<std::pair<QStringView, Value>> entries);
-// Appends one key to a row map.
+// Appends one key to a row map (editorRow).
 void addToRow(Value& row, QStringView key, Value value);
-[[nodiscard]] Value dataList(std::vector<Value> rows);
 
 // The text, or the empty text.
 [[nodiscard]] inline Value textOrEmpty(const std::optional<QString>& text)

@@ -60,7 +60,7 @@ Value tokenRow(const DesignTokenCatalogues& catalogues, const QString& mode,
     const QString source = token ? token->source : QString();
     const bool isSet = source == u"project";
     const std::optional<double> number = tokenNumber(value);
-    Value row = dataRow({
+    Value row = editorRow({
         {u"name", Value(dot < 0 ? path : path.mid(dot + 1))},
         {u"path", Value(path)},
         {u"group", Value(dot < 0 ? QString() : path.left(dot))},
@@ -89,7 +89,7 @@ Value tokenRow(const DesignTokenCatalogues& catalogues, const QString& mode,
 
 Value groupRow(const QString& group, bool collapsed)
 {
-    return dataRow({
+    return editorRow({
         {u"name", Value(group)},
         {u"path", Value(group)},
         {u"group", Value(group)},
@@ -188,7 +188,7 @@ class DesignSystemDataState final : public EditorDataState<DesignSystemDataView>
             std::vector<Value> modeList;
             for (const QString& one : modes)
                 modeList.push_back(Value(one));
-            out.write(u"modes", dataList(std::move(modeList)));
+            out.write(u"modes", editorList(std::move(modeList)));
             out.write(u"tokens", tokens);
             out.write(u"count", Value(std::int64_t(tokens.toList()->size())));
         }
@@ -209,7 +209,7 @@ class DesignSystemDataState final : public EditorDataState<DesignSystemDataView>
         std::vector<Value> kitList;
         for (const QString& kit : kits.kits)
             kitList.push_back(Value(kit));
-        out.write(u"kits", dataList(std::move(kitList)));
+        out.write(u"kits", editorList(std::move(kitList)));
     }
 
     int m_recomputes = 0;
@@ -301,7 +301,7 @@ Value designTokenRows(const DesignTokenCatalogues& catalogues, const QString& mo
         if (!folded)
             rows.insert(rows.end(), group.value().begin(), group.value().end());
     }
-    return dataList(std::move(rows));
+    return editorList(std::move(rows));
 }
 
 } // namespace quorl

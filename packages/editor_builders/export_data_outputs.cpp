@@ -19,19 +19,19 @@ Value exportCodecRows(const ExportController& controller)
     std::vector<Value> rows;
     for (const auto& [id, label] : {std::pair{u"h264", u"H.264"}, std::pair{u"hevc", u"HEVC"}}) {
         const QString codec = QString::fromUtf16(id);
-        rows.push_back(dataRow({{u"id", Value(codec)},
+        rows.push_back(editorRow({{u"id", Value(codec)},
                                 {u"label", Value(QString::fromUtf16(label))},
                                 {u"action", Value(u"export:codec:"_qs + codec)},
                                 {u"selected", Value(controller.codec == codec)}}));
     }
-    return dataList(std::move(rows));
+    return editorList(std::move(rows));
 }
 
 Value exportVariantRows(const ExportController& controller)
 {
     std::vector<Value> rows;
     for (const ExportVariant& variant : controller.variants) {
-        rows.push_back(dataRow(
+        rows.push_back(editorRow(
             {{u"name", Value(variant.name)},
              {u"width", Value(roundedOrZero(variant.frame ? std::optional(variant.frame->width)
                                                           : std::nullopt))},
@@ -41,7 +41,7 @@ Value exportVariantRows(const ExportController& controller)
              {u"action", Value(u"export:variant:"_qs + variant.name)},
              {u"selected", Value(controller.selectedVariant == variant.name)}}));
     }
-    return dataList(std::move(rows));
+    return editorList(std::move(rows));
 }
 
 Value exportQualityRows(const ExportController& controller)
@@ -50,11 +50,11 @@ Value exportQualityRows(const ExportController& controller)
     for (const ExportQuality quality :
          {ExportQuality::small, ExportQuality::normal, ExportQuality::high}) {
         const QString id = exportQualityName(quality);
-        rows.push_back(dataRow({{u"id", Value(id)},
+        rows.push_back(editorRow({{u"id", Value(id)},
                                 {u"action", Value(u"export:quality:"_qs + id)},
                                 {u"selected", Value(controller.quality == quality)}}));
     }
-    return dataList(std::move(rows));
+    return editorList(std::move(rows));
 }
 
 Value exportSizeRows(const ExportController& controller)
@@ -63,18 +63,18 @@ Value exportSizeRows(const ExportController& controller)
     const std::optional<MotionFrame> draft = controller.draftFrame();
     const auto sizes = controller.sizeShortcuts();
     if (!sizes)
-        return dataList({});
+        return editorList({});
     for (std::size_t index = 0; index < sizes->size(); ++index) {
         const MotionOutputSize& size = (*sizes)[index];
         const bool selected = draft && std::llround(draft->width) == size.width &&
                               std::llround(draft->height) == size.height;
-        rows.push_back(dataRow({{u"label", Value(size.label)},
+        rows.push_back(editorRow({{u"label", Value(size.label)},
                                 {u"width", Value(size.width)},
                                 {u"height", Value(size.height)},
                                 {u"action", Value(u"export:size:"_qs + QString::number(index))},
                                 {u"selected", Value(selected)}}));
     }
-    return dataList(std::move(rows));
+    return editorList(std::move(rows));
 }
 
 Value exportRateRows(const ExportController& controller)
@@ -83,11 +83,11 @@ Value exportRateRows(const ExportController& controller)
         controller.draftFps ? controller.draftFps : controller.filmFps;
     std::vector<Value> rows;
     for (const double value : kExportRates) {
-        rows.push_back(dataRow({{u"value", Value(value)},
+        rows.push_back(editorRow({{u"value", Value(value)},
                                 {u"action", Value(u"export:fps:"_qs + formatFixed(value, 1))},
                                 {u"selected", Value(rate == value)}}));
     }
-    return dataList(std::move(rows));
+    return editorList(std::move(rows));
 }
 
 std::optional<double> ratioOf(const std::optional<MotionFrame>& frame)
@@ -102,7 +102,7 @@ Value exportFormatRows(const ExportController& controller)
     const std::optional<MotionFrame>& film = controller.filmFrame;
     const double fps = controller.filmFps.value_or(0);
     std::vector<Value> rows;
-    rows.push_back(dataRow(
+    rows.push_back(editorRow(
         {{u"id", Value(u"project"_qs)},
          {u"width", Value(roundedOrZero(film ? std::optional(film->width) : std::nullopt))},
          {u"height", Value(roundedOrZero(film ? std::optional(film->height) : std::nullopt))},
@@ -122,7 +122,7 @@ Value exportFormatRows(const ExportController& controller)
             platforms << platform.name;
         const double presetRatio = double(format.width) / double(format.height);
         const bool fits = filmRatio && std::abs(*filmRatio - presetRatio) < kFitTolerance;
-        rows.push_back(dataRow({{u"id", Value(format.id)},
+        rows.push_back(editorRow({{u"id", Value(format.id)},
                                 {u"width", Value(format.width)},
                                 {u"height", Value(format.height)},
                                 {u"platforms", Value(platforms.join(u", "_qs))},
@@ -135,7 +135,7 @@ Value exportFormatRows(const ExportController& controller)
                                                                 double(format.height)))},
                                 {u"limit", Value(strictestLimitLabel(format))}}));
     }
-    return dataList(std::move(rows));
+    return editorList(std::move(rows));
 }
 
 QString deliveryKindName(DeliveryWarningKind kind)
@@ -161,24 +161,24 @@ Value exportDeliveryRows(const ExportController& controller)
         for (const DeliveryWarning& note : *notes) {
             if (note.kind == DeliveryWarningKind::uncheckedLimit)
                 continue;
-            rows.push_back(dataRow(
+            rows.push_back(editorRow(
                 {{u"kind", Value(deliveryKindName(note.kind))},
                  {u"platform", Value(note.platform.name)},
                  {u"bound", Value(note.bound ? motionDurationLabel(*note.bound) : QString())}}));
         }
     }
-    return dataList(std::move(rows));
+    return editorList(std::move(rows));
 }
 
 Value exportModeRows(const ExportController& controller)
 {
     std::vector<Value> rows;
     for (const QString& id : {u"presets"_qs, u"custom"_qs}) {
-        rows.push_back(dataRow({{u"id", Value(id)},
+        rows.push_back(editorRow({{u"id", Value(id)},
                                 {u"action", Value(u"export:mode:"_qs + id)},
                                 {u"selected", Value(controller.mode == id)}}));
     }
-    return dataList(std::move(rows));
+    return editorList(std::move(rows));
 }
 
 std::int64_t listSize(const Value& list)
@@ -257,7 +257,7 @@ DataOutputs exportDataOutputs(const ExportController& controller)
         {u"letterboxed"_qs, Value(controller.letterboxed())},
         {u"deliveryNotes"_qs, notes},
         {u"deliveryNoteCount"_qs, Value(listSize(notes))},
-        {u"window"_qs, dataRow({{u"maximized", Value(controller.maximized)},
+        {u"window"_qs, editorRow({{u"maximized", Value(controller.maximized)},
                                 {u"toggleAction", Value(u"export:window"_qs)},
                                 {u"closeAction", Value(u"export:close"_qs)}})},
         {u"mode"_qs, Value(controller.mode)},

@@ -1,7 +1,7 @@
 #include "editor_builders/layers_data.h"
 
 #include "editor_builders/data_element.h"
-#include "editor_builders/edit_selection_scope.h"
+#include "editor_builders/services/edit_selection_scope.h"
 
 #include "editing/edit_selection_controller.h"
 #include "render/builders/element_outputs.h"
@@ -77,7 +77,7 @@ public:
 Value layerRow(const InspectorTreeNode& node, const InspectorTreeNode* next,
                const std::optional<QString>& selectedId)
 {
-    return dataRow({
+    return editorRow({
         {u"id", Value(node.id)},
         {u"label", Value(node.name)},
         {u"depth", Value(std::int64_t(node.depth))},
@@ -122,7 +122,7 @@ DataOutputs layersOutputs(const EditSelectionController* controller)
     }
     const auto count = std::int64_t(rows.size());
     return {
-        {u"nodes"_qs, dataList(std::move(rows))},
+        {u"nodes"_qs, editorList(std::move(rows))},
         {u"count"_qs, Value(count)},
         {u"selectedId"_qs, textOrEmpty(selectedId)},
         {u"selectedIndex"_qs, Value(selectedIndex)},

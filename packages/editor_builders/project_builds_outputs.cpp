@@ -79,7 +79,7 @@ Value taskMap(const ProjectBuildsSession& session, const ProjectBuild& build, co
 {
     const BuildConfiguration* configuration = session.configurationNamed(build.configurationName);
     const std::optional<QDateTime> end = build.finishedAt ? build.finishedAt : std::optional(now);
-    return dataRow({
+    return editorRow({
         {u"taskId", Value(build.taskId)},
         {u"statusName", Value(projectBuildStatusName(build.status))},
         {u"isContent", Value(build.target == u"app_content")},
@@ -134,7 +134,7 @@ Value historyRows(const ProjectBuildsSession& session, const QDateTime& now)
     for (const QString& revision : order) {
         const std::vector<const ProjectBuild*>& group = groups[revision];
         const bool expanded = session.selectedRevision == revision;
-        rows.push_back(dataRow({{u"isTask", Value(false)},
+        rows.push_back(editorRow({{u"isTask", Value(false)},
                                 {u"revision", Value(revision)},
                                 {u"count", Value(std::int64_t(group.size()))},
                                 {u"statusName", Value(worstStatusOf(group))},
@@ -143,25 +143,25 @@ Value historyRows(const ProjectBuildsSession& session, const QDateTime& now)
         if (!expanded)
             continue;
         for (const ProjectBuild* build : group) {
-            Value row = dataRow({{u"isTask", Value(true)}});
+            Value row = editorRow({{u"isTask", Value(true)}});
             const Value task = taskMap(session, *build, now);
             for (auto entry = task.toMap()->begin(); entry != task.toMap()->end(); ++entry)
                 addToRow(row, entry->first.toString(), entry->second);
             rows.push_back(row);
         }
     }
-    return dataList(std::move(rows));
+    return editorList(std::move(rows));
 }
 
 Value selectedBuildRows(const ProjectBuildsSession& session, const QDateTime& now)
 {
     std::vector<Value> rows;
     if (!session.selectedRevision)
-        return dataList({});
+        return editorList({});
     for (const ProjectBuild& build : session.visible())
         if (build.revisionText() == *session.selectedRevision)
             rows.push_back(taskMap(session, build, now));
-    return dataList(std::move(rows));
+    return editorList(std::move(rows));
 }
 
 QString stateNameOf(const ProjectBuildsSession& session, const QString& name)
@@ -187,7 +187,7 @@ Value configurationRows(const ProjectBuildsSession& session)
             }
         }
         const QString taskId = latest ? latest->taskId : QString();
-        rows.push_back(dataRow({
+        rows.push_back(editorRow({
             {u"name", Value(configuration.name)},
             {u"target", Value(configuration.target)},
             {u"artifact", Value(artifactKindOf(configuration))},
@@ -206,14 +206,14 @@ Value configurationRows(const ProjectBuildsSession& session)
             {u"filterAction", Value(u"builds:filter:"_qs + configuration.name)},
         }));
     }
-    return dataList(std::move(rows));
+    return editorList(std::move(rows));
 }
 
 Value checkRows(const ProjectBuildsSession& session)
 {
     std::vector<Value> rows;
     for (const PrePublishCheck& check : session.checklist.checks) {
-        rows.push_back(dataRow({{u"id", Value(check.id)},
+        rows.push_back(editorRow({{u"id", Value(check.id)},
                                 {u"title", Value(check.title)},
                                 {u"detail", Value(check.detail)},
                                 {u"isWarning", Value(true)},
@@ -221,7 +221,7 @@ Value checkRows(const ProjectBuildsSession& session)
                                 {u"consented", Value(session.checklist.isConsented(check))},
                                 {u"toggleAction", Value(u"builds:consent:"_qs + check.id)}}));
     }
-    return dataList(std::move(rows));
+    return editorList(std::move(rows));
 }
 
 Value dnsRows(const ProjectBuildsSession& session)
@@ -230,7 +230,7 @@ Value dnsRows(const ProjectBuildsSession& session)
     const ProjectBuildsSync& sync = session.sync;
     // An account on a server of its own has no hosting address, hence no records.
     if (sync.server || !sync.ownerUserId || sync.ownerUserId->isEmpty())
-        return dataList({});
+        return editorList({});
     for (const QString& declared : sync.customDomains) {
         if (validateProjectDomain(declared))
             continue;
@@ -240,14 +240,14 @@ Value dnsRows(const ProjectBuildsSession& session)
                                  : sync.servedDomains->contains(domain) ? u"yes"_qs
                                                                         : u"no"_qs;
         const QString txtName = u"_quorl-verify."_qs + domain;
-        rows.push_back(dataRow({{u"domain", Value(domain)},
+        rows.push_back(editorRow({{u"domain", Value(domain)},
                                 {u"verified", Value(verified)},
                                 {u"checking", Value(session.checkingDomains)},
                                 {u"type", Value(u"TXT"_qs)},
                                 {u"name", Value(txtName)},
                                 {u"shortName", Value(relativeRecordName(txtName, zone).value_or(QString()))},
                                 {u"value", Value(u"quorl-verify="_qs + *sync.ownerUserId)}}));
-        rows.push_back(dataRow({{u"domain", Value(QString())},
+        rows.push_back(editorRow({{u"domain", Value(QString())},
                                 {u"verified", Value(QString())},
                                 {u"checking", Value(false)},
                                 {u"type", Value(u"A"_qs)},
@@ -255,7 +255,7 @@ Value dnsRows(const ProjectBuildsSession& session)
                                 {u"shortName", Value(relativeRecordName(domain, zone).value_or(QString()))},
                                 {u"value", Value(hostingServiceAddress())}}));
     }
-    return dataList(std::move(rows));
+    return editorList(std::move(rows));
 }
 
 QString listStateOf(const ProjectBuildsSession& session)
@@ -329,7 +329,7 @@ DataOutputs projectBuildsOutputs(const ProjectBuildsSession& session, const QDat
          Value(controller ? controller->publicationsUsed.value_or(0) : std::int64_t(0))},
         {u"payAction"_qs, Value(mustPay ? u"builds:pay"_qs : QString())},
         {u"linked"_qs, Value(session.sync.linked)},
-        {u"window"_qs, dataRow({{u"maximized", Value(session.maximized)},
+        {u"window"_qs, editorRow({{u"maximized", Value(session.maximized)},
                                 {u"toggleAction", Value(u"builds:window"_qs)},
                                 {u"closeAction", Value(u"builds:close"_qs)}})},
         {u"loading"_qs, Value(controller && controller->loading)},

@@ -111,17 +111,17 @@ DataOutputs savedDataOutputs(const GuestInspectorBus* bus)
     std::vector<Value> collections;
     if (bus) {
         for (const InspectorStorageRow& row : bus->storage())
-            storage.push_back(dataRow({{u"key", Value(row.key)}, {u"value", Value(row.value)}}));
+            storage.push_back(editorRow({{u"key", Value(row.key)}, {u"value", Value(row.value)}}));
         for (const InspectorCollectionRow& row : bus->collections())
             collections.push_back(
-                dataRow({{u"name", Value(row.name)},
+                editorRow({{u"name", Value(row.name)},
                          {u"count", Value(row.count)},
                          {u"clearAction", Value(u"design:data:clear:"_qs + row.name)}}));
     }
     const auto count = std::int64_t(storage.size() + collections.size());
     return {
-        {u"storage"_qs, dataList(std::move(storage))},
-        {u"collections"_qs, dataList(std::move(collections))},
+        {u"storage"_qs, editorList(std::move(storage))},
+        {u"collections"_qs, editorList(std::move(collections))},
         {u"count"_qs, Value(count)},
         {u"loading"_qs, Value(bus && bus->dataLoading())},
         {u"loaded"_qs, Value(bus && bus->dataLoaded())},

@@ -62,7 +62,7 @@ DataOutputs versionHistoryOutputs(const VersionHistorySession& session)
     std::vector<Value> rows;
     for (const RevisionSummary& revision : session.revisions) {
         const bool current = session.syncedRevisionId == revision.revisionId;
-        rows.push_back(dataRow(
+        rows.push_back(editorRow(
             {{u"revisionId", Value(revision.revisionId)},
              {u"label", Value(VersionHistorySession::labelOf(revision))},
              {u"date", Value(revisionDateText(revision.committedAt))},
@@ -80,14 +80,14 @@ DataOutputs versionHistoryOutputs(const VersionHistorySession& session)
     if (session.outcome)
         outcome = *session.outcome == RestoreOutcome::restored ? u"restored"_qs : u"failed"_qs;
     return {
-        {u"window"_qs, dataRow({{u"maximized", Value(session.maximized)},
+        {u"window"_qs, editorRow({{u"maximized", Value(session.maximized)},
                                 {u"toggleAction", Value(u"history:window"_qs)},
                                 {u"closeAction", Value(u"history:close"_qs)}})},
         {u"linked"_qs, Value(session.linked)},
         {u"loading"_qs, Value(session.loading)},
         {u"restoring"_qs, Value(session.restoring)},
         {u"listState"_qs, Value(historyListState(session))},
-        {u"items"_qs, dataList(std::move(rows))},
+        {u"items"_qs, editorList(std::move(rows))},
         {u"count"_qs, Value(count)},
         {u"pendingId"_qs, textOrEmpty(session.awaiting)},
         {u"pendingLabel"_qs,

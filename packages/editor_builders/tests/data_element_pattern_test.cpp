@@ -58,10 +58,10 @@ const std::vector<QString>& counterOutputKeys()
 class CounterDataView final : public tk::StatefulView {
 public:
     struct Props {
-        EditorDataConfig config;
+        EditorDataConfig config{};
         // Handed in at build; when null the element looks for a scoped one.
-        std::shared_ptr<FakeCounterService> service;
-        EditorTextInput filter;
+        std::shared_ptr<FakeCounterService> service{};
+        EditorTextInput filter{};
     };
     TK_VIEW_CLASS(CounterDataView)
     explicit CounterDataView(Props props)

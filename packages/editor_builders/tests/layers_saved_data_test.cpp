@@ -1,6 +1,6 @@
 #include "data_element_harness.h"
 
-#include "editor_builders/edit_selection_scope.h"
+#include "editor_builders/services/edit_selection_scope.h"
 #include "editor_builders/layers_data.h"
 #include "editor_builders/saved_data.h"
 

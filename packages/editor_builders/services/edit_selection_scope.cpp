@@ -1,4 +1,4 @@
-#include "editor_builders/edit_selection_scope.h"
+#include "editor_builders/services/edit_selection_scope.h"
 
 #include "toolkit/widgets/build_context.h"
 
