@@ -8,6 +8,8 @@
 // Also the small rules of what the editor hands the builders: the theme colours by name, and the
 // parts of a transfer id.
 
+#include "editor_builders/editor_update_data.h"
+
 #include "render/builder_kinds.h"
 #include "render/default_element_table.h"
 
@@ -20,6 +22,12 @@
 
 namespace quorl {
 
+class DesignSystemController;
+class ExportController;
+class GuestInspectorBus;
+class ProjectBuildsSession;
+class VersionHistorySession;
+
 // How an element renders: a view of its own, nothing of its own, or published data with one of
 // its child slots.
 enum class EditorElementKind { view, nonVisual, data };
@@ -27,7 +35,16 @@ enum class EditorElementKind { view, nonVisual, data };
 // What the plug-in hands the element builders at registration. Services that change while the
 // window lives (the open export window's controller, the builds session) come as getters, which a
 // builder calls each time an element is built and never stores as a value.
-struct EditorBuilderServices {};
+struct EditorBuilderServices {
+    // ---- The window's own windows and the self-update (editor_window_sessions.h)
+    std::function<std::shared_ptr<ExportController>()> exportController;
+    std::function<std::shared_ptr<ProjectBuildsSession>()> buildsSession;
+    std::function<std::shared_ptr<VersionHistorySession>()> versionHistory;
+    std::function<std::shared_ptr<DesignSystemController>()> designSystem;
+    std::function<std::shared_ptr<GuestInspectorBus>()> inspectorBus;
+    EditorBuildServices editorBuild;
+    EditorUpdatesServices editorUpdates;
+};
 
 // Makes one element's builder from the services.
 using EditorBuilderFactory = QuorlElementBuilderRef (*)(const EditorBuilderServices& services);

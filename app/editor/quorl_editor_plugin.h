@@ -15,6 +15,7 @@
 #include "editor/editor_link_runner.h"
 #include "editor/editor_shutdown.h"
 #include "editor/editor_window_services.h"
+#include "editor/editor_window_sessions.h"
 #include "editor/machine_owner_link.h"
 #include "editor/platform_wiring.h"
 
@@ -112,6 +113,8 @@ public:
     [[nodiscard]] Result<void> registerQuorlBuilders() override;
     // Grows when the window's theme, strings or the project's ambient files change.
     ValueNotifier<int> ambientRevision{0};
+    // What the export, builds, history and design system screens read; none while closed.
+    EditorWindowSessions windowSessions;
 
     // ---- Application menu and updates
     [[nodiscard]] AppMenuPublisher& appMenu();
