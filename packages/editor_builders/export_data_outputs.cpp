@@ -188,6 +188,11 @@ std::int64_t listSize(const Value& list)
 
 } // namespace
 
+double bitrateMegabits(std::int64_t bitsPerSecond)
+{
+    return double(std::llround(double(bitsPerSecond) / 100'000)) / 10;
+}
+
 const QStringList& exportDataKeys()
 {
     static const QStringList keys = {
@@ -228,7 +233,7 @@ DataOutputs exportDataOutputs(const ExportController& controller)
         {u"duration"_qs, Value(controller.duration)},
         {u"codec"_qs, Value(controller.codec)},
         {u"bitrate"_qs, Value(bitRate)},
-        {u"bitrateMbits"_qs, Value(double(std::llround(double(bitRate) / 100'000)) / 10)},
+        {u"bitrateMbits"_qs, Value(bitrateMegabits(bitRate))},
         {u"phase"_qs, Value(exportPhaseName(controller.phase))},
         {u"running"_qs, Value(controller.phase == ExportPhase::running)},
         {u"done"_qs, Value(controller.done)},

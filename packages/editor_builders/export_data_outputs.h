@@ -9,6 +9,8 @@
 
 #include <QStringList>
 
+#include <cstdint>
+
 namespace quorl {
 
 class ExportController;
@@ -17,5 +19,8 @@ class ExportController;
 [[nodiscard]] const QStringList& exportDataKeys();
 
 [[nodiscard]] DataOutputs exportDataOutputs(const ExportController& controller);
+
+// Bits per second as megabits with one decimal (8,000,000 is 8.0, 100,000 is 0.1).
+[[nodiscard]] double bitrateMegabits(std::int64_t bitsPerSecond);
 
 } // namespace quorl

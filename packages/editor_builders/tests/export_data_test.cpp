@@ -77,6 +77,11 @@ TEST(ExportDataTest, FormatRowsFitAndShapeByRatio)
 
 TEST(ExportDataTest, MegabitsHaveOneDecimal)
 {
+    EXPECT_EQ(bitrateMegabits(8'000'000), 8.0);
+    EXPECT_EQ(bitrateMegabits(2'500'000), 2.5);
+    EXPECT_EQ(bitrateMegabits(100'000), 0.1);
+    EXPECT_EQ(bitrateMegabits(0), 0.0);
+
     // 8.0 at 1080p, 2.5 below 720p, and the smallest rate the table reaches, rounded to 0.4.
     struct Case {
         MotionFrame frame;
@@ -225,6 +230,21 @@ TEST_F(ExportDataElementTest, ProgressReportsNotifyOnlyTheOutputsThatChanged)
     controller->notifyListeners();
     tester.pump();
     EXPECT_EQ(value(u"reveal"_qs), Value(u"export:reveal"_qs));
+}
+
+TEST_F(ExportDataElementTest, AScreenRepeatsTheFormatRows)
+{
+    controller = std::make_shared<ExportController>();
+    controller->filmFrame = MotionFrame{1920, 1080};
+    show(u"ExportData formats:@formats\n"
+         u"  Column id:'ready'\n"
+         u"    Repeat values:$formats\n"
+         u"      @Macros id:itemBuilder index:0\n"
+         u"        Text {formats[index]['id'] + ' ' + formats[index]['shape']}\n"_qs,
+         {400, 600});
+    EXPECT_EQ(shownTexts(), (QStringList{u"project landscape"_qs, u"vertical portrait"_qs,
+                                         u"landscape landscape"_qs, u"landscape4k landscape"_qs,
+                                         u"square square"_qs, u"feed portrait"_qs}));
 }
 
 } // namespace
