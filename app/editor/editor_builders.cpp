@@ -1,5 +1,12 @@
 #include "editor/editor_builders.h"
 
+#include "editor_builders/design_system_data.h"
+#include "editor_builders/export_data.h"
+#include "editor_builders/layers_data.h"
+#include "editor_builders/project_builds_data.h"
+#include "editor_builders/saved_data.h"
+#include "editor_builders/version_history_data.h"
+
 #include "render/placeholder_builders.h"
 
 #include "editor_builders/chat_data.h"
@@ -92,6 +99,39 @@ QuorlElementBuilderRef makeStatusBar(const EditorBuilderServices&)
     return std::make_shared<QuorlStatusBarBuilder>();
 }
 
+QuorlElementBuilderRef makeEditorBuild(const EditorBuilderServices& services)
+{
+    return makeEditorBuildBuilder(services.editorBuild);
+}
+QuorlElementBuilderRef makeEditorUpdates(const EditorBuilderServices& services)
+{
+    return makeEditorUpdatesBuilder(services.editorUpdates);
+}
+QuorlElementBuilderRef makeLayersData(const EditorBuilderServices&)
+{
+    return makeLayersDataBuilder();
+}
+QuorlElementBuilderRef makeDesignSystemData(const EditorBuilderServices& services)
+{
+    return makeDesignSystemDataBuilder(services.designSystem);
+}
+QuorlElementBuilderRef makeSavedData(const EditorBuilderServices& services)
+{
+    return makeSavedDataBuilder(services.inspectorBus);
+}
+QuorlElementBuilderRef makeProjectBuildsData(const EditorBuilderServices& services)
+{
+    return makeProjectBuildsDataBuilder(services.buildsSession);
+}
+QuorlElementBuilderRef makeExportData(const EditorBuilderServices& services)
+{
+    return makeExportDataBuilder(services.exportController);
+}
+QuorlElementBuilderRef makeVersionHistoryData(const EditorBuilderServices& services)
+{
+    return makeVersionHistoryDataBuilder(services.versionHistory);
+}
+
 } // namespace
 
 const std::vector<EditorElement>& editorElements()
@@ -106,21 +146,21 @@ const std::vector<EditorElement>& editorElements()
         {u"PreviewPanel", K::view},
         {u"SearchResults", K::view, &makeSearchResults},
         {u"FileOutline", K::view, &makeFileOutline},
-        {u"EditorBuild", K::nonVisual},
-        {u"EditorUpdates", K::nonVisual},
+        {u"EditorBuild", K::data, makeEditorBuild},
+        {u"EditorUpdates", K::data, makeEditorUpdates},
         {u"LocalModelsData", K::nonVisual},
         {u"ChatComposerData", K::data, &makeChatComposerData},
         {u"SearchPanelData", K::data, &makeSearchPanelData},
-        {u"LayersData", K::data},
+        {u"LayersData", K::data, makeLayersData},
         {u"InspectorData", K::data, &makeInspectorData},
-        {u"DesignSystemData", K::data},
-        {u"SavedData", K::data},
+        {u"DesignSystemData", K::data, makeDesignSystemData},
+        {u"SavedData", K::data, makeSavedData},
         {u"ChatStatusData", K::data, &makeChatStatusData},
         {u"EditorHeaderData", K::data, &makeEditorHeaderData},
         {u"PreviewToolbarData", K::data, &makePreviewToolbarData},
-        {u"ProjectBuildsData", K::data},
-        {u"ExportData", K::data},
-        {u"VersionHistoryData", K::data},
+        {u"ProjectBuildsData", K::data, makeProjectBuildsData},
+        {u"ExportData", K::data, makeExportData},
+        {u"VersionHistoryData", K::data, makeVersionHistoryData},
         {u"StatusBar", K::view, &makeStatusBar},
         {u"AiStudio", K::view},
     };

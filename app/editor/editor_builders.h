@@ -8,6 +8,8 @@
 // Also the small rules of what the editor hands the builders: the theme colours by name, and the
 // parts of a transfer id.
 
+#include "editor_builders/editor_update_data.h"
+
 #include "render/builder_kinds.h"
 #include "render/default_element_table.h"
 
@@ -25,6 +27,12 @@
 #include <vector>
 
 namespace quorl {
+
+class DesignSystemController;
+class ExportController;
+class GuestInspectorBus;
+class ProjectBuildsSession;
+class VersionHistorySession;
 
 // How an element renders: a view of its own, nothing of its own, or published data with one of
 // its child slots.
@@ -55,6 +63,14 @@ struct EditorBuilderServices {
     std::function<void(const QString& folder)> setProjectRoot{};
     // The editor's chrome documents by key ("chrome/components/editor_empty").
     std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup{};
+    // ---- The window's own windows and the self-update (editor_window_sessions.h)
+    std::function<std::shared_ptr<ExportController>()> exportController{};
+    std::function<std::shared_ptr<ProjectBuildsSession>()> buildsSession{};
+    std::function<std::shared_ptr<VersionHistorySession>()> versionHistory{};
+    std::function<std::shared_ptr<DesignSystemController>()> designSystem{};
+    std::function<std::shared_ptr<GuestInspectorBus>()> inspectorBus{};
+    EditorBuildServices editorBuild{};
+    EditorUpdatesServices editorUpdates{};
 };
 
 // Makes one element's builder from the services.

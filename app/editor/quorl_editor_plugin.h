@@ -15,6 +15,7 @@
 #include "editor/editor_link_runner.h"
 #include "editor/editor_shutdown.h"
 #include "editor/editor_window_services.h"
+#include "editor/editor_window_sessions.h"
 #include "editor/machine_owner_link.h"
 #include "editor/platform_wiring.h"
 
@@ -123,6 +124,8 @@ public:
     [[nodiscard]] ChromeAssetLoader& chromeAssets();
     // The text of the editor's chrome document with the key ("chrome/export"), or none.
     [[nodiscard]] Task<std::optional<QString>> loadChromeMarkup(QString key);
+    // What the export, builds, history and design system screens read; none while closed.
+    EditorWindowSessions windowSessions;
 
     // ---- Application menu and updates
     [[nodiscard]] AppMenuPublisher& appMenu();

@@ -10,9 +10,15 @@
 
 #include "ai_ui/chrome/chrome_assets.h"
 #include "code_editor/diagnostics_hub.h"
+#include "editing/guest_inspector_bus.h"
 #include "editor_builders/services/project_source.h"
+#include "editor_core/app_update_service.h"
 #include "editor_core/chrome_asset_loader.h"
+#include "editor_core/design_system_controller.h"
 #include "editor_core/editor_project_state.h"
+#include "editor_core/export_controller.h"
+#include "editor_core/project_builds_session.h"
+#include "editor_core/version_history_session.h"
 #include "shell/content_hooks.h"
 
 namespace quorl {
@@ -35,6 +41,46 @@ public:
     }
 };
 
+// The plug-in's services as the element builders take them: getters read at every build.
+EditorBuilderServices builderServicesOf(QuorlEditorPlugin& plugin)
+{
+    EditorWindowSessions* sessions = &plugin.windowSessions;
+    EditorBuilderServices services = plugin.builderServices();
+    services.exportController = [sessions] { return sessions->exportController; };
+    services.buildsSession = [sessions] { return sessions->buildsSession; };
+    services.versionHistory = [sessions] { return sessions->versionHistory; };
+    services.designSystem = [sessions] { return sessions->designSystem; };
+    services.inspectorBus = [sessions] { return sessions->inspectorBus; };
+    services.editorBuild = {
+        .updates = sessions->updates,
+        // Installing needs the owner's updater; without an update service there is nothing to do.
+        .applyUpdate = [] {},
+        .channel = [&plugin] { return plugin.updateChannelName(); },
+        .buildNumber = editorBuildNumber(),
+        .runsFromCheckout = [] { return bool(QuorlRegister::hooks().devViewLoader); },
+        .contentSource = [] { return QuorlRegister::hooks().appUpdateSource; },
+    };
+    services.editorUpdates = {
+        .channel = [&plugin] { return plugin.updateChannelName(); },
+        .changeChannel =
+            [&plugin, sessions](const QString& channel) {
+                const int before = plugin.updateChannelRevision.value();
+                if (Result<void> changed = plugin.changeUpdateChannel(channel); !changed) {
+                    qWarning("[updates] %s", qPrintable(changed.error().message));
+                    return;
+                }
+                // A new channel restarts the update service's work.
+                if (plugin.updateChannelRevision.value() != before && sessions->updates &&
+                    sessions->updates->channelChanged)
+                    (void)sessions->updates->channelChanged();
+            },
+        .updates = sessions->updates,
+        .applyUpdate = [] {},
+        .channelRevision = &plugin.updateChannelRevision,
+    };
+    return services;
+}
+
 } // namespace
 
 ChromeAssetLoader& QuorlEditorPlugin::chromeAssets()
@@ -56,7 +102,7 @@ Task<std::optional<QString>> QuorlEditorPlugin::loadChromeMarkup(QString key)
 
 Result<void> QuorlEditorPlugin::registerQuorlBuilders()
 {
-    QuorlRegister::instance().addAllBuilders(makeEditorElementBuilders(builderServices()));
+    QuorlRegister::instance().addAllBuilders(makeEditorElementBuilders(builderServicesOf(*this)));
     // The editor's screens read their assets through the chrome asset loader.
     registerEditorChromeAssets(std::make_shared<ChromeAssetsDataLoader>(chromeAssets()));
     (void)refreshLocaleSources();

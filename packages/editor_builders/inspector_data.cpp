@@ -1,6 +1,7 @@
 #include "editor_builders/inspector_data.h"
 
 #include "editor_builders/editor_rows.h"
+#include "editor_builders/services/edit_selection_scope.h"
 #include "editor_builders/services/editor_scopes.h"
 
 #include "editing/edit_selection_controller.h"
@@ -64,11 +65,11 @@ class InspectorDataState final : public EditorDataState<InspectorDataView> {
     {
         const auto* texts = context.dependOn<EditorLocalizationsScope>();
         m_language = texts ? texts->texts().localeName() : u"en"_qs;
-        EditSelectionController* selection = EditSelectionScope::of(context);
+        std::shared_ptr<EditSelectionController> selection = EditSelectionScope::of(context);
         EditSessionController* session = EditSessionScope::of(context);
         if (selection == m_selection && session == m_session)
             return false;
-        m_selection = selection;
+        m_selection = std::move(selection);
         m_session = session;
         scopedWatches().clear();
         if (m_selection)
@@ -232,7 +233,7 @@ class InspectorDataState final : public EditorDataState<InspectorDataView> {
         setState();
     }
 
-    EditSelectionController* m_selection = nullptr;
+    std::shared_ptr<EditSelectionController> m_selection;
     EditSessionController* m_session = nullptr;
     QString m_language = u"en"_qs;
     QString m_lookupError;

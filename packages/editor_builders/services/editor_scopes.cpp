@@ -22,12 +22,6 @@ std::optional<PreviewToolbarFacts> PreviewToolbarScope::of(tk::BuildContext& con
 
 namespace quorl {
 
-EditSelectionController* EditSelectionScope::of(tk::BuildContext& context)
-{
-    const EditSelectionScope* scope = context.dependOn<EditSelectionScope>();
-    return scope ? scope->controller() : nullptr;
-}
-
 EditSessionController* EditSessionScope::of(tk::BuildContext& context)
 {
     const EditSessionScope* scope = context.dependOn<EditSessionScope>();

@@ -91,33 +91,10 @@ private:
 
 namespace quorl {
 
-class EditSelectionController;
 class EditSessionController;
 
-// The studio's edit selection and edit session controllers for the views below it.
-class EditSelectionScope final : public tk::InheritedView {
-public:
-    struct Props {
-        tk::KeyPtr key{};
-        EditSelectionController* controller = nullptr;
-        tk::ViewPtr child{};
-    };
-    TK_VIEW_CLASS(EditSelectionScope)
-    explicit EditSelectionScope(Props props)
-        : tk::InheritedView(props.key, props.child)
-        , m_controller(props.controller)
-    {}
-    EditSelectionController* controller() const { return m_controller; }
-    bool updateShouldNotify(const tk::InheritedView& old) const override
-    {
-        return static_cast<const EditSelectionScope&>(old).m_controller != m_controller;
-    }
-    [[nodiscard]] static EditSelectionController* of(tk::BuildContext& context);
-
-private:
-    EditSelectionController* m_controller;
-};
-
+// The studio's edit session controller for the views below it (the edit selection controller's
+// scope is edit_selection_scope.h).
 class EditSessionScope final : public tk::InheritedView {
 public:
     struct Props {

@@ -6,6 +6,7 @@
 
 #include "editor_builders/inspector_data.h"
 #include "editor_builders/inspector_rows.h"
+#include "editor_builders/services/edit_selection_scope.h"
 #include "editor_builders/services/editor_scopes.h"
 
 #include "editing/edit_selection_controller.h"
@@ -199,7 +200,7 @@ protected:
                 }}));
         wrap = [this](tk::ViewPtr document) {
             return tk::make<EditSelectionScope>(
-                {.controller = selection.get(),
+                {.controller = selection,
                  .child = tk::make<EditSessionScope>(
                      {.controller = session.get(), .child = std::move(document)})});
         };
