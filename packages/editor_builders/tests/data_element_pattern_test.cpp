@@ -9,10 +9,12 @@
 
 #include "render/quorl_params.h"
 
+#include "element_parser/expressions/callback_variable.h"
 #include "element_parser/expressions/subscribe_variable.h"
 
 #include "toolkit/testing/finder.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/inherited.h"
 #include "toolkit/widgets/layout_views.h"
 
@@ -327,6 +329,33 @@ TEST_F(DataElementPatternTest, APublishedActionTextReachesTheHost)
     EXPECT_EQ(shownTexts(), QStringList{u"counter:increment"_qs});
     callRootCallback(u"go"_qs);
     EXPECT_EQ(heardActions, (QStringList{u"counter:increment"_qs, u"elsewhere:x"_qs}));
+}
+
+TEST_F(DataElementPatternTest, AnActionSentWhileTheScreenIsBuiltIsDropped)
+{
+    useService(service);
+    bool callDuringBuild = true;
+    wrap = [this, &callDuringBuild](tk::ViewPtr document) -> tk::ViewPtr {
+        auto caller =
+            tk::make<tk::Builder>({.builder = [this, &callDuringBuild](tk::BuildContext&) {
+                if (callDuringBuild)
+                    callRootCallback(u"go"_qs);
+                return tk::SizedBox::shrink();
+            }});
+        return tk::make<tk::Column>({.children = {std::move(document), caller}});
+    };
+    show(u"@act:''\n"
+         u"@go:() {action(act)}\n"
+         u"CounterData incrementAction:$act\n"
+         u"  Text {act}\n"_qs);
+    EXPECT_TRUE(heardActions.isEmpty());
+    // Calling the page's callback from inside a build is what the toolkit reports; nothing else.
+    for (const tk::Issue& issue : tester.takeIssues())
+        EXPECT_TRUE(issue.message.contains(u"marked for rebuild"_qs))
+            << issue.message.toStdString();
+    callDuringBuild = false;
+    callRootCallback(u"go"_qs);
+    EXPECT_EQ(heardActions, QStringList{u"counter:increment"_qs});
 }
 
 TEST(PrefixedActionTest, VerbAndArgument)
