@@ -4,11 +4,16 @@
 
 #include "render/action_intents.h"
 #include "render/quorl_params.h"
+#include "render/values/shortcut_parsers.h"
 
 #include "code_editor/editor_state_controller.h"
 
 #include "toolkit/widgets/actions.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/shortcuts.h"
+
+#include <QRegularExpression>
 
 namespace quorl {
 
@@ -54,12 +59,15 @@ public:
     tk::ViewPtr build(tk::BuildContext&) override
     {
         tk::ViewPtr child = view().props().child ? view().props().child : tk::SizedBox::shrink();
+        tk::ViewPtr focused = tk::make<tk::Focus>({.child = std::move(child), .autofocus = true});
+        auto shortcuts =
+            tk::make<tk::CallbackShortcuts>({.bindings = shortcutBindings(), .child = focused});
         auto actions = tk::make<tk::Actions>(
             {.actions = {tk::bindAction<QuorlActionIntent>(
                  [this](const QuorlActionIntent& intent) -> std::optional<Value> {
                      return Value(handle(intent.action()));
                  })},
-             .child = std::move(child)});
+             .child = std::move(shortcuts)});
         return tk::make<EditorStateProvider>(
             {.controller = m_controller.get(), .child = std::move(actions)});
     }
@@ -67,6 +75,43 @@ public:
     EditorStateController* controller() const { return m_controller.get(); }
 
 private:
+    // The keymap's first binding of each command, as an activator; "mod" is Control.
+    std::vector<tk::CallbackShortcut> shortcutBindings()
+    {
+        std::vector<tk::CallbackShortcut> bindings;
+        const auto& keyBindings = view().props().services->keyBindings;
+        if (!keyBindings)
+            return bindings;
+        const std::vector<std::pair<QString, QString>> keymap = keyBindings();
+        const std::pair<const char16_t*, std::function<void()>> commands[] = {
+            {u"closeTab",
+             [this] {
+                 if (m_controller)
+                     m_controller->closeCurrentTab();
+             }},
+            {u"openFolder",
+             [this] {
+                 if (m_controller)
+                     (void)m_controller->openFolder();
+             }},
+            // The chat is the studio's; inside this element the shortcut does nothing.
+            {u"toggleChat", [] {}},
+        };
+        for (const auto& [command, run] : commands) {
+            for (const auto& [id, stroke] : keymap) {
+                if (id != command)
+                    continue;
+                QString text = stroke;
+                text.replace(QRegularExpression(u"(?i)\\bmod\\b"_qs), u"ctrl"_qs);
+                if (const std::optional<tk::SingleActivator> activator =
+                        QuorlValueParser::parseShortcut(text))
+                    bindings.push_back({*activator, run});
+                break;
+            }
+        }
+        return bindings;
+    }
+
     bool handle(const QString& action)
     {
         if (m_controller && m_controller->handleAction(action))

@@ -6,6 +6,11 @@
 // enclosing action views. Opening a folder makes it the window's project root and then calls
 // the screen's "onOpenFolder" callback with {"path": folder}.
 //
+// Shortcuts: the keymap's bindings of "closeTab", "openFolder" and "toggleChat" (in this order,
+// the first binding of each) close the current tab, open a folder, and do nothing here; a command
+// without a binding or with a stroke that does not read gets none. They act while the focus is
+// inside the element's child, which takes the focus when it is first shown.
+//
 // The element's view owns its controller from mount to disposal. Engine thread only.
 
 #include "render/builder_kinds.h"
@@ -19,6 +24,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace quorl {
 
@@ -31,6 +38,9 @@ struct EditorStateElementServices {
     std::function<void(const QString& folder)> setProjectRoot{};
     // The folder dialog; none: the platform's.
     std::function<Task<Result<std::optional<QString>>>()> pickDirectory{};
+    // The keymap's effective bindings: command id and stroke text ("mod+w"), in keymap order;
+    // none: no shortcuts.
+    std::function<std::vector<std::pair<QString, QString>>()> keyBindings{};
 };
 
 class QuorlEditorStateBuilder final : public QuorlWidgetBuilder {

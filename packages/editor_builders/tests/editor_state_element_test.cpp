@@ -11,6 +11,8 @@
 
 #include "code_editor/editor_state_controller.h"
 
+#include "toolkit/services/key_event.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -27,7 +29,15 @@ protected:
             .pickDirectory = [this]() -> Task<Result<std::optional<QString>>> {
                 ++picks;
                 co_return picked;
-            }}));
+            },
+            .keyBindings =
+                [] {
+                    return std::vector<std::pair<QString, QString>>{
+                        {u"save"_qs, u"mod+s"_qs},
+                        {u"closeTab"_qs, u"mod+w"_qs},
+                        {u"closeTab"_qs, u"ctrl+q"_qs},
+                        {u"openFolder"_qs, u"not a stroke"_qs}};
+                }}));
     }
 
     void showScreen()
@@ -74,6 +84,24 @@ TEST_F(EditorStateElementTest, OtherActionsTravelOnToTheHost)
     tester.tap(tk::Finder::byKey(Value(u"other"_qs)));
     tester.pump();
     EXPECT_EQ(heardActions, QStringList{u"git:log"_qs});
+    EXPECT_EQ(picks, 0);
+}
+
+TEST_F(EditorStateElementTest, TheKeymapsCloseTabStrokeClosesTheCurrentTab)
+{
+    showScreen();
+    tester.pump();
+    auto* host = tester.element(tk::Finder::byType<EditorStateProvider>());
+    ASSERT_TRUE(host);
+    EditorStateController* controller =
+        static_cast<const EditorStateProvider&>(host->view()).props().controller;
+    ASSERT_TRUE(controller);
+    int closed = 0;
+    controller->attach({.closeTab = [&closed] { ++closed; }}, {});
+    EXPECT_TRUE(tester.sendKey(tk::LogicalKeyboardKey::letter(u'w'), 0, tk::kControlModifier));
+    // Only the first binding of a command counts; an unreadable stroke gives none.
+    EXPECT_FALSE(tester.sendKey(tk::LogicalKeyboardKey::letter(u'q'), 0, tk::kControlModifier));
+    EXPECT_EQ(closed, 1);
     EXPECT_EQ(picks, 0);
 }
 
