@@ -9,11 +9,95 @@
 
 #include "render/placeholder_builders.h"
 
+#include "editor_builders/chat_data.h"
+#include "editor_builders/editor_header_data.h"
+#include "editor_builders/editor_state_element.h"
+#include "editor_builders/inspector_data.h"
+#include "editor_builders/panel_elements.h"
+#include "editor_builders/preview_toolbar_data.h"
+#include "editor_builders/search_panel_data.h"
+
+#include "code_editor/diagnostics_hub.h"
+
 #include <QStringList>
 
 namespace quorl {
 
 namespace {
+
+// ---- The factories of the elements built so far, one per row
+
+QuorlElementBuilderRef makeEditorState(const EditorBuilderServices& services)
+{
+    return std::make_shared<QuorlEditorStateBuilder>(
+        EditorStateElementServices{.analysis = services.analysis,
+                                   .setProjectRoot = services.setProjectRoot,
+                                   .pickDirectory = {}});
+}
+
+QuorlElementBuilderRef makeCodeEditor(const EditorBuilderServices& services)
+{
+    return std::make_shared<QuorlCodeEditorBuilder>(
+        CodeEditorElementServices{.fileSystem = services.fileSystem,
+                                  .projectState = services.projectState,
+                                  .diagnosticsHub = services.diagnostics.get(),
+                                  .projectRoot = {},
+                                  .projectKinds = {},
+                                  .attachBuffers = {},
+                                  .loadChromeMarkup = services.loadChromeMarkup});
+}
+
+QuorlElementBuilderRef makeSearchResults(const EditorBuilderServices&)
+{
+    return std::make_shared<QuorlSearchResultsBuilder>();
+}
+
+QuorlElementBuilderRef makeFileOutline(const EditorBuilderServices& services)
+{
+    return std::make_shared<QuorlFileOutlineBuilder>(services.analysis);
+}
+
+QuorlElementBuilderRef makeChatComposerData(const EditorBuilderServices&)
+{
+    return std::make_shared<ChatComposerDataBuilder>();
+}
+
+QuorlElementBuilderRef makeSearchPanelData(const EditorBuilderServices&)
+{
+    return std::make_shared<SearchPanelDataBuilder>();
+}
+
+QuorlElementBuilderRef makeInspectorData(const EditorBuilderServices&)
+{
+    // The window has no vocabulary, theme catalogue or guest bus getters yet: the rows come
+    // without descriptors, colours or variables.
+    return std::make_shared<InspectorDataBuilder>(InspectorDataServices{});
+}
+
+QuorlElementBuilderRef makeChatStatusData(const EditorBuilderServices&)
+{
+    return std::make_shared<ChatStatusDataBuilder>();
+}
+
+QuorlElementBuilderRef makeEditorHeaderData(const EditorBuilderServices& services)
+{
+    return std::make_shared<EditorHeaderDataBuilder>(
+        EditorHeaderServices{.project = services.project,
+                             .saveState = services.saveState,
+                             .saveStatus = services.saveStatus,
+                             .revisionLabel = {},
+                             .syncState = nullptr});
+}
+
+QuorlElementBuilderRef makePreviewToolbarData(const EditorBuilderServices& services)
+{
+    return std::make_shared<PreviewToolbarDataBuilder>(services.project, services.diagnostics);
+}
+
+QuorlElementBuilderRef makeStatusBar(const EditorBuilderServices&)
+{
+    return std::make_shared<QuorlStatusBarBuilder>();
+}
 
 QuorlElementBuilderRef makeEditorBuild(const EditorBuilderServices& services)
 {
@@ -54,30 +138,30 @@ const std::vector<EditorElement>& editorElements()
 {
     using K = EditorElementKind;
     static const std::vector<EditorElement> elements = {
-        {u"EditorState", K::view},
-        {u"CodeEditor", K::view},
+        {u"EditorState", K::view, &makeEditorState},
+        {u"CodeEditor", K::view, &makeCodeEditor},
         {u"GitData", K::data},
         {u"GitLanes", K::view},
         {u"FileTree", K::view},
         {u"PreviewPanel", K::view},
-        {u"SearchResults", K::view},
-        {u"FileOutline", K::view},
+        {u"SearchResults", K::view, &makeSearchResults},
+        {u"FileOutline", K::view, &makeFileOutline},
         {u"EditorBuild", K::data, makeEditorBuild},
         {u"EditorUpdates", K::data, makeEditorUpdates},
         {u"LocalModelsData", K::nonVisual},
-        {u"ChatComposerData", K::data},
-        {u"SearchPanelData", K::data},
+        {u"ChatComposerData", K::data, &makeChatComposerData},
+        {u"SearchPanelData", K::data, &makeSearchPanelData},
         {u"LayersData", K::data, makeLayersData},
-        {u"InspectorData", K::data},
+        {u"InspectorData", K::data, &makeInspectorData},
         {u"DesignSystemData", K::data, makeDesignSystemData},
         {u"SavedData", K::data, makeSavedData},
-        {u"ChatStatusData", K::data},
-        {u"EditorHeaderData", K::data},
-        {u"PreviewToolbarData", K::data},
+        {u"ChatStatusData", K::data, &makeChatStatusData},
+        {u"EditorHeaderData", K::data, &makeEditorHeaderData},
+        {u"PreviewToolbarData", K::data, &makePreviewToolbarData},
         {u"ProjectBuildsData", K::data, makeProjectBuildsData},
         {u"ExportData", K::data, makeExportData},
         {u"VersionHistoryData", K::data, makeVersionHistoryData},
-        {u"StatusBar", K::view},
+        {u"StatusBar", K::view, &makeStatusBar},
         {u"AiStudio", K::view},
     };
     return elements;

@@ -13,8 +13,14 @@
 #include "render/builder_kinds.h"
 #include "render/default_element_table.h"
 
+#include "async/notifier.h"
+#include "async/task.h"
+
 #include <QHash>
 #include <QString>
+
+#include <functional>
+#include <memory>
 
 #include <optional>
 #include <utility>
@@ -32,18 +38,39 @@ class VersionHistorySession;
 // its child slots.
 enum class EditorElementKind { view, nonVisual, data };
 
+class AnalysisResult;
+class DiagnosticsHub;
+class EditorFileSystem;
+class EditorProjectSource;
+class EditorProjectState;
+
 // What the plug-in hands the element builders at registration. Services that change while the
 // window lives (the open export window's controller, the builds session) come as getters, which a
-// builder calls each time an element is built and never stores as a value.
+// builder calls each time an element is built and never stores as a value. Everything here
+// belongs to the window's plug-in and outlives the builders.
 struct EditorBuilderServices {
+    std::shared_ptr<EditorProjectSource> project{};
+    // The open document's save state by name ("idle", "saved", "dirty", "error") and its
+    // notifier.
+    std::function<QString()> saveState{};
+    ChangeNotifier* saveStatus = nullptr;
+    EditorFileSystem* fileSystem = nullptr;
+    std::function<EditorProjectState*()> projectState{};
+    std::shared_ptr<DiagnosticsHub> diagnostics{};
+    // The active document's latest analysis.
+    std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> analysis{};
+    // Makes a folder the window's project root.
+    std::function<void(const QString& folder)> setProjectRoot{};
+    // The editor's chrome documents by key ("chrome/components/editor_empty").
+    std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup{};
     // ---- The window's own windows and the self-update (editor_window_sessions.h)
-    std::function<std::shared_ptr<ExportController>()> exportController;
-    std::function<std::shared_ptr<ProjectBuildsSession>()> buildsSession;
-    std::function<std::shared_ptr<VersionHistorySession>()> versionHistory;
-    std::function<std::shared_ptr<DesignSystemController>()> designSystem;
-    std::function<std::shared_ptr<GuestInspectorBus>()> inspectorBus;
-    EditorBuildServices editorBuild;
-    EditorUpdatesServices editorUpdates;
+    std::function<std::shared_ptr<ExportController>()> exportController{};
+    std::function<std::shared_ptr<ProjectBuildsSession>()> buildsSession{};
+    std::function<std::shared_ptr<VersionHistorySession>()> versionHistory{};
+    std::function<std::shared_ptr<DesignSystemController>()> designSystem{};
+    std::function<std::shared_ptr<GuestInspectorBus>()> inspectorBus{};
+    EditorBuildServices editorBuild{};
+    EditorUpdatesServices editorUpdates{};
 };
 
 // Makes one element's builder from the services.

@@ -22,14 +22,14 @@ namespace quorl {
 class EditorProjectSource;
 
 struct EditorHeaderServices {
-    std::shared_ptr<EditorProjectSource> project;
+    std::shared_ptr<EditorProjectSource> project{};
     // The open document's save state: its name ("idle", "saved", "dirty", "error") and the
     // notifier that tells its changes. Both belong to the window's plug-in.
-    std::function<QString()> saveState;
+    std::function<QString()> saveState{};
     ChangeNotifier* saveStatus = nullptr;
     // The platform sync state: its revision label (empty until a sync or a synced project is
     // known) and its notifier; none without platform sync.
-    std::function<QString()> revisionLabel;
+    std::function<QString()> revisionLabel{};
     ChangeNotifier* syncState = nullptr;
 };
 

@@ -19,3 +19,13 @@ std::optional<PreviewToolbarFacts> PreviewToolbarScope::of(tk::BuildContext& con
 }
 
 } // namespace quorl
+
+namespace quorl {
+
+EditSessionController* EditSessionScope::of(tk::BuildContext& context)
+{
+    const EditSessionScope* scope = context.dependOn<EditSessionScope>();
+    return scope ? scope->controller() : nullptr;
+}
+
+} // namespace quorl

@@ -88,3 +88,34 @@ private:
 };
 
 } // namespace quorl
+
+namespace quorl {
+
+class EditSessionController;
+
+// The studio's edit session controller for the views below it (the edit selection controller's
+// scope is edit_selection_scope.h).
+class EditSessionScope final : public tk::InheritedView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        EditSessionController* controller = nullptr;
+        tk::ViewPtr child{};
+    };
+    TK_VIEW_CLASS(EditSessionScope)
+    explicit EditSessionScope(Props props)
+        : tk::InheritedView(props.key, props.child)
+        , m_controller(props.controller)
+    {}
+    EditSessionController* controller() const { return m_controller; }
+    bool updateShouldNotify(const tk::InheritedView& old) const override
+    {
+        return static_cast<const EditSessionScope&>(old).m_controller != m_controller;
+    }
+    [[nodiscard]] static EditSessionController* of(tk::BuildContext& context);
+
+private:
+    EditSessionController* m_controller;
+};
+
+} // namespace quorl

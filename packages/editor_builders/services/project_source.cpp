@@ -9,27 +9,27 @@ EditorProjectSource::~EditorProjectSource() = default;
 
 const ProjectManifest* ProjectServiceSource::manifest() const
 {
-    return m_service.manifest().value().get();
+    return m_service().manifest().value().get();
 }
 
 const BuildConfiguration* ProjectServiceSource::selectedConfiguration() const
 {
-    return m_service.selectedConfiguration();
+    return m_service().selectedConfiguration();
 }
 
 std::optional<QString> ProjectServiceSource::projectName() const
 {
-    return m_service.projectName();
+    return m_service().projectName();
 }
 
 ChangeNotifier& ProjectServiceSource::manifestChanges()
 {
-    return m_service.manifest();
+    return m_service().manifest();
 }
 
 ChangeNotifier& ProjectServiceSource::selectionChanges()
 {
-    return m_service.selectedConfigurationName();
+    return m_service().selectedConfigurationName();
 }
 
 } // namespace quorl

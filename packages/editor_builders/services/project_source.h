@@ -10,6 +10,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quorl {
@@ -34,9 +35,10 @@ public:
 
 class ProjectServiceSource final : public EditorProjectSource {
 public:
-    // The service outlives the source (both belong to the window's plug-in).
-    explicit ProjectServiceSource(ProjectService& service)
-        : m_service(service)
+    // Gives the window's service, made at its first use; it outlives the source (both belong
+    // to the window's plug-in).
+    explicit ProjectServiceSource(std::function<ProjectService&()> service)
+        : m_service(std::move(service))
     {}
     const ProjectManifest* manifest() const override;
     const BuildConfiguration* selectedConfiguration() const override;
@@ -45,7 +47,7 @@ public:
     ChangeNotifier& selectionChanges() override;
 
 private:
-    ProjectService& m_service;
+    std::function<ProjectService&()> m_service;
 };
 
 } // namespace quorl

@@ -1,0 +1,45 @@
+#pragma once
+
+// "EditorState": wraps a part of a screen in an editor state controller, so that the code
+// editor, the file tree and the screens below share one. "editor:" action texts that reach it
+// go to the controller ("editor:close-tab", "editor:open-folder"); others travel on to the
+// enclosing action views. Opening a folder makes it the window's project root and then calls
+// the screen's "onOpenFolder" callback with {"path": folder}.
+//
+// The element's view owns its controller from mount to disposal. Engine thread only.
+
+#include "render/builder_kinds.h"
+
+#include "async/notifier.h"
+#include "async/task.h"
+#include "base/result.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorl {
+
+class AnalysisResult;
+
+struct EditorStateElementServices {
+    // The plug-in's notifier of the active document's analysis.
+    std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> analysis{};
+    // Makes the folder the window's project root.
+    std::function<void(const QString& folder)> setProjectRoot{};
+    // The folder dialog; none: the platform's.
+    std::function<Task<Result<std::optional<QString>>>()> pickDirectory{};
+};
+
+class QuorlEditorStateBuilder final : public QuorlWidgetBuilder {
+public:
+    explicit QuorlEditorStateBuilder(EditorStateElementServices services);
+    tk::ViewPtr build(const QuorlParamsRef& params, const tk::ViewPtr& child) const override;
+
+private:
+    std::shared_ptr<const EditorStateElementServices> m_services;
+};
+
+} // namespace quorl
