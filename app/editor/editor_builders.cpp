@@ -18,6 +18,7 @@
 #include "editor_builders/search_panel_data.h"
 
 #include "code_editor/diagnostics_hub.h"
+#include "editing/guest_inspector_bus.h"
 
 #include <QStringList>
 
@@ -67,11 +68,21 @@ QuorlElementBuilderRef makeSearchPanelData(const EditorBuilderServices&)
     return std::make_shared<SearchPanelDataBuilder>();
 }
 
-QuorlElementBuilderRef makeInspectorData(const EditorBuilderServices&)
+QuorlElementBuilderRef makeInspectorData(const EditorBuilderServices& services)
 {
-    // The window has no vocabulary, theme catalogue or guest bus getters yet: the rows come
-    // without descriptors, colours or variables.
-    return std::make_shared<InspectorDataBuilder>(InspectorDataServices{});
+    // The preview's variables come from the guest inspector bus. The window has no vocabulary
+    // or theme catalogue getters yet: the rows come without descriptors and colours.
+    auto bus = services.inspectorBus;
+    return std::make_shared<InspectorDataBuilder>(InspectorDataServices{
+        .registry = {}, .themeColours = {}, .variables = [bus] {
+            std::vector<InspectorVariableRow> rows;
+            const std::shared_ptr<GuestInspectorBus> current = bus ? bus() : nullptr;
+            if (!current)
+                return rows;
+            for (const InspectorVarRow& variable : current->variables())
+                rows.push_back({variable.name, variable.runtimeType, variable.value});
+            return rows;
+        }});
 }
 
 QuorlElementBuilderRef makeChatStatusData(const EditorBuilderServices&)
