@@ -5,6 +5,8 @@
 #include "editor/editor_builders.h"
 
 #include "render/element_register.h"
+#include "render/host_hooks.h"
+#include "render/host_interfaces.h"
 
 #include "render/host_hooks.h"
 

@@ -1,8 +1,10 @@
 #include "data_element_harness.h"
 
+#include "editor_builders/design_system_actions.h"
 #include "editor_builders/design_system_data.h"
 
 #include "async/task.h"
+#include "editing/guest_inspector_bus.h"
 #include "base/value_map.h"
 #include "element_parser/expressions/subscribe_variable.h"
 
@@ -180,6 +182,105 @@ TEST_F(DesignSystemElementTest, WithoutAProjectNothingCanBeEdited)
     EXPECT_EQ(value(u"mode"_qs), Value(u""_qs));
     EXPECT_TRUE(value(u"tokens"_qs).toList()->empty());
     EXPECT_EQ(value(u"error"_qs), Value(u"Проект не открыт"_qs));
+}
+
+TEST(DesignTokenValueTest, ColoursAndNumbersAreCheckedOtherTextIsTrimmed)
+{
+    struct Case {
+        const char16_t* path;
+        std::optional<QString> base;
+        const char16_t* text;
+        Value stored;
+        QString error;
+    };
+    const Case cases[] = {
+        {u"colors.primary", std::nullopt, u"ff00aa", Value(u"#FF00AA"_qs), {}},
+        {u"colors.primary", std::nullopt, u" #80ff00aa ", Value(u"#80FF00AA"_qs), {}},
+        {u"colors.primary", std::nullopt, u"red", Value(), u"Не цвет: red"_qs},
+        {u"brand.ink", u"#112233"_qs, u"abc", Value(), u"Не цвет: abc"_qs},
+        {u"spacing.md", u"12"_qs, u" 16.5 ", Value(16.5), {}},
+        {u"spacing.md", u"12"_qs, u"wide", Value(), u"Не число: wide"_qs},
+        {u"typography.fontFamily", u"Inter"_qs, u"  Roboto  ", Value(u"Roboto"_qs), {}},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(QString::fromUtf16(row.text).toStdString());
+        const Result<Value> checked =
+            checkDesignTokenValue(QString::fromUtf16(row.path), row.base, QString::fromUtf16(row.text));
+        if (row.error.isEmpty()) {
+            ASSERT_TRUE(checked);
+            EXPECT_EQ(*checked, row.stored);
+        } else {
+            ASSERT_FALSE(checked);
+            EXPECT_EQ(checked.error().message, row.error);
+        }
+    }
+}
+
+class DesignSystemActionTest : public testing::DataElementHarness {
+protected:
+    DesignSystemActionTest()
+    {
+        controller.writeLayer = [this](QString mode, QString path,
+                                       std::optional<Value> value) -> Task<Result<void>> {
+            written << mode + u' ' + path + u' ' +
+                           (value ? (value->isString() ? value->toString() : u"number"_qs)
+                                  : u"<removed>"_qs);
+            co_return Result<void>{};
+        };
+        controller.baseValueOf = [](const QString&, const QString& path) -> std::optional<QString> {
+            if (path == u"spacing")
+                return u"4"_qs;
+            return std::nullopt;
+        };
+        targets = {.controller = &controller,
+                   .inspectorBus = &bus,
+                   .applyKit = [this](const QString& id) { kits << u"apply "_qs + id; },
+                   .detachKit = [this] { kits << u"detach"_qs; },
+                   .refreshKit = [this] { kits << u"refresh"_qs; }};
+    }
+    DesignSystemController controller;
+    GuestInspectorBus bus;
+    DesignSystemActionTargets targets;
+    QStringList written;
+    QStringList kits;
+};
+
+TEST_F(DesignSystemActionTest, RoutesItsVerbsAndLeavesOthersToTheNextScope)
+{
+    for (const char16_t* other : {u"design:", u"design:paint:x", u"layers:select:a", u"design:kit2"})
+        EXPECT_FALSE(handleDesignSystemAction(QString::fromUtf16(other), targets))
+            << QString::fromUtf16(other).toStdString();
+
+    EXPECT_TRUE(handleDesignSystemAction(u"design:set:dark:colors.primary:ff00aa"_qs, targets));
+    EXPECT_TRUE(handleDesignSystemAction(u"design:set:light:font.time:12:30"_qs, targets));
+    EXPECT_TRUE(handleDesignSystemAction(u"design:unset:dark:colors.primary"_qs, targets));
+    tester.pump();
+    EXPECT_EQ(written, (QStringList{u"dark colors.primary #FF00AA"_qs, u"light font.time 12:30"_qs,
+                                    u"dark colors.primary <removed>"_qs}));
+    EXPECT_EQ(controller.error, u""_qs);
+
+    EXPECT_TRUE(handleDesignSystemAction(u"design:set:light:spacing:lots"_qs, targets));
+    tester.pump();
+    EXPECT_EQ(controller.error, u"Не число: lots"_qs);
+    EXPECT_EQ(written.size(), 3) << "a refused value is not written";
+    EXPECT_TRUE(handleDesignSystemAction(u"design:clear-error"_qs, targets));
+    EXPECT_EQ(controller.error, u""_qs);
+
+    EXPECT_TRUE(handleDesignSystemAction(u"design:toggle:colors"_qs, targets));
+    EXPECT_TRUE(controller.collapsed.contains(u"colors"_qs));
+    EXPECT_TRUE(handleDesignSystemAction(u"design:kit:apply:acme"_qs, targets));
+    EXPECT_TRUE(handleDesignSystemAction(u"design:kit:detach"_qs, targets));
+    EXPECT_TRUE(handleDesignSystemAction(u"design:kit:refresh"_qs, targets));
+    EXPECT_EQ(kits, (QStringList{u"apply acme"_qs, u"detach"_qs, u"refresh"_qs}));
+    EXPECT_TRUE(handleDesignSystemAction(u"design:data:reload"_qs, targets));
+}
+
+TEST_F(DesignSystemActionTest, WithoutAProjectAnEditSaysSo)
+{
+    controller.writeLayer = nullptr;
+    EXPECT_TRUE(handleDesignSystemAction(u"design:set:light:colors.primary:#fff000"_qs, targets));
+    tester.pump();
+    EXPECT_EQ(controller.error, u"Проект не открыт"_qs);
 }
 
 } // namespace
