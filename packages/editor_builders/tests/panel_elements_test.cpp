@@ -13,6 +13,7 @@
 #include "editor_ui/l10n/editor_localizations.h"
 
 #include "analyzer/document_analyzer.h"
+#include "editor_core/in_memory_editor_file_system.h"
 
 #include "element_parser/expressions/subscribe_variable.h"
 
@@ -109,6 +110,24 @@ TEST_F(PanelElementsTest, TheCodeEditorsWelcomePageIsTheEditorsScreen)
     show(u"CodeEditor key:'again'\n"_qs, {900, 300});
     tester.pump();
     EXPECT_TRUE(shownTexts().join(u'|').contains(u"вёрстка не загрузилась"_qs))
+        << shownTexts().join(u'|').toStdString();
+}
+
+TEST_F(PanelElementsTest, TheCodeEditorOpensItsFileAndReportsTheActiveFile)
+{
+    InMemoryEditorFileSystem files;
+    files.putFolder(u"/p"_qs);
+    files.putFile(u"/p/main.quorl"_qs, u"Text 'hi'\n"_qs);
+    registerBuilder(std::make_shared<QuorlCodeEditorBuilder>(
+        CodeEditorElementServices{.fileSystem = &files, .projectRoot = [] { return u"/p"_qs; }}));
+    show(u"@active:''\n"
+         u"CodeEditor filePath:'/p/main.quorl' onActiveFileChanged:(path) {active = path} "
+         u"onSave:'not a callback'\n"_qs,
+         {900, 300});
+    for (int frame = 0; frame < 4; ++frame)
+        tester.pump(Duration::fromMilliseconds(16));
+    EXPECT_EQ(value(u"active"_qs), Value(u"/p/main.quorl"_qs));
+    EXPECT_TRUE(shownTexts().join(u'|').contains(u"main.quorl"_qs))
         << shownTexts().join(u'|').toStdString();
 }
 
