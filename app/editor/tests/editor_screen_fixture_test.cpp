@@ -181,6 +181,11 @@ protected:
         services.diagnostics = hub;
         services.analysis =
             std::make_shared<ValueNotifier<std::shared_ptr<const AnalysisResult>>>(nullptr);
+        services.loadChromeMarkup = [](QString key) -> Task<std::optional<QString>> {
+            if (key == u"chrome/components/editor_empty")
+                co_return u"Center\n  Text 'Open a folder to start'\n"_qs;
+            co_return std::nullopt;
+        };
         services.exportController = [this] { return exportController; };
         services.buildsSession = [this] { return builds; };
         services.versionHistory = [this] { return history; };
@@ -267,8 +272,9 @@ TEST_F(EditorScreenFixtureTest, AllTwentyFiveElementsRenderWithLiveServices)
     showScreen();
     const QStringList texts = shownTexts();
     for (const QString& expected :
-         {u"header shop"_qs, u"toolbar 12"_qs, u"composer send"_qs, u"status false"_qs,
-          u"search 0"_qs, u"inspector 0"_qs, u"layers 0"_qs, u"saved 0"_qs, u"export idle"_qs})
+         {u"Open a folder to start"_qs, u"header shop"_qs, u"toolbar 12"_qs, u"composer send"_qs,
+          u"status false"_qs, u"search 0"_qs, u"inspector 0"_qs, u"layers 0"_qs, u"saved 0"_qs,
+          u"export idle"_qs})
         EXPECT_TRUE(texts.contains(expected))
             << expected.toStdString() << " in " << texts.join(u'|').toStdString();
     EXPECT_EQ(value(u"saveState"_qs), Value(u"saved"_qs));
