@@ -1,64 +1,213 @@
 #include "editor/editor_builders.h"
 
+#include "editor_builders/design_system_data.h"
+#include "editor_builders/export_data.h"
+#include "editor_builders/layers_data.h"
+#include "editor_builders/project_builds_data.h"
+#include "editor_builders/saved_data.h"
+#include "editor_builders/version_history_data.h"
+
 #include "render/placeholder_builders.h"
+
+#include "editor_builders/chat_data.h"
+#include "editor_builders/editor_header_data.h"
+#include "editor_builders/editor_state_element.h"
+#include "editor_builders/inspector_data.h"
+#include "editor_builders/panel_elements.h"
+#include "editor_builders/preview_toolbar_data.h"
+#include "editor_builders/search_panel_data.h"
+
+#include "code_editor/diagnostics_hub.h"
+#include "editing/guest_inspector_bus.h"
 
 #include <QStringList>
 
 namespace quorl {
 
+namespace {
+
+// ---- The factories of the elements built so far, one per row
+
+QuorlElementBuilderRef makeEditorState(const EditorBuilderServices& services)
+{
+    return std::make_shared<QuorlEditorStateBuilder>(
+        EditorStateElementServices{.analysis = services.analysis,
+                                   .setProjectRoot = services.setProjectRoot,
+                                   .pickDirectory = {}});
+}
+
+QuorlElementBuilderRef makeCodeEditor(const EditorBuilderServices& services)
+{
+    return std::make_shared<QuorlCodeEditorBuilder>(
+        CodeEditorElementServices{.fileSystem = services.fileSystem,
+                                  .projectState = services.projectState,
+                                  .diagnosticsHub = services.diagnostics.get(),
+                                  .projectRoot = {},
+                                  .projectKinds = {},
+                                  .attachBuffers = {},
+                                  .loadChromeMarkup = services.loadChromeMarkup});
+}
+
+QuorlElementBuilderRef makeSearchResults(const EditorBuilderServices&)
+{
+    return std::make_shared<QuorlSearchResultsBuilder>();
+}
+
+QuorlElementBuilderRef makeFileOutline(const EditorBuilderServices& services)
+{
+    return std::make_shared<QuorlFileOutlineBuilder>(services.analysis);
+}
+
+QuorlElementBuilderRef makeChatComposerData(const EditorBuilderServices&)
+{
+    return std::make_shared<ChatComposerDataBuilder>();
+}
+
+QuorlElementBuilderRef makeSearchPanelData(const EditorBuilderServices&)
+{
+    return std::make_shared<SearchPanelDataBuilder>();
+}
+
+QuorlElementBuilderRef makeInspectorData(const EditorBuilderServices& services)
+{
+    // The preview's variables come from the guest inspector bus. The window has no vocabulary
+    // or theme catalogue getters yet: the rows come without descriptors and colours.
+    auto bus = services.inspectorBus;
+    return std::make_shared<InspectorDataBuilder>(InspectorDataServices{
+        .registry = {}, .themeColours = {}, .variables = [bus] {
+            std::vector<InspectorVariableRow> rows;
+            const std::shared_ptr<GuestInspectorBus> current = bus ? bus() : nullptr;
+            if (!current)
+                return rows;
+            for (const InspectorVarRow& variable : current->variables())
+                rows.push_back({variable.name, variable.runtimeType, variable.value});
+            return rows;
+        }});
+}
+
+QuorlElementBuilderRef makeChatStatusData(const EditorBuilderServices&)
+{
+    return std::make_shared<ChatStatusDataBuilder>();
+}
+
+QuorlElementBuilderRef makeEditorHeaderData(const EditorBuilderServices& services)
+{
+    return std::make_shared<EditorHeaderDataBuilder>(
+        EditorHeaderServices{.project = services.project,
+                             .saveState = services.saveState,
+                             .saveStatus = services.saveStatus,
+                             .revisionLabel = {},
+                             .syncState = nullptr});
+}
+
+QuorlElementBuilderRef makePreviewToolbarData(const EditorBuilderServices& services)
+{
+    return std::make_shared<PreviewToolbarDataBuilder>(services.project, services.diagnostics);
+}
+
+QuorlElementBuilderRef makeStatusBar(const EditorBuilderServices&)
+{
+    return std::make_shared<QuorlStatusBarBuilder>();
+}
+
+QuorlElementBuilderRef makeEditorBuild(const EditorBuilderServices& services)
+{
+    return makeEditorBuildBuilder(services.editorBuild);
+}
+QuorlElementBuilderRef makeEditorUpdates(const EditorBuilderServices& services)
+{
+    return makeEditorUpdatesBuilder(services.editorUpdates);
+}
+QuorlElementBuilderRef makeLayersData(const EditorBuilderServices&)
+{
+    return makeLayersDataBuilder();
+}
+QuorlElementBuilderRef makeDesignSystemData(const EditorBuilderServices& services)
+{
+    return makeDesignSystemDataBuilder(services.designSystem);
+}
+QuorlElementBuilderRef makeSavedData(const EditorBuilderServices& services)
+{
+    return makeSavedDataBuilder(services.inspectorBus);
+}
+QuorlElementBuilderRef makeProjectBuildsData(const EditorBuilderServices& services)
+{
+    return makeProjectBuildsDataBuilder(services.buildsSession);
+}
+QuorlElementBuilderRef makeExportData(const EditorBuilderServices& services)
+{
+    return makeExportDataBuilder(services.exportController);
+}
+QuorlElementBuilderRef makeVersionHistoryData(const EditorBuilderServices& services)
+{
+    return makeVersionHistoryDataBuilder(services.versionHistory);
+}
+
+} // namespace
+
 const std::vector<EditorElement>& editorElements()
 {
     using K = EditorElementKind;
     static const std::vector<EditorElement> elements = {
-        {u"EditorState", K::view},
-        {u"CodeEditor", K::view},
+        {u"EditorState", K::view, &makeEditorState},
+        {u"CodeEditor", K::view, &makeCodeEditor},
         {u"GitData", K::data},
         {u"GitLanes", K::view},
         {u"FileTree", K::view},
         {u"PreviewPanel", K::view},
-        {u"SearchResults", K::view},
-        {u"FileOutline", K::view},
-        {u"EditorBuild", K::nonVisual},
-        {u"EditorUpdates", K::nonVisual},
+        {u"SearchResults", K::view, &makeSearchResults},
+        {u"FileOutline", K::view, &makeFileOutline},
+        {u"EditorBuild", K::data, makeEditorBuild},
+        {u"EditorUpdates", K::data, makeEditorUpdates},
         {u"LocalModelsData", K::nonVisual},
-        {u"ChatComposerData", K::data},
-        {u"SearchPanelData", K::data},
-        {u"LayersData", K::data},
-        {u"InspectorData", K::data},
-        {u"DesignSystemData", K::data},
-        {u"SavedData", K::data},
-        {u"ChatStatusData", K::data},
-        {u"EditorHeaderData", K::data},
-        {u"PreviewToolbarData", K::data},
-        {u"ProjectBuildsData", K::data},
-        {u"ExportData", K::data},
-        {u"VersionHistoryData", K::data},
-        {u"StatusBar", K::view},
+        {u"ChatComposerData", K::data, &makeChatComposerData},
+        {u"SearchPanelData", K::data, &makeSearchPanelData},
+        {u"LayersData", K::data, makeLayersData},
+        {u"InspectorData", K::data, &makeInspectorData},
+        {u"DesignSystemData", K::data, makeDesignSystemData},
+        {u"SavedData", K::data, makeSavedData},
+        {u"ChatStatusData", K::data, &makeChatStatusData},
+        {u"EditorHeaderData", K::data, &makeEditorHeaderData},
+        {u"PreviewToolbarData", K::data, &makePreviewToolbarData},
+        {u"ProjectBuildsData", K::data, makeProjectBuildsData},
+        {u"ExportData", K::data, makeExportData},
+        {u"VersionHistoryData", K::data, makeVersionHistoryData},
+        {u"StatusBar", K::view, &makeStatusBar},
         {u"AiStudio", K::view},
     };
     return elements;
 }
 
-std::vector<QuorlElementBuilderRef> makeEditorElementBuilders()
+namespace {
+
+QuorlElementBuilderRef placeholderFor(const EditorElement& element)
+{
+    QuorlElementBuilderRef builder;
+    switch (element.kind) {
+    case EditorElementKind::view:
+        builder = makePlaceholderBuilder(ElementBuilderKind::view, ElementTrait::none);
+        break;
+    case EditorElementKind::nonVisual:
+        builder = makePlaceholderBuilder(ElementBuilderKind::view, ElementTrait::nonVisual);
+        break;
+    case EditorElementKind::data:
+        // Renders one of its child slots.
+        builder = makePlaceholderBuilder(ElementBuilderKind::multiView,
+                                         ElementTrait::nonVisual | ElementTrait::variantContainer);
+        break;
+    }
+    return builder;
+}
+
+} // namespace
+
+std::vector<QuorlElementBuilderRef> makeEditorElementBuilders(const EditorBuilderServices& services)
 {
     std::vector<QuorlElementBuilderRef> builders;
     builders.reserve(editorElements().size());
     for (const EditorElement& element : editorElements()) {
-        QuorlElementBuilderRef builder;
-        switch (element.kind) {
-        case EditorElementKind::view:
-            builder = makePlaceholderBuilder(ElementBuilderKind::view, ElementTrait::none);
-            break;
-        case EditorElementKind::nonVisual:
-            builder = makePlaceholderBuilder(ElementBuilderKind::view, ElementTrait::nonVisual);
-            break;
-        case EditorElementKind::data:
-            // Renders one of its child slots.
-            builder =
-                makePlaceholderBuilder(ElementBuilderKind::multiView,
-                                       ElementTrait::nonVisual | ElementTrait::variantContainer);
-            break;
-        }
+        QuorlElementBuilderRef builder =
+            element.make ? element.make(services) : placeholderFor(element);
         builder->setName(element.name.toString());
         builders.push_back(std::move(builder));
     }

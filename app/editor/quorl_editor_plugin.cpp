@@ -4,6 +4,7 @@
 #include "editor/window_project_holders.h"
 
 #include "editing/debug_control_server.h"
+#include "editor_core/chrome_asset_loader.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/local_editor_file_system.h"
 #include "editor_core/project_history.h"

@@ -15,6 +15,7 @@
 #include "editor/editor_link_runner.h"
 #include "editor/editor_shutdown.h"
 #include "editor/editor_window_services.h"
+#include "editor/editor_window_sessions.h"
 #include "editor/machine_owner_link.h"
 #include "editor/platform_wiring.h"
 
@@ -31,7 +32,12 @@
 
 namespace quorl {
 
+class AnalysisResult;
+class ChromeAssetLoader;
+class ChromeContentSource;
 class DebugControlServer;
+class DiagnosticsHub;
+struct EditorBuilderServices;
 class QuorlStringsController;
 class QuorlThemeController;
 class EditorFileSystem;
@@ -112,6 +118,14 @@ public:
     [[nodiscard]] Result<void> registerQuorlBuilders() override;
     // Grows when the window's theme, strings or the project's ambient files change.
     ValueNotifier<int> ambientRevision{0};
+    // What the element builders are made with (the window's services; made once).
+    [[nodiscard]] EditorBuilderServices builderServices();
+    // The reader of the editor's own screens and their assets (made at first use).
+    [[nodiscard]] ChromeAssetLoader& chromeAssets();
+    // The text of the editor's chrome document with the key ("chrome/export"), or none.
+    [[nodiscard]] Task<std::optional<QString>> loadChromeMarkup(QString key);
+    // What the export, builds, history and design system screens read; none while closed.
+    EditorWindowSessions windowSessions;
 
     // ---- Application menu and updates
     [[nodiscard]] AppMenuPublisher& appMenu();
@@ -182,6 +196,11 @@ private:
     void onOwnerState();
 
     std::unique_ptr<FolderWatcher> m_watcher;
+    // The window's problems of every origin, and the active document's latest analysis.
+    std::shared_ptr<DiagnosticsHub> m_diagnostics;
+    std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> m_activeAnalysis;
+    std::unique_ptr<ChromeContentSource> m_chromeSource;
+    std::unique_ptr<ChromeAssetLoader> m_chromeAssets;
     std::unique_ptr<ProjectHistory> m_projectHistory;
     std::unique_ptr<EditorProjectState> m_projectState;
     std::unique_ptr<ProjectService> m_projectService;

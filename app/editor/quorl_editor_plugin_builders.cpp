@@ -5,16 +5,135 @@
 #include "editor/editor_builders.h"
 
 #include "render/element_register.h"
+#include "render/host_hooks.h"
+#include "render/host_interfaces.h"
+
+#include "render/host_hooks.h"
+
+#include "ai_ui/chrome/chrome_assets.h"
+#include "code_editor/diagnostics_hub.h"
+#include "editing/guest_inspector_bus.h"
+#include "editor_builders/services/project_source.h"
+#include "editor_core/app_update_service.h"
+#include "editor_core/chrome_asset_loader.h"
+#include "editor_core/design_system_controller.h"
+#include "editor_core/editor_project_state.h"
+#include "editor_core/export_controller.h"
+#include "editor_core/project_builds_session.h"
+#include "editor_core/version_history_session.h"
+#include "shell/content_hooks.h"
 
 namespace quorl {
 
+namespace {
+
+// The running content as the renderer's hooks hold it, read at every call.
+class HookChromeContentSource final : public ChromeContentSource {
+public:
+    std::shared_ptr<const ContentBundle> contentBundle() const override
+    {
+        const auto& bundle = QuorlRegister::hooks().contentBundle;
+        return bundle ? bundle->bundle() : nullptr;
+    }
+    QString contentRoot() const override { return QuorlRegister::hooks().contentRoot; }
+    std::optional<QString> devContentFolder() const override { return std::nullopt; }
+    ChangeNotifier* contentGeneration() const override
+    {
+        return QuorlRegister::hooks().contentGeneration.get();
+    }
+};
+
+// The plug-in's services as the element builders take them: getters read at every build.
+EditorBuilderServices builderServicesOf(QuorlEditorPlugin& plugin)
+{
+    EditorWindowSessions* sessions = &plugin.windowSessions;
+    EditorBuilderServices services = plugin.builderServices();
+    services.exportController = [sessions] { return sessions->exportController; };
+    services.buildsSession = [sessions] { return sessions->buildsSession; };
+    services.versionHistory = [sessions] { return sessions->versionHistory; };
+    services.designSystem = [sessions] { return sessions->designSystem; };
+    services.inspectorBus = [sessions] { return sessions->inspectorBus; };
+    services.editorBuild = {
+        .updates = sessions->updates,
+        // Installing needs the owner's updater; without an update service there is nothing to do.
+        .applyUpdate = [] {},
+        .channel = [&plugin] { return plugin.updateChannelName(); },
+        .buildNumber = editorBuildNumber(),
+        .runsFromCheckout = [] { return bool(QuorlRegister::hooks().devViewLoader); },
+        .contentSource = [] { return QuorlRegister::hooks().appUpdateSource; },
+    };
+    services.editorUpdates = {
+        .channel = [&plugin] { return plugin.updateChannelName(); },
+        .changeChannel =
+            [&plugin, sessions](const QString& channel) {
+                const int before = plugin.updateChannelRevision.value();
+                if (Result<void> changed = plugin.changeUpdateChannel(channel); !changed) {
+                    qWarning("[updates] %s", qPrintable(changed.error().message));
+                    return;
+                }
+                // A new channel restarts the update service's work.
+                if (plugin.updateChannelRevision.value() != before && sessions->updates &&
+                    sessions->updates->channelChanged)
+                    (void)sessions->updates->channelChanged();
+            },
+        .updates = sessions->updates,
+        .applyUpdate = [] {},
+        .channelRevision = &plugin.updateChannelRevision,
+    };
+    return services;
+}
+
+} // namespace
+
+ChromeAssetLoader& QuorlEditorPlugin::chromeAssets()
+{
+    if (!m_chromeAssets) {
+        m_chromeSource = std::make_unique<HookChromeContentSource>();
+        m_chromeAssets = std::make_unique<ChromeAssetLoader>(
+            *m_chromeSource,
+            [](QString) -> Task<std::optional<QByteArray>> { co_return std::nullopt; });
+    }
+    return *m_chromeAssets;
+}
+
+Task<std::optional<QString>> QuorlEditorPlugin::loadChromeMarkup(QString key)
+{
+    auto loading = chromeAssets().loadMarkup(std::move(key));
+    co_return co_await std::move(loading);
+}
+
 Result<void> QuorlEditorPlugin::registerQuorlBuilders()
 {
-    QuorlRegister::instance().addAllBuilders(makeEditorElementBuilders());
+    QuorlRegister::instance().addAllBuilders(makeEditorElementBuilders(builderServicesOf(*this)));
+    // The editor's screens read their assets through the chrome asset loader.
+    registerEditorChromeAssets(std::make_shared<ChromeAssetsDataLoader>(chromeAssets()));
     (void)refreshLocaleSources();
     // The studio's hand-over reaches the platform services: they are made now.
     setUpPlatform();
     return {};
+}
+
+EditorBuilderServices QuorlEditorPlugin::builderServices()
+{
+    if (!m_diagnostics)
+        m_diagnostics = std::make_shared<DiagnosticsHub>();
+    if (!m_activeAnalysis)
+        m_activeAnalysis =
+            std::make_shared<ValueNotifier<std::shared_ptr<const AnalysisResult>>>(nullptr);
+    static const char16_t* const saveStateNames[] = {u"idle", u"dirty", u"saved", u"error"};
+    return EditorBuilderServices{
+        .project = std::make_shared<ProjectServiceSource>(
+            [this]() -> ProjectService& { return projectService(); }),
+        .saveState = [this] { return QString::fromUtf16(saveStateNames[int(saveStatus.value())]); },
+        .saveStatus = &saveStatus,
+        .fileSystem = fileSystem.get(),
+        .projectState = [this] { return &projectState(); },
+        .diagnostics = m_diagnostics,
+        .analysis = m_activeAnalysis,
+        .setProjectRoot =
+            [this](const QString& folder) { (void)projectState().setProjectRoot(folder); },
+        .loadChromeMarkup = [this](QString key) { return loadChromeMarkup(std::move(key)); },
+    };
 }
 
 } // namespace quorl

@@ -10,6 +10,7 @@
 // Per engine; engine thread only.
 
 #include "async/notifier.h"
+#include "render/content_changes.h"
 #include "render/host_interfaces.h"
 
 #include <QString>
@@ -33,10 +34,6 @@ private:
     std::shared_ptr<const ContentBundle> m_bundle;
 };
 
-// Told once per collapsed burst of markup changes in the development folder.
-class QuorlMarkupChanges final : public ChangeNotifier {};
-// Told once per collapsed burst of data changes (".json", ".arb") in the development folder.
-class QuorlDataChanges final : public ChangeNotifier {};
 // Present when a development content folder can be chosen (development builds only).
 class QuorlDevContentTarget final {};
 

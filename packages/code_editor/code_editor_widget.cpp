@@ -512,12 +512,15 @@ private:
                 return fileNote(colors, texts.text(u"viewPreview"), active->path);
         }
         if (m_model->tabs().isEmpty()) {
-            return make<tk::Center>(
+            tk::ViewPtr nativePage = make<tk::Center>(
                 {.child = make<tk::Row>({.mainAxisSize = tk::MainAxisSize::min,
                                          .children = {label(u"⚠"_qs, colors.warning, 16), gap(8),
                                                       label(u"chrome/components/editor_empty.quorl"
                                                             u" — вёрстка не загрузилась"_qs,
                                                             colors.textMuted)}})});
+            if (const auto& welcomePage = view().props().welcomePage)
+                return welcomePage(std::move(nativePage));
+            return nativePage;
         }
         const CodeEditorWidget::Props& props = view().props();
         tk::TextStyle style = editorTextStyle(props.fontSize, props.fontFamily);

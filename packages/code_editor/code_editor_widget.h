@@ -28,6 +28,9 @@ public:
         QString fontFamily = QStringLiteral("monospace");
         // A tap on the problem counts of the status row (the problems panel shows or hides).
         std::function<void()> onToggleProblems{};
+        // The welcome page shown while no tab is open (the editor's markup screen), given the
+        // native page to fall back on; none: the native page.
+        std::function<tk::ViewPtr(tk::ViewPtr nativePage)> welcomePage{};
     };
     TK_VIEW_CLASS(CodeEditorWidget)
     explicit CodeEditorWidget(Props props)

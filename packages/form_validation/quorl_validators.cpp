@@ -168,9 +168,13 @@ std::optional<QString> checkCompiledPattern(const QRegularExpression& pattern,
         return validatorMessage(validatorNamed(u"pattern"), arguments);
     if (!pattern.isValid())
         return u"Invalid pattern: "_qs + pattern.pattern();
-    // The author's pattern runs on the regular-expression engine's own match limits, so a
-    // pattern that backtracks without end fails instead of hanging the field.
-    const QRegularExpressionMatch match = pattern.match(textOf(value));
+    // The author's expression backtracks in the editor's own process: the value it runs on is
+    // capped first, and past the cap the rule fails with a message that says why.
+    const QString text = textOf(value);
+    if (text.size() > kPatternInputMaxLength)
+        return u"Value is too long to check against the pattern (at most %1 characters)"_qs.arg(
+            kPatternInputMaxLength);
+    const QRegularExpressionMatch match = pattern.match(text);
     return unless(match.hasMatch(), u"pattern", arguments);
 }
 

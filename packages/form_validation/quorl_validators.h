@@ -72,6 +72,11 @@ struct QuorlFieldRule {
 // every keystroke does not compile it again.
 void prepareFieldRule(QuorlFieldRule& rule);
 
+// The longest value, in UTF-16 units, that a "pattern" rule runs the author's expression on; a
+// longer value fails the rule without running it (a backtracking expression on a long value could
+// hold the application for minutes).
+inline constexpr qsizetype kPatternInputMaxLength = 4096;
+
 // An author's pattern: Unicode text, case-sensitive; \d, \w and \b are ASCII only (as in the
 // browser), \s too (the browser's also takes the Unicode spaces).
 [[nodiscard]] QRegularExpression compileAuthorPattern(const QString& source);

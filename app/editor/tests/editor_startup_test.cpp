@@ -11,6 +11,7 @@
 #include "plugin_manager/preview_guest.h"
 #include "plugin_manager/startup_trace.h"
 #include "render/element_register.h"
+#include "render/runtime_scope.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -156,6 +157,10 @@ TEST_F(EditorStartupTest, RegisteringTheBuildersTwiceAddsTheElementsAndSetsUpThe
     EXPECT_EQ(editorElements().size(), 25u);
     EXPECT_EQ(editorElements()[10].name, u"LocalModelsData");
     EXPECT_TRUE(editor.platformCreated()) << "the builders' hand-over makes the platform set-up";
+    // The editor's screens render in their own scope, reading through the chrome asset loader.
+    const auto chrome = QuorlRegister::scopes().value(u"editor-chrome"_qs);
+    ASSERT_TRUE(chrome);
+    EXPECT_TRUE(chrome->dataLoader);
 }
 
 TEST(EditorFramesSeconds, AbsentOrNotANumberIsTwoAndTheRestIsClamped)

@@ -8,6 +8,19 @@ namespace {
 
 // Values are inserted unchanged where "{...}" names them.
 constexpr std::array kTextRows{
+    // Design system panel: the brightness switch, section titles and footer.
+    TextRow{u"designSystemLight", u"Light", u"Светлая"},
+    TextRow{u"designSystemDark", u"Dark", u"Тёмная"},
+    TextRow{u"designSystemColors", u"Colors", u"Цвета"},
+    TextRow{u"designSystemTypography", u"Typography", u"Типографика"},
+    TextRow{u"designSystemSpacing", u"Spacing", u"Отступы"},
+    TextRow{u"designSystemRadii", u"Radii", u"Радиусы"},
+    TextRow{u"designSystemShadows", u"Shadows", u"Тени"},
+    TextRow{u"designSystemFooter",
+            u"The editor's design tokens — the single source of truth for the interface. Project "
+            u"Brand Kits arrive later.",
+            u"Дизайн-токены редактора — единый источник истины для интерфейса. Brand Kit'ы "
+            u"проекта появятся позже."},
     // Code editor: status row, view bar, binary notice, welcome page.
     TextRow{u"statusLine", u"Ln ", u"Стр "},
     TextRow{u"statusColumn", u", Col ", u", Стб "},

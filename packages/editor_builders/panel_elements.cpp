@@ -1,0 +1,317 @@
+#include "editor_builders/panel_elements.h"
+
+#include "render/quorl_params.h"
+
+#include "ai_ui/chrome/chrome_surface.h"
+#include "code_editor/code_editor_model.h"
+#include "code_editor/code_editor_widget.h"
+#include "code_editor/diagnostics_hub.h"
+#include "code_editor/editor_measurer.h"
+#include "code_editor/editor_state_controller.h"
+#include "code_editor/file_outline_widget.h"
+#include "code_editor/search_results_widget.h"
+#include "code_editor/status_bar_widget.h"
+#include "design_tokens/quorl_editor_theme.h"
+#include "element_parser/expressions/callback_variable.h"
+
+#include "base/value_map.h"
+
+#include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/layout_views.h"
+
+namespace quorl {
+
+namespace {
+
+using MarkupCallback =
+    std::function<void(std::initializer_list<std::pair<const char16_t*, Value>>)>;
+
+std::optional<QString> nonEmptyText(const QuorlParams& params, const QString& key)
+{
+    std::optional<QString> text = params.get<QString>(Value(key));
+    if (text && text->isEmpty())
+        return std::nullopt;
+    return text;
+}
+
+// ---- CodeEditor
+
+class CodeEditorHost final : public tk::StatefulView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        std::shared_ptr<const CodeEditorElementServices> services{};
+        std::optional<QString> filePath{};
+        double fontSize = 13;
+        QString fontFamily = QString::fromUtf16(kQuorlCodeFontFamily);
+        bool readOnly = false;
+        MarkupCallback onChanged{};
+        MarkupCallback onSave{};
+        MarkupCallback onActiveFileChanged{};
+        MarkupCallback onFindInFiles{};
+    };
+    TK_VIEW_CLASS(CodeEditorHost)
+    explicit CodeEditorHost(Props props)
+        : tk::StatefulView(props.key)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+class CodeEditorHostState final : public tk::State<CodeEditorHost> {
+public:
+    void initState() override
+    {
+        const CodeEditorElementServices& services = *view().props().services;
+        m_model = std::make_shared<CodeEditorModel>(CodeEditorModel::Options{
+            .documents = {.fileSystem = services.fileSystem,
+                          .projectRoot = services.projectRoot ? services.projectRoot() : QString(),
+                          .providers = {}},
+            .measurer = std::make_unique<ParagraphLineMeasurer>(
+                editorTextStyle(view().props().fontSize, view().props().fontFamily)),
+            .readOnly = view().props().readOnly,
+            .projectState = services.projectState ? services.projectState() : nullptr,
+            .diagnosticsHub = services.diagnosticsHub,
+            .clipboard = [] { return tk::Binding::current().clipboard(); },
+            .projectKinds = services.projectKinds,
+            // The callbacks as configured when they fire.
+            .onChanged =
+                [this](const QString& text) { fire(&CodeEditorHost::Props::onChanged, text); },
+            .onSave = [this](const QString& text) { fire(&CodeEditorHost::Props::onSave, text); },
+            .onActiveFileChanged =
+                [this](const QString& path) {
+                    if (const auto& callback = view().props().onActiveFileChanged)
+                        callback({{u"path", Value(path)}});
+                },
+            .onFindInFiles =
+                [this] {
+                    if (const auto& callback = view().props().onFindInFiles)
+                        callback({});
+                },
+        });
+        if (services.attachBuffers)
+            services.attachBuffers(m_model->openDocuments());
+        openConfiguredFile();
+    }
+
+    void didChangeDependencies() override
+    {
+        m_model->attachStateController(EditorStateProvider::of(context()));
+    }
+
+    void didUpdateView(const tk::View& oldView) override
+    {
+        if (static_cast<const CodeEditorHost&>(oldView).props().filePath != view().props().filePath)
+            openConfiguredFile();
+    }
+
+    void dispose() override
+    {
+        m_model->attachStateController(nullptr);
+        // Pending edits are written; the model lives until that is done.
+        std::shared_ptr<CodeEditorModel> model = std::move(m_model);
+        (void)disposeModel(std::move(model));
+    }
+
+    tk::ViewPtr build(tk::BuildContext&) override
+    {
+        std::function<tk::ViewPtr(tk::ViewPtr)> welcomePage;
+        if (auto load = view().props().services->loadChromeMarkup)
+            welcomePage = [load](tk::ViewPtr nativePage) {
+                return editorWelcomePage(load, std::move(nativePage));
+            };
+        return tk::make<CodeEditorWidget>({.model = m_model,
+                                           .fontSize = view().props().fontSize,
+                                           .fontFamily = view().props().fontFamily,
+                                           .welcomePage = std::move(welcomePage)});
+    }
+
+private:
+    static Task<> disposeModel(std::shared_ptr<CodeEditorModel> model)
+    {
+        auto disposing = model->dispose();
+        co_await std::move(disposing);
+    }
+
+    void fire(MarkupCallback CodeEditorHost::Props::*callback, const QString& text)
+    {
+        if (const MarkupCallback& call = view().props().*callback)
+            call({{u"text", Value(text)}});
+    }
+
+    void openConfiguredFile()
+    {
+        if (const std::optional<QString>& path = view().props().filePath)
+            (void)m_model->loadFile(*path);
+    }
+
+    std::shared_ptr<CodeEditorModel> m_model;
+};
+
+std::unique_ptr<tk::StateBase> CodeEditorHost::createState() const
+{
+    return std::make_unique<CodeEditorHostState>();
+}
+
+// ---- FileOutline
+
+class FileOutlineHost final : public tk::StatefulView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        std::shared_ptr<AnalysisNotifier> analysis{};
+    };
+    TK_VIEW_CLASS(FileOutlineHost)
+    explicit FileOutlineHost(Props props)
+        : tk::StatefulView(props.key)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+class FileOutlineHostState final : public tk::State<FileOutlineHost> {
+public:
+    void initState() override { listen(); }
+    void didUpdateView(const tk::View& oldView) override
+    {
+        if (static_cast<const FileOutlineHost&>(oldView).props().analysis !=
+            view().props().analysis)
+            listen();
+    }
+    void dispose() override { m_listening.cancel(); }
+
+    tk::ViewPtr build(tk::BuildContext& context) override
+    {
+        EditorStateController* controller = EditorStateProvider::of(context);
+        const auto& analysis = view().props().analysis;
+        return tk::make<FileOutlineWidget>({.analysis = analysis ? analysis->value() : nullptr,
+                                            .onSelectLine = [controller](int line) {
+                                                if (controller)
+                                                    controller->goToOutlineLine(line);
+                                            }});
+    }
+
+private:
+    void listen()
+    {
+        m_listening.cancel();
+        if (const auto& analysis = view().props().analysis)
+            m_listening = analysis->addListener([this] { setState(); });
+    }
+
+    Subscription m_listening;
+};
+
+std::unique_ptr<tk::StateBase> FileOutlineHost::createState() const
+{
+    return std::make_unique<FileOutlineHostState>();
+}
+
+} // namespace
+
+tk::ViewPtr
+editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup,
+                  tk::ViewPtr nativePage)
+{
+    return tk::make<ChromeSurface>(
+        {.key = tk::valueKey(Value(u"editor-welcome"_qs)),
+         .load =
+             [loadChromeMarkup] { return loadChromeMarkup(u"chrome/components/editor_empty"_qs); },
+         .fallback = [nativePage](tk::BuildContext&) { return nativePage; },
+         .path = u"chrome/components/editor_empty.quorl"_qs,
+         .importLoader = [loadChromeMarkup](QString path) { return loadChromeMarkup(path); }});
+}
+
+MarkupCallback markupCallbackOf(const QuorlParams& params, const QString& key)
+{
+    std::shared_ptr<QuorlCallbackVariable> callback = params.getCallbackVariable(Value(key));
+    if (!callback)
+        return {};
+    return [callback](std::initializer_list<std::pair<const char16_t*, Value>> arguments) {
+        auto map = std::make_shared<ValueMap>();
+        for (const auto& [name, value] : arguments)
+            map->insert(Value(QString::fromUtf16(name)), value);
+        (void)callback->call(map);
+    };
+}
+
+QuorlCodeEditorBuilder::QuorlCodeEditorBuilder(CodeEditorElementServices services)
+    : QuorlWidgetBuilder(u"CodeEditor"_qs)
+    , m_services(std::make_shared<const CodeEditorElementServices>(std::move(services)))
+{}
+
+tk::ViewPtr QuorlCodeEditorBuilder::build(const QuorlParamsRef& params, const tk::ViewPtr&) const
+{
+    return tk::make<CodeEditorHost>(
+        {.key = params->getWidgetKey(),
+         .services = m_services,
+         .filePath = nonEmptyText(*params, u"filePath"_qs),
+         .fontSize = params->getValue<double>(Value(u"fontSize"_qs), 13.0),
+         .fontFamily = params->getValue<QString>(Value(u"fontFamily"_qs),
+                                                 QString::fromUtf16(kQuorlCodeFontFamily)),
+         .readOnly = params->getValue<bool>(Value(u"readOnly"_qs), false),
+         .onChanged = markupCallbackOf(*params, u"onChanged"_qs),
+         .onSave = markupCallbackOf(*params, u"onSave"_qs),
+         .onActiveFileChanged = markupCallbackOf(*params, u"onActiveFileChanged"_qs),
+         .onFindInFiles = markupCallbackOf(*params, u"onFindInFiles"_qs)});
+}
+
+QuorlSearchResultsBuilder::QuorlSearchResultsBuilder()
+    : QuorlWidgetBuilder(u"SearchResults"_qs)
+{}
+
+tk::ViewPtr QuorlSearchResultsBuilder::build(const QuorlParamsRef& params, const tk::ViewPtr&) const
+{
+    const MarkupCallback selected = markupCallbackOf(*params, u"onResultSelected"_qs);
+    const MarkupCallback close = markupCallbackOf(*params, u"onClose"_qs);
+    return tk::make<SearchResultsWidget>(
+        {.key = params->getWidgetKey(),
+         .rootPath = nonEmptyText(*params, u"rootPath"_qs),
+         .filter = nonEmptyText(*params, u"filter"_qs),
+         .onResultSelected =
+             selected ? std::function<void(const QString&, int)>(
+                            [selected](const QString& path, int line) {
+                                selected({{u"path", Value(path)}, {u"line", Value(line)}});
+                            })
+                      : nullptr,
+         .onClose = close ? std::function<void()>([close] { close({}); }) : nullptr});
+}
+
+QuorlFileOutlineBuilder::QuorlFileOutlineBuilder(std::shared_ptr<AnalysisNotifier> analysis)
+    : QuorlWidgetBuilder(u"FileOutline"_qs)
+    , m_analysis(std::move(analysis))
+{}
+
+tk::ViewPtr QuorlFileOutlineBuilder::build(const QuorlParamsRef& params, const tk::ViewPtr&) const
+{
+    return tk::make<FileOutlineHost>({.key = params->getWidgetKey(), .analysis = m_analysis});
+}
+
+QuorlStatusBarBuilder::QuorlStatusBarBuilder(std::optional<ApplicationBuildInfo> build)
+    : QuorlWidgetBuilder(u"StatusBar"_qs)
+    , m_build(std::move(build))
+{}
+
+tk::ViewPtr QuorlStatusBarBuilder::build(const QuorlParamsRef& params, const tk::ViewPtr&) const
+{
+    return tk::make<StatusBarWidget>(
+        {.key = params->getWidgetKey(),
+         .line = int(params->getValue<std::int64_t>(Value(u"line"_qs), 0)),
+         .column = int(params->getValue<std::int64_t>(Value(u"column"_qs), 0)),
+         .fileName = params->get<QString>(Value(u"fileName"_qs)),
+         .dirty = params->getValue<bool>(Value(u"isDirty"_qs), false),
+         .errorCount = int(params->getValue<std::int64_t>(Value(u"errorCount"_qs), 0)),
+         .warningCount = int(params->getValue<std::int64_t>(Value(u"warningCount"_qs), 0)),
+         .version = m_build ? std::optional<QString>(m_build->version) : std::nullopt,
+         .buildNumber = m_build ? std::optional<QString>(m_build->buildNumber) : std::nullopt});
+}
+
+} // namespace quorl

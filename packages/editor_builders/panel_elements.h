@@ -1,0 +1,98 @@
+#pragma once
+
+// The view elements that put the code editor and its panels into the editor's own screens:
+// "CodeEditor", "SearchResults", "FileOutline" and "StatusBar". Each builds one view from its
+// parameters on every build and publishes nothing; what happens in the view reaches the screen
+// through callback parameters (a markup callback, directly or as a variable's value, called with
+// one map of named values). Any other value leaves that action unset.
+//
+// Engine thread only.
+
+#include "render/builder_kinds.h"
+
+#include "async/notifier.h"
+#include "async/task.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace quorl {
+
+class AnalysisResult;
+class DiagnosticsHub;
+class EditorFileSystem;
+class EditorProjectState;
+class OpenDocuments;
+
+// What the "CodeEditor" element's editors are made with; the window's plug-in owns all of it.
+struct CodeEditorElementServices {
+    EditorFileSystem* fileSystem = nullptr;
+    // The window's project state, made at its first use; none without one.
+    std::function<EditorProjectState*()> projectState{};
+    DiagnosticsHub* diagnosticsHub = nullptr;
+    // The open project's folder, read when an editor is made; empty without a project.
+    std::function<QString()> projectRoot{};
+    std::function<QSet<QString>()> projectKinds{};
+    // Hands the editor's open documents to the git service once per editor; none: not handed.
+    std::function<void(OpenDocuments& documents)> attachBuffers{};
+    // The editor's chrome documents by key ("chrome/components/editor_empty"); none: the welcome
+    // page is the native one.
+    std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup{};
+};
+
+// The code editor's welcome page: the editor screen "chrome/components/editor_empty" on a chrome
+// surface, with the native page as its fallback. Its actions go to the enclosing action views.
+[[nodiscard]] tk::ViewPtr
+editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup,
+                  tk::ViewPtr nativePage);
+
+class QuorlCodeEditorBuilder final : public QuorlWidgetBuilder {
+public:
+    explicit QuorlCodeEditorBuilder(CodeEditorElementServices services);
+    tk::ViewPtr build(const QuorlParamsRef& params, const tk::ViewPtr& child) const override;
+
+private:
+    std::shared_ptr<const CodeEditorElementServices> m_services;
+};
+
+class QuorlSearchResultsBuilder final : public QuorlWidgetBuilder {
+public:
+    QuorlSearchResultsBuilder();
+    tk::ViewPtr build(const QuorlParamsRef& params, const tk::ViewPtr& child) const override;
+};
+
+using AnalysisNotifier = ValueNotifier<std::shared_ptr<const AnalysisResult>>;
+
+class QuorlFileOutlineBuilder final : public QuorlWidgetBuilder {
+public:
+    explicit QuorlFileOutlineBuilder(std::shared_ptr<AnalysisNotifier> analysis);
+    tk::ViewPtr build(const QuorlParamsRef& params, const tk::ViewPtr& child) const override;
+
+private:
+    std::shared_ptr<AnalysisNotifier> m_analysis;
+};
+
+// The application's version and build number, shown by the status bar.
+struct ApplicationBuildInfo {
+    QString version{};
+    QString buildNumber{};
+};
+
+class QuorlStatusBarBuilder final : public QuorlWidgetBuilder {
+public:
+    explicit QuorlStatusBarBuilder(std::optional<ApplicationBuildInfo> build = std::nullopt);
+    tk::ViewPtr build(const QuorlParamsRef& params, const tk::ViewPtr& child) const override;
+
+private:
+    std::optional<ApplicationBuildInfo> m_build;
+};
+
+// The markup callback under the key as a function of its named arguments; empty when the value
+// is no callback.
+[[nodiscard]] std::function<void(std::initializer_list<std::pair<const char16_t*, Value>>)>
+markupCallbackOf(const QuorlParams& params, const QString& key);
+
+} // namespace quorl

@@ -1,0 +1,284 @@
+#include "editor_builders/preview_toolbar_data.h"
+
+#include "editor_builders/editor_rows.h"
+#include "editor_builders/services/editor_scopes.h"
+#include "editor_builders/services/project_source.h"
+
+#include "code_editor/diagnostics_hub.h"
+#include "editor_ui/l10n/editor_localizations.h"
+#include "project/project_manifest.h"
+
+#include "toolkit/widgets/build_context.h"
+
+namespace quorl {
+
+namespace {
+
+class PreviewToolbarView final : public tk::StatefulView {
+public:
+    struct Props {
+        EditorDataConfig config{};
+        std::shared_ptr<EditorProjectSource> project{};
+        std::shared_ptr<DiagnosticsHub> diagnostics{};
+    };
+    TK_VIEW_CLASS(PreviewToolbarView)
+    explicit PreviewToolbarView(Props props)
+        : tk::StatefulView(props.config.key)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+struct ToolbarAction {
+    const char16_t* id;
+    const char16_t* icon;
+    QString tooltip;
+    bool enabled = true;
+    bool active = false;
+    bool busy = false;
+};
+
+class PreviewToolbarState final : public EditorDataState<PreviewToolbarView> {
+    void watchServices(EditorWatches& watches) override
+    {
+        if (view().props().project)
+            watches.add(view().props().project->manifestChanges());
+        if (view().props().diagnostics)
+            watches.add(*view().props().diagnostics);
+    }
+    bool servicesDiffer(const PreviewToolbarView& old) const override
+    {
+        return old.props().project != view().props().project ||
+               old.props().diagnostics != view().props().diagnostics;
+    }
+    bool lookUpScoped(tk::BuildContext& context) override
+    {
+        m_facts = PreviewToolbarScope::of(context);
+        const auto* texts = context.dependOn<EditorLocalizationsScope>();
+        m_texts = texts ? &texts->texts() : nullptr;
+        return false;
+    }
+
+    void publish(EditorDataWriter& out) override
+    {
+        const PreviewToolbarFacts* facts = m_facts ? &*m_facts : nullptr;
+        const ValueList sources = sourceRows(facts);
+        out.write(u"sources", editorList(sources));
+        out.write(u"activeSource", Value(facts ? facts->activeSource : QString()));
+        out.write(u"sourceCount", Value(std::int64_t(facts ? sources.size() : 0)));
+        const QString preset = facts ? facts->sizePresetName : QString();
+        out.write(u"breakpoints", editorList(sizeRows(preset)));
+        out.write(u"activeBreakpoint", Value(preset));
+        const DeviceSizePreset* active = presetNamed(preset);
+        out.write(u"activeWidth", active && active->width ? Value(*active->width) : Value());
+        out.write(u"activeHeight", active && active->height ? Value(*active->height) : Value());
+        out.write(u"breakpointCount", Value(std::int64_t(deviceSizePresets().size())));
+        out.write(u"landscape", Value(facts && facts->landscape));
+        QString mode;
+        if (facts && facts->modeToggleOffered)
+            mode = facts->editMode ? u"edit"_qs : u"live"_qs;
+        out.write(u"mode", Value(mode));
+        out.write(u"kind", Value(facts && facts->webSite ? u"website"_qs : u"app"_qs));
+        const ValueList actions = actionRows(facts);
+        out.write(u"actions", editorList(actions));
+        out.write(u"actionCount", Value(std::int64_t(actions.size())));
+        out.write(u"brightness",
+                  Value(facts && facts->brightnessOffered ? facts->brightness : QString()));
+        const ValueList locales = localeRows(facts);
+        out.write(u"locales", editorList(locales));
+        out.write(u"activeLocale", Value(facts ? facts->activeLocale : QString()));
+        out.write(u"localeCount", Value(std::int64_t(locales.size())));
+        const DiagnosticsHub* hub = view().props().diagnostics.get();
+        const int errors = hub ? hub->errorCount() : 0;
+        const int warnings = hub ? hub->warningCount() : 0;
+        out.write(u"issueCount", Value(std::int64_t(errors + warnings)));
+        out.write(u"errorCount", Value(std::int64_t(errors)));
+    }
+
+    ValueList sourceRows(const PreviewToolbarFacts* facts) const
+    {
+        const QString activeSource = facts ? facts->activeSource : QString();
+        ValueList rows;
+        rows.push_back(editorRow({{u"id", Value(u""_qs)},
+                                  {u"label", Value(u""_qs)},
+                                  {u"target", Value(u""_qs)},
+                                  {u"action", Value(u"preview:source:"_qs)},
+                                  {u"current", Value(activeSource.isEmpty())}}));
+        const ProjectManifest* manifest =
+            view().props().project ? view().props().project->manifest() : nullptr;
+        if (!manifest)
+            return rows;
+        for (const BuildConfiguration& configuration : manifest->configurations) {
+            rows.push_back(
+                editorRow({{u"id", Value(configuration.name)},
+                           {u"label", Value(configuration.name)},
+                           {u"target", Value(configuration.target)},
+                           {u"action", Value(u"preview:source:"_qs + configuration.name)},
+                           {u"current", Value(configuration.name == activeSource)}}));
+        }
+        return rows;
+    }
+
+    static const DeviceSizePreset* presetNamed(const QString& name)
+    {
+        for (const DeviceSizePreset& preset : deviceSizePresets()) {
+            if (preset.name == name)
+                return &preset;
+        }
+        return nullptr;
+    }
+
+    static ValueList sizeRows(const QString& activeName)
+    {
+        ValueList rows;
+        for (const DeviceSizePreset& preset : deviceSizePresets()) {
+            rows.push_back(editorRow({{u"id", Value(preset.name)},
+                                      {u"label", Value(preset.name)},
+                                      {u"width", preset.width ? Value(*preset.width) : Value()},
+                                      {u"height", preset.height ? Value(*preset.height) : Value()},
+                                      {u"category", Value(preset.category.value_or(QString()))},
+                                      {u"custom", Value(preset.custom)},
+                                      {u"action", Value(u"preview:size:"_qs + preset.name)},
+                                      {u"current", Value(preset.name == activeName)}}));
+        }
+        return rows;
+    }
+
+    static ValueList localeRows(const PreviewToolbarFacts* facts)
+    {
+        ValueList rows;
+        if (!facts || !facts->localesOffered)
+            return rows;
+        for (const QString& code : facts->locales) {
+            rows.push_back(editorRow({{u"id", Value(code)},
+                                      {u"label", Value(code)},
+                                      {u"action", Value(u"preview:locale:"_qs + code)},
+                                      {u"current", Value(code == facts->activeLocale)}}));
+        }
+        return rows;
+    }
+
+    ValueList actionRows(const PreviewToolbarFacts* facts) const
+    {
+        ValueList rows;
+        if (!facts || !m_texts)
+            return rows;
+        const bool russian = m_texts->language() == EditorLocalizations::Language::ru;
+        const auto text = [russian](const char16_t* english, const char16_t* russianText) {
+            return QString::fromUtf16(russian ? russianText : english);
+        };
+        std::vector<ToolbarAction> actions = {
+            {u"screenshot", u"camera",
+             text(u"Screenshot preview — capture and save PNG",
+                  u"Скриншот превью — снять и сохранить PNG"),
+             facts->screenshotsPossible && !facts->screenshotRunning, false,
+             facts->screenshotRunning},
+            {u"select", u"mouse_pointer_click",
+             facts->pickerActive
+                 ? text(u"Selection active — click to turn off and clear",
+                        u"Выбор активен — нажмите, чтобы выключить и снять выделение")
+                 : text(u"Select an element by clicking", u"Выбрать элемент кликом"),
+             facts->pickingPossible, facts->pickerActive, false},
+            {u"restart", u"refresh_cw", u"Hot-restart превью (пересоздать движок)"_qs,
+             !facts->restartRunning, false, facts->restartRunning},
+        };
+        if (facts->webSite) {
+            actions.push_back({u"window", u"app_window", u"Открыть в Chrome (отдельное окно)"_qs});
+            actions.push_back({u"browser", u"external_link", u"Открыть в браузере"_qs});
+        }
+        for (const ToolbarAction& action : actions) {
+            const QString id = QString::fromUtf16(action.id);
+            rows.push_back(editorRow({{u"id", Value(id)},
+                                      {u"icon", Value(QString::fromUtf16(action.icon))},
+                                      {u"tooltip", Value(action.tooltip)},
+                                      {u"action", Value(u"preview:"_qs + id)},
+                                      {u"enabled", Value(action.enabled)},
+                                      {u"active", Value(action.active)},
+                                      {u"busy", Value(action.busy)}}));
+        }
+        return rows;
+    }
+
+    std::optional<PreviewToolbarFacts> m_facts;
+    const EditorLocalizations* m_texts = nullptr;
+};
+
+std::unique_ptr<tk::StateBase> PreviewToolbarView::createState() const
+{
+    return std::make_unique<PreviewToolbarState>();
+}
+
+} // namespace
+
+const std::vector<DeviceSizePreset>& deviceSizePresets()
+{
+    static const std::vector<DeviceSizePreset> presets = {
+        {u"Responsive"_qs, {}, {}, {}, false},
+        {u"iPhone SE"_qs, 375, 667, u"Телефоны"_qs, false},
+        {u"iPhone 15 Pro"_qs, 393, 852, u"Телефоны"_qs, false},
+        {u"iPhone 15 Pro Max"_qs, 430, 932, u"Телефоны"_qs, false},
+        {u"Android Phone"_qs, 360, 800, u"Телефоны"_qs, false},
+        {u"iPad"_qs, 810, 1080, u"Планшеты"_qs, false},
+        {u"Laptop"_qs, 1280, 800, u"Десктоп"_qs, false},
+        {u"Desktop"_qs, 1440, 900, u"Десктоп"_qs, false},
+        {u"Desktop HD"_qs, 1920, 1080, u"Десктоп"_qs, false},
+        {u"TV Full HD"_qs, 1920, 1080, u"ТВ"_qs, false},
+        {u"TV 4K"_qs, 3840, 2160, u"ТВ"_qs, false},
+        {u"Custom"_qs, {}, {}, {}, true},
+    };
+    return presets;
+}
+
+bool handlePreviewToolbarAction(const QString& action,
+                                const std::function<void(const QString&)>& onAction)
+{
+    static const QStringList bareVerbs = {u"screenshot"_qs, u"select"_qs,  u"restart"_qs,
+                                          u"window"_qs,     u"browser"_qs, u"issues"_qs};
+    static const QStringList valueVerbs = {u"source"_qs, u"size"_qs,       u"orientation"_qs,
+                                           u"mode"_qs,   u"brightness"_qs, u"locale"_qs};
+    const QStringView prefix = u"preview:";
+    if (!action.startsWith(prefix))
+        return false;
+    const QString rest = action.mid(prefix.size());
+    const qsizetype colon = rest.indexOf(u':');
+    const bool accepted =
+        bareVerbs.contains(rest) || (colon > 0 && valueVerbs.contains(rest.left(colon)));
+    if (!accepted)
+        return false;
+    if (onAction)
+        onAction(action);
+    return true;
+}
+
+PreviewToolbarDataBuilder::PreviewToolbarDataBuilder(std::shared_ptr<EditorProjectSource> project,
+                                                     std::shared_ptr<DiagnosticsHub> diagnostics)
+    : EditorDataBuilder(u"PreviewToolbarData"_qs)
+    , m_project(std::move(project))
+    , m_diagnostics(std::move(diagnostics))
+{}
+
+const std::vector<QString>& PreviewToolbarDataBuilder::outputKeys()
+{
+    static const std::vector<QString> keys = {
+        u"sources"_qs,          u"activeSource"_qs, u"sourceCount"_qs,  u"breakpoints"_qs,
+        u"activeBreakpoint"_qs, u"activeWidth"_qs,  u"activeHeight"_qs, u"breakpointCount"_qs,
+        u"landscape"_qs,        u"mode"_qs,         u"kind"_qs,         u"actions"_qs,
+        u"actionCount"_qs,      u"brightness"_qs,   u"locales"_qs,      u"activeLocale"_qs,
+        u"localeCount"_qs,      u"issueCount"_qs,   u"errorCount"_qs,
+    };
+    return keys;
+}
+
+tk::ViewPtr PreviewToolbarDataBuilder::build(const QuorlParamsRef& params,
+                                             const std::vector<QuorlElementRef>& children) const
+{
+    return tk::make<PreviewToolbarView>({.config = configOf(*params, children, outputKeys()),
+                                         .project = m_project,
+                                         .diagnostics = m_diagnostics});
+}
+
+} // namespace quorl
