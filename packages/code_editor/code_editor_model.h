@@ -29,6 +29,7 @@
 #include "code_editor/find_bar_model.h"
 #include "code_editor/open_documents.h"
 #include "code_editor/shared_outcome.h"
+#include "diagnostics/quorl_issue.h"
 #include "diagnostics/source_location.h"
 #include "engine/timer.h"
 
@@ -273,6 +274,11 @@ public:
     // The hub's key of a path: relative to the project root with "/", else the file name.
     [[nodiscard]] QString hubFileFor(const QString& path) const;
     void publishToDiagnosticsHub();
+    // The problems panel's Ignore: writes the analyzer's ignore comment for the issue into its
+    // file (through the open buffer when the file is open, as one undoable edit), then moves the
+    // hub's issues below an inserted line and filters every list again. Nothing changes when the
+    // comment already names the code.
+    [[nodiscard]] Task<Result<void>> ignoreIssue(QuorlIssue issue, QString reason);
 
     // ---- Tab and scroll memory
 
