@@ -40,13 +40,13 @@ enum class CompletionKind {
 };
 
 struct CompletionItem {
-    QString label;
+    QString label{};
     CompletionKind kind = CompletionKind::elementName;
     // A short second column: a type, an origin or a signature.
-    std::optional<QString> detail;
-    std::optional<QString> documentation;
+    std::optional<QString> detail{};
+    std::optional<QString> documentation{};
     // Inserted instead of the label when given.
-    std::optional<QString> insertText;
+    std::optional<QString> insertText{};
     // A child element: it goes on a line of its own when other text precedes the typed word.
     bool nested = false;
 
@@ -69,14 +69,14 @@ public:
 
 struct HoverInfo {
     // The title.
-    QString element;
+    QString element{};
     // The element's documentation blocks.
-    std::vector<ContentBlock> content;
-    std::vector<ParamDescriptor> params;
-    std::optional<SourceRange> range;
-    std::optional<ParamDescriptor> hoveredParam;
-    std::optional<QString> variableInfo;
-    std::optional<QString> macroInfo;
+    std::vector<ContentBlock> content{};
+    std::vector<ParamDescriptor> params{};
+    std::optional<SourceRange> range{};
+    std::optional<ParamDescriptor> hoveredParam{};
+    std::optional<QString> variableInfo{};
+    std::optional<QString> macroInfo{};
 
     friend bool operator==(const HoverInfo&, const HoverInfo&) = default;
 };
@@ -93,12 +93,12 @@ public:
 
 struct ValueAffordance {
     // "color", "int", "double", "duration" or "enum".
-    QString kind;
-    SourceRange range;
+    QString kind{};
+    SourceRange range{};
     // The value's text as written.
-    QString value;
+    QString value{};
     // The allowed texts of an "enum" value.
-    std::optional<QStringList> options;
+    std::optional<QStringList> options{};
 
     friend bool operator==(const ValueAffordance&, const ValueAffordance&) = default;
 };

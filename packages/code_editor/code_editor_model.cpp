@@ -26,6 +26,8 @@ CodeEditorModel::CodeEditorModel(Options options)
     m_open = std::make_unique<OpenDocuments>([this] { return newDocument(); });
     m_tabsListening = m_tabs.addListener([this] { onTabChanged(); });
     listenTo(*m_open->placeholder());
+    m_autocompleteListening = m_autocomplete.addListener([this] { notifyListeners(); });
+    m_hoverListening = m_hover.addListener([this] { notifyListeners(); });
     if (m_options.mcpService) {
         m_options.mcpService->setEditorNavHandler(
             [watch = m_lifetime.watch(), this](QString op, Value args) -> Task<Value> {
@@ -305,8 +307,9 @@ void CodeEditorModel::emitText()
         return;
     reportFileIsText(true);
     ++m_textEmissions;
+    // While a value is previewed, the preview stands for the text.
     if (m_options.onChanged)
-        m_options.onChanged(document().text());
+        m_options.onChanged(m_previewOverride ? *m_previewOverride : document().text());
 }
 
 void CodeEditorModel::reportFileIsText(bool isText)
@@ -339,6 +342,9 @@ void CodeEditorModel::resetPerFileState()
     m_preedit.clear();
     m_visibleStale = true;
     m_mlTimer.cancel();
+    dismissCompletion();
+    dismissHover();
+    dismissAffordanceEditor();
 }
 
 Task<> CodeEditorModel::handleExternalChange(EditorDocument* changed)

@@ -10,6 +10,7 @@
 #include "toolkit/widgets/animated_switcher.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/editable_text.h"
+#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/gesture_detector.h"
