@@ -15,12 +15,6 @@ InlineAffordanceKinds defaultInlineAffordanceKinds()
 
 namespace {
 
-const std::vector<ValueAffordance>& noAffordances()
-{
-    static const std::vector<ValueAffordance> none;
-    return none;
-}
-
 // The text the range covers now.
 QString textAtRange(const EditorDocument& doc, const SourceRange& range)
 {
@@ -50,12 +44,12 @@ bool CodeEditorModel::affordanceHasIndicator(const QString& kind) const
     return it != m_options.affordanceKinds.end() && it->second;
 }
 
-const std::vector<ValueAffordance>& CodeEditorModel::affordancesForLine(int line)
+std::vector<ValueAffordance> CodeEditorModel::affordancesForLine(int line)
 {
     const EditorDocument& doc = document();
     const AnalysisScheduler::ResultRef& analysis = doc.analysisResult();
     if (m_options.affordanceKinds.empty() || !analysis)
-        return noAffordances();
+        return {};
     syncLanguageServices();
     if (analysis != m_affordanceAnalysis || m_affordancesFor != &doc) {
         m_affordanceAnalysis = analysis;
@@ -70,7 +64,7 @@ const std::vector<ValueAffordance>& CodeEditorModel::affordancesForLine(int line
             m_affordancesByLine[affordance.range.start.line].push_back(std::move(affordance));
     }
     const auto it = m_affordancesByLine.find(line);
-    return it == m_affordancesByLine.end() ? noAffordances() : it->second;
+    return it == m_affordancesByLine.end() ? std::vector<ValueAffordance>() : it->second;
 }
 
 std::vector<int> CodeEditorModel::affordanceGapCols(int line)

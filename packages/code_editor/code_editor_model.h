@@ -248,7 +248,8 @@ public:
     // ---- Inline values
 
     // The values of the line that the latest analysis found, in detection order.
-    [[nodiscard]] const std::vector<ValueAffordance>& affordancesForLine(int line);
+    // A copy: the cache is rebuilt when the analysis or the vocabulary changes.
+    [[nodiscard]] std::vector<ValueAffordance> affordancesForLine(int line);
     // The start columns of the line's values whose kind has an indicator.
     [[nodiscard]] std::vector<int> affordanceGapCols(int line);
     // The value whose hit range holds x (from the gutter's left edge), or none.
