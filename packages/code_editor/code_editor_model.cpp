@@ -1,4 +1,5 @@
 #include "code_editor/code_editor_model.h"
+#include "code_editor/subtitle_draft.h"
 #include "base/value_map.h"
 
 #include "base/log_sink.h"
@@ -233,8 +234,12 @@ Task<> CodeEditorModel::switchTo(QString path, bool refresh)
     listenTo(*entry);
     if (!wasOpen)
         seedScrollFromProjectState(*entry);
-    if (path.toLower().endsWith(u".jsonl") && !m_subtitleFlags.contains(path))
-        m_subtitleFlags[path] = false;
+    // Whether a ".jsonl" file holds subtitles is decided once per path, on its first text.
+    if (path.toLower().endsWith(u".jsonl") && !m_subtitleFlags.contains(path)) {
+        const Result<std::shared_ptr<SubtitleDraft>> draft =
+            SubtitleDraft::fromJsonl(entry->document->text());
+        m_subtitleFlags[path] = draft && !(*draft)->lines().empty();
+    }
     reportFileIsText(true);
     syncDerived();
     publishSaveStatus();

@@ -163,6 +163,10 @@ public:
     [[nodiscard]] bool readOnly() const { return m_readOnly; }
     [[nodiscard]] DiagnosticsHub* diagnosticsHub() const { return m_options.diagnosticsHub; }
     [[nodiscard]] EditorFileSystem* fileSystem() const { return m_options.documents.fileSystem; }
+    [[nodiscard]] const EditorDocumentContext& documentContext() const
+    {
+        return m_options.documents;
+    }
 
     // Opens the file in a tab and makes it active; completes when it is shown.
     [[nodiscard]] Task<> loadFile(QString path);

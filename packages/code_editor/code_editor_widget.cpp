@@ -3,6 +3,7 @@
 #include "code_editor/code_editor_painter.h"
 #include "code_editor/completion_popup.h"
 #include "code_editor/hover_tooltip.h"
+#include "code_editor/subtitles_file_view.h"
 #include "code_editor/value_editor_popups.h"
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/editor_state_controller.h"
@@ -508,6 +509,26 @@ private:
                 return make<ImageFileView>({.key = tk::valueKey(Value(u"image:"_qs + active->path)),
                                             .path = active->path,
                                             .fileSystem = m_model->fileSystem()});
+            if (view == FileView::subtitles) {
+                const CodeEditorWidget::Props& props = this->view().props();
+                const QString path = active->path;
+                const auto bound = [path](const auto& action) {
+                    return action ? std::function<void(const SubtitleLine&)>(
+                                        [action, path](const SubtitleLine& line) {
+                                            action(path, line);
+                                        })
+                                  : std::function<void(const SubtitleLine&)>();
+                };
+                return make<SubtitlesFileView>(
+                    {.key = tk::valueKey(Value(u"subtitles:"_qs + path)),
+                     .path = path,
+                     .fileSystem = m_model->fileSystem(),
+                     .projectRoot = m_model->documentContext().projectRoot,
+                     .watchHub = m_model->documentContext().watchHub,
+                     .onSeek = props.onSeek,
+                     .onRedubLine = bound(props.onRedubLine),
+                     .onListenLine = bound(props.onListenLine)});
+            }
             if (view == FileView::video || view == FileView::audio)
                 return fileNote(colors, texts.text(u"mediaNoPlayer"), active->path);
             if (view == FileView::binary)

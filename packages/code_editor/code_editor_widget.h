@@ -11,6 +11,7 @@
 // engine's thread.
 
 #include "code_editor/code_editor_model.h"
+#include "code_editor/subtitle_draft.h"
 
 #include "toolkit/widgets/component.h"
 
@@ -28,6 +29,11 @@ public:
         QString fontFamily = QStringLiteral("monospace");
         // A tap on the problem counts of the status row (the problems panel shows or hides).
         std::function<void()> onToggleProblems{};
+        // The subtitles view's line actions: show the frame at a time, edit a line, listen to it
+        // (the last two with the file's path).
+        std::function<void(double seconds)> onSeek{};
+        std::function<void(const QString& path, const SubtitleLine& line)> onRedubLine{};
+        std::function<void(const QString& path, const SubtitleLine& line)> onListenLine{};
     };
     TK_VIEW_CLASS(CodeEditorWidget)
     explicit CodeEditorWidget(Props props)
