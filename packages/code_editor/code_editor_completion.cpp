@@ -31,6 +31,16 @@ void CodeEditorModel::syncLanguageServices()
     m_affordanceAnalysis = nullptr;
 }
 
+AnalysisScheduler::ResultRef CodeEditorModel::completionAnalysis()
+{
+    // The scheduler's latest analysis, at most one debounce behind the text, serves: the
+    // provider reads the text itself around the caret, and analysing the whole document on
+    // every typed character would not fit in a frame.
+    if (const AnalysisScheduler::ResultRef& latest = document().analysisResult())
+        return latest;
+    return currentTextAnalysis();
+}
+
 AnalysisScheduler::ResultRef CodeEditorModel::currentTextAnalysis()
 {
     EditorDocument& doc = document();
@@ -73,7 +83,7 @@ void CodeEditorModel::triggerCompletion()
         return;
     }
     const DocPosition caret = doc.cursor();
-    const AnalysisScheduler::ResultRef analysis = currentTextAnalysis();
+    const AnalysisScheduler::ResultRef analysis = completionAnalysis();
     if (!analysis) {
         dismissCompletion();
         return;

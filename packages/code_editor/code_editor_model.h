@@ -436,6 +436,7 @@ private:
     // Language services, completion, hover, inline values.
     void syncLanguageServices();
     [[nodiscard]] AnalysisScheduler::ResultRef currentTextAnalysis();
+    [[nodiscard]] AnalysisScheduler::ResultRef completionAnalysis();
     void maybeTriggerCompletion(const QString& typed);
     void previewSelectedCompletion();
     bool handleCompletionKey(const EditorKey& key);

@@ -382,7 +382,8 @@ private:
     {
         if (m_busy || !view().props().onFix)
             co_return;
-        co_await runBusy("fix", view().props().onFix(view().props().issue));
+        auto running = runBusy("fix", view().props().onFix(view().props().issue));
+        co_await std::move(running);
     }
 
     Task<> ignore()
@@ -394,8 +395,9 @@ private:
         const std::optional<Value> decision = co_await std::move(asking);
         if (!decision || !decision->isString())
             co_return;
-        co_await runBusy("ignore",
-                         view().props().onIgnore(view().props().issue, decision->toString()));
+        auto running = runBusy(
+            "ignore", view().props().onIgnore(view().props().issue, decision->toString()));
+        co_await std::move(running);
     }
 
     // Busy while the action runs; the mark clears whether it succeeded or failed.

@@ -96,7 +96,8 @@ protected:
             .onFixAll =
                 [this](std::vector<QuorlIssue> all) -> Task<Result<void>> {
                 fixedAll = std::move(all);
-                co_return co_await pending.wait();
+                auto waiting = pending.wait();
+                co_return co_await std::move(waiting);
             },
             .onIgnore =
                 [this](QuorlIssue issue, QString reason) -> Task<Result<void>> {
@@ -125,7 +126,8 @@ protected:
     Task<Result<void>> answer(std::vector<QuorlIssue>& into, QuorlIssue issue)
     {
         into.push_back(issue);
-        co_return co_await pending.wait();
+        auto waiting = pending.wait();
+        co_return co_await std::move(waiting);
     }
     void settle()
     {
@@ -374,7 +376,10 @@ TEST(CodeEditorIgnoreIssueTest, WritesTheCommentAndTheHubDropsTheIssue)
     hub.publish(IssueOrigin::runtime, u"main.quorl"_s, {first, second});
 
     std::optional<Result<void>> outcome;
-    [&]() -> Task<> { outcome = co_await model->ignoreIssue(first, u" agreed \n with design "_s); }();
+    [&]() -> Task<> {
+        auto ignoring = model->ignoreIssue(first, u" agreed \n with design "_s);
+        outcome = co_await std::move(ignoring);
+    }();
     settle();
     ASSERT_TRUE(outcome && *outcome);
     EXPECT_EQ(model->document().text(),

@@ -153,6 +153,9 @@ TEST_F(LanguageFeaturesTest, EachTypedTriggerCharacterAsksAgain)
     type(u"Te"_s);
     ASSERT_EQ(completion->asked.size(), 2u) << "two letters trigger twice";
     EXPECT_EQ(completion->asked[1].second, 7) << "the offset in the text joined with line feeds";
+    EXPECT_EQ(completion->asked[1].first, u"Page\nTe"_s) << "the provider reads the current text";
+    EXPECT_EQ(completion->analyses[0], completion->analyses[1])
+        << "typing reuses the latest analysis instead of analysing the whole text again";
     EXPECT_TRUE(model->autocomplete().visible());
     EXPECT_EQ(model->completionAnchor()->prefixStart, 0);
 
@@ -160,8 +163,7 @@ TEST_F(LanguageFeaturesTest, EachTypedTriggerCharacterAsksAgain)
     model->handleKey(EditorKey::of(EditorKeyCode::space).withControl());
     EXPECT_EQ(completion->asked.size(), 3u) << "Ctrl+Space asks again with the list open";
     EXPECT_NE(model->autocomplete().listGeneration(), list);
-    EXPECT_EQ(completion->analyses[1], completion->analyses[2])
-        << "an unchanged text is not analysed again";
+
 
     type(u"("_s);
     EXPECT_FALSE(model->autocomplete().visible()) << "a parenthesis closes the list";
