@@ -50,6 +50,24 @@ public:
     mutable int asked = 0;
 };
 
+// A typed detector as a vocabulary would give it: the value of every "width:" is a whole number.
+void wholeNumbersAfterWidth(const AnalysisResult& result, const QString& text,
+                            std::vector<ValueAffordance>& out)
+{
+    qsizetype at = 0;
+    while ((at = text.indexOf(u"width: "_s, at)) >= 0) {
+        const int start = int(at + 7);
+        int end = start;
+        while (end < text.size() && text[end].isDigit())
+            ++end;
+        out.push_back({.kind = u"int"_s,
+                       .range = {result.locationForOffset(start), result.locationForOffset(end)},
+                       .value = text.mid(start, end - start),
+                       .options = std::nullopt});
+        at = end;
+    }
+}
+
 // Characters 10 wide, lines 20 high, a view of 600 x 300; gutter 34 for fewer than 10 lines.
 class LanguageFeaturesTest : public CodeEditorEngineTest {
 protected:
@@ -64,6 +82,9 @@ protected:
             },
             .hoverResolver = [this](const std::shared_ptr<const BuilderRegistry>&) {
                 return hover;
+            },
+            .typedAffordances = [](const std::shared_ptr<const BuilderRegistry>&) {
+                return wholeNumbersAfterWidth;
             },
         });
         made->setViewportSize(600, 300);
@@ -386,6 +407,23 @@ TEST_F(LanguageFeaturesTest, OpeningAValueClosesCompletionAndHover)
     model->openAffordanceEditor(model->affordancesForLine(1).front());
     EXPECT_FALSE(model->autocomplete().visible());
     EXPECT_FALSE(model->hover().info());
+}
+
+TEST_F(LanguageFeaturesTest, ANumberHasNoIndicatorAndIsHitOnItsTextOnly)
+{
+    show(u"Box\n  width: 37\n"_s);
+    const std::vector<ValueAffordance> values = model->affordancesForLine(1);
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_EQ(values[0].kind, u"int"_s);
+    EXPECT_TRUE(model->affordanceGapCols(1).empty()) << "no gap without an indicator";
+    // "  width: " is 9 columns, the two leading spaces wide: x 110 from the text's edge.
+    const double valueX = 34 + 6 + 110;
+    EXPECT_TRUE(model->affordanceAt(1, valueX));
+    EXPECT_TRUE(model->affordanceAt(1, valueX + 20)) << "the value's end is inclusive";
+    EXPECT_FALSE(model->affordanceAt(1, valueX - 1));
+    model->openAffordanceEditor(values[0]);
+    model->applyAffordance(u"40"_s);
+    EXPECT_EQ(text(), u"Box\n  width: 40\n"_s);
 }
 
 TEST_F(LanguageFeaturesTest, NoIndicatorBeforeTheFirstAnalysis)
