@@ -212,8 +212,6 @@ TEST_F(EditorPopupsTest, TypingOpensTheListAndATapAcceptsARow)
     EXPECT_FALSE(tester.findAll(shownText(u"widget"_s)).empty()) << "the detail column";
     const tk::Rect popup = tester.globalRect(tk::Finder::byKey(Value(u"editor:completion"_s)));
     EXPECT_EQ(popup.height(), 2 * 24 + 2) << "a short list is as high as its rows";
-    if (qEnvironmentVariableIsSet("DUMP_POPUPS"))
-        tester.captureImage().save(u"/tmp/completion.png"_s);
     tester.tap(tk::Finder::byKey(Value(u"completion:1"_s)));
     settle(2);
     EXPECT_EQ(model->document().text(), u"Page\nTextField"_s);
@@ -231,8 +229,6 @@ TEST_F(EditorPopupsTest, AColourValueShowsItsSwatchAndOpensThePickerOnAPress)
     settle(5);
     ASSERT_FALSE(tester.findAll(tk::Finder::byKey(Value(u"editor:value:13"_s))).empty())
         << "the colour picker below the value";
-    if (qEnvironmentVariableIsSet("DUMP_POPUPS"))
-        tester.captureImage().save(u"/tmp/colour.png"_s);
     tester.tap(tk::Finder::descendant(tk::Finder::byKey(Value(u"editor:value:13"_s)),
                                       plainText(u"OK"_s)));
     settle(5);

@@ -66,8 +66,6 @@ TEST_F(SubtitlesViewTest, SavingWritesTheFileAndItsEchoDoesNotReloadTheSheet)
                          u"{\"start\":5,\"speaker\":\"boris\",\"text\":\"Hi\"}\n"_s);
     show();
     ASSERT_TRUE(shows(u"Hello"_s));
-    if (qEnvironmentVariableIsSet("DUMP_POPUPS"))
-        tester.captureImage().save(u"/tmp/subtitles.png"_s);
     EXPECT_TRUE(shows(u"2 lines"_s));
     tester.tap(tk::Finder::byKey(Value(u"subtitles:seek:1"_s)));
     EXPECT_EQ(seeks, std::vector<double>{5});
