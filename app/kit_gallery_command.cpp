@@ -5,6 +5,7 @@
 #include "editor_ui/kit/quorl_kit.h"
 #include "editor_ui/kit/quorl_stepper.h"
 #include "editor_ui/kit/quorl_swatch_field.h"
+#include "editor_ui/kit/submit_on_enter.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/engine_context.h"
 
@@ -12,11 +13,14 @@
 #include "toolkit/text/font_registry.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/editable_text.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
+#include "toolkit/widgets/text_editing_controller.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <QGuiApplication>
@@ -135,10 +139,40 @@ public:
                                     {.icon = tk::IconData::lucide(0xe0f5),
                                      .label = u"chrome/components/editor_empty.quorl"_qs,
                                      .trailing = tk::make<tk::SizedBox>({})})}),
+                           gap(16),
+                           across({submitField(colors),
+                                   tk::make<tk::Text>(
+                                       {.data = u"submitted: %1"_qs.arg(m_submitted),
+                                        .style = noteStyle})}),
                        }})})});
     }
 
 private:
+    // A one-line field that Enter submits (Shift+Enter and the keypad's Enter reach the field).
+    tk::ViewPtr submitField(const QuorlColors& colors)
+    {
+        return tk::make<tk::Container>(
+            {.padding = tk::EdgeInsets::symmetric(8, 6),
+             .decoration = tk::BoxDecoration::make(
+                 {.color = colors.backgroundElevated,
+                  .border = tk::Border::all({.color = colors.border, .width = 1}),
+                  .borderRadius = tk::BorderRadius::circular(6)}),
+             .width = 220,
+             .child = tk::make<SubmitOnEnter>(
+                 {.onSubmit =
+                      [this] {
+                          m_submitted = m_field.text();
+                          m_field.clear();
+                          setState();
+                      },
+                  .child = tk::make<tk::EditableText>(
+                      {.controller = &m_field,
+                       .style = {.color = colors.textPrimary,
+                                 .fontFamily = QString::fromUtf16(kQuorlInterfaceFontFamily),
+                                 .fontSize = 12},
+                       .cursorColor = colors.primary})})});
+    }
+
     void count()
     {
         ++m_presses;
@@ -151,6 +185,8 @@ private:
     double m_number = 12.5;
     QString m_colour = u"#9B8AFB"_qs;
     Value m_segment = Value(1);
+    tk::TextEditingController m_field;
+    QString m_submitted;
 };
 
 std::unique_ptr<tk::StateBase> Gallery::createState() const

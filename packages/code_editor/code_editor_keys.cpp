@@ -79,6 +79,16 @@ bool CodeEditorModel::handleKey(const EditorKey& key)
         }
         return false;
     }
+    if (m_openAffordance && key.code == EditorKeyCode::escape) {
+        dismissAffordanceEditor();
+        return true;
+    }
+    if (key.control && key.code == EditorKeyCode::space) {
+        triggerCompletion();
+        return true;
+    }
+    if (handleCompletionKey(key))
+        return true;
     if (m_readOnly && isEditingKey(key) && !key.control && !key.alt)
         return false;
     if (key.control)
@@ -176,9 +186,6 @@ bool CodeEditorModel::handleControlKey(const EditorKey& key)
         }
     }
     switch (key.code) {
-    case EditorKeyCode::space:
-        // Completion arrives with the completion popup.
-        return true;
     case EditorKeyCode::left:
         doc.moveCursorToSmartLineStart(shift);
         return true;
@@ -216,9 +223,11 @@ bool CodeEditorModel::handleAltKey(const EditorKey& key)
     switch (key.code) {
     case EditorKeyCode::left:
         doc.moveCursorWordLeft(key.shift);
+        dismissCompletion();
         return true;
     case EditorKeyCode::right:
         doc.moveCursorWordRight(key.shift);
+        dismissCompletion();
         return true;
     case EditorKeyCode::up:
         if (!m_readOnly)
@@ -247,15 +256,19 @@ bool CodeEditorModel::handlePlainKey(const EditorKey& key)
     switch (key.code) {
     case EditorKeyCode::left:
         doc.moveCursorLeft(key.shift);
+        dismissCompletion();
         return true;
     case EditorKeyCode::right:
         doc.moveCursorRight(key.shift);
+        dismissCompletion();
         return true;
     case EditorKeyCode::up:
         doc.moveCursorUp(key.shift);
+        dismissCompletion();
         return true;
     case EditorKeyCode::down:
         doc.moveCursorDown(key.shift);
+        dismissCompletion();
         return true;
     case EditorKeyCode::home:
         doc.moveCursorToLineStart(key.shift);
@@ -273,12 +286,17 @@ bool CodeEditorModel::handlePlainKey(const EditorKey& key)
     }
     case EditorKeyCode::enter:
         doc.insertAtCursor(u"\n"_qs);
+        dismissCompletion();
         return true;
     case EditorKeyCode::backspace:
         deleteWithPairAwareness();
+        // The list follows the shorter prefix, or closes.
+        if (m_autocomplete.visible())
+            triggerCompletion();
         return true;
     case EditorKeyCode::del:
         doc.deleteForward();
+        dismissCompletion();
         return true;
     case EditorKeyCode::tab: {
         if (key.shift)
@@ -287,6 +305,8 @@ bool CodeEditorModel::handlePlainKey(const EditorKey& key)
             doc.indentLines();
         else
             doc.insertTab();
+        if (!doc.hasSelection() && doc.lineAt(doc.cursor().line).trimmed().isEmpty())
+            triggerCompletion();
         return true;
     }
     default:
@@ -305,6 +325,7 @@ bool CodeEditorModel::handleTypedCharacter(const QString& character)
     if (character.size() == 1 && handleAutoClosePair(character.front()))
         return true;
     document().insertAtCursor(character);
+    maybeTriggerCompletion(character);
     return true;
 }
 
@@ -335,6 +356,7 @@ bool CodeEditorModel::handleAutoClosePair(QChar character)
         cursor.anchor = cursor.position;
     }
     doc.setCursors(std::move(between));
+    maybeTriggerCompletion(QString(character));
     return true;
 }
 
@@ -364,6 +386,10 @@ void CodeEditorModel::handleEscape()
         closeSearch();
     else if (m_goToLineOpen)
         closeGoToLine();
+    else {
+        dismissCompletion();
+        dismissHover();
+    }
 }
 
 void CodeEditorModel::handleTextInput(const QString& commit, const QString& preedit)
@@ -381,8 +407,11 @@ void CodeEditorModel::handleTextInput(const QString& commit, const QString& pree
     // method) goes in as it is.
     if (commit.size() == 1)
         handleTypedCharacter(commit);
-    else
+    else {
         document().insertAtCursor(commit);
+        // A word of an input method is no trigger and starts no wait; it closes the list.
+        maybeTriggerCompletion(commit);
+    }
 }
 
 // ---- Clipboard

@@ -1,4 +1,5 @@
 #include "code_editor/code_editor_model.h"
+#include "code_editor/subtitle_draft.h"
 #include "base/value_map.h"
 
 #include "base/log_sink.h"
@@ -26,6 +27,8 @@ CodeEditorModel::CodeEditorModel(Options options)
     m_open = std::make_unique<OpenDocuments>([this] { return newDocument(); });
     m_tabsListening = m_tabs.addListener([this] { onTabChanged(); });
     listenTo(*m_open->placeholder());
+    m_autocompleteListening = m_autocomplete.addListener([this] { notifyListeners(); });
+    m_hoverListening = m_hover.addListener([this] { notifyListeners(); });
     if (m_options.mcpService) {
         m_options.mcpService->setEditorNavHandler(
             [watch = m_lifetime.watch(), this](QString op, Value args) -> Task<Value> {
@@ -231,8 +234,12 @@ Task<> CodeEditorModel::switchTo(QString path, bool refresh)
     listenTo(*entry);
     if (!wasOpen)
         seedScrollFromProjectState(*entry);
-    if (path.toLower().endsWith(u".jsonl") && !m_subtitleFlags.contains(path))
-        m_subtitleFlags[path] = false;
+    // Whether a ".jsonl" file holds subtitles is decided once per path, on its first text.
+    if (path.toLower().endsWith(u".jsonl") && !m_subtitleFlags.contains(path)) {
+        const Result<std::shared_ptr<SubtitleDraft>> draft =
+            SubtitleDraft::fromJsonl(entry->document->text());
+        m_subtitleFlags[path] = draft && !(*draft)->lines().empty();
+    }
     reportFileIsText(true);
     syncDerived();
     publishSaveStatus();
@@ -305,8 +312,9 @@ void CodeEditorModel::emitText()
         return;
     reportFileIsText(true);
     ++m_textEmissions;
+    // While a value is previewed, the preview stands for the text.
     if (m_options.onChanged)
-        m_options.onChanged(document().text());
+        m_options.onChanged(m_previewOverride ? *m_previewOverride : document().text());
 }
 
 void CodeEditorModel::reportFileIsText(bool isText)
@@ -339,6 +347,9 @@ void CodeEditorModel::resetPerFileState()
     m_preedit.clear();
     m_visibleStale = true;
     m_mlTimer.cancel();
+    dismissCompletion();
+    dismissHover();
+    dismissAffordanceEditor();
 }
 
 Task<> CodeEditorModel::handleExternalChange(EditorDocument* changed)

@@ -20,6 +20,9 @@
 #include "async/subscription.h"
 #include "async/task.h"
 #include "base/value.h"
+#include "analyzer/language_services.h"
+#include "code_editor/analysis_scheduler.h"
+#include "code_editor/autocomplete_controller.h"
 #include "code_editor/doc_position.h"
 #include "code_editor/editor_document.h"
 #include "code_editor/editor_key.h"
@@ -27,8 +30,10 @@
 #include "code_editor/editor_tabs_controller.h"
 #include "code_editor/file_views.h"
 #include "code_editor/find_bar_model.h"
+#include "code_editor/hover_controller.h"
 #include "code_editor/open_documents.h"
 #include "code_editor/shared_outcome.h"
+#include "diagnostics/quorl_issue.h"
 #include "diagnostics/source_location.h"
 #include "engine/timer.h"
 
@@ -48,6 +53,7 @@ class Clipboard;
 namespace quorl {
 
 class AgentInterface;
+class BuilderRegistry;
 class AnalysisResult;
 class DiagnosticsHub;
 class EditorProjectState;
@@ -64,6 +70,18 @@ public:
     // An autosave failed: "save", "discard" or "cancel".
     [[nodiscard]] virtual Task<QString> askAfterSaveFailure(QString label, QString error) = 0;
 };
+
+// Where a popup's top-left corner stands, from the top-left of the line list.
+struct EditorPopupOrigin {
+    double left = 0;
+    double top = 0;
+};
+
+// The kinds of inline values the editor offers editors for, and whether a kind gets an indicator
+// (and the gap for it) in front of its values.
+using InlineAffordanceKinds = std::map<QString, bool>;
+// "color" (with an indicator), "int", "double", "duration", "enum".
+[[nodiscard]] InlineAffordanceKinds defaultInlineAffordanceKinds();
 
 // A row of the viewport: a document line and its y from the top of the content.
 struct EditorRow {
@@ -107,6 +125,20 @@ public:
         std::function<AgentInterface*()> agent{};
         // The active document: whether its last save failed, whether it has a path, dirty.
         std::function<void(bool hasError, bool hasPath, bool isDirty)> onSaveStatus{};
+        // The analyzer's language services for the element vocabulary (the registry of the
+        // documents' providers), asked again when the vocabulary is another object. Without a
+        // vocabulary, or without a service, there is no completion and no hover, and only
+        // colour literals are inline values.
+        std::function<std::shared_ptr<const CompletionProvider>(
+            const std::shared_ptr<const BuilderRegistry>& registry)>
+            completionProvider{};
+        std::function<std::shared_ptr<const HoverResolver>(
+            const std::shared_ptr<const BuilderRegistry>& registry)>
+            hoverResolver{};
+        // The values the vocabulary's parameter types mark as editable in place.
+        std::function<ValueAffordanceDetector(const std::shared_ptr<const BuilderRegistry>& registry)>
+            typedAffordances{};
+        InlineAffordanceKinds affordanceKinds = defaultInlineAffordanceKinds();
     };
 
     explicit CodeEditorModel(Options options);
@@ -131,6 +163,10 @@ public:
     [[nodiscard]] bool readOnly() const { return m_readOnly; }
     [[nodiscard]] DiagnosticsHub* diagnosticsHub() const { return m_options.diagnosticsHub; }
     [[nodiscard]] EditorFileSystem* fileSystem() const { return m_options.documents.fileSystem; }
+    [[nodiscard]] const EditorDocumentContext& documentContext() const
+    {
+        return m_options.documents;
+    }
 
     // Opens the file in a tab and makes it active; completes when it is shown.
     [[nodiscard]] Task<> loadFile(QString path);
@@ -181,6 +217,63 @@ public:
     // The character offset of a position in the text joined with "\n" (the column clamped to
     // its line).
     [[nodiscard]] int offsetFromPosition(DocPosition position) const;
+
+    // ---- Completion (markup documents only)
+
+    [[nodiscard]] AutocompleteController& autocomplete() { return m_autocomplete; }
+    [[nodiscard]] const std::optional<CompletionAnchor>& completionAnchor() const
+    {
+        return m_completionAnchor;
+    }
+    // Asks for proposals at the primary caret (Ctrl+Space, trigger characters, the idle wait).
+    void triggerCompletion();
+    // Replaces the anchor's prefix with the proposal as one edit; a parameter name asks again.
+    void acceptCompletion(const CompletionItem& item);
+    // Closes the list, cancels the idle wait and drops the preview.
+    void dismissCompletion();
+    [[nodiscard]] bool idleCompletionPending() const { return m_idleCompletion.isActive(); }
+    // Under the anchor line while the list is visible (top -100 when a fold hides the line).
+    [[nodiscard]] std::optional<EditorPopupOrigin> completionPopupOrigin();
+    // The whole text last sent as a preview (of a proposal or an inline value), or none.
+    [[nodiscard]] const std::optional<QString>& previewOverride() const { return m_previewOverride; }
+
+    // ---- Hover (markup documents only)
+
+    [[nodiscard]] HoverController& hover() { return m_hover; }
+    // The pointer is over the line at the column: the tooltip shows what the latest analysis
+    // knows there.
+    void handleHover(int line, int column);
+    // The mouse at x, y from the top-left of the line list: the line and column under it, or
+    // below the last line no line at all.
+    void pointerHover(double x, double y);
+    void dismissHover();
+    [[nodiscard]] std::optional<EditorPopupOrigin> hoverOrigin();
+
+    // ---- Inline values
+
+    // The values of the line that the latest analysis found, in detection order.
+    // A copy: the cache is rebuilt when the analysis or the vocabulary changes.
+    [[nodiscard]] std::vector<ValueAffordance> affordancesForLine(int line);
+    // The start columns of the line's values whose kind has an indicator.
+    [[nodiscard]] std::vector<int> affordanceGapCols(int line);
+    // The value whose hit range holds x (from the gutter's left edge), or none.
+    [[nodiscard]] std::optional<ValueAffordance> affordanceAt(int line, double x);
+    [[nodiscard]] const InlineAffordanceKinds& affordanceKinds() const
+    {
+        return m_options.affordanceKinds;
+    }
+    [[nodiscard]] const std::optional<ValueAffordance>& openAffordance() const
+    {
+        return m_openAffordance;
+    }
+    void openAffordanceEditor(const ValueAffordance& affordance);
+    // The whole text with the open value replaced goes to onChanged; the document stays as it is.
+    void previewAffordance(const QString& text);
+    // Replaces the open value as one edit. A value whose text changed since it was found is
+    // found again first; when it is gone nothing is replaced.
+    void applyAffordance(const QString& text);
+    void dismissAffordanceEditor();
+    [[nodiscard]] std::optional<EditorPopupOrigin> affordanceEditorOrigin();
 
     // ---- Commands
 
@@ -273,6 +366,11 @@ public:
     // The hub's key of a path: relative to the project root with "/", else the file name.
     [[nodiscard]] QString hubFileFor(const QString& path) const;
     void publishToDiagnosticsHub();
+    // The problems panel's Ignore: writes the analyzer's ignore comment for the issue into its
+    // file (through the open buffer when the file is open, as one undoable edit), then moves the
+    // hub's issues below an inserted line and filters every list again. Nothing changes when the
+    // comment already names the code.
+    [[nodiscard]] Task<Result<void>> ignoreIssue(QuorlIssue issue, QString reason);
 
     // ---- Tab and scroll memory
 
@@ -335,6 +433,20 @@ private:
     void scheduleAgentAnalysis();
     [[nodiscard]] Task<> runAgentAnalysis();
 
+    // Language services, completion, hover, inline values.
+    void syncLanguageServices();
+    [[nodiscard]] AnalysisScheduler::ResultRef currentTextAnalysis();
+    [[nodiscard]] AnalysisScheduler::ResultRef completionAnalysis();
+    void maybeTriggerCompletion(const QString& typed);
+    void previewSelectedCompletion();
+    bool handleCompletionKey(const EditorKey& key);
+    [[nodiscard]] double popupTopBelow(int line);
+    void emitTextOf(const QString& text);
+    void clearPreviewOverride();
+    [[nodiscard]] bool affordanceKindRegistered(const QString& kind) const;
+    [[nodiscard]] bool affordanceHasIndicator(const QString& kind) const;
+    [[nodiscard]] std::optional<ValueAffordance> findAffordanceAgain(const ValueAffordance& stale);
+
     // Pointer.
     void startColumnSelection(int line, int col);
     void updateColumnSelection(int line, int col);
@@ -396,6 +508,30 @@ private:
     ValueNotifier<bool> m_caretVisible{true};
     Timer m_blinkTimer;
     Timer m_mlTimer;
+
+    // Language services.
+    bool m_servicesMade = false;
+    std::shared_ptr<const BuilderRegistry> m_servicesRegistry;
+    const EditorDocument* m_currentAnalysisFor = nullptr;
+    quint64 m_currentAnalysisVersion = 0;
+    AnalysisScheduler::ResultRef m_currentAnalysis;
+    std::optional<QString> m_previewOverride;
+
+    // Completion.
+    AutocompleteController m_autocomplete;
+    Subscription m_autocompleteListening;
+    std::optional<CompletionAnchor> m_completionAnchor;
+    Timer m_idleCompletion;
+
+    // Hover.
+    HoverController m_hover;
+    Subscription m_hoverListening;
+
+    // Inline values.
+    AnalysisScheduler::ResultRef m_affordanceAnalysis;
+    const EditorDocument* m_affordancesFor = nullptr;
+    std::map<int, std::vector<ValueAffordance>> m_affordancesByLine;
+    std::optional<ValueAffordance> m_openAffordance;
 
     int m_textEmissions = 0;
     bool m_disposed = false;

@@ -116,9 +116,10 @@ void RenderCodeRows::paintRow(tk::Canvas& canvas, const EditorRow& row, tk::Offs
     const double textLeft = origin.dx + model.textLeft();
     const double width = size().width;
     EditorMeasurer& measurer = model.measurer();
+    const std::vector<int> gaps = model.affordanceGapCols(line);
     const auto xOf = [&](int col) {
         return textLeft - model.horizontalOffset() +
-               measurer.xFromCol(text, col, {}, kInlineGapWidth);
+               measurer.xFromCol(text, col, gaps, kInlineGapWidth);
     };
 
     bool caretOnLine = false;
@@ -300,23 +301,38 @@ void RenderCodeRows::paintText(tk::Canvas& canvas, int line, double x, double y)
         return;
     std::vector<HighlightRun> runs = model.activeState().highlighter->highlightLine(
         text, line, model.document().analysisResult());
-    tk::TextSpan span;
-    int skipped = 0;
-    for (HighlightRun& run : runs) {
-        if (skipped < lead) {
-            const int drop = std::min(int(run.text.size()), lead - skipped);
-            run.text.remove(0, drop);
-            skipped += drop;
-            if (run.text.isEmpty())
+    // The text is cut at the gaps of inline values, each piece drawn where its first column
+    // stands, so the values move right behind their indicators.
+    const std::vector<int> gaps = model.affordanceGapCols(line);
+    std::vector<int> cuts{lead};
+    for (int gap : gaps)
+        if (gap > lead && gap < text.size() && gap > cuts.back())
+            cuts.push_back(gap);
+    cuts.push_back(int(text.size()));
+    for (std::size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
+        const int from = cuts[piece];
+        const int to = cuts[piece + 1];
+        tk::TextSpan span;
+        int column = 0;
+        for (const HighlightRun& run : runs) {
+            const int runStart = column;
+            const int runEnd = column + int(run.text.size());
+            column = runEnd;
+            const int a = std::max(runStart, from);
+            const int b = std::min(runEnd, to);
+            if (a >= b)
                 continue;
+            tk::TextSpan child{.text = run.text.mid(a - runStart, b - a)};
+            if (run.color)
+                child.style = tk::TextStyle{.color = tk::Color(*run.color)};
+            span.children.push_back(std::move(child));
         }
-        tk::TextSpan child{.text = run.text};
-        if (run.color)
-            child.style = tk::TextStyle{.color = tk::Color(*run.color)};
-        span.children.push_back(std::move(child));
+        if (span.children.empty())
+            continue;
+        const auto paragraph = lineParagraph(span, m_style);
+        paragraph->paint(canvas,
+                         {x + model.measurer().xFromCol(text, from, gaps, kInlineGapWidth), y});
     }
-    const auto paragraph = lineParagraph(span, m_style);
-    paragraph->paint(canvas, {x + model.measurer().xFromCol(text, lead), y});
 }
 
 void RenderCodeRows::pushInputMethodState(tk::Offset origin)

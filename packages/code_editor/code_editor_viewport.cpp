@@ -103,13 +103,15 @@ double CodeEditorModel::yOfLine(int line)
 
 double CodeEditorModel::xFromCol(int line, int col)
 {
-    return m_measurer.xFromCol(document().lineAt(line), col, {}, kInlineGapWidth);
+    return m_measurer.xFromCol(document().lineAt(line), col, affordanceGapCols(line),
+                               kInlineGapWidth);
 }
 
 int CodeEditorModel::colFromX(int line, double x)
 {
     const QString text = document().lineAt(line);
-    const int col = m_measurer.colFromX(text, {}, x - textLeft() + horizontalOffset());
+    const int col =
+        m_measurer.colFromX(text, affordanceGapCols(line), x - textLeft() + horizontalOffset());
     return std::max(0, std::min(col, int(text.size())));
 }
 
@@ -267,6 +269,16 @@ void CodeEditorModel::pointerDown(double x, double y, bool control, bool shift, 
     resetCursorBlink();
     EditorDocument& doc = document();
     const int line = lineIndexFromY(y);
+    // A press outside the completion list or an open value editor closes it; a plain press on
+    // a value opens its editor without moving the caret.
+    dismissCompletion();
+    dismissAffordanceEditor();
+    if (!control && !shift) {
+        if (const std::optional<ValueAffordance> value = affordanceAt(line, x)) {
+            openAffordanceEditor(*value);
+            return;
+        }
+    }
     // The fold toggle's column: only a line that can fold (or is folded) reacts.
     if (x < kFoldToggleWidth && !control && !shift) {
         const FoldState& folds = *activeState().foldState;

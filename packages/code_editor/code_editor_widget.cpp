@@ -1,6 +1,10 @@
 #include "code_editor/code_editor_widget.h"
 
 #include "code_editor/code_editor_painter.h"
+#include "code_editor/completion_popup.h"
+#include "code_editor/hover_tooltip.h"
+#include "code_editor/subtitles_file_view.h"
+#include "code_editor/value_editor_popups.h"
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/editor_state_controller.h"
 #include "code_editor/editor_tab_strip.h"
@@ -11,6 +15,7 @@
 
 #include "toolkit/material/dialog.h"
 #include "toolkit/services/text_input.h"
+#include "toolkit/widgets/animated_switcher.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/editable_text.h"
@@ -504,6 +509,26 @@ private:
                 return make<ImageFileView>({.key = tk::valueKey(Value(u"image:"_qs + active->path)),
                                             .path = active->path,
                                             .fileSystem = m_model->fileSystem()});
+            if (view == FileView::subtitles) {
+                const CodeEditorWidget::Props& props = this->view().props();
+                const QString path = active->path;
+                const auto bound = [path](const auto& action) {
+                    return action ? std::function<void(const SubtitleLine&)>(
+                                        [action, path](const SubtitleLine& line) {
+                                            action(path, line);
+                                        })
+                                  : std::function<void(const SubtitleLine&)>();
+                };
+                return make<SubtitlesFileView>(
+                    {.key = tk::valueKey(Value(u"subtitles:"_qs + path)),
+                     .path = path,
+                     .fileSystem = m_model->fileSystem(),
+                     .projectRoot = m_model->documentContext().projectRoot,
+                     .watchHub = m_model->documentContext().watchHub,
+                     .onSeek = props.onSeek,
+                     .onRedubLine = bound(props.onRedubLine),
+                     .onListenLine = bound(props.onListenLine)});
+            }
             if (view == FileView::video || view == FileView::audio)
                 return fileNote(colors, texts.text(u"mediaNoPlayer"), active->path);
             if (view == FileView::binary)
@@ -558,7 +583,90 @@ private:
                      },
                  .onPointerPanZoomEnd = [this](const tk::PointerEvent&) { m_model->panEnd(); }},
              .behavior = tk::HitTestBehavior::opaque,
-             .child = make<tk::Stack>({.fit = tk::StackFit::expand, .children = {rows, caret}})});
+             .child = make<tk::MouseRegion>(
+                 {.onHover =
+                      [this](const tk::PointerEvent& event) {
+                          m_model->pointerHover(event.localPosition.dx, event.localPosition.dy);
+                      },
+                  .onExit = [this](const tk::PointerEvent&) { m_model->dismissHover(); },
+                  .cursor = tk::MouseCursor::text,
+                  .child = make<tk::Stack>(
+                      {.fit = tk::StackFit::expand, .children = textLayers(rows, caret)})})});
+    }
+
+    // ---- Layers above the rows: value indicators, the caret, and the popups
+
+    std::vector<ViewPtr> textLayers(ViewPtr rows, ViewPtr caret)
+    {
+        CodeEditorModel& model = *m_model;
+        std::vector<ViewPtr> layers{std::move(rows)};
+        const InlineAffordanceRegistry& editors = InlineAffordanceRegistry::standard();
+        const double lineHeight = model.lineHeight();
+        for (const EditorRow& row : model.rowsInView()) {
+            for (const ValueAffordance& value : model.affordancesForLine(row.line)) {
+                const InlineAffordance* editor = editors.find(value.kind);
+                if (!editor || !editor->hasIndicator() || value.range.start.column == 0)
+                    continue;
+                const double x0 = model.textLeft() - model.horizontalOffset() +
+                                  model.xFromCol(row.line, value.range.start.column);
+                layers.push_back(make<tk::Positioned>(
+                    {.left = x0 - 13,
+                     .top = row.y - model.scrollOffset() + (lineHeight - 11) / 2 + 2,
+                     .width = 11,
+                     .height = 11,
+                     .child = make<tk::IgnorePointer>(
+                         {.child = editor->buildIndicator(value.value, 11)})}));
+            }
+        }
+        layers.push_back(std::move(caret));
+        if (const std::optional<EditorPopupOrigin> at = model.hoverOrigin())
+            layers.push_back(make<tk::Positioned>(
+                {.left = at->left,
+                 .top = at->top,
+                 .child = make<tk::IgnorePointer>(
+                     {.child = make<HoverTooltip>({.key = tk::valueKey(Value(u"editor:hover"_qs)),
+                                                   .info = *model.hover().info()})})}));
+        if (const std::optional<EditorPopupOrigin> at = model.completionPopupOrigin()) {
+            if (!m_completionItems || m_completionList != model.autocomplete().listGeneration()) {
+                m_completionList = model.autocomplete().listGeneration();
+                m_completionItems = std::make_shared<const std::vector<CompletionItem>>(
+                    model.autocomplete().items());
+            }
+            layers.push_back(make<tk::Positioned>(
+                {.left = at->left,
+                 .top = at->top,
+                 .child = make<tk::TapRegion>(
+                     {.onTapOutside = [this](const tk::PointerEvent&) { m_model->dismissCompletion(); },
+                      .child = make<AutocompleteOverlay>(
+                          {.key = tk::valueKey(Value(u"editor:completion"_qs)),
+                           .items = m_completionItems,
+                           .selectedIndex = model.autocomplete().selectedIndex(),
+                           .onSelect =
+                               [this](const CompletionItem& item) {
+                                   m_model->acceptCompletion(item);
+                               }})})}));
+        }
+        if (const std::optional<EditorPopupOrigin> at = model.affordanceEditorOrigin()) {
+            const ValueAffordance& open = *model.openAffordance();
+            if (const InlineAffordance* editor = editors.find(open.kind)) {
+                ViewPtr popup = editor->buildEditor(
+                    open.value, open.options.value_or(QStringList()),
+                    {.onApply = [this](const QString& text) { m_model->applyAffordance(text); },
+                     .onCancel = [this] { m_model->dismissAffordanceEditor(); },
+                     .onPreview = [this](const QString& text) { m_model->previewAffordance(text); }});
+                layers.push_back(make<tk::Positioned>(
+                    {.left = at->left,
+                     .top = at->top,
+                     .child = make<tk::TapRegion>(
+                         {.onTapOutside =
+                              [this](const tk::PointerEvent&) { m_model->dismissAffordanceEditor(); },
+                          .child = make<tk::KeyedSubtree>(
+                              {.key = tk::valueKey(Value(u"editor:value:"_qs +
+                                                         QString::number(open.range.start.offset))),
+                               .child = std::move(popup)})})}));
+            }
+        }
+        return layers;
     }
 
     // ---- Status row
@@ -616,6 +724,9 @@ private:
     }
 
     std::shared_ptr<CodeEditorModel> m_model;
+    // The list the completion popup shows, kept while the list stays the same.
+    std::shared_ptr<const std::vector<CompletionItem>> m_completionItems;
+    quint64 m_completionList = 0;
     Subscription m_listening;
     Subscription m_hubListening;
     std::uint64_t m_generation = 0;

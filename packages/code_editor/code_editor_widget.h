@@ -11,6 +11,7 @@
 // engine's thread.
 
 #include "code_editor/code_editor_model.h"
+#include "code_editor/subtitle_draft.h"
 
 #include "toolkit/widgets/component.h"
 
@@ -31,6 +32,11 @@ public:
         // The welcome page shown while no tab is open (the editor's markup screen), given the
         // native page to fall back on; none: the native page.
         std::function<tk::ViewPtr(tk::ViewPtr nativePage)> welcomePage{};
+        // The subtitles view's line actions: show the frame at a time, edit a line, listen to it
+        // (the last two with the file's path).
+        std::function<void(double seconds)> onSeek{};
+        std::function<void(const QString& path, const SubtitleLine& line)> onRedubLine{};
+        std::function<void(const QString& path, const SubtitleLine& line)> onListenLine{};
     };
     TK_VIEW_CLASS(CodeEditorWidget)
     explicit CodeEditorWidget(Props props)

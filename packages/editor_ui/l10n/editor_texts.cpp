@@ -82,6 +82,24 @@ constexpr std::array kTextRows{
     TextRow{u"searchReplaceAll", u"Replace all", u"Заменить все"},
     TextRow{u"goToLineLabel", u"Go to line:", u"Перейти к строке:"},
     TextRow{u"goToLineOf", u"of {count}", u"из {count}"},
+    // The problems panel and its ignore dialog.
+    TextRow{u"problemsTitle", u"Problems", u"Проблемы"},
+    TextRow{u"problemsAll", u"All", u"Все"},
+    TextRow{u"problemsNothingMatches", u"Nothing matches this filter",
+            u"Под фильтр ничего не подходит"},
+    TextRow{u"problemsNone", u"No problems found", u"Проблем не найдено"},
+    TextRow{u"problemsFix", u"Fix", u"Починить"},
+    TextRow{u"problemsData", u"Data", u"Данные"},
+    TextRow{u"problemsIgnore", u"Ignore", u"Игнорировать"},
+    TextRow{u"ignoreReasonTitle", u"Why ignore this?", u"Почему игнорируем?"},
+    TextRow{u"ignoreReasonHint", u"e.g. brand accent, contrast agreed with design",
+            u"Например: фирменный акцент, контраст согласован"},
+    TextRow{u"ignoreReasonCancel", u"Cancel", u"Отмена"},
+    TextRow{u"ignoreReasonNone", u"No reason", u"Без причины"},
+    TextRow{u"ignoreReasonIgnore", u"Ignore", u"Игнорировать"},
+    // The subtitles view.
+    TextRow{u"subtitlesSave", u"Save", u"Сохранить"},
+    TextRow{u"subtitlesSaveFailed", u"Could not save the file", u"Не удалось сохранить файл"},
     // Texts with values of other views.
     TextRow{u"diagnosticsFixAll", u"Fix all ({count})", u"Починить все ({count})"},
     TextRow{u"prePublishDomainsWithoutSiteDetail",
@@ -114,6 +132,8 @@ constexpr std::array kPluralRows{
     PluralRow{u"searchResultsMatchCount", u"No matches", u"1 match in {f}", u"{n} matches in {f}",
               u"Совпадений нет", u"{n} совпадение в {f}", u"{n} совпадения в {f}",
               u"{n} совпадений в {f}", u"{n} совпадения в {f}"},
+    PluralRow{u"subtitlesLineCount", u"No lines", u"1 line", u"{n} lines", u"Нет реплик",
+              u"{n} реплика", u"{n} реплики", u"{n} реплик", u"{n} реплики"},
     PluralRow{u"searchResultsFiles", nullptr, u"1 file", u"{n} files", nullptr, u"{n} файле",
               u"{n} файлах", u"{n} файлах", u"{n} файла"},
 };

@@ -623,22 +623,31 @@ private:
                 undo();
             return KeyEventResult::handled;
         }
-        if (key == LogicalKeyboardKey::enter || key == LogicalKeyboardKey::numpadEnter) {
-            if (control)
-                return KeyEventResult::ignored;
-            if (isMultiline()) {
-                if (!view().props().readOnly)
-                    insertText(QStringLiteral("\n"), TextUndoHistory::EditKind::other);
-            } else {
-                performAction(view().props().textInputAction.value_or(TextInputAction::done));
-            }
-            return KeyEventResult::handled;
-        }
         if (key == LogicalKeyboardKey::escape && m_menu) {
             hideMenu();
             return KeyEventResult::handled;
         }
         return KeyEventResult::ignored;
+    }
+
+    // Enter is what the platform's text input would take: it waits until every ancestor of the
+    // field has let it pass, so that a wrapper can submit on it.
+    KeyEventResult handleEnterKey(const KeyEvent& event)
+    {
+        if (event.kind == KeyEventKind::up || !hasFocus())
+            return KeyEventResult::ignored;
+        if (event.logical != LogicalKeyboardKey::enter &&
+            event.logical != LogicalKeyboardKey::numpadEnter)
+            return KeyEventResult::ignored;
+        if (event.modifiers & (kControlModifier | kAltModifier | kMetaModifier))
+            return KeyEventResult::ignored;
+        if (isMultiline()) {
+            if (!view().props().readOnly)
+                insertText(QStringLiteral("\n"), TextUndoHistory::EditKind::other);
+        } else {
+            performAction(view().props().textInputAction.value_or(TextInputAction::done));
+        }
+        return KeyEventResult::handled;
     }
 
     // Up and Down: the caret goes to the line above or below, at the same horizontal place.
@@ -870,6 +879,8 @@ ViewPtr EditableTextState::build(BuildContext& context)
     ViewPtr keys = make<Focus>(
         {.child = std::move(field),
          .onKeyEvent = [this](FocusNode&, const KeyEvent& event) { return handleKey(event); },
+         .onKeyEventAfterAncestors = [this](FocusNode&,
+                                            const KeyEvent& event) { return handleEnterKey(event); },
          .canRequestFocus = false,
          .skipTraversal = true,
          .debugLabel = QStringLiteral("editing keys")});

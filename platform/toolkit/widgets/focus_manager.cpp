@@ -401,16 +401,23 @@ KeyEventResult FocusManager::handleKeyEvent(const KeyEvent& event)
     std::vector<HeldNode> chain;
     for (FocusNode* node : pathOf(m_primaryFocus))
         chain.emplace_back(node);
-    for (const HeldNode& held : chain) {
-        FocusNode* node = nullptr;
-        const auto keep = held.lock(node);
-        if (!node || !node->onKeyEvent())
-            continue;
-        KeyEventResult result = KeyEventResult::ignored;
-        const FocusNode::KeyHandler handler = node->onKeyEvent();
-        guarded(QStringLiteral("a key handler"), [&] { result = handler(*node, event); });
-        if (result != KeyEventResult::ignored)
-            return result;
+    // The path's handlers first, from the primary focus up; then the handlers that wait for
+    // every ancestor, in the same order.
+    for (const bool afterAncestors : {false, true}) {
+        for (const HeldNode& held : chain) {
+            FocusNode* node = nullptr;
+            const auto keep = held.lock(node);
+            if (!node)
+                continue;
+            const FocusNode::KeyHandler handler =
+                afterAncestors ? node->onKeyEventAfterAncestors() : node->onKeyEvent();
+            if (!handler)
+                continue;
+            KeyEventResult result = KeyEventResult::ignored;
+            guarded(QStringLiteral("a key handler"), [&] { result = handler(*node, event); });
+            if (result != KeyEventResult::ignored)
+                return result;
+        }
     }
     return KeyEventResult::ignored;
 }

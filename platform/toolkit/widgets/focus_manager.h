@@ -55,6 +55,10 @@ public:
     struct Options {
         QString debugLabel{};
         KeyHandler onKeyEvent{};
+        // Runs only when no node of the focus path took the key with its onKeyEvent: a text
+        // field's handling of what the platform's text input would take (Enter), so that the
+        // field's ancestors decide first.
+        KeyHandler onKeyEventAfterAncestors{};
         bool skipTraversal = false;
         bool canRequestFocus = true;
         bool descendantsAreFocusable = true;
@@ -70,6 +74,11 @@ public:
     void setDebugLabel(QString label) { m_options.debugLabel = std::move(label); }
     const KeyHandler& onKeyEvent() const { return m_options.onKeyEvent; }
     void setOnKeyEvent(KeyHandler handler) { m_options.onKeyEvent = std::move(handler); }
+    const KeyHandler& onKeyEventAfterAncestors() const { return m_options.onKeyEventAfterAncestors; }
+    void setOnKeyEventAfterAncestors(KeyHandler handler)
+    {
+        m_options.onKeyEventAfterAncestors = std::move(handler);
+    }
     // Whether this node may take focus: its own flag, and no ancestor forbids its descendants.
     bool canRequestFocus() const;
     // Turning it off takes the focus away from a node that has it.

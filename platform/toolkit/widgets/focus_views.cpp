@@ -13,6 +13,7 @@ struct FocusConfig {
     bool autofocus = false;
     std::function<void(bool)> onFocusChange;
     FocusNode::KeyHandler onKeyEvent;
+    FocusNode::KeyHandler onKeyEventAfterAncestors;
     std::optional<bool> canRequestFocus;
     std::optional<bool> skipTraversal;
     std::optional<bool> descendantsAreFocusable;
@@ -24,6 +25,8 @@ void configure(FocusNode& node, const FocusConfig& config)
 {
     if (config.onKeyEvent)
         node.setOnKeyEvent(config.onKeyEvent);
+    if (config.onKeyEventAfterAncestors)
+        node.setOnKeyEventAfterAncestors(config.onKeyEventAfterAncestors);
     if (config.canRequestFocus)
         node.setCanRequestFocus(*config.canRequestFocus);
     if (config.skipTraversal)
@@ -111,6 +114,7 @@ class FocusState final : public FocusStateBase {
         return {p.autofocus,
                 p.onFocusChange,
                 p.onKeyEvent,
+                p.onKeyEventAfterAncestors,
                 p.canRequestFocus,
                 p.skipTraversal,
                 p.descendantsAreFocusable,
@@ -130,8 +134,8 @@ class FocusScopeState final : public FocusStateBase {
     FocusConfig config() const override
     {
         const FocusScope::Props& p = props();
-        return {p.autofocus, p.onFocusChange, p.onKeyEvent, p.canRequestFocus, p.skipTraversal, {},
-                {},          p.debugLabel};
+        return {p.autofocus,       p.onFocusChange, p.onKeyEvent, {}, p.canRequestFocus,
+                p.skipTraversal, {},              {},           p.debugLabel};
     }
     ViewPtr child() const override { return props().child; }
 };

@@ -42,6 +42,8 @@ public:
         bool autofocus = false;
         std::function<void(bool hasFocus)> onFocusChange{};
         FocusNode::KeyHandler onKeyEvent{};
+        // See FocusNode::Options.
+        FocusNode::KeyHandler onKeyEventAfterAncestors{};
         // Unset: the node keeps its own setting.
         std::optional<bool> canRequestFocus{};
         std::optional<bool> skipTraversal{};

@@ -55,6 +55,34 @@ TEST(Keys, GoToThePrimaryNodeFirstThenItsAncestorsUntilOneHandlesThem)
     EXPECT_EQ(log, QStringList({u"leaf"_qs, u"middle"_qs, u"outer"_qs}));
 }
 
+TEST(Keys, HandlersAfterAncestorsRunOnlyWhenTheWholePathLetTheKeyPass)
+{
+    ViewTester t;
+    QStringList log;
+    const FocusNodePtr leaf = node(u"leaf"_qs);
+    const auto logging = [&log](QString name, std::uint64_t takes) {
+        return [&log, name, takes](FocusNode&, const KeyEvent& e) {
+            if (e.kind != KeyEventKind::down)
+                return KeyEventResult::ignored;
+            log << name;
+            return e.logical == takes ? KeyEventResult::handled : KeyEventResult::ignored;
+        };
+    };
+    t.pumpView(make<Focus>(
+        {.child = make<Focus>({.child = box(10, 10),
+                               .focusNode = leaf,
+                               .onKeyEventAfterAncestors =
+                                   logging(u"leaf after"_qs, LogicalKeyboardKey::enter)}),
+         .onKeyEvent = logging(u"outer"_qs, u'h')}));
+    leaf->requestFocus();
+    t.pump();
+    EXPECT_TRUE(t.sendKey(LogicalKeyboardKey::enter));
+    EXPECT_EQ(log, QStringList({u"outer"_qs, u"leaf after"_qs})) << "the ancestor decides first";
+    log.clear();
+    EXPECT_TRUE(t.sendKey(u'h'));
+    EXPECT_EQ(log, QStringList({u"outer"_qs})) << "taken by the ancestor: the leaf never sees it";
+}
+
 TEST(Keys, SkippingTheRemainingHandlersLeavesTheKeyUnhandled)
 {
     ViewTester t;

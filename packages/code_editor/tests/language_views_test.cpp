@@ -1,0 +1,240 @@
+#include "code_editor/code_editor_model.h"
+#include "code_editor/code_editor_painter.h"
+#include "code_editor/code_editor_widget.h"
+#include "code_editor/completion_popup.h"
+#include "code_editor/hover_tooltip.h"
+#include "code_editor/value_editor_popups.h"
+#include "design_tokens/quorl_editor_theme.h"
+#include "editor_core/in_memory_editor_file_system.h"
+#include "editor_ui/kit/quorl_color_picker.h"
+#include "editor_ui/l10n/editor_localizations.h"
+
+#include "analyzer/analysis_result.h"
+#include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/text_views.h"
+#include "vocabulary/builder_registry.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorl {
+namespace {
+
+// The Text or RichText view showing exactly `text`.
+tk::Finder shownText(const QString& text)
+{
+    return tk::Finder::byPredicate(u"text \""_s + text + u'"', [text](const tk::Element& e) {
+        return (dynamic_cast<const tk::Text*>(&e.view()) ||
+                dynamic_cast<const tk::RichText*>(&e.view())) &&
+               e.view().shownText() == text;
+    });
+}
+
+// The Text view (not the RichText it builds) showing exactly `text`.
+tk::Finder plainText(const QString& text)
+{
+    return tk::Finder::byPredicate(u"label \""_s + text + u'"', [text](const tk::Element& e) {
+        return dynamic_cast<const tk::Text*>(&e.view()) && e.view().shownText() == text;
+    });
+}
+
+tk::ViewPtr themed(tk::ViewPtr child)
+{
+    return EditorThemeScope::wrap(QuorlEditorTheme::dark(),
+                                  tk::make<EditorLocalizationsScope>({.child = std::move(child)}));
+}
+
+ParamDescriptor paramOf(const QString& name, const QString& type)
+{
+    ParamDescriptor param;
+    param.name = name;
+    param.hostType = type;
+    return param;
+}
+
+TEST(HoverTooltipTest, ListsTenParametersAndCountsTheRest)
+{
+    tk::ViewTester tester{{.size = {600, 400}}};
+    HoverInfo info{.element = u"Box"_s};
+    for (int i = 0; i < 14; ++i)
+        info.params.push_back(paramOf(u"p%1"_s.arg(i), u"int"_s));
+    ContentBlock doc;
+    doc.text = u"A box."_s;
+    info.content.push_back(doc);
+    tester.pumpView(themed(tk::make<HoverTooltip>({.info = info})));
+    EXPECT_FALSE(tester.findAll(shownText(u"p9: int"_s)).empty());
+    EXPECT_TRUE(tester.findAll(shownText(u"p10: int"_s)).empty());
+    EXPECT_FALSE(tester.findAll(shownText(u"...+4"_s)).empty());
+    EXPECT_FALSE(tester.findAll(shownText(u"A box."_s)).empty());
+
+    // A hovered parameter: its signature, values and no list.
+    ParamDescriptor align = paramOf(u"align"_s, u"String"_s);
+    align.allowedValues = QStringList{u"start"_s, u"end"_s};
+    info.hoveredParam = align;
+    tester.pumpView(themed(tk::make<HoverTooltip>({.info = info})));
+    EXPECT_FALSE(tester.findAll(shownText(u"align: String"_s)).empty());
+    EXPECT_FALSE(tester.findAll(shownText(u"allowed: start, end"_s)).empty());
+    EXPECT_TRUE(tester.findAll(shownText(u"p0: int"_s)).empty());
+    EXPECT_TRUE(tester.findAll(shownText(u"...+4"_s)).empty());
+}
+
+// ---- The value editors
+
+class ValueEditorViewTest : public ::testing::Test {
+protected:
+    void show(const QString& kind, const QString& value, QStringList options = {})
+    {
+        const InlineAffordance* editor = InlineAffordanceRegistry::standard().find(kind);
+        ASSERT_TRUE(editor);
+        tester.pumpView(themed(tk::make<tk::Center>({.child = editor->buildEditor(
+            value, options,
+            {.onApply = [this](const QString& text) { applied.push_back(text); },
+             .onCancel = [this] { ++cancels; },
+             .onPreview = [this](const QString& text) { previewed.push_back(text); }})})));
+        tester.pump();
+    }
+    tk::ViewTester tester{{.size = {400, 400}}};
+    QStringList applied;
+    QStringList previewed;
+    int cancels = 0;
+};
+
+TEST_F(ValueEditorViewTest, AChoicePreviewsOnHoverAndCommitsOnTap)
+{
+    show(u"enum"_s, u" start "_s, {u"start"_s, u"center"_s, u"end"_s});
+    tester.hover(tester.globalRect(tk::Finder::byKey(Value(u"value:option:center"_s))).center());
+    tester.pump();
+    EXPECT_EQ(previewed, QStringList{u"center"_s});
+    EXPECT_TRUE(applied.isEmpty());
+    tester.tap(tk::Finder::byKey(Value(u"value:option:end"_s)));
+    EXPECT_EQ(applied, QStringList{u"end"_s});
+}
+
+TEST_F(ValueEditorViewTest, SwitchingTheUnitKeepsTheAmount)
+{
+    show(u"duration"_s, u"300ms"_s);
+    tester.tap(tk::Finder::byKey(Value(u"value:unit:s"_s)));
+    EXPECT_EQ(previewed, QStringList{u"300s"_s});
+    tester.tap(tk::Finder::byKey(Value(u"value:ok"_s)));
+    EXPECT_EQ(applied, QStringList{u"300s"_s});
+    tester.tap(tk::Finder::byKey(Value(u"value:cancel"_s)));
+    EXPECT_EQ(cancels, 1);
+}
+
+TEST_F(ValueEditorViewTest, TheSliderPreviewsSnappedDecimals)
+{
+    show(u"double"_s, u"0.2"_s);
+    EXPECT_FALSE(tester.findAll(shownText(u"0"_s)).empty()) << "the readout's whole part";
+    EXPECT_FALSE(tester.findAll(shownText(u"20"_s)).empty()) << "and its hundredths";
+    const tk::Rect slider = tester.globalRect(tk::Finder::byKey(Value(u"value:slider"_s)));
+    tester.tapAt({slider.left + slider.width() * 0.71, slider.center().dy});
+    tester.pump();
+    ASSERT_FALSE(previewed.isEmpty());
+    const double shown = previewed.back().toDouble();
+    EXPECT_NEAR(shown, 0.7, 0.051) << previewed.back().toStdString();
+    EXPECT_NEAR(std::fmod(shown * 100 + 0.5, 5), 0.5, 0.01) << "a multiple of 0.05";
+    tester.tap(tk::Finder::byKey(Value(u"value:ok"_s)));
+    EXPECT_EQ(applied, QStringList{previewed.back()});
+}
+
+TEST_F(ValueEditorViewTest, AColourThatIsNoColourOpensThePickerAtBlack)
+{
+    const InlineAffordance* colour = InlineAffordanceRegistry::standard().find(u"color"_s);
+    ASSERT_TRUE(colour && colour->hasIndicator());
+    show(u"color"_s, u"#nothing"_s);
+    tester.tap(plainText(u"OK"_s));
+    EXPECT_EQ(applied, QStringList{u"#000000"_s});
+}
+
+// ---- In the editor
+
+class FixedCompletions final : public CompletionProvider {
+public:
+    std::vector<CompletionItem> complete(const AnalysisResult&, const QString&, int,
+                                         const AnalysisResult*) const override
+    {
+        return {{.label = u"Text"_s, .kind = CompletionKind::elementName, .detail = u"widget"_s},
+                {.label = u"TextField"_s, .kind = CompletionKind::elementName}};
+    }
+};
+
+class EditorPopupsTest : public ::testing::Test {
+protected:
+    EditorPopupsTest()
+    {
+        AnalysisProviders providers;
+        providers.registry = [registry = std::make_shared<const BuilderRegistry>()] {
+            return registry;
+        };
+        model = std::make_shared<CodeEditorModel>(CodeEditorModel::Options{
+            .documents = {&files, u"/p"_s, nullptr, providers},
+            .measurer =
+                std::make_unique<ParagraphLineMeasurer>(editorTextStyle(13, u"monospace"_s)),
+            .onChanged = [this](const QString& text) { emitted.push_back(text); },
+            .completionProvider = [](const std::shared_ptr<const BuilderRegistry>&) {
+                return std::make_shared<const FixedCompletions>();
+            },
+        });
+    }
+    void settle(int rounds = 20)
+    {
+        for (int i = 0; i < rounds; ++i) {
+            QCoreApplication::processEvents();
+            tester.pump(Duration::fromMilliseconds(20));
+        }
+    }
+    void open(const QString& text)
+    {
+        tester.pumpView(themed(tk::make<CodeEditorWidget>({.model = model})));
+        files.putFile(u"/p/main.quorl"_s, text);
+        (void)model->loadFile(u"/p/main.quorl"_s);
+        settle();
+    }
+
+    // The tester's engine outlives the model.
+    tk::ViewTester tester{{.size = {600, 300}}};
+    InMemoryEditorFileSystem files;
+    std::vector<QString> emitted;
+    std::shared_ptr<CodeEditorModel> model;
+};
+
+TEST_F(EditorPopupsTest, TypingOpensTheListAndATapAcceptsARow)
+{
+    open(u"Page\n"_s);
+    model->document().setCursor({1, 0});
+    tester.binding().handleTextInput({.commit = u"T"_s});
+    settle(2);
+    ASSERT_FALSE(tester.findAll(tk::Finder::byKey(Value(u"completion:1"_s))).empty());
+    EXPECT_FALSE(tester.findAll(shownText(u"widget"_s)).empty()) << "the detail column";
+    const tk::Rect popup = tester.globalRect(tk::Finder::byKey(Value(u"editor:completion"_s)));
+    EXPECT_EQ(popup.height(), 2 * 24 + 2) << "a short list is as high as its rows";
+    tester.tap(tk::Finder::byKey(Value(u"completion:1"_s)));
+    settle(2);
+    EXPECT_EQ(model->document().text(), u"Page\nTextField"_s);
+    EXPECT_TRUE(tester.findAll(tk::Finder::byKey(Value(u"editor:completion"_s))).empty());
+}
+
+TEST_F(EditorPopupsTest, AColourValueShowsItsSwatchAndOpensThePickerOnAPress)
+{
+    open(u"Box\n  color: #FF0000\n"_s);
+    EXPECT_EQ(tester.findAll(tk::Finder::byType<QuorlCheckerboard>()).size(), 1u)
+        << "one swatch in front of the value";
+    const tk::Rect rows = tester.globalRect(tk::Finder::byType<CodeRowsView>());
+    const double x = model->gutterWidth() + kGutterSeparator + model->xFromCol(1, 9) + 4;
+    tester.tapAt({rows.left + x, rows.top + model->lineHeight() * 1.5});
+    settle(5);
+    ASSERT_FALSE(tester.findAll(tk::Finder::byKey(Value(u"editor:value:13"_s))).empty())
+        << "the colour picker below the value";
+    tester.tap(tk::Finder::descendant(tk::Finder::byKey(Value(u"editor:value:13"_s)),
+                                      plainText(u"OK"_s)));
+    settle(5);
+    EXPECT_TRUE(tester.findAll(tk::Finder::byKey(Value(u"editor:value:13"_s))).empty());
+    EXPECT_EQ(model->document().text(), u"Box\n  color: #FF0000\n"_s);
+}
+
+} // namespace
+} // namespace quorl
