@@ -156,6 +156,7 @@ public:
            const Matrix4& rootMatrix)
         : m_options(options)
         , m_targetRect(QPoint(0, 0), target.size())
+        , m_rootTransform(rootTransform)
         , m_matrix(rootMatrix)
     {
         auto root = std::make_unique<Surface>();
@@ -195,10 +196,12 @@ public:
         // Op bounds are in the list's coordinates; nested lists restore the outer base after.
         const QTransform outerBase = m_listBase;
         m_listBase = base;
+        m_playing.push_back({&list, 0});
         const std::vector<DisplayOp>& ops = list.ops();
         const std::vector<Rect>& bounds = list.opBounds();
         for (std::size_t i = 0; i < ops.size(); ++i) {
             const DisplayOp& op = ops[i];
+            m_playing.back().index = i;
             const bool hidden = !isVisible(base, bounds[i]);
             if (std::holds_alternative<SaveLayerOp>(op)) {
                 if (hidden) {
@@ -215,6 +218,7 @@ public:
             }
             playOp(op, bounds[i]);
         }
+        m_playing.pop_back();
         m_listBase = outerBase;
     }
 
@@ -492,7 +496,66 @@ private:
         layer.imageFilter = o.paint.imageFilter;
         layer.filterScale = scale;
         if (o.backdrop && !layer.discard)
-            fillWithBackdrop(layer, *o.backdrop, scale);
+            fillWithCachedBackdrop(layer, *o.backdrop, scale);
+    }
+
+    // The filtered backdrop from the cache when everything drawn before it is what it was when
+    // the cache took it. Only a raster of the whole target over a background qualifies: with
+    // damage or without a background, pixels come from earlier frames, and with damage layers
+    // hold only what the damage needs.
+    void fillWithCachedBackdrop(Surface& layer, const ImageFilter& filter, double scale)
+    {
+        RasterCache* cache = m_options.cache;
+        if (!cache || !m_options.scene || m_options.damage || !m_options.background) {
+            fillWithBackdrop(layer, filter, scale);
+            return;
+        }
+        const std::uint64_t key = backdropKey(layer);
+        if (const QImage* cached = cache->findBackdrop(key)) {
+            ++cache->stats().backdropHits;
+            QPainter& q = *layer.painter;
+            q.save();
+            q.resetTransform();
+            q.setCompositionMode(QPainter::CompositionMode_Source);
+            q.drawImage(0, 0, *cached);
+            q.restore();
+            return;
+        }
+        ++cache->stats().backdropMisses;
+        fillWithBackdrop(layer, filter, scale);
+        // A copy: the layer's painter keeps drawing into its own pixels.
+        cache->storeBackdrop(key, layer.owned.copy());
+    }
+
+    // What a backdrop layer starts with depends on all that was drawn before it: the ops of
+    // every list being played up to here (a list's ops never change, so its id and the op's
+    // index name them), the pictures of the layers they drew, the layer's place and the frame.
+    std::uint64_t backdropKey(const Surface& layer) const
+    {
+        std::uint64_t key = hashMix(0x6264, bitsOf(m_options.devicePixelRatio));
+        key = hashMix(key, m_options.background->value());
+        key = hashMix(key, (std::uint64_t(m_targetRect.width()) << 32) |
+                               std::uint64_t(m_targetRect.height()));
+        for (double v : {m_rootTransform.m11(), m_rootTransform.m12(), m_rootTransform.m21(),
+                         m_rootTransform.m22(), m_rootTransform.dx(), m_rootTransform.dy()})
+            key = hashMix(key, bitsOf(v));
+        for (const Playing& playing : m_playing) {
+            key = hashMix(key, playing.list->id());
+            key = hashMix(key, playing.index);
+            const std::vector<DisplayOp>& ops = playing.list->ops();
+            for (std::size_t i = 0; i < playing.index && playing.list->traits().drawsLayers; ++i) {
+                const auto* draw = std::get_if<DrawLayerOp>(&ops[i]);
+                if (!draw || !draw->layer)
+                    continue;
+                const DisplayList* picture = pictureOf(*draw->layer);
+                key = hashMix(key, picture ? m_options.scene->contentHash(*picture) : 0);
+            }
+        }
+        key = hashMix(key, (std::uint64_t(std::uint32_t(layer.origin.x())) << 32) |
+                               std::uint32_t(layer.origin.y()));
+        key = hashMix(key, (std::uint64_t(layer.owned.width()) << 32) |
+                               std::uint64_t(layer.owned.height()));
+        return key;
     }
 
     // The layer starts as the filtered copy of what its parent holds behind it.
@@ -1327,8 +1390,16 @@ private:
         return true;
     }
 
+    // A list being played and the op it is at.
+    struct Playing {
+        const DisplayList* list;
+        std::size_t index;
+    };
+
     RasterOptions m_options;
     QRect m_targetRect;
+    QTransform m_rootTransform;
+    std::vector<Playing> m_playing;
     QRect m_cullRect;
     // The rectangles of the damage region (none without damage).
     std::vector<QRect> m_damageRects;

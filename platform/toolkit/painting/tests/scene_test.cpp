@@ -310,6 +310,40 @@ TEST(RasterCache, DamageOnlyRasterUnderABackdropMatchesAFullRaster)
     }
 }
 
+TEST(RasterCache, ABackdropOverWhatDidNotChangeIsTakenFromTheCache)
+{
+    BackdropScreen s;
+    RasterCache cache;
+    Frame frame{cache};
+    const QImage plain = rasterize(*s.root, {120, 40}, {.background = Color(0xFFFFFFFF)});
+    frame.draw(s.root, false);
+    EXPECT_EQ(cache.stats().backdropMisses, 1);
+    frame.draw(s.root, false);
+    EXPECT_EQ(cache.stats().backdropHits, 1) << "nothing behind it changed";
+    EXPECT_EQ(compareImages(frame.target, plain, 0).differingPixels, 0);
+
+    // The tile behind it repaints: blurred again, and what it shows is the new tile's blur.
+    repaint(*s.tile, blue, Rect::fromLTWH(0, 0, 4, 4));
+    frame.draw(s.root, false);
+    EXPECT_EQ(cache.stats().backdropMisses, 2);
+    const QImage repainted = rasterize(*s.root, {120, 40}, {.background = Color(0xFFFFFFFF)});
+    EXPECT_EQ(compareImages(frame.target, repainted, 0).differingPixels, 0);
+    EXPECT_GT(compareImages(repainted, plain, 0).differingPixels, 0);
+
+    // Another background, or a damage-only raster (whose other pixels come from earlier
+    // frames), does not take it.
+    cache.resetStats();
+    const Scene scene = Scene::capture(s.root);
+    rasterizeInto(frame.target, *s.root,
+                  {.background = Color(0xFF000000), .cache = &cache, .scene = &scene});
+    rasterizeInto(frame.target, *s.root,
+                  {.background = Color(0xFFFFFFFF),
+                   .cache = &cache,
+                   .damage = QRegion(0, 0, 120, 40),
+                   .scene = &scene});
+    EXPECT_EQ(cache.stats().backdropHits, 0);
+}
+
 TEST(RasterCache, DamageFarApartLeavesWhatLiesBetweenUndrawn)
 {
     // Two boundaries at the ends and, between them, a shadow and a frosted panel; another panel
