@@ -362,16 +362,31 @@ private:
                        },
                        [&](const ClipPathOp& o) { clipShape(o.path, o.antiAlias); },
                        [&](const DrawRectOp& o) {
+                           const Rect rect = visiblePartOf(o.paint, o.rect);
                            draw(
-                               o.paint, o.rect,
+                               o.paint, rect,
                                [&] {
                                    QPainterPath path;
-                                   path.addRect(toQRectF(o.rect));
+                                   path.addRect(toQRectF(rect));
                                    return path;
                                },
-                               [&](QPainter& q) { q.drawRect(toQRectF(o.rect)); });
+                               [&](QPainter& q) { q.drawRect(toQRectF(rect)); });
                        },
                        [&](const DrawRRectOp& o) {
+                           const Rect visible =
+                               o.rrect.isRect() ? visiblePartOf(o.paint, o.rrect.rect)
+                                                : o.rrect.rect;
+                           if (!(visible == o.rrect.rect)) {
+                               draw(
+                                   o.paint, visible,
+                                   [&] {
+                                       QPainterPath path;
+                                       path.addRect(toQRectF(visible));
+                                       return path;
+                                   },
+                                   [&](QPainter& q) { q.drawRect(toQRectF(visible)); });
+                               return;
+                           }
                            const QPainterPath path = rrectPath(o.rrect);
                            draw(
                                o.paint, o.rrect.rect, [&] { return path; },
@@ -409,6 +424,17 @@ private:
                                [&](QPainter& q) { q.drawLine(toQPointF(o.p1), toQPointF(o.p2)); });
                        },
                        [&](const DrawPathOp& o) {
+                           if (const std::optional<Rect> rect = rectangleOf(o.path)) {
+                               const Rect visible = visiblePartOf(o.paint, *rect);
+                               if (!(visible == *rect)) {
+                                   QPainterPath part;
+                                   part.addRect(toQRectF(visible));
+                                   draw(
+                                       o.paint, visible, [&] { return part; },
+                                       [&](QPainter& q) { q.drawPath(part); });
+                                   return;
+                               }
+                           }
                            const QRectF b = o.path.boundingRect();
                            draw(
                                o.paint, Rect::fromLTRB(b.left(), b.top(), b.right(), b.bottom()),
@@ -421,6 +447,46 @@ private:
                        [&](const DrawLayerOp& o) { drawLayer(o); },
                    },
                    op);
+    }
+
+    // The part of a filled rectangle that lies within the clip's bounds, when the rectangle lies
+    // on whole device pixels: the part covers the same pixels, and Qt rasterises an anti-aliased
+    // shape whole before clipping it (a screen-wide surface redrawn under a small damage would
+    // cost the whole screen's rasterisation). Otherwise the rectangle as it is.
+    Rect visiblePartOf(const Paint& paint, const Rect& rect)
+    {
+        const QTransform t = globalTransform();
+        if (paint.style != PaintStyle::fill || paint.maskFilter || !rect.isFinite() ||
+            !isPixelAligned(t, rect))
+            return rect;
+        const QRect device = t.mapRect(toQRectF(rect)).toRect();
+        const QRect visible = device & globalClipBounds();
+        if (visible == device)
+            return rect;
+        if (visible.isEmpty())
+            return Rect::fromLTWH(rect.left, rect.top, 0, 0);
+        const QRectF local = t.inverted().mapRect(QRectF(visible));
+        return Rect::fromLTRB(local.left(), local.top(), local.right(), local.bottom());
+    }
+
+    // The rectangle a path outlines when it is one (a move and four lines along the axes back
+    // to the start, as QPainterPath::addRect makes it).
+    static std::optional<Rect> rectangleOf(const QPainterPath& path)
+    {
+        if (path.elementCount() != 5 || !path.elementAt(0).isMoveTo())
+            return std::nullopt;
+        for (int i = 1; i < 5; ++i) {
+            const QPainterPath::Element from = path.elementAt(i - 1);
+            const QPainterPath::Element to = path.elementAt(i);
+            if (!to.isLineTo() || (from.x != to.x && from.y != to.y))
+                return std::nullopt;
+        }
+        const QPainterPath::Element first = path.elementAt(0);
+        const QPainterPath::Element last = path.elementAt(4);
+        if (first.x != last.x || first.y != last.y)
+            return std::nullopt;
+        const QRectF b = path.boundingRect();
+        return Rect::fromLTRB(b.left(), b.top(), b.right(), b.bottom());
     }
 
     // State
