@@ -227,21 +227,24 @@ ViewPtr effectsScreen(int changed = -1)
         stripes.push_back(
             make<Expanded>({.child = make<ColoredBox>(
                                 {.color = Color::fromARGB(255, 40 + i * 12, 120, 200 - i * 10)})}));
-    layers.push_back(Positioned::fill(make<Row>({.children = std::move(stripes)})));
+    // Stretched to the full height: the backdrops blur the stripes, not an empty background.
+    layers.push_back(Positioned::fill(make<Row>(
+        {.crossAxisAlignment = CrossAxisAlignment::stretch, .children = std::move(stripes)})));
     for (int i = 0; i < 50; ++i) {
         const double x = 24 + (i % 10) * 124;
         const double y = 40 + (i / 10) * 150;
         layers.push_back(make<Positioned>(
             {.left = x,
              .top = y,
-             .child = make<Container>(
+             // Each card is its own boundary, as an elevated Material surface is.
+             .child = make<RepaintBoundary>({.child = make<Container>(
                  {.decoration = BoxDecoration::make(
                       {.color = i == changed ? Color(0xFFFFEB3B) : Color(0xFFFFFFFF),
                        .borderRadius = BorderRadius::circular(10),
                        .boxShadow =
                            {{.color = Color(0x40000000), .offset = {0, 6}, .blurRadius = 16}}}),
                   .width = 100,
-                  .height = 120})}));
+                  .height = 120})})}));
     }
     for (int i = 0; i < 10; ++i) {
         layers.push_back(make<Positioned>(
@@ -327,6 +330,7 @@ void fullFrames(benchmark::State& state, const std::function<ViewPtr()>& screen,
     state.counters["renderObjects"] = countRenderObjects(e.binding().renderView());
     state.counters["boundaryHitRate"] = cache.stats().boundaryHitRate();
     state.counters["maskHitRate"] = cache.stats().maskHitRate();
+    state.counters["backdropHitRate"] = cache.stats().backdropHitRate();
 }
 
 void BM_FullFrameTypical(benchmark::State& state)

@@ -70,12 +70,18 @@ QString exceptionMessage(const std::exception_ptr& error)
 
 std::exception_ptr guarded(const QString& where, const std::function<void()>& fn, IssueKind kind)
 {
+    return guarded([&where] { return where; }, fn, kind);
+}
+
+std::exception_ptr guarded(const std::function<QString()>& where, const std::function<void()>& fn,
+                           IssueKind kind)
+{
     try {
         fn();
         return nullptr;
     } catch (...) {
         std::exception_ptr error = std::current_exception();
-        reportIssue(kind, where + u" threw: " + exceptionMessage(error));
+        reportIssue(kind, where() + u" threw: " + exceptionMessage(error));
         return error;
     }
 }

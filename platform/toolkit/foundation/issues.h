@@ -62,6 +62,10 @@ inline void reportIssue(IssueKind kind, QString message)
 // does not escape. Returns the caught exception, or null when `fn` returned normally.
 std::exception_ptr guarded(const QString& where, const std::function<void()>& fn,
                            IssueKind kind = IssueKind::Callback);
+// The same, with `where` made only when `fn` throws: for places whose description costs more
+// than the call (an element's, in every rebuild).
+std::exception_ptr guarded(const std::function<QString()>& where, const std::function<void()>& fn,
+                           IssueKind kind = IssueKind::Callback);
 
 // The message of a caught exception: what() of a std::exception, else a generic text.
 [[nodiscard]] QString exceptionMessage(const std::exception_ptr& error);

@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace tk {
 
@@ -27,6 +28,18 @@ namespace {
 // Decoding is short and bursty (a page's pictures at once); two threads keep the engine free
 // without taking the machine from the other engines.
 constexpr int kDecodeThreads = 2;
+
+// Copies the pixels of `area` from one frame buffer to another of the same size and format.
+void copyBufferPixels(const QImage& from, QImage& to, const QRegion& area)
+{
+    const int bytesPerPixel = from.depth() / 8;
+    for (const QRect& r : area & QRect(QPoint(0, 0), from.size())) {
+        const qsizetype offset = qsizetype(r.left()) * bytesPerPixel;
+        const std::size_t bytes = std::size_t(r.width()) * std::size_t(bytesPerPixel);
+        for (int y = r.top(); y <= r.bottom(); ++y)
+            std::memcpy(to.scanLine(y) + offset, from.constScanLine(y) + offset, bytes);
+    }
+}
 
 } // namespace
 
@@ -187,7 +200,15 @@ void EngineConnection::present(const std::shared_ptr<const DisplayList>& root, S
         buffer.image = QImage(physical, QImage::Format_ARGB32_Premultiplied);
         buffer.frame = 0;
     }
-    const QRegion redraw = redrawFor(buffer, frame, damage, full);
+    QRegion redraw = redrawFor(buffer, frame, damage, full);
+    // What this buffer missed of the frames before is on the buffer shown last, which holds
+    // the previous frame whole: copied from there rather than drawn again.
+    const Buffer& shown = m_buffers[(frame + 1) % 2];
+    if (sameGeometry && shown.frame != 0 && shown.frame == m_sequence &&
+        shown.image.size() == physical && shown.image.format() == buffer.image.format()) {
+        copyBufferPixels(shown.image, buffer.image, redraw - damage);
+        redraw = damage;
+    }
     if (!redraw.isEmpty()) {
         RasterCache& cache = RasterCache::current();
         cache.beginFrame();

@@ -79,8 +79,8 @@ public:
     Binding& binding() const;
     quorl::EngineContext& engine() const { return m_engine; }
     std::uint64_t framesPresented() const { return m_sequence; }
-    // The device pixels the last frame changed, and those it drew (the damage of the frames the
-    // buffer it drew into had missed included).
+    // The device pixels the last frame changed, and those it drew: its damage, or everything
+    // when there was no earlier frame of the same size to copy the rest from.
     const QRegion& lastDamage() const { return m_lastDamage; }
     const QRegion& lastRedrawn() const { return m_lastRedrawn; }
 

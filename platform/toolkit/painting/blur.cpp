@@ -3,7 +3,9 @@
 #include <QImage>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace tk {
@@ -57,6 +59,10 @@ int edgeIndex(int i, int length, TileMode edges)
     }
     return -1;
 }
+
+// Columns are blurred in strips of this many side by side: each row of a strip is contiguous in
+// memory, so the strip reads like a row with many channels.
+constexpr int kStripColumns = 16;
 
 // Blurs every line along one axis. Values are in `channels` interleaved bytes per pixel.
 class AxisBlur {
@@ -151,24 +157,59 @@ private:
     void boxPass(int padded, int channels, int radius)
     {
         const int window = 2 * radius + 1;
-        // Division by the window as a multiplication: (sum * scale) >> 24.
-        const std::int64_t scale = ((std::int64_t(1) << 24) + window / 2) / window;
+        // Division by the window as a multiplication: (sum * scale) >> 24. A sum is at most
+        // 255 * window, so for any window a blur can have (sigmas are capped) the product and
+        // its rounding stay below 2^32 and the arithmetic is exact in 32 bits.
+        const std::uint32_t scale = ((std::uint32_t(1) << 24) + std::uint32_t(window / 2)) /
+                                    std::uint32_t(window);
         const int* a = m_a.data() + std::size_t(m_guard * channels);
         int* b = m_b.data() + std::size_t(m_guard * channels);
+        // The common widths with the channel count known to the compiler, which then works on
+        // several channels at once.
+        switch (channels) {
+        case 1:
+            boxPassOf<1>(a, b, padded, radius, scale);
+            return;
+        case 4:
+            boxPassOf<4>(a, b, padded, radius, scale);
+            return;
+        case 4 * kStripColumns:
+            boxPassOf<4 * kStripColumns>(a, b, padded, radius, scale);
+            return;
+        default:
+            break;
+        }
         m_sums.assign(std::size_t(channels), 0);
-        int* sums = m_sums.data();
+        auto* sums = reinterpret_cast<std::uint32_t*>(m_sums.data());
+        boxWindow<0>(a, b, padded, radius, scale, channels, sums);
+    }
+
+    template <int Channels>
+    static void boxPassOf(const int* a, int* b, int padded, int radius, std::uint32_t scale)
+    {
+        std::uint32_t sums[Channels] = {};
+        boxWindow<Channels>(a, b, padded, radius, scale, Channels, sums);
+    }
+
+    // The window of 2 * radius + 1 values slides along the line; the sums start zeroed.
+    // `FixedChannels` is the channel count when the compiler is to know it, else 0.
+    template <int FixedChannels>
+    static void boxWindow(const int* a, int* b, int padded, int radius, std::uint32_t scale,
+                          int anyChannels, std::uint32_t* sums)
+    {
+        const int channels = FixedChannels > 0 ? FixedChannels : anyChannels;
         for (int i = -radius; i <= radius; ++i) {
             const int* in = a + std::ptrdiff_t(i) * channels;
             for (int c = 0; c < channels; ++c)
-                sums[c] += in[c];
+                sums[c] += std::uint32_t(in[c]);
         }
         for (int i = 0; i < padded; ++i) {
             const int* entering = a + std::ptrdiff_t(i + radius + 1) * channels;
             const int* leaving = a + std::ptrdiff_t(i - radius) * channels;
             int* out = b + std::ptrdiff_t(i) * channels;
             for (int c = 0; c < channels; ++c) {
-                out[c] = int((std::int64_t(sums[c]) * scale + (1 << 23)) >> 24);
-                sums[c] += entering[c] - leaving[c];
+                out[c] = int((sums[c] * scale + (std::uint32_t(1) << 23)) >> 24);
+                sums[c] += std::uint32_t(entering[c]) - std::uint32_t(leaving[c]);
             }
         }
     }
@@ -193,9 +234,6 @@ void blurRows(QImage& image, double sigma, TileMode edges)
         blur.run(bits + bpl * y, image.width(), channels, channels);
 }
 
-// Columns are blurred in strips of this many side by side: each row of a strip is contiguous in
-// memory, so the strip reads like a row with many channels.
-constexpr int kColumnStrip = 16;
 
 void blurColumns(QImage& image, double sigma, TileMode edges)
 {
@@ -203,8 +241,8 @@ void blurColumns(QImage& image, double sigma, TileMode edges)
     AxisBlur blur(sigma, edges);
     uchar* bits = image.bits();
     const qsizetype bpl = image.bytesPerLine();
-    for (int x = 0; x < image.width(); x += kColumnStrip) {
-        const int strip = std::min(kColumnStrip, image.width() - x);
+    for (int x = 0; x < image.width(); x += kStripColumns) {
+        const int strip = std::min(kStripColumns, image.width() - x);
         blur.run(bits + std::ptrdiff_t(x) * channels, image.height(), bpl, channels * strip);
     }
 }

@@ -79,6 +79,7 @@ RasterCache::RasterCache(Options options)
     m_boundaries.budget = options.boundaryBudgetBytes;
     m_masks.budget = options.maskBudgetBytes;
     m_filteredImages.budget = options.filteredImageBudgetBytes;
+    m_backdrops.budget = options.backdropBudgetBytes;
 }
 
 RasterCache::~RasterCache() = default;
@@ -143,6 +144,16 @@ void RasterCache::storeFilteredImage(std::uint64_t key, QImage image)
     m_stats.evictions += m_filteredImages.store(key, std::move(image));
 }
 
+const QImage* RasterCache::findBackdrop(std::uint64_t key)
+{
+    return m_backdrops.find(key);
+}
+
+void RasterCache::storeBackdrop(std::uint64_t key, QImage image)
+{
+    m_stats.evictions += m_backdrops.store(key, std::move(image));
+}
+
 const std::vector<std::uint32_t>& RasterCache::sweepRamp(const Shader& shader)
 {
     const std::uint64_t key = rampKey(shader);
@@ -165,6 +176,7 @@ void RasterCache::clear()
     m_boundaries.clear();
     m_masks.clear();
     m_filteredImages.clear();
+    m_backdrops.clear();
     m_ramps.clear();
     m_seen.clear();
 }

@@ -13,6 +13,9 @@
 //   anti-aliased clip shapes, keyed by the shape and the size of what they clip;
 // - filtered images: an image drawn through a colour filter (a tinted picture), keyed by the
 //   image and the filter, so a tint is computed once and not in every frame;
+// - backdrops: what a backdrop filter made of the pixels behind it, keyed by everything drawn
+//   before it (the pictures and their places), its bounds and the frame's geometry, so a frosted
+//   panel over content that did not change is not blurred again;
 // - sweep ramps: the 1,024 colours of a sweep gradient, keyed by its colours and stops.
 //
 // The image caches drop their least recently used entries past a byte budget. One per engine
@@ -36,6 +39,7 @@ public:
         std::size_t boundaryBudgetBytes = 64u << 20;
         std::size_t maskBudgetBytes = 16u << 20;
         std::size_t filteredImageBudgetBytes = 32u << 20;
+        std::size_t backdropBudgetBytes = 32u << 20;
     };
     struct Stats {
         std::int64_t boundaryHits = 0;
@@ -47,6 +51,8 @@ public:
         std::int64_t maskMisses = 0;
         std::int64_t filteredImageHits = 0;
         std::int64_t filteredImageMisses = 0;
+        std::int64_t backdropHits = 0;
+        std::int64_t backdropMisses = 0;
         std::int64_t evictions = 0;
 
         double boundaryHitRate() const
@@ -54,6 +60,7 @@ public:
             return rate(boundaryHits, boundaryMisses + boundaryDirect);
         }
         double maskHitRate() const { return rate(maskHits, maskMisses); }
+        double backdropHitRate() const { return rate(backdropHits, backdropMisses); }
 
     private:
         static double rate(std::int64_t hits, std::int64_t others)
@@ -87,6 +94,9 @@ public:
     // Images drawn through a colour filter, by a key the rasteriser derives (image, filter).
     const QImage* findFilteredImage(std::uint64_t key);
     void storeFilteredImage(std::uint64_t key, QImage image);
+    // Filtered backdrops, by a key the rasteriser derives (what lies behind, bounds, geometry).
+    const QImage* findBackdrop(std::uint64_t key);
+    void storeBackdrop(std::uint64_t key, QImage image);
     // The premultiplied colours of a sweep gradient at 1,024 evenly spaced positions.
     const std::vector<std::uint32_t>& sweepRamp(const Shader& shader);
 
@@ -96,6 +106,7 @@ public:
     std::size_t boundaryBytes() const { return m_boundaries.bytes; }
     std::size_t maskBytes() const { return m_masks.bytes; }
     std::size_t filteredImageBytes() const { return m_filteredImages.bytes; }
+    std::size_t backdropBytes() const { return m_backdrops.bytes; }
     void clear();
 
     // The ramp's size.
@@ -127,6 +138,7 @@ private:
     ImageLru m_boundaries;
     ImageLru m_masks;
     ImageLru m_filteredImages;
+    ImageLru m_backdrops;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_ramps;
     std::unordered_map<const PictureLayer*, Seen> m_seen;
     std::uint64_t m_frame = 1;

@@ -156,6 +156,7 @@ public:
            const Matrix4& rootMatrix)
         : m_options(options)
         , m_targetRect(QPoint(0, 0), target.size())
+        , m_rootTransform(rootTransform)
         , m_matrix(rootMatrix)
     {
         auto root = std::make_unique<Surface>();
@@ -195,10 +196,12 @@ public:
         // Op bounds are in the list's coordinates; nested lists restore the outer base after.
         const QTransform outerBase = m_listBase;
         m_listBase = base;
+        m_playing.push_back({&list, 0});
         const std::vector<DisplayOp>& ops = list.ops();
         const std::vector<Rect>& bounds = list.opBounds();
         for (std::size_t i = 0; i < ops.size(); ++i) {
             const DisplayOp& op = ops[i];
+            m_playing.back().index = i;
             const bool hidden = !isVisible(base, bounds[i]);
             if (std::holds_alternative<SaveLayerOp>(op)) {
                 if (hidden) {
@@ -215,6 +218,7 @@ public:
             }
             playOp(op, bounds[i]);
         }
+        m_playing.pop_back();
         m_listBase = outerBase;
     }
 
@@ -358,16 +362,31 @@ private:
                        },
                        [&](const ClipPathOp& o) { clipShape(o.path, o.antiAlias); },
                        [&](const DrawRectOp& o) {
+                           const Rect rect = visiblePartOf(o.paint, o.rect);
                            draw(
-                               o.paint, o.rect,
+                               o.paint, rect,
                                [&] {
                                    QPainterPath path;
-                                   path.addRect(toQRectF(o.rect));
+                                   path.addRect(toQRectF(rect));
                                    return path;
                                },
-                               [&](QPainter& q) { q.drawRect(toQRectF(o.rect)); });
+                               [&](QPainter& q) { q.drawRect(toQRectF(rect)); });
                        },
                        [&](const DrawRRectOp& o) {
+                           const Rect visible =
+                               o.rrect.isRect() ? visiblePartOf(o.paint, o.rrect.rect)
+                                                : o.rrect.rect;
+                           if (!(visible == o.rrect.rect)) {
+                               draw(
+                                   o.paint, visible,
+                                   [&] {
+                                       QPainterPath path;
+                                       path.addRect(toQRectF(visible));
+                                       return path;
+                                   },
+                                   [&](QPainter& q) { q.drawRect(toQRectF(visible)); });
+                               return;
+                           }
                            const QPainterPath path = rrectPath(o.rrect);
                            draw(
                                o.paint, o.rrect.rect, [&] { return path; },
@@ -405,6 +424,17 @@ private:
                                [&](QPainter& q) { q.drawLine(toQPointF(o.p1), toQPointF(o.p2)); });
                        },
                        [&](const DrawPathOp& o) {
+                           if (const std::optional<Rect> rect = rectangleOf(o.path)) {
+                               const Rect visible = visiblePartOf(o.paint, *rect);
+                               if (!(visible == *rect)) {
+                                   QPainterPath part;
+                                   part.addRect(toQRectF(visible));
+                                   draw(
+                                       o.paint, visible, [&] { return part; },
+                                       [&](QPainter& q) { q.drawPath(part); });
+                                   return;
+                               }
+                           }
                            const QRectF b = o.path.boundingRect();
                            draw(
                                o.paint, Rect::fromLTRB(b.left(), b.top(), b.right(), b.bottom()),
@@ -417,6 +447,46 @@ private:
                        [&](const DrawLayerOp& o) { drawLayer(o); },
                    },
                    op);
+    }
+
+    // The part of a filled rectangle that lies within the clip's bounds, when the rectangle lies
+    // on whole device pixels: the part covers the same pixels, and Qt rasterises an anti-aliased
+    // shape whole before clipping it (a screen-wide surface redrawn under a small damage would
+    // cost the whole screen's rasterisation). Otherwise the rectangle as it is.
+    Rect visiblePartOf(const Paint& paint, const Rect& rect)
+    {
+        const QTransform t = globalTransform();
+        if (paint.style != PaintStyle::fill || paint.maskFilter || !rect.isFinite() ||
+            !isPixelAligned(t, rect))
+            return rect;
+        const QRect device = t.mapRect(toQRectF(rect)).toRect();
+        const QRect visible = device & globalClipBounds();
+        if (visible == device)
+            return rect;
+        if (visible.isEmpty())
+            return Rect::fromLTWH(rect.left, rect.top, 0, 0);
+        const QRectF local = t.inverted().mapRect(QRectF(visible));
+        return Rect::fromLTRB(local.left(), local.top(), local.right(), local.bottom());
+    }
+
+    // The rectangle a path outlines when it is one (a move and four lines along the axes back
+    // to the start, as QPainterPath::addRect makes it).
+    static std::optional<Rect> rectangleOf(const QPainterPath& path)
+    {
+        if (path.elementCount() != 5 || !path.elementAt(0).isMoveTo())
+            return std::nullopt;
+        for (int i = 1; i < 5; ++i) {
+            const QPainterPath::Element from = path.elementAt(i - 1);
+            const QPainterPath::Element to = path.elementAt(i);
+            if (!to.isLineTo() || (from.x != to.x && from.y != to.y))
+                return std::nullopt;
+        }
+        const QPainterPath::Element first = path.elementAt(0);
+        const QPainterPath::Element last = path.elementAt(4);
+        if (first.x != last.x || first.y != last.y)
+            return std::nullopt;
+        const QRectF b = path.boundingRect();
+        return Rect::fromLTRB(b.left(), b.top(), b.right(), b.bottom());
     }
 
     // State
@@ -492,7 +562,66 @@ private:
         layer.imageFilter = o.paint.imageFilter;
         layer.filterScale = scale;
         if (o.backdrop && !layer.discard)
-            fillWithBackdrop(layer, *o.backdrop, scale);
+            fillWithCachedBackdrop(layer, *o.backdrop, scale);
+    }
+
+    // The filtered backdrop from the cache when everything drawn before it is what it was when
+    // the cache took it. Only a raster of the whole target over a background qualifies: with
+    // damage or without a background, pixels come from earlier frames, and with damage layers
+    // hold only what the damage needs.
+    void fillWithCachedBackdrop(Surface& layer, const ImageFilter& filter, double scale)
+    {
+        RasterCache* cache = m_options.cache;
+        if (!cache || !m_options.scene || m_options.damage || !m_options.background) {
+            fillWithBackdrop(layer, filter, scale);
+            return;
+        }
+        const std::uint64_t key = backdropKey(layer);
+        if (const QImage* cached = cache->findBackdrop(key)) {
+            ++cache->stats().backdropHits;
+            QPainter& q = *layer.painter;
+            q.save();
+            q.resetTransform();
+            q.setCompositionMode(QPainter::CompositionMode_Source);
+            q.drawImage(0, 0, *cached);
+            q.restore();
+            return;
+        }
+        ++cache->stats().backdropMisses;
+        fillWithBackdrop(layer, filter, scale);
+        // A copy: the layer's painter keeps drawing into its own pixels.
+        cache->storeBackdrop(key, layer.owned.copy());
+    }
+
+    // What a backdrop layer starts with depends on all that was drawn before it: the ops of
+    // every list being played up to here (a list's ops never change, so its id and the op's
+    // index name them), the pictures of the layers they drew, the layer's place and the frame.
+    std::uint64_t backdropKey(const Surface& layer) const
+    {
+        std::uint64_t key = hashMix(0x6264, bitsOf(m_options.devicePixelRatio));
+        key = hashMix(key, m_options.background->value());
+        key = hashMix(key, (std::uint64_t(m_targetRect.width()) << 32) |
+                               std::uint64_t(m_targetRect.height()));
+        for (double v : {m_rootTransform.m11(), m_rootTransform.m12(), m_rootTransform.m21(),
+                         m_rootTransform.m22(), m_rootTransform.dx(), m_rootTransform.dy()})
+            key = hashMix(key, bitsOf(v));
+        for (const Playing& playing : m_playing) {
+            key = hashMix(key, playing.list->id());
+            key = hashMix(key, playing.index);
+            const std::vector<DisplayOp>& ops = playing.list->ops();
+            for (std::size_t i = 0; i < playing.index && playing.list->traits().drawsLayers; ++i) {
+                const auto* draw = std::get_if<DrawLayerOp>(&ops[i]);
+                if (!draw || !draw->layer)
+                    continue;
+                const DisplayList* picture = pictureOf(*draw->layer);
+                key = hashMix(key, picture ? m_options.scene->contentHash(*picture) : 0);
+            }
+        }
+        key = hashMix(key, (std::uint64_t(std::uint32_t(layer.origin.x())) << 32) |
+                               std::uint32_t(layer.origin.y()));
+        key = hashMix(key, (std::uint64_t(layer.owned.width()) << 32) |
+                               std::uint64_t(layer.owned.height()));
+        return key;
     }
 
     // The layer starts as the filtered copy of what its parent holds behind it.
@@ -1327,8 +1456,16 @@ private:
         return true;
     }
 
+    // A list being played and the op it is at.
+    struct Playing {
+        const DisplayList* list;
+        std::size_t index;
+    };
+
     RasterOptions m_options;
     QRect m_targetRect;
+    QTransform m_rootTransform;
+    std::vector<Playing> m_playing;
     QRect m_cullRect;
     // The rectangles of the damage region (none without damage).
     std::vector<QRect> m_damageRects;

@@ -156,9 +156,8 @@ void StatefulElement::firstBuild()
         m_initError = std::current_exception();
     }
     if (!m_initError)
-        guarded(
-            describe() + u".didChangeDependencies", [this] { m_state->didChangeDependencies(); },
-            IssueKind::Build);
+        guarded([this]() -> QString { return describe() + u".didChangeDependencies"; },
+                [this] { m_state->didChangeDependencies(); }, IssueKind::Build);
     rebuild();
 }
 
@@ -174,9 +173,8 @@ void StatefulElement::performRebuild()
     if (m_dependenciesChanged) {
         m_dependenciesChanged = false;
         if (!m_initError)
-            guarded(
-                describe() + u".didChangeDependencies",
-                [this] { m_state->didChangeDependencies(); }, IssueKind::Build);
+            guarded([this]() -> QString { return describe() + u".didChangeDependencies"; },
+                    [this] { m_state->didChangeDependencies(); }, IssueKind::Build);
     }
     ComponentElement::performRebuild();
 }
@@ -186,9 +184,8 @@ void StatefulElement::update(ViewPtr newView)
     const ViewPtr oldView = viewPtr();
     Element::update(std::move(newView));
     if (!m_initError)
-        guarded(
-            describe() + u".didUpdateView", [&] { m_state->didUpdateView(*oldView); },
-            IssueKind::Build);
+        guarded([this]() -> QString { return describe() + u".didUpdateView"; },
+                [&] { m_state->didUpdateView(*oldView); }, IssueKind::Build);
     m_dirty = true;
     rebuild();
 }
@@ -202,23 +199,23 @@ void StatefulElement::didChangeDependencies()
 void StatefulElement::activate()
 {
     ComponentElement::activate();
-    guarded(
-        describe() + u".activate", [this] { m_state->activate(); }, IssueKind::Build);
+    guarded([this]() -> QString { return describe() + u".activate"; },
+            [this] { m_state->activate(); }, IssueKind::Build);
     markNeedsBuild();
 }
 
 void StatefulElement::deactivate()
 {
-    guarded(
-        describe() + u".deactivate", [this] { m_state->deactivate(); }, IssueKind::Build);
+    guarded([this]() -> QString { return describe() + u".deactivate"; },
+            [this] { m_state->deactivate(); }, IssueKind::Build);
     ComponentElement::deactivate();
 }
 
 void StatefulElement::unmount()
 {
     ComponentElement::unmount();
-    guarded(
-        describe() + u".dispose", [this] { m_state->dispose(); }, IssueKind::Build);
+    guarded([this]() -> QString { return describe() + u".dispose"; },
+            [this] { m_state->dispose(); }, IssueKind::Build);
     m_state->m_mount.reset();
     m_state->m_element = nullptr;
 }

@@ -351,25 +351,32 @@ TEST(OffscreenHost, FramesDrawOnlyWhatChangedAndMatchAFullRaster)
     // Tile 2 spans x 80..120 logical: 160..240 device, a pixel of slack either side.
     EXPECT_EQ(host.connection().lastDamage().boundingRect(),
               QRect(QPoint(167, 7), QPoint(232, 72)));
-    EXPECT_EQ(host.connection().lastRedrawn(),
-              host.connection().lastDamage() | QRegion(0, 0, 600, 200))
-        << "the other buffer was never drawn: whole";
+    EXPECT_EQ(host.connection().lastRedrawn(), host.connection().lastDamage())
+        << "the other buffer was never drawn: the rest is copied from the one shown";
 
     host.binding().attachRootView(tiles(2, Color(0xFF4CAF50)));
     ASSERT_TRUE(host.renderFrame());
     EXPECT_EQ(host.connection().lastRedrawn().boundingRect(),
               host.connection().lastDamage().boundingRect())
-        << "the buffer missed only the last change, at the same place";
+        << "only this frame's change is drawn";
 
     host.binding().attachRootView(tiles(2, Color(0xFF4CAF50)));
     ASSERT_TRUE(host.renderFrame());
     EXPECT_TRUE(host.connection().lastDamage().isEmpty()) << "nothing changed";
 
+    // Tile 2 changes back and tile 4 changes; the frame after draws nothing and takes both
+    // changes, which the buffer it draws into missed, from the buffer shown.
+    host.binding().attachRootView(tiles(4, Color(0xFF4CAF50)));
+    ASSERT_TRUE(host.renderFrame());
+    host.binding().attachRootView(tiles(4, Color(0xFF4CAF50)));
+    ASSERT_TRUE(host.renderFrame());
+    EXPECT_TRUE(host.connection().lastRedrawn().isEmpty());
+
     // What the damaged frames built matches one drawn from scratch.
     Engine fresh;
     quorl::EngineContext::Scope freshScope(fresh.context);
     OffscreenHost reference(fresh.context, {.size = {300, 100}, .devicePixelRatio = 2});
-    reference.binding().attachRootView(tiles(2, Color(0xFF4CAF50)));
+    reference.binding().attachRootView(tiles(4, Color(0xFF4CAF50)));
     ASSERT_TRUE(reference.renderFrame());
     EXPECT_EQ(compareImages(host.frame(), reference.frame(), 0).differingPixels, 0);
 }

@@ -9,6 +9,7 @@
 #include "toolkit/painting/raster_cache.h"
 #include "toolkit/painting/rasterizer.h"
 #include "toolkit/painting/scene.h"
+#include "toolkit/painting/shader.h"
 
 #include <gtest/gtest.h>
 
@@ -307,6 +308,73 @@ TEST(RasterCache, DamageOnlyRasterUnderABackdropMatchesAFullRaster)
         frame.draw(s.root, true);
         const QImage full = rasterize(*s.root, {120, 40}, {.background = Color(0xFFFFFFFF)});
         EXPECT_EQ(compareImages(frame.target, full, 0).differingPixels, 0);
+    }
+}
+
+TEST(RasterCache, ABackdropOverWhatDidNotChangeIsTakenFromTheCache)
+{
+    BackdropScreen s;
+    RasterCache cache;
+    Frame frame{cache};
+    const QImage plain = rasterize(*s.root, {120, 40}, {.background = Color(0xFFFFFFFF)});
+    frame.draw(s.root, false);
+    EXPECT_EQ(cache.stats().backdropMisses, 1);
+    frame.draw(s.root, false);
+    EXPECT_EQ(cache.stats().backdropHits, 1) << "nothing behind it changed";
+    EXPECT_EQ(compareImages(frame.target, plain, 0).differingPixels, 0);
+
+    // The tile behind it repaints: blurred again, and what it shows is the new tile's blur.
+    repaint(*s.tile, blue, Rect::fromLTWH(0, 0, 4, 4));
+    frame.draw(s.root, false);
+    EXPECT_EQ(cache.stats().backdropMisses, 2);
+    const QImage repainted = rasterize(*s.root, {120, 40}, {.background = Color(0xFFFFFFFF)});
+    EXPECT_EQ(compareImages(frame.target, repainted, 0).differingPixels, 0);
+    EXPECT_GT(compareImages(repainted, plain, 0).differingPixels, 0);
+
+    // Another background, or a damage-only raster (whose other pixels come from earlier
+    // frames), does not take it.
+    cache.resetStats();
+    const Scene scene = Scene::capture(s.root);
+    rasterizeInto(frame.target, *s.root,
+                  {.background = Color(0xFF000000), .cache = &cache, .scene = &scene});
+    rasterizeInto(frame.target, *s.root,
+                  {.background = Color(0xFFFFFFFF),
+                   .cache = &cache,
+                   .damage = QRegion(0, 0, 120, 40),
+                   .scene = &scene});
+    EXPECT_EQ(cache.stats().backdropHits, 0);
+}
+
+TEST(RasterCache, ScreenWideRectanglesDrawnUnderSmallDamageMatchAFullRaster)
+{
+    // A screen-wide surface under a small change is drawn only where the damage is; rectangles
+    // off whole pixels and a translucent gradient must come out as in a full raster too.
+    const auto screen = [](Color tile) {
+        Canvas c;
+        QPainterPath surface;
+        surface.addRect(0, 0, 120, 40);
+        c.drawPath(surface, Paint::fill(Color(0xFFEEEEEE)));
+        c.drawRRect(RRect::fromRectAndRadius(Rect::fromLTWH(0, 0, 120, 40), Radius::circular(0)),
+                    Paint::fill(Color(0x40FF8800)));
+        Paint gradient;
+        gradient.shader = std::make_shared<const Shader>(
+            Shader::linear({0, 0}, {120, 0}, {Color(0x800000FF), Color(0x8000FF00)}));
+        c.drawRect(Rect::fromLTWH(0.25, 0, 119.5, 40), gradient);
+        c.drawRect(Rect::fromLTWH(50, 10, 10, 10), Paint::fill(tile));
+        return c.finish();
+    };
+    for (const double dpr : {1.0, 2.0}) {
+        const QSize size(int(120 * dpr), int(40 * dpr));
+        QImage target(size, QImage::Format_ARGB32_Premultiplied);
+        rasterizeInto(target, *screen(red),
+                      {.devicePixelRatio = dpr, .background = Color(0xFFFFFFFF)});
+        const QRegion damage(
+            QRect(QPoint(int(48 * dpr), int(8 * dpr)), QSize(int(14 * dpr), int(14 * dpr))));
+        rasterizeInto(target, *screen(blue),
+                      {.devicePixelRatio = dpr, .background = Color(0xFFFFFFFF), .damage = damage});
+        const QImage full = rasterize(*screen(blue), {120, 40},
+                                      {.devicePixelRatio = dpr, .background = Color(0xFFFFFFFF)});
+        EXPECT_EQ(compareImages(target, full, 0).differingPixels, 0) << "at " << dpr << "x";
     }
 }
 

@@ -483,6 +483,8 @@ TEST(BuildErrors, ThrowingInitStateAndDisposeAreContained)
     issues = t.takeIssues();
     ASSERT_EQ(issues.size(), 1u);
     EXPECT_TRUE(issues[0].message.contains(u"dispose failed"));
+    EXPECT_TRUE(issues[0].message.contains(u"Counter")) << "the element that threw is named";
+    EXPECT_TRUE(issues[0].message.contains(u".dispose threw"));
     EXPECT_EQ(t.renderBox(Finder::byType<SizedBox>())->size(), (Size{800, 600}));
 }
 
