@@ -58,7 +58,7 @@ const InlineAffordanceRegistry& InlineAffordanceRegistry::standard()
         made.registerAffordance(std::make_shared<ColorAffordance>());
         made.registerAffordance(std::make_shared<NumberAffordance>(u"int"_qs, true, 1.0));
         made.registerAffordance(std::make_shared<NumberAffordance>(u"double"_qs, false, 0.05));
-        made.registerAffordance(std::make_shared<DurationAffordance>());
+        made.registerAffordance(std::make_shared<InlineDurationAffordance>());
         made.registerAffordance(std::make_shared<EnumAffordance>());
         return made;
     }();
@@ -277,7 +277,7 @@ class DurationPopupState final : public tk::State<DurationPopup> {
 public:
     void initState() override
     {
-        m_duration = DurationAffordance::parse(view().props().value);
+        m_duration = InlineDurationAffordance::parse(view().props().value);
         m_amount.setText(QString::number(m_duration.amount));
         m_focus = std::make_shared<tk::FocusNode>();
     }
@@ -355,13 +355,13 @@ private:
     void preview()
     {
         if (view().props().actions.onPreview)
-            view().props().actions.onPreview(DurationAffordance::format(m_duration));
+            view().props().actions.onPreview(InlineDurationAffordance::format(m_duration));
     }
 
     void apply()
     {
         if (view().props().actions.onApply)
-            view().props().actions.onApply(DurationAffordance::format(m_duration));
+            view().props().actions.onApply(InlineDurationAffordance::format(m_duration));
     }
 
     DurationValue m_duration;
@@ -507,7 +507,7 @@ tk::ViewPtr NumberAffordance::buildEditor(const QString& value, const QStringLis
     return make<NumberSliderPopup>({.affordance = this, .value = value, .actions = std::move(actions)});
 }
 
-DurationValue DurationAffordance::parse(const QString& text)
+DurationValue InlineDurationAffordance::parse(const QString& text)
 {
     QString rest = text.trimmed();
     QString unit = u"ms"_qs;
@@ -522,12 +522,12 @@ DurationValue DurationAffordance::parse(const QString& text)
     return {.amount = ok ? amount : 0, .unit = unit};
 }
 
-QString DurationAffordance::format(const DurationValue& value)
+QString InlineDurationAffordance::format(const DurationValue& value)
 {
     return QString::number(value.amount) + value.unit;
 }
 
-tk::ViewPtr DurationAffordance::buildEditor(const QString& value, const QStringList&,
+tk::ViewPtr InlineDurationAffordance::buildEditor(const QString& value, const QStringList&,
                                             InlineValueActions actions) const
 {
     return make<DurationPopup>({.value = value, .actions = std::move(actions)});

@@ -89,7 +89,9 @@ struct DurationValue {
     friend bool operator==(const DurationValue&, const DurationValue&) = default;
 };
 
-class DurationAffordance final : public InlineAffordance {
+// The code editor's inline duration editor; the renderer's duration popup is DurationAffordance,
+// and both are linked into one program.
+class InlineDurationAffordance final : public InlineAffordance {
 public:
     [[nodiscard]] QString kind() const override { return QStringLiteral("duration"); }
     [[nodiscard]] tk::ViewPtr buildEditor(const QString& value, const QStringList& options,

@@ -220,19 +220,25 @@ class ChatDataState final : public EditorDataState<ChatDataView> {
                                : QString());
         };
         out.write(u"permission", editorRow({{u"id", Value(id)},
-                                            {u"tool", Value(first ? first->tool : QString())},
-                                            {u"summary", Value(first ? first->summary : QString())},
+                                            {u"tool", Value(first ? first->toolName : QString())},
+                                            {u"summary", Value(first ? requestSummary(*first) : QString())},
                                             {u"allowAction", answer(u"allow")},
                                             {u"denyAction", answer(u"deny")},
                                             {u"alwaysAction", answer(u"always")}}));
+    }
+
+    // What the card says of a request: its input when that is a text (no back-end makes one).
+    static QString requestSummary(const AgentPermissionRequest& request)
+    {
+        return request.input.isString() ? request.input.toString() : QString();
     }
 
     static Value limitsRow(const ChatPanelController* c)
     {
         const std::optional<AgentLimitsSnapshot> snapshot =
             c && c->showsConversation() ? c->limits() : std::nullopt;
-        const std::int64_t tokens = snapshot ? snapshot->contextTokens.value_or(0) : 0;
-        const std::int64_t window = snapshot ? snapshot->contextWindow.value_or(0) : 0;
+        const std::int64_t tokens = snapshot ? snapshot->contextTokens : 0;
+        const std::int64_t window = snapshot ? snapshot->contextMax.value_or(0) : 0;
         const double fraction = window >= 1 ? double(tokens) / double(window) : 0.0;
         const double cost = snapshot ? snapshot->costUsd : 0.0;
         const bool usage = tokens > 0 || cost > 0;

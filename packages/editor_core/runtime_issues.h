@@ -5,18 +5,12 @@
 // title come from the diagnostic catalogue (analyzer/diagnostic_catalogue.h).
 
 #include "diagnostics/quorl_issue.h"
+#include "web_render/compile_warning.h"
 
 #include <optional>
 #include <vector>
 
 namespace quorl {
-
-// One warning of the web compiler.
-struct CompileWarning {
-    // The diagnostic's wire code.
-    QString code;
-    QString message;
-};
 
 // A runtime issue at column 0 of `line` (and at `offset`, 0 when none), with the severity and
 // code of the wire code's catalogue row, or of render_threw's row when the code is not

@@ -462,8 +462,8 @@ TEST(ValueEditorRulesTest, DurationsReadWholeNumbersOnly)
         {u"1.5s"_s, {0, u"s"_s}},     {u" 40ms "_s, {40, u"ms"_s}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(DurationAffordance::parse(c.text), c.value) << c.text.toStdString();
-    EXPECT_EQ(DurationAffordance::format({300, u"s"_s}), u"300s"_s);
+        EXPECT_EQ(InlineDurationAffordance::parse(c.text), c.value) << c.text.toStdString();
+    EXPECT_EQ(InlineDurationAffordance::format({300, u"s"_s}), u"300s"_s);
 }
 
 TEST(ValueEditorRulesTest, TheStandardRegistryHasTheFiveKinds)

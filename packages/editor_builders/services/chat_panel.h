@@ -6,6 +6,8 @@
 //
 // Owned by the chat panel; engine thread only.
 
+#include "agent_model/agent_snapshots.h"
+#include "agent_model/agent_types.h"
 #include "async/notifier.h"
 #include "base/value.h"
 
@@ -24,23 +26,6 @@ struct QueuedChatMessage {
     QString text;
     // Paths of the files attached to the message.
     QStringList attachments;
-};
-
-// The open billing issue of a credits-spending back-end.
-enum class AgentBillingIssue { signedOut, outOfCredits, unavailable };
-enum class AgentModelStatus { notLoaded, loading, ready, error };
-
-// The agent's latest report of what the turn costs and how full its context is.
-struct AgentLimitsSnapshot {
-    double costUsd = 0;
-    std::optional<std::int64_t> contextTokens;
-    std::optional<std::int64_t> contextWindow;
-};
-
-struct AgentPermissionRequest {
-    QString id;
-    QString tool;
-    QString summary;
 };
 
 class ChatPanelController : public ChangeNotifier {

@@ -142,6 +142,14 @@ TEST_F(ChatDataTest, NotifyingPublicationsRebuildTheListsEveryTime)
     EXPECT_EQ(sendState.count, 0);
 }
 
+AgentLimitsSnapshot limitsOf(std::int64_t contextTokens, std::optional<std::int64_t> contextMax)
+{
+    AgentLimitsSnapshot limits;
+    limits.contextTokens = contextTokens;
+    limits.contextMax = contextMax;
+    return limits;
+}
+
 TEST_F(ChatDataTest, TheContextUseGivesItsState)
 {
     struct Case {
@@ -154,19 +162,19 @@ TEST_F(ChatDataTest, TheContextUseGivesItsState)
         {"no snapshot", std::nullopt, true,
          u"{\"costUsd\":0.0,\"contextTokens\":0,\"contextMax\":0,\"contextFraction\":0.0,"
          u"\"state\":\"none\"}"_qs},
-        {"warning", AgentLimitsSnapshot{0, 160000, 200000}, true,
+        {"warning", limitsOf(160000, 200000), true,
          u"{\"costUsd\":0.0,\"contextTokens\":160000,\"contextMax\":200000,"
          u"\"contextFraction\":0.8,\"state\":\"warning\"}"_qs},
-        {"exhausted", AgentLimitsSnapshot{0, 190000, 200000}, true,
+        {"exhausted", limitsOf(190000, 200000), true,
          u"{\"costUsd\":0.0,\"contextTokens\":190000,\"contextMax\":200000,"
          u"\"contextFraction\":0.95,\"state\":\"exhausted\"}"_qs},
-        {"no window", AgentLimitsSnapshot{0, 5000, std::nullopt}, true,
+        {"no window", limitsOf(5000, std::nullopt), true,
          u"{\"costUsd\":0.0,\"contextTokens\":5000,\"contextMax\":0,\"contextFraction\":0.0,"
          u"\"state\":\"ok\"}"_qs},
-        {"no usage", AgentLimitsSnapshot{0, 0, 200000}, true,
+        {"no usage", limitsOf(0, 200000), true,
          u"{\"costUsd\":0.0,\"contextTokens\":0,\"contextMax\":200000,\"contextFraction\":0.0,"
          u"\"state\":\"none\"}"_qs},
-        {"terminal shown", AgentLimitsSnapshot{0, 190000, 200000}, false,
+        {"terminal shown", limitsOf(190000, 200000), false,
          u"{\"costUsd\":0.0,\"contextTokens\":0,\"contextMax\":0,\"contextFraction\":0.0,"
          u"\"state\":\"none\"}"_qs},
     };
@@ -193,7 +201,7 @@ TEST_F(ChatDataTest, TheStatusFollowsThePhaseAndPermissionRequests)
               u"\"denyAction\":\"\",\"alwaysAction\":\"\"}"_qs);
     controller->phaseText = u"Editing main.quorl"_qs;
     controller->status = AgentModelStatus::ready;
-    controller->requests = {{u"p1"_qs, u"write_file"_qs, u"Write main.quorl"_qs}};
+    controller->requests = {{u"p1"_qs, u"write_file"_qs, Value(u"Write main.quorl"_qs)}};
     controller->notifyListeners();
     tester.pump();
     EXPECT_EQ(shownTexts(), QStringList{u"Editing main.quorl"_qs});
