@@ -165,6 +165,9 @@ TEST_F(ElementVocabularyTest, FixturePagesRaiseOnlyTheirKnownVocabularyFindings)
         while (files.hasNext()) {
             const QString path = files.next();
             const QString name = corpus.name + u'/' + root.relativeFilePath(path);
+            // A site's record schema is no page: its elements are the schema's own.
+            if (name.endsWith(u"/data/records/schema.quorl"))
+                continue;
             const Result<QString> source = readTextFile(path);
             ASSERT_TRUE(source) << name.toStdString();
             QStringList found;
