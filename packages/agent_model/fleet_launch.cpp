@@ -2,9 +2,10 @@
 
 #include "async/worker.h"
 #include "base/json.h"
-#include "fs/files.h"
 #include "base/value_map.h"
 #include "engine/engine_context.h"
+#include "engine/timer.h"
+#include "fs/files.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,9 @@
 #include <QRandomGenerator>
 #include <QStringDecoder>
 #include <QThreadPool>
+
+#include <mutex>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -98,6 +102,16 @@ std::optional<QByteArray> readOutputFrom(const QString& path, qint64 offset)
     if (!file.open(QIODevice::ReadOnly) || !file.seek(offset))
         return std::nullopt;
     return file.read(kMaxOutputRead);
+}
+
+// Servers the editor started and left running when their link went. Kept, never destroyed (a
+// destroyed process object would end its server), and reachable, so they are no leak.
+void keepServerRunning(std::unique_ptr<QProcess> process)
+{
+    static std::mutex guard;
+    static auto* kept = new std::vector<std::unique_ptr<QProcess>>();
+    const std::lock_guard<std::mutex> locked(guard);
+    kept->push_back(std::move(process));
 }
 
 AgentLogEntry spawnEntry(AgentLogLevel level, const QString& message)
@@ -224,13 +238,21 @@ QString FleetDiscovery::generateToken()
 
 // ---- The link
 
+struct FleetServerLink::OutputRelay {
+    QString path;
+    qint64 offset = 0;
+    QStringDecoder decoder{QStringDecoder::Utf8};
+    bool reading = false;
+    Timer timer;
+};
+
 struct FleetServerLink::State {
     Options options;
     AgentModelStatus status = AgentModelStatus::notLoaded;
     std::shared_ptr<HttpFleetTransport> transport;
     std::unique_ptr<QProcess> process;
-    // Counts launches: an output relay ends when a newer launch starts its own.
-    std::uint64_t launches_started = 0;
+    // Reads the started server's output file while the link lives; replaced at each launch.
+    std::shared_ptr<OutputRelay> relay;
     SerialTurns launches;
     int port = kDefaultFleetPort;
 
@@ -257,10 +279,11 @@ FleetServerLink::FleetServerLink(Options options)
 
 FleetServerLink::~FleetServerLink()
 {
+    m_state->relay.reset();
     // A started server serves the next window too: it is left running, not ended with the link.
     // Its output goes to a file, so nothing it writes waits for a reader that has gone.
     if (m_state->process && m_state->process->state() != QProcess::NotRunning)
-        (void)m_state->process.release();
+        keepServerRunning(std::move(m_state->process));
 }
 
 AgentModelStatus FleetServerLink::status() const
@@ -389,7 +412,11 @@ Task<> FleetServerLink::launch(std::shared_ptr<State> state)
         co_return;
     }
     state->process = std::move(process);
-    relayOutput(state, output, ++state->launches_started);
+    auto relay = std::make_shared<OutputRelay>();
+    relay->path = output;
+    const std::weak_ptr<State> relayed = state;
+    relay->timer = Timer::periodic(kOutputRelayPause, [relayed] { relayOutput(relayed); });
+    state->relay = std::move(relay);
 
     auto waiting = waitForHealth(state, probe);
     const bool healthy = co_await std::move(waiting);
@@ -440,31 +467,29 @@ Task<bool> FleetServerLink::waitForHealth(std::shared_ptr<State> state,
     co_return false;
 }
 
-Task<> FleetServerLink::relayOutput(std::weak_ptr<State> weak, QString path, std::uint64_t launch)
+Task<> FleetServerLink::relayOutput(std::weak_ptr<State> weak)
 {
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    qint64 offset = 0;
-    for (;;) {
-        auto pausing = delay(kOutputRelayPause);
-        co_await std::move(pausing);
-        if (const std::shared_ptr<State> alive = weak.lock();
-            !alive || alive->launches_started != launch)
-            co_return;
-        auto reading = runOnWorker(discoveryPool(),
-                                   [path, offset] { return readOutputFrom(path, offset); });
-        const std::optional<QByteArray> bytes = co_await std::move(reading);
-        const std::shared_ptr<State> alive = weak.lock();
-        if (!alive || alive->launches_started != launch)
-            co_return;
-        if (!bytes || bytes->isEmpty())
-            continue;
-        offset += bytes->size();
-        QString piece = decoder.decode(*bytes);
-        while (!piece.isEmpty() && piece.back().isSpace())
-            piece.chop(1);
-        if (!piece.isEmpty())
-            alive->log(AgentLogEntry(AgentLogLevel::debug, QStringLiteral("fleet"), piece));
-    }
+    std::shared_ptr<OutputRelay> relay;
+    if (const std::shared_ptr<State> alive = weak.lock())
+        relay = alive->relay;
+    if (!relay || relay->reading)
+        co_return;
+    relay->reading = true;
+    auto reading = runOnWorker(discoveryPool(), [path = relay->path, offset = relay->offset] {
+        return readOutputFrom(path, offset);
+    });
+    const std::optional<QByteArray> bytes = co_await std::move(reading);
+    relay->reading = false;
+    const std::shared_ptr<State> alive = weak.lock();
+    // The link is gone, or a newer launch relays a file of its own.
+    if (!alive || alive->relay != relay || !bytes || bytes->isEmpty())
+        co_return;
+    relay->offset += bytes->size();
+    QString piece = relay->decoder.decode(*bytes);
+    while (!piece.isEmpty() && piece.back().isSpace())
+        piece.chop(1);
+    if (!piece.isEmpty())
+        alive->log(AgentLogEntry(AgentLogLevel::debug, QStringLiteral("fleet"), piece));
 }
 
 Task<> FleetServerLink::attachEditor(std::shared_ptr<State> state)

@@ -122,8 +122,9 @@ private:
     [[nodiscard]] static Task<bool> waitForHealth(std::shared_ptr<State> state,
                                                   std::shared_ptr<HttpFleetTransport> probe);
     [[nodiscard]] static Task<> attachEditor(std::shared_ptr<State> state);
-    // Relays what the started server writes to its output file while the link lives.
-    static Task<> relayOutput(std::weak_ptr<State> weak, QString path, std::uint64_t launch);
+    struct OutputRelay;
+    // Relays what the started server wrote to its output file since the last read.
+    static Task<> relayOutput(std::weak_ptr<State> weak);
 
     std::shared_ptr<State> m_state;
 };
