@@ -11,8 +11,8 @@
 #include <array>
 #include <cstring>
 #include <functional>
-#include <optional>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 

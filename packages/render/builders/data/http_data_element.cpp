@@ -267,7 +267,7 @@ private:
         std::optional<Value> data = quorlCachedDataOf(*stored, now, url);
         if (!data)
             co_return;
-        self->notify(props.data, std::move(*data));
+        self->notify(props.data, *data);
         self->toState(QuorlAsyncState::ready);
     }
 
