@@ -31,7 +31,11 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 namespace quorl {
+
+class ValueMap;
 
 // The deepest nesting of lists and maps that is read or written: 512 levels pass, 513 fail.
 inline constexpr int kJsonMaxDepth = 512;
@@ -46,6 +50,16 @@ enum class JsonStyle {
 
 [[nodiscard]] Result<Value> decodeJson(QStringView text);
 [[nodiscard]] Result<Value> decodeJsonUtf8(QByteArrayView utf8);
+
+// Reads JSON that carries another JSON document as text, as a stored envelope does: `text` must
+// be an object. Its members other than `embeddedKey` are built into a map, as decodeJson builds
+// them, and shown to `accept`; when it returns true and the member under `embeddedKey` is text,
+// that text is decoded as JSON and returned. The result equals decodeJson of the member's text,
+// but the text is read straight from the outer document's bytes and never becomes a QString.
+// Besides the errors above, fails with "json.embedded" when `text` is not an object, the member
+// is missing or not text, or `accept` turns the other members down.
+[[nodiscard]] Result<Value> decodeJsonEmbedded(QStringView text, QStringView embeddedKey,
+                                               const std::function<bool(const ValueMap&)>& accept);
 
 [[nodiscard]] Result<QString> encodeJson(const Value& value, JsonStyle style = JsonStyle::Compact);
 [[nodiscard]] Result<QByteArray> encodeJsonUtf8(const Value& value,

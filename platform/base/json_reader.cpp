@@ -8,9 +8,11 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -74,6 +76,17 @@ public:
         return value;
     }
 
+    // The members of an object without the one (or ones, when repeated) under `skipped`, for a
+    // reader that takes that member apart.
+    Result<Value> buildWithout(dom::object object, std::string_view skipped)
+    {
+        Value value = buildMap(object, 0, &skipped);
+        if (m_tooDeep)
+            return fail(QStringLiteral("json.depth"),
+                        QStringLiteral("nesting deeper than %1 levels").arg(kJsonMaxDepth));
+        return value;
+    }
+
 private:
     // A key's bytes (inside the parser's buffer, alive while the document is built) and its text.
     struct KeySlot {
@@ -81,6 +94,7 @@ private:
         std::string_view utf8;
         QString text;
     };
+    using RecentKey = KeySlot;
 
     // `depth` counts the lists and maps around the element.
     Value build(dom::element element, int depth)
@@ -122,13 +136,16 @@ private:
         return Value(std::move(list));
     }
 
-    Value buildMap(dom::object object, int depth)
+    Value buildMap(dom::object object, int depth, const std::string_view* skipped = nullptr)
     {
         auto map = std::make_shared<ValueMap>();
         map->reserve(object.size());
+        std::size_t position = 0;
         for (dom::key_value_pair member : object) {
+            if (skipped && member.key == *skipped)
+                continue;
             // A repeated key keeps its first position and takes the last value.
-            map->insert(Value(key(member.key)), build(member.value, depth + 1));
+            map->insert(Value(key(member.key, position++)), build(member.value, depth + 1));
             if (m_tooDeep)
                 break;
         }
@@ -147,9 +164,22 @@ private:
         return m_texts.take(utf8ToUtf16(utf8, out));
     }
 
-    // The shared text of a key. Long keys are rarely repeated, and the table stops growing at a
-    // size that no sensible document's vocabulary reaches, so a hostile one cannot make it huge.
-    QString key(std::string_view utf8)
+    // The shared text of the key at `position` in its object. The objects of a list mostly repeat
+    // the keys of the one before in the same order, so the key last seen at each of the first
+    // positions is compared before the table is searched.
+    QString key(std::string_view utf8, std::size_t position)
+    {
+        if (position >= m_recentKeys.size())
+            return sharedKey(utf8);
+        RecentKey& recent = m_recentKeys[position];
+        if (!recent.used || recent.utf8 != utf8)
+            recent = {true, utf8, sharedKey(utf8)};
+        return recent.text;
+    }
+
+    // Long keys are rarely repeated, and the table stops growing at a size that no sensible
+    // document's vocabulary reaches, so a hostile one cannot make it huge.
+    QString sharedKey(std::string_view utf8)
     {
         constexpr std::size_t kMaxSharedKeyBytes = 64;
         constexpr std::size_t kMaxSharedKeys = 4096;
@@ -191,6 +221,8 @@ private:
     // Open addressing, at most half full; the size is a power of two.
     std::vector<KeySlot> m_keySlots = std::vector<KeySlot>(64);
     std::size_t m_keyCount = 0;
+    // The key last seen at each of the first positions of an object.
+    std::array<RecentKey, 16> m_recentKeys;
     bool m_tooDeep = false;
 };
 
@@ -230,10 +262,33 @@ Result<Value> decodeUtf8(std::string_view utf8, bool padded)
     return value;
 }
 
+// Whether the text holds a surrogate at all. Most texts hold none, and a block of units is
+// checked without a branch per unit, which the compiler turns into wide compares; checking
+// pairs one unit at a time cost more than converting the text.
+bool holdsSurrogate(QStringView text)
+{
+    constexpr qsizetype kBlockUnits = 32;
+    const char16_t* const units = text.utf16();
+    const qsizetype size = text.size();
+    qsizetype i = 0;
+    for (; i + kBlockUnits <= size; i += kBlockUnits) {
+        unsigned found = 0;
+        for (qsizetype j = 0; j < kBlockUnits; ++j)
+            found |= unsigned((units[i + j] & 0xF800) == 0xD800);
+        if (found != 0)
+            return true;
+    }
+    for (; i < size; ++i) {
+        if ((units[i] & 0xF800) == 0xD800)
+            return true;
+    }
+    return false;
+}
+
 // The index of the first surrogate that is not half of a pair, or -1.
 qsizetype findLoneSurrogate(QStringView text)
 {
-    if (text.isValidUtf16())
+    if (!holdsSurrogate(text) || text.isValidUtf16())
         return -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
@@ -256,22 +311,118 @@ tl::unexpected<Error> loneSurrogateError(QStringView text, qsizetype index)
                     .arg(index - lineStart + 1));
 }
 
-} // namespace
+// Text as UTF-8, in a buffer with the room after the end that the fast parser reads, converted
+// once. A byte-order mark becomes the UTF-8 one, which the reader skips.
+struct PaddedUtf8 {
+    QByteArray buffer;
+    std::string_view text;
+};
 
-Result<Value> decodeJson(QStringView text)
+Result<PaddedUtf8> paddedUtf8Of(QStringView text)
 {
     // UTF-8 has no form for a lone surrogate; the conversion would silently put "?" in its place.
     const QStringView afterByteOrderMark = text.startsWith(QChar(0xFEFF)) ? text.mid(1) : text;
     if (const qsizetype lone = findLoneSurrogate(afterByteOrderMark); lone >= 0)
         return loneSurrogateError(afterByteOrderMark, lone);
-    // Converted once into a buffer with the room after the end that the fast parser reads. A
-    // byte-order mark becomes the UTF-8 one, which the reader skips.
     QStringEncoder encoder(QStringEncoder::Utf8);
-    QByteArray utf8(encoder.requiredSpace(text.size()) + qsizetype(simdjson::SIMDJSON_PADDING),
-                    Qt::Uninitialized);
-    const char* const end = encoder.appendToBuffer(utf8.data(), text);
-    return decodeUtf8(std::string_view(utf8.constData(), std::size_t(end - utf8.constData())),
-                      /*padded=*/true);
+    PaddedUtf8 utf8;
+    utf8.buffer = QByteArray(encoder.requiredSpace(text.size()) +
+                                 qsizetype(simdjson::SIMDJSON_PADDING),
+                             Qt::Uninitialized);
+    const char* const end = encoder.appendToBuffer(utf8.buffer.data(), text);
+    utf8.text =
+        std::string_view(utf8.buffer.constData(), std::size_t(end - utf8.buffer.constData()));
+    return utf8;
+}
+
+tl::unexpected<Error> embeddedError(QString message)
+{
+    return fail(QStringLiteral("json.embedded"), std::move(message));
+}
+
+// The outer document of an embedded read has a parser of its own: the thread's parser reads the
+// embedded document while the outer one's bytes are still in use.
+dom::parser& threadEnvelopeParser()
+{
+    thread_local dom::parser parser;
+    return parser;
+}
+
+// The embedded read of an outer document that only the reporting reader reads: the member's text
+// is decoded the ordinary way.
+Result<Value> decodeEmbeddedFromValue(const Value& outer, QStringView embeddedKey,
+                                      const std::function<bool(const ValueMap&)>& accept)
+{
+    if (!outer.isMap())
+        return embeddedError(QStringLiteral("the document is not an object"));
+    const Value key{embeddedKey.toString()};
+    ValueMap others;
+    for (const auto& [name, value] : *outer.toMap()) {
+        if (name != key)
+            others.insert(name, value);
+    }
+    if (!accept(others))
+        return embeddedError(QStringLiteral("the document was turned down"));
+    const Value embedded = outer.toMap()->value(key);
+    if (!embedded.isString())
+        return embeddedError(QStringLiteral("the member is missing or not text"));
+    return decodeJson(embedded.toString());
+}
+
+// The embedded read on the fast parser's document.
+Result<Value> decodeEmbeddedFromDocument(dom::element root, QStringView embeddedKey,
+                                         const std::function<bool(const ValueMap&)>& accept)
+{
+    if (!root.is_object())
+        return embeddedError(QStringLiteral("the document is not an object"));
+    const dom::object object = root.get_object().value_unsafe();
+    const QByteArray keyUtf8 = embeddedKey.toUtf8();
+    const std::string_view key(keyUtf8.constData(), std::size_t(keyUtf8.size()));
+    Result<Value> others = DocumentValueBuilder().buildWithout(object, key);
+    if (!others)
+        return others;
+    if (!accept(*others->toMap()))
+        return embeddedError(QStringLiteral("the document was turned down"));
+    // A repeated key takes the last value.
+    std::optional<std::string_view> embedded;
+    for (dom::key_value_pair member : object) {
+        if (member.key == key)
+            embedded = member.value.is_string()
+                           ? std::optional(member.value.get_string().value_unsafe())
+                           : std::nullopt;
+    }
+    if (!embedded)
+        return embeddedError(QStringLiteral("the member is missing or not text"));
+    // Valid UTF-8, already unescaped in the outer parser's buffer.
+    return decodeUtf8(*embedded, /*padded=*/false);
+}
+
+} // namespace
+
+Result<Value> decodeJson(QStringView text)
+{
+    TRY_ASSIGN(utf8, paddedUtf8Of(text));
+    return decodeUtf8(utf8.text, /*padded=*/true);
+}
+
+Result<Value> decodeJsonEmbedded(QStringView text, QStringView embeddedKey,
+                                 const std::function<bool(const ValueMap&)>& accept)
+{
+    TRY_ASSIGN(utf8, paddedUtf8Of(text));
+    const std::string_view afterByteOrderMark =
+        utf8.text.starts_with(kUtf8ByteOrderMark) ? utf8.text.substr(kUtf8ByteOrderMark.size())
+                                                  : utf8.text;
+    dom::parser& parser = threadEnvelopeParser();
+    dom::element root;
+    if (parser.parse(afterByteOrderMark.data(), afterByteOrderMark.size(), false).get(root) !=
+        simdjson::SUCCESS) {
+        releaseIfHuge(parser);
+        TRY_ASSIGN(outer, decodeJsonReporting(utf8.text));
+        return decodeEmbeddedFromValue(outer, embeddedKey, accept);
+    }
+    Result<Value> value = decodeEmbeddedFromDocument(root, embeddedKey, accept);
+    releaseIfHuge(parser);
+    return value;
 }
 
 Result<Value> decodeJsonUtf8(QByteArrayView utf8)

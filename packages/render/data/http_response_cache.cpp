@@ -8,6 +8,21 @@
 
 namespace quorl {
 
+namespace {
+
+constexpr QStringView kHttpEnvelopeBodyKey = u"body";
+
+// Whether the envelope's "url" is the address and its "at" an integer at most 24 hours before now.
+bool isFreshHttpEnvelopeFor(const ValueMap& envelope, std::int64_t nowMillis, const QString& url)
+{
+    const Value at = envelope.value(Value(u"at"_qs));
+    // Compared this way round, an "at" far in the past cannot overflow the subtraction.
+    return envelope.value(Value(u"url"_qs)) == Value(url) && at.isInt() &&
+           at.toInt() >= nowMillis - kHttpCacheMaxAgeMillis;
+}
+
+} // namespace
+
 std::uint64_t quorlFnv1a64(QStringView text)
 {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
@@ -39,7 +54,7 @@ QString quorlHttpCacheEnvelope(const QString& url, const QString& body, std::int
 {
     auto envelope = std::make_shared<ValueMap>();
     envelope->insert(Value(u"url"_qs), Value(url));
-    envelope->insert(Value(u"body"_qs), Value(body));
+    envelope->insert(Value(kHttpEnvelopeBodyKey.toString()), Value(body));
     envelope->insert(Value(u"at"_qs), Value(atMillis));
     return encodeJson(Value(std::move(envelope))).value_or(QString());
 }
@@ -48,18 +63,24 @@ std::optional<QString> quorlCachedBodyOf(const QString& stored, std::int64_t now
                                          const QString& url)
 {
     const Result<Value> decoded = decodeJson(stored);
-    if (!decoded || !decoded->isMap())
+    if (!decoded || !decoded->isMap() || !isFreshHttpEnvelopeFor(*decoded->toMap(), nowMillis, url))
         return std::nullopt;
-    const MapRef envelope = decoded->toMap();
-    const Value at = envelope->value(Value(u"at"_qs));
-    if (envelope->value(Value(u"url"_qs)) != Value(url) || !at.isInt())
-        return std::nullopt;
-    if (nowMillis - at.toInt() > kHttpCacheMaxAgeMillis)
-        return std::nullopt;
-    const Value body = envelope->value(Value(u"body"_qs));
+    const Value body = decoded->toMap()->value(Value(kHttpEnvelopeBodyKey.toString()));
     if (!body.isString())
         return std::nullopt;
     return body.toString();
+}
+
+std::optional<Value> quorlCachedDataOf(const QString& stored, std::int64_t nowMillis,
+                                       const QString& url)
+{
+    Result<Value> data =
+        decodeJsonEmbedded(stored, kHttpEnvelopeBodyKey, [&](const ValueMap& envelopeWithoutBody) {
+            return isFreshHttpEnvelopeFor(envelopeWithoutBody, nowMillis, url);
+        });
+    if (!data)
+        return std::nullopt;
+    return std::move(*data);
 }
 
 } // namespace quorl

@@ -6,6 +6,8 @@
 //
 // Pure functions; thread-safe.
 
+#include "base/value.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -34,5 +36,11 @@ inline constexpr std::int64_t kHttpCacheMaxAgeMillis = 24LL * 60 * 60 * 1000;
 // at `nowMillis`; nothing for anything else.
 [[nodiscard]] std::optional<QString> quorlCachedBodyOf(const QString& stored,
                                                        std::int64_t nowMillis, const QString& url);
+
+// The stored response decoded as JSON, under the same conditions as quorlCachedBodyOf; nothing
+// also when the response is not JSON. The response is decoded straight from the envelope's
+// bytes, so a large one is neither copied out as text nor converted back and forth.
+[[nodiscard]] std::optional<Value> quorlCachedDataOf(const QString& stored, std::int64_t nowMillis,
+                                                     const QString& url);
 
 } // namespace quorl

@@ -65,6 +65,47 @@ TEST(HttpCacheEnvelope, FreshEnvelopesOfTheAddressOnly)
         EXPECT_EQ(quorlCachedBodyOf(broken, 2, url), std::nullopt) << broken.toStdString();
 }
 
+// The stored data is the body decoded as JSON, under exactly the conditions that give a body.
+TEST(HttpCacheEnvelope, CachedDataIsTheDecodedBodyOfAFreshEnvelopeOnly)
+{
+    const QString url = u"https://a.example/x"_qs;
+    const std::int64_t at = 1'000'000;
+    struct Case {
+        QString stored;
+        std::int64_t now;
+        std::optional<QString> data;
+    };
+    const Case cases[] = {
+        {quorlHttpCacheEnvelope(url, u"[1,{\"k\":\"é\\n😀\"}]"_qs, at), at,
+         u"[1,{\"k\":\"é\\n😀\"}]"_qs},
+        {quorlHttpCacheEnvelope(url, u"{\"a\":[]}"_qs, at), at + kHttpCacheMaxAgeMillis,
+         u"{\"a\":[]}"_qs},
+        // An old entry, another address, a body that is text but not JSON.
+        {quorlHttpCacheEnvelope(url, u"[1]"_qs, at), at + kHttpCacheMaxAgeMillis + 1, {}},
+        {quorlHttpCacheEnvelope(u"https://a.example/y"_qs, u"[1]"_qs, at), at, {}},
+        {quorlHttpCacheEnvelope(url, u"not json"_qs, at), at, {}},
+        {quorlHttpCacheEnvelope(url, u"[1,]"_qs, at), at, {}},
+        // Envelopes that are not objects, or whose fields have the wrong kinds.
+        {u"not json"_qs, at, {}},
+        {u"[]"_qs, at, {}},
+        {u"\"[1]\""_qs, at, {}},
+        {u"{\"url\":\"https://a.example/x\",\"body\":\"[1]\",\"at\":1.5}"_qs, 2, {}},
+        {u"{\"url\":\"https://a.example/x\",\"body\":[1],\"at\":1}"_qs, 2, {}},
+        {u"{\"url\":\"https://a.example/x\",\"at\":1}"_qs, 2, {}},
+        {u"{\"body\":\"[1]\",\"at\":1}"_qs, 2, {}},
+        // An "at" so far back that now minus it does not fit 64 bits is simply old.
+        {u"{\"url\":\"https://a.example/x\",\"body\":\"[1]\",\"at\":-9223372036854775808}"_qs,
+         at, {}},
+    };
+    for (const Case& c : cases) {
+        const std::optional<Value> data = quorlCachedDataOf(c.stored, c.now, url);
+        ASSERT_EQ(data.has_value(), c.data.has_value()) << c.stored.toStdString();
+        if (data) {
+            EXPECT_EQ(encodeJson(*data).value_or(QString()), *c.data) << c.stored.toStdString();
+        }
+    }
+}
+
 class HttpDataElementTest : public ElementsTest {
 protected:
     HttpDataElementTest()

@@ -467,6 +467,20 @@ TEST(JsonReader, ManyKeysLongKeysAndSharedTexts)
     EXPECT_EQ(compact(words), uR"(["abc","abc","abd"])");
 }
 
+TEST(JsonReader, ObjectsOfAListWithTheirOwnKeysAtEachPosition)
+{
+    // Neighbouring objects that share some keys at some positions, an empty key, a key that is
+    // the prefix of another, a long key and repeated ones: each object keeps exactly its own keys.
+    const QString longKey = QString(70, u'k');
+    const QString text = uR"([{"a":1,"b":2},{"b":3,"a":4},{"":5,"a":6},{"a":7,"ab":8},)"_qs +
+                         uR"({"a":9,"ab":10,"a":11},{")"_qs + longKey + uR"(":12,"a":13},)"_qs +
+                         uR"({")"_qs + longKey + uR"(":14},{"":15,"":16}])"_qs;
+    EXPECT_EQ(compact(decoded(text)),
+              uR"([{"a":1,"b":2},{"b":3,"a":4},{"":5,"a":6},{"a":7,"ab":8},{"a":11,"ab":10},)"_qs +
+                  uR"({")"_qs + longKey + uR"(":12,"a":13},{")"_qs + longKey +
+                  uR"(":14},{"":16}])"_qs);
+}
+
 TEST(JsonReader, ReadsInARowAreIndependent)
 {
     // The reader keeps its buffers between reads on a thread: what one read returned must not
@@ -515,6 +529,96 @@ TEST(JsonReader, DepthLimit)
     const Result<Value> hostile = decodeJsonUtf8(QByteArray(100000, '['));
     ASSERT_FALSE(hostile.has_value());
     EXPECT_EQ(hostile.error().kind, u"json.depth");
+}
+
+
+// A JSON document carried as text inside another, read in one go.
+TEST(JsonEmbeddedReader, DecodesTheMemberTextAsDecodeJsonWould)
+{
+    struct Case {
+        QString outer;
+        QString expected;
+    };
+    const Case cases[] = {
+        {uR"({"url":"u","body":"[1,{\"k\":\"é\"}]","at":7})"_qs, uR"([1,{"k":"é"}])"_qs},
+        // Escapes inside the member, escapes of escapes, and a pair of surrogates written out.
+        {uR"({"body":"{\"a\\\"b\":\"\\u00e9\\ud83d\\ude00\\n\"}"})"_qs,
+         u"{\"a\\\"b\":\"é😀\\n\"}"_qs},
+        // A byte-order mark opening the embedded text is skipped, as decodeJson skips it.
+        {uR"({"body":"\ufeff[2]"})"_qs, u"[2]"_qs},
+        // A repeated member takes the last value.
+        {uR"({"body":1,"body":"[3]"})"_qs, u"[3]"_qs},
+        // An outer integer beyond 64 bits is read by the reporting reader.
+        {uR"({"at":123456789012345678901234567890,"body":"[4]"})"_qs, u"[4]"_qs},
+        {u"\uFEFF{\"body\":\"5\"}"_qs, u"5"_qs},
+    };
+    for (const Case& c : cases) {
+        const Result<Value> value = decodeJsonEmbedded(c.outer, u"body", [](const ValueMap&) {
+            return true;
+        });
+        ASSERT_TRUE(value.has_value()) << c.outer.toStdString() << ": "
+                                       << value.error().message.toStdString();
+        EXPECT_EQ(compact(*value), c.expected) << c.outer.toStdString();
+    }
+}
+
+TEST(JsonEmbeddedReader, ShowsTheOtherMembersInOrderWithoutTheEmbeddedOne)
+{
+    QString seen;
+    const Result<Value> value = decodeJsonEmbedded(
+        uR"({"url":"u","body":"[1]","at":7,"more":{"x":[true]}})", u"body",
+        [&](const ValueMap& others) {
+            auto copy = std::make_shared<ValueMap>(others);
+            seen = compact(Value(std::move(copy)));
+            return true;
+        });
+    ASSERT_TRUE(value.has_value());
+    EXPECT_EQ(seen, uR"({"url":"u","at":7,"more":{"x":[true]}})");
+}
+
+TEST(JsonEmbeddedReader, FailsWithoutAnEmbeddedDocument)
+{
+    struct Case {
+        QString outer;
+        bool accepted;
+        QString kind;
+    };
+    const Case cases[] = {
+        {u"[]"_qs, true, u"json.embedded"_qs},
+        {u"\"body\""_qs, true, u"json.embedded"_qs},
+        {uR"({"url":"u"})"_qs, true, u"json.embedded"_qs},
+        {uR"({"body":{"a":1}})"_qs, true, u"json.embedded"_qs},
+        {uR"({"body":"[1]","body":null})"_qs, true, u"json.embedded"_qs},
+        {uR"({"body":"[1]"})"_qs, false, u"json.embedded"_qs},
+        // A big integer sends the outer document to the reporting reader, which must refuse too.
+        {uR"({"at":123456789012345678901234567890,"body":"[1]"})"_qs, false, u"json.embedded"_qs},
+        {uR"({"at":123456789012345678901234567890,"body":2})"_qs, true, u"json.embedded"_qs},
+        {uR"({"body":"not json"})"_qs, true, u"json.syntax"_qs},
+        {uR"({"body":"[1]",})"_qs, true, u"json.syntax"_qs},
+        {u"{\"body\":\"[1]\",\"x\":\"\xD800\"}"_qs, true, u"json.syntax"_qs},
+    };
+    for (const Case& c : cases) {
+        const Result<Value> value = decodeJsonEmbedded(c.outer, u"body", [&](const ValueMap&) {
+            return c.accepted;
+        });
+        ASSERT_FALSE(value.has_value()) << c.outer.toStdString();
+        EXPECT_EQ(value.error().kind, c.kind) << c.outer.toStdString();
+    }
+}
+
+TEST(JsonEmbeddedReader, TheEmbeddedDocumentHasTheDepthLimitOfItsOwn)
+{
+    const auto nestedText = [](int depth) -> QString {
+        return QString(depth, u'[') + QString(depth, u']');
+    };
+    const auto outerOf = [&](int depth) -> QString {
+        return u"{\"body\":\""_qs + nestedText(depth) + u"\"}"_qs;
+    };
+    const auto acceptAll = [](const ValueMap&) { return true; };
+    EXPECT_TRUE(decodeJsonEmbedded(outerOf(kJsonMaxDepth), u"body", acceptAll).has_value());
+    const Result<Value> tooDeep = decodeJsonEmbedded(outerOf(kJsonMaxDepth + 1), u"body", acceptAll);
+    ASSERT_FALSE(tooDeep.has_value());
+    EXPECT_EQ(tooDeep.error().kind, u"json.depth");
 }
 
 } // namespace

@@ -263,13 +263,11 @@ private:
         if (props.data && !props.data->value().isNull())
             co_return;
         const std::int64_t now = EngineContext::require().clock().wallClockMillis();
-        const std::optional<QString> body = quorlCachedBodyOf(*stored, now, url);
-        if (!body)
+        // A stored body that is not JSON is no answer.
+        std::optional<Value> data = quorlCachedDataOf(*stored, now, url);
+        if (!data)
             co_return;
-        Result<Value> decoded = decodeJson(*body);
-        if (!decoded)
-            co_return;
-        self->notify(props.data, *decoded);
+        self->notify(props.data, *data);
         self->toState(QuorlAsyncState::ready);
     }
 
