@@ -72,6 +72,19 @@ async function checkPaint(browser, origin) {
   return problems;
 }
 
+// Pauses the page's clock a little ahead of its own time. The clock runs on in real time while
+// the time is read, so on a busy machine the moment can pass first: then it is read again.
+async function pauseSoon(page) {
+  for (let attempt = 0; ; attempt++) {
+    try {
+      await page.clock.pauseAt(await page.evaluate(() => Date.now() + 100));
+      return;
+    } catch (error) {
+      if (attempt >= 4 || !/to the past/.test(String(error))) throw error;
+    }
+  }
+}
+
 async function checkMotion(browser, origin) {
   const context = await browser.newContext({ viewport: { width: 900, height: 600 } });
   const page = await context.newPage();
@@ -82,7 +95,7 @@ async function checkMotion(browser, origin) {
     await page.goto(`${origin}/`, { waitUntil: 'load' });
     // An installed clock still follows real time; a busy machine would run the tween to its end
     // between two steps, so from here on only the check moves time.
-    await page.clock.pauseAt(await page.evaluate(() => Date.now() + 100));
+    await pauseSoon(page);
     const phase = page.getByText(/^Phase /);
     const phaseText = () => phase.textContent();
     // The scripted loop stands below the fold: it stops until it is scrolled into view.
