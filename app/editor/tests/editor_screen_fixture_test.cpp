@@ -21,6 +21,7 @@
 #include "editor_builders/services/project_source.h"
 #include "editor_builders/services/search_panel.h"
 #include "editor_core/design_system_controller.h"
+#include "editor_core/file_entry.h"
 #include "editor_core/export_controller.h"
 #include "editor_core/project_builds_session.h"
 #include "editor_core/version_history_session.h"
@@ -400,7 +401,18 @@ TEST_F(EditorScreenFixtureTest, AllTwentyFiveElementsRenderWithLiveServices)
     ASSERT_FALSE(trees.empty());
     ASSERT_TRUE(trees.back().onFileOpened);
     trees.back().onFileOpened(u"/p/main.quorl"_qs);
+    // The tree hands its scanner to the screen's editor state, where the editor's content
+    // provider finds the project.
+    ASSERT_TRUE(trees.back().onScannerReady);
+    trees.back().onScannerReady([] {
+        FileEntry folder;
+        folder.name = u"p"_qs;
+        folder.path = u"/p"_qs;
+        folder.isDir = true;
+        return std::optional<FileEntry>(folder);
+    });
     settle();
+    EXPECT_EQ(contentProviders.front()->workspaceRoot(), std::optional<QString>(u"/p"_qs));
     const QString after = shownTexts().join(u'|');
     for (const QString& expected :
          {u"header film"_qs, u"composer cancel"_qs, u"status true"_qs, u"search 1"_qs,
@@ -412,6 +424,12 @@ TEST_F(EditorScreenFixtureTest, AllTwentyFiveElementsRenderWithLiveServices)
     EXPECT_EQ(value(u"revision"_qs), Value(u"7"_qs));
     EXPECT_EQ(tester.globalRect(tk::Finder::byKey(Value(u"lanes"_qs))).width(), 24);
     EXPECT_TRUE(tester.takeIssues().empty());
+
+    // Once the screen is gone the editor's content provider answers as an empty editor.
+    tester.pumpView(tk::SizedBox::shrink());
+    settle();
+    EXPECT_EQ(contentProviders.front()->activeFile(), std::nullopt);
+    EXPECT_EQ(contentProviders.front()->workspaceRoot(), std::nullopt);
 }
 
 } // namespace
