@@ -10,6 +10,9 @@
 #include "editor_builders/workspace_view_elements.h"
 
 #include "code_editor/editor_state_controller.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
+#include "render/render_reports.h"
 
 #include "base/value_map.h"
 
@@ -376,6 +379,23 @@ TEST_F(WorkspaceViewsTest, PreviewPanelDefaultsAndBounds)
         EXPECT_FALSE(panel.pollsInspector);
         EXPECT_FALSE(panel.offersEditMode);
     }
+}
+
+TEST_F(DataElementHarness, WorkspaceViewsTheApplicationLacksFailTheirBuildSaying)
+{
+    QStringList failures;
+    QuorlRegister::hooks().errorViewBuilder = [&failures](const QuorlErrorInfo& info) {
+        failures << info.element + u": "_qs + info.message.toString();
+        return tk::SizedBox::shrink();
+    };
+    registerBuilder(std::make_shared<QuorlFileTreeBuilder>(nullptr));
+    registerBuilder(std::make_shared<QuorlPreviewPanelBuilder>(nullptr));
+    show(u"Column\n  FileTree rootPath:'/p'\n  PreviewPanel\n  Text 'still here'\n"_qs);
+    QuorlRegister::hooks().errorViewBuilder = nullptr;
+    EXPECT_EQ(shownTexts(), QStringList{u"still here"_qs});
+    EXPECT_EQ(failures, (QStringList{u"FileTree: FileTree: this application has no file tree"_qs,
+                                     u"PreviewPanel: PreviewPanel: this application has no live "
+                                     u"preview"_qs}));
 }
 
 } // namespace
