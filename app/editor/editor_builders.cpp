@@ -2,12 +2,13 @@
 
 #include "editor_builders/design_system_data.h"
 #include "editor_builders/export_data.h"
+#include "editor_builders/git_data.h"
+#include "editor_builders/local_models_data.h"
+#include "editor_builders/workspace_view_elements.h"
 #include "editor_builders/layers_data.h"
 #include "editor_builders/project_builds_data.h"
 #include "editor_builders/saved_data.h"
 #include "editor_builders/version_history_data.h"
-
-#include "render/placeholder_builders.h"
 
 #include "editor_builders/chat_data.h"
 #include "editor_builders/editor_header_data.h"
@@ -16,6 +17,8 @@
 #include "editor_builders/panel_elements.h"
 #include "editor_builders/preview_toolbar_data.h"
 #include "editor_builders/search_panel_data.h"
+
+#include "editor/editor_content_provider.h"
 
 #include "code_editor/diagnostics_hub.h"
 #include "editing/guest_inspector_bus.h"
@@ -26,7 +29,7 @@ namespace quorl {
 
 namespace {
 
-// ---- The factories of the elements built so far, one per row
+// ---- The factories of the elements, one per row
 
 QuorlElementBuilderRef makeEditorState(const EditorBuilderServices& services)
 {
@@ -34,6 +37,18 @@ QuorlElementBuilderRef makeEditorState(const EditorBuilderServices& services)
         EditorStateElementServices{.analysis = services.analysis,
                                    .setProjectRoot = services.setProjectRoot,
                                    .pickDirectory = {}});
+}
+
+// The code editor's model becomes the embedded MCP service's content provider, when the service
+// runs.
+std::function<void(const std::shared_ptr<CodeEditorModel>&)>
+contentHandOverOf(const EditorBuilderServices& services)
+{
+    if (!services.setMcpContentProvider)
+        return {};
+    return [set = services.setMcpContentProvider](const std::shared_ptr<CodeEditorModel>& model) {
+        (void)set(contentProviderOfEditor(model));
+    };
 }
 
 QuorlElementBuilderRef makeCodeEditor(const EditorBuilderServices& services)
@@ -44,8 +59,39 @@ QuorlElementBuilderRef makeCodeEditor(const EditorBuilderServices& services)
                                   .diagnosticsHub = services.diagnostics.get(),
                                   .projectRoot = {},
                                   .projectKinds = {},
-                                  .attachBuffers = {},
+                                  .attachBuffers = services.attachGitBuffers,
+                                  .handOverContentProvider = contentHandOverOf(services),
                                   .loadChromeMarkup = services.loadChromeMarkup});
+}
+
+QuorlElementBuilderRef makeGitData(const EditorBuilderServices& services)
+{
+    return makeGitDataBuilder(services.gitSession);
+}
+
+QuorlElementBuilderRef makeGitLanes(const EditorBuilderServices&)
+{
+    return makeGitLanesBuilder();
+}
+
+QuorlElementBuilderRef makeFileTree(const EditorBuilderServices& services)
+{
+    return std::make_shared<QuorlFileTreeBuilder>(services.fileTreeView);
+}
+
+QuorlElementBuilderRef makePreviewPanel(const EditorBuilderServices& services)
+{
+    return std::make_shared<QuorlPreviewPanelBuilder>(services.previewPanelView);
+}
+
+QuorlElementBuilderRef makeLocalModelsData(const EditorBuilderServices& services)
+{
+    return makeLocalModelsDataBuilder(services.localModels);
+}
+
+QuorlElementBuilderRef makeAiStudio(const EditorBuilderServices& services)
+{
+    return std::make_shared<QuorlAiStudioBuilder>(services.studioHost);
 }
 
 QuorlElementBuilderRef makeSearchResults(const EditorBuilderServices&)
@@ -70,11 +116,14 @@ QuorlElementBuilderRef makeSearchPanelData(const EditorBuilderServices&)
 
 QuorlElementBuilderRef makeInspectorData(const EditorBuilderServices& services)
 {
-    // The preview's variables come from the guest inspector bus. The window has no vocabulary
-    // or theme catalogue getters yet: the rows come without descriptors and colours.
+    // The preview's variables come from the guest inspector bus, the colours from the project's
+    // theme tokens.
     auto bus = services.inspectorBus;
+    std::function<InspectorThemeColours()> colours;
+    if (auto tokens = services.themeTokens)
+        colours = [tokens] { return themeColoursOf(tokens()); };
     return std::make_shared<InspectorDataBuilder>(InspectorDataServices{
-        .registry = {}, .themeColours = {}, .variables = [bus] {
+        .registry = services.builderRegistry, .themeColours = colours, .variables = [bus] {
             std::vector<InspectorVariableRow> rows;
             const std::shared_ptr<GuestInspectorBus> current = bus ? bus() : nullptr;
             if (!current)
@@ -96,8 +145,8 @@ QuorlElementBuilderRef makeEditorHeaderData(const EditorBuilderServices& service
         EditorHeaderServices{.project = services.project,
                              .saveState = services.saveState,
                              .saveStatus = services.saveStatus,
-                             .revisionLabel = {},
-                             .syncState = nullptr});
+                             .revisionLabel = services.revisionLabel,
+                             .syncState = services.syncState});
 }
 
 QuorlElementBuilderRef makePreviewToolbarData(const EditorBuilderServices& services)
@@ -151,15 +200,15 @@ const std::vector<EditorElement>& editorElements()
     static const std::vector<EditorElement> elements = {
         {u"EditorState", K::view, &makeEditorState},
         {u"CodeEditor", K::view, &makeCodeEditor},
-        {u"GitData", K::data},
-        {u"GitLanes", K::view},
-        {u"FileTree", K::view},
-        {u"PreviewPanel", K::view},
+        {u"GitData", K::data, &makeGitData},
+        {u"GitLanes", K::view, &makeGitLanes},
+        {u"FileTree", K::view, &makeFileTree},
+        {u"PreviewPanel", K::view, &makePreviewPanel},
         {u"SearchResults", K::view, &makeSearchResults},
         {u"FileOutline", K::view, &makeFileOutline},
         {u"EditorBuild", K::data, makeEditorBuild},
         {u"EditorUpdates", K::data, makeEditorUpdates},
-        {u"LocalModelsData", K::nonVisual},
+        {u"LocalModelsData", K::data, &makeLocalModelsData},
         {u"ChatComposerData", K::data, &makeChatComposerData},
         {u"SearchPanelData", K::data, &makeSearchPanelData},
         {u"LayersData", K::data, makeLayersData},
@@ -173,53 +222,29 @@ const std::vector<EditorElement>& editorElements()
         {u"ExportData", K::data, makeExportData},
         {u"VersionHistoryData", K::data, makeVersionHistoryData},
         {u"StatusBar", K::view, &makeStatusBar},
-        {u"AiStudio", K::view},
+        {u"AiStudio", K::view, &makeAiStudio},
     };
     return elements;
 }
-
-namespace {
-
-QuorlElementBuilderRef placeholderFor(const EditorElement& element)
-{
-    QuorlElementBuilderRef builder;
-    switch (element.kind) {
-    case EditorElementKind::view:
-        builder = makePlaceholderBuilder(ElementBuilderKind::view, ElementTrait::none);
-        break;
-    case EditorElementKind::nonVisual:
-        builder = makePlaceholderBuilder(ElementBuilderKind::view, ElementTrait::nonVisual);
-        break;
-    case EditorElementKind::data:
-        // Renders one of its child slots.
-        builder = makePlaceholderBuilder(ElementBuilderKind::multiView,
-                                         ElementTrait::nonVisual | ElementTrait::variantContainer);
-        break;
-    }
-    return builder;
-}
-
-} // namespace
 
 std::vector<QuorlElementBuilderRef> makeEditorElementBuilders(const EditorBuilderServices& services)
 {
     std::vector<QuorlElementBuilderRef> builders;
     builders.reserve(editorElements().size());
     for (const EditorElement& element : editorElements()) {
-        QuorlElementBuilderRef builder =
-            element.make ? element.make(services) : placeholderFor(element);
+        QuorlElementBuilderRef builder = element.make(services);
         builder->setName(element.name.toString());
         builders.push_back(std::move(builder));
     }
     return builders;
 }
 
-QHash<QString, QString> themeColoursOf(const std::vector<std::pair<QString, QString>>& tokens)
+InspectorThemeColours themeColoursOf(const std::vector<std::pair<QString, QString>>& tokens)
 {
-    QHash<QString, QString> colours;
+    InspectorThemeColours colours;
     for (const auto& [name, value] : tokens)
-        if (name.startsWith(u"colors."))
-            colours.insert(name.mid(7), value);
+        if (name.startsWith(u"colors.") && name.size() > 7)
+            colours.emplace_back(name.mid(7), value);
     return colours;
 }
 

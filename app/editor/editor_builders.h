@@ -2,13 +2,14 @@
 
 // The editor's element builders: the 25 elements the editor's own screens bind to, added to the
 // renderer's builder table in one batch and in this order. Each element's row names the factory
-// that makes its builder from the plug-in's services; where a row has none yet, a placeholder of
-// the element's kind stands in (it shows "not built yet: <name>").
+// that makes its builder from the plug-in's services.
 //
 // Also the small rules of what the editor hands the builders: the theme colours by name, and the
 // parts of a transfer id.
 
+#include "editor_builders/ai_studio_element.h"
 #include "editor_builders/editor_update_data.h"
+#include "editor_builders/services/workspace_views.h"
 
 #include "render/builder_kinds.h"
 #include "render/default_element_table.h"
@@ -28,15 +29,19 @@
 
 namespace quorl {
 
+class BuilderRegistry;
 class DesignSystemController;
 class ExportController;
+class GitSession;
 class GuestInspectorBus;
+class LocalModelServices;
+class OpenDocuments;
+class QuorlContentProvider;
 class ProjectBuildsSession;
 class VersionHistorySession;
 
-// How an element renders: a view of its own, nothing of its own, or published data with one of
-// its child slots.
-enum class EditorElementKind { view, nonVisual, data };
+// How an element renders: a view of its own, or published data with one of its child slots.
+enum class EditorElementKind { view, data };
 
 class AnalysisResult;
 class DiagnosticsHub;
@@ -71,6 +76,28 @@ struct EditorBuilderServices {
     std::function<std::shared_ptr<GuestInspectorBus>()> inspectorBus{};
     EditorBuildServices editorBuild{};
     EditorUpdatesServices editorUpdates{};
+    // ---- Services of other parts of the window; each is none where the window has none
+    // The window's git session.
+    std::function<std::shared_ptr<GitSession>()> gitSession{};
+    // The plug-in's local-model services.
+    std::function<std::shared_ptr<LocalModelServices>()> localModels{};
+    // The studio's file tree and live preview views, and its whole shell.
+    FileTreeViewFactory fileTreeView{};
+    PreviewPanelViewFactory previewPanelView{};
+    AiStudioHost studioHost{};
+    // Makes the provider the embedded MCP service's content provider and gives it back; none,
+    // or a null answer, while the service does not run.
+    std::function<std::shared_ptr<QuorlContentProvider>(std::shared_ptr<QuorlContentProvider>)>
+        setMcpContentProvider{};
+    // The git service's hand-over of a code editor's open documents.
+    std::function<void(OpenDocuments& documents)> attachGitBuffers{};
+    // The open project's vocabulary, else the built-in one; none before either is loaded.
+    std::function<std::shared_ptr<const BuilderRegistry>()> builderRegistry{};
+    // The open project's theme tokens in catalogue order (dotted path and value text).
+    std::function<std::vector<std::pair<QString, QString>>()> themeTokens{};
+    // The platform sync's revision label (empty until one is known) and its notifier.
+    std::function<QString()> revisionLabel{};
+    ChangeNotifier* syncState = nullptr;
 };
 
 // Makes one element's builder from the services.
@@ -79,7 +106,6 @@ using EditorBuilderFactory = QuorlElementBuilderRef (*)(const EditorBuilderServi
 struct EditorElement {
     QStringView name;
     EditorElementKind kind;
-    // Null while the element is not built yet.
     EditorBuilderFactory make = nullptr;
 };
 
@@ -90,8 +116,9 @@ struct EditorElement {
 [[nodiscard]] std::vector<QuorlElementBuilderRef>
 makeEditorElementBuilders(const EditorBuilderServices& services);
 
-// The colour tokens ("colors.primary") by their name without the prefix; other tokens left out.
-[[nodiscard]] QHash<QString, QString>
+// The colour tokens ("colors.primary") by their name without the prefix, in the tokens' order;
+// other tokens left out.
+[[nodiscard]] std::vector<std::pair<QString, QString>>
 themeColoursOf(const std::vector<std::pair<QString, QString>>& tokens);
 
 // A transfer id "a/b/c/rest...": the first three parts and the rest joined with "/"; none with

@@ -1,5 +1,10 @@
 #include "editor/editor_content_provider.h"
 
+#include "code_editor/code_editor_model.h"
+#include "code_editor/editor_document.h"
+#include "code_editor/editor_state_controller.h"
+#include "code_editor/editor_tabs_controller.h"
+
 namespace quorl {
 
 namespace {
@@ -64,6 +69,36 @@ Task<Result<bool>> EditorContentProvider::writeFileContent(QString path, QString
     if (!applied)
         co_return tl::unexpected(applied.error());
     co_return true;
+}
+
+std::shared_ptr<QuorlContentProvider> contentProviderOfEditor(std::weak_ptr<CodeEditorModel> model)
+{
+    return std::make_shared<EditorContentProvider>(EditorContentProvider::Collaborators{
+        .activeDocument = [model]() -> std::optional<ActiveDocumentState> {
+            const std::shared_ptr<CodeEditorModel> editor = model.lock();
+            if (!editor)
+                return std::nullopt;
+            const EditorDocument& document = editor->document();
+            return ActiveDocumentState{document.path(), document.text(), document.isDirty()};
+        },
+        .tabPaths = [model] {
+            const std::shared_ptr<CodeEditorModel> editor = model.lock();
+            return editor ? editor->tabs().paths() : QStringList();
+        },
+        .fileTree = [model]() -> std::optional<FileEntry> {
+            const std::shared_ptr<CodeEditorModel> editor = model.lock();
+            if (!editor || !editor->stateController())
+                return std::nullopt;
+            return editor->stateController()->scannedTree();
+        },
+        .apply = [model](QString path, QString text) -> Task<Result<void>> {
+            const std::shared_ptr<CodeEditorModel> editor = model.lock();
+            if (!editor)
+                co_return fail(u"editor.closed"_qs, u"The code editor is closed."_qs);
+            auto applying = editor->applyAgentWrite(std::move(path), std::move(text));
+            co_return co_await std::move(applying);
+        },
+    });
 }
 
 } // namespace quorl

@@ -13,6 +13,7 @@
 #include "editor_core/file_entry.h"
 
 #include <functional>
+#include <memory>
 
 namespace quorl {
 
@@ -49,5 +50,13 @@ public:
 private:
     Collaborators m_with;
 };
+
+class CodeEditorModel;
+
+// The content provider of one code editor: its active document, its tabs, its state controller's
+// scanned folder and its agent writes. It holds the model weakly: once the editor is gone it
+// answers as an empty editor and refuses writes.
+[[nodiscard]] std::shared_ptr<QuorlContentProvider>
+contentProviderOfEditor(std::weak_ptr<CodeEditorModel> model);
 
 } // namespace quorl

@@ -39,6 +39,7 @@ class DebugControlServer;
 class DiagnosticsHub;
 struct EditorBuilderServices;
 class QuorlStringsController;
+class BuilderRegistry;
 class QuorlThemeController;
 class EditorFileSystem;
 class EditorProjectState;
@@ -187,6 +188,8 @@ public:
     std::function<void()> goHome;
 
 private:
+    // Loads the built-in element vocabulary once, for the inspector's rows.
+    [[nodiscard]] Task<> loadBuiltinRegistry();
     void onProjectPathChanged();
     [[nodiscard]] Task<Result<void>> initializeAgent();
     [[nodiscard]] Task<Result<void>> startDebugControl();
@@ -199,6 +202,8 @@ private:
     // The window's problems of every origin, and the active document's latest analysis.
     std::shared_ptr<DiagnosticsHub> m_diagnostics;
     std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> m_activeAnalysis;
+    // The built-in vocabulary; none until loaded.
+    std::shared_ptr<const BuilderRegistry> m_builtinRegistry;
     std::unique_ptr<ChromeContentSource> m_chromeSource;
     std::unique_ptr<ChromeAssetLoader> m_chromeAssets;
     std::unique_ptr<ProjectHistory> m_projectHistory;

@@ -22,6 +22,7 @@
 #include "editor_core/project_builds_session.h"
 #include "editor_core/version_history_session.h"
 #include "shell/content_hooks.h"
+#include "vocabulary/builder_registry_loader.h"
 
 namespace quorl {
 
@@ -105,12 +106,30 @@ Task<std::optional<QString>> QuorlEditorPlugin::loadChromeMarkup(QString key)
 Result<void> QuorlEditorPlugin::registerQuorlBuilders()
 {
     QuorlRegister::instance().addAllBuilders(makeEditorElementBuilders(builderServicesOf(*this)));
+    (void)loadBuiltinRegistry();
     // The editor's screens read their assets through the chrome asset loader.
     registerEditorChromeAssets(std::make_shared<ChromeAssetsDataLoader>(chromeAssets()));
     (void)refreshLocaleSources();
     // The studio's hand-over reaches the platform services: they are made now.
     setUpPlatform();
     return {};
+}
+
+Task<> QuorlEditorPlugin::loadBuiltinRegistry()
+{
+    if (m_builtinRegistry)
+        co_return;
+    const LifetimeWatch watch = m_lifetime.watch();
+    auto loading = BuilderRegistryLoader::loadAutoDetect();
+    Result<std::shared_ptr<const BuilderRegistry>> loaded = co_await std::move(loading);
+    if (!watch.alive())
+        co_return;
+    if (!loaded) {
+        qWarning("[builders] the built-in vocabulary did not load: %s",
+                 qPrintable(loaded.error().message));
+        co_return;
+    }
+    m_builtinRegistry = std::move(*loaded);
 }
 
 EditorBuilderServices QuorlEditorPlugin::builderServices()
@@ -133,6 +152,8 @@ EditorBuilderServices QuorlEditorPlugin::builderServices()
         .setProjectRoot =
             [this](const QString& folder) { (void)projectState().setProjectRoot(folder); },
         .loadChromeMarkup = [this](QString key) { return loadChromeMarkup(std::move(key)); },
+        // The inspector's vocabulary; the window loads no project vocabulary of its own yet.
+        .builderRegistry = [this] { return m_builtinRegistry; },
     };
 }
 

@@ -95,6 +95,8 @@ public:
         });
         if (services.attachBuffers)
             services.attachBuffers(m_model->openDocuments());
+        if (services.handOverContentProvider)
+            services.handOverContentProvider(m_model);
         openConfiguredFile();
     }
 

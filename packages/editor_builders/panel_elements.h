@@ -22,6 +22,7 @@
 namespace quorl {
 
 class AnalysisResult;
+class CodeEditorModel;
 class DiagnosticsHub;
 class EditorFileSystem;
 class EditorProjectState;
@@ -38,6 +39,9 @@ struct CodeEditorElementServices {
     std::function<QSet<QString>()> projectKinds{};
     // Hands the editor's open documents to the git service once per editor; none: not handed.
     std::function<void(OpenDocuments& documents)> attachBuffers{};
+    // Hands the editor's model over once per editor, for the window to make a content provider of
+    // it for the embedded MCP service; none: not handed.
+    std::function<void(const std::shared_ptr<CodeEditorModel>& model)> handOverContentProvider{};
     // The editor's chrome documents by key ("chrome/components/editor_empty"); none: the welcome
     // page is the native one.
     std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup{};

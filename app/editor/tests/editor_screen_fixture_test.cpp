@@ -14,16 +14,22 @@
 #include "editing/edit_selection_controller.h"
 #include "editing/guest_inspector_bus.h"
 #include "editor_builders/services/chat_panel.h"
+#include "editor_builders/services/git_session.h"
+#include "editor_builders/services/local_models.h"
 #include "editor_builders/services/edit_selection_scope.h"
 #include "editor_builders/services/editor_scopes.h"
 #include "editor_builders/services/project_source.h"
 #include "editor_builders/services/search_panel.h"
 #include "editor_core/design_system_controller.h"
+#include "editor_core/file_entry.h"
 #include "editor_core/export_controller.h"
 #include "editor_core/project_builds_session.h"
 #include "editor_core/version_history_session.h"
 #include "editor_ui/l10n/editor_localizations.h"
+#include "plugin_manager/quorl_content_provider.h"
 #include "project/project_manifest.h"
+#include "render/host_hooks.h"
+#include "render/host_interfaces.h"
 
 #include "base/value_text.h"
 #include "element_parser/expressions/subscribe_variable.h"
@@ -35,6 +41,7 @@
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <gtest/gtest.h>
@@ -118,11 +125,62 @@ private:
     std::vector<SearchPanelRow> m_rows;
 };
 
+class FixtureGit final : public GitSession {
+public:
+    bool isRepository() const override { return true; }
+    std::optional<QString> branch() const override { return branchName; }
+    QStringList branches() const override { return {branchName}; }
+    const std::vector<GitChange>& changes() const override { return changeList; }
+    const std::vector<GitCommit>& commits() const override { return m_commits; }
+    int ahead() const override { return 0; }
+    int behind() const override { return 0; }
+    bool loading() const override { return false; }
+    bool busy() const override { return false; }
+    QString error() const override { return {}; }
+
+    QString branchName = u"main"_qs;
+    std::vector<GitChange> changeList;
+
+private:
+    std::vector<GitCommit> m_commits;
+};
+
+class FixtureModels final : public LocalModelServices {
+public:
+    const std::vector<LocalModel>& models() const override { return m_models; }
+    QString storeRoot() const override { return u"/models"_qs; }
+    LocalModelsConsent consent() const override { return answer; }
+    std::optional<QString> loadedModel() const override { return std::nullopt; }
+    void answerConsent(bool granted) override
+    {
+        answer = granted ? LocalModelsConsent::granted : LocalModelsConsent::refused;
+        notifyListeners();
+    }
+    void download(const QString&) override {}
+    void cancelDownload(const QString&) override {}
+    void remove(const QString&) override {}
+    void unloadEngine() override {}
+    void chooseStoreRoot() override {}
+
+    LocalModelsConsent answer = LocalModelsConsent::unasked;
+
+private:
+    std::vector<LocalModel> m_models = {{u"small"_qs, u"Small"_qs, 850'000'000}};
+};
+
+class FixtureStorage final : public QuorlStorageInterface {
+public:
+    Value getValue(const QString& key) override { return values.value(key); }
+    void setValue(const QString& key, const Value& value) override { values.insert(key, value); }
+    QHash<QString, Value> values;
+};
+
 // Each element with one or two outputs bound, and a text that shows one.
 const QString kScreen = uR"(@q:''
+@opened:''
 EditorState
   Column
-    EditorHeaderData projectName:@projectName saveState:@saveState
+    EditorHeaderData projectName:@projectName saveState:@saveState revision:@revision
       Text {'header ' + projectName}
     PreviewToolbarData breakpointCount:@breakpoints errorCount:@errors
       Text {'toolbar ' + breakpoints}
@@ -150,17 +208,21 @@ EditorState
       Text {'build ' + buildChannel}
     EditorUpdates channel:@updatesChannel
       Text {'updates ' + updatesChannel}
-    GitData
-    GitLanes
-    FileTree
-    PreviewPanel
-    LocalModelsData
+    GitData branch:@branch changeCount:@changeCount
+      Column
+        Text {'git ' + branch + ' ' + changeCount}
+        GitLanes key:'lanes' lane:0 laneCount:{changeCount + 1}
+    FileTree rootPath:'/p' onFileSelected:(path) {opened = path}
+    Text {'opened ' + opened}
+    PreviewPanel content:{'Text ' + q} debounceMs:120
+    LocalModelsData count:@modelCount consent:@consent
+      Text {'models ' + modelCount + ' ' + consent}
     SizedBox width:500 height:120
       SearchResults rootPath:''
     SizedBox width:500 height:120
       FileOutline
     StatusBar line:3 column:1 fileName:'main.quorl'
-    AiStudio
+    AiStudio order:'chat,code'
     SizedBox width:500 height:160
       CodeEditor readOnly:true
 )"_qs;
@@ -191,8 +253,33 @@ protected:
         services.versionHistory = [this] { return history; };
         services.designSystem = [this] { return designSystem; };
         services.inspectorBus = [this] { return bus; };
+        services.gitSession = [this] { return git; };
+        services.localModels = [this] { return models; };
+        services.fileTreeView = [this](FileTreeViewConfig config) -> tk::ViewPtr {
+            trees.push_back(config);
+            return tk::make<tk::Text>({.data = u"tree "_qs + config.rootPath.value_or(u""_qs)});
+        };
+        services.previewPanelView = [](PreviewPanelViewConfig config) -> tk::ViewPtr {
+            return tk::make<tk::Text>({.data = u"preview "_qs + config.content + u" "_qs +
+                                               QString::number(config.debounceMs)});
+        };
+        services.studioHost = [](const std::optional<QString>& order) -> tk::ViewPtr {
+            return tk::make<tk::Text>({.data = u"studio "_qs + order.value_or(u""_qs)});
+        };
+        services.setMcpContentProvider = [this](std::shared_ptr<QuorlContentProvider> provider) {
+            contentProviders.push_back(provider);
+            return provider;
+        };
+        services.attachGitBuffers = [this](OpenDocuments&) { ++attachedBuffers; };
+        services.themeTokens = [] {
+            return std::vector<std::pair<QString, QString>>{{u"colors.primary"_qs, u"#336699"_qs}};
+        };
+        services.revisionLabel = [this] { return revision; };
+        services.syncState = &sync;
+        QuorlRegister::hooks().storage = storage;
         QuorlRegister::instance().addAllBuilders(makeEditorElementBuilders(services));
     }
+    ~EditorScreenFixtureTest() override { QuorlRegister::hooks().storage = nullptr; }
 
     void showScreen()
     {
@@ -257,6 +344,14 @@ protected:
     std::shared_ptr<GuestInspectorBus> bus = std::make_shared<GuestInspectorBus>();
     std::shared_ptr<EditSelectionController> selection =
         std::make_shared<EditSelectionController>();
+    std::shared_ptr<FixtureGit> git = std::make_shared<FixtureGit>();
+    std::shared_ptr<FixtureModels> models = std::make_shared<FixtureModels>();
+    std::shared_ptr<FixtureStorage> storage = std::make_shared<FixtureStorage>();
+    std::vector<FileTreeViewConfig> trees;
+    std::vector<std::shared_ptr<QuorlContentProvider>> contentProviders;
+    int attachedBuffers = 0;
+    QString revision;
+    ChangeNotifier sync;
     FixtureChat chat;
     FixtureSearch search;
     std::shared_ptr<QuorlRootElement> root;
@@ -274,10 +369,17 @@ TEST_F(EditorScreenFixtureTest, AllTwentyFiveElementsRenderWithLiveServices)
     for (const QString& expected :
          {u"Open a folder to start"_qs, u"header shop"_qs, u"toolbar 12"_qs, u"composer send"_qs,
           u"status false"_qs, u"search 0"_qs, u"inspector 0"_qs, u"layers 0"_qs, u"saved 0"_qs,
-          u"export idle"_qs})
+          u"export idle"_qs, u"git main 0"_qs, u"tree /p"_qs, u"opened "_qs, u"preview Text  120"_qs,
+          u"models 1 unasked"_qs, u"studio chat,code"_qs})
         EXPECT_TRUE(texts.contains(expected))
             << expected.toStdString() << " in " << texts.join(u'|').toStdString();
     EXPECT_EQ(value(u"saveState"_qs), Value(u"saved"_qs));
+    EXPECT_EQ(value(u"revision"_qs), Value(u""_qs));
+    EXPECT_EQ(tester.globalRect(tk::Finder::byKey(Value(u"lanes"_qs))).width(), 12);
+    // The code editor handed its buffers to git and its content to the MCP service, once.
+    EXPECT_EQ(attachedBuffers, 1);
+    ASSERT_EQ(contentProviders.size(), 1U);
+    EXPECT_EQ(contentProviders.front()->openFiles(), QStringList());
 
     // Services change; the screen follows.
     project->name = u"film"_qs;
@@ -290,15 +392,44 @@ TEST_F(EditorScreenFixtureTest, AllTwentyFiveElementsRenderWithLiveServices)
         .value(Value(u"q"_qs))
         .hostAs<QuorlSubscribeVariable>()
         ->setValue(Value(u":12"_qs));
+    git->branchName = u"feature"_qs;
+    git->changeList = {{u"main.quorl"_qs, u"M"_qs, false}};
+    git->notifyListeners();
+    models->answerConsent(true);
+    revision = u"7"_qs;
+    sync.notifyListeners();
+    ASSERT_FALSE(trees.empty());
+    ASSERT_TRUE(trees.back().onFileOpened);
+    trees.back().onFileOpened(u"/p/main.quorl"_qs);
+    // The tree hands its scanner to the screen's editor state, where the editor's content
+    // provider finds the project.
+    ASSERT_TRUE(trees.back().onScannerReady);
+    trees.back().onScannerReady([] {
+        FileEntry folder;
+        folder.name = u"p"_qs;
+        folder.path = u"/p"_qs;
+        folder.isDir = true;
+        return std::optional<FileEntry>(folder);
+    });
     settle();
+    EXPECT_EQ(contentProviders.front()->workspaceRoot(), std::optional<QString>(u"/p"_qs));
     const QString after = shownTexts().join(u'|');
-    for (const QString& expected : {u"header film"_qs, u"composer cancel"_qs, u"status true"_qs,
-                                    u"search 1"_qs, u"export running"_qs})
+    for (const QString& expected :
+         {u"header film"_qs, u"composer cancel"_qs, u"status true"_qs, u"search 1"_qs,
+          u"export running"_qs, u"git feature 1"_qs, u"opened /p/main.quorl"_qs,
+          u"preview Text :12 120"_qs, u"models 1 granted"_qs})
         EXPECT_TRUE(after.contains(expected))
             << expected.toStdString() << " in " << after.toStdString();
-    // The view elements not built yet say so instead of failing the screen.
-    EXPECT_TRUE(after.contains(u"not built yet: GitData"_qs)) << after.toStdString();
+    EXPECT_FALSE(after.contains(u"not built yet"_qs)) << after.toStdString();
+    EXPECT_EQ(value(u"revision"_qs), Value(u"7"_qs));
+    EXPECT_EQ(tester.globalRect(tk::Finder::byKey(Value(u"lanes"_qs))).width(), 24);
     EXPECT_TRUE(tester.takeIssues().empty());
+
+    // Once the screen is gone the editor's content provider answers as an empty editor.
+    tester.pumpView(tk::SizedBox::shrink());
+    settle();
+    EXPECT_EQ(contentProviders.front()->activeFile(), std::nullopt);
+    EXPECT_EQ(contentProviders.front()->workspaceRoot(), std::nullopt);
 }
 
 } // namespace

@@ -176,9 +176,13 @@ TEST(EditorFramesSeconds, AbsentOrNotANumberIsTwoAndTheRestIsClamped)
 
 TEST(EditorElementHandOver, ThemeColoursAndTransferIds)
 {
-    const QHash<QString, QString> colours =
-        themeColoursOf({{u"colors.primary"_qs, u"#FF0000"_qs}, {u"spacing.sm"_qs, u"4"_qs}});
-    EXPECT_EQ(colours, (QHash<QString, QString>{{u"primary"_qs, u"#FF0000"_qs}}));
+    const std::vector<std::pair<QString, QString>> colours =
+        themeColoursOf({{u"colors.primary"_qs, u"#FF0000"_qs},
+                        {u"spacing.sm"_qs, u"4"_qs},
+                        {u"colors.accent"_qs, u"#00FF00"_qs}});
+    EXPECT_EQ(colours, (std::vector<std::pair<QString, QString>>{
+                           {u"primary"_qs, u"#FF0000"_qs}, {u"accent"_qs, u"#00FF00"_qs}}))
+        << "the catalogue's order";
     EXPECT_EQ(splitTransferId(u"a/b/c/d/e"_qs),
               (TransferIdParts{u"a"_qs, u"b"_qs, u"c"_qs, u"d/e"_qs}));
     EXPECT_EQ(splitTransferId(u"a/b/c"_qs), std::nullopt);
