@@ -300,12 +300,12 @@ public:
 
         std::vector<ViewPtr> meta{make<tk::Flexible>(
             {.child = problemsLabel(issueLocationText(issue), colors.textMuted, 11)})};
-        if (issueIsFixable(issue)) {
+        if (issueIsFixable(issue) && view().props().onFix) {
             meta.push_back(problemsGap(8));
             meta.push_back(filledButton(u"problems:fix:"_qs + key, texts.text(u"problemsFix"),
                                         [this] { (void)fix(); }));
         }
-        if (issueRevealsData(issue)) {
+        if (issueRevealsData(issue) && view().props().onRevealData) {
             meta.push_back(problemsGap(6));
             meta.push_back(filledButton(u"problems:data:"_qs + key, texts.text(u"problemsData"),
                                         [this] {
@@ -545,7 +545,7 @@ private:
                  .onTap = [this] { setFilter(ProblemsFilter::none); }}));
         }
         row.push_back(make<tk::Expanded>({.child = problemsGap(0)}));
-        if (const int fixable = fixableIssueCount(issues); fixable > 0) {
+        if (const int fixable = fixableIssueCount(issues); fixable > 0 && view().props().onFixAll) {
             row.push_back(make<ProblemsFixAllButton>({.key = tk::valueKey(Value(u"problems:fixAll"_qs)),
                                                       .label = texts.diagnosticsFixAll(fixable),
                                                       .issues = issues,

@@ -85,8 +85,10 @@ std::unique_ptr<tk::StateBase> PanelHost::createState() const
 
 class DiagnosticsPanelTest : public ::testing::Test {
 protected:
+    // `withFixAndData` false: a host without an autofix engine or a data view.
     void show(std::vector<QuorlIssue> issues,
-              const EditorLocalizations& texts = EditorLocalizations::english())
+              const EditorLocalizations& texts = EditorLocalizations::english(),
+              bool withFixAndData = true)
     {
         DiagnosticsPanelWidget::Props props{
             .issues = std::move(issues),
@@ -105,6 +107,11 @@ protected:
                 co_return Result<void>();
             },
             .onRevealData = [this](const QuorlIssue& issue) { revealed.push_back(issue); }};
+        if (!withFixAndData) {
+            props.onFix = nullptr;
+            props.onFixAll = nullptr;
+            props.onRevealData = nullptr;
+        }
         panel = tk::make<DiagnosticsPanelWidget>(std::move(props));
         if (!route) {
             route = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
@@ -255,6 +262,15 @@ TEST_F(DiagnosticsPanelTest, TilesShowLineCodeAndTheirButtons)
     tester.tap(tk::Finder::byKey(Value(u"problems:issue:"_s + issueKey(kPlainWarning))));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], kPlainWarning);
+}
+
+TEST_F(DiagnosticsPanelTest, AHostWithoutFixOrDataActionsShowsNoSuchButtons)
+{
+    show({kFixableError, kDataIssue}, EditorLocalizations::english(), /*withFixAndData=*/false);
+    EXPECT_FALSE(has(u"problems:fix:"_s + issueKey(kFixableError)));
+    EXPECT_FALSE(has(u"problems:fixAll"_s));
+    EXPECT_FALSE(has(u"problems:data:"_s + issueKey(kDataIssue)));
+    EXPECT_TRUE(has(u"problems:ignore:"_s + issueKey(kFixableError)));
 }
 
 TEST_F(DiagnosticsPanelTest, ARussianMessageShowsInRussianWhenGiven)
