@@ -614,8 +614,14 @@ private:
                                          colors.textMuted, 12)});
         }
         const DiagnosticsPanelWidget::Props& props = view().props();
+        // Another set of files is another list: a list that gains a group while it stays on
+        // screen does not always show it in a window.
+        QStringList files;
+        for (const auto& group : *groups)
+            files << group.first;
         return make<tk::ListView>(
-            {.delegate = tk::SliverChildDelegate::builderOf(
+            {.key = tk::valueKey(Value(u"problems:list:"_qs + files.join(u'\n'))),
+             .delegate = tk::SliverChildDelegate::builderOf(
                  [groups, props](tk::BuildContext& context, int index) -> ViewPtr {
                      return fileGroup(context, (*groups)[std::size_t(index)], props);
                  },
