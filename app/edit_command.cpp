@@ -151,11 +151,10 @@ int runEditCommand(int argc, char** argv)
         // dialogs and menus.
         auto editor = tk::make<EditorStateProvider>(
             {.controller = controller.get(),
-             .child = tk::make<EditWindowLayout>(
-                 {.model = model,
-                  .hub = &hub,
-                  .controller = controller.get(),
-                  .findInFilesRequests = findInFilesRequests})});
+             .child = editWindowLayout({.model = model,
+                                        .hub = &hub,
+                                        .controller = controller.get(),
+                                        .findInFilesRequests = findInFilesRequests})});
         auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
             .builder = [editor](tk::BuildContext&, const tk::AnimationPtr&) { return editor; }});
         auto navigator = tk::make<tk::Navigator>({.initialRoutes = {std::move(page)}});

@@ -9,9 +9,11 @@
 #include "code_editor/file_outline_widget.h"
 #include "code_editor/search_results_widget.h"
 #include "code_editor/status_bar_widget.h"
-#include "fs/path_guard.h"
 #include "design_tokens/quorl_editor_theme.h"
+#include "diagnostics/quorl_issue.h"
+#include "fs/path_guard.h"
 
+#include "toolkit/widgets/component.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/layout_views.h"
@@ -22,7 +24,13 @@
 #include <algorithm>
 
 namespace quorl {
+namespace {
 
+using tk::make;
+using tk::ViewPtr;
+
+// The problems panel's order: errors first, then warnings, infos and hints; within a severity by
+// file key, then by line. Stable, so equal issues keep the hub's order.
 std::vector<QuorlIssue> problemsInPanelOrder(std::vector<QuorlIssue> issues)
 {
     std::stable_sort(issues.begin(), issues.end(), [](const QuorlIssue& a, const QuorlIssue& b) {
@@ -35,10 +43,23 @@ std::vector<QuorlIssue> problemsInPanelOrder(std::vector<QuorlIssue> issues)
     return issues;
 }
 
-namespace {
+class EditWindowLayout final : public tk::StatefulView {
+public:
+    static constexpr double kSideColumnWidth = 300;
+    static constexpr double kProblemsHeight = 200;
 
-using tk::make;
-using tk::ViewPtr;
+    using Props = EditWindowParts;
+    TK_VIEW_CLASS(EditWindowLayout)
+    explicit EditWindowLayout(Props props)
+        : tk::StatefulView(nullptr)
+        , m_props(std::move(props))
+    {}
+    [[nodiscard]] const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
 
 ViewPtr editLayoutDivider(tk::Color color, bool vertical)
 {
@@ -200,11 +221,16 @@ private:
     bool m_searchOpen = false;
 };
 
-} // namespace
-
 std::unique_ptr<tk::StateBase> EditWindowLayout::createState() const
 {
     return std::make_unique<EditWindowLayoutState>();
+}
+
+} // namespace
+
+tk::ViewPtr editWindowLayout(EditWindowParts parts)
+{
+    return make<EditWindowLayout>(std::move(parts));
 }
 
 } // namespace quorl

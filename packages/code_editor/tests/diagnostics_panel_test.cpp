@@ -7,8 +7,10 @@
 #include "editor_ui/l10n/editor_localizations.h"
 
 #include "analyzer/diagnostic_suppressions.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
