@@ -1,7 +1,7 @@
 // "quorl edit" in a real window under Xvfb: typed keys reach the file, the wheel scrolls and
 // the find bar selects what it finds; in a project, the problems panel lists the page's finding,
-// the outline lists its elements and the project search lists its hits, and choosing a row puts
-// the caret on its line. Keys and the mouse come from xdotool.
+// the outline lists its elements and the project search lists its hits, choosing a row puts the
+// caret on its line, and the panel's Ignore writes the ignore comment. Keys and the mouse come from xdotool.
 
 #include "xvfb_screen.h"
 
@@ -279,6 +279,15 @@ TEST_F(EditWindowTest, ListsAProjectsProblemsOutlineAndSearchHitsAndGoesToTheirL
     // "Z" is no element either: the open panel gains the other page's group below the first.
     EXPECT_TRUE(waitForColor(QRect(24, 668, 24, 20), kWarning))
         << "the panel did not show the new finding";
+
+    // Ignoring the first page's finding with a reason writes the ignore comment above its line.
+    click({210, 632});
+    run({u"type"_qs, u"--delay"_qs, u"30"_qs, u"brand typo"_qs});
+    run({u"key"_qs, u"Return"_qs});
+    EXPECT_TRUE(waitForFileAt(page, [](const QString& text) {
+        return text.contains(u"  Text \"Hello\"\n  // quorl:ignore unknown_element — brand typo\n"
+                             u"  Txet \"Typo\"\n"_qs);
+    })) << readFileAt(page).toStdString();
 }
 
 } // namespace
