@@ -8,13 +8,13 @@
 #include "base/value_map.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/project_import_loader.h"
+#include "element_vocabulary.h"
 #include "finding_text.h"
 #include "fs/files.h"
 #include "input_limits.h"
 #include "project_root.h"
 #include "render_command.h"
 #include "vocabulary/builder_registry.h"
-#include "vocabulary/builder_registry_loader.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -91,27 +91,15 @@ std::optional<AnalyzeArguments> parseAnalyzeArguments(const QStringList& argumen
 // The detected vocabulary with the project's own descriptors over it; null when none loads.
 std::shared_ptr<const BuilderRegistry> loadVocabulary(const std::optional<QString>& projectRoot)
 {
-    Task<Result<std::shared_ptr<const BuilderRegistry>>> detecting =
-        BuilderRegistryLoader::loadAutoDetect();
-    Result<std::shared_ptr<const BuilderRegistry>> detected = runToEnd(std::move(detecting));
-    if (!detected) {
-        writeLine(u"quorl analyze: no element vocabulary ("_qs + detected.error().message +
+    Result<std::shared_ptr<const BuilderRegistry>> loaded =
+        runToEnd(loadElementVocabulary(projectRoot));
+    if (!loaded) {
+        writeLine(u"quorl analyze: no element vocabulary ("_qs + loaded.error().message +
                       u"); element checks are left out"_qs,
                   stderr);
         return nullptr;
     }
-    std::shared_ptr<const BuilderRegistry> registry = *detected;
-    const QString projectFolder = projectRoot ? *projectRoot + u"/analyzer"_qs : QString();
-    if (projectRoot && QFileInfo(projectFolder).isDir()) {
-        Task<Result<std::shared_ptr<const BuilderRegistry>>> loadingOwn =
-            BuilderRegistryLoader::loadFromDirectory(projectFolder);
-        Result<std::shared_ptr<const BuilderRegistry>> own = runToEnd(std::move(loadingOwn));
-        if (own && *own)
-            registry = BuilderRegistryLoader::merge({registry, *own});
-    }
-    if (registry && registry->isEmpty())
-        return nullptr;
-    return registry;
+    return *loaded;
 }
 
 // Lines and columns count from 1, as in the text form; the offset counts from 0.

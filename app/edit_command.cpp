@@ -1,16 +1,19 @@
 #include "edit_command.h"
 
+#include "edit_window_layout.h"
+#include "element_vocabulary.h"
 #include "file_manager_reveal.h"
 #include "project_root.h"
 
 #include "code_editor/code_editor_model.h"
-#include "code_editor/code_editor_widget.h"
 #include "code_editor/diagnostics_hub.h"
+#include "code_editor/editor_state_controller.h"
 #include "common/app_logger.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_core/local_editor_file_system.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/engine_context.h"
+#include "vocabulary/builder_registry.h"
 
 #include "toolkit/hosts/window_host.h"
 #include "toolkit/text/font_registry.h"
@@ -56,8 +59,20 @@ QString workspaceFor(const QStringList& files)
     return findProjectRoot(common).value_or(common);
 }
 
-Task<> openAll(std::shared_ptr<CodeEditorModel> model, QStringList files)
+// The element vocabulary the documents are analysed with, set once it has loaded.
+using VocabularySlot = std::shared_ptr<std::shared_ptr<const BuilderRegistry>>;
+
+Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot vocabulary,
+               QString root, QStringList files)
 {
+    // The vocabulary comes first, so that the first analysis of each file checks its elements.
+    auto loading = loadElementVocabulary(root);
+    Result<std::shared_ptr<const BuilderRegistry>> loaded = co_await std::move(loading);
+    if (loaded)
+        *vocabulary = *loaded;
+    else
+        printError(u"quorl edit: no element vocabulary ("_qs + loaded.error().message +
+                   u"); element checks are left out"_qs);
     for (const QString& file : files) {
         auto loading = model->loadFile(file);
         co_await std::move(loading);
@@ -103,8 +118,12 @@ int runEditCommand(int argc, char** argv)
     LocalEditorFileSystem fileSystem;
     DiagnosticsHub hub;
     const QString root = edit_command::workspaceFor(files);
+    auto vocabulary = std::make_shared<std::shared_ptr<const BuilderRegistry>>();
+    AnalysisProviders providers;
+    providers.registry = [vocabulary] { return *vocabulary; };
+    auto findInFilesRequests = std::make_shared<ValueNotifier<int>>(0);
     auto model = std::make_shared<CodeEditorModel>(CodeEditorModel::Options{
-        .documents = {.fileSystem = &fileSystem, .projectRoot = root, .providers = {}},
+        .documents = {.fileSystem = &fileSystem, .projectRoot = root, .providers = providers},
         .measurer = std::make_unique<ParagraphLineMeasurer>(
             editorTextStyle(13, QString::fromUtf16(kQuorlCodeFontFamily))),
         .diagnosticsHub = &hub,
@@ -116,15 +135,26 @@ int runEditCommand(int argc, char** argv)
                     QCoreApplication::instance(), [path] { revealInFileManager(path); },
                     Qt::QueuedConnection);
             },
+        .onFindInFiles = [findInFilesRequests] {
+            findInFilesRequests->setValue(findInFilesRequests->value() + 1);
+        },
     });
     const EditorLocalizations& texts = resolveEditorLocalizations(QLocale::system().uiLanguages());
 
     tk::WindowHost window(engine, {.title = u"Quorl - "_qs + QFileInfo(files.first()).fileName(),
                                    .size = {1024, 768},
                                    .background = QuorlEditorTheme::dark().colors().backgroundPage});
-    window.postToEngine([model, &texts](tk::EngineConnection& connection) {
-        // The editor as the first page of a navigator, whose overlay takes its dialogs and menus.
-        auto editor = tk::make<CodeEditorWidget>({.model = model});
+    // The outline's go-to-line and the active document's analysis reach the editor through it.
+    auto controller = std::make_shared<EditorStateController>();
+    window.postToEngine([model, controller, findInFilesRequests, &hub, &texts](tk::EngineConnection& connection) {
+        // The editor and its panels as the first page of a navigator, whose overlay takes their
+        // dialogs and menus.
+        auto editor = tk::make<EditorStateProvider>(
+            {.controller = controller.get(),
+             .child = editWindowLayout({.model = model,
+                                        .hub = &hub,
+                                        .controller = controller.get(),
+                                        .findInFilesRequests = findInFilesRequests})});
         auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
             .builder = [editor](tk::BuildContext&, const tk::AnimationPtr&) { return editor; }});
         auto navigator = tk::make<tk::Navigator>({.initialRoutes = {std::move(page)}});
@@ -133,7 +163,7 @@ int runEditCommand(int argc, char** argv)
         connection.binding().attachRootView(
             EditorThemeScope::wrap(QuorlEditorTheme::dark(), localized));
     });
-    (void)edit_command::openAll(model, files);
+    (void)edit_command::openAll(model, vocabulary, root, files);
     window.show();
 
     // Unsaved edits are written before the process ends.

@@ -1,19 +1,32 @@
 // "quorl edit" in a real window under Xvfb: typed keys reach the file, the wheel scrolls and
-// the find bar selects what it finds. Keys and the mouse come from xdotool.
+// the find bar selects what it finds; in a project, the problems panel lists the page's finding,
+// the outline lists its elements and the project search lists its hits, choosing a row puts the
+// caret on its line, and the panel's Ignore writes the ignore comment. Keys and the mouse come from xdotool.
 
 #include "xvfb_screen.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <functional>
+#include <optional>
+
 namespace quorl {
 namespace {
+
+// The window's colours (the dark editor theme): the status bar and the warning marks.
+constexpr QRgb kStatusBar = qRgb(0x9B, 0x8A, 0xFB);
+constexpr QRgb kWarning = qRgb(0xF5, 0xA5, 0x24);
 
 class EditWindowTest : public ::testing::Test {
 protected:
@@ -34,16 +47,72 @@ protected:
     void TearDown() override { testing::endProcessGroup(editor); }
 
     QString path() const { return folder.filePath(u"notes.txt"_qs); }
-    void writeFile(const QString& text)
+    void writeFile(const QString& text) { writeFileAt(path(), text); }
+    QString readFile() const { return readFileAt(path()); }
+    static void writeFileAt(const QString& at, const QString& text)
     {
-        QFile file(path());
+        QDir().mkpath(QFileInfo(at).absolutePath());
+        QFile file(at);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(text.toUtf8());
     }
-    QString readFile() const
+    static QString readFileAt(const QString& at)
     {
-        QFile file(path());
+        QFile file(at);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+    void startEditor(const QString& file)
+    {
+        editor.setProcessEnvironment(testing::windowProgramEnvironment(screen));
+        testing::startInOwnProcessGroup(editor, QStringLiteral(QUORL_PROGRAM), {u"edit"_qs, file});
+        ASSERT_TRUE(editor.waitForStarted(5'000));
+    }
+
+    void click(QPoint at)
+    {
+        run({u"mousemove"_qs, QString::number(at.x()), QString::number(at.y())});
+        run({u"click"_qs, u"1"_qs});
+    }
+
+    // Whether some pixel of the area is within a small distance of the colour.
+    bool showsColor(const QRect& area, QRgb color)
+    {
+        const std::optional<QImage> captured = screen.capture();
+        if (!captured)
+            return false;
+        const auto near = [](int a, int b) { return std::abs(a - b) < 24; };
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb pixel = captured->pixel(x, y);
+                if (near(qRed(pixel), qRed(color)) && near(qGreen(pixel), qGreen(color)) &&
+                    near(qBlue(pixel), qBlue(color)))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    bool waitForColor(const QRect& area, QRgb color, int millis = 15'000)
+    {
+        QDeadlineTimer deadline(millis);
+        while (!deadline.hasExpired() && editor.state() == QProcess::Running) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (showsColor(area, color))
+                return true;
+        }
+        return false;
+    }
+
+    bool waitForFileAt(const QString& at, const std::function<bool(const QString&)>& done)
+    {
+        QDeadlineTimer deadline(15'000);
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (done(readFileAt(at)))
+                return true;
+        }
+        return false;
     }
 
     void run(const QStringList& arguments)
@@ -93,14 +162,10 @@ protected:
 TEST_F(EditWindowTest, TypesScrollsAndFindsInAWindow)
 {
     ASSERT_TRUE(screen.start({1100, 800})) << "Xvfb did not start";
-    const QProcessEnvironment environment = testing::windowProgramEnvironment(screen);
-    editor.setProcessEnvironment(environment);
-    testing::startInOwnProcessGroup(editor, QStringLiteral(QUORL_PROGRAM), {u"edit"_qs, path()});
-    ASSERT_TRUE(editor.waitForStarted(5'000));
+    startEditor(path());
 
-    // The status row (primaryPressed) is drawn along the bottom of the 1024 x 768 window once it is
-    // shown.
-    ASSERT_TRUE(waitForPixel({5, 768 - 12}, qRgb(0x69, 0x38, 0xEF)))
+    // The status bar (primary) is drawn along the bottom of the 1024 x 768 window once it is shown.
+    ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
         << "no window showed the editor: " << editor.readAllStandardError().toStdString();
     const std::optional<QImage> before = screen.capture();
 
@@ -142,6 +207,87 @@ TEST_F(EditWindowTest, TypesScrollsAndFindsInAWindow)
     reader.start(xclip, {u"-o"_qs, u"-selection"_qs, u"clipboard"_qs});
     ASSERT_TRUE(reader.waitForFinished(10'000));
     EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()), u"the pin is here"_qs);
+}
+
+// Where things stand in the 1024 x 768 window: the editor's rows from y 36, one per 19.6 px, the
+// side column from x 724, the editor's status row above the 24 px status bar.
+constexpr int kLineY[] = {46, 65, 85, 104, 124};
+constexpr int kRowProbeX = 400;
+
+TEST_F(EditWindowTest, ListsAProjectsProblemsOutlineAndSearchHitsAndGoesToTheirLines)
+{
+    writeFileAt(folder.filePath(u"project.json"_qs), u"{\"name\": \"panels\"}\n"_qs);
+    // "Txet" is no element: the analysis warns about line 3.
+    const QString page = folder.filePath(u"pages/home.quorl"_qs);
+    writeFileAt(page, u"Column\n  Text \"Hello\"\n  Txet \"Typo\"\n  Container width:10\n"
+                      u"    Text \"Inner\"\n"_qs);
+    const QString other = folder.filePath(u"pages/other.quorl"_qs);
+    writeFileAt(other, u"Column\n  Text \"first\"\n  Text \"needle\"\n"_qs);
+
+    ASSERT_TRUE(screen.start({1100, 800})) << "Xvfb did not start";
+    startEditor(page);
+    ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
+        << "no window showed the editor: " << editor.readAllStandardError().toStdString();
+    // The finding's wavy underline under "Txet" says the analysis ran.
+    ASSERT_TRUE(waitForColor(QRect(74, kLineY[2] + 2, 40, 8), kWarning))
+        << "no finding was underlined";
+
+    // The caret's line is drawn lighter than the others: line 1 now.
+    const std::optional<QImage> start = screen.capture();
+    ASSERT_TRUE(start);
+    const QRgb activeLine = start->pixel(kRowProbeX, kLineY[0]);
+    const QRgb otherLine = start->pixel(kRowProbeX, kLineY[2]);
+    ASSERT_NE(activeLine, otherLine);
+    const auto caretOnLine = [&](int line) {
+        QDeadlineTimer deadline(10'000);
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const std::optional<QImage> shown = screen.capture();
+            if (!shown)
+                continue;
+            bool only = true;
+            for (int i = 0; i < 5; ++i)
+                only = only && (shown->pixel(kRowProbeX, kLineY[i]) == (i == line ? activeLine : otherLine));
+            if (only)
+                return true;
+        }
+        return false;
+    };
+
+    // The problem counts of the editor's status row open the problems panel, which lists the
+    // finding with its warning mark; a click on it puts the caret on line 3.
+    click({650, 768 - 24 - 12});
+    ASSERT_TRUE(waitForColor(QRect(24, 600, 24, 20), kWarning)) << "the panel lists no problem";
+    click({300, 611});
+    EXPECT_TRUE(caretOnLine(2)) << "the problem's row did not go to line 3";
+
+    // The outline lists the elements; its last row goes to line 5.
+    click({818, 121});
+    EXPECT_TRUE(caretOnLine(4)) << "the outline's row did not go to line 5";
+
+    // The project search lists the hit in the other page; its row opens it at line 3, where the
+    // next keys go.
+    run({u"key"_qs, u"ctrl+shift+f"_qs});
+    run({u"type"_qs, u"--delay"_qs, u"30"_qs, u"needle"_qs});
+    ASSERT_TRUE(waitForColor(QRect(760, 380, 120, 30), kWarning)) << "the search lists no hit";
+    click({800, 381});
+    run({u"type"_qs, u"--delay"_qs, u"30"_qs, u"Z"_qs});
+    run({u"key"_qs, u"ctrl+s"_qs});
+    EXPECT_TRUE(waitForFileAt(other, [](const QString& text) {
+        return text == u"Column\n  Text \"first\"\nZ  Text \"needle\"\n"_qs;
+    })) << readFileAt(other).toStdString();
+    // "Z" is no element either: the open panel gains the other page's group below the first.
+    EXPECT_TRUE(waitForColor(QRect(24, 668, 24, 20), kWarning))
+        << "the panel did not show the new finding";
+
+    // Ignoring the first page's finding with a reason writes the ignore comment above its line.
+    click({210, 632});
+    run({u"type"_qs, u"--delay"_qs, u"30"_qs, u"brand typo"_qs});
+    run({u"key"_qs, u"Return"_qs});
+    EXPECT_TRUE(waitForFileAt(page, [](const QString& text) {
+        return text.contains(u"  Text \"Hello\"\n  // quorl:ignore unknown_element — brand typo\n"
+                             u"  Txet \"Typo\"\n"_qs);
+    })) << readFileAt(page).toStdString();
 }
 
 } // namespace

@@ -300,12 +300,12 @@ public:
 
         std::vector<ViewPtr> meta{make<tk::Flexible>(
             {.child = problemsLabel(issueLocationText(issue), colors.textMuted, 11)})};
-        if (issueIsFixable(issue)) {
+        if (issueIsFixable(issue) && view().props().onFix) {
             meta.push_back(problemsGap(8));
             meta.push_back(filledButton(u"problems:fix:"_qs + key, texts.text(u"problemsFix"),
                                         [this] { (void)fix(); }));
         }
-        if (issueRevealsData(issue)) {
+        if (issueRevealsData(issue) && view().props().onRevealData) {
             meta.push_back(problemsGap(6));
             meta.push_back(filledButton(u"problems:data:"_qs + key, texts.text(u"problemsData"),
                                         [this] {
@@ -545,7 +545,7 @@ private:
                  .onTap = [this] { setFilter(ProblemsFilter::none); }}));
         }
         row.push_back(make<tk::Expanded>({.child = problemsGap(0)}));
-        if (const int fixable = fixableIssueCount(issues); fixable > 0) {
+        if (const int fixable = fixableIssueCount(issues); fixable > 0 && view().props().onFixAll) {
             row.push_back(make<ProblemsFixAllButton>({.key = tk::valueKey(Value(u"problems:fixAll"_qs)),
                                                       .label = texts.diagnosticsFixAll(fixable),
                                                       .issues = issues,
@@ -614,8 +614,14 @@ private:
                                          colors.textMuted, 12)});
         }
         const DiagnosticsPanelWidget::Props& props = view().props();
+        // Another set of files is another list: a list that gains a group while it stays on
+        // screen does not always show it in a window.
+        QStringList files;
+        for (const auto& group : *groups)
+            files << group.first;
         return make<tk::ListView>(
-            {.delegate = tk::SliverChildDelegate::builderOf(
+            {.key = tk::valueKey(Value(u"problems:list:"_qs + files.join(u'\n'))),
+             .delegate = tk::SliverChildDelegate::builderOf(
                  [groups, props](tk::BuildContext& context, int index) -> ViewPtr {
                      return fileGroup(context, (*groups)[std::size_t(index)], props);
                  },

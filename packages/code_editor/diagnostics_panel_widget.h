@@ -3,6 +3,8 @@
 // DiagnosticsPanelWidget: the "Problems" panel. It lists every issue its host hands it, grouped
 // by file key, with per-severity count badges that double as filters, a fix-all button, and per
 // issue: open its place, fix it, reveal its data, or ignore it with a reason asked in a dialog.
+// Fix, fix-all and Data are offered only when the host gives their action: a host without
+// an autofix engine or a data view shows no button that could do nothing.
 //
 // The panel owns no issue and edits nothing itself: the host passes the list (already
 // deduplicated and sorted) and the actions; the panel keeps only the severity filter, which

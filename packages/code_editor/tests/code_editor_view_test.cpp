@@ -618,3 +618,48 @@ TEST(StatusBarWidgetTest, ShowsFilePositionProblemsProductAndVersion)
 
 } // namespace
 } // namespace quorl
+namespace quorl {
+namespace {
+
+// Matches found after the list was empty are painted, not only laid out.
+TEST(SearchResultsWidgetTest, PaintsTheMatchesThatArriveAfterAnEmptyList)
+{
+    QTemporaryDir folder;
+    QFile file(folder.filePath(u"a.quorl"_s));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Text 'x'\n  Text 'y'\n");
+    file.close();
+    tk::ViewTester tester{{.size = {300, 270}}};
+    tester.pumpView(EditorThemeScope::wrap(
+        QuorlEditorTheme::dark(), tk::make<SearchResultsWidget>({.rootPath = folder.path()})));
+    tester.pump();
+    const tk::Finder header = tk::Finder::byKey(Value(u"search:file:"_s + file.fileName()));
+    tester.binding().handleTextInput({.commit = u"Text"_s});
+    tester.pump(Duration::fromMilliseconds(300));
+    QDeadlineTimer deadline(10'000);
+    while (tester.findAll(header).empty() && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        tester.pump(Duration::fromMilliseconds(1));
+    }
+    ASSERT_FALSE(tester.findAll(header).empty());
+    tester.pump();
+
+    // The highlighted hits ("Text" on the warning background) stand below the file's header.
+    const tk::Rect headerRect = tester.globalRect(header);
+    const QImage image = tester.captureImage(1.0);
+    const QRgb warning = QuorlEditorTheme::dark().colors().warning.value();
+    const auto near = [](int a, int b) { return std::abs(a - b) < 40; };
+    int highlighted = 0;
+    for (int y = int(headerRect.bottom); y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (near(qRed(pixel), qRed(warning)) && near(qGreen(pixel), qGreen(warning)) &&
+                near(qBlue(pixel), qBlue(warning)))
+                ++highlighted;
+        }
+    }
+    EXPECT_GT(highlighted, 20) << "the matches were laid out but not painted";
+}
+
+} // namespace
+} // namespace quorl

@@ -7,8 +7,10 @@
 #include "editor_ui/l10n/editor_localizations.h"
 
 #include "analyzer/diagnostic_suppressions.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
@@ -85,8 +87,10 @@ std::unique_ptr<tk::StateBase> PanelHost::createState() const
 
 class DiagnosticsPanelTest : public ::testing::Test {
 protected:
+    // `withFixAndData` false: a host without an autofix engine or a data view.
     void show(std::vector<QuorlIssue> issues,
-              const EditorLocalizations& texts = EditorLocalizations::english())
+              const EditorLocalizations& texts = EditorLocalizations::english(),
+              bool withFixAndData = true)
     {
         DiagnosticsPanelWidget::Props props{
             .issues = std::move(issues),
@@ -105,6 +109,11 @@ protected:
                 co_return Result<void>();
             },
             .onRevealData = [this](const QuorlIssue& issue) { revealed.push_back(issue); }};
+        if (!withFixAndData) {
+            props.onFix = nullptr;
+            props.onFixAll = nullptr;
+            props.onRevealData = nullptr;
+        }
         panel = tk::make<DiagnosticsPanelWidget>(std::move(props));
         if (!route) {
             route = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
@@ -255,6 +264,15 @@ TEST_F(DiagnosticsPanelTest, TilesShowLineCodeAndTheirButtons)
     tester.tap(tk::Finder::byKey(Value(u"problems:issue:"_s + issueKey(kPlainWarning))));
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], kPlainWarning);
+}
+
+TEST_F(DiagnosticsPanelTest, AHostWithoutFixOrDataActionsShowsNoSuchButtons)
+{
+    show({kFixableError, kDataIssue}, EditorLocalizations::english(), /*withFixAndData=*/false);
+    EXPECT_FALSE(has(u"problems:fix:"_s + issueKey(kFixableError)));
+    EXPECT_FALSE(has(u"problems:fixAll"_s));
+    EXPECT_FALSE(has(u"problems:data:"_s + issueKey(kDataIssue)));
+    EXPECT_TRUE(has(u"problems:ignore:"_s + issueKey(kFixableError)));
 }
 
 TEST_F(DiagnosticsPanelTest, ARussianMessageShowsInRussianWhenGiven)

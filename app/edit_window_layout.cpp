@@ -1,0 +1,236 @@
+#include "edit_window_layout.h"
+
+#include "async/subscription.h"
+#include "code_editor/code_editor_model.h"
+#include "code_editor/code_editor_widget.h"
+#include "code_editor/diagnostics_hub.h"
+#include "code_editor/diagnostics_panel_widget.h"
+#include "code_editor/editor_state_controller.h"
+#include "code_editor/file_outline_widget.h"
+#include "code_editor/search_results_widget.h"
+#include "code_editor/status_bar_widget.h"
+#include "design_tokens/quorl_editor_theme.h"
+#include "diagnostics/quorl_issue.h"
+#include "fs/path_guard.h"
+
+#include "toolkit/widgets/component.h"
+#include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/layout_views.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace quorl {
+namespace {
+
+using tk::make;
+using tk::ViewPtr;
+
+// The problems panel's order: errors first, then warnings, infos and hints; within a severity by
+// file key, then by line. Stable, so equal issues keep the hub's order.
+std::vector<QuorlIssue> problemsInPanelOrder(std::vector<QuorlIssue> issues)
+{
+    std::stable_sort(issues.begin(), issues.end(), [](const QuorlIssue& a, const QuorlIssue& b) {
+        if (a.severity != b.severity)
+            return int(a.severity) < int(b.severity);
+        if (a.file != b.file)
+            return a.file < b.file;
+        return a.range.start.line < b.range.start.line;
+    });
+    return issues;
+}
+
+class EditWindowLayout final : public tk::StatefulView {
+public:
+    static constexpr double kSideColumnWidth = 300;
+    static constexpr double kProblemsHeight = 200;
+
+    using Props = EditWindowParts;
+    TK_VIEW_CLASS(EditWindowLayout)
+    explicit EditWindowLayout(Props props)
+        : tk::StatefulView(nullptr)
+        , m_props(std::move(props))
+    {}
+    [[nodiscard]] const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+ViewPtr editLayoutDivider(tk::Color color, bool vertical)
+{
+    return make<tk::SizedBox>({.width = vertical ? std::optional<double>(1) : std::nullopt,
+                               .height = vertical ? std::nullopt : std::optional<double>(1),
+                               .child = make<tk::ColoredBox>({.color = color})});
+}
+
+class EditWindowLayoutState final : public tk::State<EditWindowLayout> {
+public:
+    void initState() override { listen(); }
+    void didUpdateView(const tk::View&) override { listen(); }
+    void dispose() override { cancelListening(); }
+
+    ViewPtr build(tk::BuildContext& context) override
+    {
+        const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+        const std::shared_ptr<CodeEditorModel>& model = view().props().model;
+        auto editor = make<CodeEditorWidget>(
+            {.key = tk::valueKey(Value(u"edit:editor"_qs)),
+             .model = model,
+             .onToggleProblems = [this] { setState([this] { m_problemsOpen = !m_problemsOpen; }); }});
+
+        std::vector<ViewPtr> column{make<tk::Expanded>(
+            {.child = make<tk::Row>(
+                 {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                  .children = {make<tk::Expanded>({.child = std::move(editor)}),
+                               editLayoutDivider(colors.border, /*vertical=*/true),
+                               make<tk::SizedBox>({.width = EditWindowLayout::kSideColumnWidth,
+                                                   .child = sideColumn(colors)})}})})};
+        if (m_problemsOpen && view().props().hub) {
+            column.push_back(editLayoutDivider(colors.border, /*vertical=*/false));
+            column.push_back(make<tk::SizedBox>(
+                {.height = EditWindowLayout::kProblemsHeight, .child = problemsPanel()}));
+        }
+        column.push_back(statusBar());
+        return make<tk::ColoredBox>(
+            {.color = colors.backgroundPage,
+             .child = make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                        .children = std::move(column)})});
+    }
+
+private:
+    void listen()
+    {
+        cancelListening();
+        const Props& props = view().props();
+        if (props.model)
+            m_modelListening = props.model->addListener([this] { setState(); });
+        if (props.hub)
+            m_hubListening = props.hub->addListener([this] { setState(); });
+        if (props.controller)
+            m_analysisListening = props.controller->analysis().addListener([this] { setState(); });
+        if (props.findInFilesRequests)
+            m_searchListening = props.findInFilesRequests->addListener(
+                [this] { setState([this] { m_searchOpen = true; }); });
+    }
+
+    void cancelListening()
+    {
+        m_modelListening.cancel();
+        m_hubListening.cancel();
+        m_analysisListening.cancel();
+        m_searchListening.cancel();
+    }
+
+    using Props = EditWindowLayout::Props;
+
+    ViewPtr sideColumn(const QuorlColors& colors)
+    {
+        EditorStateController* controller = view().props().controller;
+        const std::shared_ptr<CodeEditorModel>& model = view().props().model;
+        auto outline = make<FileOutlineWidget>(
+            {.key = tk::valueKey(Value(u"edit:outline"_qs)),
+             .analysis = controller ? controller->analysis().value() : nullptr,
+             .onSelectLine = [controller](int line) {
+                 if (controller)
+                     controller->goToOutlineLine(line);
+             }});
+        if (!m_searchOpen)
+            return outline;
+        const QString root = model->workspaceRoot();
+        auto search = make<SearchResultsWidget>(
+            {.key = tk::valueKey(Value(u"edit:search"_qs)),
+             .rootPath = root.isEmpty() ? std::nullopt : std::optional<QString>(root),
+             .onResultSelected = [this](const QString& path, int line) { open(path, line); },
+             .onClose =
+                 [this] {
+                     setState([this] { m_searchOpen = false; });
+                     view().props().model->executeCommand(u"requestFocus"_qs);
+                 }});
+        return make<tk::Column>(
+            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+             .children = {make<tk::Expanded>({.child = std::move(outline)}),
+                          editLayoutDivider(colors.border, /*vertical=*/false),
+                          make<tk::Expanded>({.child = std::move(search)})}});
+    }
+
+    ViewPtr problemsPanel()
+    {
+        DiagnosticsHub* hub = view().props().hub;
+        std::weak_ptr<CodeEditorModel> weakModel = view().props().model;
+        // No autofix engine runs here, nor a data view, so Fix, Fix all and Data stay away.
+        return make<DiagnosticsPanelWidget>(
+            {.key = tk::valueKey(Value(u"edit:problems"_qs)),
+             .issues = problemsInPanelOrder(hub->deduplicated()),
+             .onOpenIssue =
+                 [this](const QuorlIssue& issue) {
+                     // The key is the hub's project-relative path; it must stay in the project.
+                     const Result<QString> path =
+                         resolveInside(view().props().model->workspaceRoot(), issue.file);
+                     if (!path) {
+                         qWarning().noquote() << "[Problems] cannot open" << issue.file << ":" << path.error().message;
+                         return;
+                     }
+                     open(*path, issue.range.start.line);
+                 },
+             .onClose = [this] { setState([this] { m_problemsOpen = false; }); },
+             .onIgnore = [weakModel](QuorlIssue issue, QString reason) -> Task<Result<void>> {
+                 const std::shared_ptr<CodeEditorModel> model = weakModel.lock();
+                 if (!model)
+                     co_return Result<void>();
+                 auto ignoring = model->ignoreIssue(std::move(issue), std::move(reason));
+                 co_return co_await std::move(ignoring);
+             }});
+    }
+
+    ViewPtr statusBar()
+    {
+        const CodeEditorModel& model = *view().props().model;
+        const DiagnosticsHub* hub = view().props().hub;
+        const EditorDocument& document = model.document();
+        const DocPosition caret = document.cursor();
+        return make<StatusBarWidget>(
+            {.key = tk::valueKey(Value(u"edit:status"_qs)),
+             .line = caret.line,
+             .column = caret.column,
+             .fileName = document.path() ? std::optional<QString>(QFileInfo(*document.path()).fileName())
+                                         : std::nullopt,
+             .dirty = document.isDirty(),
+             .errorCount = hub ? hub->errorCount() : 0,
+             .warningCount = hub ? hub->warningCount() : 0});
+    }
+
+    // Opens the file in the editor at the 0-based line.
+    void open(const QString& path, int line)
+    {
+        const std::shared_ptr<CodeEditorModel>& model = view().props().model;
+        (void)model->openFileAtLine(path, line + 1);
+        // The keys typed next go to the place just opened.
+        model->executeCommand(u"requestFocus"_qs);
+    }
+
+    Subscription m_modelListening;
+    Subscription m_hubListening;
+    Subscription m_analysisListening;
+    Subscription m_searchListening;
+    bool m_problemsOpen = false;
+    bool m_searchOpen = false;
+};
+
+std::unique_ptr<tk::StateBase> EditWindowLayout::createState() const
+{
+    return std::make_unique<EditWindowLayoutState>();
+}
+
+} // namespace
+
+tk::ViewPtr editWindowLayout(EditWindowParts parts)
+{
+    return make<EditWindowLayout>(std::move(parts));
+}
+
+} // namespace quorl
