@@ -161,6 +161,12 @@ TEST_F(EditorStartupTest, RegisteringTheBuildersTwiceAddsTheElementsAndSetsUpThe
     const auto chrome = QuorlRegister::scopes().value(u"editor-chrome"_qs);
     ASSERT_TRUE(chrome);
     EXPECT_TRUE(chrome->dataLoader);
+    // The inspector's vocabulary loads off the engine's thread; it is in place before the engine
+    // of this test ends (its answer would otherwise arrive on this thread after the engine).
+    QDeadlineTimer deadline(20'000);
+    while (!editor.builderServices().builderRegistry() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_TRUE(editor.builderServices().builderRegistry()) << "the vocabulary did not load";
 }
 
 TEST(EditorFramesSeconds, AbsentOrNotANumberIsTwoAndTheRestIsClamped)
