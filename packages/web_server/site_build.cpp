@@ -139,6 +139,9 @@ struct PageRun {
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable changed;
+    // The first outcome the reporting thread waits for; only its completion (or a thread's end)
+    // wakes that thread, not every page.
+    std::size_t reported = 0;
     int running = 0;
     std::optional<Error> loadError;
     // Stylesheet and cut font files are named by their contents, so the copies' sets only add
@@ -196,11 +199,14 @@ void renderPages(ProjectSite& site, const ResolvedFolder& outDir, PageRun& run)
         if (outcome.error)
             run.stop = true;
         outcome.done = true;
+        bool awaited = false;
         {
             const std::lock_guard lock(run.mutex);
             run.outcomes[index] = std::move(outcome);
+            awaited = index == run.reported;
         }
-        run.changed.notify_all();
+        if (awaited)
+            run.changed.notify_all();
     }
 }
 
@@ -271,12 +277,11 @@ void runJobsOnThreads(const SiteBuildOptions& options, const ResolvedFolder& out
             run.changed.notify_all();
         });
     }
-    std::size_t reported = 0;
     {
         std::unique_lock lock(run.mutex);
         for (;;) {
-            while (reported < run.outcomes.size() && run.outcomes[reported].done) {
-                const PageOutcome& outcome = run.outcomes[reported++];
+            while (run.reported < run.outcomes.size() && run.outcomes[run.reported].done) {
+                const PageOutcome& outcome = run.outcomes[run.reported++];
                 if (options.onPage && !outcome.error) {
                     for (const QString& path : outcome.paths)
                         options.onPage(path);
