@@ -75,6 +75,13 @@ bool holdsPhrasing(QStringView tag)
     return names.contains(tag.toString()) || isPhrasingTag(tag);
 }
 
+void appendClosingTag(QString& out, const QString& tag)
+{
+    out += QLatin1String("</");
+    out += tag;
+    out += u'>';
+}
+
 bool hasRuledStyles(const WebNode& node)
 {
     return !node.mediaStyles.empty() || !node.containerStyles.empty();
@@ -207,6 +214,16 @@ QString HtmlEmitter::innerText(const WebNode& node) const
 
 QString HtmlEmitter::emit(WebNode& node, QString& css)
 {
+    // The whole page goes into one buffer, sized for a typical page at once.
+    constexpr qsizetype kPageChars = 16 * 1024;
+    QString out;
+    out.reserve(kPageChars);
+    emitInto(node, out, css);
+    return out;
+}
+
+void HtmlEmitter::emitInto(WebNode& node, QString& out, QString& css)
+{
     // 1. Attributes; the hover colour only feeds the hover rule.
     OrderedTextMap attributes = node.attributes;
     attributes.remove(u"data-hover-bg");
@@ -247,10 +264,14 @@ QString HtmlEmitter::emit(WebNode& node, QString& css)
     }
 
     // 7. Attribute text.
-    QString out = QStringLiteral("<") + node.tag;
+    out += u'<';
+    out += node.tag;
     for (const auto& [name, value] : attributes) {
-        out += u' ' + name + QStringLiteral("=\"") +
-               escapeHtmlAttribute(isUrlAttribute(name) ? safeUrl(value) : value) + u'"';
+        out += u' ';
+        out += name;
+        out += QLatin1String("=\"");
+        appendEscapedHtmlAttribute(out, isUrlAttribute(name) ? safeUrl(value) : value);
+        out += u'"';
     }
     out += u'>';
 
@@ -258,8 +279,10 @@ QString HtmlEmitter::emit(WebNode& node, QString& css)
     const QString inner = innerText(node);
     if (node.children.empty()) {
         if (isVoidTag(node.tag))
-            return out;
-        return out + inner + QStringLiteral("</") + node.tag + u'>';
+            return;
+        out += inner;
+        appendClosingTag(out, node.tag);
+        return;
     }
     // A line break between two pieces of running text would show as a blank ("journal ."): text
     // content is written as one run, as the author wrote it; only blocks go on lines of their own.
@@ -267,15 +290,18 @@ QString HtmlEmitter::emit(WebNode& node, QString& css)
         holdsPhrasing(node.tag) || (node.text && !node.text->isEmpty()) ||
         std::any_of(node.children.begin(), node.children.end(),
                     [](const WebNode* child) { return isPhrasingTag(child->tag); });
-    const QString separator = keepsWhitespace(node) || phrasing ? QString() : QStringLiteral("\n");
+    const QLatin1String separator = keepsWhitespace(node) || phrasing ? QLatin1String("")
+                                                                       : QLatin1String("\n");
     out += separator;
-    if (!inner.isEmpty())
-        out += inner + separator;
-    for (WebNode* child : node.children) {
-        out += emit(*child, css);
+    if (!inner.isEmpty()) {
+        out += inner;
         out += separator;
     }
-    return out + QStringLiteral("</") + node.tag + u'>';
+    for (WebNode* child : node.children) {
+        emitInto(*child, out, css);
+        out += separator;
+    }
+    appendClosingTag(out, node.tag);
 }
 
 } // namespace quorl

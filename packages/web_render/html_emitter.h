@@ -46,6 +46,8 @@ public:
     [[nodiscard]] static QString nodeSelector(const WebNode& node);
 
 private:
+    // Appends the node and its children to `out`.
+    void emitInto(WebNode& node, QString& out, QString& css);
     void hoistRuledStyles(WebNode& node, QString& css);
     [[nodiscard]] QString innerText(const WebNode& node) const;
 

@@ -14,6 +14,22 @@ const QStringView* replacementOf(QChar c,
     return nullptr;
 }
 
+// Appends `text` with its replaced characters, copying the stretches between them whole.
+void appendReplaced(QString& out, QStringView text,
+                    std::initializer_list<std::pair<QChar, QStringView>> table)
+{
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QStringView* replacement = replacementOf(text[i], table);
+        if (!replacement)
+            continue;
+        out += text.sliced(copied, i - copied);
+        out += *replacement;
+        copied = i + 1;
+    }
+    out += text.sliced(copied);
+}
+
 // Copies the stretches between replaced characters whole: most text has none at all.
 QString replaced(QStringView text, std::initializer_list<std::pair<QChar, QStringView>> table)
 {
@@ -45,6 +61,11 @@ QString escapeHtmlText(QStringView text)
 QString escapeHtmlAttribute(QStringView text)
 {
     return replaced(text, {{u'&', u"&amp;"}, {u'"', u"&quot;"}});
+}
+
+void appendEscapedHtmlAttribute(QString& out, QStringView text)
+{
+    appendReplaced(out, text, {{u'&', u"&amp;"}, {u'"', u"&quot;"}});
 }
 
 QString escapeHeadText(QStringView text)

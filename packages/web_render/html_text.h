@@ -14,6 +14,9 @@ namespace quorl {
 // A double-quoted attribute value: "&" and the double quote as character references.
 [[nodiscard]] QString escapeHtmlAttribute(QStringView text);
 
+// The same, appended to `out` (one page buffer instead of a string per attribute).
+void appendEscapedHtmlAttribute(QString& out, QStringView text);
+
 // The text of "title" and of a meta "content": "&", the double quote, "<" and ">" as references.
 [[nodiscard]] QString escapeHeadText(QStringView text);
 

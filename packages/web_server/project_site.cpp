@@ -224,6 +224,12 @@ ProjectSite::load(const QString& projectDir, const std::optional<QString>& confi
     const QString folder = slash < 0 ? QStringLiteral("quorl") : entry.left(slash);
     TRY_ASSIGN(pagesDir, resolveInside(root, folder));
     site->m_pagesDir = pagesDir;
+    // Both folders are resolved once here; every file of theirs is still checked against them.
+    // A pages folder that does not exist yet is resolved again for each page asked for.
+    TRY_ASSIGN(projectFolder, resolveFolder(root));
+    site->m_projectFolder = std::move(projectFolder);
+    if (Result<ResolvedFolder> pagesFolder = resolveFolder(pagesDir))
+        site->m_pagesFolder = std::move(*pagesFolder);
     site->m_entryPage = pageNameOf(entry);
 
     // 10. Fonts: family to font file; anything unreadable gives none.
@@ -289,7 +295,7 @@ std::optional<QString> ProjectSite::resolvePage(const QString& page) const
     // The page itself, else the site's own not-found page.
     const QStringList candidates = {name + kSourceSuffix, kNotFoundPage + kSourceSuffix};
     for (const QString& candidate : candidates) {
-        const Result<QString> path = resolveInside(m_pagesDir, candidate);
+        const Result<QString> path = insidePages( candidate);
         if (path && QFileInfo(*path).isFile())
             return *path;
     }
@@ -393,7 +399,7 @@ Result<RenderPlan> ProjectSite::makePlan(const QString& pageFile,
             return std::optional<QString>();
         const QString file = name.endsWith(kSourceSuffix) ? name : name + kSourceSuffix;
         for (const QString& folder : {m_pagesDir, pagesParent}) {
-            const Result<QString> path = resolveInside(m_projectDir, folder + u'/' + file);
+            const Result<QString> path = resolveInside(m_projectFolder, folder + u'/' + file);
             if (!path || !QFileInfo(*path).isFile())
                 continue;
             sources[*path] = stampOf(*path);
@@ -575,11 +581,17 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
 
 // ---- Inputs
 
+Result<QString> ProjectSite::insidePages(const QString& relativePath) const
+{
+    return m_pagesFolder ? resolveInside(*m_pagesFolder, relativePath)
+                         : resolveInside(m_pagesDir, relativePath);
+}
+
 std::optional<QString> ProjectSite::insideProject(const QString& relativePath) const
 {
     if (relativePath.contains(QLatin1String("..")))
         return std::nullopt;
-    const Result<QString> path = resolveInside(m_projectDir, relativePath);
+    const Result<QString> path = resolveInside(m_projectFolder, relativePath);
     return path ? std::optional<QString>(*path) : std::nullopt;
 }
 
@@ -787,7 +799,7 @@ bool ProjectSite::switchesTheme()
 
 bool ProjectSite::sourceSwitchesTheme(const QString& page) const
 {
-    const Result<QString> path = resolveInside(m_pagesDir, page + kSourceSuffix);
+    const Result<QString> path = insidePages( page + kSourceSuffix);
     const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
                                       : Result<QString>(tl::unexpected(path.error()));
     if (!text || !text->contains(QLatin1String("theme.")))

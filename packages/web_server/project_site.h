@@ -14,6 +14,7 @@
 #include "async/task.h"
 #include "base/result.h"
 #include "base/value.h"
+#include "fs/path_guard.h"
 #include "web_render/author_assets.h"
 #include "web_render/compile_warning.h"
 #include "web_render/icon_web_names.h"
@@ -177,6 +178,8 @@ private:
 
     ProjectSite() = default;
 
+    // The resolved path of a file of the pages folder, or why it is refused.
+    [[nodiscard]] Result<QString> insidePages(const QString& relativePath) const;
     [[nodiscard]] std::optional<QString> insideProject(const QString& relativePath) const;
     [[nodiscard]] static FileStamp stampOf(const QString& absolutePath);
     void noteRead(const QString& absolutePath);
@@ -219,6 +222,9 @@ private:
     QString m_projectDir;
     SiteReadLimits m_limits;
     QString m_pagesDir;
+    ResolvedFolder m_projectFolder;
+    // None while the pages folder does not exist.
+    std::optional<ResolvedFolder> m_pagesFolder;
     QString m_entryPage;
     QStringList m_locales;
     QHash<QString, QString> m_localeFiles;

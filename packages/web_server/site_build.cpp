@@ -50,14 +50,15 @@ QStringList outputPathsOf(const ProjectSite& site, const QString& page,
 // a thread of its own from the start, and the rendering threads once the pages run out.
 class AssetCopy {
 public:
-    AssetCopy(const QString& projectDir, const QString& outDir)
+    AssetCopy(const ResolvedFolder& projectDir, const ResolvedFolder& outDir)
         : m_projectDir(projectDir)
         , m_outDir(outDir)
     {
-        QDirIterator files(projectDir + QStringLiteral("/data"), QDir::Files,
+        QDirIterator files(projectDir.resolved + QStringLiteral("/data"), QDir::Files,
                            QDirIterator::Subdirectories);
+        const QDir project(projectDir.resolved);
         while (files.hasNext())
-            m_files.append(QDir(projectDir).relativeFilePath(files.next()));
+            m_files.append(project.relativeFilePath(files.next()));
     }
 
     // Copies files until none is left or a copy failed.
@@ -100,8 +101,8 @@ private:
         return true;
     }
 
-    const QString m_projectDir;
-    const QString m_outDir;
+    const ResolvedFolder& m_projectDir;
+    const ResolvedFolder& m_outDir;
     QStringList m_files;
     std::atomic<qsizetype> m_next{0};
     std::atomic<bool> m_stop{false};
@@ -138,6 +139,9 @@ struct PageRun {
     std::atomic<bool> stop{false};
     std::mutex mutex;
     std::condition_variable changed;
+    // The first outcome the reporting thread waits for; only its completion (or a thread's end)
+    // wakes that thread, not every page.
+    std::size_t reported = 0;
     int running = 0;
     std::optional<Error> loadError;
     // Stylesheet and cut font files are named by their contents, so the copies' sets only add
@@ -155,7 +159,7 @@ void collectWrittenFiles(const ProjectSite& site, PageRun& into)
         into.fontFiles.insert(font.key(), font.value());
 }
 
-PageOutcome renderPage(ProjectSite& site, const QString& outDir, const PageJob& job)
+PageOutcome renderPage(ProjectSite& site, const ResolvedFolder& outDir, const PageJob& job)
 {
     PageOutcome outcome;
     const QString localeName = job.locale.value_or(QStringLiteral("-"));
@@ -185,7 +189,7 @@ PageOutcome renderPage(ProjectSite& site, const QString& outDir, const PageJob& 
     return outcome;
 }
 
-void renderPages(ProjectSite& site, const QString& outDir, PageRun& run)
+void renderPages(ProjectSite& site, const ResolvedFolder& outDir, PageRun& run)
 {
     while (!run.stop) {
         const std::size_t index = run.next++;
@@ -195,11 +199,14 @@ void renderPages(ProjectSite& site, const QString& outDir, PageRun& run)
         if (outcome.error)
             run.stop = true;
         outcome.done = true;
+        bool awaited = false;
         {
             const std::lock_guard lock(run.mutex);
             run.outcomes[index] = std::move(outcome);
+            awaited = index == run.reported;
         }
-        run.changed.notify_all();
+        if (awaited)
+            run.changed.notify_all();
     }
 }
 
@@ -215,7 +222,7 @@ int threadCountFor(const SiteBuildOptions& options, std::size_t jobs)
 }
 
 // Renders every job on the calling thread with the site it loaded.
-void runJobsHere(ProjectSite& site, const SiteBuildOptions& options, const QString& outDir,
+void runJobsHere(ProjectSite& site, const SiteBuildOptions& options, const ResolvedFolder& outDir,
                  PageRun& run)
 {
     for (std::size_t index = 0; index < run.jobs.size(); ++index) {
@@ -236,7 +243,7 @@ void runJobsHere(ProjectSite& site, const SiteBuildOptions& options, const QStri
 // of the site, and reports written pages to `onPage` in page order as they complete.
 // The copies take what the first site found once: whether its pages switch the theme and its
 // cut text fonts.
-void runJobsOnThreads(const SiteBuildOptions& options, const QString& outDir, PageRun& run,
+void runJobsOnThreads(const SiteBuildOptions& options, const ResolvedFolder& outDir, PageRun& run,
                       int threadCount, ProjectSite& first, AssetCopy& assets)
 {
     const bool switchesTheme = first.switchesTheme();
@@ -270,12 +277,11 @@ void runJobsOnThreads(const SiteBuildOptions& options, const QString& outDir, Pa
             run.changed.notify_all();
         });
     }
-    std::size_t reported = 0;
     {
         std::unique_lock lock(run.mutex);
         for (;;) {
-            while (reported < run.outcomes.size() && run.outcomes[reported].done) {
-                const PageOutcome& outcome = run.outcomes[reported++];
+            while (run.reported < run.outcomes.size() && run.outcomes[run.reported].done) {
+                const PageOutcome& outcome = run.outcomes[run.reported++];
                 if (options.onPage && !outcome.error) {
                     for (const QString& path : outcome.paths)
                         options.onPage(path);
@@ -301,7 +307,10 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
         return fail(QStringLiteral("site.output"),
                     QStringLiteral("the output folder must lie outside the project"));
     TRY_ASSIGN(output, SiteOutput::begin(finalDir));
-    const QString& outDir = output->stagingDir();
+    // The staging folder and the project are resolved once; every file written or copied is
+    // still checked against them.
+    TRY_ASSIGN(outDir, resolveFolder(output->stagingDir()));
+    TRY_ASSIGN(projectDir, resolveFolder(site->projectDir()));
 
     std::vector<std::optional<QString>> locales;
     for (const QString& locale : site->locales())
@@ -316,7 +325,7 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
 
     PageRun run(jobs);
     const int threadCount = threadCountFor(options, jobs.size());
-    AssetCopy assets(site->projectDir(), outDir);
+    AssetCopy assets(projectDir, outDir);
     if (threadCount > 1) {
         // The assets are copied while the pages render: on a large site they are as many files
         // as the pages.

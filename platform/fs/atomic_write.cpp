@@ -175,27 +175,39 @@ Result<void> writeTextFileAtomically(const QString& path, const QString& text)
     return writeFileAtomically(path, text.toUtf8());
 }
 
+Result<void> writeFileAtomicallyInside(const ResolvedFolder& root, const QString& path,
+                                       const QByteArray& bytes, WriteDurability durability)
+{
+    TRY_ASSIGN(target, resolveInside(root, path));
+    if (target == root.resolved)
+        return writeError(path, QStringLiteral("a folder is in the way"));
+    return writeResolved(root.resolved, target, bytes, path, durability);
+}
+
 Result<void> writeFileAtomicallyInside(const QString& root, const QString& path,
                                        const QByteArray& bytes, WriteDurability durability)
 {
-    TRY_ASSIGN(resolvedRoot, resolvePath(root));
-    TRY_ASSIGN(target, resolveInside(root, path));
-    if (target == resolvedRoot)
-        return writeError(path, QStringLiteral("a folder is in the way"));
-    return writeResolved(resolvedRoot, target, bytes, path, durability);
+    TRY_ASSIGN(folder, resolveFolder(root));
+    return writeFileAtomicallyInside(folder, path, bytes, durability);
 }
 
 Result<void> createFolderInside(const QString& root, const QString& path)
 {
-    TRY_ASSIGN(resolvedRoot, resolvePath(root));
-    TRY_ASSIGN(folder, resolveInside(root, path));
+    TRY_ASSIGN(resolvedRoot, resolveFolder(root));
+    TRY_ASSIGN(folder, resolveInside(resolvedRoot, path));
     const QStringList segments =
-        folder.sliced(resolvedRoot.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    TRY(openFolderChain(resolvedRoot, segments, path));
+        folder.sliced(resolvedRoot.resolved.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    TRY(openFolderChain(resolvedRoot.resolved, segments, path));
     return {};
 }
 
 Result<void> writeTextFileAtomicallyInside(const QString& root, const QString& path,
+                                           const QString& text, WriteDurability durability)
+{
+    return writeFileAtomicallyInside(root, path, text.toUtf8(), durability);
+}
+
+Result<void> writeTextFileAtomicallyInside(const ResolvedFolder& root, const QString& path,
                                            const QString& text, WriteDurability durability)
 {
     return writeFileAtomicallyInside(root, path, text.toUtf8(), durability);

@@ -21,6 +21,7 @@
 // file), "fs.too_large". Thread-safe (no shared state).
 
 #include "base/result.h"
+#include "fs/path_guard.h"
 
 #include <QByteArray>
 #include <QString>
@@ -55,6 +56,14 @@ writeFileAtomicallyInside(const QString& root, const QString& path, const QByteA
                           WriteDurability durability = WriteDurability::durable);
 [[nodiscard]] Result<void>
 writeTextFileAtomicallyInside(const QString& root, const QString& path, const QString& text,
+                              WriteDurability durability = WriteDurability::durable);
+
+// The same against a folder resolved once (path_guard.h), for many writes into one folder.
+[[nodiscard]] Result<void>
+writeFileAtomicallyInside(const ResolvedFolder& root, const QString& path, const QByteArray& bytes,
+                          WriteDurability durability = WriteDurability::durable);
+[[nodiscard]] Result<void>
+writeTextFileAtomicallyInside(const ResolvedFolder& root, const QString& path, const QString& text,
                               WriteDurability durability = WriteDurability::durable);
 
 // Creates the folder `path` (absolute or relative to `root`) and its missing ancestors, all inside

@@ -39,14 +39,15 @@ QString joined(const QStringList& segments)
     return QLatin1Char('/') + segments.join(QLatin1Char('/'));
 }
 
-// Walks the absolute path segment by segment, as the system follows it.
-Result<QString> resolveAbsolute(const QString& absolute)
+// Walks the absolute path segment by segment, as the system follows it. `from` is a resolved
+// folder the walk starts in ("" for the root) and `absolute` the rest of the path below it.
+Result<QString> resolveAbsolute(const QString& absolute, const QString& from = QString())
 {
     QStringList pending = absolute.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QStringList resolved;
+    QStringList resolved = from.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     // The resolved folders as one path ("" for the root), kept beside the list so that each
     // segment's lookup does not join the list again.
-    QString prefix;
+    QString prefix = resolved.isEmpty() ? QString() : joined(resolved);
     const auto keep = [&](const QString& segment) {
         resolved << segment;
         prefix += QLatin1Char('/') + segment;
@@ -112,26 +113,43 @@ Result<QString> resolvePath(const QString& path)
     return resolveAbsolute(QDir::current().absoluteFilePath(withSlashes(path)));
 }
 
-Result<QString> resolveInside(const QString& root, const QString& path)
+Result<ResolvedFolder> resolveFolder(const QString& root)
 {
-    const QString absoluteRoot = QDir::cleanPath(QDir::current().absoluteFilePath(root));
-    TRY_ASSIGN(resolvedRoot, resolveAbsolute(absoluteRoot));
-    if (!QFileInfo(resolvedRoot).isDir())
+    ResolvedFolder folder;
+    folder.given = root;
+    folder.absolute = QDir::cleanPath(QDir::current().absoluteFilePath(root));
+    TRY_ASSIGN(resolved, resolveAbsolute(folder.absolute));
+    if (!QFileInfo(resolved).isDir())
         return fail(QStringLiteral("fs.read"),
                     QStringLiteral("the folder ") + root + QStringLiteral(" does not exist"));
+    folder.resolved = std::move(resolved);
+    return folder;
+}
+
+Result<QString> resolveInside(const ResolvedFolder& root, const QString& path)
+{
     const QString normalized = withSlashes(path);
     const bool absolute = QDir::isAbsolutePath(normalized);
     const QString spelled =
-        QDir::cleanPath(absolute ? normalized : absoluteRoot + QLatin1Char('/') + normalized);
-    if (!isAtOrBelow(spelled, absoluteRoot) && !isAtOrBelow(spelled, resolvedRoot))
-        return fail(QStringLiteral("fs.outside"), path + QStringLiteral(" is outside ") + root);
+        QDir::cleanPath(absolute ? normalized : root.absolute + QLatin1Char('/') + normalized);
+    if (!isAtOrBelow(spelled, root.absolute) && !isAtOrBelow(spelled, root.resolved))
+        return fail(QStringLiteral("fs.outside"),
+                    path + QStringLiteral(" is outside ") + root.given);
     // The walk starts again from the written form: ".." after a link steps back from the link's
-    // target, as the system does.
-    const QString written = absolute ? normalized : resolvedRoot + QLatin1Char('/') + normalized;
-    TRY_ASSIGN(resolved, resolveAbsolute(written));
-    if (!isAtOrBelow(resolved, resolvedRoot))
-        return fail(QStringLiteral("fs.outside"), path + QStringLiteral(" is outside ") + root);
+    // target, as the system does. A relative path starts in the resolved folder, whose own
+    // segments hold no link.
+    TRY_ASSIGN(resolved, absolute ? resolveAbsolute(normalized)
+                                  : resolveAbsolute(normalized, root.resolved));
+    if (!isAtOrBelow(resolved, root.resolved))
+        return fail(QStringLiteral("fs.outside"),
+                    path + QStringLiteral(" is outside ") + root.given);
     return resolved;
+}
+
+Result<QString> resolveInside(const QString& root, const QString& path)
+{
+    TRY_ASSIGN(folder, resolveFolder(root));
+    return resolveInside(folder, path);
 }
 
 } // namespace quorl

@@ -25,6 +25,20 @@ namespace quorl {
 // counts as one.
 [[nodiscard]] Result<QString> resolveInside(const QString& root, const QString& path);
 
+// A folder resolved once, for checking many paths against it (a build writing thousands of files
+// into one output folder) without resolving the folder again for each.
+struct ResolvedFolder {
+    QString given;    // as the caller named it, for messages
+    QString absolute; // absolute and cleaned, links kept
+    QString resolved; // with every link resolved
+};
+
+// `root` resolved, or "fs.read" when it is no folder (or its links loop).
+[[nodiscard]] Result<ResolvedFolder> resolveFolder(const QString& root);
+
+// As above, against a folder resolved before.
+[[nodiscard]] Result<QString> resolveInside(const ResolvedFolder& root, const QString& path);
+
 // The absolute path with every link resolved as above (relative paths are taken from the current
 // folder). Fails with "fs.read" when links loop.
 [[nodiscard]] Result<QString> resolvePath(const QString& path);

@@ -72,13 +72,20 @@ TEST_F(PlantedLinks, WritesInsideAProjectRefuseLinksThatLeadOut)
                             root + QStringLiteral("/dangling")));
     const char* refused[] = {".quorl/state.json", "README.md", "dangling", "dangling/inner.txt",
                              "../secret.txt"};
+    // The folder named for each write, and resolved once for many writes.
+    const Result<ResolvedFolder> folder = resolveFolder(root);
+    ASSERT_TRUE(folder.has_value());
     for (const WriteDurability durability :
          {WriteDurability::durable, WriteDurability::rebuildable}) {
         for (const char* path : refused) {
-            const Result<void> written = writeTextFileAtomicallyInside(
-                root, QString::fromUtf8(path), QStringLiteral("overwritten"), durability);
-            ASSERT_FALSE(written.has_value()) << path;
-            EXPECT_EQ(written.error().kind, QStringLiteral("fs.outside")) << path;
+            const QString text = QStringLiteral("overwritten");
+            for (const Result<void>& written :
+                 {writeTextFileAtomicallyInside(root, QString::fromUtf8(path), text, durability),
+                  writeTextFileAtomicallyInside(*folder, QString::fromUtf8(path), text,
+                                                durability)}) {
+                ASSERT_FALSE(written.has_value()) << path;
+                EXPECT_EQ(written.error().kind, QStringLiteral("fs.outside")) << path;
+            }
         }
     }
     EXPECT_EQ(readSecret(), QStringLiteral("keep me"));

@@ -56,17 +56,31 @@ TEST(PathGuard, KeepsPathsInsideTheRoot)
         {"escape/../secret", nullptr},
         {"alias/../data", "/data"},
     };
-    for (const Case& c : cases) {
-        const Result<QString> resolved = resolveInside(root, QString::fromUtf8(c.path));
-        if (c.expected) {
-            ASSERT_TRUE(resolved.has_value())
-                << c.path << ": " << resolved.error().message.toStdString();
-            EXPECT_EQ(*resolved, root + QString::fromUtf8(c.expected)) << c.path;
-        } else {
-            ASSERT_FALSE(resolved.has_value()) << c.path << " -> " << resolved->toStdString();
-            EXPECT_EQ(resolved.error().kind, QStringLiteral("fs.outside")) << c.path;
+    // The root named as it is, resolved once beforehand, and reached through a link: a folder
+    // resolved once judges every path as the root resolved for each path does.
+    ASSERT_TRUE(QFile::link(root, base + QStringLiteral("/linked-project")));
+    const Result<ResolvedFolder> once = resolveFolder(root);
+    const Result<ResolvedFolder> linked = resolveFolder(base + QStringLiteral("/linked-project"));
+    ASSERT_TRUE(once.has_value() && linked.has_value());
+    EXPECT_EQ(linked->resolved, root);
+    const auto check = [&](const char* form, const auto& resolve) {
+        for (const Case& c : cases) {
+            const Result<QString> resolved = resolve(QString::fromUtf8(c.path));
+            if (c.expected) {
+                ASSERT_TRUE(resolved.has_value())
+                    << form << " " << c.path << ": " << resolved.error().message.toStdString();
+                EXPECT_EQ(*resolved, root + QString::fromUtf8(c.expected)) << form << " " << c.path;
+            } else {
+                ASSERT_FALSE(resolved.has_value())
+                    << form << " " << c.path << " -> " << resolved->toStdString();
+                EXPECT_EQ(resolved.error().kind, QStringLiteral("fs.outside"))
+                    << form << " " << c.path;
+            }
         }
-    }
+    };
+    check("named", [&](const QString& path) { return resolveInside(root, path); });
+    check("resolved once", [&](const QString& path) { return resolveInside(*once, path); });
+    check("through a link", [&](const QString& path) { return resolveInside(*linked, path); });
     EXPECT_TRUE(resolveInside(root, root + QStringLiteral("/quorl/a.quorl")).has_value())
         << "an absolute path inside the root is fine";
 }
@@ -100,6 +114,9 @@ TEST(PathGuard, MissingRootIsAnError)
         resolveInside(QStringLiteral("/no/such/root"), QStringLiteral("a"));
     ASSERT_FALSE(resolved.has_value());
     EXPECT_EQ(resolved.error().kind, QStringLiteral("fs.read"));
+    const Result<ResolvedFolder> folder = resolveFolder(QStringLiteral("/no/such/root"));
+    ASSERT_FALSE(folder.has_value());
+    EXPECT_EQ(folder.error().kind, QStringLiteral("fs.read"));
 }
 
 } // namespace
