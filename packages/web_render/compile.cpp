@@ -1015,12 +1015,6 @@ WebNode* WebCompiler::compileFirstChild(QuorlElement& element)
     return passthroughChild(element);
 }
 
-WebNode* WebCompiler::compileUnsupported(QuorlElement& element)
-{
-    warn(web_warning::unsupportedElement, QStringLiteral("unsupported widget: ") + element.name());
-    return nullptr;
-}
-
 const QHash<QString, WebCompiler::OwnCompiler>& WebCompiler::ownCompilers()
 {
     static const QHash<QString, OwnCompiler> compilers = [] {

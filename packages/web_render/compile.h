@@ -259,8 +259,6 @@ private:
     // Lifecycle wrappers: the `run:` body once at start, or at start and on every change.
     WebNode* compileInitializes(QuorlElement& element);
     WebNode* compileSubscribes(QuorlElement& element);
-    // An element whose web compiler is not written yet: reported as unsupported.
-    WebNode* compileUnsupported(QuorlElement& element);
 
     static const QHash<QString, OwnCompiler>& ownCompilers();
 
