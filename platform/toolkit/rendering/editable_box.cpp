@@ -112,7 +112,7 @@ void RenderEditable::rebuildLines()
 
 Paragraph& RenderEditable::laidOut(const Line& line) const
 {
-    line.paragraph->layout(0, m_wrapWidth < 0 ? kInfinity : m_wrapWidth);
+    line.paragraph->layout(m_lineMinWidth, m_wrapWidth < 0 ? kInfinity : m_wrapWidth);
     return *line.paragraph;
 }
 
@@ -128,6 +128,9 @@ double RenderEditable::layoutLines(double maxWidth)
     rebuildLines();
     const double width = wrapWidth(maxWidth);
     m_wrapWidth = std::isfinite(width) ? width : -1;
+    m_lineMinWidth = std::isfinite(maxWidth)
+                         ? std::max(0.0, maxWidth - std::max(0.0, finiteOr(m_layout.cursorWidth, 2)))
+                         : 0;
     double top = 0;
     m_contentWidth = 0;
     for (Line& line : m_lines) {
@@ -187,13 +190,16 @@ Size RenderEditable::computeDryLayout(const BoxConstraints& constraints)
 {
     preferredLineHeight();
     const double saved = m_wrapWidth;
+    const double savedMin = m_lineMinWidth;
     const double height = layoutLines(constraints.maxWidth);
     const Size size = sizeFor(constraints, height);
     // Back to the real layout's width.
-    if (hasSize())
+    if (hasSize()) {
         layoutLines(this->constraints().maxWidth);
-    else
+    } else {
         m_wrapWidth = saved;
+        m_lineMinWidth = savedMin;
+    }
     return size;
 }
 

@@ -121,6 +121,9 @@ private:
     std::vector<Line> m_lines;
     bool m_linesDirty = true;
     double m_wrapWidth = -1;
+    // Every line is laid out at least this wide (the box's room less the caret), so that its
+    // alignment places it inside the field and not inside the text's own width.
+    double m_lineMinWidth = 0;
     double m_contentWidth = 0;
     double m_contentHeight = 0;
     std::optional<double> m_preferredLineHeight;

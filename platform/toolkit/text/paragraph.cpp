@@ -96,7 +96,6 @@ struct PlacedLine {
     int qtLine = 0;
     LineMetrics metrics;
     std::shared_ptr<QTextLayout> truncated; // the line's text cut to fit, then the ellipsis
-    double lineX = 0;                       // where the Qt line's x = 0 lies
 };
 
 // What painting a layout records, built on first paint and replayed after.
@@ -162,7 +161,7 @@ struct Paragraph::Impl {
     const Layout& current() const { return *layouts.front(); }
     std::vector<PaintItem> paintItems(const Layout& layout) const;
     void addRunItems(const Layout& layout, const PlacedLine& placed, const QTextLayout& qt,
-                     const QTextLine& line, double lineX, std::vector<PaintItem>& out) const;
+                     const QTextLine& line, std::vector<PaintItem>& out) const;
     const StyledRun& runAt(int position) const;
 };
 
@@ -457,7 +456,6 @@ void Paragraph::Impl::placeLines(Layout& layout) const
         if (placed.truncated)
             placed.truncated->lineAt(0).setPosition(
                 QPointF(x, baseline - placed.truncated->lineAt(0).ascent()));
-        placed.lineX = x;
         LineMetrics& m = placed.metrics;
         m.lineNumber = placed.qtLine;
         m.start = start;
@@ -530,7 +528,7 @@ QPainterPath patternedLine(double x1, double x2, double y, double thickness,
 } // namespace
 
 void Paragraph::Impl::addRunItems(const Layout& layout, const PlacedLine& placed,
-                                  const QTextLayout& qtLayout, const QTextLine& line, double lineX,
+                                  const QTextLayout& qtLayout, const QTextLine& line,
                                   std::vector<PaintItem>& out) const
 {
     const int lineStart = line.textStart();
@@ -566,8 +564,9 @@ void Paragraph::Impl::addRunItems(const Layout& layout, const PlacedLine& placed
     for (const auto& piece : pieces) {
         const StyledRun& run = runOf(piece.first);
         const TextStyle& s = run.style;
-        const double xa = line.cursorToX(piece.first) + lineX;
-        const double xb = line.cursorToX(piece.second) + lineX;
+        // The line's position is set on the Qt line, so its x positions already hold it.
+        const double xa = line.cursorToX(piece.first);
+        const double xb = line.cursorToX(piece.second);
         const double left = std::min(xa, xb);
         const double right = std::max(xa, xb);
         if (s.backgroundColor) {
@@ -664,11 +663,9 @@ std::vector<PaintItem> Paragraph::Impl::paintItems(const Layout& layout) const
     std::vector<PaintItem> items;
     for (const PlacedLine& placed : layout.lines) {
         if (placed.truncated) {
-            addRunItems(layout, placed, *placed.truncated, placed.truncated->lineAt(0),
-                        placed.lineX, items);
+            addRunItems(layout, placed, *placed.truncated, placed.truncated->lineAt(0), items);
         } else {
-            addRunItems(layout, placed, *layout.qt, layout.qt->lineAt(placed.qtLine), placed.lineX,
-                        items);
+            addRunItems(layout, placed, *layout.qt, layout.qt->lineAt(placed.qtLine), items);
         }
     }
     return items;
@@ -798,7 +795,7 @@ Rect Paragraph::caretRect(int offset) const
     }
     const LineMetrics& m = lines[index];
     const QTextLine line = d->current().qt->lineAt(m.lineNumber);
-    const double x = line.cursorToX(offset) + d->current().lines[index].lineX;
+    const double x = line.cursorToX(offset);
     return Rect::fromLTWH(x, m.top, 0, m.height);
 }
 
@@ -816,8 +813,7 @@ TextPosition Paragraph::positionForOffset(Offset offset) const
     }
     const LineMetrics& m = lines[index];
     const QTextLine line = d->current().qt->lineAt(m.lineNumber);
-    const int position = line.xToCursor(offset.dx - d->current().lines[index].lineX,
-                                        QTextLine::CursorBetweenCharacters);
+    const int position = line.xToCursor(offset.dx, QTextLine::CursorBetweenCharacters);
     const bool wrappedEnd = position == m.end && !m.hardBreak && index + 1 < lines.size();
     return {position, wrappedEnd ? TextAffinity::upstream : TextAffinity::downstream};
 }
@@ -836,9 +832,8 @@ std::vector<TextBox> Paragraph::boxesForRange(int start, int end) const
         if (b <= a)
             continue;
         const QTextLine line = d->current().qt->lineAt(m.lineNumber);
-        const double lineX = d->current().lines[i].lineX;
-        const double xa = line.cursorToX(a) + lineX;
-        const double xb = line.cursorToX(b) + lineX;
+        const double xa = line.cursorToX(a);
+        const double xb = line.cursorToX(b);
         boxes.push_back(
             {Rect::fromLTRB(std::min(xa, xb), m.top, std::max(xa, xb), m.top + m.height),
              xb < xa ? TextDirection::rtl : TextDirection::ltr});

@@ -263,8 +263,22 @@ TEST(ParagraphLayout, AlignmentPlacesLinesInTheParagraphWidth)
         auto p = paragraph(text, {.textAlign = c.align, .textDirection = c.direction});
         p->layout(0, 150);
         ASSERT_GT(p->lineMetrics().size(), 1u);
-        for (const LineMetrics& line : p->lineMetrics())
+        for (const LineMetrics& line : p->lineMetrics()) {
             EXPECT_NEAR(line.left, c.left(line.width, p->width()), 1e-6);
+            // The caret, the hit test and the selection boxes agree with where the line is drawn.
+            if (c.direction == TextDirection::ltr) {
+                EXPECT_NEAR(p->caretRect(line.start).left, line.left, 0.5);
+                EXPECT_EQ(p->positionForOffset({line.left + 0.5, line.top + 1}).offset,
+                          line.start);
+                EXPECT_EQ(
+                    p->positionForOffset({p->caretRect(line.start + 2).left + 0.2, line.top + 1})
+                        .offset,
+                    line.start + 2);
+                const std::vector<TextBox> boxes = p->boxesForRange(line.start, line.start + 3);
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_NEAR(boxes.front().rect.left, line.left, 0.5);
+            }
+        }
     }
 
     auto justified = paragraph(text, {.textAlign = TextAlign::justify});

@@ -617,6 +617,36 @@ TEST_F(EditableTextTest, TheCaretScrollsIntoViewInTheEnclosingScrollableWithItsP
     tester.pumpView(make<SizedBox>({}));
 }
 
+TEST_F(EditableTextTest, TheTextIsAlignedInsideTheField)
+{
+    // The field is 200 wide; a short text sits where its alignment puts it in that room (less
+    // the 2-pixel caret), on one line and on several, and a long one-line text still scrolls
+    // from its start.
+    struct Case {
+        const char* name;
+        TextAlign align;
+        std::optional<int> maxLines;
+        double expectedShare; // of the free room, left of the text
+    };
+    for (const Case& c : {Case{"start", TextAlign::start, 1, 0},
+                          Case{"centre", TextAlign::center, 1, 0.5},
+                          Case{"end", TextAlign::end, 1, 1},
+                          Case{"right, several lines", TextAlign::right, 3, 1},
+                          Case{"centre, several lines", TextAlign::center, 3, 0.5}}) {
+        SCOPED_TRACE(c.name);
+        show({.textAlign = c.align, .maxLines = c.maxLines});
+        setValue(u"abc"_qs, 0, 0);
+        RenderEditable* box = editable();
+        const double textWidth = box->caretRect(3).left - box->caretRect(0).left;
+        ASSERT_GT(textWidth, 10);
+        const double room = box->size().width - 2 - textWidth;
+        EXPECT_NEAR(box->caretRect(0).left, room * c.expectedShare, 1.0);
+    }
+    show({.textAlign = TextAlign::center, .maxLines = 1});
+    setValue(QString(80, u'w'), 0, 0);
+    EXPECT_NEAR(editable()->caretRect(0).left, 0, 1.0);
+}
+
 TEST_F(EditableTextTest, HostileValuesAreTamed)
 {
     // NaN and negative cursor sizes, minLines above maxLines.
