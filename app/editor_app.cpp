@@ -370,8 +370,6 @@ int runEditorApplication(int argc, char** argv)
 {
     // A widgets application: the file dialogs are Qt's widgets dialogs.
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("quorl"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
     const QStringList arguments = app.arguments().mid(1);
     const bool preview = arguments.contains(QStringLiteral("--preview"));
     // Before anything slow: a second start only hands its arguments over.

@@ -20,6 +20,7 @@
 #include "project/manifest_file.h"
 #include "project_root.h"
 #include "render_command.h"
+#include "shell/app_identity.h"
 #include "site_command.h"
 #include "view_command.h"
 
@@ -205,6 +206,8 @@ bool asksForEditor(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    // Every command's application object, made below, carries the name and version.
+    quorl::setApplicationIdentity();
     if (asksForEditor(argc, argv))
         return quorl::runEditorApplication(argc, argv);
     if (argc > 2 && asksForHelp(argc, argv)) {
@@ -229,8 +232,6 @@ int main(int argc, char** argv)
     if (argc > 1 && QByteArrayView(argv[1]) == "kit")
         return quorl::runKitGalleryCommand(argc, argv);
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("quorl"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("0.1.0"));
 
     quorl::EngineContext engine({{}, QStringLiteral("main")});
     quorl::EngineContext::Scope scope(engine);

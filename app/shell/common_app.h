@@ -13,6 +13,7 @@
 // engine (an engine slot) holds what the wiring made. Engine thread only.
 
 #include "shell/app_content_source.h"
+#include "shell/app_identity.h"
 #include "shell/file_hand_over.h"
 #include "shell/window_project.h"
 
@@ -40,7 +41,7 @@ class PreferencesFileStorage;
 
 struct CommonAppOptions {
     QString platform = QStringLiteral("desktop");
-    QString version = QStringLiteral("0.1.0");
+    QString version = applicationVersionText();
     // Where recorded HTTP responses are replayed from; none: nothing is replayed. The editor's
     // own screens give none, so a cloned project's recordings never answer them.
     std::function<Task<std::optional<QString>>()> httpMocksDirectory;

@@ -3,11 +3,16 @@
 
 #include "quorl_program.h"
 
+#include "engine/engine_context.h"
+#include "http/http_server.h"
 #include "toolkit/testing/golden/image_golden.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -60,6 +65,40 @@ TEST_F(RenderCommandTest, APageThatCannotBeDrawnAsWrittenSaysWhereAndFails)
         const QImage image(out);
         ASSERT_FALSE(image.isNull());
     }
+}
+
+// A page's requests name the program that sends them, with its version, as the editor's do.
+TEST_F(RenderCommandTest, APagesRequestsCarryTheProgramsVersion)
+{
+    EngineContext engine{{{}, u"render-command-test"_s}};
+    EngineContext::Scope scope{engine};
+    QByteArray userAgent;
+    HttpServer server([&userAgent](const HttpRequest& request, const HttpResponder& responder) {
+        for (const auto& [name, value] : request.headers) {
+            if (name == "user-agent")
+                userAgent = value;
+        }
+        responder.send(200, R"({"title":"fetched"})", "application/json");
+    });
+    const Result<quint16> port = server.listen(0);
+    ASSERT_TRUE(port.has_value());
+    const QString page = writePage(
+        u"page.quorl"_s, "@item:null\nHttpData url:'http://127.0.0.1:" + QByteArray::number(*port) +
+                             "/item' data:$item\n  Text 'loading' id:'loading'\n"
+                             "  Text {item.title} id:'ready'\n");
+
+    // The server answers on this thread, so the program is waited for with the loop running.
+    QProcess render;
+    render.start(QStringLiteral(QUORL_PROGRAM), {u"render"_s, page, dir.filePath(u"out.png"_s)});
+    const QDeadlineTimer deadline(120'000);
+    while (render.state() != QProcess::NotRunning && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(render.exitCode(), 0) << render.readAllStandardError().toStdString();
+    // The version "quorl --version" prints.
+    const QString version = runQuorlProgram({u"--version"_s}).out.trimmed().mid(6);
+    ASSERT_FALSE(version.isEmpty());
+    EXPECT_TRUE(userAgent.startsWith(QByteArray("Quorl-Client/" + version.toUtf8() + " DESKTOP ")))
+        << userAgent.toStdString();
 }
 
 // The page of the review's findings, through the program as a user renders it.

@@ -128,9 +128,10 @@ double RenderEditable::layoutLines(double maxWidth)
     rebuildLines();
     const double width = wrapWidth(maxWidth);
     m_wrapWidth = std::isfinite(width) ? width : -1;
-    m_lineMinWidth = std::isfinite(maxWidth)
-                         ? std::max(0.0, maxWidth - std::max(0.0, finiteOr(m_layout.cursorWidth, 2)))
-                         : 0;
+    m_lineMinWidth =
+        std::isfinite(maxWidth)
+            ? std::max(0.0, maxWidth - std::max(0.0, finiteOr(m_layout.cursorWidth, 2)))
+            : 0;
     double top = 0;
     m_contentWidth = 0;
     for (Line& line : m_lines) {

@@ -268,8 +268,7 @@ TEST(ParagraphLayout, AlignmentPlacesLinesInTheParagraphWidth)
             // The caret, the hit test and the selection boxes agree with where the line is drawn.
             if (c.direction == TextDirection::ltr) {
                 EXPECT_NEAR(p->caretRect(line.start).left, line.left, 0.5);
-                EXPECT_EQ(p->positionForOffset({line.left + 0.5, line.top + 1}).offset,
-                          line.start);
+                EXPECT_EQ(p->positionForOffset({line.left + 0.5, line.top + 1}).offset, line.start);
                 EXPECT_EQ(
                     p->positionForOffset({p->caretRect(line.start + 2).left + 0.2, line.top + 1})
                         .offset,

@@ -628,11 +628,10 @@ TEST_F(EditableTextTest, TheTextIsAlignedInsideTheField)
         std::optional<int> maxLines;
         double expectedShare; // of the free room, left of the text
     };
-    for (const Case& c : {Case{"start", TextAlign::start, 1, 0},
-                          Case{"centre", TextAlign::center, 1, 0.5},
-                          Case{"end", TextAlign::end, 1, 1},
-                          Case{"right, several lines", TextAlign::right, 3, 1},
-                          Case{"centre, several lines", TextAlign::center, 3, 0.5}}) {
+    for (const Case& c :
+         {Case{"start", TextAlign::start, 1, 0}, Case{"centre", TextAlign::center, 1, 0.5},
+          Case{"end", TextAlign::end, 1, 1}, Case{"right, several lines", TextAlign::right, 3, 1},
+          Case{"centre, several lines", TextAlign::center, 3, 0.5}}) {
         SCOPED_TRACE(c.name);
         show({.textAlign = c.align, .maxLines = c.maxLines});
         setValue(u"abc"_qs, 0, 0);
