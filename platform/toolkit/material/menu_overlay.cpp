@@ -72,19 +72,23 @@ std::shared_ptr<OverlayEntry> showMenuOverlay(BuildContext& context, MenuOverlay
                 {.mainAxisSize = MainAxisSize::min,
                  .crossAxisAlignment = CrossAxisAlignment::stretch,
                  .children = options.buildItems ? options.buildItems() : options.items});
+            // The items scroll when they are taller than the menu may be (its maximum height,
+            // and always the overlay's), and the menu is no taller than they are.
+            ViewPtr body = make<SingleChildScrollView>(
+                {.options = {.primary = false, .shrinkWrap = true}, .child = std::move(column)});
             if (options.maxHeight) {
-                column = make<ConstrainedBox>(
+                body = make<ConstrainedBox>(
                     {.constraints =
                          BoxConstraints{0, kInfinity, 0, std::max(0.0, *options.maxHeight)},
-                     .child = make<SingleChildScrollView>({.child = std::move(column)})});
+                     .child = std::move(body)});
             }
             ViewPtr sized =
                 options.width
                     ? make<SizedBox>(
-                          {.width = std::max(0.0, *options.width), .child = std::move(column)})
+                          {.width = std::max(0.0, *options.width), .child = std::move(body)})
                     : make<ConstrainedBox>(
                           {.constraints = BoxConstraints{options.minWidth, kInfinity, 0, kInfinity},
-                           .child = make<IntrinsicWidth>({.child = std::move(column)})});
+                           .child = make<IntrinsicWidth>({.child = std::move(body)})});
             ViewPtr menu = make<Material>({.type = MaterialType::card,
                                            .elevation = 3,
                                            .borderRadius = BorderRadius::circular(4),

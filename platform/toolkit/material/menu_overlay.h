@@ -1,7 +1,8 @@
 #pragma once
 
 // A Material menu shown in the nearest overlay over a barrier that closes it: a column of items
-// at a position in the overlay's coordinates, kept inside the overlay. Used by the dropdown button
+// at a position in the overlay's coordinates, kept inside the overlay (scrolling there when it
+// is taller). Used by the dropdown button
 // and the popup menu button, which decide where the menu goes.
 //
 // Engine thread only.
@@ -25,7 +26,7 @@ struct MenuOverlayOptions {
     double minWidth = 112;
     // Exactly this wide instead of as wide as the widest item.
     std::optional<double> width{};
-    // Taller menus scroll.
+    // Taller menus scroll; a menu taller than the overlay scrolls inside it in any case.
     std::optional<double> maxHeight{};
     // The open menu takes the focus (so that Escape reaches it); a menu that a focused field
     // drives from its keys leaves the focus where it is.

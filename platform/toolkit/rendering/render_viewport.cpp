@@ -3,6 +3,7 @@
 #include "toolkit/foundation/issues.h"
 #include "toolkit/foundation/safe_clamp.h"
 #include "toolkit/rendering/painting_context.h"
+#include "toolkit/rendering/sliver_adapters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,7 +137,8 @@ void RenderViewport::visitChildren(const std::function<void(RenderObject&)>& vis
         visitor(*child);
 }
 
-// Intrinsics: a viewport's size depends on how far it scrolled, so it has none.
+// Intrinsics: along its axis a viewport's size depends on how far it scrolled, so it has none;
+// across it, boxes shown whole have theirs, while lazy slivers have no size before layout.
 
 void RenderViewport::throwIntrinsics() const
 {
@@ -145,21 +147,57 @@ void RenderViewport::throwIntrinsics() const
                       "instead of putting it in an intrinsic-size box");
 }
 
+double RenderViewport::crossAxisIntrinsic(bool maximum)
+{
+    const bool vertical = axis() == Axis::vertical;
+    double widest = 0;
+    for (RenderSliver* sliver : m_children) {
+        double insets = 0;
+        if (auto* padding = dynamic_cast<RenderSliverPadding*>(sliver)) {
+            const EdgeInsets e = padding->paddingToApply();
+            insets = vertical ? e.horizontal() : e.vertical();
+            sliver = padding->child();
+        }
+        auto* adapter = dynamic_cast<RenderSliverToBoxAdapter*>(sliver);
+        if (!adapter)
+            throwIntrinsics();
+        double extent = 0;
+        if (RenderBox* box = adapter->child()) {
+            if (vertical)
+                extent =
+                    maximum ? box->maxIntrinsicWidth(kInfinity) : box->minIntrinsicWidth(kInfinity);
+            else
+                extent = maximum ? box->maxIntrinsicHeight(kInfinity)
+                                 : box->minIntrinsicHeight(kInfinity);
+        }
+        widest = std::max(widest, extent + insets);
+    }
+    return widest;
+}
+
 double RenderViewport::computeMinIntrinsicWidth(double)
 {
-    throwIntrinsics();
+    if (axis() != Axis::vertical)
+        throwIntrinsics();
+    return crossAxisIntrinsic(false);
 }
 double RenderViewport::computeMaxIntrinsicWidth(double)
 {
-    throwIntrinsics();
+    if (axis() != Axis::vertical)
+        throwIntrinsics();
+    return crossAxisIntrinsic(true);
 }
 double RenderViewport::computeMinIntrinsicHeight(double)
 {
-    throwIntrinsics();
+    if (axis() != Axis::horizontal)
+        throwIntrinsics();
+    return crossAxisIntrinsic(false);
 }
 double RenderViewport::computeMaxIntrinsicHeight(double)
 {
-    throwIntrinsics();
+    if (axis() != Axis::horizontal)
+        throwIntrinsics();
+    return crossAxisIntrinsic(true);
 }
 Size RenderViewport::computeDryLayout(const BoxConstraints&)
 {

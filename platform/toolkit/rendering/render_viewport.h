@@ -9,8 +9,10 @@
 //
 // Shrink-wrapping viewports size themselves to their content along the main axis (up to the
 // maximum they are allowed). A normal viewport given an unbounded main axis (a list in a column)
-// is laid out shrink-wrapped, with a report. Viewports have no intrinsic sizes: asking for them
-// throws a LayoutError, which the nearest layout boundary contains.
+// is laid out shrink-wrapped, with a report. Along the main axis viewports have no intrinsic
+// sizes, and across it only when every sliver is one box (a single-child scroll view, maybe
+// padded), which measures as its widest box: asking for any other throws a LayoutError, which
+// the nearest layout boundary contains.
 //
 // Children are owned by their elements; the viewport links to them in order.
 
@@ -99,6 +101,8 @@ private:
                                double cacheOrigin);
     void listenToOffset();
     [[noreturn]] void throwIntrinsics() const;
+    // Across the axis: the widest box's minimum or maximum extent, when every sliver is one box.
+    double crossAxisIntrinsic(bool maximum);
 
     std::vector<RenderSliver*> m_children;
     ViewportOffset* m_offset = nullptr;

@@ -71,6 +71,8 @@ public:
     void setTextDirection(TextDirection direction);
     // The insets of the current layout.
     const EdgeInsets& resolvedPadding() const { return m_resolved; }
+    // The insets the next layout will use (known before any layout, for measuring).
+    EdgeInsets paddingToApply() const { return resolvePadding(); }
 
     void visitChildren(const std::function<void(RenderObject&)>& visitor) const override;
     void paint(PaintingContext& context, Offset offset) override;

@@ -9,6 +9,7 @@
 #include "toolkit/material/dropdown_menu.h"
 #include "toolkit/material/input_decorator.h"
 #include "toolkit/material/material.h"
+#include "toolkit/material/menu_overlay.h"
 #include "toolkit/material/popup_menu_button.h"
 #include "toolkit/material/search_bar.h"
 #include "toolkit/material/segmented_button.h"
@@ -24,6 +25,7 @@
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/form.h"
+#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/global_key_lookup.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/overlay.h"
@@ -552,7 +554,7 @@ TEST(PopupMenuButtonTest, ItemsAreBuiltAtOpenAndPlacedOverOrUnderWithTheOffset)
         tester.tap(Finder::byType<PopupMenuButton>());
         tester.pump();
         EXPECT_EQ(builds, 1);
-    const Rect menu = tester.globalRect(Finder::byType<Material>());
+        const Rect menu = tester.globalRect(Finder::byType<Material>());
         const Offset anchor =
             c.position == PopupMenuPosition::over ? button.topLeft() : button.bottomLeft();
         EXPECT_EQ(menu.topLeft(), anchor + c.offset);
@@ -563,6 +565,46 @@ TEST(PopupMenuButtonTest, ItemsAreBuiltAtOpenAndPlacedOverOrUnderWithTheOffset)
         tester.tap(Finder::byType<PopupMenuButton>());
         tester.pump();
         EXPECT_EQ(builds, 2) << "built again at each opening";
+    }
+}
+
+// A menu taller than the window scrolls inside it, and one with a maximum height and no width
+// is as wide as its widest item.
+TEST(MenuOverlayTest, ATallMenuScrollsInsideTheOverlayAndKeepsItsItemsWidth)
+{
+    for (const std::optional<double> maxHeight : {std::optional<double>{}, std::optional(200.0)}) {
+        SCOPED_TRACE(maxHeight ? "with a maximum height" : "without one");
+        ViewTester tester({.size = {300, 400}});
+        OverlayEntryPtr page;
+        tester.pumpView(inOverlay(make<SizedBox>({.width = 10, .height = 10}), {0, 0}, page));
+        std::vector<int> chosen;
+        std::vector<ViewPtr> items;
+        for (int i = 0; i < 20; ++i) {
+            items.push_back(make<GestureDetector>(
+                {.child = make<SizedBox>(
+                     {.height = 48,
+                      .child = make<Text>({.data = u"Item number "_qs + QString::number(i)})}),
+                 .onTap = [&chosen, i] { chosen.push_back(i); }}));
+        }
+        const std::shared_ptr<OverlayEntry> entry =
+            showMenuOverlay(*tester.element(Finder::byType<SizedBox>()),
+                            {.maxHeight = maxHeight, .items = std::move(items)});
+        ASSERT_TRUE(entry);
+        tester.pump();
+        const Rect menu = tester.globalRect(Finder::byType<Material>());
+        EXPECT_EQ(menu.height(), maxHeight ? 200 : 400);
+        const double itemText = tester.globalRect(menuItem(u"Item number 19"_qs)).width();
+        EXPECT_GE(menu.width(), itemText);
+        EXPECT_LT(menu.width(), 300) << "as wide as the items, not the window";
+
+        // The last item is reached by scrolling the menu, and chosen.
+        tester.scroll(menu.center(), {0, 2000});
+        tester.pump();
+        tester.tap(menuItem(u"Item number 19"_qs));
+        tester.pump();
+        EXPECT_EQ(chosen, (std::vector<int>{19}));
+        entry->remove();
+        tester.pump();
     }
 }
 

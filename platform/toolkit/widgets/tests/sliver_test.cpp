@@ -490,6 +490,28 @@ TEST(RobustnessTest, ViewportIntrinsicsRaiseAContainedLayoutError)
     EXPECT_TRUE(t.takeIssues().empty()) << "reported once";
 }
 
+TEST(RobustnessTest, AScrollViewOfOneBoxMeasuresAcrossItsAxisAsThatBox)
+{
+    // A single-child scroll view in an intrinsic-width box is as wide as its child and padding;
+    // a lazy list still has no width to give.
+    ViewTester t({.size = {300, 400}});
+    t.pumpView(make<Align>({.alignment = Alignment::topLeft(),
+                            .child = make<IntrinsicWidth>(
+                                {.child = make<SingleChildScrollView>(
+                                     {.padding = EdgeInsets::symmetric(8, 0),
+                                      .child = make<SizedBox>({.width = 120, .height = 900})})})}));
+    EXPECT_TRUE(t.takeIssues().empty());
+    EXPECT_EQ(t.renderBox(Finder::byType<SingleChildScrollView>())->size(), (Size{136, 400}));
+
+    t.pumpView(make<Align>(
+        {.alignment = Alignment::topLeft(),
+         .child = make<IntrinsicWidth>(
+             {.child = make<ListView>({.delegate = SliverChildDelegate::list({row(0)})})})}));
+    const std::vector<Issue> issues = t.takeIssues();
+    ASSERT_FALSE(issues.empty());
+    EXPECT_TRUE(issues[0].message.contains(u"does not support returning intrinsic dimensions"));
+}
+
 TEST(RobustnessTest, BadItemExtentAndCountAreReportedAndReplaced)
 {
     ViewTester t({.size = {200, 400}});
