@@ -4,7 +4,8 @@
 //   one iteration is one mouse move of a pointer sweeping across them (four moves over each) and
 //   the frame it causes (the hover highlight fading in, the one left fading out and, for elevated
 //   buttons, their elevation changes). The counters show the pictures recorded per event (only
-//   the boundaries of the controls whose highlight changes) and the pixels rasterised again.
+//   the boundaries of the controls whose highlight changes), the pixels rasterised again and the
+//   masks (shadows, clips) made anew.
 // - BM_SplashFrame: the same screen with a splash running on one button; one iteration is one
 //   ticker frame. Only the splash's Material should be recorded again.
 // - BM_ButtonsAtRest200: 200 buttons with nothing interacting; one iteration is a frame in which
@@ -20,6 +21,7 @@
 #include "toolkit/foundation/counters.h"
 #include "toolkit/hosts/offscreen_host.h"
 #include "toolkit/material/buttons.h"
+#include "toolkit/painting/raster_cache.h"
 #include "toolkit/material/material.h"
 #include "toolkit/material/slider.h"
 #include "toolkit/material/theme.h"
@@ -200,6 +202,7 @@ void BM_HoverSweepButtons(benchmark::State& state)
     const std::vector<Rect> targets = targetRects(e.host.binding().renderView());
     std::size_t next = 0;
     double pictures = 0, redrawn = 0;
+    const std::int64_t maskMisses = RasterCache::current().stats().maskMisses;
     for (auto _ : state) {
         workCounters().reset();
         hoverStep(e, sweepPosition(targets, next++));
@@ -211,6 +214,9 @@ void BM_HoverSweepButtons(benchmark::State& state)
         state.SkipWithError("the hover sweep redrew no pixels");
     state.counters["targets"] = double(targets.size());
     state.counters["picturesPerEvent"] = pictures / double(state.iterations());
+    // Shadow and clip masks made anew (a shadow whose elevation animates is blurred every frame).
+    state.counters["maskMissesPerEvent"] =
+        double(RasterCache::current().stats().maskMisses - maskMisses) / double(state.iterations());
     state.counters["redrawnPixels"] = redrawn / double(state.iterations());
 }
 // One sweep across all 200 targets, so every run measures the same mix of buttons and controls.
