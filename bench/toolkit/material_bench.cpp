@@ -5,7 +5,7 @@
 //   the frame it causes (the hover highlight fading in, the one left fading out and, for elevated
 //   buttons, their elevation changes). The counters show the pictures recorded per event (only
 //   the boundaries of the controls whose highlight changes), the pixels rasterised again and the
-//   masks (shadows, clips) made anew.
+//   masks (shadows, clips) made anew; routingUsPerEvent is the event alone, without its frame.
 // - BM_SplashFrame: the same screen with a splash running on one button; one iteration is one
 //   ticker frame. Only the splash's Material should be recorded again.
 // - BM_ButtonsAtRest200: 200 buttons with nothing interacting; one iteration is a frame in which
@@ -37,6 +37,8 @@
 #include "engine/fake_clock.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace {
 
@@ -185,12 +187,23 @@ Offset sweepPosition(const std::vector<Rect>& targets, std::size_t event)
 }
 
 // One iteration of each benchmark is a function of its own, so an instruction profile can be
-// limited to it: valgrind --tool=callgrind --toggle-collect='*hoverStep*' (or '*restFrame*',
-// '*rebuiltFrame*'), dividing by the calls it reports.
-[[gnu::noinline]] void hoverStep(Engine& e, Offset position)
+// limited to it: valgrind --tool=callgrind --toggle-collect='*hoverStep*' (or '*routeHover*' for
+// the event without its frame, '*restFrame*', '*rebuiltFrame*'), dividing by the calls it
+// reports.
+[[gnu::noinline]] void routeHover(Engine& e, Offset position)
 {
     e.pointer(PointerEventKind::hover, position);
+}
+
+// Returns how long the event itself took (hit test, enters and exits, states marked dirty),
+// without the frame it causes.
+[[gnu::noinline]] std::chrono::nanoseconds hoverStep(Engine& e, Offset position)
+{
+    const auto start = std::chrono::steady_clock::now();
+    routeHover(e, position);
+    const auto routed = std::chrono::steady_clock::now();
     e.frame();
+    return routed - start;
 }
 
 void BM_HoverSweepButtons(benchmark::State& state)
@@ -203,9 +216,10 @@ void BM_HoverSweepButtons(benchmark::State& state)
     std::size_t next = 0;
     double pictures = 0, redrawn = 0;
     const std::int64_t maskMisses = RasterCache::current().stats().maskMisses;
+    std::chrono::nanoseconds routing{0};
     for (auto _ : state) {
         workCounters().reset();
-        hoverStep(e, sweepPosition(targets, next++));
+        routing += hoverStep(e, sweepPosition(targets, next++));
         pictures += double(workCounters().picturesRecorded);
         redrawn += redrawnPixels(e.host);
     }
@@ -213,6 +227,8 @@ void BM_HoverSweepButtons(benchmark::State& state)
     if (redrawn == 0 && state.iterations() >= 2 * kMovesPerTarget)
         state.SkipWithError("the hover sweep redrew no pixels");
     state.counters["targets"] = double(targets.size());
+    state.counters["routingUsPerEvent"] =
+        double(routing.count()) / 1000.0 / double(state.iterations());
     state.counters["picturesPerEvent"] = pictures / double(state.iterations());
     // Shadow and clip masks made anew (a shadow whose elevation animates is blurred every frame).
     state.counters["maskMissesPerEvent"] =
