@@ -188,6 +188,8 @@ TEST(Buttons, HoverRebuildsAButtonOnlyWhenItsStyleChangesWithIt)
         const char* name;
         ViewPtr button;
         bool rebuilds;
+        // A new label colour lays the label out again.
+        bool relaysLabel = false;
     };
     const Case cases[] = {
         {"elevated", button(Kind::elevated, [] {}), true},
@@ -196,7 +198,7 @@ TEST(Buttons, HoverRebuildsAButtonOnlyWhenItsStyleChangesWithIt)
         {"text", button(Kind::text, [] {}), false},
         {"text recoloured when hovered",
          make<TextButton>({.onPressed = [] {}, .style = redWhenHovered, .child = label(u"Save"_qs)}),
-         true},
+         true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,6 +211,9 @@ TEST(Buttons, HoverRebuildsAButtonOnlyWhenItsStyleChangesWithIt)
         t.hover(t.globalRect(Finder::byType<Material>()).center());
         t.pump();
         EXPECT_EQ(workCounters().elementsRebuilt > 0, c.rebuilds) << workCounters().elementsRebuilt;
+        // Only the button's Material paints again.
+        EXPECT_EQ(workCounters().picturesRecorded, c.relaysLabel ? 2 : 1);
+        EXPECT_EQ(workCounters().nodesLaidOut > 0, c.relaysLabel);
         t.pumpAndSettle();
         const QString hovered = t.dumpDisplayList();
         EXPECT_NE(hovered, rest) << "the hover shows";
