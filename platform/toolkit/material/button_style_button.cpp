@@ -151,7 +151,7 @@ struct ButtonStyles {
     std::shared_ptr<const ButtonStyle> themed;
     std::shared_ptr<const ButtonStyle> defaults;
 
-    template<class T>
+    template <class T>
     std::optional<T> resolve(std::optional<WidgetStateProperty<T>> ButtonStyle::*member,
                              WidgetStates states) const
     {

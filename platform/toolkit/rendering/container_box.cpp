@@ -59,9 +59,10 @@ bool ContainerRenderBox::hitTestChildren(BoxHitTestResult& result, Offset positi
         const Offset offset = childOffset(*child);
         if (!child->mayBeHitAt(position - offset))
             continue;
-        const bool hit = result.addWithPaintOffset(
-            offset, position,
-            [child](BoxHitTestResult& r, Offset p) { return child->hitTest(r, p); });
+        const bool hit =
+            result.addWithPaintOffset(offset, position, [child](BoxHitTestResult& r, Offset p) {
+                return child->hitTest(r, p);
+            });
         if (hit)
             return true;
     }

@@ -181,9 +181,8 @@ TEST(Buttons, HoverRebuildsAButtonOnlyWhenItsStyleChangesWithIt)
 {
     // The ink shows the hover by itself; a button rebuilds only when its style gives the hovered
     // state another look (the elevated and filled buttons rise, a style may recolour the label).
-    const ButtonStyle redWhenHovered{
-        .foregroundColor =
-            WidgetStateProperty<Color>::byState({{WidgetState::hovered, Color(0xFFFF0000)}})};
+    const ButtonStyle redWhenHovered{.foregroundColor = WidgetStateProperty<Color>::byState(
+                                         {{WidgetState::hovered, Color(0xFFFF0000)}})};
     struct Case {
         const char* name;
         ViewPtr button;
@@ -197,7 +196,8 @@ TEST(Buttons, HoverRebuildsAButtonOnlyWhenItsStyleChangesWithIt)
         {"outlined", button(Kind::outlined, [] {}), false},
         {"text", button(Kind::text, [] {}), false},
         {"text recoloured when hovered",
-         make<TextButton>({.onPressed = [] {}, .style = redWhenHovered, .child = label(u"Save"_qs)}),
+         make<TextButton>(
+             {.onPressed = [] {}, .style = redWhenHovered, .child = label(u"Save"_qs)}),
          true, true},
     };
     for (const Case& c : cases) {

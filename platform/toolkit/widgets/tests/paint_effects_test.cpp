@@ -163,20 +163,20 @@ TEST(TransformView, AChildPaintedOutsideItsSlotIsHitWhereItIsPainted)
     // A row passes over the children whose slot a position misses, except those that paint
     // their child elsewhere: here moved below the row's first line.
     ViewTester t({.size = {300, 300}});
-    t.pumpView(make<Row>(
-        {.crossAxisAlignment = CrossAxisAlignment::start,
-         .children = {box(50, 50, "still"),
-                      make<Transform>(
-                          {.transform = Matrix4::translation(0, 100), .child = box(50, 50, "moved")}),
-                      make<FractionalTranslation>(
-                          {.translation = {0, 3}, .child = box(50, 50, "shifted")})}}));
+    t.pumpView(
+        make<Row>({.crossAxisAlignment = CrossAxisAlignment::start,
+                   .children = {box(50, 50, "still"),
+                                make<Transform>({.transform = Matrix4::translation(0, 100),
+                                                 .child = box(50, 50, "moved")}),
+                                make<FractionalTranslation>(
+                                    {.translation = {0, 3}, .child = box(50, 50, "shifted")})}}));
     struct Case {
         const char* key;
         Offset position;
         bool hit;
     };
     const Case cases[] = {
-        {"still", {25, 25}, true},     {"moved", {75, 125}, true},  {"moved", {75, 25}, false},
+        {"still", {25, 25}, true},     {"moved", {75, 125}, true},    {"moved", {75, 25}, false},
         {"shifted", {125, 175}, true}, {"shifted", {125, 25}, false},
     };
     for (const Case& c : cases)
