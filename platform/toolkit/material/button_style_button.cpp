@@ -123,6 +123,60 @@ Size sanitizedSize(Size size, double infiniteAs)
     return {side(size.width), side(size.height)};
 }
 
+// Everything a button's build takes from its style that may depend on its states. A change of
+// states that leaves all of it as it was changes nothing the button draws (the ink shows hover,
+// focus and press on its own), so it needs no rebuild.
+struct StateDependentLook {
+    std::optional<double> elevation;
+    std::optional<Color> foreground;
+    std::optional<Color> background;
+    std::optional<Color> iconColor;
+    std::optional<double> iconSize;
+    std::optional<TextStyle> textStyle;
+    std::optional<Size> minimumSize;
+    std::optional<Size> maximumSize;
+    std::optional<Size> fixedSize;
+    std::optional<EdgeInsets> padding;
+    std::optional<OutlinedBorderPtr> shape;
+    std::optional<BorderSide> side;
+    std::optional<Color> shadowColor;
+    std::optional<Color> surfaceTintColor;
+
+    friend bool operator==(const StateDependentLook&, const StateDependentLook&) = default;
+};
+
+// The view's own style, the theme's and the defaults, in the order they are consulted.
+struct ButtonStyles {
+    std::shared_ptr<const ButtonStyle> own;
+    std::shared_ptr<const ButtonStyle> themed;
+    std::shared_ptr<const ButtonStyle> defaults;
+
+    template <class T>
+    std::optional<T> resolve(std::optional<WidgetStateProperty<T>> ButtonStyle::*member,
+                             WidgetStates states) const
+    {
+        return resolveButtonStyleField({own.get(), themed.get(), defaults.get()}, member, states);
+    }
+
+    StateDependentLook lookIn(WidgetStates states) const
+    {
+        return {.elevation = resolve(&ButtonStyle::elevation, states),
+                .foreground = resolve(&ButtonStyle::foregroundColor, states),
+                .background = resolve(&ButtonStyle::backgroundColor, states),
+                .iconColor = resolve(&ButtonStyle::iconColor, states),
+                .iconSize = resolve(&ButtonStyle::iconSize, states),
+                .textStyle = resolve(&ButtonStyle::textStyle, states),
+                .minimumSize = resolve(&ButtonStyle::minimumSize, states),
+                .maximumSize = resolve(&ButtonStyle::maximumSize, states),
+                .fixedSize = resolve(&ButtonStyle::fixedSize, states),
+                .padding = resolve(&ButtonStyle::padding, states),
+                .shape = resolve(&ButtonStyle::shape, states),
+                .side = resolve(&ButtonStyle::side, states),
+                .shadowColor = resolve(&ButtonStyle::shadowColor, states),
+                .surfaceTintColor = resolve(&ButtonStyle::surfaceTintColor, states)};
+    }
+};
+
 class ButtonStyleButtonState final : public State<ButtonStyleButton> {
 public:
     void didUpdateView(const View& old) override
@@ -139,15 +193,14 @@ public:
         const WidgetStates states = m_states.with(WidgetState::disabled, !enabled);
         const ThemeData& theme = Theme::of(context);
 
-        auto own = std::make_shared<const ButtonStyle>(p.style.value_or(ButtonStyle{}));
-        std::shared_ptr<const ButtonStyle> themed =
-            p.themeStyleOf ? p.themeStyleOf(context) : nullptr;
-        auto defaults = std::make_shared<const ButtonStyle>(
+        m_styles.own = std::make_shared<const ButtonStyle>(p.style.value_or(ButtonStyle{}));
+        m_styles.themed = p.themeStyleOf ? p.themeStyleOf(context) : nullptr;
+        m_styles.defaults = std::make_shared<const ButtonStyle>(
             p.defaultStyleOf ? p.defaultStyleOf(context) : ButtonStyle{});
-        const auto field = [&](auto member) {
-            return resolveButtonStyleField({own.get(), themed.get(), defaults.get()}, member,
-                                           states);
-        };
+        const std::shared_ptr<const ButtonStyle>& own = m_styles.own;
+        const std::shared_ptr<const ButtonStyle>& themed = m_styles.themed;
+        const std::shared_ptr<const ButtonStyle>& defaults = m_styles.defaults;
+        const auto field = [&](auto member) { return m_styles.resolve(member, states); };
         const auto plain = [&](auto member) {
             for (const ButtonStyle* style : {own.get(), themed.get(), defaults.get()}) {
                 if (style && style->*member)
@@ -271,7 +324,16 @@ private:
     {
         if (m_states.contains(state) == on || !mounted())
             return;
-        setState([&] { m_states = m_states.with(state, on); });
+        const WidgetStates next = m_states.with(state, on);
+        // Compared with the styles of the last build: when they have changed since, a rebuild
+        // is due anyway and reads the new states.
+        const bool disabled = !view().enabled();
+        if (m_styles.own && m_styles.lookIn(m_states.with(WidgetState::disabled, disabled)) ==
+                                m_styles.lookIn(next.with(WidgetState::disabled, disabled))) {
+            m_states = next;
+            return;
+        }
+        setState([&] { m_states = next; });
     }
     void press()
     {
@@ -285,6 +347,8 @@ private:
     }
 
     WidgetStates m_states;
+    // The styles the last build resolved.
+    ButtonStyles m_styles;
 };
 
 } // namespace

@@ -80,7 +80,7 @@ void InkFeature::paint(Canvas& canvas, Offset materialOrigin) const
 {
     const RenderBox* material = m_controller->materialBox();
     const RenderBox* box = m_box ? m_box() : nullptr;
-    if (!material || !box || !box->attached() || !box->hasSize())
+    if (!material || !box || !box->attached() || !box->hasSize() || invisible())
         return;
     // The chain from the control's box up to the Material, applied from the Material down.
     std::vector<const RenderBox*> chain{box};
@@ -153,12 +153,16 @@ void InkHighlight::setShape(InkShape shape)
     markNeedsPaint();
 }
 
+bool InkHighlight::invisible() const
+{
+    return !(m_fade->value() > 0) || m_color.alpha() == 0;
+}
+
 void InkHighlight::paintFeature(Canvas& canvas, Size boxSize) const
 {
-    const double share = m_fade->value();
-    if (!(share > 0) || m_color.alpha() == 0)
+    if (invisible())
         return;
-    const Color color = m_color.withOpacity(m_color.opacity() * share);
+    const Color color = m_color.withOpacity(m_color.opacity() * m_fade->value());
     canvas.drawPath(m_shape.path(boxSize), Paint::fill(color));
 }
 

@@ -92,6 +92,9 @@ public:
 protected:
     // Paints in the coordinates of the control's box, which is `boxSize` large.
     virtual void paintFeature(Canvas& canvas, Size boxSize) const = 0;
+    // Whether the feature shows nothing now (a highlight faded out): then it records nothing,
+    // and the Material draws what it drew without it.
+    virtual bool invisible() const { return false; }
     void markNeedsPaint() const { m_controller->markNeedsPaint(); }
 
 private:
@@ -116,6 +119,7 @@ public:
 
 protected:
     void paintFeature(Canvas& canvas, Size boxSize) const override;
+    bool invisible() const override;
 
 private:
     InkShape m_shape;

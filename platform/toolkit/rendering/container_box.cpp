@@ -56,9 +56,13 @@ bool ContainerRenderBox::hitTestChildren(BoxHitTestResult& result, Offset positi
 {
     for (auto it = m_children.rbegin(); it != m_children.rend(); ++it) {
         RenderBox* child = *it;
-        const bool hit = result.addWithPaintOffset(
-            childOffset(*child), position,
-            [child](BoxHitTestResult& r, Offset p) { return child->hitTest(r, p); });
+        const Offset offset = childOffset(*child);
+        if (!child->mayBeHitAt(position - offset))
+            continue;
+        const bool hit =
+            result.addWithPaintOffset(offset, position, [child](BoxHitTestResult& r, Offset p) {
+                return child->hitTest(r, p);
+            });
         if (hit)
             return true;
     }

@@ -18,6 +18,7 @@ public:
     RenderKind kind() const override { return RenderKind::effect; }
     void paint(PaintingContext& context, Offset offset) override;
     bool hitTest(BoxHitTestResult& result, Offset position) override;
+    bool hitsOutsideSize() const override { return true; }
     void applyPaintTransform(const RenderBox& child, Matrix4& transform) const override;
 
 protected:

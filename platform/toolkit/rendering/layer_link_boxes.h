@@ -75,6 +75,7 @@ public:
     void detach() override;
     void paint(PaintingContext& context, Offset offset) override;
     bool hitTest(BoxHitTestResult& result, Offset position) override;
+    bool hitsOutsideSize() const override { return true; }
     void applyPaintTransform(const RenderBox& child, Matrix4& transform) const override;
 
 protected:

@@ -81,6 +81,16 @@ public:
 
     // Hit testing: children first, then the box itself. `position` is in this box's coordinates.
     virtual bool hitTest(BoxHitTestResult& result, Offset position);
+    // Whether a hit test may find this box, or what it paints, outside its own size. Boxes test
+    // their size first, as hitTest() does; those that paint their child elsewhere (transforms,
+    // translations, followers of a leader) say so here.
+    virtual bool hitsOutsideSize() const { return false; }
+    // Whether a hit test at `position` (in this box's coordinates) can find anything: a parent
+    // passes over the children it cannot hit without testing them.
+    bool mayBeHitAt(Offset position) const
+    {
+        return hitsOutsideSize() || (m_hasSize && m_size.contains(position));
+    }
 
     // Position of this box in the root's coordinates (through parent offsets and transforms).
     Matrix4 transformToRoot() const;

@@ -32,6 +32,7 @@ public:
     RenderKind kind() const override { return RenderKind::view; }
     QString typeName() const override { return QStringLiteral("RenderView"); }
     bool hitTest(BoxHitTestResult& result, Offset position) override;
+    bool hitsOutsideSize() const override { return true; }
 
 protected:
     void performLayout() override;

@@ -1,6 +1,7 @@
 // The Material buttons: sizes with density and tap targets, disabled without a handler, hover
 // callbacks, keyboard activation, and the semantics node each one forms.
 
+#include "toolkit/foundation/counters.h"
 #include "toolkit/material/buttons.h"
 #include "toolkit/material/material.h"
 #include "toolkit/material/material_metrics.h"
@@ -174,6 +175,53 @@ TEST(Buttons, HoverShowsTheStateLayerAndRaisesTheElevatedButton)
     // The primary colour at 8 % over the button.
     const Color layer = ThemeData::light().colorScheme.primary.withOpacity(m3::kHoverStateOpacity);
     EXPECT_TRUE(hovered.contains(colorText(layer))) << hovered.toStdString();
+}
+
+TEST(Buttons, HoverRebuildsAButtonOnlyWhenItsStyleChangesWithIt)
+{
+    // The ink shows the hover by itself; a button rebuilds only when its style gives the hovered
+    // state another look (the elevated and filled buttons rise, a style may recolour the label).
+    const ButtonStyle redWhenHovered{.foregroundColor = WidgetStateProperty<Color>::byState(
+                                         {{WidgetState::hovered, Color(0xFFFF0000)}})};
+    struct Case {
+        const char* name;
+        ViewPtr button;
+        bool rebuilds;
+        // A new label colour lays the label out again.
+        bool relaysLabel = false;
+    };
+    const Case cases[] = {
+        {"elevated", button(Kind::elevated, [] {}), true},
+        {"filled", button(Kind::filled, [] {}), true},
+        {"outlined", button(Kind::outlined, [] {}), false},
+        {"text", button(Kind::text, [] {}), false},
+        {"text recoloured when hovered",
+         make<TextButton>(
+             {.onPressed = [] {}, .style = redWhenHovered, .child = label(u"Save"_qs)}),
+         true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewTester t;
+        t.pumpView(topLeft(c.button));
+        t.hover({300, 300});
+        t.pumpAndSettle();
+        const QString rest = t.dumpDisplayList();
+        workCounters().reset();
+        t.hover(t.globalRect(Finder::byType<Material>()).center());
+        t.pump();
+        EXPECT_EQ(workCounters().elementsRebuilt > 0, c.rebuilds) << workCounters().elementsRebuilt;
+        // Only the button's Material paints again.
+        EXPECT_EQ(workCounters().picturesRecorded, c.relaysLabel ? 2 : 1);
+        EXPECT_EQ(workCounters().nodesLaidOut > 0, c.relaysLabel);
+        t.pumpAndSettle();
+        const QString hovered = t.dumpDisplayList();
+        EXPECT_NE(hovered, rest) << "the hover shows";
+        // Leaving again brings back the look at rest.
+        t.hover({300, 300});
+        t.pumpAndSettle();
+        EXPECT_EQ(t.dumpDisplayList(), rest);
+    }
 }
 
 TEST(Buttons, EnterAndSpaceActivateTheFocusedButton)

@@ -9,8 +9,10 @@
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/paint_effect_views.h"
+#include "toolkit/widgets/transitions.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +156,32 @@ TEST(TransformView, HitTestsThroughARotation)
     EXPECT_FALSE(hits(t, Finder::byKey(Value(u"box"_qs)), {60, 100}))
         << "where the bar lay before it turned";
     EXPECT_TRUE(t.dumpDisplayList().contains(u"transform ")) << qPrintable(t.dumpDisplayList());
+}
+
+TEST(TransformView, AChildPaintedOutsideItsSlotIsHitWhereItIsPainted)
+{
+    // A row passes over the children whose slot a position misses, except those that paint
+    // their child elsewhere: here moved below the row's first line.
+    ViewTester t({.size = {300, 300}});
+    t.pumpView(
+        make<Row>({.crossAxisAlignment = CrossAxisAlignment::start,
+                   .children = {box(50, 50, "still"),
+                                make<Transform>({.transform = Matrix4::translation(0, 100),
+                                                 .child = box(50, 50, "moved")}),
+                                make<FractionalTranslation>(
+                                    {.translation = {0, 3}, .child = box(50, 50, "shifted")})}}));
+    struct Case {
+        const char* key;
+        Offset position;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"still", {25, 25}, true},     {"moved", {75, 125}, true},    {"moved", {75, 25}, false},
+        {"shifted", {125, 175}, true}, {"shifted", {125, 25}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(hits(t, Finder::byKey(Value(QString::fromLatin1(c.key))), c.position), c.hit)
+            << c.key << " at " << c.position.dx << "," << c.position.dy;
 }
 
 TEST(TransformView, HitTestsThroughAPerspective)
