@@ -1,11 +1,14 @@
 #include "element_parser/expressions/expression_token_mapper.h"
 
+#include "base/number_text.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/markup_errors.h"
 #include "element_parser/expressions/quorl_limits.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/expressions/text_escapes.h"
 #include "element_parser/expressions/variable_scope.h"
+
+#include <algorithm>
 
 namespace quorl {
 
@@ -64,6 +67,26 @@ bool isTextValueNode(const AlgorithmNode* node)
 {
     return node->kind() == NodeKind::ValueNode &&
            static_cast<const ValueNode*>(node)->value.isString();
+}
+
+// The member segments of a word such as ".name" or ".address.city" that follows an operand
+// (items[0].name, first(list).title); nothing when the word is not one. The first segment is a
+// name, later ones may be list positions (rows[0].cells.2).
+std::optional<QStringList> memberSegmentsOf(const QString& word)
+{
+    if (word.size() < 2 || word[0] != u'.')
+        return std::nullopt;
+    QStringList segments = word.mid(1).split(u'.');
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const QString& segment = segments[i];
+        bool position = i > 0 && !segment.isEmpty() &&
+                        std::all_of(segment.begin(), segment.end(), [](QChar c) {
+                            return c >= u'0' && c <= u'9';
+                        });
+        if (!isParameterName(segment) && !position)
+            return std::nullopt;
+    }
+    return segments;
 }
 
 Error nothingToClose()
@@ -207,6 +230,8 @@ Result<void> ExpressionTokenMapper::mapPunctuation(QChar token)
 
 Result<void> ExpressionTokenMapper::mapWord(const QString& token)
 {
+    if (addMemberAccess(token))
+        return {};
     QString word = token;
     if (word.size() > 1 && word.startsWith(u'$'))
         word.remove(0, 1);
@@ -235,6 +260,25 @@ Result<void> ExpressionTokenMapper::mapWord(const QString& token)
 }
 
 // ---- Token cases
+
+// A member read after an operand reads like a subscript by name: items[0].name is
+// items[0]['name'], so evaluation, the script translation and the analyzer treat both alike.
+bool ExpressionTokenMapper::addMemberAccess(const QString& token)
+{
+    bool afterOperand = !m_current.empty() && m_last == m_current.back() &&
+                        (m_last->isOperand() || m_last->kind() == NodeKind::SubscriptOperatorNode);
+    if (!afterOperand)
+        return false;
+    std::optional<QStringList> segments = memberSegmentsOf(m_scope.getParseKeyOrValue(token));
+    if (!segments)
+        return false;
+    for (const QString& segment : *segments) {
+        std::optional<std::int64_t> position = parseInteger(segment);
+        Value index = position ? Value(*position) : Value(segment);
+        add(m_nodes.make<SubscriptOperatorNode>(m_nodes.make<ValueNode>(std::move(index))));
+    }
+    return true;
+}
 
 void ExpressionTokenMapper::mapColon()
 {

@@ -61,6 +61,9 @@ private:
     [[nodiscard]] Result<void> mapWord(const QString& token);
 
     // ---- Token cases
+    // Adds ".name.other" after an operand as subscripts by name; false when the token is no
+    // member read there.
+    [[nodiscard]] bool addMemberAccess(const QString& token);
     void mapColon();
     void mapEquals();
     [[nodiscard]] Result<void> mapQuote();
