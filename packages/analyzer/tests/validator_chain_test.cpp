@@ -80,9 +80,9 @@ TEST_F(ValidatorChainTest, MemberReadsAfterAnIndexOrACallAreNoFindings)
     const QuorlDocumentAnalyzer analyzer(std::move(options));
     const QString declarations =
         u"Column @people:{[[name: 'Ann', tags: ['a']]]} @i:0 @rows:{[[cells: [[v: 7]]]]}\n"_s;
-    const QString subscripts = declarations +
-                               u"  Text {people[i]['name']}\n  Text {people[0]['tags'][0]}\n"
-                               "  Text {first(people)['name']}\n  Text {rows[0]['cells'][0]['v']}\n"_s;
+    const QString subscripts =
+        declarations + u"  Text {people[i]['name']}\n  Text {people[0]['tags'][0]}\n"
+                       "  Text {first(people)['name']}\n  Text {rows[0]['cells'][0]['v']}\n"_s;
     const QString members = declarations +
                             u"  Text {people[i].name}\n  Text {people[0].tags[0]}\n"
                             "  Text {first(people).name}\n  Text {rows[0].cells.0.v}\n"_s;

@@ -80,9 +80,8 @@ std::optional<QStringList> memberSegmentsOf(const QString& word)
     for (qsizetype i = 0; i < segments.size(); ++i) {
         const QString& segment = segments[i];
         bool position = i > 0 && !segment.isEmpty() &&
-                        std::all_of(segment.begin(), segment.end(), [](QChar c) {
-                            return c >= u'0' && c <= u'9';
-                        });
+                        std::all_of(segment.begin(), segment.end(),
+                                    [](QChar c) { return c >= u'0' && c <= u'9'; });
         if (!isParameterName(segment) && !position)
             return std::nullopt;
     }

@@ -249,8 +249,8 @@ TEST_F(ExpressionEvalTest, AMemberAfterAnIndexOrACallReadsTheMember)
     EXPECT_TRUE(m_degrades.isEmpty()) << m_degrades.join(u'|').toStdString();
 
     // The read follows the variable it starts from.
-    auto expression = prepareInSameDocument(QStringLiteral("people[i].name"))
-                          ->hostAs<QuorlExpressionContext>();
+    auto expression =
+        prepareInSameDocument(QStringLiteral("people[i].name"))->hostAs<QuorlExpressionContext>();
     ASSERT_TRUE(expression);
     scopeVariable(QStringLiteral("i"))->setValue(Value(0));
     EXPECT_EQ(*expression->evaluate(), Value(u"Ann"));
