@@ -12,6 +12,16 @@
 
 namespace tk {
 
+namespace {
+
+bool covers(const Rect& outer, const Rect& inner)
+{
+    return inner.isEmpty() || (outer.left <= inner.left && outer.top <= inner.top &&
+                               inner.right <= outer.right && inner.bottom <= outer.bottom);
+}
+
+} // namespace
+
 PipelineOwner::PipelineOwner(std::function<void()> onNeedVisualUpdate)
     : m_onNeedVisualUpdate(std::move(onNeedVisualUpdate))
 {}
@@ -148,10 +158,11 @@ RenderObject* PipelineOwner::repaintAlone(RenderObject& boundary)
         before ? std::optional<Rect>(before->bounds()) : std::nullopt;
     PaintingContext::repaintBoundary(boundary);
     // The boundary that drew this one's layer recorded the layer's bounds with the draw, and
-    // the rasteriser leaves out what lies outside them: when the new picture covers other
-    // bounds (a list that was empty, or gained rows), that boundary must record its draw again.
-    // Without a picture before, no boundary drew this one yet.
-    if (!boundsBefore || boundary.layer()->picture()->bounds() == *boundsBefore)
+    // the rasteriser leaves out what lies outside them: when the new picture reaches beyond the
+    // bounds of the one before (a list that was empty, or gained rows), that boundary must
+    // record its draw again. Bounds that only shrink stay covered by the recorded ones. Without
+    // a picture before, no boundary drew this one yet.
+    if (!boundsBefore || covers(*boundsBefore, boundary.layer()->picture()->bounds()))
         return nullptr;
     for (RenderObject* above = boundary.parent(); above; above = above->parent()) {
         if (above->isRepaintBoundary()) {
