@@ -238,6 +238,8 @@ Result<void> ExpressionTokenMapper::mapWord(const QString& token)
         add(m_nodes.make<ArgumentNode>(word));
         return {};
     }
+    if (addArgumentMemberPath(word))
+        return {};
     Value literal = m_scope.parseStringValue(word);
     if (!literal.isString() || literal.toString() != word) {
         add(m_nodes.make<ValueNode>(std::move(literal)));
@@ -251,9 +253,7 @@ Result<void> ExpressionTokenMapper::mapWord(const QString& token)
         m_pendingWord = word;
         return {};
     }
-    if (AlgorithmNode* node = resolve(word))
-        add(node);
-    else
+    if (!addResolved(word))
         m_pendingWord = word;
     return {};
 }
@@ -271,12 +271,32 @@ bool ExpressionTokenMapper::addMemberAccess(const QString& token)
     std::optional<QStringList> segments = memberSegmentsOf(m_scope.getParseKeyOrValue(token));
     if (!segments)
         return false;
-    for (const QString& segment : *segments) {
+    addMemberReads(*segments);
+    return true;
+}
+
+// An argument's members (item.name inside (item) { ... }): the argument, then its member reads.
+// The argument wins over a variable of the same name, as it does without a member path.
+bool ExpressionTokenMapper::addArgumentMemberPath(const QString& word)
+{
+    const qsizetype dot = word.indexOf(u'.', 1);
+    if (dot < 0 || !m_context.argumentNames.contains(word.left(dot)))
+        return false;
+    std::optional<QStringList> segments = memberSegmentsOf(word.mid(dot));
+    if (!segments)
+        return false;
+    add(m_nodes.make<ArgumentNode>(word.left(dot)));
+    addMemberReads(*segments);
+    return true;
+}
+
+void ExpressionTokenMapper::addMemberReads(const QStringList& segments)
+{
+    for (const QString& segment : segments) {
         std::optional<std::int64_t> position = parseInteger(segment);
         Value index = position ? Value(*position) : Value(segment);
         add(m_nodes.make<SubscriptOperatorNode>(m_nodes.make<ValueNode>(std::move(index))));
     }
-    return true;
 }
 
 void ExpressionTokenMapper::mapColon()
@@ -686,8 +706,32 @@ void ExpressionTokenMapper::flushPendingWord()
     QString word = std::move(*m_pendingWord);
     m_pendingWord.reset();
     // An unknown word stands for its own text.
-    AlgorithmNode* node = resolve(word);
-    add(node ? node : m_nodes.make<ValueNode>(Value(word)));
+    if (!addResolved(word))
+        add(m_nodes.make<ValueNode>(Value(word)));
+}
+
+bool ExpressionTokenMapper::addResolved(const QString& word)
+{
+    if (AlgorithmNode* node = resolve(word)) {
+        add(node);
+        return true;
+    }
+    // The members of another expression (first.name, where first is {items[0]}): the lookup
+    // walks only values and variables, so the expression is read and its members after it.
+    const qsizetype dot = word.indexOf(u'.', 1);
+    if (dot < 0)
+        return false;
+    std::optional<QStringList> segments = memberSegmentsOf(word.mid(dot));
+    if (!segments)
+        return false;
+    const QString head = m_scope.getParseKeyOrValue(word.left(dot));
+    auto expression = m_scope.getVariableValue(head).hostAs<QuorlExpressionContext>();
+    if (!expression || expression.get() == &m_context)
+        return false;
+    m_context.addNestedContext(expression);
+    add(m_nodes.make<NestedExpressionNode>(std::move(expression)));
+    addMemberReads(*segments);
+    return true;
 }
 
 } // namespace quorl

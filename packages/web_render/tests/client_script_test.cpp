@@ -83,9 +83,9 @@ TEST_F(ClientScriptTest, ACounterFollowsItsVariable)
     EXPECT_EQ(clientScriptSyntaxProblem(js), std::nullopt);
 }
 
-// Members read after an index or a call: written into the page at build time, and read again
-// by the page script in Chromium when the index changes.
-TEST_F(ClientScriptTest, MembersAfterAnIndexOrACallAreReadOnThePageAndByItsScript)
+// Members read after an index, a call or of a callback argument: written into the page at build
+// time, and read again by the page script in Chromium when the index changes.
+TEST_F(ClientScriptTest, MemberReadsAreShownOnThePageAndFollowedByItsScript)
 {
     const RenderPlan plan = compiled(
         u"Column @people:{[[name: 'Ann', tags: ['a', 'b']], [name: 'Bo', tags: ['c', 'd']]]} "
@@ -94,8 +94,10 @@ TEST_F(ClientScriptTest, MembersAfterAnIndexOrACallAreReadOnThePageAndByItsScrip
         "  Text {'Tag: ' + people[i].tags[1]}\n"
         "  Text {'Cell: ' + rows[0].cells.0.v}\n"
         "  Text {'First: ' + first(people).name}\n"
+        "  Text {'Names: ' + join(map(people, (p) {p.name}), ', ')}\n"
         "  ElevatedButton onPressed:() {i = 1}\n    Text 'Next'"_qs);
-    for (const char16_t* shown : {u"Name: Ann", u"Tag: b", u"Cell: 7", u"First: Ann"})
+    for (const char16_t* shown :
+         {u"Name: Ann", u"Tag: b", u"Cell: 7", u"First: Ann", u"Names: Ann, Bo"})
         EXPECT_TRUE(plan.html.contains(QString::fromUtf16(shown))) << plan.html.toStdString();
     EXPECT_FALSE(plan.html.contains(u".name"_qs)) << plan.html.toStdString();
     EXPECT_EQ(clientScriptSyntaxProblem(plan.js), std::nullopt) << plan.js.toStdString();

@@ -217,7 +217,7 @@ TEST_F(ExpressionEvalTest, HostFunctionsRunAsTheCurrentCallAndTheirLaterFailures
     EXPECT_EQ(m_degrades, QStringList({QStringLiteral("the write failed: disk full")}));
 }
 
-TEST_F(ExpressionEvalTest, AMemberAfterAnIndexOrACallReadsTheMember)
+TEST_F(ExpressionEvalTest, MembersAreReadAfterIndexesCallsArgumentsAndOtherExpressions)
 {
     registerLambda(QStringLiteral("firstOf"), [](const ValueMap& args) -> Result<Value> {
         Value list = args.value(Value(0));
@@ -243,6 +243,26 @@ TEST_F(ExpressionEvalTest, AMemberAfterAnIndexOrACallReadsTheMember)
         {"people[1].tags[0]", Value()},
     };
     for (const ValueCase& row : cases) {
+        SCOPED_TRACE(row.source);
+        EXPECT_EQ(valueOf(QString::fromUtf8(row.source)), row.expected);
+    }
+    EXPECT_TRUE(m_degrades.isEmpty()) << m_degrades.join(u'|').toStdString();
+
+    // The members of a callback's argument and of another expression are read as well; an
+    // argument hides a variable of the same name, members and all.
+    registerCallWith();
+    setScope(QStringLiteral("@people:{[[name: 'Ann', tags: ['a', 'b']], [name: 'Bo']]} @i:1 "
+                            "@first:{people[0]} @x:{[name: 'outer']}"));
+    const ValueCase reads[] = {
+        {"callWith((x) { x.name }, people[1])", Value(u"Bo")},
+        {"callWith((x) { x.tags[1] }, people[0])", Value(u"b")},
+        {"callWith((p) { callWith((q) { p.name + q.name }, people[1]) }, people[0])",
+         Value(u"AnnBo")},
+        {"first.name", Value(u"Ann")},
+        {"first.tags.1", Value(u"b")},
+        {"x.name", Value(u"outer")},
+    };
+    for (const ValueCase& row : reads) {
         SCOPED_TRACE(row.source);
         EXPECT_EQ(valueOf(QString::fromUtf8(row.source)), row.expected);
     }

@@ -26,10 +26,10 @@ async function main() {
     page.setDefaultTimeout(8000);
     page.on('pageerror', (error) => problems.push(`page error: ${error.message}`));
     await page.goto(pathToFileURL(pageFile).href, { waitUntil: 'load' });
-    assert.deepEqual((await shownTexts(page)).slice(0, 4), ['Name: Ann', 'Tag: b', 'Cell: 7', 'First: Ann']);
+    assert.deepEqual((await shownTexts(page)).slice(0, 5), ['Name: Ann', 'Tag: b', 'Cell: 7', 'First: Ann', 'Names: Ann, Bo']);
     await page.getByText('Next', { exact: true }).click();
     await page.waitForFunction(() => document.body.innerText.includes('Name: Bo'));
-    assert.deepEqual((await shownTexts(page)).slice(0, 4), ['Name: Bo', 'Tag: d', 'Cell: 7', 'First: Ann']);
+    assert.deepEqual((await shownTexts(page)).slice(0, 5), ['Name: Bo', 'Tag: d', 'Cell: 7', 'First: Ann', 'Names: Ann, Bo']);
   } finally {
     await browser.close();
   }
