@@ -69,17 +69,21 @@ bool isTextValueNode(const AlgorithmNode* node)
            static_cast<const ValueNode*>(node)->value.isString();
 }
 
-// The member segments of a word such as ".name" or ".address.city" that follows an operand
-// (items[0].name, first(list).title); nothing when the word is not one. The first segment is a
-// name, later ones may be list positions (rows[0].cells.2).
-std::optional<QStringList> memberSegmentsOf(const QString& word)
+// Where a word's member path may begin: after an operand, ".5" is a number, so the first
+// segment must be a name; after a name (item.0), any segment may be a list position.
+enum class FirstSegment { name, nameOrPosition };
+
+// The member segments of a word such as ".name" or ".address.city" (items[0].name,
+// first(list).title); nothing when the word is not one. Segments are names or list positions
+// (rows[0].cells.2).
+std::optional<QStringList> memberSegmentsOf(const QString& word, FirstSegment first)
 {
     if (word.size() < 2 || word[0] != u'.')
         return std::nullopt;
     QStringList segments = word.mid(1).split(u'.');
     for (qsizetype i = 0; i < segments.size(); ++i) {
         const QString& segment = segments[i];
-        bool position = i > 0 && !segment.isEmpty() &&
+        bool position = (i > 0 || first == FirstSegment::nameOrPosition) && !segment.isEmpty() &&
                         std::all_of(segment.begin(), segment.end(),
                                     [](QChar c) { return c >= u'0' && c <= u'9'; });
         if (!isParameterName(segment) && !position)
@@ -268,7 +272,8 @@ bool ExpressionTokenMapper::addMemberAccess(const QString& token)
                         (m_last->isOperand() || m_last->kind() == NodeKind::SubscriptOperatorNode);
     if (!afterOperand)
         return false;
-    std::optional<QStringList> segments = memberSegmentsOf(m_scope.getParseKeyOrValue(token));
+    std::optional<QStringList> segments =
+        memberSegmentsOf(m_scope.getParseKeyOrValue(token), FirstSegment::name);
     if (!segments)
         return false;
     addMemberReads(*segments);
@@ -282,7 +287,8 @@ bool ExpressionTokenMapper::addArgumentMemberPath(const QString& word)
     const qsizetype dot = word.indexOf(u'.', 1);
     if (dot < 0 || !m_context.argumentNames.contains(word.left(dot)))
         return false;
-    std::optional<QStringList> segments = memberSegmentsOf(word.mid(dot));
+    std::optional<QStringList> segments =
+        memberSegmentsOf(word.mid(dot), FirstSegment::nameOrPosition);
     if (!segments)
         return false;
     add(m_nodes.make<ArgumentNode>(word.left(dot)));
@@ -721,7 +727,8 @@ bool ExpressionTokenMapper::addResolved(const QString& word)
     const qsizetype dot = word.indexOf(u'.', 1);
     if (dot < 0)
         return false;
-    std::optional<QStringList> segments = memberSegmentsOf(word.mid(dot));
+    std::optional<QStringList> segments =
+        memberSegmentsOf(word.mid(dot), FirstSegment::nameOrPosition);
     if (!segments)
         return false;
     const QString head = m_scope.getParseKeyOrValue(word.left(dot));

@@ -260,6 +260,7 @@ TEST_F(ExpressionEvalTest, MembersAreReadAfterIndexesCallsArgumentsAndOtherExpre
          Value(u"AnnBo")},
         {"first.name", Value(u"Ann")},
         {"first.tags.1", Value(u"b")},
+        {"callWith((x) { x.0.name }, people)", Value(u"Ann")},
         {"x.name", Value(u"outer")},
     };
     for (const ValueCase& row : reads) {
