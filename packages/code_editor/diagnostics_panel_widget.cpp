@@ -614,14 +614,8 @@ private:
                                          colors.textMuted, 12)});
         }
         const DiagnosticsPanelWidget::Props& props = view().props();
-        // Another set of files is another list: a list that gains a group while it stays on
-        // screen does not always show it in a window.
-        QStringList files;
-        for (const auto& group : *groups)
-            files << group.first;
         return make<tk::ListView>(
-            {.key = tk::valueKey(Value(u"problems:list:"_qs + files.join(u'\n'))),
-             .delegate = tk::SliverChildDelegate::builderOf(
+            {.delegate = tk::SliverChildDelegate::builderOf(
                  [groups, props](tk::BuildContext& context, int index) -> ViewPtr {
                      return fileGroup(context, (*groups)[std::size_t(index)], props);
                  },
@@ -652,11 +646,9 @@ private:
                  .onIgnore = props.onIgnore,
                  .onRevealData = props.onRevealData}));
         }
-        return make<tk::KeyedSubtree>(
-            {.key = tk::valueKey(Value(u"problems:file:"_qs + group.first)),
-             .child = make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
-                                        .crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                        .children = std::move(rows)})});
+        return make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
+                                 .crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                 .children = std::move(rows)});
     }
 
     ProblemsFilter m_filter = ProblemsFilter::none;

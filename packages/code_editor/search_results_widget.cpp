@@ -204,12 +204,8 @@ private:
             for (const FileSearchMatch& match : file.matches)
                 rows.push_back(matchRow(colors, file.path, match));
         }
-        // An empty list and a filled one are two scroll views: a scroll view that first laid out
-        // with nothing to show is not painted again when its content arrives.
-        const bool empty = rows.empty();
         return make<tk::SingleChildScrollView>(
-            {.key = tk::valueKey(Value(empty ? u"search:results:empty"_qs : u"search:results"_qs)),
-             .child = make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+            {.child = make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                         .children = std::move(rows)})});
     }
 

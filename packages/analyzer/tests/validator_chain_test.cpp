@@ -71,5 +71,28 @@ TEST_F(ValidatorChainTest, BothEntriesAgree)
     }
 }
 
+// Members read after an index or a call, or of a callback's argument, are plain reads: the default
+// chain finds in them what it finds in the same reads written as subscripts by name.
+TEST_F(ValidatorChainTest, MemberReadsFindWhatSubscriptsByNameFind)
+{
+    QuorlDocumentAnalyzer::Options options;
+    options.registry = testing::fixtureVocabulary();
+    const QuorlDocumentAnalyzer analyzer(std::move(options));
+    const QString declarations =
+        u"Column @people:{[[name: 'Ann', tags: ['a']]]} @i:0 @rows:{[[cells: [[v: 7]]]]}\n"_s;
+    const QString subscripts = declarations +
+                               u"  Text {people[i]['name']}\n  Text {people[0]['tags'][0]}\n"
+                               "  Text {first(people)['name']}\n  Text {rows[0]['cells'][0]['v']}\n"
+                               "  Text {join(map(people, (p) {p['name']}), ', ')}\n"_s;
+    const QString members = declarations +
+                            u"  Text {people[i].name}\n  Text {people[0].tags[0]}\n"
+                            "  Text {first(people).name}\n  Text {rows[0].cells.0.v}\n"
+                            "  Text {join(map(people, (p) {p.name}), ', ')}\n"_s;
+    EXPECT_EQ(testing::findingsAt(analyzer.analyze(members).diagnostics),
+              testing::findingsAt(analyzer.analyze(subscripts).diagnostics));
+    EXPECT_EQ(testing::findingsAt(analyzeAsync(analyzer, members)),
+              testing::findingsAt(analyzeAsync(analyzer, subscripts)));
+}
+
 } // namespace
 } // namespace quorl

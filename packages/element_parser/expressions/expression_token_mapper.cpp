@@ -1,11 +1,14 @@
 #include "element_parser/expressions/expression_token_mapper.h"
 
+#include "base/number_text.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/markup_errors.h"
 #include "element_parser/expressions/quorl_limits.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/expressions/text_escapes.h"
 #include "element_parser/expressions/variable_scope.h"
+
+#include <algorithm>
 
 namespace quorl {
 
@@ -64,6 +67,29 @@ bool isTextValueNode(const AlgorithmNode* node)
 {
     return node->kind() == NodeKind::ValueNode &&
            static_cast<const ValueNode*>(node)->value.isString();
+}
+
+// Where a word's member path may begin: after an operand, ".5" is a number, so the first
+// segment must be a name; after a name (item.0), any segment may be a list position.
+enum class FirstSegment { name, nameOrPosition };
+
+// The member segments of a word such as ".name" or ".address.city" (items[0].name,
+// first(list).title); nothing when the word is not one. Segments are names or list positions
+// (rows[0].cells.2).
+std::optional<QStringList> memberSegmentsOf(const QString& word, FirstSegment first)
+{
+    if (word.size() < 2 || word[0] != u'.')
+        return std::nullopt;
+    QStringList segments = word.mid(1).split(u'.');
+    for (qsizetype i = 0; i < segments.size(); ++i) {
+        const QString& segment = segments[i];
+        bool position = (i > 0 || first == FirstSegment::nameOrPosition) && !segment.isEmpty() &&
+                        std::all_of(segment.begin(), segment.end(),
+                                    [](QChar c) { return c >= u'0' && c <= u'9'; });
+        if (!isParameterName(segment) && !position)
+            return std::nullopt;
+    }
+    return segments;
 }
 
 Error nothingToClose()
@@ -207,6 +233,8 @@ Result<void> ExpressionTokenMapper::mapPunctuation(QChar token)
 
 Result<void> ExpressionTokenMapper::mapWord(const QString& token)
 {
+    if (addMemberAccess(token))
+        return {};
     QString word = token;
     if (word.size() > 1 && word.startsWith(u'$'))
         word.remove(0, 1);
@@ -214,6 +242,8 @@ Result<void> ExpressionTokenMapper::mapWord(const QString& token)
         add(m_nodes.make<ArgumentNode>(word));
         return {};
     }
+    if (addArgumentMemberPath(word))
+        return {};
     Value literal = m_scope.parseStringValue(word);
     if (!literal.isString() || literal.toString() != word) {
         add(m_nodes.make<ValueNode>(std::move(literal)));
@@ -227,14 +257,53 @@ Result<void> ExpressionTokenMapper::mapWord(const QString& token)
         m_pendingWord = word;
         return {};
     }
-    if (AlgorithmNode* node = resolve(word))
-        add(node);
-    else
+    if (!addResolved(word))
         m_pendingWord = word;
     return {};
 }
 
 // ---- Token cases
+
+// A member read after an operand reads like a subscript by name: items[0].name is
+// items[0]['name'], so evaluation, the script translation and the analyzer treat both alike.
+bool ExpressionTokenMapper::addMemberAccess(const QString& token)
+{
+    bool afterOperand = !m_current.empty() && m_last == m_current.back() &&
+                        (m_last->isOperand() || m_last->kind() == NodeKind::SubscriptOperatorNode);
+    if (!afterOperand)
+        return false;
+    std::optional<QStringList> segments =
+        memberSegmentsOf(m_scope.getParseKeyOrValue(token), FirstSegment::name);
+    if (!segments)
+        return false;
+    addMemberReads(*segments);
+    return true;
+}
+
+// An argument's members (item.name inside (item) { ... }): the argument, then its member reads.
+// The argument wins over a variable of the same name, as it does without a member path.
+bool ExpressionTokenMapper::addArgumentMemberPath(const QString& word)
+{
+    const qsizetype dot = word.indexOf(u'.', 1);
+    if (dot < 0 || !m_context.argumentNames.contains(word.left(dot)))
+        return false;
+    std::optional<QStringList> segments =
+        memberSegmentsOf(word.mid(dot), FirstSegment::nameOrPosition);
+    if (!segments)
+        return false;
+    add(m_nodes.make<ArgumentNode>(word.left(dot)));
+    addMemberReads(*segments);
+    return true;
+}
+
+void ExpressionTokenMapper::addMemberReads(const QStringList& segments)
+{
+    for (const QString& segment : segments) {
+        std::optional<std::int64_t> position = parseInteger(segment);
+        Value index = position ? Value(*position) : Value(segment);
+        add(m_nodes.make<SubscriptOperatorNode>(m_nodes.make<ValueNode>(std::move(index))));
+    }
+}
 
 void ExpressionTokenMapper::mapColon()
 {
@@ -643,8 +712,33 @@ void ExpressionTokenMapper::flushPendingWord()
     QString word = std::move(*m_pendingWord);
     m_pendingWord.reset();
     // An unknown word stands for its own text.
-    AlgorithmNode* node = resolve(word);
-    add(node ? node : m_nodes.make<ValueNode>(Value(word)));
+    if (!addResolved(word))
+        add(m_nodes.make<ValueNode>(Value(word)));
+}
+
+bool ExpressionTokenMapper::addResolved(const QString& word)
+{
+    if (AlgorithmNode* node = resolve(word)) {
+        add(node);
+        return true;
+    }
+    // The members of another expression (first.name, where first is {items[0]}): the lookup
+    // walks only values and variables, so the expression is read and its members after it.
+    const qsizetype dot = word.indexOf(u'.', 1);
+    if (dot < 0)
+        return false;
+    std::optional<QStringList> segments =
+        memberSegmentsOf(word.mid(dot), FirstSegment::nameOrPosition);
+    if (!segments)
+        return false;
+    const QString head = m_scope.getParseKeyOrValue(word.left(dot));
+    auto expression = m_scope.getVariableValue(head).hostAs<QuorlExpressionContext>();
+    if (!expression || expression.get() == &m_context)
+        return false;
+    m_context.addNestedContext(expression);
+    add(m_nodes.make<NestedExpressionNode>(std::move(expression)));
+    addMemberReads(*segments);
+    return true;
 }
 
 } // namespace quorl

@@ -61,6 +61,14 @@ private:
     [[nodiscard]] Result<void> mapWord(const QString& token);
 
     // ---- Token cases
+    // Adds ".name.other" after an operand as subscripts by name; false when the token is no
+    // member read there.
+    [[nodiscard]] bool addMemberAccess(const QString& token);
+    // Adds "item.name" as the argument item and its member reads; false when the word does not
+    // start with an argument's name.
+    [[nodiscard]] bool addArgumentMemberPath(const QString& word);
+    // Adds one subscript by name (or by position, for a number) per segment.
+    void addMemberReads(const QStringList& segments);
     void mapColon();
     void mapEquals();
     [[nodiscard]] Result<void> mapQuote();
@@ -94,6 +102,9 @@ private:
     // The node a name stands for: a variable, a nested expression or a constant; nothing when the
     // scope knows no such name.
     AlgorithmNode* resolve(const QString& word);
+    // Adds what the word stands for (resolve), or for a member path whose head names another
+    // expression, that expression and its member reads. False when the scope knows no such name.
+    [[nodiscard]] bool addResolved(const QString& word);
     void flushPendingWord();
 
     QuorlExpressionContext& m_context;

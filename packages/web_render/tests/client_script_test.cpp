@@ -3,6 +3,7 @@
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/root_element.h"
 #include "fs/files.h"
+#include "web_render/compiled_page.h"
 #include "web_render/web_ambient.h"
 
 #include "web_test_support.h"
@@ -80,6 +81,36 @@ TEST_F(ClientScriptTest, ACounterFollowsItsVariable)
     EXPECT_FALSE(js.contains(u"const R$ = {"_qs) || js.contains(u"R$theme"_qs) ||
                  js.contains(u"R$nav"_qs) || js.contains(u"QUORL_DATA"_qs));
     EXPECT_EQ(clientScriptSyntaxProblem(js), std::nullopt);
+}
+
+// Members read after an index, a call or of a callback argument: written into the page at build
+// time, and read again by the page script in Chromium when the index changes.
+TEST_F(ClientScriptTest, MemberReadsAreShownOnThePageAndFollowedByItsScript)
+{
+    const RenderPlan plan = compiled(
+        u"Column @people:{[[name: 'Ann', tags: ['a', 'b']], [name: 'Bo', tags: ['c', 'd']]]} "
+        "@i:0 @rows:{[[cells: [[v: 7]]]]}\n"
+        "  Text {'Name: ' + people[i].name}\n"
+        "  Text {'Tag: ' + people[i].tags[1]}\n"
+        "  Text {'Cell: ' + rows[0].cells.0.v}\n"
+        "  Text {'First: ' + first(people).name}\n"
+        "  Text {'Names: ' + join(map(people, (p) {p.name}), ', ')}\n"
+        "  ElevatedButton onPressed:() {i = 1}\n    Text 'Next'"_qs);
+    for (const char16_t* shown :
+         {u"Name: Ann", u"Tag: b", u"Cell: 7", u"First: Ann", u"Names: Ann, Bo"})
+        EXPECT_TRUE(plan.html.contains(QString::fromUtf16(shown))) << plan.html.toStdString();
+    EXPECT_FALSE(plan.html.contains(u".name"_qs)) << plan.html.toStdString();
+    EXPECT_EQ(clientScriptSyntaxProblem(plan.js), std::nullopt) << plan.js.toStdString();
+
+    QTemporaryDir folder;
+    const QString pagePath = folder.filePath(u"members.html"_qs);
+    ASSERT_TRUE(writeTextFileAtomically(pagePath, plan.toPage().toDocument({})));
+    QProcess check;
+    check.setProcessChannelMode(QProcess::MergedChannels);
+    check.start(QStandardPaths::findExecutable(u"node"_qs),
+                {QStringLiteral(WEB_RENDER_TEST_DATA "/../js/member_reads_browser.cjs"), pagePath});
+    ASSERT_TRUE(check.waitForFinished(120000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString() << plan.js.toStdString();
 }
 
 TEST_F(ClientScriptTest, HostileTextsMakeScriptsThatStillParse)

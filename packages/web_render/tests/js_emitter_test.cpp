@@ -82,6 +82,8 @@ TEST_F(JsEmitterTest, OperatorsAndLiterals)
         {u"{x ?? y}", u"(state.x_0 ?? state.y_1)"},
         {u"{b ? 'on' : 'off'}", u"(R$op.t(state.b_3) ? 'on' : 'off')"},
         {u"{list[0]}", u"state.list_4?.[0]"},
+        {u"{list[0].name.first}", u"state.list_4?.[0]?.['name']?.['first']"},
+        {u"{map(list, (i) {i.name})}", u"R$.map(state.list_4, ((i) => i?.['name']))"},
         {u"{round(x)}", u"R$.round(state.x_0)"},
         {u"{plural(x, one: 'a', other: 'b')}", u"R$.plural(state.x_0, {one: 'a', other: 'b'})"},
         {u"{map(list, (i) {i * 2})}", u"R$.map(state.list_4, ((i) => R$op.mul(i, 2)))"},

@@ -188,7 +188,10 @@ void dumpInto(const DisplayList& list, const QString& indent, QStringList& lines
 
 bool DisplayList::drawsSameAs(const DisplayList& other) const
 {
-    return this == &other || (m_bounds == other.m_bounds && m_ops == other.m_ops);
+    // The bounds of each op count: the rasteriser leaves out an op outside them, and a layer's
+    // draw records the bounds its picture had when this list was painted.
+    return this == &other ||
+           (m_bounds == other.m_bounds && m_ops == other.m_ops && m_opBounds == other.m_opBounds);
 }
 
 std::size_t indexAfterRestore(const DisplayList& list, std::size_t saveIndex)

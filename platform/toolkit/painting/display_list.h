@@ -202,7 +202,8 @@ public:
 
     // One op per line, numbers with two decimals; layers are expanded, indented by two spaces.
     QString dump() const;
-    // Whether both lists hold equal ops (layers compare by identity, not by their pictures).
+    // Whether both lists hold equal ops with equal bounds (layers compare by identity, not by
+    // their pictures).
     bool drawsSameAs(const DisplayList& other) const;
 
 private:

@@ -2,12 +2,25 @@
 
 #include "toolkit/foundation/counters.h"
 #include "toolkit/foundation/issues.h"
+#include "toolkit/painting/display_list.h"
+#include "toolkit/painting/picture_layer.h"
 #include "toolkit/rendering/painting_context.h"
 #include "toolkit/rendering/render_object.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace tk {
+
+namespace {
+
+bool covers(const Rect& outer, const Rect& inner)
+{
+    return inner.isEmpty() || (outer.left <= inner.left && outer.top <= inner.top &&
+                               inner.right <= outer.right && inner.bottom <= outer.bottom);
+}
+
+} // namespace
 
 PipelineOwner::PipelineOwner(std::function<void()> onNeedVisualUpdate)
     : m_onNeedVisualUpdate(std::move(onNeedVisualUpdate))
@@ -119,13 +132,45 @@ void PipelineOwner::flushPaint()
     m_doingPaint = true;
     std::vector<RenderObject*> dirty = std::move(m_paintQueue);
     m_paintQueue.clear();
-    std::sort(dirty.begin(), dirty.end(),
-              [](const RenderObject* a, const RenderObject* b) { return a->depth() > b->depth(); });
-    for (RenderObject* node : dirty) {
-        if (node->needsPaint() && node->owner() == this)
-            PaintingContext::repaintBoundary(*node);
+    // Rounds: the boundaries whose draws of repainted layers became stale are painted again in
+    // the next round. They lie above the ones that sent them, so the rounds end at the root.
+    while (!dirty.empty()) {
+        std::sort(dirty.begin(), dirty.end(), [](const RenderObject* a, const RenderObject* b) {
+            return a->depth() > b->depth();
+        });
+        std::vector<RenderObject*> stale;
+        for (RenderObject* node : dirty) {
+            if (!node->needsPaint() || node->owner() != this)
+                continue;
+            if (RenderObject* outer = repaintAlone(*node);
+                outer && std::find(stale.begin(), stale.end(), outer) == stale.end())
+                stale.push_back(outer);
+        }
+        dirty = std::move(stale);
     }
     m_doingPaint = false;
+}
+
+RenderObject* PipelineOwner::repaintAlone(RenderObject& boundary)
+{
+    const DisplayList* before = boundary.layer() ? boundary.layer()->picture().get() : nullptr;
+    const std::optional<Rect> boundsBefore =
+        before ? std::optional<Rect>(before->bounds()) : std::nullopt;
+    PaintingContext::repaintBoundary(boundary);
+    // The boundary that drew this one's layer recorded the layer's bounds with the draw, and
+    // the rasteriser leaves out what lies outside them: when the new picture reaches beyond the
+    // bounds of the one before (a list that was empty, or gained rows), that boundary must
+    // record its draw again. Bounds that only shrink stay covered by the recorded ones. Without
+    // a picture before, no boundary drew this one yet.
+    if (!boundsBefore || covers(*boundsBefore, boundary.layer()->picture()->bounds()))
+        return nullptr;
+    for (RenderObject* above = boundary.parent(); above; above = above->parent()) {
+        if (above->isRepaintBoundary()) {
+            above->m_needsPaint = true;
+            return above;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace tk

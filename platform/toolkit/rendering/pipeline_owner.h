@@ -1,7 +1,9 @@
 #pragma once
 
 // Keeps the render tree's dirty lists and flushes them once per frame: layout of dirty relayout
-// boundaries (shallowest first), then paint of dirty repaint boundaries (deepest first).
+// boundaries (shallowest first), then paint of dirty repaint boundaries (deepest first). A
+// boundary whose picture grew beyond its bounds before has the boundary above it painted again
+// in the same flush, since that one recorded the bounds with its draw of the layer.
 //
 // A layout or paint failure (an exception from a render object) stops at the boundary being
 // flushed: it is reported once per boundary until that boundary succeeds again, the boundary
@@ -51,6 +53,9 @@ public:
 
 private:
     void layoutBoundary(RenderObject& node, std::vector<RenderObject*>& failed);
+    // Paints a dirty repaint boundary on its own; returns the boundary above it when that one
+    // must paint again because it drew this one's layer with bounds the new picture exceeds.
+    RenderObject* repaintAlone(RenderObject& boundary);
 
     std::function<void()> m_onNeedVisualUpdate;
     RenderObject* m_root = nullptr;

@@ -217,6 +217,66 @@ TEST_F(ExpressionEvalTest, HostFunctionsRunAsTheCurrentCallAndTheirLaterFailures
     EXPECT_EQ(m_degrades, QStringList({QStringLiteral("the write failed: disk full")}));
 }
 
+TEST_F(ExpressionEvalTest, MembersAreReadAfterIndexesCallsArgumentsAndOtherExpressions)
+{
+    registerLambda(QStringLiteral("firstOf"), [](const ValueMap& args) -> Result<Value> {
+        Value list = args.value(Value(0));
+        return list.isList() && !list.toList()->empty() ? list.toList()->front() : Value();
+    });
+    setScope(QStringLiteral("@people:{[[name: 'Ann', tags: ['a', 'b']], [name: 'Bo']]} @i:1 "
+                            "@rows:{[[cells: [[v: 7]]]]}"));
+    const ValueCase cases[] = {
+        {"people[0].name", Value(u"Ann")},
+        {"people[i].name", Value(u"Bo")},
+        {"people[0].name == people[0]['name']", Value(true)},
+        {"people[0].name + '!'", Value(u"Ann!")},
+        {"'Hi ' + people[1].name", Value(u"Hi Bo")},
+        {"people[0].tags[1]", Value(u"b")},
+        {"people[0].tags.0", Value(u"a")},
+        {"rows[0].cells[0].v", Value(7)},
+        {"rows[0].cells.0.v * 2", Value(14)},
+        {"firstOf(people).name", Value(u"Ann")},
+        {"(people[1]).name", Value(u"Bo")},
+        // What is not there reads as null, as a subscript by name does.
+        {"people[0].age", Value()},
+        {"people[5].name", Value()},
+        {"people[1].tags[0]", Value()},
+    };
+    for (const ValueCase& row : cases) {
+        SCOPED_TRACE(row.source);
+        EXPECT_EQ(valueOf(QString::fromUtf8(row.source)), row.expected);
+    }
+    EXPECT_TRUE(m_degrades.isEmpty()) << m_degrades.join(u'|').toStdString();
+
+    // The members of a callback's argument and of another expression are read as well; an
+    // argument hides a variable of the same name, members and all.
+    registerCallWith();
+    setScope(QStringLiteral("@people:{[[name: 'Ann', tags: ['a', 'b']], [name: 'Bo']]} @i:1 "
+                            "@first:{people[0]} @x:{[name: 'outer']}"));
+    const ValueCase reads[] = {
+        {"callWith((x) { x.name }, people[1])", Value(u"Bo")},
+        {"callWith((x) { x.tags[1] }, people[0])", Value(u"b")},
+        {"callWith((p) { callWith((q) { p.name + q.name }, people[1]) }, people[0])",
+         Value(u"AnnBo")},
+        {"first.name", Value(u"Ann")},
+        {"first.tags.1", Value(u"b")},
+        {"callWith((x) { x.0.name }, people)", Value(u"Ann")},
+        {"x.name", Value(u"outer")},
+    };
+    for (const ValueCase& row : reads) {
+        SCOPED_TRACE(row.source);
+        EXPECT_EQ(valueOf(QString::fromUtf8(row.source)), row.expected);
+    }
+    EXPECT_TRUE(m_degrades.isEmpty()) << m_degrades.join(u'|').toStdString();
+
+    // The read follows the variable it starts from.
+    auto expression =
+        prepareInSameDocument(QStringLiteral("people[i].name"))->hostAs<QuorlExpressionContext>();
+    ASSERT_TRUE(expression);
+    scopeVariable(QStringLiteral("i"))->setValue(Value(0));
+    EXPECT_EQ(*expression->evaluate(), Value(u"Ann"));
+}
+
 TEST_F(ExpressionEvalTest, AssignmentsWriteVariablesButNeverMemberViews)
 {
     setScope(QStringLiteral("@count:1 @state:[n: 1]"));

@@ -51,6 +51,18 @@ const TreeCase kPrecedenceCases[] = {
     {"a + b[0] * c", "('a' + ('b'[0] * 'c'))"},
     {"a * b[0] + c", "(('a' * 'b'[0]) + 'c')"},
     {"a[0][1]", "'a'[0][1]"},
+    // A member after an operand is a subscript by name; later segments may be positions.
+    {"a[0].b", "'a'[0]['b']"},
+    {"a[0].b[1].c", "'a'[0]['b'][1]['c']"},
+    {"a[0].b.c * 2", "('a'[0]['b']['c'] * 2)"},
+    {"a[0].b.2", "'a'[0]['b'][2]"},
+    {"1 - a[0].b", "(1 - 'a'[0]['b'])"},
+    {"(a).b", "'a'['b']"},
+    {"[k: 1].k", "mapOf('k', 1)['k']"},
+    // After an operator, or when it is no member path, a dotted word is a word.
+    {"1 + .b", "(1 + '.b')"},
+    {"a[0] .5", "('a'[0] + 0.5)"},
+    {"a[0].b..c", "('a'[0] + '.b..c')"},
     // Side by side means "+", wrapping only the operand before it.
     {"a * b c", "('a' * ('b' + 'c'))"},
     {"a b c", "('a' + ('b' + 'c'))"},
@@ -93,6 +105,8 @@ TEST_F(ExpressionSyntaxTest, CallsTakePositionalAndNamedArgumentsOnlyWhenTheName
     // Only collection literals take quoted keys; in a call the entry is a stray ":" and goes.
     EXPECT_EQ(treeOf(QStringLiteral("f(f(1), 'a' : 2)")), QStringLiteral("f(f(1))"));
     EXPECT_EQ(treeOf(QStringLiteral("f()")), QStringLiteral("f()"));
+    // The result of a call has members.
+    EXPECT_EQ(treeOf(QStringLiteral("f(x).name.first")), QStringLiteral("f(5)['name']['first']"));
     // A function name without "(" is a word like any other.
     EXPECT_EQ(treeOf(QStringLiteral("f + 1")), QStringLiteral("('f' + 1)"));
 }

@@ -410,9 +410,10 @@ ViewPtr tabPages(int initialIndex)
                                      }})})})});
 }
 
-// A hovered button's highlight grows its boundary's picture without its parent painting again;
-// when the pointer leaves for the other tab, the highlight fades while its page slides away. What
-// the damaged frames show then matches a screen drawn from scratch: no highlight left behind.
+// A hovered button's highlight grows its boundary's picture (its parent records the draw of it
+// again with the new bounds); when the pointer leaves for the other tab, the highlight fades while
+// its page slides away. What the damaged frames show then matches a screen drawn from scratch: no
+// highlight left behind.
 TEST(OffscreenHost, AHighlightThatSlidesAwayWithItsPageLeavesNothingBehind)
 {
     Engine engine;
