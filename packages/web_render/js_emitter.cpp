@@ -123,8 +123,8 @@ bool isPlainName(const QString& name)
             c = QChar::surrogateToUcs4(name[i], name[i + 1]);
             ++i;
         }
-        const bool plain = c == U'_' || c == U'$' || QChar::isLetter(c) ||
-                           (!first && QChar::isNumber(c));
+        const bool plain =
+            c == U'_' || c == U'$' || QChar::isLetter(c) || (!first && QChar::isNumber(c));
         if (!plain)
             return false;
         first = false;
@@ -214,7 +214,10 @@ QString JsEmitter::stateSlot(const QuorlSubscribeVariable& variable) const
             slot += QStringLiteral("?.[") + scriptStringLiteral(segment) + u']';
         return slot;
     }
-    return stateAccess(m_keyOf(variable));
+    auto slot = m_slots.constFind(&variable);
+    if (slot == m_slots.constEnd())
+        slot = m_slots.insert(&variable, stateAccess(m_keyOf(variable)));
+    return *slot;
 }
 
 QString JsEmitter::literal(const Value& value)

@@ -5,6 +5,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace quorl {
@@ -188,18 +189,24 @@ qsizetype stateKeyEnd(QStringView line, qsizetype at)
     return end;
 }
 
+// What quotedEnd finds inside a quoted text that rules the whole line out of hoisting.
+constexpr qsizetype kUnhoistable = -2;
+
 // The end of the single-quoted text that starts at `at` (escapes skipped, no line break), or -1
-// when it is not closed.
-qsizetype quotedEnd(QStringView line, qsizetype at)
+// when it is not closed. While `hoisting`, a double quote or backtick inside gives kUnhoistable.
+qsizetype quotedEnd(QStringView line, qsizetype at, bool hoisting)
 {
     if (line[at] != u'\'')
         return -1;
     for (qsizetype i = at + 1; i < line.size(); ++i) {
-        if (line[i] == u'\'')
+        const QChar c = line[i];
+        if (c == u'\'')
             return i + 1;
-        if (line[i] == u'\n')
+        if (c == u'\n')
             return -1;
-        if (line[i] == u'\\') {
+        if (hoisting && (c == u'"' || c == u'`'))
+            return kUnhoistable;
+        if (c == u'\\') {
             if (i + 1 >= line.size() || line[i + 1] == u'\n')
                 return -1;
             ++i;
@@ -258,8 +265,34 @@ void appendArgument(QString& out, const QString& line, const ShapeToken& token)
         out += u'\'';
 }
 
-// Fills `shape` and `tokens` for one line; see scriptShapeOf.
-void shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& tokens)
+// Characters of a statement as its scanner sees them: most are copied as they are; a few may
+// start a value; while hoisting, a line break, double quote or backtick rule the line out (a
+// single quote inside those would be misread as the start of a text).
+enum class ShapeChar : unsigned char { plain, stateStart, quote, digit, unhoistable };
+
+constexpr std::array<ShapeChar, 128> shapeCharTable()
+{
+    std::array<ShapeChar, 128> table{};
+    table[std::size_t('s')] = ShapeChar::stateStart;
+    table[std::size_t('\'')] = ShapeChar::quote;
+    for (char c = '0'; c <= '9'; ++c)
+        table[std::size_t(c)] = ShapeChar::digit;
+    table[std::size_t('\n')] = ShapeChar::unhoistable;
+    table[std::size_t('"')] = ShapeChar::unhoistable;
+    table[std::size_t('`')] = ShapeChar::unhoistable;
+    return table;
+}
+
+ShapeChar shapeCharOf(QChar c)
+{
+    static constexpr std::array<ShapeChar, 128> table = shapeCharTable();
+    return c.unicode() < 128 ? table[c.unicode()] : ShapeChar::plain;
+}
+
+// Fills `shape` and `tokens` for one line; see scriptShapeOf. While `hoisting`, stops and
+// returns false at the first sign that the line must stay as it is.
+bool shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& tokens,
+                 bool hoisting)
 {
     const QStringView line(text);
     // A shape is never longer than its line: it is written in place, then cut to its length.
@@ -272,21 +305,25 @@ void shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& t
     qsizetype last = 0;
     qsizetype at = 0;
     while (at < line.size()) {
-        // Only these characters can start a value.
-        const QChar c = line[at];
-        if (c != u's' && c != u'\'' && !isShapeDigit(c)) {
+        const ShapeChar kind = shapeCharOf(line[at]);
+        if (kind == ShapeChar::plain || (kind == ShapeChar::unhoistable && !hoisting)) {
             ++at;
             continue;
         }
-        if (const qsizetype end = stateKeyEnd(line, at); end >= 0) {
+        if (kind == ShapeChar::unhoistable)
+            return false;
+        if (const qsizetype end = kind == ShapeChar::stateStart ? stateKeyEnd(line, at) : -1;
+            end >= 0) {
             copyText(last, at);
             *out++ = QChar(1);
             tokens.push_back(ShapeToken{at + 6, end - at - 6, true});
             last = at = end;
             continue;
         }
-        qsizetype end = quotedEnd(line, at);
-        if (end < 0)
+        qsizetype end = kind == ShapeChar::quote ? quotedEnd(line, at, hoisting) : -1;
+        if (end == kUnhoistable)
+            return false;
+        if (end < 0 && kind == ShapeChar::digit)
             end = numberEnd(line, at);
         if (end >= 0) {
             copyText(last, at);
@@ -299,16 +336,6 @@ void shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& t
     }
     copyText(last, line.size());
     shape.truncate(out - shape.constData());
-}
-
-// Lines with breaks, double-quoted strings or templates are left as they are: a single quote
-// inside those would be misread as the start of a string.
-bool isHoistable(const QString& line)
-{
-    for (const QChar c : line) {
-        if (c == u'\n' || c == u'"' || c == u'`')
-            return false;
-    }
     return true;
 }
 
@@ -337,22 +364,29 @@ QString sharedFunction(const QString& name, const QString& shape)
            QStringLiteral(" }");
 }
 
-// "name(arguments joined by ", ");": the call that replaces a hoisted line.
+// "name(arguments joined by ", ");": the call that replaces a hoisted line, written in place.
 QString sharedCall(const QString& name, const QString& line, const std::vector<ShapeToken>& tokens)
 {
     qsizetype length = name.size() + 3 + 2 * (qsizetype(tokens.size()) - 1);
     for (const ShapeToken& token : tokens)
         length += argumentLength(token);
-    QString call;
-    call.reserve(length);
-    call += name;
-    call += u'(';
+    QString call(length, Qt::Uninitialized);
+    QChar* out = std::copy(name.begin(), name.end(), call.data());
+    *out++ = u'(';
     for (std::size_t t = 0; t < tokens.size(); ++t) {
-        if (t > 0)
-            call += u", ";
-        appendArgument(call, line, tokens[t]);
+        if (t > 0) {
+            *out++ = u',';
+            *out++ = u' ';
+        }
+        const ShapeToken& token = tokens[t];
+        if (token.stateKey)
+            *out++ = u'\'';
+        out = std::copy(line.begin() + token.at, line.begin() + token.at + token.length, out);
+        if (token.stateKey)
+            *out++ = u'\'';
     }
-    call += u");";
+    *out++ = u')';
+    *out = u';';
     return call;
 }
 
@@ -369,7 +403,7 @@ ScriptShape scriptShapeOf(const QString& line)
 {
     ScriptShape result;
     std::vector<ShapeToken> tokens;
-    shapeTokens(line, result.shape, tokens);
+    shapeTokens(line, result.shape, tokens, false);
     result.arguments.reserve(qsizetype(tokens.size()));
     for (const ShapeToken& token : tokens) {
         QString argument;
@@ -387,12 +421,8 @@ HoistedShapes hoistShapes(const QStringList& lines)
     QHash<QString, int> groupOfShape;
     std::vector<std::vector<qsizetype>> groups;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (!isHoistable(line))
-            continue;
         ShapedLine& entry = shaped[std::size_t(i)];
-        shapeTokens(line, entry.shape, entry.tokens);
-        if (entry.tokens.empty())
+        if (!shapeTokens(lines[i], entry.shape, entry.tokens, true) || entry.tokens.empty())
             continue;
         auto found = groupOfShape.constFind(entry.shape);
         if (found == groupOfShape.constEnd()) {
