@@ -190,6 +190,14 @@ TEST_F(ClientScriptTest, NamedActionsBecomeThePagesActionTable)
         << plan.js.toStdString();
     EXPECT_TRUE(plan.js.contains(u"R$nav = "_qs));
     EXPECT_TRUE(plan.js.contains(u"R$theme = "_qs));
+    // Only the members the page calls, with those they call: no dialogs, no simulated theme.
+    EXPECT_TRUE(plan.js.contains(u"\n    show: function"_qs) &&
+                plan.js.contains(u"\n    toggle: function"_qs) &&
+                plan.js.contains(u"\n    set: function"_qs) &&
+                plan.js.contains(u"\n    close: function"_qs))
+        << plan.js.toStdString();
+    EXPECT_FALSE(plan.js.contains(u"showDialog:"_qs) || plan.js.contains(u"simulate:"_qs) ||
+                 plan.js.contains(u"\n    on: function"_qs));
     EXPECT_TRUE(plan.html.contains(u"window.R$act['save']"_qs)) << plan.html.toStdString();
     bool warned = false;
     for (const CompileWarning& warning : plan.warnings)
