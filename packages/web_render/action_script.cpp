@@ -36,13 +36,23 @@ const char* scriptEscapeOf(char16_t c)
 QString scriptStringLiteral(const QString& text)
 {
     // Measured first, then written in place: one allocation, however many escapes.
-    qsizetype size = text.size() + 2;
+    QString literal(scriptStringLiteralLength(text), Qt::Uninitialized);
+    writeScriptStringLiteral(literal.data(), text);
+    return literal;
+}
+
+qsizetype scriptStringLiteralLength(QStringView text)
+{
+    qsizetype length = text.size() + 2;
     for (const QChar c : text) {
         if (const char* escape = scriptEscapeOf(c.unicode()))
-            size += qsizetype(std::strlen(escape)) - 1;
+            length += qsizetype(std::strlen(escape)) - 1;
     }
-    QString literal(size, Qt::Uninitialized);
-    QChar* out = literal.data();
+    return length;
+}
+
+QChar* writeScriptStringLiteral(QChar* out, QStringView text)
+{
     *out++ = u'\'';
     for (const QChar c : text) {
         if (const char* escape = scriptEscapeOf(c.unicode())) {
@@ -52,8 +62,8 @@ QString scriptStringLiteral(const QString& text)
             *out++ = c;
         }
     }
-    *out = u'\'';
-    return literal;
+    *out++ = u'\'';
+    return out;
 }
 
 std::optional<QString> stringActionOnclick(const QString& action)

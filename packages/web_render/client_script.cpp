@@ -84,7 +84,8 @@ bool isScriptNameChar(QChar c)
 // Notes every runtime name the text holds: "R$" + name + "." (the namespace a call goes
 // through, "R$." for the runtime table) and "__quorl" + name. Each search jumps to the next "$"
 // or "__quorl", so the text is read quickly, not character by character.
-void noteRuntimeNames(const QString& text, QSet<QString>& names)
+// `last` is the name noted last, kept between texts.
+void noteRuntimeNames(const QString& text, QSet<QString>& names, QString& last)
 {
     const QStringView view(text);
     const auto nameEnd = [&](qsizetype from) {
@@ -97,8 +98,14 @@ void noteRuntimeNames(const QString& text, QSet<QString>& names)
         if (view[dollar - 1] != u'R')
             continue;
         const qsizetype end = nameEnd(dollar + 1);
-        if (end < view.size() && view[end] == u'.')
-            names.insert(view.sliced(dollar - 1, end + 2 - dollar).toString());
+        if (end >= view.size() || view[end] != u'.')
+            continue;
+        // Pieces name the same few namespaces over and over: a repeat costs no new text.
+        const QStringView name = view.sliced(dollar - 1, end + 2 - dollar);
+        if (name != last) {
+            last = name.toString();
+            names.insert(last);
+        }
     }
     static const QStringMatcher quorlName(u"__quorl");
     for (qsizetype at = quorlName.indexIn(view); at >= 0; at = quorlName.indexIn(view, at + 1))
@@ -1052,7 +1059,8 @@ bool ClientScriptWriter::mentions(const QString& text)
     // name they hold, "R$" + name + "." and "__quorl" + name.
     if (!m_mentionsRead) {
         m_mentionsRead = true;
-        const auto read = [this](const QString& piece) { noteRuntimeNames(piece, m_mentioned); };
+        QString last;
+        const auto read = [&](const QString& piece) { noteRuntimeNames(piece, m_mentioned, last); };
         for (const ScriptEffect& effect : m_effects)
             read(effect.code);
         for (const QStringList* block : {&m_starts, &m_lateBlock, &m_serviceBlock}) {

@@ -201,10 +201,17 @@ QString runtimeMemberText(const QString& name)
 RuntimeNames runtimeNamesIn(const QString& script)
 {
     RuntimeNames names;
+    // A script calls the same few names over and over: a repeat of the last one costs no text.
+    QString lastMember;
+    QString lastOperator;
     scanRuntimeNames(
         script,
         [&](bool isOperator, QStringView name) {
-            (isOperator ? names.operators : names.members).insert(name.toString());
+            QString& last = isOperator ? lastOperator : lastMember;
+            if (name == last)
+                return;
+            last = name.toString();
+            (isOperator ? names.operators : names.members).insert(last);
         },
         [&] { names.mentionsRuntime = true; });
     return names;

@@ -6,23 +6,34 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace quorl {
 
 namespace {
 
-// Values that must be computed once per element: each call gives another answer or acts.
+// Values that must be computed once per element: each call gives another answer or acts. Every
+// such call goes through the runtime table ("R$." + name), so only the "$"s are looked at.
 bool isFannable(const ScriptEffect& effect)
 {
     if (!effect.fan)
         return false;
-    // Each of the calls below goes through the runtime table.
-    if (!effect.fan->value.contains(u"R$."))
-        return true;
-    for (const char* call : {"R$.random(", "R$.now(", "R$.today(", "R$.action(", "R$.print("}) {
-        if (effect.fan->value.contains(QLatin1String(call)))
-            return false;
+    const QStringView value(effect.fan->value);
+    for (qsizetype dollar = value.indexOf(u'$'); dollar >= 0;
+         dollar = value.indexOf(u'$', dollar + 1)) {
+        if (dollar == 0 || value[dollar - 1] != u'R' || dollar + 1 >= value.size() ||
+            value[dollar + 1] != u'.')
+            continue;
+        const QStringView call = value.sliced(dollar + 2);
+        for (const char16_t* name : {u"random(", u"now(", u"today(", u"action(", u"print("}) {
+            if (call.startsWith(name))
+                return false;
+        }
     }
     return true;
 }
@@ -30,17 +41,24 @@ bool isFannable(const ScriptEffect& effect)
 // "_on([" + the reads quoted and joined by ", " + "], () => { " + code + " });".
 QString registrationLine(const QStringList& reads, const QString& code)
 {
-    QString line;
-    line.reserve(code.size() + 24 + 8 * reads.size());
-    line += QStringLiteral("_on([");
+    static constexpr QStringView open = u"_on([";
+    static constexpr QStringView separator = u", ";
+    static constexpr QStringView middle = u"], () => { ";
+    static constexpr QStringView close = u" });";
+    // Measured, then written in place: one allocation per line.
+    qsizetype length = open.size() + middle.size() + code.size() + close.size();
+    for (qsizetype i = 0; i < reads.size(); ++i)
+        length += scriptStringLiteralLength(reads[i]) + (i > 0 ? separator.size() : 0);
+    QString line(length, Qt::Uninitialized);
+    QChar* out = std::copy(open.begin(), open.end(), line.data());
     for (qsizetype i = 0; i < reads.size(); ++i) {
         if (i > 0)
-            line += QStringLiteral(", ");
-        line += scriptStringLiteral(reads[i]);
+            out = std::copy(separator.begin(), separator.end(), out);
+        out = writeScriptStringLiteral(out, reads[i]);
     }
-    line += QStringLiteral("], () => { ");
-    line += code;
-    line += QStringLiteral(" });");
+    out = std::copy(middle.begin(), middle.end(), out);
+    out = std::copy(code.begin(), code.end(), out);
+    std::copy(close.begin(), close.end(), out);
     return line;
 }
 
@@ -289,8 +307,42 @@ ShapeChar shapeCharOf(QChar c)
     return c.unicode() < 128 ? table[c.unicode()] : ShapeChar::plain;
 }
 
-// Fills `shape` and `tokens` for one line; see scriptShapeOf. While `hoisting`, stops and
-// returns false at the first sign that the line must stay as it is.
+// The first position from `at` on whose character the scanner must look at (any but
+// ShapeChar::plain); `size` when there is none. Most of a statement is plain text: where SSE2 is
+// there it is passed eight characters at a time.
+qsizetype nextShapeCandidate(const QChar* line, qsizetype at, qsizetype size)
+{
+#if defined(__SSE2__)
+    const __m128i stateStart = _mm_set1_epi16('s');
+    const __m128i quote = _mm_set1_epi16('\'');
+    const __m128i lineBreak = _mm_set1_epi16('\n');
+    const __m128i doubleQuote = _mm_set1_epi16('"');
+    const __m128i backtick = _mm_set1_epi16('`');
+    const __m128i zero = _mm_set1_epi16('0');
+    const __m128i nine = _mm_set1_epi16(9);
+    for (; at + 8 <= size; at += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+        // A digit is at most 9 above "0", counted without sign.
+        const __m128i digit =
+            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chars, zero), nine), _mm_setzero_si128());
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, stateStart),
+                                                   _mm_cmpeq_epi16(chars, quote)),
+                                      _mm_or_si128(_mm_cmpeq_epi16(chars, lineBreak),
+                                                   _mm_cmpeq_epi16(chars, doubleQuote))),
+                         _mm_or_si128(_mm_cmpeq_epi16(chars, backtick), digit));
+        if (const int mask = _mm_movemask_epi8(hit); mask != 0)
+            return at + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    while (at < size && shapeCharOf(line[at]) == ShapeChar::plain)
+        ++at;
+    return at;
+}
+
+// Fills `shape` and appends the line's tokens to `tokens`; see scriptShapeOf. While `hoisting`,
+// stops and returns false at the first sign that the line must stay as it is (what it appended
+// is then the caller's to drop).
 bool shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& tokens,
                  bool hoisting)
 {
@@ -301,10 +353,12 @@ bool shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& t
     const auto copyText = [&](qsizetype from, qsizetype to) {
         out = std::copy(line.begin() + from, line.begin() + to, out);
     };
-    tokens.reserve(8);
     qsizetype last = 0;
     qsizetype at = 0;
     while (at < line.size()) {
+        at = nextShapeCandidate(line.data(), at, line.size());
+        if (at >= line.size())
+            break;
         const ShapeChar kind = shapeCharOf(line[at]);
         if (kind == ShapeChar::plain || (kind == ShapeChar::unhoistable && !hoisting)) {
             ++at;
@@ -365,7 +419,7 @@ QString sharedFunction(const QString& name, const QString& shape)
 }
 
 // "name(arguments joined by ", ");": the call that replaces a hoisted line, written in place.
-QString sharedCall(const QString& name, const QString& line, const std::vector<ShapeToken>& tokens)
+QString sharedCall(const QString& name, const QString& line, std::span<const ShapeToken> tokens)
 {
     qsizetype length = name.size() + 3 + 2 * (qsizetype(tokens.size()) - 1);
     for (const ShapeToken& token : tokens)
@@ -391,8 +445,9 @@ QString sharedCall(const QString& name, const QString& line, const std::vector<S
 }
 
 struct ShapedLine {
-    QString shape;
-    std::vector<ShapeToken> tokens;
+    // The line's tokens: a range of the one token list of all lines.
+    std::size_t firstToken = 0;
+    std::size_t tokenCount = 0;
     // Index of the line's shape group; -1 for a line left alone.
     int group = -1;
 };
@@ -417,17 +472,30 @@ ScriptShape scriptShapeOf(const QString& line)
 HoistedShapes hoistShapes(const QStringList& lines)
 {
     std::vector<ShapedLine> shaped(std::size_t(lines.size()));
-    // Groups of lines by equal shape, in order of first appearance.
+    std::vector<ShapeToken> tokens;
+    tokens.reserve(std::size_t(lines.size()) * 8);
+    const auto tokensOf = [&](const ShapedLine& entry) {
+        return std::span<const ShapeToken>(tokens).subspan(entry.firstToken, entry.tokenCount);
+    };
+    // Groups of lines by equal shape, in order of first appearance; each line's shape is written
+    // into one buffer, and kept only when it starts a group.
     QHash<QString, int> groupOfShape;
     std::vector<std::vector<qsizetype>> groups;
+    std::vector<QString> groupShapes;
+    QString shape;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         ShapedLine& entry = shaped[std::size_t(i)];
-        if (!shapeTokens(lines[i], entry.shape, entry.tokens, true) || entry.tokens.empty())
+        entry.firstToken = tokens.size();
+        if (!shapeTokens(lines[i], shape, tokens, true) || tokens.size() == entry.firstToken) {
+            tokens.resize(entry.firstToken);
             continue;
-        auto found = groupOfShape.constFind(entry.shape);
+        }
+        entry.tokenCount = tokens.size() - entry.firstToken;
+        auto found = groupOfShape.constFind(shape);
         if (found == groupOfShape.constEnd()) {
-            found = groupOfShape.insert(entry.shape, int(groups.size()));
+            found = groupOfShape.insert(shape, int(groups.size()));
             groups.emplace_back();
+            groupShapes.push_back(shape);
         }
         entry.group = *found;
         groups[std::size_t(entry.group)].push_back(i);
@@ -441,14 +509,14 @@ HoistedShapes hoistShapes(const QStringList& lines)
         if (members.size() < 2)
             continue;
         const QString name = QStringLiteral("_h") + QString::number(out.functions.size());
-        const QString function = sharedFunction(name, shaped[std::size_t(members.front())].shape);
+        const QString function = sharedFunction(name, groupShapes[g]);
         qsizetype callsCost = 0;
         qsizetype plainCost = 0;
         for (qsizetype member : members) {
             // The call "name(a, b);" and its line break: the arguments and their separators.
-            const std::vector<ShapeToken>& tokens = shaped[std::size_t(member)].tokens;
-            qsizetype argumentsSize = 2 * (qsizetype(tokens.size()) - 1);
-            for (const ShapeToken& token : tokens)
+            const std::span<const ShapeToken> memberTokens = tokensOf(shaped[std::size_t(member)]);
+            qsizetype argumentsSize = 2 * (qsizetype(memberTokens.size()) - 1);
+            for (const ShapeToken& token : memberTokens)
                 argumentsSize += argumentLength(token);
             callsCost += name.size() + argumentsSize + 4;
             plainCost += lines[member].size() + 1;
@@ -465,8 +533,7 @@ HoistedShapes hoistShapes(const QStringList& lines)
             out.lines.append(lines[i]);
             continue;
         }
-        const QString& name = names[std::size_t(entry.group)];
-        out.lines.append(sharedCall(name, lines[i], entry.tokens));
+        out.lines.append(sharedCall(names[std::size_t(entry.group)], lines[i], tokensOf(entry)));
     }
     return out;
 }
