@@ -108,12 +108,14 @@ FanOut fanOutEffects(const std::vector<ScriptEffect>& effects)
     // 1. How often each (element, property) pair is written.
     using Target = std::pair<QString, QString>;
     QHash<Target, int> pairCount;
+    pairCount.reserve(qsizetype(effects.size()));
     for (const ScriptEffect& effect : effects) {
         if (effect.fan)
             ++pairCount[Target(effect.fan->id, effect.fan->property)];
     }
     // 2. Groups of fannable effects by reads, property and value, members in effect order.
     QHash<QString, std::vector<std::size_t>> groups;
+    groups.reserve(qsizetype(effects.size()));
     std::vector<QString> groupOf(effects.size());
     for (std::size_t i = 0; i < effects.size(); ++i) {
         const ScriptEffect& effect = effects[i];
@@ -480,6 +482,7 @@ HoistedShapes hoistShapes(const QStringList& lines)
     // Groups of lines by equal shape, in order of first appearance; each line's shape is written
     // into one buffer, and kept only when it starts a group.
     QHash<QString, int> groupOfShape;
+    groupOfShape.reserve(lines.size());
     std::vector<std::vector<qsizetype>> groups;
     std::vector<QString> groupShapes;
     QString shape;
