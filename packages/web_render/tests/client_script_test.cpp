@@ -102,12 +102,21 @@ TEST_F(ClientScriptTest, StorageVariablesAreReadAndWrittenBack)
     EXPECT_TRUE(plan.js.contains(u"function _rstoreGet("_qs));
     // The page names its keys for a reset on any page of the site.
     EXPECT_TRUE(plan.js.contains(u"R$store._declare();"_qs));
+    EXPECT_TRUE(plan.js.contains(u"\n    _declare: function"_qs) &&
+                plan.js.contains(u"\n    _reg: function"_qs));
+    // Nothing resets here: the reset members stay out.
+    EXPECT_FALSE(plan.js.contains(u"\n    reset: function"_qs) ||
+                 plan.js.contains(u"\n    clear: function"_qs));
     EXPECT_EQ(clientScriptSyntaxProblem(plan.js), std::nullopt);
     const RenderPlan reset =
         compiled(u"Column @visits:0\n  Storage keep:$visits\n    Text {'Visits: ' + visits}\n"
                  "  ElevatedButton onPressed:() {storage.reset()}\n    Text 'Reset'"_qs);
     EXPECT_TRUE(reset.js.contains(u"const R$store = _rstoreReset("_qs)) << reset.js.toStdString();
     EXPECT_TRUE(reset.js.contains(u"R$store.reset()"_qs));
+    // The reset brings the members it calls.
+    EXPECT_TRUE(reset.js.contains(u"\n    reset: function"_qs) &&
+                reset.js.contains(u"\n    clear: function"_qs))
+        << reset.js.toStdString();
     EXPECT_EQ(clientScriptSyntaxProblem(reset.js), std::nullopt);
 }
 
