@@ -62,8 +62,8 @@ struct BindingValueJs {
 // node that keeps its author's anchor id, by the attribute "data-quorl-id" that then carries
 // "r<n>". Only for nodes with an element id.
 [[nodiscard]] QString nodeElementJs(const WebNode& node);
-// Whether the script finds the node's element by its id "r<n>" (its generated id is its element
-// id): fan-out and the runtimes that look elements up by id reach only such nodes.
+// Whether the node's element carries its generated id "r<n>" as its id: fan-out, which finds
+// elements by those ids, writes only such nodes.
 [[nodiscard]] bool hasGeneratedElementId(const WebNode& node);
 
 } // namespace quorl
