@@ -188,6 +188,13 @@ QString nodeElementJs(const WebNode& node)
     return js;
 }
 
+QString nodeElementId(const WebNode& node)
+{
+    if (const QString* own = node.attributes.find(u"id"))
+        return *own;
+    return QStringLiteral("r") + intToText(node.rid.value_or(0));
+}
+
 bool hasGeneratedElementId(const WebNode& node)
 {
     // The HTML writer moves the generated id aside for an author id (HtmlEmitter::emit).

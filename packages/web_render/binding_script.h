@@ -62,6 +62,9 @@ struct BindingValueJs {
 // node that keeps its author's anchor id, by the attribute "data-quorl-id" that then carries
 // "r<n>". Only for nodes with an element id.
 [[nodiscard]] QString nodeElementJs(const WebNode& node);
+// The id a runtime finds the node's element by (getElementById): its generated id "r<n>", or the
+// author's id that the element carries instead. Only for nodes with an element id.
+[[nodiscard]] QString nodeElementId(const WebNode& node);
 // Whether the node's element carries its generated id "r<n>" as its id: fan-out, which finds
 // elements by those ids, writes only such nodes.
 [[nodiscard]] bool hasGeneratedElementId(const WebNode& node);

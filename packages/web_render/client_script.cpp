@@ -58,15 +58,6 @@ VariableRef plainOf(const VariableRef& variable)
     return variable;
 }
 
-// The id a runtime finds a node's element by: its generated id, or the author's id that the
-// element carries instead.
-QString elementIdOf(const WebNode& node)
-{
-    if (const QString* own = node.attributes.find(u"id"))
-        return *own;
-    return QStringLiteral("r") + intToText(*node.rid);
-}
-
 // What an effect writes, for the fan-out; none without an element id to find it by.
 std::optional<EffectFan> fanOf(const QString& id, QString property, const QString& value)
 {
@@ -931,7 +922,7 @@ void ClientScriptWriter::collectScriptedLoops()
             options += QStringLiteral(", curve: ") + scriptStringLiteral(*loop.curve);
         options += QStringLiteral(", delay: ") + intToText(loop.delayMs) +
                    QStringLiteral(", paused: ") + paused + QStringLiteral(", el: ") +
-                   (loop.node->rid ? scriptStringLiteral(elementIdOf(*loop.node))
+                   (loop.node->rid ? scriptStringLiteral(nodeElementId(*loop.node))
                                    : QStringLiteral("null")) +
                    QStringLiteral(", onFrame: function (_x) { ") +
                    m_emitter.readVariable(loop.value) + QStringLiteral(" = _x; }}");
@@ -983,7 +974,7 @@ void ClientScriptWriter::collectSensorMounts()
         QStringList slots;
         for (const WebVideoSlot& slot : client.slots) {
             if (slot.node && slot.node->rid)
-                slots.append(u'[' + scriptStringLiteral(elementIdOf(*slot.node)) + u',' +
+                slots.append(u'[' + scriptStringLiteral(nodeElementId(*slot.node)) + u',' +
                              scriptStringLiteral(slot.slot) + u',' +
                              scriptStringLiteral(slot.display.value_or(QString())) + u']');
         }
