@@ -1,41 +1,69 @@
 #include "web_render/action_script.h"
 
+#include <cstring>
+
 namespace quorl {
+
+namespace {
+
+// How a character is written inside a single-quoted script string; null where it stands as
+// itself. A line break or a line separator would end the string; "<" is escaped so that no text
+// can close the script element.
+const char* scriptEscapeOf(char16_t c)
+{
+    switch (c) {
+    case u'\\':
+        return "\\\\";
+    case u'\'':
+        return "\\'";
+    case u'\n':
+        return "\\n";
+    case u'\r':
+        return "\\r";
+    case u'<':
+        return "\\x3C";
+    case 0x2028:
+        return "\\u2028";
+    case 0x2029:
+        return "\\u2029";
+    default:
+        return nullptr;
+    }
+}
+
+} // namespace
 
 QString scriptStringLiteral(const QString& text)
 {
-    QString literal;
-    literal.reserve(text.size() + 2);
-    literal += u'\'';
+    // Measured first, then written in place: one allocation, however many escapes.
+    QString literal(scriptStringLiteralLength(text), Qt::Uninitialized);
+    writeScriptStringLiteral(literal.data(), text);
+    return literal;
+}
+
+qsizetype scriptStringLiteralLength(QStringView text)
+{
+    qsizetype length = text.size() + 2;
     for (const QChar c : text) {
-        switch (c.unicode()) {
-        case u'\\':
-            literal += QStringLiteral("\\\\");
-            break;
-        case u'\'':
-            literal += QStringLiteral("\\'");
-            break;
-        case u'\n':
-            literal += QStringLiteral("\\n");
-            break;
-        case u'\r':
-            literal += QStringLiteral("\\r");
-            break;
-        case u'<':
-            literal += QStringLiteral("\\x3C");
-            break;
-        case 0x2028:
-            literal += QStringLiteral("\\u2028");
-            break;
-        case 0x2029:
-            literal += QStringLiteral("\\u2029");
-            break;
-        default:
-            literal += c;
+        if (const char* escape = scriptEscapeOf(c.unicode()))
+            length += qsizetype(std::strlen(escape)) - 1;
+    }
+    return length;
+}
+
+QChar* writeScriptStringLiteral(QChar* out, QStringView text)
+{
+    *out++ = u'\'';
+    for (const QChar c : text) {
+        if (const char* escape = scriptEscapeOf(c.unicode())) {
+            while (*escape)
+                *out++ = QLatin1Char(*escape++);
+        } else {
+            *out++ = c;
         }
     }
-    literal += u'\'';
-    return literal;
+    *out++ = u'\'';
+    return out;
 }
 
 std::optional<QString> stringActionOnclick(const QString& action)

@@ -5,6 +5,7 @@
 // fragment that runs an action text known only in the browser.
 
 #include <QString>
+#include <QStringView>
 
 #include <optional>
 
@@ -14,6 +15,10 @@ namespace quorl {
 // are line terminators and "<" (written as escapes), so the literal can stand in an inline
 // script and an event attribute without ending it early.
 [[nodiscard]] QString scriptStringLiteral(const QString& text);
+// The length of that literal, and the literal written at `out` (returns the end of what it wrote):
+// for texts built in place, without a string of their own.
+[[nodiscard]] qsizetype scriptStringLiteralLength(QStringView text);
+QChar* writeScriptStringLiteral(QChar* out, QStringView text);
 
 // The "onclick" text of a non-empty action text. None for a "navigate:" path that leaves the
 // site ("//host" or "/\host" would be read by the browser as another host).

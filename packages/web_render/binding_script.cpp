@@ -12,6 +12,8 @@
 #include "web_render/web_node.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 
 namespace quorl {
 
@@ -159,6 +161,44 @@ QString callbackArgsJs(const QStringList& argumentNames, const QString& event,
     for (qsizetype i = 1; i < argumentNames.size(); ++i)
         declarations.append(QStringLiteral("var ") + argumentNames[i] + u';');
     return declarations.join(u' ') + u' ';
+}
+
+QString nodeElementJs(const WebNode& node)
+{
+    // Written once per binding of a page: the digits go straight into the text.
+    char digits[24];
+    char* end = std::end(digits);
+    char* first = end;
+    for (std::uint64_t rest = std::uint64_t(std::max<std::int64_t>(node.rid.value_or(0), 0));
+         first == end || rest > 0; rest /= 10)
+        *--first = char('0' + rest % 10);
+    const qsizetype length = end - first;
+    const QLatin1StringView number(first, length);
+    QString js;
+    js.reserve(48 + length);
+    if (hasGeneratedElementId(node)) {
+        js += QLatin1StringView("document.getElementById('r");
+        js += number;
+        js += QLatin1StringView("')");
+    } else {
+        js += QLatin1StringView("document.querySelector('[data-quorl-id=\"r");
+        js += number;
+        js += QLatin1StringView("\"]')");
+    }
+    return js;
+}
+
+QString nodeElementId(const WebNode& node)
+{
+    if (const QString* own = node.attributes.find(u"id"))
+        return *own;
+    return QStringLiteral("r") + intToText(node.rid.value_or(0));
+}
+
+bool hasGeneratedElementId(const WebNode& node)
+{
+    // The HTML writer moves the generated id aside for an author id (HtmlEmitter::emit).
+    return !node.attributes.contains(u"id");
 }
 
 } // namespace quorl

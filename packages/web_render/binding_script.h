@@ -21,6 +21,7 @@ class JsEmitter;
 class QuorlExpressionContext;
 class QuorlSubscribeVariable;
 struct Binding;
+class WebNode;
 
 using ScriptVariables = std::vector<std::shared_ptr<QuorlSubscribeVariable>>;
 
@@ -56,5 +57,16 @@ struct BindingValueJs {
 // state); the others are declared without a value. Empty without arguments.
 [[nodiscard]] QString callbackArgsJs(const QStringList& argumentNames, const QString& event,
                                      const std::optional<QString>& kind);
+
+// The script that finds the element of a node that has an element id: by its id "r<n>", or, on a
+// node that keeps its author's anchor id, by the attribute "data-quorl-id" that then carries
+// "r<n>". Only for nodes with an element id.
+[[nodiscard]] QString nodeElementJs(const WebNode& node);
+// The id a runtime finds the node's element by (getElementById): its generated id "r<n>", or the
+// author's id that the element carries instead. Only for nodes with an element id.
+[[nodiscard]] QString nodeElementId(const WebNode& node);
+// Whether the node's element carries its generated id "r<n>" as its id: fan-out, which finds
+// elements by those ids, writes only such nodes.
+[[nodiscard]] bool hasGeneratedElementId(const WebNode& node);
 
 } // namespace quorl

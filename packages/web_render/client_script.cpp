@@ -22,7 +22,9 @@
 #include "web_render/web_page_state.h"
 #include "web_render/web_scripts.h"
 
+#include <QHash>
 #include <QSet>
+#include <QStringMatcher>
 
 #include <algorithm>
 
@@ -56,9 +58,12 @@ VariableRef plainOf(const VariableRef& variable)
     return variable;
 }
 
-QString nodeElementJs(std::int64_t id)
+// What an effect writes, for the fan-out; none without an element id to find it by.
+std::optional<EffectFan> fanOf(const QString& id, QString property, const QString& value)
 {
-    return QStringLiteral("document.getElementById('r") + intToText(id) + QStringLiteral("')");
+    if (id.isEmpty())
+        return std::nullopt;
+    return EffectFan{id, std::move(property), value};
 }
 
 bool isScriptNameChar(QChar c)
@@ -68,8 +73,10 @@ bool isScriptNameChar(QChar c)
 }
 
 // Notes every runtime name the text holds: "R$" + name + "." (the namespace a call goes
-// through, "R$." for the runtime table) and "__quorl" + name. One pass over the text.
-void noteRuntimeNames(const QString& text, QSet<QString>& names)
+// through, "R$." for the runtime table) and "__quorl" + name. Each search jumps to the next "$"
+// or "__quorl", so the text is read quickly, not character by character.
+// `last` is the name noted last, kept between texts.
+void noteRuntimeNames(const QString& text, QSet<QString>& names, QString& last)
 {
     const QStringView view(text);
     const auto nameEnd = [&](qsizetype from) {
@@ -77,14 +84,49 @@ void noteRuntimeNames(const QString& text, QSet<QString>& names)
             ++from;
         return from;
     };
-    for (qsizetype at = 0; at + 1 < view.size(); ++at) {
-        if (view[at] == u'R' && view[at + 1] == u'$') {
-            const qsizetype end = nameEnd(at + 2);
-            if (end < view.size() && view[end] == u'.')
-                names.insert(view.sliced(at, end + 1 - at).toString());
-        } else if (view[at] == u'_' && view.sliced(at).startsWith(u"__quorl")) {
-            names.insert(view.sliced(at, nameEnd(at + 7) - at).toString());
+    for (qsizetype dollar = view.indexOf(u'$', 1); dollar >= 0;
+         dollar = view.indexOf(u'$', dollar + 1)) {
+        if (view[dollar - 1] != u'R')
+            continue;
+        const qsizetype end = nameEnd(dollar + 1);
+        if (end >= view.size() || view[end] != u'.')
+            continue;
+        // Pieces name the same few namespaces over and over: a repeat costs no new text.
+        const QStringView name = view.sliced(dollar - 1, end + 2 - dollar);
+        if (name != last) {
+            last = name.toString();
+            names.insert(last);
         }
+    }
+    static const QStringMatcher quorlName(u"__quorl");
+    for (qsizetype at = quorlName.indexIn(view); at >= 0; at = quorlName.indexIn(view, at + 1))
+        names.insert(view.sliced(at, nameEnd(at + 7) - at).toString());
+}
+
+// A runtime object of the body whose members are chosen once the body is complete: its place in
+// the body, its full text, the prefix the page calls it by ("R$nav."), the line that opens its
+// object of members and the prefix its members call each other by.
+struct TrimmedRuntime {
+    qsizetype index = 0;
+    QString text;
+    QString prefix;
+    QString objectLine;
+    QString innerPrefix;
+};
+
+// Writes each runtime object into its place with the members that the body (the runtimes
+// included) calls through its prefix.
+void writeTrimmedRuntimes(QStringList& body, const std::vector<TrimmedRuntime>& runtimes)
+{
+    if (runtimes.empty())
+        return;
+    QString whole = body.join(u'\n');
+    for (const TrimmedRuntime& runtime : runtimes)
+        whole += u'\n' + runtime.text;
+    for (const TrimmedRuntime& runtime : runtimes) {
+        const QSet<QString> named = namesCalledAs(whole, runtime.prefix);
+        body[runtime.index] = leanScript(
+            withMembersNamed(runtime.text, runtime.objectLine, runtime.innerPrefix, named));
     }
 }
 
@@ -100,9 +142,13 @@ public:
     QString write();
 
 private:
+    // Each variable's key is written once per binding that reads it: it is made once.
     QString keyOf(const QuorlSubscribeVariable& variable) const
     {
-        return m_origins.jsKey(variable);
+        auto key = m_keys.constFind(&variable);
+        if (key == m_keys.constEnd())
+            key = m_keys.insert(&variable, m_origins.jsKey(variable));
+        return *key;
     }
     QStringList keysOf(const ScriptVariables& variables)
     {
@@ -141,7 +187,8 @@ private:
     void bindNode(const WebNode& node, const Binding& binding);
     void bindEvent(const WebNode& node, const Binding& binding);
     void bindValue(const WebNode& node, const Binding& binding, const VariableRef& variable);
-    // `id` is the element's id ("r" + number), `element` the script that finds it.
+    // `id` is the element's id ("r" + number; empty when the script finds it otherwise),
+    // `element` the script that finds it.
     void bindAttribute(const QString& id, const QString& element, const Binding& binding,
                        BindingValueJs value);
     void collectStorageWriteBack();
@@ -178,6 +225,7 @@ private:
     const ClientScriptInputs& m_in;
     const OriginModel& m_origins;
     const WebPageState& m_page;
+    mutable QHash<const QuorlSubscribeVariable*, QString> m_keys;
     JsEmitter m_emitter;
 
     std::vector<ScriptEffect> m_effects;
@@ -288,13 +336,15 @@ void ClientScriptWriter::bindNode(const WebNode& node, const Binding& binding)
     if (!value)
         return;
     m_usesColor = m_usesColor || value->usesColor;
-    const QString id = QStringLiteral("r") + intToText(*node.rid);
-    const QString element = nodeElementJs(*node.rid);
+    // Fan-out finds its elements by id, so a node the script finds otherwise is never fanned.
+    const QString id =
+        hasGeneratedElementId(node) ? QStringLiteral("r") + intToText(*node.rid) : QString();
+    const QString element = nodeElementJs(node);
     switch (binding.target) {
     case BindTarget::text:
         addEffect(QStringLiteral("var _n = ") + element +
                       QStringLiteral("; if (_n) _n.textContent = ") + value->script + u';',
-                  value->reads, EffectFan{id, QStringLiteral("text"), value->script});
+                  value->reads, fanOf(id, QStringLiteral("text"), value->script));
         return;
     case BindTarget::style:
         if (binding.name.isEmpty() || binding.state)
@@ -303,8 +353,7 @@ void ClientScriptWriter::bindNode(const WebNode& node, const Binding& binding)
                       QStringLiteral("; if (_n) _n.style.setProperty(") +
                       scriptStringLiteral(binding.name) + QStringLiteral(", ") + value->script +
                       QStringLiteral(");"),
-                  value->reads,
-                  EffectFan{id, QStringLiteral("style:") + binding.name, value->script});
+                  value->reads, fanOf(id, QStringLiteral("style:") + binding.name, value->script));
         return;
     case BindTarget::attribute:
         if (!binding.name.isEmpty() && !isForbiddenAttribute(binding.name))
@@ -352,17 +401,17 @@ void ClientScriptWriter::bindAttribute(const QString& id, const QString& element
                                "'_blank'); _n.setAttribute('rel', 'noopener noreferrer'); } "
                                "else { _n.removeAttribute('target'); "
                                "_n.removeAttribute('rel'); } }"),
-            value.reads, EffectFan{id, QStringLiteral("attr:href"), guarded});
+            value.reads, fanOf(id, QStringLiteral("attr:href"), guarded));
         return;
     }
     addEffect(QStringLiteral("var _n = ") + element + QStringLiteral("; if (_n) _n.setAttribute(") +
                   name + QStringLiteral(", ") + guarded + QStringLiteral(");"),
-              value.reads, EffectFan{id, QStringLiteral("attr:") + binding.name, guarded});
+              value.reads, fanOf(id, QStringLiteral("attr:") + binding.name, guarded));
 }
 
 void ClientScriptWriter::bindEvent(const WebNode& node, const Binding& binding)
 {
-    const QString element = nodeElementJs(*node.rid);
+    const QString element = nodeElementJs(node);
     const QString event = binding.name.isEmpty() ? QStringLiteral("click") : binding.name;
     if (const auto callback = binding.source.hostAs<QuorlCallbackVariable>()) {
         if (!callback->expression())
@@ -437,7 +486,7 @@ void ClientScriptWriter::bindEvent(const WebNode& node, const Binding& binding)
 void ClientScriptWriter::bindValue(const WebNode& node, const Binding& binding,
                                    const VariableRef& variable)
 {
-    const QString element = nodeElementJs(*node.rid);
+    const QString element = nodeElementJs(node);
     const QString slot = m_emitter.readVariable(variable);
     const QString property =
         scriptStringLiteral(binding.name.isEmpty() ? QStringLiteral("value") : binding.name);
@@ -462,6 +511,7 @@ void ClientScriptWriter::bindValue(const WebNode& node, const Binding& binding,
 void ClientScriptWriter::collectClipboards()
 {
     bool toast = false;
+    bool toastIcons = false;
     for (const WebClipboard& clipboard : m_page.clipboards) {
         QString text;
         if (const auto expression = clipboard.text.hostAs<QuorlExpressionContext>()) {
@@ -484,6 +534,7 @@ void ClientScriptWriter::collectClipboards()
                                       "{}); } catch (e) {}");
         if (!clipboard.message.isEmpty()) {
             toast = true;
+            toastIcons = toastIcons || !clipboard.icon.isEmpty();
             line += QStringLiteral(" _rtoast(") + scriptStringLiteral(clipboard.message) +
                     QStringLiteral(", ") +
                     scriptStringLiteral(clipboard.icon.isEmpty()
@@ -496,8 +547,11 @@ void ClientScriptWriter::collectClipboards()
         }
         m_serviceBlock.append(line + QStringLiteral(" };"));
     }
-    if (toast)
-        m_serviceBlock.prepend(webScript(QStringLiteral("toast.js")));
+    // The toast's icon part comes only with a toast that shows an icon.
+    if (toast) {
+        const QString script = webScript(QStringLiteral("toast.js"));
+        m_serviceBlock.prepend(toastIcons ? script : withoutBlock(script, u"  if (_i) {"));
+    }
 }
 
 // ---- Service elements and the consent banner
@@ -747,9 +801,9 @@ void ClientScriptWriter::collectLifecycleToggles()
             if (!node || !node->rid)
                 return;
             const std::optional<QString> display = toggle.displays.value(node);
-            code += QStringLiteral(" var ") + local + QStringLiteral(" = ") +
-                    nodeElementJs(*node->rid) + QStringLiteral("; if (") + local + u')' + u' ' +
-                    local + QStringLiteral(".style.display = ") + shown + QStringLiteral(" ? ") +
+            code += QStringLiteral(" var ") + local + QStringLiteral(" = ") + nodeElementJs(*node) +
+                    QStringLiteral("; if (") + local + u')' + u' ' + local +
+                    QStringLiteral(".style.display = ") + shown + QStringLiteral(" ? ") +
                     scriptStringLiteral(display.value_or(QString())) + QStringLiteral(" : 'none';");
         };
         slot(toggle.loadingNode, QStringLiteral("_l"), QStringLiteral("!_ok"));
@@ -813,7 +867,7 @@ void ClientScriptWriter::collectArcs()
         args.append({svgNum(arc.cx), svgNum(arc.cy), svgNum(arc.r),
                      arc.filled ? QStringLiteral("true") : QStringLiteral("false"),
                      arc.useCenter ? QStringLiteral("true") : QStringLiteral("false")});
-        addEffect(QStringLiteral("var _n = ") + nodeElementJs(*arc.node->rid) +
+        addEffect(QStringLiteral("var _n = ") + nodeElementJs(*arc.node) +
                       QStringLiteral("; if (_n) _n.setAttribute('d', R$svg.arc(") +
                       args.join(QStringLiteral(", ")) + QStringLiteral("));"),
                   reads);
@@ -834,7 +888,7 @@ void ClientScriptWriter::collectDashes()
             continue;
         }
         if (draw && !reads.empty())
-            addEffect(QStringLiteral("R$svg.dash(") + nodeElementJs(*record.node->rid) +
+            addEffect(QStringLiteral("R$svg.dash(") + nodeElementJs(*record.node) +
                           QStringLiteral(", ") + *draw + QStringLiteral(");"),
                       reads);
     }
@@ -866,13 +920,12 @@ void ClientScriptWriter::collectScriptedLoops()
         QString options = QStringLiteral("{dur: ") + intToText(loop.durationMs);
         if (loop.curve)
             options += QStringLiteral(", curve: ") + scriptStringLiteral(*loop.curve);
-        options +=
-            QStringLiteral(", delay: ") + intToText(loop.delayMs) + QStringLiteral(", paused: ") +
-            paused + QStringLiteral(", el: ") +
-            (loop.node->rid ? scriptStringLiteral(QStringLiteral("r") + intToText(*loop.node->rid))
-                            : QStringLiteral("null")) +
-            QStringLiteral(", onFrame: function (_x) { ") + m_emitter.readVariable(loop.value) +
-            QStringLiteral(" = _x; }}");
+        options += QStringLiteral(", delay: ") + intToText(loop.delayMs) +
+                   QStringLiteral(", paused: ") + paused + QStringLiteral(", el: ") +
+                   (loop.node->rid ? scriptStringLiteral(nodeElementId(*loop.node))
+                                   : QStringLiteral("null")) +
+                   QStringLiteral(", onFrame: function (_x) { ") +
+                   m_emitter.readVariable(loop.value) + QStringLiteral(" = _x; }}");
         m_starts.append(QStringLiteral("window.__quorlLoop(") + options + QStringLiteral(");"));
     }
 }
@@ -885,7 +938,7 @@ void ClientScriptWriter::collectMotionMounts()
         m_starts.append(QStringLiteral("_loopWatch();"));
     for (const WebDashRecord& record : m_page.dashRecords) {
         if (record.node && record.node->rid)
-            m_starts.append(QStringLiteral("R$svg.dash(") + nodeElementJs(*record.node->rid) +
+            m_starts.append(QStringLiteral("R$svg.dash(") + nodeElementJs(*record.node) +
                             QStringLiteral(", ") + svgNum(record.value) + QStringLiteral(");"));
     }
 }
@@ -921,9 +974,8 @@ void ClientScriptWriter::collectSensorMounts()
         QStringList slots;
         for (const WebVideoSlot& slot : client.slots) {
             if (slot.node && slot.node->rid)
-                slots.append(u'[' +
-                             scriptStringLiteral(QStringLiteral("r") + intToText(*slot.node->rid)) +
-                             u',' + scriptStringLiteral(slot.slot) + u',' +
+                slots.append(u'[' + scriptStringLiteral(nodeElementId(*slot.node)) + u',' +
+                             scriptStringLiteral(slot.slot) + u',' +
                              scriptStringLiteral(slot.display.value_or(QString())) + u']');
         }
         QString mount = QStringLiteral("var ") + video + QStringLiteral(" = R$video(") +
@@ -998,7 +1050,8 @@ bool ClientScriptWriter::mentions(const QString& text)
     // name they hold, "R$" + name + "." and "__quorl" + name.
     if (!m_mentionsRead) {
         m_mentionsRead = true;
-        const auto read = [this](const QString& piece) { noteRuntimeNames(piece, m_mentioned); };
+        QString last;
+        const auto read = [&](const QString& piece) { noteRuntimeNames(piece, m_mentioned, last); };
         for (const ScriptEffect& effect : m_effects)
             read(effect.code);
         for (const QStringList* block : {&m_starts, &m_lateBlock, &m_serviceBlock}) {
@@ -1023,9 +1076,20 @@ QString ClientScriptWriter::body()
     const auto fragment = [&](const QString& fileName) {
         out.append(leanScript(webScript(fileName)));
     };
+    // Runtime objects that ship only the members the page calls: written once the rest of the
+    // body is known, in their place.
+    std::vector<TrimmedRuntime> trimmed;
+    const auto trimmedRuntime = [&](QString text, const char16_t* prefix,
+                                    const char16_t* objectLine, const char16_t* innerPrefix) {
+        trimmed.push_back(TrimmedRuntime{out.size(), std::move(text), QString::fromUtf16(prefix),
+                                         QString::fromUtf16(objectLine),
+                                         QString::fromUtf16(innerPrefix)});
+        out.append(QString());
+    };
     // The operator table comes first; write() puts the members the script names in front.
     if (usesBrightness || mentions(QStringLiteral("R$theme.")))
-        fragment(QStringLiteral("theme_runtime.js"));
+        trimmedRuntime(webScript(QStringLiteral("theme_runtime.js")), u"R$theme.", u"  var api = {",
+                       u"api.");
     if (!m_page.consent && mentions(QStringLiteral("R$consent.")) && m_in.warn) {
         m_in.warn(web_warning::noopAction,
                   QStringLiteral("вызов `consent.*` на странице без баннера согласия — действие не "
@@ -1035,13 +1099,18 @@ QString ClientScriptWriter::body()
     }
     out.append(QStringLiteral("const _eff = {};"));
     if (mentions(QStringLiteral("R$nav.")))
-        fragment(QStringLiteral("nav_runtime.js"));
+        trimmedRuntime(webScript(QStringLiteral("nav_runtime.js")), u"R$nav.", u"  var api = {",
+                       u"api.");
     if (mentions(QStringLiteral("R$file.")))
         fragment(QStringLiteral("file_runtime.js"));
     if (hasStorage)
         fragment(QStringLiteral("storage_runtime.js"));
-    if (m_usesUrlGuard)
-        fragment(QStringLiteral("url_guard.js"));
+    if (m_usesUrlGuard) {
+        // The text escaper serves client-rendered rows only.
+        const QString guard = webScript(QStringLiteral("url_guard.js"));
+        out.append(
+            leanScript(m_usesClientLists ? guard : withoutBlock(guard, u"function _resc(s) {")));
+    }
     if (m_usesClientLists)
         fragment(QStringLiteral("list_runtime.js"));
     if (m_usesColor)
@@ -1127,7 +1196,8 @@ QString ClientScriptWriter::body()
             keys.append(name + QStringLiteral(": ") + scriptStringLiteral(keyOf(*variable)));
             names.append(name);
         }
-        out.append(storageResetJs(initials, keys, names));
+        trimmedRuntime(storageResetJs(initials, keys, names), u"R$store.", u"  var store = {",
+                       u"store.");
     }
     if (!m_routeQuery.isEmpty())
         out.append(m_routeQuery);
@@ -1159,6 +1229,7 @@ QString ClientScriptWriter::body()
     out.append(hoisted.functions);
     out.append(hoisted.lines);
     out.append(QStringLiteral("})();"));
+    writeTrimmedRuntimes(out, trimmed);
     return out.join(u'\n');
 }
 
@@ -1199,21 +1270,30 @@ QString ClientScriptWriter::write()
         m_serviceBlock.isEmpty() && formRuleNames().isEmpty())
         return {};
     const QString text = body();
-    QString script = QStringLiteral("(function () {\n");
+    // One pass over the body finds what it calls of both tables.
+    const RuntimeNames named = runtimeNamesIn(text);
     QString table;
-    if (text.contains(QLatin1String("R$.")) || !m_page.data.clientFilters.empty()) {
+    QString data;
+    if (named.mentionsRuntime || !m_page.data.clientFilters.empty()) {
         if (text.contains(QLatin1String("QUORL_DATA")))
-            script += runtimeDataHeader() + u'\n';
-        table = leanScript(runtimeTable(runtimeClosure(text)));
-        script += table + u'\n';
+            data = runtimeDataHeader() + u'\n';
+        table = leanScript(runtimeTable(runtimeClosureOf(named.members))) + u'\n';
     }
     // The operators that the body or the runtime members call, each with those it calls.
-    QSet<QString> operators = operatorClosure(text);
+    QSet<QString> operators = named.operators;
     if (!table.isEmpty())
-        operators.unite(operatorClosure(table));
-    if (!operators.isEmpty())
-        script += leanScript(operatorTableOf(operators)) + u'\n';
-    return script + text;
+        operators.unite(runtimeNamesIn(table).operators);
+    operators = operatorClosureOf(operators);
+    const QString operatorText =
+        operators.isEmpty() ? QString() : leanScript(operatorTableOf(operators)) + u'\n';
+    QString script;
+    script.reserve(16 + data.size() + table.size() + operatorText.size() + text.size());
+    script += QLatin1StringView("(function () {\n");
+    script += data;
+    script += table;
+    script += operatorText;
+    script += text;
+    return script;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "web_render/action_script.h"
+#include "web_render/binding_script.h"
 #include "web_render/builders/data/data_services.h"
 #include "web_render/element_read.h"
 #include "web_render/js_emitter.h"
@@ -61,9 +62,9 @@ QString displaySwitch(const WebNode* node, const QString& local, const QString& 
 {
     if (!node || !node->rid)
         return {};
-    return QStringLiteral(" var ") + local + QStringLiteral(" = document.getElementById('r") +
-           intToText(*node->rid) + QStringLiteral("'); if (") + local + QStringLiteral(") ") +
-           local + QStringLiteral(".style.display = ") + condition + QStringLiteral(" ? ") +
+    return QStringLiteral(" var ") + local + QStringLiteral(" = ") + nodeElementJs(*node) +
+           QStringLiteral("; if (") + local + QStringLiteral(") ") + local +
+           QStringLiteral(".style.display = ") + condition + QStringLiteral(" ? ") +
            scriptStringLiteral(displays.value(node).value_or(QString())) +
            QStringLiteral(" : 'none';");
 }
@@ -115,8 +116,8 @@ std::optional<QString> httpClientJs(const WebHttpClient& client, ScriptSink& sin
                     fields.join(QStringLiteral(", ")) + QStringLiteral("});\nvar _hfetch_") + n +
                     QStringLiteral(" = _hc_") + n + QStringLiteral(".fetch;");
     if (client.refresh && !isMemberView(client.refresh))
-        lines += u'\n' + sink.emitter().readVariable(client.refresh) + QStringLiteral(" = _hfetch_") +
-                 n + u';';
+        lines += u'\n' + sink.emitter().readVariable(client.refresh) +
+                 QStringLiteral(" = _hfetch_") + n + u';';
     return lines;
 }
 
@@ -237,7 +238,8 @@ QStringList sessionLateBlock(const WebDataServices& data, ScriptSink& sink)
     block.append(webScript(QStringLiteral("session_runtime.js")));
     for (std::size_t i = 0; i < data.sessions.size(); ++i) {
         const WebSessionOnPage& session = data.sessions[i];
-        const QString name = i == 0 ? QStringLiteral("R$sess") : QStringLiteral("_sess") + QString::number(i);
+        const QString name =
+            i == 0 ? QStringLiteral("R$sess") : QStringLiteral("_sess") + QString::number(i);
         block.append(QStringLiteral("var ") + name + QStringLiteral(" = _rsess(") +
                      session.configuration + QStringLiteral(");"));
         const auto action = [&](const VariableRef& variable, const QString& function) {
@@ -281,8 +283,7 @@ QStringList sessionLateBlock(const WebDataServices& data, ScriptSink& sink)
                                (session.readyNode && session.readyNode->rid);
         if (session.status && addressed) {
             const QString code =
-                QStringLiteral("var _st = ") + sink.emitter().readVariable(session.status) +
-                u';' +
+                QStringLiteral("var _st = ") + sink.emitter().readVariable(session.status) + u';' +
                 displaySwitch(session.loadingNode, QStringLiteral("_sl"),
                               QStringLiteral("_st === 'checking'"), session.displays) +
                 displaySwitch(session.signedOutNode, QStringLiteral("_so"),

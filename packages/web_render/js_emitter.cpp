@@ -123,8 +123,8 @@ bool isPlainName(const QString& name)
             c = QChar::surrogateToUcs4(name[i], name[i + 1]);
             ++i;
         }
-        const bool plain = c == U'_' || c == U'$' || QChar::isLetter(c) ||
-                           (!first && QChar::isNumber(c));
+        const bool plain =
+            c == U'_' || c == U'$' || QChar::isLetter(c) || (!first && QChar::isNumber(c));
         if (!plain)
             return false;
         first = false;
@@ -153,6 +153,9 @@ QString withNamed(const std::vector<QString>& positional,
 
 QString joined(const std::vector<QString>& positional)
 {
+    // Most values are one statement and most calls have one argument: nothing to join.
+    if (positional.size() == 1)
+        return positional.front();
     return QStringList(positional.begin(), positional.end()).join(QStringLiteral(", "));
 }
 
@@ -186,10 +189,19 @@ std::vector<QString> JsEmitter::translate(const QuorlExpressionContext& expressi
 
 QString JsEmitter::translateStatements(const QuorlExpressionContext& expression)
 {
-    QStringList statements;
-    for (const QString& statement : translate(expression))
-        statements.append(statement + u';');
-    return statements.join(u' ');
+    const std::vector<QString> statements = translate(expression);
+    qsizetype length = 0;
+    for (const QString& statement : statements)
+        length += statement.size() + 2;
+    QString body;
+    body.reserve(length);
+    for (const QString& statement : statements) {
+        if (!body.isEmpty())
+            body += u' ';
+        body += statement;
+        body += u';';
+    }
+    return body;
 }
 
 QString JsEmitter::translateValue(const QuorlExpressionContext& expression)
@@ -214,7 +226,10 @@ QString JsEmitter::stateSlot(const QuorlSubscribeVariable& variable) const
             slot += QStringLiteral("?.[") + scriptStringLiteral(segment) + u']';
         return slot;
     }
-    return stateAccess(m_keyOf(variable));
+    auto slot = m_slots.constFind(&variable);
+    if (slot == m_slots.constEnd())
+        slot = m_slots.insert(&variable, stateAccess(m_keyOf(variable)));
+    return *slot;
 }
 
 QString JsEmitter::literal(const Value& value)

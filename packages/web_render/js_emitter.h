@@ -10,11 +10,13 @@
 // Every build-time text reaches the script through scriptStringLiteral, so no value of the
 // markup can end the script element or break out of a script string.
 //
-// Stateless apart from the key function; one emitter may translate any number of expressions.
+// Stateless apart from the key function (whose keys it keeps for the variables it met); one
+// emitter may translate any number of expressions of one page while its variables live.
 // Used on the compiling engine's thread.
 
 #include "element_parser/expressions/expression_visitor.h"
 
+#include <QHash>
 #include <QString>
 
 #include <functional>
@@ -84,6 +86,9 @@ private:
     [[nodiscard]] QString assignable(const QuorlSubscribeVariable& variable) const;
 
     KeyOf m_keyOf;
+    // The state place of each plain variable met, made once: bindings read the same few variables
+    // over and over.
+    mutable QHash<const QuorlSubscribeVariable*, QString> m_slots;
 };
 
 } // namespace quorl

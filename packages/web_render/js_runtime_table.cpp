@@ -18,11 +18,62 @@ struct RuntimeMembers {
     QString prefix;
     QStringList names;
     QHash<QString, QString> texts;
+    // The members each member names, read once when the table is split.
+    QHash<QString, QStringList> calls;
 };
 
 bool isIdentifierChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// Calls `found` with every name that the text calls as "R$" + `infix` + "." + name (`infix`
+// is empty for the runtime table, "op" for the operators), and `anyRuntime` once per "R$."
+// that occurs at all. Every such name holds a "$": the scan jumps from one to the next.
+template <class Found, class Runtime>
+void scanRuntimeNames(QStringView text, Found found, Runtime anyRuntime)
+{
+    const auto nameEnd = [&](qsizetype from) {
+        while (from < text.size() && isIdentifierChar(text[from]))
+            ++from;
+        return from;
+    };
+    for (qsizetype dollar = text.indexOf(u'$', 1); dollar >= 0;
+         dollar = text.indexOf(u'$', dollar + 1)) {
+        const qsizetype at = dollar - 1;
+        if (text[at] != u'R' || dollar + 1 >= text.size())
+            continue;
+        qsizetype nameStart = -1;
+        bool operators = false;
+        if (text[dollar + 1] == u'.') {
+            anyRuntime();
+            nameStart = dollar + 2;
+        } else if (text.sliced(dollar + 1).startsWith(u"op.")) {
+            nameStart = dollar + 4;
+            operators = true;
+        } else {
+            continue;
+        }
+        if (at > 0 && (isIdentifierChar(text[at - 1]) || text[at - 1] == u'.'))
+            continue;
+        const qsizetype end = nameEnd(nameStart);
+        if (end > nameStart)
+            found(operators, text.sliced(nameStart, end - nameStart));
+    }
+}
+
+// The names the text calls through the table's prefix.
+QStringList namesCalled(const QString& text, bool operators)
+{
+    QStringList names;
+    scanRuntimeNames(
+        text,
+        [&](bool isOperator, QStringView name) {
+            if (isOperator == operators && !names.contains(name))
+                names.append(name.toString());
+        },
+        [] {});
+    return names;
 }
 
 // Splits the table into members. A member starts on a line of two spaces, an identifier and a
@@ -52,7 +103,9 @@ RuntimeMembers splitMembers(const QString& table, const QString& header, const Q
         if (name.isEmpty())
             return;
         members.names.append(name);
-        members.texts.insert(name, (comments + body).join(u'\n'));
+        const QString text = (comments + body).join(u'\n');
+        members.texts.insert(name, text);
+        members.calls.insert(name, namesCalled(text, prefix == u"R$op."));
         comments.clear();
         body.clear();
     };
@@ -91,22 +144,8 @@ const RuntimeMembers& operatorMembers()
     return table;
 }
 
-// Calls `found` for every member name the text names as `prefix` + name.
-template <class Found> void scanNames(const QString& text, const QString& prefix, Found found)
-{
-    for (qsizetype at = text.indexOf(prefix); at >= 0; at = text.indexOf(prefix, at + 1)) {
-        if (at > 0 && (isIdentifierChar(text[at - 1]) || text[at - 1] == u'.'))
-            continue;
-        qsizetype end = at + prefix.size();
-        while (end < text.size() && isIdentifierChar(text[end]))
-            ++end;
-        if (end > at + prefix.size())
-            found(text.mid(at + prefix.size(), end - at - prefix.size()));
-    }
-}
-
-// The members a script names, and, transitively, those that these members name.
-QSet<QString> memberClosure(const RuntimeMembers& table, const QString& script)
+// The named members the table holds, and, transitively, those that these members name.
+QSet<QString> memberClosure(const RuntimeMembers& table, const QSet<QString>& named)
 {
     QSet<QString> used;
     std::vector<QString> work;
@@ -116,11 +155,13 @@ QSet<QString> memberClosure(const RuntimeMembers& table, const QString& script)
             work.push_back(name);
         }
     };
-    scanNames(script, table.prefix, visit);
+    for (const QString& name : named)
+        visit(name);
     while (!work.empty()) {
         const QString name = work.back();
         work.pop_back();
-        scanNames(table.texts.value(name), table.prefix, visit);
+        for (const QString& called : table.calls.value(name))
+            visit(called);
     }
     return used;
 }
@@ -157,9 +198,33 @@ QString runtimeMemberText(const QString& name)
     return members().texts.value(name);
 }
 
+RuntimeNames runtimeNamesIn(const QString& script)
+{
+    RuntimeNames names;
+    // A script calls the same few names over and over: a repeat of the last one costs no text.
+    QString lastMember;
+    QString lastOperator;
+    scanRuntimeNames(
+        script,
+        [&](bool isOperator, QStringView name) {
+            QString& last = isOperator ? lastOperator : lastMember;
+            if (name == last)
+                return;
+            last = name.toString();
+            (isOperator ? names.operators : names.members).insert(last);
+        },
+        [&] { names.mentionsRuntime = true; });
+    return names;
+}
+
 QSet<QString> runtimeClosure(const QString& script)
 {
-    return memberClosure(members(), script);
+    return runtimeClosureOf(runtimeNamesIn(script).members);
+}
+
+QSet<QString> runtimeClosureOf(const QSet<QString>& named)
+{
+    return memberClosure(members(), named);
 }
 
 QString runtimeTable(const QSet<QString>& names)
@@ -169,7 +234,12 @@ QString runtimeTable(const QSet<QString>& names)
 
 QSet<QString> operatorClosure(const QString& script)
 {
-    return memberClosure(operatorMembers(), script);
+    return operatorClosureOf(runtimeNamesIn(script).operators);
+}
+
+QSet<QString> operatorClosureOf(const QSet<QString>& named)
+{
+    return memberClosure(operatorMembers(), named);
 }
 
 QString operatorTableOf(const QSet<QString>& names)

@@ -22,9 +22,21 @@ namespace quorl {
 // A member's text: its comment lines, then its own lines; empty for an unknown name.
 [[nodiscard]] QString runtimeMemberText(const QString& name);
 
+// What a script names of the two tables, read in one pass: whether "R$." occurs at all, the
+// names it calls as "R$." + name and as "R$op." + name (a prefix glued to a name or a point
+// before it does not count; unknown names are kept).
+struct RuntimeNames {
+    bool mentionsRuntime = false;
+    QSet<QString> members;
+    QSet<QString> operators;
+};
+[[nodiscard]] RuntimeNames runtimeNamesIn(const QString& script);
+
 // The members a script needs: every member it names as "R$." + name (not followed by an
 // identifier character), and, transitively, those that these members name.
 [[nodiscard]] QSet<QString> runtimeClosure(const QString& script);
+// The same from the names already read; unknown names are dropped.
+[[nodiscard]] QSet<QString> runtimeClosureOf(const QSet<QString>& named);
 // "const R$ = {", the texts of the named members in table order, "};", joined by line feeds.
 [[nodiscard]] QString runtimeTable(const QSet<QString>& names);
 
@@ -33,6 +45,7 @@ namespace quorl {
 // The operator members a script needs: those it names as "R$op." + name and, transitively, those
 // that these members name.
 [[nodiscard]] QSet<QString> operatorClosure(const QString& script);
+[[nodiscard]] QSet<QString> operatorClosureOf(const QSet<QString>& named);
 // "const R$op = {", the texts of the named members in table order, "};", joined by line feeds.
 [[nodiscard]] QString operatorTableOf(const QSet<QString>& names);
 

@@ -5,23 +5,35 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
+#include <span>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 
 namespace quorl {
 
 namespace {
 
-// Values that must be computed once per element: each call gives another answer or acts.
+// Values that must be computed once per element: each call gives another answer or acts. Every
+// such call goes through the runtime table ("R$." + name), so only the "$"s are looked at.
 bool isFannable(const ScriptEffect& effect)
 {
     if (!effect.fan)
         return false;
-    // Each of the calls below goes through the runtime table.
-    if (!effect.fan->value.contains(u"R$."))
-        return true;
-    for (const char* call : {"R$.random(", "R$.now(", "R$.today(", "R$.action(", "R$.print("}) {
-        if (effect.fan->value.contains(QLatin1String(call)))
-            return false;
+    const QStringView value(effect.fan->value);
+    for (qsizetype dollar = value.indexOf(u'$'); dollar >= 0;
+         dollar = value.indexOf(u'$', dollar + 1)) {
+        if (dollar == 0 || value[dollar - 1] != u'R' || dollar + 1 >= value.size() ||
+            value[dollar + 1] != u'.')
+            continue;
+        const QStringView call = value.sliced(dollar + 2);
+        for (const char16_t* name : {u"random(", u"now(", u"today(", u"action(", u"print("}) {
+            if (call.startsWith(name))
+                return false;
+        }
     }
     return true;
 }
@@ -29,17 +41,24 @@ bool isFannable(const ScriptEffect& effect)
 // "_on([" + the reads quoted and joined by ", " + "], () => { " + code + " });".
 QString registrationLine(const QStringList& reads, const QString& code)
 {
-    QString line;
-    line.reserve(code.size() + 24 + 8 * reads.size());
-    line += QStringLiteral("_on([");
+    static constexpr QStringView open = u"_on([";
+    static constexpr QStringView separator = u", ";
+    static constexpr QStringView middle = u"], () => { ";
+    static constexpr QStringView close = u" });";
+    // Measured, then written in place: one allocation per line.
+    qsizetype length = open.size() + middle.size() + code.size() + close.size();
+    for (qsizetype i = 0; i < reads.size(); ++i)
+        length += scriptStringLiteralLength(reads[i]) + (i > 0 ? separator.size() : 0);
+    QString line(length, Qt::Uninitialized);
+    QChar* out = std::copy(open.begin(), open.end(), line.data());
     for (qsizetype i = 0; i < reads.size(); ++i) {
         if (i > 0)
-            line += QStringLiteral(", ");
-        line += scriptStringLiteral(reads[i]);
+            out = std::copy(separator.begin(), separator.end(), out);
+        out = writeScriptStringLiteral(out, reads[i]);
     }
-    line += QStringLiteral("], () => { ");
-    line += code;
-    line += QStringLiteral(" });");
+    out = std::copy(middle.begin(), middle.end(), out);
+    out = std::copy(code.begin(), code.end(), out);
+    std::copy(close.begin(), close.end(), out);
     return line;
 }
 
@@ -89,12 +108,14 @@ FanOut fanOutEffects(const std::vector<ScriptEffect>& effects)
     // 1. How often each (element, property) pair is written.
     using Target = std::pair<QString, QString>;
     QHash<Target, int> pairCount;
+    pairCount.reserve(qsizetype(effects.size()));
     for (const ScriptEffect& effect : effects) {
         if (effect.fan)
             ++pairCount[Target(effect.fan->id, effect.fan->property)];
     }
     // 2. Groups of fannable effects by reads, property and value, members in effect order.
     QHash<QString, std::vector<std::size_t>> groups;
+    groups.reserve(qsizetype(effects.size()));
     std::vector<QString> groupOf(effects.size());
     for (std::size_t i = 0; i < effects.size(); ++i) {
         const ScriptEffect& effect = effects[i];
@@ -188,18 +209,24 @@ qsizetype stateKeyEnd(QStringView line, qsizetype at)
     return end;
 }
 
+// What quotedEnd finds inside a quoted text that rules the whole line out of hoisting.
+constexpr qsizetype kUnhoistable = -2;
+
 // The end of the single-quoted text that starts at `at` (escapes skipped, no line break), or -1
-// when it is not closed.
-qsizetype quotedEnd(QStringView line, qsizetype at)
+// when it is not closed. While `hoisting`, a double quote or backtick inside gives kUnhoistable.
+qsizetype quotedEnd(QStringView line, qsizetype at, bool hoisting)
 {
     if (line[at] != u'\'')
         return -1;
     for (qsizetype i = at + 1; i < line.size(); ++i) {
-        if (line[i] == u'\'')
+        const QChar c = line[i];
+        if (c == u'\'')
             return i + 1;
-        if (line[i] == u'\n')
+        if (c == u'\n')
             return -1;
-        if (line[i] == u'\\') {
+        if (hoisting && (c == u'"' || c == u'`'))
+            return kUnhoistable;
+        if (c == u'\\') {
             if (i + 1 >= line.size() || line[i + 1] == u'\n')
                 return -1;
             ++i;
@@ -258,8 +285,68 @@ void appendArgument(QString& out, const QString& line, const ShapeToken& token)
         out += u'\'';
 }
 
-// Fills `shape` and `tokens` for one line; see scriptShapeOf.
-void shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& tokens)
+// Characters of a statement as its scanner sees them: most are copied as they are; a few may
+// start a value; while hoisting, a line break, double quote or backtick rule the line out (a
+// single quote inside those would be misread as the start of a text).
+enum class ShapeChar : unsigned char { plain, stateStart, quote, digit, unhoistable };
+
+constexpr std::array<ShapeChar, 128> shapeCharTable()
+{
+    std::array<ShapeChar, 128> table{};
+    table[std::size_t('s')] = ShapeChar::stateStart;
+    table[std::size_t('\'')] = ShapeChar::quote;
+    for (char c = '0'; c <= '9'; ++c)
+        table[std::size_t(c)] = ShapeChar::digit;
+    table[std::size_t('\n')] = ShapeChar::unhoistable;
+    table[std::size_t('"')] = ShapeChar::unhoistable;
+    table[std::size_t('`')] = ShapeChar::unhoistable;
+    return table;
+}
+
+ShapeChar shapeCharOf(QChar c)
+{
+    static constexpr std::array<ShapeChar, 128> table = shapeCharTable();
+    return c.unicode() < 128 ? table[c.unicode()] : ShapeChar::plain;
+}
+
+// The first position from `at` on whose character the scanner must look at (any but
+// ShapeChar::plain); `size` when there is none. Most of a statement is plain text: where SSE2 is
+// there it is passed eight characters at a time.
+qsizetype nextShapeCandidate(const QChar* line, qsizetype at, qsizetype size)
+{
+#if defined(__SSE2__)
+    const __m128i stateStart = _mm_set1_epi16('s');
+    const __m128i quote = _mm_set1_epi16('\'');
+    const __m128i lineBreak = _mm_set1_epi16('\n');
+    const __m128i doubleQuote = _mm_set1_epi16('"');
+    const __m128i backtick = _mm_set1_epi16('`');
+    const __m128i zero = _mm_set1_epi16('0');
+    const __m128i nine = _mm_set1_epi16(9);
+    for (; at + 8 <= size; at += 8) {
+        const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(line + at));
+        // A digit is at most 9 above "0", counted without sign.
+        const __m128i digit =
+            _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(chars, zero), nine), _mm_setzero_si128());
+        const __m128i hit =
+            _mm_or_si128(_mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(chars, stateStart),
+                                                   _mm_cmpeq_epi16(chars, quote)),
+                                      _mm_or_si128(_mm_cmpeq_epi16(chars, lineBreak),
+                                                   _mm_cmpeq_epi16(chars, doubleQuote))),
+                         _mm_or_si128(_mm_cmpeq_epi16(chars, backtick), digit));
+        if (const int mask = _mm_movemask_epi8(hit); mask != 0)
+            return at + (__builtin_ctz(unsigned(mask)) >> 1);
+    }
+#endif
+    while (at < size && shapeCharOf(line[at]) == ShapeChar::plain)
+        ++at;
+    return at;
+}
+
+// Fills `shape` and appends the line's tokens to `tokens`; see scriptShapeOf. While `hoisting`,
+// stops and returns false at the first sign that the line must stay as it is (what it appended
+// is then the caller's to drop).
+bool shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& tokens,
+                 bool hoisting)
 {
     const QStringView line(text);
     // A shape is never longer than its line: it is written in place, then cut to its length.
@@ -268,25 +355,31 @@ void shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& t
     const auto copyText = [&](qsizetype from, qsizetype to) {
         out = std::copy(line.begin() + from, line.begin() + to, out);
     };
-    tokens.reserve(8);
     qsizetype last = 0;
     qsizetype at = 0;
     while (at < line.size()) {
-        // Only these characters can start a value.
-        const QChar c = line[at];
-        if (c != u's' && c != u'\'' && !isShapeDigit(c)) {
+        at = nextShapeCandidate(line.data(), at, line.size());
+        if (at >= line.size())
+            break;
+        const ShapeChar kind = shapeCharOf(line[at]);
+        if (kind == ShapeChar::plain || (kind == ShapeChar::unhoistable && !hoisting)) {
             ++at;
             continue;
         }
-        if (const qsizetype end = stateKeyEnd(line, at); end >= 0) {
+        if (kind == ShapeChar::unhoistable)
+            return false;
+        if (const qsizetype end = kind == ShapeChar::stateStart ? stateKeyEnd(line, at) : -1;
+            end >= 0) {
             copyText(last, at);
             *out++ = QChar(1);
             tokens.push_back(ShapeToken{at + 6, end - at - 6, true});
             last = at = end;
             continue;
         }
-        qsizetype end = quotedEnd(line, at);
-        if (end < 0)
+        qsizetype end = kind == ShapeChar::quote ? quotedEnd(line, at, hoisting) : -1;
+        if (end == kUnhoistable)
+            return false;
+        if (end < 0 && kind == ShapeChar::digit)
             end = numberEnd(line, at);
         if (end >= 0) {
             copyText(last, at);
@@ -299,16 +392,6 @@ void shapeTokens(const QString& text, QString& shape, std::vector<ShapeToken>& t
     }
     copyText(last, line.size());
     shape.truncate(out - shape.constData());
-}
-
-// Lines with breaks, double-quoted strings or templates are left as they are: a single quote
-// inside those would be misread as the start of a string.
-bool isHoistable(const QString& line)
-{
-    for (const QChar c : line) {
-        if (c == u'\n' || c == u'"' || c == u'`')
-            return false;
-    }
     return true;
 }
 
@@ -337,28 +420,36 @@ QString sharedFunction(const QString& name, const QString& shape)
            QStringLiteral(" }");
 }
 
-// "name(arguments joined by ", ");": the call that replaces a hoisted line.
-QString sharedCall(const QString& name, const QString& line, const std::vector<ShapeToken>& tokens)
+// "name(arguments joined by ", ");": the call that replaces a hoisted line, written in place.
+QString sharedCall(const QString& name, const QString& line, std::span<const ShapeToken> tokens)
 {
     qsizetype length = name.size() + 3 + 2 * (qsizetype(tokens.size()) - 1);
     for (const ShapeToken& token : tokens)
         length += argumentLength(token);
-    QString call;
-    call.reserve(length);
-    call += name;
-    call += u'(';
+    QString call(length, Qt::Uninitialized);
+    QChar* out = std::copy(name.begin(), name.end(), call.data());
+    *out++ = u'(';
     for (std::size_t t = 0; t < tokens.size(); ++t) {
-        if (t > 0)
-            call += u", ";
-        appendArgument(call, line, tokens[t]);
+        if (t > 0) {
+            *out++ = u',';
+            *out++ = u' ';
+        }
+        const ShapeToken& token = tokens[t];
+        if (token.stateKey)
+            *out++ = u'\'';
+        out = std::copy(line.begin() + token.at, line.begin() + token.at + token.length, out);
+        if (token.stateKey)
+            *out++ = u'\'';
     }
-    call += u");";
+    *out++ = u')';
+    *out = u';';
     return call;
 }
 
 struct ShapedLine {
-    QString shape;
-    std::vector<ShapeToken> tokens;
+    // The line's tokens: a range of the one token list of all lines.
+    std::size_t firstToken = 0;
+    std::size_t tokenCount = 0;
     // Index of the line's shape group; -1 for a line left alone.
     int group = -1;
 };
@@ -369,7 +460,7 @@ ScriptShape scriptShapeOf(const QString& line)
 {
     ScriptShape result;
     std::vector<ShapeToken> tokens;
-    shapeTokens(line, result.shape, tokens);
+    shapeTokens(line, result.shape, tokens, false);
     result.arguments.reserve(qsizetype(tokens.size()));
     for (const ShapeToken& token : tokens) {
         QString argument;
@@ -383,21 +474,31 @@ ScriptShape scriptShapeOf(const QString& line)
 HoistedShapes hoistShapes(const QStringList& lines)
 {
     std::vector<ShapedLine> shaped(std::size_t(lines.size()));
-    // Groups of lines by equal shape, in order of first appearance.
+    std::vector<ShapeToken> tokens;
+    tokens.reserve(std::size_t(lines.size()) * 8);
+    const auto tokensOf = [&](const ShapedLine& entry) {
+        return std::span<const ShapeToken>(tokens).subspan(entry.firstToken, entry.tokenCount);
+    };
+    // Groups of lines by equal shape, in order of first appearance; each line's shape is written
+    // into one buffer, and kept only when it starts a group.
     QHash<QString, int> groupOfShape;
+    groupOfShape.reserve(lines.size());
     std::vector<std::vector<qsizetype>> groups;
+    std::vector<QString> groupShapes;
+    QString shape;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QString& line = lines[i];
-        if (!isHoistable(line))
-            continue;
         ShapedLine& entry = shaped[std::size_t(i)];
-        shapeTokens(line, entry.shape, entry.tokens);
-        if (entry.tokens.empty())
+        entry.firstToken = tokens.size();
+        if (!shapeTokens(lines[i], shape, tokens, true) || tokens.size() == entry.firstToken) {
+            tokens.resize(entry.firstToken);
             continue;
-        auto found = groupOfShape.constFind(entry.shape);
+        }
+        entry.tokenCount = tokens.size() - entry.firstToken;
+        auto found = groupOfShape.constFind(shape);
         if (found == groupOfShape.constEnd()) {
-            found = groupOfShape.insert(entry.shape, int(groups.size()));
+            found = groupOfShape.insert(shape, int(groups.size()));
             groups.emplace_back();
+            groupShapes.push_back(shape);
         }
         entry.group = *found;
         groups[std::size_t(entry.group)].push_back(i);
@@ -411,14 +512,14 @@ HoistedShapes hoistShapes(const QStringList& lines)
         if (members.size() < 2)
             continue;
         const QString name = QStringLiteral("_h") + QString::number(out.functions.size());
-        const QString function = sharedFunction(name, shaped[std::size_t(members.front())].shape);
+        const QString function = sharedFunction(name, groupShapes[g]);
         qsizetype callsCost = 0;
         qsizetype plainCost = 0;
         for (qsizetype member : members) {
             // The call "name(a, b);" and its line break: the arguments and their separators.
-            const std::vector<ShapeToken>& tokens = shaped[std::size_t(member)].tokens;
-            qsizetype argumentsSize = 2 * (qsizetype(tokens.size()) - 1);
-            for (const ShapeToken& token : tokens)
+            const std::span<const ShapeToken> memberTokens = tokensOf(shaped[std::size_t(member)]);
+            qsizetype argumentsSize = 2 * (qsizetype(memberTokens.size()) - 1);
+            for (const ShapeToken& token : memberTokens)
                 argumentsSize += argumentLength(token);
             callsCost += name.size() + argumentsSize + 4;
             plainCost += lines[member].size() + 1;
@@ -435,8 +536,7 @@ HoistedShapes hoistShapes(const QStringList& lines)
             out.lines.append(lines[i]);
             continue;
         }
-        const QString& name = names[std::size_t(entry.group)];
-        out.lines.append(sharedCall(name, lines[i], entry.tokens));
+        out.lines.append(sharedCall(names[std::size_t(entry.group)], lines[i], tokensOf(entry)));
     }
     return out;
 }

@@ -268,8 +268,7 @@ void ServiceScriptWriter::writeConsent()
     if (!m_page.consent || !m_in.consentAnalytics || !m_in.consentMarketing)
         return;
     const WebNode* root = m_page.consent->root;
-    const QString id =
-        root && root->rid ? QStringLiteral("r") + QString::number(*root->rid) : QString();
+    const QString id = root && root->rid ? nodeElementId(*root) : QString();
     // The runtime keeps its comments: it is the part of the page a reviewer of its privacy reads.
     m_out.consentLines.append(webScript(QStringLiteral("consent_runtime.js")));
     m_out.consentLines.append(QStringLiteral("var R$consent = _rconsent({banner: ") +

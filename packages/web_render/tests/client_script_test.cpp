@@ -133,12 +133,21 @@ TEST_F(ClientScriptTest, StorageVariablesAreReadAndWrittenBack)
     EXPECT_TRUE(plan.js.contains(u"function _rstoreGet("_qs));
     // The page names its keys for a reset on any page of the site.
     EXPECT_TRUE(plan.js.contains(u"R$store._declare();"_qs));
+    EXPECT_TRUE(plan.js.contains(u"\n    _declare: function"_qs) &&
+                plan.js.contains(u"\n    _reg: function"_qs));
+    // Nothing resets here: the reset members stay out.
+    EXPECT_FALSE(plan.js.contains(u"\n    reset: function"_qs) ||
+                 plan.js.contains(u"\n    clear: function"_qs));
     EXPECT_EQ(clientScriptSyntaxProblem(plan.js), std::nullopt);
-    const RenderPlan reset = compiled(
-        u"Column @visits:0\n  Storage keep:$visits\n    Text {'Visits: ' + visits}\n"
-        "  ElevatedButton onPressed:() {storage.reset()}\n    Text 'Reset'"_qs);
+    const RenderPlan reset =
+        compiled(u"Column @visits:0\n  Storage keep:$visits\n    Text {'Visits: ' + visits}\n"
+                 "  ElevatedButton onPressed:() {storage.reset()}\n    Text 'Reset'"_qs);
     EXPECT_TRUE(reset.js.contains(u"const R$store = _rstoreReset("_qs)) << reset.js.toStdString();
     EXPECT_TRUE(reset.js.contains(u"R$store.reset()"_qs));
+    // The reset brings the members it calls.
+    EXPECT_TRUE(reset.js.contains(u"\n    reset: function"_qs) &&
+                reset.js.contains(u"\n    clear: function"_qs))
+        << reset.js.toStdString();
     EXPECT_EQ(clientScriptSyntaxProblem(reset.js), std::nullopt);
 }
 
@@ -221,6 +230,14 @@ TEST_F(ClientScriptTest, NamedActionsBecomeThePagesActionTable)
         << plan.js.toStdString();
     EXPECT_TRUE(plan.js.contains(u"R$nav = "_qs));
     EXPECT_TRUE(plan.js.contains(u"R$theme = "_qs));
+    // Only the members the page calls, with those they call: no dialogs, no simulated theme.
+    EXPECT_TRUE(plan.js.contains(u"\n    show: function"_qs) &&
+                plan.js.contains(u"\n    toggle: function"_qs) &&
+                plan.js.contains(u"\n    set: function"_qs) &&
+                plan.js.contains(u"\n    close: function"_qs))
+        << plan.js.toStdString();
+    EXPECT_FALSE(plan.js.contains(u"showDialog:"_qs) || plan.js.contains(u"simulate:"_qs) ||
+                 plan.js.contains(u"\n    on: function"_qs));
     EXPECT_TRUE(plan.html.contains(u"window.R$act['save']"_qs)) << plan.html.toStdString();
     bool warned = false;
     for (const CompileWarning& warning : plan.warnings)
@@ -232,6 +249,27 @@ TEST_F(ClientScriptTest, NamedActionsBecomeThePagesActionTable)
     // Without Actions the same buttons leave no script behind.
     EXPECT_EQ(compiled(u"Column\n  ElevatedButton onPressed:save\n    Text 'Save'"_qs).js,
               QString());
+}
+
+TEST_F(ClientScriptTest, KeyedElementsAreFoundByTheAttributeThatKeepsTheirId)
+{
+    // Keyed nodes keep the author's id, so the script finds them by "data-quorl-id"; three equal
+    // texts that would otherwise be fanned out by id each keep their own line.
+    const RenderPlan plan = compiled(
+        u"Column @n:0\n"
+        "  ElevatedButton key:'#go' onPressed:() {n = n + 1}\n    Text 'Go'\n"
+        "  Text key:'#a' {'n ' + n}\n  Text key:'#b' {'n ' + n}\n  Text key:'#c' {'n ' + n}"_qs);
+    EXPECT_TRUE(plan.html.contains(u"id=\"go\" data-quorl-id=\"r0\""_qs))
+        << plan.html.toStdString();
+    for (const char16_t* id : {u"r0", u"r1", u"r2", u"r3"}) {
+        const QString lookup =
+            u"document.querySelector('[data-quorl-id=\""_qs + QStringView(id) + u"\"]')"_qs;
+        EXPECT_TRUE(plan.js.contains(lookup)) << QStringView(id).toString().toStdString() << "\n"
+                                              << plan.js.toStdString();
+    }
+    EXPECT_FALSE(plan.js.contains(u"getElementById('r"_qs)) << plan.js.toStdString();
+    EXPECT_FALSE(plan.js.contains(u"_textAll"_qs));
+    EXPECT_EQ(clientScriptSyntaxProblem(plan.js), std::nullopt);
 }
 
 } // namespace

@@ -86,5 +86,73 @@ TEST(WebScriptTextTest, LeanScriptDropsCommentLines)
     EXPECT_TRUE(webScript(u"missing.js"_qs).isEmpty());
 }
 
+// A runtime object of four members: `b` calls `c` through the inner prefix, the start-up line
+// after the object calls `d`; `a` carries a comment line that travels with it.
+const QString kRuntimeObject = u"var R$x = (function () {\n"
+                               "  var helper = 1;\n"
+                               "  var api = {\n"
+                               "    // a's comment\n"
+                               "    a: function () { return 1; },\n"
+                               "    b: function () {\n"
+                               "      return api.c();\n"
+                               "    },\n"
+                               "    c: helper,\n"
+                               "    d: function () { return 4; },\n"
+                               "  };\n"
+                               "  document.addEventListener('x', function () { api.d(); });\n"
+                               "  return api;\n"
+                               "})();"_qs;
+
+TEST(WebScriptTextTest, ARuntimeObjectKeepsTheMembersThePageAndItsKeptMembersCall)
+{
+    struct Case {
+        QSet<QString> named;
+        QStringList kept;
+    };
+    const std::vector<Case> cases = {
+        {{}, {u"d"_qs}},
+        {{u"a"_qs}, {u"a"_qs, u"d"_qs}},
+        {{u"b"_qs}, {u"b"_qs, u"c"_qs, u"d"_qs}},
+        {{u"b"_qs, u"unknown"_qs}, {u"b"_qs, u"c"_qs, u"d"_qs}},
+        {{u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}, {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}},
+    };
+    for (const Case& c : cases) {
+        const QString trimmed =
+            withMembersNamed(kRuntimeObject, u"  var api = {", u"api.", c.named);
+        for (const QString& name : {u"a"_qs, u"b"_qs, u"c"_qs, u"d"_qs}) {
+            EXPECT_EQ(trimmed.contains(u"\n    "_qs + name + u':'), c.kept.contains(name))
+                << name.toStdString() << " in\n"
+                << trimmed.toStdString();
+        }
+        EXPECT_EQ(trimmed.contains(u"a's comment"_qs), c.kept.contains(u"a"_qs));
+        EXPECT_TRUE(trimmed.startsWith(u"var R$x = (function () {\n  var helper = 1;"_qs));
+        EXPECT_TRUE(trimmed.endsWith(u"  return api;\n})();"_qs));
+        EXPECT_EQ(nodeCheckProblem(u"object.js"_qs, trimmed), std::nullopt)
+            << trimmed.toStdString();
+    }
+    // Without the object line the text stays as it is.
+    EXPECT_EQ(withMembersNamed(kRuntimeObject, u"  var other = {", u"api.", {}), kRuntimeObject);
+}
+
+TEST(WebScriptTextTest, ABlockIsLeftOutUpToTheLineThatClosesItAtItsIndent)
+{
+    const QString text =
+        u"function f(a) {\n  if (a) {\n    if (b) {\n    }\n    g();\n  }\n  h();\n}"_qs;
+    EXPECT_EQ(withoutBlock(text, u"  if (a) {"), u"function f(a) {\n  h();\n}"_qs);
+    EXPECT_EQ(withoutBlock(text, u"  if (z) {"), text);
+    // The shipped toast without its icon part is still a whole function.
+    const QString toast = withoutBlock(webScript(u"toast.js"_qs), u"  if (_i) {");
+    EXPECT_FALSE(toast.contains(u"data-icon"_qs));
+    EXPECT_EQ(nodeCheckProblem(u"toast.js"_qs, toast), std::nullopt);
+}
+
+TEST(WebScriptTextTest, NamesCalledThroughAPrefixAreFoundOnlyAsWholeCalls)
+{
+    EXPECT_EQ(
+        namesCalledAs(u"R$nav.show(1); xR$nav.close(); a.R$nav.back(); R$nav.; R$nav.showDialog",
+                      u"R$nav."),
+        (QSet<QString>{u"show"_qs, u"showDialog"_qs}));
+}
+
 } // namespace
 } // namespace quorl::testing

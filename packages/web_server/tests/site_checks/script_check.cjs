@@ -3,8 +3,9 @@
 // follows its variable (an outside address opens in a new tab, a script address is blanked), a
 // hostile text stays text, typing and a checkbox write their variables, a copy button fills the
 // clipboard and shows its toast, the theme switch stores its choice, a busy panel ignores the
-// pointer, dialogs open over each other and close by button, Escape and backdrop, and a page whose
-// only script is its action table runs the actions its buttons name.
+// pointer, dialogs open over each other and close by button, Escape and backdrop, elements with
+// anchor keys keep their handlers and bindings, and a page whose only script is its action table
+// runs the actions its buttons name.
 //
 //   node script_check.cjs --quorl PROGRAM --sites FOLDER
 'use strict';
@@ -145,6 +146,15 @@ async function checkCounter(browser, site) {
     await text('Count: 0').waitFor();
     await page.keyboard.press('Escape');
     await page.waitForURL((url) => url.pathname.startsWith('/start'));
+
+    // Elements with anchor keys carry the author's ids; the script still reaches them: the keyed
+    // button's tap changes the keyed text.
+    await page.goto(`${server.origin}/keyed/`, { waitUntil: 'load' });
+    assert.equal(await page.locator('#tap').count(), 1);
+    await text('Taps: 0').waitFor();
+    await page.getByRole('button', { name: 'Tap' }).click();
+    await page.getByRole('button', { name: 'Tap' }).click();
+    await page.locator('#taps', { hasText: 'Taps: 2' }).waitFor();
 
     // A page whose only script is its action table: the buttons run the actions they name.
     await page.goto(`${server.origin}/actions/`, { waitUntil: 'load' });
