@@ -5,6 +5,7 @@
 #include "toolkit/painting/blur.h"
 #include "toolkit/painting/display_list.h"
 #include "toolkit/painting/overloaded.h"
+#include "toolkit/painting/porter_duff.h"
 #include "toolkit/painting/qt_conversions.h"
 #include "toolkit/painting/raster_cache.h"
 #include "toolkit/painting/scene.h"
@@ -692,6 +693,12 @@ private:
             return;
         seeDestination(index - 1);
         const Surface& parent = *m_surfaces[index - 1];
+        s.holdsDestination = true;
+        if (canComposite(s.owned, *parent.image)) {
+            compositePixels(s.owned, parent.origin - s.origin, *parent.image,
+                            PorterDuff::destinationOver);
+            return;
+        }
         QPainter& q = *s.painter;
         q.save();
         q.resetTransform();
@@ -700,7 +707,6 @@ private:
         q.setCompositionMode(QPainter::CompositionMode_DestinationOver);
         q.drawImage(parent.origin - s.origin, *parent.image);
         q.restore();
-        s.holdsDestination = true;
     }
 
     void clipRect(const Rect& rect, bool antiAlias)
@@ -767,7 +773,8 @@ private:
         std::unique_ptr<Surface> s = std::move(m_surfaces.back());
         m_surfaces.pop_back();
         const QImage mask = s->mask && !s->discard ? maskOf(*s) : QImage();
-        if (!mask.isNull())
+        // Content over what lies behind it is masked as it is faded in.
+        if (!mask.isNull() && !s->holdsDestination)
             applyMask(*s, mask);
         s->painter->end();
         if (s->sampling) {
@@ -837,21 +844,53 @@ private:
         q.restore();
     }
 
-    // Replaces the current surface's pixels under `image` (already faded by `mask`, both at
-    // `origin` in root device pixels) by a mix of the two: what lies behind where the mask covers
-    // nothing, the image where it covers all.
+    // Replaces the current surface's pixels under `image` (both at `origin` in root device
+    // pixels) by a mix of the two: what lies behind where `mask` covers nothing, the image where
+    // it covers all. Through the surface's clip: outside it the pixels stay as they are.
     void fadeIn(const QImage& image, QPoint origin, const QImage& mask)
     {
         Surface& parent = surface();
         QPainter& q = *parent.painter;
         const QPoint at = origin - parent.origin;
+        if (!canComposite(*parent.image, image) || !canComposite(*parent.image, mask)) {
+            fadeInWithQt(image, at, mask);
+            return;
+        }
+        if (!q.hasClipping()) {
+            fadeInMasked(*parent.image, at, image, mask);
+            return;
+        }
+        // The mix is made aside and copied back through the clip.
+        const QRect area = QRect(at, image.size()) & QRect(QPoint(0, 0), parent.image->size());
+        if (area.isEmpty())
+            return;
+        QImage mixed = parent.image->copy(area);
+        fadeInMasked(mixed, at - area.topLeft(), image, mask);
+        q.save();
+        q.resetTransform();
+        q.setOpacity(1.0);
+        q.setCompositionMode(QPainter::CompositionMode_Source);
+        q.drawImage(area.topLeft(), mixed);
+        q.restore();
+    }
+
+    // The same with QPainter, for images the loops do not take.
+    void fadeInWithQt(const QImage& image, QPoint at, const QImage& mask)
+    {
+        QImage masked = image;
+        {
+            QPainter m(&masked);
+            m.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            m.drawImage(0, 0, mask);
+        }
+        QPainter& q = p();
         q.save();
         q.resetTransform();
         q.setOpacity(1.0);
         q.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         q.drawImage(at, mask);
         q.setCompositionMode(QPainter::CompositionMode_Plus);
-        q.drawImage(at, image);
+        q.drawImage(at, masked);
         q.restore();
     }
 
@@ -860,6 +899,10 @@ private:
     // outside the shape) rather than as a path.
     static void applyMask(Surface& s, const QImage& mask)
     {
+        if (canComposite(s.owned, mask)) {
+            compositePixels(s.owned, {0, 0}, mask, PorterDuff::destinationIn);
+            return;
+        }
         QPainter& q = *s.painter;
         q.resetTransform();
         q.setClipping(false);
