@@ -934,14 +934,34 @@ private:
                 QImage combined = parent.image->copy(area);
                 blendImage(combined, at - area.topLeft(), image, blend, opacity, coverage);
                 q.setCompositionMode(QPainter::CompositionMode_Source);
-                q.drawImage(area.topLeft(), combined);
+                drawImageInBands(q, area.topLeft(), combined);
             }
         } else {
             q.setOpacity(opacity);
             q.setCompositionMode(compositionMode(blend));
-            q.drawImage(at, image);
+            drawImageInBands(q, at, image);
         }
         q.restore();
+    }
+
+    // Draws `image` at `at` (device pixels, no transform). Through a clip that is not one
+    // rectangle, or in a mode without its own blend loop, Qt's raster engine draws an image span
+    // by span and splits tall images over its thread pool, where on a busy machine the frame waits
+    // for threads that are not scheduled; drawn in bands of rows, the pixels are the same.
+    static void drawImageInBands(QPainter& q, QPoint at, const QImage& image)
+    {
+        constexpr int kBandRows = 32;
+        const QPainter::CompositionMode mode = q.compositionMode();
+        const bool direct = !q.hasClipping() && (mode == QPainter::CompositionMode_SourceOver ||
+                                                 mode == QPainter::CompositionMode_Source);
+        if (direct || image.height() <= kBandRows) {
+            q.drawImage(at, image);
+            return;
+        }
+        for (int top = 0; top < image.height(); top += kBandRows) {
+            const int rows = std::min(kBandRows, image.height() - top);
+            q.drawImage(at + QPoint(0, top), image, QRect(0, top, image.width(), rows));
+        }
     }
 
     // Replaces the current surface's pixels under `image` (both at `origin` in root device
@@ -970,7 +990,7 @@ private:
         q.resetTransform();
         q.setOpacity(1.0);
         q.setCompositionMode(QPainter::CompositionMode_Source);
-        q.drawImage(area.topLeft(), mixed);
+        drawImageInBands(q, area.topLeft(), mixed);
         q.restore();
     }
 
