@@ -95,9 +95,60 @@ inline __m128i mulByAlphaOf(__m128i pixels, __m128i alphaSource, bool inverse)
     return _mm_packus_epi16(low, high);
 }
 
-template <PorterDuff mode>
-inline __m128i compositeFour(__m128i d, __m128i s)
+inline bool allAlphasAre(__m128i pixels, int alpha)
 {
+    const __m128i alphaBits = _mm_set1_epi32(int(0xff000000U));
+    const __m128i wanted = alpha == 0 ? _mm_setzero_si128() : alphaBits;
+    const __m128i same = _mm_cmpeq_epi32(_mm_and_si128(pixels, alphaBits), wanted);
+    return _mm_movemask_epi8(same) == 0xffff;
+}
+
+inline bool allZero(__m128i pixels)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(pixels, _mm_setzero_si128())) == 0xffff;
+}
+
+// Four pixels whose result is one of the inputs or nothing, which most are (the inside and the
+// outside of a clip, a surface not drawn into yet): `result` is set and true returned. Exact: a
+// byte times 255 is itself and times 0 is 0.
+template <PorterDuff mode> inline bool shortcutFour(__m128i d, __m128i s, __m128i& result)
+{
+    switch (mode) {
+    case PorterDuff::destinationOver:
+        if (allAlphasAre(d, 255)) {
+            result = d;
+            return true;
+        }
+        if (allZero(d)) {
+            result = s;
+            return true;
+        }
+        return false;
+    case PorterDuff::destinationIn:
+    case PorterDuff::destinationOut: {
+        // The alpha of the source that keeps the destination, and the one that clears it.
+        const int keeps = mode == PorterDuff::destinationIn ? 255 : 0;
+        if (allAlphasAre(s, keeps)) {
+            result = d;
+            return true;
+        }
+        if (allAlphasAre(s, 255 - keeps)) {
+            result = _mm_setzero_si128();
+            return true;
+        }
+        return false;
+    }
+    case PorterDuff::plus:
+        return false;
+    }
+    return false;
+}
+
+template <PorterDuff mode> inline __m128i compositeFour(__m128i d, __m128i s)
+{
+    __m128i shortcut;
+    if (shortcutFour<mode>(d, s, shortcut))
+        return shortcut;
     switch (mode) {
     case PorterDuff::destinationOver:
         return _mm_add_epi32(d, mulByAlphaOf(s, d, true));
@@ -112,8 +163,7 @@ inline __m128i compositeFour(__m128i d, __m128i s)
 }
 #endif
 
-template <PorterDuff mode>
-void compositeRow(std::uint32_t* d, const std::uint32_t* s, int length)
+template <PorterDuff mode> void compositeRow(std::uint32_t* d, const std::uint32_t* s, int length)
 {
     int x = 0;
 #if defined(__SSE2__)
@@ -135,6 +185,13 @@ void fadeInRow(std::uint32_t* d, const std::uint32_t* c, const std::uint32_t* m,
         const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
         const __m128i cv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
         const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x));
+        // Inside the mask the content shows as it is; outside it what lies behind stays.
+        if (allAlphasAre(mv, 0))
+            continue;
+        if (allAlphasAre(mv, 255)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), cv);
+            continue;
+        }
         const __m128i kept = mulByAlphaOf(cv, mv, false);
         const __m128i behind = mulByAlphaOf(dv, mv, true);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_adds_epu8(behind, kept));

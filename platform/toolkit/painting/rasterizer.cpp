@@ -141,10 +141,12 @@ QRegion opaqueCoverOf(const DisplayList& list, const QTransform& rootTransform)
         } else if (const auto* rect = std::get_if<DrawRectOp>(&op);
                    rect && paintsOpaqueColor(rect->paint) && rect->rect.isFinite()) {
             const QRectF device = transform.mapRect(toQRectF(rect->rect));
-            const QRect inside(QPoint(int(std::ceil(device.left())) + 1,
-                                      int(std::ceil(device.top())) + 1),
-                               QPoint(int(std::floor(device.right())) - 2,
-                                      int(std::floor(device.bottom())) - 2));
+            // The whole pixels inside, less one all round (right and bottom are inclusive).
+            const int left = int(std::ceil(device.left())) + 1;
+            const int top = int(std::ceil(device.top())) + 1;
+            const int right = int(std::floor(device.right())) - 2;
+            const int bottom = int(std::floor(device.bottom())) - 2;
+            const QRect inside(QPoint(left, top), QPoint(right, bottom));
             if (!inside.isEmpty())
                 covered |= inside;
         } else {
@@ -1649,8 +1651,7 @@ bool backdropsReadNoOtherBackdrop(const std::vector<BackdropArea>& backdrops)
 {
     for (std::size_t i = 0; i < backdrops.size(); ++i) {
         const int inset = std::max(0, backdrops[i].reach - 2);
-        const QRect bounds =
-            backdrops[i].area.adjusted(inset, inset, -inset, -inset);
+        const QRect bounds = backdrops[i].area.adjusted(inset, inset, -inset, -inset);
         for (std::size_t j = 0; j < backdrops.size(); ++j) {
             if (i != j && bounds.intersects(backdrops[j].area))
                 return false;

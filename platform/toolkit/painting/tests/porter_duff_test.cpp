@@ -14,15 +14,19 @@
 namespace tk {
 namespace porter_duff_test {
 
-// Premultiplied pixels of random alpha, a quarter of them fully opaque or fully transparent.
-QImage randomImage(QSize size, std::uint32_t seed)
+// Premultiplied pixels of random alpha, a quarter of them fully opaque or fully transparent;
+// with `runs`, whether a pixel is opaque, transparent or neither is decided for runs of pixels
+// (as the inside and outside of shapes are), so that whole groups of pixels are alike.
+QImage randomImage(QSize size, std::uint32_t seed, bool runs = false)
 {
     std::mt19937 random(seed);
     QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    unsigned pick = 0;
     for (int y = 0; y < size.height(); ++y) {
         auto* line = reinterpret_cast<quint32*>(image.scanLine(y));
         for (int x = 0; x < size.width(); ++x) {
-            const unsigned pick = random() % 8;
+            if (!runs || x % 11 == 0)
+                pick = random() % (runs ? 3 : 8);
             const unsigned alpha = pick == 0 ? 0 : pick == 1 ? 255 : random() % 256;
             auto channel = [&] { return alpha == 0 ? 0u : unsigned(random() % (alpha + 1)); };
             line[x] = qRgba(int(channel()), int(channel()), int(channel()), int(alpha));
@@ -73,15 +77,18 @@ TEST(PorterDuff, EveryModeMatchesQPainterBitForBit)
     for (PorterDuff mode : {PorterDuff::destinationOver, PorterDuff::destinationIn,
                             PorterDuff::destinationOut, PorterDuff::plus}) {
         for (const Placement& placement : kPlacements) {
-            SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", " << placement.name);
-            const QImage before = randomImage(kTarget, 1);
-            const QImage source = randomImage(kSource, 2);
-            QImage expected = before.copy();
-            drawWithQt(expected, placement.at, source, qtModeOf(mode));
-            QImage actual = before.copy();
-            ASSERT_TRUE(canComposite(actual, source));
-            compositePixels(actual, placement.at, source, mode);
-            EXPECT_EQ(actual, expected);
+            for (bool runs : {false, true}) {
+                SCOPED_TRACE(testing::Message() << "mode " << int(mode) << ", " << placement.name
+                                                << (runs ? ", runs" : ""));
+                const QImage before = randomImage(kTarget, 1, runs);
+                const QImage source = randomImage(kSource, 2, runs);
+                QImage expected = before.copy();
+                drawWithQt(expected, placement.at, source, qtModeOf(mode));
+                QImage actual = before.copy();
+                ASSERT_TRUE(canComposite(actual, source));
+                compositePixels(actual, placement.at, source, mode);
+                EXPECT_EQ(actual, expected);
+            }
         }
     }
 }
@@ -89,20 +96,22 @@ TEST(PorterDuff, EveryModeMatchesQPainterBitForBit)
 TEST(PorterDuff, FadeInMaskedMatchesMaskThenFadeOutThenPlus)
 {
     for (const Placement& placement : kPlacements) {
-        SCOPED_TRACE(placement.name);
-        const QImage before = randomImage(kTarget, 3);
-        const QImage content = randomImage(kSource, 4);
-        const QImage mask = randomImage(kSource, 5);
-        // The steps as the rasteriser drew them with QPainter.
-        QImage masked = content.copy();
-        drawWithQt(masked, {0, 0}, mask, QPainter::CompositionMode_DestinationIn);
-        QImage expected = before.copy();
-        drawWithQt(expected, placement.at, mask, QPainter::CompositionMode_DestinationOut);
-        drawWithQt(expected, placement.at, masked, QPainter::CompositionMode_Plus);
+        for (bool runs : {false, true}) {
+            SCOPED_TRACE(testing::Message() << placement.name << (runs ? ", runs" : ""));
+            const QImage before = randomImage(kTarget, 3, runs);
+            const QImage content = randomImage(kSource, 4, runs);
+            const QImage mask = randomImage(kSource, 5, runs);
+            // The steps as the rasteriser drew them with QPainter.
+            QImage masked = content.copy();
+            drawWithQt(masked, {0, 0}, mask, QPainter::CompositionMode_DestinationIn);
+            QImage expected = before.copy();
+            drawWithQt(expected, placement.at, mask, QPainter::CompositionMode_DestinationOut);
+            drawWithQt(expected, placement.at, masked, QPainter::CompositionMode_Plus);
 
-        QImage actual = before.copy();
-        fadeInMasked(actual, placement.at, content, mask);
-        EXPECT_EQ(actual, expected);
+            QImage actual = before.copy();
+            fadeInMasked(actual, placement.at, content, mask);
+            EXPECT_EQ(actual, expected);
+        }
     }
 }
 
