@@ -839,7 +839,8 @@ private:
             return;
         }
         const QPainterPath global = globalTransform().map(path);
-        const QRect bounds = withinDamage(globalClipBounds() & global.boundingRect().toAlignedRect());
+        const QRect bounds =
+            withinDamage(globalClipBounds() & global.boundingRect().toAlignedRect());
         Surface& s = openSurface(bounds, 1.0, BlendMode::srcOver, {});
         s.mask = global.translated(-s.origin.x(), -s.origin.y());
     }
