@@ -5,6 +5,7 @@
 #include "toolkit/painting/blur.h"
 #include "toolkit/painting/display_list.h"
 #include "toolkit/painting/overloaded.h"
+#include "toolkit/painting/porter_duff.h"
 #include "toolkit/painting/qt_conversions.h"
 #include "toolkit/painting/raster_cache.h"
 #include "toolkit/painting/scene.h"
@@ -110,6 +111,53 @@ QGradient::Spread spreadOf(TileMode mode)
     return QGradient::PadSpread;
 }
 
+// Whether a rectangle drawn with `paint` replaces every pixel it fully covers by one opaque colour.
+bool paintsOpaqueColor(const Paint& paint)
+{
+    return paint.style == PaintStyle::fill && !paint.shader && !paint.colorFilter &&
+           !paint.imageFilter && !paint.maskFilter && paint.blendMode == BlendMode::srcOver &&
+           paint.color.alpha() == 255;
+}
+
+// The device pixels that the first ops of `list` paint over with opaque colour, whatever lies
+// beneath them: the rectangles it starts with (moved, saved and restored), each less a pixel
+// around it, where anti-aliasing could let the background show through. The background need not
+// be filled there first.
+QRegion opaqueCoverOf(const DisplayList& list, const QTransform& rootTransform)
+{
+    QRegion covered;
+    std::vector<QTransform> saved;
+    QTransform transform = rootTransform;
+    for (const DisplayOp& op : list.ops()) {
+        if (std::holds_alternative<SaveOp>(op)) {
+            saved.push_back(transform);
+        } else if (std::holds_alternative<RestoreOp>(op)) {
+            if (saved.empty())
+                break;
+            transform = saved.back();
+            saved.pop_back();
+        } else if (const auto* move = std::get_if<TranslateOp>(&op)) {
+            transform = QTransform::fromTranslate(move->dx, move->dy) * transform;
+        } else if (const auto* rect = std::get_if<DrawRectOp>(&op);
+                   rect && paintsOpaqueColor(rect->paint) && rect->rect.isFinite()) {
+            const QRectF device = transform.mapRect(toQRectF(rect->rect));
+            // The whole pixels inside, less one all round (right and bottom are inclusive).
+            const int left = int(std::ceil(device.left())) + 1;
+            const int top = int(std::ceil(device.top())) + 1;
+            const int right = int(std::floor(device.right())) - 2;
+            const int bottom = int(std::floor(device.bottom())) - 2;
+            const QRect inside(QPoint(left, top), QPoint(right, bottom));
+            if (!inside.isEmpty())
+                covered |= inside;
+        } else {
+            break;
+        }
+        if (transform.type() > QTransform::TxScale)
+            break;
+    }
+    return covered;
+}
+
 // An offscreen target: the root image, a save layer, a draw that needs a blend kernel, or the
 // content of an anti-aliased clip.
 struct Surface {
@@ -152,8 +200,12 @@ struct ShaderFill {
 
 class Player {
 public:
+    // `shown`: the device pixels of the damage that this raster keeps, when backdrop filters
+    // need to be drawn only there (see rasterizeInto).
+    // `opaqueCover`: device pixels the list paints over opaquely before anything else.
     Player(QImage& target, const RasterOptions& options, const QTransform& rootTransform,
-           const Matrix4& rootMatrix)
+           const Matrix4& rootMatrix, const std::optional<QRegion>& shown = std::nullopt,
+           const QRegion& opaqueCover = {})
         : m_options(options)
         , m_targetRect(QPoint(0, 0), target.size())
         , m_rootTransform(rootTransform)
@@ -169,10 +221,15 @@ public:
                 m_damageRects.push_back(r);
             root->painter->setClipRegion(*options.damage);
         }
+        if (shown) {
+            for (const QRect& r : *shown & m_targetRect)
+                m_shownRects.push_back(r);
+        }
         if (options.background) {
             root->painter->setCompositionMode(QPainter::CompositionMode_Source);
             const QRegion area =
-                options.damage ? *options.damage & m_targetRect : QRegion(m_targetRect);
+                (options.damage ? *options.damage & m_targetRect : QRegion(m_targetRect)) -
+                opaqueCover;
             for (const QRect& r : area)
                 root->painter->fillRect(r, toQColor(*options.background));
             root->painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -298,6 +355,22 @@ private:
         return touched;
     }
 
+    // The part of a backdrop layer's `bounds` (root device pixels) whose pixels the raster
+    // keeps. Inside a layer that moves or transforms pixels, all of them may be seen.
+    QRect shownPartOfBackdrop(const QRect& bounds) const
+    {
+        if (m_shownRects.empty() || insideMovingFilter())
+            return bounds;
+        for (const auto& s : m_surfaces) {
+            if (s->sampling)
+                return bounds;
+        }
+        QRect touched;
+        for (const QRect& r : m_shownRects)
+            touched |= r & bounds;
+        return touched;
+    }
+
     bool insideMovingFilter() const
     {
         for (const auto& s : m_surfaces) {
@@ -370,7 +443,7 @@ private:
                                    path.addRect(toQRectF(rect));
                                    return path;
                                },
-                               [&](QPainter& q) { q.drawRect(toQRectF(rect)); });
+                               [&](QPainter& q) { fillRect(q, rect); });
                        },
                        [&](const DrawRRectOp& o) {
                            const Rect visible =
@@ -384,7 +457,7 @@ private:
                                        path.addRect(toQRectF(visible));
                                        return path;
                                    },
-                                   [&](QPainter& q) { q.drawRect(toQRectF(visible)); });
+                                   [&](QPainter& q) { fillRect(q, visible); });
                                return;
                            }
                            const QPainterPath path = rrectPath(o.rrect);
@@ -467,6 +540,34 @@ private:
             return Rect::fromLTWH(rect.left, rect.top, 0, 0);
         const QRectF local = t.inverted().mapRect(QRectF(visible));
         return Rect::fromLTRB(local.left(), local.top(), local.right(), local.bottom());
+    }
+
+    // Draws a rectangle with the painter's pen and brush. A tall translucent fill on whole device
+    // pixels is drawn in bands of rows: the pixels are the same, and Qt's raster engine splits a
+    // fill of many rows over its thread pool, where on a busy machine the frame waits for threads
+    // that are not scheduled (opaque fills it writes directly).
+    static void fillRect(QPainter& q, const Rect& rect)
+    {
+        constexpr int kBandRows = 32;
+        const QTransform t = q.transform();
+        const bool plainFill = q.pen().style() == Qt::NoPen &&
+                               q.brush().style() == Qt::SolidPattern && !q.brush().isOpaque();
+        if (!plainFill || !rect.isFinite() || !isPixelAligned(t, rect)) {
+            q.drawRect(toQRectF(rect));
+            return;
+        }
+        const QRect device = t.mapRect(toQRectF(rect)).toRect();
+        if (device.height() <= kBandRows) {
+            q.drawRect(toQRectF(rect));
+            return;
+        }
+        q.save();
+        q.resetTransform();
+        for (int top = device.top(); top <= device.bottom(); top += kBandRows) {
+            const int rows = std::min(kBandRows, device.bottom() + 1 - top);
+            q.drawRect(QRectF(device.left(), top, device.width(), rows));
+        }
+        q.restore();
     }
 
     // The rectangle a path outlines when it is one (a move and four lines along the axes back
@@ -557,6 +658,8 @@ private:
             bounds &= m_listBase.mapRect(toQRectF(content)).toAlignedRect().adjusted(-1, -1, 1, 1);
         if (!o.paint.imageFilter)
             bounds = withinDamage(bounds);
+        if (o.backdrop)
+            bounds = shownPartOfBackdrop(bounds);
         Surface& layer = openSurface(bounds, o.paint.color.opacity(), o.paint.blendMode, {});
         layer.colorFilter = o.paint.colorFilter;
         layer.imageFilter = o.paint.imageFilter;
@@ -692,6 +795,12 @@ private:
             return;
         seeDestination(index - 1);
         const Surface& parent = *m_surfaces[index - 1];
+        s.holdsDestination = true;
+        if (canComposite(s.owned, *parent.image)) {
+            compositePixels(s.owned, parent.origin - s.origin, *parent.image,
+                            PorterDuff::destinationOver);
+            return;
+        }
         QPainter& q = *s.painter;
         q.save();
         q.resetTransform();
@@ -700,7 +809,6 @@ private:
         q.setCompositionMode(QPainter::CompositionMode_DestinationOver);
         q.drawImage(parent.origin - s.origin, *parent.image);
         q.restore();
-        s.holdsDestination = true;
     }
 
     void clipRect(const Rect& rect, bool antiAlias)
@@ -731,7 +839,8 @@ private:
             return;
         }
         const QPainterPath global = globalTransform().map(path);
-        const QRect bounds = globalClipBounds() & global.boundingRect().toAlignedRect();
+        const QRect bounds =
+            withinDamage(globalClipBounds() & global.boundingRect().toAlignedRect());
         Surface& s = openSurface(bounds, 1.0, BlendMode::srcOver, {});
         s.mask = global.translated(-s.origin.x(), -s.origin.y());
     }
@@ -767,7 +876,8 @@ private:
         std::unique_ptr<Surface> s = std::move(m_surfaces.back());
         m_surfaces.pop_back();
         const QImage mask = s->mask && !s->discard ? maskOf(*s) : QImage();
-        if (!mask.isNull())
+        // Content over what lies behind it is masked as it is faded in.
+        if (!mask.isNull() && !s->holdsDestination)
             applyMask(*s, mask);
         s->painter->end();
         if (s->sampling) {
@@ -827,31 +937,83 @@ private:
                 QImage combined = parent.image->copy(area);
                 blendImage(combined, at - area.topLeft(), image, blend, opacity, coverage);
                 q.setCompositionMode(QPainter::CompositionMode_Source);
-                q.drawImage(area.topLeft(), combined);
+                drawImageInBands(q, area.topLeft(), combined);
             }
         } else {
             q.setOpacity(opacity);
             q.setCompositionMode(compositionMode(blend));
-            q.drawImage(at, image);
+            drawImageInBands(q, at, image);
         }
         q.restore();
     }
 
-    // Replaces the current surface's pixels under `image` (already faded by `mask`, both at
-    // `origin` in root device pixels) by a mix of the two: what lies behind where the mask covers
-    // nothing, the image where it covers all.
+    // Draws `image` at `at` (device pixels, no transform). Through a clip that is not one
+    // rectangle, or in a mode without its own blend loop, Qt's raster engine draws an image span
+    // by span and splits tall images over its thread pool, where on a busy machine the frame waits
+    // for threads that are not scheduled; drawn in bands of rows, the pixels are the same.
+    static void drawImageInBands(QPainter& q, QPoint at, const QImage& image)
+    {
+        constexpr int kBandRows = 32;
+        const QPainter::CompositionMode mode = q.compositionMode();
+        const bool direct = !q.hasClipping() && (mode == QPainter::CompositionMode_SourceOver ||
+                                                 mode == QPainter::CompositionMode_Source);
+        if (direct || image.height() <= kBandRows) {
+            q.drawImage(at, image);
+            return;
+        }
+        for (int top = 0; top < image.height(); top += kBandRows) {
+            const int rows = std::min(kBandRows, image.height() - top);
+            q.drawImage(at + QPoint(0, top), image, QRect(0, top, image.width(), rows));
+        }
+    }
+
+    // Replaces the current surface's pixels under `image` (both at `origin` in root device
+    // pixels) by a mix of the two: what lies behind where `mask` covers nothing, the image where
+    // it covers all. Through the surface's clip: outside it the pixels stay as they are.
     void fadeIn(const QImage& image, QPoint origin, const QImage& mask)
     {
         Surface& parent = surface();
         QPainter& q = *parent.painter;
         const QPoint at = origin - parent.origin;
+        if (!canComposite(*parent.image, image) || !canComposite(*parent.image, mask)) {
+            fadeInWithQt(image, at, mask);
+            return;
+        }
+        if (!q.hasClipping()) {
+            fadeInMasked(*parent.image, at, image, mask);
+            return;
+        }
+        // The mix is made aside and copied back through the clip.
+        const QRect area = QRect(at, image.size()) & QRect(QPoint(0, 0), parent.image->size());
+        if (area.isEmpty())
+            return;
+        QImage mixed = parent.image->copy(area);
+        fadeInMasked(mixed, at - area.topLeft(), image, mask);
+        q.save();
+        q.resetTransform();
+        q.setOpacity(1.0);
+        q.setCompositionMode(QPainter::CompositionMode_Source);
+        drawImageInBands(q, area.topLeft(), mixed);
+        q.restore();
+    }
+
+    // The same with QPainter, for images the loops do not take.
+    void fadeInWithQt(const QImage& image, QPoint at, const QImage& mask)
+    {
+        QImage masked = image;
+        {
+            QPainter m(&masked);
+            m.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            m.drawImage(0, 0, mask);
+        }
+        QPainter& q = p();
         q.save();
         q.resetTransform();
         q.setOpacity(1.0);
         q.setCompositionMode(QPainter::CompositionMode_DestinationOut);
         q.drawImage(at, mask);
         q.setCompositionMode(QPainter::CompositionMode_Plus);
-        q.drawImage(at, image);
+        q.drawImage(at, masked);
         q.restore();
     }
 
@@ -860,6 +1022,10 @@ private:
     // outside the shape) rather than as a path.
     static void applyMask(Surface& s, const QImage& mask)
     {
+        if (canComposite(s.owned, mask)) {
+            compositePixels(s.owned, {0, 0}, mask, PorterDuff::destinationIn);
+            return;
+        }
         QPainter& q = *s.painter;
         q.resetTransform();
         q.setClipping(false);
@@ -1469,12 +1635,31 @@ private:
     QRect m_cullRect;
     // The rectangles of the damage region (none without damage).
     std::vector<QRect> m_damageRects;
+    // The rectangles of the damage that this raster keeps, when backdrops may be limited to it
+    // (none otherwise).
+    std::vector<QRect> m_shownRects;
     // The transform of the display list being played (its op bounds are in its coordinates).
     QTransform m_listBase;
     Matrix4 m_matrix;
     std::vector<std::unique_ptr<Surface>> m_surfaces;
     std::vector<SaveEntry> m_saves;
 };
+
+// Whether no backdrop lies where another reads what is behind it. A backdrop's area is its
+// bounds with its reach around them (and a pixel of slack, rounded out); the bounds are taken a
+// little larger than they can be.
+bool backdropsReadNoOtherBackdrop(const std::vector<BackdropArea>& backdrops)
+{
+    for (std::size_t i = 0; i < backdrops.size(); ++i) {
+        const int inset = std::max(0, backdrops[i].reach - 2);
+        const QRect bounds = backdrops[i].area.adjusted(inset, inset, -inset, -inset);
+        for (std::size_t j = 0; j < backdrops.size(); ++j) {
+            if (i != j && bounds.intersects(backdrops[j].area))
+                return false;
+        }
+    }
+    return true;
+}
 
 } // namespace
 
@@ -1505,18 +1690,25 @@ void rasterizeInto(QImage& target, const DisplayList& list, const RasterOptions&
     // afresh too; those pixels did not change themselves and are put back afterwards.
     std::vector<std::pair<QRect, QImage>> kept;
     RasterOptions drawn = options;
+    std::optional<QRegion> shown;
     const bool mayHoldBackdrops = list.traits().drawsLayers || list.traits().readsDestination;
     if (options.damage && options.scene && mayHoldBackdrops &&
         options.scene->readsDestination()) {
-        const QRegion wider =
-            growIntoBackdrops(*options.damage, sceneBackdrops(*options.scene, dpr, target.size()));
+        const std::vector<BackdropArea> backdrops =
+            sceneBackdrops(*options.scene, dpr, target.size());
+        const QRegion wider = growIntoBackdrops(*options.damage, backdrops);
         for (const QRect& r : (wider - *options.damage) & QRect(QPoint(0, 0), target.size()))
             kept.emplace_back(r, target.copy(r));
         drawn.damage = wider;
+        // The wider pixels only feed the blurs; when no backdrop blurs another's output, each
+        // backdrop's own layer is needed only where the damage is kept.
+        if (backdropsReadNoOtherBackdrop(backdrops))
+            shown = options.damage;
     }
     {
-        Player player(target, drawn, QTransform::fromScale(dpr, dpr),
-                      Matrix4::diagonal3(dpr, dpr, 1));
+        const QTransform root = QTransform::fromScale(dpr, dpr);
+        Player player(target, drawn, root, Matrix4::diagonal3(dpr, dpr, 1), shown,
+                      drawn.background ? opaqueCoverOf(list, root) : QRegion());
         player.play(list);
     }
     if (!kept.empty()) {

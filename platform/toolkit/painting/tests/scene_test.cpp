@@ -311,6 +311,54 @@ TEST(RasterCache, DamageOnlyRasterUnderABackdropMatchesAFullRaster)
     }
 }
 
+// Frosted panels with rounded, anti-aliased clips over stripes and two tiles: panels far apart
+// (each blurs only what lies behind it), or side by side within the blur's reach (the right one
+// blurs what the left one shows).
+struct PanelsScreen {
+    std::shared_ptr<PictureLayer> left = layerWith(red, Rect::fromLTWH(0, 0, 4, 4));
+    std::shared_ptr<PictureLayer> right = layerWith(red, Rect::fromLTWH(0, 0, 4, 4));
+    std::shared_ptr<const DisplayList> root;
+
+    explicit PanelsScreen(double gap)
+    {
+        Canvas c;
+        for (int x = 0; x < 120; x += 6)
+            c.drawRect(Rect::fromLTWH(x, 0, 3, 40), Paint::fill(x % 12 ? blue : green));
+        c.drawLayer(left, {53, 12}, Rect::fromLTWH(0, 0, 4, 4));
+        c.drawLayer(right, {90, 20}, Rect::fromLTWH(0, 0, 4, 4));
+        const double width = (110 - gap) / 2;
+        for (double x : {5.0, 5 + width + gap}) {
+            c.save();
+            c.clipRRect(RRect::fromRectAndRadius(Rect::fromLTWH(x, 4, width, 30),
+                                                 Radius::circular(6)));
+            c.saveLayer(Rect::fromLTWH(x, 4, width, 30), Paint{},
+                        std::make_shared<const ImageFilter>(ImageFilter::blur(2, 2)));
+            c.drawRect(Rect::fromLTWH(x, 4, width, 30), Paint::fill(Color(0x33FFFFFF)));
+            c.restore();
+            c.restore();
+        }
+        root = c.finish();
+    }
+};
+
+TEST(RasterCache, DamageOnlyRasterUnderPanelsMatchesAFullRaster)
+{
+    for (double gap : {40.0, 1.0}) {
+        SCOPED_TRACE(testing::Message() << "panels " << gap << " apart");
+        PanelsScreen s(gap);
+        RasterCache cache;
+        Frame frame{cache};
+        frame.draw(s.root, true);
+        for (Color color : {blue, green, red}) {
+            repaint(*s.left, color, Rect::fromLTWH(0, 0, 4, 4));
+            repaint(*s.right, color == green ? red : green, Rect::fromLTWH(0, 0, 4, 4));
+            frame.draw(s.root, true);
+            const QImage full = rasterize(*s.root, {120, 40}, {.background = Color(0xFFFFFFFF)});
+            EXPECT_EQ(compareImages(frame.target, full, 0).differingPixels, 0);
+        }
+    }
+}
+
 TEST(RasterCache, ABackdropOverWhatDidNotChangeIsTakenFromTheCache)
 {
     BackdropScreen s;

@@ -1,0 +1,262 @@
+#include "toolkit/painting/porter_duff.h"
+
+#include <QImage>
+#include <QRect>
+
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace tk {
+
+namespace {
+
+// Each byte of `x` times `a` / 255, rounded as Qt's raster engine rounds (exact for a = 255).
+inline std::uint32_t mulBytes(std::uint32_t x, std::uint32_t a)
+{
+    std::uint32_t t = (x & 0xff00ffU) * a;
+    t = (t + ((t >> 8) & 0xff00ffU) + 0x800080U) >> 8;
+    t &= 0xff00ffU;
+    x = ((x >> 8) & 0xff00ffU) * a;
+    x = x + ((x >> 8) & 0xff00ffU) + 0x800080U;
+    x &= 0xff00ff00U;
+    return x | t;
+}
+
+inline std::uint32_t alphaOf(std::uint32_t pixel)
+{
+    return pixel >> 24;
+}
+
+// Each byte the sum of both, at most 255.
+inline std::uint32_t addBytesSaturated(std::uint32_t a, std::uint32_t b)
+{
+    std::uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const std::uint32_t sum = ((a >> shift) & 0xff) + ((b >> shift) & 0xff);
+        out |= (sum > 255 ? 255 : sum) << shift;
+    }
+    return out;
+}
+
+inline std::uint32_t compositeOne(std::uint32_t d, std::uint32_t s, PorterDuff mode)
+{
+    switch (mode) {
+    case PorterDuff::destinationOver:
+        return d + mulBytes(s, 255 - alphaOf(d));
+    case PorterDuff::destinationIn:
+        return mulBytes(d, alphaOf(s));
+    case PorterDuff::destinationOut:
+        return mulBytes(d, 255 - alphaOf(s));
+    case PorterDuff::plus:
+        return addBytesSaturated(d, s);
+    }
+    return d;
+}
+
+#if defined(__SSE2__)
+// Four pixels at a time, with the same arithmetic in 16-bit lanes: a channel times a byte is at
+// most 65025, and with its rounding terms still below 65536.
+
+// Each channel of the pixels times the alpha (`alphas` holds it in every lane of its pixel).
+inline __m128i mulLanes(__m128i channels, __m128i alphas)
+{
+    __m128i t = _mm_mullo_epi16(channels, alphas);
+    t = _mm_add_epi16(t, _mm_srli_epi16(t, 8));
+    t = _mm_add_epi16(t, _mm_set1_epi16(0x80));
+    return _mm_srli_epi16(t, 8);
+}
+
+// Each alpha of the four pixels in all four lanes of its pixel, low and high pair.
+inline void alphaLanes(__m128i pixels, __m128i& low, __m128i& high)
+{
+    const __m128i zero = _mm_setzero_si128();
+    low = _mm_unpacklo_epi8(pixels, zero);
+    high = _mm_unpackhi_epi8(pixels, zero);
+    low = _mm_shufflehi_epi16(_mm_shufflelo_epi16(low, 0xff), 0xff);
+    high = _mm_shufflehi_epi16(_mm_shufflelo_epi16(high, 0xff), 0xff);
+}
+
+// Each byte of the four pixels times its alpha (or 255 minus it), as mulBytes.
+inline __m128i mulByAlphaOf(__m128i pixels, __m128i alphaSource, bool inverse)
+{
+    const __m128i zero = _mm_setzero_si128();
+    __m128i aLow, aHigh;
+    alphaLanes(alphaSource, aLow, aHigh);
+    if (inverse) {
+        const __m128i full = _mm_set1_epi16(255);
+        aLow = _mm_sub_epi16(full, aLow);
+        aHigh = _mm_sub_epi16(full, aHigh);
+    }
+    const __m128i low = mulLanes(_mm_unpacklo_epi8(pixels, zero), aLow);
+    const __m128i high = mulLanes(_mm_unpackhi_epi8(pixels, zero), aHigh);
+    return _mm_packus_epi16(low, high);
+}
+
+inline bool allAlphasAre(__m128i pixels, int alpha)
+{
+    const __m128i alphaBits = _mm_set1_epi32(int(0xff000000U));
+    const __m128i wanted = alpha == 0 ? _mm_setzero_si128() : alphaBits;
+    const __m128i same = _mm_cmpeq_epi32(_mm_and_si128(pixels, alphaBits), wanted);
+    return _mm_movemask_epi8(same) == 0xffff;
+}
+
+inline bool allZero(__m128i pixels)
+{
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(pixels, _mm_setzero_si128())) == 0xffff;
+}
+
+// Four pixels whose result is one of the inputs or nothing, which most are (the inside and the
+// outside of a clip, a surface not drawn into yet): `result` is set and true returned. Exact: a
+// byte times 255 is itself and times 0 is 0.
+template <PorterDuff mode> inline bool shortcutFour(__m128i d, __m128i s, __m128i& result)
+{
+    switch (mode) {
+    case PorterDuff::destinationOver:
+        if (allAlphasAre(d, 255)) {
+            result = d;
+            return true;
+        }
+        if (allZero(d)) {
+            result = s;
+            return true;
+        }
+        return false;
+    case PorterDuff::destinationIn:
+    case PorterDuff::destinationOut: {
+        // The alpha of the source that keeps the destination, and the one that clears it.
+        const int keeps = mode == PorterDuff::destinationIn ? 255 : 0;
+        if (allAlphasAre(s, keeps)) {
+            result = d;
+            return true;
+        }
+        if (allAlphasAre(s, 255 - keeps)) {
+            result = _mm_setzero_si128();
+            return true;
+        }
+        return false;
+    }
+    case PorterDuff::plus:
+        return false;
+    }
+    return false;
+}
+
+template <PorterDuff mode> inline __m128i compositeFour(__m128i d, __m128i s)
+{
+    __m128i shortcut;
+    if (shortcutFour<mode>(d, s, shortcut))
+        return shortcut;
+    switch (mode) {
+    case PorterDuff::destinationOver:
+        return _mm_add_epi32(d, mulByAlphaOf(s, d, true));
+    case PorterDuff::destinationIn:
+        return mulByAlphaOf(d, s, false);
+    case PorterDuff::destinationOut:
+        return mulByAlphaOf(d, s, true);
+    case PorterDuff::plus:
+        return _mm_adds_epu8(d, s);
+    }
+    return d;
+}
+#endif
+
+template <PorterDuff mode> void compositeRow(std::uint32_t* d, const std::uint32_t* s, int length)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= length; x += 4) {
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        const __m128i sv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), compositeFour<mode>(dv, sv));
+    }
+#endif
+    for (; x < length; ++x)
+        d[x] = compositeOne(d[x], s[x], mode);
+}
+
+void fadeInRow(std::uint32_t* d, const std::uint32_t* c, const std::uint32_t* m, int length)
+{
+    int x = 0;
+#if defined(__SSE2__)
+    for (; x + 4 <= length; x += 4) {
+        const __m128i dv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + x));
+        const __m128i cv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + x));
+        const __m128i mv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(m + x));
+        // Inside the mask the content shows as it is; outside it what lies behind stays.
+        if (allAlphasAre(mv, 0))
+            continue;
+        if (allAlphasAre(mv, 255)) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), cv);
+            continue;
+        }
+        const __m128i kept = mulByAlphaOf(cv, mv, false);
+        const __m128i behind = mulByAlphaOf(dv, mv, true);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x), _mm_adds_epu8(behind, kept));
+    }
+#endif
+    for (; x < length; ++x) {
+        const std::uint32_t coverage = alphaOf(m[x]);
+        d[x] = addBytesSaturated(mulBytes(d[x], 255 - coverage), mulBytes(c[x], coverage));
+    }
+}
+
+// The part of `source` placed at `at` that lies inside `target`, in target pixels.
+QRect overlapOf(const QImage& target, QPoint at, const QImage& source)
+{
+    return QRect(at, source.size()) & QRect(QPoint(0, 0), target.size());
+}
+
+} // namespace
+
+bool canComposite(const QImage& target, const QImage& source)
+{
+    return target.format() == QImage::Format_ARGB32_Premultiplied &&
+           source.format() == QImage::Format_ARGB32_Premultiplied && target.isDetached();
+}
+
+void compositePixels(QImage& target, QPoint at, const QImage& source, PorterDuff mode)
+{
+    const QRect area = overlapOf(target, at, source);
+    if (area.isEmpty())
+        return;
+    auto* row = [&] {
+        switch (mode) {
+        case PorterDuff::destinationOver:
+            return &compositeRow<PorterDuff::destinationOver>;
+        case PorterDuff::destinationIn:
+            return &compositeRow<PorterDuff::destinationIn>;
+        case PorterDuff::destinationOut:
+            return &compositeRow<PorterDuff::destinationOut>;
+        case PorterDuff::plus:
+            return &compositeRow<PorterDuff::plus>;
+        }
+        return &compositeRow<PorterDuff::plus>;
+    }();
+    const int sx = area.left() - at.x();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* d = reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + area.left();
+        const auto* s =
+            reinterpret_cast<const std::uint32_t*>(source.constScanLine(y - at.y())) + sx;
+        row(d, s, area.width());
+    }
+}
+
+void fadeInMasked(QImage& target, QPoint at, const QImage& content, const QImage& mask)
+{
+    const QRect area = overlapOf(target, at, content) & overlapOf(target, at, mask);
+    if (area.isEmpty())
+        return;
+    const int sx = area.left() - at.x();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        auto* d = reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + area.left();
+        const auto* c =
+            reinterpret_cast<const std::uint32_t*>(content.constScanLine(y - at.y())) + sx;
+        const auto* m = reinterpret_cast<const std::uint32_t*>(mask.constScanLine(y - at.y())) + sx;
+        fadeInRow(d, c, m, area.width());
+    }
+}
+
+} // namespace tk
