@@ -51,7 +51,8 @@ std::optional<QString> authoredSize(const QuorlElement& element, ParamKey key)
 
 std::optional<QString> colourAt(const QuorlElement& element, const char16_t* name)
 {
-    return CssValueParser::color(ElementRead::read(element, name).value_or(Value()));
+    const std::optional<Value> value = ElementRead::read(element, name);
+    return value ? CssValueParser::color(*value) : std::nullopt;
 }
 
 std::optional<Value> reactiveRaw(const QuorlElement& element, ParamKey key)

@@ -32,7 +32,12 @@ const Value* storedAt(const QuorlElement& element, ParamKey key)
     if (params.size() > kWalkedParams)
         return params.find(Value(name.toString()));
     for (const auto& [stored, value] : params) {
-        if (stored.isString() && QStringView(stored.toString()) == name)
+        if (!stored.isString())
+            continue;
+        const QString& text = stored.toString();
+        // Sizes and first characters rule out most names before their characters are compared.
+        if (text.size() == name.size() && (name.isEmpty() || text.front() == name.front()) &&
+            QStringView(text) == name)
             return &value;
     }
     return nullptr;

@@ -11,8 +11,12 @@ namespace {
 // share their characters; the address test spares the character compare then.
 bool sameTextName(const QString& stored, QStringView name)
 {
-    return stored.size() == name.size() &&
-           (stored.constData() == name.data() || QStringView(stored) == name);
+    if (stored.size() != name.size())
+        return false;
+    if (stored.constData() == name.data() || name.isEmpty())
+        return true;
+    // Names of one length mostly differ in their first character ("width", "color", "right").
+    return stored.front() == name.front() && QStringView(stored) == name;
 }
 
 // The first heap block holds four times the inline entries, enough for all but the largest style
