@@ -55,6 +55,11 @@ ParamKey::ParamKey(const Value& key)
     }
 }
 
+const Value* ElementRead::stored(const QuorlElement& element, ParamKey key)
+{
+    return storedAt(element, key);
+}
+
 std::optional<Value> ElementRead::rawAt(const QuorlElement& element, ParamKey key)
 {
     if (const Value* stored = storedAt(element, key))

@@ -81,6 +81,9 @@ private:
 
 class ElementRead {
 public:
+    // The stored parameter itself, not copied; null past the positional values or for a missing
+    // name. Valid while the element keeps its parameters.
+    [[nodiscard]] static const Value* stored(const QuorlElement& element, ParamKey key);
     // The stored parameter: a plain value, a variable, an expression, a callback or an object
     // element; none past the positional values or for a missing name.
     [[nodiscard]] static std::optional<Value> rawAt(const QuorlElement& element, ParamKey key);

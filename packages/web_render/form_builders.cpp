@@ -637,6 +637,8 @@ WebNode* TextFieldWebBuilder::assemble(WebNodeArena& nodes, const QuorlElement& 
         field = web_builders::divWith(nodes, std::move(boxStyles), nullptr);
         field->attributes.set(key(u"data-quorl-box"), QString());
         field->attributes.set(key(u"class"), QStringLiteral("rfield-box"));
+        field->children.reserve(1 + std::size_t(bool(prefix)) + std::size_t(bool(suffix)) +
+                                std::size_t(icon != nullptr) + std::size_t(bool(label)));
         if (prefix)
             field->children.push_back(affixText(nodes, *prefix));
         field->children.push_back(input);
