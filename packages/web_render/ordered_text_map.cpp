@@ -71,27 +71,10 @@ bool operator==(const OrderedTextMap& a, const OrderedTextMap& b)
     return true;
 }
 
-const QString* OrderedTextMap::find(QStringView name) const
-{
-    const std::ptrdiff_t index = indexOf(name, nameBit(name));
-    return index < 0 ? nullptr : &data()[index].second;
-}
-
 QString OrderedTextMap::value(QStringView name) const
 {
     const QString* found = find(name);
     return found ? *found : QString();
-}
-
-void OrderedTextMap::set(const QString& name, QString value)
-{
-    const std::uint64_t bit = nameBit(name);
-    const std::ptrdiff_t index = indexOf(name, bit);
-    if (index >= 0) {
-        data()[index].second = std::move(value);
-        return;
-    }
-    append(name, std::move(value), bit);
 }
 
 void OrderedTextMap::setDefault(const QString& name, QString value)
@@ -113,36 +96,14 @@ bool OrderedTextMap::remove(QStringView name)
     return true;
 }
 
-std::uint64_t OrderedTextMap::nameBit(QStringView name)
+std::ptrdiff_t OrderedTextMap::walkFor(QStringView name) const
 {
-    const auto length = static_cast<std::size_t>(name.size());
-    if (length == 0)
-        return 1;
-    const std::size_t digest = length * 31 + std::size_t(name[0].unicode()) * 7 +
-                               std::size_t(name[length / 2].unicode()) * 3 +
-                               std::size_t(name[length - 1].unicode());
-    return std::uint64_t(1) << (digest & 63);
-}
-
-std::ptrdiff_t OrderedTextMap::indexOf(QStringView name, std::uint64_t bit) const
-{
-    if ((m_nameMask & bit) == 0)
-        return -1;
     const Entry* entries = data();
     for (std::uint32_t i = 0; i < m_size; ++i) {
         if (sameTextName(entries[i].first, name))
             return i;
     }
     return -1;
-}
-
-void OrderedTextMap::append(const QString& name, QString value, std::uint64_t bit)
-{
-    if (m_size == capacity())
-        grow();
-    ::new (static_cast<void*>(data() + m_size)) Entry(name, std::move(value));
-    ++m_size;
-    m_nameMask |= bit;
 }
 
 void OrderedTextMap::grow()

@@ -18,6 +18,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <utility>
 
 namespace quorl {
@@ -65,7 +66,12 @@ private:
         return m_heap ? m_heapCapacity : kInlineEntries;
     }
     [[nodiscard]] static std::uint64_t nameBit(QStringView name);
-    [[nodiscard]] std::ptrdiff_t indexOf(QStringView name, std::uint64_t bit) const;
+    // The entry's position, or -1; the bit is nameBit(name).
+    [[nodiscard]] std::ptrdiff_t indexOf(QStringView name, std::uint64_t bit) const
+    {
+        return (m_nameMask & bit) == 0 ? -1 : walkFor(name);
+    }
+    [[nodiscard]] std::ptrdiff_t walkFor(QStringView name) const;
     void append(const QString& name, QString value, std::uint64_t bit);
     void grow();
     // Destroys the entries and frees the heap block; the map is then empty and inline.
@@ -81,5 +87,45 @@ private:
     std::uint32_t m_heapCapacity = 0;
     alignas(Entry) std::byte m_inline[kInlineEntries * sizeof(Entry)];
 };
+
+// Setting is what builders do most, nearly always with a name the map lacks: the digest, the mask
+// test and the append stay in line.
+
+inline std::uint64_t OrderedTextMap::nameBit(QStringView name)
+{
+    const auto length = static_cast<std::size_t>(name.size());
+    if (length == 0)
+        return 1;
+    const std::size_t digest = length * 31 + std::size_t(name[0].unicode()) * 7 +
+                               std::size_t(name[length / 2].unicode()) * 3 +
+                               std::size_t(name[length - 1].unicode());
+    return std::uint64_t(1) << (digest & 63);
+}
+
+inline const QString* OrderedTextMap::find(QStringView name) const
+{
+    const std::ptrdiff_t index = indexOf(name, nameBit(name));
+    return index < 0 ? nullptr : &data()[index].second;
+}
+
+inline void OrderedTextMap::set(const QString& name, QString value)
+{
+    const std::uint64_t bit = nameBit(name);
+    const std::ptrdiff_t index = indexOf(name, bit);
+    if (index >= 0) {
+        data()[index].second = std::move(value);
+        return;
+    }
+    append(name, std::move(value), bit);
+}
+
+inline void OrderedTextMap::append(const QString& name, QString value, std::uint64_t bit)
+{
+    if (m_size == capacity())
+        grow();
+    ::new (static_cast<void*>(data() + m_size)) Entry(name, std::move(value));
+    ++m_size;
+    m_nameMask |= bit;
+}
 
 } // namespace quorl
