@@ -18,7 +18,7 @@ WebNode* divWith(WebNodeArena& nodes, OrderedTextMap styles, WebNode* child)
     return node;
 }
 
-std::optional<double> finiteNumberAt(const QuorlElement& element, const Value& key)
+std::optional<double> finiteNumberAt(const QuorlElement& element, ParamKey key)
 {
     const std::optional<double> number = ElementRead::doubleAt(element, key);
     if (!number || !std::isfinite(*number))
@@ -33,12 +33,12 @@ QString finitePx(const std::optional<double>& number)
     return CssValueParser::px(number);
 }
 
-QString textAt(const QuorlElement& element, const Value& key)
+QString textAt(const QuorlElement& element, ParamKey key)
 {
     return ElementRead::strAt(element, key).value_or(QString());
 }
 
-std::optional<QString> authoredSize(const QuorlElement& element, const Value& key)
+std::optional<QString> authoredSize(const QuorlElement& element, ParamKey key)
 {
     const std::optional<Value> raw = ElementRead::rawAt(element, key);
     if (raw && raw->isString())
@@ -51,11 +51,11 @@ std::optional<QString> authoredSize(const QuorlElement& element, const Value& ke
 
 std::optional<QString> colourAt(const QuorlElement& element, const char16_t* name)
 {
-    return CssValueParser::color(
-        ElementRead::read(element, web_params::key(name)).value_or(Value()));
+    const std::optional<Value> value = ElementRead::read(element, name);
+    return value ? CssValueParser::color(*value) : std::nullopt;
 }
 
-std::optional<Value> reactiveRaw(const QuorlElement& element, const Value& key)
+std::optional<Value> reactiveRaw(const QuorlElement& element, ParamKey key)
 {
     std::optional<Value> raw = ElementRead::rawAt(element, key);
     if (!raw)
@@ -79,8 +79,8 @@ Binding clickBinding(const Value& source)
 
 FlexAlignmentPair alignmentAt(const QuorlElement& element, const char16_t* fallback)
 {
-    return CssValueParser::flexAlignment(ElementRead::read(element, web_params::key(u"alignment"))
-                                             .value_or(Value(web_params::key(fallback))));
+    return CssValueParser::flexAlignment(
+        ElementRead::read(element, u"alignment").value_or(Value(web_params::key(fallback))));
 }
 
 } // namespace quorl::web_builders

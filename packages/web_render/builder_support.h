@@ -4,6 +4,7 @@
 
 #include "base/value.h"
 #include "web_render/css_value_parser.h"
+#include "web_render/element_read.h"
 #include "web_render/web_node.h"
 
 #include <QString>
@@ -21,23 +22,23 @@ namespace web_builders {
 
 // numAt as a double, or none when the value is no number or not finite: an infinite size, factor
 // or inset would print as a declaration the browser drops, so the property is left out instead.
-[[nodiscard]] std::optional<double> finiteNumberAt(const QuorlElement& element, const Value& key);
+[[nodiscard]] std::optional<double> finiteNumberAt(const QuorlElement& element, ParamKey key);
 
 // `px` of the number when it is finite, else the empty text (nothing set).
 [[nodiscard]] QString finitePx(const std::optional<double>& number);
 
 // The text form of the parameter's value now, or the empty text when it is absent.
-[[nodiscard]] QString textAt(const QuorlElement& element, const Value& key);
+[[nodiscard]] QString textAt(const QuorlElement& element, ParamKey key);
 
 // A width or height as an author writes it: a text through sizeLength, anything else as a number
 // in px (a text parsed as one). None when absent, unreadable, negative or not finite.
-[[nodiscard]] std::optional<QString> authoredSize(const QuorlElement& element, const Value& key);
+[[nodiscard]] std::optional<QString> authoredSize(const QuorlElement& element, ParamKey key);
 
 // The colour a parameter gives through CssValueParser::color, or none.
 [[nodiscard]] std::optional<QString> colourAt(const QuorlElement& element, const char16_t* name);
 
 // The stored parameter when it follows a variable or a reactive expression, else none.
-[[nodiscard]] std::optional<Value> reactiveRaw(const QuorlElement& element, const Value& key);
+[[nodiscard]] std::optional<Value> reactiveRaw(const QuorlElement& element, ParamKey key);
 
 // A "click" event binding to a callback, a variable or an expression.
 [[nodiscard]] Binding clickBinding(const Value& source);

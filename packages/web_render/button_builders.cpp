@@ -131,9 +131,10 @@ WebNode* buildButton(WebNodeArena& nodes, const QuorlElement& element, WebNode* 
                                       {u"gap", u"8px"}});
     for (const auto& [property, value] : variantStyles)
         styles.set(property, value);
-    if (std::optional<QString> background = colourAt(element, u"color")
-                                                ? colourAt(element, u"color")
-                                                : colourAt(element, u"backgroundColor"))
+    std::optional<QString> background = colourAt(element, u"color");
+    if (!background)
+        background = colourAt(element, u"backgroundColor");
+    if (background)
         styles.set(key(u"background"), *background);
     if (const QuorlElementRef style = ElementRead::objAt(element, key(u"style")))
         applyButtonStyle(styles, *style);

@@ -339,7 +339,7 @@ OrderedTextMap CssValueParser::constraints(const QuorlElement* constraints)
         {u"maxHeight", u"max-height"},
     };
     for (const auto& [name, property] : limits) {
-        const Value* value = constraints->params().find(Value(key(name)));
+        const Value* value = ElementRead::stored(*constraints, name);
         if (!value)
             continue;
         std::optional<QString> text;

@@ -218,34 +218,50 @@ WebNode* ShaderMaskWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
 std::optional<QString> TransformWebBuilder::cssTransform(const QuorlElement& element)
 {
     const auto number = [&](const char16_t* name) { return finiteNumberAt(element, key(name)); };
-    QStringList parts;
+    // The functions go into one text, a blank between two.
+    QString css;
+    const auto startPart = [&css] {
+        if (css.isEmpty())
+            css.reserve(64);
+        else
+            css += u' ';
+    };
     const std::optional<double> tx = number(u"translateX");
     const std::optional<double> ty = number(u"translateY");
     if (const std::optional<double> tz = number(u"translateZ")) {
-        parts.append(QStringLiteral("translate3d(") + CssValueParser::px(tx.value_or(0)) +
-                     QStringLiteral(", ") + CssValueParser::px(ty.value_or(0)) +
-                     QStringLiteral(", ") + CssValueParser::px(*tz) + u')');
+        startPart();
+        css += QStringLiteral("translate3d(") + CssValueParser::px(tx.value_or(0)) +
+               QStringLiteral(", ") + CssValueParser::px(ty.value_or(0)) + QStringLiteral(", ") +
+               CssValueParser::px(*tz) + u')';
     } else if (tx || ty) {
-        parts.append(QStringLiteral("translate(") + CssValueParser::px(tx.value_or(0)) +
-                     QStringLiteral(", ") + CssValueParser::px(ty.value_or(0)) + u')');
+        startPart();
+        css += QStringLiteral("translate(") + CssValueParser::px(tx.value_or(0)) +
+               QStringLiteral(", ") + CssValueParser::px(ty.value_or(0)) + u')';
     }
     if (const std::optional<double> perspective = number(u"perspective");
-        perspective && *perspective > 0)
-        parts.append(QStringLiteral("perspective(") + CssValueParser::px(*perspective) + u')');
+        perspective && *perspective > 0) {
+        startPart();
+        css += QStringLiteral("perspective(") + CssValueParser::px(*perspective) + u')';
+    }
     const std::pair<const char16_t*, const char16_t*> rotations[] = {
         {u"rotateX", u"rotateX("}, {u"rotateY", u"rotateY("}, {u"rotate", u"rotate("}};
     for (const auto& [name, function] : rotations) {
-        if (const std::optional<double> angle = number(name))
-            parts.append(key(function) + CssValueParser::trim(*angle) + QStringLiteral("rad)"));
+        if (const std::optional<double> angle = number(name)) {
+            startPart();
+            css += key(function) + CssValueParser::trim(*angle) + QStringLiteral("rad)");
+        }
     }
     if (const std::optional<double> scale = number(u"scale")) {
-        parts.append(QStringLiteral("scale(") + CssValueParser::trim(*scale) + u')');
+        startPart();
+        css += QStringLiteral("scale(") + CssValueParser::trim(*scale) + u')';
     } else {
         const std::optional<double> sx = number(u"scaleX");
         const std::optional<double> sy = number(u"scaleY");
-        if (sx || sy)
-            parts.append(QStringLiteral("scale(") + CssValueParser::trim(sx.value_or(1)) +
-                         QStringLiteral(", ") + CssValueParser::trim(sy.value_or(1)) + u')');
+        if (sx || sy) {
+            startPart();
+            css += QStringLiteral("scale(") + CssValueParser::trim(sx.value_or(1)) +
+                   QStringLiteral(", ") + CssValueParser::trim(sy.value_or(1)) + u')';
+        }
     }
     const auto flipped = [&](const char16_t* name) {
         const std::optional<Value> value = ElementRead::read(element, key(name));
@@ -253,13 +269,14 @@ std::optional<QString> TransformWebBuilder::cssTransform(const QuorlElement& ele
     };
     const bool flipX = flipped(u"flipX");
     const bool flipY = flipped(u"flipY");
-    if (flipX || flipY)
-        parts.append(QStringLiteral("scale(") +
-                     (flipX ? QStringLiteral("-1") : QStringLiteral("1")) + QStringLiteral(", ") +
-                     (flipY ? QStringLiteral("-1") : QStringLiteral("1")) + u')');
-    if (parts.isEmpty())
+    if (flipX || flipY) {
+        startPart();
+        css += QStringLiteral("scale(") + (flipX ? QStringLiteral("-1") : QStringLiteral("1")) +
+               QStringLiteral(", ") + (flipY ? QStringLiteral("-1") : QStringLiteral("1")) + u')';
+    }
+    if (css.isEmpty())
         return std::nullopt;
-    return parts.join(u' ');
+    return css;
 }
 
 std::optional<QString> TransformWebBuilder::cssTransformOrigin(const QuorlElement& element)
@@ -286,7 +303,7 @@ bool TransformWebBuilder::hasDepthBelow(const QuorlElement& element)
             continue;
         if (child->hasName() && child->name() == u"Transform") {
             for (const char16_t* name : {u"rotateX", u"rotateY", u"translateZ", u"perspective"}) {
-                if (child->params().find(Value(key(name))))
+                if (ElementRead::hasAt(*child, name))
                     return true;
             }
         }

@@ -8,12 +8,13 @@ namespace quorl::web_params {
 
 Value named(const QuorlElement& element, const QString& name)
 {
-    return element.params().value(Value(name));
+    const Value* value = ElementRead::stored(element, name);
+    return value ? *value : Value();
 }
 
 std::shared_ptr<QuorlElement> objectOrAbsent(const QuorlElement& owner, const QString& name)
 {
-    const Value* value = owner.params().find(Value(name));
+    const Value* value = ElementRead::stored(owner, name);
     if (!value || value->isNull())
         return nullptr;
     QuorlElementRef object = elementOf(*value);

@@ -7,6 +7,9 @@
 
 #include <QString>
 
+#include <cassert>
+#include <concepts>
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -18,11 +21,23 @@ namespace web_params {
 
 // A parameter name from a UTF-16 literal or another text of static storage (a row of a static
 // table): the text is referred to, not copied, as QStringLiteral does, since builders look names
-// up many times per element.
-[[nodiscard]] inline QString key(const char16_t* name)
+// up many times per element. A literal's length is known when it is compiled; a pointer's is
+// counted.
+template <std::size_t N> [[nodiscard]] inline QString key(const char16_t (&name)[N])
 {
-    return QString::fromRawData(reinterpret_cast<const QChar*>(name),
-                                qsizetype(std::char_traits<char16_t>::length(name)));
+    static_assert(N > 0);
+    // Only literals reach this overload: an array holding a shorter text would be cut wrong.
+    assert(std::char_traits<char16_t>::length(name) == N - 1);
+    return QString(QStringPrivate(nullptr, const_cast<char16_t*>(name), qsizetype(N - 1)));
+}
+
+template <class Pointer>
+requires std::same_as<Pointer, const char16_t*>
+[[nodiscard]] inline QString key(Pointer name)
+{
+    // What fromRawData makes, built in line the way QStringLiteral builds its text.
+    return QString(QStringPrivate(nullptr, const_cast<char16_t*>(name),
+                                  qsizetype(std::char_traits<char16_t>::length(name))));
 }
 
 // The stored named value, or null.

@@ -11,25 +11,56 @@ namespace quorl {
 
 namespace {
 
+// Parameter maps no larger than this are walked: a name compares with the stored keys as it is,
+// without a Value made for it (builders look up dozens of names per element, most of them
+// absent). A larger map finds the name through its index.
+constexpr std::size_t kWalkedParams = 16;
+
 // The stored value itself, or null when absent: the readers below copy only what they return,
 // since builders read many parameters of every element they build.
-const Value* storedAt(const QuorlElement& element, const Value& key)
+const Value* storedAt(const QuorlElement& element, ParamKey key)
 {
-    if (key.isInt()) {
-        const std::int64_t index = key.toInt();
+    if (!key.isName()) {
+        const std::int64_t index = key.index();
         const ValueList& positional = element.positionalParams();
         if (index < 0 || index >= static_cast<std::int64_t>(positional.size()))
             return nullptr;
         return &positional[static_cast<std::size_t>(index)];
     }
-    if (!key.isString())
-        return nullptr;
-    return element.params().find(key);
+    const ValueMap& params = element.params();
+    const QStringView name = key.name();
+    if (params.size() > kWalkedParams)
+        return params.find(Value(name.toString()));
+    for (const auto& [stored, value] : params) {
+        if (!stored.isString())
+            continue;
+        const QString& text = stored.toString();
+        // Sizes and first characters rule out most names before their characters are compared.
+        if (text.size() == name.size() && (name.isEmpty() || text.front() == name.front()) &&
+            QStringView(text) == name)
+            return &value;
+    }
+    return nullptr;
 }
 
 } // namespace
 
-std::optional<Value> ElementRead::rawAt(const QuorlElement& element, const Value& key)
+ParamKey::ParamKey(const Value& key)
+{
+    if (key.isString()) {
+        m_name = key.toString();
+        m_named = true;
+    } else if (key.isInt()) {
+        m_index = key.toInt();
+    }
+}
+
+const Value* ElementRead::stored(const QuorlElement& element, ParamKey key)
+{
+    return storedAt(element, key);
+}
+
+std::optional<Value> ElementRead::rawAt(const QuorlElement& element, ParamKey key)
 {
     if (const Value* stored = storedAt(element, key))
         return *stored;
@@ -49,7 +80,7 @@ Value ElementRead::plainValue(const Value& raw)
     return raw;
 }
 
-std::optional<Value> ElementRead::read(const QuorlElement& element, const Value& key)
+std::optional<Value> ElementRead::read(const QuorlElement& element, ParamKey key)
 {
     const Value* raw = storedAt(element, key);
     if (!raw)
@@ -75,7 +106,7 @@ std::optional<Value> ElementRead::parseNumber(const Value& value)
     return std::nullopt;
 }
 
-std::optional<Value> ElementRead::numAt(const QuorlElement& element, const Value& key)
+std::optional<Value> ElementRead::numAt(const QuorlElement& element, ParamKey key)
 {
     std::optional<Value> value = read(element, key);
     if (!value)
@@ -83,7 +114,7 @@ std::optional<Value> ElementRead::numAt(const QuorlElement& element, const Value
     return parseNumber(*value);
 }
 
-std::optional<double> ElementRead::doubleAt(const QuorlElement& element, const Value& key)
+std::optional<double> ElementRead::doubleAt(const QuorlElement& element, ParamKey key)
 {
     const Value* stored = storedAt(element, key);
     if (!stored)
@@ -97,7 +128,7 @@ std::optional<double> ElementRead::doubleAt(const QuorlElement& element, const V
     return number->toNumber();
 }
 
-std::optional<QString> ElementRead::strAt(const QuorlElement& element, const Value& key)
+std::optional<QString> ElementRead::strAt(const QuorlElement& element, ParamKey key)
 {
     const Value* stored = storedAt(element, key);
     if (!stored)
@@ -114,27 +145,26 @@ std::optional<QString> ElementRead::strAt(const QuorlElement& element, const Val
 }
 
 std::shared_ptr<QuorlSubscribeVariable> ElementRead::varAt(const QuorlElement& element,
-                                                           const Value& key)
+                                                           ParamKey key)
 {
     const Value* raw = storedAt(element, key);
     return raw ? quorlVariableOf(*raw) : nullptr;
 }
 
-std::shared_ptr<QuorlCallbackVariable> ElementRead::cbAt(const QuorlElement& element,
-                                                         const Value& key)
+std::shared_ptr<QuorlCallbackVariable> ElementRead::cbAt(const QuorlElement& element, ParamKey key)
 {
     const Value* raw = storedAt(element, key);
     return raw ? raw->hostAs<QuorlCallbackVariable>() : nullptr;
 }
 
 std::shared_ptr<QuorlExpressionContext> ElementRead::exprAt(const QuorlElement& element,
-                                                            const Value& key)
+                                                            ParamKey key)
 {
     const Value* raw = storedAt(element, key);
     return raw ? raw->hostAs<QuorlExpressionContext>() : nullptr;
 }
 
-std::shared_ptr<QuorlElement> ElementRead::objAt(const QuorlElement& element, const Value& key)
+std::shared_ptr<QuorlElement> ElementRead::objAt(const QuorlElement& element, ParamKey key)
 {
     const Value* raw = storedAt(element, key);
     if (!raw)
@@ -143,7 +173,7 @@ std::shared_ptr<QuorlElement> ElementRead::objAt(const QuorlElement& element, co
     return object && object->isObjectElement() ? object : nullptr;
 }
 
-bool ElementRead::hasAt(const QuorlElement& element, const Value& key)
+bool ElementRead::hasAt(const QuorlElement& element, ParamKey key)
 {
     return storedAt(element, key) != nullptr;
 }

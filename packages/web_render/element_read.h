@@ -14,6 +14,11 @@
 #include "base/value.h"
 
 #include <QString>
+#include <QStringView>
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
 
 #include <memory>
 #include <optional>
@@ -30,33 +35,78 @@ struct WebEvaluationFailure {
     Error error;
 };
 
+// The key of one parameter: a name or a positional index. Made in place at each call from a text,
+// an index or a Value (a text or an integer; any other value names nothing); a name refers to the
+// characters it was made from, so a key lives only as long as the call it is passed to.
+class ParamKey {
+public:
+    ParamKey(const QString& name)
+        : m_name(name)
+        , m_named(true)
+    {}
+    ParamKey(QStringView name)
+        : m_name(name)
+        , m_named(true)
+    {}
+    // A literal's length is known when it is compiled; a pointer's is counted. Only literals may
+    // take the first form: an array holding a shorter text would be cut wrong.
+    template <std::size_t N>
+    ParamKey(const char16_t (&name)[N])
+        : m_name(name, qsizetype(N - 1))
+        , m_named(true)
+    {}
+    template <class Pointer>
+    requires std::same_as<Pointer, const char16_t*> ParamKey(Pointer name)
+        : m_name(name)
+        , m_named(true)
+    {}
+    ParamKey(int index)
+        : m_index(index)
+    {}
+    ParamKey(std::int64_t index)
+        : m_index(index)
+    {}
+    ParamKey(const Value& key);
+
+    [[nodiscard]] bool isName() const { return m_named; }
+    [[nodiscard]] QStringView name() const { return m_name; }
+    // The positional index; -1 for a name or a key that names nothing.
+    [[nodiscard]] std::int64_t index() const { return m_index; }
+
+private:
+    QStringView m_name;
+    std::int64_t m_index = -1;
+    bool m_named = false;
+};
+
 class ElementRead {
 public:
+    // The stored parameter itself, not copied; null past the positional values or for a missing
+    // name. Valid while the element keeps its parameters.
+    [[nodiscard]] static const Value* stored(const QuorlElement& element, ParamKey key);
     // The stored parameter: a plain value, a variable, an expression, a callback or an object
     // element; none past the positional values or for a missing name.
-    [[nodiscard]] static std::optional<Value> rawAt(const QuorlElement& element, const Value& key);
+    [[nodiscard]] static std::optional<Value> rawAt(const QuorlElement& element, ParamKey key);
     // The build-time value: an expression evaluated, a variable's current value (member views
     // walked), anything else itself.
-    [[nodiscard]] static std::optional<Value> read(const QuorlElement& element, const Value& key);
+    [[nodiscard]] static std::optional<Value> read(const QuorlElement& element, ParamKey key);
     // `read` as a number: a number itself, else its text parsed as a number literal.
-    [[nodiscard]] static std::optional<Value> numAt(const QuorlElement& element, const Value& key);
+    [[nodiscard]] static std::optional<Value> numAt(const QuorlElement& element, ParamKey key);
     // numAt as a double.
-    [[nodiscard]] static std::optional<double> doubleAt(const QuorlElement& element,
-                                                        const Value& key);
+    [[nodiscard]] static std::optional<double> doubleAt(const QuorlElement& element, ParamKey key);
     // `read` in its text form; none for an object, a list or a callback, which have no text of
     // their own.
-    [[nodiscard]] static std::optional<QString> strAt(const QuorlElement& element,
-                                                      const Value& key);
+    [[nodiscard]] static std::optional<QString> strAt(const QuorlElement& element, ParamKey key);
     [[nodiscard]] static std::shared_ptr<QuorlSubscribeVariable> varAt(const QuorlElement& element,
-                                                                       const Value& key);
+                                                                       ParamKey key);
     [[nodiscard]] static std::shared_ptr<QuorlCallbackVariable> cbAt(const QuorlElement& element,
-                                                                     const Value& key);
+                                                                     ParamKey key);
     [[nodiscard]] static std::shared_ptr<QuorlExpressionContext> exprAt(const QuorlElement& element,
-                                                                        const Value& key);
+                                                                        ParamKey key);
     // The object element stored under the key (a "#name" line), or null.
     [[nodiscard]] static std::shared_ptr<QuorlElement> objAt(const QuorlElement& element,
-                                                             const Value& key);
-    [[nodiscard]] static bool hasAt(const QuorlElement& element, const Value& key);
+                                                             ParamKey key);
+    [[nodiscard]] static bool hasAt(const QuorlElement& element, ParamKey key);
 
     // The plain value of a stored value: a variable's current value, an expression's evaluated
     // result (throws WebEvaluationFailure when it fails), anything else itself.

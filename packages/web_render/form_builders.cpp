@@ -46,8 +46,10 @@ std::optional<double> staticNumber(const QuorlElement* element, const char16_t* 
 
 bool flagIs(const QuorlElement* element, const char16_t* name, const char16_t* word)
 {
-    return element && ElementRead::hasAt(*element, key(name)) &&
-           textAt(*element, key(name)) == QStringView(word);
+    if (!element)
+        return false;
+    const std::optional<QString> text = ElementRead::strAt(*element, name);
+    return text && *text == QStringView(word);
 }
 
 QString numberText(double value)
@@ -150,8 +152,12 @@ std::optional<QString> borderShadow(const QuorlElement* border, const QString& k
     if (kind == u"none")
         return std::nullopt;
     const QuorlElementRef side = border ? ElementRead::objAt(*border, key(u"borderSide")) : nullptr;
-    const double width = staticNumber(side.get(), u"width").value_or(1);
     const bool outline = kind == u"outline";
+    // Most rings have no side of their own: their text is one of two constants.
+    if (!side)
+        return outline ? QStringLiteral("inset 0 0 0 1px var(--border, rgba(0,0,0,0.38))")
+                       : QStringLiteral("inset 0 -1px 0 0 var(--border, rgba(0,0,0,0.42))");
+    const double width = staticNumber(side.get(), u"width").value_or(1);
     const QString colour =
         colourOf(side.get(), u"color")
             .value_or(outline ? QStringLiteral("var(--border, rgba(0,0,0,0.38))")
@@ -579,8 +585,6 @@ WebFieldParts TextFieldWebBuilder::buildInput(WebNodeArena& nodes, const QuorlEl
 
     applyTextStyles(*input, element, decoration);
     parts.boxStyles = boxGeometry(element, decoration, plainField);
-    for (const auto& [property, value] : parts.boxStyles)
-        input->styles.set(property, value);
     return parts;
 }
 
@@ -597,11 +601,19 @@ WebNode* TextFieldWebBuilder::assemble(WebNodeArena& nodes, const QuorlElement& 
     const std::optional<QString> label = decorationText(u"labelText");
     WebNode* icon = iconSlot(nodes, element, child);
     WebNode* sub = subRow(nodes, element, decoration, errorNode);
-    if (!prefix && !suffix && !label && !icon && !sub)
+    const bool boxed = prefix || suffix || label || icon;
+    if (!boxed) {
+        // The input is the box itself.
+        for (const auto& [property, value] : parts.boxStyles)
+            input->styles.set(property, value);
+    }
+    if (!boxed && !sub)
         return input;
 
     WebNode* field = input;
-    if (prefix || suffix || label || icon) {
+    if (boxed) {
+        // The box's declarations go to the box around the input; where the input had one of
+        // them itself (a fill replaces its transparent background), it gives it up too.
         for (const auto& [property, value] : parts.boxStyles)
             input->styles.remove(property);
         const std::pair<const char16_t*, const char16_t*> inner[] = {
@@ -625,6 +637,8 @@ WebNode* TextFieldWebBuilder::assemble(WebNodeArena& nodes, const QuorlElement& 
         field = web_builders::divWith(nodes, std::move(boxStyles), nullptr);
         field->attributes.set(key(u"data-quorl-box"), QString());
         field->attributes.set(key(u"class"), QStringLiteral("rfield-box"));
+        field->children.reserve(1 + std::size_t(bool(prefix)) + std::size_t(bool(suffix)) +
+                                std::size_t(icon != nullptr) + std::size_t(bool(label)));
         if (prefix)
             field->children.push_back(affixText(nodes, *prefix));
         field->children.push_back(input);

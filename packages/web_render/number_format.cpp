@@ -2,11 +2,93 @@
 
 #include "base/number_text.h"
 
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace quorl {
 
 namespace {
+
+// Whole numbers below 2^53 in magnitude, nearly every number a page prints, are their digits in
+// the shortest form (which writes whole numbers below 1e21 as digits, and negative zero as "0"):
+// they need no shortest-digit search.
+constexpr double kExactWholeLimit = 9007199254740992.0;
+
+bool asExactWhole(double value, std::int64_t& whole)
+{
+    // NaN fails both comparisons.
+    if (!(value > -kExactWholeLimit && value < kExactWholeLimit))
+        return false;
+    whole = static_cast<std::int64_t>(value);
+    return static_cast<double>(whole) == value;
+}
+
+// The texts of the small whole numbers, bare and with "px", in static storage: the number texts
+// builders write most often are shared, not allocated.
+constexpr int kSmallWholes = 256;
+constexpr int kDigitsSlot = 4;
+constexpr int kPixelsSlot = 6;
+
+struct SmallWholeTexts {
+    std::array<char16_t, kSmallWholes * kDigitsSlot> digits{};
+    std::array<char16_t, kSmallWholes * kPixelsSlot> pixels{};
+    std::array<std::uint8_t, kSmallWholes> lengths{};
+};
+
+constexpr SmallWholeTexts makeSmallWholeTexts()
+{
+    SmallWholeTexts texts;
+    for (int n = 0; n < kSmallWholes; ++n) {
+        char16_t reversed[3] = {};
+        int length = 0;
+        int rest = n;
+        do {
+            reversed[length++] = char16_t(u'0' + rest % 10);
+            rest /= 10;
+        } while (rest > 0);
+        for (int i = 0; i < length; ++i) {
+            texts.digits[n * kDigitsSlot + i] = reversed[length - 1 - i];
+            texts.pixels[n * kPixelsSlot + i] = reversed[length - 1 - i];
+        }
+        texts.pixels[n * kPixelsSlot + length] = u'p';
+        texts.pixels[n * kPixelsSlot + length + 1] = u'x';
+        texts.lengths[n] = std::uint8_t(length);
+    }
+    return texts;
+}
+
+constexpr SmallWholeTexts kSmallWholeTexts = makeSmallWholeTexts();
+
+// The digits of a whole number, followed by the suffix (of static storage).
+QString wholeText(std::int64_t whole, const char16_t* suffix, qsizetype suffixLength)
+{
+    if (whole >= 0 && whole < kSmallWholes) {
+        const auto n = static_cast<std::size_t>(whole);
+        const qsizetype length = kSmallWholeTexts.lengths[n];
+        const char16_t* text = suffixLength == 0 ? &kSmallWholeTexts.digits[n * kDigitsSlot]
+                                                 : &kSmallWholeTexts.pixels[n * kPixelsSlot];
+        return QString::fromRawData(reinterpret_cast<const QChar*>(text), length + suffixLength);
+    }
+    char16_t reversed[24];
+    int length = 0;
+    const bool negative = whole < 0;
+    // The magnitude is below 2^53, so negating cannot overflow.
+    std::int64_t rest = negative ? -whole : whole;
+    do {
+        reversed[length++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    QString text(qsizetype(negative) + length + suffixLength, Qt::Uninitialized);
+    QChar* out = text.data();
+    if (negative)
+        *out++ = u'-';
+    for (int i = length - 1; i >= 0; --i)
+        *out++ = QChar(reversed[i]);
+    for (qsizetype i = 0; i < suffixLength; ++i)
+        *out++ = QChar(suffix[i]);
+    return text;
+}
 
 QString removeTrailingZeros(QString text)
 {
@@ -23,6 +105,9 @@ QString removeTrailingZeros(QString text)
 
 QString WebNumber::shortest(double value)
 {
+    std::int64_t whole = 0;
+    if (asExactWhole(value, whole))
+        return wholeText(whole, nullptr, 0);
     // The script language's shortest form already prints integral values as digits.
     return formatShortestDouble(value);
 }
@@ -61,6 +146,9 @@ QString WebNumber::svg(double value)
 
 QString WebNumber::pixels(double value)
 {
+    std::int64_t whole = 0;
+    if (asExactWhole(value, whole))
+        return wholeText(whole, u"px", 2);
     // Builders write a pixel length for nearly every node: the digits and the unit go into one
     // allocation instead of a number text and a joined copy.
     char digits[kDoubleTextMaxLength];

@@ -26,7 +26,7 @@ using web_params::key;
 
 enum class ControlKind { slider, checkbox, radio, toggle, cupertinoToggle };
 
-ControlKind kindOf(const QString& className)
+ControlKind kindOf(QStringView className)
 {
     if (className == u"SliderWebBuilder")
         return ControlKind::slider;
@@ -47,7 +47,7 @@ double controlNumber(const QuorlElement& element, const char16_t* name, double f
 // The user can change the control only through its change handler.
 bool enabled(const QuorlElement& element)
 {
-    return element.params().find(Value(key(u"onChanged"))) != nullptr;
+    return ElementRead::hasAt(element, u"onChanged");
 }
 
 bool sameValue(const std::optional<Value>& a, const std::optional<Value>& b)
@@ -71,16 +71,15 @@ struct Shell {
 
 WebNode* controlShell(WebNodeArena& nodes, bool isEnabled, WebNode* input, Shell shell)
 {
-    QString classes = QStringLiteral("rctl ") + shell.kind;
-    if (shell.on && !input)
-        classes += u" rctl-on";
-    if (shell.mixed && !input)
-        classes += u" rctl-mix";
-    if (!isEnabled)
-        classes += u" rctl-dis";
+    // One text made at once rather than grown word by word.
+    const QStringView on = shell.on && !input ? QStringView(u" rctl-on") : QStringView();
+    const QStringView mixed = shell.mixed && !input ? QStringView(u" rctl-mix") : QStringView();
+    const QStringView disabled = !isEnabled ? QStringView(u" rctl-dis") : QStringView();
+    const QString classes = QStringLiteral("rctl ") + shell.kind + on + mixed + disabled;
     WebNode* node = nodes.make(QStringLiteral("span"));
     node->attributes.set(key(u"class"), classes);
     node->styles = std::move(shell.vars);
+    node->children.reserve(input ? 2 : 1);
     if (input)
         node->children.push_back(input);
     WebNode* box = nodes.make(QStringLiteral("span"));
@@ -116,11 +115,15 @@ std::optional<Value> boundSource(const QuorlElement& element, const QString& par
     return std::nullopt;
 }
 
-// A slider's range, read once for its input and its drawing.
+// A slider's range and value, read once for its input and its drawing.
 struct SliderRange {
     double min = 0;
     double max = 1;
     QString minText;
+    // The value's build-time value, none when absent.
+    std::optional<Value> value;
+    // The value as a finite number (a text parsed as one), else min.
+    double valueNumber = 0;
 };
 
 SliderRange sliderRange(const QuorlElement& element)
@@ -129,6 +132,11 @@ SliderRange sliderRange(const QuorlElement& element)
     range.min = controlNumber(element, u"min", 0);
     range.max = controlNumber(element, u"max", 1);
     range.minText = CssValueParser::trim(range.min);
+    range.value = ElementRead::read(element, u"value");
+    const std::optional<Value> number =
+        range.value ? ElementRead::parseNumber(*range.value) : std::nullopt;
+    range.valueNumber =
+        number && std::isfinite(number->toNumber()) ? number->toNumber() : range.min;
     return range;
 }
 
@@ -140,7 +148,7 @@ WebNode* sliderVisual(WebNodeArena& nodes, const QuorlElement& element, WebNode*
     const bool isEnabled = enabled(element);
     Shell shell;
     shell.kind = QStringLiteral("rctl-sl");
-    shell.vars.set(key(u"--rctl-val"), CssValueParser::trim(controlNumber(element, u"value", min)));
+    shell.vars.set(key(u"--rctl-val"), CssValueParser::trim(range.valueNumber));
     shell.vars.set(key(u"--rctl-min"), range.minText);
     shell.vars.set(key(u"--rctl-span"), CssValueParser::trim(max > min ? max - min : 1));
     if (isEnabled) {
@@ -280,7 +288,7 @@ void decorate(WebNode& input, ControlKind kind, const QuorlElement& element, con
         input.attributes.set(key(u"step"), divisions > 0
                                                ? CssValueParser::trim((max - min) / divisions)
                                                : QStringLiteral("any"));
-        const std::optional<Value> value = ElementRead::read(element, key(u"value"));
+        const std::optional<Value>& value = range.value;
         input.attributes.set(
             key(u"value"),
             CssValueParser::trim(value && value->isNumber() && std::isfinite(value->toNumber())

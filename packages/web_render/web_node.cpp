@@ -6,57 +6,6 @@
 
 namespace quorl {
 
-// ---- OrderedTextMap
-
-const QString* OrderedTextMap::find(QStringView name) const
-{
-    for (const Entry& entry : m_entries) {
-        if (entry.first == name)
-            return &entry.second;
-    }
-    return nullptr;
-}
-
-QString OrderedTextMap::value(QStringView name) const
-{
-    const QString* found = find(name);
-    return found ? *found : QString();
-}
-
-void OrderedTextMap::set(const QString& name, QString value)
-{
-    for (Entry& entry : m_entries) {
-        if (entry.first == name) {
-            entry.second = std::move(value);
-            return;
-        }
-    }
-    // Most maps hold a handful of entries: one allocation instead of a growth series.
-    if (m_entries.empty())
-        m_entries.reserve(kTypicalEntries);
-    m_entries.emplace_back(name, std::move(value));
-}
-
-void OrderedTextMap::setDefault(const QString& name, QString value)
-{
-    if (contains(name))
-        return;
-    if (m_entries.empty())
-        m_entries.reserve(kTypicalEntries);
-    m_entries.emplace_back(name, std::move(value));
-}
-
-bool OrderedTextMap::remove(QStringView name)
-{
-    for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (it->first == name) {
-            m_entries.erase(it);
-            return true;
-        }
-    }
-    return false;
-}
-
 // ---- ConditionalStyles
 
 OrderedTextMap& ConditionalStyles::at(const QString& condition)

@@ -12,6 +12,7 @@
 // Threading: used on the compiling engine's thread only.
 
 #include "base/value.h"
+#include "web_render/ordered_text_map.h"
 
 #include <QString>
 #include <QStringList>
@@ -25,33 +26,6 @@
 #include <vector>
 
 namespace quorl {
-
-// A map from text to text that keeps its first-insertion order, the order in which styles and
-// attributes are printed. Small: lookups walk the entries.
-class OrderedTextMap {
-public:
-    using Entry = std::pair<QString, QString>;
-
-    [[nodiscard]] const QString* find(QStringView name) const;
-    [[nodiscard]] bool contains(QStringView name) const { return find(name) != nullptr; }
-    // The value under the name, or the empty text.
-    [[nodiscard]] QString value(QStringView name) const;
-    // Puts or replaces; a replaced entry keeps its place.
-    void set(const QString& name, QString value);
-    // Puts only when the name is absent.
-    void setDefault(const QString& name, QString value);
-    bool remove(QStringView name);
-
-    [[nodiscard]] std::size_t size() const { return m_entries.size(); }
-    [[nodiscard]] bool empty() const { return m_entries.empty(); }
-    [[nodiscard]] std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
-    [[nodiscard]] std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
-    friend bool operator==(const OrderedTextMap&, const OrderedTextMap&) = default;
-
-private:
-    static constexpr std::size_t kTypicalEntries = 8;
-    std::vector<Entry> m_entries;
-};
 
 // Rule declarations by condition (a container-query condition or a media-query prelude), in
 // first-insertion order.

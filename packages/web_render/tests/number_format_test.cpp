@@ -1,5 +1,6 @@
 #include "web_render/number_format.h"
 
+#include "base/number_text.h"
 #include "fs/files.h"
 
 #include <QStringList>
@@ -48,6 +49,53 @@ TEST(WebNumberTest, ShortestTextMatchesTheBrowser)
     ASSERT_GT(rows.size(), 40u);
     for (const ReferenceRow& row : rows)
         EXPECT_EQ(WebNumber::shortest(row.value), row.string) << row.string.toStdString();
+}
+
+// Whole numbers take a short way to their digits (small ones come from a shared table): it must
+// print what the shortest-digit search prints, at the table's edge, for negatives and negative
+// zero, up to the last exactly representable magnitudes and past them.
+TEST(WebNumberTest, WholeNumbersPrintAsTheShortestSearchDoes)
+{
+    const double samples[] = {0.0,
+                              -0.0,
+                              1,
+                              9,
+                              10,
+                              99,
+                              100,
+                              255,
+                              256,
+                              -1,
+                              -255,
+                              -256,
+                              1234567,
+                              -987654321,
+                              1e15,
+                              -1e15,
+                              9007199254740991.0,
+                              -9007199254740991.0,
+                              9007199254740992.0,
+                              -9007199254740992.0,
+                              1e21,
+                              12.5,
+                              -0.5,
+                              std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN()};
+    for (const double value : samples) {
+        const QString expected = formatShortestDouble(value);
+        EXPECT_EQ(WebNumber::shortest(value), expected) << expected.toStdString();
+        EXPECT_EQ(WebNumber::pixels(value), expected + QStringLiteral("px"))
+            << expected.toStdString();
+    }
+    for (int n = -300; n <= 300; ++n) {
+        EXPECT_EQ(WebNumber::shortest(n), formatShortestDouble(n)) << n;
+        EXPECT_EQ(WebNumber::pixels(n), formatShortestDouble(n) + QStringLiteral("px")) << n;
+    }
+    // A shared text behaves as any other when changed.
+    QString text = WebNumber::pixels(12);
+    text += u'!';
+    EXPECT_EQ(text, u"12px!");
+    EXPECT_EQ(WebNumber::pixels(12), u"12px");
 }
 
 // The browser's shortest text of every reference number, with the unit behind it.
