@@ -368,9 +368,9 @@ Result<PaddedUtf8> paddedUtf8Of(QStringView text)
         return loneSurrogateError(afterByteOrderMark, lone);
     QStringEncoder encoder(QStringEncoder::Utf8);
     PaddedUtf8 utf8;
-    utf8.buffer =
-        QByteArray(encoder.requiredSpace(text.size()) + qsizetype(simdjson::SIMDJSON_PADDING),
-                   Qt::Uninitialized);
+    utf8.buffer = QByteArray(encoder.requiredSpace(text.size()) +
+                                 qsizetype(simdjson::SIMDJSON_PADDING),
+                             Qt::Uninitialized);
     const char* const end = encoder.appendToBuffer(utf8.buffer.data(), text);
     utf8.text =
         std::string_view(utf8.buffer.constData(), std::size_t(end - utf8.buffer.constData()));
@@ -451,9 +451,9 @@ Result<Value> decodeJsonEmbedded(QStringView text, QStringView embeddedKey,
                                  const std::function<bool(const ValueMap&)>& accept)
 {
     TRY_ASSIGN(utf8, paddedUtf8Of(text));
-    const std::string_view afterByteOrderMark = utf8.text.starts_with(kUtf8ByteOrderMark)
-                                                    ? utf8.text.substr(kUtf8ByteOrderMark.size())
-                                                    : utf8.text;
+    const std::string_view afterByteOrderMark =
+        utf8.text.starts_with(kUtf8ByteOrderMark) ? utf8.text.substr(kUtf8ByteOrderMark.size())
+                                                  : utf8.text;
     dom::parser& parser = threadEnvelopeParser();
     dom::element root;
     if (parser.parse(afterByteOrderMark.data(), afterByteOrderMark.size(), false).get(root) !=

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <limits>
 #include <new>
 #include <type_traits>
 #include <utility>
@@ -16,6 +17,8 @@ namespace {
 // Entries move between arrays while the map grows; that must not fail half-way.
 static_assert(std::is_nothrow_move_constructible_v<ValueMap::Entry>);
 static_assert(alignof(ValueMap::Entry) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+// Documents hold many small maps; the map itself stays the size of a vector and a pointer.
+static_assert(sizeof(ValueMap) <= 32);
 
 // At least twice as many slots as entries keeps probe sequences short.
 std::size_t slotCountFor(std::size_t entries)
@@ -138,7 +141,7 @@ ValueMap::~ValueMap()
 void ValueMap::useRoom(void* room, std::size_t capacity)
 {
     m_entries = static_cast<Entry*>(room);
-    m_capacity = capacity;
+    m_capacity = std::uint32_t(capacity);
     m_entriesInRoom = true;
 }
 
@@ -163,14 +166,15 @@ void ValueMap::reserve(std::size_t n)
 
 void ValueMap::moveEntriesTo(std::size_t capacity)
 {
+    HARD_CHECK(capacity <= std::numeric_limits<std::uint32_t>::max(), u"a map of 2^32 entries");
     auto* fresh = static_cast<Entry*>(::operator new(capacity * sizeof(Entry)));
     std::uninitialized_move(begin(), end(), fresh);
-    const std::size_t size = m_size;
+    const std::uint32_t size = m_size;
     destroyEntries();
     releaseEntryArray();
     m_entries = fresh;
     m_size = size;
-    m_capacity = capacity;
+    m_capacity = std::uint32_t(capacity);
 }
 
 void ValueMap::destroyEntries()
@@ -194,7 +198,7 @@ void ValueMap::append(Value&& key, Value&& value)
     // at one; growing from one entry would allocate again at the second. A map whose size is
     // known up front (a decoded object) has been reserved and keeps its exact room.
     if (m_size == m_capacity)
-        moveEntriesTo(m_capacity == 0 ? 2 : 2 * m_capacity);
+        moveEntriesTo(m_capacity == 0 ? 2 : 2 * std::size_t(m_capacity));
     ::new (static_cast<void*>(m_entries + m_size)) Entry(std::move(key), std::move(value));
     ++m_size;
 }
@@ -271,14 +275,16 @@ void ValueMap::insert(Value key, Value value)
         *existing = std::move(value);
         return;
     }
-    insertNew(std::move(key), std::move(value));
+    appendAndIndex(std::move(key), std::move(value));
 }
 
-void ValueMap::insertNew(Value&& key, Value&& value)
+void ValueMap::checkKeyIsNew(const Value& key) const
 {
-#ifndef NDEBUG
     HARD_CHECK(indexOf(key) < 0, u"insertNew with a key that the map holds");
-#endif
+}
+
+void ValueMap::appendAndIndex(Value&& key, Value&& value)
+{
     const std::size_t slotsBefore = m_slots ? slotCount() : 0;
     append(std::move(key), std::move(value));
     if (m_size <= kLinearLimit)

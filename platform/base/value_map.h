@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 
 namespace quorl {
 
@@ -78,6 +79,9 @@ private:
     std::ptrdiff_t indexOf(const Value& key) const;
     std::ptrdiff_t indexedFind(const Value& key) const;
     void append(Value&& key, Value&& value);
+    // Adds a new key at the end and keeps the index up to date.
+    void appendAndIndex(Value&& key, Value&& value);
+    void checkKeyIsNew(const Value& key) const;
     void addToIndex(std::size_t position);
     void rebuildIndex();
     std::size_t slotCount() const;
@@ -89,14 +93,30 @@ private:
 
     // m_size entries, in an array of m_capacity; the array is the map's own unless
     // m_entriesInRoom says it lies in a subclass's room.
+    // Counts of 32 bits keep the map as small as a vector's three pointers; the index holds 32-bit
+    // positions anyway.
     Entry* m_entries = nullptr;
-    std::size_t m_size = 0;
-    std::size_t m_capacity = 0;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = 0;
     bool m_entriesInRoom = false;
     // Present only when the map is larger than kLinearLimit: slotCount() slots, each 0 when free
     // or an entry's position plus one. The slot count follows from the entry count, so only the
     // slots are stored.
     std::unique_ptr<std::uint32_t[]> m_slots;
 };
+
+inline void ValueMap::insertNew(Value&& key, Value&& value)
+{
+#ifndef NDEBUG
+    checkKeyIsNew(key);
+#endif
+    // A reader filling the room it asked for adds entries here, without a call.
+    if (m_size < m_capacity && m_size < kLinearLimit) {
+        ::new (static_cast<void*>(m_entries + m_size)) Entry(std::move(key), std::move(value));
+        ++m_size;
+        return;
+    }
+    appendAndIndex(std::move(key), std::move(value));
+}
 
 } // namespace quorl

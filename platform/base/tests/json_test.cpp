@@ -570,6 +570,7 @@ TEST(JsonReader, DepthLimit)
     EXPECT_EQ(hostile.error().kind, u"json.depth");
 }
 
+
 // A JSON document carried as text inside another, read in one go.
 TEST(JsonEmbeddedReader, DecodesTheMemberTextAsDecodeJsonWould)
 {
@@ -591,10 +592,11 @@ TEST(JsonEmbeddedReader, DecodesTheMemberTextAsDecodeJsonWould)
         {u"\uFEFF{\"body\":\"5\"}"_qs, u"5"_qs},
     };
     for (const Case& c : cases) {
-        const Result<Value> value =
-            decodeJsonEmbedded(c.outer, u"body", [](const ValueMap&) { return true; });
-        ASSERT_TRUE(value.has_value())
-            << c.outer.toStdString() << ": " << value.error().message.toStdString();
+        const Result<Value> value = decodeJsonEmbedded(c.outer, u"body", [](const ValueMap&) {
+            return true;
+        });
+        ASSERT_TRUE(value.has_value()) << c.outer.toStdString() << ": "
+                                       << value.error().message.toStdString();
         EXPECT_EQ(compact(*value), c.expected) << c.outer.toStdString();
     }
 }
@@ -602,13 +604,13 @@ TEST(JsonEmbeddedReader, DecodesTheMemberTextAsDecodeJsonWould)
 TEST(JsonEmbeddedReader, ShowsTheOtherMembersInOrderWithoutTheEmbeddedOne)
 {
     QString seen;
-    const Result<Value> value =
-        decodeJsonEmbedded(uR"({"url":"u","body":"[1]","at":7,"more":{"x":[true]}})", u"body",
-                           [&](const ValueMap& others) {
-                               auto copy = std::make_shared<ValueMap>(others);
-                               seen = compact(Value(std::move(copy)));
-                               return true;
-                           });
+    const Result<Value> value = decodeJsonEmbedded(
+        uR"({"url":"u","body":"[1]","at":7,"more":{"x":[true]}})", u"body",
+        [&](const ValueMap& others) {
+            auto copy = std::make_shared<ValueMap>(others);
+            seen = compact(Value(std::move(copy)));
+            return true;
+        });
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(seen, uR"({"url":"u","at":7,"more":{"x":[true]}})");
 }
@@ -635,8 +637,9 @@ TEST(JsonEmbeddedReader, FailsWithoutAnEmbeddedDocument)
         {u"{\"body\":\"[1]\",\"x\":\"\xD800\"}"_qs, true, u"json.syntax"_qs},
     };
     for (const Case& c : cases) {
-        const Result<Value> value =
-            decodeJsonEmbedded(c.outer, u"body", [&](const ValueMap&) { return c.accepted; });
+        const Result<Value> value = decodeJsonEmbedded(c.outer, u"body", [&](const ValueMap&) {
+            return c.accepted;
+        });
         ASSERT_FALSE(value.has_value()) << c.outer.toStdString();
         EXPECT_EQ(value.error().kind, c.kind) << c.outer.toStdString();
     }
@@ -652,8 +655,7 @@ TEST(JsonEmbeddedReader, TheEmbeddedDocumentHasTheDepthLimitOfItsOwn)
     };
     const auto acceptAll = [](const ValueMap&) { return true; };
     EXPECT_TRUE(decodeJsonEmbedded(outerOf(kJsonMaxDepth), u"body", acceptAll).has_value());
-    const Result<Value> tooDeep =
-        decodeJsonEmbedded(outerOf(kJsonMaxDepth + 1), u"body", acceptAll);
+    const Result<Value> tooDeep = decodeJsonEmbedded(outerOf(kJsonMaxDepth + 1), u"body", acceptAll);
     ASSERT_FALSE(tooDeep.has_value());
     EXPECT_EQ(tooDeep.error().kind, u"json.depth");
 }
