@@ -8,6 +8,7 @@
 
 #include <simdjson.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -66,6 +67,9 @@ qsizetype utf8ToUtf16(std::string_view utf8, char16_t* out)
 // Texts are packed into a TextPool, and every distinct short key is converted once: objects in a
 // document repeat the same keys, and each repetition then shares the first one's characters.
 class DocumentValueBuilder {
+    // Objects up to this many members have their keys told apart by address.
+    static constexpr std::size_t kMaxKeysToldApart = 16;
+
 public:
     Result<Value> build(dom::element root)
     {
@@ -94,7 +98,17 @@ private:
         std::string_view utf8;
         QString text;
     };
-    using RecentKey = KeySlot;
+    // A key's text, and whether it is the one text of its characters in the document: two such
+    // keys are the same key exactly when they share their characters' address.
+    struct KeyText {
+        QString text;
+        bool shared = false;
+    };
+    struct RecentKey {
+        bool used = false;
+        std::string_view utf8;
+        KeyText key;
+    };
 
     // `depth` counts the lists and maps around the element.
     Value build(dom::element element, int depth)
@@ -138,18 +152,41 @@ private:
 
     Value buildMap(dom::object object, int depth, const std::string_view* skipped = nullptr)
     {
-        auto map = std::make_shared<ValueMap>();
-        map->reserve(object.size());
+        MapRef map = ValueMap::withRoom(object.size());
+        // The addresses of the keys so far while they are all shared, to tell a new key from a
+        // repeated one without comparing characters; past that (a key of its own, a large
+        // object) the map looks for each key itself.
+        std::array<const QChar*, kMaxKeysToldApart> sharedKeys;
+        std::size_t sharedKeyCount = 0;
+        bool keysShared = true;
         std::size_t position = 0;
         for (dom::key_value_pair member : object) {
             if (skipped && member.key == *skipped)
                 continue;
-            // A repeated key keeps its first position and takes the last value.
-            map->insert(Value(key(member.key, position++)), build(member.value, depth + 1));
+            // Taken before the value is built: a nested object reads keys of its own.
+            const KeyText& name = key(member.key, position++);
+            const QChar* const address = name.text.constData();
+            keysShared = keysShared && name.shared && sharedKeyCount < kMaxKeysToldApart;
+            Value keyValue(name.text);
+            Value value = build(member.value, depth + 1);
+            if (keysShared && !holdsAddress(sharedKeys, sharedKeyCount, address)) {
+                sharedKeys[sharedKeyCount++] = address;
+                map->insertNew(std::move(keyValue), std::move(value));
+            } else {
+                // A repeated key keeps its first position and takes the last value.
+                map->insert(std::move(keyValue), std::move(value));
+            }
             if (m_tooDeep)
                 break;
         }
         return Value(std::move(map));
+    }
+
+    static bool holdsAddress(const std::array<const QChar*, kMaxKeysToldApart>& addresses,
+                             std::size_t count, const QChar* address)
+    {
+        return std::find(addresses.begin(), addresses.begin() + count, address) !=
+               addresses.begin() + count;
     }
 
     Value tooDeep()
@@ -164,37 +201,40 @@ private:
         return m_texts.take(utf8ToUtf16(utf8, out));
     }
 
-    // The shared text of the key at `position` in its object. The objects of a list mostly repeat
-    // the keys of the one before in the same order, so the key last seen at each of the first
-    // positions is compared before the table is searched.
-    QString key(std::string_view utf8, std::size_t position)
+    // The text of the key at `position` in its object, valid until the next key is read. The
+    // objects of a list mostly repeat the keys of the one before in the same order, so the key last
+    // seen at each of the first positions is compared before the table is searched.
+    const KeyText& key(std::string_view utf8, std::size_t position)
     {
-        if (position >= m_recentKeys.size())
-            return sharedKey(utf8);
+        if (position >= m_recentKeys.size()) {
+            m_farKey = sharedKey(utf8);
+            return m_farKey;
+        }
         RecentKey& recent = m_recentKeys[position];
         if (!recent.used || recent.utf8 != utf8)
             recent = {true, utf8, sharedKey(utf8)};
-        return recent.text;
+        return recent.key;
     }
 
     // Long keys are rarely repeated, and the table stops growing at a size that no sensible
-    // document's vocabulary reaches, so a hostile one cannot make it huge.
-    QString sharedKey(std::string_view utf8)
+    // document's vocabulary reaches, so a hostile one cannot make it huge. Keys the table does
+    // not keep are copied each time.
+    KeyText sharedKey(std::string_view utf8)
     {
         constexpr std::size_t kMaxSharedKeyBytes = 64;
         constexpr std::size_t kMaxSharedKeys = 4096;
         if (utf8.size() > kMaxSharedKeyBytes)
-            return text(utf8);
+            return {text(utf8), false};
         KeySlot& slot = keySlot(utf8);
         if (slot.used)
-            return slot.text;
+            return {slot.text, true};
         QString keyText = text(utf8);
-        if (m_keyCount < kMaxSharedKeys) {
-            slot = {true, utf8, keyText};
-            if (++m_keyCount * 2 > m_keySlots.size())
-                growKeyTable();
-        }
-        return keyText;
+        if (m_keyCount >= kMaxSharedKeys)
+            return {std::move(keyText), false};
+        slot = {true, utf8, keyText};
+        if (++m_keyCount * 2 > m_keySlots.size())
+            growKeyTable();
+        return {std::move(keyText), true};
     }
 
     // The slot that holds the key, or the free slot where it belongs.
@@ -223,6 +263,8 @@ private:
     std::size_t m_keyCount = 0;
     // The key last seen at each of the first positions of an object.
     std::array<RecentKey, 16> m_recentKeys;
+    // The key at a later position, while it is used.
+    KeyText m_farKey;
     bool m_tooDeep = false;
 };
 

@@ -1,11 +1,24 @@
 #include "base/value_map.h"
 
+#include "base/checks.h"
+
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <limits>
+#include <new>
+#include <type_traits>
+#include <utility>
 
 namespace quorl {
 
 namespace {
+
+// Entries move between arrays while the map grows; that must not fail half-way.
+static_assert(std::is_nothrow_move_constructible_v<ValueMap::Entry>);
+static_assert(alignof(ValueMap::Entry) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+// Documents hold many small maps; the map itself stays the size of a vector and a pointer.
+static_assert(sizeof(ValueMap) <= 32);
 
 // At least twice as many slots as entries keeps probe sequences short.
 std::size_t slotCountFor(std::size_t entries)
@@ -26,38 +39,182 @@ bool sameKey(const Value& stored, const Value& key)
     return stored.sameKey(key);
 }
 
+// The largest room a map carries in its own allocation: objects of documents are mostly smaller,
+// and a larger map has an index of its own anyway.
+constexpr std::size_t kMaxRoomEntries = 16;
+
+// A map whose first N entries lie in the same allocation as the map itself.
+template <std::size_t N> class ValueMapWithRoom final : public ValueMap {
+public:
+    ValueMapWithRoom() { useRoom(m_room, N); }
+    ValueMapWithRoom(const ValueMapWithRoom&) = delete;
+    ValueMapWithRoom& operator=(const ValueMapWithRoom&) = delete;
+    ~ValueMapWithRoom() { leaveRoom(); }
+
+private:
+    alignas(ValueMap::Entry) std::byte m_room[N * sizeof(ValueMap::Entry)];
+};
+
+template <std::size_t N> MapRef makeMapWithRoom()
+{
+    return std::make_shared<ValueMapWithRoom<N>>();
+}
+
+// makeMapWithRoom<1> to makeMapWithRoom<kMaxRoomEntries>, by capacity minus one.
+template <std::size_t... Indices>
+constexpr std::array<MapRef (*)(), sizeof...(Indices)>
+roomFactories(std::index_sequence<Indices...>)
+{
+    return {&makeMapWithRoom<Indices + 1>...};
+}
+
+constexpr auto kRoomFactories = roomFactories(std::make_index_sequence<kMaxRoomEntries>());
+
 } // namespace
 
-ValueMap::ValueMap(const ValueMap& other)
-    : m_entries(other.m_entries)
+// ---- Making, copying and moving ----
+
+MapRef ValueMap::withRoom(std::size_t capacity)
 {
+    if (capacity >= 1 && capacity <= kMaxRoomEntries)
+        return kRoomFactories[capacity - 1]();
+    auto map = std::make_shared<ValueMap>();
+    map->reserve(capacity);
+    return map;
+}
+
+ValueMap::ValueMap(const ValueMap& other)
+{
+    reserve(other.m_size);
+    std::uninitialized_copy(other.begin(), other.end(), m_entries);
+    m_size = other.m_size;
     if (other.m_slots)
         rebuildIndex();
 }
 
 ValueMap& ValueMap::operator=(const ValueMap& other)
 {
+    // Copied first: `other` may be held only by a value of this map.
+    if (this != &other)
+        *this = ValueMap(other);
+    return *this;
+}
+
+ValueMap::ValueMap(ValueMap&& other) noexcept
+{
+    if (!other.m_entriesInRoom) {
+        m_entries = std::exchange(other.m_entries, nullptr);
+        m_size = std::exchange(other.m_size, 0);
+        m_capacity = std::exchange(other.m_capacity, 0);
+    } else {
+        // The room belongs to the other map's allocation. Running out of memory here ends the
+        // process, as it does wherever a container grows.
+        reserve(other.m_size);
+        std::uninitialized_move(other.begin(), other.end(), m_entries);
+        m_size = other.m_size;
+        other.destroyEntries();
+    }
+    m_slots = std::move(other.m_slots);
+}
+
+ValueMap& ValueMap::operator=(ValueMap&& other) noexcept
+{
     if (this != &other) {
-        m_entries = other.m_entries;
-        m_slots.reset();
-        if (m_entries.size() > kLinearLimit)
-            rebuildIndex();
+        // Taken first: `other` may be held only by a value of this map.
+        ValueMap taken(std::move(other));
+        destroyEntries();
+        releaseEntryArray();
+        m_entries = std::exchange(taken.m_entries, nullptr);
+        m_size = std::exchange(taken.m_size, 0);
+        m_capacity = std::exchange(taken.m_capacity, 0);
+        m_slots = std::move(taken.m_slots);
     }
     return *this;
 }
 
-ValueMap::~ValueMap() = default;
+ValueMap::~ValueMap()
+{
+    destroyEntries();
+    releaseEntryArray();
+}
+
+void ValueMap::useRoom(void* room, std::size_t capacity)
+{
+    m_entries = static_cast<Entry*>(room);
+    m_capacity = std::uint32_t(capacity);
+    m_entriesInRoom = true;
+}
+
+void ValueMap::leaveRoom()
+{
+    if (!m_entriesInRoom)
+        return;
+    destroyEntries();
+    m_slots.reset();
+    m_entries = nullptr;
+    m_capacity = 0;
+    m_entriesInRoom = false;
+}
+
+// ---- The entry array ----
+
+void ValueMap::reserve(std::size_t n)
+{
+    if (n > m_capacity)
+        moveEntriesTo(n);
+}
+
+void ValueMap::moveEntriesTo(std::size_t capacity)
+{
+    HARD_CHECK(capacity <= std::numeric_limits<std::uint32_t>::max(), u"a map of 2^32 entries");
+    auto* fresh = static_cast<Entry*>(::operator new(capacity * sizeof(Entry)));
+    std::uninitialized_move(begin(), end(), fresh);
+    const std::uint32_t size = m_size;
+    destroyEntries();
+    releaseEntryArray();
+    m_entries = fresh;
+    m_size = size;
+    m_capacity = std::uint32_t(capacity);
+}
+
+void ValueMap::destroyEntries()
+{
+    std::destroy_n(m_entries, m_size);
+    m_size = 0;
+}
+
+void ValueMap::releaseEntryArray()
+{
+    if (!m_entriesInRoom)
+        ::operator delete(m_entries);
+    m_entries = nullptr;
+    m_capacity = 0;
+    m_entriesInRoom = false;
+}
+
+void ValueMap::append(Value&& key, Value&& value)
+{
+    // A map built one entry at a time (an element's parameters, a map built in code) rarely stops
+    // at one; growing from one entry would allocate again at the second. A map whose size is
+    // known up front (a decoded object) has been reserved and keeps its exact room.
+    if (m_size == m_capacity)
+        moveEntriesTo(m_capacity == 0 ? 2 : 2 * std::size_t(m_capacity));
+    ::new (static_cast<void*>(m_entries + m_size)) Entry(std::move(key), std::move(value));
+    ++m_size;
+}
+
+// ---- Finding keys ----
 
 std::size_t ValueMap::slotCount() const
 {
-    return slotCountFor(m_entries.size());
+    return slotCountFor(m_size);
 }
 
 std::ptrdiff_t ValueMap::indexOf(const Value& key) const
 {
     if (m_slots)
         return indexedFind(key);
-    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+    for (std::size_t i = 0; i < m_size; ++i) {
         if (sameKey(m_entries[i].first, key))
             return std::ptrdiff_t(i);
     }
@@ -85,6 +242,13 @@ void ValueMap::addToIndex(std::size_t position)
     m_slots[slot] = std::uint32_t(position + 1);
 }
 
+void ValueMap::rebuildIndex()
+{
+    m_slots = std::make_unique<std::uint32_t[]>(slotCount());
+    for (std::size_t i = 0; i < m_size; ++i)
+        addToIndex(i);
+}
+
 Value ValueMap::value(const Value& key) const
 {
     const Value* v = find(key);
@@ -103,25 +267,32 @@ Value* ValueMap::find(const Value& key)
     return i < 0 ? nullptr : &m_entries[std::size_t(i)].second;
 }
 
+// ---- Changing entries ----
+
 void ValueMap::insert(Value key, Value value)
 {
     if (Value* existing = find(key)) {
         *existing = std::move(value);
         return;
     }
+    appendAndIndex(std::move(key), std::move(value));
+}
+
+void ValueMap::checkKeyIsNew(const Value& key) const
+{
+    HARD_CHECK(indexOf(key) < 0, u"insertNew with a key that the map holds");
+}
+
+void ValueMap::appendAndIndex(Value&& key, Value&& value)
+{
     const std::size_t slotsBefore = m_slots ? slotCount() : 0;
-    // A map built one entry at a time (an element's parameters, a map built in code) rarely stops
-    // at one; growing from one entry would allocate again at the second. A map whose size is
-    // known up front (a decoded object) has been reserved and keeps its exact room.
-    if (m_entries.capacity() == 0)
-        m_entries.reserve(2);
-    m_entries.emplace_back(std::move(key), std::move(value));
-    if (m_entries.size() <= kLinearLimit)
+    append(std::move(key), std::move(value));
+    if (m_size <= kLinearLimit)
         return;
     if (slotCount() != slotsBefore)
         rebuildIndex();
     else
-        addToIndex(m_entries.size() - 1);
+        addToIndex(m_size - 1);
 }
 
 bool ValueMap::remove(const Value& key)
@@ -129,25 +300,20 @@ bool ValueMap::remove(const Value& key)
     const std::ptrdiff_t i = indexOf(key);
     if (i < 0)
         return false;
-    m_entries.erase(m_entries.begin() + i);
+    std::move(m_entries + i + 1, m_entries + m_size, m_entries + i);
+    std::destroy_at(m_entries + m_size - 1);
+    --m_size;
     // Positions after the removed entry moved; removal is rare enough to re-index whole.
     m_slots.reset();
-    if (m_entries.size() > kLinearLimit)
+    if (m_size > kLinearLimit)
         rebuildIndex();
     return true;
 }
 
 void ValueMap::clear()
 {
-    m_entries.clear();
+    destroyEntries();
     m_slots.reset();
-}
-
-void ValueMap::rebuildIndex()
-{
-    m_slots = std::make_unique<std::uint32_t[]>(slotCount());
-    for (std::size_t i = 0; i < m_entries.size(); ++i)
-        addToIndex(i);
 }
 
 } // namespace quorl

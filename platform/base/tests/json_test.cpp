@@ -481,6 +481,45 @@ TEST(JsonReader, ObjectsOfAListWithTheirOwnKeysAtEachPosition)
                   uR"(":14},{"":16}])"_qs);
 }
 
+TEST(JsonReader, RepeatedKeysFoundWhateverTheirKind)
+{
+    // Repeats among nested objects at the same positions, long keys the reader does not share,
+    // keys past the size it tells apart itself, and keys read after its table of shared keys is
+    // full: each repeat keeps the first position and takes the last value.
+    const QByteArray longKey = '"' + QByteArray(70, 'k') + '"';
+    QByteArray wide = "{";
+    for (int key = 0; key < 20; ++key)
+        wide += '"' + QByteArray::number(key) + "\":" + QByteArray::number(key) + ',';
+    wide += R"("3":"again","0":"first"})";
+    QByteArray afterFullTable = "[{";
+    for (int key = 0; key < 4200; ++key)
+        afterFullTable += (key > 0 ? ",\"" : "\"") + QByteArray::number(key) + "\":0";
+    afterFullTable += R"(},{"x4199":1,"x4198":2,"x4199":3}])";
+
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QByteArray expected;
+    };
+    const Case cases[] = {
+        {"nested at the same positions", R"({"a":{"b":{"c":1,"c":2}},"b":3,"a":{"b":4}})",
+         R"({"a":{"b":4},"b":3})"},
+        {"long keys", '{' + longKey + ":1," + longKey + ":2,\"a\":3}",
+         '{' + longKey + ":2,\"a\":3}"},
+        {"more keys than told apart", wide,
+         R"({"0":"first","1":1,"2":2,"3":"again","4":4,"5":5,"6":6,"7":7,"8":8,"9":9,)"
+         R"("10":10,"11":11,"12":12,"13":13,"14":14,"15":15,"16":16,"17":17,"18":18,"19":19})"},
+    };
+    for (const Case& c : cases) {
+        const Result<Value> value = decodeJsonUtf8(c.text);
+        ASSERT_TRUE(value.has_value()) << c.name;
+        EXPECT_EQ(encodeJsonUtf8(*value).value(), c.expected) << c.name;
+    }
+    const Result<Value> full = decodeJsonUtf8(afterFullTable);
+    ASSERT_TRUE(full.has_value());
+    EXPECT_EQ(compact(full->toList()->at(1)), uR"({"x4199":3,"x4198":2})");
+}
+
 TEST(JsonReader, ReadsInARowAreIndependent)
 {
     // The reader keeps its buffers between reads on a thread: what one read returned must not

@@ -113,6 +113,94 @@ TEST(ValueMapOrder, NanKeyCanBeFoundAgain)
     EXPECT_EQ(map.value(Value(std::nan(""))), Value(2));
 }
 
+// Counts its living instances, so that a test sees every entry destroyed exactly once.
+class Counted final : public HostObject {
+public:
+    explicit Counted(int& living)
+        : m_living(living)
+    {
+        ++m_living;
+    }
+    ~Counted() override { --m_living; }
+    QString typeName() const override { return QStringLiteral("Counted"); }
+
+private:
+    int& m_living;
+};
+
+QString keysOf(const ValueMap& map)
+{
+    QStringList keys;
+    for (const auto& [key, value] : map)
+        keys << key.toString();
+    return keys.join(u',');
+}
+
+TEST(ValueMapRoom, MapsWithRoomBehaveAsAnyMapThroughGrowthCopyAndMove)
+{
+    // Capacities without room, inside the room, at its largest and past it; each map is filled
+    // past its capacity, so its entries also move out of the room.
+    for (const std::size_t capacity : {0u, 1u, 3u, 16u, 17u, 40u}) {
+        SCOPED_TRACE(capacity);
+        int living = 0;
+        {
+            const MapRef map = ValueMap::withRoom(capacity);
+            const std::size_t count = capacity + 3;
+            QStringList expected;
+            for (std::size_t i = 0; i < count; ++i) {
+                const QString key = QString::number(i);
+                if (i < capacity)
+                    map->insertNew(Value(key), Value(std::make_shared<Counted>(living)));
+                else
+                    map->insert(Value(key), Value(std::make_shared<Counted>(living)));
+                expected << key;
+            }
+            map->insert(Value(u"0"_qs), Value(std::make_shared<Counted>(living)));
+            EXPECT_EQ(keysOf(*map), expected.join(u','));
+            EXPECT_EQ(living, int(count));
+            EXPECT_TRUE(map->value(Value(QString::number(count - 1))).isHost());
+
+            ValueMap copy = *map;
+            copy.insert(Value(u"copy"_qs), Value(1));
+            EXPECT_FALSE(map->contains(Value(u"copy"_qs)));
+            EXPECT_TRUE(map->remove(Value(u"1"_qs)));
+            EXPECT_TRUE(copy.contains(Value(u"1"_qs)));
+            EXPECT_EQ(living, int(count)) << "the copy shares the host objects";
+
+            ValueMap moved = std::move(*map);
+            EXPECT_TRUE(map->empty());
+            EXPECT_EQ(moved.size(), count - 1);
+            EXPECT_EQ(moved.value(Value(QString::number(count - 1))),
+                      copy.value(Value(QString::number(count - 1))));
+            map->insert(Value(u"again"_qs), Value(std::make_shared<Counted>(living)));
+            *map = std::move(moved);
+            EXPECT_EQ(map->size(), count - 1);
+            EXPECT_FALSE(map->contains(Value(u"again"_qs)));
+            map->clear();
+            EXPECT_EQ(living, int(count)) << "the copy still holds every object";
+        }
+        EXPECT_EQ(living, 0);
+    }
+}
+
+TEST(ValueMapRoom, EntriesInTheRoomAreDestroyedWithTheMap)
+{
+    int living = 0;
+    {
+        const MapRef small = ValueMap::withRoom(3);
+        small->insertNew(Value(u"a"_qs), Value(std::make_shared<Counted>(living)));
+        small->insertNew(Value(u"b"_qs), Value::list({Value(std::make_shared<Counted>(living))}));
+        const MapRef moved = std::make_shared<ValueMap>(std::move(*small));
+        EXPECT_EQ(keysOf(*moved), u"a,b");
+        // A map that holds the map it came from is let go with it.
+        moved->insert(Value(u"self"_qs), Value(small));
+        small->insertNew(Value(u"back"_qs), Value(moved));
+        EXPECT_EQ(living, 2);
+        small->clear();
+    }
+    EXPECT_EQ(living, 0);
+}
+
 QStringList g_accessorLog;
 
 void collectAccessorLog(LogLevel, QStringView tag, QStringView message)
