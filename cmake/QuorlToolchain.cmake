@@ -17,6 +17,16 @@ elseif(QUORL_MOLD AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     add_link_options(-fuse-ld=mold)
 endif()
 
+# g++ collects its own heap whenever it has grown past a floor of at most 128 MB, and a unity batch
+# of this code allocates about 1 GB in all, so the collector runs many times over a live heap of
+# hundreds of MB. A floor of 512 MB lets a batch compile with one or two collections: the same
+# object code, 6 to 8 per cent less CPU time for a whole build (10 to 15 per cent on the largest
+# batches), for about 250 MB more per compile at the peak.
+option(QUORL_COMPILER_HEAP_FLOOR "Let g++ grow its heap to 512 MB before it collects garbage" ON)
+if(QUORL_COMPILER_HEAP_FLOOR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(--param=ggc-min-heapsize=524288)
+endif()
+
 set(QUORL_WARNING_FLAGS -Wall -Wextra -Wpedantic)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # g++ 12 reports the storage of std::variant members (QString inside Value) as maybe
