@@ -115,8 +115,8 @@ TEST_F(ProjectSearchTest, ASettledQueryRunsOnceAndAnOlderSearchNeverOverwritesAN
     EXPECT_EQ(search.searchesStarted(), 0) << "still typing";
     clock->advanceMillis(300);
     EXPECT_EQ(search.searchesStarted(), 1);
-    EXPECT_TRUE(search.searching());
-    // Cleared while the search runs: the list empties at once and the late answer is dropped.
+    // Cleared while the search runs (its worker may already have finished on a fast turn): the
+    // list empties at once and a late answer is dropped.
     search.editQuery(QString());
     runCodeEditorUntil(*clock, [&search] { return !search.searching(); });
     QDeadlineTimer settle(300);
