@@ -120,6 +120,8 @@ TEST_F(ViewWindowTest, ShowsTheProjectPageWithItsPicturesAndDecorationsInAWindow
         return shown.pixel(60, 30) == qRgb(255, 0, 0) && shown.pixel(60, 90) == qRgb(0, 255, 0) &&
                shown.pixel(60, 150) == qRgb(0, 0, 255);
     };
+    // A capture can also fall in the middle of the window's flush to the screen, so the page is
+    // taken once two captures in a row agree.
     std::optional<QImage> page;
     QDeadlineTimer deadline(30'000);
     while (!deadline.hasExpired() && viewer.state() == QProcess::Running) {
@@ -129,8 +131,9 @@ TEST_F(ViewWindowTest, ShowsTheProjectPageWithItsPicturesAndDecorationsInAWindow
         if (!origin)
             continue;
         const QImage shown = captured->copy(origin->x(), origin->y(), kPageWidth, kPageHeight);
+        const bool settled = page && *page == shown;
         page = shown;
-        if (allPicturesShown(shown))
+        if (settled && allPicturesShown(shown))
             break;
     }
     ASSERT_TRUE(page) << "no window showed the page: "
