@@ -129,6 +129,20 @@ protected:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
 
+    // The names of the windows shown on the screen, for a failure's message: keys go to the
+    // window under the pointer, which is the editor's only when it is the one window there.
+    QString visibleWindows()
+    {
+        QProcess search;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_qs, screen.displayName());
+        search.setProcessEnvironment(environment);
+        search.start(xdotool, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"."_qs,
+                               u"getwindowname"_qs, u"%@"_qs});
+        search.waitForFinished(10'000);
+        return QString::fromUtf8(search.readAllStandardOutput()).simplified();
+    }
+
     // Waits until the screen shows `wanted` at the point, or the time is up.
     bool waitForPixel(QPoint at, QRgb wanted, int millis = 30'000)
     {
@@ -161,12 +175,6 @@ protected:
 
 TEST_F(EditWindowTest, TypesScrollsAndFindsInAWindow)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the sanitizer stage (built without optimisation) the window loses typed keys on a
-    // clean checkout while the same build passes elsewhere; the cause is being looked for. The
-    // optimised CI build runs this test.
-    GTEST_SKIP() << "typing is checked in the optimised build";
-#endif
     ASSERT_TRUE(screen.start({1100, 800})) << "Xvfb did not start";
     startEditor(path());
 
@@ -179,7 +187,7 @@ TEST_F(EditWindowTest, TypesScrollsAndFindsInAWindow)
     run({u"type"_qs, u"--delay"_qs, u"30"_qs, u"hi("_qs});
     run({u"key"_qs, u"ctrl+s"_qs});
     EXPECT_TRUE(waitForFile([](const QString& text) { return text.startsWith(u"hi()line 1\n"); }))
-        << readFile().left(40).toStdString();
+        << readFile().left(40).toStdString() << "\nwindows shown: " << visibleWindows().toStdString();
 
     // The wheel scrolls the rows.
     run({u"mousemove"_qs, u"300"_qs, u"300"_qs});

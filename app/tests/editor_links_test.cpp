@@ -110,11 +110,13 @@ protected:
 
     void TearDown() override
     {
-        if (m_first.state() == QProcess::NotRunning)
-            return;
-        ::kill(pid_t(m_first.processId()), SIGTERM);
-        EXPECT_TRUE(m_first.waitForFinished(30'000));
-        testing::endProcessGroup(m_first);
+        if (m_first.state() != QProcess::NotRunning) {
+            ::kill(pid_t(m_first.processId()), SIGTERM);
+            EXPECT_TRUE(m_first.waitForFinished(30'000));
+            testing::endProcessGroup(m_first);
+        }
+        // Links run editors through xdg-open, outside the first editor's process group.
+        testing::endProcessesWithHome(m_home.path());
     }
 
     // Whether the first editor's process still runs (an ended one is noticed here).

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QStandardPaths>
 #include <QtEndian>
@@ -13,6 +14,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 #include <unistd.h>
 
 namespace quorl::testing {
@@ -74,8 +76,41 @@ void endProcessGroup(QProcess& process)
 {
     if (process.state() == QProcess::NotRunning)
         return;
-    ::kill(-pid_t(process.processId()), SIGTERM);
-    process.waitForFinished(5'000);
+    const pid_t group = pid_t(process.processId());
+    ::kill(-group, SIGTERM);
+    // A busy machine can take its time; what has not ended by then is ended for good, so that
+    // nothing of this test runs on into the next.
+    if (!process.waitForFinished(10'000)) {
+        ::kill(-group, SIGKILL);
+        process.waitForFinished(5'000);
+    }
+}
+
+void endProcessesWithHome(const QString& home)
+{
+    const QByteArray wanted = "HOME=" + home.toLocal8Bit();
+    std::vector<pid_t> found;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isNumber = false;
+        const pid_t pid = pid_t(entry.toInt(&isNumber));
+        if (!isNumber || pid == ::getpid())
+            continue;
+        QFile environ(QStringLiteral("/proc/%1/environ").arg(pid));
+        if (!environ.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> variables = environ.readAll().split('\0');
+        if (variables.contains(wanted))
+            found.push_back(pid);
+    }
+    for (const pid_t pid : found)
+        ::kill(pid, SIGTERM);
+    QDeadlineTimer deadline(10'000);
+    for (const pid_t pid : found) {
+        while (::kill(pid, 0) == 0 && !deadline.hasExpired())
+            ::usleep(50'000);
+        if (::kill(pid, 0) == 0)
+            ::kill(pid, SIGKILL);
+    }
 }
 
 XvfbScreen::~XvfbScreen()
@@ -88,35 +123,62 @@ QString XvfbScreen::program()
     return QStandardPaths::findExecutable(QStringLiteral("Xvfb"));
 }
 
+namespace {
+
+// The next display number to try. Each server of a test run takes a number no earlier server of
+// the run had: a client left over from an ended test (a program its test started through another
+// program, outside the test's process group) may still connect to the number that test used, and
+// with -displayfd the next server would be given that same lowest free number and show the
+// stray's window over the one under test. Runs at once start far apart (by process id).
+int nextDisplayNumber()
+{
+    static int next = 100 + int(::getpid() % 800) * 10;
+    return next++;
+}
+
+} // namespace
+
 bool XvfbScreen::start(QSize size)
 {
+    for (int attempt = 0; attempt < 50; ++attempt) {
+        const int number = nextDisplayNumber();
+        // A lock file says another server has the number (or had it and did not clean up).
+        if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
+            continue;
+        if (startOn(number, size))
+            return true;
+        endProcessGroup(m_server);
+    }
+    return false;
+}
+
+bool XvfbScreen::startOn(int number, QSize size)
+{
+    m_displayName = QStringLiteral(":%1").arg(number);
     startInOwnProcessGroup(m_server, program(),
-                           {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                            QStringLiteral("-screen"), QStringLiteral("0"),
+                           {m_displayName, QStringLiteral("-screen"), QStringLiteral("0"),
                             QStringLiteral("%1x%2x24").arg(size.width()).arg(size.height()),
                             QStringLiteral("-fbdir"), m_frameBuffer.path(),
                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
     if (!m_server.waitForStarted(5'000))
         return false;
-    QByteArray announced;
-    QDeadlineTimer deadline(10'000);
-    while (!announced.contains('\n') && !deadline.hasExpired() &&
-           m_server.state() == QProcess::Running) {
-        m_server.waitForReadyRead(50);
-        announced += m_server.readAllStandardOutput();
-    }
-    bool isNumber = false;
-    const int number = announced.trimmed().toInt(&isNumber);
-    if (!announced.contains('\n') || !isNumber)
-        return false;
-    m_displayName = QStringLiteral(":%1").arg(number);
-    // The screen is there once its frame buffer file exists.
+    // The screen is there once its frame buffer file exists and the server takes connections; a
+    // server that finds the number taken ends at once.
+    QDeadlineTimer deadline(15'000);
     while (!deadline.hasExpired() && m_server.state() == QProcess::Running) {
-        if (QFile::exists(m_frameBuffer.filePath(QStringLiteral("Xvfb_screen0"))))
+        if (QFile::exists(m_frameBuffer.filePath(QStringLiteral("Xvfb_screen0"))) && accepts())
             return true;
         m_server.waitForFinished(50);
     }
     return false;
+}
+
+bool XvfbScreen::accepts() const
+{
+    const QByteArray display = m_displayName.toLatin1();
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(display.constData(), nullptr), &xcb_disconnect);
+    return !xcb_connection_has_error(connection.get());
 }
 
 std::optional<QImage> XvfbScreen::capture() const

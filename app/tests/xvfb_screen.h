@@ -1,8 +1,8 @@
 #pragma once
 
-// An X server (Xvfb) for the window tests: it picks a free display number itself (-displayfd),
-// so two runs at once never share one, and keeps its screen in a file (-fbdir) that the test
-// reads back as an image. The server runs in a process group of its own and is ended with it.
+// An X server (Xvfb) for the window tests on a display number no other server of the run had,
+// keeping its screen in a file (-fbdir) that the test reads back as an image. The server runs in
+// a process group of its own and is ended with it.
 
 #include <QImage>
 #include <QProcess>
@@ -32,6 +32,10 @@ public:
     [[nodiscard]] std::optional<QImage> capture() const;
 
 private:
+    [[nodiscard]] bool startOn(int number, QSize size);
+    // Whether a client can connect to the server now.
+    [[nodiscard]] bool accepts() const;
+
     QTemporaryDir m_frameBuffer;
     QProcess m_server;
     QString m_displayName;
@@ -54,5 +58,8 @@ void startInOwnProcessGroup(QProcess& process, const QString& program,
                             const QStringList& arguments);
 // Ends a process started by startInOwnProcessGroup, with its group.
 void endProcessGroup(QProcess& process);
+// Ends every process of this user whose HOME is `home`: what a test started through other programs
+// (a desktop's link opener) runs outside its process groups, and must not run on into the next test.
+void endProcessesWithHome(const QString& home);
 
 } // namespace quorl::testing
