@@ -478,7 +478,14 @@ Task<> FleetServerLink::relayOutput(std::weak_ptr<State> weak)
     auto reading = runOnWorker(discoveryPool(), [path = relay->path, offset = relay->offset] {
         return readOutputFrom(path, offset);
     });
+    // Only the link keeps the relay: held here across the read, it could outlive the link and its
+    // engine, and its timer would then be cancelled on a clock that is gone.
+    const std::weak_ptr<OutputRelay> weakRelay = relay;
+    relay.reset();
     const std::optional<QByteArray> bytes = co_await std::move(reading);
+    relay = weakRelay.lock();
+    if (!relay)
+        co_return;
     relay->reading = false;
     const std::shared_ptr<State> alive = weak.lock();
     // The link is gone, or a newer launch relays a file of its own.
