@@ -177,19 +177,27 @@ QImage widenedMask(const QImage& narrow, int column, int removed)
 {
     if (removed <= 0 || column < 0 || column >= narrow.width())
         return narrow;
-    QImage wide(narrow.width() + removed, narrow.height(), narrow.format());
+    // Tinted masks are 32-bit; coverage masks 8-bit.
     const int bytesPerPixel = narrow.depth() / 8;
+    if (bytesPerPixel != 4 && bytesPerPixel != 1)
+        return narrow;
+    QImage wide(narrow.width() + removed, narrow.height(), narrow.format());
     const std::size_t head = std::size_t(column + 1) * std::size_t(bytesPerPixel);
     const std::size_t tail = std::size_t(narrow.width() - column - 1) * std::size_t(bytesPerPixel);
     for (int y = 0; y < narrow.height(); ++y) {
         const uchar* in = narrow.constScanLine(y);
         uchar* out = wide.scanLine(y);
         std::memcpy(out, in, head);
-        const uchar* repeated = in + head - std::size_t(bytesPerPixel);
-        uchar* at = out + head;
-        for (int k = 0; k < removed; ++k, at += bytesPerPixel)
-            std::memcpy(at, repeated, std::size_t(bytesPerPixel));
-        std::memcpy(at, in + head, tail);
+        uchar* band = out + head;
+        if (bytesPerPixel == 4) {
+            quint32 repeated;
+            std::memcpy(&repeated, in + head - 4, 4);
+            auto* pixels = reinterpret_cast<quint32*>(band);
+            std::fill(pixels, pixels + removed, repeated);
+        } else {
+            std::memset(band, in[head - 1], std::size_t(removed));
+        }
+        std::memcpy(band + std::size_t(removed) * std::size_t(bytesPerPixel), in + head, tail);
     }
     return wide;
 }

@@ -68,11 +68,15 @@ TEST(BlurredMask, NarrowedAndWidenedGivesTheSamePixels)
         EXPECT_GT(narrow->removed, 0);
         EXPECT_EQ(narrow->size.width(), size.width() - narrow->removed);
         const QImage whole = blurredMask(c.shape, size, c.sigma, c.style);
-        const QImage widened =
-            widenedMask(blurredMask(narrow->shape, narrow->size, c.sigma, c.style), narrow->column,
-                        narrow->removed);
+        const QImage narrowMask = blurredMask(narrow->shape, narrow->size, c.sigma, c.style);
+        const QImage widened = widenedMask(narrowMask, narrow->column, narrow->removed);
         ASSERT_EQ(widened.size(), whole.size());
         EXPECT_EQ(compareImages(widened, whole, 0).differingPixels, 0);
+        // Tinted masks are widened alike.
+        const QImage tinted =
+            widenedMask(narrowMask.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                        narrow->column, narrow->removed);
+        EXPECT_EQ(compareImages(tinted, whole, 0).differingPixels, 0);
     }
 }
 
