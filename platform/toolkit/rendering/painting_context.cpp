@@ -15,7 +15,7 @@ namespace {
 
 // How far, in logical pixels, a layer's picture may grow before the list that draws it must be
 // recorded again.
-constexpr double kLayerGrowthRoom = 8;
+constexpr double kLayerGrowthRoom = 12;
 
 } // namespace
 

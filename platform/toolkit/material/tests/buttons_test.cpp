@@ -229,6 +229,30 @@ TEST(Buttons, HoverRebuildsAButtonOnlyWhenItsStyleChangesWithIt)
     }
 }
 
+TEST(Buttons, MovingTheHoverRepaintsOnlyTheButtonsItLeavesAndEnters)
+{
+    // Raised buttons on a screen's Material: the one entered rises (its shadow grows), the one
+    // left sinks; nothing around them is recorded again, the screen's Material included.
+    ViewTester t;
+    std::vector<ViewPtr> buttons;
+    for (Kind kind : {Kind::elevated, Kind::filled, Kind::fabMini, Kind::elevated})
+        buttons.push_back(button(
+            kind, [] {}, {}, valueKey(quorl::Value(int(buttons.size())))));
+    t.pumpView(make<Material>({.child = topLeft(make<Wrap>({.spacing = 4, .children = buttons}))}));
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        SCOPED_TRACE(i);
+        t.hover(t.globalRect(Finder::byKey(quorl::Value(i))).center());
+        int frames = 0;
+        do {
+            workCounters().reset();
+            if (!t.pump(Duration::fromMilliseconds(16)))
+                break;
+            EXPECT_LE(workCounters().picturesRecorded, i == 0 ? 1 : 2) << "frame " << frames;
+        } while (++frames < 100);
+        EXPECT_GT(frames, 5) << "the highlight and elevation animate";
+    }
+}
+
 TEST(Buttons, AHoverSweepOverEqualButtonsMakesFewShadowMasks)
 {
     // Raised buttons of one size at fractional places; the pointer rests on each for four frames
