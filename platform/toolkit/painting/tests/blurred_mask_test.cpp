@@ -195,7 +195,7 @@ TEST(BlurredMask, ShadowsInMotionShareMasksAndAtRestAreExact)
     const ImageDifference midway =
         compareImages(drawFrame(scratch, 0, 0.5, true), drawFrame(scratch, 0, 0.5, false), 0);
     EXPECT_GT(midway.differingPixels, 0) << "snapped";
-    EXPECT_LE(midway.maxChannelDelta, 12);
+    EXPECT_LE(midway.maxChannelDelta, 8);
     EXPECT_EQ(compareImages(drawFrame(moving, 0, 1, false), drawFrame(scratch, 0, 1, false), 0)
                   .differingPixels,
               0);
