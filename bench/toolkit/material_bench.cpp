@@ -230,7 +230,7 @@ void BM_HoverSweepButtons(benchmark::State& state)
     state.counters["routingUsPerEvent"] =
         double(routing.count()) / 1000.0 / double(state.iterations());
     state.counters["picturesPerEvent"] = pictures / double(state.iterations());
-    // Shadow and clip masks made anew (a shadow whose elevation animates is blurred every frame).
+    // Shadow and clip masks made anew (shadows in motion snap to shared steps, so few are made).
     state.counters["maskMissesPerEvent"] =
         double(RasterCache::current().stats().maskMisses - maskMisses) / double(state.iterations());
     state.counters["redrawnPixels"] = redrawn / double(state.iterations());

@@ -27,6 +27,8 @@ struct SurfacePaint {
     std::shared_ptr<const ShapeBorder> shape{};
     Color color{};
     std::vector<BoxShadow> shadows{};
+    // The elevation is animating: the shadows may be drawn a fraction of a pixel off.
+    bool shadowsInMotion = false;
     Clip clip = Clip::none;
     bool borderOnForeground = true;
     TextDirection direction = TextDirection::ltr;
@@ -36,8 +38,8 @@ struct SurfacePaint {
         const bool sameShape =
             a.shape == b.shape || (a.shape && b.shape && a.shape->equals(*b.shape));
         return a.type == b.type && sameShape && a.color == b.color && a.shadows == b.shadows &&
-               a.clip == b.clip && a.borderOnForeground == b.borderOnForeground &&
-               a.direction == b.direction;
+               a.shadowsInMotion == b.shadowsInMotion && a.clip == b.clip &&
+               a.borderOnForeground == b.borderOnForeground && a.direction == b.direction;
     }
 };
 
@@ -78,9 +80,13 @@ public:
         const Rect rect = Rect::fromOffsetAndSize(offset, size());
         const bool transparent = m_surface.type == MaterialType::transparency;
         if (!transparent) {
-            for (const BoxShadow& shadow : m_surface.shadows)
+            for (const BoxShadow& shadow : m_surface.shadows) {
+                Paint paint = shadow.toPaint();
+                if (paint.maskFilter)
+                    paint.maskFilter->inMotion = m_surface.shadowsInMotion;
                 canvas.drawPath(outline(rect.shift(shadow.offset).inflate(shadow.spreadRadius)),
-                                shadow.toPaint());
+                                paint);
+            }
             if (m_surface.color.alpha() > 0)
                 canvas.drawPath(outline(rect), Paint::fill(m_surface.color));
         }
@@ -274,6 +280,9 @@ public:
                      SurfacePaint paint = base;
                      paint.color = surfaceTintedColor(look.color, look.tint, look.elevation);
                      paint.shadows = elevationShadows(look.elevation, look.shadowColor);
+                     // The look is the target's exactly once the animation is done.
+                     paint.shadowsInMotion =
+                         from.elevation != to.elevation && controller->value() < 1.0;
                      return make<MaterialSurface>(
                          {.surface = std::move(paint), .ink = ink, .child = child});
                  },

@@ -13,7 +13,7 @@ namespace tk {
 namespace {
 
 // Above this sigma (pixels) the image is blurred at a reduced size.
-constexpr double kDownsampleAbove = 8.0;
+constexpr double kDownsampleAbove = kBlurFullResolutionUpTo;
 // Up to this sigma the exact kernel is used.
 constexpr double kExactUpTo = 2.0;
 

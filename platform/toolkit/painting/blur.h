@@ -16,6 +16,10 @@ namespace tk {
 // The largest sigma, in device pixels, a blur honours.
 inline constexpr double kMaxBlurSigma = 256.0;
 
+// Up to this sigma, in pixels, a blur runs at full resolution: shifting the image by whole pixels
+// shifts the result alike.
+inline constexpr double kBlurFullResolutionUpTo = 8.0;
+
 // How far a blur of `sigma` reaches: three sigmas, rounded up.
 [[nodiscard]] int blurExtent(double sigma);
 

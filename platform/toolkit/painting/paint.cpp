@@ -67,7 +67,8 @@ QString Paint::describe() const
         out += u" imageFilter(" + imageFilter->describe() + u')';
     if (maskFilter)
         out += u" maskBlur(" + blurStyleName(maskFilter->style) + u' ' +
-               dumpNumber(maskFilter->sigma) + u')';
+               dumpNumber(maskFilter->sigma) +
+               (maskFilter->inMotion ? QStringLiteral(" moving)") : QStringLiteral(")"));
     return out;
 }
 

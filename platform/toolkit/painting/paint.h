@@ -39,6 +39,9 @@ class Shader;
 struct MaskFilter {
     BlurStyle style = BlurStyle::normal;
     double sigma = 0;
+    // The blurred shape is animating (its blur, place or size changes from frame to frame): the
+    // rasteriser may round them to fractions of a device pixel so frames share one mask.
+    bool inMotion = false;
 
     friend bool operator==(const MaskFilter&, const MaskFilter&) = default;
 };

@@ -3,6 +3,7 @@
 #include "toolkit/foundation/counters.h"
 #include "toolkit/painting/blend.h"
 #include "toolkit/painting/blur.h"
+#include "toolkit/painting/blurred_mask.h"
 #include "toolkit/painting/display_list.h"
 #include "toolkit/painting/overloaded.h"
 #include "toolkit/painting/porter_duff.h"
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <numbers>
+#include <optional>
 #include <vector>
 
 namespace tk {
@@ -1277,11 +1279,17 @@ private:
     // A shape's coverage blurred (a shadow): the mask is made in device pixels, blurred,
     // shaped by the blur style and tinted with the paint's colour. The tinted mask is cached by
     // shape, sigma, style and colour when the shape is drawn without rotation or perspective.
+    // A shape with a plain middle band is blurred narrowed and widened again, so shapes that
+    // differ only in width share a mask; one in motion is snapped to a coarser grid first.
     void drawBlurredShape(const Paint& paint, const QPainterPath& path)
     {
         const QTransform t = globalTransform();
-        const double sigma = std::min(paint.maskFilter->sigma * lengthScale(t), kMaxBlurSigma);
-        const QPainterPath device = t.map(path);
+        double sigma = std::min(paint.maskFilter->sigma * lengthScale(t), kMaxBlurSigma);
+        QPainterPath device = t.map(path);
+        if (paint.maskFilter->inMotion) {
+            sigma = snappedSigmaForMotion(sigma);
+            device = snappedForMotion(device);
+        }
         const int extent = blurExtent(sigma) + 1;
         QRect area =
             device.boundingRect().toAlignedRect().adjusted(-extent, -extent, extent, extent);
@@ -1292,34 +1300,48 @@ private:
             return;
         const Color color = paint.colorFilter ? paint.colorFilter->apply(paint.color) : paint.color;
         const bool cacheable = m_options.cache && !huge && t.type() <= QTransform::TxScale;
-        const QPainterPath shape = device.translated(-area.left(), -area.top());
+        QPainterPath shape = device.translated(-area.left(), -area.top());
+        QSize maskSize = area.size();
+        int keptColumn = 0, removedColumns = 0;
+        if (!huge) {
+            if (std::optional<NarrowedMask> narrow = narrowedForBlur(shape, maskSize, sigma)) {
+                shape = std::move(narrow->shape);
+                maskSize = narrow->size;
+                keptColumn = narrow->column;
+                removedColumns = narrow->removed;
+            }
+        }
         std::uint64_t key = 0;
         if (cacheable) {
             key = hashMix(0x6d61736b, bitsOf(sigma));
             key = hashMix(key, std::uint64_t(paint.maskFilter->style));
             key = hashMix(key, color.value());
-            key = hashMix(key, (std::uint64_t(area.width()) << 32) | std::uint64_t(area.height()));
+            key = hashMix(key, (std::uint64_t(maskSize.width()) << 32) |
+                                   std::uint64_t(maskSize.height()));
+            // A shape in motion matches to a quarter pixel: its corners change with its size.
+            const double steps = paint.maskFilter->inMotion ? 4 : 64;
             for (int i = 0; i < shape.elementCount(); ++i) {
                 const QPainterPath::Element e = shape.elementAt(i);
                 key = hashMix(key, std::uint64_t(e.type));
-                key = hashMix(key, std::uint64_t(std::llround(e.x * 64)));
-                key = hashMix(key, std::uint64_t(std::llround(e.y * 64)));
+                key = hashMix(key, std::uint64_t(std::llround(e.x * steps)));
+                key = hashMix(key, std::uint64_t(std::llround(e.y * steps)));
             }
             key = hashMix(key, std::uint64_t(shape.fillRule()));
         }
         const QImage* cached = cacheable ? m_options.cache->findMask(key) : nullptr;
         if (cached) {
             ++m_options.cache->stats().maskHits;
-            composite(*cached, area.topLeft(), paint.blendMode, 1.0);
+            composite(widenedMask(*cached, keptColumn, removedColumns), area.topLeft(),
+                      paint.blendMode, 1.0);
             return;
         }
-        QImage tinted =
-            tint(blurredMask(shape, area.size(), sigma, paint.maskFilter->style), color);
+        QImage tinted = tint(blurredMask(shape, maskSize, sigma, paint.maskFilter->style), color);
         if (cacheable) {
             ++m_options.cache->stats().maskMisses;
             m_options.cache->storeMask(key, tinted);
         }
-        composite(tinted, area.topLeft(), paint.blendMode, 1.0);
+        composite(widenedMask(tinted, keptColumn, removedColumns), area.topLeft(), paint.blendMode,
+                  1.0);
     }
 
     // The colour at the mask's coverage, premultiplied.
@@ -1337,41 +1359,6 @@ private:
             }
         }
         return tinted;
-    }
-
-    static QImage blurredMask(const QPainterPath& shape, QSize size, double sigma, BlurStyle style)
-    {
-        QImage coverage(size, QImage::Format_Alpha8);
-        coverage.fill(0);
-        {
-            QPainter m(&coverage);
-            m.setRenderHint(QPainter::Antialiasing, true);
-            m.fillPath(shape, Qt::black);
-        }
-        QImage blurred = coverage.copy();
-        gaussianBlur(blurred, sigma, sigma, TileMode::decal);
-        if (style == BlurStyle::normal)
-            return blurred;
-        for (int y = 0; y < size.height(); ++y) {
-            const uchar* c = coverage.constScanLine(y);
-            uchar* b = blurred.scanLine(y);
-            for (int x = 0; x < size.width(); ++x) {
-                switch (style) {
-                case BlurStyle::solid:
-                    b[x] = std::max(b[x], c[x]);
-                    break;
-                case BlurStyle::outer:
-                    b[x] = uchar(b[x] * (255 - c[x]) / 255);
-                    break;
-                case BlurStyle::inner:
-                    b[x] = uchar(b[x] * c[x] / 255);
-                    break;
-                case BlurStyle::normal:
-                    break;
-                }
-            }
-        }
-        return blurred;
     }
 
     void drawArc(const DrawArcOp& o)

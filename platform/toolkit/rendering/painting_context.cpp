@@ -11,6 +11,14 @@
 
 namespace tk {
 
+namespace {
+
+// How far, in logical pixels, a layer's picture may grow before the list that draws it must be
+// recorded again.
+constexpr double kLayerGrowthRoom = 12;
+
+} // namespace
+
 void paintFailurePlaceholder(Canvas& canvas, const Rect& rect)
 {
     if (!(rect.width() > 0) || !(rect.height() > 0) || !rect.isFinite())
@@ -29,7 +37,14 @@ void PaintingContext::paintChild(RenderObject& child, Offset offset)
         if (child.needsPaint() || !child.layer() || !child.layer()->picture())
             repaintBoundary(child);
         const std::shared_ptr<PictureLayer>& layer = child.layer();
-        m_canvas.drawLayer(layer, offset, layer->picture()->bounds());
+        // Some room around the picture, so a layer that grows a little (a shadow rising with
+        // its elevation) still lies inside the recorded bounds and this list need not be
+        // recorded again.
+        Rect bounds = layer->picture()->bounds();
+        if (!bounds.isEmpty())
+            bounds = bounds.inflate(kLayerGrowthRoom);
+        layer->setDrawnBounds(bounds);
+        m_canvas.drawLayer(layer, offset, bounds);
         return;
     }
     child.setNeedsPaintCleared();

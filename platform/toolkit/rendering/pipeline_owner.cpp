@@ -157,12 +157,14 @@ RenderObject* PipelineOwner::repaintAlone(RenderObject& boundary)
     const std::optional<Rect> boundsBefore =
         before ? std::optional<Rect>(before->bounds()) : std::nullopt;
     PaintingContext::repaintBoundary(boundary);
-    // The boundary that drew this one's layer recorded the layer's bounds with the draw, and
-    // the rasteriser leaves out what lies outside them: when the new picture reaches beyond the
-    // bounds of the one before (a list that was empty, or gained rows), that boundary must
-    // record its draw again. Bounds that only shrink stay covered by the recorded ones. Without
-    // a picture before, no boundary drew this one yet.
-    if (!boundsBefore || covers(*boundsBefore, boundary.layer()->picture()->bounds()))
+    // The boundary that drew this one's layer recorded bounds with the draw (the picture's, and
+    // some room around them), and the rasteriser leaves out what lies outside them: when the new
+    // picture reaches beyond them (a list that was empty, or gained rows), that boundary must
+    // record its draw again. Without a picture before, no boundary drew this one yet.
+    if (!boundsBefore)
+        return nullptr;
+    const Rect recorded = boundary.layer()->drawnBounds().value_or(*boundsBefore);
+    if (covers(recorded, boundary.layer()->picture()->bounds()))
         return nullptr;
     for (RenderObject* above = boundary.parent(); above; above = above->parent()) {
         if (above->isRepaintBoundary()) {

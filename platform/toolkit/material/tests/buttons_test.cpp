@@ -6,15 +6,20 @@
 #include "toolkit/material/material.h"
 #include "toolkit/material/material_metrics.h"
 #include "toolkit/material/theme.h"
+#include "toolkit/painting/raster_cache.h"
+#include "toolkit/painting/rasterizer.h"
+#include "toolkit/painting/scene.h"
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/overlay.h"
 #include "toolkit/widgets/semantics_views.h"
 #include "toolkit/widgets/text_views.h"
+#include "toolkit/widgets/wrap_view.h"
 
 #include <gtest/gtest.h>
 
@@ -222,6 +227,73 @@ TEST(Buttons, HoverRebuildsAButtonOnlyWhenItsStyleChangesWithIt)
         t.pumpAndSettle();
         EXPECT_EQ(t.dumpDisplayList(), rest);
     }
+}
+
+TEST(Buttons, MovingTheHoverRepaintsOnlyTheButtonsItLeavesAndEnters)
+{
+    // Raised buttons on a screen's Material: the one entered rises (its shadow grows), the one
+    // left sinks; nothing around them is recorded again, the screen's Material included.
+    ViewTester t;
+    std::vector<ViewPtr> buttons;
+    for (Kind kind : {Kind::elevated, Kind::filled, Kind::fabMini, Kind::elevated})
+        buttons.push_back(button(
+            kind, [] {}, {}, valueKey(quorl::Value(int(buttons.size())))));
+    t.pumpView(make<Material>({.child = topLeft(make<Wrap>({.spacing = 4, .children = buttons}))}));
+    for (int i = 0; i < int(buttons.size()); ++i) {
+        SCOPED_TRACE(i);
+        t.hover(t.globalRect(Finder::byKey(quorl::Value(i))).center());
+        int frames = 0;
+        do {
+            workCounters().reset();
+            if (!t.pump(Duration::fromMilliseconds(16)))
+                break;
+            EXPECT_LE(workCounters().picturesRecorded, i == 0 ? 1 : 2) << "frame " << frames;
+        } while (++frames < 100);
+        EXPECT_GT(frames, 5) << "the highlight and elevation animate";
+    }
+}
+
+TEST(Buttons, AHoverSweepOverEqualButtonsMakesFewShadowMasks)
+{
+    // Raised buttons of one size at fractional places; the pointer rests on each for four frames
+    // while the one before sinks back, as a hand sweeping across them does.
+    constexpr int kButtons = 12;
+    const Size screen{800, 200};
+    ViewTester t({.size = screen});
+    std::vector<ViewPtr> buttons;
+    for (int i = 0; i < kButtons; ++i)
+        buttons.push_back(button(
+            Kind::elevated, [] {}, {}, valueKey(quorl::Value(i))));
+    t.pumpView(topLeft(make<Padding>(
+        {.padding = EdgeInsets::all(3.3),
+         .child = make<Wrap>({.spacing = 4.3, .runSpacing = 6.1, .children = buttons})})));
+    RasterCache cache;
+    const auto frame = [&] {
+        t.pump(Duration::fromMilliseconds(16));
+        QImage target(int(screen.width), int(screen.height), QImage::Format_ARGB32_Premultiplied);
+        target.fill(Qt::white);
+        rasterizeInto(target, *t.binding().lastScene(), {.cache = &cache});
+    };
+    frame();
+    const std::int64_t restMasks = cache.stats().maskMisses;
+    cache.resetStats();
+    for (int i = 0; i < kButtons; ++i) {
+        t.hover(t.globalRect(Finder::byKey(quorl::Value(i))).center());
+        for (int f = 0; f < 4; ++f)
+            frame();
+    }
+    t.hover({790, 190});
+    for (int f = 0; f < 20; ++f)
+        frame();
+    const RasterCache::Stats& sweep = cache.stats();
+    // Each frame draws two shadows under every button; the rising and sinking ones change in
+    // every frame of their 200 ms.
+    // Every rising and sinking button draws its two shadows in every frame of its animation,
+    // each a little different; at the nearest half pixel they repeat.
+    EXPECT_GE(sweep.maskHits + sweep.maskMisses, 2 * kButtons * 8);
+    EXPECT_LE(sweep.maskMisses, 2 * kButtons)
+        << "masks made anew: " << sweep.maskMisses << ", at rest: " << restMasks;
+    EXPECT_EQ(t.dumpDisplayList().count(u"moving"_qs), 0) << "at rest the shadows are exact";
 }
 
 TEST(Buttons, EnterAndSpaceActivateTheFocusedButton)

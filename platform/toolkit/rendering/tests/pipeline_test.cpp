@@ -1,6 +1,8 @@
 #include "render_test_support.h"
 
 #include "toolkit/foundation/counters.h"
+#include "toolkit/painting/display_list.h"
+#include "toolkit/painting/picture_layer.h"
 #include "toolkit/rendering/constrained_boxes.h"
 #include "toolkit/rendering/container_box.h"
 #include "toolkit/rendering/effect_boxes.h"
@@ -98,6 +100,57 @@ TEST_F(PipelineTest, RepaintInsideABoundaryRecordsOnlyThatBoundarysPicture)
     EXPECT_EQ(h.view.scene(), rootPicture)
         << "the root picture is kept; it shows the new layer picture";
     EXPECT_TRUE(h.displayList().contains(u"#ffff0000"));
+}
+
+// A repaint boundary whose picture reaches `glow` pixels beyond its box.
+class GlowingBoundary final : public TestBox {
+public:
+    GlowingBoundary()
+        : TestBox(Size{20, 20})
+    {}
+    void setGlow(double glow)
+    {
+        m_glow = glow;
+        markNeedsPaint();
+    }
+    bool isRepaintBoundary() const override { return true; }
+    void paint(PaintingContext& context, Offset offset) override
+    {
+        context.canvas().drawRect(Rect::fromOffsetAndSize(offset, size()).inflate(m_glow),
+                                  Paint::fill(Color(0xFF00FF00)));
+    }
+
+private:
+    double m_glow = 0;
+};
+
+TEST_F(PipelineTest, ABoundaryGrowingALittleKeepsTheListThatDrawsIt)
+{
+    auto& align = h.make<RenderPositionedBox>();
+    auto& glowing = h.make<GlowingBoundary>();
+    align.setChild(&glowing);
+    h.view.setChild(&align);
+    h.frame();
+    const auto rootPicture = h.view.scene();
+    // A glow that comes up (a shadow rising) stays within the room recorded around the layer.
+    for (double glow : {1.0, 3.0, 5.0, 2.0}) {
+        SCOPED_TRACE(glow);
+        workCounters().reset();
+        glowing.setGlow(glow);
+        h.frame();
+        EXPECT_EQ(workCounters().picturesRecorded, 1);
+        EXPECT_EQ(h.view.scene(), rootPicture);
+    }
+    // Past it the list around is recorded again, so the rasteriser draws all of the layer.
+    workCounters().reset();
+    glowing.setGlow(30);
+    h.frame();
+    EXPECT_EQ(workCounters().picturesRecorded, 2);
+    ASSERT_TRUE(glowing.layer() && glowing.layer()->drawnBounds());
+    const Rect drawn = *glowing.layer()->drawnBounds();
+    const Rect picture = glowing.layer()->picture()->bounds();
+    EXPECT_TRUE(drawn.left <= picture.left && drawn.right >= picture.right &&
+                drawn.top <= picture.top && drawn.bottom >= picture.bottom);
 }
 
 TEST_F(PipelineTest, DisplayListOfClipsAndOpacity)
