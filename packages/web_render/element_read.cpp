@@ -7,6 +7,8 @@
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element.h"
 
+#include <algorithm>
+
 namespace quorl {
 
 namespace {
@@ -82,10 +84,7 @@ Value ElementRead::plainValue(const Value& raw)
 
 std::optional<Value> ElementRead::read(const QuorlElement& element, ParamKey key)
 {
-    const Value* raw = storedAt(element, key);
-    if (!raw)
-        return std::nullopt;
-    return plainValue(*raw);
+    return readOf(storedAt(element, key));
 }
 
 std::optional<Value> ElementRead::parseNumber(const Value& value)
@@ -116,13 +115,15 @@ std::optional<Value> ElementRead::numAt(const QuorlElement& element, ParamKey ke
 
 std::optional<double> ElementRead::doubleAt(const QuorlElement& element, ParamKey key)
 {
-    const Value* stored = storedAt(element, key);
-    if (!stored)
-        return std::nullopt;
+    return doubleOf(storedAt(element, key));
+}
+
+std::optional<double> ElementRead::doubleOfStored(const Value& stored)
+{
     // A number written as it is, the common case, needs no evaluation or parsing.
-    if (stored->isNumber())
-        return stored->toNumber();
-    std::optional<Value> number = parseNumber(plainValue(*stored));
+    if (stored.isNumber())
+        return stored.toNumber();
+    std::optional<Value> number = parseNumber(plainValue(stored));
     if (!number)
         return std::nullopt;
     return number->toNumber();
@@ -130,13 +131,15 @@ std::optional<double> ElementRead::doubleAt(const QuorlElement& element, ParamKe
 
 std::optional<QString> ElementRead::strAt(const QuorlElement& element, ParamKey key)
 {
-    const Value* stored = storedAt(element, key);
-    if (!stored)
-        return std::nullopt;
+    return strOf(storedAt(element, key));
+}
+
+std::optional<QString> ElementRead::strOfStored(const Value& stored)
+{
     // A text written as it is, the common case, is itself.
-    if (stored->isString())
-        return stored->toString();
-    const Value value = plainValue(*stored);
+    if (stored.isString())
+        return stored.toString();
+    const Value value = plainValue(stored);
     // An object (a "#style" block sharing the key), a list or a callback is not a text: its
     // printed form would reach the page as if the author had written it.
     if (value.isCollection() || value.isHost())
@@ -147,14 +150,22 @@ std::optional<QString> ElementRead::strAt(const QuorlElement& element, ParamKey 
 std::shared_ptr<QuorlSubscribeVariable> ElementRead::varAt(const QuorlElement& element,
                                                            ParamKey key)
 {
-    const Value* raw = storedAt(element, key);
-    return raw ? quorlVariableOf(*raw) : nullptr;
+    return varOf(storedAt(element, key));
+}
+
+std::shared_ptr<QuorlSubscribeVariable> ElementRead::varOfStored(const Value& stored)
+{
+    return quorlVariableOf(stored);
 }
 
 std::shared_ptr<QuorlCallbackVariable> ElementRead::cbAt(const QuorlElement& element, ParamKey key)
 {
-    const Value* raw = storedAt(element, key);
-    return raw ? raw->hostAs<QuorlCallbackVariable>() : nullptr;
+    return cbOf(storedAt(element, key));
+}
+
+std::shared_ptr<QuorlCallbackVariable> ElementRead::cbOfStored(const Value& stored)
+{
+    return stored.hostAs<QuorlCallbackVariable>();
 }
 
 std::shared_ptr<QuorlExpressionContext> ElementRead::exprAt(const QuorlElement& element,
@@ -166,16 +177,43 @@ std::shared_ptr<QuorlExpressionContext> ElementRead::exprAt(const QuorlElement& 
 
 std::shared_ptr<QuorlElement> ElementRead::objAt(const QuorlElement& element, ParamKey key)
 {
-    const Value* raw = storedAt(element, key);
-    if (!raw)
-        return nullptr;
-    QuorlElementRef object = elementOf(*raw);
+    return objOf(storedAt(element, key));
+}
+
+std::shared_ptr<QuorlElement> ElementRead::objOfStored(const Value& stored)
+{
+    QuorlElementRef object = elementOf(stored);
     return object && object->isObjectElement() ? object : nullptr;
 }
 
 bool ElementRead::hasAt(const QuorlElement& element, ParamKey key)
 {
     return storedAt(element, key) != nullptr;
+}
+
+void ElementRead::storedNames(const QuorlElement& element, const std::u16string_view* names,
+                              const std::int8_t* heads, const std::int8_t* next, std::size_t count,
+                              const Value** found)
+{
+    std::fill(found, found + count, nullptr);
+    for (const auto& [stored, value] : element.params()) {
+        if (!stored.isString())
+            continue;
+        const QString& text = stored.toString();
+        const auto size = static_cast<std::size_t>(text.size());
+        const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+        const std::u16string_view storedName(chars, size);
+        for (std::int8_t i = heads[nameBucket(size, size == 0 ? u'\0' : chars[0])]; i >= 0;
+             i = next[i]) {
+            const auto slot = static_cast<std::size_t>(i);
+            // The first parameter of a name is the one a lookup finds.
+            if (names[slot] == storedName) {
+                if (!found[slot])
+                    found[slot] = &value;
+                break;
+            }
+        }
+    }
 }
 
 } // namespace quorl
