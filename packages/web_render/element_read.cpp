@@ -6,8 +6,10 @@
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element.h"
+#include "element_parser/markup/element_kinds.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace quorl {
 
@@ -45,7 +47,35 @@ const Value* storedAt(const QuorlElement& element, ParamKey key)
     return nullptr;
 }
 
+// The host object of the value as a T, or null. Builders cast the hosts of their parameters many
+// times per element; a cast through the classes searches their graph, while the exact class, the
+// usual case, is one comparison of the type.
+template <class T> std::shared_ptr<T> hostAsExactFirst(const Value& value)
+{
+    if (!value.isHost())
+        return nullptr;
+    const HostRef& host = value.toHost();
+    if (host && typeid(*host) == typeid(T))
+        return std::static_pointer_cast<T>(host);
+    return std::dynamic_pointer_cast<T>(host);
+}
+
 } // namespace
+
+std::shared_ptr<QuorlSubscribeVariable> ElementRead::variableOf(const Value& value)
+{
+    return hostAsExactFirst<QuorlSubscribeVariable>(value);
+}
+
+std::shared_ptr<QuorlExpressionContext> ElementRead::expressionOf(const Value& value)
+{
+    return hostAsExactFirst<QuorlExpressionContext>(value);
+}
+
+std::shared_ptr<QuorlCallbackVariable> ElementRead::callbackOf(const Value& value)
+{
+    return hostAsExactFirst<QuorlCallbackVariable>(value);
+}
 
 ParamKey::ParamKey(const Value& key)
 {
@@ -71,9 +101,11 @@ std::optional<Value> ElementRead::rawAt(const QuorlElement& element, ParamKey ke
 
 Value ElementRead::plainValue(const Value& raw)
 {
-    if (const auto variable = quorlVariableOf(raw))
+    if (!raw.isHost())
+        return raw;
+    if (const auto variable = variableOf(raw))
         return variable->value();
-    if (const auto expression = raw.hostAs<QuorlExpressionContext>()) {
+    if (const auto expression = expressionOf(raw)) {
         Result<Value> result = expression->evaluate();
         if (!result)
             throw WebEvaluationFailure{result.error()};
@@ -84,7 +116,10 @@ Value ElementRead::plainValue(const Value& raw)
 
 std::optional<Value> ElementRead::read(const QuorlElement& element, ParamKey key)
 {
-    return readOf(storedAt(element, key));
+    const Value* raw = storedAt(element, key);
+    if (!raw)
+        return std::nullopt;
+    return plainValue(*raw);
 }
 
 std::optional<Value> ElementRead::parseNumber(const Value& value)
@@ -115,7 +150,10 @@ std::optional<Value> ElementRead::numAt(const QuorlElement& element, ParamKey ke
 
 std::optional<double> ElementRead::doubleAt(const QuorlElement& element, ParamKey key)
 {
-    return doubleOf(storedAt(element, key));
+    const Value* stored = storedAt(element, key);
+    if (!stored)
+        return std::nullopt;
+    return doubleOfStored(*stored);
 }
 
 std::optional<double> ElementRead::doubleOfStored(const Value& stored)
@@ -131,7 +169,13 @@ std::optional<double> ElementRead::doubleOfStored(const Value& stored)
 
 std::optional<QString> ElementRead::strAt(const QuorlElement& element, ParamKey key)
 {
-    return strOf(storedAt(element, key));
+    const Value* stored = storedAt(element, key);
+    if (!stored)
+        return std::nullopt;
+    // A text written as it is, the common case, is itself.
+    if (stored->isString())
+        return stored->toString();
+    return strOfStored(*stored);
 }
 
 std::optional<QString> ElementRead::strOfStored(const Value& stored)
@@ -150,22 +194,24 @@ std::optional<QString> ElementRead::strOfStored(const Value& stored)
 std::shared_ptr<QuorlSubscribeVariable> ElementRead::varAt(const QuorlElement& element,
                                                            ParamKey key)
 {
-    return varOf(storedAt(element, key));
+    const Value* raw = storedAt(element, key);
+    return raw ? variableOf(*raw) : nullptr;
 }
 
 std::shared_ptr<QuorlSubscribeVariable> ElementRead::varOfStored(const Value& stored)
 {
-    return quorlVariableOf(stored);
+    return variableOf(stored);
 }
 
 std::shared_ptr<QuorlCallbackVariable> ElementRead::cbAt(const QuorlElement& element, ParamKey key)
 {
-    return cbOf(storedAt(element, key));
+    const Value* raw = storedAt(element, key);
+    return raw ? callbackOf(*raw) : nullptr;
 }
 
 std::shared_ptr<QuorlCallbackVariable> ElementRead::cbOfStored(const Value& stored)
 {
-    return stored.hostAs<QuorlCallbackVariable>();
+    return callbackOf(stored);
 }
 
 std::shared_ptr<QuorlExpressionContext> ElementRead::exprAt(const QuorlElement& element,
@@ -177,11 +223,22 @@ std::shared_ptr<QuorlExpressionContext> ElementRead::exprAt(const QuorlElement& 
 
 std::shared_ptr<QuorlElement> ElementRead::objAt(const QuorlElement& element, ParamKey key)
 {
-    return objOf(storedAt(element, key));
+    const Value* raw = storedAt(element, key);
+    return raw ? objOfStored(*raw) : nullptr;
 }
 
 std::shared_ptr<QuorlElement> ElementRead::objOfStored(const Value& stored)
 {
+    // An object element ("#name" block), what builders ask for here, is known by its exact type
+    // without the search through the element classes that a cast from the host object makes.
+    if (stored.isHost()) {
+        const HostRef& host = stored.toHost();
+        if (host && typeid(*host) == typeid(QuorlObjectElement)) {
+            std::shared_ptr<QuorlElement> object =
+                std::static_pointer_cast<QuorlObjectElement>(host);
+            return object->isObjectElement() ? object : nullptr;
+        }
+    }
     QuorlElementRef object = elementOf(stored);
     return object && object->isObjectElement() ? object : nullptr;
 }

@@ -116,15 +116,21 @@ public:
     // Most parameters a builder asks for are absent: that answer stays in line.
     [[nodiscard]] static std::optional<Value> readOf(const Value* stored)
     {
-        return stored ? std::optional<Value>(plainValue(*stored)) : std::nullopt;
+        if (!stored)
+            return std::nullopt;
+        return plainValue(*stored);
     }
     [[nodiscard]] static std::optional<double> doubleOf(const Value* stored)
     {
-        return stored ? doubleOfStored(*stored) : std::nullopt;
+        if (!stored)
+            return std::nullopt;
+        return doubleOfStored(*stored);
     }
     [[nodiscard]] static std::optional<QString> strOf(const Value* stored)
     {
-        return stored ? strOfStored(*stored) : std::nullopt;
+        if (!stored)
+            return std::nullopt;
+        return strOfStored(*stored);
     }
     [[nodiscard]] static std::shared_ptr<QuorlSubscribeVariable> varOf(const Value* stored)
     {
@@ -138,6 +144,12 @@ public:
     {
         return stored ? objOfStored(*stored) : nullptr;
     }
+
+    // The host object of a value as a variable, an expression or a callback; null for anything
+    // else. What quorlVariableOf and Value::hostAs answer, with the exact class tried first.
+    [[nodiscard]] static std::shared_ptr<QuorlSubscribeVariable> variableOf(const Value& value);
+    [[nodiscard]] static std::shared_ptr<QuorlExpressionContext> expressionOf(const Value& value);
+    [[nodiscard]] static std::shared_ptr<QuorlCallbackVariable> callbackOf(const Value& value);
 
     // The readers above on a parameter that is there.
     [[nodiscard]] static std::optional<double> doubleOfStored(const Value& stored);

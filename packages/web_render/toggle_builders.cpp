@@ -155,7 +155,7 @@ const Value* boundSource(const Value* raw)
 {
     if (!raw)
         return nullptr;
-    if (quorlVariableOf(*raw) || raw->hostAs<QuorlExpressionContext>())
+    if (ElementRead::variableOf(*raw) || ElementRead::expressionOf(*raw))
         return raw;
     return nullptr;
 }
