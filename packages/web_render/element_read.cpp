@@ -9,6 +9,7 @@
 #include "element_parser/markup/element_kinds.h"
 
 #include <algorithm>
+#include <cstring>
 #include <typeinfo>
 
 namespace quorl {
@@ -259,12 +260,13 @@ void ElementRead::storedNames(const QuorlElement& element, const std::u16string_
         const QString& text = stored.toString();
         const auto size = static_cast<std::size_t>(text.size());
         const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
-        const std::u16string_view storedName(chars, size);
         for (std::int8_t i = heads[nameBucket(size, size == 0 ? u'\0' : chars[0])]; i >= 0;
              i = next[i]) {
             const auto slot = static_cast<std::size_t>(i);
-            // The first parameter of a name is the one a lookup finds.
-            if (names[slot] == storedName) {
+            // The first parameter of a name is the one a lookup finds. The characters compare as
+            // one block of memory rather than one by one.
+            if (names[slot].size() == size &&
+                std::memcmp(names[slot].data(), chars, size * sizeof(char16_t)) == 0) {
                 if (!found[slot])
                     found[slot] = &value;
                 break;

@@ -102,13 +102,20 @@ bool radioOn(const ControlParams& params)
                      ElementRead::readOf(params[ControlParam::groupValue]));
 }
 
+// The outer span of a control, made first so that the control's variables go straight into its
+// styles.
 struct Shell {
+    explicit Shell(WebNodeArena& nodes)
+        : node(nodes.make(QStringLiteral("span")))
+    {}
+    [[nodiscard]] OrderedTextMap& vars() { return node->styles; }
+
+    WebNode* node;
     QString kind;
     // "rctl " and the kind: the classes of an enabled control that is neither on nor mixed.
     QString plainClasses;
     bool on = false;
     bool mixed = false;
-    OrderedTextMap vars;
     std::vector<WebNode*> extra;
 };
 
@@ -118,13 +125,12 @@ WebNode* controlShell(WebNodeArena& nodes, bool isEnabled, WebNode* input, Shell
     const QStringView on = shell.on && !input ? QStringView(u" rctl-on") : QStringView();
     const QStringView mixed = shell.mixed && !input ? QStringView(u" rctl-mix") : QStringView();
     const QStringView disabled = !isEnabled ? QStringView(u" rctl-dis") : QStringView();
-    WebNode* node = nodes.make(QStringLiteral("span"));
+    WebNode* node = shell.node;
     if (on.isEmpty() && mixed.isEmpty() && disabled.isEmpty())
         node->attributes.set(key(u"class"), shell.plainClasses);
     else
         node->attributes.set(key(u"class"),
                              QStringLiteral("rctl ") + shell.kind + on + mixed + disabled);
-    node->styles = std::move(shell.vars);
     node->children.reserve(input ? 2 : 1);
     if (input)
         node->children.push_back(input);
@@ -192,20 +198,20 @@ WebNode* sliderVisual(WebNodeArena& nodes, const ControlParams& params, WebNode*
     const double min = range.min;
     const double max = range.max;
     const bool isEnabled = enabled(params);
-    Shell shell;
+    Shell shell(nodes);
     shell.kind = QStringLiteral("rctl-sl");
     shell.plainClasses = QStringLiteral("rctl rctl-sl");
-    shell.vars.set(key(u"--rctl-val"), CssValueParser::trim(range.valueNumber));
-    shell.vars.set(key(u"--rctl-min"), range.minText);
-    shell.vars.set(key(u"--rctl-span"), CssValueParser::trim(max > min ? max - min : 1));
+    shell.vars().set(key(u"--rctl-val"), CssValueParser::trim(range.valueNumber));
+    shell.vars().set(key(u"--rctl-min"), range.minText);
+    shell.vars().set(key(u"--rctl-span"), CssValueParser::trim(max > min ? max - min : 1));
     if (isEnabled) {
         if (std::optional<QString> active = colourOf(params[ControlParam::activeColor]))
-            shell.vars.set(key(u"--rctl-active"), *active);
+            shell.vars().set(key(u"--rctl-active"), *active);
         if (std::optional<QString> thumb = colourOf(params[ControlParam::thumbColor]))
-            shell.vars.set(key(u"--rctl-thumb-on"), *thumb);
+            shell.vars().set(key(u"--rctl-thumb-on"), *thumb);
     }
     if (std::optional<QString> rail = colourOf(params[ControlParam::inactiveColor]))
-        shell.vars.set(key(u"--rctl-rail"), *rail);
+        shell.vars().set(key(u"--rctl-rail"), *rail);
     shell.extra = {classSpan(nodes, u"rctl-fill"), classSpan(nodes, u"rctl-knob")};
     WebNode* node = controlShell(nodes, isEnabled, input, std::move(shell));
     if (input) {
@@ -241,48 +247,48 @@ WebNode* checkboxVisual(WebNodeArena& nodes, const ControlParams& params, WebNod
     const Value* tristate = params[ControlParam::tristate];
     const bool mixed =
         !params[ControlParam::value] && tristate && tristate->isBool() && tristate->toBool();
-    Shell shell;
+    Shell shell(nodes);
     shell.kind = QStringLiteral("rctl-cb");
     shell.plainClasses = QStringLiteral("rctl rctl-cb");
     shell.mixed = mixed;
     shell.on = !mixed && value && value->isBool() && value->toBool();
-    setActive(shell.vars, params);
+    setActive(shell.vars(), params);
     if (std::optional<QString> check = colourOf(params[ControlParam::checkColor]))
-        shell.vars.set(key(u"--rctl-check"), *check);
-    addShapeAndSideVars(shell.vars, params);
+        shell.vars().set(key(u"--rctl-check"), *check);
+    addShapeAndSideVars(shell.vars(), params);
     return controlShell(nodes, enabled(params), input, std::move(shell));
 }
 
 WebNode* radioVisual(WebNodeArena& nodes, const ControlParams& params, WebNode* input)
 {
-    Shell shell;
+    Shell shell(nodes);
     shell.kind = QStringLiteral("rctl-rd");
     shell.plainClasses = QStringLiteral("rctl rctl-rd");
     shell.on = radioOn(params);
-    setActive(shell.vars, params);
+    setActive(shell.vars(), params);
     return controlShell(nodes, enabled(params), input, std::move(shell));
 }
 
 WebNode* switchVisual(WebNodeArena& nodes, const ControlParams& params, WebNode* input,
                       ControlKind kind)
 {
-    Shell shell;
+    Shell shell(nodes);
     shell.on = web_builders::textOf(params[ControlParam::value]) == u"true";
     if (kind == ControlKind::toggle) {
         shell.kind = QStringLiteral("rctl-sw");
         shell.plainClasses = QStringLiteral("rctl rctl-sw");
         if (std::optional<QString> track = colourOf(params[ControlParam::activeTrackColor]))
-            shell.vars.set(key(u"--rctl-track-on"), *track);
+            shell.vars().set(key(u"--rctl-track-on"), *track);
         if (enabled(params)) {
             if (std::optional<QString> thumb = colourOf(params[ControlParam::activeColor]))
-                shell.vars.set(key(u"--rctl-thumb-on"), *thumb);
+                shell.vars().set(key(u"--rctl-thumb-on"), *thumb);
         }
     } else {
         shell.kind = QStringLiteral("rctl-cs");
         shell.plainClasses = QStringLiteral("rctl rctl-cs");
         if (enabled(params)) {
             if (std::optional<QString> track = colourOf(params[ControlParam::activeColor]))
-                shell.vars.set(key(u"--rctl-track-on"), *track);
+                shell.vars().set(key(u"--rctl-track-on"), *track);
         }
     }
     return controlShell(nodes, enabled(params), input, std::move(shell));
