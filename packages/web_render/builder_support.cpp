@@ -20,7 +20,12 @@ WebNode* divWith(WebNodeArena& nodes, OrderedTextMap styles, WebNode* child)
 
 std::optional<double> finiteNumberAt(const QuorlElement& element, ParamKey key)
 {
-    const std::optional<double> number = ElementRead::doubleAt(element, key);
+    return finiteNumberOf(ElementRead::stored(element, key));
+}
+
+std::optional<double> finiteNumberOf(const Value* stored)
+{
+    const std::optional<double> number = ElementRead::doubleOf(stored);
     if (!number || !std::isfinite(*number))
         return std::nullopt;
     return number;
@@ -38,6 +43,11 @@ QString textAt(const QuorlElement& element, ParamKey key)
     return ElementRead::strAt(element, key).value_or(QString());
 }
 
+QString textOf(const Value* stored)
+{
+    return ElementRead::strOf(stored).value_or(QString());
+}
+
 std::optional<QString> authoredSize(const QuorlElement& element, ParamKey key)
 {
     const std::optional<Value> raw = ElementRead::rawAt(element, key);
@@ -51,7 +61,12 @@ std::optional<QString> authoredSize(const QuorlElement& element, ParamKey key)
 
 std::optional<QString> colourAt(const QuorlElement& element, const char16_t* name)
 {
-    const std::optional<Value> value = ElementRead::read(element, name);
+    return colourOf(ElementRead::stored(element, name));
+}
+
+std::optional<QString> colourOf(const Value* stored)
+{
+    const std::optional<Value> value = ElementRead::readOf(stored);
     return value ? CssValueParser::color(*value) : std::nullopt;
 }
 

@@ -24,11 +24,17 @@ namespace web_builders {
 // or inset would print as a declaration the browser drops, so the property is left out instead.
 [[nodiscard]] std::optional<double> finiteNumberAt(const QuorlElement& element, ParamKey key);
 
+// finiteNumberAt on a stored value found already (null when absent).
+[[nodiscard]] std::optional<double> finiteNumberOf(const Value* stored);
+
 // `px` of the number when it is finite, else the empty text (nothing set).
 [[nodiscard]] QString finitePx(const std::optional<double>& number);
 
 // The text form of the parameter's value now, or the empty text when it is absent.
 [[nodiscard]] QString textAt(const QuorlElement& element, ParamKey key);
+
+// textAt on a stored value found already (null when absent).
+[[nodiscard]] QString textOf(const Value* stored);
 
 // A width or height as an author writes it: a text through sizeLength, anything else as a number
 // in px (a text parsed as one). None when absent, unreadable, negative or not finite.
@@ -36,6 +42,9 @@ namespace web_builders {
 
 // The colour a parameter gives through CssValueParser::color, or none.
 [[nodiscard]] std::optional<QString> colourAt(const QuorlElement& element, const char16_t* name);
+
+// colourAt on a stored value found already (null when absent).
+[[nodiscard]] std::optional<QString> colourOf(const Value* stored);
 
 // The stored parameter when it follows a variable or a reactive expression, else none.
 [[nodiscard]] std::optional<Value> reactiveRaw(const QuorlElement& element, ParamKey key);

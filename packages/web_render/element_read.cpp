@@ -6,6 +6,11 @@
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element.h"
+#include "element_parser/markup/element_kinds.h"
+
+#include <algorithm>
+#include <cstring>
+#include <typeinfo>
 
 namespace quorl {
 
@@ -43,7 +48,35 @@ const Value* storedAt(const QuorlElement& element, ParamKey key)
     return nullptr;
 }
 
+// The host object of the value as a T, or null. Builders cast the hosts of their parameters many
+// times per element; a cast through the classes searches their graph, while the exact class, the
+// usual case, is one comparison of the type.
+template <class T> std::shared_ptr<T> hostAsExactFirst(const Value& value)
+{
+    if (!value.isHost())
+        return nullptr;
+    const HostRef& host = value.toHost();
+    if (host && typeid(*host) == typeid(T))
+        return std::static_pointer_cast<T>(host);
+    return std::dynamic_pointer_cast<T>(host);
+}
+
 } // namespace
+
+std::shared_ptr<QuorlSubscribeVariable> ElementRead::variableOf(const Value& value)
+{
+    return hostAsExactFirst<QuorlSubscribeVariable>(value);
+}
+
+std::shared_ptr<QuorlExpressionContext> ElementRead::expressionOf(const Value& value)
+{
+    return hostAsExactFirst<QuorlExpressionContext>(value);
+}
+
+std::shared_ptr<QuorlCallbackVariable> ElementRead::callbackOf(const Value& value)
+{
+    return hostAsExactFirst<QuorlCallbackVariable>(value);
+}
 
 ParamKey::ParamKey(const Value& key)
 {
@@ -69,9 +102,11 @@ std::optional<Value> ElementRead::rawAt(const QuorlElement& element, ParamKey ke
 
 Value ElementRead::plainValue(const Value& raw)
 {
-    if (const auto variable = quorlVariableOf(raw))
+    if (!raw.isHost())
+        return raw;
+    if (const auto variable = variableOf(raw))
         return variable->value();
-    if (const auto expression = raw.hostAs<QuorlExpressionContext>()) {
+    if (const auto expression = expressionOf(raw)) {
         Result<Value> result = expression->evaluate();
         if (!result)
             throw WebEvaluationFailure{result.error()};
@@ -119,10 +154,15 @@ std::optional<double> ElementRead::doubleAt(const QuorlElement& element, ParamKe
     const Value* stored = storedAt(element, key);
     if (!stored)
         return std::nullopt;
+    return doubleOfStored(*stored);
+}
+
+std::optional<double> ElementRead::doubleOfStored(const Value& stored)
+{
     // A number written as it is, the common case, needs no evaluation or parsing.
-    if (stored->isNumber())
-        return stored->toNumber();
-    std::optional<Value> number = parseNumber(plainValue(*stored));
+    if (stored.isNumber())
+        return stored.toNumber();
+    std::optional<Value> number = parseNumber(plainValue(stored));
     if (!number)
         return std::nullopt;
     return number->toNumber();
@@ -136,7 +176,15 @@ std::optional<QString> ElementRead::strAt(const QuorlElement& element, ParamKey 
     // A text written as it is, the common case, is itself.
     if (stored->isString())
         return stored->toString();
-    const Value value = plainValue(*stored);
+    return strOfStored(*stored);
+}
+
+std::optional<QString> ElementRead::strOfStored(const Value& stored)
+{
+    // A text written as it is, the common case, is itself.
+    if (stored.isString())
+        return stored.toString();
+    const Value value = plainValue(stored);
     // An object (a "#style" block sharing the key), a list or a callback is not a text: its
     // printed form would reach the page as if the author had written it.
     if (value.isCollection() || value.isHost())
@@ -148,13 +196,23 @@ std::shared_ptr<QuorlSubscribeVariable> ElementRead::varAt(const QuorlElement& e
                                                            ParamKey key)
 {
     const Value* raw = storedAt(element, key);
-    return raw ? quorlVariableOf(*raw) : nullptr;
+    return raw ? variableOf(*raw) : nullptr;
+}
+
+std::shared_ptr<QuorlSubscribeVariable> ElementRead::varOfStored(const Value& stored)
+{
+    return variableOf(stored);
 }
 
 std::shared_ptr<QuorlCallbackVariable> ElementRead::cbAt(const QuorlElement& element, ParamKey key)
 {
     const Value* raw = storedAt(element, key);
-    return raw ? raw->hostAs<QuorlCallbackVariable>() : nullptr;
+    return raw ? callbackOf(*raw) : nullptr;
+}
+
+std::shared_ptr<QuorlCallbackVariable> ElementRead::cbOfStored(const Value& stored)
+{
+    return callbackOf(stored);
 }
 
 std::shared_ptr<QuorlExpressionContext> ElementRead::exprAt(const QuorlElement& element,
@@ -167,15 +225,54 @@ std::shared_ptr<QuorlExpressionContext> ElementRead::exprAt(const QuorlElement& 
 std::shared_ptr<QuorlElement> ElementRead::objAt(const QuorlElement& element, ParamKey key)
 {
     const Value* raw = storedAt(element, key);
-    if (!raw)
-        return nullptr;
-    QuorlElementRef object = elementOf(*raw);
+    return raw ? objOfStored(*raw) : nullptr;
+}
+
+std::shared_ptr<QuorlElement> ElementRead::objOfStored(const Value& stored)
+{
+    // An object element ("#name" block), what builders ask for here, is known by its exact type
+    // without the search through the element classes that a cast from the host object makes.
+    if (stored.isHost()) {
+        const HostRef& host = stored.toHost();
+        if (host && typeid(*host) == typeid(QuorlObjectElement)) {
+            std::shared_ptr<QuorlElement> object =
+                std::static_pointer_cast<QuorlObjectElement>(host);
+            return object->isObjectElement() ? object : nullptr;
+        }
+    }
+    QuorlElementRef object = elementOf(stored);
     return object && object->isObjectElement() ? object : nullptr;
 }
 
 bool ElementRead::hasAt(const QuorlElement& element, ParamKey key)
 {
     return storedAt(element, key) != nullptr;
+}
+
+void ElementRead::storedNames(const QuorlElement& element, const std::u16string_view* names,
+                              const std::int8_t* heads, const std::int8_t* next, std::size_t count,
+                              const Value** found)
+{
+    std::fill(found, found + count, nullptr);
+    for (const auto& [stored, value] : element.params()) {
+        if (!stored.isString())
+            continue;
+        const QString& text = stored.toString();
+        const auto size = static_cast<std::size_t>(text.size());
+        const char16_t* chars = reinterpret_cast<const char16_t*>(text.constData());
+        for (std::int8_t i = heads[nameBucket(size, size == 0 ? u'\0' : chars[0])]; i >= 0;
+             i = next[i]) {
+            const auto slot = static_cast<std::size_t>(i);
+            // The first parameter of a name is the one a lookup finds. The characters compare as
+            // one block of memory rather than one by one.
+            if (names[slot].size() == size &&
+                std::memcmp(names[slot].data(), chars, size * sizeof(char16_t)) == 0) {
+                if (!found[slot])
+                    found[slot] = &value;
+                break;
+            }
+        }
+    }
 }
 
 } // namespace quorl

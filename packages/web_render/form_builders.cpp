@@ -15,6 +15,7 @@
 
 #include <QStringList>
 
+#include <cassert>
 #include <cmath>
 
 namespace quorl {
@@ -22,9 +23,195 @@ namespace quorl {
 namespace {
 
 using web_builders::textAt;
+using web_builders::textOf;
 using web_params::key;
 
 const Value kFirst = Value(std::int64_t(0));
+
+// The field's own parameters and its decoration's, each found in one walk: a field reads some
+// fifty names, nearly all of them absent.
+enum class FieldParam : std::uint8_t {
+    decoration,
+    obscureText,
+    maxLines,
+    hint,
+    placeholder,
+    value,
+    initialValue,
+    keyboardType,
+    autofillHints,
+    autofocus,
+    textCapitalization,
+    autocorrect,
+    enableSuggestions,
+    textDirection,
+    showCursor,
+    enableInteractiveSelection,
+    minLines,
+    onChanged,
+    onSubmitted,
+    textInputAction,
+    enabled,
+    readOnly,
+    maxLength,
+    style,
+    textAlign,
+    cursorColor,
+    expands,
+    count
+};
+
+constexpr ParamNames kFieldParamNames({u"decoration",
+                                       u"obscureText",
+                                       u"maxLines",
+                                       u"hint",
+                                       u"placeholder",
+                                       u"value",
+                                       u"initialValue",
+                                       u"keyboardType",
+                                       u"autofillHints",
+                                       u"autofocus",
+                                       u"textCapitalization",
+                                       u"autocorrect",
+                                       u"enableSuggestions",
+                                       u"textDirection",
+                                       u"showCursor",
+                                       u"enableInteractiveSelection",
+                                       u"minLines",
+                                       u"onChanged",
+                                       u"onSubmitted",
+                                       u"textInputAction",
+                                       u"enabled",
+                                       u"readOnly",
+                                       u"maxLength",
+                                       u"style",
+                                       u"textAlign",
+                                       u"cursorColor",
+                                       u"expands"});
+static_assert(kFieldParamNames.size() == std::size_t(FieldParam::count));
+
+using FieldParams = NamedParams<FieldParam, std::size_t(FieldParam::count)>;
+
+enum class DecorationParam : std::uint8_t {
+    hintText,
+    hintStyle,
+    isCollapsed,
+    enabled,
+    disabledBorder,
+    errorText,
+    errorBorder,
+    enabledBorder,
+    border,
+    focusedBorder,
+    labelText,
+    labelStyle,
+    floatingLabelBehavior,
+    filled,
+    fillColor,
+    isDense,
+    contentPadding,
+    constraints,
+    prefixText,
+    suffixText,
+    helperText,
+    counterText,
+    count
+};
+
+constexpr ParamNames kDecorationParamNames(
+    {u"hintText",   u"hintStyle",      u"isCollapsed",           u"enabled",    u"disabledBorder",
+     u"errorText",  u"errorBorder",    u"enabledBorder",         u"border",     u"focusedBorder",
+     u"labelText",  u"labelStyle",     u"floatingLabelBehavior", u"filled",     u"fillColor",
+     u"isDense",    u"contentPadding", u"constraints",           u"prefixText", u"suffixText",
+     u"helperText", u"counterText"});
+static_assert(kDecorationParamNames.size() == std::size_t(DecorationParam::count));
+
+using DecorationParams = NamedParams<DecorationParam, std::size_t(DecorationParam::count)>;
+
+// A field's parameters and its decoration's (all absent without one).
+struct FieldReads {
+    FieldReads(const FieldParams& field, const QuorlElement* decoration)
+        : field(field)
+        , decoration(decoration ? DecorationParams(*decoration, kDecorationParamNames)
+                                : DecorationParams())
+    {}
+    FieldParams field;
+    DecorationParams decoration;
+};
+
+// The declarations of a field's outer box (height, padding, fill, limits, rings, radius), each
+// name once, in order. Kept in place rather than in a map of their own: they are only carried from
+// the input to the box and copied onto it.
+class FieldBoxStyles {
+public:
+    using Entry = std::pair<QString, QString>;
+    // A name the list does not hold yet; at most as many as a box can have.
+    void add(const QString& name, QString value)
+    {
+        assert(m_size < m_entries.size());
+        m_entries[m_size++] = {name, std::move(value)};
+    }
+    [[nodiscard]] std::size_t size() const { return m_size; }
+    [[nodiscard]] Entry* begin() { return m_entries.data(); }
+    [[nodiscard]] Entry* end() { return m_entries.data() + m_size; }
+
+private:
+    std::array<Entry, 12> m_entries;
+    std::size_t m_size = 0;
+};
+
+// The input and what the field's box needs around it.
+struct FieldParts {
+    explicit FieldParts(const FieldReads& reads)
+        : reads(reads)
+    {}
+    FieldReads reads;
+    FieldBoxStyles boxStyles;
+    QuorlElementRef decoration;
+    WebNode* input = nullptr;
+    bool multiline = false;
+};
+
+using Fixed = OrderedTextMap::StaticEntry;
+constexpr Fixed fieldStyle(std::u16string_view name, std::u16string_view value)
+{
+    return OrderedTextMap::fixed(name, value);
+}
+
+// The input's own look before its text styles.
+constexpr Fixed kInputBase[] = {fieldStyle(u"box-sizing", u"border-box"),
+                                fieldStyle(u"width", u"100%"),
+                                fieldStyle(u"font-family", u"inherit"),
+                                fieldStyle(u"background", u"transparent"),
+                                fieldStyle(u"outline", u"none"),
+                                fieldStyle(u"margin", u"0"),
+                                fieldStyle(u"border", u"none")};
+
+// An input inside a box leaves the box's declarations to the box.
+constexpr Fixed kInputInBox[] = {fieldStyle(u"flex", u"1"),
+                                 fieldStyle(u"min-width", u"0"),
+                                 fieldStyle(u"width", u"auto"),
+                                 fieldStyle(u"background", u"transparent"),
+                                 fieldStyle(u"padding", u"0"),
+                                 fieldStyle(u"box-shadow", u"none"),
+                                 fieldStyle(u"--rfield-focus", u"none")};
+
+constexpr Fixed kBoxOfLine[] = {
+    fieldStyle(u"position", u"relative"), fieldStyle(u"display", u"flex"),
+    fieldStyle(u"align-items", u"center"), fieldStyle(u"width", u"100%")};
+constexpr Fixed kBoxOfLines[] = {
+    fieldStyle(u"position", u"relative"), fieldStyle(u"display", u"flex"),
+    fieldStyle(u"align-items", u"stretch"), fieldStyle(u"width", u"100%")};
+constexpr Fixed kBoxAttributes[] = {fieldStyle(u"data-quorl-box", u""),
+                                    fieldStyle(u"class", u"rfield-box")};
+
+constexpr Fixed kFloatingLabel[] = {
+    fieldStyle(u"position", u"absolute"),
+    fieldStyle(u"left", u"0"),
+    fieldStyle(u"top", u"0"),
+    fieldStyle(u"pointer-events", u"none"),
+    fieldStyle(u"transform-origin", u"left top"),
+    fieldStyle(u"transition", u"transform .15s, font-size .15s, color .15s")};
 
 std::optional<QString> colourOf(const QuorlElement* element, const char16_t* name)
 {
@@ -33,22 +220,31 @@ std::optional<QString> colourOf(const QuorlElement* element, const char16_t* nam
     return CssValueParser::color(ElementRead::read(*element, key(name)).value_or(Value()));
 }
 
-std::optional<double> staticNumber(const QuorlElement* element, const char16_t* name)
+std::optional<QString> storedColour(const Value* stored)
 {
-    if (!element)
+    if (!stored)
         return std::nullopt;
-    const std::optional<double> number =
-        CssValueParser::staticNum(ElementRead::rawAt(*element, key(name)).value_or(Value()));
+    return CssValueParser::color(ElementRead::readOf(stored).value_or(Value()));
+}
+
+std::optional<double> storedStaticNumber(const Value* stored)
+{
+    if (!stored)
+        return std::nullopt;
+    const std::optional<double> number = CssValueParser::staticNum(*stored);
     if (!number || !std::isfinite(*number))
         return std::nullopt;
     return number;
 }
 
-bool flagIs(const QuorlElement* element, const char16_t* name, const char16_t* word)
+std::optional<double> staticNumber(const QuorlElement* element, const char16_t* name)
 {
-    if (!element)
-        return false;
-    const std::optional<QString> text = ElementRead::strAt(*element, name);
+    return element ? storedStaticNumber(ElementRead::stored(*element, key(name))) : std::nullopt;
+}
+
+bool storedFlagIs(const Value* stored, const char16_t* word)
+{
+    const std::optional<QString> text = ElementRead::strOf(stored);
     return text && *text == QStringView(word);
 }
 
@@ -101,17 +297,17 @@ QString autocomplete(const QString& hint, bool obscure)
     return hint;
 }
 
-void applyBrowserHints(const QuorlElement& element, WebNode& node, bool multiline, bool obscure)
+void applyBrowserHints(const FieldParams& field, WebNode& node, bool multiline, bool obscure)
 {
     if (!obscure && !multiline) {
-        if (const QuorlElementRef keyboard = ElementRead::objAt(element, key(u"keyboardType"))) {
+        if (const QuorlElementRef keyboard = ElementRead::objOf(field[FieldParam::keyboardType])) {
             QString attribute;
             if (std::optional<QString> value =
                     keyboardAttribute(textAt(*keyboard, kFirst), attribute))
                 node.attributes.set(attribute, *value);
         }
     }
-    if (const QuorlElementRef hints = ElementRead::objAt(element, key(u"autofillHints"))) {
+    if (const QuorlElementRef hints = ElementRead::objOf(field[FieldParam::autofillHints])) {
         for (std::size_t i = 0; i < hints->positionalParams().size(); ++i) {
             if (const std::optional<QString> hint =
                     ElementRead::strAt(*hints, Value(static_cast<std::int64_t>(i)))) {
@@ -120,25 +316,25 @@ void applyBrowserHints(const QuorlElement& element, WebNode& node, bool multilin
             }
         }
     }
-    if (flagIs(&element, u"autofocus", u"true"))
+    if (storedFlagIs(field[FieldParam::autofocus], u"true"))
         node.attributes.set(key(u"autofocus"), QStringLiteral("autofocus"));
     if (const std::optional<QString> capitalization =
-            ElementRead::strAt(element, key(u"textCapitalization")))
+            ElementRead::strOf(field[FieldParam::textCapitalization]))
         node.attributes.set(key(u"autocapitalize"),
                             *capitalization == u"none" ? QStringLiteral("off") : *capitalization);
-    if (flagIs(&element, u"autocorrect", u"false") ||
-        flagIs(&element, u"enableSuggestions", u"false"))
+    if (storedFlagIs(field[FieldParam::autocorrect], u"false") ||
+        storedFlagIs(field[FieldParam::enableSuggestions], u"false"))
         node.attributes.set(key(u"spellcheck"), QStringLiteral("false"));
-    if (const QString direction = textAt(element, key(u"textDirection"));
+    if (const QString direction = textOf(field[FieldParam::textDirection]);
         direction == u"rtl" || direction == u"ltr")
         node.attributes.set(key(u"dir"), direction);
-    if (flagIs(&element, u"showCursor", u"false"))
+    if (storedFlagIs(field[FieldParam::showCursor], u"false"))
         node.styles.set(key(u"caret-color"), QStringLiteral("transparent"));
-    if (flagIs(&element, u"enableInteractiveSelection", u"false"))
+    if (storedFlagIs(field[FieldParam::enableInteractiveSelection], u"false"))
         node.styles.set(key(u"user-select"), QStringLiteral("none"));
     if (multiline) {
         const std::optional<double> minLines =
-            web_builders::finiteNumberAt(element, key(u"minLines"));
+            web_builders::finiteNumberOf(field[FieldParam::minLines]);
         if (minLines && std::trunc(*minLines) > 0)
             node.attributes.set(key(u"rows"), numberText(std::trunc(*minLines)));
     }
@@ -146,8 +342,19 @@ void applyBrowserHints(const QuorlElement& element, WebNode& node, bool multilin
 
 // ---- Geometry
 
+// The two rings of a border without a side of its own.
+QString defaultOutlineRing()
+{
+    return QStringLiteral("inset 0 0 0 1px var(--border, rgba(0,0,0,0.38))");
+}
+
+QString defaultUnderlineRing()
+{
+    return QStringLiteral("inset 0 -1px 0 0 var(--border, rgba(0,0,0,0.42))");
+}
+
 // A border drawn as an inset shadow, so it takes no room and a focus ring can replace it.
-std::optional<QString> borderShadow(const QuorlElement* border, const QString& kind)
+std::optional<QString> borderShadow(const QuorlElement* border, QStringView kind)
 {
     if (kind == u"none")
         return std::nullopt;
@@ -155,8 +362,7 @@ std::optional<QString> borderShadow(const QuorlElement* border, const QString& k
     const bool outline = kind == u"outline";
     // Most rings have no side of their own: their text is one of two constants.
     if (!side)
-        return outline ? QStringLiteral("inset 0 0 0 1px var(--border, rgba(0,0,0,0.38))")
-                       : QStringLiteral("inset 0 -1px 0 0 var(--border, rgba(0,0,0,0.42))");
+        return outline ? defaultOutlineRing() : defaultUnderlineRing();
     const double width = staticNumber(side.get(), u"width").value_or(1);
     const QString colour =
         colourOf(side.get(), u"color")
@@ -175,32 +381,40 @@ QString borderKind(const QuorlElement* border)
     return kind.isEmpty() ? QStringLiteral("underline") : kind;
 }
 
-QuorlElementRef chosenBorder(const QuorlElement& decoration, bool disabled)
+QuorlElementRef chosenBorder(const DecorationParams& decoration, bool disabled)
 {
     if (disabled) {
-        if (QuorlElementRef border = ElementRead::objAt(decoration, key(u"disabledBorder")))
+        if (QuorlElementRef border =
+                ElementRead::objOf(decoration[DecorationParam::disabledBorder]))
             return border;
     }
-    if (const std::optional<QString> error = ElementRead::strAt(decoration, key(u"errorText"));
+    if (const std::optional<QString> error =
+            ElementRead::strOf(decoration[DecorationParam::errorText]);
         error && !error->isEmpty()) {
-        if (QuorlElementRef border = ElementRead::objAt(decoration, key(u"errorBorder")))
+        if (QuorlElementRef border = ElementRead::objOf(decoration[DecorationParam::errorBorder]))
             return border;
     }
-    if (QuorlElementRef border = ElementRead::objAt(decoration, key(u"enabledBorder")))
+    if (QuorlElementRef border = ElementRead::objOf(decoration[DecorationParam::enabledBorder]))
         return border;
-    return ElementRead::objAt(decoration, key(u"border"));
+    return ElementRead::objOf(decoration[DecorationParam::border]);
 }
 
 QString paddingText(double top, double right, double bottom, double left)
 {
-    if (top == bottom && left == right)
+    if (top == bottom && left == right) {
+        // The two paddings fields have unless an author sets their own, kept as constants.
+        if (top == 16 && left == 16)
+            return QStringLiteral("16px 16px");
+        if (top == 12 && left == 0)
+            return QStringLiteral("12px 0px");
         return lengthPx(top) + u' ' + lengthPx(left);
+    }
     return lengthPx(top) + u' ' + lengthPx(right) + u' ' + lengthPx(bottom) + u' ' + lengthPx(left);
 }
 
-void applyTextStyles(WebNode& input, const QuorlElement& element, const QuorlElement* decoration)
+void applyTextStyles(WebNode& input, const FieldReads& reads)
 {
-    const QuorlElementRef style = ElementRead::objAt(element, key(u"style"));
+    const QuorlElementRef style = ElementRead::objOf(reads.field[FieldParam::style]);
     const std::optional<double> fontSize = staticNumber(style.get(), u"fontSize");
     input.styles.set(key(u"font-size"), fontSize
                                             ? lengthPx(*fontSize)
@@ -214,13 +428,13 @@ void applyTextStyles(WebNode& input, const QuorlElement& element, const QuorlEle
                 CssValueParser::fontWeight(ElementRead::strAt(*style, key(u"fontWeight"))))
             input.styles.set(key(u"font-weight"), *weight);
     }
-    if (const std::optional<QString> align = ElementRead::strAt(element, key(u"textAlign"));
+    if (const std::optional<QString> align = ElementRead::strOf(reads.field[FieldParam::textAlign]);
         align && *align != u"start" && checkedCssText(*align))
         input.styles.set(key(u"text-align"), *align == u"end" ? QStringLiteral("right") : *align);
-    if (std::optional<QString> caret = colourOf(&element, u"cursorColor"))
+    if (std::optional<QString> caret = storedColour(reads.field[FieldParam::cursorColor]))
         input.styles.set(key(u"caret-color"), *caret);
     if (const QuorlElementRef hint =
-            decoration ? ElementRead::objAt(*decoration, key(u"hintStyle")) : nullptr) {
+            ElementRead::objOf(reads.decoration[DecorationParam::hintStyle])) {
         if (std::optional<QString> colour = colourOf(hint.get(), u"color"))
             input.styles.set(key(u"--rfield-ph-c"), *colour);
         if (std::optional<double> size = staticNumber(hint.get(), u"fontSize"))
@@ -231,32 +445,32 @@ void applyTextStyles(WebNode& input, const QuorlElement& element, const QuorlEle
     }
 }
 
-OrderedTextMap boxGeometry(const QuorlElement& element, const QuorlElement* decoration,
-                           bool plainField)
+void boxGeometry(FieldBoxStyles& box, const FieldReads& reads, const QuorlElement* decoration,
+                 bool plainField)
 {
-    OrderedTextMap box;
-    if (flagIs(&element, u"expands", u"true"))
-        box.set(key(u"height"), QStringLiteral("100%"));
+    const DecorationParams& decorated = reads.decoration;
+    if (storedFlagIs(reads.field[FieldParam::expands], u"true"))
+        box.add(key(u"height"), QStringLiteral("100%"));
     const bool bare = (plainField && !decoration) ||
                       (decoration && textAt(*decoration, kFirst) == u"collapsed") ||
-                      flagIs(decoration, u"isCollapsed", u"true");
+                      storedFlagIs(decorated[DecorationParam::isCollapsed], u"true");
     if (bare) {
-        box.set(key(u"padding"), QStringLiteral("0"));
-        return box;
+        box.add(key(u"padding"), QStringLiteral("0"));
+        return;
     }
-    const bool disabled =
-        flagIs(&element, u"enabled", u"false") || flagIs(decoration, u"enabled", u"false");
-    const QuorlElementRef border = decoration ? chosenBorder(*decoration, disabled) : nullptr;
+    const bool disabled = storedFlagIs(reads.field[FieldParam::enabled], u"false") ||
+                          storedFlagIs(decorated[DecorationParam::enabled], u"false");
+    const QuorlElementRef border = decoration ? chosenBorder(decorated, disabled) : nullptr;
     const QString kind = borderKind(border.get());
     const bool outline = kind == u"outline";
-    const bool label = decoration && ElementRead::hasAt(*decoration, key(u"labelText"));
-    const bool filled = flagIs(decoration, u"filled", u"true");
-    const bool dense = flagIs(decoration, u"isDense", u"true");
+    const bool label = decorated[DecorationParam::labelText] != nullptr;
+    const bool filled = storedFlagIs(decorated[DecorationParam::filled], u"true");
+    const bool dense = storedFlagIs(decorated[DecorationParam::isDense], u"true");
 
     std::optional<EdgeInsetsRecord<double>> sides;
     if (decoration)
         sides = CssValueParser::edgeInsetsValues(
-            ElementRead::objAt(*decoration, key(u"contentPadding")).get());
+            ElementRead::objOf(decorated[DecorationParam::contentPadding]).get());
     double top = 0;
     double right = 0;
     double bottom = 0;
@@ -281,44 +495,42 @@ OrderedTextMap boxGeometry(const QuorlElement& element, const QuorlElement* deco
         left += 4;
         right += 4;
     }
-    box.set(key(u"padding"), paddingText(top, right, bottom, left));
+    box.add(key(u"padding"), paddingText(top, right, bottom, left));
     if (filled)
-        box.set(key(u"background"),
-                colourOf(decoration, u"fillColor")
+        box.add(key(u"background"),
+                storedColour(decorated[DecorationParam::fillColor])
                     .value_or(QStringLiteral("var(--backgroundElevated, rgba(0,0,0,0.04))")));
     if (const QuorlElementRef limits =
-            decoration ? ElementRead::objAt(*decoration, key(u"constraints")) : nullptr) {
+            ElementRead::objOf(decorated[DecorationParam::constraints])) {
         const std::pair<const char16_t*, const char16_t*> names[] = {{u"minHeight", u"min-height"},
                                                                      {u"maxHeight", u"max-height"},
                                                                      {u"minWidth", u"min-width"},
                                                                      {u"maxWidth", u"max-width"}};
         for (const auto& [name, property] : names) {
             if (std::optional<double> limit = staticNumber(limits.get(), name))
-                box.set(key(property), lengthPx(*limit));
+                box.add(key(property), lengthPx(*limit));
         }
     }
     if (std::optional<QString> shadow = borderShadow(border.get(), kind))
-        box.set(key(u"box-shadow"), *shadow);
+        box.add(key(u"box-shadow"), *shadow);
     if (outline) {
-        box.set(key(u"border-radius"),
+        box.add(key(u"border-radius"),
                 border ? CssValueParser::borderRadius(
                              ElementRead::objAt(*border, key(u"borderRadius")).get())
                              .value_or(QStringLiteral("4px"))
                        : QStringLiteral("4px"));
     } else {
-        box.set(key(u"border-radius"), QStringLiteral("0"));
+        box.add(key(u"border-radius"), QStringLiteral("0"));
     }
-    const auto ring = [&](const char16_t* name, const QString& ringKind) {
-        const QuorlElementRef ringBorder =
-            decoration ? ElementRead::objAt(*decoration, key(name)) : nullptr;
+    const auto ring = [&](DecorationParam name, QStringView ringKind) {
+        const QuorlElementRef ringBorder = ElementRead::objOf(decorated[name]);
         return borderShadow(ringBorder.get(), ringKind);
     };
     if (std::optional<QString> focus =
-            ring(u"focusedBorder", outline ? QStringLiteral("outline") : kind))
-        box.set(key(u"--rfield-focus"), *focus);
-    if (std::optional<QString> error = ring(u"errorBorder", kind))
-        box.set(key(u"--rfield-error"), *error);
-    return box;
+            ring(DecorationParam::focusedBorder, outline ? QStringView(u"outline") : kind))
+        box.add(key(u"--rfield-focus"), *focus);
+    if (std::optional<QString> error = ring(DecorationParam::errorBorder, kind))
+        box.add(key(u"--rfield-error"), *error);
 }
 
 // ---- Assembly
@@ -339,22 +551,20 @@ WebNode* affixText(WebNodeArena& nodes, const QString& text)
     return textSpan(nodes, std::move(styles), text);
 }
 
-WebNode* floatingLabel(WebNodeArena& nodes, const QuorlElement& decoration, const QString& text)
+WebNode* floatingLabel(WebNodeArena& nodes, const DecorationParams& decoration, const QString& text)
 {
-    OrderedTextMap styles;
-    styles.set(key(u"position"), QStringLiteral("absolute"));
-    styles.set(key(u"left"), QStringLiteral("0"));
-    styles.set(key(u"top"), QStringLiteral("0"));
-    styles.set(key(u"pointer-events"), QStringLiteral("none"));
-    styles.set(key(u"transform-origin"), QStringLiteral("left top"));
-    styles.set(key(u"transition"), QStringLiteral("transform .15s, font-size .15s, color .15s"));
-    if (textAt(decoration, key(u"floatingLabelBehavior")) == u"always")
+    WebNode* node = nodes.make(QStringLiteral("span"));
+    OrderedTextMap& styles = node->styles;
+    styles.reserve(8);
+    styles.setAll(kFloatingLabel);
+    if (textOf(decoration[DecorationParam::floatingLabelBehavior]) == u"always")
         styles.set(key(u"--rfield-lab-up"), QStringLiteral("1"));
-    if (const QuorlElementRef labelStyle = ElementRead::objAt(decoration, key(u"labelStyle"))) {
+    if (const QuorlElementRef labelStyle =
+            ElementRead::objOf(decoration[DecorationParam::labelStyle])) {
         if (std::optional<QString> colour = colourOf(labelStyle.get(), u"color"))
             styles.set(key(u"color"), *colour);
     }
-    WebNode* node = textSpan(nodes, std::move(styles), text);
+    node->text = text;
     node->attributes.set(key(u"data-quorl-label"), QString());
     return node;
 }
@@ -381,10 +591,10 @@ WebNode* iconSlot(WebNodeArena& nodes, const QuorlElement& element, WebNode* chi
     return nullptr;
 }
 
-WebNode* counter(WebNodeArena& nodes, const QuorlElement& element, const QuorlElement* decoration)
+WebNode* counter(WebNodeArena& nodes, const FieldReads& reads)
 {
-    if (decoration && ElementRead::hasAt(*decoration, key(u"counterText"))) {
-        const QString text = textAt(*decoration, key(u"counterText"));
+    if (const Value* counterText = reads.decoration[DecorationParam::counterText]) {
+        const QString text = textOf(counterText);
         if (text.isEmpty())
             return nullptr;
         OrderedTextMap styles;
@@ -394,13 +604,13 @@ WebNode* counter(WebNodeArena& nodes, const QuorlElement& element, const QuorlEl
         return node;
     }
     const std::optional<double> maxLength =
-        web_builders::finiteNumberAt(element, key(u"maxLength"));
+        web_builders::finiteNumberOf(reads.field[FieldParam::maxLength]);
     if (!maxLength)
         return nullptr;
     const QString limit = numberText(*maxLength);
-    const std::shared_ptr<QuorlSubscribeVariable> variable =
-        ElementRead::varAt(element, key(u"value"));
-    const qsizetype count = variable ? textAt(element, key(u"value")).size() : 0;
+    const Value* value = reads.field[FieldParam::value];
+    const std::shared_ptr<QuorlSubscribeVariable> variable = ElementRead::varOf(value);
+    const qsizetype count = variable ? textOf(value).size() : 0;
     OrderedTextMap styles;
     styles.set(key(u"flex"), QStringLiteral("0 0 auto"));
     styles.set(key(u"color"), QStringLiteral("var(--textMuted, #6B7280)"));
@@ -410,21 +620,20 @@ WebNode* counter(WebNodeArena& nodes, const QuorlElement& element, const QuorlEl
     if (variable) {
         Binding binding;
         binding.target = BindTarget::text;
-        binding.source = *ElementRead::rawAt(element, key(u"value"));
+        binding.source = *value;
         binding.valueWrapper = QStringLiteral("(($1) || '').length + '/") + limit + u'\'';
         node->bindings.push_back(std::move(binding));
     }
     return node;
 }
 
-WebNode* subRow(WebNodeArena& nodes, const QuorlElement& element, const QuorlElement* decoration,
-                WebNode* errorNode)
+WebNode* subRow(WebNodeArena& nodes, const FieldReads& reads, WebNode* errorNode)
 {
     const std::optional<QString> helper =
-        decoration ? ElementRead::strAt(*decoration, key(u"helperText")) : std::nullopt;
+        ElementRead::strOf(reads.decoration[DecorationParam::helperText]);
     const std::optional<QString> error =
-        decoration ? ElementRead::strAt(*decoration, key(u"errorText")) : std::nullopt;
-    WebNode* count = counter(nodes, element, decoration);
+        ElementRead::strOf(reads.decoration[DecorationParam::errorText]);
+    WebNode* count = counter(nodes, reads);
     if (!helper && !error && !count && !errorNode)
         return nullptr;
     WebNode* first = errorNode;
@@ -477,17 +686,19 @@ Value validationRules(const QuorlElement* validators)
     return Value::list(std::move(rules));
 }
 
-} // namespace
-
-WebFieldParts TextFieldWebBuilder::buildInput(WebNodeArena& nodes, const QuorlElement& element,
-                                              bool plainField)
+// The input or textarea with its attributes, bindings and styles. A plain "TextField" without a
+// decoration is bare; a form field always gets its border.
+FieldParts buildInput(WebNodeArena& nodes, const QuorlElement& element, bool plainField)
 {
-    WebFieldParts parts;
-    parts.decoration = ElementRead::objAt(element, key(u"decoration"));
+    const FieldParams field(element, kFieldParamNames);
+    QuorlElementRef decorationObject = ElementRead::objOf(field[FieldParam::decoration]);
+    FieldParts parts(FieldReads{field, decorationObject.get()});
+    parts.decoration = std::move(decorationObject);
     const QuorlElement* decoration = parts.decoration.get();
-    const bool obscure = textAt(element, key(u"obscureText")) == u"true";
+    const FieldReads& reads = parts.reads;
+    const bool obscure = textOf(field[FieldParam::obscureText]) == u"true";
     const std::optional<double> maxLinesNumber =
-        web_builders::finiteNumberAt(element, key(u"maxLines"));
+        web_builders::finiteNumberOf(field[FieldParam::maxLines]);
     const double maxLines = maxLinesNumber ? std::trunc(*maxLinesNumber) : 1;
     parts.multiline = maxLines >= 2 && !obscure;
 
@@ -499,7 +710,7 @@ WebFieldParts TextFieldWebBuilder::buildInput(WebNodeArena& nodes, const QuorlEl
     else
         input->attributes.set(key(u"type"),
                               obscure ? QStringLiteral("password") : QStringLiteral("text"));
-    if (const std::optional<Value> raw = ElementRead::rawAt(element, key(u"obscureText"))) {
+    if (const Value* raw = field[FieldParam::obscureText]) {
         const auto expression = raw->hostAs<QuorlExpressionContext>();
         if ((expression && expression->isReactive()) || quorlVariableOf(*raw)) {
             Binding binding;
@@ -510,11 +721,11 @@ WebFieldParts TextFieldWebBuilder::buildInput(WebNodeArena& nodes, const QuorlEl
             input->bindings.push_back(std::move(binding));
         }
     }
-    std::optional<QString> placeholder = ElementRead::strAt(element, key(u"hint"));
+    std::optional<QString> placeholder = ElementRead::strOf(field[FieldParam::hint]);
     if (!placeholder)
-        placeholder = ElementRead::strAt(element, key(u"placeholder"));
-    if (!placeholder && decoration)
-        placeholder = ElementRead::strAt(*decoration, key(u"hintText"));
+        placeholder = ElementRead::strOf(field[FieldParam::placeholder]);
+    if (!placeholder)
+        placeholder = ElementRead::strOf(reads.decoration[DecorationParam::hintText]);
     if (placeholder)
         input->attributes.set(key(u"placeholder"), *placeholder);
 
@@ -524,83 +735,80 @@ WebFieldParts TextFieldWebBuilder::buildInput(WebNodeArena& nodes, const QuorlEl
         else
             input->attributes.set(key(u"value"), text);
     };
-    if (ElementRead::varAt(element, key(u"value"))) {
-        setValue(textAt(element, key(u"value")));
+    const Value* value = field[FieldParam::value];
+    if (ElementRead::varOf(value)) {
+        setValue(textOf(value));
         Binding binding;
         binding.target = BindTarget::value;
         binding.name = QStringLiteral("value");
-        binding.source = *ElementRead::rawAt(element, key(u"value"));
+        binding.source = *value;
         binding.writeBackEvent = QStringLiteral("input");
         input->bindings.push_back(std::move(binding));
-    } else if (std::optional<QString> initial = ElementRead::strAt(element, key(u"initialValue"))) {
+    } else if (std::optional<QString> initial =
+                   ElementRead::strOf(field[FieldParam::initialValue])) {
         setValue(*initial);
-    } else if (std::optional<QString> value = ElementRead::strAt(element, key(u"value"))) {
-        setValue(*value);
+    } else if (std::optional<QString> text = ElementRead::strOf(value)) {
+        setValue(*text);
     }
 
-    applyBrowserHints(element, *input, parts.multiline, obscure);
+    applyBrowserHints(field, *input, parts.multiline, obscure);
 
-    if (ElementRead::cbAt(element, key(u"onChanged"))) {
+    if (ElementRead::cbOf(field[FieldParam::onChanged])) {
         Binding binding;
         binding.target = BindTarget::event;
         binding.name = QStringLiteral("input");
-        binding.source = *ElementRead::rawAt(element, key(u"onChanged"));
+        binding.source = *field[FieldParam::onChanged];
         input->bindings.push_back(std::move(binding));
     }
-    if (ElementRead::cbAt(element, key(u"onSubmitted"))) {
+    if (ElementRead::cbOf(field[FieldParam::onSubmitted])) {
         Binding binding;
         binding.target = BindTarget::event;
         binding.name = QStringLiteral("keydown");
-        binding.source = *ElementRead::rawAt(element, key(u"onSubmitted"));
+        binding.source = *field[FieldParam::onSubmitted];
         binding.guard = QStringLiteral("_e.key === 'Enter'");
         input->bindings.push_back(std::move(binding));
     }
     static const QStringList enterHints = {QStringLiteral("next"),   QStringLiteral("done"),
                                            QStringLiteral("go"),     QStringLiteral("send"),
                                            QStringLiteral("search"), QStringLiteral("previous")};
-    if (const QString action = textAt(element, key(u"textInputAction"));
+    if (const QString action = textOf(field[FieldParam::textInputAction]);
         enterHints.contains(action))
         input->attributes.set(key(u"enterkeyhint"), action);
-    if (flagIs(&element, u"enabled", u"false"))
+    if (storedFlagIs(field[FieldParam::enabled], u"false"))
         input->attributes.set(key(u"disabled"), QStringLiteral("disabled"));
-    if (flagIs(&element, u"readOnly", u"true"))
+    if (storedFlagIs(field[FieldParam::readOnly], u"true"))
         input->attributes.set(key(u"readonly"), QStringLiteral("readonly"));
     if (const std::optional<double> maxLength =
-            web_builders::finiteNumberAt(element, key(u"maxLength"));
+            web_builders::finiteNumberOf(field[FieldParam::maxLength]);
         maxLength && *maxLength >= 0)
         input->attributes.set(key(u"maxlength"), numberText(std::trunc(*maxLength)));
 
-    const std::pair<const char16_t*, const char16_t*> base[] = {{u"box-sizing", u"border-box"},
-                                                                {u"width", u"100%"},
-                                                                {u"font-family", u"inherit"},
-                                                                {u"background", u"transparent"},
-                                                                {u"outline", u"none"},
-                                                                {u"margin", u"0"},
-                                                                {u"border", u"none"}};
-    for (const auto& [property, value] : base)
-        input->styles.set(key(property), key(value));
+    // A boxed field's input ends with about fifteen declarations: its block is made once.
+    input->styles.reserve(16);
+    input->styles.setAll(kInputBase);
     if (parts.multiline)
         input->styles.set(key(u"resize"), QStringLiteral("none"));
     input->addClass(QStringLiteral("rfield"));
 
-    applyTextStyles(*input, element, decoration);
-    parts.boxStyles = boxGeometry(element, decoration, plainField);
+    applyTextStyles(*input, reads);
+    boxGeometry(parts.boxStyles, reads, decoration, plainField);
     return parts;
 }
 
-WebNode* TextFieldWebBuilder::assemble(WebNodeArena& nodes, const QuorlElement& element,
-                                       WebFieldParts parts, WebNode* child, WebNode* errorNode)
+// Wraps the input in its box, sub row and field wrapper as far as the element needs them.
+WebNode* assemble(WebNodeArena& nodes, const QuorlElement& element, FieldParts& parts,
+                  WebNode* child, WebNode* errorNode = nullptr)
 {
-    const QuorlElement* decoration = parts.decoration.get();
+    const FieldReads& reads = parts.reads;
     WebNode* input = parts.input;
-    const auto decorationText = [&](const char16_t* name) {
-        return decoration ? ElementRead::strAt(*decoration, key(name)) : std::nullopt;
-    };
-    const std::optional<QString> prefix = decorationText(u"prefixText");
-    const std::optional<QString> suffix = decorationText(u"suffixText");
-    const std::optional<QString> label = decorationText(u"labelText");
+    const std::optional<QString> prefix =
+        ElementRead::strOf(reads.decoration[DecorationParam::prefixText]);
+    const std::optional<QString> suffix =
+        ElementRead::strOf(reads.decoration[DecorationParam::suffixText]);
+    const std::optional<QString> label =
+        ElementRead::strOf(reads.decoration[DecorationParam::labelText]);
     WebNode* icon = iconSlot(nodes, element, child);
-    WebNode* sub = subRow(nodes, element, decoration, errorNode);
+    WebNode* sub = subRow(nodes, reads, errorNode);
     const bool boxed = prefix || suffix || label || icon;
     if (!boxed) {
         // The input is the box itself.
@@ -616,27 +824,15 @@ WebNode* TextFieldWebBuilder::assemble(WebNodeArena& nodes, const QuorlElement& 
         // them itself (a fill replaces its transparent background), it gives it up too.
         for (const auto& [property, value] : parts.boxStyles)
             input->styles.remove(property);
-        const std::pair<const char16_t*, const char16_t*> inner[] = {
-            {u"flex", u"1"},
-            {u"min-width", u"0"},
-            {u"width", u"auto"},
-            {u"background", u"transparent"},
-            {u"padding", u"0"},
-            {u"box-shadow", u"none"},
-            {u"--rfield-focus", u"none"}};
-        for (const auto& [property, value] : inner)
-            input->styles.set(key(property), key(value));
-        OrderedTextMap boxStyles;
-        boxStyles.set(key(u"position"), QStringLiteral("relative"));
-        boxStyles.set(key(u"display"), QStringLiteral("flex"));
-        boxStyles.set(key(u"align-items"),
-                      parts.multiline ? QStringLiteral("stretch") : QStringLiteral("center"));
-        boxStyles.set(key(u"width"), QStringLiteral("100%"));
-        for (const auto& [property, value] : parts.boxStyles)
-            boxStyles.set(property, value);
-        field = web_builders::divWith(nodes, std::move(boxStyles), nullptr);
-        field->attributes.set(key(u"data-quorl-box"), QString());
-        field->attributes.set(key(u"class"), QStringLiteral("rfield-box"));
+        input->styles.setAll(kInputInBox);
+        field = nodes.make(QStringLiteral("div"));
+        OrderedTextMap& boxStyles = field->styles;
+        boxStyles.reserve(4 + parts.boxStyles.size());
+        boxStyles.setAll(parts.multiline ? std::span<const Fixed>(kBoxOfLines)
+                                         : std::span<const Fixed>(kBoxOfLine));
+        for (auto& [property, value] : parts.boxStyles)
+            boxStyles.set(property, std::move(value));
+        field->attributes.setAll(kBoxAttributes);
         field->children.reserve(1 + std::size_t(bool(prefix)) + std::size_t(bool(suffix)) +
                                 std::size_t(icon != nullptr) + std::size_t(bool(label)));
         if (prefix)
@@ -647,12 +843,17 @@ WebNode* TextFieldWebBuilder::assemble(WebNodeArena& nodes, const QuorlElement& 
         if (icon)
             field->children.push_back(icon);
         if (label) {
-            field->children.push_back(floatingLabel(nodes, *decoration, *label));
+            field->children.push_back(floatingLabel(nodes, reads.decoration, *label));
             // The floating label is a span drawn over the field, not a label element: the input
             // carries its text as its accessible name (an author's own ariaLabel replaces it).
             if (!input->attributes.contains(u"aria-label"))
                 input->attributes.set(key(u"aria-label"), *label);
-            input->addClass(QStringLiteral("rfield-lab"));
+            // The input's only class so far is the field's own: the pair is one constant.
+            if (const QString* classes = input->attributes.find(u"class");
+                classes && *classes == u"rfield")
+                input->attributes.set(key(u"class"), QStringLiteral("rfield rfield-lab"));
+            else
+                input->addClass(QStringLiteral("rfield-lab"));
             if (!input->attributes.contains(u"placeholder"))
                 input->attributes.set(key(u"placeholder"), QStringLiteral(" "));
         }
@@ -669,16 +870,19 @@ WebNode* TextFieldWebBuilder::assemble(WebNodeArena& nodes, const QuorlElement& 
     return wrapper;
 }
 
+} // namespace
+
 WebNode* TextFieldWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
                                     WebNode* child) const
 {
-    return assemble(nodes, element, buildInput(nodes, element, name() == u"TextField"), child);
+    FieldParts parts = buildInput(nodes, element, name() == u"TextField");
+    return assemble(nodes, element, parts, child);
 }
 
 WebNode* TextFormFieldWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
                                         WebNode* child) const
 {
-    WebFieldParts parts = TextFieldWebBuilder::buildInput(nodes, element, false);
+    FieldParts parts = buildInput(nodes, element, false);
     WebNode* input = parts.input;
     if (std::optional<QString> fieldName = ElementRead::strAt(element, key(u"name")))
         input->attributes.set(key(u"name"), *fieldName);
@@ -703,7 +907,7 @@ WebNode* TextFormFieldWebBuilder::build(WebNodeArena& nodes, QuorlElement& eleme
         errorSlot->styles = std::move(styles);
         errorSlot->attributes.set(key(u"data-quorl-error"), QString());
     }
-    return TextFieldWebBuilder::assemble(nodes, element, std::move(parts), child, errorSlot);
+    return assemble(nodes, element, parts, child, errorSlot);
 }
 
 WebNode* CupertinoTextFieldWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,

@@ -8,33 +8,13 @@
 #include "web_render/builder_declarations.h"
 #include "web_render/web_node.h"
 
-#include <memory>
-
 namespace quorl {
-
-// The input and what the field's box needs around it.
-struct WebFieldParts {
-    // The declarations of the field's outer box (padding, fill, limits, rings, radius, height).
-    OrderedTextMap boxStyles;
-    std::shared_ptr<QuorlElement> decoration;
-    WebNode* input = nullptr;
-    bool multiline = false;
-};
 
 class TextFieldWebBuilder final : public WebWidgetBuilder {
 public:
     using WebWidgetBuilder::WebWidgetBuilder;
     QString className() const override { return QStringLiteral("TextFieldWebBuilder"); }
     WebNode* build(WebNodeArena& nodes, QuorlElement& element, WebNode* child) const override;
-
-    // The input or textarea with its attributes, bindings and styles. A plain "TextField" without
-    // a decoration is bare; a form field always gets its border.
-    [[nodiscard]] static WebFieldParts buildInput(WebNodeArena& nodes, const QuorlElement& element,
-                                                  bool plainField);
-    // Wraps the input in its box, sub row and field wrapper as far as the element needs them.
-    [[nodiscard]] static WebNode* assemble(WebNodeArena& nodes, const QuorlElement& element,
-                                           WebFieldParts parts, WebNode* child,
-                                           WebNode* errorNode = nullptr);
 };
 
 QUORL_DECLARE_WEB_WIDGET_BUILDER(TextFormFieldWebBuilder);

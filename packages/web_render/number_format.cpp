@@ -90,6 +90,59 @@ QString wholeText(std::int64_t whole, const char16_t* suffix, qsizetype suffixLe
     return text;
 }
 
+// Numbers of one to three decimals below 2^31 in magnitude (a step of 2.5, an opacity of 0.38, a
+// size of 12.5) are n / 10^k with the fewest decimals k. Dividing the two exact doubles rounds as
+// reading the text of n / 10^k does, so the text reads back as the same double; with so few
+// decimals and a spacing of doubles this fine, no other text of k decimals does, and none of fewer
+// decimals does either, so it is the shortest text: found without the shortest-digit search.
+constexpr double kShortDecimalLimit = 2147483648.0;
+
+bool asShortDecimal(double value, std::int64_t& scaled, int& decimals)
+{
+    // NaN fails both comparisons.
+    if (!(value > -kShortDecimalLimit && value < kShortDecimalLimit))
+        return false;
+    constexpr double kPowers[] = {10.0, 100.0, 1000.0};
+    for (int k = 0; k < 3; ++k) {
+        const double rounded = std::round(value * kPowers[k]);
+        if (rounded / kPowers[k] == value) {
+            scaled = static_cast<std::int64_t>(rounded);
+            decimals = k + 1;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The decimal text of scaled / 10^decimals, followed by the suffix (of static storage): the sign,
+// the whole part's digits, the point and every decimal (the last is never zero).
+QString shortDecimalText(std::int64_t scaled, int decimals, const char16_t* suffix,
+                         qsizetype suffixLength)
+{
+    const bool negative = scaled < 0;
+    std::int64_t rest = negative ? -scaled : scaled;
+    char16_t reversed[24];
+    int length = 0;
+    for (int i = 0; i < decimals; ++i) {
+        reversed[length++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    }
+    reversed[length++] = u'.';
+    do {
+        reversed[length++] = char16_t(u'0' + rest % 10);
+        rest /= 10;
+    } while (rest > 0);
+    QString text(qsizetype(negative) + length + suffixLength, Qt::Uninitialized);
+    QChar* out = text.data();
+    if (negative)
+        *out++ = u'-';
+    for (int i = length - 1; i >= 0; --i)
+        *out++ = QChar(reversed[i]);
+    for (qsizetype i = 0; i < suffixLength; ++i)
+        *out++ = QChar(suffix[i]);
+    return text;
+}
+
 QString removeTrailingZeros(QString text)
 {
     if (!text.contains(u'.'))
@@ -108,6 +161,9 @@ QString WebNumber::shortest(double value)
     std::int64_t whole = 0;
     if (asExactWhole(value, whole))
         return wholeText(whole, nullptr, 0);
+    int decimals = 0;
+    if (asShortDecimal(value, whole, decimals))
+        return shortDecimalText(whole, decimals, nullptr, 0);
     // The script language's shortest form already prints integral values as digits.
     return formatShortestDouble(value);
 }
@@ -149,6 +205,9 @@ QString WebNumber::pixels(double value)
     std::int64_t whole = 0;
     if (asExactWhole(value, whole))
         return wholeText(whole, u"px", 2);
+    int decimals = 0;
+    if (asShortDecimal(value, whole, decimals))
+        return shortDecimalText(whole, decimals, u"px", 2);
     // Builders write a pixel length for nearly every node: the digits and the unit go into one
     // allocation instead of a number text and a joined copy.
     char digits[kDoubleTextMaxLength];

@@ -77,6 +77,34 @@ QString OrderedTextMap::value(QStringView name) const
     return found ? *found : QString();
 }
 
+namespace {
+
+// A text that refers to static characters, as QStringLiteral makes it.
+QString staticText(std::u16string_view text)
+{
+    return QString(QStringPrivate(nullptr, const_cast<char16_t*>(text.data()),
+                                  static_cast<qsizetype>(text.size())));
+}
+
+} // namespace
+
+void OrderedTextMap::setAll(std::span<const StaticEntry> entries)
+{
+    for (const StaticEntry& entry : entries) {
+        const QString name = staticText(entry.name);
+        const std::ptrdiff_t index = indexOf(name, entry.bit);
+        if (index >= 0) {
+            data()[index].second = staticText(entry.value);
+            continue;
+        }
+        if (m_size == capacity())
+            grow();
+        ::new (static_cast<void*>(data() + m_size)) Entry(name, staticText(entry.value));
+        ++m_size;
+        m_nameMask |= entry.bit;
+    }
+}
+
 void OrderedTextMap::setDefault(const QString& name, QString value)
 {
     const std::uint64_t bit = nameBit(name);
@@ -106,9 +134,19 @@ std::ptrdiff_t OrderedTextMap::walkFor(QStringView name) const
     return -1;
 }
 
+void OrderedTextMap::reserve(std::size_t count)
+{
+    if (count > capacity())
+        moveToHeap(static_cast<std::uint32_t>(count));
+}
+
 void OrderedTextMap::grow()
 {
-    const std::uint32_t newCapacity = m_heap ? m_heapCapacity * 2 : kFirstHeapEntries;
+    moveToHeap(m_heap ? m_heapCapacity * 2 : kFirstHeapEntries);
+}
+
+void OrderedTextMap::moveToHeap(std::uint32_t newCapacity)
+{
     auto* block = static_cast<Entry*>(::operator new(newCapacity * sizeof(Entry)));
     Entry* old = data();
     std::uninitialized_move(old, old + m_size, block);

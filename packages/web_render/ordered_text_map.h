@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <span>
+#include <string_view>
 #include <utility>
 
 namespace quorl {
@@ -26,6 +28,19 @@ namespace quorl {
 class OrderedTextMap {
 public:
     using Entry = std::pair<QString, QString>;
+
+    // A name and value of static storage (the rows of a builder's table of fixed declarations),
+    // with the name's bit worked out when the table is compiled.
+    struct StaticEntry {
+        std::u16string_view name;
+        std::u16string_view value;
+        std::uint64_t bit = 0;
+    };
+    [[nodiscard]] static constexpr StaticEntry fixed(std::u16string_view name,
+                                                     std::u16string_view value)
+    {
+        return {name, value, nameBitOf(name)};
+    }
 
     OrderedTextMap() noexcept = default;
     OrderedTextMap(const OrderedTextMap& other);
@@ -40,9 +55,14 @@ public:
     [[nodiscard]] QString value(QStringView name) const;
     // Puts or replaces; a replaced entry keeps its place.
     void set(const QString& name, QString value);
+    // set for every row, in order; the texts are referred to, not copied.
+    void setAll(std::span<const StaticEntry> entries);
     // Puts only when the name is absent.
     void setDefault(const QString& name, QString value);
     bool remove(QStringView name);
+    // Makes room for `count` entries at once, for a builder that knows a node gets more than fit
+    // inside the map: one block instead of a move out of the map and later doublings.
+    void reserve(std::size_t count);
 
     [[nodiscard]] std::size_t size() const { return m_size; }
     [[nodiscard]] bool empty() const { return m_size == 0; }
@@ -66,6 +86,7 @@ private:
         return m_heap ? m_heapCapacity : kInlineEntries;
     }
     [[nodiscard]] static std::uint64_t nameBit(QStringView name);
+    [[nodiscard]] static constexpr std::uint64_t nameBitOf(std::u16string_view name);
     // The entry's position, or -1; the bit is nameBit(name).
     [[nodiscard]] std::ptrdiff_t indexOf(QStringView name, std::uint64_t bit) const
     {
@@ -74,6 +95,7 @@ private:
     [[nodiscard]] std::ptrdiff_t walkFor(QStringView name) const;
     void append(const QString& name, QString value, std::uint64_t bit);
     void grow();
+    void moveToHeap(std::uint32_t capacity);
     // Destroys the entries and frees the heap block; the map is then empty and inline.
     void reset();
     // Takes other's entries; this map must be empty and inline.
@@ -91,15 +113,19 @@ private:
 // Setting is what builders do most, nearly always with a name the map lacks: the digest, the mask
 // test and the append stay in line.
 
-inline std::uint64_t OrderedTextMap::nameBit(QStringView name)
+constexpr std::uint64_t OrderedTextMap::nameBitOf(std::u16string_view name)
 {
-    const auto length = static_cast<std::size_t>(name.size());
+    const std::size_t length = name.size();
     if (length == 0)
         return 1;
-    const std::size_t digest = length * 31 + std::size_t(name[0].unicode()) * 7 +
-                               std::size_t(name[length / 2].unicode()) * 3 +
-                               std::size_t(name[length - 1].unicode());
+    const std::size_t digest = length * 31 + std::size_t(name[0]) * 7 +
+                               std::size_t(name[length / 2]) * 3 + std::size_t(name[length - 1]);
     return std::uint64_t(1) << (digest & 63);
+}
+
+inline std::uint64_t OrderedTextMap::nameBit(QStringView name)
+{
+    return nameBitOf(std::u16string_view(name.utf16(), static_cast<std::size_t>(name.size())));
 }
 
 inline const QString* OrderedTextMap::find(QStringView name) const

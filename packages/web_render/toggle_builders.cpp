@@ -15,14 +15,50 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string_view>
 
 namespace quorl {
 
 namespace {
 
 using web_builders::colourAt;
+using web_builders::colourOf;
 using web_params::key;
+
+// The parameters the value controls read, found in one walk over the element.
+enum class ControlParam : std::uint8_t {
+    value,
+    groupValue,
+    onChanged,
+    min,
+    max,
+    divisions,
+    activeColor,
+    thumbColor,
+    inactiveColor,
+    tristate,
+    checkColor,
+    shape,
+    side,
+    activeTrackColor,
+    count
+};
+
+constexpr ParamNames kControlParamNames({u"value", u"groupValue", u"onChanged", u"min", u"max",
+                                         u"divisions", u"activeColor", u"thumbColor",
+                                         u"inactiveColor", u"tristate", u"checkColor", u"shape",
+                                         u"side", u"activeTrackColor"});
+static_assert(kControlParamNames.size() == std::size_t(ControlParam::count));
+
+using ControlParams = NamedParams<ControlParam, std::size_t(ControlParam::count)>;
+
+// The parameter that holds the control's value: "value", or "groupValue" for a radio.
+ControlParam valueParam(QStringView name)
+{
+    return name == u"groupValue" ? ControlParam::groupValue : ControlParam::value;
+}
 
 enum class ControlKind { slider, checkbox, radio, toggle, cupertinoToggle };
 
@@ -44,10 +80,15 @@ double controlNumber(const QuorlElement& element, const char16_t* name, double f
     return web_builders::finiteNumberAt(element, key(name)).value_or(fallback);
 }
 
-// The user can change the control only through its change handler.
-bool enabled(const QuorlElement& element)
+double storedNumber(const Value* stored, double fallback)
 {
-    return ElementRead::hasAt(element, u"onChanged");
+    return web_builders::finiteNumberOf(stored).value_or(fallback);
+}
+
+// The user can change the control only through its change handler.
+bool enabled(const ControlParams& params)
+{
+    return params[ControlParam::onChanged] != nullptr;
 }
 
 bool sameValue(const std::optional<Value>& a, const std::optional<Value>& b)
@@ -55,30 +96,41 @@ bool sameValue(const std::optional<Value>& a, const std::optional<Value>& b)
     return a && !a->isNull() && b && *a == *b;
 }
 
-bool radioOn(const QuorlElement& element)
+bool radioOn(const ControlParams& params)
 {
-    return sameValue(ElementRead::read(element, key(u"value")),
-                     ElementRead::read(element, key(u"groupValue")));
+    return sameValue(ElementRead::readOf(params[ControlParam::value]),
+                     ElementRead::readOf(params[ControlParam::groupValue]));
 }
 
+// The outer span of a control, made first so that the control's variables go straight into its
+// styles.
 struct Shell {
+    explicit Shell(WebNodeArena& nodes)
+        : node(nodes.make(QStringLiteral("span")))
+    {}
+    [[nodiscard]] OrderedTextMap& vars() { return node->styles; }
+
+    WebNode* node;
     QString kind;
+    // "rctl " and the kind: the classes of an enabled control that is neither on nor mixed.
+    QString plainClasses;
     bool on = false;
     bool mixed = false;
-    OrderedTextMap vars;
     std::vector<WebNode*> extra;
 };
 
-WebNode* controlShell(WebNodeArena& nodes, bool isEnabled, WebNode* input, Shell shell)
+WebNode* controlShell(WebNodeArena& nodes, bool isEnabled, WebNode* input, Shell&& shell)
 {
     // One text made at once rather than grown word by word.
     const QStringView on = shell.on && !input ? QStringView(u" rctl-on") : QStringView();
     const QStringView mixed = shell.mixed && !input ? QStringView(u" rctl-mix") : QStringView();
     const QStringView disabled = !isEnabled ? QStringView(u" rctl-dis") : QStringView();
-    const QString classes = QStringLiteral("rctl ") + shell.kind + on + mixed + disabled;
-    WebNode* node = nodes.make(QStringLiteral("span"));
-    node->attributes.set(key(u"class"), classes);
-    node->styles = std::move(shell.vars);
+    WebNode* node = shell.node;
+    if (on.isEmpty() && mixed.isEmpty() && disabled.isEmpty())
+        node->attributes.set(key(u"class"), shell.plainClasses);
+    else
+        node->attributes.set(key(u"class"),
+                             QStringLiteral("rctl ") + shell.kind + on + mixed + disabled);
     node->children.reserve(input ? 2 : 1);
     if (input)
         node->children.push_back(input);
@@ -89,11 +141,11 @@ WebNode* controlShell(WebNodeArena& nodes, bool isEnabled, WebNode* input, Shell
     return node;
 }
 
-void setActive(OrderedTextMap& vars, const QuorlElement& element, const char16_t* name)
+void setActive(OrderedTextMap& vars, const ControlParams& params)
 {
-    if (!enabled(element))
+    if (!enabled(params))
         return;
-    if (std::optional<QString> active = colourAt(element, name))
+    if (std::optional<QString> active = colourOf(params[ControlParam::activeColor]))
         vars.set(key(u"--rctl-active"), *active);
 }
 
@@ -104,15 +156,14 @@ WebNode* classSpan(WebNodeArena& nodes, const char16_t* name)
     return node;
 }
 
-// The variable or expression a control's value follows, or none for a fixed value.
-std::optional<Value> boundSource(const QuorlElement& element, const QString& parameter)
+// The variable or expression a control's value follows, or null for a fixed value.
+const Value* boundSource(const Value* raw)
 {
-    std::optional<Value> raw = ElementRead::rawAt(element, parameter);
     if (!raw)
-        return std::nullopt;
-    if (quorlVariableOf(*raw) || raw->hostAs<QuorlExpressionContext>())
+        return nullptr;
+    if (ElementRead::variableOf(*raw) || ElementRead::expressionOf(*raw))
         return raw;
-    return std::nullopt;
+    return nullptr;
 }
 
 // A slider's range and value, read once for its input and its drawing.
@@ -126,13 +177,13 @@ struct SliderRange {
     double valueNumber = 0;
 };
 
-SliderRange sliderRange(const QuorlElement& element)
+SliderRange sliderRange(const ControlParams& params)
 {
     SliderRange range;
-    range.min = controlNumber(element, u"min", 0);
-    range.max = controlNumber(element, u"max", 1);
+    range.min = storedNumber(params[ControlParam::min], 0);
+    range.max = storedNumber(params[ControlParam::max], 1);
     range.minText = CssValueParser::trim(range.min);
-    range.value = ElementRead::read(element, u"value");
+    range.value = ElementRead::readOf(params[ControlParam::value]);
     const std::optional<Value> number =
         range.value ? ElementRead::parseNumber(*range.value) : std::nullopt;
     range.valueNumber =
@@ -140,47 +191,48 @@ SliderRange sliderRange(const QuorlElement& element)
     return range;
 }
 
-WebNode* sliderVisual(WebNodeArena& nodes, const QuorlElement& element, WebNode* input,
-                      const SliderRange& range)
+// `source` is what the value follows, null for a fixed value.
+WebNode* sliderVisual(WebNodeArena& nodes, const ControlParams& params, WebNode* input,
+                      const Value* source, const SliderRange& range)
 {
     const double min = range.min;
     const double max = range.max;
-    const bool isEnabled = enabled(element);
-    Shell shell;
+    const bool isEnabled = enabled(params);
+    Shell shell(nodes);
     shell.kind = QStringLiteral("rctl-sl");
-    shell.vars.set(key(u"--rctl-val"), CssValueParser::trim(range.valueNumber));
-    shell.vars.set(key(u"--rctl-min"), range.minText);
-    shell.vars.set(key(u"--rctl-span"), CssValueParser::trim(max > min ? max - min : 1));
+    shell.plainClasses = QStringLiteral("rctl rctl-sl");
+    shell.vars().set(key(u"--rctl-val"), CssValueParser::trim(range.valueNumber));
+    shell.vars().set(key(u"--rctl-min"), range.minText);
+    shell.vars().set(key(u"--rctl-span"), CssValueParser::trim(max > min ? max - min : 1));
     if (isEnabled) {
-        if (std::optional<QString> active = colourAt(element, u"activeColor"))
-            shell.vars.set(key(u"--rctl-active"), *active);
-        if (std::optional<QString> thumb = colourAt(element, u"thumbColor"))
-            shell.vars.set(key(u"--rctl-thumb-on"), *thumb);
+        if (std::optional<QString> active = colourOf(params[ControlParam::activeColor]))
+            shell.vars().set(key(u"--rctl-active"), *active);
+        if (std::optional<QString> thumb = colourOf(params[ControlParam::thumbColor]))
+            shell.vars().set(key(u"--rctl-thumb-on"), *thumb);
     }
-    if (std::optional<QString> rail = colourAt(element, u"inactiveColor"))
-        shell.vars.set(key(u"--rctl-rail"), *rail);
+    if (std::optional<QString> rail = colourOf(params[ControlParam::inactiveColor]))
+        shell.vars().set(key(u"--rctl-rail"), *rail);
     shell.extra = {classSpan(nodes, u"rctl-fill"), classSpan(nodes, u"rctl-knob")};
     WebNode* node = controlShell(nodes, isEnabled, input, std::move(shell));
     if (input) {
-        if (std::optional<Value> source = boundSource(element, key(u"value"))) {
-            Binding binding;
+        if (source) {
+            Binding& binding = node->bindings.emplace_back();
             binding.target = BindTarget::style;
             binding.name = QStringLiteral("--rctl-val");
             binding.source = *source;
-            node->bindings.push_back(std::move(binding));
         }
     }
     return node;
 }
 
-void addShapeAndSideVars(OrderedTextMap& vars, const QuorlElement& element)
+void addShapeAndSideVars(OrderedTextMap& vars, const ControlParams& params)
 {
-    if (const QuorlElementRef shape = ElementRead::objAt(element, key(u"shape"))) {
+    if (const QuorlElementRef shape = ElementRead::objOf(params[ControlParam::shape])) {
         if (std::optional<QString> radius = CssValueParser::borderRadius(
                 ElementRead::objAt(*shape, key(u"borderRadius")).get()))
             vars.set(key(u"--rctl-radius"), *radius);
     }
-    if (const QuorlElementRef side = ElementRead::objAt(element, key(u"side"))) {
+    if (const QuorlElementRef side = ElementRead::objOf(params[ControlParam::side])) {
         if (std::optional<QString> colour = colourAt(*side, u"color"))
             vars.set(key(u"--rctl-border"), *colour);
         const std::optional<Value> width = ElementRead::rawAt(*side, key(u"width"));
@@ -189,70 +241,74 @@ void addShapeAndSideVars(OrderedTextMap& vars, const QuorlElement& element)
     }
 }
 
-WebNode* checkboxVisual(WebNodeArena& nodes, const QuorlElement& element, WebNode* input)
+WebNode* checkboxVisual(WebNodeArena& nodes, const ControlParams& params, WebNode* input)
 {
-    const std::optional<Value> value = ElementRead::read(element, key(u"value"));
-    const std::optional<Value> tristate = ElementRead::rawAt(element, key(u"tristate"));
-    const bool mixed = !ElementRead::hasAt(element, key(u"value")) && tristate &&
-                       tristate->isBool() && tristate->toBool();
-    Shell shell;
+    const std::optional<Value> value = ElementRead::readOf(params[ControlParam::value]);
+    const Value* tristate = params[ControlParam::tristate];
+    const bool mixed =
+        !params[ControlParam::value] && tristate && tristate->isBool() && tristate->toBool();
+    Shell shell(nodes);
     shell.kind = QStringLiteral("rctl-cb");
+    shell.plainClasses = QStringLiteral("rctl rctl-cb");
     shell.mixed = mixed;
     shell.on = !mixed && value && value->isBool() && value->toBool();
-    setActive(shell.vars, element, u"activeColor");
-    if (std::optional<QString> check = colourAt(element, u"checkColor"))
-        shell.vars.set(key(u"--rctl-check"), *check);
-    addShapeAndSideVars(shell.vars, element);
-    return controlShell(nodes, enabled(element), input, std::move(shell));
+    setActive(shell.vars(), params);
+    if (std::optional<QString> check = colourOf(params[ControlParam::checkColor]))
+        shell.vars().set(key(u"--rctl-check"), *check);
+    addShapeAndSideVars(shell.vars(), params);
+    return controlShell(nodes, enabled(params), input, std::move(shell));
 }
 
-WebNode* radioVisual(WebNodeArena& nodes, const QuorlElement& element, WebNode* input)
+WebNode* radioVisual(WebNodeArena& nodes, const ControlParams& params, WebNode* input)
 {
-    Shell shell;
+    Shell shell(nodes);
     shell.kind = QStringLiteral("rctl-rd");
-    shell.on = radioOn(element);
-    setActive(shell.vars, element, u"activeColor");
-    return controlShell(nodes, enabled(element), input, std::move(shell));
+    shell.plainClasses = QStringLiteral("rctl rctl-rd");
+    shell.on = radioOn(params);
+    setActive(shell.vars(), params);
+    return controlShell(nodes, enabled(params), input, std::move(shell));
 }
 
-WebNode* switchVisual(WebNodeArena& nodes, const QuorlElement& element, WebNode* input,
+WebNode* switchVisual(WebNodeArena& nodes, const ControlParams& params, WebNode* input,
                       ControlKind kind)
 {
-    Shell shell;
-    shell.on = web_builders::textAt(element, key(u"value")) == u"true";
+    Shell shell(nodes);
+    shell.on = web_builders::textOf(params[ControlParam::value]) == u"true";
     if (kind == ControlKind::toggle) {
         shell.kind = QStringLiteral("rctl-sw");
-        if (std::optional<QString> track = colourAt(element, u"activeTrackColor"))
-            shell.vars.set(key(u"--rctl-track-on"), *track);
-        if (enabled(element)) {
-            if (std::optional<QString> thumb = colourAt(element, u"activeColor"))
-                shell.vars.set(key(u"--rctl-thumb-on"), *thumb);
+        shell.plainClasses = QStringLiteral("rctl rctl-sw");
+        if (std::optional<QString> track = colourOf(params[ControlParam::activeTrackColor]))
+            shell.vars().set(key(u"--rctl-track-on"), *track);
+        if (enabled(params)) {
+            if (std::optional<QString> thumb = colourOf(params[ControlParam::activeColor]))
+                shell.vars().set(key(u"--rctl-thumb-on"), *thumb);
         }
     } else {
         shell.kind = QStringLiteral("rctl-cs");
-        if (enabled(element)) {
-            if (std::optional<QString> track = colourAt(element, u"activeColor"))
-                shell.vars.set(key(u"--rctl-track-on"), *track);
+        shell.plainClasses = QStringLiteral("rctl rctl-cs");
+        if (enabled(params)) {
+            if (std::optional<QString> track = colourOf(params[ControlParam::activeColor]))
+                shell.vars().set(key(u"--rctl-track-on"), *track);
         }
     }
-    return controlShell(nodes, enabled(element), input, std::move(shell));
+    return controlShell(nodes, enabled(params), input, std::move(shell));
 }
 
-WebNode* visual(WebNodeArena& nodes, ControlKind kind, const QuorlElement& element, WebNode* input,
-                const SliderRange& range)
+WebNode* visual(WebNodeArena& nodes, ControlKind kind, const ControlParams& params, WebNode* input,
+                const Value* source, const SliderRange& range)
 {
     switch (kind) {
     case ControlKind::slider:
-        return sliderVisual(nodes, element, input, range);
+        return sliderVisual(nodes, params, input, source, range);
     case ControlKind::checkbox:
-        return checkboxVisual(nodes, element, input);
+        return checkboxVisual(nodes, params, input);
     case ControlKind::radio:
-        return radioVisual(nodes, element, input);
+        return radioVisual(nodes, params, input);
     case ControlKind::toggle:
     case ControlKind::cupertinoToggle:
         break;
     }
-    return switchVisual(nodes, element, input, kind);
+    return switchVisual(nodes, params, input, kind);
 }
 
 // The radio group of a bound group value: a variable's id, or a digest of the expression's text,
@@ -275,14 +331,14 @@ QString scriptValue(const std::optional<Value>& value)
     return jsLiteral(value.value_or(Value()));
 }
 
-void decorate(WebNode& input, ControlKind kind, const QuorlElement& element, const Value& source,
+void decorate(WebNode& input, ControlKind kind, const ControlParams& params, const Value& source,
               const SliderRange& range)
 {
     switch (kind) {
     case ControlKind::slider: {
         const double min = range.min;
         const double max = range.max;
-        const double divisions = controlNumber(element, u"divisions", 0);
+        const double divisions = storedNumber(params[ControlParam::divisions], 0);
         input.attributes.set(key(u"min"), range.minText);
         input.attributes.set(key(u"max"), CssValueParser::trim(max));
         input.attributes.set(key(u"step"), divisions > 0
@@ -296,24 +352,24 @@ void decorate(WebNode& input, ControlKind kind, const QuorlElement& element, con
                                      : min));
         input.styles.set(key(u"width"), QStringLiteral("100%"));
         input.styles.set(key(u"accent-color"),
-                         enabled(element) ? colourAt(element, u"activeColor")
-                                                .value_or(QStringLiteral("var(--primary, #6750a4)"))
-                                          : QStringLiteral("#9e9e9e"));
+                         enabled(params) ? colourOf(params[ControlParam::activeColor])
+                                               .value_or(QStringLiteral("var(--primary, #6750a4)"))
+                                         : QStringLiteral("#9e9e9e"));
         return;
     }
     case ControlKind::checkbox:
         return;
     case ControlKind::radio:
         input.attributes.set(key(u"name"), radioGroup(source));
-        if (const std::optional<Value> value = ElementRead::read(element, key(u"value"));
+        if (const std::optional<Value> value = ElementRead::readOf(params[ControlParam::value]);
             value && !value->isNull())
-            input.attributes.set(key(u"value"), web_builders::textAt(element, key(u"value")));
+            input.attributes.set(key(u"value"), web_builders::textOf(params[ControlParam::value]));
         return;
     case ControlKind::toggle:
     case ControlKind::cupertinoToggle:
         input.attributes.set(key(u"role"), QStringLiteral("switch"));
         input.styles.set(key(u"accent-color"),
-                         colourAt(element, u"activeColor")
+                         colourOf(params[ControlParam::activeColor])
                              .value_or(kind == ControlKind::toggle
                                            ? QStringLiteral("var(--primary, #6750a4)")
                                            : QStringLiteral("#34c759")));
@@ -326,45 +382,47 @@ void decorate(WebNode& input, ControlKind kind, const QuorlElement& element, con
 WebNode* WebControlBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNode*) const
 {
     const ControlKind kind = kindOf(m_className);
-    const SliderRange range = kind == ControlKind::slider ? sliderRange(element) : SliderRange();
-    const std::optional<Value> source = boundSource(element, m_config.valueParameter);
+    const ControlParams params(element, kControlParamNames);
+    const ControlParam valueName = valueParam(m_config.valueParameter);
+    const SliderRange range = kind == ControlKind::slider ? sliderRange(params) : SliderRange();
+    const Value* source = boundSource(params[valueName]);
     if (!source)
-        return visual(nodes, kind, element, nullptr, range);
+        return visual(nodes, kind, params, nullptr, nullptr, range);
 
     WebNode* input = nodes.make(QStringLiteral("input"));
+    // A slider's input holds its type, class, range, step and value.
+    input->attributes.reserve(kind == ControlKind::slider ? 6 : 4);
     input->attributes.set(key(u"type"), m_config.inputType);
     input->attributes.set(key(u"class"), QStringLiteral("rctl-in"));
     const bool checkedProperty = m_config.htmlProperty == u"checked";
     if (checkedProperty) {
-        const std::optional<Value> value = ElementRead::read(element, m_config.valueParameter);
-        const bool on = kind == ControlKind::radio ? radioOn(element)
+        const std::optional<Value> value = ElementRead::readOf(params[valueName]);
+        const bool on = kind == ControlKind::radio ? radioOn(params)
                                                    : value && value->isBool() && value->toBool();
         if (on)
             input->attributes.set(key(u"checked"), QStringLiteral("checked"));
     }
     // The value binding and the change handler.
     input->bindings.reserve(2);
-    Binding binding;
+    Binding& binding = input->bindings.emplace_back();
     binding.target = BindTarget::attribute;
     binding.name = m_config.htmlProperty;
     binding.source = *source;
     binding.coerce = checkedProperty ? QStringLiteral("flag") : QStringLiteral("prop");
     if (kind == ControlKind::radio)
         binding.valueWrapper = QStringLiteral("($1 === ") +
-                               scriptValue(ElementRead::read(element, key(u"value"))) + u')';
-    input->bindings.push_back(std::move(binding));
-    if (!enabled(element))
+                               scriptValue(ElementRead::readOf(params[ControlParam::value])) + u')';
+    if (!enabled(params))
         input->attributes.set(key(u"disabled"), QStringLiteral("disabled"));
-    if (ElementRead::cbAt(element, key(u"onChanged"))) {
-        Binding change;
+    if (ElementRead::cbOf(params[ControlParam::onChanged])) {
+        Binding& change = input->bindings.emplace_back();
         change.target = BindTarget::event;
         change.name = m_config.changeEvent;
-        change.source = *ElementRead::rawAt(element, key(u"onChanged"));
+        change.source = *params[ControlParam::onChanged];
         change.coerce = m_config.coercion;
-        input->bindings.push_back(std::move(change));
     }
-    decorate(*input, kind, element, *source, range);
-    return visual(nodes, kind, element, input, range);
+    decorate(*input, kind, params, *source, range);
+    return visual(nodes, kind, params, input, source, range);
 }
 
 WebNode* CupertinoSliderWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,

@@ -51,6 +51,36 @@ TEST_F(ElementReadTest, ReadersByKind)
     EXPECT_FALSE(ElementRead::hasAt(box, u"nope"_qs));
 }
 
+enum class ProbeName : std::uint8_t { lit, flag, missing, obj, e, name8, count };
+
+constexpr ParamNames kProbeNames({u"lit", u"flag", u"missing", u"obj", u"e", u"name8"});
+
+// The stored values one walk finds are those the per-name lookup finds: for an element with few
+// parameters (walked by name) and with many (found through the map's index), names of one size and
+// first character told apart, absent names and positional values left out.
+TEST_F(ElementReadTest, NamedParamsFindWhatEachLookupFinds)
+{
+    for (const int extra : {0, 20}) {
+        QString markup = u"Box 'first' 12 lit:' 12 ' flag:true e:{1 + 1} name1:1 name8:8"_qs;
+        for (int i = 0; i < extra; ++i)
+            markup += u" more%1:%1"_qs.arg(i);
+        parse(markup + u"\n  #obj a:1"_qs);
+        QuorlElement& box = *top(0);
+        const NamedParams<ProbeName, std::size_t(ProbeName::count)> found(box, kProbeNames);
+        const char16_t* names[] = {u"lit", u"flag", u"missing", u"obj", u"e", u"name8"};
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            EXPECT_EQ(found[ProbeName(i)], ElementRead::stored(box, names[i]))
+                << QString::fromUtf16(names[i]).toStdString() << " with " << extra;
+        EXPECT_EQ(found[ProbeName::missing], nullptr);
+        EXPECT_EQ(ElementRead::strOf(found[ProbeName::lit]), u" 12 "_qs);
+        EXPECT_EQ(ElementRead::doubleOf(found[ProbeName::name8]), 8.0);
+        EXPECT_EQ(ElementRead::readOf(found[ProbeName::e]), Value(2));
+        EXPECT_NE(ElementRead::objOf(found[ProbeName::obj]), nullptr);
+        EXPECT_EQ(ElementRead::strOf(found[ProbeName::missing]), std::nullopt);
+        EXPECT_EQ(ElementRead::readOf(found[ProbeName::missing]), std::nullopt);
+    }
+}
+
 TEST_F(ElementReadTest, AssetUrlsReportProjectFilesToTheHook)
 {
     QStringList used;

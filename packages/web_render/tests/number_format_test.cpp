@@ -10,6 +10,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace quorl {
 namespace {
@@ -96,6 +97,43 @@ TEST(WebNumberTest, WholeNumbersPrintAsTheShortestSearchDoes)
     text += u'!';
     EXPECT_EQ(text, u"12px!");
     EXPECT_EQ(WebNumber::pixels(12), u"12px");
+}
+
+// Numbers of a few decimals take a short way to their text as well: it must print what the
+// shortest-digit search prints for every number of up to four decimals near zero and near the
+// edge of the short way, for sums that miss their decimal (0.1 + 0.2), for the neighbours of
+// short decimals, and for random doubles.
+TEST(WebNumberTest, FewDecimalsPrintAsTheShortestSearchDoes)
+{
+    std::vector<double> values;
+    for (int n = -20000; n <= 20000; ++n) {
+        values.push_back(n / 10.0);
+        values.push_back(n / 100.0);
+        values.push_back(n / 1000.0);
+        values.push_back(n / 10000.0);
+    }
+    for (const double edge : {2147483647.0, 2147483648.0, 1e9, 123456789.0}) {
+        for (int n = 1; n < 1000; n += 7) {
+            values.push_back(edge + n / 1000.0);
+            values.push_back(-edge - n / 100.0);
+        }
+    }
+    values.insert(values.end(), {0.1 + 0.2, 1.0 / 3, 2.0 / 3, 0.7 * 3, 1e-7, 5e-324, 1e-3, 0.0005,
+                                 std::nextafter(2.5, 3.0), std::nextafter(0.1, 0.0),
+                                 std::nextafter(12.345, 13.0), -std::nextafter(0.38, 1.0)});
+    std::mt19937_64 random(56);
+    std::uniform_real_distribution<double> spread(-5000.0, 5000.0);
+    for (int i = 0; i < 20000; ++i) {
+        const double value = spread(random);
+        values.push_back(value);
+        values.push_back(std::round(value * 100) / 100);
+    }
+    for (const double value : values) {
+        const QString expected = formatShortestDouble(value);
+        ASSERT_EQ(WebNumber::shortest(value), expected) << expected.toStdString();
+        ASSERT_EQ(WebNumber::pixels(value), expected + QStringLiteral("px"))
+            << expected.toStdString();
+    }
 }
 
 // The browser's shortest text of every reference number, with the unit behind it.

@@ -103,6 +103,34 @@ TEST_P(OrderedTextMapSizes, CopiesAreDeepAndMovesLeaveAnEmptyMap)
     EXPECT_EQ(target.size(), std::size_t(count + 1));
 }
 
+// Rows of static text set all at once behave as the same rows set one by one: new names go to the
+// end, a name the map holds keeps its place with the new value, lookups find every row, and the map
+// grows past its inline room and past a reserved block.
+TEST_P(OrderedTextMapSizes, FixedRowsSetAsOneByOne)
+{
+    static constexpr OrderedTextMap::StaticEntry rows[] = {
+        OrderedTextMap::fixed(u"n1", u"one"),   OrderedTextMap::fixed(u"width", u"100%"),
+        OrderedTextMap::fixed(u"n0", u"zero"),  OrderedTextMap::fixed(u"color", u"red"),
+        OrderedTextMap::fixed(u"margin", u"0"), OrderedTextMap::fixed(u"", u"empty")};
+    OrderedTextMap bulk = numbered(GetParam());
+    OrderedTextMap single = numbered(GetParam());
+    if (GetParam() % 2 == 1)
+        bulk.reserve(std::size_t(GetParam()) + 2);
+    bulk.setAll(rows);
+    for (const OrderedTextMap::StaticEntry& row : rows)
+        single.set(QString::fromUtf16(row.name.data(), qsizetype(row.name.size())),
+                   QString::fromUtf16(row.value.data(), qsizetype(row.value.size())));
+    EXPECT_EQ(entriesOf(bulk), entriesOf(single));
+    EXPECT_EQ(bulk.value(u"color"), u"red");
+    EXPECT_EQ(bulk.value(u""), u"empty");
+    EXPECT_TRUE(bulk.remove(u"width"));
+    EXPECT_FALSE(bulk.contains(u"width"));
+    // A fixed text changed through the map is a copy of its own.
+    bulk.set(u"margin"_qs, bulk.value(u"margin") + u"px");
+    EXPECT_EQ(bulk.value(u"margin"), u"0px");
+    EXPECT_EQ(rows[4].value, std::u16string_view(u"0"));
+}
+
 INSTANTIATE_TEST_SUITE_P(InlineAndHeap, OrderedTextMapSizes,
                          ::testing::Values(0, 1, 3, 4, 5, 8, 9, 17, 40));
 
