@@ -60,6 +60,22 @@ constexpr SmallWholeTexts makeSmallWholeTexts()
 
 constexpr SmallWholeTexts kSmallWholeTexts = makeSmallWholeTexts();
 
+// The sign, then the characters of `reversed` (written last first) in reading order, then the
+// suffix (of static storage).
+QString textOfReversedDigits(bool negative, const char16_t* reversed, int length,
+                             const char16_t* suffix, qsizetype suffixLength)
+{
+    QString text(qsizetype(negative) + length + suffixLength, Qt::Uninitialized);
+    QChar* out = text.data();
+    if (negative)
+        *out++ = u'-';
+    for (int i = length - 1; i >= 0; --i)
+        *out++ = QChar(reversed[i]);
+    for (qsizetype i = 0; i < suffixLength; ++i)
+        *out++ = QChar(suffix[i]);
+    return text;
+}
+
 // The digits of a whole number, followed by the suffix (of static storage).
 QString wholeText(std::int64_t whole, const char16_t* suffix, qsizetype suffixLength)
 {
@@ -79,15 +95,7 @@ QString wholeText(std::int64_t whole, const char16_t* suffix, qsizetype suffixLe
         reversed[length++] = char16_t(u'0' + rest % 10);
         rest /= 10;
     } while (rest > 0);
-    QString text(qsizetype(negative) + length + suffixLength, Qt::Uninitialized);
-    QChar* out = text.data();
-    if (negative)
-        *out++ = u'-';
-    for (int i = length - 1; i >= 0; --i)
-        *out++ = QChar(reversed[i]);
-    for (qsizetype i = 0; i < suffixLength; ++i)
-        *out++ = QChar(suffix[i]);
-    return text;
+    return textOfReversedDigits(negative, reversed, length, suffix, suffixLength);
 }
 
 // Numbers of one to three decimals below 2^31 in magnitude (a step of 2.5, an opacity of 0.38, a
@@ -132,15 +140,7 @@ QString shortDecimalText(std::int64_t scaled, int decimals, const char16_t* suff
         reversed[length++] = char16_t(u'0' + rest % 10);
         rest /= 10;
     } while (rest > 0);
-    QString text(qsizetype(negative) + length + suffixLength, Qt::Uninitialized);
-    QChar* out = text.data();
-    if (negative)
-        *out++ = u'-';
-    for (int i = length - 1; i >= 0; --i)
-        *out++ = QChar(reversed[i]);
-    for (qsizetype i = 0; i < suffixLength; ++i)
-        *out++ = QChar(suffix[i]);
-    return text;
+    return textOfReversedDigits(negative, reversed, length, suffix, suffixLength);
 }
 
 QString removeTrailingZeros(QString text)
