@@ -1,5 +1,6 @@
 #include "base/json.h"
 
+#include "base/json_embedded_scan.h"
 #include "base/json_reporting_reader.h"
 #include "base/text_pool.h"
 #include "base/value_map.h"
@@ -368,9 +369,9 @@ Result<PaddedUtf8> paddedUtf8Of(QStringView text)
         return loneSurrogateError(afterByteOrderMark, lone);
     QStringEncoder encoder(QStringEncoder::Utf8);
     PaddedUtf8 utf8;
-    utf8.buffer = QByteArray(encoder.requiredSpace(text.size()) +
-                                 qsizetype(simdjson::SIMDJSON_PADDING),
-                             Qt::Uninitialized);
+    utf8.buffer =
+        QByteArray(encoder.requiredSpace(text.size()) + qsizetype(simdjson::SIMDJSON_PADDING),
+                   Qt::Uninitialized);
     const char* const end = encoder.appendToBuffer(utf8.buffer.data(), text);
     utf8.text =
         std::string_view(utf8.buffer.constData(), std::size_t(end - utf8.buffer.constData()));
@@ -439,21 +440,14 @@ Result<Value> decodeEmbeddedFromDocument(dom::element root, QStringView embedded
     return decodeUtf8(*embedded, /*padded=*/false);
 }
 
-} // namespace
-
-Result<Value> decodeJson(QStringView text)
+// The embedded read of any outer document: converted to UTF-8 and parsed whole.
+Result<Value> decodeEmbeddedInGeneral(QStringView text, QStringView embeddedKey,
+                                      const std::function<bool(const ValueMap&)>& accept)
 {
     TRY_ASSIGN(utf8, paddedUtf8Of(text));
-    return decodeUtf8(utf8.text, /*padded=*/true);
-}
-
-Result<Value> decodeJsonEmbedded(QStringView text, QStringView embeddedKey,
-                                 const std::function<bool(const ValueMap&)>& accept)
-{
-    TRY_ASSIGN(utf8, paddedUtf8Of(text));
-    const std::string_view afterByteOrderMark =
-        utf8.text.starts_with(kUtf8ByteOrderMark) ? utf8.text.substr(kUtf8ByteOrderMark.size())
-                                                  : utf8.text;
+    const std::string_view afterByteOrderMark = utf8.text.starts_with(kUtf8ByteOrderMark)
+                                                    ? utf8.text.substr(kUtf8ByteOrderMark.size())
+                                                    : utf8.text;
     dom::parser& parser = threadEnvelopeParser();
     dom::element root;
     if (parser.parse(afterByteOrderMark.data(), afterByteOrderMark.size(), false).get(root) !=
@@ -465,6 +459,58 @@ Result<Value> decodeJsonEmbedded(QStringView text, QStringView embeddedKey,
     Result<Value> value = decodeEmbeddedFromDocument(root, embeddedKey, accept);
     releaseIfHuge(parser);
     return value;
+}
+
+// The buffer the carried member is unescaped into, kept for the thread's next read as the
+// parser's buffers are. A read takes it for the time it reads, so a read started inside `accept`
+// gets a buffer of its own.
+QByteArray& threadEmbeddedRoom()
+{
+    thread_local QByteArray room;
+    return room;
+}
+
+// The embedded read of an outer document the scan takes apart: the carried member's text goes to
+// the parser as the scan unescaped it, and only the small object of the other members is parsed
+// besides. Nothing when the scan turns the document down or the other members do not decode; the
+// general read then says what is wrong.
+std::optional<Result<Value>>
+decodeScannedEmbedded(QStringView text, QStringView embeddedKey,
+                      const std::function<bool(const ValueMap&)>& accept, QByteArray& room)
+{
+    std::optional<EmbeddedJsonScan> scan =
+        scanEmbeddedJson(text, embeddedKey, room, qsizetype(simdjson::SIMDJSON_PADDING));
+    if (!scan)
+        return std::nullopt;
+    Result<Value> others = decodeJson(scan->others);
+    if (!others || !others->isMap())
+        return std::nullopt;
+    if (!accept(*others->toMap()))
+        return embeddedError(QStringLiteral("the document was turned down"));
+    if (!scan->embedded)
+        return embeddedError(QStringLiteral("the member is missing or not text"));
+    return decodeUtf8(*scan->embedded, /*padded=*/true);
+}
+
+} // namespace
+
+Result<Value> decodeJson(QStringView text)
+{
+    TRY_ASSIGN(utf8, paddedUtf8Of(text));
+    return decodeUtf8(utf8.text, /*padded=*/true);
+}
+
+Result<Value> decodeJsonEmbedded(QStringView text, QStringView embeddedKey,
+                                 const std::function<bool(const ValueMap&)>& accept)
+{
+    constexpr qsizetype kMaxKeptRoomBytes = qsizetype(16) << 20;
+    QByteArray room = std::exchange(threadEmbeddedRoom(), QByteArray());
+    std::optional<Result<Value>> scanned = decodeScannedEmbedded(text, embeddedKey, accept, room);
+    if (room.size() <= kMaxKeptRoomBytes)
+        threadEmbeddedRoom() = std::move(room);
+    if (scanned)
+        return std::move(*scanned);
+    return decodeEmbeddedInGeneral(text, embeddedKey, accept);
 }
 
 Result<Value> decodeJsonUtf8(QByteArrayView utf8)

@@ -1,0 +1,477 @@
+#include "base/json_embedded_scan.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quorl {
+
+namespace {
+
+// UTF-8 written into a buffer whose size is its capacity. Before each step the writer makes sure
+// of kStepRoom free bytes, which covers a whole bulk step or one character, so the steps
+// themselves never check.
+class Utf8Writer {
+public:
+    static constexpr qsizetype kStepRoom = 64;
+
+    Utf8Writer(QByteArray& room, qsizetype written)
+        : m_room(room)
+        , m_written(written)
+    {
+        ensureRoom(kStepRoom);
+    }
+
+    void ensureRoom(qsizetype bytes)
+    {
+        if (m_room.size() - m_written < bytes)
+            m_room.resize(std::max(m_room.size() * 2, m_written + bytes));
+        m_cursor = m_room.data() + m_written;
+    }
+
+    char* cursor() { return m_cursor; }
+    // For a loop that writes through a pointer of its own: the last position at which a step
+    // has room, until the buffer grows.
+    char* stepLimit() { return m_room.data() + (m_room.size() - kStepRoom); }
+    void setCursor(char* cursor)
+    {
+        m_written = cursor - m_room.data();
+        m_cursor = cursor;
+    }
+    // Makes room for a step after `cursor` and gives the same position in the grown buffer.
+    char* grownFrom(char* cursor)
+    {
+        setCursor(cursor);
+        ensureRoom(kStepRoom);
+        return m_cursor;
+    }
+    void put(char byte)
+    {
+        *m_cursor++ = byte;
+        ++m_written;
+    }
+    void putCodePoint(std::uint32_t codePoint)
+    {
+        if (codePoint < 0x80) {
+            put(char(codePoint));
+        } else if (codePoint < 0x800) {
+            put(char(0xC0 | (codePoint >> 6)));
+            put(char(0x80 | (codePoint & 0x3F)));
+        } else if (codePoint < 0x10000) {
+            put(char(0xE0 | (codePoint >> 12)));
+            put(char(0x80 | ((codePoint >> 6) & 0x3F)));
+            put(char(0x80 | (codePoint & 0x3F)));
+        } else {
+            put(char(0xF0 | (codePoint >> 18)));
+            put(char(0x80 | ((codePoint >> 12) & 0x3F)));
+            put(char(0x80 | ((codePoint >> 6) & 0x3F)));
+            put(char(0x80 | (codePoint & 0x3F)));
+        }
+    }
+    qsizetype written() const { return m_written; }
+
+private:
+    QByteArray& m_room;
+    qsizetype m_written;
+    char* m_cursor = nullptr;
+};
+
+bool isHighSurrogateUnit(std::uint32_t unit)
+{
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogateUnit(std::uint32_t unit)
+{
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+// The four hexadecimal digits at `units`, or nothing.
+std::optional<std::uint32_t> hexQuad(const char16_t* units)
+{
+    std::uint32_t value = 0;
+    for (int k = 0; k < 4; ++k) {
+        const char16_t unit = units[k];
+        std::uint32_t digit = 0;
+        if (unit >= u'0' && unit <= u'9')
+            digit = unit - u'0';
+        else if (unit >= u'a' && unit <= u'f')
+            digit = unit - u'a' + 10;
+        else if (unit >= u'A' && unit <= u'F')
+            digit = unit - u'A' + 10;
+        else
+            return std::nullopt;
+        value = (value << 4) | digit;
+    }
+    return value;
+}
+
+// The escape at `at` (its backslash) written out; advances `at` past it. A \u escape of a high
+// surrogate must be followed by one of a low surrogate, and a low one may not stand alone.
+bool writeEscape(const char16_t*& at, const char16_t* end, Utf8Writer& out)
+{
+    if (end - at < 2)
+        return false;
+    char plain = 0;
+    switch (at[1]) {
+    case u'"':
+        plain = '"';
+        break;
+    case u'\\':
+        plain = '\\';
+        break;
+    case u'/':
+        plain = '/';
+        break;
+    case u'b':
+        plain = '\b';
+        break;
+    case u'f':
+        plain = '\f';
+        break;
+    case u'n':
+        plain = '\n';
+        break;
+    case u'r':
+        plain = '\r';
+        break;
+    case u't':
+        plain = '\t';
+        break;
+    case u'u': {
+        constexpr std::ptrdiff_t kEscapeUnits = 6;
+        std::optional<std::uint32_t> codePoint =
+            end - at >= kEscapeUnits ? hexQuad(at + 2) : std::nullopt;
+        if (!codePoint || isLowSurrogateUnit(*codePoint))
+            return false;
+        at += kEscapeUnits;
+        if (isHighSurrogateUnit(*codePoint)) {
+            const bool lowFollows = end - at >= kEscapeUnits && at[0] == u'\\' && at[1] == u'u';
+            const std::optional<std::uint32_t> low = lowFollows ? hexQuad(at + 2) : std::nullopt;
+            if (!low || !isLowSurrogateUnit(*low))
+                return false;
+            codePoint = 0x10000 + ((*codePoint - 0xD800) << 10) + (*low - 0xDC00);
+            at += kEscapeUnits;
+        }
+        out.putCodePoint(*codePoint);
+        return true;
+    }
+    default:
+        return false;
+    }
+    out.put(plain);
+    at += 2;
+    return true;
+}
+
+// One unit, an escape or a surrogate pair at `at`, which is not the closing quote; advances `at`.
+bool writeCharacter(const char16_t*& at, const char16_t* end, Utf8Writer& out)
+{
+    const std::uint32_t unit = *at;
+    if (unit == u'\\')
+        return writeEscape(at, end, out);
+    // JSON text holds no raw control characters.
+    if (unit < 0x20)
+        return false;
+    if (isHighSurrogateUnit(unit)) {
+        if (end - at < 2 || !isLowSurrogateUnit(at[1]))
+            return false;
+        out.putCodePoint(0x10000 + ((unit - 0xD800) << 10) + (std::uint32_t(at[1]) - 0xDC00));
+        at += 2;
+        return true;
+    }
+    if (isLowSurrogateUnit(unit))
+        return false;
+    out.putCodePoint(unit);
+    ++at;
+    return true;
+}
+
+#if defined(__SSE2__)
+// Sixteen units a step: they are narrowed to bytes and stored whole, and the writer advances over
+// the plain ASCII ones before the first that needs a look of its own (a quote, a backslash, a
+// control character or anything beyond ASCII). Narrowing saturates, so every unit beyond ASCII
+// becomes a byte that the test below catches: 0x80 to 0x7FFF a byte of 0x80 or more, 0x8000 and
+// above (negative as signed) a zero byte.
+constexpr std::ptrdiff_t kBulkUnits = 16;
+
+// How many of the sixteen units at `at` are plain ASCII before the first that is not; they have
+// been written to `out`.
+int copyPlainUnits(const char16_t* at, char* out)
+{
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8));
+    const __m128i bytes = _mm_packus_epi16(low, high);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+    // Bytes of 0x80 and more are negative as signed, so one signed compare finds them and the
+    // control characters.
+    const __m128i notPlain = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
+                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
+                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
+    const auto mask = unsigned(_mm_movemask_epi8(notPlain));
+    return mask == 0 ? int(kBulkUnits) : std::countr_zero(mask);
+}
+#endif
+
+// What the escapes of one character stand for, by the character after the backslash; 0 for the
+// \u escape and for characters that escape nothing.
+constexpr std::array<char, 128> kSimpleEscapes = [] {
+    std::array<char, 128> table{};
+    table['"'] = '"';
+    table['\\'] = '\\';
+    table['/'] = '/';
+    table['b'] = '\b';
+    table['f'] = '\f';
+    table['n'] = '\n';
+    table['r'] = '\r';
+    table['t'] = '\t';
+    return table;
+}();
+
+// Unescapes the string whose units start at `at` into `writer`; on success `at` is past its
+// closing quote. The loop keeps its positions in locals and handles the escapes of one character
+// itself: in a JSON document carried as text every quote is escaped, one every few units.
+bool unescapeString(const char16_t*& at, const char16_t* end, Utf8Writer& writer)
+{
+    const char16_t* in = at;
+    char* out = writer.cursor();
+    char* limit = writer.stepLimit();
+    while (true) {
+        if (out > limit) {
+            out = writer.grownFrom(out);
+            limit = writer.stepLimit();
+        }
+#if defined(__SSE2__)
+        if (end - in >= kBulkUnits) {
+            const int plain = copyPlainUnits(in, out);
+            in += plain;
+            out += plain;
+            if (plain == kBulkUnits)
+                continue;
+        }
+#endif
+        if (in == end)
+            return false;
+        const char16_t unit = *in;
+        if (unit == u'"')
+            break;
+        if (unit == u'\\' && end - in >= 2 && in[1] < 0x80 && kSimpleEscapes[in[1]] != 0) {
+            *out++ = kSimpleEscapes[in[1]];
+            in += 2;
+            continue;
+        }
+        writer.setCursor(out);
+        if (!writeCharacter(in, end, writer))
+            return false;
+        out = writer.cursor();
+    }
+    writer.setCursor(out);
+    at = in + 1;
+    return true;
+}
+
+bool isJsonSpace(char16_t unit)
+{
+    return unit == u' ' || unit == u'\n' || unit == u'\r' || unit == u'\t';
+}
+
+// Reads the outer object one member at a time. Values other than the carried member are only
+// delimited here: decoding the object of the other members checks them.
+class EmbeddedScanner {
+public:
+    EmbeddedScanner(QStringView text, QStringView embeddedKey, QByteArray& utf8Room,
+                    qsizetype paddingBytes)
+        : m_at(text.utf16())
+        , m_end(text.utf16() + text.size())
+        , m_key(embeddedKey)
+        , m_room(utf8Room)
+        , m_paddingBytes(paddingBytes)
+    {}
+
+    std::optional<EmbeddedJsonScan> scan()
+    {
+        if (m_at < m_end && *m_at == u'\xFEFF')
+            ++m_at;
+        if (!expect(u'{'))
+            return std::nullopt;
+        m_result.others = QStringLiteral("{");
+        skipSpace();
+        if (m_at < m_end && *m_at == u'}') {
+            ++m_at;
+        } else if (!scanMembers()) {
+            return std::nullopt;
+        }
+        skipSpace();
+        if (m_at != m_end)
+            return std::nullopt;
+        m_result.others += u'}';
+        if (m_embeddedBytes) {
+            Utf8Writer padding(m_room, *m_embeddedBytes);
+            padding.ensureRoom(m_paddingBytes);
+            m_result.embedded = std::string_view(m_room.constData(), std::size_t(*m_embeddedBytes));
+        }
+        return std::move(m_result);
+    }
+
+private:
+    bool scanMembers()
+    {
+        bool first = true;
+        while (true) {
+            skipSpace();
+            const char16_t* const memberStart = m_at;
+            std::optional<QStringView> name = plainKey();
+            if (!name || !expect(u':'))
+                return false;
+            skipSpace();
+            if (*name == m_key) {
+                if (!embeddedText())
+                    return false;
+            } else {
+                if (!skipValue())
+                    return false;
+                if (!first)
+                    m_result.others += u',';
+                m_result.others.append(QStringView(memberStart, m_at));
+                first = false;
+            }
+            skipSpace();
+            if (m_at == m_end)
+                return false;
+            const char16_t separator = *m_at++;
+            if (separator == u'}')
+                return true;
+            if (separator != u',')
+                return false;
+        }
+    }
+
+    // A key without escapes; a key with them is left to the general reader, which knows what
+    // it stands for.
+    std::optional<QStringView> plainKey()
+    {
+        if (m_at == m_end || *m_at != u'"')
+            return std::nullopt;
+        const char16_t* const start = ++m_at;
+        while (m_at < m_end && *m_at != u'"') {
+            if (*m_at == u'\\' || *m_at < 0x20)
+                return std::nullopt;
+            ++m_at;
+        }
+        if (m_at == m_end)
+            return std::nullopt;
+        return QStringView(start, m_at++);
+    }
+
+    // The carried member's text; a repeated one takes the last.
+    bool embeddedText()
+    {
+        if (m_at == m_end || *m_at != u'"')
+            return false;
+        ++m_at;
+        Utf8Writer out(m_room, 0);
+        // Most texts are ASCII, one byte a unit: room for the rest of the object and the padding
+        // after it is mostly all the text needs.
+        out.ensureRoom((m_end - m_at) + m_paddingBytes);
+        if (!unescapeString(m_at, m_end, out))
+            return false;
+        m_embeddedBytes = out.written();
+        return true;
+    }
+
+    bool skipValue()
+    {
+        if (m_at == m_end)
+            return false;
+        if (*m_at == u'"')
+            return skipString();
+        if (*m_at == u'[' || *m_at == u'{')
+            return skipCollection();
+        const char16_t* const start = m_at;
+        while (m_at < m_end && !isJsonSpace(*m_at) && *m_at != u',' && *m_at != u'}' &&
+               *m_at != u']')
+            ++m_at;
+        return m_at != start;
+    }
+
+    bool skipString()
+    {
+        ++m_at;
+        while (m_at < m_end && *m_at != u'"')
+            m_at += *m_at == u'\\' ? 2 : 1;
+        if (m_at >= m_end)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    // Brackets are only counted: whether they match is checked when the others are decoded.
+    bool skipCollection()
+    {
+        std::size_t depth = 0;
+        while (m_at < m_end) {
+            const char16_t unit = *m_at;
+            if (unit == u'"') {
+                if (!skipString())
+                    return false;
+                continue;
+            }
+            ++m_at;
+            if (unit == u'[' || unit == u'{') {
+                ++depth;
+            } else if (unit == u']' || unit == u'}') {
+                if (--depth == 0)
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    void skipSpace()
+    {
+        while (m_at < m_end && isJsonSpace(*m_at))
+            ++m_at;
+    }
+
+    bool expect(char16_t unit)
+    {
+        skipSpace();
+        if (m_at == m_end || *m_at != unit)
+            return false;
+        ++m_at;
+        return true;
+    }
+
+    const char16_t* m_at;
+    const char16_t* const m_end;
+    const QStringView m_key;
+    QByteArray& m_room;
+    const qsizetype m_paddingBytes;
+    EmbeddedJsonScan m_result;
+    std::optional<qsizetype> m_embeddedBytes;
+};
+
+} // namespace
+
+std::optional<EmbeddedJsonScan> scanEmbeddedJson(QStringView text, QStringView embeddedKey,
+                                                 QByteArray& utf8Room, qsizetype paddingBytes)
+{
+    return EmbeddedScanner(text, embeddedKey, utf8Room, paddingBytes).scan();
+}
+
+std::optional<qsizetype> unescapeJsonStringToUtf8(QStringView text, QByteArray& out)
+{
+    const char16_t* at = text.utf16();
+    const char16_t* const end = at + text.size();
+    Utf8Writer writer(out, 0);
+    if (!unescapeString(at, end, writer))
+        return std::nullopt;
+    out.resize(writer.written());
+    return qsizetype(at - text.utf16());
+}
+
+} // namespace quorl
