@@ -63,6 +63,18 @@ qsizetype utf8ToUtf16(std::string_view utf8, char16_t* out)
     return out - start;
 }
 
+// Keys are short: comparing them here costs less than a call to memcmp.
+bool sameKeyBytes(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 // Builds the Value of a document the fast parser has read and validated.
 //
 // Texts are packed into a TextPool, and every distinct short key is converted once: objects in a
@@ -144,7 +156,9 @@ private:
         // The parser counts up to 0xFFFFFF items; beyond that the list grows as it goes.
         list->reserve(array.size());
         for (dom::element item : array) {
-            list->push_back(build(item, depth + 1));
+            // Made in its place in the list, not moved there.
+            const auto makeItem = [&] { return build(item, depth + 1); };
+            list->emplace_back(ValueMadeInPlace<const decltype(makeItem)>{makeItem});
             if (m_tooDeep)
                 break;
         }
@@ -168,14 +182,15 @@ private:
             const KeyText& name = key(member.key, position++);
             const QChar* const address = name.text.constData();
             keysShared = keysShared && name.shared && sharedKeyCount < kMaxKeysToldApart;
-            Value keyValue(name.text);
-            Value value = build(member.value, depth + 1);
+            const auto makeValue = [&] { return build(member.value, depth + 1); };
             if (keysShared && !holdsAddress(sharedKeys, sharedKeyCount, address)) {
                 sharedKeys[sharedKeyCount++] = address;
-                map->insertNew(std::move(keyValue), std::move(value));
+                // The key is copied before the value reads keys of its own.
+                map->insertNewMade([&] { return Value(name.text); }, makeValue);
             } else {
                 // A repeated key keeps its first position and takes the last value.
-                map->insert(std::move(keyValue), std::move(value));
+                Value keyValue(name.text);
+                map->insert(std::move(keyValue), makeValue());
             }
             if (m_tooDeep)
                 break;
@@ -212,7 +227,7 @@ private:
             return m_farKey;
         }
         RecentKey& recent = m_recentKeys[position];
-        if (!recent.used || recent.utf8 != utf8)
+        if (!recent.used || !sameKeyBytes(recent.utf8, utf8))
             recent = {true, utf8, sharedKey(utf8)};
         return recent.key;
     }
