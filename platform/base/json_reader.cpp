@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -63,16 +64,34 @@ qsizetype utf8ToUtf16(std::string_view utf8, char16_t* out)
     return out - start;
 }
 
-// Keys are short: comparing them here costs less than a call to memcmp.
+template <class Word> Word wordAt(const char* bytes)
+{
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Keys are short: comparing them a word or two at a time here costs less than a call to memcmp.
+// Two words that may overlap cover every length between one word and two.
 bool sameKeyBytes(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size())
+    const std::size_t size = a.size();
+    if (size != b.size())
         return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i] != b[i])
-            return false;
+    const char* const x = a.data();
+    const char* const y = b.data();
+    if (size >= 8) {
+        for (std::size_t i = 0; i + 8 < size; i += 8) {
+            if (wordAt<std::uint64_t>(x + i) != wordAt<std::uint64_t>(y + i))
+                return false;
+        }
+        return wordAt<std::uint64_t>(x + size - 8) == wordAt<std::uint64_t>(y + size - 8);
     }
-    return true;
+    if (size >= 4) {
+        return wordAt<std::uint32_t>(x) == wordAt<std::uint32_t>(y) &&
+               wordAt<std::uint32_t>(x + size - 4) == wordAt<std::uint32_t>(y + size - 4);
+    }
+    return size == 0 || (x[0] == y[0] && x[size / 2] == y[size / 2] && x[size - 1] == y[size - 1]);
 }
 
 // Builds the Value of a document the fast parser has read and validated.

@@ -482,6 +482,21 @@ TEST(JsonReader, ObjectsOfAListWithTheirOwnKeysAtEachPosition)
                   uR"(":14},{"":16}])"_qs);
 }
 
+TEST(JsonReader, KeysOfOneLengthThatDifferInOneCharacterStayApart)
+{
+    // The key at a position is compared with the one at that position in the object before:
+    // every length up to a few words, and a difference at every place in the key.
+    for (int length = 1; length <= 20; ++length) {
+        const QString first(length, u'k');
+        for (int place = 0; place < length; ++place) {
+            QString second = first;
+            second[place] = u'x';
+            const QString text = u"[{\""_qs + first + u"\":1},{\""_qs + second + u"\":2}]"_qs;
+            EXPECT_EQ(compact(decoded(text)), text) << text.toStdString();
+        }
+    }
+}
+
 TEST(JsonReader, RepeatedKeysFoundWhateverTheirKind)
 {
     // Repeats among nested objects at the same positions, long keys the reader does not share,
