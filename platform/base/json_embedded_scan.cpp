@@ -7,6 +7,9 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+// The SSSE3 step below is compiled for that extension alone and runs only where the processor
+// has it.
+#include <tmmintrin.h>
 #endif
 
 namespace quorl {
@@ -199,22 +202,100 @@ bool writeCharacter(const char16_t*& at, const char16_t* end, Utf8Writer& out)
 // above (negative as signed) a zero byte.
 constexpr std::ptrdiff_t kBulkUnits = 16;
 
-// How many of the sixteen units at `at` are plain ASCII before the first that is not; they have
-// been written to `out`.
-int copyPlainUnits(const char16_t* at, char* out)
+// The sixteen units at `at` narrowed to bytes.
+[[gnu::always_inline]] inline __m128i narrowedUnits(const char16_t* at)
 {
     const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
     const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 8));
-    const __m128i bytes = _mm_packus_epi16(low, high);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
-    // Bytes of 0x80 and more are negative as signed, so one signed compare finds them and the
-    // control characters.
-    const __m128i notPlain = _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20)),
-                                          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')),
-                                                       _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))));
-    const auto mask = unsigned(_mm_movemask_epi8(notPlain));
-    return mask == 0 ? int(kBulkUnits) : std::countr_zero(mask);
+    return _mm_packus_epi16(low, high);
 }
+
+[[gnu::always_inline]] inline unsigned bytesEqualTo(__m128i bytes, char byte)
+{
+    return unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_set1_epi8(byte))));
+}
+
+// Control characters and, as narrowed, everything beyond ASCII: bytes of 0x80 and more are
+// negative as signed, so one signed compare finds both.
+[[gnu::always_inline]] inline unsigned bytesOutsideAscii(__m128i bytes)
+{
+    return unsigned(_mm_movemask_epi8(_mm_cmplt_epi8(bytes, _mm_set1_epi8(0x20))));
+}
+
+// One step: writes the plain ASCII units at `at` before the first that needs a look of its own,
+// and returns how many units it read; `written` is the number of bytes written, here the same.
+struct PlainStep {
+    [[gnu::always_inline]] int operator()(const char16_t* at, char* out, int& written) const
+    {
+        const __m128i bytes = narrowedUnits(at);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+        const unsigned stops =
+            bytesOutsideAscii(bytes) | bytesEqualTo(bytes, '"') | bytesEqualTo(bytes, '\\');
+        written = std::countr_zero(stops | (1u << kBulkUnits));
+        return written;
+    }
+};
+
+// For each set of the eight bytes of a half step to drop, the shuffle that moves the kept ones to
+// the front in their order.
+constexpr std::array<std::array<char, 8>, 256> kKeptBytesShuffles = [] {
+    std::array<std::array<char, 8>, 256> shuffles{};
+    for (unsigned dropped = 0; dropped < 256; ++dropped) {
+        int kept = 0;
+        for (int i = 0; i < 8; ++i) {
+            if ((dropped & (1u << i)) == 0)
+                shuffles[dropped][kept++] = char(i);
+        }
+        // A set high bit makes the shuffle write a zero.
+        while (kept < 8)
+            shuffles[dropped][kept++] = char(0x80);
+    }
+    return shuffles;
+}();
+
+// A step that also takes escaped quotes and slashes, which stand for themselves: their
+// backslashes are dropped in one shuffle. A JSON document carried as text has an escaped quote
+// every few units, so a step per escape, with a branch the processor cannot foresee, would
+// cost more than the rest of the reading. Steps with any other escape, a backslash escaped, or
+// an escape that the next step would finish, go as the plain step goes.
+struct EscapedQuotesStep {
+    [[gnu::target("ssse3,popcnt")]] int operator()(const char16_t* at, char* out,
+                                                   int& written) const
+    {
+        const __m128i bytes = narrowedUnits(at);
+        const unsigned backslashes = bytesEqualTo(bytes, '\\');
+        const unsigned quotes = bytesEqualTo(bytes, '"');
+        const unsigned outside = bytesOutsideAscii(bytes);
+        const unsigned escaped = backslashes << 1;
+        const unsigned standForThemselves = quotes | bytesEqualTo(bytes, '/');
+        const bool onlySimpleEscapes =
+            (escaped & ~standForThemselves) == 0 && (backslashes & escaped) == 0;
+        if (!onlySimpleEscapes) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+            written = std::countr_zero(outside | quotes | backslashes | (1u << kBulkUnits));
+            return written;
+        }
+        // The first quote that is not escaped ends the text; anything beyond ASCII stops too.
+        const unsigned stops = (quotes & ~escaped) | outside;
+        const int read = std::countr_zero(stops | (1u << kBulkUnits));
+        const unsigned dropped = backslashes & ((1u << read) - 1);
+        if (dropped == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), bytes);
+            written = read;
+            return read;
+        }
+        const auto shuffleFor = [](unsigned halfDropped) {
+            return _mm_loadl_epi64(
+                reinterpret_cast<const __m128i*>(kKeptBytesShuffles[halfDropped].data()));
+        };
+        const __m128i low = _mm_shuffle_epi8(bytes, shuffleFor(dropped & 0xFF));
+        const __m128i high = _mm_shuffle_epi8(_mm_srli_si128(bytes, 8), shuffleFor(dropped >> 8));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8 - std::popcount(dropped & 0xFF)), high);
+        written = read - std::popcount(dropped);
+        return read;
+    }
+};
 #endif
 
 // What the escapes of one character stand for, by the character after the backslash; 0 for the
@@ -232,10 +313,12 @@ constexpr std::array<char, 128> kSimpleEscapes = [] {
     return table;
 }();
 
-// Unescapes the string whose units start at `at` into `writer`; on success `at` is past its
-// closing quote. The loop keeps its positions in locals and handles the escapes of one character
-// itself: in a JSON document carried as text every quote is escaped, one every few units.
-bool unescapeString(const char16_t*& at, const char16_t* end, Utf8Writer& writer)
+// Unescapes the string whose units start at `at` into `writer`, `Step` units a step where it
+// can; on success `at` is past its closing quote. The loop keeps its positions in locals and
+// handles the escapes of one character itself.
+template <class Step>
+[[gnu::always_inline]] inline bool unescapeStringBy(const char16_t*& at, const char16_t* end,
+                                                    Utf8Writer& writer, [[maybe_unused]] Step step)
 {
     const char16_t* in = at;
     char* out = writer.cursor();
@@ -247,10 +330,11 @@ bool unescapeString(const char16_t*& at, const char16_t* end, Utf8Writer& writer
         }
 #if defined(__SSE2__)
         if (end - in >= kBulkUnits) {
-            const int plain = copyPlainUnits(in, out);
-            in += plain;
-            out += plain;
-            if (plain == kBulkUnits)
+            int written = 0;
+            const int read = step(in, out, written);
+            in += read;
+            out += written;
+            if (read == kBulkUnits)
                 continue;
         }
 #endif
@@ -273,6 +357,36 @@ bool unescapeString(const char16_t*& at, const char16_t* end, Utf8Writer& writer
     at = in + 1;
     return true;
 }
+
+#if defined(__SSE2__)
+bool unescapeStringInPlainSteps(const char16_t*& at, const char16_t* end, Utf8Writer& writer)
+{
+    return unescapeStringBy(at, end, writer, PlainStep());
+}
+
+[[gnu::target("ssse3,popcnt")]] bool
+unescapeStringWithEscapedQuotes(const char16_t*& at, const char16_t* end, Utf8Writer& writer)
+{
+    return unescapeStringBy(at, end, writer, EscapedQuotesStep());
+}
+
+bool unescapeString(const char16_t*& at, const char16_t* end, Utf8Writer& writer)
+{
+    static const bool shuffles =
+        __builtin_cpu_supports("ssse3") != 0 && __builtin_cpu_supports("popcnt") != 0;
+    return shuffles ? unescapeStringWithEscapedQuotes(at, end, writer)
+                    : unescapeStringInPlainSteps(at, end, writer);
+}
+#else
+struct NoStep {
+    int operator()(const char16_t*, char*, int&) const { return 0; }
+};
+
+bool unescapeString(const char16_t*& at, const char16_t* end, Utf8Writer& writer)
+{
+    return unescapeStringBy(at, end, writer, NoStep());
+}
+#endif
 
 bool isJsonSpace(char16_t unit)
 {

@@ -727,9 +727,17 @@ TEST(JsonEmbeddedScan, UnescapesEveryFormAtEveryPositionOfAStep)
         uR"(\ud83d\ude00)"_qs, // a pair of escaped surrogates
         // Characters beyond ASCII as they are: two and three bytes, a pair of surrogates (split by
         // a step where the plain text before it is 15 units long), and the last ASCII character.
-        QString(QChar(0xE9)), QString(QChar(0x4E2D)), QString::fromUtf16(u"\U0001F600"),
+        QString(QChar(0xE9)),
+        QString(QChar(0x4E2D)),
+        QString::fromUtf16(u"\U0001F600"),
         QString(QChar(0x7F)),
         uR"(\u0041\\n)"_qs, // plain text escaped, then an escaped inner escape
+        // Escaped quotes every few units, as in a document carried as text, with escaped slashes
+        // and an escaped inner escape among them.
+        QString(uR"(\",\")"_qs).repeated(6),
+        uR"(\/\",\"\/\",\"\/)"_qs,
+        uR"(\",\"\\\",\")"_qs,
+        uR"(\",\"\\\\\",\"x\",\"é\",\")"_qs,
     };
     for (const QString& piece : pieces) {
         for (const int lead : kLeadLengths) {
@@ -756,6 +764,7 @@ TEST(JsonEmbeddedScan, TurnsDownInvalidTextAtEveryPositionOfAStep)
 {
     const QString pieces[] = {
         uR"(\x)"_qs,           // no such escape
+        uR"(\",\"\x\",\")"_qs, // one among escaped quotes
         uR"(\u12)"_qs,         // too few digits
         uR"(\u12g4)"_qs,       // not a digit
         uR"(\ud83d)"_qs,       // a high surrogate alone
@@ -809,6 +818,24 @@ TEST(JsonEmbeddedScan, TakesAnEnvelopeApartOrLeavesItToTheGeneralRead)
         EXPECT_FALSE(scanEmbeddedJson(outer, u"body", room, 64).has_value()) << outer.toStdString();
         expectSameAsGeneralRead(outer);
     }
+    // An answer of many small objects, as a server sends them, in a stored envelope.
+    ValueList items;
+    for (int i = 0; i < 300; ++i) {
+        auto item = std::make_shared<ValueMap>();
+        item->insert(Value(u"id"_qs), Value(i));
+        item->insert(
+            Value(u"title"_qs),
+            Value(QStringLiteral("Item \"%1\" / \\ é %2").arg(i).arg(QString(i % 23, u'-'))));
+        items.push_back(Value(std::move(item)));
+    }
+    auto manyItems = std::make_shared<ValueMap>();
+    manyItems->insert(Value(u"url"_qs), Value(u"u"_qs));
+    manyItems->insert(Value(u"body"_qs), Value(compact(Value::list(std::move(items)))));
+    manyItems->insert(Value(u"at"_qs), Value(7));
+    const QString stored = compact(Value(std::move(manyItems)));
+    EXPECT_TRUE(scanEmbeddedJson(stored, u"body", room, 64).has_value());
+    expectSameAsGeneralRead(stored);
+
     // The other members are only delimited by the scan; decoding them finds what is wrong.
     for (const QString& outer : {uR"({"x":[1},"body":"[1]"})"_qs, uR"({"x":tru,"body":"[1]"})"_qs,
                                  uR"({"x":1 2,"body":"[1]"})"_qs}) {
