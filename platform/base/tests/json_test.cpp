@@ -482,6 +482,26 @@ TEST(JsonReader, ObjectsOfAListWithTheirOwnKeysAtEachPosition)
                   uR"(":14},{"":16}])"_qs);
 }
 
+TEST(JsonReader, TextsOfAsciiRunsAroundOtherCharacters)
+{
+    // Runs of ASCII are converted a block at a time: characters of two, three and four bytes at
+    // every place of runs shorter and longer than a block.
+    for (const QString& other :
+         {QString(QChar(0xE9)), QString(QChar(0x4E2D)), QString::fromUtf16(u"\U0001F600")}) {
+        for (int length = 0; length <= 40; ++length) {
+            for (int place = 0; place <= length; ++place) {
+                QString text(length, u'a');
+                for (int i = 0; i < length; ++i)
+                    text[i] = QChar(u'a' + i % 26);
+                text.insert(place, other);
+                const Value value = decoded(QString(u"[\""_qs + text + u"\"]"_qs));
+                ASSERT_TRUE(value.isList());
+                EXPECT_EQ(value.toList()->at(0), Value(text)) << text.toStdString();
+            }
+        }
+    }
+}
+
 TEST(JsonReader, KeysOfOneLengthThatDifferInOneCharacterStayApart)
 {
     // The key at a position is compared with the one at that position in the object before:
