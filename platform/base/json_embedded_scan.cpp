@@ -10,6 +10,8 @@
 // The SSSE3 step below is compiled for that extension alone and runs only where the processor
 // has it.
 #include <tmmintrin.h>
+// And the AVX2 step for AVX2.
+#include <immintrin.h>
 #endif
 
 namespace quorl {
@@ -225,6 +227,8 @@ constexpr std::ptrdiff_t kBulkUnits = 16;
 // One step: writes the plain ASCII units at `at` before the first that needs a look of its own,
 // and returns how many units it read; `written` is the number of bytes written, here the same.
 struct PlainStep {
+    static constexpr std::ptrdiff_t kUnits = kBulkUnits;
+
     [[gnu::always_inline]] int operator()(const char16_t* at, char* out, int& written) const
     {
         const __m128i bytes = narrowedUnits(at);
@@ -256,9 +260,11 @@ constexpr std::array<std::array<char, 8>, 256> kKeptBytesShuffles = [] {
 // A step that also takes escaped quotes and slashes, which stand for themselves: their
 // backslashes are dropped in one shuffle. A JSON document carried as text has an escaped quote
 // every few units, so a step per escape, with a branch the processor cannot foresee, would
-// cost more than the rest of the reading. Steps with any other escape, a backslash escaped, or
-// an escape that the next step would finish, go as the plain step goes.
+// cost more than the rest of the reading. Steps with any other escape or a backslash escaped go
+// as the plain step goes.
 struct EscapedQuotesStep {
+    static constexpr std::ptrdiff_t kUnits = kBulkUnits;
+
     [[gnu::target("ssse3,popcnt")]] int operator()(const char16_t* at, char* out,
                                                    int& written) const
     {
@@ -266,7 +272,10 @@ struct EscapedQuotesStep {
         const unsigned backslashes = bytesEqualTo(bytes, '\\');
         const unsigned quotes = bytesEqualTo(bytes, '"');
         const unsigned outside = bytesOutsideAscii(bytes);
-        const unsigned escaped = backslashes << 1;
+        // A backslash in the last unit escapes the first of the next step: this step stops
+        // before it, rather than leaving the whole step to the plain way.
+        const unsigned lastBackslash = backslashes & (1u << (kBulkUnits - 1));
+        const unsigned escaped = (backslashes << 1) & ((1u << kBulkUnits) - 1);
         const unsigned standForThemselves = quotes | bytesEqualTo(bytes, '/');
         const bool onlySimpleEscapes =
             (escaped & ~standForThemselves) == 0 && (backslashes & escaped) == 0;
@@ -276,7 +285,7 @@ struct EscapedQuotesStep {
             return written;
         }
         // The first quote that is not escaped ends the text; anything beyond ASCII stops too.
-        const unsigned stops = (quotes & ~escaped) | outside;
+        const unsigned stops = (quotes & ~escaped) | outside | lastBackslash;
         const int read = std::countr_zero(stops | (1u << kBulkUnits));
         const unsigned dropped = backslashes & ((1u << read) - 1);
         if (dropped == 0) {
@@ -292,6 +301,73 @@ struct EscapedQuotesStep {
         const __m128i high = _mm_shuffle_epi8(_mm_srli_si128(bytes, 8), shuffleFor(dropped >> 8));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out), low);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 8 - std::popcount(dropped & 0xFF)), high);
+        written = read - std::popcount(dropped);
+        return read;
+    }
+};
+
+// The eight bytes of `bytes` (the low ones) without those set in `dropped`, stored at `out`
+// followed by zeros up to eight bytes; returns the end of the kept ones.
+[[gnu::target("ssse3,popcnt"), gnu::always_inline]] inline char* storeKeptBytes(__m128i bytes,
+                                                                               unsigned dropped,
+                                                                               char* out)
+{
+    const __m128i shuffle = _mm_loadl_epi64(
+        reinterpret_cast<const __m128i*>(kKeptBytesShuffles[dropped].data()));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, shuffle));
+    return out + 8 - std::popcount(dropped);
+}
+
+[[gnu::target("avx2"), gnu::always_inline]] inline std::uint32_t wideBytesEqualTo(__m256i bytes,
+                                                                                  char byte)
+{
+    return std::uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(byte))));
+}
+
+// The escaped quotes step, thirty-two units a step where the processor has AVX2: half as many
+// steps over a document carried as text, each barely dearer than one of sixteen units.
+struct WideEscapedQuotesStep {
+    static constexpr std::ptrdiff_t kUnits = 32;
+
+    [[gnu::target("avx2,popcnt")]] int operator()(const char16_t* at, char* out,
+                                                  int& written) const
+    {
+        const __m256i first = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+        const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 16));
+        // Narrowing packs each half of the registers on its own; the permute puts the four
+        // groups of eight bytes back in the order of the units.
+        const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(first, second), 0xD8);
+        const std::uint32_t backslashes = wideBytesEqualTo(bytes, '\\');
+        const std::uint32_t quotes = wideBytesEqualTo(bytes, '"');
+        // Signed, as in the narrower step: control characters and everything beyond ASCII.
+        const std::uint32_t outside = std::uint32_t(
+            _mm256_movemask_epi8(_mm256_cmpgt_epi8(_mm256_set1_epi8(0x20), bytes)));
+        const std::uint32_t lastBackslash = backslashes & (std::uint32_t(1) << 31);
+        const std::uint32_t escaped = backslashes << 1;
+        const std::uint32_t standForThemselves = quotes | wideBytesEqualTo(bytes, '/');
+        const bool onlySimpleEscapes =
+            (escaped & ~standForThemselves) == 0 && (backslashes & escaped) == 0;
+        constexpr std::uint64_t kPastStep = std::uint64_t(1) << kUnits;
+        if (!onlySimpleEscapes) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+            written = std::countr_zero(std::uint64_t(outside | quotes | backslashes) | kPastStep);
+            return written;
+        }
+        const std::uint32_t stops = (quotes & ~escaped) | outside | lastBackslash;
+        const int read = std::countr_zero(std::uint64_t(stops) | kPastStep);
+        const std::uint32_t dropped =
+            backslashes & std::uint32_t((std::uint64_t(1) << read) - 1);
+        if (dropped == 0) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), bytes);
+            written = read;
+            return read;
+        }
+        const __m128i low = _mm256_castsi256_si128(bytes);
+        const __m128i high = _mm256_extracti128_si256(bytes, 1);
+        char* to = storeKeptBytes(low, dropped & 0xFF, out);
+        to = storeKeptBytes(_mm_srli_si128(low, 8), (dropped >> 8) & 0xFF, to);
+        to = storeKeptBytes(high, (dropped >> 16) & 0xFF, to);
+        storeKeptBytes(_mm_srli_si128(high, 8), dropped >> 24, to);
         written = read - std::popcount(dropped);
         return read;
     }
@@ -329,12 +405,12 @@ template <class Step>
             limit = writer.stepLimit();
         }
 #if defined(__SSE2__)
-        if (end - in >= kBulkUnits) {
+        if (end - in >= Step::kUnits) {
             int written = 0;
             const int read = step(in, out, written);
             in += read;
             out += written;
-            if (read == kBulkUnits)
+            if (read == Step::kUnits)
                 continue;
         }
 #endif
@@ -370,19 +446,64 @@ unescapeStringWithEscapedQuotes(const char16_t*& at, const char16_t* end, Utf8Wr
     return unescapeStringBy(at, end, writer, EscapedQuotesStep());
 }
 
-bool unescapeString(const char16_t*& at, const char16_t* end, Utf8Writer& writer)
+[[gnu::target("avx2,popcnt")]] bool
+unescapeStringWithEscapedQuotesWide(const char16_t*& at, const char16_t* end, Utf8Writer& writer)
 {
-    static const bool shuffles =
+    return unescapeStringBy(at, end, writer, WideEscapedQuotesStep());
+}
+
+bool processorRunsSteps(JsonUnescapeSteps steps)
+{
+    static const bool ssse3 =
         __builtin_cpu_supports("ssse3") != 0 && __builtin_cpu_supports("popcnt") != 0;
-    return shuffles ? unescapeStringWithEscapedQuotes(at, end, writer)
-                    : unescapeStringInPlainSteps(at, end, writer);
+    static const bool avx2 = ssse3 && __builtin_cpu_supports("avx2") != 0;
+    switch (steps) {
+    case JsonUnescapeSteps::Widest:
+    case JsonUnescapeSteps::SixteenUnitsPlain:
+        return true;
+    case JsonUnescapeSteps::SixteenUnits:
+        return ssse3;
+    case JsonUnescapeSteps::ThirtyTwoUnits:
+        return avx2;
+    }
+    return false;
+}
+
+JsonUnescapeSteps widestSteps()
+{
+    static const JsonUnescapeSteps widest =
+        processorRunsSteps(JsonUnescapeSteps::ThirtyTwoUnits) ? JsonUnescapeSteps::ThirtyTwoUnits
+        : processorRunsSteps(JsonUnescapeSteps::SixteenUnits) ? JsonUnescapeSteps::SixteenUnits
+                                                              : JsonUnescapeSteps::SixteenUnitsPlain;
+    return widest;
+}
+
+bool unescapeString(const char16_t*& at, const char16_t* end, Utf8Writer& writer,
+                    JsonUnescapeSteps steps = JsonUnescapeSteps::Widest)
+{
+    switch (steps == JsonUnescapeSteps::Widest ? widestSteps() : steps) {
+    case JsonUnescapeSteps::ThirtyTwoUnits:
+        return unescapeStringWithEscapedQuotesWide(at, end, writer);
+    case JsonUnescapeSteps::SixteenUnits:
+        return unescapeStringWithEscapedQuotes(at, end, writer);
+    default:
+        return unescapeStringInPlainSteps(at, end, writer);
+    }
 }
 #else
 struct NoStep {
+    static constexpr std::ptrdiff_t kUnits = 1;
+
     int operator()(const char16_t*, char*, int&) const { return 0; }
 };
 
-bool unescapeString(const char16_t*& at, const char16_t* end, Utf8Writer& writer)
+bool processorRunsSteps(JsonUnescapeSteps steps)
+{
+    return steps == JsonUnescapeSteps::Widest;
+}
+
+bool unescapeString(const char16_t*& at, const char16_t* end, Utf8Writer& writer,
+                    JsonUnescapeSteps = JsonUnescapeSteps::Widest)
 {
     return unescapeStringBy(at, end, writer, NoStep());
 }
@@ -577,12 +698,18 @@ std::optional<EmbeddedJsonScan> scanEmbeddedJson(QStringView text, QStringView e
     return EmbeddedScanner(text, embeddedKey, utf8Room, paddingBytes).scan();
 }
 
-std::optional<qsizetype> unescapeJsonStringToUtf8(QStringView text, QByteArray& out)
+bool processorRuns(JsonUnescapeSteps steps)
+{
+    return processorRunsSteps(steps);
+}
+
+std::optional<qsizetype> unescapeJsonStringToUtf8(QStringView text, QByteArray& out,
+                                                  JsonUnescapeSteps steps)
 {
     const char16_t* at = text.utf16();
     const char16_t* const end = at + text.size();
     Utf8Writer writer(out, 0);
-    if (!unescapeString(at, end, writer))
+    if (!processorRunsSteps(steps) || !unescapeString(at, end, writer, steps))
         return std::nullopt;
     out.resize(writer.written());
     return qsizetype(at - text.utf16());

@@ -36,10 +36,18 @@ struct EmbeddedJsonScan {
                                                                QByteArray& utf8Room,
                                                                qsizetype paddingBytes);
 
+// The ways the unescaper steps through plain text: the widest the processor runs, or one of them,
+// for tests that try each way the processor runs.
+enum class JsonUnescapeSteps { Widest, ThirtyTwoUnits, SixteenUnits, SixteenUnitsPlain };
+
+[[nodiscard]] bool processorRuns(JsonUnescapeSteps steps);
+
 // Unescapes the JSON string that starts at `text[0]`, just after its opening quote, into UTF-8
 // at the end of `out` (whose unused capacity the caller need not prepare) and returns the number
 // of units read including the closing quote; nothing when the string is not valid JSON text or
-// has no closing quote. For tests and the scan above.
-[[nodiscard]] std::optional<qsizetype> unescapeJsonStringToUtf8(QStringView text, QByteArray& out);
+// has no closing quote, or when the processor does not run `steps`. For tests and the scan above.
+[[nodiscard]] std::optional<qsizetype>
+unescapeJsonStringToUtf8(QStringView text, QByteArray& out,
+                         JsonUnescapeSteps steps = JsonUnescapeSteps::Widest);
 
 } // namespace quorl

@@ -8,7 +8,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace quorl {
 namespace {
@@ -731,8 +733,21 @@ QStringView memberTextOf(const QString& outer)
 }
 
 // Lengths of plain text before a piece: none, shorter than a bulk step, either side of one and
-// of two steps.
-constexpr int kLeadLengths[] = {0, 1, 7, 14, 15, 16, 17, 30, 31, 32, 33, 47};
+// of two steps of either width.
+constexpr int kLeadLengths[] = {0, 1, 7, 14, 15, 16, 17, 30, 31, 32, 33, 47, 62, 63, 64, 65};
+
+// Every way of stepping through text that this processor runs.
+std::vector<JsonUnescapeSteps> stepsThisProcessorRuns()
+{
+    std::vector<JsonUnescapeSteps> steps;
+    for (const JsonUnescapeSteps candidate :
+         {JsonUnescapeSteps::Widest, JsonUnescapeSteps::ThirtyTwoUnits,
+          JsonUnescapeSteps::SixteenUnits, JsonUnescapeSteps::SixteenUnitsPlain}) {
+        if (processorRuns(candidate))
+            steps.push_back(candidate);
+    }
+    return steps;
+}
 
 // Pieces of an outer document's member text that stand for valid text, escaped at the outer
 // level: they must come out of the unescaper as the general read gives them.
@@ -765,14 +780,18 @@ TEST(JsonEmbeddedScan, UnescapesEveryFormAtEveryPositionOfAStep)
                 const QString outer = u"{\"url\":\"u\",\"body\":\"[\\\""_qs + QString(lead, u'a') +
                                       piece + QString(trail, u'b') + u"\\\"]\",\"at\":7}"_qs;
                 expectSameAsGeneralRead(outer);
-                QByteArray utf8;
-                const std::optional<qsizetype> read =
-                    unescapeJsonStringToUtf8(memberTextOf(outer), utf8);
-                ASSERT_TRUE(read.has_value()) << outer.toStdString();
                 const Value member = decoded(outer).toMap()->value(Value(u"body"_qs));
-                EXPECT_EQ(utf8, member.toString().toUtf8()) << outer.toStdString();
-                EXPECT_EQ(memberTextOf(outer).at(*read - 1), u'"') << outer.toStdString();
-                EXPECT_EQ(memberTextOf(outer).mid(*read), u",\"at\":7}") << outer.toStdString();
+                for (const JsonUnescapeSteps steps : stepsThisProcessorRuns()) {
+                    QByteArray utf8;
+                    const std::optional<qsizetype> read =
+                        unescapeJsonStringToUtf8(memberTextOf(outer), utf8, steps);
+                    const std::string context =
+                        outer.toStdString() + " in steps " + std::to_string(int(steps));
+                    ASSERT_TRUE(read.has_value()) << context;
+                    EXPECT_EQ(utf8, member.toString().toUtf8()) << context;
+                    EXPECT_EQ(memberTextOf(outer).at(*read - 1), u'"') << context;
+                    EXPECT_EQ(memberTextOf(outer).mid(*read), u",\"at\":7}") << context;
+                }
             }
         }
     }
@@ -800,9 +819,11 @@ TEST(JsonEmbeddedScan, TurnsDownInvalidTextAtEveryPositionOfAStep)
             const QString outer =
                 u"{\"body\":\"[\\\""_qs + QString(lead, u'a') + piece + u"\\\"]\"}"_qs;
             expectSameAsGeneralRead(outer);
-            QByteArray utf8;
-            EXPECT_FALSE(unescapeJsonStringToUtf8(memberTextOf(outer), utf8).has_value())
-                << outer.toStdString();
+            for (const JsonUnescapeSteps steps : stepsThisProcessorRuns()) {
+                QByteArray utf8;
+                EXPECT_FALSE(unescapeJsonStringToUtf8(memberTextOf(outer), utf8, steps).has_value())
+                    << outer.toStdString() << " in steps " << int(steps);
+            }
             // The text ending inside the member, after the piece or inside an escape.
             expectSameAsGeneralRead(u"{\"body\":\""_qs + QString(lead, u'a') + piece);
             expectSameAsGeneralRead(u"{\"body\":\""_qs + QString(lead, u'a') + u'\\');
