@@ -234,11 +234,16 @@ private:
         return Value(std::move(map));
     }
 
+    // A plain loop: objects have a few members, and std::find's unrolled form spends more on
+    // setting out than on the few compares.
     static bool holdsAddress(const std::array<const QChar*, kMaxKeysToldApart>& addresses,
                              std::size_t count, const QChar* address)
     {
-        return std::find(addresses.begin(), addresses.begin() + count, address) !=
-               addresses.begin() + count;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (addresses[i] == address)
+                return true;
+        }
+        return false;
     }
 
     Value tooDeep()
