@@ -1,5 +1,6 @@
 #include "base/json.h"
 
+#include "base/json_embedded_scan.h"
 #include "base/json_reporting_reader.h"
 #include "base/text_pool.h"
 #include "base/value_map.h"
@@ -8,8 +9,13 @@
 
 #include <simdjson.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -31,6 +37,19 @@ qsizetype utf8ToUtf16(std::string_view utf8, char16_t* out)
     const auto* const end = in + utf8.size();
     char16_t* const start = out;
     while (in < end) {
+#if defined(__SSE2__)
+        // Runs of ASCII, sixteen bytes at a time, widened to units with zeros.
+        while (end - in >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in));
+            if (_mm_movemask_epi8(bytes) != 0)
+                break;
+            const __m128i zero = _mm_setzero_si128();
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(bytes, zero));
+            in += 16;
+            out += 16;
+        }
+#endif
         // Runs of ASCII, eight bytes at a time.
         std::uint64_t eight;
         while (end - in >= 8 && (std::memcpy(&eight, in, 8), (eight & 0x8080808080808080u) == 0)) {
@@ -60,6 +79,36 @@ qsizetype utf8ToUtf16(std::string_view utf8, char16_t* out)
         }
     }
     return out - start;
+}
+
+template <class Word> Word wordAt(const char* bytes)
+{
+    Word word;
+    std::memcpy(&word, bytes, sizeof word);
+    return word;
+}
+
+// Keys are short: comparing them a word or two at a time here costs less than a call to memcmp.
+// Two words that may overlap cover every length between one word and two.
+bool sameKeyBytes(std::string_view a, std::string_view b)
+{
+    const std::size_t size = a.size();
+    if (size != b.size())
+        return false;
+    const char* const x = a.data();
+    const char* const y = b.data();
+    if (size >= 8) {
+        for (std::size_t i = 0; i + 8 < size; i += 8) {
+            if (wordAt<std::uint64_t>(x + i) != wordAt<std::uint64_t>(y + i))
+                return false;
+        }
+        return wordAt<std::uint64_t>(x + size - 8) == wordAt<std::uint64_t>(y + size - 8);
+    }
+    if (size >= 4) {
+        return wordAt<std::uint32_t>(x) == wordAt<std::uint32_t>(y) &&
+               wordAt<std::uint32_t>(x + size - 4) == wordAt<std::uint32_t>(y + size - 4);
+    }
+    return size == 0 || (x[0] == y[0] && x[size / 2] == y[size / 2] && x[size - 1] == y[size - 1]);
 }
 
 // Builds the Value of a document the fast parser has read and validated.
@@ -143,7 +192,9 @@ private:
         // The parser counts up to 0xFFFFFF items; beyond that the list grows as it goes.
         list->reserve(array.size());
         for (dom::element item : array) {
-            list->push_back(build(item, depth + 1));
+            // Made in its place in the list, not moved there.
+            const auto makeItem = [&] { return build(item, depth + 1); };
+            list->emplace_back(ValueMadeInPlace<const decltype(makeItem)>{makeItem});
             if (m_tooDeep)
                 break;
         }
@@ -167,14 +218,15 @@ private:
             const KeyText& name = key(member.key, position++);
             const QChar* const address = name.text.constData();
             keysShared = keysShared && name.shared && sharedKeyCount < kMaxKeysToldApart;
-            Value keyValue(name.text);
-            Value value = build(member.value, depth + 1);
+            const auto makeValue = [&] { return build(member.value, depth + 1); };
             if (keysShared && !holdsAddress(sharedKeys, sharedKeyCount, address)) {
                 sharedKeys[sharedKeyCount++] = address;
-                map->insertNew(std::move(keyValue), std::move(value));
+                // The key is copied before the value reads keys of its own.
+                map->insertNewMade([&] { return Value(name.text); }, makeValue);
             } else {
                 // A repeated key keeps its first position and takes the last value.
-                map->insert(std::move(keyValue), std::move(value));
+                Value keyValue(name.text);
+                map->insert(std::move(keyValue), makeValue());
             }
             if (m_tooDeep)
                 break;
@@ -182,11 +234,16 @@ private:
         return Value(std::move(map));
     }
 
+    // A plain loop: objects have a few members, and std::find's unrolled form spends more on
+    // setting out than on the few compares.
     static bool holdsAddress(const std::array<const QChar*, kMaxKeysToldApart>& addresses,
                              std::size_t count, const QChar* address)
     {
-        return std::find(addresses.begin(), addresses.begin() + count, address) !=
-               addresses.begin() + count;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (addresses[i] == address)
+                return true;
+        }
+        return false;
     }
 
     Value tooDeep()
@@ -211,7 +268,7 @@ private:
             return m_farKey;
         }
         RecentKey& recent = m_recentKeys[position];
-        if (!recent.used || recent.utf8 != utf8)
+        if (!recent.used || !sameKeyBytes(recent.utf8, utf8))
             recent = {true, utf8, sharedKey(utf8)};
         return recent.key;
     }
@@ -368,9 +425,9 @@ Result<PaddedUtf8> paddedUtf8Of(QStringView text)
         return loneSurrogateError(afterByteOrderMark, lone);
     QStringEncoder encoder(QStringEncoder::Utf8);
     PaddedUtf8 utf8;
-    utf8.buffer = QByteArray(encoder.requiredSpace(text.size()) +
-                                 qsizetype(simdjson::SIMDJSON_PADDING),
-                             Qt::Uninitialized);
+    utf8.buffer =
+        QByteArray(encoder.requiredSpace(text.size()) + qsizetype(simdjson::SIMDJSON_PADDING),
+                   Qt::Uninitialized);
     const char* const end = encoder.appendToBuffer(utf8.buffer.data(), text);
     utf8.text =
         std::string_view(utf8.buffer.constData(), std::size_t(end - utf8.buffer.constData()));
@@ -439,21 +496,14 @@ Result<Value> decodeEmbeddedFromDocument(dom::element root, QStringView embedded
     return decodeUtf8(*embedded, /*padded=*/false);
 }
 
-} // namespace
-
-Result<Value> decodeJson(QStringView text)
+// The embedded read of any outer document: converted to UTF-8 and parsed whole.
+Result<Value> decodeEmbeddedInGeneral(QStringView text, QStringView embeddedKey,
+                                      const std::function<bool(const ValueMap&)>& accept)
 {
     TRY_ASSIGN(utf8, paddedUtf8Of(text));
-    return decodeUtf8(utf8.text, /*padded=*/true);
-}
-
-Result<Value> decodeJsonEmbedded(QStringView text, QStringView embeddedKey,
-                                 const std::function<bool(const ValueMap&)>& accept)
-{
-    TRY_ASSIGN(utf8, paddedUtf8Of(text));
-    const std::string_view afterByteOrderMark =
-        utf8.text.starts_with(kUtf8ByteOrderMark) ? utf8.text.substr(kUtf8ByteOrderMark.size())
-                                                  : utf8.text;
+    const std::string_view afterByteOrderMark = utf8.text.starts_with(kUtf8ByteOrderMark)
+                                                    ? utf8.text.substr(kUtf8ByteOrderMark.size())
+                                                    : utf8.text;
     dom::parser& parser = threadEnvelopeParser();
     dom::element root;
     if (parser.parse(afterByteOrderMark.data(), afterByteOrderMark.size(), false).get(root) !=
@@ -465,6 +515,58 @@ Result<Value> decodeJsonEmbedded(QStringView text, QStringView embeddedKey,
     Result<Value> value = decodeEmbeddedFromDocument(root, embeddedKey, accept);
     releaseIfHuge(parser);
     return value;
+}
+
+// The buffer the carried member is unescaped into, kept for the thread's next read as the
+// parser's buffers are. A read takes it for the time it reads, so a read started inside `accept`
+// gets a buffer of its own.
+QByteArray& threadEmbeddedRoom()
+{
+    thread_local QByteArray room;
+    return room;
+}
+
+// The embedded read of an outer document the scan takes apart: the carried member's text goes to
+// the parser as the scan unescaped it, and only the small object of the other members is parsed
+// besides. Nothing when the scan turns the document down or the other members do not decode; the
+// general read then says what is wrong.
+std::optional<Result<Value>>
+decodeScannedEmbedded(QStringView text, QStringView embeddedKey,
+                      const std::function<bool(const ValueMap&)>& accept, QByteArray& room)
+{
+    std::optional<EmbeddedJsonScan> scan =
+        scanEmbeddedJson(text, embeddedKey, room, qsizetype(simdjson::SIMDJSON_PADDING));
+    if (!scan)
+        return std::nullopt;
+    Result<Value> others = decodeJson(scan->others);
+    if (!others || !others->isMap())
+        return std::nullopt;
+    if (!accept(*others->toMap()))
+        return embeddedError(QStringLiteral("the document was turned down"));
+    if (!scan->embedded)
+        return embeddedError(QStringLiteral("the member is missing or not text"));
+    return decodeUtf8(*scan->embedded, /*padded=*/true);
+}
+
+} // namespace
+
+Result<Value> decodeJson(QStringView text)
+{
+    TRY_ASSIGN(utf8, paddedUtf8Of(text));
+    return decodeUtf8(utf8.text, /*padded=*/true);
+}
+
+Result<Value> decodeJsonEmbedded(QStringView text, QStringView embeddedKey,
+                                 const std::function<bool(const ValueMap&)>& accept)
+{
+    constexpr qsizetype kMaxKeptRoomBytes = qsizetype(16) << 20;
+    QByteArray room = std::exchange(threadEmbeddedRoom(), QByteArray());
+    std::optional<Result<Value>> scanned = decodeScannedEmbedded(text, embeddedKey, accept, room);
+    if (room.size() <= kMaxKeptRoomBytes)
+        threadEmbeddedRoom() = std::move(room);
+    if (scanned)
+        return std::move(*scanned);
+    return decodeEmbeddedInGeneral(text, embeddedKey, accept);
 }
 
 Result<Value> decodeJsonUtf8(QByteArrayView utf8)

@@ -57,6 +57,11 @@ public:
     // told its keys apart: the key must not be in the map (a repeated key would be found in one
     // place and listed in two). Takes both values over, as a reader hands them on.
     void insertNew(Value&& key, Value&& value);
+    // As insertNew, with the key and the value made right where the entry lies by `makeKey` and
+    // `makeValue` (each called once, the key first), so that a reader building a document moves
+    // neither: each returns a Value.
+    template <class MakeKey, class MakeValue>
+    void insertNewMade(MakeKey&& makeKey, MakeValue&& makeValue);
     // Removes the key; returns whether it was there.
     bool remove(const Value& key);
     void clear();
@@ -117,6 +122,30 @@ inline void ValueMap::insertNew(Value&& key, Value&& value)
         return;
     }
     appendAndIndex(std::move(key), std::move(value));
+}
+
+// A Value made where it is needed: initialising a Value from this calls `make`, whose result
+// becomes that Value without a move.
+template <class Make> struct ValueMadeInPlace {
+    Make& make;
+    operator Value() const { return make(); }
+};
+
+template <class MakeKey, class MakeValue>
+void ValueMap::insertNewMade(MakeKey&& makeKey, MakeValue&& makeValue)
+{
+    if (m_size < m_capacity && m_size < kLinearLimit) {
+        ::new (static_cast<void*>(m_entries + m_size))
+            Entry(ValueMadeInPlace<MakeKey>{makeKey}, ValueMadeInPlace<MakeValue>{makeValue});
+#ifndef NDEBUG
+        checkKeyIsNew(m_entries[m_size].first);
+#endif
+        ++m_size;
+        return;
+    }
+    Value key = makeKey();
+    Value value = makeValue();
+    insertNew(std::move(key), std::move(value));
 }
 
 } // namespace quorl

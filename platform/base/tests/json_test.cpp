@@ -1,5 +1,6 @@
 #include "base/json.h"
 
+#include "base/json_embedded_scan.h"
 #include "base/json_reporting_reader.h"
 #include "base/value_map.h"
 
@@ -7,7 +8,9 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace quorl {
 namespace {
@@ -481,6 +484,41 @@ TEST(JsonReader, ObjectsOfAListWithTheirOwnKeysAtEachPosition)
                   uR"(":14},{"":16}])"_qs);
 }
 
+TEST(JsonReader, TextsOfAsciiRunsAroundOtherCharacters)
+{
+    // Runs of ASCII are converted a block at a time: characters of two, three and four bytes at
+    // every place of runs shorter and longer than a block.
+    for (const QString& other :
+         {QString(QChar(0xE9)), QString(QChar(0x4E2D)), QString::fromUtf16(u"\U0001F600")}) {
+        for (int length = 0; length <= 40; ++length) {
+            for (int place = 0; place <= length; ++place) {
+                QString text(length, u'a');
+                for (int i = 0; i < length; ++i)
+                    text[i] = QChar(u'a' + i % 26);
+                text.insert(place, other);
+                const Value value = decoded(QString(u"[\""_qs + text + u"\"]"_qs));
+                ASSERT_TRUE(value.isList());
+                EXPECT_EQ(value.toList()->at(0), Value(text)) << text.toStdString();
+            }
+        }
+    }
+}
+
+TEST(JsonReader, KeysOfOneLengthThatDifferInOneCharacterStayApart)
+{
+    // The key at a position is compared with the one at that position in the object before:
+    // every length up to a few words, and a difference at every place in the key.
+    for (int length = 1; length <= 20; ++length) {
+        const QString first(length, u'k');
+        for (int place = 0; place < length; ++place) {
+            QString second = first;
+            second[place] = u'x';
+            const QString text = u"[{\""_qs + first + u"\":1},{\""_qs + second + u"\":2}]"_qs;
+            EXPECT_EQ(compact(decoded(text)), text) << text.toStdString();
+        }
+    }
+}
+
 TEST(JsonReader, RepeatedKeysFoundWhateverTheirKind)
 {
     // Repeats among nested objects at the same positions, long keys the reader does not share,
@@ -570,7 +608,6 @@ TEST(JsonReader, DepthLimit)
     EXPECT_EQ(hostile.error().kind, u"json.depth");
 }
 
-
 // A JSON document carried as text inside another, read in one go.
 TEST(JsonEmbeddedReader, DecodesTheMemberTextAsDecodeJsonWould)
 {
@@ -592,11 +629,10 @@ TEST(JsonEmbeddedReader, DecodesTheMemberTextAsDecodeJsonWould)
         {u"\uFEFF{\"body\":\"5\"}"_qs, u"5"_qs},
     };
     for (const Case& c : cases) {
-        const Result<Value> value = decodeJsonEmbedded(c.outer, u"body", [](const ValueMap&) {
-            return true;
-        });
-        ASSERT_TRUE(value.has_value()) << c.outer.toStdString() << ": "
-                                       << value.error().message.toStdString();
+        const Result<Value> value =
+            decodeJsonEmbedded(c.outer, u"body", [](const ValueMap&) { return true; });
+        ASSERT_TRUE(value.has_value())
+            << c.outer.toStdString() << ": " << value.error().message.toStdString();
         EXPECT_EQ(compact(*value), c.expected) << c.outer.toStdString();
     }
 }
@@ -604,13 +640,13 @@ TEST(JsonEmbeddedReader, DecodesTheMemberTextAsDecodeJsonWould)
 TEST(JsonEmbeddedReader, ShowsTheOtherMembersInOrderWithoutTheEmbeddedOne)
 {
     QString seen;
-    const Result<Value> value = decodeJsonEmbedded(
-        uR"({"url":"u","body":"[1]","at":7,"more":{"x":[true]}})", u"body",
-        [&](const ValueMap& others) {
-            auto copy = std::make_shared<ValueMap>(others);
-            seen = compact(Value(std::move(copy)));
-            return true;
-        });
+    const Result<Value> value =
+        decodeJsonEmbedded(uR"({"url":"u","body":"[1]","at":7,"more":{"x":[true]}})", u"body",
+                           [&](const ValueMap& others) {
+                               auto copy = std::make_shared<ValueMap>(others);
+                               seen = compact(Value(std::move(copy)));
+                               return true;
+                           });
     ASSERT_TRUE(value.has_value());
     EXPECT_EQ(seen, uR"({"url":"u","at":7,"more":{"x":[true]}})");
 }
@@ -637,9 +673,8 @@ TEST(JsonEmbeddedReader, FailsWithoutAnEmbeddedDocument)
         {u"{\"body\":\"[1]\",\"x\":\"\xD800\"}"_qs, true, u"json.syntax"_qs},
     };
     for (const Case& c : cases) {
-        const Result<Value> value = decodeJsonEmbedded(c.outer, u"body", [&](const ValueMap&) {
-            return c.accepted;
-        });
+        const Result<Value> value =
+            decodeJsonEmbedded(c.outer, u"body", [&](const ValueMap&) { return c.accepted; });
         ASSERT_FALSE(value.has_value()) << c.outer.toStdString();
         EXPECT_EQ(value.error().kind, c.kind) << c.outer.toStdString();
     }
@@ -655,9 +690,198 @@ TEST(JsonEmbeddedReader, TheEmbeddedDocumentHasTheDepthLimitOfItsOwn)
     };
     const auto acceptAll = [](const ValueMap&) { return true; };
     EXPECT_TRUE(decodeJsonEmbedded(outerOf(kJsonMaxDepth), u"body", acceptAll).has_value());
-    const Result<Value> tooDeep = decodeJsonEmbedded(outerOf(kJsonMaxDepth + 1), u"body", acceptAll);
+    const Result<Value> tooDeep =
+        decodeJsonEmbedded(outerOf(kJsonMaxDepth + 1), u"body", acceptAll);
     ASSERT_FALSE(tooDeep.has_value());
     EXPECT_EQ(tooDeep.error().kind, u"json.depth");
+}
+
+// ---- The scan of an outer document ----
+
+// What the embedded read must give: the outer document read whole, then its member's text.
+Result<Value> generalEmbeddedRead(const QString& outer)
+{
+    TRY_ASSIGN(value, decodeJson(outer));
+    const Value body = value.isMap() ? value.toMap()->value(Value(u"body"_qs)) : Value();
+    if (!body.isString())
+        return fail(u"json.embedded"_qs, u"no text"_qs);
+    return decodeJson(body.toString());
+}
+
+void expectSameAsGeneralRead(const QString& outer)
+{
+    const Result<Value> expected = generalEmbeddedRead(outer);
+    const Result<Value> actual =
+        decodeJsonEmbedded(outer, u"body", [](const ValueMap&) { return true; });
+    ASSERT_EQ(actual.has_value(), expected.has_value()) << outer.toStdString();
+    if (expected) {
+        EXPECT_EQ(compact(*actual), compact(*expected)) << outer.toStdString();
+    } else {
+        EXPECT_EQ(actual.error().kind, expected.error().kind) << outer.toStdString();
+        // The embedded read says in its own words why there is no member text.
+        if (expected.error().kind != u"json.embedded") {
+            EXPECT_EQ(actual.error().message, expected.error().message) << outer.toStdString();
+        }
+    }
+}
+
+// The member's text as written between its quotes in `outer`, for the unescaper itself.
+QStringView memberTextOf(const QString& outer)
+{
+    const qsizetype start = outer.indexOf(u"\"body\":\""_qs) + 8;
+    return QStringView(outer).mid(start);
+}
+
+// Lengths of plain text before a piece: none, shorter than a bulk step, either side of one and
+// of two steps of either width.
+constexpr int kLeadLengths[] = {0, 1, 7, 14, 15, 16, 17, 30, 31, 32, 33, 47, 62, 63, 64, 65};
+
+// Every way of stepping through text that this processor runs.
+std::vector<JsonUnescapeSteps> stepsThisProcessorRuns()
+{
+    std::vector<JsonUnescapeSteps> steps;
+    for (const JsonUnescapeSteps candidate :
+         {JsonUnescapeSteps::Widest, JsonUnescapeSteps::ThirtyTwoUnits,
+          JsonUnescapeSteps::SixteenUnits, JsonUnescapeSteps::SixteenUnitsPlain}) {
+        if (processorRuns(candidate))
+            steps.push_back(candidate);
+    }
+    return steps;
+}
+
+// Pieces of an outer document's member text that stand for valid text, escaped at the outer
+// level: they must come out of the unescaper as the general read gives them.
+TEST(JsonEmbeddedScan, UnescapesEveryFormAtEveryPositionOfAStep)
+{
+    const QString pieces[] = {
+        uR"(\")"_qs,   // an escaped quote of the inner document
+        uR"(\\\\)"_qs, // an escaped backslash of the inner document, escaped again
+        uR"(\/)"_qs,
+        uR"(\u00e9)"_qs,       // two bytes of UTF-8
+        uR"(\u4E2D)"_qs,       // three bytes, capital hex digits
+        uR"(\ud83d\ude00)"_qs, // a pair of escaped surrogates
+        // Characters beyond ASCII as they are: two and three bytes, a pair of surrogates (split by
+        // a step where the plain text before it is 15 units long), and the last ASCII character.
+        QString(QChar(0xE9)),
+        QString(QChar(0x4E2D)),
+        QString::fromUtf16(u"\U0001F600"),
+        QString(QChar(0x7F)),
+        uR"(\u0041\\n)"_qs, // plain text escaped, then an escaped inner escape
+        // Escaped quotes every few units, as in a document carried as text, with escaped slashes
+        // and an escaped inner escape among them.
+        QString(uR"(\",\")"_qs).repeated(6),
+        uR"(\/\",\"\/\",\"\/)"_qs,
+        uR"(\",\"\\\",\")"_qs,
+        uR"(\",\"\\\\\",\"x\",\"é\",\")"_qs,
+    };
+    for (const QString& piece : pieces) {
+        for (const int lead : kLeadLengths) {
+            for (const int trail : {0, 1, 16, 20}) {
+                const QString outer = u"{\"url\":\"u\",\"body\":\"[\\\""_qs + QString(lead, u'a') +
+                                      piece + QString(trail, u'b') + u"\\\"]\",\"at\":7}"_qs;
+                expectSameAsGeneralRead(outer);
+                const Value member = decoded(outer).toMap()->value(Value(u"body"_qs));
+                for (const JsonUnescapeSteps steps : stepsThisProcessorRuns()) {
+                    QByteArray utf8;
+                    const std::optional<qsizetype> read =
+                        unescapeJsonStringToUtf8(memberTextOf(outer), utf8, steps);
+                    const std::string context =
+                        outer.toStdString() + " in steps " + std::to_string(int(steps));
+                    ASSERT_TRUE(read.has_value()) << context;
+                    EXPECT_EQ(utf8, member.toString().toUtf8()) << context;
+                    EXPECT_EQ(memberTextOf(outer).at(*read - 1), u'"') << context;
+                    EXPECT_EQ(memberTextOf(outer).mid(*read), u",\"at\":7}") << context;
+                }
+            }
+        }
+    }
+}
+
+// Text JSON does not allow in a string, at every position of a step: the unescaper turns it down
+// and the embedded read says what the general read says.
+TEST(JsonEmbeddedScan, TurnsDownInvalidTextAtEveryPositionOfAStep)
+{
+    const QString pieces[] = {
+        uR"(\x)"_qs,           // no such escape
+        uR"(\",\"\x\",\")"_qs, // one among escaped quotes
+        uR"(\u12)"_qs,         // too few digits
+        uR"(\u12g4)"_qs,       // not a digit
+        uR"(\ud83d)"_qs,       // a high surrogate alone
+        uR"(\ude00)"_qs,       // a low surrogate alone
+        uR"(\ud83d\u0041)"_qs, // a high surrogate before another character
+        QString(QChar(0x01)),  // a raw control character
+        QString(QChar(0x1F)),
+        QString(QChar(0xD800)), // a lone surrogate in the text itself
+        QString(QChar(0xDC00)) + u'x',
+    };
+    for (const QString& piece : pieces) {
+        for (const int lead : kLeadLengths) {
+            const QString outer =
+                u"{\"body\":\"[\\\""_qs + QString(lead, u'a') + piece + u"\\\"]\"}"_qs;
+            expectSameAsGeneralRead(outer);
+            for (const JsonUnescapeSteps steps : stepsThisProcessorRuns()) {
+                QByteArray utf8;
+                EXPECT_FALSE(unescapeJsonStringToUtf8(memberTextOf(outer), utf8, steps).has_value())
+                    << outer.toStdString() << " in steps " << int(steps);
+            }
+            // The text ending inside the member, after the piece or inside an escape.
+            expectSameAsGeneralRead(u"{\"body\":\""_qs + QString(lead, u'a') + piece);
+            expectSameAsGeneralRead(u"{\"body\":\""_qs + QString(lead, u'a') + u'\\');
+        }
+    }
+}
+
+TEST(JsonEmbeddedScan, TakesAnEnvelopeApartOrLeavesItToTheGeneralRead)
+{
+    QByteArray room;
+    const std::optional<EmbeddedJsonScan> envelope = scanEmbeddedJson(
+        u"\uFEFF { \"url\" : \"u\" ,\"body\":\"[1,\\\"\u00e9\\\"]\", \"at\":7, \"x\":[{\"a\":\"]\"}] }\n"_qs,
+        u"body", room, 64);
+    ASSERT_TRUE(envelope.has_value());
+    EXPECT_EQ(envelope->others, uR"({"url" : "u","at":7,"x":[{"a":"]"}]})");
+    ASSERT_TRUE(envelope->embedded.has_value());
+    EXPECT_EQ(QByteArray(envelope->embedded->data(), qsizetype(envelope->embedded->size())),
+              QByteArray("[1,\"\xC3\xA9\"]"));
+    EXPECT_GE(room.size(), qsizetype(envelope->embedded->size()) + 64);
+
+    // Left to the general read, which knows what they mean or what is wrong with them.
+    const QString generalOnly[] = {
+        uR"({"b\u006fdy":"[1]"})"_qs,
+        uR"({"body":{"a":1}})"_qs,
+        uR"({"body":"[1]",})"_qs,
+        uR"({"body":"[1]"} x)"_qs,
+        uR"({"body":"[1]" "at":1})"_qs,
+        uR"({"x":"open)"_qs,
+        uR"([])"_qs,
+        uR"({"body":"[1]")"_qs,
+    };
+    for (const QString& outer : generalOnly) {
+        EXPECT_FALSE(scanEmbeddedJson(outer, u"body", room, 64).has_value()) << outer.toStdString();
+        expectSameAsGeneralRead(outer);
+    }
+    // An answer of many small objects, as a server sends them, in a stored envelope.
+    ValueList items;
+    for (int i = 0; i < 300; ++i) {
+        auto item = std::make_shared<ValueMap>();
+        item->insert(Value(u"id"_qs), Value(i));
+        item->insert(
+            Value(u"title"_qs),
+            Value(QStringLiteral("Item \"%1\" / \\ é %2").arg(i).arg(QString(i % 23, u'-'))));
+        items.push_back(Value(std::move(item)));
+    }
+    auto manyItems = std::make_shared<ValueMap>();
+    manyItems->insert(Value(u"url"_qs), Value(u"u"_qs));
+    manyItems->insert(Value(u"body"_qs), Value(compact(Value::list(std::move(items)))));
+    manyItems->insert(Value(u"at"_qs), Value(7));
+    const QString stored = compact(Value(std::move(manyItems)));
+    EXPECT_TRUE(scanEmbeddedJson(stored, u"body", room, 64).has_value());
+    expectSameAsGeneralRead(stored);
+
+    // The other members are only delimited by the scan; decoding them finds what is wrong.
+    for (const QString& outer : {uR"({"x":[1},"body":"[1]"})"_qs, uR"({"x":tru,"body":"[1]"})"_qs,
+                                 uR"({"x":1 2,"body":"[1]"})"_qs}) {
+        expectSameAsGeneralRead(outer);
+    }
 }
 
 } // namespace
