@@ -42,8 +42,8 @@ enum class JsonUnescapeSteps { Widest, ThirtyTwoUnits, SixteenUnits, SixteenUnit
 
 [[nodiscard]] bool processorRuns(JsonUnescapeSteps steps);
 
-// Unescapes the JSON string that starts at `text[0]`, just after its opening quote, into UTF-8
-// at the end of `out` (whose unused capacity the caller need not prepare) and returns the number
+// Unescapes the JSON string that starts at `text[0]`, just after its opening quote, into UTF-8,
+// replacing what `out` held (it is resized to the bytes written) and returns the number
 // of units read including the closing quote; nothing when the string is not valid JSON text or
 // has no closing quote, or when the processor does not run `steps`. For tests and the scan above.
 [[nodiscard]] std::optional<qsizetype>
