@@ -25,6 +25,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace quorl {
@@ -36,9 +37,11 @@ using namespace std::chrono_literals;
 void ageLinkClaim(const QString& folder, const QString& key, int seconds)
 {
     const QByteArray path = QFile::encodeName(QDir(folder).filePath(linkClaimFileName(key)));
-    const struct timespec then {
-        ::time(nullptr) - seconds, 0
-    };
+    // From the clock the claims read their age by, to the nanosecond: time() reads a coarser
+    // clock that can lag a second behind just after a second begins, which made 9 s look like 10.
+    struct timespec then {};
+    ::clock_gettime(CLOCK_REALTIME, &then);
+    then.tv_sec -= seconds;
     const struct timespec times[2] = {then, then};
     ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), times, AT_SYMLINK_NOFOLLOW), 0);
 }
