@@ -1,5 +1,7 @@
 #include "base/json_embedded_scan.h"
 
+#include <QChar>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -86,15 +88,6 @@ private:
     char* m_cursor = nullptr;
 };
 
-bool isHighSurrogateUnit(std::uint32_t unit)
-{
-    return unit >= 0xD800 && unit <= 0xDBFF;
-}
-bool isLowSurrogateUnit(std::uint32_t unit)
-{
-    return unit >= 0xDC00 && unit <= 0xDFFF;
-}
-
 // The four hexadecimal digits at `units`, or nothing.
 std::optional<std::uint32_t> hexQuad(const char16_t* units)
 {
@@ -151,15 +144,15 @@ bool writeEscape(const char16_t*& at, const char16_t* end, Utf8Writer& out)
         constexpr std::ptrdiff_t kEscapeUnits = 6;
         std::optional<std::uint32_t> codePoint =
             end - at >= kEscapeUnits ? hexQuad(at + 2) : std::nullopt;
-        if (!codePoint || isLowSurrogateUnit(*codePoint))
+        if (!codePoint || QChar::isLowSurrogate(*codePoint))
             return false;
         at += kEscapeUnits;
-        if (isHighSurrogateUnit(*codePoint)) {
+        if (QChar::isHighSurrogate(*codePoint)) {
             const bool lowFollows = end - at >= kEscapeUnits && at[0] == u'\\' && at[1] == u'u';
             const std::optional<std::uint32_t> low = lowFollows ? hexQuad(at + 2) : std::nullopt;
-            if (!low || !isLowSurrogateUnit(*low))
+            if (!low || !QChar::isLowSurrogate(*low))
                 return false;
-            codePoint = 0x10000 + ((*codePoint - 0xD800) << 10) + (*low - 0xDC00);
+            codePoint = QChar::surrogateToUcs4(char16_t(*codePoint), char16_t(*low));
             at += kEscapeUnits;
         }
         out.putCodePoint(*codePoint);
@@ -182,14 +175,14 @@ bool writeCharacter(const char16_t*& at, const char16_t* end, Utf8Writer& out)
     // JSON text holds no raw control characters.
     if (unit < 0x20)
         return false;
-    if (isHighSurrogateUnit(unit)) {
-        if (end - at < 2 || !isLowSurrogateUnit(at[1]))
+    if (QChar::isHighSurrogate(unit)) {
+        if (end - at < 2 || !QChar::isLowSurrogate(at[1]))
             return false;
-        out.putCodePoint(0x10000 + ((unit - 0xD800) << 10) + (std::uint32_t(at[1]) - 0xDC00));
+        out.putCodePoint(QChar::surrogateToUcs4(char16_t(unit), at[1]));
         at += 2;
         return true;
     }
-    if (isLowSurrogateUnit(unit))
+    if (QChar::isLowSurrogate(unit))
         return false;
     out.putCodePoint(unit);
     ++at;
