@@ -109,6 +109,15 @@ function(quorl_apply_test_headers target)
     endif()
 endfunction()
 
+# Unity builds: a batch compiles the inline code of the headers its sources share once, so larger
+# batches compile less in all; the libraries and executables take QUORL_CODE_UNITY_BATCH_SIZE sources
+# a batch. Test binaries keep the preset's batch size (CMAKE_UNITY_BUILD_BATCH_SIZE): their sources
+# reuse fixture and helper names in anonymous namespaces, which would collide in larger batches.
+set(QUORL_CODE_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a library or executable")
+function(quorl_use_code_unity_batches target)
+    set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${QUORL_CODE_UNITY_BATCH_SIZE})
+endfunction()
+
 # quorl_add_library(name SOURCES ... DEPS ... [PRIVATE_DEPS ...]): a static library of one package.
 # DEPS are the libraries its headers include (consumers get them too); PRIVATE_DEPS those only its
 # sources use.
@@ -116,6 +125,7 @@ function(quorl_add_library name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
     add_library(${name} STATIC ${ARG_SOURCES})
     quorl_apply_common(${name})
+    quorl_use_code_unity_batches(${name})
     target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
@@ -124,6 +134,7 @@ function(quorl_add_executable name)
     cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     quorl_apply_common(${name})
+    quorl_use_code_unity_batches(${name})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS})
     quorl_link_malloc_settings(${name})
 endfunction()

@@ -360,7 +360,7 @@ void timePathTracks(const std::vector<Entry>& entries, Tracks& tracks)
 }
 
 // The clock state of the walk in document order.
-struct Clock {
+struct WalkClock {
     std::optional<double> sceneDuration;
     std::optional<double> layerIn;
     std::optional<double> layerOut;
@@ -368,7 +368,7 @@ struct Clock {
     QSet<double> trackMoments;
 };
 
-void checkKey(const Entry& entry, std::size_t position, const Tracks& tracks, Clock& clock,
+void checkKey(const Entry& entry, std::size_t position, const Tracks& tracks, WalkClock& clock,
               std::vector<Diagnostic>& found)
 {
     const QuorlElement& key = *entry.element;
@@ -398,7 +398,7 @@ void checkKey(const Entry& entry, std::size_t position, const Tracks& tracks, Cl
     }
 }
 
-void checkLayer(const Entry& entry, Clock& clock, std::vector<Diagnostic>& found)
+void checkLayer(const Entry& entry, WalkClock& clock, std::vector<Diagnostic>& found)
 {
     const QuorlElement& layer = *entry.element;
     const double in = secondsOf(layer, QStringLiteral("in")).value_or(0.0);
@@ -445,7 +445,7 @@ void checkSizes(const AnalysisResult& result, const Entry& entry, std::vector<Di
 }
 
 void checkElement(const AnalysisResult& result, const std::vector<Entry>& entries,
-                  std::size_t position, const Tracks& tracks, Clock& clock,
+                  std::size_t position, const Tracks& tracks, WalkClock& clock,
                   std::vector<Diagnostic>& found)
 {
     const Entry& entry = entries[position];
@@ -496,7 +496,7 @@ void SceneValidator::validate(AnalysisResult& result, const DocumentFacts&) cons
     Tracks tracks;
     groupKeys(entries, tracks);
     timePathTracks(entries, tracks);
-    Clock clock;
+    WalkClock clock;
     std::vector<Diagnostic> found;
     for (std::size_t k = 0; k < entries.size(); ++k)
         checkElement(result, entries, k, tracks, clock, found);

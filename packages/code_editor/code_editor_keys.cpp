@@ -37,7 +37,7 @@ bool isClosing(QChar c)
     return c == u')' || c == u'}' || c == u']' || c == u'"' || c == u'\'';
 }
 
-bool isWordCharacter(QChar c)
+bool isIdentifierCharacter(QChar c)
 {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
            c == u'_' || c == u'$';
@@ -347,7 +347,7 @@ bool CodeEditorModel::handleAutoClosePair(QChar character)
     if (closing.isNull())
         return false;
     if ((character == u'"' || character == u'\'') && caret.column > 0 &&
-        isWordCharacter(line[caret.column - 1]))
+        isIdentifierCharacter(line[caret.column - 1]))
         return false;
     doc.insertAtCursor(QString(character) + closing);
     std::vector<CursorState> between = doc.cursors();

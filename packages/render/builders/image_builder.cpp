@@ -47,7 +47,7 @@ bool isVector(const QuorlAssetRef& reference)
     return false;
 }
 
-std::optional<tk::HttpHeaders> headersOf(const QuorlParams& params)
+std::optional<tk::HttpHeaders> requestHeadersOf(const QuorlParams& params)
 {
     if (QuorlParamsRef headers = object(params, u"headers"_qs))
         return QuorlValueParser::parseHeaders(*headers);
@@ -64,7 +64,7 @@ tk::ViewPtr rasterImage(const QuorlParams& p, const QuorlAssetRef& reference,
         options.cacheHeight = QuorlProjectImageProvider::decodeTarget(frame.height);
     }
     if (reference.as<QuorlNetworkAsset>())
-        options.headers = headersOf(p);
+        options.headers = requestHeadersOf(p);
 
     tk::Image::Props props;
     props.key = frame.key;
@@ -110,7 +110,7 @@ tk::ViewPtr vectorImage(const QuorlParams& p, const QuorlAssetRef& reference,
     props.key = frame.key;
     if (const auto* network = reference.as<QuorlNetworkAsset>())
         props.image = std::make_shared<const tk::NetworkImage>(
-            network->uri.toString(QUrl::FullyEncoded), headersOf(p).value_or(tk::HttpHeaders{}),
+            network->uri.toString(QUrl::FullyEncoded), requestHeadersOf(p).value_or(tk::HttpHeaders{}),
             options);
     else
         props.image = QuorlProjectSvgLoader::current(reference.as<QuorlProjectAsset>()->path,

@@ -26,7 +26,7 @@ namespace {
 constexpr tk::Color kStandardRed(0xFFF44336u);
 constexpr double kLargest = 1000000000.0;
 
-std::optional<tk::AlignmentGeometry> alignment(const QuorlParams& object, const QString& key)
+std::optional<tk::AlignmentGeometry> alignmentUnder(const QuorlParams& object, const QString& key)
 {
     if (const auto value = object.get<Value>(Value(key)))
         return parseAlignmentGeometry(*value);
@@ -123,7 +123,7 @@ Result<tk::Gradient> QuorlValueParser::parseGradient(const QuorlParams& object)
     const QString kind = tagOf(object);
     if (kind == u"radial") {
         tk::RadialGradient gradient;
-        gradient.center = alignment(object, u"center"_qs).value_or(tk::Alignment::center());
+        gradient.center = alignmentUnder(object, u"center"_qs).value_or(tk::Alignment::center());
         gradient.radius = number(object, Value(u"radius"_qs), 0.5);
         gradient.colors = colorsOf(object);
         Result<std::vector<double>> stops = stopsOf(object);
@@ -131,7 +131,7 @@ Result<tk::Gradient> QuorlValueParser::parseGradient(const QuorlParams& object)
             return tl::unexpected(stops.error());
         gradient.stops = std::move(*stops);
         gradient.tileMode = tileModeOf(object);
-        gradient.focal = alignment(object, u"focal"_qs);
+        gradient.focal = alignmentUnder(object, u"focal"_qs);
         gradient.focalRadius = number(object, Value(u"focalRadius"_qs), 0.0);
         gradient.transform =
             ellipseTransform(gradient.center, object.get<double>(Value(u"radiusX"_qs)),
@@ -142,7 +142,7 @@ Result<tk::Gradient> QuorlValueParser::parseGradient(const QuorlParams& object)
     }
     if (kind == u"sweep") {
         tk::SweepGradient gradient;
-        gradient.center = alignment(object, u"center"_qs).value_or(tk::Alignment::center());
+        gradient.center = alignmentUnder(object, u"center"_qs).value_or(tk::Alignment::center());
         gradient.startAngle = number(object, Value(u"startAngle"_qs), 0.0);
         gradient.endAngle = number(object, Value(u"endAngle"_qs), 2 * std::numbers::pi);
         gradient.colors = colorsOf(object);
@@ -158,8 +158,8 @@ Result<tk::Gradient> QuorlValueParser::parseGradient(const QuorlParams& object)
     gradient.colors = {tk::Color(0xFFFFFFFFu), tk::Color(0xFF000000u)};
     if (kind != u"linear")
         return gradient;
-    gradient.begin = alignment(object, u"begin"_qs).value_or(tk::Alignment::centerLeft());
-    gradient.end = alignment(object, u"end"_qs).value_or(tk::Alignment::centerRight());
+    gradient.begin = alignmentUnder(object, u"begin"_qs).value_or(tk::Alignment::centerLeft());
+    gradient.end = alignmentUnder(object, u"end"_qs).value_or(tk::Alignment::centerRight());
     gradient.colors = colorsOf(object);
     Result<std::vector<double>> stops = stopsOf(object);
     if (!stops)
