@@ -113,7 +113,7 @@ endfunction()
 # batches compile less in all; the libraries and executables take QUORL_CODE_UNITY_BATCH_SIZE sources
 # a batch. Test binaries keep the preset's batch size (CMAKE_UNITY_BUILD_BATCH_SIZE): their sources
 # reuse fixture and helper names in anonymous namespaces, which would collide in larger batches.
-set(QUORL_CODE_UNITY_BATCH_SIZE 16 CACHE STRING "Sources per unity batch of a library or executable")
+set(QUORL_CODE_UNITY_BATCH_SIZE 64 CACHE STRING "Sources per unity batch of a library or executable")
 function(quorl_use_code_unity_batches target)
     set_property(TARGET ${target} PROPERTY UNITY_BUILD_BATCH_SIZE ${QUORL_CODE_UNITY_BATCH_SIZE})
 endfunction()
