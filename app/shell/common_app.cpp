@@ -354,3 +354,5 @@ std::unique_ptr<tk::StateBase> CommonAppView::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::CommonAppView)

@@ -98,6 +98,7 @@ public:
         std::shared_ptr<CommonAppOptions> options;
     };
     TK_VIEW_CLASS(CommonAppView)
+    TK_VIEW_FACTORY(CommonAppView)
     explicit CommonAppView(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

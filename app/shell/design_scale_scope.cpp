@@ -37,3 +37,5 @@ tk::ViewPtr DesignScaleScope::build(tk::BuildContext&) const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::DesignScaleScope)

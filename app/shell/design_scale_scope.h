@@ -22,6 +22,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(DesignScaleScope)
+    TK_VIEW_FACTORY(DesignScaleScope)
     explicit DesignScaleScope(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

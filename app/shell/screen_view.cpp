@@ -280,3 +280,6 @@ std::unique_ptr<tk::StateBase> ContentGenerationView::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlScreenView)
+TK_DEFINE_VIEW_FACTORY(quorl::ContentGenerationView)

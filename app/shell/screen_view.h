@@ -89,6 +89,7 @@ public:
         QString viewPath;
     };
     TK_VIEW_CLASS(QuorlScreenView)
+    TK_VIEW_FACTORY(QuorlScreenView)
     explicit QuorlScreenView(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))
@@ -111,6 +112,7 @@ public:
         Duration duration = Duration::fromMilliseconds(220);
     };
     TK_VIEW_CLASS(ContentGenerationView)
+    TK_VIEW_FACTORY(ContentGenerationView)
     explicit ContentGenerationView(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -451,3 +451,6 @@ void CaretLayerView::updateRenderObject(tk::BuildContext&, tk::RenderObject& obj
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::CodeRowsView)
+TK_DEFINE_VIEW_FACTORY(quorl::CaretLayerView)

@@ -80,6 +80,7 @@ public:
         std::uint64_t generation = 0;
     };
     TK_VIEW_CLASS(CodeRowsView)
+    TK_VIEW_FACTORY(CodeRowsView)
     explicit CodeRowsView(Props props)
         : tk::LeafRenderObjectView(props.key)
         , m_props(std::move(props))
@@ -100,6 +101,7 @@ public:
         std::uint64_t generation = 0;
     };
     TK_VIEW_CLASS(CaretLayerView)
+    TK_VIEW_FACTORY(CaretLayerView)
     explicit CaretLayerView(Props props)
         : tk::LeafRenderObjectView(props.key)
         , m_props(std::move(props))

@@ -749,3 +749,5 @@ std::unique_ptr<tk::StateBase> CodeEditorWidget::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::CodeEditorWidget)

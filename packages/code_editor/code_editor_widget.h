@@ -39,6 +39,7 @@ public:
         std::function<void(const QString& path, const SubtitleLine& line)> onListenLine{};
     };
     TK_VIEW_CLASS(CodeEditorWidget)
+    TK_VIEW_FACTORY(CodeEditorWidget)
     explicit CodeEditorWidget(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -166,3 +166,5 @@ std::unique_ptr<tk::StateBase> AutocompleteOverlay::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::AutocompleteOverlay)

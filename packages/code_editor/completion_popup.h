@@ -37,6 +37,7 @@ public:
         double maxHeight = 200;
     };
     TK_VIEW_CLASS(AutocompleteOverlay)
+    TK_VIEW_FACTORY(AutocompleteOverlay)
     explicit AutocompleteOverlay(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -662,3 +662,5 @@ std::unique_ptr<tk::StateBase> DiagnosticsPanelWidget::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::DiagnosticsPanelWidget)

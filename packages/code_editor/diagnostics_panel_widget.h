@@ -55,6 +55,7 @@ public:
         std::function<void(const QuorlIssue&)> onRevealData{};
     };
     TK_VIEW_CLASS(DiagnosticsPanelWidget)
+    TK_VIEW_FACTORY(DiagnosticsPanelWidget)
     explicit DiagnosticsPanelWidget(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -215,3 +215,5 @@ EditorStateController* EditorStateProvider::of(tk::BuildContext& context)
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::EditorStateProvider)

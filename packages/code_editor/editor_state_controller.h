@@ -125,6 +125,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(EditorStateProvider)
+    TK_VIEW_FACTORY(EditorStateProvider)
     explicit EditorStateProvider(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

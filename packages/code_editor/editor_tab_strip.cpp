@@ -390,3 +390,5 @@ QStringList editorTabMenuValues()
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::EditorTabsWidget)

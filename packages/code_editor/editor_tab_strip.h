@@ -32,6 +32,7 @@ public:
         std::function<void(const QString& path)> onReveal{};
     };
     TK_VIEW_CLASS(EditorTabsWidget)
+    TK_VIEW_FACTORY(EditorTabsWidget)
     explicit EditorTabsWidget(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -123,3 +123,5 @@ tk::ViewPtr FileOutlineWidget::build(tk::BuildContext& context) const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::FileOutlineWidget)

@@ -47,6 +47,7 @@ public:
         std::function<void(int line)> onSelectLine{};
     };
     TK_VIEW_CLASS(FileOutlineWidget)
+    TK_VIEW_FACTORY(FileOutlineWidget)
     explicit FileOutlineWidget(Props props)
         : tk::StatelessView(props.key)
         , m_props(std::move(props))

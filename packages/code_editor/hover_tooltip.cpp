@@ -134,3 +134,5 @@ tk::ViewPtr HoverTooltip::build(tk::BuildContext& context) const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::HoverTooltip)

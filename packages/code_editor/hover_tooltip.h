@@ -23,6 +23,7 @@ public:
         HoverInfo info{};
     };
     TK_VIEW_CLASS(HoverTooltip)
+    TK_VIEW_FACTORY(HoverTooltip)
     explicit HoverTooltip(Props props)
         : tk::StatelessView(props.key)
         , m_props(std::move(props))

@@ -103,3 +103,5 @@ QString imageFileCaption(const QByteArray& bytes, const QString& path)
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::ImageFileView)

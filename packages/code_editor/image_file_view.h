@@ -24,6 +24,7 @@ public:
         EditorFileSystem* fileSystem = nullptr;
     };
     TK_VIEW_CLASS(ImageFileView)
+    TK_VIEW_FACTORY(ImageFileView)
     explicit ImageFileView(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -303,3 +303,5 @@ std::unique_ptr<tk::StateBase> SearchResultsWidget::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::SearchResultsWidget)

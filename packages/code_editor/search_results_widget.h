@@ -28,6 +28,7 @@ public:
         std::function<void()> onClose{};
     };
     TK_VIEW_CLASS(SearchResultsWidget)
+    TK_VIEW_FACTORY(SearchResultsWidget)
     explicit SearchResultsWidget(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -66,3 +66,5 @@ tk::ViewPtr StatusBarWidget::build(tk::BuildContext& context) const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::StatusBarWidget)

@@ -30,6 +30,7 @@ public:
         std::optional<QString> buildNumber{};
     };
     TK_VIEW_CLASS(StatusBarWidget)
+    TK_VIEW_FACTORY(StatusBarWidget)
     explicit StatusBarWidget(Props props)
         : tk::StatelessView(props.key)
         , m_props(std::move(props))

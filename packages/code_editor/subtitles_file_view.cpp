@@ -103,3 +103,5 @@ std::unique_ptr<tk::StateBase> SubtitlesFileView::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::SubtitlesFileView)

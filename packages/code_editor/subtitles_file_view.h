@@ -34,6 +34,7 @@ public:
         std::function<void(const SubtitleLine& line)> onListenLine{};
     };
     TK_VIEW_CLASS(SubtitlesFileView)
+    TK_VIEW_FACTORY(SubtitlesFileView)
     explicit SubtitlesFileView(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -212,3 +212,5 @@ std::unique_ptr<tk::StateBase> TranscriptSheet::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::TranscriptSheet)

@@ -182,3 +182,5 @@ tk::ViewPtr EditorThemeScope::wrap(const QuorlEditorTheme& theme, tk::ViewPtr ch
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::EditorThemeScope)

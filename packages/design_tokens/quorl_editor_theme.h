@@ -131,6 +131,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(EditorThemeScope)
+    TK_VIEW_FACTORY(EditorThemeScope)
     explicit EditorThemeScope(Props props);
 
     // The subtree in the editor theme and the toolkit theme made from it.

@@ -187,3 +187,5 @@ std::unique_ptr<tk::StateBase> QuorlAmbientTheme::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlAmbientTheme)

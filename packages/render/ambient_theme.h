@@ -28,6 +28,7 @@ public:
         QuorlAmbientScope* scope = nullptr;
     };
     TK_VIEW_CLASS(QuorlAmbientTheme)
+    TK_VIEW_FACTORY(QuorlAmbientTheme)
     explicit QuorlAmbientTheme(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -80,3 +80,5 @@ void QuorlComponentBoundary::updateRenderObject(tk::BuildContext&,
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlComponentBoundary)

@@ -64,6 +64,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlComponentBoundary)
+    TK_VIEW_FACTORY(QuorlComponentBoundary)
     explicit QuorlComponentBoundary(Props props)
         : SingleChildRenderObjectView(props.key)
         , m_props(std::move(props))

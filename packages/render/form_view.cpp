@@ -156,3 +156,5 @@ tk::ViewPtr QuorlFormBuilder::build(const QuorlParamsRef& params, const tk::View
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::RForm)

@@ -42,6 +42,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(RForm)
+    TK_VIEW_FACTORY(RForm)
     explicit RForm(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -68,3 +68,5 @@ void RenderQuorlInspectorTag::unregisterNow()
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlInspectorTag)

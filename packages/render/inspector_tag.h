@@ -37,6 +37,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlInspectorTag)
+    TK_VIEW_FACTORY(QuorlInspectorTag)
     explicit QuorlInspectorTag(Props props)
         : tk::SingleChildRenderObjectView(props.key)
         , m_props(std::move(props))

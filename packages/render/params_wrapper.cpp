@@ -115,3 +115,5 @@ std::unique_ptr<tk::StateBase> QuorlParamsWrapper::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlParamsWrapper)

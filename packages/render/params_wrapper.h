@@ -41,6 +41,7 @@ public:
         std::vector<std::shared_ptr<QuorlListenable>> conditions{};
     };
     TK_VIEW_CLASS(QuorlParamsWrapper)
+    TK_VIEW_FACTORY(QuorlParamsWrapper)
     explicit QuorlParamsWrapper(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

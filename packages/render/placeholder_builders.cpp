@@ -159,3 +159,5 @@ tk::ViewPtr QuorlPlaceholderBox::build(tk::BuildContext&) const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlPlaceholderBox)

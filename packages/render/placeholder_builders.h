@@ -33,6 +33,7 @@ public:
         std::vector<tk::ViewPtr> children{};
     };
     TK_VIEW_CLASS(QuorlPlaceholderBox)
+    TK_VIEW_FACTORY(QuorlPlaceholderBox)
     explicit QuorlPlaceholderBox(Props props)
         : tk::StatelessView(props.key)
         , m_props(std::move(props))

@@ -59,3 +59,5 @@ std::unique_ptr<tk::StateBase> QuorlActions::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlActions)

@@ -35,6 +35,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlActions)
+    TK_VIEW_FACTORY(QuorlActions)
     explicit QuorlActions(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

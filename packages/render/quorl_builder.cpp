@@ -79,3 +79,5 @@ std::unique_ptr<tk::StateBase> QuorlBuilder::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlBuilder)

@@ -36,6 +36,7 @@ public:
         std::shared_ptr<QuorlAmbientScope> scope{};
     };
     TK_VIEW_CLASS(QuorlBuilder)
+    TK_VIEW_FACTORY(QuorlBuilder)
     explicit QuorlBuilder(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -149,3 +149,5 @@ std::unique_ptr<tk::StateBase> QuorlMacrosBuilder::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlMacrosBuilder)

@@ -41,6 +41,7 @@ public:
         std::optional<QString> childName{};
     };
     TK_VIEW_CLASS(QuorlMacrosBuilder)
+    TK_VIEW_FACTORY(QuorlMacrosBuilder)
     explicit QuorlMacrosBuilder(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -26,3 +26,6 @@ bool QuorlDesignSurface::of(const tk::BuildContext& context)
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::RoutePathScope)
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlDesignSurface)

@@ -21,6 +21,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(RoutePathScope)
+    TK_VIEW_FACTORY(RoutePathScope)
     explicit RoutePathScope(Props props)
         : tk::InheritedView(props.key, props.child)
         , m_path(std::move(props.path))
@@ -47,6 +48,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlDesignSurface)
+    TK_VIEW_FACTORY(QuorlDesignSurface)
     explicit QuorlDesignSurface(Props props)
         : tk::InheritedView(props.key, props.child)
     {}

@@ -153,3 +153,5 @@ std::unique_ptr<tk::StateBase> ChromeSurface::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::ChromeSurface)

@@ -60,6 +60,7 @@ public:
         std::function<void()> onReady{};
     };
     TK_VIEW_CLASS(ChromeSurface)
+    TK_VIEW_FACTORY(ChromeSurface)
     explicit ChromeSurface(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -24,3 +24,5 @@ QString agentModelLabel(const QString& id)
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::ChatPanelScope)

@@ -71,6 +71,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(ChatPanelScope)
+    TK_VIEW_FACTORY(ChatPanelScope)
     explicit ChatPanelScope(Props props)
         : tk::InheritedView(props.key, props.child)
         , m_controller(props.controller)

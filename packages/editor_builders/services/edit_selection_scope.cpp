@@ -11,3 +11,5 @@ std::shared_ptr<EditSelectionController> EditSelectionScope::of(tk::BuildContext
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::EditSelectionScope)

@@ -21,6 +21,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(EditSelectionScope)
+    TK_VIEW_FACTORY(EditSelectionScope)
     explicit EditSelectionScope(Props props)
         : tk::InheritedView(props.key, props.child)
         , m_controller(std::move(props.controller))

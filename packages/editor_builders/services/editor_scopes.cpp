@@ -29,3 +29,7 @@ EditSessionController* EditSessionScope::of(tk::BuildContext& context)
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::StudioScope)
+TK_DEFINE_VIEW_FACTORY(quorl::PreviewToolbarScope)
+TK_DEFINE_VIEW_FACTORY(quorl::EditSessionScope)

@@ -24,6 +24,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(StudioScope)
+    TK_VIEW_FACTORY(StudioScope)
     explicit StudioScope(Props props)
         : tk::InheritedView(props.key, props.child)
         , m_mode(std::move(props.mode))
@@ -71,6 +72,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(PreviewToolbarScope)
+    TK_VIEW_FACTORY(PreviewToolbarScope)
     explicit PreviewToolbarScope(Props props)
         : tk::InheritedView(props.key, props.child)
         , m_facts(std::move(props.facts))
@@ -103,6 +105,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(EditSessionScope)
+    TK_VIEW_FACTORY(EditSessionScope)
     explicit EditSessionScope(Props props)
         : tk::InheritedView(props.key, props.child)
         , m_controller(props.controller)

@@ -13,3 +13,5 @@ SearchPanelController* SearchPanelScope::of(tk::BuildContext& context)
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::SearchPanelScope)

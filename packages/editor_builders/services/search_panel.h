@@ -42,6 +42,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(SearchPanelScope)
+    TK_VIEW_FACTORY(SearchPanelScope)
     explicit SearchPanelScope(Props props)
         : tk::InheritedView(props.key, props.child)
         , m_controller(props.controller)

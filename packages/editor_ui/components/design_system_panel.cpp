@@ -322,3 +322,5 @@ std::unique_ptr<tk::StateBase> DesignSystemPanel::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::DesignSystemPanel)

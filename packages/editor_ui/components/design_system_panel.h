@@ -30,6 +30,7 @@ public:
         tk::KeyPtr key{};
     };
     TK_VIEW_CLASS(DesignSystemPanel)
+    TK_VIEW_FACTORY(DesignSystemPanel)
     explicit DesignSystemPanel(Props props)
         : tk::StatefulView(props.key)
     {}

@@ -286,3 +286,6 @@ tk::ViewPtr QuorlCheckerboard::build(tk::BuildContext&) const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlColorPicker)
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlCheckerboard)

@@ -34,6 +34,7 @@ public:
         std::optional<QString> okLabel{};
     };
     TK_VIEW_CLASS(QuorlColorPicker)
+    TK_VIEW_FACTORY(QuorlColorPicker)
     explicit QuorlColorPicker(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))
@@ -56,6 +57,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlCheckerboard)
+    TK_VIEW_FACTORY(QuorlCheckerboard)
     explicit QuorlCheckerboard(Props props)
         : tk::StatelessView(props.key)
         , m_props(std::move(props))

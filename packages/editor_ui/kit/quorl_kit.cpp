@@ -252,3 +252,9 @@ tk::ViewPtr QuorlSegmentedControl::build(tk::BuildContext& context) const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlButton)
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlIconButton)
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlChip)
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlToggle)
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlSegmentedControl)

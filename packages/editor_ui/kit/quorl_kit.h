@@ -40,6 +40,7 @@ public:
         tk::ViewPtr trailing{};
     };
     TK_VIEW_CLASS(QuorlButton)
+    TK_VIEW_FACTORY(QuorlButton)
     explicit QuorlButton(Props props)
         : tk::StatelessView(props.key)
         , m_props(std::move(props))
@@ -62,6 +63,7 @@ public:
         double size = 16;
     };
     TK_VIEW_CLASS(QuorlIconButton)
+    TK_VIEW_FACTORY(QuorlIconButton)
     explicit QuorlIconButton(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))
@@ -85,6 +87,7 @@ public:
         QuorlChipVariant variant = QuorlChipVariant::outlined;
     };
     TK_VIEW_CLASS(QuorlChip)
+    TK_VIEW_FACTORY(QuorlChip)
     explicit QuorlChip(Props props)
         : tk::StatelessView(props.key)
         , m_props(std::move(props))
@@ -105,6 +108,7 @@ public:
         double height = 15;
     };
     TK_VIEW_CLASS(QuorlToggle)
+    TK_VIEW_FACTORY(QuorlToggle)
     explicit QuorlToggle(Props props)
         : tk::StatelessView(props.key)
         , m_props(std::move(props))
@@ -128,6 +132,7 @@ public:
         std::optional<double> segmentWidth{};
     };
     TK_VIEW_CLASS(QuorlSegmentedControl)
+    TK_VIEW_FACTORY(QuorlSegmentedControl)
     explicit QuorlSegmentedControl(Props props)
         : tk::StatelessView(props.key)
         , m_props(std::move(props))

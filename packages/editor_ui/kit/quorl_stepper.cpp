@@ -298,3 +298,5 @@ std::unique_ptr<tk::StateBase> QuorlStepper::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlStepper)

@@ -54,6 +54,7 @@ public:
         std::optional<double> width{};
     };
     TK_VIEW_CLASS(QuorlStepper)
+    TK_VIEW_FACTORY(QuorlStepper)
     explicit QuorlStepper(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -159,3 +159,5 @@ std::unique_ptr<tk::StateBase> QuorlSwatchField::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlSwatchField)

@@ -32,6 +32,7 @@ public:
         std::optional<QString> okLabel{};
     };
     TK_VIEW_CLASS(QuorlSwatchField)
+    TK_VIEW_FACTORY(QuorlSwatchField)
     explicit QuorlSwatchField(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -32,3 +32,5 @@ tk::ViewPtr SubmitOnEnter::build(tk::BuildContext&) const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::SubmitOnEnter)

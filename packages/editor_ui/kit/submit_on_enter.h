@@ -31,6 +31,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(SubmitOnEnter)
+    TK_VIEW_FACTORY(SubmitOnEnter)
     explicit SubmitOnEnter(Props props)
         : tk::StatelessView(props.key)
         , m_props(std::move(props))

@@ -214,3 +214,5 @@ const EditorLocalizations& resolveEditorLocalizations(const QStringList& preferr
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::EditorLocalizationsScope)

@@ -73,6 +73,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(EditorLocalizationsScope)
+    TK_VIEW_FACTORY(EditorLocalizationsScope)
     explicit EditorLocalizationsScope(Props props)
         : tk::InheritedView(props.key, props.child)
         , m_texts(props.texts ? props.texts : &EditorLocalizations::english())

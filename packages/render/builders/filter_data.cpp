@@ -192,3 +192,5 @@ tk::ViewPtr QuorlFilterDataBuilder::build(const QuorlParamsRef& params,
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlFilterDataWidget)

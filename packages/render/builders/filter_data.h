@@ -46,6 +46,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlFilterDataWidget)
+    TK_VIEW_FACTORY(QuorlFilterDataWidget)
     explicit QuorlFilterDataWidget(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -144,3 +144,6 @@ QuorlElementBuilderRef makeLogicBuilder(const QString& name)
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlInitializes)
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlSubscribes)

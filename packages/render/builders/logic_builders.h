@@ -38,6 +38,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlInitializes)
+    TK_VIEW_FACTORY(QuorlInitializes)
     explicit QuorlInitializes(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))
@@ -58,6 +59,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlSubscribes)
+    TK_VIEW_FACTORY(QuorlSubscribes)
     explicit QuorlSubscribes(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

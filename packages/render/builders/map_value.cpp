@@ -143,3 +143,5 @@ tk::ViewPtr QuorlMapValueBuilder::build(const QuorlParamsRef& params,
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlMapValueWidget)

@@ -51,6 +51,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlMapValueWidget)
+    TK_VIEW_FACTORY(QuorlMapValueWidget)
     explicit QuorlMapValueWidget(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

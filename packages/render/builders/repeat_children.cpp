@@ -257,3 +257,5 @@ tk::ViewPtr QuorlRepeatBuilder::build(const QuorlParamsRef&,
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlRepeatCopy)

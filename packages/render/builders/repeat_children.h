@@ -56,6 +56,7 @@ public:
         ValueMap arguments{};
     };
     TK_VIEW_CLASS(QuorlRepeatCopy)
+    TK_VIEW_FACTORY(QuorlRepeatCopy)
     explicit QuorlRepeatCopy(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -229,3 +229,6 @@ tk::ViewPtr AffordanceActions::build(tk::BuildContext& context) const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::AffordancePopup)
+TK_DEFINE_VIEW_FACTORY(quorl::AffordanceActions)

@@ -57,6 +57,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(AffordancePopup)
+    TK_VIEW_FACTORY(AffordancePopup)
     explicit AffordancePopup(Props props)
         : tk::StatelessView(props.key)
         , m_props(std::move(props))
@@ -77,6 +78,7 @@ public:
         std::function<void()> onCancel{};
     };
     TK_VIEW_CLASS(AffordanceActions)
+    TK_VIEW_FACTORY(AffordanceActions)
     explicit AffordanceActions(Props props)
         : tk::StatelessView(props.key)
         , m_props(std::move(props))

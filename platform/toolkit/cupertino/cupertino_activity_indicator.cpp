@@ -112,3 +112,5 @@ std::unique_ptr<StateBase> CupertinoActivityIndicator::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoActivityIndicator)

@@ -23,6 +23,7 @@ public:
         std::optional<Color> color{};
     };
     TK_VIEW_CLASS(CupertinoActivityIndicator)
+    TK_VIEW_FACTORY(CupertinoActivityIndicator)
     explicit CupertinoActivityIndicator(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -171,3 +171,5 @@ std::unique_ptr<StateBase> CupertinoButton::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoButton)

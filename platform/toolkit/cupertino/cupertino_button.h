@@ -49,6 +49,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(CupertinoButton)
+    TK_VIEW_FACTORY(CupertinoButton)
     explicit CupertinoButton(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

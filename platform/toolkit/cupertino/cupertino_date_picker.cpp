@@ -277,3 +277,5 @@ std::unique_ptr<StateBase> CupertinoDatePicker::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoDatePicker)

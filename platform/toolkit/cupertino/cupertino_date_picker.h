@@ -40,6 +40,7 @@ public:
         std::function<void(const QDateTime&)> onDateTimeChanged{};
     };
     TK_VIEW_CLASS(CupertinoDatePicker)
+    TK_VIEW_FACTORY(CupertinoDatePicker)
     explicit CupertinoDatePicker(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -298,3 +298,8 @@ std::unique_ptr<StateBase> CupertinoActionSheetAction::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoAlertDialog)
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoActionSheet)
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoDialogAction)
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoActionSheetAction)

@@ -34,6 +34,7 @@ public:
         std::vector<ViewPtr> actions{};
     };
     TK_VIEW_CLASS(CupertinoAlertDialog)
+    TK_VIEW_FACTORY(CupertinoAlertDialog)
     explicit CupertinoAlertDialog(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -55,6 +56,7 @@ public:
         ViewPtr cancelButton{};
     };
     TK_VIEW_CLASS(CupertinoActionSheet)
+    TK_VIEW_FACTORY(CupertinoActionSheet)
     explicit CupertinoActionSheet(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -78,6 +80,7 @@ class CupertinoDialogAction final : public StatefulView {
 public:
     using Props = CupertinoActionProps;
     TK_VIEW_CLASS(CupertinoDialogAction)
+    TK_VIEW_FACTORY(CupertinoDialogAction)
     explicit CupertinoDialogAction(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -93,6 +96,7 @@ class CupertinoActionSheetAction final : public StatefulView {
 public:
     using Props = CupertinoActionProps;
     TK_VIEW_CLASS(CupertinoActionSheetAction)
+    TK_VIEW_FACTORY(CupertinoActionSheetAction)
     explicit CupertinoActionSheetAction(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -151,3 +151,6 @@ std::unique_ptr<StateBase> CupertinoListTile::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoListSection)
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoListTile)

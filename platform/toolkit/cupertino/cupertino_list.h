@@ -35,6 +35,7 @@ public:
         EdgeInsets margin = EdgeInsets::zero();
     };
     TK_VIEW_CLASS(CupertinoListSection)
+    TK_VIEW_FACTORY(CupertinoListSection)
     explicit CupertinoListSection(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -61,6 +62,7 @@ public:
         std::optional<Color> backgroundColorActivated{};
     };
     TK_VIEW_CLASS(CupertinoListTile)
+    TK_VIEW_FACTORY(CupertinoListTile)
     explicit CupertinoListTile(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

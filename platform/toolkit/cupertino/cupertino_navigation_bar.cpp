@@ -192,3 +192,5 @@ ViewPtr CupertinoNavigationBar::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoNavigationBar)

@@ -36,6 +36,7 @@ public:
         bool border = true;
     };
     TK_VIEW_CLASS(CupertinoNavigationBar)
+    TK_VIEW_FACTORY(CupertinoNavigationBar)
     explicit CupertinoNavigationBar(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

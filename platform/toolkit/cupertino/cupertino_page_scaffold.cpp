@@ -47,3 +47,5 @@ ViewPtr CupertinoPageScaffold::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoPageScaffold)

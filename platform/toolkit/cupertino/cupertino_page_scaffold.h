@@ -26,6 +26,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(CupertinoPageScaffold)
+    TK_VIEW_FACTORY(CupertinoPageScaffold)
     explicit CupertinoPageScaffold(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -87,3 +87,5 @@ ViewPtr CupertinoPicker::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoPicker)

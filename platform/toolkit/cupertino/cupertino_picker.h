@@ -40,6 +40,7 @@ public:
         FocusNodePtr focusNode{};
     };
     TK_VIEW_CLASS(CupertinoPicker)
+    TK_VIEW_FACTORY(CupertinoPicker)
     explicit CupertinoPicker(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

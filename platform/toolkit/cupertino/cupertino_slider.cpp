@@ -219,3 +219,5 @@ std::unique_ptr<StateBase> CupertinoSlider::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoSlider)

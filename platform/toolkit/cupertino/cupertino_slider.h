@@ -37,6 +37,7 @@ public:
         bool autofocus = false;
     };
     TK_VIEW_CLASS(CupertinoSlider)
+    TK_VIEW_FACTORY(CupertinoSlider)
     explicit CupertinoSlider(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

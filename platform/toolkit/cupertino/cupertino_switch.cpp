@@ -119,3 +119,5 @@ std::unique_ptr<StateBase> CupertinoSwitch::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoSwitch)

@@ -31,6 +31,7 @@ public:
         bool autofocus = false;
     };
     TK_VIEW_CLASS(CupertinoSwitch)
+    TK_VIEW_FACTORY(CupertinoSwitch)
     explicit CupertinoSwitch(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -79,3 +79,5 @@ ViewPtr CupertinoTabBar::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoTabBar)

@@ -40,6 +40,7 @@ public:
         double iconSize = 30;
     };
     TK_VIEW_CLASS(CupertinoTabBar)
+    TK_VIEW_FACTORY(CupertinoTabBar)
     explicit CupertinoTabBar(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -94,3 +94,5 @@ std::unique_ptr<StateBase> CupertinoTextField::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoTextField)

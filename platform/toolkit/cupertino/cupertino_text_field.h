@@ -31,6 +31,7 @@ public:
         bool enabled = true;
     };
     TK_VIEW_CLASS(CupertinoTextField)
+    TK_VIEW_FACTORY(CupertinoTextField)
     explicit CupertinoTextField(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

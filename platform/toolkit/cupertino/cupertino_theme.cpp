@@ -38,3 +38,5 @@ CupertinoThemeData CupertinoTheme::of(BuildContext& context)
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoTheme)

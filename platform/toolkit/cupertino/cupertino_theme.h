@@ -42,6 +42,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(CupertinoTheme)
+    TK_VIEW_FACTORY(CupertinoTheme)
     explicit CupertinoTheme(Props props)
         : InheritedView(props.key, props.child)
         , m_data(std::move(props.data))

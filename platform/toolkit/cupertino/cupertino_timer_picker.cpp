@@ -125,3 +125,5 @@ std::unique_ptr<StateBase> CupertinoTimerPicker::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CupertinoTimerPicker)

@@ -29,6 +29,7 @@ public:
         std::function<void(quorl::Duration)> onTimerDurationChanged{};
     };
     TK_VIEW_CLASS(CupertinoTimerPicker)
+    TK_VIEW_FACTORY(CupertinoTimerPicker)
     explicit CupertinoTimerPicker(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

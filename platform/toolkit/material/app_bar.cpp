@@ -264,3 +264,6 @@ ViewPtr NavigationToolbar::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::AppBar)
+TK_DEFINE_VIEW_FACTORY(tk::NavigationToolbar)

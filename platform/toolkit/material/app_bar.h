@@ -60,6 +60,7 @@ public:
         std::optional<bool> scrolledUnder{};
     };
     TK_VIEW_CLASS(AppBar)
+    TK_VIEW_FACTORY(AppBar)
     explicit AppBar(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -89,6 +90,7 @@ public:
         double middleSpacing = 16;
     };
     TK_VIEW_CLASS(NavigationToolbar)
+    TK_VIEW_FACTORY(NavigationToolbar)
     explicit NavigationToolbar(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -70,3 +70,5 @@ ViewPtr Badge::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Badge)

@@ -36,6 +36,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Badge)
+    TK_VIEW_FACTORY(Badge)
     explicit Badge(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

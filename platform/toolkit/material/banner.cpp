@@ -169,3 +169,5 @@ ViewPtr Banner::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Banner)

@@ -31,6 +31,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Banner)
+    TK_VIEW_FACTORY(Banner)
     explicit Banner(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -199,3 +199,5 @@ ViewPtr BottomAppBar::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::BottomAppBar)

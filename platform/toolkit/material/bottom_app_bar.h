@@ -53,6 +53,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(BottomAppBar)
+    TK_VIEW_FACTORY(BottomAppBar)
     explicit BottomAppBar(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -34,3 +34,5 @@ ViewPtr BottomSheet::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::BottomSheet)

@@ -31,6 +31,7 @@ public:
         std::optional<BoxConstraints> constraints{};
     };
     TK_VIEW_CLASS(BottomSheet)
+    TK_VIEW_FACTORY(BottomSheet)
     explicit BottomSheet(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

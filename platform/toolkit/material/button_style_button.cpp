@@ -376,3 +376,5 @@ OutlinedBorderPtr shapeWithSide(const OutlinedBorderPtr& shape, BorderSide side)
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::ButtonStyleButton)

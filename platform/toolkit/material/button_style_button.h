@@ -43,6 +43,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(ButtonStyleButton)
+    TK_VIEW_FACTORY(ButtonStyleButton)
     explicit ButtonStyleButton(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -302,3 +302,6 @@ ViewPtr FloatingActionButton::build(BuildContext&) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::IconButton)
+TK_DEFINE_VIEW_FACTORY(tk::FloatingActionButton)

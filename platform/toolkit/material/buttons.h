@@ -94,6 +94,7 @@ public:
         bool autofocus = false;
     };
     TK_VIEW_CLASS(IconButton)
+    TK_VIEW_FACTORY(IconButton)
     explicit IconButton(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -124,6 +125,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(FloatingActionButton)
+    TK_VIEW_FACTORY(FloatingActionButton)
     explicit FloatingActionButton(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

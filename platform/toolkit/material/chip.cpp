@@ -185,3 +185,5 @@ ViewPtr InputChip::build(BuildContext&) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::RawChip)

@@ -61,6 +61,7 @@ public:
         ChipStyle style{};
     };
     TK_VIEW_CLASS(RawChip)
+    TK_VIEW_FACTORY(RawChip)
     explicit RawChip(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -61,3 +61,5 @@ ViewPtr CircleAvatar::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CircleAvatar)

@@ -27,6 +27,7 @@ public:
         std::optional<double> maxRadius{};
     };
     TK_VIEW_CLASS(CircleAvatar)
+    TK_VIEW_FACTORY(CircleAvatar)
     explicit CircleAvatar(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -179,3 +179,5 @@ ViewPtr DataTable::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::DataTable)

@@ -60,6 +60,7 @@ public:
         bool showCheckboxColumn = true;
     };
     TK_VIEW_CLASS(DataTable)
+    TK_VIEW_FACTORY(DataTable)
     explicit DataTable(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -141,3 +141,8 @@ ViewPtr SimpleDialogOption::build(BuildContext&) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Dialog)
+TK_DEFINE_VIEW_FACTORY(tk::AlertDialog)
+TK_DEFINE_VIEW_FACTORY(tk::SimpleDialog)
+TK_DEFINE_VIEW_FACTORY(tk::SimpleDialogOption)

@@ -45,6 +45,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Dialog)
+    TK_VIEW_FACTORY(Dialog)
     explicit Dialog(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -72,6 +73,7 @@ public:
         DialogSurface surface{};
     };
     TK_VIEW_CLASS(AlertDialog)
+    TK_VIEW_FACTORY(AlertDialog)
     explicit AlertDialog(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -96,6 +98,7 @@ public:
         DialogSurface surface{};
     };
     TK_VIEW_CLASS(SimpleDialog)
+    TK_VIEW_FACTORY(SimpleDialog)
     explicit SimpleDialog(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -117,6 +120,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(SimpleDialogOption)
+    TK_VIEW_FACTORY(SimpleDialogOption)
     explicit SimpleDialogOption(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

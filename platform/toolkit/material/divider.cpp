@@ -50,3 +50,6 @@ ViewPtr VerticalDivider::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Divider)
+TK_DEFINE_VIEW_FACTORY(tk::VerticalDivider)

@@ -26,6 +26,7 @@ class Divider final : public StatelessView {
 public:
     using Props = DividerProps;
     TK_VIEW_CLASS(Divider)
+    TK_VIEW_FACTORY(Divider)
     explicit Divider(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -41,6 +42,7 @@ class VerticalDivider final : public StatelessView {
 public:
     using Props = DividerProps;
     TK_VIEW_CLASS(VerticalDivider)
+    TK_VIEW_FACTORY(VerticalDivider)
     explicit VerticalDivider(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -252,3 +252,6 @@ std::unique_ptr<StateBase> DrawerController::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Drawer)
+TK_DEFINE_VIEW_FACTORY(tk::DrawerController)

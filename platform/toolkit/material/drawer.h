@@ -33,6 +33,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Drawer)
+    TK_VIEW_FACTORY(Drawer)
     explicit Drawer(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -62,6 +63,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(DrawerController)
+    TK_VIEW_FACTORY(DrawerController)
     explicit DrawerController(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -149,3 +149,5 @@ std::unique_ptr<StateBase> DropdownButton::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::DropdownButton)

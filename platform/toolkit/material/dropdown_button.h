@@ -48,6 +48,7 @@ public:
         std::optional<TextStyle> style{};
     };
     TK_VIEW_CLASS(DropdownButton)
+    TK_VIEW_FACTORY(DropdownButton)
     explicit DropdownButton(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

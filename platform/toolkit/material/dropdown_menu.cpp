@@ -343,3 +343,5 @@ std::unique_ptr<StateBase> DropdownMenu::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::DropdownMenu)

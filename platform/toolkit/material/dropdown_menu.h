@@ -54,6 +54,7 @@ public:
         bool enableSearch = true;
     };
     TK_VIEW_CLASS(DropdownMenu)
+    TK_VIEW_FACTORY(DropdownMenu)
     explicit DropdownMenu(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -147,3 +147,5 @@ std::unique_ptr<StateBase> ExpansionTile::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::ExpansionTile)

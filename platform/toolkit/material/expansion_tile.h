@@ -47,6 +47,7 @@ public:
         std::optional<VisualDensity> visualDensity{};
     };
     TK_VIEW_CLASS(ExpansionTile)
+    TK_VIEW_FACTORY(ExpansionTile)
     explicit ExpansionTile(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -400,3 +400,7 @@ ViewPtr Ink::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::InkResponse)
+TK_DEFINE_VIEW_FACTORY(tk::InkWell)
+TK_DEFINE_VIEW_FACTORY(tk::Ink)

@@ -66,6 +66,7 @@ public:
         bool autofocus = false;
     };
     TK_VIEW_CLASS(InkResponse)
+    TK_VIEW_FACTORY(InkResponse)
     explicit InkResponse(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -88,6 +89,7 @@ class InkWell final : public StatelessView {
 public:
     using Props = InkResponse::Props;
     TK_VIEW_CLASS(InkWell)
+    TK_VIEW_FACTORY(InkWell)
     explicit InkWell(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -112,6 +114,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Ink)
+    TK_VIEW_FACTORY(Ink)
     explicit Ink(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -386,3 +386,5 @@ std::unique_ptr<StateBase> InputDecorator::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::InputDecorator)

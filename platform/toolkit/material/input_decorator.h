@@ -34,6 +34,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(InputDecorator)
+    TK_VIEW_FACTORY(InputDecorator)
     explicit InputDecorator(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -189,3 +189,8 @@ ViewPtr RadioListTile::build(BuildContext&) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::ListTile)
+TK_DEFINE_VIEW_FACTORY(tk::SwitchListTile)
+TK_DEFINE_VIEW_FACTORY(tk::CheckboxListTile)
+TK_DEFINE_VIEW_FACTORY(tk::RadioListTile)

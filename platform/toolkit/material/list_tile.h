@@ -58,6 +58,7 @@ public:
         bool autofocus = false;
     };
     TK_VIEW_CLASS(ListTile)
+    TK_VIEW_FACTORY(ListTile)
     explicit ListTile(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -99,6 +100,7 @@ public:
         ControlTileProps tile{};
     };
     TK_VIEW_CLASS(SwitchListTile)
+    TK_VIEW_FACTORY(SwitchListTile)
     explicit SwitchListTile(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -124,6 +126,7 @@ public:
         ControlTileProps tile{};
     };
     TK_VIEW_CLASS(CheckboxListTile)
+    TK_VIEW_FACTORY(CheckboxListTile)
     explicit CheckboxListTile(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -149,6 +152,7 @@ public:
         ControlTileProps tile{};
     };
     TK_VIEW_CLASS(RadioListTile)
+    TK_VIEW_FACTORY(RadioListTile)
     explicit RadioListTile(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -354,3 +354,6 @@ ViewPtr Card::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Material)
+TK_DEFINE_VIEW_FACTORY(tk::Card)

@@ -55,6 +55,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Material)
+    TK_VIEW_FACTORY(Material)
     explicit Material(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -86,6 +87,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Card)
+    TK_VIEW_FACTORY(Card)
     explicit Card(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -57,3 +57,5 @@ ViewPtr MaterialBanner::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::MaterialBanner)

@@ -32,6 +32,7 @@ public:
         std::optional<EdgeInsetsGeometry> leadingPadding{};
     };
     TK_VIEW_CLASS(MaterialBanner)
+    TK_VIEW_FACTORY(MaterialBanner)
     explicit MaterialBanner(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -370,3 +370,7 @@ std::unique_ptr<StateBase> NavigationRail::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::BottomNavigationBar)
+TK_DEFINE_VIEW_FACTORY(tk::NavigationBar)
+TK_DEFINE_VIEW_FACTORY(tk::NavigationRail)

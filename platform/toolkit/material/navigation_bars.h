@@ -65,6 +65,7 @@ public:
         std::optional<bool> showUnselectedLabels{};
     };
     TK_VIEW_CLASS(BottomNavigationBar)
+    TK_VIEW_FACTORY(BottomNavigationBar)
     explicit BottomNavigationBar(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -108,6 +109,7 @@ public:
         std::optional<quorl::Duration> animationDuration{};
     };
     TK_VIEW_CLASS(NavigationBar)
+    TK_VIEW_FACTORY(NavigationBar)
     explicit NavigationBar(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -156,6 +158,7 @@ public:
         std::optional<Color> indicatorColor{};
     };
     TK_VIEW_CLASS(NavigationRail)
+    TK_VIEW_FACTORY(NavigationRail)
     explicit NavigationRail(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

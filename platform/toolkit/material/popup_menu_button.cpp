@@ -105,3 +105,5 @@ std::unique_ptr<StateBase> PopupMenuButton::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::PopupMenuButton)

@@ -40,6 +40,7 @@ public:
         bool enabled = true;
     };
     TK_VIEW_CLASS(PopupMenuButton)
+    TK_VIEW_FACTORY(PopupMenuButton)
     explicit PopupMenuButton(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -305,3 +305,6 @@ std::unique_ptr<StateBase> CircularProgressIndicator::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::LinearProgressIndicator)
+TK_DEFINE_VIEW_FACTORY(tk::CircularProgressIndicator)

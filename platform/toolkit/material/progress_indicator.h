@@ -32,6 +32,7 @@ public:
         std::optional<BorderRadius> borderRadius{};
     };
     TK_VIEW_CLASS(LinearProgressIndicator)
+    TK_VIEW_FACTORY(LinearProgressIndicator)
     explicit LinearProgressIndicator(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -53,6 +54,7 @@ public:
         double strokeWidth = 4.0;
     };
     TK_VIEW_CLASS(CircularProgressIndicator)
+    TK_VIEW_FACTORY(CircularProgressIndicator)
     explicit CircularProgressIndicator(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

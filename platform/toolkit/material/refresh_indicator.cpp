@@ -145,3 +145,5 @@ std::unique_ptr<StateBase> RefreshIndicator::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::RefreshIndicator)

@@ -30,6 +30,7 @@ public:
         double strokeWidth = 2.5;
     };
     TK_VIEW_CLASS(RefreshIndicator)
+    TK_VIEW_FACTORY(RefreshIndicator)
     explicit RefreshIndicator(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -356,3 +356,5 @@ std::unique_ptr<StateBase> Scaffold::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Scaffold)

@@ -131,6 +131,7 @@ public:
         std::function<void(bool isOpened)> onEndDrawerChanged{};
     };
     TK_VIEW_CLASS(Scaffold)
+    TK_VIEW_FACTORY(Scaffold)
     explicit Scaffold(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -138,3 +138,5 @@ std::unique_ptr<StateBase> SearchBar::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::SearchBar)

@@ -41,6 +41,7 @@ public:
         EdgeInsets padding = EdgeInsets::symmetric(8, 0);
     };
     TK_VIEW_CLASS(SearchBar)
+    TK_VIEW_FACTORY(SearchBar)
     explicit SearchBar(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -112,3 +112,5 @@ ViewPtr SegmentedButton::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::SegmentedButton)

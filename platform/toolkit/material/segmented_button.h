@@ -39,6 +39,7 @@ public:
         bool showSelectedIcon = true;
     };
     TK_VIEW_CLASS(SegmentedButton)
+    TK_VIEW_FACTORY(SegmentedButton)
     explicit SegmentedButton(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -342,3 +342,6 @@ SliderThemeData SliderTheme::of(BuildContext& context)
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Slider)
+TK_DEFINE_VIEW_FACTORY(tk::SliderTheme)

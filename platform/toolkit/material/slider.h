@@ -52,6 +52,7 @@ public:
         bool autofocus = false;
     };
     TK_VIEW_CLASS(Slider)
+    TK_VIEW_FACTORY(Slider)
     explicit Slider(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -77,6 +78,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(SliderTheme)
+    TK_VIEW_FACTORY(SliderTheme)
     explicit SliderTheme(Props props)
         : InheritedView(props.key, props.child)
         , m_data(props.data)

@@ -303,3 +303,7 @@ ViewPtr FlexibleSpaceBar::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::SliverAppBar)
+TK_DEFINE_VIEW_FACTORY(tk::FlexibleSpaceBarSettings)
+TK_DEFINE_VIEW_FACTORY(tk::FlexibleSpaceBar)

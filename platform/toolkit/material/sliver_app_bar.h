@@ -62,6 +62,7 @@ public:
         std::optional<Clip> clipBehavior{};
     };
     TK_VIEW_CLASS(SliverAppBar)
+    TK_VIEW_FACTORY(SliverAppBar)
     explicit SliverAppBar(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -87,6 +88,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(FlexibleSpaceBarSettings)
+    TK_VIEW_FACTORY(FlexibleSpaceBarSettings)
     explicit FlexibleSpaceBarSettings(Props props)
         : InheritedView(props.key, props.child)
         , m_props(std::move(props))
@@ -114,6 +116,7 @@ public:
         std::optional<double> expandedTitleScale{};
     };
     TK_VIEW_CLASS(FlexibleSpaceBar)
+    TK_VIEW_FACTORY(FlexibleSpaceBar)
     explicit FlexibleSpaceBar(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -78,3 +78,5 @@ ViewPtr SnackBar::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::SnackBar)

@@ -50,6 +50,7 @@ public:
         std::optional<bool> persist{};
     };
     TK_VIEW_CLASS(SnackBar)
+    TK_VIEW_FACTORY(SnackBar)
     explicit SnackBar(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -207,3 +207,5 @@ std::unique_ptr<StateBase> Stepper::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Stepper)

@@ -41,6 +41,7 @@ public:
         std::function<void()> onStepCancel{};
     };
     TK_VIEW_CLASS(Stepper)
+    TK_VIEW_FACTORY(Stepper)
     explicit Stepper(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

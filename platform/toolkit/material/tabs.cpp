@@ -681,3 +681,8 @@ std::unique_ptr<StateBase> TabBarView::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::DefaultTabController)
+TK_DEFINE_VIEW_FACTORY(tk::Tab)
+TK_DEFINE_VIEW_FACTORY(tk::TabBar)
+TK_DEFINE_VIEW_FACTORY(tk::TabBarView)

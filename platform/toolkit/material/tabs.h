@@ -82,6 +82,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(DefaultTabController)
+    TK_VIEW_FACTORY(DefaultTabController)
     explicit DefaultTabController(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -109,6 +110,7 @@ public:
         std::optional<double> height{};
     };
     TK_VIEW_CLASS(Tab)
+    TK_VIEW_FACTORY(Tab)
     explicit Tab(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -148,6 +150,7 @@ public:
         std::function<void(int index)> onTap{};
     };
     TK_VIEW_CLASS(TabBar)
+    TK_VIEW_FACTORY(TabBar)
     explicit TabBar(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -170,6 +173,7 @@ public:
         Clip clipBehavior = Clip::hardEdge;
     };
     TK_VIEW_CLASS(TabBarView)
+    TK_VIEW_FACTORY(TabBarView)
     explicit TabBarView(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -144,3 +144,5 @@ std::unique_ptr<StateBase> TextField::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::TextField)

@@ -32,6 +32,7 @@ public:
         ViewPtr buildCounter{};
     };
     TK_VIEW_CLASS(TextField)
+    TK_VIEW_FACTORY(TextField)
     explicit TextField(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

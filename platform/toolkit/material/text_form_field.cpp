@@ -118,3 +118,5 @@ std::unique_ptr<StateBase> TextFormField::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::TextFormField)

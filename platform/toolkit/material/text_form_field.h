@@ -28,6 +28,7 @@ public:
         ViewPtr errorView{};
     };
     TK_VIEW_CLASS(TextFormField)
+    TK_VIEW_FACTORY(TextFormField)
     explicit TextFormField(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -78,3 +78,6 @@ ViewPtr MaterialApp::build(BuildContext&) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Theme)
+TK_DEFINE_VIEW_FACTORY(tk::MaterialApp)

@@ -22,6 +22,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Theme)
+    TK_VIEW_FACTORY(Theme)
     explicit Theme(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -50,6 +51,7 @@ public:
         ViewPtr home{};
     };
     TK_VIEW_CLASS(MaterialApp)
+    TK_VIEW_FACTORY(MaterialApp)
     explicit MaterialApp(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -76,3 +76,5 @@ ViewPtr ToggleButtons::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::ToggleButtons)

@@ -39,6 +39,7 @@ public:
         double borderRadius = 4;
     };
     TK_VIEW_CLASS(ToggleButtons)
+    TK_VIEW_FACTORY(ToggleButtons)
     explicit ToggleButtons(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

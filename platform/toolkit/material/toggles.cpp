@@ -345,3 +345,7 @@ std::unique_ptr<StateBase> Switch::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Checkbox)
+TK_DEFINE_VIEW_FACTORY(tk::Radio)
+TK_DEFINE_VIEW_FACTORY(tk::Switch)

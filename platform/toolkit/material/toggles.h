@@ -47,6 +47,7 @@ public:
         bool autofocus = false;
     };
     TK_VIEW_CLASS(Checkbox)
+    TK_VIEW_FACTORY(Checkbox)
     explicit Checkbox(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -78,6 +79,7 @@ public:
         bool autofocus = false;
     };
     TK_VIEW_CLASS(Radio)
+    TK_VIEW_FACTORY(Radio)
     explicit Radio(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -107,6 +109,7 @@ public:
         bool autofocus = false;
     };
     TK_VIEW_CLASS(Switch)
+    TK_VIEW_FACTORY(Switch)
     explicit Switch(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

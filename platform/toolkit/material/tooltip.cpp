@@ -256,3 +256,5 @@ std::unique_ptr<StateBase> Tooltip::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Tooltip)

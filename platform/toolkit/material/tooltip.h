@@ -45,6 +45,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Tooltip)
+    TK_VIEW_FACTORY(Tooltip)
     explicit Tooltip(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -69,3 +69,5 @@ std::optional<quorl::Value> Actions::invoke(const BuildContext& context, const I
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Actions)

@@ -106,6 +106,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Actions)
+    TK_VIEW_FACTORY(Actions)
     explicit Actions(Props props)
         : InheritedView(props.key, props.child)
         , m_actions(std::move(props.actions))

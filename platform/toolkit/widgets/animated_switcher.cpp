@@ -378,3 +378,8 @@ std::unique_ptr<StateBase> AnimatedCrossFade::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::KeyedSubtree)
+TK_DEFINE_VIEW_FACTORY(tk::AnimatedSwitcher)
+TK_DEFINE_VIEW_FACTORY(tk::AnimatedCrossFade)
+TK_DEFINE_VIEW_FACTORY(tk::AnimatedSize)

@@ -35,6 +35,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(KeyedSubtree)
+    TK_VIEW_FACTORY(KeyedSubtree)
     explicit KeyedSubtree(Props props)
         : StatelessView(props.key)
         , m_child(std::move(props.child))
@@ -64,6 +65,7 @@ public:
         LayoutBuilder layoutBuilder{};
     };
     TK_VIEW_CLASS(AnimatedSwitcher)
+    TK_VIEW_FACTORY(AnimatedSwitcher)
     explicit AnimatedSwitcher(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -95,6 +97,7 @@ public:
         Alignment alignment = Alignment::topCenter();
     };
     TK_VIEW_CLASS(AnimatedCrossFade)
+    TK_VIEW_FACTORY(AnimatedCrossFade)
     explicit AnimatedCrossFade(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -120,6 +123,7 @@ public:
         bool clip = true;
     };
     TK_VIEW_CLASS(AnimatedSize)
+    TK_VIEW_FACTORY(AnimatedSize)
     explicit AnimatedSize(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

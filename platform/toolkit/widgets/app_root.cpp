@@ -44,3 +44,5 @@ std::unique_ptr<StateBase> AppRoot::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::AppRoot)

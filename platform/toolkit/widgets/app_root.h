@@ -18,6 +18,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(AppRoot)
+    TK_VIEW_FACTORY(AppRoot)
     explicit AppRoot(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

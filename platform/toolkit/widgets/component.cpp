@@ -221,3 +221,5 @@ void StatefulElement::unmount()
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Builder)

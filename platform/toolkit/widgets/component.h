@@ -144,6 +144,7 @@ public:
         std::function<ViewPtr(BuildContext&)> builder{};
     };
     TK_VIEW_CLASS(Builder)
+    TK_VIEW_FACTORY(Builder)
     explicit Builder(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -155,3 +155,5 @@ QString LayoutId::expectedParent() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::LayoutId)

@@ -95,6 +95,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(LayoutId)
+    TK_VIEW_FACTORY(LayoutId)
     explicit LayoutId(Props props);
     int id() const { return m_id; }
     ApplyResult applyParentData(ParentData* data) const override;

@@ -82,3 +82,5 @@ ViewPtr Container::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Container)

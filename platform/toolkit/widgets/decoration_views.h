@@ -53,6 +53,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Container)
+    TK_VIEW_FACTORY(Container)
     explicit Container(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

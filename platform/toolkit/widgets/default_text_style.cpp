@@ -67,3 +67,5 @@ bool DefaultTextStyle::updateShouldNotify(const InheritedView& oldView) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::DefaultTextStyle)

@@ -22,6 +22,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(DefaultTextStyle)
+    TK_VIEW_FACTORY(DefaultTextStyle)
     explicit DefaultTextStyle(Props props)
         : InheritedView(props.key, props.child)
         , m_props(std::move(props))

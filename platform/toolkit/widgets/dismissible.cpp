@@ -217,3 +217,5 @@ std::unique_ptr<StateBase> Dismissible::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Dismissible)

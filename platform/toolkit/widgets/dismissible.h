@@ -40,6 +40,7 @@ public:
         double crossAxisEndOffset = 0;
     };
     TK_VIEW_CLASS(Dismissible)
+    TK_VIEW_FACTORY(Dismissible)
     explicit Dismissible(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

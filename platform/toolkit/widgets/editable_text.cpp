@@ -906,3 +906,5 @@ std::unique_ptr<StateBase> EditableText::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::EditableText)

@@ -111,6 +111,7 @@ public:
         std::function<void(int base, int extent)> onSelectionChanged{};
     };
     TK_VIEW_CLASS(EditableText)
+    TK_VIEW_FACTORY(EditableText)
     explicit EditableText(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -124,3 +124,6 @@ ViewPtr Placeholder::build(BuildContext&) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Visibility)
+TK_DEFINE_VIEW_FACTORY(tk::Placeholder)

@@ -96,6 +96,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Visibility)
+    TK_VIEW_FACTORY(Visibility)
     explicit Visibility(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -119,6 +120,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Placeholder)
+    TK_VIEW_FACTORY(Placeholder)
     explicit Placeholder(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -52,3 +52,5 @@ ViewPtr buildErrorView(const BuildError& error)
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::ErrorView)

@@ -36,6 +36,7 @@ public:
         QString message{};
     };
     TK_VIEW_CLASS(ErrorView)
+    TK_VIEW_FACTORY(ErrorView)
     explicit ErrorView(Props props)
         : LeafRenderObjectView(props.key)
         , m_props(std::move(props))

@@ -124,3 +124,7 @@ ViewPtr Spacer::build(BuildContext&) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Flexible)
+TK_DEFINE_VIEW_FACTORY(tk::Expanded)
+TK_DEFINE_VIEW_FACTORY(tk::Spacer)

@@ -67,6 +67,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Flexible)
+    TK_VIEW_FACTORY(Flexible)
     explicit Flexible(Props props);
     ApplyResult applyParentData(ParentData* data) const override;
     QString expectedParent() const override;
@@ -85,6 +86,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Expanded)
+    TK_VIEW_FACTORY(Expanded)
     explicit Expanded(Props props);
     ApplyResult applyParentData(ParentData* data) const override;
     QString expectedParent() const override;
@@ -101,6 +103,7 @@ public:
         int flex = 1;
     };
     TK_VIEW_CLASS(Spacer)
+    TK_VIEW_FACTORY(Spacer)
     explicit Spacer(Props props)
         : StatelessView(props.key)
         , m_flex(props.flex)

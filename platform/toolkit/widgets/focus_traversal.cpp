@@ -250,3 +250,6 @@ std::unique_ptr<StateBase> FocusTraversalGroup::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::FocusTraversalGroup)
+TK_DEFINE_VIEW_FACTORY(tk::FocusTraversalOrder)

@@ -66,6 +66,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(FocusTraversalGroup)
+    TK_VIEW_FACTORY(FocusTraversalGroup)
     explicit FocusTraversalGroup(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -86,6 +87,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(FocusTraversalOrder)
+    TK_VIEW_FACTORY(FocusTraversalOrder)
     explicit FocusTraversalOrder(Props props)
         : InheritedView(props.key, props.child)
         , m_order(props.order)

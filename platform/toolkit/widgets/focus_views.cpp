@@ -169,3 +169,6 @@ FocusScopeNode* FocusScope::of(const BuildContext& context)
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Focus)
+TK_DEFINE_VIEW_FACTORY(tk::FocusScope)

@@ -52,6 +52,7 @@ public:
         QString debugLabel{};
     };
     TK_VIEW_CLASS(Focus)
+    TK_VIEW_FACTORY(Focus)
     explicit Focus(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -80,6 +81,7 @@ public:
         QString debugLabel{};
     };
     TK_VIEW_CLASS(FocusScope)
+    TK_VIEW_FACTORY(FocusScope)
     explicit FocusScope(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

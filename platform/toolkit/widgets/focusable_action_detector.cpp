@@ -95,3 +95,5 @@ std::unique_ptr<StateBase> FocusableActionDetector::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::FocusableActionDetector)

@@ -29,6 +29,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(FocusableActionDetector)
+    TK_VIEW_FACTORY(FocusableActionDetector)
     explicit FocusableActionDetector(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

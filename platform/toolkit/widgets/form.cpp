@@ -244,3 +244,6 @@ ViewPtr FormFieldState::build(BuildContext&)
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Form)
+TK_DEFINE_VIEW_FACTORY(tk::FormField)

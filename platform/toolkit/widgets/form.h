@@ -40,6 +40,7 @@ public:
         std::function<void()> onChanged{};
     };
     TK_VIEW_CLASS(Form)
+    TK_VIEW_FACTORY(Form)
     explicit Form(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -98,6 +99,7 @@ public:
         bool enabled = true;
     };
     TK_VIEW_CLASS(FormField)
+    TK_VIEW_FACTORY(FormField)
     explicit FormField(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

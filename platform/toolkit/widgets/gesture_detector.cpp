@@ -177,3 +177,6 @@ ViewPtr GestureDetector::build(BuildContext&) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::RawGestureDetector)
+TK_DEFINE_VIEW_FACTORY(tk::GestureDetector)

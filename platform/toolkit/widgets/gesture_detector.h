@@ -42,6 +42,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(RawGestureDetector)
+    TK_VIEW_FACTORY(RawGestureDetector)
     explicit RawGestureDetector(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -103,6 +104,7 @@ public:
         std::function<void(const ScaleEndDetails&)> onScaleEnd{};
     };
     TK_VIEW_CLASS(GestureDetector)
+    TK_VIEW_FACTORY(GestureDetector)
     explicit GestureDetector(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -212,3 +212,5 @@ void HeroController::startFlights(ModalRoute& fromRoute, ModalRoute& toRoute, bo
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Hero)

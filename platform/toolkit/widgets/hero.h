@@ -33,6 +33,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Hero)
+    TK_VIEW_FACTORY(Hero)
     explicit Hero(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

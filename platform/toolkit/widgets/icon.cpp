@@ -55,3 +55,5 @@ ViewPtr Icon::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Icon)

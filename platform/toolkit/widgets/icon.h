@@ -38,6 +38,7 @@ public:
         std::optional<TextDirection> textDirection{};
     };
     TK_VIEW_CLASS(Icon)
+    TK_VIEW_FACTORY(Icon)
     explicit Icon(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

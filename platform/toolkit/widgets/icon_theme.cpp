@@ -25,3 +25,5 @@ ViewPtr IconTheme::merge(IconThemeData data, ViewPtr child, KeyPtr key)
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::IconTheme)

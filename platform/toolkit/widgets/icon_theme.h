@@ -30,6 +30,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(IconTheme)
+    TK_VIEW_FACTORY(IconTheme)
     explicit IconTheme(Props props)
         : InheritedView(props.key, props.child)
         , m_data(props.data)

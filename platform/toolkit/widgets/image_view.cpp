@@ -401,3 +401,6 @@ std::unique_ptr<StateBase> Image::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Image)
+TK_DEFINE_VIEW_FACTORY(tk::Texture)

@@ -123,6 +123,7 @@ public:
         FilterQuality filterQuality = FilterQuality::medium;
     };
     TK_VIEW_CLASS(Image)
+    TK_VIEW_FACTORY(Image)
     explicit Image(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -170,6 +171,7 @@ public:
         FilterQuality filterQuality = FilterQuality::low;
     };
     TK_VIEW_CLASS(Texture)
+    TK_VIEW_FACTORY(Texture)
     explicit Texture(Props props)
         : LeafRenderObjectView(props.key)
         , m_props(std::move(props))

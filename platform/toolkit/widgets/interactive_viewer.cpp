@@ -91,3 +91,5 @@ ViewPtr InteractiveViewerState::build(BuildContext&)
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::InteractiveViewer)

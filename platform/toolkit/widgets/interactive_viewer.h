@@ -29,6 +29,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(InteractiveViewer)
+    TK_VIEW_FACTORY(InteractiveViewer)
     explicit InteractiveViewer(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

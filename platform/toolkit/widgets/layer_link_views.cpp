@@ -30,3 +30,6 @@ void CompositedTransformFollower::updateRenderObject(BuildContext&, RenderObject
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CompositedTransformTarget)
+TK_DEFINE_VIEW_FACTORY(tk::CompositedTransformFollower)

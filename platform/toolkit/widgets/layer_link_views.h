@@ -16,6 +16,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(CompositedTransformTarget)
+    TK_VIEW_FACTORY(CompositedTransformTarget)
     explicit CompositedTransformTarget(Props props)
         : SingleChildRenderObjectView(props.key)
         , m_props(std::move(props))
@@ -40,6 +41,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(CompositedTransformFollower)
+    TK_VIEW_FACTORY(CompositedTransformFollower)
     explicit CompositedTransformFollower(Props props)
         : SingleChildRenderObjectView(props.key)
         , m_props(std::move(props))

@@ -28,3 +28,5 @@ std::unique_ptr<RenderObject> LayoutBuilder::createRenderObject(BuildContext&) c
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::LayoutBuilder)

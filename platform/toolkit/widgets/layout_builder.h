@@ -20,6 +20,7 @@ public:
         BuilderFn builder{};
     };
     TK_VIEW_CLASS(LayoutBuilder)
+    TK_VIEW_FACTORY(LayoutBuilder)
     explicit LayoutBuilder(Props props)
         : RenderObjectView(props.key)
         , m_props(std::move(props))

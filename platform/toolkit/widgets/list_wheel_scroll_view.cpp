@@ -650,3 +650,5 @@ std::unique_ptr<StateBase> ListWheelScrollView::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::ListWheelScrollView)

@@ -81,6 +81,7 @@ public:
         bool autofocus = false;
     };
     TK_VIEW_CLASS(ListWheelScrollView)
+    TK_VIEW_FACTORY(ListWheelScrollView)
     explicit ListWheelScrollView(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -87,3 +87,5 @@ const ToolkitStrings& Localizations::stringsOf(BuildContext& context)
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Localizations)

@@ -53,6 +53,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Localizations)
+    TK_VIEW_FACTORY(Localizations)
     explicit Localizations(Props props)
         : InheritedView(props.key, props.child)
         , m_locale(std::move(props.locale))

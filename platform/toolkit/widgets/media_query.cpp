@@ -122,3 +122,6 @@ std::unique_ptr<StateBase> MediaQueryFromView::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::MediaQuery)
+TK_DEFINE_VIEW_FACTORY(tk::MediaQueryFromView)

@@ -61,6 +61,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(MediaQuery)
+    TK_VIEW_FACTORY(MediaQuery)
     explicit MediaQuery(Props props)
         : InheritedView(props.key, props.child)
         , m_data(props.data)
@@ -96,6 +97,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(MediaQueryFromView)
+    TK_VIEW_FACTORY(MediaQueryFromView)
     explicit MediaQueryFromView(Props props)
         : StatefulView(props.key)
         , m_child(std::move(props.child))

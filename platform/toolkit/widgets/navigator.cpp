@@ -296,3 +296,5 @@ void NavigatorState::finalize(Route& route)
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Navigator)

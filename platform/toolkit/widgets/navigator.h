@@ -144,6 +144,7 @@ public:
         std::vector<RoutePtr> initialRoutes{};
     };
     TK_VIEW_CLASS(Navigator)
+    TK_VIEW_FACTORY(Navigator)
     explicit Navigator(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

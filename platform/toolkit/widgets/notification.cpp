@@ -32,3 +32,5 @@ void Notification::dispatch(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::NotificationListener)

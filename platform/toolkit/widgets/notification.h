@@ -36,6 +36,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(NotificationListener)
+    TK_VIEW_FACTORY(NotificationListener)
     explicit NotificationListener(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -290,3 +290,6 @@ bool OverlayPortalController::isShowing() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Overlay)
+TK_DEFINE_VIEW_FACTORY(tk::OverlayPortal)

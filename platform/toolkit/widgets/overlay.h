@@ -70,6 +70,7 @@ public:
         std::vector<OverlayEntryPtr> initialEntries{};
     };
     TK_VIEW_CLASS(Overlay)
+    TK_VIEW_FACTORY(Overlay)
     explicit Overlay(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -133,6 +134,7 @@ public:
         bool rootOverlay = false;
     };
     TK_VIEW_CLASS(OverlayPortal)
+    TK_VIEW_FACTORY(OverlayPortal)
     explicit OverlayPortal(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

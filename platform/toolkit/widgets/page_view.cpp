@@ -164,3 +164,5 @@ std::unique_ptr<StateBase> PageView::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::PageView)

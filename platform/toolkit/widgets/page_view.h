@@ -45,6 +45,7 @@ public:
         SliverChildDelegate delegate{};
     };
     TK_VIEW_CLASS(PageView)
+    TK_VIEW_FACTORY(PageView)
     explicit PageView(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -351,3 +351,6 @@ std::unique_ptr<StateBase> PopScope::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::ModalBarrier)
+TK_DEFINE_VIEW_FACTORY(tk::PopScope)

@@ -185,6 +185,7 @@ public:
         std::function<void()> onDismiss{};
     };
     TK_VIEW_CLASS(ModalBarrier)
+    TK_VIEW_FACTORY(ModalBarrier)
     explicit ModalBarrier(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -205,6 +206,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(PopScope)
+    TK_VIEW_FACTORY(PopScope)
     explicit PopScope(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -73,3 +73,5 @@ bool PrimaryScrollController::shouldInherit(BuildContext& context)
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::PrimaryScrollController)

@@ -83,6 +83,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(PrimaryScrollController)
+    TK_VIEW_FACTORY(PrimaryScrollController)
     explicit PrimaryScrollController(Props props)
         : InheritedView(props.key, props.child)
         , m_props(std::move(props))

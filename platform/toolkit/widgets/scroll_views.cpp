@@ -101,3 +101,8 @@ ViewPtr SingleChildScrollView::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::CustomScrollView)
+TK_DEFINE_VIEW_FACTORY(tk::ListView)
+TK_DEFINE_VIEW_FACTORY(tk::GridView)
+TK_DEFINE_VIEW_FACTORY(tk::SingleChildScrollView)

@@ -48,6 +48,7 @@ public:
         std::vector<ViewPtr> slivers{};
     };
     TK_VIEW_CLASS(CustomScrollView)
+    TK_VIEW_FACTORY(CustomScrollView)
     explicit CustomScrollView(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -69,6 +70,7 @@ public:
         SliverChildDelegate delegate{};
     };
     TK_VIEW_CLASS(ListView)
+    TK_VIEW_FACTORY(ListView)
     explicit ListView(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -89,6 +91,7 @@ public:
         SliverChildDelegate delegate{};
     };
     TK_VIEW_CLASS(GridView)
+    TK_VIEW_FACTORY(GridView)
     explicit GridView(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -108,6 +111,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(SingleChildScrollView)
+    TK_VIEW_FACTORY(SingleChildScrollView)
     explicit SingleChildScrollView(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

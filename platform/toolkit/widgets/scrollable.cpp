@@ -312,3 +312,5 @@ ViewPtr ScrollableState::build(BuildContext& context)
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Scrollable)

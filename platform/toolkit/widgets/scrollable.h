@@ -45,6 +45,7 @@ public:
             ScrollViewKeyboardDismissBehavior::manual;
     };
     TK_VIEW_CLASS(Scrollable)
+    TK_VIEW_FACTORY(Scrollable)
     explicit Scrollable(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -193,3 +193,6 @@ std::unique_ptr<StateBase> Scrollbar::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Scrollbar)
+TK_DEFINE_VIEW_FACTORY(tk::NoAutomaticScrollbar)

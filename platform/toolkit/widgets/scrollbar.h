@@ -29,6 +29,7 @@ public:
         std::optional<bool> interactive{};
     };
     TK_VIEW_CLASS(Scrollbar)
+    TK_VIEW_FACTORY(Scrollbar)
     explicit Scrollbar(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -51,6 +52,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(NoAutomaticScrollbar)
+    TK_VIEW_FACTORY(NoAutomaticScrollbar)
     explicit NoAutomaticScrollbar(Props props)
         : InheritedView(props.key, props.child)
     {}

@@ -289,3 +289,5 @@ std::unique_ptr<StateBase> SelectableText::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::SelectableText)

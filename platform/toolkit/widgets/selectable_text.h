@@ -54,6 +54,7 @@ public:
         std::function<void(const TextSelectionRange&)> onSelectionChanged{};
     };
     TK_VIEW_CLASS(SelectableText)
+    TK_VIEW_FACTORY(SelectableText)
     explicit SelectableText(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

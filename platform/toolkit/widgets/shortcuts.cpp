@@ -145,3 +145,6 @@ ViewPtr CallbackShortcuts::build(BuildContext&) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Shortcuts)
+TK_DEFINE_VIEW_FACTORY(tk::CallbackShortcuts)

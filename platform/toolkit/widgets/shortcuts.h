@@ -84,6 +84,7 @@ public:
         QString debugLabel{};
     };
     TK_VIEW_CLASS(Shortcuts)
+    TK_VIEW_FACTORY(Shortcuts)
     explicit Shortcuts(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -109,6 +110,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(CallbackShortcuts)
+    TK_VIEW_FACTORY(CallbackShortcuts)
     explicit CallbackShortcuts(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -55,3 +55,5 @@ QString SliverCrossAxisExpanded::expectedParent() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::SliverCrossAxisExpanded)

@@ -44,6 +44,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(SliverCrossAxisExpanded)
+    TK_VIEW_FACTORY(SliverCrossAxisExpanded)
     explicit SliverCrossAxisExpanded(Props props);
     bool isSliver() const override { return true; }
     ApplyResult applyParentData(ParentData* data) const override;

@@ -33,3 +33,5 @@ std::unique_ptr<RenderObject> SliverLayoutBuilder::createRenderObject(BuildConte
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::SliverLayoutBuilder)

@@ -18,6 +18,7 @@ public:
         BuilderFn builder{};
     };
     TK_VIEW_CLASS(SliverLayoutBuilder)
+    TK_VIEW_FACTORY(SliverLayoutBuilder)
     explicit SliverLayoutBuilder(Props props)
         : RenderObjectView(props.key)
         , m_props(std::move(props))

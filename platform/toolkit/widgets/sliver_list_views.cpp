@@ -253,3 +253,7 @@ void SliverGrid::updateRenderObject(BuildContext&, RenderObject& object) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::SliverList)
+TK_DEFINE_VIEW_FACTORY(tk::SliverFixedExtentList)
+TK_DEFINE_VIEW_FACTORY(tk::SliverGrid)

@@ -56,6 +56,7 @@ public:
         SliverChildDelegate delegate{};
     };
     TK_VIEW_CLASS(SliverList)
+    TK_VIEW_FACTORY(SliverList)
     explicit SliverList(Props props)
         : SliverMultiBoxAdaptorView(props.key)
         , m_props(std::move(props))
@@ -77,6 +78,7 @@ public:
         SliverChildDelegate delegate{};
     };
     TK_VIEW_CLASS(SliverFixedExtentList)
+    TK_VIEW_FACTORY(SliverFixedExtentList)
     explicit SliverFixedExtentList(Props props)
         : SliverMultiBoxAdaptorView(props.key)
         , m_props(std::move(props))
@@ -97,6 +99,7 @@ public:
         SliverChildDelegate delegate{};
     };
     TK_VIEW_CLASS(SliverGrid)
+    TK_VIEW_FACTORY(SliverGrid)
     explicit SliverGrid(Props props)
         : SliverMultiBoxAdaptorView(props.key)
         , m_props(std::move(props))

@@ -153,3 +153,6 @@ std::unique_ptr<RenderObject> PinnedHeaderSliver::createRenderObject(BuildContex
 void PinnedHeaderSliver::updateRenderObject(BuildContext&, RenderObject&) const {}
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::SliverSafeArea)
+TK_DEFINE_VIEW_FACTORY(tk::SliverVisibility)

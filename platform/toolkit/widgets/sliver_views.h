@@ -72,6 +72,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(SliverSafeArea)
+    TK_VIEW_FACTORY(SliverSafeArea)
     explicit SliverSafeArea(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -137,6 +138,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(SliverVisibility)
+    TK_VIEW_FACTORY(SliverVisibility)
     explicit SliverVisibility(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -100,3 +100,5 @@ QString Positioned::expectedParent() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Positioned)

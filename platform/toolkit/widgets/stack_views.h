@@ -56,6 +56,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(Positioned)
+    TK_VIEW_FACTORY(Positioned)
     explicit Positioned(Props props);
     // Fills the stack (all four edges at 0).
     static ViewPtr fill(ViewPtr child, KeyPtr key = {});

@@ -90,3 +90,6 @@ QString TableCell::expectedParent() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Table)
+TK_DEFINE_VIEW_FACTORY(tk::TableCell)

@@ -39,6 +39,7 @@ public:
         std::optional<TextDirection> textDirection{};
     };
     TK_VIEW_CLASS(Table)
+    TK_VIEW_FACTORY(Table)
     explicit Table(Props props);
     const Props& props() const { return m_props; }
     int columnCount() const { return m_columns; }
@@ -65,6 +66,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(TableCell)
+    TK_VIEW_FACTORY(TableCell)
     explicit TableCell(Props props);
     ApplyResult applyParentData(ParentData* data) const override;
     QString expectedParent() const override;

@@ -186,3 +186,5 @@ std::shared_ptr<OverlayEntry> showTextSelectionMenu(BuildContext& context, Offse
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::TextSelectionMenu)

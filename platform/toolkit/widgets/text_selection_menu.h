@@ -45,6 +45,7 @@ public:
         std::function<void()> onDismiss{};
     };
     TK_VIEW_CLASS(TextSelectionMenu)
+    TK_VIEW_FACTORY(TextSelectionMenu)
     explicit TextSelectionMenu(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

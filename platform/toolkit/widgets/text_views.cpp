@@ -76,3 +76,6 @@ ViewPtr Text::build(BuildContext& context) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::RichText)
+TK_DEFINE_VIEW_FACTORY(tk::Text)

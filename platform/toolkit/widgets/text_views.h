@@ -26,6 +26,7 @@ public:
         TextWidthBasis textWidthBasis = TextWidthBasis::parent;
     };
     TK_VIEW_CLASS(RichText)
+    TK_VIEW_FACTORY(RichText)
     explicit RichText(Props props)
         : LeafRenderObjectView(props.key)
         , m_props(std::move(props))
@@ -62,6 +63,7 @@ public:
         std::optional<TextWidthBasis> textWidthBasis{};
     };
     TK_VIEW_CLASS(Text)
+    TK_VIEW_FACTORY(Text)
     explicit Text(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -141,3 +141,5 @@ void TickerProviderState::applyMute()
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::TickerMode)

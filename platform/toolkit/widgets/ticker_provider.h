@@ -31,6 +31,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(TickerMode)
+    TK_VIEW_FACTORY(TickerMode)
     explicit TickerMode(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -122,3 +122,10 @@ void FractionalTranslation::updateRenderObject(BuildContext&, RenderObject& obje
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::AnimatedBuilder)
+TK_DEFINE_VIEW_FACTORY(tk::FadeTransition)
+TK_DEFINE_VIEW_FACTORY(tk::ScaleTransition)
+TK_DEFINE_VIEW_FACTORY(tk::RotationTransition)
+TK_DEFINE_VIEW_FACTORY(tk::SlideTransition)
+TK_DEFINE_VIEW_FACTORY(tk::FractionalTranslation)

@@ -32,6 +32,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(AnimatedBuilder)
+    TK_VIEW_FACTORY(AnimatedBuilder)
     explicit AnimatedBuilder(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))
@@ -51,6 +52,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(FadeTransition)
+    TK_VIEW_FACTORY(FadeTransition)
     explicit FadeTransition(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -70,6 +72,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(ScaleTransition)
+    TK_VIEW_FACTORY(ScaleTransition)
     explicit ScaleTransition(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -89,6 +92,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(RotationTransition)
+    TK_VIEW_FACTORY(RotationTransition)
     explicit RotationTransition(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -110,6 +114,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(SlideTransition)
+    TK_VIEW_FACTORY(SlideTransition)
     explicit SlideTransition(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))
@@ -129,6 +134,7 @@ public:
         ViewPtr child{};
     };
     TK_VIEW_CLASS(FractionalTranslation)
+    TK_VIEW_FACTORY(FractionalTranslation)
     explicit FractionalTranslation(Props props)
         : SingleChildRenderObjectView(props.key)
         , m_props(std::move(props))

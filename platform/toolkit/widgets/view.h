@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 namespace tk {
 
@@ -35,6 +36,22 @@ struct ViewClass {
     const ::tk::ViewClass& viewClass() const override                                              \
     {                                                                                              \
         return kViewClass;                                                                         \
+    }
+
+// Declares, inside a view class and after its Props, that the class's own source file makes its
+// shared instances (TK_DEFINE_VIEW_FACTORY there). make<V>() then compiles to one call instead of
+// compiling the instance's construction, its shared control block and its destructor (which destroys
+// every property) into every source that makes the view.
+#define TK_VIEW_FACTORY(Name)                                                                      \
+    using OutOfLineFactoryOf = Name;                                                               \
+    static ::tk::ViewPtr makeShared(Props&& props);
+
+// Defines the factory of a view class that declares TK_VIEW_FACTORY; at global scope, with the
+// class's qualified name.
+#define TK_DEFINE_VIEW_FACTORY(QualifiedName)                                                      \
+    ::tk::ViewPtr QualifiedName::makeShared(Props&& props)                                         \
+    {                                                                                              \
+        return std::make_shared<const QualifiedName>(std::move(props));                            \
     }
 
 // Views are always shared (made with make<V>() or std::make_shared): an element keeps its view
@@ -70,7 +87,12 @@ private:
 // A shared view from its properties.
 template <class V> [[nodiscard]] ViewPtr make(typename V::Props props)
 {
-    return std::make_shared<const V>(std::move(props));
+    // A class derived from a view class with a factory finds its base's factory: only the class that
+    // declared it uses it.
+    if constexpr (requires { requires std::is_same_v<typename V::OutOfLineFactoryOf, V>; })
+        return V::makeShared(std::move(props));
+    else
+        return std::make_shared<const V>(std::move(props));
 }
 
 } // namespace tk

@@ -132,3 +132,5 @@ tk::ViewPtr QuorlAppUpdateBuilder::build(const QuorlParamsRef& params,
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlAppUpdateWidget)

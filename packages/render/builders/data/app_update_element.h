@@ -56,6 +56,7 @@ public:
         std::vector<std::pair<QString, std::shared_ptr<QuorlSubscribeVariable>>> outputs{};
     };
     TK_VIEW_CLASS(QuorlAppUpdateWidget)
+    TK_VIEW_FACTORY(QuorlAppUpdateWidget)
     explicit QuorlAppUpdateWidget(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -355,3 +355,5 @@ tk::ViewPtr QuorlFileUploadBuilder::build(const QuorlParamsRef& params,
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlFileUploadWidget)

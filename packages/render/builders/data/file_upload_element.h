@@ -64,6 +64,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlFileUploadWidget)
+    TK_VIEW_FACTORY(QuorlFileUploadWidget)
     explicit QuorlFileUploadWidget(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

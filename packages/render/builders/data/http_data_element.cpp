@@ -406,3 +406,5 @@ tk::ViewPtr QuorlHttpDataBuilder::build(const QuorlParamsRef& params,
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlHttpDataWidget)

@@ -122,6 +122,7 @@ public:
         QuorlLifecycleSlots slots{};
     };
     TK_VIEW_CLASS(QuorlHttpDataWidget)
+    TK_VIEW_FACTORY(QuorlHttpDataWidget)
     explicit QuorlHttpDataWidget(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -110,3 +110,5 @@ tk::ViewPtr QuorlHttpHeadersBuilder::build(const QuorlParamsRef& params,
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlHttpHeadersWidget)

@@ -41,6 +41,7 @@ public:
         QString scopeId;
     };
     TK_VIEW_CLASS(QuorlHttpHeadersWidget)
+    TK_VIEW_FACTORY(QuorlHttpHeadersWidget)
     explicit QuorlHttpHeadersWidget(Props props)
         : QuorlSubscriptionsWidget(props.key, props.subscriptions)
         , m_props(std::move(props))

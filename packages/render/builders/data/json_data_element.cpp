@@ -220,3 +220,5 @@ tk::ViewPtr QuorlJsonDataBuilder::build(const QuorlParamsRef& params,
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlJsonDataWidget)

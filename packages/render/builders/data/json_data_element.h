@@ -75,6 +75,7 @@ public:
         QuorlLifecycleSlots slots{};
     };
     TK_VIEW_CLASS(QuorlJsonDataWidget)
+    TK_VIEW_FACTORY(QuorlJsonDataWidget)
     explicit QuorlJsonDataWidget(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -187,3 +187,5 @@ tk::ViewPtr QuorlRecordsBuilder::build(const QuorlParamsRef& params,
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlRecordsWidget)

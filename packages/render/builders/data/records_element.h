@@ -58,6 +58,7 @@ public:
         QuorlLifecycleSlots slots{};
     };
     TK_VIEW_CLASS(QuorlRecordsWidget)
+    TK_VIEW_FACTORY(QuorlRecordsWidget)
     explicit QuorlRecordsWidget(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

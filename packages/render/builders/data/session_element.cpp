@@ -321,3 +321,5 @@ tk::ViewPtr QuorlSessionBuilder::build(const QuorlParamsRef& params,
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlSessionWidget)

@@ -92,6 +92,7 @@ public:
         std::shared_ptr<QuorlSubscribeVariable> acceptPair{};
     };
     TK_VIEW_CLASS(QuorlSessionWidget)
+    TK_VIEW_FACTORY(QuorlSessionWidget)
     explicit QuorlSessionWidget(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

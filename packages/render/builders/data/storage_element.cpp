@@ -199,3 +199,5 @@ tk::ViewPtr QuorlStorageBuilder::build(const QuorlParamsRef& params, const tk::V
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlStorageWidget)

@@ -54,6 +54,7 @@ public:
         QString scopeId;
     };
     TK_VIEW_CLASS(QuorlStorageWidget)
+    TK_VIEW_FACTORY(QuorlStorageWidget)
     explicit QuorlStorageWidget(Props props)
         : QuorlSubscriptionsWidget(props.key, props.subscriptions)
         , m_props(std::move(props))

@@ -130,3 +130,5 @@ void quorlRegisterInertWebApis()
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlCaptchaWidget)

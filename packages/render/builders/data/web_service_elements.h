@@ -53,6 +53,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlCaptchaWidget)
+    TK_VIEW_FACTORY(QuorlCaptchaWidget)
     explicit QuorlCaptchaWidget(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -171,3 +171,5 @@ tk::ViewPtr quorlRebuiltOnChildChanges(std::vector<QuorlParamsRef> params,
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlChildParamsListener)

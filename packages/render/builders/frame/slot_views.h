@@ -54,6 +54,7 @@ public:
         std::function<tk::ViewPtr()> build{};
     };
     TK_VIEW_CLASS(QuorlChildParamsListener)
+    TK_VIEW_FACTORY(QuorlChildParamsListener)
     explicit QuorlChildParamsListener(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -252,3 +252,7 @@ std::unique_ptr<tk::StateBase> QuorlControlledField::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlBoundTextField)
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlOwnControllerTextField)
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlControlledField)

@@ -50,6 +50,7 @@ public:
         Builder builder{};
     };
     TK_VIEW_CLASS(QuorlBoundTextField)
+    TK_VIEW_FACTORY(QuorlBoundTextField)
     explicit QuorlBoundTextField(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))
@@ -75,6 +76,7 @@ public:
         Builder builder{};
     };
     TK_VIEW_CLASS(QuorlOwnControllerTextField)
+    TK_VIEW_FACTORY(QuorlOwnControllerTextField)
     explicit QuorlOwnControllerTextField(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))
@@ -111,6 +113,7 @@ public:
         std::shared_ptr<QuorlSubscribeVariable> focused{};
     };
     TK_VIEW_CLASS(QuorlControlledField)
+    TK_VIEW_FACTORY(QuorlControlledField)
     explicit QuorlControlledField(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

@@ -62,3 +62,5 @@ std::unique_ptr<tk::StateBase> QuorlKeepVisibleListView::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlKeepVisibleListView)

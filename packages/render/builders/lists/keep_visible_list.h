@@ -30,6 +30,7 @@ public:
         QuorlTemplateRef itemTemplate{};
     };
     TK_VIEW_CLASS(QuorlKeepVisibleListView)
+    TK_VIEW_FACTORY(QuorlKeepVisibleListView)
     explicit QuorlKeepVisibleListView(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

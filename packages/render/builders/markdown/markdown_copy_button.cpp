@@ -65,3 +65,5 @@ std::unique_ptr<tk::StateBase> QuorlMarkdownCopyButton::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlMarkdownCopyButton)

@@ -26,6 +26,7 @@ public:
         std::optional<tk::Color> color{};
     };
     TK_VIEW_CLASS(QuorlMarkdownCopyButton)
+    TK_VIEW_FACTORY(QuorlMarkdownCopyButton)
     explicit QuorlMarkdownCopyButton(Props props)
         : StatefulView(props.key)
         , m_props(std::move(props))

@@ -305,3 +305,5 @@ tk::ViewPtr QuorlMarkdownWidget::build(tk::BuildContext& context) const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlMarkdownWidget)

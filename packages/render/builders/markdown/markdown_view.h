@@ -31,6 +31,7 @@ public:
         bool copyable = false;
     };
     TK_VIEW_CLASS(QuorlMarkdownWidget)
+    TK_VIEW_FACTORY(QuorlMarkdownWidget)
     explicit QuorlMarkdownWidget(Props props)
         : StatelessView(props.key)
         , m_props(std::move(props))

@@ -193,3 +193,5 @@ QString quorlVideoClock(Duration duration)
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlVideoControls)

@@ -37,6 +37,7 @@ public:
         std::function<void(Duration)> seekTo{};
     };
     TK_VIEW_CLASS(QuorlVideoControls)
+    TK_VIEW_FACTORY(QuorlVideoControls)
     explicit QuorlVideoControls(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

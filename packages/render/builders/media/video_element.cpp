@@ -513,3 +513,5 @@ QuorlElementBuilderRef makeVideoBuilder(const QString& name)
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlVideoScope)

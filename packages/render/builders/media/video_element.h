@@ -48,6 +48,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlVideoScope)
+    TK_VIEW_FACTORY(QuorlVideoScope)
     explicit QuorlVideoScope(Props props)
         : tk::InheritedView(props.key, props.child)
         , m_session(std::move(props.session))

@@ -60,3 +60,5 @@ std::unique_ptr<tk::StateBase> QuorlDeclaredDialog::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlDeclaredDialog)

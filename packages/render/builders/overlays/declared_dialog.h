@@ -26,6 +26,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlDeclaredDialog)
+    TK_VIEW_FACTORY(QuorlDeclaredDialog)
     explicit QuorlDeclaredDialog(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))

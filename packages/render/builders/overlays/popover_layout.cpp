@@ -150,3 +150,5 @@ void QuorlMatchWidth::updateRenderObject(tk::BuildContext&, tk::RenderObject& re
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlMatchWidth)

@@ -57,6 +57,7 @@ public:
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlMatchWidth)
+    TK_VIEW_FACTORY(QuorlMatchWidth)
     explicit QuorlMatchWidth(Props props)
         : tk::SingleChildRenderObjectView(props.key)
         , m_props(std::move(props))

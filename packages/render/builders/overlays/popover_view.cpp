@@ -241,3 +241,5 @@ std::unique_ptr<tk::StateBase> QuorlPopover::createState() const
 }
 
 } // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlPopover)

@@ -39,6 +39,7 @@ public:
         tk::ViewPtr anchor{};
     };
     TK_VIEW_CLASS(QuorlPopover)
+    TK_VIEW_FACTORY(QuorlPopover)
     explicit QuorlPopover(Props props)
         : tk::StatefulView(props.key)
         , m_props(std::move(props))
