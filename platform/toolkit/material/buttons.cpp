@@ -305,3 +305,7 @@ ViewPtr FloatingActionButton::build(BuildContext&) const
 
 TK_DEFINE_VIEW_FACTORY(tk::IconButton)
 TK_DEFINE_VIEW_FACTORY(tk::FloatingActionButton)
+TK_DEFINE_VIEW_FACTORY(tk::ElevatedButton)
+TK_DEFINE_VIEW_FACTORY(tk::FilledButton)
+TK_DEFINE_VIEW_FACTORY(tk::OutlinedButton)
+TK_DEFINE_VIEW_FACTORY(tk::TextButton)

@@ -49,6 +49,7 @@ struct ButtonProps {
     public:                                                                                        \
         using Props = ButtonProps;                                                                 \
         TK_VIEW_CLASS(Name)                                                                        \
+        TK_VIEW_FACTORY(Name)                                                                      \
         explicit Name(Props props)                                                                 \
             : StatelessView(props.key)                                                             \
             , m_props(std::move(props))                                                            \

@@ -187,3 +187,8 @@ ViewPtr InputChip::build(BuildContext&) const
 } // namespace tk
 
 TK_DEFINE_VIEW_FACTORY(tk::RawChip)
+TK_DEFINE_VIEW_FACTORY(tk::Chip)
+TK_DEFINE_VIEW_FACTORY(tk::ActionChip)
+TK_DEFINE_VIEW_FACTORY(tk::ChoiceChip)
+TK_DEFINE_VIEW_FACTORY(tk::FilterChip)
+TK_DEFINE_VIEW_FACTORY(tk::InputChip)

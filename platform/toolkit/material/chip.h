@@ -84,6 +84,7 @@ private:
             ChipStyle style{};                                                                     \
         };                                                                                         \
         TK_VIEW_CLASS(Name)                                                                        \
+        TK_VIEW_FACTORY(Name)                                                                      \
         explicit Name(Props props)                                                                 \
             : StatelessView(props.key)                                                             \
             , m_props(std::move(props))                                                            \

@@ -183,3 +183,5 @@ void ListTileLayout::updateRenderObject(BuildContext&, RenderObject& renderObjec
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::ListTileLayout)

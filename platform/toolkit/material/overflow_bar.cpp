@@ -203,3 +203,5 @@ void OverflowBar::updateRenderObject(BuildContext& context, RenderObject& render
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::OverflowBar)

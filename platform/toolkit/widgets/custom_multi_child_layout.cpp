@@ -157,3 +157,4 @@ QString LayoutId::expectedParent() const
 } // namespace tk
 
 TK_DEFINE_VIEW_FACTORY(tk::LayoutId)
+TK_DEFINE_VIEW_FACTORY(tk::CustomMultiChildLayout)

@@ -84,3 +84,4 @@ ViewPtr Container::build(BuildContext& context) const
 } // namespace tk
 
 TK_DEFINE_VIEW_FACTORY(tk::Container)
+TK_DEFINE_VIEW_FACTORY(tk::DecoratedBox)

@@ -127,3 +127,10 @@ ViewPtr Placeholder::build(BuildContext&) const
 
 TK_DEFINE_VIEW_FACTORY(tk::Visibility)
 TK_DEFINE_VIEW_FACTORY(tk::Placeholder)
+TK_DEFINE_VIEW_FACTORY(tk::ColoredBox)
+TK_DEFINE_VIEW_FACTORY(tk::ClipRect)
+TK_DEFINE_VIEW_FACTORY(tk::ClipRRect)
+TK_DEFINE_VIEW_FACTORY(tk::Opacity)
+TK_DEFINE_VIEW_FACTORY(tk::Offstage)
+TK_DEFINE_VIEW_FACTORY(tk::RepaintBoundary)
+TK_DEFINE_VIEW_FACTORY(tk::Listener)

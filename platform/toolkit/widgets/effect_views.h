@@ -19,6 +19,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(ColoredBox)
+    TK_VIEW_FACTORY(ColoredBox)
 };
 
 class ClipRect final : public SingleChildRenderObjectView {
@@ -29,6 +30,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(ClipRect)
+    TK_VIEW_FACTORY(ClipRect)
 };
 
 // Clips with anti-aliasing unless told otherwise.
@@ -41,6 +43,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(ClipRRect)
+    TK_VIEW_FACTORY(ClipRRect)
 };
 
 class Opacity final : public SingleChildRenderObjectView {
@@ -51,6 +54,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Opacity)
+    TK_VIEW_FACTORY(Opacity)
 };
 
 class Offstage final : public SingleChildRenderObjectView {
@@ -61,6 +65,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Offstage)
+    TK_VIEW_FACTORY(Offstage)
 };
 
 class RepaintBoundary final : public SingleChildRenderObjectView {
@@ -70,6 +75,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(RepaintBoundary)
+    TK_VIEW_FACTORY(RepaintBoundary)
 };
 
 // Calls back on pointer events over it.
@@ -82,6 +88,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Listener)
+    TK_VIEW_FACTORY(Listener)
 };
 
 // Shows the child or, when not visible, the replacement (an empty box by default). With

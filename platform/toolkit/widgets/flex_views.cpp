@@ -128,3 +128,6 @@ ViewPtr Spacer::build(BuildContext&) const
 TK_DEFINE_VIEW_FACTORY(tk::Flexible)
 TK_DEFINE_VIEW_FACTORY(tk::Expanded)
 TK_DEFINE_VIEW_FACTORY(tk::Spacer)
+TK_DEFINE_VIEW_FACTORY(tk::Flex)
+TK_DEFINE_VIEW_FACTORY(tk::Row)
+TK_DEFINE_VIEW_FACTORY(tk::Column)

@@ -297,3 +297,10 @@ std::unique_ptr<StateBase> AnimatedDefaultTextStyle::createState() const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::AnimatedContainer)
+TK_DEFINE_VIEW_FACTORY(tk::AnimatedOpacity)
+TK_DEFINE_VIEW_FACTORY(tk::AnimatedPadding)
+TK_DEFINE_VIEW_FACTORY(tk::AnimatedAlign)
+TK_DEFINE_VIEW_FACTORY(tk::AnimatedPositioned)
+TK_DEFINE_VIEW_FACTORY(tk::AnimatedDefaultTextStyle)

@@ -95,6 +95,7 @@ public:
         ImplicitAnimation animation{};
     };
     TK_IMPLICIT_VIEW(AnimatedContainer)
+    TK_VIEW_FACTORY(AnimatedContainer)
 };
 
 class AnimatedOpacity final : public ImplicitlyAnimatedView {
@@ -106,6 +107,7 @@ public:
         ImplicitAnimation animation{};
     };
     TK_IMPLICIT_VIEW(AnimatedOpacity)
+    TK_VIEW_FACTORY(AnimatedOpacity)
 };
 
 class AnimatedPadding final : public ImplicitlyAnimatedView {
@@ -117,6 +119,7 @@ public:
         ImplicitAnimation animation{};
     };
     TK_IMPLICIT_VIEW(AnimatedPadding)
+    TK_VIEW_FACTORY(AnimatedPadding)
 };
 
 class AnimatedAlign final : public ImplicitlyAnimatedView {
@@ -130,6 +133,7 @@ public:
         ImplicitAnimation animation{};
     };
     TK_IMPLICIT_VIEW(AnimatedAlign)
+    TK_VIEW_FACTORY(AnimatedAlign)
 };
 
 class AnimatedPositioned final : public ImplicitlyAnimatedView {
@@ -147,6 +151,7 @@ public:
         ImplicitAnimation animation{};
     };
     TK_IMPLICIT_VIEW(AnimatedPositioned)
+    TK_VIEW_FACTORY(AnimatedPositioned)
 };
 
 class AnimatedDefaultTextStyle final : public ImplicitlyAnimatedView {
@@ -162,6 +167,7 @@ public:
         ImplicitAnimation animation{};
     };
     TK_IMPLICIT_VIEW(AnimatedDefaultTextStyle)
+    TK_VIEW_FACTORY(AnimatedDefaultTextStyle)
 };
 
 } // namespace tk

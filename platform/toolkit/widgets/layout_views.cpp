@@ -234,3 +234,19 @@ TextDirection Directionality::of(BuildContext& context)
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Padding)
+TK_DEFINE_VIEW_FACTORY(tk::Align)
+TK_DEFINE_VIEW_FACTORY(tk::Center)
+TK_DEFINE_VIEW_FACTORY(tk::ConstrainedBox)
+TK_DEFINE_VIEW_FACTORY(tk::SizedBox)
+TK_DEFINE_VIEW_FACTORY(tk::LimitedBox)
+TK_DEFINE_VIEW_FACTORY(tk::FractionallySizedBox)
+TK_DEFINE_VIEW_FACTORY(tk::AspectRatio)
+TK_DEFINE_VIEW_FACTORY(tk::FittedBox)
+TK_DEFINE_VIEW_FACTORY(tk::UnconstrainedBox)
+TK_DEFINE_VIEW_FACTORY(tk::OverflowBox)
+TK_DEFINE_VIEW_FACTORY(tk::IntrinsicWidth)
+TK_DEFINE_VIEW_FACTORY(tk::IntrinsicHeight)
+TK_DEFINE_VIEW_FACTORY(tk::Baseline)
+TK_DEFINE_VIEW_FACTORY(tk::CustomSingleChildLayout)

@@ -49,6 +49,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Padding)
+    TK_VIEW_FACTORY(Padding)
 };
 
 class Align final : public SingleChildRenderObjectView {
@@ -61,6 +62,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Align)
+    TK_VIEW_FACTORY(Align)
 };
 
 class Center final : public SingleChildRenderObjectView {
@@ -72,6 +74,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Center)
+    TK_VIEW_FACTORY(Center)
 };
 
 class ConstrainedBox final : public SingleChildRenderObjectView {
@@ -82,6 +85,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(ConstrainedBox)
+    TK_VIEW_FACTORY(ConstrainedBox)
 };
 
 // A box of a fixed width and/or height; an absent side follows the child.
@@ -94,6 +98,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(SizedBox)
+    TK_VIEW_FACTORY(SizedBox)
 
     // As big as the parent allows.
     static ViewPtr expand(ViewPtr child = {}, KeyPtr key = {});
@@ -111,6 +116,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(LimitedBox)
+    TK_VIEW_FACTORY(LimitedBox)
 };
 
 class FractionallySizedBox final : public SingleChildRenderObjectView {
@@ -123,6 +129,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(FractionallySizedBox)
+    TK_VIEW_FACTORY(FractionallySizedBox)
 };
 
 class AspectRatio final : public SingleChildRenderObjectView {
@@ -133,6 +140,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(AspectRatio)
+    TK_VIEW_FACTORY(AspectRatio)
 };
 
 class FittedBox final : public SingleChildRenderObjectView {
@@ -145,6 +153,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(FittedBox)
+    TK_VIEW_FACTORY(FittedBox)
 };
 
 class UnconstrainedBox final : public SingleChildRenderObjectView {
@@ -158,6 +167,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(UnconstrainedBox)
+    TK_VIEW_FACTORY(UnconstrainedBox)
 };
 
 class OverflowBox final : public SingleChildRenderObjectView {
@@ -172,6 +182,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(OverflowBox)
+    TK_VIEW_FACTORY(OverflowBox)
 };
 
 class IntrinsicWidth final : public SingleChildRenderObjectView {
@@ -183,6 +194,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(IntrinsicWidth)
+    TK_VIEW_FACTORY(IntrinsicWidth)
 };
 
 class IntrinsicHeight final : public SingleChildRenderObjectView {
@@ -192,6 +204,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(IntrinsicHeight)
+    TK_VIEW_FACTORY(IntrinsicHeight)
 };
 
 class Baseline final : public SingleChildRenderObjectView {
@@ -203,6 +216,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Baseline)
+    TK_VIEW_FACTORY(Baseline)
 };
 
 class CustomSingleChildLayout final : public SingleChildRenderObjectView {
@@ -213,6 +227,7 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(CustomSingleChildLayout)
+    TK_VIEW_FACTORY(CustomSingleChildLayout)
 };
 
 } // namespace tk

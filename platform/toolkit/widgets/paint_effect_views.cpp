@@ -113,3 +113,12 @@ void ClipOval::updateRenderObject(BuildContext&, RenderObject& object) const
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Transform)
+TK_DEFINE_VIEW_FACTORY(tk::BackfaceCulled)
+TK_DEFINE_VIEW_FACTORY(tk::ColorFiltered)
+TK_DEFINE_VIEW_FACTORY(tk::ImageFiltered)
+TK_DEFINE_VIEW_FACTORY(tk::BackdropFilter)
+TK_DEFINE_VIEW_FACTORY(tk::ShaderMask)
+TK_DEFINE_VIEW_FACTORY(tk::ClipPath)
+TK_DEFINE_VIEW_FACTORY(tk::ClipOval)

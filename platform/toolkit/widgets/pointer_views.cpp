@@ -62,3 +62,8 @@ ViewPtr textFieldTapRegion(ViewPtr child, std::function<void(const PointerEvent&
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::MouseRegion)
+TK_DEFINE_VIEW_FACTORY(tk::AbsorbPointer)
+TK_DEFINE_VIEW_FACTORY(tk::IgnorePointer)
+TK_DEFINE_VIEW_FACTORY(tk::TapRegion)

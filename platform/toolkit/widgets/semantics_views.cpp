@@ -37,3 +37,7 @@ void ExcludeSemantics::updateRenderObject(BuildContext&, RenderObject& object) c
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Semantics)
+TK_DEFINE_VIEW_FACTORY(tk::MergeSemantics)
+TK_DEFINE_VIEW_FACTORY(tk::ExcludeSemantics)

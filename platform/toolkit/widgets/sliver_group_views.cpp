@@ -57,3 +57,5 @@ QString SliverCrossAxisExpanded::expectedParent() const
 } // namespace tk
 
 TK_DEFINE_VIEW_FACTORY(tk::SliverCrossAxisExpanded)
+TK_DEFINE_VIEW_FACTORY(tk::SliverMainAxisGroup)
+TK_DEFINE_VIEW_FACTORY(tk::SliverCrossAxisGroup)

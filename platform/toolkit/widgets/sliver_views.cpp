@@ -156,3 +156,13 @@ void PinnedHeaderSliver::updateRenderObject(BuildContext&, RenderObject&) const 
 
 TK_DEFINE_VIEW_FACTORY(tk::SliverSafeArea)
 TK_DEFINE_VIEW_FACTORY(tk::SliverVisibility)
+TK_DEFINE_VIEW_FACTORY(tk::Viewport)
+TK_DEFINE_VIEW_FACTORY(tk::SliverToBoxAdapter)
+TK_DEFINE_VIEW_FACTORY(tk::SliverPadding)
+TK_DEFINE_VIEW_FACTORY(tk::SliverFillRemaining)
+TK_DEFINE_VIEW_FACTORY(tk::SliverOpacity)
+TK_DEFINE_VIEW_FACTORY(tk::SliverOffstage)
+TK_DEFINE_VIEW_FACTORY(tk::SliverIgnorePointer)
+TK_DEFINE_VIEW_FACTORY(tk::SliverCrossAxisConstrained)
+TK_DEFINE_VIEW_FACTORY(tk::SliverPersistentHeader)
+TK_DEFINE_VIEW_FACTORY(tk::PinnedHeaderSliver)

@@ -102,3 +102,5 @@ QString Positioned::expectedParent() const
 } // namespace tk
 
 TK_DEFINE_VIEW_FACTORY(tk::Positioned)
+TK_DEFINE_VIEW_FACTORY(tk::Stack)
+TK_DEFINE_VIEW_FACTORY(tk::IndexedStack)

@@ -34,3 +34,5 @@ void Wrap::updateRenderObject(BuildContext& context, RenderObject& renderObject)
 }
 
 } // namespace tk
+
+TK_DEFINE_VIEW_FACTORY(tk::Wrap)
