@@ -8,6 +8,7 @@
 #include "editor_core/in_memory_editor_file_system.h"
 #include "editor_ui/kit/quorl_color_picker.h"
 #include "editor_ui/l10n/editor_localizations.h"
+#include "toolkit/widgets/binding.h"
 
 #include "analyzer/analysis_result.h"
 #include "toolkit/testing/view_tester.h"

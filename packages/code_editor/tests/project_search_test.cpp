@@ -1,6 +1,7 @@
 #include "code_editor/project_search.h"
 #include "code_editor_test_support.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>

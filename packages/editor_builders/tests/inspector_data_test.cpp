@@ -8,6 +8,7 @@
 #include "editor_builders/inspector_rows.h"
 #include "editor_builders/services/edit_selection_scope.h"
 #include "editor_builders/services/editor_scopes.h"
+#include "element_parser/expressions/subscribe_variable.h"
 
 #include "editing/edit_selection_controller.h"
 #include "editing/edit_session_controller.h"

@@ -3,6 +3,7 @@
 #include "toolkit/services/key_event.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/editable_text.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/text_editing_controller.h"

@@ -5,6 +5,7 @@
 
 #include "overlay_test_support.h"
 
+#include "engine/fake_clock.h"
 #include "render/builders/devices/device_services.h"
 #include "render/components/toast.h"
 #include "render/device_hosts.h"

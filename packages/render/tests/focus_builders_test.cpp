@@ -13,6 +13,7 @@
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/focus_traversal.h"
 #include "toolkit/widgets/focus_views.h"
+#include "toolkit/widgets/layout_views.h"
 
 namespace quorl::testing {
 namespace {

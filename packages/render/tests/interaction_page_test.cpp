@@ -3,6 +3,7 @@
 // tester with a scripted media host: taps, hover, a shortcut, an animation, a swipe and a video
 // that plays.
 
+#include "element_parser/expressions/callback_variable.h"
 #include "fake_media_host.h"
 #include "text_input_fixture.h"
 

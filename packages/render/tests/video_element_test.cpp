@@ -13,6 +13,7 @@
 
 #include "element_parser/expressions/callback_variable.h"
 
+#include "engine/fake_clock.h"
 #include "toolkit/material/buttons.h"
 #include "toolkit/material/slider.h"
 #include "toolkit/widgets/app_root.h"
