@@ -188,5 +188,47 @@ TEST(Views, CapturedImageOfARoundedClippedCardAtRatioTwo)
     EXPECT_EQ(card.size(), QSize(180, 100));
 }
 
+// A view class that makes its instances through its own factory, and one derived from it that has
+// none of its own: making the derived view must not go through its base's factory.
+class FactoryMadeBox : public StatelessView {
+public:
+    struct Props {
+        KeyPtr key{};
+        double side = 0;
+    };
+    TK_VIEW_CLASS(FactoryMadeBox)
+    TK_VIEW_FACTORY(FactoryMadeBox)
+    explicit FactoryMadeBox(Props props)
+        : StatelessView(props.key)
+        , m_side(props.side)
+    {}
+    ViewPtr build(BuildContext&) const override { return SizedBox::square(m_side); }
+
+private:
+    double m_side;
+};
+
+TK_DEFINE_VIEW_FACTORY(FactoryMadeBox)
+
+class DerivedBox final : public FactoryMadeBox {
+public:
+    TK_VIEW_CLASS(DerivedBox)
+    using FactoryMadeBox::FactoryMadeBox;
+};
+
+TEST(Views, MadeViewsAreOfTheirOwnClassAndShared)
+{
+    const ViewPtr base = make<FactoryMadeBox>({.side = 12});
+    const ViewPtr derived = make<DerivedBox>({.side = 7});
+    EXPECT_EQ(&base->viewClass(), &FactoryMadeBox::kViewClass);
+    EXPECT_EQ(&derived->viewClass(), &DerivedBox::kViewClass);
+    EXPECT_EQ(base->shared_from_this(), base);
+    EXPECT_EQ(derived->shared_from_this(), derived);
+
+    ViewTester t({.size = {100, 100}});
+    t.pumpView(make<Align>({.alignment = Alignment::topLeft(), .child = derived}));
+    EXPECT_EQ(t.globalRect(Finder::byType<SizedBox>()), Rect::fromLTWH(0, 0, 7, 7));
+}
+
 } // namespace
 } // namespace tk
