@@ -46,8 +46,8 @@ struct ViewClass {
     using OutOfLineFactoryOf = Name;                                                               \
     static ::tk::ViewPtr makeShared(Props&& props);
 
-// Defines the factory of a view class that declares TK_VIEW_FACTORY; at global scope, with the
-// class's qualified name.
+// Defines, outside the class, the factory of a view class that declares TK_VIEW_FACTORY (sources put
+// it at their end, at global scope, with the class's qualified name).
 #define TK_DEFINE_VIEW_FACTORY(QualifiedName)                                                      \
     ::tk::ViewPtr QualifiedName::makeShared(Props&& props)                                         \
     {                                                                                              \
