@@ -95,6 +95,8 @@ public:
     TK_MULTI_CHILD_VIEW(CupertinoActionsLayout)
 };
 
+TK_DEFINE_VIEW_FACTORY(CupertinoActionsLayout)
+
 std::unique_ptr<RenderObject>
 CupertinoActionsLayout::createRenderObject(BuildContext& context) const
 {

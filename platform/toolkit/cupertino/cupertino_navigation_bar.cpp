@@ -89,6 +89,8 @@ public:
     TK_MULTI_CHILD_VIEW(NavigationToolbar)
 };
 
+TK_DEFINE_VIEW_FACTORY(NavigationToolbar)
+
 std::unique_ptr<RenderObject> NavigationToolbar::createRenderObject(BuildContext& context) const
 {
     return createConfigured<RenderNavigationToolbar>(*this, context);

@@ -103,6 +103,8 @@ public:
     TK_SINGLE_CHILD_VIEW(InputBorderBox)
 };
 
+TK_DEFINE_VIEW_FACTORY(InputBorderBox)
+
 std::unique_ptr<RenderObject> InputBorderBox::createRenderObject(BuildContext& context) const
 {
     return createConfigured<RenderInputBorder>(*this, context);

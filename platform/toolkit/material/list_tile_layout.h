@@ -86,7 +86,6 @@ public:
         std::vector<ViewPtr> children{};
     };
     TK_MULTI_CHILD_VIEW(ListTileLayout)
-    TK_VIEW_FACTORY(ListTileLayout)
 };
 
 } // namespace tk

@@ -69,7 +69,6 @@ public:
         std::vector<ViewPtr> children{};
     };
     TK_MULTI_CHILD_VIEW(OverflowBar)
-    TK_VIEW_FACTORY(OverflowBar)
 };
 
 } // namespace tk

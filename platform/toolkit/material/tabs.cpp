@@ -377,6 +377,8 @@ public:
     TK_MULTI_CHILD_VIEW(TabStrip)
 };
 
+TK_DEFINE_VIEW_FACTORY(TabStrip)
+
 std::unique_ptr<RenderObject> TabStrip::createRenderObject(BuildContext& context) const
 {
     return createConfigured<RenderTabStrip>(*this, context);

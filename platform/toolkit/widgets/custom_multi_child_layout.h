@@ -84,7 +84,6 @@ public:
         std::vector<ViewPtr> children{};
     };
     TK_MULTI_CHILD_VIEW(CustomMultiChildLayout)
-    TK_VIEW_FACTORY(CustomMultiChildLayout)
 };
 
 // Names a child of a CustomMultiChildLayout for its delegate.

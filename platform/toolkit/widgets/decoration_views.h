@@ -26,7 +26,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(DecoratedBox)
-    TK_VIEW_FACTORY(DecoratedBox)
 };
 
 // From the child outwards: Align (alignment), Padding (padding plus the decoration's border),

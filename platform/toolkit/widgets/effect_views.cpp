@@ -18,6 +18,8 @@ public:
     TK_SINGLE_CHILD_VIEW(PlaceholderPaint)
 };
 
+TK_DEFINE_VIEW_FACTORY(PlaceholderPaint)
+
 std::unique_ptr<RenderObject> PlaceholderPaint::createRenderObject(BuildContext& context) const
 {
     return createConfigured<RenderPlaceholder>(*this, context);

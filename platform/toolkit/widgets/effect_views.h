@@ -19,7 +19,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(ColoredBox)
-    TK_VIEW_FACTORY(ColoredBox)
 };
 
 class ClipRect final : public SingleChildRenderObjectView {
@@ -30,7 +29,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(ClipRect)
-    TK_VIEW_FACTORY(ClipRect)
 };
 
 // Clips with anti-aliasing unless told otherwise.
@@ -43,7 +41,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(ClipRRect)
-    TK_VIEW_FACTORY(ClipRRect)
 };
 
 class Opacity final : public SingleChildRenderObjectView {
@@ -54,7 +51,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Opacity)
-    TK_VIEW_FACTORY(Opacity)
 };
 
 class Offstage final : public SingleChildRenderObjectView {
@@ -65,7 +61,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Offstage)
-    TK_VIEW_FACTORY(Offstage)
 };
 
 class RepaintBoundary final : public SingleChildRenderObjectView {
@@ -75,7 +70,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(RepaintBoundary)
-    TK_VIEW_FACTORY(RepaintBoundary)
 };
 
 // Calls back on pointer events over it.
@@ -88,7 +82,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Listener)
-    TK_VIEW_FACTORY(Listener)
 };
 
 // Shows the child or, when not visible, the replacement (an empty box by default). With

@@ -43,21 +43,18 @@ public:
         std::vector<ViewPtr> children{};
     };
     TK_MULTI_CHILD_VIEW(Flex)
-    TK_VIEW_FACTORY(Flex)
 };
 
 class Row final : public MultiChildRenderObjectView {
 public:
     using Props = FlexLineProps;
     TK_MULTI_CHILD_VIEW(Row)
-    TK_VIEW_FACTORY(Row)
 };
 
 class Column final : public MultiChildRenderObjectView {
 public:
     using Props = FlexLineProps;
     TK_MULTI_CHILD_VIEW(Column)
-    TK_VIEW_FACTORY(Column)
 };
 
 // A child of a flex that takes up to (loose) or exactly (tight) its share of the free space.

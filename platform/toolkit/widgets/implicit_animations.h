@@ -54,6 +54,7 @@ public:
 
 #define TK_IMPLICIT_VIEW(Name)                                                                     \
     TK_VIEW_CLASS(Name)                                                                            \
+    TK_VIEW_FACTORY(Name)                                                                          \
     explicit Name(Props props)                                                                     \
         : ImplicitlyAnimatedView(props.key)                                                        \
         , m_props(std::move(props))                                                                \
@@ -95,7 +96,6 @@ public:
         ImplicitAnimation animation{};
     };
     TK_IMPLICIT_VIEW(AnimatedContainer)
-    TK_VIEW_FACTORY(AnimatedContainer)
 };
 
 class AnimatedOpacity final : public ImplicitlyAnimatedView {
@@ -107,7 +107,6 @@ public:
         ImplicitAnimation animation{};
     };
     TK_IMPLICIT_VIEW(AnimatedOpacity)
-    TK_VIEW_FACTORY(AnimatedOpacity)
 };
 
 class AnimatedPadding final : public ImplicitlyAnimatedView {
@@ -119,7 +118,6 @@ public:
         ImplicitAnimation animation{};
     };
     TK_IMPLICIT_VIEW(AnimatedPadding)
-    TK_VIEW_FACTORY(AnimatedPadding)
 };
 
 class AnimatedAlign final : public ImplicitlyAnimatedView {
@@ -133,7 +131,6 @@ public:
         ImplicitAnimation animation{};
     };
     TK_IMPLICIT_VIEW(AnimatedAlign)
-    TK_VIEW_FACTORY(AnimatedAlign)
 };
 
 class AnimatedPositioned final : public ImplicitlyAnimatedView {
@@ -151,7 +148,6 @@ public:
         ImplicitAnimation animation{};
     };
     TK_IMPLICIT_VIEW(AnimatedPositioned)
-    TK_VIEW_FACTORY(AnimatedPositioned)
 };
 
 class AnimatedDefaultTextStyle final : public ImplicitlyAnimatedView {
@@ -167,7 +163,6 @@ public:
         ImplicitAnimation animation{};
     };
     TK_IMPLICIT_VIEW(AnimatedDefaultTextStyle)
-    TK_VIEW_FACTORY(AnimatedDefaultTextStyle)
 };
 
 } // namespace tk

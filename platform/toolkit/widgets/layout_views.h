@@ -21,6 +21,7 @@ class SingleChildLayoutDelegate;
 // render-object hooks.
 #define TK_SINGLE_CHILD_VIEW(Name)                                                                 \
     TK_VIEW_CLASS(Name)                                                                            \
+    TK_VIEW_FACTORY(Name)                                                                          \
     explicit Name(Props props)                                                                     \
         : SingleChildRenderObjectView(props.key)                                                   \
         , m_props(std::move(props))                                                                \
@@ -49,7 +50,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Padding)
-    TK_VIEW_FACTORY(Padding)
 };
 
 class Align final : public SingleChildRenderObjectView {
@@ -62,7 +62,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Align)
-    TK_VIEW_FACTORY(Align)
 };
 
 class Center final : public SingleChildRenderObjectView {
@@ -74,7 +73,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Center)
-    TK_VIEW_FACTORY(Center)
 };
 
 class ConstrainedBox final : public SingleChildRenderObjectView {
@@ -85,7 +83,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(ConstrainedBox)
-    TK_VIEW_FACTORY(ConstrainedBox)
 };
 
 // A box of a fixed width and/or height; an absent side follows the child.
@@ -98,7 +95,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(SizedBox)
-    TK_VIEW_FACTORY(SizedBox)
 
     // As big as the parent allows.
     static ViewPtr expand(ViewPtr child = {}, KeyPtr key = {});
@@ -116,7 +112,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(LimitedBox)
-    TK_VIEW_FACTORY(LimitedBox)
 };
 
 class FractionallySizedBox final : public SingleChildRenderObjectView {
@@ -129,7 +124,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(FractionallySizedBox)
-    TK_VIEW_FACTORY(FractionallySizedBox)
 };
 
 class AspectRatio final : public SingleChildRenderObjectView {
@@ -140,7 +134,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(AspectRatio)
-    TK_VIEW_FACTORY(AspectRatio)
 };
 
 class FittedBox final : public SingleChildRenderObjectView {
@@ -153,7 +146,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(FittedBox)
-    TK_VIEW_FACTORY(FittedBox)
 };
 
 class UnconstrainedBox final : public SingleChildRenderObjectView {
@@ -167,7 +159,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(UnconstrainedBox)
-    TK_VIEW_FACTORY(UnconstrainedBox)
 };
 
 class OverflowBox final : public SingleChildRenderObjectView {
@@ -182,7 +173,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(OverflowBox)
-    TK_VIEW_FACTORY(OverflowBox)
 };
 
 class IntrinsicWidth final : public SingleChildRenderObjectView {
@@ -194,7 +184,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(IntrinsicWidth)
-    TK_VIEW_FACTORY(IntrinsicWidth)
 };
 
 class IntrinsicHeight final : public SingleChildRenderObjectView {
@@ -204,7 +193,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(IntrinsicHeight)
-    TK_VIEW_FACTORY(IntrinsicHeight)
 };
 
 class Baseline final : public SingleChildRenderObjectView {
@@ -216,7 +204,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Baseline)
-    TK_VIEW_FACTORY(Baseline)
 };
 
 class CustomSingleChildLayout final : public SingleChildRenderObjectView {
@@ -227,7 +214,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(CustomSingleChildLayout)
-    TK_VIEW_FACTORY(CustomSingleChildLayout)
 };
 
 } // namespace tk

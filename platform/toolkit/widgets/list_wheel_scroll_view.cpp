@@ -204,6 +204,8 @@ public:
     TK_MULTI_CHILD_VIEW(ListWheelViewport)
 };
 
+TK_DEFINE_VIEW_FACTORY(ListWheelViewport)
+
 std::unique_ptr<RenderObject> ListWheelViewport::createRenderObject(BuildContext& context) const
 {
     return createConfigured<RenderListWheelViewport>(*this, context);

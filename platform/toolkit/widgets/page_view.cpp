@@ -82,6 +82,8 @@ public:
     TK_SLIVER_VIEW(PageEndsPadding)
 };
 
+TK_DEFINE_VIEW_FACTORY(PageEndsPadding)
+
 std::unique_ptr<RenderObject> PageEndsPadding::createRenderObject(BuildContext& context) const
 {
     return createConfigured<RenderPageEndsPadding>(*this, context);

@@ -33,7 +33,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Transform)
-    TK_VIEW_FACTORY(Transform)
 };
 
 // Hides its child while it is turned away from the viewer (see RenderBackfaceCulled).
@@ -44,7 +43,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(BackfaceCulled)
-    TK_VIEW_FACTORY(BackfaceCulled)
 };
 
 class ColorFiltered final : public SingleChildRenderObjectView {
@@ -55,7 +53,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(ColorFiltered)
-    TK_VIEW_FACTORY(ColorFiltered)
 };
 
 class ImageFiltered final : public SingleChildRenderObjectView {
@@ -67,7 +64,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(ImageFiltered)
-    TK_VIEW_FACTORY(ImageFiltered)
 };
 
 class BackdropFilter final : public SingleChildRenderObjectView {
@@ -80,7 +76,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(BackdropFilter)
-    TK_VIEW_FACTORY(BackdropFilter)
 };
 
 class ShaderMask final : public SingleChildRenderObjectView {
@@ -92,7 +87,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(ShaderMask)
-    TK_VIEW_FACTORY(ShaderMask)
 };
 
 // Clips to a shape border's outline, or to the path a clipper builds (the clipper wins).
@@ -106,7 +100,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(ClipPath)
-    TK_VIEW_FACTORY(ClipPath)
 };
 
 class ClipOval final : public SingleChildRenderObjectView {
@@ -117,7 +110,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(ClipOval)
-    TK_VIEW_FACTORY(ClipOval)
 };
 
 } // namespace tk

@@ -28,7 +28,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(MouseRegion)
-    TK_VIEW_FACTORY(MouseRegion)
 };
 
 class AbsorbPointer final : public SingleChildRenderObjectView {
@@ -39,7 +38,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(AbsorbPointer)
-    TK_VIEW_FACTORY(AbsorbPointer)
 };
 
 class IgnorePointer final : public SingleChildRenderObjectView {
@@ -50,7 +48,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(IgnorePointer)
-    TK_VIEW_FACTORY(IgnorePointer)
 };
 
 // The tap group of editable text fields: a region in it is not outside a focused field.
@@ -70,7 +67,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(TapRegion)
-    TK_VIEW_FACTORY(TapRegion)
 };
 
 // A tap region in the editable text group: taps inside it do not count as outside a text field.

@@ -94,6 +94,7 @@ public:
 // render-object hooks.
 #define TK_MULTI_CHILD_VIEW(Name)                                                                  \
     TK_VIEW_CLASS(Name)                                                                            \
+    TK_VIEW_FACTORY(Name)                                                                          \
     explicit Name(Props props)                                                                     \
         : MultiChildRenderObjectView(props.key)                                                    \
         , m_props(std::move(props))                                                                \

@@ -22,6 +22,8 @@ public:
     TK_SINGLE_CHILD_VIEW(ScrollbarPaint)
 };
 
+TK_DEFINE_VIEW_FACTORY(ScrollbarPaint)
+
 std::unique_ptr<RenderObject> ScrollbarPaint::createRenderObject(BuildContext& context) const
 {
     return createConfigured<RenderScrollbar>(*this, context);

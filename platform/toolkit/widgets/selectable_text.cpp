@@ -99,6 +99,8 @@ public:
     TK_SINGLE_CHILD_VIEW(SelectionHighlight)
 };
 
+TK_DEFINE_VIEW_FACTORY(SelectionHighlight)
+
 std::unique_ptr<RenderObject> SelectionHighlight::createRenderObject(BuildContext& context) const
 {
     return createConfigured<RenderSelectionHighlight>(*this, context);

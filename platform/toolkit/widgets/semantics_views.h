@@ -20,7 +20,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(Semantics)
-    TK_VIEW_FACTORY(Semantics)
 };
 
 class MergeSemantics final : public SingleChildRenderObjectView {
@@ -32,7 +31,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(MergeSemantics)
-    TK_VIEW_FACTORY(MergeSemantics)
 };
 
 class ExcludeSemantics final : public SingleChildRenderObjectView {
@@ -43,7 +41,6 @@ public:
         ViewPtr child{};
     };
     TK_SINGLE_CHILD_VIEW(ExcludeSemantics)
-    TK_VIEW_FACTORY(ExcludeSemantics)
 };
 
 } // namespace tk

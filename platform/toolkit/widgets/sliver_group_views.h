@@ -20,7 +20,6 @@ public:
         std::vector<ViewPtr> children{};
     };
     TK_MULTI_CHILD_VIEW(SliverMainAxisGroup)
-    TK_VIEW_FACTORY(SliverMainAxisGroup)
     bool isSliver() const override { return true; }
 };
 
@@ -32,7 +31,6 @@ public:
         std::vector<ViewPtr> children{};
     };
     TK_MULTI_CHILD_VIEW(SliverCrossAxisGroup)
-    TK_VIEW_FACTORY(SliverCrossAxisGroup)
     bool isSliver() const override { return true; }
 };
 

@@ -31,7 +31,6 @@ public:
         std::vector<ViewPtr> children{};
     };
     TK_MULTI_CHILD_VIEW(Viewport)
-    TK_VIEW_FACTORY(Viewport)
 };
 
 #define TK_SLIVER_VIEW(Name)                                                                       \
@@ -48,7 +47,6 @@ public:
         ViewPtr child{};
     };
     TK_SLIVER_VIEW(SliverToBoxAdapter)
-    TK_VIEW_FACTORY(SliverToBoxAdapter)
 };
 
 class SliverPadding final : public SingleChildRenderObjectView {
@@ -60,7 +58,6 @@ public:
         ViewPtr child{};
     };
     TK_SLIVER_VIEW(SliverPadding)
-    TK_VIEW_FACTORY(SliverPadding)
 };
 
 class SliverSafeArea final : public StatelessView {
@@ -96,7 +93,6 @@ public:
         ViewPtr child{};
     };
     TK_SLIVER_VIEW(SliverFillRemaining)
-    TK_VIEW_FACTORY(SliverFillRemaining)
 };
 
 class SliverOpacity final : public SingleChildRenderObjectView {
@@ -107,7 +103,6 @@ public:
         ViewPtr child{};
     };
     TK_SLIVER_VIEW(SliverOpacity)
-    TK_VIEW_FACTORY(SliverOpacity)
 };
 
 class SliverOffstage final : public SingleChildRenderObjectView {
@@ -118,7 +113,6 @@ public:
         ViewPtr child{};
     };
     TK_SLIVER_VIEW(SliverOffstage)
-    TK_VIEW_FACTORY(SliverOffstage)
 };
 
 class SliverIgnorePointer final : public SingleChildRenderObjectView {
@@ -129,7 +123,6 @@ public:
         ViewPtr child{};
     };
     TK_SLIVER_VIEW(SliverIgnorePointer)
-    TK_VIEW_FACTORY(SliverIgnorePointer)
 };
 
 // Shows the sliver, or hides it: removed from the tree unless its state is kept (then offstage),
@@ -167,7 +160,6 @@ public:
         ViewPtr child{};
     };
     TK_SLIVER_VIEW(SliverCrossAxisConstrained)
-    TK_VIEW_FACTORY(SliverCrossAxisConstrained)
 };
 
 // A header between a minimum and a maximum extent (56 by default; a minimum above the maximum
@@ -184,7 +176,6 @@ public:
         ViewPtr child{};
     };
     TK_SLIVER_VIEW(SliverPersistentHeader)
-    TK_VIEW_FACTORY(SliverPersistentHeader)
 };
 
 // A view of its own extent that stays at the leading edge.
@@ -195,7 +186,6 @@ public:
         ViewPtr child{};
     };
     TK_SLIVER_VIEW(PinnedHeaderSliver)
-    TK_VIEW_FACTORY(PinnedHeaderSliver)
 };
 
 } // namespace tk

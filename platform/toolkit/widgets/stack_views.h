@@ -23,7 +23,6 @@ public:
         std::vector<ViewPtr> children{};
     };
     TK_MULTI_CHILD_VIEW(Stack)
-    TK_VIEW_FACTORY(Stack)
 };
 
 // Shows only the child at `index` (none for an absent index or one outside the children), sized
@@ -40,7 +39,6 @@ public:
         std::vector<ViewPtr> children{};
     };
     TK_MULTI_CHILD_VIEW(IndexedStack)
-    TK_VIEW_FACTORY(IndexedStack)
 };
 
 // Places a child of a Stack by its edges and size. Values that are not finite are reported and

@@ -41,7 +41,8 @@ struct ViewClass {
 // Declares, inside a view class and after its Props, that the class's own source file makes its
 // shared instances (TK_DEFINE_VIEW_FACTORY there). make<V>() then compiles to one call instead of
 // compiling the instance's construction, its shared control block and its destructor (which destroys
-// every property) into every source that makes the view.
+// every property) into every source that makes the view. The macros that declare whole families of
+// view classes (layout, sliver, implicit animation, button, chip) declare it for their classes.
 #define TK_VIEW_FACTORY(Name)                                                                      \
     using OutOfLineFactoryOf = Name;                                                               \
     static ::tk::ViewPtr makeShared(Props&& props);

@@ -27,7 +27,6 @@ public:
         std::vector<ViewPtr> children{};
     };
     TK_MULTI_CHILD_VIEW(Wrap)
-    TK_VIEW_FACTORY(Wrap)
 };
 
 } // namespace tk
