@@ -1,7 +1,8 @@
 // Opens every page of the fixture sites in Debian's Chromium through playwright-core, at a phone
 // width (390) and a desktop width (1280), each site served from 127.0.0.1. A console error, an
 // uncaught page error, a failed or unsuccessful request, or any request to another host fails the
-// run, and so does a page that shows no text while its source page has text. axe-core runs on every
+// run, and so does a page that shows no text while its source page has text, a page wider than
+// its viewport, or a font that failed to load. axe-core runs on every
 // page at both widths; its findings are reported, not failed.
 //
 //   node browser_check.cjs --quorl PROGRAM --sites FOLDER
@@ -78,6 +79,19 @@ async function visitPage(page, origin, address, where, report, screenshots, expe
   if (!response || !response.ok()) report.fail(where, `answered ${response ? response.status() : 'nothing'}`);
   // Two frames, so that work the page queued for its first frames has run.
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  // A page wider than its viewport makes a visitor scroll sideways.
+  const { scrollWidth, width } = await page.evaluate(() => ({
+    scrollWidth: document.documentElement.scrollWidth,
+    width: window.innerWidth,
+  }));
+  if (scrollWidth > width) report.fail(where, `the page is ${scrollWidth} px wide in a viewport of ${width} px`);
+  // A font that failed to load (a failed request, or a file the browser could not read) falls
+  // back silently: icons show their names and text another face.
+  const failedFonts = await page.evaluate(async () => {
+    await document.fonts.ready;
+    return [...document.fonts].filter((face) => face.status === 'error').map((face) => face.family);
+  });
+  for (const family of failedFonts) report.fail(where, `the font ${family} failed to load`);
   // A page whose source has text must show some: an empty page passes every other check.
   if (expectsText) {
     const visible = await page.evaluate(() => document.body.innerText.trim().length);

@@ -1,0 +1,121 @@
+// The browser half of the parity kit: a step done as a visitor does it, settling, the texts the
+// page shows, and the checks every page must pass (no horizontal overflow, every icon drawn).
+'use strict';
+
+const { normalizedLines } = require('./snapshots.cjs');
+
+// Settling ends once the shown texts have stayed the same this long, or after the cap.
+const kQuietMilliseconds = 300;
+const kSettleCapMilliseconds = 5000;
+
+// The lines the page shows: the body's rendered text (icons' ligature names left out, a select
+// shown by its chosen option) and the value (but a password's) or placeholder of each shown
+// field, which rendered text leaves out.
+async function webTexts(page) {
+  const texts = await page.evaluate(() => {
+    const hide = document.createElement('style');
+    hide.textContent = '.quorl-icon, select { visibility: hidden !important; }';
+    document.head.append(hide);
+    const fields = [];
+    for (const field of document.querySelectorAll('input, textarea, select')) {
+      if (!field.checkVisibility({ visibilityProperty: false })) continue;
+      if (field.tagName === 'SELECT') {
+        if (field.selectedOptions[0]) fields.push(field.selectedOptions[0].text);
+        continue;
+      }
+      if (field.tagName === 'INPUT' && !['text', 'email', 'password', 'search', 'tel', 'url', 'number'].includes(field.type)) continue;
+      // A password's dots are no text a reader reads (the native side leaves them out too).
+      if (field.value) {
+        if (field.type !== 'password') fields.push(field.value);
+      } else if (field.placeholder) {
+        fields.push(field.placeholder);
+      }
+    }
+    const shown = document.body.innerText;
+    hide.remove();
+    return [shown, ...fields];
+  });
+  return normalizedLines(texts);
+}
+
+async function settleWeb(page) {
+  await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  const started = Date.now();
+  let last = JSON.stringify(await webTexts(page));
+  let quietSince = Date.now();
+  while (Date.now() - started < kSettleCapMilliseconds) {
+    await page.waitForTimeout(50);
+    const now = JSON.stringify(await webTexts(page));
+    if (now !== last) {
+      last = now;
+      quietSince = Date.now();
+    } else if (Date.now() - quietSince >= kQuietMilliseconds) {
+      return;
+    }
+  }
+}
+
+// The first shown element whose own text is `text` exactly, as a visitor finds it.
+function shownText(page, text) {
+  return page.getByText(text, { exact: true }).filter({ visible: true }).first();
+}
+
+async function doWebStep(page, step) {
+  if ('click' in step) {
+    await shownText(page, step.click).click({ timeout: 3000 });
+  } else if ('type' in step) {
+    const field = page.getByLabel(step.into, { exact: true }).or(page.getByPlaceholder(step.into, { exact: true }))
+      .filter({ visible: true }).first();
+    await field.click({ timeout: 3000 });
+    await page.keyboard.press('End');
+    await page.keyboard.type(step.type);
+  } else if ('press' in step) {
+    await page.keyboard.press(step.press);
+  } else if ('reload' in step) {
+    await page.reload({ waitUntil: 'load' });
+  } else if ('resize' in step) {
+    await page.setViewportSize({ width: step.resize, height: step.resize < 600 ? 844 : 800 });
+  } else {
+    throw new Error(`a step names no known action: ${JSON.stringify(step)}`);
+  }
+}
+
+// The page may not be wider than its viewport: a visitor would scroll sideways.
+async function checkOverflow(page) {
+  const { scrollWidth, width } = await page.evaluate(() => ({
+    scrollWidth: document.documentElement.scrollWidth,
+    width: window.innerWidth,
+  }));
+  return scrollWidth > width ? [`the page is ${scrollWidth} px wide in a viewport of ${width} px`] : [];
+}
+
+// Every shown icon draws its glyph: its box holds pixels that vanish when the glyph is made
+// transparent, and the glyph is no wider than it is high (a ligature the font lacks is drawn as
+// its letters).
+async function checkIcons(page) {
+  const problems = [];
+  await page.evaluate(() => document.fonts.ready);
+  const icons = await page.locator('.quorl-icon').filter({ visible: true }).all();
+  for (const icon of icons) {
+    const name = (await icon.getAttribute('data-icon')) || (await icon.textContent());
+    const shape = await icon.evaluate((element) => {
+      const range = document.createRange();
+      range.selectNodeContents(element);
+      const glyph = range.getBoundingClientRect();
+      return { glyphWidth: glyph.width, size: parseFloat(getComputedStyle(element).fontSize) };
+    });
+    if (shape.glyphWidth > shape.size * 1.5) {
+      problems.push(`icon "${name}" is drawn as text ${Math.round(shape.glyphWidth)} px wide, not as a glyph of ${shape.size} px`);
+      continue;
+    }
+    await icon.scrollIntoViewIfNeeded();
+    const drawn = await icon.screenshot({ animations: 'disabled' });
+    await icon.evaluate((element) => { element.parityColor = element.style.color; element.style.color = 'transparent'; });
+    const blank = await icon.screenshot({ animations: 'disabled' });
+    await icon.evaluate((element) => { element.style.color = element.parityColor; });
+    if (drawn.equals(blank)) problems.push(`icon "${name}" draws nothing in its box`);
+  }
+  return problems;
+}
+
+module.exports = { webTexts, settleWeb, doWebStep, checkOverflow, checkIcons };
