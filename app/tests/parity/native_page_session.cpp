@@ -7,6 +7,9 @@
 #include "engine/engine_context.h"
 #include "engine/microtask_queue.h"
 #include "render/components/navigator_controller.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
+#include "render/host_interfaces.h"
 #include "render/precache.h"
 #include "render/quorl_builder.h"
 
@@ -131,6 +134,33 @@ tk::Element* fieldAround(tk::Element& element)
     return nullptr;
 }
 
+// The page's HTTP client, counting the requests under way: settling waits for their answers,
+// however long a loaded machine takes to give them.
+class CountingHttpClient final : public QuorlHttpClientInterface {
+public:
+    CountingHttpClient(std::shared_ptr<QuorlHttpClientInterface> client,
+                       std::shared_ptr<int> underWay)
+        : m_client(std::move(client))
+        , m_underWay(std::move(underWay))
+    {}
+    Task<QuorlHttpResponse> send(QString method, QString url,
+                                 QuorlHttpRequestOptions options) override
+    {
+        const std::shared_ptr<int> underWay = m_underWay;
+        ++*underWay;
+        struct Done {
+            std::shared_ptr<int> count;
+            ~Done() { --*count; }
+        } done{underWay};
+        auto sending = m_client->send(std::move(method), std::move(url), std::move(options));
+        co_return co_await std::move(sending);
+    }
+
+private:
+    std::shared_ptr<QuorlHttpClientInterface> m_client;
+    std::shared_ptr<int> m_underWay;
+};
+
 // Runs the task to its end, serving events and pumping frames while it waits.
 void runToEnd(tk::ViewTester& tester, Task<> task)
 {
@@ -158,6 +188,10 @@ NativePageSession::NativePageSession(tk::ViewTester& tester, QString page, tk::S
     // The hosts first: the renderer's register reads them when the page is parsed.
     installPageImages(m_page);
     m_runtime = PageRuntime::install(m_page, {.persistent = false, .locale = u"en-US"_qs});
+    QuorlHostHooks& hooks = QuorlRegister::hooks();
+    if (hooks.httpClient)
+        hooks.httpClient = std::make_shared<native_page_session::CountingHttpClient>(
+            hooks.httpClient, m_requestsUnderWay);
     (void)QuorlNavigatorController::installExternalHook(
         [opened = m_openedOutside](const QString& address) { opened->append(address); });
 }
@@ -267,7 +301,7 @@ void NativePageSession::settle()
             continue;
         }
         quietFake += native_page_session::kFrameMilliseconds;
-        if (quietFake >= native_page_session::kQuietFakeMilliseconds &&
+        if (*m_requestsUnderWay == 0 && quietFake >= native_page_session::kQuietFakeMilliseconds &&
             elapsed.elapsed() - quietSince >= native_page_session::kQuietRealMilliseconds)
             return;
     }

@@ -7,7 +7,8 @@
 // The steps are those of the parity kit's step scripts: tap the text X, type Y into the field
 // labelled or hinted L, press a key, reload the page, resize the window. Each step is followed
 // by settling: frames on fake time while real events (file reads, loopback HTTP replies) are
-// served, until the shown texts have stayed the same for a while.
+// served, until every HTTP request has its answer and the shown texts have stayed the same for
+// a while.
 //
 // Create, use and destroy on the thread that made the QGuiApplication; one session at a time.
 
@@ -70,6 +71,8 @@ private:
     std::shared_ptr<QuorlRootElement> m_root;
     int m_reportedProblems = 0;
     std::shared_ptr<QStringList> m_openedOutside = std::make_shared<QStringList>();
+    // HTTP requests of the page that have not been answered yet.
+    std::shared_ptr<int> m_requestsUnderWay = std::make_shared<int>(0);
 };
 
 } // namespace quorl

@@ -12,6 +12,7 @@
 
 #include "base/json.h"
 #include "base/value_map.h"
+#include "common/app_logger.h"
 #include "fs/files.h"
 
 #include "toolkit/testing/view_tester.h"
@@ -118,6 +119,7 @@ int run(const QStringList& args)
     ValueList snapshots;
     {
         tk::ViewTester tester({.size = {width, heightFor(width)}});
+        initializeAppLogger();
         NativePageSession session(tester, page, {width, heightFor(width)});
         Result<void> done = session.show();
         snapshots.push_back(snapshot(session, done));

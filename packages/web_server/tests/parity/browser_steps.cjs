@@ -38,7 +38,18 @@ async function webTexts(page) {
   return normalizedLines(texts);
 }
 
-async function settleWeb(page) {
+// Counts the page's requests under way, so that settling waits for their answers however long
+// a loaded machine takes to give them. A request is answered once its response arrives (a body
+// the page never reads stays open) or it fails.
+function countRequests(page) {
+  const waiting = new Set();
+  page.on('request', (request) => waiting.add(request));
+  page.on('response', (response) => waiting.delete(response.request()));
+  page.on('requestfailed', (request) => waiting.delete(request));
+  return { get underWay() { return waiting.size; } };
+}
+
+async function settleWeb(page, requests) {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   const started = Date.now();
   let last = JSON.stringify(await webTexts(page));
@@ -49,7 +60,7 @@ async function settleWeb(page) {
     if (now !== last) {
       last = now;
       quietSince = Date.now();
-    } else if (Date.now() - quietSince >= kQuietMilliseconds) {
+    } else if (requests.underWay === 0 && Date.now() - quietSince >= kQuietMilliseconds) {
       return;
     }
   }
@@ -118,4 +129,4 @@ async function checkIcons(page) {
   return problems;
 }
 
-module.exports = { webTexts, settleWeb, doWebStep, checkOverflow, checkIcons };
+module.exports = { webTexts, countRequests, settleWeb, doWebStep, checkOverflow, checkIcons };

@@ -25,7 +25,7 @@ const { tool, chromiumLaunchOptions, kChromium } = require(path.join(siteChecks,
 const { serve } = require(path.join(siteChecks, 'static_server.cjs'));
 const { startBooksService, kServicePlaceholder } = require('./books_service.cjs');
 const { compareTexts, describeStep } = require('./snapshots.cjs');
-const { webTexts, settleWeb, doWebStep, checkIcons, checkOverflow } = require('./browser_steps.cjs');
+const { webTexts, countRequests, settleWeb, doWebStep, checkIcons, checkOverflow } = require('./browser_steps.cjs');
 const { Findings } = require('./findings.cjs');
 
 const run = promisify(execFile);
@@ -152,17 +152,18 @@ async function runWeb(browser, project, findings, expectedFailure) {
   const page = await context.newPage();
   let where = 0;
   watchPage(page, findings, project, () => where, expectedFailure);
+  const requests = countRequests(page);
   const snapshots = [];
   try {
     await page.goto(`${server.origin}/`, { waitUntil: 'load', timeout: 15000 });
-    await settleWeb(page);
+    await settleWeb(page, requests);
     snapshots.push({ texts: await webTexts(page) });
     await browserChecks(page, findings, project, 0);
     for (const [index, step] of project.steps.steps.entries()) {
       where = index + 1;
       try {
         await doWebStep(page, step);
-        await settleWeb(page);
+        await settleWeb(page, requests);
         snapshots.push({ texts: await webTexts(page) });
       } catch (error) {
         snapshots.push({ texts: await webTexts(page), error: error.message.split('\n')[0] });
@@ -174,7 +175,7 @@ async function runWeb(browser, project, findings, expectedFailure) {
     where = 'end';
     for (const width of kWidths) {
       await page.setViewportSize({ width, height: width < 600 ? 844 : 800 });
-      await settleWeb(page);
+      await settleWeb(page, requests);
       await browserChecks(page, findings, project, `end @${width}`);
     }
   } finally {
@@ -234,16 +235,21 @@ async function main() {
       async () => { project.native = await runNative(options, project); },
       async () => { project.built = await buildSite(options, project); },
     ]);
+    const prepared = Date.now();
     await inParallel(jobs, kParallel);
+    console.log(`native runs and site builds: ${((Date.now() - prepared) / 1000).toFixed(1)} s`);
     browser = await chromium.launch(chromiumLaunchOptions());
-    for (const project of projects) {
+    // One browser, a context per project, a few projects at once.
+    await inParallel(projects.map((project) => async () => {
       if (!project.built) {
         findings.add(project.name, 0, 'build-failed', project.buildFailure);
-        continue;
+        return;
       }
+      const webStarted = Date.now();
       const web = await runWeb(browser, project, findings, service.failingAddress);
+      console.log(`${project.name}: ${project.steps.steps.length} steps in Chromium in ${((Date.now() - webStarted) / 1000).toFixed(1)} s`);
       compareProject(project, project.native, web, findings);
-    }
+    }), kParallel);
     console.log(`parity: ${projects.length} projects, ${projects.reduce((n, p) => n + p.steps.steps.length, 0)} steps on both sides in ${((Date.now() - started) / 1000).toFixed(1)} s (Chromium ${browser.version()})`);
   } finally {
     if (browser) await browser.close();
