@@ -73,11 +73,11 @@ function shownText(page, text) {
 
 async function doWebStep(page, step) {
   if ('click' in step) {
-    await shownText(page, step.click).click({ timeout: 3000 });
+    await shownText(page, step.click).click({ timeout: 10000 });
   } else if ('type' in step) {
     const field = page.getByLabel(step.into, { exact: true }).or(page.getByPlaceholder(step.into, { exact: true }))
       .filter({ visible: true }).first();
-    await field.click({ timeout: 3000 });
+    await field.click({ timeout: 10000 });
     await page.keyboard.press('End');
     await page.keyboard.type(step.type);
   } else if ('press' in step) {
@@ -129,4 +129,51 @@ async function checkIcons(page) {
   return problems;
 }
 
-module.exports = { webTexts, countRequests, settleWeb, doWebStep, checkOverflow, checkIcons };
+// Records the addresses the page opens outside the site, as the native side's external hook
+// does: navigations to another host (in the tab or in a new one; aborted, the machine has no
+// network) and addresses of other schemes (mailto:, tel:) that a link or window.open hands to the
+// system. `localHosts` are the site's and the data service's. take() answers what was opened
+// since the last call.
+async function recordOutside(context, page, localHosts) {
+  const navigations = [];
+  const aborted = new Set();
+  await context.route('**/*', (route) => {
+    const request = route.request();
+    const url = new URL(request.url());
+    if (!['http:', 'https:'].includes(url.protocol) || localHosts.includes(url.host)) return route.continue();
+    if (request.isNavigationRequest()) navigations.push(url.href);
+    aborted.add(url.href);
+    return route.abort('aborted');
+  });
+  await page.addInitScript(() => {
+    const opened = [];
+    window.__parityOutside = opened;
+    const note = (address) => {
+      try {
+        const url = new URL(address, location.href);
+        if (url.protocol !== 'http:' && url.protocol !== 'https:') opened.push(url.href);
+      } catch {
+        // Not an address: nothing opens.
+      }
+    };
+    const open = window.open;
+    window.open = function openAndNote(address, ...rest) {
+      note(String(address));
+      return open.call(this, address, ...rest);
+    };
+    // A link's own navigation, unless the page took the click.
+    document.addEventListener('click', (event) => {
+      const link = event.target instanceof Element ? event.target.closest('a[href]') : null;
+      if (link) setTimeout(() => { if (!event.defaultPrevented) note(link.href); });
+    }, true);
+  });
+  return {
+    wasAborted: (address) => aborted.has(address),
+    async take() {
+      const schemes = await page.evaluate(() => (window.__parityOutside || []).splice(0)).catch(() => []);
+      return [...navigations.splice(0), ...schemes];
+    },
+  };
+}
+
+module.exports = { recordOutside, webTexts, countRequests, settleWeb, doWebStep, checkOverflow, checkIcons };

@@ -1,9 +1,9 @@
 // The parity kit: every project under projects/ is driven by its step script twice, natively (the
 // page as "quorl view" shows it, in the renderer's headless view tester) and in Debian's Chromium
 // on the site "quorl site build" makes of it. After every step the texts the two sides show must
-// be the same; in the browser no request may fail, no console error or page error may appear, the
-// page may not be wider than its viewport at 390 and 1280 pixels, and every icon must draw its
-// glyph.
+// be the same, and so must the addresses each opened outside the app; in the browser no request
+// may fail, no console error or page error may appear, the page may not be wider than its
+// viewport at 390 and 1280 pixels, and every icon must draw its glyph.
 //
 //   node parity_check.cjs --quorl PROGRAM --native PROGRAM --projects FOLDER
 //
@@ -25,7 +25,7 @@ const { tool, chromiumLaunchOptions, kChromium } = require(path.join(siteChecks,
 const { serve } = require(path.join(siteChecks, 'static_server.cjs'));
 const { startBooksService, kServicePlaceholder } = require('./books_service.cjs');
 const { compareTexts, describeStep } = require('./snapshots.cjs');
-const { webTexts, countRequests, settleWeb, doWebStep, checkIcons, checkOverflow } = require('./browser_steps.cjs');
+const { recordOutside, webTexts, countRequests, settleWeb, doWebStep, checkIcons, checkOverflow } = require('./browser_steps.cjs');
 const { Findings } = require('./findings.cjs');
 
 const run = promisify(execFile);
@@ -120,7 +120,7 @@ async function buildSite(options, project) {
 
 // Watches the page for what may not happen in a visitor's browser.
 // `expectedFailure` is the one address the data project fails to read on purpose.
-function watchPage(page, findings, project, where, expectedFailure) {
+function watchPage(page, findings, project, where, expectedFailure, outside) {
   page.on('console', (message) => {
     // Console errors about the expected failure, and about the browser's own request for
     // /favicon.ico (not the page's), are none of the page's.
@@ -131,7 +131,7 @@ function watchPage(page, findings, project, where, expectedFailure) {
   });
   page.on('pageerror', (error) => findings.add(project.name, where(), 'page-error', error.message));
   page.on('requestfailed', (request) => {
-    if (request.url() === expectedFailure) return;
+    if (request.url() === expectedFailure || outside.wasAborted(request.url())) return;
     findings.add(project.name, where(), 'request-failed', `${request.url()} ${request.failure()?.errorText || ''}`);
   });
   page.on('response', (response) => {
@@ -146,27 +146,28 @@ async function browserChecks(page, findings, project, where) {
   for (const problem of await checkIcons(page)) findings.add(project.name, where, 'icon-blank', problem);
 }
 
-async function runWeb(browser, project, findings, expectedFailure) {
+async function runWeb(browser, project, findings, service) {
   const server = await serve(project.site);
   const context = await browser.newContext({ viewport: { width: project.steps.width || 390, height: 844 }, serviceWorkers: 'block' });
   const page = await context.newPage();
+  const outside = await recordOutside(context, page, [new URL(server.origin).host, new URL(service.origin).host]);
   let where = 0;
-  watchPage(page, findings, project, () => where, expectedFailure);
+  watchPage(page, findings, project, () => where, service.failingAddress, outside);
   const requests = countRequests(page);
   const snapshots = [];
   try {
     await page.goto(`${server.origin}/`, { waitUntil: 'load', timeout: 15000 });
     await settleWeb(page, requests);
-    snapshots.push({ texts: await webTexts(page) });
+    snapshots.push({ texts: await webTexts(page), outside: await outside.take() });
     await browserChecks(page, findings, project, 0);
     for (const [index, step] of project.steps.steps.entries()) {
       where = index + 1;
       try {
         await doWebStep(page, step);
         await settleWeb(page, requests);
-        snapshots.push({ texts: await webTexts(page) });
+        snapshots.push({ texts: await webTexts(page), outside: await outside.take() });
       } catch (error) {
-        snapshots.push({ texts: await webTexts(page), error: error.message.split('\n')[0] });
+        snapshots.push({ texts: await webTexts(page), outside: await outside.take(), error: error.message.split('\n')[0] });
         break;
       }
       if (step.resize) await browserChecks(page, findings, project, where);
@@ -202,6 +203,11 @@ function compareProject(project, native, web, findings) {
     if (n.error) findings.add(project.name, index, 'step-failed', `native: ${n.error}`);
     if (w.error) findings.add(project.name, index, 'step-failed', `web: ${w.error}`);
     for (const problem of n.problems || []) findings.add(project.name, index, 'native-problem', problem);
+    // Each address opened outside the app once on both sides: no more, no fewer.
+    const opened = compareTexts(n.outside || [], w.outside || []);
+    if (opened.nativeOnly.length > 0 || opened.webOnly.length > 0) {
+      findings.add(project.name, index, 'outside-differs', `native opened ${JSON.stringify(n.outside || [])}, the web ${JSON.stringify(w.outside || [])}`);
+    }
     const { nativeOnly, webOnly } = compareTexts(n.texts, w.texts);
     for (const text of nativeOnly) findings.add(project.name, index, 'native-only', text);
     for (const text of webOnly) findings.add(project.name, index, 'web-only', text);
@@ -246,7 +252,7 @@ async function main() {
         return;
       }
       const webStarted = Date.now();
-      const web = await runWeb(browser, project, findings, service.failingAddress);
+      const web = await runWeb(browser, project, findings, service);
       console.log(`${project.name}: ${project.steps.steps.length} steps in Chromium in ${((Date.now() - webStarted) / 1000).toFixed(1)} s`);
       compareProject(project, project.native, web, findings);
     }), kParallel);
