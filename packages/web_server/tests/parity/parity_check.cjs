@@ -92,12 +92,18 @@ function entryPageOf(projectDir) {
 
 async function runNative(options, project) {
   const out = path.join(project.work, 'native.json');
+  const page = entryPageOf(project.source);
+  // The page's render problems are printed as "PAGE:LINE: message" on standard error.
+  const reportsOf = (stderr) => String(stderr || '').split('\n')
+    .filter((line) => line.includes(`${path.basename(page)}:`) && !line.startsWith('['));
   try {
-    await run(options.native, ['--page', entryPageOf(project.source), '--steps', project.stepsFile, '--out', out], {
+    const { stderr } = await run(options.native, ['--page', page, '--steps', project.stepsFile, '--out', out], {
       env: { ...process.env, QT_QPA_PLATFORM: 'offscreen' },
       maxBuffer: 16 * 1024 * 1024,
     });
+    project.nativeReports = reportsOf(stderr);
   } catch (error) {
+    project.nativeReports = reportsOf(error.stderr);
     // The run still wrote its snapshots when only the harness complained; the complaint is a
     // finding of the load step.
     project.nativeFailure = `the native run failed (${error.code}):\n${error.stdout}${error.stderr}`;
@@ -202,7 +208,10 @@ function compareProject(project, native, web, findings) {
     }
     if (n.error) findings.add(project.name, index, 'step-failed', `native: ${n.error}`);
     if (w.error) findings.add(project.name, index, 'step-failed', `web: ${w.error}`);
-    for (const problem of n.problems || []) findings.add(project.name, index, 'native-problem', problem);
+    for (const problem of n.problems || []) {
+      const reports = problem.includes('render problems') ? `: ${project.nativeReports.join(' | ')}` : '';
+      findings.add(project.name, index, 'native-problem', problem + reports);
+    }
     // Each address opened outside the app once on both sides: no more, no fewer.
     const opened = compareTexts(n.outside || [], w.outside || []);
     if (opened.nativeOnly.length > 0 || opened.webOnly.length > 0) {
