@@ -86,19 +86,22 @@ bool hidesDescendantTexts(const tk::View& view)
 }
 
 // Visits the shown text views below `element` in tree order; a text view's own children are not
-// visited (a Text shows through the RichText it builds).
-void visitShownTexts(tk::Element& element,
+// visited (a Text shows through the RichText it builds). A text wholly beside the window (a page
+// of a page view, a row scrolled sideways) is not shown; one below it is, as a reader scrolls
+// the page down to it.
+void visitShownTexts(tk::Element& element, double width,
                      const std::function<void(tk::Element&, const QString&)>& visit)
 {
     const tk::View& view = element.view();
     if (hidesDescendantTexts(view))
         return;
     if (const std::optional<QString> text = view.shownText()) {
-        if (!isEmpty(shownRect(element)))
+        const tk::Rect rect = shownRect(element);
+        if (!isEmpty(rect) && rect.right > 0 && rect.left < width)
             visit(element, *text);
         return;
     }
-    element.visitChildren([&](tk::Element& child) { visitShownTexts(child, visit); });
+    element.visitChildren([&](tk::Element& child) { visitShownTexts(child, width, visit); });
 }
 
 QStringList linesOf(const QString& text)
@@ -311,9 +314,10 @@ QStringList NativePageSession::shownTexts() const
 {
     QStringList texts;
     if (tk::Element* root = m_tester.binding().rootElement())
-        native_page_session::visitShownTexts(*root, [&](tk::Element&, const QString& text) {
-            texts << native_page_session::linesOf(text);
-        });
+        native_page_session::visitShownTexts(*root, m_size.width,
+                                             [&](tk::Element&, const QString& text) {
+                                                 texts << native_page_session::linesOf(text);
+                                             });
     return texts;
 }
 
@@ -342,7 +346,7 @@ tk::Element* NativePageSession::shownTextElement(const QString& text) const
 {
     tk::Element* found = nullptr;
     if (tk::Element* root = m_tester.binding().rootElement())
-        native_page_session::visitShownTexts(*root,
+        native_page_session::visitShownTexts(*root, m_size.width,
                                              [&](tk::Element& element, const QString& shown) {
                                                  if (!found && shown.simplified() == text)
                                                      found = &element;

@@ -16,9 +16,17 @@ async function webTexts(page) {
     const hide = document.createElement('style');
     hide.textContent = '.quorl-icon, select { visibility: hidden !important; }';
     document.head.append(hide);
+    // A box wholly beside the viewport (a page of a tab view, a row scrolled sideways) is not
+    // shown; one below it is, as a reader scrolls down to it.
+    const isBeside = (element) => {
+      const box = element.getBoundingClientRect();
+      return box.width > 0 && (box.right <= 0 || box.left >= window.innerWidth);
+    };
+    const beside = [...document.body.querySelectorAll('*')]
+      .filter((element) => isBeside(element) && !(element.parentElement && isBeside(element.parentElement)));
     const fields = [];
     for (const field of document.querySelectorAll('input, textarea, select')) {
-      if (!field.checkVisibility({ visibilityProperty: false })) continue;
+      if (!field.checkVisibility({ visibilityProperty: false }) || isBeside(field)) continue;
       if (field.tagName === 'SELECT') {
         if (field.selectedOptions[0]) fields.push(field.selectedOptions[0].text);
         continue;
@@ -32,10 +40,17 @@ async function webTexts(page) {
       }
     }
     const shown = document.body.innerText;
+    const besideTexts = beside.map((element) => element.innerText);
     hide.remove();
-    return [shown, ...fields];
+    return { shown: [shown, ...fields], beside: besideTexts };
   });
-  return normalizedLines(texts);
+  // The lines of boxes beside the viewport, taken out once each.
+  const lines = normalizedLines(texts.shown);
+  for (const line of normalizedLines(texts.beside)) {
+    const at = lines.indexOf(line);
+    if (at >= 0) lines.splice(at, 1);
+  }
+  return lines;
 }
 
 // Counts the page's requests under way, so that settling waits for their answers however long

@@ -1,5 +1,5 @@
 // What the parity kit found, held against its two tables: allowed_differences.json (differences
-// by design, each with its reason) and pending_mends.json (faults of the web output that a named
+// by design, each with its reason) and known_differences_pending_a_mend.json (faults of the web output that a named
 // mend removes). A row matches a finding of its project (or every project, "*"), of its step
 // (any step when it names none) and of its kind, whose detail is its "text" exactly (or one of
 // its texts) or holds its "match".
@@ -48,7 +48,7 @@ class Findings {
     }
     const stale = this.pending.filter((r) => r.used === 0 && inScope(r));
     for (const row of stale) {
-      console.error(`pending_mends.json: ${rowName(row)} no longer differs (${row.mend} landed?): remove the row`);
+      console.error(`known_differences_pending_a_mend.json: ${rowName(row)} no longer differs (${row.mend} landed?): remove the row`);
     }
     for (const fault of this.faults) {
       console.error(`${fault.project} step ${fault.step}: ${fault.kind}: ${fault.detail}`);

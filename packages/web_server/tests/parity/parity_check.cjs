@@ -8,7 +8,7 @@
 //   node parity_check.cjs --quorl PROGRAM --native PROGRAM --projects FOLDER
 //
 // A difference passes only when a row of allowed_differences.json (a difference by design, with
-// its reason) or of pending_mends.json (a fault of the web output, until its mend lands) matches
+// its reason) or of known_differences_pending_a_mend.json (a fault of the web output, until its mend lands) matches
 // it; a pending row that matches nothing fails the run, so the table shrinks as mends land.
 //
 // QUORL_PARITY_ONLY=NAME runs one project; QUORL_PARITY_VERBOSE=1 prints every snapshot.
@@ -232,7 +232,7 @@ async function main() {
   const root = fs.mkdtempSync(path.join(os.tmpdir(), 'quorl-parity-'));
   const service = await startBooksService();
   const findings = new Findings(readJson(path.join(__dirname, 'allowed_differences.json')),
-    readJson(path.join(__dirname, 'pending_mends.json')));
+    readJson(path.join(__dirname, 'known_differences_pending_a_mend.json')));
   let browser;
   try {
     const projects = fs.readdirSync(options.projects).sort()
