@@ -1,8 +1,8 @@
 // What the parity kit found, held against its two tables: allowed_differences.json (differences
-// by design, each with its reason) and known_differences_pending_a_mend.json (faults of the web output that a named
-// mend removes). A row matches a finding of its project (or every project, "*"), of its step
-// (any step when it names none) and of its kind, whose detail is its "text" exactly (or one of
-// its texts) or holds its "match".
+// by design, each with its reason) and known_differences_pending_a_mend.json (faults that a
+// named mend removes). A row matches a finding of its project (or every project,
+// "*"), of its step (any step when it names none) and of its kind, whose detail is its "text"
+// exactly (or one of its texts) or holds its "match".
 'use strict';
 
 function matches(row, finding) {

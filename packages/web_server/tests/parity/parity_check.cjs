@@ -8,7 +8,7 @@
 //   node parity_check.cjs --quorl PROGRAM --native PROGRAM --projects FOLDER
 //
 // A difference passes only when a row of allowed_differences.json (a difference by design, with
-// its reason) or of known_differences_pending_a_mend.json (a fault of the web output, until its mend lands) matches
+// its reason) or of known_differences_pending_a_mend.json (a fault, until its mend lands) matches
 // it; a pending row that matches nothing fails the run, so the table shrinks as mends land.
 //
 // QUORL_PARITY_ONLY=NAME runs one project; QUORL_PARITY_VERBOSE=1 prints every snapshot.
