@@ -88,11 +88,11 @@ function shownText(page, text) {
 
 async function doWebStep(page, step) {
   if ('click' in step) {
-    await shownText(page, step.click).click({ timeout: 10000 });
+    await shownText(page, step.click).click({ timeout: 5000 });
   } else if ('type' in step) {
     const field = page.getByLabel(step.into, { exact: true }).or(page.getByPlaceholder(step.into, { exact: true }))
       .filter({ visible: true }).first();
-    await field.click({ timeout: 10000 });
+    await field.click({ timeout: 5000 });
     await page.keyboard.press('End');
     await page.keyboard.type(step.type);
   } else if ('press' in step) {
