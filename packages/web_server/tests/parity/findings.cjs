@@ -23,6 +23,12 @@ class Findings {
     this.allowed = allowed.map((row) => ({ ...row, used: 0 }));
     this.pending = pending.map((row) => ({ ...row, used: 0 }));
     this.faults = [];
+    this.stepNames = new Map();
+  }
+
+  // What the steps of a project do, for the report: names[0] is the page as loaded.
+  nameSteps(project, names) {
+    this.stepNames.set(project, names);
   }
 
   // `step` is the index of the snapshot (0: the page as loaded) or a label of a check.
@@ -37,10 +43,10 @@ class Findings {
     this.faults.push(finding);
   }
 
-  // Prints the findings; answers whether the run fails. With `only`, the rows of other projects
-  // are not expected to match.
+  // Prints the findings; answers whether the run fails. With `only`, only the rows of that
+  // project are expected to match (one project need not meet every row of all of them).
   report(only) {
-    const inScope = (row) => !only || row.project === only || row.project === '*';
+    const inScope = (row) => !only || row.project === only;
     for (const row of this.allowed.filter((r) => r.used > 0)) console.log(`allowed ${row.used}x ${rowName(row)}: ${row.reason}`);
     for (const row of this.pending.filter((r) => r.used > 0)) console.log(`pending a mend (${row.mend}) ${row.used}x ${rowName(row)}: ${row.differs}`);
     for (const row of this.allowed.filter((r) => r.used === 0 && inScope(r))) {
@@ -51,7 +57,8 @@ class Findings {
       console.error(`known_differences_pending_a_mend.json: ${rowName(row)} no longer differs (${row.mend} landed?): remove the row`);
     }
     for (const fault of this.faults) {
-      console.error(`${fault.project} step ${fault.step}: ${fault.kind}: ${fault.detail}`);
+      const name = typeof fault.step === 'number' ? (this.stepNames.get(fault.project) || [])[fault.step] : undefined;
+      console.error(`${fault.project} step ${fault.step}${name ? ` (${name})` : ''}: ${fault.kind}: ${fault.detail}`);
     }
     if (this.faults.length > 0) console.error(`${this.faults.length} parity findings`);
     return this.faults.length > 0 || stale.length > 0;

@@ -243,7 +243,9 @@ async function main() {
         const source = path.join(work, 'project');
         copyProject(path.join(options.projects, name), source, service.origin);
         const stepsFile = path.join(source, 'steps.json');
-        return { name, work, source, stepsFile, steps: readJson(stepsFile), site: path.join(work, 'site') };
+        const steps = readJson(stepsFile);
+        findings.nameSteps(name, ['load', ...steps.steps.map(describeStep)]);
+        return { name, work, source, stepsFile, steps, site: path.join(work, 'site') };
       });
     if (projects.length === 0) throw new Error(`no project under ${options.projects}`);
     const jobs = projects.flatMap((project) => [
