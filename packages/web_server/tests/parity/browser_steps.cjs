@@ -145,49 +145,34 @@ async function checkIcons(page) {
 }
 
 // Records the addresses the page opens outside the site, as the native side's external hook
-// does: navigations to another host (in the tab or in a new one; aborted, the machine has no
-// network) and addresses of other schemes (mailto:, tel:) that a link or window.open hands to the
-// system. `localHosts` are the site's and the data service's. take() answers what was opened
-// since the last call.
-async function recordOutside(context, page, localHosts) {
-  const navigations = [];
-  const aborted = new Set();
-  await context.route('**/*', (route) => {
-    const request = route.request();
-    const url = new URL(request.url());
-    if (!['http:', 'https:'].includes(url.protocol) || localHosts.includes(url.host)) return route.continue();
-    if (request.isNavigationRequest()) navigations.push(url.href);
-    aborted.add(url.href);
-    return route.abort('aborted');
+// does: navigations, in the tab or in a new one, to another host (aborted: the machine has no
+// network) or to another scheme (mailto:, tel:, which the system would take). `localHosts` are
+// the site's and the data service's. take() answers what was opened since the last call.
+async function recordOutside(context, localHosts) {
+  const opened = [];
+  const outsideUrl = (address) => {
+    let url;
+    try {
+      url = new URL(address);
+    } catch {
+      return null;
+    }
+    // A new tab starts blank before it goes where it was sent.
+    if (['about:', 'data:', 'blob:'].includes(url.protocol)) return null;
+    return !['http:', 'https:'].includes(url.protocol) || !localHosts.includes(url.host) ? url : null;
+  };
+  context.on('request', (request) => {
+    const url = request.isNavigationRequest() ? outsideUrl(request.url()) : null;
+    if (url) opened.push(url.href);
   });
-  await page.addInitScript(() => {
-    const opened = [];
-    window.__parityOutside = opened;
-    const note = (address) => {
-      try {
-        const url = new URL(address, location.href);
-        if (url.protocol !== 'http:' && url.protocol !== 'https:') opened.push(url.href);
-      } catch {
-        // Not an address: nothing opens.
-      }
-    };
-    const open = window.open;
-    window.open = function openAndNote(address, ...rest) {
-      note(String(address));
-      return open.call(this, address, ...rest);
-    };
-    // A link's own navigation, unless the page took the click.
-    document.addEventListener('click', (event) => {
-      const link = event.target instanceof Element ? event.target.closest('a[href]') : null;
-      if (link) setTimeout(() => { if (!event.defaultPrevented) note(link.href); });
-    }, true);
+  await context.route('**/*', (route) => {
+    const url = outsideUrl(route.request().url());
+    return url ? route.abort('aborted') : route.continue();
   });
   return {
-    wasAborted: (address) => aborted.has(address),
-    async take() {
-      const schemes = await page.evaluate(() => (window.__parityOutside || []).splice(0)).catch(() => []);
-      return [...navigations.splice(0), ...schemes];
-    },
+    // An outside navigation fails here by design; any other request to another host is a fault.
+    isOutsideNavigation: (request) => request.isNavigationRequest() && outsideUrl(request.url()) !== null,
+    take: () => opened.splice(0),
   };
 }
 

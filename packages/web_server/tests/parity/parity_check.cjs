@@ -137,7 +137,7 @@ function watchPage(page, findings, project, where, expectedFailure, outside) {
   });
   page.on('pageerror', (error) => findings.add(project.name, where(), 'page-error', error.message));
   page.on('requestfailed', (request) => {
-    if (request.url() === expectedFailure || outside.wasAborted(request.url())) return;
+    if (request.url() === expectedFailure || outside.isOutsideNavigation(request)) return;
     findings.add(project.name, where(), 'request-failed', `${request.url()} ${request.failure()?.errorText || ''}`);
   });
   page.on('response', (response) => {
@@ -156,7 +156,7 @@ async function runWeb(browser, project, findings, service) {
   const server = await serve(project.site);
   const context = await browser.newContext({ viewport: { width: project.steps.width || 390, height: 844 }, serviceWorkers: 'block' });
   const page = await context.newPage();
-  const outside = await recordOutside(context, page, [new URL(server.origin).host, new URL(service.origin).host]);
+  const outside = await recordOutside(context, [new URL(server.origin).host, new URL(service.origin).host]);
   let where = 0;
   watchPage(page, findings, project, () => where, service.failingAddress, outside);
   const requests = countRequests(page);
@@ -164,16 +164,16 @@ async function runWeb(browser, project, findings, service) {
   try {
     await page.goto(`${server.origin}/`, { waitUntil: 'load', timeout: 15000 });
     await settleWeb(page, requests);
-    snapshots.push({ texts: await webTexts(page), outside: await outside.take() });
+    snapshots.push({ texts: await webTexts(page), outside: outside.take() });
     await browserChecks(page, findings, project, 0);
     for (const [index, step] of project.steps.steps.entries()) {
       where = index + 1;
       try {
         await doWebStep(page, step);
         await settleWeb(page, requests);
-        snapshots.push({ texts: await webTexts(page), outside: await outside.take() });
+        snapshots.push({ texts: await webTexts(page), outside: outside.take() });
       } catch (error) {
-        snapshots.push({ texts: await webTexts(page), outside: await outside.take(), error: error.message.split('\n')[0] });
+        snapshots.push({ texts: await webTexts(page), outside: outside.take(), error: error.message.split('\n')[0] });
         break;
       }
       if (step.resize) await browserChecks(page, findings, project, where);
