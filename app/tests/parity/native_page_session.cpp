@@ -26,9 +26,12 @@
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/scrollable.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
 
+#include <cmath>
 #include <functional>
 
 namespace quorl {
@@ -319,6 +322,20 @@ QStringList NativePageSession::shownTexts() const
                                                  texts << native_page_session::linesOf(text);
                                              });
     return texts;
+}
+
+QString NativePageSession::cornerColor() const
+{
+    const QImage image = m_tester.captureImage(1.0);
+    if (image.isNull())
+        return {};
+    // Over the window's white, as the window shows a frame.
+    const QColor pixel = image.pixelColor(2, image.height() - 3);
+    const auto overWhite = [&](int channel) {
+        return int(std::lround(channel * pixel.alphaF() + 255 * (1 - pixel.alphaF())));
+    };
+    return QColor(overWhite(pixel.red()), overWhite(pixel.green()), overWhite(pixel.blue()))
+        .name(QColor::HexRgb);
 }
 
 QStringList NativePageSession::takeProblems()

@@ -52,6 +52,9 @@ public:
 
     // The texts the page shows, one entry per line of a shown text view (icons left out).
     [[nodiscard]] QStringList shownTexts() const;
+    // The colour of the window's bottom left corner (the page's background unless something
+    // covers it), as "#rrggbb".
+    [[nodiscard]] QString cornerColor() const;
     // Render errors, error views, parse warnings and toolkit issues since the last call.
     [[nodiscard]] QStringList takeProblems();
     // Addresses the page asked to open outside the app since the last call.

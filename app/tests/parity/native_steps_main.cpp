@@ -4,9 +4,9 @@
 //
 // STEPS.json holds {"width": W, "steps": [STEP, ...]}; a step is one of {"click": TEXT},
 // {"type": TEXT, "into": LABEL OR HINT}, {"press": KEY}, {"reload": true}, {"resize": WIDTH}.
-// RESULT.json holds {"snapshots": [{"texts": [...], "problems": [...], "outside": [...],
-// "error": MESSAGE}, ...]}: the first after the page is shown, then one per step; the run stops
-// at the first step that cannot be done (its snapshot carries the error).
+// RESULT.json holds {"snapshots": [{"texts": [...], "corner": "#rrggbb", "problems": [...],
+// "outside": [...], "error": MESSAGE}, ...]}: the first after the page is shown, then one per step;
+// the run stops at the first step that cannot be done (its snapshot carries the error).
 
 #include "native_page_session.h"
 
@@ -80,6 +80,7 @@ Value snapshot(NativePageSession& session, const Result<void>& done)
 {
     auto map = std::make_shared<ValueMap>();
     map->insert(Value(u"texts"_qs), stringList(session.shownTexts()));
+    map->insert(Value(u"corner"_qs), Value(session.cornerColor()));
     map->insert(Value(u"problems"_qs), stringList(session.takeProblems()));
     map->insert(Value(u"outside"_qs), stringList(session.takeOpenedOutside()));
     if (!done)

@@ -2,6 +2,8 @@
 // page shows, and the checks every page must pass (no horizontal overflow, every icon drawn).
 'use strict';
 
+const zlib = require('node:zlib');
+
 const { normalizedLines } = require('./snapshots.cjs');
 
 // Settling ends once the shown texts have stayed the same this long, or after the cap.
@@ -106,6 +108,27 @@ async function doWebStep(page, step) {
   }
 }
 
+// The colour of the viewport's bottom left corner (the page's background unless something covers
+// it), as "#rrggbb": one pixel of a screenshot, read from the PNG's only row.
+async function cornerColor(page) {
+  const { height } = page.viewportSize();
+  const png = await page.screenshot({ clip: { x: 2, y: height - 3, width: 1, height: 1 }, animations: 'disabled' });
+  const chunks = [];
+  let colourType = 0;
+  for (let at = 8; at < png.length;) {
+    const length = png.readUInt32BE(at);
+    const type = png.toString('latin1', at + 4, at + 8);
+    const data = png.subarray(at + 8, at + 8 + length);
+    if (type === 'IHDR') colourType = data[9];
+    if (type === 'IDAT') chunks.push(data);
+    at += 12 + length;
+  }
+  // One row of one pixel: a filter byte (none or "sub", both the pixel itself) then RGB or RGBA.
+  const row = zlib.inflateSync(Buffer.concat(chunks));
+  if (colourType !== 2 && colourType !== 6) throw new Error(`a screenshot of PNG colour type ${colourType}`);
+  return `#${[...row.subarray(1, 4)].map((byte) => byte.toString(16).padStart(2, '0')).join('')}`;
+}
+
 // The page may not be wider than its viewport: a visitor would scroll sideways.
 async function checkOverflow(page) {
   const { scrollWidth, width } = await page.evaluate(() => ({
@@ -176,4 +199,4 @@ async function recordOutside(context, localHosts) {
   };
 }
 
-module.exports = { recordOutside, webTexts, countRequests, settleWeb, doWebStep, checkOverflow, checkIcons };
+module.exports = { recordOutside, cornerColor, webTexts, countRequests, settleWeb, doWebStep, checkOverflow, checkIcons };

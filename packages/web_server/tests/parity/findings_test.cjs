@@ -1,10 +1,11 @@
-// The parity kit's own judgement, on small fixtures: which lines count as different, which rows
+// The parity kit's own judgement, on small fixtures: which lines count as different, which
+// colours are a light, a dark or a dimmed page, which rows
 // forgive a finding, and that an unforgiven finding or a pending row that matches nothing fails
 // the run (a kit that passed regardless would hide every fault).
 'use strict';
 
 const assert = require('node:assert/strict');
-const { compareTexts } = require('./snapshots.cjs');
+const { compareTexts, schemeOf } = require('./snapshots.cjs');
 const { Findings } = require('./findings.cjs');
 
 function textCases() {
@@ -18,6 +19,16 @@ function textCases() {
   for (const c of cases) {
     assert.deepEqual(compareTexts(c.native, c.web), { nativeOnly: c.nativeOnly, webOnly: c.webOnly }, c.name);
   }
+}
+
+function schemeCases() {
+  const cases = [
+    ['#ffffff', 'light'], ['#fef7ff', 'light'],
+    ['#121212', 'dark'], ['#1d1b20', 'dark'], ['#000000', 'dark'],
+    // A light page under a modal barrier, as each side dims it.
+    ['#757175', 'dimmed'], ['#8c8c8c', 'dimmed'],
+  ];
+  for (const [colour, scheme] of cases) assert.equal(schemeOf(colour), scheme, colour);
 }
 
 // Runs `add` over fresh findings and answers whether the report fails, its output kept quiet.
@@ -55,5 +66,6 @@ function rowCases() {
 }
 
 textCases();
+schemeCases();
 rowCases();
 console.log('parity kit judgement: every case holds');

@@ -1,7 +1,8 @@
 // The parity kit: every project under projects/ is driven by its step script twice, natively (the
 // page as "quorl view" shows it, in the renderer's headless view tester) and in Debian's Chromium
 // on the site "quorl site build" makes of it. After every step the texts the two sides show must
-// be the same, and so must the addresses each opened outside the app; in the browser no request
+// be the same, and so must the addresses each opened outside the app and whether the page is
+// light or dark (its background at the window's corner); in the browser no request
 // may fail, no console error or page error may appear, the page may not be wider than its
 // viewport at 390 and 1280 pixels, and every icon must draw its glyph.
 //
@@ -24,8 +25,8 @@ const siteChecks = path.join(__dirname, '..', 'site_checks');
 const { tool, chromiumLaunchOptions, kChromium } = require(path.join(siteChecks, 'site_pages.cjs'));
 const { serve } = require(path.join(siteChecks, 'static_server.cjs'));
 const { startBooksService, kServicePlaceholder } = require('./books_service.cjs');
-const { compareTexts, describeStep } = require('./snapshots.cjs');
-const { recordOutside, webTexts, countRequests, settleWeb, doWebStep, checkIcons, checkOverflow } = require('./browser_steps.cjs');
+const { compareTexts, schemeOf, describeStep } = require('./snapshots.cjs');
+const { recordOutside, cornerColor, webTexts, countRequests, settleWeb, doWebStep, checkIcons, checkOverflow } = require('./browser_steps.cjs');
 const { Findings } = require('./findings.cjs');
 
 const run = promisify(execFile);
@@ -164,16 +165,16 @@ async function runWeb(browser, project, findings, service) {
   try {
     await page.goto(`${server.origin}/`, { waitUntil: 'load', timeout: 15000 });
     await settleWeb(page, requests);
-    snapshots.push({ texts: await webTexts(page), outside: outside.take() });
+    snapshots.push({ texts: await webTexts(page), corner: await cornerColor(page), outside: outside.take() });
     await browserChecks(page, findings, project, 0);
     for (const [index, step] of project.steps.steps.entries()) {
       where = index + 1;
       try {
         await doWebStep(page, step);
         await settleWeb(page, requests);
-        snapshots.push({ texts: await webTexts(page), outside: outside.take() });
+        snapshots.push({ texts: await webTexts(page), corner: await cornerColor(page), outside: outside.take() });
       } catch (error) {
-        snapshots.push({ texts: await webTexts(page), outside: outside.take(), error: error.message.split('\n')[0] });
+        snapshots.push({ texts: await webTexts(page), corner: await cornerColor(page), outside: outside.take(), error: error.message.split('\n')[0] });
         break;
       }
       if (step.resize) await browserChecks(page, findings, project, where);
@@ -211,6 +212,10 @@ function compareProject(project, native, web, findings) {
     for (const problem of n.problems || []) {
       const reports = problem.includes('render problems') ? `: ${project.nativeReports.join(' | ')}` : '';
       findings.add(project.name, index, 'native-problem', problem + reports);
+    }
+    // Light or dark alike: a dark mode switches the whole page, and a dialog's barrier dims it.
+    if (n.corner && w.corner && schemeOf(n.corner) !== schemeOf(w.corner)) {
+      findings.add(project.name, index, 'scheme-differs', `natively ${schemeOf(n.corner)} (${n.corner}), on the web ${schemeOf(w.corner)} (${w.corner})`);
     }
     // Each address opened outside the app once on both sides: no more, no fewer.
     const opened = compareTexts(n.outside || [], w.outside || []);

@@ -24,6 +24,18 @@ function compareTexts(nativeTexts, webTexts) {
   return { nativeOnly: over(native, web), webOnly: over(web, native) };
 }
 
+// Whether a "#rrggbb" colour is a dark scheme's background, a light one's, or one dimmed by a
+// modal barrier (by its relative luminance).
+function schemeOf(colour) {
+  const channel = (at) => {
+    const value = parseInt(colour.slice(at, at + 2), 16) / 255;
+    return value <= 0.03928 ? value / 12.92 : ((value + 0.055) / 1.055) ** 2.4;
+  };
+  const luminance = 0.2126 * channel(1) + 0.7152 * channel(3) + 0.0722 * channel(5);
+  if (luminance < 0.05) return 'dark';
+  return luminance < 0.5 ? 'dimmed' : 'light';
+}
+
 function describeStep(step) {
   if (!step) return '(none)';
   if ('click' in step) return `click "${step.click}"`;
@@ -34,4 +46,4 @@ function describeStep(step) {
   return JSON.stringify(step);
 }
 
-module.exports = { normalizedLines, compareTexts, describeStep };
+module.exports = { normalizedLines, compareTexts, schemeOf, describeStep };
