@@ -1,7 +1,7 @@
 // The parity kit's own judgement, on small fixtures: which lines count as different, which
-// colours are a light, a dark or a dimmed page, which rows
-// forgive a finding, and that an unforgiven finding or a pending row that matches nothing fails
-// the run (a kit that passed regardless would hide every fault).
+// colours are a light, a dark or a dimmed page, which rows forgive a finding, and that an
+// unforgiven finding or a pending row that matches nothing fails the run (a kit that passed
+// regardless would hide every fault).
 'use strict';
 
 const assert = require('node:assert/strict');
