@@ -260,6 +260,11 @@ async function main() {
     const prepared = Date.now();
     await inParallel(jobs, kParallel);
     console.log(`native runs and site builds: ${((Date.now() - prepared) / 1000).toFixed(1)} s`);
+    // The build's warnings ("FILE:LINE: code: message") name what cannot behave the same.
+    for (const project of projects) {
+      const warnings = (project.buildOutput || '').split('\n').filter((line) => /^\S+:\d+: /.test(line));
+      for (const warning of warnings) console.log(`${project.name}: quorl site build warns: ${warning}`);
+    }
     browser = await chromium.launch(chromiumLaunchOptions());
     // One browser, a context per project, a few projects at once.
     await inParallel(projects.map((project) => async () => {
