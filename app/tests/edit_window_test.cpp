@@ -182,6 +182,28 @@ protected:
         return QString::fromUtf8(search.readAllStandardOutput()).simplified();
     }
 
+    // Waits until the area shows more than its background (the rows of a loaded file), or the time
+    // is up.
+    bool waitForDrawing(const QRect& area, int millis = 60'000)
+    {
+        QDeadlineTimer deadline(millis);
+        while (!deadline.hasExpired() && editor.state() == QProcess::Running) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const std::optional<QImage> captured = screen.capture();
+            if (!captured)
+                continue;
+            const QRgb background = captured->pixel(area.topLeft());
+            int drawn = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    drawn += captured->pixel(x, y) != background;
+            }
+            if (drawn > 20)
+                return true;
+        }
+        return false;
+    }
+
     // Waits until the screen shows `wanted` at the point, or the time is up.
     bool waitForPixel(QPoint at, QRgb wanted, int millis = 30'000)
     {
@@ -221,6 +243,8 @@ TEST_F(EditWindowTest, TypesScrollsAndFindsInAWindow)
     // The status bar (primary) is drawn along the bottom of the 1024 x 768 window once it is shown.
     ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
         << "no window showed the editor: " << editor.readAllStandardError().toStdString();
+    // Keys go to the file once it has loaded: the window shows before.
+    ASSERT_TRUE(waitForDrawing(QRect(80, 38, 200, 16))) << "the file's first row was not drawn";
     const std::optional<QImage> before = screen.capture();
 
     // Typed keys reach the file (Ctrl+S writes at once).
@@ -332,6 +356,9 @@ TEST_F(EditWindowTest, KeysTypedWhileTheEditorIsBusyReachTheFileInOrder)
     ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
         << "no window showed the editor: " << editor.readAllStandardError().toStdString();
     ASSERT_FALSE(editorWindow().isEmpty()) << visibleWindows().toStdString();
+    // The window shows before the file has loaded; the input method turns on for the editor only
+    // once it shows the file.
+    ASSERT_TRUE(waitForDrawing(QRect(80, 38, 200, 16))) << "the file's first row was not drawn";
     // Bound while the editor is connected: the server resets its keyboard when its last client
     // leaves.
     ASSERT_TRUE(testing::bindSpareKeys(screen, kComposeKeysyms));
