@@ -324,7 +324,7 @@ void WindowHost::answerPingWhenProcessed(std::uint32_t token)
                 QMetaObject::invokeMethod(
                     window.data(),
                     [window, token] {
-                        if (window)
+                        if (window && window->m_processedSignal)
                             window->m_processedSignal->answer(token);
                     },
                     Qt::QueuedConnection);
