@@ -17,9 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <optional>
+#include <vector>
+
+#include <sys/types.h>
 
 namespace quorl {
 namespace {
@@ -115,18 +120,52 @@ protected:
         return false;
     }
 
+    // Runs xdotool, then waits until the editor says it has handled what xdotool sent and shows
+    // what it made of it.
     void run(const QStringList& arguments)
+    {
+        send(arguments);
+        waitUntilProcessed();
+    }
+
+    // Runs xdotool and waits for it alone (the editor may be stopped).
+    void send(const QStringList& arguments)
     {
         QProcess tool;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(u"DISPLAY"_qs, screen.displayName());
         tool.setProcessEnvironment(environment);
         tool.start(xdotool, arguments);
-        ASSERT_TRUE(tool.waitForFinished(10'000));
-        // The window takes what xdotool sent before the next step.
-        QDeadlineTimer pause(300);
-        while (!pause.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        ASSERT_TRUE(tool.waitForFinished(60'000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    }
+
+    void waitUntilProcessed()
+    {
+        ASSERT_TRUE(testing::waitUntilProcessed(
+            screen, editorWindow(), 120'000,
+            [] { QCoreApplication::processEvents(QEventLoop::AllEvents, 10); }))
+            << "the editor did not answer; windows shown: " << visibleWindows().toStdString()
+            << "\n"
+            << editor.readAllStandardError().toStdString();
+    }
+
+    // The X id of the editor's window, once it is shown.
+    QString editorWindow()
+    {
+        if (!m_window.isEmpty())
+            return m_window;
+        QProcess search;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_qs, screen.displayName());
+        search.setProcessEnvironment(environment);
+        search.start(xdotool, {u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"^Quorl - "_qs});
+        search.waitForFinished(10'000);
+        const QStringList found =
+            QString::fromUtf8(search.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+        if (found.size() == 1)
+            m_window = found.front().trimmed();
+        return m_window;
     }
 
     // The names of the windows shown on the screen, for a failure's message: keys go to the
@@ -141,6 +180,28 @@ protected:
                                u"getwindowname"_qs, u"%@"_qs});
         search.waitForFinished(10'000);
         return QString::fromUtf8(search.readAllStandardOutput()).simplified();
+    }
+
+    // Waits until the area shows more than its background (the rows of a loaded file), or the time
+    // is up.
+    bool waitForDrawing(const QRect& area, int millis = 60'000)
+    {
+        QDeadlineTimer deadline(millis);
+        while (!deadline.hasExpired() && editor.state() == QProcess::Running) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const std::optional<QImage> captured = screen.capture();
+            if (!captured)
+                continue;
+            const QRgb background = captured->pixel(area.topLeft());
+            int drawn = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                for (int x = area.left(); x <= area.right(); ++x)
+                    drawn += captured->pixel(x, y) != background;
+            }
+            if (drawn > 20)
+                return true;
+        }
+        return false;
     }
 
     // Waits until the screen shows `wanted` at the point, or the time is up.
@@ -171,6 +232,7 @@ protected:
     QTemporaryDir folder;
     QProcess editor;
     QString xdotool;
+    QString m_window;
 };
 
 TEST_F(EditWindowTest, TypesScrollsAndFindsInAWindow)
@@ -181,6 +243,8 @@ TEST_F(EditWindowTest, TypesScrollsAndFindsInAWindow)
     // The status bar (primary) is drawn along the bottom of the 1024 x 768 window once it is shown.
     ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
         << "no window showed the editor: " << editor.readAllStandardError().toStdString();
+    // Keys go to the file once it has loaded: the window shows before.
+    ASSERT_TRUE(waitForDrawing(QRect(80, 38, 200, 16))) << "the file's first row was not drawn";
     const std::optional<QImage> before = screen.capture();
 
     // Typed keys reach the file (Ctrl+S writes at once).
@@ -221,6 +285,124 @@ TEST_F(EditWindowTest, TypesScrollsAndFindsInAWindow)
     reader.start(xclip, {u"-o"_qs, u"-selection"_qs, u"clipboard"_qs});
     ASSERT_TRUE(reader.waitForFinished(10'000));
     EXPECT_EQ(QString::fromUtf8(reader.readAllStandardOutput()), u"the pin is here"_qs);
+}
+
+// A step of typing: what xdotool is told, and the text it puts in the file.
+struct Typed {
+    QStringList xdotool;
+    QString text;
+};
+
+Typed typed(const QString& text)
+{
+    return {{u"type"_qs, u"--delay"_qs, u"10"_qs, text}, text};
+}
+
+Typed key(const QStringList& keys, const QString& text)
+{
+    return {QStringList{u"key"_qs, u"--delay"_qs, u"10"_qs} + keys, text};
+}
+
+// Some 200 characters: letters, digits, shifted symbols, closing pairs the editor completes and
+// then types over, Enter, Tab in a line and at its start, and text composed by the input method
+// from dead keys and the compose key.
+std::vector<Typed> mixedTyping()
+{
+    return {
+        typed(u"Quick brown fox: \"jumps\" over 12 lazy dogs; (x+y)*z = 42?"_qs),
+        key({u"Return"_qs}, u"\n"_qs),
+        typed(u"if (a && !b)"_qs),
+        key({u"Tab"_qs}, u"  "_qs),
+        typed(u"{ c[i] |= ~d ^ 0x1F; } // 100% <ok>"_qs),
+        key({u"Return"_qs}, u"\n"_qs),
+        typed(u"caf"_qs),
+        key({u"dead_acute"_qs, u"e"_qs}, u"é"_qs),
+        typed(u" men"_qs),
+        key({u"dead_diaeresis"_qs, u"u"_qs}, u"ü"_qs),
+        typed(u" "_qs),
+        key({u"Multi_key"_qs, u"o"_qs, u"c"_qs}, u"©"_qs),
+        typed(u" 5"_qs),
+        key({u"Multi_key"_qs, u"shift+c"_qs, u"equal"_qs}, u"€"_qs),
+        typed(u" p"_qs),
+        key({u"dead_circumflex"_qs, u"a"_qs}, u"â"_qs),
+        typed(u"t"_qs),
+        key({u"dead_acute"_qs, u"e"_qs}, u"é"_qs),
+        typed(u" ma"_qs),
+        key({u"dead_tilde"_qs, u"n"_qs}, u"ñ"_qs),
+        typed(u"ana Stra"_qs),
+        key({u"Multi_key"_qs, u"s"_qs, u"s"_qs}, u"ß"_qs),
+        typed(u"e"_qs),
+        key({u"Return"_qs}, u"\n"_qs),
+        typed(u"Mail: user_name@example.org #tag $HOME 'q' `back` A|B"_qs),
+        key({u"Return"_qs}, u"\n"_qs),
+        key({u"Tab"_qs}, u"  "_qs),
+        typed(u"[END]"_qs),
+    };
+}
+
+// The keysyms of the dead keys and the compose key the typing uses, which the server's keyboard
+// lacks.
+const std::vector<std::uint32_t> kComposeKeysyms = {0xfe51, 0xfe57, 0xfe52, 0xfe53, 0xff20};
+
+// Keys typed while the editor is busy reach the file, in order, with the modifiers they were
+// typed with and the input method's text among them, and keys after one that opens the find bar
+// go to the bar. Busy here is its process stopped while the keys are typed: every key waits in
+// the X server and arrives at once, as on a machine far slower than the typist.
+TEST_F(EditWindowTest, KeysTypedWhileTheEditorIsBusyReachTheFileInOrder)
+{
+    writeFile(u"the needle is here\n"_qs);
+    ASSERT_TRUE(screen.start({1100, 800})) << "Xvfb did not start";
+    startEditor(path());
+    ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
+        << "no window showed the editor: " << editor.readAllStandardError().toStdString();
+    ASSERT_FALSE(editorWindow().isEmpty()) << visibleWindows().toStdString();
+    // The window shows before the file has loaded; the input method turns on for the editor only
+    // once it shows the file.
+    ASSERT_TRUE(waitForDrawing(QRect(80, 38, 200, 16))) << "the file's first row was not drawn";
+    // Bound while the editor is connected: the server resets its keyboard when its last client
+    // leaves.
+    ASSERT_TRUE(testing::bindSpareKeys(screen, kComposeKeysyms));
+    // A window manager gives a new window the keyboard, and with it the input method; this
+    // screen has none.
+    run({u"windowfocus"_qs, u"--sync"_qs, editorWindow()});
+
+    const pid_t pid = pid_t(editor.processId());
+    struct Resume {
+        pid_t pid;
+        ~Resume() { ::kill(pid, SIGCONT); }
+    } resume{pid};
+
+    QString expected;
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    for (const Typed& step : mixedTyping()) {
+        send(step.xdotool);
+        expected += step.text;
+    }
+    ASSERT_GE(expected.size(), 200);
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    waitUntilProcessed();
+    run({u"key"_qs, u"ctrl+s"_qs});
+    expected += u"the needle is here\n"_qs;
+    EXPECT_TRUE(waitForFile([&](const QString& text) { return text == expected; }))
+        << "wanted:\n"
+        << expected.toStdString() << "\nthe file:\n"
+        << readFile().toStdString() << "\n"
+        << editor.readAllStandardError().toStdString();
+
+    // The find bar takes the keys typed after the key that opened it, before it was on screen;
+    // Escape leaves the match selected, and the next keys replace it.
+    ASSERT_EQ(::kill(pid, SIGSTOP), 0);
+    send({u"key"_qs, u"ctrl+f"_qs});
+    send(typed(u"needle"_qs).xdotool);
+    send({u"key"_qs, u"Escape"_qs});
+    send(typed(u"pin"_qs).xdotool);
+    send({u"key"_qs, u"ctrl+s"_qs});
+    ASSERT_EQ(::kill(pid, SIGCONT), 0);
+    waitUntilProcessed();
+    expected.replace(u"needle"_qs, u"pin"_qs);
+    EXPECT_TRUE(waitForFile([&](const QString& text) { return text == expected; }))
+        << "the file:\n"
+        << readFile().toStdString();
 }
 
 // Where things stand in the 1024 x 768 window: the editor's rows from y 36, one per 19.6 px, the

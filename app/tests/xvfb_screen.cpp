@@ -7,6 +7,7 @@
 #include <QStandardPaths>
 #include <QtEndian>
 
+#include <cstdint>
 #include <cstring>
 
 #include <xcb/xcb.h>
@@ -14,8 +15,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <memory>
-#include <vector>
 #include <unistd.h>
+#include <vector>
 
 namespace quorl::testing {
 
@@ -198,6 +199,99 @@ xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
 }
 
 } // namespace
+
+bool waitUntilProcessed(const XvfbScreen& screen, const QString& window, int millis,
+                        const std::function<void()>& whileWaiting)
+{
+    bool isNumber = false;
+    const xcb_window_t id = window.trimmed().toUInt(&isNumber);
+    if (!isNumber)
+        return false;
+    const QByteArray display = screen.displayName().toLatin1();
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(display.constData(), nullptr), &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        return false;
+    const xcb_atom_t ping = internAtom(connection.get(), "_QUORL_INPUT_PING");
+    const xcb_atom_t processed = internAtom(connection.get(), "_QUORL_INPUT_PROCESSED");
+    if (ping == XCB_ATOM_NONE || processed == XCB_ATOM_NONE)
+        return false;
+    // Each ping of the run has a number of its own, so an earlier answer is never taken for it.
+    static std::uint32_t lastToken = std::uint32_t(::getpid()) << 12;
+    const std::uint32_t token = ++lastToken;
+    xcb_client_message_event_t message{};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = id;
+    message.type = ping;
+    message.data.data32[0] = token;
+    xcb_send_event(connection.get(), 0, id, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char*>(&message));
+    if (xcb_flush(connection.get()) <= 0)
+        return false;
+    QDeadlineTimer deadline(millis);
+    while (!deadline.hasExpired()) {
+        const xcb_get_property_cookie_t cookie =
+            xcb_get_property(connection.get(), 0, id, processed, XCB_ATOM_CARDINAL, 0, 1);
+        std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(connection.get(), cookie, nullptr), &std::free);
+        // No reply: the window is gone.
+        if (!reply)
+            return false;
+        if (xcb_get_property_value_length(reply.get()) == 4) {
+            std::uint32_t answered = 0;
+            std::memcpy(&answered, xcb_get_property_value(reply.get()), 4);
+            if (answered == token)
+                return true;
+        }
+        if (whileWaiting)
+            whileWaiting();
+        else
+            ::usleep(10'000);
+    }
+    return false;
+}
+
+bool bindSpareKeys(const XvfbScreen& screen, const std::vector<std::uint32_t>& keysyms)
+{
+    const QByteArray display = screen.displayName().toLatin1();
+    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(
+        xcb_connect(display.constData(), nullptr), &xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        return false;
+    const xcb_setup_t* setup = xcb_get_setup(connection.get());
+    const xcb_keycode_t first = setup->min_keycode;
+    const int count = int(setup->max_keycode) - int(first) + 1;
+    const xcb_get_keyboard_mapping_cookie_t cookie =
+        xcb_get_keyboard_mapping(connection.get(), first, std::uint8_t(count));
+    std::unique_ptr<xcb_get_keyboard_mapping_reply_t, decltype(&std::free)> mapping(
+        xcb_get_keyboard_mapping_reply(connection.get(), cookie, nullptr), &std::free);
+    if (!mapping)
+        return false;
+    const int perCode = mapping->keysyms_per_keycode;
+    const xcb_keysym_t* bound = xcb_get_keyboard_mapping_keysyms(mapping.get());
+    std::size_t next = 0;
+    for (int code = 0; code < count && next < keysyms.size(); ++code) {
+        bool free = true;
+        for (int i = 0; i < perCode; ++i)
+            free = free && bound[code * perCode + i] == XCB_NO_SYMBOL;
+        if (!free)
+            continue;
+        // The keysym on the plain and the shifted level.
+        std::vector<xcb_keysym_t> row(std::size_t(perCode), XCB_NO_SYMBOL);
+        row[0] = keysyms[next];
+        if (perCode > 1)
+            row[1] = keysyms[next];
+        const xcb_void_cookie_t change = xcb_change_keyboard_mapping_checked(
+            connection.get(), 1, xcb_keycode_t(first + code), std::uint8_t(perCode), row.data());
+        std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+            xcb_request_check(connection.get(), change), &std::free);
+        if (error)
+            return false;
+        ++next;
+    }
+    return next == keysyms.size();
+}
 
 bool askWindowToClose(const XvfbScreen& screen, const QString& window)
 {

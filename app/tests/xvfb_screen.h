@@ -11,7 +11,10 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
 
 namespace quorl::testing {
 
@@ -53,13 +56,31 @@ private:
 // server could not be reached or the id is no number.
 [[nodiscard]] bool askWindowToClose(const XvfbScreen& screen, const QString& window);
 
+// Waits until the window with the X id `window` has handled all the input the server took before
+// this call and shows the frame it asked for: the window's own answer to an input ping (its
+// "_QUORL_INPUT_PROCESSED" property set to the ping's number). False when the server could not be
+// reached, the id is no number, or no answer came within `millis`. `whileWaiting` runs between
+// looks (a test's event processing, so that its child processes' output is read).
+[[nodiscard]] bool waitUntilProcessed(const XvfbScreen& screen, const QString& window,
+                                      int millis = 120'000,
+                                      const std::function<void()>& whileWaiting = {});
+
+// Binds each X keysym of `keysyms` (dead keys, the compose key) to a key code that had none, for
+// the life of the server. A program that types a keysym the keyboard lacks (xdotool) binds a
+// spare key for the one press and unbinds it after, so that a client that reads the press only
+// later (a busy one) finds the key unbound; keys bound here stay. False when the server could
+// not be reached or has too few free key codes.
+[[nodiscard]] bool bindSpareKeys(const XvfbScreen& screen,
+                                 const std::vector<std::uint32_t>& keysyms);
+
 // Starts `program` in a process group of its own, so that ending the group ends its children too.
 void startInOwnProcessGroup(QProcess& process, const QString& program,
                             const QStringList& arguments);
 // Ends a process started by startInOwnProcessGroup, with its group.
 void endProcessGroup(QProcess& process);
 // Ends every process of this user whose HOME is `home`: what a test started through other programs
-// (a desktop's link opener) runs outside its process groups, and must not run on into the next test.
+// (a desktop's link opener) runs outside its process groups, and must not run on into the next
+// test.
 void endProcessesWithHome(const QString& home);
 
 } // namespace quorl::testing

@@ -33,7 +33,7 @@ constexpr int kDecodeThreads = 2;
 void copyBufferPixels(const QImage& from, QImage& to, const QRegion& area)
 {
     const int bytesPerPixel = from.depth() / 8;
-    for (const QRect& r : area & QRect(QPoint(0, 0), from.size())) {
+    for (const QRect& r : area& QRect(QPoint(0, 0), from.size())) {
         const qsizetype offset = qsizetype(r.left()) * bytesPerPixel;
         const std::size_t bytes = std::size_t(r.width()) * std::size_t(bytesPerPixel);
         for (int y = r.top(); y <= r.bottom(); ++y)
@@ -132,6 +132,18 @@ void EngineConnection::beginFrame(quorl::Duration timeStamp)
     Scheduler& scheduler = binding().scheduler();
     if (scheduler.shouldDrawFrame())
         scheduler.drawFrame(timeStamp);
+}
+
+void EngineConnection::settleFrames()
+{
+    constexpr int kMostFrames = 3;
+    Scheduler& scheduler = binding().scheduler();
+    for (int i = 0; i < kMostFrames && scheduler.phase() == SchedulerPhase::idle &&
+                    scheduler.shouldDrawFrame();
+         ++i) {
+        scheduler.drawFrame(scheduler.currentFrameTimeStamp());
+        m_engine.microtasks().drain();
+    }
 }
 
 void EngineConnection::handlePointer(const PointerEvent& event)

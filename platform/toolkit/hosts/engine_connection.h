@@ -70,6 +70,12 @@ public:
     void setPlatformSettings(const PlatformSettings& settings);
     // The host can show a frame now: runs one if the engine has one scheduled.
     void beginFrame(quorl::Duration timeStamp);
+    // Runs the frames the engine has scheduled now rather than when the host next asks, at the
+    // last frame's time. A host calls it before each key, text and press, so that input typed
+    // ahead of a busy engine meets the screen the input before it produced: a bar that a key
+    // opened takes the focus once it is built, and the keys after it go there. At most a few
+    // frames in a row, because an animation schedules a frame in every frame.
+    void settleFrames();
     void handlePointer(const PointerEvent& event);
     void handleKey(const KeyEvent& event);
     void handleTextInput(const TextInputEdit& edit);

@@ -107,7 +107,10 @@ bool InputMethodProxy::event(QEvent* event)
         return true;
     }
     case QEvent::InputMethod: {
-        if (m_state.active && !m_state.readOnly && m_onEdit)
+        // Every edit goes on, also while the state here says no field is focused: that state is
+        // the engine's last word, which can be behind the keys typed before this text. The
+        // engine gives the edit to the field focused when it comes (read-only fields take none).
+        if (m_onEdit)
             m_onEdit(textInputFromQt(static_cast<QInputMethodEvent&>(*event)));
         event->accept();
         return true;

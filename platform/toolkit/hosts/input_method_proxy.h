@@ -4,7 +4,7 @@
 // (possibly on another thread), but Qt asks its input method's questions synchronously on the
 // main thread; this object answers them from the last TextInputState the engine pushed (so an
 // answer can be one message stale), and turns the input method's events into TextInputEdits for
-// the engine.
+// the engine, whatever the cached state says (the engine decides which field takes them).
 //
 // Obscured text is never handed out: the surrounding text and the selection read empty.
 //

@@ -2,6 +2,8 @@
 
 #include "toolkit/hosts/cursor_shapes.h"
 #include "toolkit/hosts/input_method_proxy.h"
+#include "toolkit/hosts/input_order.h"
+#include "toolkit/hosts/input_processed_signal.h"
 #include "toolkit/hosts/portal_settings.h"
 #include "toolkit/hosts/system_clipboard.h"
 #include "toolkit/services/keyboard_state.h"
@@ -92,9 +94,18 @@ WindowHost::WindowHost(quorl::EngineContext& engine, Options options)
     : m_engine(engine)
     , m_options(std::move(options))
     , m_sink(std::make_unique<Sink>(*this))
-    , m_inputMethod(std::make_unique<InputMethodProxy>([this](const TextInputEdit& edit) {
-        postToEngine([edit](EngineConnection& c) { c.handleTextInput(edit); });
-    }))
+    , m_inputOrder(std::make_unique<InputOrder>(
+          *this, *this,
+          InputOrder::Sinks{.key = [this](const KeyEvent& key) { sendKey(key); },
+                            .edit =
+                                [this](const TextInputEdit& edit) {
+                                    postToEngine([edit](EngineConnection& c) {
+                                        c.settleFrames();
+                                        c.handleTextInput(edit);
+                                    });
+                                }}))
+    , m_inputMethod(std::make_unique<InputMethodProxy>(
+          [this](const TextInputEdit& edit) { m_inputOrder->edit(edit); }))
     , m_clipboard(std::make_shared<SystemClipboard>(this))
     , m_backingStore(this)
 {
@@ -132,10 +143,14 @@ WindowHost::WindowHost(quorl::EngineContext& engine, Options options)
             &WindowHost::sendClipboardText);
     sendClipboardText();
     postToEngine([](EngineConnection& c) { c.setVisible(false); });
+    m_processedSignal = std::make_unique<InputProcessedSignal>(
+        *this, [this](std::uint32_t token) { answerPingWhenProcessed(token); });
 }
 
 WindowHost::~WindowHost()
 {
+    m_processedSignal.reset();
+    m_inputOrder.reset();
     m_portal.reset();
     runOn(m_options.engineThread, [this] {
         {
@@ -284,7 +299,38 @@ void WindowHost::showFrame(const QImage& frame, std::uint64_t sequence, const QR
 void WindowHost::sendPointer(PointerEvent event)
 {
     event.pointer = m_pointerId;
-    postToEngine([event](EngineConnection& c) { c.handlePointer(event); });
+    // Presses and releases are aimed at what the screen shows after the input before them;
+    // moves come too often to wait for frames.
+    const bool aimed = event.kind == PointerEventKind::down || event.kind == PointerEventKind::up;
+    postToEngine([event, aimed](EngineConnection& c) {
+        if (aimed)
+            c.settleFrames();
+        c.handlePointer(event);
+    });
+}
+
+void WindowHost::answerPingWhenProcessed(std::uint32_t token)
+{
+    // The ping is read from the X connection before Qt delivers the events read with it: a
+    // queued call runs after them, and its message to the engine follows theirs.
+    QMetaObject::invokeMethod(
+        this,
+        [this, token] {
+            postToEngine([window = QPointer<WindowHost>(this), token](EngineConnection& c) {
+                c.settleFrames();
+                // Queued behind the frame just presented, which the window shows first.
+                if (!window)
+                    return;
+                QMetaObject::invokeMethod(
+                    window.data(),
+                    [window, token] {
+                        if (window && window->m_processedSignal)
+                            window->m_processedSignal->answer(token);
+                    },
+                    Qt::QueuedConnection);
+            });
+        },
+        Qt::QueuedConnection);
 }
 
 void WindowHost::mousePressEvent(QMouseEvent* event)
@@ -320,14 +366,22 @@ void WindowHost::wheelEvent(QWheelEvent* event)
 
 void WindowHost::keyPressEvent(QKeyEvent* event)
 {
-    const KeyEvent e = keyFromQt(*event);
-    postToEngine([e](EngineConnection& c) { c.handleKey(e); });
+    m_inputOrder->key(*event);
 }
 
 void WindowHost::keyReleaseEvent(QKeyEvent* event)
 {
-    const KeyEvent e = keyFromQt(*event);
-    postToEngine([e](EngineConnection& c) { c.handleKey(e); });
+    m_inputOrder->key(*event);
+}
+
+void WindowHost::sendKey(const KeyEvent& event)
+{
+    // The event's own modifiers and text go with it: by the time the engine handles a key typed
+    // ahead, the keyboard may be in another state.
+    postToEngine([event](EngineConnection& c) {
+        c.settleFrames();
+        c.handleKey(event);
+    });
 }
 
 void WindowHost::focusOutEvent(QFocusEvent*)

@@ -20,6 +20,12 @@
 //
 // The engine copies to the application's clipboard through the window; the window tells the engine
 // what the clipboard holds whenever it changes.
+//
+// Keys, input-method text and presses reach the engine in the order they were typed (InputOrder),
+// each with the modifiers and text of its own event, and each after the frames the input before
+// it scheduled (EngineConnection::settleFrames): a key typed while the engine is busy goes where
+// it would have gone had the engine kept up. On X11 the window answers pings that ask whether it
+// has handled all its input (InputProcessedSignal).
 
 #include "toolkit/hosts/engine_connection.h"
 #include "toolkit/hosts/frame_sink.h"
@@ -35,6 +41,8 @@ class QThread;
 namespace tk {
 
 class InputMethodProxy;
+class InputOrder;
+class InputProcessedSignal;
 class PortalSettings;
 class SystemClipboard;
 
@@ -81,6 +89,10 @@ private:
     class Sink;
 
     void sendPointer(PointerEvent event);
+    void sendKey(const KeyEvent& event);
+    // Answers ping `token` once the engine has handled what came before it and the window shows
+    // the frame that asked for.
+    void answerPingWhenProcessed(std::uint32_t token);
 
     void sendMetrics();
     void sendSettings(const PlatformSettings& settings);
@@ -94,7 +106,10 @@ private:
     std::unique_ptr<Sink> m_sink;
     std::unique_ptr<EngineConnection> m_connection;
     std::unique_ptr<PortalSettings> m_portal;
+    // Before the input method, whose edits it orders among the keys.
+    std::unique_ptr<InputOrder> m_inputOrder;
     std::unique_ptr<InputMethodProxy> m_inputMethod;
+    std::unique_ptr<InputProcessedSignal> m_processedSignal;
     // Shared with the engine's Binding, which copies through it.
     std::shared_ptr<SystemClipboard> m_clipboard;
     QBackingStore m_backingStore;

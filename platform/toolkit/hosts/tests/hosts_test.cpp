@@ -15,6 +15,7 @@
 #include "toolkit/material/tabs.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/painting/image_compare.h"
+#include "toolkit/scheduler/scheduler.h"
 #include "toolkit/services/clipboard.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/text/font_registry.h"
@@ -697,13 +698,61 @@ TEST_F(WindowHostTest, TypedAndInputMethodTextReachTheFocusedField)
     EXPECT_GT(caret.height(), 0);
 }
 
+// Keys that come faster than frames (a busy engine) each meet the screen the keys before them
+// produced: the key after one that moves the focus once a frame is built goes to the new focus.
+TEST_F(WindowHostTest, AKeyTypedBeforeAFrameIsDrawnGoesWhereThatFrameMovesTheFocus)
+{
+    TextEditingController controller;
+    const auto field = std::make_shared<FocusNode>();
+    const auto outer = std::make_shared<FocusNode>();
+    WindowHost window(engine.context, {.size = {200, 100}, .followDesktopSettings = false});
+    window.postToEngine([&](EngineConnection& c) {
+        // Ctrl+F asks for the field's focus at the end of the next frame, as a bar that opens
+        // takes the focus once it is built.
+        const auto onKey = [&c, field](FocusNode&, const KeyEvent& event) {
+            if (event.kind != KeyEventKind::down || event.logical != u'f' ||
+                !(event.modifiers & kControlModifier))
+                return KeyEventResult::ignored;
+            Scheduler& scheduler = c.binding().scheduler();
+            scheduler.addPostFrameCallback([field](Duration) { field->requestFocus(); });
+            scheduler.scheduleFrame();
+            return KeyEventResult::handled;
+        };
+        c.binding().attachRootView(
+            make<Focus>({.child = make<EditableText>(
+                             {.controller = &controller,
+                              .focusNode = field,
+                              .style = TextStyle{.fontFamily = kInterFamily, .fontSize = 16}}),
+                         .focusNode = outer,
+                         .onKeyEvent = onKey}));
+    });
+    window.show();
+    ASSERT_TRUE(waitFor([&] { return window.framesShown() >= 1; }));
+    window.postToEngine([&](EngineConnection&) { outer->requestFocus(); });
+    ASSERT_TRUE(waitFor([&] { return outer->hasPrimaryFocus(); }));
+
+    // Sent together: the engine reads all three before the window could ask for a frame.
+    QKeyEvent find(QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier, 41, 0, 0, u"\x06"_qs);
+    QKeyEvent x(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, 53, 0, 0, u"x"_qs);
+    QKeyEvent parenthesis(QEvent::KeyPress, Qt::Key_ParenLeft, Qt::ShiftModifier, 18, 0, 0,
+                          u"("_qs);
+    QCoreApplication::sendEvent(&window, &find);
+    QCoreApplication::sendEvent(&window, &x);
+    QCoreApplication::sendEvent(&window, &parenthesis);
+    EXPECT_TRUE(waitFor([&] { return controller.text() == u"x("; }))
+        << qPrintable(controller.text());
+}
+
 TEST(InputMethodProxyTest, AnswersFromItsStateAndNeverHandsOutObscuredText)
 {
     std::vector<TextInputEdit> edits;
     InputMethodProxy proxy([&](const TextInputEdit& edit) { edits.push_back(edit); });
-    QInputMethodEvent ignored(u"x"_qs, {});
-    QCoreApplication::sendEvent(&proxy, &ignored);
-    EXPECT_TRUE(edits.empty()) << "no field is active";
+    // The state here can be behind the engine, whose field may have taken the focus since: the
+    // edit goes on for the engine to give to the field focused when it comes.
+    QInputMethodEvent early(u"x"_qs, {});
+    QCoreApplication::sendEvent(&proxy, &early);
+    ASSERT_EQ(edits.size(), 1u) << "no field is active here yet";
+    EXPECT_EQ(edits.front().preedit, u"x");
 
     proxy.setState({.active = true,
                     .value = {.text = u"secret"_qs, .selectionBase = 1, .selectionExtent = 4},
@@ -721,8 +770,8 @@ TEST(InputMethodProxyTest, AnswersFromItsStateAndNeverHandsOutObscuredText)
 
     QInputMethodEvent cancel;
     QCoreApplication::sendEvent(&proxy, &cancel);
-    ASSERT_EQ(edits.size(), 1u) << "an empty event ends a composition and is passed on";
-    EXPECT_TRUE(edits.front().isEmpty());
+    ASSERT_EQ(edits.size(), 2u) << "an empty event ends a composition and is passed on";
+    EXPECT_TRUE(edits.back().isEmpty());
 }
 
 TEST_F(WindowHostTest, EachMousePressIsANewPointerSoTwoClicksAreADoubleTap)
