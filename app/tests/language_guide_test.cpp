@@ -191,10 +191,16 @@ TEST(LanguageGuideTest, EveryCommandOfTheGuideWorksAsWritten)
     EXPECT_EQ(analysed.exitCode, 0);
     EXPECT_EQ(analysed.out, QString()) << analysed.out.toStdString();
 
-    // Every picture the guide shows is one of the renders above.
+    // The README's tour, in a folder of its own: it starts with a new project too.
+    QTemporaryDir tourScratch;
+    GuideReader tour(tourScratch.path());
+    tour.readChapter(QStringLiteral(README_FILE));
+    EXPECT_GE(tour.drawn().size(), 2);
+
+    // Every picture the guide and the README show is one of the renders above.
+    const QStringList drawn = reader.drawn() + tour.drawn();
     for (const QString& picture : QDir(kGuideDir + u"/images"_s).entryList({u"*.png"_s}))
-        EXPECT_TRUE(reader.drawn().contains(picture))
-            << "no command draws " << picture.toStdString();
+        EXPECT_TRUE(drawn.contains(picture)) << "no command draws " << picture.toStdString();
 }
 
 } // namespace
