@@ -255,6 +255,74 @@ TEST_F(AnalyzeCommandTest, ANewProjectAnalysesCleanAndRenders)
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"x"_s)));
 }
 
+// The mistakes that used to pass silently, each reported at its line and column with its code.
+TEST_F(AnalyzeCommandTest, TheSilentMistakesAreReportedWhereTheyStand)
+{
+    const QString page = write(u"mistakes.quorl"_s,
+                               u"@Greeting name:'friend'\n"                   // 1
+                               u"  Text $name\n"                              // 2
+                               u"State @items:[1, 2] @a:0 @b:0\n" // 3
+                               u"  Column\n"                                  // 4
+                               u"    Text {push3(items, 4)}\n"                // 5
+                               u"    Text {length(items + [3])}\n"            // 6
+                               u"    Text $nmae\n"                            // 7
+                               u"    Storage keep:$a\n"                       // 8
+                               u"      Text 'x'\n"                            // 9
+                               u"    Storage keep:$b\n"                       // 10
+                               u"      Text 'y'\n"                            // 11
+                               u"    Text text:[1, 2\n"                       // 12
+                               u"    $Greting\n"                              // 13
+                               u"    Text 'a' id:'one'\n"                     // 14
+                               u"    Text 'b' id:'one'\n"_s);                 // 15
+    const ProgramOutput run = runQuorlProgram({u"analyze"_s, page});
+    const QStringList expected{
+        u":5:11: warning: Unknown function 'push3'"_s,
+        u":6:24: warning: '+' on a list gives a number"_s,
+        u":7:11: warning: Unknown variable 'nmae'"_s,
+        u":10:5: warning: The Storage key 'keep' already stores 'a' at line 8"_s,
+        u":12:15: error: This '[' is not closed on its line"_s,
+        u":13:5: error: Macro '$Greting' is not defined (it may come from a missing import). "
+        u"Did you mean '$Greeting'?"_s,
+        u":15:5: warning: id 'one' is already used by a sibling (first used at line 14)"_s,
+    };
+    for (const QString& finding : expected)
+        EXPECT_TRUE(run.out.contains(page + finding)) << finding.toStdString() << "\n"
+                                                      << run.out.toStdString();
+    const QStringList codes = codesIn(runQuorlProgram({u"analyze"_s, u"--json"_s, page}).out);
+    for (const QString& code :
+         {u"unknown_function"_s, u"type_mismatch"_s, u"unknown_variable"_s,
+          u"duplicate_storage_key"_s, u"unclosed_list"_s, u"unresolved_macro"_s, u"duplicate_id"_s})
+        EXPECT_TRUE(codes.contains(code)) << code.toStdString();
+    // The macro's own parameter, read with $, is no finding.
+    EXPECT_FALSE(run.out.contains(u"'name'"_s)) << run.out.toStdString();
+}
+
+// A call of a function that does not exist gives nothing, and render says so at its line.
+TEST_F(AnalyzeCommandTest, RenderReportsACallOfAnUnknownFunctionAtItsLine)
+{
+    const QString page = write(u"call.quorl"_s, u"Column\n  Text 'fine'\n  Text {push3(1)}\n"_s);
+    const ProgramOutput run =
+        runQuorlProgram({u"render"_s, page, dir.filePath(u"call.png"_s), u"--size"_s, u"200x80"_s});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(page + u":3: push3: no such function — returned nothing"_s))
+        << run.errors.toStdString();
+}
+
+// Messages on the command line leave out what only the editor or an agent can do.
+TEST_F(AnalyzeCommandTest, MessagesLeaveOutTheEditorsAndAgentsActions)
+{
+    write(u"t/project.json"_s,
+          u"{\"configurations\": [{\"name\": \"app\", \"target\": \"android\"}]}"_s);
+    write(u"t/data/theme/light.json"_s, u"{\"colors\": {\"primary\": \"#00696B\"}}"_s);
+    const QString page =
+        write(u"t/quorl/main.quorl"_s, u"Column\n  Txt 'a'\n  Text $theme.colors.primry\n"_s);
+    const ProgramOutput run = runQuorlProgram({u"analyze"_s, page});
+    EXPECT_TRUE(run.out.contains(u"Unknown element 'Txt' — did you mean 'Text'?"_s))
+        << run.out.toStdString();
+    for (const QString& tail : {u"Fix "_s, u"quorl_tokens"_s, u"quorl_diagnostics"_s})
+        EXPECT_FALSE(run.out.contains(tail)) << tail.toStdString() << "\n" << run.out.toStdString();
+}
+
 TEST(CommandHelpTest, EveryVerbListsItsOptions)
 {
     const struct {
