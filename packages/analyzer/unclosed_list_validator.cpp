@@ -11,10 +11,18 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-// The offset of the first "[" the line leaves open, or -1. A brace or a string that goes on past
-// the line ends the look: what follows belongs to it.
-int unclosedBracketOn(const QString& source, int start, int end)
+struct LineBrackets {
+    // The first "[" the line leaves open, or -1.
+    int unclosed = -1;
+    // The braces that open inside a list literal.
+    std::vector<int> expressionsInLists;
+};
+
+// The list literals of one line. A brace or a string that goes on past the line ends the look:
+// what follows belongs to it.
+LineBrackets bracketsOn(const QString& source, int start, int end)
 {
+    LineBrackets found;
     std::vector<int> open;
     for (int i = start; i < end; ++i) {
         const QChar c = source[i];
@@ -23,12 +31,15 @@ int unclosedBracketOn(const QString& source, int start, int end)
         if (c == u'\'' || c == u'"') {
             const int after = expression_scan::skipString(source, i);
             if (after > end)
-                return -1;
+                return found;
             i = after - 1;
         } else if (c == u'{') {
             const int close = expression_scan::closingBrace(source, i, end);
             if (close < 0)
-                return -1;
+                return found;
+            // A brace expression inside a list literal, not a list inside an expression.
+            if (!open.empty())
+                found.expressionsInLists.push_back(i);
             i = close;
         } else if (c == u'[') {
             open.push_back(i);
@@ -36,7 +47,8 @@ int unclosedBracketOn(const QString& source, int start, int end)
             open.pop_back();
         }
     }
-    return open.empty() ? -1 : open.front();
+    found.unclosed = open.empty() ? -1 : open.front();
+    return found;
 }
 
 } // namespace
@@ -52,7 +64,21 @@ void UnclosedListValidator::validate(const SourceText& text,
         int lineEnd = int(source.indexOf(u'\n', lineStart));
         if (lineEnd < 0)
             lineEnd = int(source.size());
-        const int at = unclosedBracketOn(source, lineStart, lineEnd);
+        const LineBrackets brackets = bracketsOn(source, lineStart, lineEnd);
+        for (const int brace : brackets.expressionsInLists) {
+            diagnostics.push_back(Diagnostic{
+                DiagnosticSeverity::warning, text.map.rangeOf(brace, brace + 1),
+                u"A brace expression inside a list literal makes the whole value that "
+                u"expression's result, not a list (and `{\"k\": 1}` is no map: braces hold "
+                u"expressions). Write the list in markup (`[[k: 1]]`) or as one expression "
+                u"(`{listOf(mapOf('k', 1))}`)."_s,
+                u"expression_in_list"_s,
+                u"Выражение в фигурных скобках внутри списка делает всё значение результатом "
+                u"этого выражения, а не списком (и `{\"k\": 1}` — не словарь: в фигурных скобках "
+                u"пишут выражения). Запишите список разметкой (`[[k: 1]]`) или одним выражением "
+                u"(`{listOf(mapOf('k', 1))}`)."_s});
+        }
+        const int at = brackets.unclosed;
         if (at >= 0) {
             diagnostics.push_back(Diagnostic{
                 DiagnosticSeverity::error, text.map.rangeOf(at, at + 1),
