@@ -14,6 +14,8 @@
 #include "fs/files.h"
 #include "fs/path_guard.h"
 #include "input_limits.h"
+#include "project/manifest_file.h"
+#include "project/project_manifest.h"
 #include "project_root.h"
 #include "render_command.h"
 #include "vocabulary/builder_registry.h"
@@ -196,6 +198,32 @@ private:
     bool m_colour = colourOnStandardOutput();
 };
 
+// The theme files project.json names, at the top and in its configurations (paths inside the
+// project, unchecked); none when the manifest does not read.
+QStringList manifestThemeFiles(const QString& root, const InputLimits& limits)
+{
+    const Result<QString> text = readTextFile(root + u"/project.json"_qs, limits.jsonBytes);
+    const Result<ProjectManifest> manifest =
+        text ? decodeProjectManifest(*text) : Result<ProjectManifest>(tl::unexpected(text.error()));
+    if (!manifest)
+        return {};
+    std::vector<ProjectTheme> themes;
+    if (manifest->theme)
+        themes.push_back(*manifest->theme);
+    for (const BuildConfiguration& configuration : manifest->configurations) {
+        if (configuration.theme)
+            themes.push_back(*configuration.theme);
+    }
+    QStringList paths;
+    for (const ProjectTheme& theme : themes) {
+        for (const std::optional<QString>& path : {theme.light, theme.dark}) {
+            if (path && path->endsWith(u".json") && !paths.contains(*path))
+                paths << *path;
+        }
+    }
+    return paths;
+}
+
 Diagnostic fileFinding(const QString& code, const QString& message)
 {
     return {DiagnosticSeverity::error, {}, message, code, {}};
@@ -244,6 +272,12 @@ bool Analysis::addFolder(const QString& folder)
     } else if (isProjectFolder && QFileInfo::exists(absolute + u"/project.json"_qs)) {
         addFile({AnalyzedFile::Kind::manifest, shownPath(absolute + u"/project.json"_qs),
                  absolute + u"/project.json"_qs, projectRoot});
+        // Theme files the manifest names may lie outside "data".
+        for (const QString& theme : manifestThemeFiles(absolute, m_limits)) {
+            const QString path = QDir::cleanPath(absolute + u'/' + theme);
+            if (resolveInside(*resolved, theme) && QFileInfo(path).isFile())
+                addFile({AnalyzedFile::Kind::json, shownPath(path), path, projectRoot});
+        }
     }
     // Sub-folders reached through links are not entered: the walk stays in the folder.
     QDirIterator walk(absolute, {u"*.quorl"_qs, u"*.json"_qs}, QDir::Files | QDir::Hidden,

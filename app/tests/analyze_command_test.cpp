@@ -191,6 +191,16 @@ TEST_F(AnalyzeCommandTest, AManifestIsCheckedAgainstTheProjectModel)
         EXPECT_TRUE(run.out.contains(manifest + c.expected)) << c.name << "\n"
                                                              << run.out.toStdString();
     }
+    // A theme file the manifest names is read as the theme reads it, wherever it lies.
+    write(u"themed/project.json"_s,
+          u"{\"theme\": \"looks/light.json\", \"configurations\": [{\"name\": \"a\", "
+          u"\"target\": \"android\"}]}"_s);
+    write(u"themed/looks/light.json"_s, u"{\"colors\": {\"primary\": }}"_s);
+    const ProgramOutput themed = runQuorlProgram({u"analyze"_s, dir.filePath(u"themed"_s)});
+    EXPECT_TRUE(themed.out.contains(dir.filePath(u"themed/looks/light.json"_s) +
+                                    u":1:24: error: The file is not valid JSON"_s))
+        << themed.out.toStdString();
+
     // A folder that holds no project.json is told so.
     write(u"loose/page.quorl"_s, u"Text \"a\"\n"_s);
     const ProgramOutput loose = runQuorlProgram({u"analyze"_s, dir.filePath(u"loose"_s)});

@@ -1,10 +1,12 @@
 #include "analyzer/operator_type_validator.h"
 
 #include "analyzer/expression_scan.h"
+#include "diagnostics/diagnostic.h"
 #include "diagnostics/source_map.h"
 
 #include <QHash>
 #include <QRegularExpression>
+#include <QSet>
 
 namespace quorl {
 

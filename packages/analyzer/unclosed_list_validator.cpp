@@ -1,6 +1,7 @@
 #include "analyzer/unclosed_list_validator.h"
 
 #include "analyzer/expression_scan.h"
+#include "diagnostics/diagnostic.h"
 #include "diagnostics/source_map.h"
 
 #include <vector>
