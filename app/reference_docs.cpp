@@ -9,6 +9,7 @@
 #include "element_parser/functions/collection_functions.h"
 #include "element_parser/functions/conversion_functions.h"
 #include "element_parser/functions/date_functions.h"
+#include "element_parser/functions/expression_namespaces.h"
 #include "element_parser/functions/higher_order_functions.h"
 #include "element_parser/functions/json_functions.h"
 #include "element_parser/functions/numeric_functions.h"
@@ -385,6 +386,37 @@ QString functionsPage()
     return out;
 }
 
+// The method's call form: the namespace, its name and the parameter names.
+QString methodSignature(const QString& space, const QuorlNamespaceMethod& method)
+{
+    QStringList parts;
+    for (qsizetype i = 0; i < method.signature.paramNames.size(); ++i) {
+        QString part = method.signature.paramNames[i];
+        if (i >= method.signature.minArgs)
+            part += u'?';
+        parts << part;
+    }
+    if (method.signature.variadic)
+        parts << u"…"_s;
+    return space + u'.' + method.name + u'(' + parts.join(u", "_s) + u')';
+}
+
+QString namespacesPage()
+{
+    QString out = u"# Namespaces\n\n"
+                  u"The objects every page can call methods of, such as `records.add(...)` and "
+                  u"`theme.toggle()`, generated from their description. Methods that change "
+                  u"something belong in handlers: `onPressed:() {records.add(...)}`.\n"_s;
+    for (const QuorlNamespace& space : quorlNamespaces()) {
+        out += u"\n## "_s + space.name + u"\n\n"_s + space.help.trimmed() + u"\n"_s;
+        for (const QuorlNamespaceMethod& method : space.methods) {
+            out += u"\n### `"_s + methodSignature(space.name, method) + u"`\n\n"_s +
+                   method.help.trimmed() + u"\n"_s;
+        }
+    }
+    return out;
+}
+
 QString elementSection(const BuilderMetadata& element, bool rendered)
 {
     QString out = u"\n## "_s + element.name + u"\n\n"_s;
@@ -467,7 +499,11 @@ std::vector<ReferenceFile> referenceFiles(const BuilderRegistry& registry,
                     u"Generated from the element vocabulary and the function table Quorl ships "
                     u"(`scripts/generate-reference.sh` writes it again). The "
                     u"[guide](../guide/README.md) explains the language; this lists its words.\n\n"
-                    u"- [Functions](functions.md)\n- [Elements](elements.md): "_s;
+                    u"- [Functions](functions.md)\n- [Namespaces](namespaces.md): "_s;
+    QStringList spaces;
+    for (const QuorlNamespace& space : quorlNamespaces())
+        spaces << u"[`"_s + space.name + u"`](namespaces.md#" + space.name + u')';
+    index += spaces.join(u", "_s) + u"\n- [Elements](elements.md): "_s;
     QString page = u"# Elements\n\nEvery element with its parameters, the children it takes by "
                    u"`id`, and a small page that uses it. A parameter's type says what it "
                    u"takes ([values](../guide/05-values.md)); `(first value)` is written without "
@@ -479,7 +515,10 @@ std::vector<ReferenceFile> referenceFiles(const BuilderRegistry& registry,
         page += elementSection(*element, isRendered(element->name));
     }
     index += names.join(u", "_s) + u"\n"_s;
-    return {{u"README.md"_s, index}, {u"elements.md"_s, page}, {u"functions.md"_s, functions}};
+    return {{u"README.md"_s, index},
+            {u"elements.md"_s, page},
+            {u"functions.md"_s, functions},
+            {u"namespaces.md"_s, namespacesPage()}};
 }
 
 } // namespace quorl

@@ -3,7 +3,8 @@
 // The language reference under docs/reference, written from what Quorl ships: every element of
 // the element vocabulary with its parameters (types, defaults, allowed values, nested object
 // parameters and their variants), its slots and an example page, and every function of the
-// expression function table with its arguments and an example call with its result.
+// expression function table with its arguments and an example call with its result, and the
+// methods of the built-in namespaces (records, storage, navigator, theme, ...).
 //
 // The texts depend on nothing but the vocabulary and the function table, so the committed copy
 // can be compared with a fresh one. Engine thread only (examples are evaluated on it).
