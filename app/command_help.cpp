@@ -83,6 +83,17 @@ Options:
 Exit status: 0 when no finding is an error, 1 when one is, 2 on bad use or a missing file.)"_s;
 }
 
+QString kitHelp()
+{
+    return uR"(usage: quorl kit
+
+Shows the editor kit's controls (buttons, icon button, chip, toggle, segmented control, number
+stepper, colour swatch with its picker) in a window until the window is closed.
+
+Options:
+  --help               print this text)"_s;
+}
+
 QString newHelp()
 {
     return uR"(usage: quorl new DIR [--template NAME]
@@ -163,6 +174,8 @@ std::optional<QString> verbHelp(const QString& verb)
         return siteHelp();
     if (verb == u"new")
         return newHelp();
+    if (verb == u"kit")
+        return kitHelp();
     return std::nullopt;
 }
 

@@ -348,6 +348,8 @@ TEST(CommandHelpTest, EveryVerbListsItsOptions)
         {{u"render"_s, u"--help"_s}, {u"--size"_s, u"--theme"_s, u"--seed"_s, u"--locale"_s}},
         {{u"view"_s, u"--help"_s}, {u"--size"_s, u"--theme"_s, u"--seed"_s, u"--locale"_s}},
         {{u"new"_s, u"--help"_s}, {u"--template"_s, u"app"_s, u"website"_s}},
+        {{u"kit"_s, u"--help"_s}, {u"--help"_s}},
+        {{u"edit"_s, u"--help"_s}, {u"--help"_s}},
         {{u"analyze"_s, u"--help"_s}, {u"--project"_s, u"--no-project"_s, u"--json"_s}},
         {{u"site"_s, u"build"_s, u"--help"_s}, {u"--out"_s, u"--config"_s}},
     };
