@@ -3,6 +3,7 @@
 #include "analyzer/catalogue_fillers.h"
 #include "analyzer/data_shape_validator.h"
 #include "analyzer/document_analyzer.h"
+#include "analyzer/project_manifest_validator.h"
 #include "async/task.h"
 #include "base/json.h"
 #include "base/value_map.h"
@@ -11,17 +12,23 @@
 #include "element_vocabulary.h"
 #include "finding_text.h"
 #include "fs/files.h"
+#include "fs/path_guard.h"
 #include "input_limits.h"
+#include "project/manifest_file.h"
+#include "project/project_manifest.h"
 #include "project_root.h"
 #include "render_command.h"
 #include "vocabulary/builder_registry.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QSet>
 
 #include <cstdio>
 
+#include <map>
 #include <optional>
 #include <unistd.h>
 
@@ -33,8 +40,19 @@ struct AnalyzeArguments {
     std::optional<QString> project;
     bool noProject = false;
     bool json = false;
-    QString file;
+    QStringList inputs;
 };
+
+// A folder of more pages than this is refused rather than read for minutes.
+constexpr int kMaxFiles = 20'000;
+
+// The tool folders of a project hold markup that is not pages (element descriptors, skills,
+// project templates); their checks are their own.
+bool isToolFolder(const QString& relativePath)
+{
+    const QString first = relativePath.section(u'/', 0, 0);
+    return first == u"analyzer" || first == u"skills" || first == u"project_templates";
+}
 
 void writeLine(const QString& text, FILE* stream = stdout)
 {
@@ -58,7 +76,7 @@ template <class T> T runToEnd(Task<T> task)
 
 int printAnalyzeUsage()
 {
-    writeLine(u"usage: quorl analyze [--project ROOT | --no-project] [--json] FILE\n"
+    writeLine(u"usage: quorl analyze [--project ROOT | --no-project] [--json] FILE|FOLDER...\n"
               u"(quorl analyze --help describes the options)"_qs,
               stderr);
     return 2;
@@ -77,13 +95,13 @@ std::optional<AnalyzeArguments> parseAnalyzeArguments(const QStringList& argumen
             if (++i >= arguments.size())
                 return std::nullopt;
             parsed.project = arguments[i];
-        } else if (argument.startsWith(u"--") || !parsed.file.isEmpty()) {
+        } else if (argument.startsWith(u"--")) {
             return std::nullopt;
         } else {
-            parsed.file = argument;
+            parsed.inputs << argument;
         }
     }
-    if (parsed.file.isEmpty() || (parsed.noProject && parsed.project))
+    if (parsed.inputs.isEmpty() || (parsed.noProject && parsed.project))
         return std::nullopt;
     return parsed;
 }
@@ -128,67 +146,202 @@ Value findingJson(const QString& file, const Diagnostic& diagnostic)
     map->insert(Value(u"severity"_qs), Value(severityName(diagnostic.severity)));
     map->insert(Value(u"code"_qs), Value(diagnostic.code));
     map->insert(Value(u"range"_qs), Value(range));
-    map->insert(Value(u"message"_qs), Value(diagnostic.message));
+    map->insert(Value(u"message"_qs), Value(commandLineMessage(diagnostic.message)));
     map->insert(Value(u"messageRu"_qs),
                 diagnostic.messageRu ? Value(*diagnostic.messageRu) : Value());
     return Value(map);
 }
 
-int printFindings(const QString& file, const QString& source,
-                  const std::vector<Diagnostic>& findings, bool json)
+// One file to check: a page, a project's manifest or another JSON file of a project.
+struct AnalyzedFile {
+    enum class Kind { page, manifest, json, missingManifest };
+    Kind kind = Kind::page;
+    // As printed: the path the user named, or the folder they named joined with the file's path
+    // below it.
+    QString shown;
+    QString absolute;
+    // The project the file belongs to; none without one.
+    std::optional<QString> projectRoot;
+};
+
+class Analysis {
+public:
+    Analysis(const AnalyzeArguments& arguments, const InputLimits& limits)
+        : m_arguments(arguments)
+        , m_limits(limits)
+    {}
+
+    // Collects the files of every input; false when an input is missing or unusable (reported).
+    bool collect();
+    // Checks the collected files in path order and prints their findings; the exit code.
+    int run();
+
+private:
+    std::optional<QString> projectRootFor(const QString& folder) const;
+    void addFile(AnalyzedFile file);
+    bool addFolder(const QString& folder);
+    std::vector<Diagnostic> findingsOf(const AnalyzedFile& file, QString* source);
+    std::vector<Diagnostic> pageFindings(const AnalyzedFile& file, const QString& source);
+    const QuorlDocumentAnalyzer& analyzerFor(const std::optional<QString>& projectRoot);
+    void print(const AnalyzedFile& file, const QString& source,
+               const std::vector<Diagnostic>& findings);
+
+    const AnalyzeArguments& m_arguments;
+    const InputLimits& m_limits;
+    std::vector<AnalyzedFile> m_files;
+    QSet<QString> m_seen;
+    std::map<QString, std::unique_ptr<QuorlDocumentAnalyzer>> m_analyzers;
+    bool m_tooMany = false;
+    bool m_anyError = false;
+    bool m_readFailed = false;
+    std::shared_ptr<ValueList> m_json = std::make_shared<ValueList>();
+    bool m_colour = colourOnStandardOutput();
+};
+
+// The theme files project.json names, at the top and in its configurations (paths inside the
+// project, unchecked); none when the manifest does not read.
+QStringList manifestThemeFiles(const QString& root, const InputLimits& limits)
 {
-    if (json) {
-        auto list = std::make_shared<ValueList>();
-        for (const Diagnostic& diagnostic : findings)
-            list->push_back(findingJson(file, diagnostic));
-        const Result<QString> text = encodeJson(Value(list), JsonStyle::Pretty);
-        if (!text) {
-            writeLine(text.error().message, stderr);
-            return 2;
-        }
-        writeLine(*text);
-    } else {
-        const bool colour = colourOnStandardOutput();
-        QString text;
-        for (const Diagnostic& diagnostic : findings)
-            text += findingText(file, source, diagnostic, colour);
-        const QByteArray bytes = text.toUtf8();
-        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    const Result<QString> text = readTextFile(root + u"/project.json"_qs, limits.jsonBytes);
+    const Result<ProjectManifest> manifest =
+        text ? decodeProjectManifest(*text) : Result<ProjectManifest>(tl::unexpected(text.error()));
+    if (!manifest)
+        return {};
+    std::vector<ProjectTheme> themes;
+    if (manifest->theme)
+        themes.push_back(*manifest->theme);
+    for (const BuildConfiguration& configuration : manifest->configurations) {
+        if (configuration.theme)
+            themes.push_back(*configuration.theme);
     }
-    const bool anyError = std::any_of(findings.begin(), findings.end(), [](const Diagnostic& d) {
-        return d.severity == DiagnosticSeverity::error;
-    });
-    return anyError ? 1 : 0;
+    QStringList paths;
+    for (const ProjectTheme& theme : themes) {
+        for (const std::optional<QString>& path : {theme.light, theme.dark}) {
+            if (path && path->endsWith(u".json") && !paths.contains(*path))
+                paths << *path;
+        }
+    }
+    return paths;
 }
 
-} // namespace
-
-int runAnalyzeCommand(const QStringList& arguments, const InputLimits& limits)
+Diagnostic fileFinding(const QString& code, const QString& message)
 {
-    const std::optional<AnalyzeArguments> args = parseAnalyzeArguments(arguments);
-    if (!args)
-        return printAnalyzeUsage();
-    const Result<QString> source = readTextFile(args->file, limits.markupBytes);
-    if (!source) {
-        writeLine(u"quorl analyze: "_qs + source.error().message, stderr);
-        return 2;
-    }
-    const QFileInfo info(args->file);
-    std::optional<QString> projectRoot;
-    if (args->project) {
-        if (!QFileInfo(*args->project).isDir()) {
-            writeLine(u"quorl analyze: no project folder "_qs + *args->project, stderr);
-            return 2;
-        }
-        projectRoot = QDir(*args->project).absolutePath();
-    } else if (!args->noProject) {
-        projectRoot = findProjectRoot(info.absolutePath());
-    }
-    // Imports are looked for in the project, else beside the document.
-    const QString root = projectRoot.value_or(info.absolutePath());
-    const QString relativePath = QDir(root).relativeFilePath(info.absoluteFilePath());
-    const ProjectImportLoader imports(root, {QDir(root).relativeFilePath(info.absolutePath())});
+    return {DiagnosticSeverity::error, {}, message, code, {}};
+}
 
+std::optional<QString> Analysis::projectRootFor(const QString& folder) const
+{
+    if (m_arguments.project)
+        return QDir(*m_arguments.project).absolutePath();
+    if (m_arguments.noProject)
+        return std::nullopt;
+    return findProjectRoot(folder);
+}
+
+void Analysis::addFile(AnalyzedFile file)
+{
+    if (m_seen.contains(file.absolute))
+        return;
+    if (int(m_files.size()) >= kMaxFiles) {
+        m_tooMany = true;
+        return;
+    }
+    m_seen.insert(file.absolute);
+    m_files.push_back(std::move(file));
+}
+
+// Every page below the folder, and for a project folder its manifest and the JSON files under
+// its "data" folder. Links are not followed out of the folder.
+bool Analysis::addFolder(const QString& folder)
+{
+    const QString absolute = QDir(folder).absolutePath();
+    const Result<ResolvedFolder> resolved = resolveFolder(absolute);
+    if (!resolved) {
+        writeLine(u"quorl analyze: "_qs + resolved.error().message, stderr);
+        return false;
+    }
+    const std::optional<QString> projectRoot = projectRootFor(absolute);
+    const bool isProjectFolder = projectRoot && *projectRoot == absolute;
+    const QDir shownBase(folder);
+    auto shownPath = [&](const QString& path) {
+        return QDir::cleanPath(folder + u'/' + QDir(absolute).relativeFilePath(path));
+    };
+    if (!m_arguments.noProject && !projectRoot) {
+        addFile({AnalyzedFile::Kind::missingManifest, shownPath(absolute + u"/project.json"_qs),
+                 absolute + u"/project.json"_qs, std::nullopt});
+    } else if (isProjectFolder && QFileInfo::exists(absolute + u"/project.json"_qs)) {
+        addFile({AnalyzedFile::Kind::manifest, shownPath(absolute + u"/project.json"_qs),
+                 absolute + u"/project.json"_qs, projectRoot});
+        // Theme files the manifest names may lie outside "data".
+        for (const QString& theme : manifestThemeFiles(absolute, m_limits)) {
+            const QString path = QDir::cleanPath(absolute + u'/' + theme);
+            if (resolveInside(*resolved, theme) && QFileInfo(path).isFile())
+                addFile({AnalyzedFile::Kind::json, shownPath(path), path, projectRoot});
+        }
+    }
+    // Sub-folders reached through links are not entered: the walk stays in the folder.
+    QDirIterator walk(absolute, {u"*.quorl"_qs, u"*.json"_qs}, QDir::Files | QDir::Hidden,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext() && !m_tooMany) {
+        const QString path = walk.next();
+        const QString relative = QDir(absolute).relativeFilePath(path);
+        const QString fromRoot = projectRoot ? QDir(*projectRoot).relativeFilePath(path) : relative;
+        const bool page = path.endsWith(u".quorl");
+        const bool projectData = !page && projectRoot && fromRoot.startsWith(u"data/");
+        if ((!page && !projectData) || isToolFolder(fromRoot))
+            continue;
+        if (!resolveInside(*resolved, path)) {
+            writeLine(u"quorl analyze: "_qs + shownPath(path) +
+                          u" leads out of the folder; it is left out"_qs,
+                      stderr);
+            continue;
+        }
+        addFile({page ? AnalyzedFile::Kind::page : AnalyzedFile::Kind::json, shownPath(path), path,
+                 projectRoot});
+    }
+    return true;
+}
+
+bool Analysis::collect()
+{
+    bool usable = true;
+    for (const QString& input : m_arguments.inputs) {
+        const QFileInfo info(input);
+        if (info.isDir()) {
+            usable = addFolder(input) && usable;
+            continue;
+        }
+        if (!info.exists()) {
+            writeLine(u"quorl analyze: no file or folder "_qs + input, stderr);
+            usable = false;
+            continue;
+        }
+        const std::optional<QString> projectRoot = projectRootFor(info.absolutePath());
+        AnalyzedFile file{AnalyzedFile::Kind::page, input, info.absoluteFilePath(), projectRoot};
+        if (input.endsWith(u".json", Qt::CaseInsensitive)) {
+            file.kind = info.fileName() == u"project.json" ? AnalyzedFile::Kind::manifest
+                                                           : AnalyzedFile::Kind::json;
+        }
+        addFile(std::move(file));
+    }
+    if (m_tooMany) {
+        writeLine(u"quorl analyze: more than %1 files to check; name fewer folders or files"_qs.arg(
+                      kMaxFiles),
+                  stderr);
+        return false;
+    }
+    // Findings come sorted by file, then by place within it.
+    std::sort(m_files.begin(), m_files.end(),
+              [](const AnalyzedFile& a, const AnalyzedFile& b) { return a.shown < b.shown; });
+    return usable;
+}
+
+const QuorlDocumentAnalyzer& Analysis::analyzerFor(const std::optional<QString>& projectRoot)
+{
+    const QString key = projectRoot.value_or(QString());
+    auto found = m_analyzers.find(key);
+    if (found != m_analyzers.end())
+        return *found->second;
     QuorlDocumentAnalyzer::Options options;
     options.registry = loadVocabulary(projectRoot);
     if (projectRoot) {
@@ -207,11 +360,111 @@ int runAnalyzeCommand(const QStringList& arguments, const InputLimits& limits)
         // Without a project no data file is read.
         options.validators.dataShape.reset();
     }
-    const QuorlDocumentAnalyzer analyzer(std::move(options));
+    auto analyzer = std::make_unique<QuorlDocumentAnalyzer>(std::move(options));
+    return *m_analyzers.emplace(key, std::move(analyzer)).first->second;
+}
+
+std::vector<Diagnostic> Analysis::pageFindings(const AnalyzedFile& file, const QString& source)
+{
+    const QString pageFolder = QFileInfo(file.absolute).absolutePath();
+    // Imports are looked for in the project, else beside the document.
+    const QString root = file.projectRoot.value_or(pageFolder);
+    const QString relativePath = QDir(root).relativeFilePath(file.absolute);
+    const ProjectImportLoader imports(
+        root, {QDir(root).relativeFilePath(pageFolder), m_limits.markupBytes});
     Task<AnalysisResult> analysing =
-        analyzer.analyzeAsync(*source, relativePath, imports.asyncLoader());
-    const AnalysisResult result = runToEnd(std::move(analysing));
-    return printFindings(args->file, *source, result.diagnostics, args->json);
+        analyzerFor(file.projectRoot).analyzeAsync(source, relativePath, imports.asyncLoader());
+    return runToEnd(std::move(analysing)).diagnostics;
+}
+
+std::vector<Diagnostic> Analysis::findingsOf(const AnalyzedFile& file, QString* source)
+{
+    if (file.kind == AnalyzedFile::Kind::missingManifest)
+        return {missingProjectManifest()};
+    const bool page = file.kind == AnalyzedFile::Kind::page;
+    const Result<QString> text =
+        readTextFile(file.absolute, page ? m_limits.markupBytes : m_limits.jsonBytes);
+    if (!text)
+        return {fileFinding(u"unreadable_file"_qs, text.error().message)};
+    if (text->contains(QChar(0)))
+        return {fileFinding(u"unreadable_file"_qs,
+                            u"The file holds binary data (a NUL character), not text."_qs)};
+    *source = *text;
+    switch (file.kind) {
+    case AnalyzedFile::Kind::page:
+        return pageFindings(file, *text);
+    case AnalyzedFile::Kind::manifest:
+        return validateProjectManifest(*text);
+    case AnalyzedFile::Kind::json:
+        return validateJsonSyntax(*text);
+    case AnalyzedFile::Kind::missingManifest:
+        break;
+    }
+    return {};
+}
+
+void Analysis::print(const AnalyzedFile& file, const QString& source,
+                     const std::vector<Diagnostic>& findings)
+{
+    if (m_arguments.json) {
+        for (const Diagnostic& diagnostic : findings)
+            m_json->push_back(findingJson(file.shown, diagnostic));
+        return;
+    }
+    QString text;
+    for (const Diagnostic& diagnostic : findings)
+        text += findingText(file.shown, source, diagnostic, m_colour);
+    const QByteArray bytes = text.toUtf8();
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+}
+
+int Analysis::run()
+{
+    for (const AnalyzedFile& file : m_files) {
+        QString source;
+        std::vector<Diagnostic> findings;
+        try {
+            findings = findingsOf(file, &source);
+        } catch (const std::bad_alloc&) {
+            source.clear();
+            findings = {
+                fileFinding(u"unreadable_file"_qs, u"Out of memory while checking the file."_qs)};
+        }
+        std::stable_sort(findings.begin(), findings.end(),
+                         [](const Diagnostic& a, const Diagnostic& b) {
+                             return a.range.start.offset < b.range.start.offset;
+                         });
+        m_anyError = m_anyError || std::any_of(findings.begin(), findings.end(), [](const auto& d) {
+                         return d.severity == DiagnosticSeverity::error;
+                     });
+        print(file, source, findings);
+    }
+    if (m_arguments.json) {
+        const Result<QString> text = encodeJson(Value(m_json), JsonStyle::Pretty);
+        if (!text) {
+            writeLine(text.error().message, stderr);
+            return 2;
+        }
+        writeLine(*text);
+    }
+    return m_anyError ? 1 : 0;
+}
+
+} // namespace
+
+int runAnalyzeCommand(const QStringList& arguments, const InputLimits& limits)
+{
+    const std::optional<AnalyzeArguments> args = parseAnalyzeArguments(arguments);
+    if (!args)
+        return printAnalyzeUsage();
+    if (args->project && !QFileInfo(*args->project).isDir()) {
+        writeLine(u"quorl analyze: no project folder "_qs + *args->project, stderr);
+        return 2;
+    }
+    Analysis analysis(*args, limits);
+    const bool usable = analysis.collect();
+    const int status = analysis.run();
+    return usable ? status : 2;
 }
 
 } // namespace quorl

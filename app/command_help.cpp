@@ -11,14 +11,19 @@ const QString kPageOptions =
                        without it; --size=WIDTHxHEIGHT works too)
   --theme light|dark   show the page in the light or dark colour scheme of the seed colour
   --seed COLOR         the seed colour of the scheme, such as '#6750A4' (the standard blue
-                       without it); implies --theme light when --theme is not given)"_s;
+                       without it); implies --theme light when --theme is not given
+  --locale TAG         the language the page's platform reports, such as ru-RU: `strings`
+                       takes its texts from the project's data/strings table of that locale
+                       (the desktop's language without it))"_s;
 
 QString renderHelp()
 {
     return uR"(usage: quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT] [--theme light|dark] [--seed COLOR]
+                    [--locale TAG]
 
 Renders a markup page through the renderer, without a window, and writes it as a PNG image.
-Unknown elements and failing builds are reported on standard error.
+Parse warnings, unknown elements, failing builds and expression problems are reported on
+standard error as PAGE:LINE: MESSAGE.
 
 Options:
 )"_s + kPageOptions +
@@ -32,6 +37,7 @@ use.)"_s;
 QString viewHelp()
 {
     return uR"(usage: quorl view PAGE.quorl [--size WIDTHxHEIGHT] [--theme light|dark] [--seed COLOR]
+                  [--locale TAG]
 
 Shows a markup page in a window until the window is closed. Its project's images load from the
 project folder, images with an http or https address from the network.
@@ -55,21 +61,56 @@ Options:
 
 QString analyzeHelp()
 {
-    return uR"(usage: quorl analyze [--project ROOT | --no-project] [--json] FILE
+    return uR"(usage: quorl analyze [--project ROOT | --no-project] [--json] FILE|FOLDER...
 
-Checks a markup page with every validator and the element vocabulary and prints the findings as
+Checks markup pages with every validator and the element vocabulary and prints the findings as
 compilers do, PATH:LINE:COLUMN: SEVERITY: MESSAGE [CODE], with the source line and a caret under
-the range below it (lines and columns count from 1; in colour on a terminal).
+the range below it (lines and columns count from 1; in colour on a terminal). Findings are sorted
+by file, then by place.
+
+A FOLDER is checked whole: every page below it (with its imports), and for a project folder its
+project.json against the project model and the JSON files under its data folder. Files reached
+through links that lead out of the folder are left out.
 
 Options:
-  --project ROOT  the page's project folder: its images, fonts, theme, strings, data files and
+  --project ROOT  the pages' project folder: its images, fonts, theme, strings, data files and
                   element descriptors are checked too; without it, the nearest folder at or
-                  above the page that holds a project.json
-  --no-project    analyse the page alone, without a project
+                  above each page that holds a project.json
+  --no-project    analyse the pages alone, without a project
   --json          print the findings as a JSON list (lines and columns count from 1 there too)
   --help          print this text
 
-Exit status: 0 when no finding is an error, 1 when one is, 2 on bad use or an unreadable file.)"_s;
+Exit status: 0 when no finding is an error, 1 when one is, 2 on bad use or a missing file.)"_s;
+}
+
+QString kitHelp()
+{
+    return uR"(usage: quorl kit
+
+Shows the editor kit's controls (buttons, icon button, chip, toggle, segmented control, number
+stepper, colour swatch with its picker) in a window until the window is closed.
+
+Options:
+  --help               print this text)"_s;
+}
+
+QString newHelp()
+{
+    return uR"(usage: quorl new DIR [--template NAME]
+
+Creates a project in DIR (a new or empty folder) from a template installed with Quorl: its
+project.json, a first page in quorl/main.quorl and the folders it uses.
+
+Templates:
+  app      an application: a page with a button that changes state and a list (the default)
+  website  a web site with a home page
+
+Options:
+  --template NAME  the template to start from ("app" without it)
+  --help           print this text
+
+Exit status: 0 when the project is written, 1 when it cannot be (DIR is not empty), 2 on bad
+use.)"_s;
 }
 
 QString siteHelp()
@@ -96,14 +137,17 @@ QString commandLineHelp()
 Commands:
   quorl FILE.quorl    parse a markup page with its imports and print its element tree
   quorl FILE.json     check a JSON file and print it in the canonical form
+  quorl new DIR [--template NAME]
+                      create a project from a template
   quorl render PAGE.quorl OUT.png [--size WIDTHxHEIGHT] [--theme light|dark] [--seed COLOR]
+                      [--locale TAG]
                       render a page to a PNG image
-  quorl view PAGE.quorl [--size WIDTHxHEIGHT] [--theme light|dark] [--seed COLOR]
+  quorl view PAGE.quorl [--size WIDTHxHEIGHT] [--theme light|dark] [--seed COLOR] [--locale TAG]
                       show a page in a window
   quorl edit FILE...  edit files in the code editor
   quorl kit           show the editor kit's controls in a window
-  quorl analyze [--project ROOT | --no-project] [--json] FILE
-                      check a page and print the findings
+  quorl analyze [--project ROOT | --no-project] [--json] FILE|FOLDER...
+                      check pages or a whole project and print the findings
   quorl site build PROJECT --out DIR [--config NAME]
                       build a project's web site
   quorl --version     print the version
@@ -112,7 +156,7 @@ Commands:
 "quorl COMMAND --help" describes a command and each of its options.
 
 Environment:
-  QUORL_MAX_MARKUP_BYTES  the largest markup document read (64M without it)
+  QUORL_MAX_MARKUP_BYTES  the largest markup document read (4M without it)
   QUORL_MAX_JSON_BYTES    the largest JSON file read (512M without it))"_s;
 }
 
@@ -128,6 +172,10 @@ std::optional<QString> verbHelp(const QString& verb)
         return analyzeHelp();
     if (verb == u"site")
         return siteHelp();
+    if (verb == u"new")
+        return newHelp();
+    if (verb == u"kit")
+        return kitHelp();
     return std::nullopt;
 }
 

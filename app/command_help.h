@@ -12,7 +12,8 @@ namespace quorl {
 // The overview of every verb with its options.
 [[nodiscard]] QString commandLineHelp();
 
-// The help page of a verb ("render", "view", "analyze", "site"); none for another word.
+// The help page of a verb ("render", "view", "edit", "kit", "analyze", "site", "new"); none for
+// another word.
 [[nodiscard]] std::optional<QString> verbHelp(const QString& verb);
 
 } // namespace quorl

@@ -2,6 +2,8 @@
 
 #include "diagnostics/diagnostic.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace quorl {
@@ -56,6 +58,28 @@ QString blanksUnder(QStringView prefix)
 
 } // namespace
 
+QString commandLineMessage(const QString& message)
+{
+    // The editor offers a fix and the agents have tools; a person at a terminal has neither, so
+    // the sentences that name them are left out and what they would do is said plainly.
+    static const QList<std::pair<QRegularExpression, QString>> rewrites{
+        {QRegularExpression(u"\\? Fix renames it\\."_qs), u"?"_qs},
+        {QRegularExpression(u"; Fix comments out [^.]*\\."_qs), u"."_qs},
+        {QRegularExpression(u" \\(call quorl_tokens for the real names\\)"_qs), QString()},
+        {QRegularExpression(u" \\(`quorl_extract_component \\{[^}]*\\}` does one at a time\\)"_qs),
+         QString()},
+        {QRegularExpression(
+             u"`quorl_diagnostics \\{fix:true, file:\"[^\"]*\"\\}` extracts (.*) into "
+             u"`components/` with imports, or pick pieces yourself with "
+             u"`quorl_extract_component \\{[^}]*\\}`\\."_qs),
+         u"Move \\1 into `components/` and import them."_qs},
+    };
+    QString text = message;
+    for (const auto& [pattern, replacement] : rewrites)
+        text.replace(pattern, replacement);
+    return text;
+}
+
 QString oneBasedLineColumn(const SourceLocation& location)
 {
     return QString::number(location.line + 1) + u':' + QString::number(location.column + 1);
@@ -68,8 +92,11 @@ QString findingText(const QString& path, const QString& source, const Diagnostic
     QString text = painted(where, QString::fromUtf16(kBold), colour) + u' ' +
                    painted(severityName(diagnostic.severity) + u':',
                            severityColour(diagnostic.severity), colour) +
-                   u' ' + diagnostic.message + QStringLiteral(" [") + diagnostic.code +
-                   QStringLiteral("]\n");
+                   u' ' + commandLineMessage(diagnostic.message) + QStringLiteral(" [") +
+                   diagnostic.code + QStringLiteral("]\n");
+    // A finding about a whole file (one that is missing) has no line to show.
+    if (source.isEmpty())
+        return text;
 
     const auto [lineStart, lineEnd] = lineAround(source, diagnostic.range.start.offset);
     const qsizetype start =

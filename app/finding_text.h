@@ -21,6 +21,10 @@ struct SourceLocation;
 [[nodiscard]] QString findingText(const QString& path, const QString& source,
                                   const Diagnostic& diagnostic, bool colour);
 
+// A finding's message as the command line prints it: without the sentences that name the
+// editor's fixes or the agents' tools, which a terminal offers neither of.
+[[nodiscard]] QString commandLineMessage(const QString& message);
+
 // The 1-based line and column of a location, as "line:column".
 [[nodiscard]] QString oneBasedLineColumn(const SourceLocation& location);
 

@@ -17,6 +17,7 @@
 #include "fs/files.h"
 #include "input_limits.h"
 #include "kit_gallery_command.h"
+#include "new_command.h"
 #include "project/manifest_file.h"
 #include "project_root.h"
 #include "render_command.h"
@@ -255,5 +256,7 @@ int main(int argc, char** argv)
         return quorl::runAnalyzeCommand(args.mid(1), limits);
     if (args.first() == u"site")
         return quorl::runSiteCommand(args.mid(1));
+    if (args.first() == u"new")
+        return quorl::runNewCommand(args.mid(1));
     return runOnFile(args.first(), limits);
 }

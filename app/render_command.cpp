@@ -1,6 +1,8 @@
 #include "render_command.h"
 
 #include "common/app_logger.h"
+#include "element_parser/expressions/expression_context.h"
+#include "element_parser/expressions/expression_reports.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/parse_observer.h"
@@ -184,6 +186,10 @@ public:
     // The lines printed so far: none means the page was drawn as written.
     int count() const { return m_count; }
     void reportRenderError(const QuorlErrorInfo& info);
+    // A problem found while the page runs (an expression that gave something other than what was
+    // written), at its document and offset when known.
+    void reportRuntimeIssue(const QString& sourcePath, std::optional<std::int64_t> offset,
+                            const QString& message);
 
     void onSource(const QString& sourcePath, const QString& text) override;
     void onTabIndent(std::int64_t position) override;
@@ -245,6 +251,12 @@ void PageReports::reportRenderError(const QuorlErrorInfo& info)
 {
     print(info.file.value_or(m_sourcePath), info.offset,
           info.element + u": "_qs + valueToText(info.message));
+}
+
+void PageReports::reportRuntimeIssue(const QString& sourcePath, std::optional<std::int64_t> offset,
+                                     const QString& message)
+{
+    print(sourcePath.isEmpty() ? m_sourcePath : sourcePath, offset, message);
 }
 
 void PageReports::onSource(const QString& sourcePath, const QString& text)
@@ -325,6 +337,9 @@ std::shared_ptr<PageReports> installRenderReporting(const QString& page)
         reports->reportRenderError(info);
         return tk::make<tk::ErrorView>({.message = valueToText(info.message)});
     };
+    QuorlExpressionContext::setOnDegrade([reports](const QuorlExpressionDegradeWarning& warning) {
+        reports->reportRuntimeIssue(warning.sourcePath, warning.sourceOffset, warning.reason);
+    });
     return reports;
 }
 

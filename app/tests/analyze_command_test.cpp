@@ -135,6 +135,206 @@ TEST_F(AnalyzeCommandTest, APageInAProjectIsAnalysedWithIt)
     EXPECT_FALSE(codesIn(alone.out).contains(u"unknown_theme_token"_s));
 }
 
+// A project folder is checked whole: its pages, its manifest against the project model and its
+// data files, each finding at its file, line and column, sorted by file and then by place.
+TEST_F(AnalyzeCommandTest, AProjectFolderIsCheckedWhole)
+{
+    write(
+        u"shop/project.json"_s,
+        u"{\n  \"title\": \"Shop\",\n  \"entyr\": \"quorl/main.quorl\",\n  \"configurations\": [\n"
+        u"    {\"name\": \"site\", \"target\": \"webb\", \"kind\": \"websitee\", \"pagez\": {}}\n"
+        u"  ]\n}\n"_s);
+    write(u"shop/quorl/main.quorl"_s, u"Column\n  Txet \"a\"\n"_s);
+    write(u"shop/quorl/a/first.quorl"_s, u"Text {missing}\n"_s);
+    write(u"shop/data/items.json"_s, u"{\"items\": [1, 2,]}\n"_s);
+    // Markup of the tool folders is not a page.
+    write(u"shop/analyzer/own.quorl"_s, u"Builder \"Own\" type:\"widget\"\n"_s);
+    const ProgramOutput run = runQuorlProgram({u"analyze"_s, dir.filePath(u"shop"_s)});
+    EXPECT_EQ(run.exitCode, 1) << run.out.toStdString() << run.errors.toStdString();
+    const QString shop = dir.filePath(u"shop"_s);
+    const QStringList expected{
+        shop + u"/data/items.json:1:17: error: "_s,
+        shop + u"/project.json:3:3: warning: Unknown key \"entyr\" in project.json; it is not "
+               u"read. Did you mean \"entry\"? [unknown_manifest_key]"_s,
+        shop + u"/project.json:5:32: warning: Unknown target \"webb\""_s,
+        shop + u"/project.json:5:48: warning: Unknown kind \"websitee\""_s,
+        shop + u"/project.json:5:60: warning: Unknown key \"pagez\""_s,
+        shop + u"/quorl/a/first.quorl:1:7: warning: Unknown variable 'missing'"_s,
+        shop + u"/quorl/main.quorl:2:3: warning: Unknown element 'Txet'"_s,
+    };
+    qsizetype from = 0;
+    for (const QString& line : expected) {
+        const qsizetype at = run.out.indexOf(line, from);
+        EXPECT_GE(at, from) << "missing or out of order: " << line.toStdString() << "\n"
+                            << run.out.toStdString();
+        from = std::max(from, at);
+    }
+    EXPECT_FALSE(run.out.contains(u"own.quorl"_s));
+}
+
+TEST_F(AnalyzeCommandTest, AManifestIsCheckedAgainstTheProjectModel)
+{
+    const struct {
+        const char* name;
+        QString manifest;
+        QString expected; // "line:column: severity: ... [code]" fragments
+    } cases[] = {
+        {"no configuration", u"{\"title\": \"T\"}"_s, u":1:1: warning: "_s},
+        {"not an object", u"[1]"_s, u":1:1: error: project.json must hold a JSON object."_s},
+        {"broken JSON", u"{\n  \"title\": \"T\"\n  \"entry\": \"a\"\n}"_s, u":3:3: error: "_s},
+        {"configuration without target", u"{\"configurations\": [{\"name\": \"x\"}]}"_s,
+         u":1:2: error: Configuration \"x\" is missing a non-empty \"target\"."_s},
+    };
+    for (const auto& c : cases) {
+        const QString manifest = write(u"p/project.json"_s, c.manifest);
+        const ProgramOutput run = runQuorlProgram({u"analyze"_s, manifest});
+        EXPECT_TRUE(run.out.contains(manifest + c.expected)) << c.name << "\n"
+                                                             << run.out.toStdString();
+    }
+    // A theme file the manifest names is read as the theme reads it, wherever it lies.
+    write(u"themed/project.json"_s,
+          u"{\"theme\": \"looks/light.json\", \"configurations\": [{\"name\": \"a\", "
+          u"\"target\": \"android\"}]}"_s);
+    write(u"themed/looks/light.json"_s, u"{\"colors\": {\"primary\": }}"_s);
+    const ProgramOutput themed = runQuorlProgram({u"analyze"_s, dir.filePath(u"themed"_s)});
+    EXPECT_TRUE(themed.out.contains(dir.filePath(u"themed/looks/light.json"_s) +
+                                    u":1:24: error: The file is not valid JSON"_s))
+        << themed.out.toStdString();
+
+    // A folder that holds no project.json is told so.
+    write(u"loose/page.quorl"_s, u"Text \"a\"\n"_s);
+    const ProgramOutput loose = runQuorlProgram({u"analyze"_s, dir.filePath(u"loose"_s)});
+    EXPECT_TRUE(loose.out.contains(u"[missing_manifest]"_s)) << loose.out.toStdString();
+    EXPECT_EQ(loose.exitCode, 0);
+}
+
+// Several files in one run; unreadable and binary pages are findings of their own, and nothing
+// is read through a link that leads out of the folder.
+TEST_F(AnalyzeCommandTest, BadFilesInAFolderAreFindingsAndLinksOutAreNotFollowed)
+{
+    write(u"p/project.json"_s,
+          u"{\"configurations\": [{\"name\": \"app\", \"target\": \"android\"}]}"_s);
+    const QString outside = write(u"secret/hidden.quorl"_s, u"Txet \"secret\"\n"_s);
+    ASSERT_TRUE(QDir().mkpath(dir.filePath(u"p/quorl"_s)));
+    ASSERT_TRUE(QFile::link(outside, dir.filePath(u"p/quorl/link.quorl"_s)));
+    ASSERT_TRUE(QFile::link(dir.filePath(u"secret"_s), dir.filePath(u"p/quorl/linked"_s)));
+    QFile binary(dir.filePath(u"p/quorl/binary.quorl"_s));
+    ASSERT_TRUE(binary.open(QIODevice::WriteOnly));
+    binary.write(QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe", 18));
+    binary.close();
+    write(u"p/quorl/nul.quorl"_s, QString(u"Text \"a"_s + QChar(0) + u"\"\n"_s));
+    const QString other = write(u"other.quorl"_s, u"Txet \"b\"\n"_s);
+
+    const ProgramOutput run = runQuorlProgram({u"analyze"_s, dir.filePath(u"p"_s), other});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.contains(u"binary.quorl:1:1: error: "_s)) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(u"nul.quorl:1:1: error: The file holds binary data"_s));
+    EXPECT_TRUE(run.out.contains(other + u":1:1: warning: Unknown element 'Txet'"_s));
+    EXPECT_FALSE(run.out.contains(u"secret"_s)) << run.out.toStdString();
+    EXPECT_TRUE(run.errors.contains(u"link.quorl leads out of the folder"_s))
+        << run.errors.toStdString();
+}
+
+// A new project is one that the other commands take as it is: no finding, and its first page
+// renders without a problem.
+TEST_F(AnalyzeCommandTest, ANewProjectAnalysesCleanAndRenders)
+{
+    for (const QString& name : {u"app"_s, u"website"_s}) {
+        const QString project = dir.filePath(name);
+        const ProgramOutput created = runQuorlProgram({u"new"_s, project, u"--template"_s, name});
+        ASSERT_EQ(created.exitCode, 0) << created.errors.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(project + u"/project.json"_s));
+
+        const ProgramOutput analysed = runQuorlProgram({u"analyze"_s, project});
+        EXPECT_EQ(analysed.exitCode, 0) << name.toStdString();
+        EXPECT_EQ(analysed.out, QString()) << analysed.out.toStdString();
+
+        const ProgramOutput rendered = runQuorlProgram(
+            {u"render"_s, project + u"/quorl/main.quorl"_s, dir.filePath(name + u".png"_s)});
+        EXPECT_EQ(rendered.exitCode, 0) << rendered.errors.toStdString();
+        EXPECT_FALSE(rendered.errors.contains(u"main.quorl"_s)) << rendered.errors.toStdString();
+    }
+    // Nothing a person has is overwritten, and a misspelt template is named with the real ones.
+    const ProgramOutput again = runQuorlProgram({u"new"_s, dir.filePath(u"app"_s)});
+    EXPECT_EQ(again.exitCode, 1);
+    EXPECT_TRUE(again.errors.contains(u"is not empty"_s)) << again.errors.toStdString();
+    const ProgramOutput unknown =
+        runQuorlProgram({u"new"_s, dir.filePath(u"x"_s), u"--template"_s, u"ap"_s});
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(unknown.errors.contains(u"app, website"_s)) << unknown.errors.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"x"_s)));
+}
+
+// The mistakes that used to pass silently, each reported at its line and column with its code.
+TEST_F(AnalyzeCommandTest, TheSilentMistakesAreReportedWhereTheyStand)
+{
+    const QString page = write(u"mistakes.quorl"_s,
+                               u"@Greeting name:'friend'\n"                 // 1
+                               u"  Text $name\n"                            // 2
+                               u"State @items:[1, 2] @a:0 @b:0\n"           // 3
+                               u"  Column\n"                                // 4
+                               u"    Text {push3(items, 4)}\n"              // 5
+                               u"    Text {length(items + [3])}\n"          // 6
+                               u"    Text $nmae\n"                          // 7
+                               u"    Storage keep:$a\n"                     // 8
+                               u"      Text 'x'\n"                          // 9
+                               u"    Storage keep:$b\n"                     // 10
+                               u"      Text 'y'\n"                          // 11
+                               u"    Text text:[1, 2\n"                     // 12
+                               u"    $Greting\n"                            // 13
+                               u"    Text 'a' id:'one'\n"                   // 14
+                               u"    Text 'b' id:'one'\n"                   // 15
+                               u"    Text 'c' items:[{\"t\": \"a\"}]\n"_s); // 16
+    const ProgramOutput run = runQuorlProgram({u"analyze"_s, page});
+    const QStringList expected{
+        u":5:11: warning: Unknown function 'push3'"_s,
+        u":6:24: warning: '+' on a list gives a number"_s,
+        u":7:11: warning: Unknown variable 'nmae'"_s,
+        u":10:5: warning: The Storage key 'keep' already stores 'a' at line 8"_s,
+        u":12:15: error: This '[' is not closed on its line"_s,
+        u":13:5: error: Macro '$Greting' is not defined (it may come from a missing import). "
+        u"Did you mean '$Greeting'?"_s,
+        u":15:5: warning: id 'one' is already used by a sibling (first used at line 14)"_s,
+        u":16:21: warning: A brace expression inside a list literal"_s,
+    };
+    for (const QString& finding : expected)
+        EXPECT_TRUE(run.out.contains(page + finding)) << finding.toStdString() << "\n"
+                                                      << run.out.toStdString();
+    const QStringList codes = codesIn(runQuorlProgram({u"analyze"_s, u"--json"_s, page}).out);
+    for (const QString& code : {u"unknown_function"_s, u"type_mismatch"_s, u"unknown_variable"_s,
+                                u"duplicate_storage_key"_s, u"unclosed_list"_s,
+                                u"unresolved_macro"_s, u"duplicate_id"_s, u"expression_in_list"_s})
+        EXPECT_TRUE(codes.contains(code)) << code.toStdString();
+    // The macro's own parameter, read with $, is no finding.
+    EXPECT_FALSE(run.out.contains(u"'name'"_s)) << run.out.toStdString();
+}
+
+// A call of a function that does not exist gives nothing, and render says so at its line.
+TEST_F(AnalyzeCommandTest, RenderReportsACallOfAnUnknownFunctionAtItsLine)
+{
+    const QString page = write(u"call.quorl"_s, u"Column\n  Text 'fine'\n  Text {push3(1)}\n"_s);
+    const ProgramOutput run =
+        runQuorlProgram({u"render"_s, page, dir.filePath(u"call.png"_s), u"--size"_s, u"200x80"_s});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.errors.contains(page + u":3: push3: no such function — returned nothing"_s))
+        << run.errors.toStdString();
+}
+
+// Messages on the command line leave out what only the editor or an agent can do.
+TEST_F(AnalyzeCommandTest, MessagesLeaveOutTheEditorsAndAgentsActions)
+{
+    write(u"t/project.json"_s,
+          u"{\"configurations\": [{\"name\": \"app\", \"target\": \"android\"}]}"_s);
+    write(u"t/data/theme/light.json"_s, u"{\"colors\": {\"primary\": \"#00696B\"}}"_s);
+    const QString page =
+        write(u"t/quorl/main.quorl"_s, u"Column\n  Txt 'a'\n  Text $theme.colors.primry\n"_s);
+    const ProgramOutput run = runQuorlProgram({u"analyze"_s, page});
+    EXPECT_TRUE(run.out.contains(u"Unknown element 'Txt' — did you mean 'Text'?"_s))
+        << run.out.toStdString();
+    for (const QString& tail : {u"Fix "_s, u"quorl_tokens"_s, u"quorl_diagnostics"_s})
+        EXPECT_FALSE(run.out.contains(tail)) << tail.toStdString() << "\n" << run.out.toStdString();
+}
+
 TEST(CommandHelpTest, EveryVerbListsItsOptions)
 {
     const struct {
@@ -142,11 +342,14 @@ TEST(CommandHelpTest, EveryVerbListsItsOptions)
         QStringList options;
     } cases[] = {
         {{u"--help"_s},
-         {u"render"_s, u"view"_s, u"analyze"_s, u"site build"_s, u"--size"_s, u"--theme"_s,
-          u"--seed"_s, u"--project"_s, u"--no-project"_s, u"--json"_s, u"--out"_s, u"--config"_s,
-          u"--version"_s}},
-        {{u"render"_s, u"--help"_s}, {u"--size"_s, u"--theme"_s, u"--seed"_s}},
-        {{u"view"_s, u"--help"_s}, {u"--size"_s, u"--theme"_s, u"--seed"_s}},
+         {u"render"_s, u"view"_s, u"analyze"_s, u"site build"_s, u"new"_s, u"--size"_s,
+          u"--theme"_s, u"--seed"_s, u"--locale"_s, u"--project"_s, u"--no-project"_s, u"--json"_s,
+          u"--out"_s, u"--config"_s, u"--template"_s, u"--version"_s}},
+        {{u"render"_s, u"--help"_s}, {u"--size"_s, u"--theme"_s, u"--seed"_s, u"--locale"_s}},
+        {{u"view"_s, u"--help"_s}, {u"--size"_s, u"--theme"_s, u"--seed"_s, u"--locale"_s}},
+        {{u"new"_s, u"--help"_s}, {u"--template"_s, u"app"_s, u"website"_s}},
+        {{u"kit"_s, u"--help"_s}, {u"--help"_s}},
+        {{u"edit"_s, u"--help"_s}, {u"--help"_s}},
         {{u"analyze"_s, u"--help"_s}, {u"--project"_s, u"--no-project"_s, u"--json"_s}},
         {{u"site"_s, u"build"_s, u"--help"_s}, {u"--out"_s, u"--config"_s}},
     };

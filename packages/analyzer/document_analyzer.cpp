@@ -139,7 +139,7 @@ Task<AnalysisResult> analyzeDocumentAsync(QuorlDocumentAnalyzerOptions options, 
     runThemeToken(options, text, result);
     runFontFamily(options, text, result);
     runAssetRef(options, text, result);
-    addParserFindings(result, observer, filePath);
+    addParserFindings(result, observer, filePath, source);
     addUnclosedFindings(result, recovery);
     if (options.validators.dataShape) {
         // Named, as above.
@@ -191,7 +191,7 @@ AnalysisResult QuorlDocumentAnalyzer::analyze(const QString& written) const
     runFontFamily(m_options, text, result);
     runThemeToken(m_options, text, result);
     runSlotValidators(m_options.validators, result, facts);
-    addParserFindings(result, observer, QString());
+    addParserFindings(result, observer, QString(), source);
     addUnclosedFindings(result, recovery);
 
     // The element checks read settled values; a tree that cannot be mounted is not checked.

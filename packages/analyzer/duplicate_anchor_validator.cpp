@@ -5,23 +5,26 @@
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element.h"
 
-#include <QSet>
+#include <QHash>
 
 namespace quorl {
 
 namespace {
 
-Diagnostic duplicateAnchor(const QString& anchor, const SourceRange& range)
+Diagnostic duplicateAnchor(const QString& anchor, int firstLine, const SourceRange& range)
 {
     return Diagnostic{
         DiagnosticSeverity::error, range,
         QStringLiteral("`key:#") + anchor +
-            QStringLiteral("` is already used above. A hashed key is a name for the whole page — "
+            QStringLiteral("` is already used above (first used at line ") +
+            QString::number(firstLine + 1) +
+            QStringLiteral("). A hashed key is a name for the whole page — "
                            "the app throws `Duplicate keys found` on a second one, and a page "
                            "gets two elements with the same id. Give this one a name of its own."),
         QStringLiteral("duplicate_anchor"),
-        QStringLiteral("`key:#") + anchor +
-            QStringLiteral("` уже занято выше. Ключ с решёткой — имя на всю страницу: приложение "
+        QStringLiteral("`key:#") + anchor + QStringLiteral("` уже занято выше (впервые в строке ") +
+            QString::number(firstLine + 1) +
+            QStringLiteral("). Ключ с решёткой — имя на всю страницу: приложение "
                            "на втором таком падает с «Duplicate keys found», а страница получает "
                            "два элемента с одним id. Дайте этому своё имя.")};
 }
@@ -30,7 +33,7 @@ Diagnostic duplicateAnchor(const QString& anchor, const SourceRange& range)
 
 void DuplicateAnchorValidator::validate(AnalysisResult& result, const DocumentFacts&) const
 {
-    QSet<QString> seen;
+    QHash<QString, int> seen;
     std::vector<Diagnostic> found;
     result.forEachElement(
         [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
@@ -38,10 +41,10 @@ void DuplicateAnchorValidator::validate(AnalysisResult& result, const DocumentFa
             if (!key || key->size() < 2 || !key->startsWith(u'#'))
                 return;
             const QString anchor = key->mid(1);
-            if (seen.contains(anchor))
-                found.push_back(duplicateAnchor(anchor, range));
+            if (const auto first = seen.constFind(anchor); first != seen.constEnd())
+                found.push_back(duplicateAnchor(anchor, *first, range));
             else
-                seen.insert(anchor);
+                seen.insert(anchor, range.start.line);
         });
     result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
 }

@@ -199,6 +199,8 @@ private:
     void reportUnknownElement(const QString& name, const SourceRange& range);
     void checkWebElement(const QString& name, const SourceRange& range);
     void checkWebParams(const QuorlElement& element, const SourceRange& range);
+    // Whether the element's own line declares `@param:` (whatever its value).
+    bool declaresOnItsLine(const SourceRange& range, const QString& param) const;
     void checkNamedParams(const QuorlElement& element, const BuilderMetadata& metadata,
                           const SourceRange& range);
     void checkValue(const ParamDescriptor& declared, const QString& param, const Value& value,
@@ -341,6 +343,22 @@ bool ElementWalk::parentReads(const QuorlElement& element, const QString& param)
     return false;
 }
 
+bool ElementWalk::declaresOnItsLine(const SourceRange& range, const QString& param) const
+{
+    const int start = std::clamp(range.start.offset, 0, int(m_source.size()));
+    int end = int(m_source.indexOf(u'\n', start));
+    if (end < 0)
+        end = int(m_source.size());
+    const QStringView line = QStringView(m_source).mid(start, end - start);
+    const QString declaration = u'@' + param + u':';
+    for (qsizetype at = line.indexOf(declaration); at >= 0;
+         at = line.indexOf(declaration, at + 1)) {
+        if (at == 0 || line[at - 1].isSpace())
+            return true;
+    }
+    return false;
+}
+
 void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMetadata& metadata,
                                    const SourceRange& range)
 {
@@ -367,7 +385,10 @@ void ElementWalk::checkNamedParams(const QuorlElement& element, const BuilderMet
             const SourceRange at = place.nameRange();
             if (!reactiveNames)
                 reactiveNames = element.reactiveVariableNames();
-            if (reactiveNames->contains(param)) {
+            // `@name:{…}` declares a variable as `@name:1` does, though the parser keeps the
+            // expression under the bare name.
+            const bool writtenWithAt = declaresOnItsLine(range, param);
+            if (reactiveNames->contains(param) || writtenWithAt) {
                 add(DiagnosticSeverity::hint, at, QStringLiteral("adhoc_state"),
                     QStringLiteral("`@") + param +
                         QStringLiteral(

@@ -359,8 +359,8 @@ void ExpressionSyntaxValidator::validate(const SourceText& text,
         }
         if (c == u'"' || c == u'\'') {
             const bool isTemplate = i > 0 && source[i - 1] == u'$';
-            const std::optional<int> end =
-                isTemplate ? expression_scan::stringEnd(source, i) : expression_scan::literalEnd(source, i);
+            const std::optional<int> end = isTemplate ? expression_scan::stringEnd(source, i)
+                                                      : expression_scan::literalEnd(source, i);
             if (!end) {
                 diagnostics.push_back(unclosedOpenerFinding(text.map, i, c));
                 i = lineEndOf(source, i);

@@ -97,6 +97,21 @@ QString plainMessageRu(const QString& name)
                           "не наследует переменные роутера.");
 }
 
+// A whole-value read (`Text $nmae`) of a name nothing declares gives nothing (null).
+Diagnostic unknownDollarVariable(const QString& name, Span span, const SourceMap& map)
+{
+    return Diagnostic{DiagnosticSeverity::warning, map.rangeOf(span.start, span.end),
+                      QStringLiteral("Unknown variable '") + name +
+                          QStringLiteral("' — nothing in this file declares it, so `$") + name +
+                          QStringLiteral("` reads nothing. Declare it (`@") + name +
+                          QStringLiteral(":…`) or read it from a scope this file can see."),
+                      QStringLiteral("unknown_variable"),
+                      QStringLiteral("Неизвестная переменная “") + name +
+                          QStringLiteral("”: в этом файле её ничто не объявляет, поэтому “$") +
+                          name + QStringLiteral("” ничего не читает. Объявите её (“@") + name +
+                          QStringLiteral(":…”) или читайте из области, которую этот файл видит.")};
+}
+
 Diagnostic unknownVariable(const QString& name, Span span, const SourceMap& map)
 {
     const bool isFunction = QuorlFunctionTable::contains(name);
@@ -203,6 +218,17 @@ void ExpressionVariableValidator::validate(const SourceText& text,
                 continue;
             diagnostics.push_back(unknownVariable(name, span, text.map));
         }
+    }
+    // `$name` reads are checked as `{name}` is, so neither form passes a misspelt name silently.
+    // A capitalised `$Name` uses a macro, which the macro checks look at.
+    for (const Span& span : expression_scan::dollarRefs(source)) {
+        if (span.start == 0 || source[span.start - 1] != u'$')
+            continue;
+        const QString name = expression_scan::textOf(source, span);
+        if (name[0] != name[0].toLower() || declared.contains(name) ||
+            (hasLoop && isLoopName(name)) || ambientNames().contains(name) || isFixedName(name))
+            continue;
+        diagnostics.push_back(unknownDollarVariable(name, span, text.map));
     }
 }
 

@@ -116,7 +116,8 @@ class ValueAffordanceProvider {
 public:
     // `typed` finds the values that the vocabulary's parameter types mark (absent without a
     // vocabulary); the extra detectors run after it, in order.
-    ValueAffordanceProvider(ValueAffordanceDetector typed, std::vector<ValueAffordanceDetector> extra);
+    ValueAffordanceProvider(ValueAffordanceDetector typed,
+                            std::vector<ValueAffordanceDetector> extra);
 
     // The typed finds first, then each extra detector's finds whose start offset no typed find
     // already has.

@@ -2,9 +2,12 @@
 
 #include "analyzer/analysis_result.h"
 #include "analyzer/analyzing_observer.h"
+#include "analyzer/closest_names.h"
 #include "diagnostics/diagnostic.h"
 #include "element_parser/markup/element_kinds.h"
 #include "element_parser/markup/root_element.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -144,28 +147,66 @@ void addExpansion(AnalysisResult& result)
     }
 }
 
-void addUnresolvedMacros(AnalysisResult& result, const QStringList& names)
+// The offset of the first line that uses the macro (`$Name` first on its line), or none.
+std::optional<int> macroUseOffset(const QString& source, const QString& name)
 {
+    const QString bare = name.startsWith(u'$') ? name.mid(1) : name;
+    const QRegularExpression use(QStringLiteral("^[ \\t]*\\$") + QRegularExpression::escape(bare) +
+                                     QStringLiteral("(?![A-Za-z0-9_.])"),
+                                 QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = use.match(source);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return int(match.capturedEnd() - bare.size() - 1);
+}
+
+// The macros the document declares at its top level (`@Name` first on a line).
+QStringList declaredMacros(const QString& source)
+{
+    static const QRegularExpression declaration(QStringLiteral("^@([A-Z][A-Za-z0-9_]*)"),
+                                                QRegularExpression::MultilineOption);
+    QStringList names;
+    for (auto it = declaration.globalMatch(source); it.hasNext();) {
+        const QString name = it.next().captured(1);
+        if (!names.contains(name))
+            names << name;
+    }
+    return names;
+}
+
+void addUnresolvedMacros(AnalysisResult& result, const QStringList& names, const QString& source)
+{
+    const QStringList declared = declaredMacros(source);
     for (const QString& name : names) {
+        const QString bare = name.startsWith(u'$') ? name.mid(1) : name;
+        const QStringList close = closestNames(bare, declared, 1, 3);
+        const QString hint = close.isEmpty() ? QString()
+                                             : QStringLiteral(" Did you mean '$") + close.first() +
+                                                   QStringLiteral("'?");
+        const QString hintRu = close.isEmpty() ? QString()
+                                               : QStringLiteral(" Возможно, имелся в виду “$") +
+                                                     close.first() + QStringLiteral("”.");
         result.diagnostics.push_back(parserFinding(
-            result, 0, DiagnosticSeverity::error, QStringLiteral("unresolved_macro"),
+            result, macroUseOffset(source, name).value_or(0), DiagnosticSeverity::error,
+            QStringLiteral("unresolved_macro"),
             QStringLiteral("Macro '") + name +
-                QStringLiteral("' is not defined (it may come from a missing import)."),
+                QStringLiteral("' is not defined (it may come from a missing import).") + hint,
             QStringLiteral("Макрос “") + name +
                 QStringLiteral("” не определён — возможно, из-за пропавшего импорта; на его "
-                               "месте не отрисуется ничего.")));
+                               "месте не отрисуется ничего.") +
+                hintRu));
     }
 }
 
 } // namespace
 
 void addParserFindings(AnalysisResult& result, const AnalyzingObserver& observer,
-                       const QString& documentPath)
+                       const QString& documentPath, const QString& source)
 {
     addMissingImports(result, observer.missingImports, documentPath);
     addIndentation(result, observer);
     addExpansion(result);
-    addUnresolvedMacros(result, observer.unresolvedMacros);
+    addUnresolvedMacros(result, observer.unresolvedMacros, source);
 }
 
 } // namespace quorl

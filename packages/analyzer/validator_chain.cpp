@@ -8,6 +8,7 @@
 #include "analyzer/data_shape_validator.h"
 #include "analyzer/decoration_conflict_validator.h"
 #include "analyzer/duplicate_anchor_validator.h"
+#include "analyzer/duplicate_name_validator.h"
 #include "analyzer/duplicate_object_validator.h"
 #include "analyzer/expression_call_validator.h"
 #include "analyzer/expression_syntax_validator.h"
@@ -22,6 +23,7 @@
 #include "analyzer/macro_slot_declaration_validator.h"
 #include "analyzer/nested_scroller_validator.h"
 #include "analyzer/null_as_string_validator.h"
+#include "analyzer/operator_type_validator.h"
 #include "analyzer/redundant_braces_validator.h"
 #include "analyzer/scaffold_slots_validator.h"
 #include "analyzer/scene_roots_validator.h"
@@ -29,6 +31,7 @@
 #include "analyzer/single_child_validator.h"
 #include "analyzer/sliver_placement_validator.h"
 #include "analyzer/theme_token_validator.h"
+#include "analyzer/unclosed_list_validator.h"
 #include "analyzer/video_double_controls_validator.h"
 #include "analyzer/viewport_intrinsics_validator.h"
 #include "analyzer/visibility_instead_of_if_validator.h"
@@ -89,6 +92,8 @@ ValidatorChain defaultValidatorChain()
     chain.expressionVariable = std::make_shared<ExpressionVariableValidator>();
     chain.expressionSyntax = std::make_shared<ExpressionSyntaxValidator>();
     chain.redundantBraces = std::make_shared<RedundantBracesValidator>();
+    chain.operatorType = std::make_shared<OperatorTypeValidator>();
+    chain.unclosedList = std::make_shared<UnclosedListValidator>();
     chain.importChild = std::make_shared<ImportChildValidator>();
     chain.macroSlotDeclaration = std::make_shared<MacroSlotDeclarationValidator>();
     chain.sceneRoots = std::make_shared<SceneRootsValidator>();
@@ -99,6 +104,7 @@ ValidatorChain defaultValidatorChain()
     chain.flatInterpolation = std::make_shared<FlatInterpolationValidator>();
     chain.macroCall = std::make_shared<MacroCallValidator>();
     chain.duplicateAnchor = std::make_shared<DuplicateAnchorValidator>();
+    chain.duplicateName = std::make_shared<DuplicateNameValidator>();
     chain.lifecycleSlots = std::make_shared<LifecycleSlotsValidator>();
     chain.scaffoldSlots = std::make_shared<ScaffoldSlotsValidator>();
     chain.singleChild = std::make_shared<SingleChildValidator>();
@@ -129,12 +135,13 @@ void runCommonValidators(const ValidatorChain& chain, AnalysisResult& result,
                          const SourceText& text, const DocumentFacts& facts)
 {
     runText({chain.expressionSyntax.get(), chain.expressionCall.get(),
-             chain.expressionVariable.get(), chain.redundantBraces.get(), chain.importChild.get(),
-             chain.macroSlotDeclaration.get(), chain.sceneRoots.get(), chain.fileLength.get(),
-             chain.duplicateObject.get(), chain.childSlot.get(), chain.nullAsString.get(),
-             chain.flatInterpolation.get()},
+             chain.expressionVariable.get(), chain.redundantBraces.get(), chain.operatorType.get(),
+             chain.unclosedList.get(), chain.importChild.get(), chain.macroSlotDeclaration.get(),
+             chain.sceneRoots.get(), chain.fileLength.get(), chain.duplicateObject.get(),
+             chain.childSlot.get(), chain.nullAsString.get(), chain.flatInterpolation.get()},
             text, result);
-    runTree({chain.macroCall.get(), chain.duplicateAnchor.get()}, result, facts);
+    runTree({chain.macroCall.get(), chain.duplicateAnchor.get(), chain.duplicateName.get()}, result,
+            facts);
 }
 
 void runSlotValidators(const ValidatorChain& chain, AnalysisResult& result,

@@ -115,6 +115,8 @@ struct ValidatorChain {
     std::shared_ptr<const SourceTextValidator> expressionCall;
     std::shared_ptr<const SourceTextValidator> expressionVariable;
     std::shared_ptr<const SourceTextValidator> redundantBraces;
+    std::shared_ptr<const SourceTextValidator> operatorType;
+    std::shared_ptr<const SourceTextValidator> unclosedList;
     std::shared_ptr<const SourceTextValidator> importChild;
     std::shared_ptr<const SourceTextValidator> macroSlotDeclaration;
     std::shared_ptr<const SourceTextValidator> sceneRoots;
@@ -132,6 +134,7 @@ struct ValidatorChain {
     // On the parsed document
     std::shared_ptr<const TreeValidator> macroCall;
     std::shared_ptr<const TreeValidator> duplicateAnchor;
+    std::shared_ptr<const TreeValidator> duplicateName;
     std::shared_ptr<const TreeValidator> lifecycleSlots;
     std::shared_ptr<const TreeValidator> scaffoldSlots;
     std::shared_ptr<const TreeValidator> decorationConflict;
@@ -158,7 +161,7 @@ struct ValidatorChain {
 // ---- Running groups of slots (the analyzer's steps)
 
 // The validators that both entries run in the same order: the text validators from
-// expressionSyntax to flatInterpolation, then macroCall and duplicateAnchor.
+// expressionSyntax to flatInterpolation, then macroCall, duplicateAnchor and duplicateName.
 void runCommonValidators(const ValidatorChain& chain, AnalysisResult& result,
                          const SourceText& text, const DocumentFacts& facts);
 

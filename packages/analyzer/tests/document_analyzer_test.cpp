@@ -508,13 +508,14 @@ TEST_F(DocumentAnalyzerTest, ARunningAnalysisOutlivesItsAnalyzer)
 
 TEST_F(DocumentAnalyzerTest, AnUnresolvedMacroIsReportedInTheAsynchronousEntryOnly)
 {
-    const QString source = QStringLiteral("Column\n  $Card\n  $Card\n");
+    // Reported at the first use, with the document's macro of the closest name.
+    const QString source = QStringLiteral("@Cart\n  Text 'a'\nColumn\n  $Card\n  $Card\n");
     const QuorlDocumentAnalyzer analyzer;
     const AnalysisResult async = analyzeAsync(analyzer, source);
-    EXPECT_EQ(findingsAt(async.diagnostics), QStringList({u"unresolved_macro 0:0"_s}));
-    EXPECT_EQ(
-        findingMessages(async.diagnostics, QStringLiteral("unresolved_macro")),
-        QStringList({u"Macro '$Card' is not defined (it may come from a missing import)."_s}));
+    EXPECT_EQ(findingsAt(async.diagnostics), QStringList({u"unresolved_macro 3:2"_s}));
+    EXPECT_EQ(findingMessages(async.diagnostics, QStringLiteral("unresolved_macro")),
+              QStringList({u"Macro '$Card' is not defined (it may come from a missing import). "
+                           u"Did you mean '$Cart'?"_s}));
     EXPECT_TRUE(analyzer.analyze(source).diagnostics.empty());
 }
 
@@ -543,7 +544,7 @@ TEST_F(DocumentAnalyzerTest, ExpansionFindingsFollowTheCopiedElementCount)
         AnalyzingObserver observer;
         AnalysisResult result = AnalyzingParser::parse(QStringLiteral("Text 'a'\n"), &observer);
         result.root()->expansionBudget()->used = testCase.used;
-        addParserFindings(result, observer, QString());
+        addParserFindings(result, observer, QString(), QString());
         EXPECT_EQ(findingsAt(result.diagnostics), testCase.findings);
         if (testCase.message) {
             ASSERT_EQ(result.diagnostics.size(), 1u);
@@ -558,7 +559,7 @@ TEST_F(DocumentAnalyzerTest, TheLimitFindingNamesTheBudgetsLimitNotTheThreshold)
     AnalysisResult result = AnalyzingParser::parse(QStringLiteral("Text 'a'\n"), &observer);
     result.root()->expansionBudget()->limit = 250000;
     result.root()->expansionBudget()->used = 100000;
-    addParserFindings(result, observer, QString());
+    addParserFindings(result, observer, QString(), QString());
     ASSERT_EQ(result.diagnostics.size(), 1u);
     EXPECT_EQ(result.diagnostics[0].code, QStringLiteral("macro_expansion_limit"));
     EXPECT_EQ(result.diagnostics[0].severity, DiagnosticSeverity::error);

@@ -1,5 +1,6 @@
 #include "analyzer/document_measures.h"
 #include "analyzer/duplicate_anchor_validator.h"
+#include "analyzer/duplicate_name_validator.h"
 #include "analyzer/duplicate_object_validator.h"
 #include "analyzer/file_length_validator.h"
 #include "diagnostics/diagnostic.h"
@@ -104,8 +105,49 @@ TEST_F(DuplicateAnchorValidatorTest, AHashedKeyIsUsedOnce)
     EXPECT_EQ(findingsAt(found),
               (QStringList{u"duplicate_anchor 2:2"_s, u"duplicate_anchor 3:2"_s}));
     ASSERT_FALSE(found.empty());
-    EXPECT_TRUE(found[0].message.startsWith(u"`key:#hero` is already used above."_s));
+    EXPECT_TRUE(found[0].message.startsWith(
+        u"`key:#hero` is already used above (first used at line 2)."_s));
     EXPECT_TRUE(found[0].message.contains(u"`Duplicate keys found`"_s));
+}
+
+// Ids among siblings, and storage keys bound to two variables, are named once; the finding is
+// at the second use and names the first one's line.
+TEST(DuplicateNameValidatorTest, ASecondUseIsFoundWithTheLineOfTheFirst)
+{
+    const struct {
+        const char* name;
+        QString source;
+        QStringList findings;
+        QString firstLine;
+    } cases[] = {
+        {"sibling ids",
+         u"Column\n  Text 'a' id:one\n  Text 'b' id:one\n"_s,
+         {u"duplicate_id 2:2"_s},
+         u"first used at line 2"_s},
+        {"the same id under two parents",
+         u"Column\n  Row\n    Text 'a' id:title\n  Row\n    Text 'b' id:title\n"_s,
+         {},
+         {}},
+        {"one key, two variables",
+         u"State @a:0 @b:0\n  Column\n    Storage keep:$a\n      Text 'x'\n    Storage "
+         u"keep:$b\n      Text 'y'\n"_s,
+         {u"duplicate_storage_key 4:4"_s},
+         u"at line 3"_s},
+        {"one key shared on purpose",
+         u"State @a:0\n  Column\n    Storage keep:$a\n      Text 'x'\n    Storage "
+         u"keep:$a scope:'session'\n      Text 'y'\n"_s,
+         {},
+         {}},
+        {"two keys", u"State @a:0 @b:0\n  Storage a:$a b:$b\n    Text 'x'\n"_s, {}, {}},
+    };
+    const DuplicateNameValidator validator;
+    for (const auto& c : cases) {
+        const std::vector<Diagnostic> found = testing::runTreeValidator(validator, c.source);
+        EXPECT_EQ(findingsAt(found), c.findings) << c.name;
+        if (!found.empty()) {
+            EXPECT_TRUE(found[0].message.contains(c.firstLine)) << found[0].message.toStdString();
+        }
+    }
 }
 
 TEST(DuplicateObjectValidatorTest, AnObjectWrittenTwiceUnderOneElement)

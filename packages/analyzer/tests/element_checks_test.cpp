@@ -128,6 +128,10 @@ const ElementCase kElementCases[] = {
     {"a reactive variable where a parameter was meant",
      u"Text 'a' @count:0",
      {u"adhoc_state 0:0"_s}},
+    // Declared with an expression, it is still a variable, not a parameter named "items".
+    {"a reactive variable declared with an expression",
+     u"Column @items:{[mapOf('t', 'a')]}\n  Text 'a'",
+     {u"adhoc_state 0:0"_s}},
     {"a parameter the parent reads from its identified child",
      u"Tabs\n  Text 'a' id:header title:'Home'",
      {}},

@@ -37,7 +37,10 @@ TEST_F(ExpressionVariableValidatorTest, ReportsUndeclaredReadsAndAcceptsWhatTheF
         {"placeholder of a quoted string",
          u"Text $\"n = ${count}\""_s,
          {u"unknown_variable 0:13"_s}},
-        {"dollar reference is not this check's", u"Text $count"_s, {}},
+        // A whole-value read is checked as a braced one is.
+        {"undeclared dollar reference", u"Text $count"_s, {u"unknown_variable 0:6"_s}},
+        {"declared dollar reference", u"State @count:1\n  Text $count"_s, {}},
+        {"macro use and ambient member", u"Column\n  $Card\n  Text $theme.brightness"_s, {}},
         {"ambient name and member", u"Text {theme.primary}"_s, {}},
         {"conditional branch before a colon",
          u"Text {cond ? a : b}"_s,

@@ -243,8 +243,14 @@ Result<Value> ExpressionEvaluator::evaluateCall(const FunctionCallNode& node)
     std::shared_ptr<const QuorlExpressionFunction> function =
         QuorlExpressionContext::getFunction(node.name);
     if (!function) {
-        QuorlExpressionContext::reportArgumentDegraded(
-            node.name, QStringLiteral("no such function — returned nothing"));
+        // Reported on the expression being evaluated too, not only inside a call: a page that
+        // calls a misspelt function must hear of it where the call stands.
+        const QString reason = node.name + QStringLiteral(": no such function — returned nothing");
+        if (QuorlExpressionContext::currentCallContext())
+            QuorlExpressionContext::reportArgumentDegraded(
+                node.name, QStringLiteral("no such function — returned nothing"));
+        else
+            m_context.reportDegrade(reason);
         return Value();
     }
     ValueMap args;

@@ -8,11 +8,20 @@
 #include "element_parser/expressions/text_escapes.h"
 #include "element_parser/expressions/variable_scope.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace quorl {
 
 namespace {
+
+// Whether a word can name a function: a letter or "_" first, then letters, digits and "_".
+bool isCallName(const QString& word)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return pattern.match(word).hasMatch();
+}
 
 bool isPunctuationToken(const QString& token)
 {
@@ -385,13 +394,17 @@ Result<void> ExpressionTokenMapper::openBracket(QChar bracket)
 {
     const bool paren = bracket == u'(';
     if (paren && m_pendingWord && !QuorlExpressionContext::hasFunction(*m_pendingWord)) {
-        // A variable followed by "(" is invoked (below); an unknown word stays a word.
+        // A variable followed by "(" is invoked (below).
         if (AlgorithmNode* node = resolve(*m_pendingWord)) {
             add(node);
             m_pendingWord.reset();
         }
     }
-    if (paren && m_pendingWord && QuorlExpressionContext::hasFunction(*m_pendingWord)) {
+    // A name followed by "(" is a call, also of a function the table does not hold: evaluating it
+    // reports the unknown function and gives null, where keeping the name as a word would show
+    // the call's own text in the page.
+    if (paren && m_pendingWord &&
+        (QuorlExpressionContext::hasFunction(*m_pendingWord) || isCallName(*m_pendingWord))) {
         QString name = *m_pendingWord;
         m_pendingWord.reset();
         return openCallFrame(std::move(name), nullptr);

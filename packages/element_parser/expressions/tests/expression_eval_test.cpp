@@ -100,8 +100,6 @@ TEST_F(ExpressionEvalTest, OperatorsComputeTheLanguagesValues)
         // Dotted names read members.
         {"map.k", Value(u"v")},
         {"list.2", Value(3)},
-        // A word that names no function is no call: its text followed by the group.
-        {"nosuch(1)", Value(u"nosuch1")},
     };
     for (const ValueCase& row : cases) {
         SCOPED_TRACE(row.source);
@@ -109,6 +107,18 @@ TEST_F(ExpressionEvalTest, OperatorsComputeTheLanguagesValues)
     }
     // None of these passes through a named call, so no argument report was made.
     EXPECT_TRUE(m_degrades.isEmpty()) << m_degrades.join(u'|').toStdString();
+}
+
+// A call of a name the function table does not hold is still a call: null and a report, never
+// the name's own text beside its arguments.
+TEST_F(ExpressionEvalTest, ACallOfAnUnknownFunctionGivesNullAndIsReported)
+{
+    setScope(QStringLiteral("@items:[1, 2]"));
+    EXPECT_EQ(valueOf(QStringLiteral("nosuch(1)")), Value());
+    EXPECT_EQ(valueOf(QStringLiteral("push3(items, 4)")), Value());
+    EXPECT_EQ(m_degrades,
+              QStringList({QStringLiteral("nosuch: no such function — returned nothing"),
+                           QStringLiteral("push3: no such function — returned nothing")}));
 }
 
 TEST_F(ExpressionEvalTest, TemplateTextOfNullDependsOnWhatIsBesideIt)
@@ -350,8 +360,10 @@ TEST_F(ExpressionEvalTest, AFunctionMissingWhenTheCallRunsGivesNull)
     QuorlExpressionContext::setOnDegrade(
         [&](const QuorlExpressionDegradeWarning& warning) { reasons.push_back(warning.reason); });
     EXPECT_EQ(valueToText(*m_context->evaluate()), QStringLiteral("[null, null]"));
-    // At the top of the expression no report is made.
-    EXPECT_TRUE(reasons.empty());
+    // Each missing name is reported once for the expression.
+    EXPECT_EQ(reasons, (std::vector<QString>{
+                           QStringLiteral("gone: no such function — returned nothing"),
+                           QStringLiteral("callWith: no such function — returned nothing")}));
 }
 
 TEST_F(ExpressionEvalTest, ObjectParametersAreIndexedByNameOrPosition)

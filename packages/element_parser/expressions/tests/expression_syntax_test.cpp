@@ -82,8 +82,8 @@ const TreeCase kPrecedenceCases[] = {
     {"[[1], [k: 2]]", "listOf(listOf(1), mapOf('k', 2))"},
     // A number is not a key: its ":" is a conditional colon without "?", and the entry goes.
     {"[1: x]", "listOf()"},
-    // An unknown word followed by a group is not a call.
-    {"foo(1)", "('foo' + 1)"},
+    // A name followed by a group is a call, also of a function the table does not hold.
+    {"foo(1)", "foo(1)"},
     // Not a callback literal: the parameter list fails the name pattern.
     {"(x + y) { z }", "(('x' + 'y') + 'z')"},
 };

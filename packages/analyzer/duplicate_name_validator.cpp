@@ -1,0 +1,122 @@
+#include "analyzer/duplicate_name_validator.h"
+
+#include "analyzer/analysis_result.h"
+#include "analyzer/element_walk.h"
+#include "base/value_map.h"
+#include "diagnostics/diagnostic.h"
+#include "element_parser/markup/element.h"
+
+#include <QHash>
+
+namespace quorl {
+
+namespace {
+
+using namespace Qt::StringLiterals;
+
+QString lineText(int zeroBasedLine)
+{
+    return QString::number(zeroBasedLine + 1);
+}
+
+Diagnostic duplicateId(const QString& id, int firstLine, const SourceRange& range)
+{
+    return Diagnostic{DiagnosticSeverity::warning, range,
+                      u"id '"_s + id + u"' is already used by a sibling (first used at line "_s +
+                          lineText(firstLine) +
+                          u"). Elements are picked by their id, so this one is never the one "
+                          u"shown or opened; give it an id of its own."_s,
+                      u"duplicate_id"_s,
+                      u"id “"_s + id + u"” уже занят соседним элементом (впервые в строке "_s +
+                          lineText(firstLine) +
+                          u"). Элементы выбираются по id, и этот никогда не будет показан или "
+                          u"открыт; дайте ему свой id."_s};
+}
+
+Diagnostic duplicateStorageKey(const QString& element, const QString& key, const QString& variable,
+                               const QString& firstVariable, int firstLine,
+                               const SourceRange& range)
+{
+    return Diagnostic{
+        DiagnosticSeverity::warning, range,
+        u"The "_s + element + u" key '"_s + key + u"' already stores '"_s + firstVariable +
+            u"' at line "_s + lineText(firstLine) + u"; here it stores '"_s + variable +
+            u"'. One key is one stored value, so each overwrites the other's data. Give each "
+            u"value a key of its own."_s,
+        u"duplicate_storage_key"_s,
+        u"Ключ "_s + element + u" “"_s + key + u"” уже хранит “"_s + firstVariable +
+            u"” в строке "_s + lineText(firstLine) + u", а здесь — “"_s + variable +
+            u"”. Один ключ — одно сохранённое значение, и они затрут друг друга. Дайте каждому "
+            u"значению свой ключ."_s};
+}
+
+// The variable a parameter is bound to, written `$name` or `@name`; none for other values.
+std::optional<QString> boundVariable(const Value& value)
+{
+    if (!value.isString())
+        return std::nullopt;
+    const QString text = value.toString();
+    if (text.size() < 2 || (text[0] != u'$' && text[0] != u'@'))
+        return std::nullopt;
+    return text.mid(1);
+}
+
+struct FirstUse {
+    QString variable;
+    int line = 0;
+};
+
+// The keys a storage element binds: every parameter bound to a variable but its settings.
+void checkStorageKeys(const QuorlElement& element, const SourceRange& range,
+                      QHash<QString, FirstUse>& keys, std::vector<Diagnostic>& found)
+{
+    static const QStringList settings{u"scope"_s,          u"key"_s,  u"collection"_s, u"name"_s,
+                                      u"includeDeleted"_s, u"data"_s, u"count"_s,      u"loaded"_s,
+                                      u"error"_s,          u"if"_s};
+    const bool records = element.name() == u"Records";
+    for (auto it = element.params().begin(); it != element.params().end(); ++it) {
+        if (!it->first.isString())
+            continue;
+        const QString param = it->first.toString();
+        const std::optional<QString> variable = boundVariable(it->second);
+        if (!variable || settings.contains(param))
+            continue;
+        const QString key = (records ? u"Records:"_s : u"Storage:"_s) + param;
+        const auto first = keys.constFind(key);
+        if (first == keys.constEnd())
+            keys.insert(key, {*variable, range.start.line});
+        else if (first->variable != *variable)
+            found.push_back(duplicateStorageKey(element.name(), param, *variable, first->variable,
+                                                first->line, range));
+    }
+}
+
+} // namespace
+
+void DuplicateNameValidator::validate(AnalysisResult& result, const DocumentFacts&) const
+{
+    // Sibling ids by parent; storage keys for the whole document.
+    QHash<const QuorlElement*, QHash<QString, int>> idsByParent;
+    QHash<QString, FirstUse> storageKeys;
+    std::vector<Diagnostic> found;
+    result.forEachElement(
+        [&](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
+            if (element->isObjectElement())
+                return;
+            if (element->name() == u"Storage" || element->name() == u"Records")
+                checkStorageKeys(*element, range, storageKeys, found);
+            const std::optional<QString> id = paramText(*element, u"id"_s);
+            if (!id || id->isEmpty() || id->startsWith(u'$') || id->startsWith(u'{') ||
+                !element->parent())
+                return;
+            QHash<QString, int>& siblings = idsByParent[element->parent()];
+            const auto first = siblings.constFind(*id);
+            if (first == siblings.constEnd())
+                siblings.insert(*id, range.start.line);
+            else
+                found.push_back(duplicateId(*id, *first, range));
+        });
+    result.diagnostics.insert(result.diagnostics.end(), found.begin(), found.end());
+}
+
+} // namespace quorl
