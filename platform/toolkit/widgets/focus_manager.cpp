@@ -452,6 +452,14 @@ void FocusManager::requestAutofocus(FocusNode& node)
     m_autofocus.push_back(node.weak_from_this());
 }
 
+bool FocusManager::hasPendingAutofocus(const FocusNode& scope) const
+{
+    return std::any_of(m_autofocus.begin(), m_autofocus.end(), [&](const auto& weak) {
+        const std::shared_ptr<FocusNode> node = weak.lock();
+        return node && node->attached() && node->isDescendantOf(scope);
+    });
+}
+
 void FocusManager::applyAutofocus()
 {
     const std::vector<std::weak_ptr<FocusNode>> pending = std::exchange(m_autofocus, {});

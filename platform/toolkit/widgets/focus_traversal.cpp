@@ -29,32 +29,34 @@ bool verticallyOverlap(const Rect& a, const Rect& b)
 
 } // namespace
 
-// Reading order: pick the top-most remaining node; among the nodes in its row (boxes that overlap
-// it vertically) take the first in the reading direction; repeat.
+// Reading order: rows from the top. A row is the top-most remaining node and every node whose box
+// starts above that node's bottom edge; each row is visited in the reading direction of its first
+// node. Sorting first keeps this O(n log n), so Tab stays quick on pages with thousands of nodes.
 std::vector<FocusNode*> ReadingOrderTraversalPolicy::sort(std::vector<FocusNode*> nodes) const
 {
-    std::vector<std::pair<FocusNode*, Rect>> remaining;
+    std::vector<std::pair<FocusNode*, Rect>> byTop;
+    byTop.reserve(nodes.size());
     for (FocusNode* node : nodes)
-        remaining.emplace_back(node, node->rect());
+        byTop.emplace_back(node, node->rect());
+    std::stable_sort(byTop.begin(), byTop.end(),
+                     [](const auto& a, const auto& b) { return a.second.top < b.second.top; });
     std::vector<FocusNode*> sorted;
-    while (!remaining.empty()) {
-        auto top =
-            std::min_element(remaining.begin(), remaining.end(), [](const auto& a, const auto& b) {
-                return a.second.top < b.second.top;
+    sorted.reserve(byTop.size());
+    std::size_t rowStart = 0;
+    while (rowStart < byTop.size()) {
+        const Rect band = byTop[rowStart].second;
+        std::size_t rowEnd = rowStart + 1;
+        while (rowEnd < byTop.size() && verticallyOverlap(byTop[rowEnd].second, band))
+            ++rowEnd;
+        const bool rtl = directionOf(*byTop[rowStart].first) == TextDirection::rtl;
+        std::stable_sort(
+            byTop.begin() + std::ptrdiff_t(rowStart), byTop.begin() + std::ptrdiff_t(rowEnd),
+            [rtl](const auto& a, const auto& b) {
+                return rtl ? a.second.right > b.second.right : a.second.left < b.second.left;
             });
-        const Rect band = top->second;
-        const bool rtl = directionOf(*top->first) == TextDirection::rtl;
-        auto pick = top;
-        for (auto it = remaining.begin(); it != remaining.end(); ++it) {
-            if (!verticallyOverlap(it->second, band) && it != top)
-                continue;
-            const bool before =
-                rtl ? it->second.right > pick->second.right : it->second.left < pick->second.left;
-            if (before)
-                pick = it;
-        }
-        sorted.push_back(pick->first);
-        remaining.erase(pick);
+        for (std::size_t i = rowStart; i < rowEnd; ++i)
+            sorted.push_back(byTop[i].first);
+        rowStart = rowEnd;
     }
     return sorted;
 }
@@ -178,14 +180,51 @@ std::vector<FocusNode*> traversalOrder(const FocusScopeNode& scope)
     return out;
 }
 
+namespace {
+
+// Where focus goes when traversal reaches `unit`: a scope that has had focus gets it back (it
+// restores its focused child); one that has not hands it to its first node (its last going
+// backwards), so one Tab never stops on an invisible scope.
+FocusNode& landingNode(FocusNode& unit, TraversalDirection direction)
+{
+    if (!unit.isScope())
+        return unit;
+    auto& scope = static_cast<FocusScopeNode&>(unit);
+    if (scope.focusedChild())
+        return scope;
+    const std::vector<FocusNode*> order = traversalOrder(scope);
+    if (order.empty())
+        return scope;
+    return landingNode(direction == TraversalDirection::next ? *order.front() : *order.back(),
+                       direction);
+}
+
+} // namespace
+
+FocusNode* firstTraversableNode(const FocusScopeNode& scope)
+{
+    const std::vector<FocusNode*> order = traversalOrder(scope);
+    return order.empty() ? nullptr : &landingNode(*order.front(), TraversalDirection::next);
+}
+
 bool moveFocus(FocusNode& from, TraversalDirection direction)
 {
     FocusManager* manager = from.manager();
     if (!manager)
         return false;
-    const FocusScopeNode* scope = from.isScope() && !from.parent()
-                                      ? static_cast<FocusScopeNode*>(&from)
-                                      : from.enclosingScope();
+    // Focus on a scope itself (the root, or a page or dialog that has just opened): traversal
+    // enters it. An empty scope keeps the focus, so Tab never leaves an open dialog for the page
+    // below it.
+    if (from.isScope()) {
+        const std::vector<FocusNode*> inside = traversalOrder(static_cast<FocusScopeNode&>(from));
+        if (inside.empty())
+            return false;
+        FocusNode& target = landingNode(
+            direction == TraversalDirection::next ? *inside.front() : *inside.back(), direction);
+        target.requestFocus();
+        return true;
+    }
+    const FocusScopeNode* scope = from.enclosingScope();
     if (!scope)
         scope = &manager->rootScope();
     const std::vector<FocusNode*> order = traversalOrder(*scope);
@@ -207,7 +246,7 @@ bool moveFocus(FocusNode& from, TraversalDirection direction)
     }
     if (target == &from)
         return false;
-    target->requestFocus();
+    landingNode(*target, direction).requestFocus();
     return true;
 }
 

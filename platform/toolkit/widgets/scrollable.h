@@ -68,6 +68,12 @@ private:
     Props m_props;
 };
 
+// Scrolls by a key (arrows, Page Up/Down, Home/End, Ctrl+Home/End) when no focused node took it:
+// the primary scrollable of the focused scope (its page or dialog, the whole tree when the root
+// scope has the focus), that is the first one below it that can scroll along the key's axis.
+// False when there is none or the key is not a scrolling key.
+bool scrollPrimaryByKey(Binding& binding, const KeyEvent& event);
+
 class ScrollableState final : public TickerProviderState, public ScrollContext {
 public:
     ScrollableState();
@@ -79,6 +85,7 @@ public:
     void didUpdateView(const View& oldView) override;
     void dispose() override;
     ViewPtr build(BuildContext& context) override;
+    bool scrollsByKey(const KeyEvent& event) { return handleKey(event); }
 
     // ScrollContext
     TickerProvider& tickerProvider() override { return *this; }
@@ -92,7 +99,8 @@ private:
     double scrollDeltaFor(Offset delta, int modifiers) const;
     // Drag deltas along the axis (screen pixels) to scroll-offset deltas.
     double toScrollDelta(double primaryDelta) const;
-    bool handleKey(std::uint64_t logical);
+    // Whether the key is one this scrollable scrolls by (it may be at that end already).
+    bool handleKey(const KeyEvent& event);
     void attachController(ScrollController* controller);
     // Detaches from the controller unless its owner already destroyed it.
     void detachController();

@@ -6,6 +6,7 @@
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/interactive_viewer.h"
@@ -334,6 +335,52 @@ TEST(KeyboardScrollTest, PageDownAndEndScrollAFocusedList)
     t.sendKey(LogicalKeyboardKey::end);
     t.pumpAndSettle();
     EXPECT_EQ(positionIn(t).pixels(), 1200);
+}
+
+TEST(KeyboardScrollTest, KeysNoFocusedNodeTookScrollThePagesList)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t key;
+        int modifiers;
+        double from;
+        double expected;
+    };
+    // A 20 px button over the list leaves it 280 px: pages of 224 px, 1,220 px of scrolling.
+    const Case cases[] = {
+        {"Page Down", LogicalKeyboardKey::pageDown, 0, 0, 224},
+        {"Page Up", LogicalKeyboardKey::pageUp, 0, 1220, 996},
+        {"arrow down", LogicalKeyboardKey::arrowDown, 0, 0, 50},
+        {"arrow up", LogicalKeyboardKey::arrowUp, 0, 1220, 1170},
+        {"End", LogicalKeyboardKey::end, 0, 0, 1220},
+        {"Ctrl+End", LogicalKeyboardKey::end, kControlModifier, 0, 1220},
+        {"Ctrl+Home", LogicalKeyboardKey::home, kControlModifier, 1220, 0},
+        {"arrow right does not move a vertical list", LogicalKeyboardKey::arrowRight, 0, 0, 0},
+        {"Alt+arrow down is not a scrolling key", LogicalKeyboardKey::arrowDown, kAltModifier, 0,
+         0},
+    };
+    enum class Focused { nothing, aButtonBesideTheList };
+    for (const Focused focused : {Focused::nothing, Focused::aButtonBesideTheList}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(focused == Focused::nothing ? "nothing focused" : "a button focused");
+            ViewTester t({.size = kScreen});
+            const auto button = std::make_shared<FocusNode>();
+            t.pumpView(make<Column>(
+                {.children = {
+                     make<Focus>({.child = make<SizedBox>({.height = 20}), .focusNode = button}),
+                     make<Expanded>({.child = rows()})}}));
+            if (focused == Focused::aButtonBesideTheList) {
+                button->requestFocus();
+                t.pump();
+            }
+            positionIn(t).jumpTo(c.from);
+            t.pump();
+            t.sendKey(c.key, 0, c.modifiers);
+            t.pumpAndSettle();
+            EXPECT_EQ(positionIn(t).pixels(), c.expected);
+        }
+    }
 }
 
 TEST(PageViewTest, AFlingSnapsToTheNextPageAndReportsIt)
