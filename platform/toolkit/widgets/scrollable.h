@@ -13,6 +13,7 @@
 // Scrollable::ensureVisible() scrolls every scrollable around a context so that its render
 // object shows, over a duration with a curve, at an alignment or only as far as needed.
 
+#include "toolkit/services/key_event.h"
 #include "toolkit/widgets/scroll_controller.h"
 #include "toolkit/widgets/ticker_provider.h"
 
