@@ -183,6 +183,20 @@ void ScrollableState::dispatchNotification(const ScrollNotification& notificatio
     sent.dispatch(context());
 }
 
+void ScrollableState::metricsChanged()
+{
+    // Told after the frame: listeners may rebuild, which they may not during layout.
+    if (m_metricsNotificationPending || !mounted())
+        return;
+    m_metricsNotificationPending = true;
+    postFrame([this] {
+        m_metricsNotificationPending = false;
+        ScrollMetricsNotification notification;
+        notification.metrics = m_position->metrics();
+        notification.dispatch(context());
+    });
+}
+
 double ScrollableState::toScrollDelta(double primaryDelta) const
 {
     // Content follows the finger: dragging towards the axis direction scrolls back.

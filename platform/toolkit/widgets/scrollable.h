@@ -92,6 +92,7 @@ public:
     TickerProvider& tickerProvider() override { return *this; }
     void dispatchNotification(const ScrollNotification& notification) override;
     AxisDirection axisDirection() const override;
+    void metricsChanged() override;
 
 private:
     const Scrollable& scrollable() const { return static_cast<const Scrollable&>(viewBase()); }
@@ -107,6 +108,7 @@ private:
     void detachController();
 
     std::unique_ptr<ScrollPosition> m_position;
+    bool m_metricsNotificationPending = false;
     ScrollController* m_attachedController = nullptr;
     quorl::LifetimeWatch m_attachedControllerLife;
 };

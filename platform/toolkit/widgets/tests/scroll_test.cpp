@@ -207,7 +207,8 @@ TEST(ScrollNotificationTest, NestedScrollableCountsOneDeeper)
                   {.height = 1000.0,
                    .child = make<SizedBox>(
                        {.height = 300.0,
-                        .child = make<ListView>({.options = {.scrollDirection = Axis::horizontal},
+                        .child = make<ListView>({.key = valueKey(Value(u"lazy"_qs)),
+                                                 .options = {.scrollDirection = Axis::horizontal},
                                                  .delegate = SliverChildDelegate::list(
                                                      {make<SizedBox>({.width = 500.0}),
                                                       make<SizedBox>({.width = 500.0})})})})})})}));
@@ -383,6 +384,36 @@ TEST(KeyboardScrollTest, KeysNoFocusedNodeTookScrollThePagesList)
     }
 }
 
+TEST(ScrollViewSizeTest, AcrossAnUnboundedAxisASingleChildViewTakesItsChildsExtent)
+{
+    ViewTester t({.size = {300, 400}});
+    auto wide = [] {
+        std::vector<ViewPtr> tiles;
+        for (int i = 0; i < 10; ++i)
+            tiles.push_back(make<SizedBox>({.width = 80, .height = 60}));
+        return make<Row>({.mainAxisSize = MainAxisSize::min, .children = std::move(tiles)});
+    };
+    t.pumpView(make<Column>(
+        {.children = {make<SingleChildScrollView>(
+                          {.key = valueKey(Value(u"single"_qs)),
+                           .options = {.scrollDirection = Axis::horizontal},
+                           .padding = EdgeInsetsGeometry(EdgeInsets::symmetric(0, 5)),
+                           .child = wide()}),
+                      make<ListView>({.key = valueKey(Value(u"lazy"_qs)),
+                                      .options = {.scrollDirection = Axis::horizontal},
+                                      .delegate = SliverChildDelegate::builderOf(
+                                          [](BuildContext&, int) {
+                                              return make<SizedBox>({.width = 80, .height = 60});
+                                          },
+                                          10)})}}));
+    EXPECT_EQ(t.globalRect(Finder::byKey(valueKey(Value(u"single"_qs)))).height(), 70)
+        << "the row's 60 px and the padding";
+    EXPECT_EQ(t.globalRect(Finder::byKey(valueKey(Value(u"lazy"_qs)))).height(), 0);
+    const std::vector<Issue> issues = t.takeIssues();
+    ASSERT_EQ(issues.size(), 1u) << "only the lazy list, which cannot measure its items";
+    EXPECT_TRUE(issues[0].message.contains(u"unbounded height"));
+}
+
 TEST(PageViewTest, AFlingSnapsToTheNextPageAndReportsIt)
 {
     ViewTester t({.size = {300, 200}});
@@ -480,6 +511,29 @@ TEST(ScrollbarTest, ThumbLengthAndPlaceFollowTheContent)
         EXPECT_NEAR(thumb.width(), c.thumb.width(), 0.01);
         EXPECT_NEAR(thumb.height(), c.thumb.height(), 0.01);
     }
+}
+
+TEST(ScrollbarTest, AnAlwaysVisibleThumbShowsWithoutAScrollAndFollowsTheContent)
+{
+    ViewTester t({.size = kScreen});
+    auto list = [](int rows) {
+        return make<Scrollbar>(
+            {.child = make<ListView>(
+                 {.delegate = SliverChildDelegate::builderOf(
+                      [](BuildContext&, int) { return make<SizedBox>({.height = 50.0}); }, rows)}),
+             .thumbVisibility = true});
+    };
+    t.pumpView(list(30));
+    t.pump();
+    const RenderScrollbar* bar = scrollbarIn(t);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->thumbRect().height(), 59.2, 0.01) << "1,500 px of content, never scrolled";
+    EXPECT_EQ(bar->opacity(), 1);
+    // Twice the content: the thumb halves, still without a scroll.
+    t.pumpView(list(60));
+    t.pump();
+    EXPECT_NEAR(scrollbarIn(t)->thumbRect().height(), 29.6, 0.01);
+    EXPECT_EQ(positionIn(t).pixels(), 0);
 }
 
 TEST(ScrollbarTest, ThumbFadesAfterScrollingAndDragsTheList)
