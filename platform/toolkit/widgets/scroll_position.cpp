@@ -174,10 +174,18 @@ void ScrollPosition::pointerScroll(double delta)
     }
     begin(ScrollActivity::drag);
     forcePixels(target);
-    if (m_physics.bounces() && (m_pixels < m_minScrollExtent || m_pixels > m_maxScrollExtent))
+    if (m_physics.pages()) {
+        // A wheel or touchpad step turns the page its way: the position settles on the next
+        // page edge in that direction, as after a slow fling (steps that come while it moves
+        // there keep that edge until it is passed).
+        constexpr double kPageStepVelocity = 2 * ScrollPhysics::kMinFlingVelocity;
+        goBallistic(delta > 0 ? kPageStepVelocity : -kPageStepVelocity);
+    } else if (m_physics.bounces() &&
+               (m_pixels < m_minScrollExtent || m_pixels > m_maxScrollExtent)) {
         goBallistic(0);
-    else
+    } else {
         goIdle();
+    }
 }
 
 void ScrollPosition::dragStart()

@@ -441,6 +441,40 @@ TEST(PageViewTest, AFlingSnapsToTheNextPageAndReportsIt)
     EXPECT_EQ(reported, (std::vector<int>{1, 2, 3}));
 }
 
+TEST(PageViewTest, WheelAndTouchpadStepsSettleOnAPage)
+{
+    struct Case {
+        const char* name;
+        Axis axis;
+        // Scroll signals, each a step of the wheel or of the touchpad.
+        std::vector<Offset> steps;
+        double page;
+    };
+    const Case cases[] = {
+        {"one wheel notch down", Axis::vertical, {{0, 53}}, 1},
+        {"three notches", Axis::vertical, {{0, 53}, {0, 53}, {0, 53}}, 1},
+        {"a touchpad swipe of small steps", Axis::horizontal, std::vector<Offset>(12, {6, 0}), 1},
+        {"down then back up", Axis::vertical, {{0, 53}, {0, -53}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewTester t({.size = {300, 200}});
+        PageController controller;
+        std::vector<ViewPtr> pages;
+        for (int i = 0; i < 4; ++i)
+            pages.push_back(make<SizedBox>({.key = valueKey(Value(i))}));
+        t.pumpView(make<PageView>({.scrollDirection = c.axis,
+                                   .controller = &controller,
+                                   .delegate = SliverChildDelegate::list(pages)}));
+        for (const Offset step : c.steps) {
+            t.scroll({150, 100}, step);
+            t.pump(Duration::fromMilliseconds(16));
+        }
+        t.pumpAndSettle();
+        EXPECT_EQ(controller.page().value_or(-1), c.page);
+    }
+}
+
 TEST(PageViewTest, StartsOnTheInitialPageAndPagesVertically)
 {
     ViewTester t({.size = {300, 200}});
