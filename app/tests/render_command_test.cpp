@@ -52,6 +52,11 @@ TEST_F(RenderCommandTest, APageThatCannotBeDrawnAsWrittenSaysWhereAndFails)
         {"switcher without children", "Column\n  Text 'before'\n  Switcher 'a'\n", u":3: "_s},
         {"tab-indented line", "Column\n  Text 'one'\n\tText 'two'\n  Text 'three'\n", u":3: "_s},
         {"unknown element", "Column\n  Text 'one'\n  Gizmo\n  Text 'three'\n", u":3: "_s},
+        {"a length that does not parse", "Column\n  Text 'one'\n  SizedBox width:'wide' height:4\n",
+         u":3: SizedBox: the parameter \"width\""_s},
+        {"a colour that does not parse (colours carry no line)",
+         "Column\n  Container width:4 height:4 color:'greenish'\n",
+         u": the parameter \"color\" expects a Color; the value \"greenish\""_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
