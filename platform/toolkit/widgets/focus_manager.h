@@ -210,6 +210,8 @@ private:
     friend class FocusScopeNode;
     void markNextFocus(FocusNode& node);
     void nodeDetached(FocusNode& node);
+    // The scopes above `node` forget it and the nodes below it; returns those nodes and it.
+    std::vector<FocusNode*> forgetInScopesAbove(FocusNode& node);
     void scheduleFocusChange();
     void setHighlightMode(FocusHighlightMode mode);
 

@@ -1,10 +1,13 @@
 #include "toolkit/widgets/focus_traversal.h"
 
+#include "toolkit/rendering/render_box.h"
 #include "toolkit/widgets/directionality.h"
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/focus_views.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
 #include <unordered_map>
 
 namespace tk {
@@ -27,6 +30,41 @@ bool verticallyOverlap(const Rect& a, const Rect& b)
     return a.top < b.bottom && b.top < a.bottom;
 }
 
+// The nodes' boxes in root coordinates for one sort. Siblings share their parent's transform to
+// the root, which is worked out once, so each box costs one step instead of a walk to the root.
+class RootRects {
+public:
+    Rect of(const FocusNode& node)
+    {
+        Element* context = node.context();
+        auto* box = context ? dynamic_cast<RenderBox*>(context->renderObject()) : nullptr;
+        if (!box || !box->hasSize() || !box->attached())
+            return {};
+        const Rect local = Rect::fromOffsetAndSize({}, box->size());
+        const RenderObject* parent = box->parent();
+        if (!parent)
+            return local;
+        Matrix4 transform = toRoot(*parent);
+        parent->applyChildPaintTransform(*box, transform);
+        return transform.transformRect(local);
+    }
+
+private:
+    const Matrix4& toRoot(const RenderObject& object)
+    {
+        if (const auto it = m_toRoot.find(&object); it != m_toRoot.end())
+            return it->second;
+        Matrix4 transform;
+        if (const RenderObject* parent = object.parent()) {
+            transform = toRoot(*parent);
+            parent->applyChildPaintTransform(object, transform);
+        }
+        return m_toRoot.emplace(&object, transform).first->second;
+    }
+
+    std::unordered_map<const RenderObject*, Matrix4> m_toRoot;
+};
+
 } // namespace
 
 // Reading order: rows from the top. A row is the top-most remaining node and every node whose box
@@ -34,28 +72,34 @@ bool verticallyOverlap(const Rect& a, const Rect& b)
 // node. Sorting first keeps this O(n log n), so Tab stays quick on pages with thousands of nodes.
 std::vector<FocusNode*> ReadingOrderTraversalPolicy::sort(std::vector<FocusNode*> nodes) const
 {
-    std::vector<std::pair<FocusNode*, Rect>> byTop;
-    byTop.reserve(nodes.size());
+    const std::size_t n = nodes.size();
+    std::vector<Rect> rects;
+    rects.reserve(n);
+    RootRects root;
     for (FocusNode* node : nodes)
-        byTop.emplace_back(node, node->rect());
-    std::stable_sort(byTop.begin(), byTop.end(),
-                     [](const auto& a, const auto& b) { return a.second.top < b.second.top; });
+        rects.push_back(root.of(*node));
+    // Indices are sorted, not the nodes with their boxes: four bytes move instead of forty.
+    std::vector<std::uint32_t> byTop(n);
+    std::iota(byTop.begin(), byTop.end(), 0u);
+    std::stable_sort(byTop.begin(), byTop.end(), [&rects](std::uint32_t a, std::uint32_t b) {
+        return rects[a].top < rects[b].top;
+    });
     std::vector<FocusNode*> sorted;
-    sorted.reserve(byTop.size());
+    sorted.reserve(n);
     std::size_t rowStart = 0;
-    while (rowStart < byTop.size()) {
-        const Rect band = byTop[rowStart].second;
+    while (rowStart < n) {
+        const Rect band = rects[byTop[rowStart]];
         std::size_t rowEnd = rowStart + 1;
-        while (rowEnd < byTop.size() && verticallyOverlap(byTop[rowEnd].second, band))
+        while (rowEnd < n && verticallyOverlap(rects[byTop[rowEnd]], band))
             ++rowEnd;
-        const bool rtl = directionOf(*byTop[rowStart].first) == TextDirection::rtl;
+        const bool rtl = directionOf(*nodes[byTop[rowStart]]) == TextDirection::rtl;
         std::stable_sort(
             byTop.begin() + std::ptrdiff_t(rowStart), byTop.begin() + std::ptrdiff_t(rowEnd),
-            [rtl](const auto& a, const auto& b) {
-                return rtl ? a.second.right > b.second.right : a.second.left < b.second.left;
+            [&rects, rtl](std::uint32_t a, std::uint32_t b) {
+                return rtl ? rects[a].right > rects[b].right : rects[a].left < rects[b].left;
             });
         for (std::size_t i = rowStart; i < rowEnd; ++i)
-            sorted.push_back(byTop[i].first);
+            sorted.push_back(nodes[byTop[i]]);
         rowStart = rowEnd;
     }
     return sorted;

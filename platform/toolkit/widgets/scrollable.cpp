@@ -305,6 +305,10 @@ bool ScrollableState::handleKey(const KeyEvent& event)
 
 bool scrollPrimaryByKey(Binding& binding, const KeyEvent& event)
 {
+    // Most keys scroll nothing: they cost no walk of the tree.
+    if (keyScrollFor(event, Axis::vertical) == KeyScroll::none &&
+        keyScrollFor(event, Axis::horizontal) == KeyScroll::none)
+        return false;
     const FocusNode* focus = binding.focusManager().primaryFocus();
     if (focus && !focus->isScope())
         focus = focus->enclosingScope();
