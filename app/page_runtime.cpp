@@ -152,21 +152,23 @@ std::unique_ptr<PageRuntime> PageRuntime::install(const QString& page, const Opt
     // memory like everything else it stores, and never talks to the session bus.
     if (options.persistent)
         hooks.secrets = SecretServiceStore::connect();
-    // Without a folder the store keeps nothing: fixtures still show, as a first run would.
+    // Without a folder the store keeps its records and schema versions in memory for the run:
+    // fixtures show as on a first run, imported once at their own version, never migrated again.
     auto store = std::make_shared<RecordStore>(
         [dataFolder]() -> Task<std::optional<QString>> {
             if (dataFolder.isEmpty())
                 co_return std::nullopt;
             co_return std::optional<QString>(dataFolder);
         },
-        u"records"_qs);
+        u"records"_qs, SqliteBox::WithoutFolder::inMemory);
     hooks.recordStore = std::make_shared<CountedRecordStore>(store, runtime->m_pendingWrites);
     // HttpData answers kept for a day, beside the records (none without a folder).
-    hooks.httpCache = std::make_shared<HttpCacheBox>([dataFolder]() -> Task<std::optional<QString>> {
-        if (dataFolder.isEmpty())
-            co_return std::nullopt;
-        co_return std::optional<QString>(dataFolder);
-    });
+    hooks.httpCache =
+        std::make_shared<HttpCacheBox>([dataFolder]() -> Task<std::optional<QString>> {
+            if (dataFolder.isEmpty())
+                co_return std::nullopt;
+            co_return std::optional<QString>(dataFolder);
+        });
 
     // The page's requests (HttpData) go to the network with the standard headers; no device id
     // (the page's servers are not the application's own).

@@ -19,6 +19,7 @@
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/project_image_provider.h"
+#include "render/render_reports.h"
 #include "render/theme_controller.h"
 #include "render/value_parser.h"
 
@@ -190,6 +191,8 @@ public:
     // written), at its document and offset when known.
     void reportRuntimeIssue(const QString& sourcePath, std::optional<std::int64_t> offset,
                             const QString& message);
+    // A parameter value that does not read as the kind asked for (its neutral value is used).
+    void reportCoercion(const QuorlParamCoercion& report);
 
     void onSource(const QString& sourcePath, const QString& text) override;
     void onTabIndent(std::int64_t position) override;
@@ -257,6 +260,17 @@ void PageReports::reportRuntimeIssue(const QString& sourcePath, std::optional<st
                                      const QString& message)
 {
     print(sourcePath.isEmpty() ? m_sourcePath : sourcePath, offset, message);
+}
+
+void PageReports::reportCoercion(const QuorlParamCoercion& report)
+{
+    const QString param =
+        report.param.isString() ? report.param.toString() : valueToText(report.param);
+    const QString element = report.element ? *report.element + u": "_qs : QString();
+    print(report.source.value_or(m_sourcePath),
+          report.offset >= 0 ? std::optional<std::int64_t>(report.offset) : std::nullopt,
+          element + u"the parameter \""_qs + param + u"\" expects a "_qs + report.expectedType +
+              u"; the value \""_qs + valueToText(report.value) + u"\" does not read as one"_qs);
 }
 
 void PageReports::onSource(const QString& sourcePath, const QString& text)
@@ -332,6 +346,9 @@ std::shared_ptr<PageReports> installRenderReporting(const QString& page)
     QuorlHostHooks& hooks = QuorlRegister::hooks();
     hooks.onRenderError = [reports](const QuorlErrorInfo& info) {
         reports->reportRenderError(info);
+    };
+    hooks.onParamCoerced = [reports](const QuorlParamCoercion& report) {
+        reports->reportCoercion(report);
     };
     hooks.errorViewBuilder = [reports](const QuorlErrorInfo& info) {
         reports->reportRenderError(info);

@@ -46,8 +46,9 @@ using Box = SqliteBox::Connection;
 
 } // namespace
 
-RecordStore::RecordStore(DirectoryProvider directoryProvider, QString boxName)
-    : m_box(std::move(directoryProvider), std::move(boxName))
+RecordStore::RecordStore(DirectoryProvider directoryProvider, QString boxName,
+                         SqliteBox::WithoutFolder withoutFolder)
+    : m_box(std::move(directoryProvider), std::move(boxName), withoutFolder)
 {}
 
 RecordStore::~RecordStore() = default;

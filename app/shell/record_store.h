@@ -8,8 +8,10 @@
 // as bound parameters, and a collection is read as a key range, never as SQL text.
 //
 // Storage failures are not reported: writes are lost and reads come back empty (an empty list,
-// version 0). The only error is put()'s for a record without a usable id. The box opens on first
-// use (the directory provider is asked then); an opening that failed stays failed until reset().
+// version 0). A store made to keep its box in memory without a folder keeps everything for as
+// long as it lives (a page rendered once sees its own writes, as a first run would). The only error
+// is put()'s for a record without a usable id. The box opens on first use (the directory provider
+// is asked then); an opening that failed stays failed until reset().
 //
 // Used on one engine's thread; the database work is small and synchronous.
 
@@ -31,7 +33,8 @@ public:
     // Records larger than this (as compact JSON) are not stored.
     static constexpr qint64 kMaxRecordBytes = qint64(4) << 20;
 
-    RecordStore(DirectoryProvider directoryProvider, QString boxName);
+    RecordStore(DirectoryProvider directoryProvider, QString boxName,
+                SqliteBox::WithoutFolder withoutFolder = SqliteBox::WithoutFolder::fail);
     ~RecordStore() override;
 
     [[nodiscard]] Task<std::vector<MapRef>> list(QString collection) override;

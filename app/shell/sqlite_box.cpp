@@ -37,9 +37,10 @@ QString SqliteBox::Connection::column(sqlite3_stmt* statement, int index)
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
 }
 
-SqliteBox::SqliteBox(DirectoryProvider directoryProvider, QString name)
+SqliteBox::SqliteBox(DirectoryProvider directoryProvider, QString name, WithoutFolder withoutFolder)
     : m_directoryProvider(std::move(directoryProvider))
     , m_name(std::move(name))
+    , m_withoutFolder(withoutFolder)
 {}
 
 SqliteBox::~SqliteBox()
@@ -70,9 +71,13 @@ Task<std::shared_ptr<SqliteBox::Connection>> SqliteBox::open()
     if (m_connection || m_openingFailed) // another operation opened it meanwhile
         co_return std::shared_ptr<Connection>(m_connection);
     sqlite3* db = nullptr;
-    const QString path = folder ? *folder + u'/' + m_name + QStringLiteral(".sqlite") : QString();
-    if (!folder || !QDir().mkpath(*folder) ||
-        sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
+    const bool inMemory = !folder && m_withoutFolder == WithoutFolder::inMemory;
+    const QByteArray path = inMemory ? QByteArrayLiteral(":memory:")
+                            : folder ? QFile::encodeName(*folder + u'/' + m_name + u".sqlite"_qs)
+                                     : QByteArray();
+    const bool folderReady = inMemory || (folder && QDir().mkpath(*folder));
+    if (!folderReady ||
+        sqlite3_open_v2(path.constData(), &db,
                         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
                         nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);

@@ -24,6 +24,9 @@ namespace quorl {
 class SqliteBox {
 public:
     using DirectoryProvider = std::function<Task<std::optional<QString>>()>;
+    // What a box without a folder does: fail (reads empty, writes lost), or keep its texts in
+    // memory until it closes.
+    enum class WithoutFolder { fail, inMemory };
 
     // One open database.
     class Connection {
@@ -45,7 +48,8 @@ public:
         sqlite3* m_db;
     };
 
-    SqliteBox(DirectoryProvider directoryProvider, QString name);
+    SqliteBox(DirectoryProvider directoryProvider, QString name,
+              WithoutFolder withoutFolder = WithoutFolder::fail);
     ~SqliteBox();
 
     // The open database, or null when it cannot be opened.
@@ -56,6 +60,7 @@ public:
 private:
     DirectoryProvider m_directoryProvider;
     QString m_name;
+    WithoutFolder m_withoutFolder;
     std::shared_ptr<Connection> m_connection;
     bool m_openingFailed = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

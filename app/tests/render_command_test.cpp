@@ -52,6 +52,11 @@ TEST_F(RenderCommandTest, APageThatCannotBeDrawnAsWrittenSaysWhereAndFails)
         {"switcher without children", "Column\n  Text 'before'\n  Switcher 'a'\n", u":3: "_s},
         {"tab-indented line", "Column\n  Text 'one'\n\tText 'two'\n  Text 'three'\n", u":3: "_s},
         {"unknown element", "Column\n  Text 'one'\n  Gizmo\n  Text 'three'\n", u":3: "_s},
+        {"a length that does not parse", "Column\n  Text 'one'\n  SizedBox width:'wide' height:4\n",
+         u":3: SizedBox: the parameter \"width\""_s},
+        {"a colour that does not parse (colours carry no line)",
+         "Column\n  Container width:4 height:4 color:'greenish'\n",
+         u": the parameter \"color\" expects a Color; the value \"greenish\""_s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,13 +164,17 @@ TEST_F(RenderCommandTest, TheLocaleOptionChoosesTheProjectsStringTable)
 }
 
 // A collection the page reads is loaded before the picture is taken: on its first load it imports
-// the project's fixture under the project's record schema ("7" becomes the number 7), and the
+// the project's fixture under the project's record schema ("7" becomes the number 7), at the
+// schema's version (so no migration runs on it, as on the first run of the application), and the
 // page draws it rather than its loading child.
 TEST_F(RenderCommandTest, ThePageShowsTheProjectsFixtureRecordsRatherThanLoading)
 {
     QDir(dir.path()).mkpath(u"data/records"_s);
     writePage(u"project.json"_s, R"({"schemaVersion": 1})");
-    writePage(u"data/records/schema.quorl"_s, "Collection 'notes'\n  Field 'n' type:'number'\n");
+    // The fixture is written at the schema's version: the migration to it must not run on it.
+    writePage(u"data/records/schema.quorl"_s,
+              "Collection 'notes' version:2\n  Field 'n' type:'number'\n  Migration to:2\n"
+              "    Each (r){ put(r, 'n', 100) }\n");
     writePage(u"data/records/notes.fixture.json"_s, R"([{"id": "a", "n": "7"}])");
     const QString page = writePage(
         u"page.quorl"_s, "@rows:{[]}\n"
@@ -179,7 +188,8 @@ TEST_F(RenderCommandTest, ThePageShowsTheProjectsFixtureRecordsRatherThanLoading
     const QImage image(out);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.pixel(20, 20), qRgb(0, 255, 0))
-        << "blue: still loading; red: the fixture's text was not made a number";
+        << "blue: still loading; red: the fixture's text was not made a number, or the "
+           "fixture was migrated as if it were older than the schema";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3u)
         << "rendering writes nothing beside the project's files but the picture";
 }

@@ -170,6 +170,22 @@ TEST_F(StorageTest, AStoreThatCannotOpenReadsEmptyAndDropsWrites)
     EXPECT_TRUE(run(store.collections()).isEmpty());
 }
 
+TEST_F(StorageTest, AStoreKeptInMemoryWithoutAFolderKeepsRecordsAndVersionsWhileItLives)
+{
+    const QString notes = QStringLiteral("notes");
+    {
+        RecordStore store([]() -> Task<std::optional<QString>> { co_return std::nullopt; },
+                          QStringLiteral("quorl_records"), SqliteBox::WithoutFolder::inMemory);
+        run(store.put(notes, record(uR"({"id": "a"})")));
+        run(store.setSchemaVersion(notes, 3));
+        EXPECT_EQ(run(store.list(notes)).size(), 1u);
+        EXPECT_EQ(run(store.schemaVersion(notes)), 3);
+    }
+    RecordStore next([]() -> Task<std::optional<QString>> { co_return std::nullopt; },
+                     QStringLiteral("quorl_records"), SqliteBox::WithoutFolder::inMemory);
+    EXPECT_TRUE(run(next.list(notes)).empty()) << "nothing outlives the store";
+}
+
 TEST_F(StorageTest, TheHttpCacheKeepsTextsAcrossStartsAndClears)
 {
     const QString folder = m_folder.filePath(QStringLiteral("support"));

@@ -101,6 +101,22 @@ TEST_F(MarkdownBuilderTest, HeadingsScaleTheBaseSize)
     EXPECT_EQ(small->props().text.style->fontWeight, 700);
 }
 
+TEST_F(MarkdownBuilderTest, AQuoteDrawsItsBarDownTheStartSide)
+{
+    showMarkdown(u"> quoted words"_qs);
+    const std::vector<tk::Element*> texts = tester.findAll(tk::Finder::byType<tk::RichText>());
+    ASSERT_EQ(texts.size(), 1u);
+    const tk::Rect text = tester.globalRect(tk::Finder::byType<tk::RichText>());
+    const QImage image = tester.captureImage(1.0);
+    const QColor background = image.pixelColor(399, 599);
+    const int middle = int((text.top + text.bottom) / 2);
+    // The bar is 3 px wide, 10 px before the text.
+    EXPECT_NE(image.pixelColor(int(text.left) - 12, middle), background)
+        << "a bar before the text, the height of the quote";
+    EXPECT_EQ(image.pixelColor(int(text.left) + 20, int(text.top) - 2), background)
+        << "no line above it";
+}
+
 TEST_F(MarkdownBuilderTest, ListItemsShowTheirGutter)
 {
     showMarkdown(u"3. third\n- bullet\n- [X] done\n- [ ] open\n  - nested"_qs);

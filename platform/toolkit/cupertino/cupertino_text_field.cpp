@@ -44,12 +44,16 @@ public:
         if (editable.cursorColor == Color(0xFF000000) && theme.primaryColor)
             editable.cursorColor = *theme.primaryColor;
         ViewPtr field = make<EditableText>(std::move(editable));
-        if (!p.placeholder.isEmpty() && m_wasEmpty) {
+        if (!p.placeholder.isEmpty()) {
+            // The field keeps its place whether the placeholder shows or not, so the first
+            // character typed does not remount it (and send the next ones elsewhere).
             ViewPtr placeholder =
-                make<Text>({.data = p.placeholder,
-                            .style = base.merge(TextStyle{.color = kPlaceholderGrey})
-                                         .merge(p.placeholderStyle.value_or(TextStyle{})),
-                            .maxLines = 1});
+                m_wasEmpty
+                    ? make<Text>({.data = p.placeholder,
+                                  .style = base.merge(TextStyle{.color = kPlaceholderGrey})
+                                               .merge(p.placeholderStyle.value_or(TextStyle{})),
+                                  .maxLines = 1})
+                    : SizedBox::shrink();
             field = make<Stack>({.children = {placeholder, field}});
         }
         std::vector<ViewPtr> row;

@@ -5,9 +5,12 @@
 #include "toolkit/material/theme.h"
 #include "toolkit/material/theme_data.h"
 #include "toolkit/rendering/render_box.h"
+#include "toolkit/services/logical_keys.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/default_text_style.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/overlay.h"
@@ -20,6 +23,12 @@ namespace {
 
 class DropdownButtonState final : public State<DropdownButton> {
 public:
+    void initState() override
+    {
+        m_node = std::make_shared<FocusNode>(FocusNode::Options{
+            .debugLabel = u"dropdown"_qs,
+            .onKeyEvent = [this](FocusNode&, const KeyEvent& event) { return handleKey(event); }});
+    }
     void dispose() override { close(); }
 
     ViewPtr build(BuildContext& context) override
@@ -51,14 +60,44 @@ public:
                        .children = {std::move(shown), std::move(arrow)}})})});
         if (!enabled)
             return row;
-        return make<MouseRegion>(
-            {.cursor = MouseCursor::click,
-             .child = make<GestureDetector>({.child = std::move(row),
-                                             .behavior = HitTestBehavior::opaque,
-                                             .onTap = [this] { open(); }})});
+        const bool highlighted =
+            m_node->hasFocus() &&
+            context.binding().focusManager().highlightMode() == FocusHighlightMode::traditional;
+        if (highlighted) {
+            row = make<DecoratedBox>(
+                {.decoration = BoxDecoration::make(
+                     {.color = theme.focusColor,
+                      .borderRadius = p.borderRadius.value_or(BorderRadius::circular(4))}),
+                 .child = std::move(row)});
+        }
+        return make<Focus>({.child = make<MouseRegion>({.cursor = MouseCursor::click,
+                                                        .child = make<GestureDetector>(
+                                                            {.child = std::move(row),
+                                                             .behavior = HitTestBehavior::opaque,
+                                                             .onTap = [this] { open(); }})}),
+                            .focusNode = m_node,
+                            .autofocus = p.autofocus,
+                            .onFocusChange = [this](bool) { setState(); }});
     }
 
 private:
+    KeyEventResult handleKey(const KeyEvent& event)
+    {
+        if (event.kind != KeyEventKind::down)
+            return KeyEventResult::ignored;
+        const int held =
+            event.modifiers & (kControlModifier | kShiftModifier | kAltModifier | kMetaModifier);
+        const std::uint64_t key = event.logical;
+        const bool opens = (held == 0 && (key == LogicalKeyboardKey::enter ||
+                                          key == LogicalKeyboardKey::numpadEnter ||
+                                          key == LogicalKeyboardKey::space)) ||
+                           (held == kAltModifier && key == LogicalKeyboardKey::arrowDown);
+        if (!opens || m_menu)
+            return KeyEventResult::ignored;
+        open();
+        return KeyEventResult::handled;
+    }
+
     TextStyle itemStyle(const ThemeData& theme, Color color) const
     {
         const TextStyle base = theme.textTheme.bodyLarge.merge(TextStyle{.color = color});
@@ -98,29 +137,30 @@ private:
         const auto& p = view().props();
         const Rect button = rectInOverlay(context(), *box);
         const std::size_t selected = selectedIndex().value_or(0);
-        std::vector<ViewPtr> items;
-        for (const DropdownMenuItem& item : p.items) {
-            ViewPtr body = make<Container>(
-                {.alignment = AlignmentGeometry(Alignment::centerLeft()),
-                 .constraints = BoxConstraints{0, kInfinity, p.itemHeight, p.itemHeight},
-                 .child = item.child});
-            if (item.enabled) {
-                body =
-                    make<GestureDetector>({.child = std::move(body),
-                                           .behavior = HitTestBehavior::opaque,
-                                           .onTap = [this, value = item.value] { choose(value); }});
-            }
-            items.push_back(std::move(body));
-        }
         const ThemeData theme = Theme::of(context());
-        for (ViewPtr& item : items)
-            item = make<DefaultTextStyle>(
-                {.style = itemStyle(theme, theme.colorScheme.onSurface), .child = std::move(item)});
+        std::vector<MenuOverlayEntry> entries;
+        for (const DropdownMenuItem& item : p.items) {
+            ViewPtr child = make<DefaultTextStyle>(
+                {.style = itemStyle(theme, theme.colorScheme.onSurface), .child = item.child});
+            MenuOverlayEntry entry{.child = std::move(child),
+                                   .enabled = item.enabled,
+                                   .height = p.itemHeight,
+                                   .padding = EdgeInsets::symmetric(kItemPadding, 0)};
+            if (item.enabled)
+                entry.onSelected = [this, value = item.value] { choose(value); };
+            entries.push_back(std::move(entry));
+        }
+        // The items' text lines up with the button's: the menu starts its padding further left.
         m_menu = showMenuOverlay(
-            context(), {.position = {button.left, button.top - double(selected) * p.itemHeight},
-                        .minWidth = button.width(),
-                        .items = std::move(items),
-                        .onDismiss = [this] { close(); }});
+            context(),
+            {.position = {button.left - kItemPadding, button.top - double(selected) * p.itemHeight},
+             .minWidth = button.width() + 2 * kItemPadding,
+             .entries = std::move(entries),
+             .initialHighlight = selected,
+             .elevation = double(p.elevation),
+             .color = p.dropdownColor.value_or(theme.canvasColor),
+             .borderRadius = p.borderRadius.value_or(BorderRadius::circular(4)),
+             .onDismiss = [this] { close(); }});
     }
 
     void choose(const quorl::Value& value)
@@ -137,6 +177,9 @@ private:
         m_menu.reset();
     }
 
+    static constexpr double kItemPadding = 16;
+
+    FocusNodePtr m_node;
     OverlayEntryPtr m_menu;
     bool m_reportedDuplicate = false;
 };

@@ -6,9 +6,14 @@
 // closes the menu; a tap outside closes it. Items are 48 high by default. A value that matches
 // several items selects the first, and the ambiguity is reported once.
 //
+// An enabled button takes part in focus traversal; Enter, Space and Alt+Down open its menu, which
+// then takes the keyboard (see menu_overlay.h) with the selected item highlighted, and gives the
+// focus back to the button when it closes.
+//
 // Engine thread only.
 
 #include "toolkit/foundation/color.h"
+#include "toolkit/foundation/rrect.h"
 #include "toolkit/text/text_style.h"
 #include "toolkit/widgets/component.h"
 
@@ -46,6 +51,11 @@ public:
         std::optional<Color> iconDisabledColor{};
         // Over the theme's body text, for the shown item and the menu's items.
         std::optional<TextStyle> style{};
+        // The open menu's elevation, colour (the theme's canvas colour when absent) and corners.
+        int elevation = 8;
+        std::optional<Color> dropdownColor{};
+        std::optional<BorderRadius> borderRadius{};
+        bool autofocus = false;
     };
     TK_VIEW_CLASS(DropdownButton)
     TK_VIEW_FACTORY(DropdownButton)

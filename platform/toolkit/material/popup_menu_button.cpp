@@ -53,23 +53,18 @@ private:
         const Rect button = rectInOverlay(context(), *box);
         const Offset anchor =
             p.position == PopupMenuPosition::over ? button.topLeft() : button.bottomLeft();
-        std::vector<ViewPtr> items;
+        std::vector<MenuOverlayEntry> items;
         for (const PopupMenuItem& entry : entries) {
-            ViewPtr body = make<Container>(
-                {.alignment = AlignmentGeometry(Alignment::centerLeft()),
-                 .padding = EdgeInsetsGeometry(EdgeInsets::symmetric(12, 0)),
-                 .constraints = BoxConstraints{0, kInfinity, entry.height, entry.height},
-                 .child = entry.child});
-            if (entry.enabled) {
-                body = make<GestureDetector>(
-                    {.child = std::move(body),
-                     .behavior = HitTestBehavior::opaque,
-                     .onTap = [this, value = entry.value] { choose(value); }});
-            }
-            items.push_back(std::move(body));
+            MenuOverlayEntry item{.child = entry.child,
+                                  .enabled = entry.enabled,
+                                  .height = entry.height,
+                                  .padding = EdgeInsets::symmetric(12, 0)};
+            if (entry.enabled)
+                item.onSelected = [this, value = entry.value] { choose(value); };
+            items.push_back(std::move(item));
         }
         m_menu = showMenuOverlay(context(), {.position = anchor + p.offset,
-                                             .items = std::move(items),
+                                             .entries = std::move(items),
                                              .onDismiss = [this] { cancel(); }});
     }
 

@@ -3,6 +3,7 @@
 #include "toolkit/material/input_decorator.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/material/theme_data.h"
+#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/text_editing_controller.h"
 #include "toolkit/widgets/text_editing_ops.h"
@@ -122,6 +123,15 @@ ViewPtr TextFieldState::build(BuildContext& context)
                                               .expands = p.editable.expands,
                                               .textAlignVertical = p.textAlignVertical,
                                               .child = std::move(field)});
+    // A click anywhere on the decorator (its floating label, its padding) focuses the field;
+    // one on the text itself goes to the editable text, which wins the tap. The detector is
+    // there also while disabled, so enabling the field does not remount its editor.
+    std::function<void()> focusOnTap;
+    if (isEnabled)
+        focusOnTap = [node] { node->requestFocus(); };
+    decorated = make<GestureDetector>({.child = std::move(decorated),
+                                       .behavior = HitTestBehavior::opaque,
+                                       .onTap = std::move(focusOnTap)});
     return make<MouseRegion>({.onEnter =
                                   [this](const PointerEvent&) {
                                       if (!m_hovering)

@@ -147,7 +147,7 @@ void RenderViewport::throwIntrinsics() const
                       "instead of putting it in an intrinsic-size box");
 }
 
-double RenderViewport::crossAxisIntrinsic(bool maximum)
+std::optional<double> RenderViewport::boxesCrossExtent(bool maximum)
 {
     const bool vertical = axis() == Axis::vertical;
     double widest = 0;
@@ -160,7 +160,7 @@ double RenderViewport::crossAxisIntrinsic(bool maximum)
         }
         auto* adapter = dynamic_cast<RenderSliverToBoxAdapter*>(sliver);
         if (!adapter)
-            throwIntrinsics();
+            return std::nullopt;
         double extent = 0;
         if (RenderBox* box = adapter->child()) {
             if (vertical)
@@ -173,6 +173,14 @@ double RenderViewport::crossAxisIntrinsic(bool maximum)
         widest = std::max(widest, extent + insets);
     }
     return widest;
+}
+
+double RenderViewport::crossAxisIntrinsic(bool maximum)
+{
+    const std::optional<double> extent = boxesCrossExtent(maximum);
+    if (!extent)
+        throwIntrinsics();
+    return *extent;
 }
 
 double RenderViewport::computeMinIntrinsicWidth(double)
@@ -212,8 +220,25 @@ void RenderViewport::performLayout()
     const bool vertical = axis() == Axis::vertical;
     const double maxMain = vertical ? c.maxHeight : c.maxWidth;
     const double maxCross = vertical ? c.maxWidth : c.maxHeight;
-    const double crossAxisExtent =
-        std::isfinite(maxCross) ? maxCross : (vertical ? c.minWidth : c.minHeight);
+    const double minCross = vertical ? c.minWidth : c.minHeight;
+    double crossAxisExtent = maxCross;
+    if (!std::isfinite(maxCross)) {
+        // Unbounded across (a horizontal scroll view in a Column): boxes shown whole give their
+        // own extent; lazy slivers cannot before they are laid out, so the view takes its
+        // minimum, which is said once.
+        const std::optional<double> boxes = boxesCrossExtent(true);
+        crossAxisExtent = boxes ? std::max(minCross, *boxes) : minCross;
+        if (!boxes && !m_unboundedCrossReported) {
+            m_unboundedCrossReported = true;
+            reportIssue(IssueKind::Layout,
+                        QStringLiteral("A scrolling list was given unbounded %1 (a %2 list inside "
+                                       "a %3?) and cannot measure its items; it is %4 px %1. "
+                                       "Give it a %1")
+                            .arg(vertical ? u"width" : u"height",
+                                 vertical ? u"vertical" : u"horizontal",
+                                 vertical ? u"Row" : u"Column", QString::number(minCross)));
+        }
+    }
     if (!m_shrinkWrap && !std::isfinite(maxMain) && !m_unboundedReported) {
         m_unboundedReported = true;
         reportIssue(IssueKind::Layout,

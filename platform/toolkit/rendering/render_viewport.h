@@ -22,6 +22,7 @@
 
 #include "async/subscription.h"
 
+#include <optional>
 #include <vector>
 
 namespace tk {
@@ -103,6 +104,9 @@ private:
     [[noreturn]] void throwIntrinsics() const;
     // Across the axis: the widest box's minimum or maximum extent, when every sliver is one box.
     double crossAxisIntrinsic(bool maximum);
+    // The extent across of slivers that show boxes whole (padded or not); none when another
+    // kind of sliver is among them.
+    std::optional<double> boxesCrossExtent(bool maximum);
 
     std::vector<RenderSliver*> m_children;
     ViewportOffset* m_offset = nullptr;
@@ -117,6 +121,7 @@ private:
     double m_shrinkWrapExtent = 0;
     bool m_hasVisualOverflow = false;
     bool m_unboundedReported = false;
+    bool m_unboundedCrossReported = false;
     bool m_cyclesReported = false;
 };
 

@@ -41,6 +41,7 @@ public:
     void setMetrics(const ScrollbarMetrics& metrics);
     // 0..1: how much of the bar shows (it fades in and out).
     void setOpacity(double opacity);
+    double opacity() const { return m_opacity; }
 
     // In this box's coordinates; empty when there is nothing to scroll.
     Rect thumbRect() const;

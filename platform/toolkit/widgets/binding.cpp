@@ -15,6 +15,7 @@
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/global_key_lookup.h"
+#include "toolkit/widgets/scrollable.h"
 #include "toolkit/widgets/shortcuts.h"
 
 #include "engine/engine_context.h"
@@ -317,7 +318,8 @@ bool Binding::handleKey(const KeyEvent& event)
         if (handled)
             return true;
     }
-    return false;
+    // A scrolling key nothing took scrolls the focused page.
+    return scrollPrimaryByKey(*this, held);
 }
 
 void Binding::handleTextInput(const TextInputEdit& edit)

@@ -32,6 +32,11 @@ public:
     void visitChildren(const std::function<void(Element&)>& visitor) const override;
     std::unique_ptr<Element> forgetChild(Element& child) override;
     Element* child() const { return m_child.get(); }
+    // Its child's, found without visiting (focus traversal asks for thousands at a time).
+    RenderObject* renderObject() const override
+    {
+        return m_child ? m_child->renderObject() : nullptr;
+    }
 
 protected:
     // The view to show; may throw.

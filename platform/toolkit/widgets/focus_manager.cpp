@@ -217,8 +217,12 @@ void FocusNode::attach(FocusManager& manager, FocusNode& parent, Element& contex
                                               u"\" cannot be placed under itself; ignored");
         return;
     }
-    if (m_parent)
+    if (m_parent) {
+        // The scopes it leaves forget it, so none keeps it once it is gone.
+        if (m_manager)
+            m_manager->forgetInScopesAbove(*this);
         m_parent->removeChild(*this);
+    }
     m_parent = &parent;
     parent.m_children.push_back(this);
     setManagerRecursively(&manager);
@@ -365,19 +369,24 @@ void FocusManager::applyFocusChange()
     }
 }
 
-void FocusManager::nodeDetached(FocusNode& node)
+std::vector<FocusNode*> FocusManager::forgetInScopesAbove(FocusNode& node)
 {
-    // Scopes forget the node and everything below it.
+    // Only the scopes above the node can remember it or a node below it (a scope remembers its
+    // own descendants); the scopes below it go with it.
     std::vector<FocusNode*> gone = node.descendants();
     gone.push_back(&node);
-    for (FocusNode* n : m_rootScope->descendants()) {
+    for (FocusNode* n = node.parent(); n; n = n->parent()) {
         if (n->isScope()) {
             for (FocusNode* g : gone)
                 static_cast<FocusScopeNode*>(n)->forget(*g);
         }
     }
-    for (FocusNode* g : gone)
-        m_rootScope->forget(*g);
+    return gone;
+}
+
+void FocusManager::nodeDetached(FocusNode& node)
+{
+    const std::vector<FocusNode*> gone = forgetInScopesAbove(node);
     if (m_markedForFocus && holds(gone, m_markedForFocus))
         m_markedForFocus = nullptr;
     if (m_primaryFocus && holds(gone, m_primaryFocus)) {
@@ -450,6 +459,14 @@ void FocusManager::noteKeyEvent()
 void FocusManager::requestAutofocus(FocusNode& node)
 {
     m_autofocus.push_back(node.weak_from_this());
+}
+
+bool FocusManager::hasPendingAutofocus(const FocusNode& scope) const
+{
+    return std::any_of(m_autofocus.begin(), m_autofocus.end(), [&](const auto& weak) {
+        const std::shared_ptr<FocusNode> node = weak.lock();
+        return node && node->attached() && node->isDescendantOf(scope);
+    });
 }
 
 void FocusManager::applyAutofocus()

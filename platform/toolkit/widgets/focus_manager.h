@@ -74,7 +74,10 @@ public:
     void setDebugLabel(QString label) { m_options.debugLabel = std::move(label); }
     const KeyHandler& onKeyEvent() const { return m_options.onKeyEvent; }
     void setOnKeyEvent(KeyHandler handler) { m_options.onKeyEvent = std::move(handler); }
-    const KeyHandler& onKeyEventAfterAncestors() const { return m_options.onKeyEventAfterAncestors; }
+    const KeyHandler& onKeyEventAfterAncestors() const
+    {
+        return m_options.onKeyEventAfterAncestors;
+    }
     void setOnKeyEventAfterAncestors(KeyHandler handler)
     {
         m_options.onKeyEventAfterAncestors = std::move(handler);
@@ -196,6 +199,8 @@ public:
     // had a focused child by then.
     void requestAutofocus(FocusNode& node);
     void applyAutofocus();
+    // Whether a node below `scope` waits for its autofocus.
+    [[nodiscard]] bool hasPendingAutofocus(const FocusNode& scope) const;
 
     // Applies pending focus changes now (normally a microtask does).
     void applyFocusChange();
@@ -205,6 +210,8 @@ private:
     friend class FocusScopeNode;
     void markNextFocus(FocusNode& node);
     void nodeDetached(FocusNode& node);
+    // The scopes above `node` forget it and the nodes below it; returns those nodes and it.
+    std::vector<FocusNode*> forgetInScopesAbove(FocusNode& node);
     void scheduleFocusChange();
     void setHighlightMode(FocusHighlightMode mode);
 

@@ -1,10 +1,13 @@
 #include "toolkit/widgets/focus_traversal.h"
 
+#include "toolkit/rendering/render_box.h"
 #include "toolkit/widgets/directionality.h"
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/focus_views.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <numeric>
 #include <unordered_map>
 
 namespace tk {
@@ -27,34 +30,77 @@ bool verticallyOverlap(const Rect& a, const Rect& b)
     return a.top < b.bottom && b.top < a.bottom;
 }
 
+// The nodes' boxes in root coordinates for one sort. Siblings share their parent's transform to
+// the root, which is worked out once, so each box costs one step instead of a walk to the root.
+class RootRects {
+public:
+    Rect of(const FocusNode& node)
+    {
+        Element* context = node.context();
+        auto* box = context ? dynamic_cast<RenderBox*>(context->renderObject()) : nullptr;
+        if (!box || !box->hasSize() || !box->attached())
+            return {};
+        const Rect local = Rect::fromOffsetAndSize({}, box->size());
+        const RenderObject* parent = box->parent();
+        if (!parent)
+            return local;
+        Matrix4 transform = toRoot(*parent);
+        parent->applyChildPaintTransform(*box, transform);
+        return transform.transformRect(local);
+    }
+
+private:
+    const Matrix4& toRoot(const RenderObject& object)
+    {
+        if (const auto it = m_toRoot.find(&object); it != m_toRoot.end())
+            return it->second;
+        Matrix4 transform;
+        if (const RenderObject* parent = object.parent()) {
+            transform = toRoot(*parent);
+            parent->applyChildPaintTransform(object, transform);
+        }
+        return m_toRoot.emplace(&object, transform).first->second;
+    }
+
+    std::unordered_map<const RenderObject*, Matrix4> m_toRoot;
+};
+
 } // namespace
 
-// Reading order: pick the top-most remaining node; among the nodes in its row (boxes that overlap
-// it vertically) take the first in the reading direction; repeat.
+// Reading order: rows from the top. A row is the top-most remaining node and every node whose box
+// starts above that node's bottom edge; each row is visited in the reading direction of its first
+// node. Sorting first keeps this O(n log n), so Tab stays quick on pages with thousands of nodes.
 std::vector<FocusNode*> ReadingOrderTraversalPolicy::sort(std::vector<FocusNode*> nodes) const
 {
-    std::vector<std::pair<FocusNode*, Rect>> remaining;
+    const std::size_t n = nodes.size();
+    std::vector<Rect> rects;
+    rects.reserve(n);
+    RootRects root;
     for (FocusNode* node : nodes)
-        remaining.emplace_back(node, node->rect());
+        rects.push_back(root.of(*node));
+    // Indices are sorted, not the nodes with their boxes: four bytes move instead of forty.
+    std::vector<std::uint32_t> byTop(n);
+    std::iota(byTop.begin(), byTop.end(), 0u);
+    std::stable_sort(byTop.begin(), byTop.end(), [&rects](std::uint32_t a, std::uint32_t b) {
+        return rects[a].top < rects[b].top;
+    });
     std::vector<FocusNode*> sorted;
-    while (!remaining.empty()) {
-        auto top =
-            std::min_element(remaining.begin(), remaining.end(), [](const auto& a, const auto& b) {
-                return a.second.top < b.second.top;
+    sorted.reserve(n);
+    std::size_t rowStart = 0;
+    while (rowStart < n) {
+        const Rect band = rects[byTop[rowStart]];
+        std::size_t rowEnd = rowStart + 1;
+        while (rowEnd < n && verticallyOverlap(rects[byTop[rowEnd]], band))
+            ++rowEnd;
+        const bool rtl = directionOf(*nodes[byTop[rowStart]]) == TextDirection::rtl;
+        std::stable_sort(
+            byTop.begin() + std::ptrdiff_t(rowStart), byTop.begin() + std::ptrdiff_t(rowEnd),
+            [&rects, rtl](std::uint32_t a, std::uint32_t b) {
+                return rtl ? rects[a].right > rects[b].right : rects[a].left < rects[b].left;
             });
-        const Rect band = top->second;
-        const bool rtl = directionOf(*top->first) == TextDirection::rtl;
-        auto pick = top;
-        for (auto it = remaining.begin(); it != remaining.end(); ++it) {
-            if (!verticallyOverlap(it->second, band) && it != top)
-                continue;
-            const bool before =
-                rtl ? it->second.right > pick->second.right : it->second.left < pick->second.left;
-            if (before)
-                pick = it;
-        }
-        sorted.push_back(pick->first);
-        remaining.erase(pick);
+        for (std::size_t i = rowStart; i < rowEnd; ++i)
+            sorted.push_back(nodes[byTop[i]]);
+        rowStart = rowEnd;
     }
     return sorted;
 }
@@ -178,14 +224,51 @@ std::vector<FocusNode*> traversalOrder(const FocusScopeNode& scope)
     return out;
 }
 
+namespace {
+
+// Where focus goes when traversal reaches `unit`: a scope that has had focus gets it back (it
+// restores its focused child); one that has not hands it to its first node (its last going
+// backwards), so one Tab never stops on an invisible scope.
+FocusNode& landingNode(FocusNode& unit, TraversalDirection direction)
+{
+    if (!unit.isScope())
+        return unit;
+    auto& scope = static_cast<FocusScopeNode&>(unit);
+    if (scope.focusedChild())
+        return scope;
+    const std::vector<FocusNode*> order = traversalOrder(scope);
+    if (order.empty())
+        return scope;
+    return landingNode(direction == TraversalDirection::next ? *order.front() : *order.back(),
+                       direction);
+}
+
+} // namespace
+
+FocusNode* firstTraversableNode(const FocusScopeNode& scope)
+{
+    const std::vector<FocusNode*> order = traversalOrder(scope);
+    return order.empty() ? nullptr : &landingNode(*order.front(), TraversalDirection::next);
+}
+
 bool moveFocus(FocusNode& from, TraversalDirection direction)
 {
     FocusManager* manager = from.manager();
     if (!manager)
         return false;
-    const FocusScopeNode* scope = from.isScope() && !from.parent()
-                                      ? static_cast<FocusScopeNode*>(&from)
-                                      : from.enclosingScope();
+    // Focus on a scope itself (the root, or a page or dialog that has just opened): traversal
+    // enters it. An empty scope keeps the focus, so Tab never leaves an open dialog for the page
+    // below it.
+    if (from.isScope()) {
+        const std::vector<FocusNode*> inside = traversalOrder(static_cast<FocusScopeNode&>(from));
+        if (inside.empty())
+            return false;
+        FocusNode& target = landingNode(
+            direction == TraversalDirection::next ? *inside.front() : *inside.back(), direction);
+        target.requestFocus();
+        return true;
+    }
+    const FocusScopeNode* scope = from.enclosingScope();
     if (!scope)
         scope = &manager->rootScope();
     const std::vector<FocusNode*> order = traversalOrder(*scope);
@@ -207,7 +290,7 @@ bool moveFocus(FocusNode& from, TraversalDirection direction)
     }
     if (target == &from)
         return false;
-    target->requestFocus();
+    landingNode(*target, direction).requestFocus();
     return true;
 }
 

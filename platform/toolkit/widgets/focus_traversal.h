@@ -51,8 +51,12 @@ private:
 // The traversable nodes of the scope around `node` (or of `node` when it is a scope without a
 // parent) in traversal order.
 [[nodiscard]] std::vector<FocusNode*> traversalOrder(const FocusScopeNode& scope);
+// The node Tab would land on first inside `scope` (entering nested scopes), or null when it holds
+// none.
+[[nodiscard]] FocusNode* firstTraversableNode(const FocusScopeNode& scope);
 // Moves focus from `from` (usually the primary node) in a direction; false when there is nowhere
-// to go.
+// to go. From a scope that has the focus itself, Tab goes to its first node and Shift+Tab to its
+// last; a scope reached by traversal restores its focused child or enters the same way.
 bool moveFocus(FocusNode& from, TraversalDirection direction);
 
 // Sorts the traversable nodes below it by a policy of its own.

@@ -5,6 +5,7 @@
 #include "toolkit/foundation/issues.h"
 #include "toolkit/widgets/actions.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/focus_traversal.h"
 #include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/inherited.h"
@@ -210,28 +211,38 @@ ViewPtr ModalRoute::buildModalPage(BuildContext& context)
 void ModalRoute::didPush()
 {
     TransitionRoute::didPush();
-    focusPage();
+    focusPage(PageFocus::firstNode);
 }
 
 void ModalRoute::didAdd()
 {
     TransitionRoute::didAdd();
-    focusPage();
+    focusPage(PageFocus::scope);
 }
 
 void ModalRoute::didPopNext()
 {
-    focusPage();
+    // The scope gives the focus back to the node that had it before the route above opened.
+    focusPage(PageFocus::scope);
 }
 
-void ModalRoute::focusPage()
+void ModalRoute::focusPage(PageFocus focus)
 {
     if (!navigator())
         return;
     const quorl::LifetimeWatch alive = lifetime().watch();
-    navigator()->postFrame([this, alive] {
-        if (alive.alive() && isCurrent() && m_focusScope->manager())
-            m_focusScope->requestFocus();
+    navigator()->postFrame([this, alive, focus] {
+        if (!alive.alive() || !isCurrent())
+            return;
+        FocusManager* manager = m_focusScope->manager();
+        if (!manager)
+            return;
+        // An autofocus node of the page, applied right after this, wins over the first node;
+        // so does a node that had the focus in this page before.
+        const bool chooseFirst = focus == PageFocus::firstNode && !m_focusScope->focusedChild() &&
+                                 !manager->hasPendingAutofocus(*m_focusScope);
+        FocusNode* first = chooseFirst ? firstTraversableNode(*m_focusScope) : nullptr;
+        (first ? *first : static_cast<FocusNode&>(*m_focusScope)).requestFocus();
     });
 }
 

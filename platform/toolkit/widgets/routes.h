@@ -5,6 +5,8 @@
 //   TransitionRoute  runs an animation in when pushed and out when popped (finalised at the end)
 //   ModalRoute       a barrier over what lies below (coloured, dismissible with a tap), the page
 //                    on top in a focus scope that takes the focus when the route becomes current
+//                    (a pushed route's first node in traversal order unless one asks for
+//                    autofocus; the node that had it when the route comes back on top)
 //                    (so Escape, the dismiss intent, closes a dismissible one), and the PopScopes
 //                    inside deciding whether the user may go back
 //   PageRoute        a full page from a builder; opaque once it is in
@@ -97,8 +99,11 @@ private:
     friend class HeroController;
     ViewPtr buildBarrier(BuildContext& context);
     ViewPtr buildModalPage(BuildContext& context);
-    // Gives the page's focus scope the focus after the next frame (once it is built).
-    void focusPage();
+    // What the page's focus scope does with the focus after the next frame (once the page is
+    // built): take it (its focused child gets it back), or give it to the first node in traversal
+    // order when nothing in the page had it and no node of the page asks for autofocus.
+    enum class PageFocus { scope, firstNode };
+    void focusPage(PageFocus focus);
 
     ModalOptions m_modal;
     FocusScopeNodePtr m_focusScope;

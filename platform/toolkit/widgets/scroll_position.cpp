@@ -15,6 +15,12 @@ void ScrollNotification::visitAncestor(const Element& ancestor) const
         ++depth;
 }
 
+void ScrollMetricsNotification::visitAncestor(const Element& ancestor) const
+{
+    if (isScrollableElement(ancestor))
+        ++depth;
+}
+
 ScrollContext::~ScrollContext() = default;
 
 ScrollPosition::ScrollPosition(ScrollContext& context, ScrollPhysics physics, double initialPixels)
@@ -36,6 +42,7 @@ ScrollMetrics ScrollPosition::metrics() const
 bool ScrollPosition::applyViewportDimension(double viewportDimension)
 {
     if (m_viewportDimension != viewportDimension || !m_hasViewportDimension) {
+        m_context.metricsChanged();
         const bool first = !m_hasViewportDimension;
         m_viewportDimension = viewportDimension;
         m_hasViewportDimension = true;
@@ -57,6 +64,9 @@ bool ScrollPosition::applyContentDimensions(double minScrollExtent, double maxSc
         minScrollExtent = 0;
     if (std::isnan(maxScrollExtent) || maxScrollExtent < minScrollExtent)
         maxScrollExtent = minScrollExtent;
+    if (!m_hasContentDimensions || minScrollExtent != m_minScrollExtent ||
+        maxScrollExtent != m_maxScrollExtent)
+        m_context.metricsChanged();
     m_minScrollExtent = minScrollExtent;
     m_maxScrollExtent = maxScrollExtent;
     m_hasContentDimensions = true;
@@ -164,10 +174,18 @@ void ScrollPosition::pointerScroll(double delta)
     }
     begin(ScrollActivity::drag);
     forcePixels(target);
-    if (m_physics.bounces() && (m_pixels < m_minScrollExtent || m_pixels > m_maxScrollExtent))
+    if (m_physics.pages()) {
+        // A wheel or touchpad step turns the page its way: the position settles on the next
+        // page edge in that direction, as after a slow fling (steps that come while it moves
+        // there keep that edge until it is passed).
+        constexpr double kPageStepVelocity = 2 * ScrollPhysics::kMinFlingVelocity;
+        goBallistic(delta > 0 ? kPageStepVelocity : -kPageStepVelocity);
+    } else if (m_physics.bounces() &&
+               (m_pixels < m_minScrollExtent || m_pixels > m_maxScrollExtent)) {
         goBallistic(0);
-    else
+    } else {
         goIdle();
+    }
 }
 
 void ScrollPosition::dragStart()

@@ -47,6 +47,18 @@ protected:
     void visitAncestor(const Element& ancestor) const override;
 };
 
+// Sent after a frame in which a scrollable's content or viewport extent changed without it
+// moving, so that what shows the extent (a scroll bar) follows without a scroll.
+class ScrollMetricsNotification final : public Notification {
+public:
+    ScrollMetrics metrics;
+    // How many scrollables lie between the sender and the listener (0: its direct child).
+    mutable int depth = 0;
+
+protected:
+    void visitAncestor(const Element& ancestor) const override;
+};
+
 // What a position needs from its scrollable.
 class ScrollContext {
 public:
@@ -54,6 +66,8 @@ public:
     virtual TickerProvider& tickerProvider() = 0;
     virtual void dispatchNotification(const ScrollNotification& notification) = 0;
     virtual AxisDirection axisDirection() const = 0;
+    // The content or viewport extent changed (called from layout).
+    virtual void metricsChanged() {}
 };
 
 enum class ScrollActivity { idle, drag, ballistic, animate };

@@ -2,6 +2,7 @@
 
 #include "toolkit/foundation/issues.h"
 #include "toolkit/widgets/directionality.h"
+#include "toolkit/widgets/media_query.h"
 #include "toolkit/widgets/scrollbar.h"
 #include "toolkit/widgets/sliver_views.h"
 
@@ -61,6 +62,31 @@ ViewPtr padded(const std::optional<EdgeInsetsGeometry>& padding, ViewPtr sliver)
     return make<SliverPadding>({.padding = *padding, .child = std::move(sliver)});
 }
 
+// A list or grid without padding of its own keeps its ends clear of what covers the window's
+// edges along its axis (the padding a scaffold hands down under a translucent bar), and the views
+// inside it do not make room for that again.
+ViewPtr boxScrollView(BuildContext& context, const ScrollViewOptions& options,
+                      const std::optional<EdgeInsetsGeometry>& padding, ViewPtr sliver)
+{
+    if (padding)
+        return buildScrollView(context, options, {padded(padding, std::move(sliver))});
+    const MediaQueryData* media = MediaQuery::maybeOf(context, MediaQueryAspect::padding);
+    if (!media)
+        return buildScrollView(context, options, {std::move(sliver)});
+    const EdgeInsets around = media->padding;
+    const bool vertical = options.scrollDirection == Axis::vertical;
+    const EdgeInsets ends = vertical ? EdgeInsets::only(0, around.top, 0, around.bottom)
+                                     : EdgeInsets::only(around.left, 0, around.right, 0);
+    // The same views whatever the padding, so a bar that turns translucent keeps the list's state.
+    MediaQueryData inside = *media;
+    inside.padding = vertical ? EdgeInsets::only(around.left, 0, around.right, 0)
+                              : EdgeInsets::only(0, around.top, 0, around.bottom);
+    return make<MediaQuery>(
+        {.data = inside,
+         .child = buildScrollView(context, options,
+                                  {padded(EdgeInsetsGeometry(ends), std::move(sliver))})});
+}
+
 } // namespace
 
 ViewPtr CustomScrollView::build(BuildContext& context) const
@@ -80,7 +106,7 @@ ViewPtr ListView::build(BuildContext& context) const
     ViewPtr list =
         extent ? make<SliverFixedExtentList>({.itemExtent = *extent, .delegate = m_props.delegate})
                : make<SliverList>({.delegate = m_props.delegate});
-    return buildScrollView(context, m_props.options, {padded(m_props.padding, std::move(list))});
+    return boxScrollView(context, m_props.options, m_props.padding, std::move(list));
 }
 
 ViewPtr GridView::build(BuildContext& context) const
@@ -91,7 +117,7 @@ ViewPtr GridView::build(BuildContext& context) const
                                            QString::number(grid.crossAxisCount) +
                                            u" columns; it shows one");
     ViewPtr sliver = make<SliverGrid>({.gridDelegate = grid, .delegate = m_props.delegate});
-    return buildScrollView(context, m_props.options, {padded(m_props.padding, std::move(sliver))});
+    return boxScrollView(context, m_props.options, m_props.padding, std::move(sliver));
 }
 
 ViewPtr SingleChildScrollView::build(BuildContext& context) const

@@ -8,6 +8,7 @@
 #include "toolkit/services/key_event.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/component.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/focus_views.h"
@@ -182,6 +183,20 @@ void ScrollableState::dispatchNotification(const ScrollNotification& notificatio
     sent.dispatch(context());
 }
 
+void ScrollableState::metricsChanged()
+{
+    // Told after the frame: listeners may rebuild, which they may not during layout.
+    if (m_metricsNotificationPending || !mounted())
+        return;
+    m_metricsNotificationPending = true;
+    postFrame([this] {
+        m_metricsNotificationPending = false;
+        ScrollMetricsNotification notification;
+        notification.metrics = m_position->metrics();
+        notification.dispatch(context());
+    });
+}
+
 double ScrollableState::toScrollDelta(double primaryDelta) const
 {
     // Content follows the finger: dragging towards the axis direction scrolls back.
@@ -223,30 +238,105 @@ void ScrollableState::handlePointerSignal(const PointerEvent& event)
         });
 }
 
-bool ScrollableState::handleKey(std::uint64_t logical)
+namespace {
+
+enum class KeyScroll { none, lineBack, lineForward, pageBack, pageForward, start, end };
+
+// What a key asks of a scrollable along `axis`. Arrows and pages take no modifiers; Home and End
+// also scroll with Ctrl, as in a document.
+KeyScroll keyScrollFor(const KeyEvent& event, Axis axis)
+{
+    if (event.kind == KeyEventKind::up)
+        return KeyScroll::none;
+    const int held =
+        event.modifiers & (kControlModifier | kShiftModifier | kAltModifier | kMetaModifier);
+    const std::uint64_t key = event.logical;
+    if ((key == LogicalKeyboardKey::home || key == LogicalKeyboardKey::end) &&
+        (held == 0 || held == kControlModifier))
+        return key == LogicalKeyboardKey::home ? KeyScroll::start : KeyScroll::end;
+    if (held != 0)
+        return KeyScroll::none;
+    const bool vertical = axis == Axis::vertical;
+    if (key == LogicalKeyboardKey::pageDown)
+        return KeyScroll::pageForward;
+    if (key == LogicalKeyboardKey::pageUp)
+        return KeyScroll::pageBack;
+    if (key == (vertical ? LogicalKeyboardKey::arrowDown : LogicalKeyboardKey::arrowRight))
+        return KeyScroll::lineForward;
+    if (key == (vertical ? LogicalKeyboardKey::arrowUp : LogicalKeyboardKey::arrowLeft))
+        return KeyScroll::lineBack;
+    return KeyScroll::none;
+}
+
+} // namespace
+
+bool ScrollableState::handleKey(const KeyEvent& event)
 {
     const double viewport = m_position->viewportDimension();
-    const bool vertical = axisOf(scrollable().props().axisDirection) == Axis::vertical;
     constexpr double kLineStep = 50;
     double target = m_position->pixels();
-    if (logical == LogicalKeyboardKey::pageDown)
-        target += viewport * 0.8;
-    else if (logical == LogicalKeyboardKey::pageUp)
-        target -= viewport * 0.8;
-    else if (logical == LogicalKeyboardKey::home)
-        target = m_position->minScrollExtent();
-    else if (logical == LogicalKeyboardKey::end)
-        target = m_position->maxScrollExtent();
-    else if (logical == (vertical ? LogicalKeyboardKey::arrowDown : LogicalKeyboardKey::arrowRight))
-        target += kLineStep;
-    else if (logical == (vertical ? LogicalKeyboardKey::arrowUp : LogicalKeyboardKey::arrowLeft))
-        target -= kLineStep;
-    else
+    switch (keyScrollFor(event, axisOf(scrollable().props().axisDirection))) {
+    case KeyScroll::none:
         return false;
+    case KeyScroll::pageForward:
+        target += viewport * 0.8;
+        break;
+    case KeyScroll::pageBack:
+        target -= viewport * 0.8;
+        break;
+    case KeyScroll::start:
+        target = m_position->minScrollExtent();
+        break;
+    case KeyScroll::end:
+        target = m_position->maxScrollExtent();
+        break;
+    case KeyScroll::lineForward:
+        target += kLineStep;
+        break;
+    case KeyScroll::lineBack:
+        target -= kLineStep;
+        break;
+    }
     target = std::clamp(target, m_position->minScrollExtent(), m_position->maxScrollExtent());
     if (target != m_position->pixels())
         m_position->animateTo(target, Duration::fromMilliseconds(100), curveRef(Curves::easeInOut));
     return true;
+}
+
+bool scrollPrimaryByKey(Binding& binding, const KeyEvent& event)
+{
+    // Most keys scroll nothing: they cost no walk of the tree.
+    if (keyScrollFor(event, Axis::vertical) == KeyScroll::none &&
+        keyScrollFor(event, Axis::horizontal) == KeyScroll::none)
+        return false;
+    const FocusNode* focus = binding.focusManager().primaryFocus();
+    if (focus && !focus->isScope())
+        focus = focus->enclosingScope();
+    Element* scope = focus && focus->context() ? focus->context() : binding.rootElement();
+    if (!scope)
+        return false;
+    // The outermost scrollable first (the page's), in tree order.
+    ScrollableState* found = nullptr;
+    std::function<void(Element&)> visit = [&](Element& element) {
+        if (found)
+            return;
+        if (isScrollableElement(element)) {
+            auto* state =
+                static_cast<ScrollableState*>(&static_cast<StatefulElement&>(element).state());
+            const ScrollPosition& position = state->position();
+            const bool canScroll =
+                position.hasContentDimensions() &&
+                position.maxScrollExtent() > position.minScrollExtent() &&
+                keyScrollFor(event, axisOf(state->axisDirection())) != KeyScroll::none;
+            if (canScroll) {
+                found = state;
+                return;
+            }
+        }
+        element.visitChildren(visit);
+    };
+    visit(*scope);
+    return found && found->scrollsByKey(event);
 }
 
 ViewPtr ScrollableState::build(BuildContext& context)
@@ -302,10 +392,8 @@ ViewPtr ScrollableState::build(BuildContext& context)
     return make<Focus>({.child = std::move(listener),
                         .onKeyEvent =
                             [this](FocusNode&, const KeyEvent& event) {
-                                if (event.kind == KeyEventKind::up)
-                                    return KeyEventResult::ignored;
-                                return handleKey(event.logical) ? KeyEventResult::handled
-                                                                : KeyEventResult::ignored;
+                                return handleKey(event) ? KeyEventResult::handled
+                                                        : KeyEventResult::ignored;
                             },
                         .skipTraversal = true,
                         .debugLabel = u"Scrollable"_qs});

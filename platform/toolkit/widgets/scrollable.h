@@ -13,6 +13,7 @@
 // Scrollable::ensureVisible() scrolls every scrollable around a context so that its render
 // object shows, over a duration with a curve, at an alignment or only as far as needed.
 
+#include "toolkit/services/key_event.h"
 #include "toolkit/widgets/scroll_controller.h"
 #include "toolkit/widgets/ticker_provider.h"
 
@@ -68,6 +69,12 @@ private:
     Props m_props;
 };
 
+// Scrolls by a key (arrows, Page Up/Down, Home/End, Ctrl+Home/End) when no focused node took it:
+// the primary scrollable of the focused scope (its page or dialog, the whole tree when the root
+// scope has the focus), that is the first one below it that can scroll along the key's axis.
+// False when there is none or the key is not a scrolling key.
+bool scrollPrimaryByKey(Binding& binding, const KeyEvent& event);
+
 class ScrollableState final : public TickerProviderState, public ScrollContext {
 public:
     ScrollableState();
@@ -79,11 +86,13 @@ public:
     void didUpdateView(const View& oldView) override;
     void dispose() override;
     ViewPtr build(BuildContext& context) override;
+    bool scrollsByKey(const KeyEvent& event) { return handleKey(event); }
 
     // ScrollContext
     TickerProvider& tickerProvider() override { return *this; }
     void dispatchNotification(const ScrollNotification& notification) override;
     AxisDirection axisDirection() const override;
+    void metricsChanged() override;
 
 private:
     const Scrollable& scrollable() const { return static_cast<const Scrollable&>(viewBase()); }
@@ -92,12 +101,14 @@ private:
     double scrollDeltaFor(Offset delta, int modifiers) const;
     // Drag deltas along the axis (screen pixels) to scroll-offset deltas.
     double toScrollDelta(double primaryDelta) const;
-    bool handleKey(std::uint64_t logical);
+    // Whether the key is one this scrollable scrolls by (it may be at that end already).
+    bool handleKey(const KeyEvent& event);
     void attachController(ScrollController* controller);
     // Detaches from the controller unless its owner already destroyed it.
     void detachController();
 
     std::unique_ptr<ScrollPosition> m_position;
+    bool m_metricsNotificationPending = false;
     ScrollController* m_attachedController = nullptr;
     quorl::LifetimeWatch m_attachedControllerLife;
 };

@@ -115,19 +115,17 @@ private:
 
     bool onNotification(const Notification& n)
     {
+        if (const auto* changed = dynamic_cast<const ScrollMetricsNotification*>(&n)) {
+            if (changed->depth == 0)
+                showMetrics(changed->metrics);
+            return false;
+        }
         const auto* s = dynamic_cast<const ScrollNotification*>(&n);
         if (!s || s->depth != 0)
             return false;
         m_position = s->position;
         m_positionAnchor = s->positionAnchor;
-        const ScrollMetrics& m = s->metrics;
-        const ScrollbarMetrics metrics{m.pixels, m.minScrollExtent, m.maxScrollExtent,
-                                       m.viewportDimension};
-        m_vertical = axisOf(m.axisDirection) == Axis::vertical;
-        if (!(metrics == m_metrics)) {
-            m_metrics = metrics;
-            setState();
-        }
+        showMetrics(s->metrics);
         if (s->kind == ScrollNotification::Kind::update && !alwaysVisible()) {
             m_delay->stop();
             m_fade->forward();
@@ -135,6 +133,18 @@ private:
         if (s->kind == ScrollNotification::Kind::end && !alwaysVisible())
             m_delay->forward(0);
         return false;
+    }
+
+    void showMetrics(const ScrollMetrics& m)
+    {
+        const ScrollbarMetrics metrics{m.pixels, m.minScrollExtent, m.maxScrollExtent,
+                                       m.viewportDimension};
+        const bool vertical = axisOf(m.axisDirection) == Axis::vertical;
+        if (!(metrics == m_metrics) || vertical != m_vertical) {
+            m_metrics = metrics;
+            m_vertical = vertical;
+            setState();
+        }
     }
 
     void dragStart(const PointerEvent& event)

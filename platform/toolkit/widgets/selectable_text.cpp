@@ -17,6 +17,8 @@
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/localizations.h"
 #include "toolkit/widgets/overlay.h"
+#include "toolkit/widgets/pointer_views.h"
+#include "toolkit/widgets/text_editing_ops.h"
 #include "toolkit/widgets/text_selection_menu.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -146,15 +148,20 @@ public:
         ViewPtr highlighted = make<SelectionHighlight>({.look = look, .child = std::move(text)});
         ViewPtr gestures = make<GestureDetector>(
             {.child = std::move(highlighted),
-             .onTapDown = [this](const TapDownDetails& d) { placeCaretAt(d.localPosition); },
              .onSecondaryTapUp = [this](const TapUpDetails& d) { showMenuAt(d.globalPosition); },
              .onLongPressStart =
                  [this](const LongPressStartDetails& d) { showMenuAt(d.globalPosition); },
-             .onPanDown = [this](const DragDownDetails& d) { placeCaretAt(d.localPosition); },
              .onPanUpdate =
                  [this](const DragUpdateDetails& d) {
                      select(m_selection.base, offsetAt(d.localPosition));
                  }});
+        // Each press once, before the gestures decide: it places the caret, extends the
+        // selection with Shift, or selects a word when it is the second of a double click.
+        PointerCallbacks pointer;
+        pointer.onPointerDown = [this](const PointerEvent& event) { pointerDown(event); };
+        gestures = make<Listener>({.callbacks = std::move(pointer),
+                                   .behavior = HitTestBehavior::translucent,
+                                   .child = std::move(gestures)});
         ViewPtr focus = make<Focus>(
             {.child = std::move(gestures),
              .focusNode = m_focusNode,
@@ -186,12 +193,27 @@ private:
                           textLength());
     }
 
-    // A tap, or the start of a drag: focus, and a collapsed selection under the pointer.
-    void placeCaretAt(Offset position)
+    // A press of the primary button: focus, and a collapsed selection under the pointer, the
+    // selection extended to it with Shift, or the word under it on a double click.
+    void pointerDown(const PointerEvent& event)
     {
+        if (!(event.buttons & kPrimaryButton))
+            return;
         m_focusNode->requestFocus();
-        const int offset = offsetAt(position);
-        select(offset, offset);
+        const int offset = offsetAt(event.localPosition);
+        const bool again = m_lastClick &&
+                           event.timeStamp.microseconds - m_lastClick->time.microseconds <
+                               kDoubleClickTime.microseconds &&
+                           (event.localPosition - m_lastClick->position).distance() < kClickSlop;
+        m_lastClick = again ? std::nullopt
+                            : std::optional<Click>(Click{event.timeStamp, event.localPosition});
+        if (again) {
+            const auto [start, end] = wordAround(view().props().text.toPlainText(), offset);
+            select(start, end);
+            return;
+        }
+        const int held = event.modifiers | context().binding().keyboard().modifiers();
+        select((held & kShiftModifier) ? m_selection.base : offset, offset);
     }
 
     KeyEventResult handleKey(const KeyEvent& event)
@@ -277,8 +299,17 @@ private:
             view().props().onSelectionChanged(m_selection);
     }
 
+    struct Click {
+        quorl::Duration time;
+        Offset position;
+    };
+    static constexpr quorl::Duration kDoubleClickTime = quorl::Duration::fromMilliseconds(400);
+    static constexpr double kClickSlop = 4;
+
     TextSelectionRange m_selection;
     FocusNodePtr m_focusNode = std::make_shared<FocusNode>();
+    // The last press that was not the second of a double click.
+    std::optional<Click> m_lastClick;
     // The open selection menu, if any.
     OverlayEntryPtr m_menu;
 };

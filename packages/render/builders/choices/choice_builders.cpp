@@ -178,11 +178,9 @@ tk::ViewPtr QuorlDropdownButtonBuilder::build(const QuorlParamsRef& params,
             quorlCallWithArguments(callback, {{u"value"_qs, value}});
         };
     }
-    // The open menu keeps the toolkit's surface (elevation 8, the theme's colour and corners);
-    // these are read for documents written for a platform that draws them.
-    (void)p.get<std::int64_t>(Value(u"elevation"_qs));
-    (void)p.getColor(Value(u"dropdownColor"_qs));
-    (void)object(p, u"borderRadius"_qs);
+    std::optional<tk::BorderRadius> borderRadius;
+    if (const QuorlParamsRef radius = object(p, u"borderRadius"_qs))
+        borderRadius = parseBorderRadius(*radius);
     return tk::make<tk::DropdownButton>({
         .key = p.getWidgetKey(),
         .items = std::move(items),
@@ -194,6 +192,9 @@ tk::ViewPtr QuorlDropdownButtonBuilder::build(const QuorlParamsRef& params,
         .iconEnabledColor = p.getColor(Value(u"iconEnabledColor"_qs)),
         .iconDisabledColor = p.getColor(Value(u"iconDisabledColor"_qs)),
         .style = textStyle(p, u"style"_qs),
+        .elevation = int(p.getValue<std::int64_t>(Value(u"elevation"_qs), 8)),
+        .dropdownColor = p.getColor(Value(u"dropdownColor"_qs)),
+        .borderRadius = borderRadius,
     });
 }
 

@@ -109,14 +109,15 @@ tk::ViewPtr quoteBlock(const MdQuote& quote, const MarkdownLook& look)
     style.color = look.muted;
     style.fontStyle = tk::FontStyle::italic;
     const tk::BorderSide line{.color = look.accent.withOpacity(0.5), .width = 3};
-    return padded(
-        4, 4,
-        tk::make<tk::Container>(
-            {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{10, 0, 0, 0}),
-             .decoration = tk::BoxDecoration::make(
-                 {.border = tk::Border::only(line, tk::BorderSide::none(), tk::BorderSide::none(),
-                                             tk::BorderSide::none())}),
-             .child = inlineText(quote.spans, style, look)}));
+    return padded(4, 4,
+                  tk::make<tk::Container>(
+                      {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsetsDirectional::only(10)),
+                       // The bar runs down the start side of the quote.
+                       .decoration = tk::BoxDecoration::make(
+                           {.border = std::make_shared<const tk::BorderDirectional>(
+                                tk::BorderSide::none(), line, tk::BorderSide::none(),
+                                tk::BorderSide::none())}),
+                       .child = inlineText(quote.spans, style, look)}));
 }
 
 tk::ViewPtr listGutter(const MdListItem& item, const MarkdownLook& look)

@@ -11,6 +11,7 @@
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/paint_effect_views.h"
 #include "toolkit/widgets/routes.h"
+#include "toolkit/widgets/scroll_views.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <gtest/gtest.h>
@@ -69,6 +70,34 @@ TEST(CupertinoPageScaffoldTest, ContentStartsBelowAnOpaqueBarAndUnderATranslucen
                   status + ios::kNavBarHeight);
         EXPECT_EQ(tester.findAll(Finder::byType<BackdropFilter>()).size(), c.barColor ? 0u : 1u);
     }
+}
+
+TEST(CupertinoPageScaffoldTest, AListUnderATranslucentBarStartsBelowItAndScrollsUnderIt)
+{
+    const double status = 20;
+    ViewTester tester({.size = {390, 600}});
+    double rowPaddingTop = -1;
+    tester.pumpView(withStatusArea(
+        status,
+        make<CupertinoPageScaffold>(
+            {.navigationBar = std::make_shared<const CupertinoNavigationBar>(
+                 CupertinoNavigationBar::Props{.middle = make<Text>({.data = u"Inbox"_qs})}),
+             .child = make<ListView>(
+                 {.delegate = SliverChildDelegate::builderOf(
+                      [&rowPaddingTop](BuildContext& context, int index) -> ViewPtr {
+                          if (index == 0)
+                              rowPaddingTop = MediaQuery::paddingOf(context).top;
+                          return make<SizedBox>({.key = valueKey(Value(index)), .height = 44});
+                      },
+                      40)})})));
+    const double bar = status + ios::kNavBarHeight;
+    EXPECT_EQ(tester.globalRect(Finder::byKey(Value(0))).top, bar)
+        << "the first row is not hidden under the bar";
+    EXPECT_EQ(rowPaddingTop, 0) << "the rows do not make room for the bar again";
+    // Scrolled, the rows pass under the bar.
+    tester.scroll({195, 300}, {0, 100});
+    tester.pump();
+    EXPECT_EQ(tester.globalRect(Finder::byKey(Value(0))).top, bar - 100);
 }
 
 TEST(CupertinoPageScaffoldTest, WithoutBarTheContentFillsThePageAboveTheKeyboard)

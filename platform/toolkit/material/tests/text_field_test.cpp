@@ -240,6 +240,100 @@ TEST(TextFormFieldTest, AFormResetPutsTheStartingTextBackInTheField)
     EXPECT_TRUE(tester.findAll(labelFinder(u"Required"_qs)).empty());
 }
 
+// Types `text` one key at a time as the window does: each key goes through the key handlers, and
+// its character, when none took it, to the focused field.
+void typeByKeys(ViewTester& tester, const QString& text)
+{
+    for (const QChar c : text) {
+        const KeyEvent down{.kind = KeyEventKind::down,
+                            .logical = std::uint64_t(c.toLower().unicode()),
+                            .character = QString(c)};
+        if (!tester.sendKeyEvent(down))
+            tester.binding().handleTextInput({.commit = QString(c)});
+        tester.sendKeyEvent({.kind = KeyEventKind::up, .logical = down.logical});
+        tester.pump();
+    }
+}
+
+// The text of the only editable text shown.
+QString editedText(ViewTester& tester)
+{
+    auto* field = tester.element(Finder::byType<EditableText>());
+    return field ? static_cast<const EditableText&>(field->view()).props().controller->text()
+                 : QString();
+}
+
+TEST(TextFieldFocusTest, AClickOnTheLabelOrTheDecoratorsPaddingFocusesTheField)
+{
+    struct Case {
+        const char* name;
+        FloatingLabelBehavior behavior;
+        // Where to click, from the field's box (the label's centre when unset).
+        std::optional<Offset> fromTopLeft;
+    };
+    const Case cases[] = {
+        {"the floating label", FloatingLabelBehavior::always, std::nullopt},
+        {"the resting label", FloatingLabelBehavior::auto_, std::nullopt},
+        {"the padding before the text", FloatingLabelBehavior::auto_, Offset{4, 28}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewTester tester;
+        tester.pumpView(make<Align>(
+            {.alignment = Alignment::topLeft(),
+             .child = make<Padding>(
+                 {.padding = EdgeInsets::all(20),
+                  .child = make<SizedBox>(
+                      {.width = 240,
+                       .child = make<TextField>({.decoration = InputDecoration{
+                                                     .labelText = u"Name"_qs,
+                                                     .floatingLabelBehavior = c.behavior}})})})}));
+        const Rect field = tester.globalRect(Finder::byType<TextField>());
+        const Rect editable = tester.globalRect(Finder::byType<EditableText>());
+        const Offset at = c.fromTopLeft ? field.topLeft() + *c.fromTopLeft
+                                        : tester.globalRect(labelFinder(u"Name"_qs)).center();
+        if (c.fromTopLeft) {
+            ASSERT_FALSE(editable.contains(at)) << "the click misses the text itself";
+        }
+        tester.tapAt(at);
+        tester.pump();
+        const FocusNode* focused = tester.binding().focusManager().primaryFocus();
+        ASSERT_TRUE(focused && focused->context());
+        bool insideTheField = false;
+        for (const Element* e = focused->context(); e; e = e->parent())
+            insideTheField = insideTheField || dynamic_cast<const TextField*>(&e->view());
+        EXPECT_TRUE(insideTheField) << "the field's own editor has the focus";
+        typeByKeys(tester, u"Ann"_qs);
+        EXPECT_EQ(editedText(tester), u"Ann"_qs);
+    }
+}
+
+TEST(CupertinoTextFieldTest, TypingPastThePlaceholderKeepsTheEditorAndItsFocus)
+{
+    ViewTester tester;
+    tester.pumpView(make<Align>(
+        {.alignment = Alignment::topLeft(),
+         .child = make<SizedBox>(
+             {.width = 200,
+              .child = make<Column>(
+                  {.children = {make<CupertinoTextField>({.placeholder = u"Email"_qs}),
+                                make<CupertinoTextField>({.placeholder = u"Password"_qs})}})})}));
+    tester.tap(labelFinder(u"Email"_qs));
+    tester.pump();
+    const FocusNode* focused = tester.binding().focusManager().primaryFocus();
+    typeByKeys(tester, u"ann@example.org"_qs);
+    EXPECT_EQ(tester.binding().focusManager().primaryFocus(), focused);
+    const std::vector<Element*> fields = tester.findAll(Finder::byType<EditableText>());
+    ASSERT_EQ(fields.size(), 2u);
+    auto textOf = [](Element* e) {
+        return static_cast<const EditableText&>(e->view()).props().controller->text();
+    };
+    EXPECT_EQ(textOf(fields[0]), u"ann@example.org"_qs);
+    EXPECT_EQ(textOf(fields[1]), QString()) << "no character went to the other field";
+    EXPECT_TRUE(tester.findAll(labelFinder(u"Email"_qs)).empty());
+    EXPECT_FALSE(tester.findAll(labelFinder(u"Password"_qs)).empty());
+}
+
 TEST(CupertinoTextFieldTest, ThePlaceholderShowsWhileEmptyAndTheTextSitsInsideThePadding)
 {
     TextEditingController controller;

@@ -18,6 +18,7 @@
 #include "toolkit/material/stepper.h"
 #include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/directionality.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/layout_views.h"
@@ -185,6 +186,21 @@ TEST(TilesGolden, ChipsBadgesAvatars)
                                                      .backgroundColor = Color(0xFF6750A4),
                                                      .foregroundColor = Color(0xFFFFFFFF),
                                                      .radius = 28.0})}})});
+}
+
+// A count too wide for its icon shows whole, reaching past the icon's corner towards the end
+// side (the left one right to left).
+TEST(TilesGolden, BadgeCountOnAnIcon)
+{
+    auto badged = [](TextDirection direction) {
+        return make<Directionality>(
+            {.textDirection = direction,
+             .child = make<Align>({.alignment = Alignment::center(),
+                                   .child = Badge::count(1234, {.child = materialIcon("mail")})})});
+    };
+    expectSheet(u"badge_count_on_icon@1x"_qs, {160, 56},
+                {make<Row>({.children = {make<Expanded>({.child = badged(TextDirection::ltr)}),
+                                         make<Expanded>({.child = badged(TextDirection::rtl)})}})});
 }
 
 } // namespace tiles_golden_test

@@ -6,6 +6,8 @@
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/focus_traversal.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/routes.h"
 
 #include <gtest/gtest.h>
 
@@ -120,6 +122,154 @@ TEST(FocusTraversal, SkippedAndNonFocusableNodesAreNotVisitedNestedGroupsAreUnit
     hidden->requestFocus();
     t.pump();
     EXPECT_FALSE(hidden->hasFocus()) << "its ancestor forbids focus below it";
+}
+
+// A page of focusable boxes in a column, each 20 high with a gap below.
+ViewPtr column(const std::vector<FocusNodePtr>& nodes, double left = 0)
+{
+    std::vector<ViewPtr> children;
+    for (std::size_t i = 0; i < nodes.size(); ++i)
+        children.push_back(at(left, double(i) * 30, focusable(nodes[i])));
+    return layers(std::move(children));
+}
+
+RoutePtr pageOf(ViewPtr content)
+{
+    return std::make_shared<PageRoute>(PageRoute::Options{
+        .builder = [content](BuildContext&, const AnimationPtr&) { return content; },
+        .transitionDuration = Duration::fromMilliseconds(100)});
+}
+
+TEST(FocusTraversal, TabFromAFocusedScopeGoesToItsFirstNodeAndShiftTabToItsLast)
+{
+    enum class Around { navigatorPage, nestedScope };
+    struct Case {
+        const char* name;
+        Around around;
+        std::uint64_t modifiers;
+        QStringList visited;
+    };
+    const Case cases[] = {
+        {"a page: Tab from its scope", Around::navigatorPage, 0, {u"a"_qs, u"b"_qs, u"a"_qs}},
+        {"a page: Shift+Tab from its scope",
+         Around::navigatorPage,
+         kShiftModifier,
+         {u"b"_qs, u"a"_qs, u"b"_qs}},
+        {"a scope inside a scope that has the focus itself",
+         Around::nestedScope,
+         0,
+         {u"a"_qs, u"b"_qs, u"a"_qs}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewTester t;
+        const FocusNodePtr a = node(u"a"_qs), b = node(u"b"_qs);
+        const auto inner =
+            std::make_shared<FocusScopeNode>(FocusNode::Options{.debugLabel = u"inner"_qs});
+        if (c.around == Around::navigatorPage) {
+            t.pumpView(make<Navigator>({.initialRoutes = {pageOf(column({a, b}))}}));
+            t.pumpAndSettle();
+            ASSERT_TRUE(t.binding().focusManager().primaryFocus()->isScope())
+                << "the first page's scope has the focus, none of its nodes";
+        } else {
+            const auto outer = std::make_shared<FocusScopeNode>();
+            t.pumpView(make<FocusScope>(
+                {.child = make<FocusScope>({.child = column({a, b}), .node = inner}),
+                 .node = outer}));
+            inner->requestFocus();
+            t.pump();
+            ASSERT_TRUE(inner->hasPrimaryFocus());
+        }
+        QStringList visited;
+        for (int i = 0; i < 3; ++i) {
+            t.sendKey(LogicalKeyboardKey::tab, 0, int(c.modifiers));
+            visited << focusedLabel(t);
+        }
+        EXPECT_EQ(visited, c.visited);
+    }
+}
+
+class DialogFocusTest : public ::testing::Test {
+protected:
+    void start(ViewPtr page = {})
+    {
+        t.pumpView(make<Navigator>({.initialRoutes = {pageOf(page ? page : column({p1, p2}))}}));
+        t.pumpAndSettle();
+    }
+    RouteFuture open(std::function<ViewPtr(BuildContext&)> builder)
+    {
+        // Any element of the page.
+        Element* context = t.findAll(Finder::byType<Stack>()).back();
+        return showDialog(*context, std::move(builder));
+    }
+
+    ViewTester t;
+    FocusNodePtr p1 = node(u"p1"_qs), p2 = node(u"p2"_qs);
+    FocusNodePtr keep = node(u"keep"_qs), remove = node(u"delete"_qs);
+};
+
+TEST_F(DialogFocusTest, ADialogFocusesItsFirstNodeKeepsTabInsideAndGivesTheFocusBackOnClose)
+{
+    start();
+    t.sendKey(LogicalKeyboardKey::tab);
+    t.sendKey(LogicalKeyboardKey::tab);
+    ASSERT_EQ(focusedLabel(t), u"p2"_qs);
+    RouteFuture result = open([this](BuildContext&) { return column({keep, remove}, 200); });
+    t.pumpAndSettle();
+    EXPECT_EQ(focusedLabel(t), u"keep"_qs) << "the first node in traversal order";
+    QStringList visited;
+    for (int i = 0; i < 3; ++i) {
+        t.sendKey(LogicalKeyboardKey::tab);
+        visited << focusedLabel(t);
+    }
+    EXPECT_EQ(visited, QStringList({u"delete"_qs, u"keep"_qs, u"delete"_qs}))
+        << "Tab stays in the dialog";
+    t.sendKey(LogicalKeyboardKey::escape);
+    t.pumpAndSettle();
+    EXPECT_TRUE(result.isCompleted());
+    EXPECT_EQ(focusedLabel(t), u"p2"_qs) << "the node that had the focus before the dialog";
+}
+
+TEST_F(DialogFocusTest, AnAutofocusNodeWinsOverTheFirstAndAnEmptyDialogKeepsTheFocus)
+{
+    start();
+    RouteFuture withAutofocus = open([this](BuildContext&) {
+        return layers(
+            {at(200, 0, focusable(keep)),
+             at(200, 30,
+                make<Focus>({.child = box(20, 20), .focusNode = remove, .autofocus = true}))});
+    });
+    t.pumpAndSettle();
+    EXPECT_EQ(focusedLabel(t), u"delete"_qs);
+    t.sendKey(LogicalKeyboardKey::escape);
+    t.pumpAndSettle();
+
+    RouteFuture empty = open([](BuildContext&) { return box(100, 100); });
+    t.pumpAndSettle();
+    FocusNode* dialogScope = t.binding().focusManager().primaryFocus();
+    ASSERT_TRUE(dialogScope && dialogScope->isScope());
+    EXPECT_FALSE(t.sendKey(LogicalKeyboardKey::tab));
+    EXPECT_EQ(t.binding().focusManager().primaryFocus(), dialogScope)
+        << "Tab does not reach the page below the dialog";
+    EXPECT_FALSE(p1->hasFocus());
+}
+
+TEST(FocusTraversal, FocusNeverLandsOnANodeRemovedBeforeTheChangeApplies)
+{
+    ViewTester t;
+    const FocusNodePtr a = node(u"a"_qs), b = node(u"b"_qs);
+    t.pumpView(column({a, b}));
+    a->requestFocus();
+    t.pump();
+    ASSERT_TRUE(a->nextFocus());
+    // The subtree is rebuilt without b before the focus change runs.
+    t.pumpView(column({a}));
+    t.pump();
+    FocusNode* primary = t.binding().focusManager().primaryFocus();
+    ASSERT_TRUE(primary);
+    EXPECT_TRUE(primary->attached());
+    EXPECT_FALSE(b->attached());
+    EXPECT_NE(primary, b.get());
 }
 
 TEST(Focus, AutofocusAppliesAfterTheFirstFrameAndTheFirstOneInAScopeWins)

@@ -6,6 +6,7 @@
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/interactive_viewer.h"
@@ -206,7 +207,8 @@ TEST(ScrollNotificationTest, NestedScrollableCountsOneDeeper)
                   {.height = 1000.0,
                    .child = make<SizedBox>(
                        {.height = 300.0,
-                        .child = make<ListView>({.options = {.scrollDirection = Axis::horizontal},
+                        .child = make<ListView>({.key = valueKey(Value(u"lazy"_qs)),
+                                                 .options = {.scrollDirection = Axis::horizontal},
                                                  .delegate = SliverChildDelegate::list(
                                                      {make<SizedBox>({.width = 500.0}),
                                                       make<SizedBox>({.width = 500.0})})})})})})}));
@@ -336,6 +338,82 @@ TEST(KeyboardScrollTest, PageDownAndEndScrollAFocusedList)
     EXPECT_EQ(positionIn(t).pixels(), 1200);
 }
 
+TEST(KeyboardScrollTest, KeysNoFocusedNodeTookScrollThePagesList)
+{
+    struct Case {
+        const char* name;
+        std::uint64_t key;
+        int modifiers;
+        double from;
+        double expected;
+    };
+    // A 20 px button over the list leaves it 280 px: pages of 224 px, 1,220 px of scrolling.
+    const Case cases[] = {
+        {"Page Down", LogicalKeyboardKey::pageDown, 0, 0, 224},
+        {"Page Up", LogicalKeyboardKey::pageUp, 0, 1220, 996},
+        {"arrow down", LogicalKeyboardKey::arrowDown, 0, 0, 50},
+        {"arrow up", LogicalKeyboardKey::arrowUp, 0, 1220, 1170},
+        {"End", LogicalKeyboardKey::end, 0, 0, 1220},
+        {"Ctrl+End", LogicalKeyboardKey::end, kControlModifier, 0, 1220},
+        {"Ctrl+Home", LogicalKeyboardKey::home, kControlModifier, 1220, 0},
+        {"arrow right does not move a vertical list", LogicalKeyboardKey::arrowRight, 0, 0, 0},
+        {"Alt+arrow down is not a scrolling key", LogicalKeyboardKey::arrowDown, kAltModifier, 0,
+         0},
+    };
+    enum class Focused { nothing, aButtonBesideTheList };
+    for (const Focused focused : {Focused::nothing, Focused::aButtonBesideTheList}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(focused == Focused::nothing ? "nothing focused" : "a button focused");
+            ViewTester t({.size = kScreen});
+            const auto button = std::make_shared<FocusNode>();
+            t.pumpView(make<Column>(
+                {.children = {
+                     make<Focus>({.child = make<SizedBox>({.height = 20}), .focusNode = button}),
+                     make<Expanded>({.child = rows()})}}));
+            if (focused == Focused::aButtonBesideTheList) {
+                button->requestFocus();
+                t.pump();
+            }
+            positionIn(t).jumpTo(c.from);
+            t.pump();
+            t.sendKey(c.key, 0, c.modifiers);
+            t.pumpAndSettle();
+            EXPECT_EQ(positionIn(t).pixels(), c.expected);
+        }
+    }
+}
+
+TEST(ScrollViewSizeTest, AcrossAnUnboundedAxisASingleChildViewTakesItsChildsExtent)
+{
+    ViewTester t({.size = {300, 400}});
+    auto wide = [] {
+        std::vector<ViewPtr> tiles;
+        for (int i = 0; i < 10; ++i)
+            tiles.push_back(make<SizedBox>({.width = 80, .height = 60}));
+        return make<Row>({.mainAxisSize = MainAxisSize::min, .children = std::move(tiles)});
+    };
+    t.pumpView(make<Column>(
+        {.children = {make<SingleChildScrollView>(
+                          {.key = valueKey(Value(u"single"_qs)),
+                           .options = {.scrollDirection = Axis::horizontal},
+                           .padding = EdgeInsetsGeometry(EdgeInsets::symmetric(0, 5)),
+                           .child = wide()}),
+                      make<ListView>({.key = valueKey(Value(u"lazy"_qs)),
+                                      .options = {.scrollDirection = Axis::horizontal},
+                                      .delegate = SliverChildDelegate::builderOf(
+                                          [](BuildContext&, int) {
+                                              return make<SizedBox>({.width = 80, .height = 60});
+                                          },
+                                          10)})}}));
+    EXPECT_EQ(t.globalRect(Finder::byKey(valueKey(Value(u"single"_qs)))).height(), 70)
+        << "the row's 60 px and the padding";
+    EXPECT_EQ(t.globalRect(Finder::byKey(valueKey(Value(u"lazy"_qs)))).height(), 0);
+    const std::vector<Issue> issues = t.takeIssues();
+    ASSERT_EQ(issues.size(), 1u) << "only the lazy list, which cannot measure its items";
+    EXPECT_TRUE(issues[0].message.contains(u"unbounded height"));
+}
+
 TEST(PageViewTest, AFlingSnapsToTheNextPageAndReportsIt)
 {
     ViewTester t({.size = {300, 200}});
@@ -361,6 +439,40 @@ TEST(PageViewTest, AFlingSnapsToTheNextPageAndReportsIt)
     t.pumpAndSettle();
     EXPECT_EQ(t.globalRect(Finder::byKey(Value(3))).left, 0);
     EXPECT_EQ(reported, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(PageViewTest, WheelAndTouchpadStepsSettleOnAPage)
+{
+    struct Case {
+        const char* name;
+        Axis axis;
+        // Scroll signals, each a step of the wheel or of the touchpad.
+        std::vector<Offset> steps;
+        double page;
+    };
+    const Case cases[] = {
+        {"one wheel notch down", Axis::vertical, {{0, 53}}, 1},
+        {"three notches", Axis::vertical, {{0, 53}, {0, 53}, {0, 53}}, 1},
+        {"a touchpad swipe of small steps", Axis::horizontal, std::vector<Offset>(12, {6, 0}), 1},
+        {"down then back up", Axis::vertical, {{0, 53}, {0, -53}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewTester t({.size = {300, 200}});
+        PageController controller;
+        std::vector<ViewPtr> pages;
+        for (int i = 0; i < 4; ++i)
+            pages.push_back(make<SizedBox>({.key = valueKey(Value(i))}));
+        t.pumpView(make<PageView>({.scrollDirection = c.axis,
+                                   .controller = &controller,
+                                   .delegate = SliverChildDelegate::list(pages)}));
+        for (const Offset step : c.steps) {
+            t.scroll({150, 100}, step);
+            t.pump(Duration::fromMilliseconds(16));
+        }
+        t.pumpAndSettle();
+        EXPECT_EQ(controller.page().value_or(-1), c.page);
+    }
 }
 
 TEST(PageViewTest, StartsOnTheInitialPageAndPagesVertically)
@@ -433,6 +545,29 @@ TEST(ScrollbarTest, ThumbLengthAndPlaceFollowTheContent)
         EXPECT_NEAR(thumb.width(), c.thumb.width(), 0.01);
         EXPECT_NEAR(thumb.height(), c.thumb.height(), 0.01);
     }
+}
+
+TEST(ScrollbarTest, AnAlwaysVisibleThumbShowsWithoutAScrollAndFollowsTheContent)
+{
+    ViewTester t({.size = kScreen});
+    auto list = [](int rows) {
+        return make<Scrollbar>(
+            {.child = make<ListView>(
+                 {.delegate = SliverChildDelegate::builderOf(
+                      [](BuildContext&, int) { return make<SizedBox>({.height = 50.0}); }, rows)}),
+             .thumbVisibility = true});
+    };
+    t.pumpView(list(30));
+    t.pump();
+    const RenderScrollbar* bar = scrollbarIn(t);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_NEAR(bar->thumbRect().height(), 59.2, 0.01) << "1,500 px of content, never scrolled";
+    EXPECT_EQ(bar->opacity(), 1);
+    // Twice the content: the thumb halves, still without a scroll.
+    t.pumpView(list(60));
+    t.pump();
+    EXPECT_NEAR(scrollbarIn(t)->thumbRect().height(), 29.6, 0.01);
+    EXPECT_EQ(positionIn(t).pixels(), 0);
 }
 
 TEST(ScrollbarTest, ThumbFadesAfterScrollingAndDragsTheList)

@@ -73,6 +73,8 @@ protected:
     // shift and the right arrow.
     void selectFirst(int count)
     {
+        // Long enough after any earlier click not to make a double click of it.
+        tester.pump(quorl::Duration::fromSeconds(1));
         tester.tapAt(textStart());
         tester.pump();
         for (int i = 0; i < count; ++i)
@@ -115,6 +117,72 @@ TEST_F(SelectableTextTest, ADragSelectsTheTextItCrosses)
     EXPECT_GT(last.extent, 3);
     EXPECT_LT(last.extent, int(kText.size()));
     EXPECT_TRUE(selectionPainted());
+}
+
+// The offset of the point at `fraction` of the text's width, half-way down.
+Offset along(const Rect& rect, double fraction)
+{
+    return {rect.left + (rect.right - rect.left) * fraction, (rect.top + rect.bottom) / 2};
+}
+
+TEST_F(SelectableTextTest, ADoubleClickSelectsTheWordWithoutTheSpaceAfterIt)
+{
+    struct Case {
+        const char* name;
+        // Where the two clicks land, as a fraction of the text's width ("hello world").
+        double at;
+        TextSelectionRange word;
+    };
+    const Case cases[] = {
+        {"inside the first word", 0.2, {0, 5}},
+        {"on its last letter, by the space", 0.43, {0, 5}},
+        {"inside the second word", 0.8, {6, 11}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        show();
+        tester.pump(quorl::Duration::fromSeconds(1));
+        const Offset at = along(textRect(), c.at);
+        tester.tapAt(at);
+        tester.pump(quorl::Duration::fromMilliseconds(100));
+        tester.tapAt(at);
+        tester.pump();
+        ASSERT_FALSE(ranges.empty());
+        EXPECT_EQ(ranges.back(), c.word);
+    }
+    // Two clicks far apart in time are two single clicks.
+    show();
+    tester.pump(quorl::Duration::fromSeconds(1));
+    const Offset at = along(textRect(), 0.2);
+    tester.tapAt(at);
+    tester.pump(quorl::Duration::fromMilliseconds(900));
+    tester.tapAt(at);
+    tester.pump();
+    EXPECT_TRUE(ranges.back().isCollapsed());
+}
+
+TEST_F(SelectableTextTest, AShiftClickExtendsTheSelectionFromWhereItStarted)
+{
+    show();
+    const Rect rect = textRect();
+    tester.tapAt(along(rect, 0.1));
+    tester.pump(quorl::Duration::fromSeconds(1));
+    const int start = ranges.back().base;
+    tester.sendKeyEvent({.kind = KeyEventKind::down,
+                         .physical = kUsbLeftShift,
+                         .logical = LogicalKeyboardKey::shift});
+    tester.tapAt(along(rect, 0.9));
+    tester.pump(quorl::Duration::fromSeconds(1));
+    EXPECT_EQ(ranges.back().base, start);
+    EXPECT_GT(ranges.back().extent, 8);
+    // Again, further back: the start stays.
+    tester.tapAt(along(rect, 0.5));
+    tester.pump();
+    EXPECT_EQ(ranges.back().base, start);
+    EXPECT_LT(ranges.back().extent, 8);
+    tester.sendKeyEvent({.kind = KeyEventKind::up,
+                         .physical = kUsbLeftShift,
+                         .logical = LogicalKeyboardKey::shift});
 }
 
 TEST_F(SelectableTextTest, TheKeyboardExtendsAndMovesTheSelectionOnceFocused)

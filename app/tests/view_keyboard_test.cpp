@@ -1,0 +1,231 @@
+// "quorl view" used with the keyboard alone, in a real window of an X server (Xvfb) driven by
+// real X key events (xdotool): Tab goes through a sign-up form, the plan is picked from the
+// dropdown with the arrows and Enter, Space ticks the terms and Enter submits; a dialog opened with
+// Enter takes the focus, Tab reaches its second button and Enter presses it. A marker above each
+// page turns green when the keys did what they should.
+
+#include "engine/engine_context.h"
+#include "xvfb_screen.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+namespace quorl {
+// Named rather than anonymous: unity builds compile the window tests together.
+namespace view_keyboard_test {
+
+constexpr QRgb kWaiting = qRgb(255, 0, 255);
+constexpr QRgb kDone = qRgb(0, 255, 0);
+constexpr QRgb kWrong = qRgb(0, 0, 255);
+
+// Magenta until submitted, then green with the plan "pro" and blue with another.
+constexpr const char* kSignUpPage =
+    "@plan:'basic'\n"
+    "@agreed:false\n"
+    "Padding\n"
+    "  #padding all 16\n"
+    "  Form @email:'' @password:'' key:'signUp'\n"
+    "    Column crossAxisAlignment:stretch\n"
+    "      Container height:20 color:{email == '' ? '#FFFF00FF' : (plan == 'pro' ? '#FF00FF00' "
+    ": '#FF0000FF')}\n"
+    "      TextFormField name:'email' key:'email'\n"
+    "        #decoration hintText:'Email'\n"
+    "        #validators\n"
+    "          #isEmpty 'Enter your email'\n"
+    "          #email\n"
+    "      TextFormField value:$password obscureText:true key:'password'\n"
+    "        #decoration hintText:'Password'\n"
+    "        #validators\n"
+    "          #minLength 8 'At least 8 characters'\n"
+    "      TextFormField obscureText:true key:'confirm'\n"
+    "        #decoration hintText:'Repeat the password'\n"
+    "        #validators\n"
+    "          #match 'password' 'The passwords differ'\n"
+    "      Row\n"
+    "        Text 'Plan: '\n"
+    "        DropdownButton value:$plan onChanged:(value) {plan = value} key:'plan'\n"
+    "          Text 'Basic' id:'item' value:'basic'\n"
+    "          Text 'Pro' id:'item' value:'pro'\n"
+    "          Text 'Team' id:'item' value:'team'\n"
+    "      Row\n"
+    "        Checkbox value:$agreed onChanged:(value) {agreed = value} key:'agree'\n"
+    "        Text 'I accept the terms'\n"
+    "      ElevatedButton onPressed:{agreed ? 'form:submit' : ''} key:'submit'\n"
+    "        Text 'Sign up'\n";
+
+// Magenta until a choice, green for Delete (the dialog's second button), blue for Keep.
+constexpr const char* kDialogPage =
+    "@choice:'none'\n"
+    "Padding\n"
+    "  #padding all 16\n"
+    "  Column crossAxisAlignment:start\n"
+    "    Container width:160 height:20 color:{choice == 'none' ? '#FFFF00FF' : (choice == "
+    "'delete' ? '#FF00FF00' : '#FF0000FF')}\n"
+    "    Dialog id:'confirm'\n"
+    "      Padding\n"
+    "        #padding all 24\n"
+    "        Column mainAxisSize:min crossAxisAlignment:start\n"
+    "          Text 'Delete the draft?'\n"
+    "          Row mainAxisAlignment:end\n"
+    "            TextButton onPressed:() {choice = 'keep'; navigator.close()}\n"
+    "              Text 'Keep'\n"
+    "            TextButton onPressed:() {choice = 'delete'; navigator.close()}\n"
+    "              Text 'Delete'\n"
+    "    ElevatedButton onPressed:{navigator.showDialog('confirm')}\n"
+    "      Text 'Delete draft'\n";
+
+std::optional<QPoint> findPixel(const QImage& screen, QRgb color)
+{
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            if (screen.pixel(x, y) == color)
+                return QPoint(x, y);
+    return std::nullopt;
+}
+
+class ViewKeyboardTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (testing::XvfbScreen::program().isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        if (QStandardPaths::findExecutable(u"xdotool"_qs).isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(screen.start({500, 700})) << "Xvfb did not start";
+    }
+
+    void TearDown() override { testing::endProcessGroup(viewer); }
+
+    void view(const char* page)
+    {
+        QFile file(project.filePath(u"page.quorl"_qs));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(page);
+        file.close();
+        viewer.setProcessEnvironment(environment());
+        testing::startInOwnProcessGroup(
+            viewer, QStringLiteral(QUORL_PROGRAM),
+            {u"view"_qs, project.filePath(u"page.quorl"_qs), u"--size"_qs, u"420x640"_qs});
+        ASSERT_TRUE(viewer.waitForStarted(5'000));
+        std::optional<QPoint> marker;
+        ASSERT_TRUE(waitForScreen([&](const QImage& image) {
+            marker = findPixel(image, kWaiting);
+            return marker.has_value();
+        })) << "the page did not show: "
+            << errors().toStdString();
+        // Keys go to the window under the pointer (there is no window manager): the pointer
+        // rests on the page, away from its controls, and never clicks.
+        xdotool({u"mousemove"_qs, QString::number(marker->x() + 300),
+                 QString::number(marker->y() + 560)});
+        m_marker = *marker;
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = testing::windowProgramEnvironment(screen);
+        environment.insert(u"HOME"_qs, home.path());
+        return environment;
+    }
+
+    std::optional<QImage> waitForScreen(const std::function<bool(const QImage&)>& shows,
+                                        int milliseconds = 30'000)
+    {
+        QDeadlineTimer deadline(milliseconds);
+        while (!deadline.hasExpired() && viewer.state() == QProcess::Running) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const std::optional<QImage> captured = screen.capture();
+            if (captured && shows(*captured))
+                return captured;
+        }
+        return std::nullopt;
+    }
+
+    // The marker's colour once it is one of the final ones, or the waiting one on time-out.
+    QRgb outcome()
+    {
+        QRgb seen = kWaiting;
+        waitForScreen([&](const QImage& image) {
+            seen = image.pixel(m_marker);
+            return seen == kDone || seen == kWrong;
+        });
+        return seen;
+    }
+
+    void xdotool(const QStringList& arguments)
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(environment());
+        tool.start(u"xdotool"_qs, arguments);
+        ASSERT_TRUE(tool.waitForFinished(20'000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    }
+    // Key names as X knows them ("Tab", "Return", "Down", "space"), pressed one after another.
+    void keys(const QStringList& names)
+    {
+        xdotool(QStringList{u"key"_qs, u"--delay"_qs, u"120"_qs} + names);
+    }
+    void type(const QString& text) { xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, text}); }
+
+    QString errors()
+    {
+        standardError += QString::fromUtf8(viewer.readAllStandardError());
+        return standardError;
+    }
+
+    testing::XvfbScreen screen;
+    QTemporaryDir project;
+    QTemporaryDir home;
+    QProcess viewer;
+    QString standardError;
+    QPoint m_marker;
+    EngineContext engine{{{}, u"view-keyboard-test"_qs}};
+    EngineContext::Scope scope{engine};
+};
+
+TEST_F(ViewKeyboardTest, TabThroughTheSignUpFormPickThePlanFromTheDropdownAndSubmitWithEnter)
+{
+    view(kSignUpPage);
+    // From the fresh page, Tab reaches the first field.
+    keys({u"Tab"_qs});
+    type(u"ann@example.org"_qs);
+    keys({u"Tab"_qs});
+    type(u"secret123"_qs);
+    keys({u"Tab"_qs});
+    type(u"secret123"_qs);
+    // The dropdown: Enter opens it on Basic, Down highlights Pro, Enter picks it and gives the
+    // focus back to the dropdown.
+    keys({u"Tab"_qs, u"Return"_qs, u"Down"_qs, u"Return"_qs});
+    // Space ticks the terms; Enter presses the button, which submits the form.
+    keys({u"Tab"_qs, u"space"_qs, u"Tab"_qs, u"Return"_qs});
+    EXPECT_EQ(outcome(), kDone) << "blue: submitted with another plan; magenta: not submitted. "
+                                << errors().toStdString();
+}
+
+TEST_F(ViewKeyboardTest, ADialogOpenedWithEnterTakesTheFocusAndTabReachesItsButtons)
+{
+    view(kDialogPage);
+    // Tab to the page's button and open the dialog; its first button has the focus, Tab moves to
+    // the second and Enter presses it.
+    keys({u"Tab"_qs, u"Return"_qs});
+    // The dialog's barrier dims the marker once it is open.
+    ASSERT_TRUE(waitForScreen([&](const QImage& image) {
+        return image.pixel(m_marker) != kWaiting;
+    })) << "the dialog did not open: "
+        << errors().toStdString();
+    keys({u"Tab"_qs, u"Return"_qs});
+    EXPECT_EQ(outcome(), kDone) << "blue: Keep was pressed; magenta: nothing was. "
+                                << errors().toStdString();
+}
+
+} // namespace view_keyboard_test
+} // namespace quorl
