@@ -13,6 +13,7 @@
 #include "fs/files.h"
 #include "input_limits.h"
 #include "project_root.h"
+#include "page_theme.h"
 #include "render_command.h"
 #include "vocabulary/builder_registry.h"
 

@@ -179,7 +179,73 @@ private:
     QuorlListener m_onApisChanged;
 };
 
+// The theme of one published variable (a local theme), followed while the view is mounted.
+class VariableTheme final : public tk::StatefulView {
+public:
+    struct Props {
+        std::shared_ptr<QuorlSubscribeVariable> theme;
+        tk::ViewPtr child;
+    };
+    TK_VIEW_CLASS(VariableTheme)
+    explicit VariableTheme(Props props)
+        : tk::StatefulView(nullptr)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+class VariableThemeState final : public tk::State<VariableTheme> {
+public:
+    void initState() override
+    {
+        m_onChanged = makeQuorlListener([this] {
+            if (mounted())
+                setState();
+        });
+        follow(view().props().theme);
+    }
+    void didUpdateView(const tk::View&) override { follow(view().props().theme); }
+    void dispose() override { follow(nullptr); }
+
+    tk::ViewPtr build(tk::BuildContext& context) override
+    {
+        const Value value = m_theme ? m_theme->value() : Value();
+        if (!value.isMap())
+            return view().props().child;
+        return themed(context, *value.toMap(), view().props().child);
+    }
+
+private:
+    void follow(std::shared_ptr<QuorlSubscribeVariable> theme)
+    {
+        if (theme == m_theme)
+            return;
+        if (m_theme)
+            m_theme->removeListener(m_onChanged);
+        m_theme = std::move(theme);
+        if (m_theme)
+            m_theme->addListener(m_onChanged);
+    }
+
+    std::shared_ptr<QuorlSubscribeVariable> m_theme;
+    QuorlListener m_onChanged;
+};
+
+std::unique_ptr<tk::StateBase> VariableTheme::createState() const
+{
+    return std::make_unique<VariableThemeState>();
+}
+
 } // namespace
+
+tk::ViewPtr quorlThemedBy(std::shared_ptr<QuorlSubscribeVariable> theme, tk::ViewPtr child)
+{
+    return tk::make<VariableTheme>({.theme = std::move(theme), .child = std::move(child)});
+}
 
 std::unique_ptr<tk::StateBase> QuorlAmbientTheme::createState() const
 {

@@ -4,6 +4,8 @@
 #include "base/value_text.h"
 #include "element_parser/expressions/invocable.h"
 #include "element_parser/expressions/subscribe_variable.h"
+#include "theme_scheme/default_theme.h"
+#include "theme_scheme/document_colors.h"
 #include "web_render/css_text_check.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/font_ranges.h"
@@ -16,6 +18,8 @@
 namespace quorl {
 
 namespace {
+
+const QString kPrimaryColour = QStringLiteral("primary");
 
 const QuorlWebAmbient::Breakpoints kDefaultBreakpoints = {
     {QStringLiteral("compact"), 0},
@@ -124,6 +128,7 @@ public:
 
     Result<std::shared_ptr<QuorlWebAmbient>> build()
     {
+        m_ambient->m_problems = m_inputs.themeProblems;
         checkLocales();
         auto colours = colourMaps();
         if (!colours)
@@ -168,6 +173,11 @@ private:
     // An ordered map of names to texts.
     struct NamedTexts {
         std::vector<std::pair<QString, QString>> entries;
+        bool contains(const QString& name) const
+        {
+            return std::any_of(entries.begin(), entries.end(),
+                               [&](const auto& entry) { return entry.first == name; });
+        }
         QStringList keys() const
         {
             QStringList names;
@@ -249,9 +259,34 @@ private:
             return tl::unexpected(dark.error());
         m_lightColours = std::move(*light);
         m_darkColours = std::move(*dark);
+        // The default scheme's primary colour when the theme names none, as a shown page has it.
+        if (!m_lightColours.contains(kPrimaryColour))
+            m_lightColours.entries.emplace(m_lightColours.entries.begin(), kPrimaryColour,
+                                           CssValueParser::argbToCss(kDefaultThemeSeed.value()));
         for (const auto& [name, css] : m_lightColours.entries)
             m_colourRefs.entries.emplace_back(name, QStringLiteral("var(--") + name + u')');
+        m_lightRoles = roleTexts(m_light, QStringLiteral("light"), m_lightColours);
+        m_darkRoles = roleTexts(m_dark, QStringLiteral("dark"), m_darkColours);
         return {};
+    }
+
+    // Every colour role of the mode's scheme that the document does not set itself, as CSS text:
+    // the scheme and surfaces the native renderer makes of the same document (seeded from its
+    // primary colour, the default seed without one), so components coloured by role look the
+    // same on both sides.
+    static NamedTexts roleTexts(const Value& document, const QString& mode, const NamedTexts& own)
+    {
+        ValueMap read = document.isMap() ? *document.toMap() : ValueMap();
+        read.insert(Value(QStringLiteral("brightness")), Value(mode));
+        const ValueMap defaults = *defaultThemeDocument(mode);
+        if (!theme_colors::token(read, kPrimaryColour))
+            read.insert(Value(QStringLiteral("colors")), defaults.value(Value(QStringLiteral("colors"))));
+        NamedTexts roles;
+        for (const auto& [name, color] : theme_colors::named(theme_colors::of(read))) {
+            if (!own.contains(name))
+                roles.entries.emplace_back(name, CssValueParser::argbToCss(color.value()));
+        }
+        return roles;
     }
 
     void writeRoleLine(const QStringList& names, const QString& part, const QString& value)
@@ -540,24 +575,30 @@ private:
         });
     }
 
+    // The scheme's roles, then the document's own colours.
+    static NamedTexts withRoles(const NamedTexts& roles, const NamedTexts& own)
+    {
+        NamedTexts all = roles;
+        all.entries.insert(all.entries.end(), own.entries.begin(), own.entries.end());
+        return all;
+    }
+
     QString stylesheet(const QString& lightTypography, const QString& darkTypography)
     {
+        const NamedTexts light = withRoles(m_lightRoles, m_lightColours);
+        const NamedTexts dark = withRoles(m_darkRoles, m_darkColours);
         QString css = fontFaces();
-        css += block(QStringLiteral(":root"), m_lightColours, lightTypography,
+        css += block(QStringLiteral(":root"), light, lightTypography,
                      m_textStyleLines + m_sizeLines + colourScheme(QStringLiteral("light")));
-        for (const auto& [name, value] : m_lightColours.entries) {
-            if (name == u"backgroundPage")
-                css += QStringLiteral("body { background: var(--backgroundPage); }\n");
-        }
-        if (!m_darkColours.entries.empty()) {
-            css += QStringLiteral("@media (prefers-color-scheme: dark) {\n") +
-                   block(QStringLiteral(":root:not([data-theme=\"light\"])"), m_darkColours,
-                         darkTypography, colourScheme(QStringLiteral("dark"))) +
-                   QStringLiteral("}\n");
-        }
-        css += block(QStringLiteral("[data-theme=\"light\"]"), m_lightColours, lightTypography,
+        // Text and page in the scheme's colours, as a shown page draws them.
+        css += QStringLiteral("body { color: var(--onSurface); background: var(--backgroundPage); }\n");
+        css += QStringLiteral("@media (prefers-color-scheme: dark) {\n") +
+               block(QStringLiteral(":root:not([data-theme=\"light\"])"), dark, darkTypography,
+                     colourScheme(QStringLiteral("dark"))) +
+               QStringLiteral("}\n");
+        css += block(QStringLiteral("[data-theme=\"light\"]"), light, lightTypography,
                      colourScheme(QStringLiteral("light")));
-        css += block(QStringLiteral("[data-theme=\"dark\"]"), m_darkColours, darkTypography,
+        css += block(QStringLiteral("[data-theme=\"dark\"]"), dark, darkTypography,
                      colourScheme(QStringLiteral("dark")));
         css += responsiveCss();
         css += perClassCss();
@@ -607,6 +648,9 @@ private:
     NamedTexts m_lightColours;
     NamedTexts m_darkColours;
     NamedTexts m_colourRefs;
+    // The scheme's roles beside the documents' own colours.
+    NamedTexts m_lightRoles;
+    NamedTexts m_darkRoles;
     QString m_textStyleLines;
     QString m_sizeLines;
     ValueMap m_roleStyles;

@@ -51,6 +51,8 @@ struct QuorlWebAmbientInputs {
     QHash<QString, QString> aliasOfPage;
     // The locale's string catalogue, or none.
     std::optional<ValueMap> strings;
+    // What the site left out of its theme files ("FILE: key: message"), reported with the pages.
+    QStringList themeProblems;
 };
 
 class QuorlWebAmbient {

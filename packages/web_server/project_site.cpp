@@ -10,6 +10,7 @@
 #include "fs/files.h"
 #include "fs/path_guard.h"
 #include "project/brand_kit_theme_layers.h"
+#include "theme_scheme/document_check.h"
 #include "project/project_manifest.h"
 #include "records_schema/record_schema.h"
 #include "web_render/compile.h"
@@ -542,8 +543,8 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
     QuorlWebAmbientInputs inputs;
     TRY_ASSIGN(strings, readLocale(locale));
     inputs.strings = strings;
-    TRY_ASSIGN(light, themeFor(QStringLiteral("light")));
-    TRY_ASSIGN(dark, themeFor(QStringLiteral("dark")));
+    TRY_ASSIGN(light, themeFor(QStringLiteral("light"), inputs.themeProblems));
+    TRY_ASSIGN(dark, themeFor(QStringLiteral("dark"), inputs.themeProblems));
     inputs.light = light;
     inputs.dark = dark;
     inputs.locale = locale;
@@ -647,7 +648,8 @@ std::optional<QString> ProjectSite::readDataText(const QString& path)
     return text ? std::optional<QString>(*text) : std::nullopt;
 }
 
-Result<std::optional<Value>> ProjectSite::themeFor(const QString& name) const
+Result<std::optional<Value>> ProjectSite::themeFor(const QString& name,
+                                                   QStringList& problems) const
 {
     std::optional<Value> merged;
     for (const auto& [theme, layers] : m_themeLayers) {
@@ -656,10 +658,22 @@ Result<std::optional<Value>> ProjectSite::themeFor(const QString& name) const
         for (const QString& layer : layers) {
             if (!insideProject(layer))
                 continue;
-            TRY_ASSIGN(object, readJsonObject(m_projectDir, layer, m_limits.jsonBytes));
-            if (!object)
+            // A theme file that cannot be used gives the default theme in its place, with a
+            // warning: one mistake never takes a site's theme away.
+            const Result<std::optional<Value>> object =
+                readJsonObject(m_projectDir, layer, m_limits.jsonBytes);
+            if (!object) {
+                problems << layer + QStringLiteral(": ") + object.error().message +
+                                QStringLiteral("; the default theme is used");
                 continue;
-            merged = merged ? deepMerge(*merged, *object) : *object;
+            }
+            if (!*object)
+                continue;
+            const ThemeDocumentCheck checked = checkThemeDocument(**object);
+            for (const QString& problem : checked.problems)
+                problems << layer + QStringLiteral(": ") + problem;
+            const Value document(checked.document);
+            merged = merged ? deepMerge(*merged, document) : document;
         }
     }
     return merged;

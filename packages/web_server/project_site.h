@@ -183,7 +183,8 @@ private:
     [[nodiscard]] std::optional<QString> insideProject(const QString& relativePath) const;
     [[nodiscard]] static FileStamp stampOf(const QString& absolutePath);
     void noteRead(const QString& absolutePath);
-    [[nodiscard]] Result<std::optional<Value>> themeFor(const QString& name) const;
+    [[nodiscard]] Result<std::optional<Value>> themeFor(const QString& name,
+                                                        QStringList& problems) const;
     [[nodiscard]] Result<std::optional<ValueMap>>
     readLocale(const std::optional<QString>& locale) const;
     [[nodiscard]] std::optional<QString> localePath(const std::optional<QString>& locale) const;

@@ -221,6 +221,45 @@ TEST_F(ThemeViewsTest, AnExplicitBrightnessWinsAndNoModeMeansNoLocalTheme)
     EXPECT_FALSE(plain->params().contains(Value(u"theme"_qs)));
 }
 
+// A subtree pinned to a mode shows that mode's whole scheme, not only its brightness: surfaces,
+// text and components follow, and the page outside keeps its own.
+TEST_F(ThemeViewsTest, ADarkThemeElementShowsTheWholeDarkScheme)
+{
+    auto controller = makeController(kSeededModes, u"light"_qs);
+    pumpThemed(u"Column\n  Probe\n  Theme mode:'dark'\n    Probe"_qs);
+    ASSERT_GE(seen->themes.size(), 2u);
+    const tk::ThemeData& page = seen->themes[seen->themes.size() - 2];
+    const tk::ThemeData& panel = seen->last();
+    EXPECT_EQ(page.colorScheme.surfaceContainerLow,
+              tk::ColorScheme::fromSeed(tk::Color(0xFF0061A4)).surfaceContainerLow);
+    EXPECT_EQ(page.scaffoldBackgroundColor, tk::Color(0xFFFFFFFF));
+    const tk::ColorScheme dark =
+        tk::ColorScheme::fromSeed(tk::Color(0xFF9ECAFF), tk::Brightness::dark);
+    EXPECT_EQ(panel.colorScheme.brightness, tk::Brightness::dark);
+    EXPECT_EQ(panel.colorScheme.primary, tk::Color(0xFF9ECAFF));
+    EXPECT_EQ(panel.colorScheme.surfaceContainerLow, dark.surfaceContainerLow);
+    EXPECT_EQ(panel.colorScheme.onSurface, dark.onSurface);
+    EXPECT_EQ(panel.scaffoldBackgroundColor, tk::Color(0xFF101010));
+}
+
+// theme.toggle() from a button switches every colour role of the page, and back.
+TEST_F(ThemeViewsTest, AToggleButtonSwitchesTheWholeScheme)
+{
+    auto controller = makeController(kSeededModes, u"light"_qs);
+    pumpThemed(u"Column\n  FilledButton onPressed:{theme.toggle()} key:'t'\n    Text 'Dark'\n"
+               u"  Probe"_qs);
+    EXPECT_EQ(seen->last().colorScheme.primary, tk::Color(0xFF0061A4));
+    tester.tap(tk::Finder::byKey(Value(u"t"_qs)));
+    tester.pumpAndSettle();
+    EXPECT_EQ(controller->mode(), u"dark"_qs);
+    EXPECT_EQ(seen->last().colorScheme.brightness, tk::Brightness::dark);
+    EXPECT_EQ(seen->last().colorScheme.surface,
+              tk::ColorScheme::fromSeed(tk::Color(0xFF9ECAFF), tk::Brightness::dark).surface);
+    tester.tap(tk::Finder::byKey(Value(u"t"_qs)));
+    tester.pumpAndSettle();
+    EXPECT_EQ(seen->last().colorScheme.primary, tk::Color(0xFF0061A4));
+}
+
 // The fixture page rendered light and dark from one seed: the page lies on the seeded scheme's
 // surface colour of each brightness.
 TEST_F(ThemeViewsTest, TheFixturePageRendersLightAndDarkFromASeed)

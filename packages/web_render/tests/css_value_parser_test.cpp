@@ -268,7 +268,11 @@ TEST_F(CssValuesTest, GradientAngles)
         {u"centerLeft", u"centerRight", 90},
         {u"bottomCenter", u"topCenter", 0},
         {u"centerRight", u"centerLeft", 270},
-        {nullptr, nullptr, 180},
+        // Without begin and end, centre-left to centre-right, as natively.
+        {nullptr, nullptr, 90},
+        {nullptr, u"bottomCenter", 135},
+        {u"bottomCenter", nullptr, 45},
+        {u"center", u"center", 180},
     };
     for (const AngleCase& testCase : cases) {
         const Value begin = testCase.begin ? Value(testCase.begin) : Value();
