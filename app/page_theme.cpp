@@ -104,7 +104,7 @@ ValueMap pageThemeDocumentsOf(const QString& projectRoot, const std::optional<tk
     }
     if (seed) {
         for (std::size_t i = 0; i < documents.size(); ++i) {
-            const MapRef over = defaultThemeDocument(QString(), *seed);
+            const MapRef over = defaultThemeDocument(theme::keyText(documents.at(i).first), *seed);
             over->remove(Value(u"brightness"_qs));
             const Value& document = documents.at(i).second;
             documents.valueAt(i) = Value(theme::deepMerge(document.toMap().get(), over.get()));

@@ -17,7 +17,9 @@ namespace quorl {
 
 inline constexpr tk::Color kDefaultThemeSeed = tk::Color(0xFF6D3BF5);
 
-// {"brightness": mode, "colors": {"primary": seed}} for "light" or "dark".
+// {"brightness": mode, "colors": {"primary": P}} for "light" or "dark" (or another mode, which
+// is given the light colours): P is the seed in light mode and the primary role of the seed's
+// dark scheme in dark mode.
 [[nodiscard]] MapRef defaultThemeDocument(const QString& mode, tk::Color seed = kDefaultThemeSeed);
 
 // "light" and "dark" to their default documents, in that order.

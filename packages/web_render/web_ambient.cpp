@@ -117,6 +117,39 @@ struct ClassSizedProperty {
 } // namespace
 
 // Does the work of QuorlWebAmbient::build; the steps read in the order they run.
+// An ordered map of names to texts.
+struct WebAmbientTexts {
+    std::vector<std::pair<QString, QString>> entries;
+    bool contains(const QString& name) const
+    {
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const auto& entry) { return entry.first == name; });
+    }
+    QStringList keys() const
+    {
+        QStringList names;
+        for (const auto& entry : entries)
+            names.append(entry.first);
+        return names;
+    }
+};
+
+// What the stylesheet is written from, kept so each page can be given only the scheme roles it
+// names.
+struct QuorlWebAmbient::StylesheetParts {
+    QString fontFaces;
+    WebAmbientTexts lightRoles;
+    WebAmbientTexts lightColours;
+    WebAmbientTexts darkRoles;
+    WebAmbientTexts darkColours;
+    QString lightTypography;
+    QString darkTypography;
+    // The text-style, spacing and radius variables of the page.
+    QString rootLines;
+    // The responsive and per-class size bands.
+    QString bands;
+};
+
 class WebAmbientBuilder {
 public:
     explicit WebAmbientBuilder(const QuorlWebAmbientInputs& inputs)
@@ -158,7 +191,9 @@ public:
         m_ambient->m_brightness =
             QuorlSubscribeVariable::create(brightness.isNull() ? Value(u"light") : brightness);
         m_ambient->m_theme = themeObject(*spacing, *radii);
-        m_ambient->m_css = stylesheet(*lightTypography, *darkTypography);
+        m_ambient->m_cssParts = std::make_shared<const StylesheetParts>(
+            stylesheetParts(*lightTypography, *darkTypography));
+        m_ambient->m_css = stylesheet(*m_ambient->m_cssParts, [](const QString&) { return true; });
         m_ambient->m_strings = stringsObject();
         m_ambient->m_breakpoints = effective;
         m_ambient->m_fonts = m_inputs.fonts;
@@ -170,22 +205,8 @@ public:
     }
 
 private:
-    // An ordered map of names to texts.
-    struct NamedTexts {
-        std::vector<std::pair<QString, QString>> entries;
-        bool contains(const QString& name) const
-        {
-            return std::any_of(entries.begin(), entries.end(),
-                               [&](const auto& entry) { return entry.first == name; });
-        }
-        QStringList keys() const
-        {
-            QStringList names;
-            for (const auto& entry : entries)
-                names.append(entry.first);
-            return names;
-        }
-    };
+    using NamedTexts = WebAmbientTexts;
+    using StylesheetParts = QuorlWebAmbient::StylesheetParts;
 
     void problem(const QString& text) { m_ambient->m_problems.append(text); }
 
@@ -583,26 +604,48 @@ private:
         return all;
     }
 
-    QString stylesheet(const QString& lightTypography, const QString& darkTypography)
+public:
+    // The light scheme is declared once for the page and for every subtree pinned to light, the
+    // dark one for the visitor's dark setting and for every subtree pinned to dark; a later block
+    // wins over an earlier one of the same weight, so the dark block follows the light one. The
+    // scheme's roles are kept when `keepRole` says so (the document's own colours always are).
+    static QString stylesheet(const StylesheetParts& parts,
+                              const std::function<bool(const QString&)>& keepRole)
     {
-        const NamedTexts light = withRoles(m_lightRoles, m_lightColours);
-        const NamedTexts dark = withRoles(m_darkRoles, m_darkColours);
-        QString css = fontFaces();
-        css += block(QStringLiteral(":root"), light, lightTypography,
-                     m_textStyleLines + m_sizeLines + colourScheme(QStringLiteral("light")));
+        const auto rolesKept = [&](const NamedTexts& roles) {
+            NamedTexts kept;
+            for (const auto& entry : roles.entries) {
+                if (keepRole(entry.first))
+                    kept.entries.push_back(entry);
+            }
+            return kept;
+        };
+        const NamedTexts light = withRoles(rolesKept(parts.lightRoles), parts.lightColours);
+        const NamedTexts dark = withRoles(rolesKept(parts.darkRoles), parts.darkColours);
+        QString css = parts.fontFaces;
+        css += block(QStringLiteral(":root, [data-theme=\"light\"]"), light, parts.lightTypography,
+                     colourScheme(QStringLiteral("light")));
+        css += block(QStringLiteral(":root"), NamedTexts(), QString(), parts.rootLines);
         // Text and page in the scheme's colours, as a shown page draws them.
         css += QStringLiteral("body { color: var(--onSurface); background: var(--backgroundPage); }\n");
         css += QStringLiteral("@media (prefers-color-scheme: dark) {\n") +
-               block(QStringLiteral(":root:not([data-theme=\"light\"])"), dark, darkTypography,
-                     colourScheme(QStringLiteral("dark"))) +
+               block(QStringLiteral(":root:not([data-theme=\"light\"])"), dark,
+                     parts.darkTypography, colourScheme(QStringLiteral("dark"))) +
                QStringLiteral("}\n");
-        css += block(QStringLiteral("[data-theme=\"light\"]"), light, lightTypography,
-                     colourScheme(QStringLiteral("light")));
-        css += block(QStringLiteral("[data-theme=\"dark\"]"), dark, darkTypography,
+        css += block(QStringLiteral("[data-theme=\"dark\"]"), dark, parts.darkTypography,
                      colourScheme(QStringLiteral("dark")));
-        css += responsiveCss();
-        css += perClassCss();
+        css += parts.bands;
         return css;
+    }
+
+private:
+    StylesheetParts stylesheetParts(const QString& lightTypography, const QString& darkTypography)
+    {
+        return {fontFaces(),       m_lightRoles,
+                m_lightColours,    m_darkRoles,
+                m_darkColours,     lightTypography,
+                darkTypography,    m_textStyleLines + m_sizeLines,
+                responsiveCss() + perClassCss()};
     }
 
     MapRef stringsObject()
@@ -668,6 +711,19 @@ QString QuorlWebAmbient::widestSizeClass(const Breakpoints& breakpoints)
     if (breakpoints.empty())
         return QStringLiteral("expanded");
     return ascending(breakpoints).back().first;
+}
+
+QString QuorlWebAmbient::cssFor(QStringView pageText) const
+{
+    if (!m_cssParts)
+        return m_css;
+    return WebAmbientBuilder::stylesheet(*m_cssParts, [pageText](const QString& role) {
+        // The page's body rule names its text and page colours itself.
+        if (role == u"onSurface" || role == u"backgroundPage")
+            return true;
+        return pageText.contains(QString(QStringLiteral("var(--") + role + u')')) ||
+               pageText.contains(QString(QStringLiteral("var(--") + role + u','));
+    });
 }
 
 QString QuorlWebAmbient::localePrefix() const

@@ -71,6 +71,10 @@ public:
     [[nodiscard]] const MapRef& theme() const { return m_theme; }
     [[nodiscard]] const MapRef& strings() const { return m_strings; }
     [[nodiscard]] const QString& css() const { return m_css; }
+    // The stylesheet with only the colour roles of the scheme that the page's own text (its HTML,
+    // style and script) names as "var(--role" (the theme's own colours are always kept): each
+    // page carries the roles it uses, as it carries the font chunks it uses.
+    [[nodiscard]] QString cssFor(QStringView pageText) const;
     [[nodiscard]] const QStringList& locales() const { return m_locales; }
     [[nodiscard]] const std::optional<QString>& defaultLocale() const { return m_defaultLocale; }
     [[nodiscard]] const std::optional<QString>& locale() const { return m_locale; }
@@ -100,9 +104,11 @@ public:
     [[nodiscard]] const QStringList& problems() const { return m_problems; }
 
 private:
+    struct StylesheetParts;
     QuorlWebAmbient() = default;
     friend class WebAmbientBuilder;
 
+    std::shared_ptr<const StylesheetParts> m_cssParts;
     MapRef m_theme;
     MapRef m_strings;
     QString m_css;

@@ -98,7 +98,11 @@ TEST(DefaultTheme, OneSeedForBothModes)
     ASSERT_EQ(documents.size(), 2u);
     for (const auto& [mode, doc] : documents) {
         const ThemeDocumentColors colors = theme_colors::of(*doc.toMap());
-        EXPECT_EQ(colors.scheme.primary, kDefaultThemeSeed);
+        const bool dark = mode.toString() == u"dark";
+        // Light shows the seed itself, dark the light tone of the seed's dark scheme.
+        EXPECT_EQ(colors.scheme.primary,
+                  dark ? tk::ColorScheme::fromSeed(kDefaultThemeSeed, tk::Brightness::dark).primary
+                       : kDefaultThemeSeed);
         EXPECT_EQ(colors.scheme.brightness,
                   mode.toString() == u"dark" ? tk::Brightness::dark : tk::Brightness::light);
         EXPECT_EQ(colors.scheme.surface,

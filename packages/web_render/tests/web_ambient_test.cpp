@@ -1,5 +1,9 @@
 #include "web_render/web_ambient.h"
 
+#include "theme_scheme/default_theme.h"
+#include "theme_scheme/document_colors.h"
+#include "web_render/css_value_parser.h"
+
 #include "base/json.h"
 #include "element_parser/expressions/invocable.h"
 #include "element_parser/expressions/subscribe_variable.h"
@@ -24,36 +28,106 @@ protected:
     }
 };
 
+QString roleHex(tk::Color color)
+{
+    return CssValueParser::argbToCss(color.value());
+}
+
+// The colours the native renderer makes of the document in that mode.
+ThemeDocumentColors nativeRoleColours(const char16_t* json, const QString& mode)
+{
+    ValueMap document = json ? *decodeJson(QString::fromUtf16(json)).value().toMap() : ValueMap();
+    document.insert(Value(u"brightness"_qs), Value(mode));
+    if (!theme_colors::token(document, u"primary"_qs))
+        document.insert(Value(u"colors"_qs),
+                        defaultThemeDocument(mode)->value(Value(u"colors"_qs)));
+    return theme_colors::of(document);
+}
+
+QString roleLine(const QString& name, const QString& value)
+{
+    return u"  --"_qs + name + u": "_qs + value + u";\n"_qs;
+}
+
+// Without a theme the page has the default scheme: the default seed's light and dark colours,
+// the light one for the page and light subtrees, the dark one for the visitor's dark setting and
+// dark subtrees, and the page's text and background in them.
 TEST_F(WebAmbientTest, WithoutThemeDocuments)
 {
     const auto ambient = build(nullptr);
-    EXPECT_EQ(ambient->css(), u":root {\n  color-scheme: light;\n}\n"
-                              u"[data-theme=\"light\"] {\n  color-scheme: light;\n}\n"
-                              u"[data-theme=\"dark\"] {\n  color-scheme: dark;\n}\n"_qs);
+    const ThemeDocumentColors light = nativeRoleColours(nullptr, u"light"_qs);
+    const ThemeDocumentColors dark = nativeRoleColours(nullptr, u"dark"_qs);
+    const QString darkLines = roleLine(u"onSurface"_qs, roleHex(dark.scheme.onSurface)) +
+                              roleLine(u"backgroundPage"_qs, roleHex(dark.pageColor())) +
+                              u"  color-scheme: dark;\n"_qs;
+    // A page that names no role gets only its text and page colours.
+    EXPECT_EQ(ambient->cssFor(u""),
+              u":root, [data-theme=\"light\"] {\n"_qs +
+                  roleLine(u"onSurface"_qs, roleHex(light.scheme.onSurface)) +
+                  roleLine(u"backgroundPage"_qs, roleHex(light.pageColor())) +
+                  roleLine(u"primary"_qs, roleHex(kDefaultThemeSeed)) +
+                  u"  color-scheme: light;\n}\n"
+                  u"body { color: var(--onSurface); background: var(--backgroundPage); }\n"
+                  u"@media (prefers-color-scheme: dark) {\n:root:not([data-theme=\"light\"]) {\n"_qs +
+                  darkLines + u"}\n}\n[data-theme=\"dark\"] {\n"_qs + darkLines + u"}\n"_qs);
+    EXPECT_EQ(roleHex(light.pageColor()),
+              roleHex(tk::ColorScheme::fromSeed(kDefaultThemeSeed, tk::Brightness::light).surface));
+    EXPECT_EQ(ambient->colorVarNames(), QStringList{u"primary"_qs});
     EXPECT_EQ(ambient->sizeClass()->value(), Value(u"expanded"));
     EXPECT_EQ(ambient->brightness()->value(), Value(u"light"));
     EXPECT_EQ(ambient->breakpoints().size(), 3u);
     EXPECT_EQ(ambient->localeRuntime(), QString());
 }
 
+// Every role of the scheme is a variable in the light and both dark blocks; a page carries the
+// ones it names.
+TEST_F(WebAmbientTest, EveryRoleForLightAndDarkAndEachPageItsOwn)
+{
+    const auto ambient = build(u"{\"colors\": {\"primary\": \"#0061A4\"}}");
+    const ThemeDocumentColors light = nativeRoleColours(u"{\"colors\": {\"primary\": \"#0061A4\"}}", u"light"_qs);
+    const ThemeDocumentColors dark = nativeRoleColours(nullptr, u"dark"_qs);
+    const QString full = ambient->css();
+    for (const auto& [name, colour] : theme_colors::named(light)) {
+        if (name == u"primary")
+            continue;
+        EXPECT_TRUE(full.contains(roleLine(name, roleHex(colour)))) << name.toStdString();
+    }
+    for (const auto& [name, colour] : theme_colors::named(dark))
+        EXPECT_GE(full.count(roleLine(name, roleHex(colour))), 2) << name.toStdString();
+
+    const QString page = ambient->cssFor(u"div { background: var(--surfaceContainerLow, #fff) }");
+    EXPECT_TRUE(page.contains(roleLine(u"surfaceContainerLow"_qs, roleHex(light.scheme.surfaceContainerLow))));
+    EXPECT_EQ(page.count(roleLine(u"surfaceContainerLow"_qs, roleHex(dark.scheme.surfaceContainerLow))), 2);
+    EXPECT_FALSE(page.contains(u"--tertiary:"));
+    EXPECT_TRUE(page.contains(roleLine(u"primary"_qs, u"#0061A4"_qs)));
+}
+
 TEST_F(WebAmbientTest, ColoursAndTextStyles)
 {
     QuorlWebAmbientInputs inputs;
     inputs.dark = decodeJson(u"{\"colors\": {\"primary\": \"#80FF0000\"}}"_qs).value();
-    const auto ambient =
-        build(u"{\"colors\": {\"primary\": 4280391411, \"backgroundPage\": \"white\"},"
-              u" \"textStyle\": {\"body\": {\"fontSize\": 16, \"fontWeight\": 500},"
-              u" \"bodyMedium\": {\"fontSize\": 14}, \"skip\": 3}}",
-              inputs);
-    const QString css = ambient->css();
-    EXPECT_TRUE(css.startsWith(u":root {\n  --primary: #2196f3;\n  --backgroundPage: white;\n"
-                               u"  --text-body-size: 16px;\n  --text-bodyLarge-size: 16px;\n"
-                               u"  --text-body-weight: 500;\n  --text-bodyLarge-weight: 500;\n"
-                               u"  --text-bodyMedium-size: 14px;\n  color-scheme: light;\n}\n"
-                               u"body { background: var(--backgroundPage); }\n"
-                               u"@media (prefers-color-scheme: dark) {\n"
-                               u":root:not([data-theme=\"light\"]) {\n  --primary: #FF000080;\n"
-                               u"  color-scheme: dark;\n}\n}\n"))
+    const char16_t* lightJson =
+        u"{\"colors\": {\"primary\": 4280391411, \"backgroundPage\": \"white\"},"
+        u" \"textStyle\": {\"body\": {\"fontSize\": 16, \"fontWeight\": 500},"
+        u" \"bodyMedium\": {\"fontSize\": 14}, \"skip\": 3}}";
+    const auto ambient = build(lightJson, inputs);
+    const ThemeDocumentColors light = nativeRoleColours(lightJson, u"light"_qs);
+    const ThemeDocumentColors dark =
+        nativeRoleColours(u"{\"colors\": {\"primary\": \"#80FF0000\"}}", u"dark"_qs);
+    const QString css = ambient->cssFor(u"");
+    EXPECT_TRUE(css.startsWith(
+        u":root, [data-theme=\"light\"] {\n"_qs + roleLine(u"onSurface"_qs, roleHex(light.scheme.onSurface)) +
+        u"  --primary: #2196f3;\n  --backgroundPage: white;\n  color-scheme: light;\n}\n"
+        u":root {\n"
+        u"  --text-body-size: 16px;\n  --text-bodyLarge-size: 16px;\n"
+        u"  --text-body-weight: 500;\n  --text-bodyLarge-weight: 500;\n"
+        u"  --text-bodyMedium-size: 14px;\n}\n"
+        u"body { color: var(--onSurface); background: var(--backgroundPage); }\n"
+        u"@media (prefers-color-scheme: dark) {\n"
+        u":root:not([data-theme=\"light\"]) {\n"_qs +
+        roleLine(u"onSurface"_qs, roleHex(dark.scheme.onSurface)) +
+        roleLine(u"backgroundPage"_qs, roleHex(dark.pageColor())) +
+        u"  --primary: #FF000080;\n  color-scheme: dark;\n}\n}\n"_qs))
         << css.toStdString();
     // Compact and medium bands scale the sizes; the widest class keeps them.
     EXPECT_TRUE(css.contains(u"@media (max-width: 599.98px) {\n  :root {\n"
@@ -86,12 +160,12 @@ TEST_F(WebAmbientTest, SpacingAndBreakpoints)
 
     const auto single = build(u"{\"breakpoints\": {\"only\": 0}, \"spacing\": {\"md\": "
                               u"{\"only\": 3}}, \"textStyle\": {\"a\": {\"fontSize\": 10}}}");
-    EXPECT_FALSE(single->css().contains(u"@media"));
+    EXPECT_FALSE(single->css().contains(u"width:"));
     EXPECT_EQ(single->sizeClass()->value(), Value(u"only"));
 
     const auto noNumbers = build(u"{\"breakpoints\": {\"wide\": \"big\"}, \"textStyle\": {\"a\": "
                                  u"{\"fontSize\": 10}}}");
-    EXPECT_FALSE(noNumbers->css().contains(u"@media"));
+    EXPECT_FALSE(noNumbers->css().contains(u"width:"));
     EXPECT_EQ(noNumbers->sizeClass()->value(), Value(u"expanded"));
     EXPECT_EQ(noNumbers->breakpoints().size(), 3u);
     EXPECT_EQ(QuorlWebAmbient::widestSizeClass({}), u"expanded"_qs);
