@@ -515,9 +515,12 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     plan.html = html;
     plan.js = js;
     plan.nodes = page.nodes;
-    if (m_options.ambient)
+    if (m_options.ambient) {
         baseCss.insert(themeCssAt,
                        m_options.ambient->cssFor(QString(baseCss + pageCss + html + js)));
+        // The product's text font, for the characters this page shows.
+        pageCss = m_options.ambient->defaultFontCss(QString(html + js)) + pageCss;
+    }
     plan.baseCss = baseCss;
     plan.pageCss = pageCss;
     plan.css = baseCss + pageCss;

@@ -183,6 +183,11 @@ public:
         if (!darkTypography)
             return tl::unexpected(darkTypography.error());
 
+        // Without a font of the theme's own, the page's text is in the product's text font.
+        if (!m_ambient->m_fontFamily && !m_inputs.defaultFontFaces.empty()) {
+            m_ambient->m_fontFamily = m_inputs.defaultFontFaces.front().family;
+            m_ambient->m_defaultFontFaces = m_inputs.defaultFontFaces;
+        }
         const QuorlWebAmbient::Breakpoints effective =
             breakpoints.empty() ? kDefaultBreakpoints : breakpoints;
         m_ambient->m_sizeClass =
@@ -724,6 +729,43 @@ QString QuorlWebAmbient::cssFor(QStringView pageText) const
         return pageText.contains(QString(QStringLiteral("var(--") + role + u')')) ||
                pageText.contains(QString(QStringLiteral("var(--") + role + u','));
     });
+}
+
+QString QuorlWebAmbient::defaultFontCss(QStringView pageText) const
+{
+    if (m_defaultFontFaces.empty())
+        return {};
+    // The chunks the page's characters fall in; Latin always (digits and punctuation).
+    const std::vector<WebFontRange>& chunks = webFontRanges();
+    std::vector<bool> needed(chunks.size(), false);
+    needed[0] = true;
+    for (const char32_t code : pageText.toUcs4()) {
+        if (code < 0x80)
+            continue;
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            if (needed[i])
+                continue;
+            for (const auto& [first, last] : chunks[i].ranges) {
+                if (code >= first && code <= last) {
+                    needed[i] = true;
+                    break;
+                }
+            }
+        }
+    }
+    QString css;
+    for (const QuorlWebFontFace& face : m_defaultFontFaces) {
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            if (!needed[i])
+                continue;
+            css += QStringLiteral("@font-face { font-family: '") + face.family +
+                   QStringLiteral("'; src: url('/") + face.path +
+                   QStringLiteral("') format('opentype'); font-weight: ") + intToText(face.weight) +
+                   QStringLiteral("; font-display: swap; unicode-range: ") + chunks[i].css() +
+                   QStringLiteral("; }\n");
+        }
+    }
+    return css;
 }
 
 QString QuorlWebAmbient::localePrefix() const

@@ -33,6 +33,14 @@ namespace quorl {
 
 class QuorlSubscribeVariable;
 
+// One file of a font the product ships, as the site serves it.
+struct QuorlWebFontFace {
+    QString family;
+    int weight = 400;
+    // Site-relative address of the file ("_quorl/fonts/Inter-Regular.otf").
+    QString path;
+};
+
 struct QuorlWebAmbientInputs {
     std::optional<QString> locale;
     // The merged dark theme document (a JSON object), or none.
@@ -53,6 +61,9 @@ struct QuorlWebAmbientInputs {
     std::optional<ValueMap> strings;
     // What the site left out of its theme files ("FILE: key: message"), reported with the pages.
     QStringList themeProblems;
+    // The product's default text font: the page's text font when the theme names none of its
+    // own, so the web shows the family the native renderer draws with. None: the system's fonts.
+    std::vector<QuorlWebFontFace> defaultFontFaces;
 };
 
 class QuorlWebAmbient {
@@ -75,6 +86,9 @@ public:
     // style and script) names as "var(--role" (the theme's own colours are always kept): each
     // page carries the roles it uses, as it carries the font chunks it uses.
     [[nodiscard]] QString cssFor(QStringView pageText) const;
+    // The font faces of the product's text font for the page (its rules for the Unicode chunks
+    // the page's text falls in), when the theme names no font of its own; else empty.
+    [[nodiscard]] QString defaultFontCss(QStringView pageText) const;
     [[nodiscard]] const QStringList& locales() const { return m_locales; }
     [[nodiscard]] const std::optional<QString>& defaultLocale() const { return m_defaultLocale; }
     [[nodiscard]] const std::optional<QString>& locale() const { return m_locale; }
@@ -109,6 +123,7 @@ private:
     friend class WebAmbientBuilder;
 
     std::shared_ptr<const StylesheetParts> m_cssParts;
+    std::vector<QuorlWebFontFace> m_defaultFontFaces;
     MapRef m_theme;
     MapRef m_strings;
     QString m_css;

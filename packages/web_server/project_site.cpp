@@ -500,7 +500,7 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
     options.fallbackTitle = pageKey;
     options.head = headOf(plan, pageKey, locale);
     if (!m_inlineCss) {
-        m_cutFonts.cutFontChunks(m_fonts);
+        m_cutFonts.cutFontChunks(fontsToCut());
         QStringList links;
         for (const QString* written : {&page.baseCss, &page.pageCss}) {
             // Font rules point at the cut files: text fonts by chunk, icon fonts to this page's
@@ -525,9 +525,20 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
     return page.toDocument(options);
 }
 
+std::vector<std::pair<QString, QString>> ProjectSite::fontsToCut() const
+{
+    std::vector<std::pair<QString, QString>> fonts = m_fonts;
+    for (const QuorlWebFontFace& face : productTextFontFaces())
+        fonts.emplace_back(face.family, face.path);
+    return fonts;
+}
+
 std::optional<QByteArray> ProjectSite::readFontFile(const QString& path) const
 {
-    const std::optional<QString> file = insideProject(path);
+    // The product's own text font comes from this machine's fonts, never from the project.
+    std::optional<QString> file = productFontFile(path);
+    if (!file)
+        file = insideProject(path);
     if (!file)
         return std::nullopt;
     Result<QByteArray> bytes = readFileBytes(*file, kMaxCutFontBytes);
@@ -550,6 +561,10 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
     inputs.locale = locale;
     inputs.defaultLocale = m_defaultLocale;
     inputs.fonts = m_fonts;
+    // Pages written with CSS files carry the product's text font, cut like the project's fonts;
+    // inline pages (the preview) use the machine's fonts.
+    if (!m_inlineCss)
+        inputs.defaultFontFaces = productTextFontFaces();
     inputs.iconSets = m_iconSets;
     inputs.localePrefixed = mode == u"p";
     inputs.locales = m_locales;

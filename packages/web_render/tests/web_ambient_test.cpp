@@ -3,6 +3,7 @@
 #include "theme_scheme/default_theme.h"
 #include "theme_scheme/document_colors.h"
 #include "web_render/css_value_parser.h"
+#include "web_render/font_ranges.h"
 
 #include "base/json.h"
 #include "element_parser/expressions/invocable.h"
@@ -100,6 +101,32 @@ TEST_F(WebAmbientTest, EveryRoleForLightAndDarkAndEachPageItsOwn)
     EXPECT_EQ(page.count(roleLine(u"surfaceContainerLow"_qs, roleHex(dark.scheme.surfaceContainerLow))), 2);
     EXPECT_FALSE(page.contains(u"--tertiary:"));
     EXPECT_TRUE(page.contains(roleLine(u"primary"_qs, u"#0061A4"_qs)));
+}
+
+// Without a font of the theme's own, the page is in the product's text font, with the rules of
+// the chunks its characters need; a theme font wins.
+TEST_F(WebAmbientTest, TheProductTextFontUnlessTheThemeNamesOne)
+{
+    QuorlWebAmbientInputs inputs;
+    inputs.defaultFontFaces = {{u"Inter"_qs, 400, u"_quorl/fonts/Inter-Regular.otf"_qs},
+                               {u"Inter"_qs, 700, u"_quorl/fonts/Inter-Bold.otf"_qs}};
+    const auto ambient = build(nullptr, inputs);
+    EXPECT_EQ(ambient->fontFamily(), std::optional<QString>(u"Inter"_qs));
+    EXPECT_FALSE(ambient->css().contains(u"@font-face"));
+    const QString latin = ambient->defaultFontCss(u"<p>Hello</p>");
+    EXPECT_EQ(latin.count(u"@font-face"), 2) << latin.toStdString();
+    EXPECT_TRUE(latin.startsWith(u"@font-face { font-family: 'Inter'; src: "
+                                 u"url('/_quorl/fonts/Inter-Regular.otf') format('opentype'); "
+                                 u"font-weight: 400; font-display: swap; unicode-range: "_qs +
+                                 webFontRanges().front().css() + u"; }\n"_qs))
+        << latin.toStdString();
+    const QString cyrillic = ambient->defaultFontCss(u"<p>Привет</p>");
+    EXPECT_EQ(cyrillic.count(u"@font-face"), 4);
+    EXPECT_EQ(cyrillic.count(u"U+0400-045F"), 2);
+
+    const auto own = build(u"{\"typography\": {\"fontFamily\": \"Brand Sans\"}}", inputs);
+    EXPECT_EQ(own->fontFamily(), std::optional<QString>(u"Brand Sans"_qs));
+    EXPECT_EQ(own->defaultFontCss(u"<p>Hello</p>"), QString());
 }
 
 TEST_F(WebAmbientTest, ColoursAndTextStyles)
