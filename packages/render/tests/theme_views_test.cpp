@@ -121,10 +121,16 @@ TEST_F(ThemeViewsTest, PlatformBrightnessReachesTheControllerAfterTheFrameThatRe
     EXPECT_EQ(seen->last().colorScheme.brightness, tk::Brightness::light);
     EXPECT_EQ(seen->last().scaffoldBackgroundColor, tk::Color(0xFFFFFFFF));
 
+    // A later change of the desktop's brightness fades the page over 200 ms, linearly.
     setPlatformBrightness(tk::Brightness::dark);
     tester.pump();
     EXPECT_EQ(controller->systemBrightness(), u"dark");
     tester.pump();
+    tester.pump(Duration::fromMilliseconds(100));
+    const tk::Color halfway = seen->last().scaffoldBackgroundColor;
+    EXPECT_NEAR(halfway.red(), (0xFF + 0x10) / 2, 12);
+    EXPECT_EQ(halfway.red(), halfway.blue());
+    tester.pumpAndSettle();
     EXPECT_EQ(seen->last().colorScheme.brightness, tk::Brightness::dark);
     EXPECT_EQ(seen->last().scaffoldBackgroundColor, tk::Color(0xFF101010));
 
