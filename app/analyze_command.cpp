@@ -12,8 +12,8 @@
 #include "finding_text.h"
 #include "fs/files.h"
 #include "input_limits.h"
-#include "project_root.h"
 #include "page_theme.h"
+#include "project_root.h"
 #include "render_command.h"
 #include "vocabulary/builder_registry.h"
 

@@ -47,8 +47,8 @@ struct PageThemeOptions {
 
 // A controller for the engine's default scope over pageThemeDocumentsOf(the page's project).
 // Without --theme and a stored choice the page is shown light.
-[[nodiscard]] std::shared_ptr<QuorlThemeController> installPageTheme(const QString& page,
-                                                                     const PageThemeOptions& options);
+[[nodiscard]] std::shared_ptr<QuorlThemeController>
+installPageTheme(const QString& page, const PageThemeOptions& options);
 
 // The base theme documents of a shown page, "light" and "dark": the brightness and the seed colour
 // (the default seed without one) as the primary colour.

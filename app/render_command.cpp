@@ -368,11 +368,11 @@ int runRenderCommand(int argc, char** argv)
         printError(args->page + u": "_qs + root.error().message);
         return 1;
     }
-    const std::shared_ptr<QuorlThemeController> theme = installPageTheme(
-        args->page, {.mode = args->options.theme,
-                     .seed = args->options.seed,
-                     .storage = QuorlRegister::hooks().storage,
-                     .warn = printError});
+    const std::shared_ptr<QuorlThemeController> theme =
+        installPageTheme(args->page, {.mode = args->options.theme,
+                                      .seed = args->options.seed,
+                                      .storage = QuorlRegister::hooks().storage,
+                                      .warn = printError});
     runtime->waitForProjectData(kProjectDataWait);
     runtime->loadCollections(**root, kProjectDataWait);
     const Result<QByteArray> png =

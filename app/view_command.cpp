@@ -10,8 +10,8 @@
 #include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
 #include "engine_host/signal_watcher.h"
-#include "render/components/navigator_controller.h"
 #include "render/ambient_theme.h"
+#include "render/components/navigator_controller.h"
 #include "render/components/toast.h"
 #include "render/document_render.h"
 #include "render/element_register.h"
@@ -193,11 +193,11 @@ int runViewCommand(int argc, char** argv)
         return 1;
     }
     // The chosen mode is kept with the page's storage, per project.
-    const std::shared_ptr<QuorlThemeController> theme = installPageTheme(
-        args->page, {.mode = args->options.theme,
-                     .seed = args->options.seed,
-                     .storage = QuorlRegister::hooks().storage,
-                     .warn = view_command::printError});
+    const std::shared_ptr<QuorlThemeController> theme =
+        installPageTheme(args->page, {.mode = args->options.theme,
+                                      .seed = args->options.seed,
+                                      .storage = QuorlRegister::hooks().storage,
+                                      .warn = view_command::printError});
 
     // The first frame loads the page's collections: the record schema and fixtures come first.
     runtime->waitForProjectData(view_command::kProjectDataWait);

@@ -112,10 +112,10 @@ protected:
         QProcess click;
         click.setProcessEnvironment(environment());
         const QPoint button = origin + QPoint(30, 80);
-        click.start(u"xdotool"_qs, {u"mousemove"_qs, u"395"_qs, u"395"_qs, u"sleep"_qs,
-                                    u"0.2"_qs, u"mousemove"_qs, QString::number(button.x()),
-                                    QString::number(button.y()), u"sleep"_qs, u"0.2"_qs,
-                                    u"click"_qs, u"1"_qs, u"mousemove"_qs, u"395"_qs, u"395"_qs});
+        click.start(u"xdotool"_qs,
+                    {u"mousemove"_qs, u"395"_qs, u"395"_qs, u"sleep"_qs, u"0.2"_qs, u"mousemove"_qs,
+                     QString::number(button.x()), QString::number(button.y()), u"sleep"_qs,
+                     u"0.2"_qs, u"click"_qs, u"1"_qs, u"mousemove"_qs, u"395"_qs, u"395"_qs});
         ASSERT_TRUE(click.waitForFinished(10'000));
         ASSERT_EQ(click.exitCode(), 0) << click.readAllStandardError().toStdString();
     }

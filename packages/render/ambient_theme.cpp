@@ -53,8 +53,10 @@ struct ThemeColours {
 
 ThemeColours coloursOf(const tk::ThemeData& data)
 {
-    return {data.colorScheme,   data.scaffoldBackgroundColor, data.canvasColor, data.cardColor,
-            data.dividerColor, data.textTheme.bodyMedium.color.value_or(data.colorScheme.onSurface)};
+    return {
+        data.colorScheme,  data.scaffoldBackgroundColor,
+        data.canvasColor,  data.cardColor,
+        data.dividerColor, data.textTheme.bodyMedium.color.value_or(data.colorScheme.onSurface)};
 }
 
 ThemeColours lerpColours(const ThemeColours& a, const ThemeColours& b, double t)

@@ -152,9 +152,9 @@ tk::ViewPtr QuorlThemeBuilder::build(const QuorlParamsRef& params, const tk::Vie
     tk::KeyPtr key = params->getWidgetKey();
     if (!child)
         return tk::make<tk::SizedBox>({});
-    tk::ViewPtr view = tk::make<tk::Builder>(
-        {.builder = [overrides = std::move(overrides), key,
-                     child](tk::BuildContext& context) -> tk::ViewPtr {
+    tk::ViewPtr view =
+        tk::make<tk::Builder>({.builder = [overrides = std::move(overrides), key,
+                                           child](tk::BuildContext& context) -> tk::ViewPtr {
             return tk::make<tk::Theme>(
                 {.key = key, .data = overrides.appliedTo(tk::Theme::of(context)), .child = child});
         }});

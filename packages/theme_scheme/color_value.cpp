@@ -71,5 +71,4 @@ std::optional<tk::Color> colorOfValue(const Value& value)
     return std::nullopt;
 }
 
-
 } // namespace quorl

@@ -10,9 +10,8 @@ MapRef defaultThemeDocument(const QString& mode, tk::Color seed)
 {
     // Dark mode takes the seed's light tone as its primary, as a dark scheme of the seed has it:
     // the seed itself is too dark on a dark page. The scheme seeded from either is the same.
-    const tk::Color primary = mode == u"dark"
-                                  ? tk::ColorScheme::fromSeed(seed, tk::Brightness::dark).primary
-                                  : seed;
+    const tk::Color primary =
+        mode == u"dark" ? tk::ColorScheme::fromSeed(seed, tk::Brightness::dark).primary : seed;
     auto colors = std::make_shared<ValueMap>();
     colors->insert(Value(QStringLiteral("primary")), Value(std::int64_t(primary.value())));
     auto document = std::make_shared<ValueMap>();

@@ -46,7 +46,8 @@ public:
                 keepIfObject(*out, name, value,
                              [&](const ValueMap& map) { return textStyles(map, name); });
             else if (name == kTypography)
-                keepIfObject(*out, name, value, [&](const ValueMap& map) { return typography(map); });
+                keepIfObject(*out, name, value,
+                             [&](const ValueMap& map) { return typography(map); });
             else if (name == u"spacing" || name == u"radii")
                 keepIfObject(*out, name, value,
                              [&](const ValueMap& map) { return std::make_shared<ValueMap>(map); });
@@ -63,8 +64,8 @@ private:
         if (value.isNull())
             return;
         if (!value.isMap()) {
-            problems << path + QStringLiteral(": must be an object, got ") + typeDisplayName(value) +
-                            QStringLiteral("; it is left out");
+            problems << path + QStringLiteral(": must be an object, got ") +
+                            typeDisplayName(value) + QStringLiteral("; it is left out");
             return;
         }
         out.insert(Value(path.section(u'.', -1)), Value(check(*value.toMap())));

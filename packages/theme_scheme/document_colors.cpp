@@ -63,12 +63,15 @@ tk::Brightness brightness(const ValueMap& document)
 ThemeDocumentColors of(const ValueMap& document)
 {
     const tk::Brightness tone = brightness(document);
-    const auto read = [&](const char16_t* name) { return token(document, QString::fromUtf16(name)); };
+    const auto read = [&](const char16_t* name) {
+        return token(document, QString::fromUtf16(name));
+    };
     const std::optional<tk::Color> primary = read(u"primary");
 
     ThemeDocumentColors colors;
     tk::ColorScheme& scheme = colors.scheme;
-    scheme = primary ? tk::ColorScheme::fromSeed(*primary, tone) : tk::ColorScheme::forBrightness(tone);
+    scheme =
+        primary ? tk::ColorScheme::fromSeed(*primary, tone) : tk::ColorScheme::forBrightness(tone);
     const auto set = [](tk::Color& role, std::optional<tk::Color> value) {
         if (value)
             role = *value;

@@ -306,7 +306,8 @@ private:
         read.insert(Value(QStringLiteral("brightness")), Value(mode));
         const ValueMap defaults = *defaultThemeDocument(mode);
         if (!theme_colors::token(read, kPrimaryColour))
-            read.insert(Value(QStringLiteral("colors")), defaults.value(Value(QStringLiteral("colors"))));
+            read.insert(Value(QStringLiteral("colors")),
+                        defaults.value(Value(QStringLiteral("colors"))));
         NamedTexts roles;
         for (const auto& [name, color] : theme_colors::named(theme_colors::of(read))) {
             if (!own.contains(name))
@@ -632,7 +633,8 @@ public:
                      colourScheme(QStringLiteral("light")));
         css += block(QStringLiteral(":root"), NamedTexts(), QString(), parts.rootLines);
         // Text and page in the scheme's colours, as a shown page draws them.
-        css += QStringLiteral("body { color: var(--onSurface); background: var(--backgroundPage); }\n");
+        css += QStringLiteral(
+            "body { color: var(--onSurface); background: var(--backgroundPage); }\n");
         css += QStringLiteral("@media (prefers-color-scheme: dark) {\n") +
                block(QStringLiteral(":root:not([data-theme=\"light\"])"), dark,
                      parts.darkTypography, colourScheme(QStringLiteral("dark"))) +
@@ -646,10 +648,14 @@ public:
 private:
     StylesheetParts stylesheetParts(const QString& lightTypography, const QString& darkTypography)
     {
-        return {fontFaces(),       m_lightRoles,
-                m_lightColours,    m_darkRoles,
-                m_darkColours,     lightTypography,
-                darkTypography,    m_textStyleLines + m_sizeLines,
+        return {fontFaces(),
+                m_lightRoles,
+                m_lightColours,
+                m_darkRoles,
+                m_darkColours,
+                lightTypography,
+                darkTypography,
+                m_textStyleLines + m_sizeLines,
                 responsiveCss() + perClassCss()};
     }
 

@@ -10,9 +10,9 @@
 #include "fs/files.h"
 #include "fs/path_guard.h"
 #include "project/brand_kit_theme_layers.h"
-#include "theme_scheme/document_check.h"
 #include "project/project_manifest.h"
 #include "records_schema/record_schema.h"
+#include "theme_scheme/document_check.h"
 #include "web_render/compile.h"
 #include "web_render/compiled_page.h"
 #include "web_render/negotiate_language.h"
@@ -663,8 +663,7 @@ std::optional<QString> ProjectSite::readDataText(const QString& path)
     return text ? std::optional<QString>(*text) : std::nullopt;
 }
 
-Result<std::optional<Value>> ProjectSite::themeFor(const QString& name,
-                                                   QStringList& problems) const
+Result<std::optional<Value>> ProjectSite::themeFor(const QString& name, QStringList& problems) const
 {
     std::optional<Value> merged;
     for (const auto& [theme, layers] : m_themeLayers) {

@@ -29,7 +29,8 @@ TEST(ThemeDocumentCheck, BadValuesAreLeftOutAndNamed)
         QString problem; // the start of the one problem
     } cases[] = {
         {uR"({"colors": {"primary": "#0061A4", "hero": "blue-ish"}})"_qs,
-         uR"({"colors":{"primary":"#0061A4"}})"_qs, u"colors.hero: \"blue-ish\" is not a colour"_qs},
+         uR"({"colors":{"primary":"#0061A4"}})"_qs,
+         u"colors.hero: \"blue-ish\" is not a colour"_qs},
         {uR"({"colors": {"hero": true}, "brightness": "dark"})"_qs,
          uR"({"colors":{},"brightness":"dark"})"_qs, u"colors.hero: true is not a colour"_qs},
         {uR"({"colors": ["#FFFFFF"], "spacing": {"s": 4}})"_qs, uR"({"spacing":{"s":4}})"_qs,
@@ -38,7 +39,8 @@ TEST(ThemeDocumentCheck, BadValuesAreLeftOutAndNamed)
          uR"({"typography":{"textStyles":{"body":{"size":14}}}})"_qs,
          u"typography.fontFamily: must be text"_qs},
         {uR"({"typography": {"textStyles": {"body": 14}}})"_qs,
-         uR"({"typography":{"textStyles":{}}})"_qs, u"typography.textStyles.body: must be an object"_qs},
+         uR"({"typography":{"textStyles":{}}})"_qs,
+         u"typography.textStyles.body: must be an object"_qs},
         {uR"({"textStyle": {"body": {"fontSize": 14, "fontWeight": 1200}}})"_qs,
          uR"({"textStyle":{"body":{"fontSize":14}}})"_qs,
          u"textStyle.body.fontWeight: 1200 is not a weight"_qs},

@@ -30,7 +30,8 @@ tk::Color named(const ThemeDocumentColors& colors, const QString& name)
 
 TEST(DocumentColors, TheSchemeIsSeededFromPrimaryAndTokensReplaceRoles)
 {
-    const ThemeDocumentColors seeded = theme_colors::of(document(R"({"colors": {"primary": "#0061A4"}})"));
+    const ThemeDocumentColors seeded =
+        theme_colors::of(document(R"({"colors": {"primary": "#0061A4"}})"));
     // The seeded scheme, with the seed itself as its primary role.
     tk::ColorScheme fromSeed = tk::ColorScheme::fromSeed(tk::Color(0xFF0061A4));
     fromSeed.primary = tk::Color(0xFF0061A4);
@@ -40,7 +41,8 @@ TEST(DocumentColors, TheSchemeIsSeededFromPrimaryAndTokensReplaceRoles)
         R"({"brightness": "dark", "colors": {"primary": "#FF5722", "textPrimary": "#EEEEEE",
             "backgroundPage": "#101010", "backgroundElevated": "#202020", "border": "#333333",
             "hero": "#123456"}, "accent": "#00FF00"})"));
-    tk::ColorScheme expected = tk::ColorScheme::fromSeed(tk::Color(0xFFFF5722), tk::Brightness::dark);
+    tk::ColorScheme expected =
+        tk::ColorScheme::fromSeed(tk::Color(0xFFFF5722), tk::Brightness::dark);
     EXPECT_EQ(branded.scheme.brightness, tk::Brightness::dark);
     EXPECT_EQ(branded.scheme.primary, tk::Color(0xFFFF5722));
     EXPECT_EQ(branded.scheme.onSurface, tk::Color(0xFFEEEEEE));
@@ -76,10 +78,12 @@ TEST(DocumentColors, Brightness)
         {R"({})", tk::Brightness::light},
         {R"({"brightness": "dark"})", tk::Brightness::dark},
         // Not recognised in another case: the page colour decides.
-        {R"({"brightness": "Dark", "colors": {"backgroundPage": "#F0F0F0"}})", tk::Brightness::light},
+        {R"({"brightness": "Dark", "colors": {"backgroundPage": "#F0F0F0"}})",
+         tk::Brightness::light},
         {R"({"colors": {"backgroundPage": "#0A0A0A"}})", tk::Brightness::dark},
         {R"({"colors": {"backgroundSurface": "#0A0A0A"}})", tk::Brightness::dark},
-        {R"({"brightness": "light", "colors": {"backgroundPage": "#0A0A0A"}})", tk::Brightness::light},
+        {R"({"brightness": "light", "colors": {"backgroundPage": "#0A0A0A"}})",
+         tk::Brightness::light},
     };
     for (const auto& c : cases)
         EXPECT_EQ(theme_colors::brightness(document(c.json)), c.brightness) << c.json;
@@ -87,8 +91,9 @@ TEST(DocumentColors, Brightness)
 
 TEST(DocumentColors, AnUnparsableTokenIsOpaqueBlack)
 {
-    EXPECT_EQ(theme_colors::token(document(R"({"colors": {"primary": "blue-ish"}})"), u"primary"_qs),
-              tk::Color(0xFF000000));
+    EXPECT_EQ(
+        theme_colors::token(document(R"({"colors": {"primary": "blue-ish"}})"), u"primary"_qs),
+        tk::Color(0xFF000000));
     EXPECT_EQ(theme_colors::token(document(R"({"colors": {}})"), u"primary"_qs), std::nullopt);
 }
 

@@ -62,15 +62,16 @@ TEST_F(WebAmbientTest, WithoutThemeDocuments)
                               roleLine(u"backgroundPage"_qs, roleHex(dark.pageColor())) +
                               u"  color-scheme: dark;\n"_qs;
     // A page that names no role gets only its text and page colours.
-    EXPECT_EQ(ambient->cssFor(u""),
-              u":root, [data-theme=\"light\"] {\n"_qs +
-                  roleLine(u"onSurface"_qs, roleHex(light.scheme.onSurface)) +
-                  roleLine(u"backgroundPage"_qs, roleHex(light.pageColor())) +
-                  roleLine(u"primary"_qs, roleHex(kDefaultThemeSeed)) +
-                  u"  color-scheme: light;\n}\n"
-                  u"body { color: var(--onSurface); background: var(--backgroundPage); }\n"
-                  u"@media (prefers-color-scheme: dark) {\n:root:not([data-theme=\"light\"]) {\n"_qs +
-                  darkLines + u"}\n}\n[data-theme=\"dark\"] {\n"_qs + darkLines + u"}\n"_qs);
+    EXPECT_EQ(
+        ambient->cssFor(u""),
+        u":root, [data-theme=\"light\"] {\n"_qs +
+            roleLine(u"onSurface"_qs, roleHex(light.scheme.onSurface)) +
+            roleLine(u"backgroundPage"_qs, roleHex(light.pageColor())) +
+            roleLine(u"primary"_qs, roleHex(kDefaultThemeSeed)) +
+            u"  color-scheme: light;\n}\n"
+            u"body { color: var(--onSurface); background: var(--backgroundPage); }\n"
+            u"@media (prefers-color-scheme: dark) {\n:root:not([data-theme=\"light\"]) {\n"_qs +
+            darkLines + u"}\n}\n[data-theme=\"dark\"] {\n"_qs + darkLines + u"}\n"_qs);
     EXPECT_EQ(roleHex(light.pageColor()),
               roleHex(tk::ColorScheme::fromSeed(kDefaultThemeSeed, tk::Brightness::light).surface));
     EXPECT_EQ(ambient->colorVarNames(), QStringList{u"primary"_qs});
@@ -85,7 +86,8 @@ TEST_F(WebAmbientTest, WithoutThemeDocuments)
 TEST_F(WebAmbientTest, EveryRoleForLightAndDarkAndEachPageItsOwn)
 {
     const auto ambient = build(u"{\"colors\": {\"primary\": \"#0061A4\"}}");
-    const ThemeDocumentColors light = nativeRoleColours(u"{\"colors\": {\"primary\": \"#0061A4\"}}", u"light"_qs);
+    const ThemeDocumentColors light =
+        nativeRoleColours(u"{\"colors\": {\"primary\": \"#0061A4\"}}", u"light"_qs);
     const ThemeDocumentColors dark = nativeRoleColours(nullptr, u"dark"_qs);
     const QString full = ambient->css();
     for (const auto& [name, colour] : theme_colors::named(light)) {
@@ -97,8 +99,11 @@ TEST_F(WebAmbientTest, EveryRoleForLightAndDarkAndEachPageItsOwn)
         EXPECT_GE(full.count(roleLine(name, roleHex(colour))), 2) << name.toStdString();
 
     const QString page = ambient->cssFor(u"div { background: var(--surfaceContainerLow, #fff) }");
-    EXPECT_TRUE(page.contains(roleLine(u"surfaceContainerLow"_qs, roleHex(light.scheme.surfaceContainerLow))));
-    EXPECT_EQ(page.count(roleLine(u"surfaceContainerLow"_qs, roleHex(dark.scheme.surfaceContainerLow))), 2);
+    EXPECT_TRUE(page.contains(
+        roleLine(u"surfaceContainerLow"_qs, roleHex(light.scheme.surfaceContainerLow))));
+    EXPECT_EQ(
+        page.count(roleLine(u"surfaceContainerLow"_qs, roleHex(dark.scheme.surfaceContainerLow))),
+        2);
     EXPECT_FALSE(page.contains(u"--tertiary:"));
     EXPECT_TRUE(page.contains(roleLine(u"primary"_qs, u"#0061A4"_qs)));
 }
@@ -143,7 +148,8 @@ TEST_F(WebAmbientTest, ColoursAndTextStyles)
         nativeRoleColours(u"{\"colors\": {\"primary\": \"#80FF0000\"}}", u"dark"_qs);
     const QString css = ambient->cssFor(u"");
     EXPECT_TRUE(css.startsWith(
-        u":root, [data-theme=\"light\"] {\n"_qs + roleLine(u"onSurface"_qs, roleHex(light.scheme.onSurface)) +
+        u":root, [data-theme=\"light\"] {\n"_qs +
+        roleLine(u"onSurface"_qs, roleHex(light.scheme.onSurface)) +
         u"  --primary: #2196f3;\n  --backgroundPage: white;\n  color-scheme: light;\n}\n"
         u":root {\n"
         u"  --text-body-size: 16px;\n  --text-bodyLarge-size: 16px;\n"
