@@ -70,6 +70,7 @@ TEST_F(WebAmbientTest, WithoutThemeDocuments)
             roleLine(u"primary"_qs, roleHex(kDefaultThemeSeed)) +
             u"  color-scheme: light;\n}\n"
             u"body { color: var(--onSurface); background: var(--backgroundPage); }\n"
+            u"[data-theme] { color: var(--onSurface); }\n"
             u"@media (prefers-color-scheme: dark) {\n:root:not([data-theme=\"light\"]) {\n"_qs +
             darkLines + u"}\n}\n[data-theme=\"dark\"] {\n"_qs + darkLines + u"}\n"_qs);
     EXPECT_EQ(roleHex(light.pageColor()),
@@ -156,6 +157,7 @@ TEST_F(WebAmbientTest, ColoursAndTextStyles)
         u"  --text-body-weight: 500;\n  --text-bodyLarge-weight: 500;\n"
         u"  --text-bodyMedium-size: 14px;\n}\n"
         u"body { color: var(--onSurface); background: var(--backgroundPage); }\n"
+            u"[data-theme] { color: var(--onSurface); }\n"
         u"@media (prefers-color-scheme: dark) {\n"
         u":root:not([data-theme=\"light\"]) {\n"_qs +
         roleLine(u"onSurface"_qs, roleHex(dark.scheme.onSurface)) +

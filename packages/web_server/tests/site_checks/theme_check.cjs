@@ -1,8 +1,9 @@
 // The same page, natively and on the web, in the same colours: each project under theme_sites
 // (no theme, a project theme, a brand kit) is rendered by `quorl render` (light, and with
 // --theme dark) and built by `quorl site build`, then opened in Chromium in the light and the
-// dark colour scheme. The colours of the page surface, a Card, a FilledButton and a Text are
-// sampled on both images at the same places and must agree within a small tolerance. Then the
+// dark colour scheme. The colours of the page surface, a Card, a FilledButton, a Text, and a Card
+// and a Text inside a Theme pinned to dark are sampled on both images at the same places and must
+// agree within a small tolerance. Then the
 // page's own button (theme.toggle()) is clicked on the web: the page must turn to the other
 // scheme's colours and keep the choice across a reload.
 //
@@ -17,18 +18,23 @@ const { tool, argumentsOf, buildSites, removeBuilds, chromiumLaunchOptions } = r
 const { serve } = require('./static_server.cjs');
 
 const kWidth = 390;
-const kHeight = 400;
+const kHeight = 500;
 // Channel difference allowed between the two sides (text edges are sampled at their darkest or
 // lightest pixel, so only rounding differs).
 const kTolerance = 6;
 // Where the page puts what is sampled (a stretched column: 40 px gap, an 80 px Card, 40 px gap,
-// a 40 px FilledButton, 40 px gap, a 64 px Text).
+// a 40 px FilledButton, 40 px gap, a 64 px Text, then a Theme pinned to dark around an 80 px Card
+// with a 40 px Text).
 const kSamples = {
-  surface: { x: 380, y: 390 },
+  surface: { x: 380, y: 490 },
   card: { x: 195, y: 80 },
   button: { x: 6, y: 180 },
+  darkCard: { x: 375, y: 400 },
 };
-const kTextBox = { x: 0, y: 240, width: 200, height: 80 };
+const kTextBoxes = {
+  text: { x: 0, y: 240, width: 200, height: 80 },
+  darkText: { x: 10, y: 345, width: 140, height: 45 },
+};
 
 function renderNative(quorl, project, mode, out) {
   const args = ['render', path.join(project, 'quorl', 'main.quorl'), out, '--size', `${kWidth}x${kHeight}`];
@@ -40,7 +46,7 @@ function renderNative(quorl, project, mode, out) {
 // The RGB values at the sample points and the text's most contrasting pixel of a PNG image,
 // read through a canvas of the browser.
 async function samplesOf(page, png) {
-  return page.evaluate(async ({ data, samples, box }) => {
+  return page.evaluate(async ({ data, samples, boxes }) => {
     const image = new Image();
     image.src = `data:image/png;base64,${data}`;
     await image.decode();
@@ -52,21 +58,23 @@ async function samplesOf(page, png) {
     const at = (x, y) => Array.from(context.getImageData(x, y, 1, 1).data.slice(0, 3));
     const out = {};
     for (const [name, point] of Object.entries(samples)) out[name] = at(point.x, point.y);
-    const ground = at(box.x + box.width - 1, box.y + 1);
-    let best = ground;
-    let bestDistance = -1;
-    const pixels = context.getImageData(box.x, box.y, box.width, box.height).data;
-    for (let i = 0; i < pixels.length; i += 4) {
-      const pixel = [pixels[i], pixels[i + 1], pixels[i + 2]];
-      const distance = pixel.reduce((sum, value, k) => sum + Math.abs(value - ground[k]), 0);
-      if (distance > bestDistance) {
-        bestDistance = distance;
-        best = pixel;
+    for (const [name, box] of Object.entries(boxes)) {
+      const ground = at(box.x + box.width - 1, box.y + 1);
+      let best = ground;
+      let bestDistance = -1;
+      const pixels = context.getImageData(box.x, box.y, box.width, box.height).data;
+      for (let i = 0; i < pixels.length; i += 4) {
+        const pixel = [pixels[i], pixels[i + 1], pixels[i + 2]];
+        const distance = pixel.reduce((sum, value, k) => sum + Math.abs(value - ground[k]), 0);
+        if (distance > bestDistance) {
+          bestDistance = distance;
+          best = pixel;
+        }
       }
+      out[name] = best;
     }
-    out.text = best;
     return out;
-  }, { data: png.toString('base64'), samples: kSamples, box: kTextBox });
+  }, { data: png.toString('base64'), samples: kSamples, boxes: kTextBoxes });
 }
 
 function differences(where, native, web) {
