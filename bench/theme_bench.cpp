@@ -144,15 +144,17 @@ QString typicalCardsPage()
 {
     QString text = u"SingleChildScrollView\n  Column\n"_qs;
     for (int i = 0; i < 108; ++i)
-        text += u"    Card\n      Padding padding:8\n        Row\n          Text 'Item %1'\n"
-                u"          FilledButton onPressed:{theme.toggle()}\n            Text 'Go'\n"_qs.arg(i);
+        text +=
+            u"    Card\n      Padding padding:8\n        Row\n          Text 'Item %1'\n"
+            u"          FilledButton onPressed:{theme.toggle()}\n            Text 'Go'\n"_qs.arg(i);
     return text;
 }
 
 void BM_ThemeModeSwitchTypicalPage(benchmark::State& state)
 {
     Engine e;
-    auto controller = QuorlThemeController::create(u"light"_qs, nullptr, defaultThemeDocuments(), {});
+    auto controller =
+        QuorlThemeController::create(u"light"_qs, nullptr, defaultThemeDocuments(), {});
     auto root = QuorlElementParser::fromString(typicalCardsPage());
     QuorlElementRef page = root->children().back();
     e.binding().attachRootView(tk::make<QuorlAmbientTheme>(

@@ -634,9 +634,9 @@ public:
         css += block(QStringLiteral(":root"), NamedTexts(), QString(), parts.rootLines);
         // Text and page in the scheme's colours, as a shown page draws them; a subtree pinned to a
         // mode writes its text in that mode's colour (an inherited colour would keep the page's).
-        css += QStringLiteral(
-            "body { color: var(--onSurface); background: var(--backgroundPage); }\n"
-            "[data-theme] { color: var(--onSurface); }\n");
+        css +=
+            QStringLiteral("body { color: var(--onSurface); background: var(--backgroundPage); }\n"
+                           "[data-theme] { color: var(--onSurface); }\n");
         css += QStringLiteral("@media (prefers-color-scheme: dark) {\n") +
                block(QStringLiteral(":root:not([data-theme=\"light\"])"), dark,
                      parts.darkTypography, colourScheme(QStringLiteral("dark"))) +

@@ -157,7 +157,7 @@ TEST_F(WebAmbientTest, ColoursAndTextStyles)
         u"  --text-body-weight: 500;\n  --text-bodyLarge-weight: 500;\n"
         u"  --text-bodyMedium-size: 14px;\n}\n"
         u"body { color: var(--onSurface); background: var(--backgroundPage); }\n"
-            u"[data-theme] { color: var(--onSurface); }\n"
+        u"[data-theme] { color: var(--onSurface); }\n"
         u"@media (prefers-color-scheme: dark) {\n"
         u":root:not([data-theme=\"light\"]) {\n"_qs +
         roleLine(u"onSurface"_qs, roleHex(dark.scheme.onSurface)) +
