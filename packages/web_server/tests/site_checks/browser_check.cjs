@@ -78,6 +78,9 @@ async function visitPage(page, origin, address, where, report, screenshots, expe
   if (!response || !response.ok()) report.fail(where, `answered ${response ? response.status() : 'nothing'}`);
   // Two frames, so that work the page queued for its first frames has run.
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+  // The fonts the page's text asked for have arrived: leaving the page would abort one still
+  // loading, which is no failure of the page.
+  await page.evaluate(() => document.fonts.ready.then(() => undefined));
   // A page whose source has text must show some: an empty page passes every other check.
   if (expectsText) {
     const visible = await page.evaluate(() => document.body.innerText.trim().length);
