@@ -6,7 +6,8 @@
 //
 // BM_ThemeModeSwitchTypicalPage: the switch from light to dark (and back) on a typical page of
 // about 650 elements (108 cards, each a padded row of a text and a filled button) in the default
-// scheme: the mode is set and the new frame drawn; the rest of the fade is drawn untimed.
+// scheme: the mode is set and the new frame drawn; the rest of the fade is drawn untimed. Its text
+// needs a QGuiApplication: run the program with QT_QPA_PLATFORM=offscreen.
 
 #include "render/ambient_theme.h"
 #include "render/builder_kinds.h"
