@@ -16,6 +16,7 @@
 #include "input_limits.h"
 #include "project/manifest_file.h"
 #include "project/project_manifest.h"
+#include "page_theme.h"
 #include "project_root.h"
 #include "render_command.h"
 #include "vocabulary/builder_registry.h"

@@ -12,6 +12,7 @@
 #include "fs/files.h"
 #include "input_limits.h"
 #include "page_runtime.h"
+#include "page_theme.h"
 #include "project/manifest_file.h"
 #include "render/ambient_scope.h"
 #include "render/components/project_folder_loader.h"
@@ -360,42 +361,6 @@ std::shared_ptr<PageReports> installRenderReporting(const QString& page)
     return reports;
 }
 
-ValueMap pageThemeDocuments(const std::optional<tk::Color>& seed)
-{
-    const tk::Color color = seed.value_or(tk::ColorScheme::kDefaultSeed);
-    ValueMap documents;
-    for (const QString& mode : {u"light"_qs, u"dark"_qs}) {
-        auto colors = std::make_shared<ValueMap>();
-        colors->insert(Value(u"primary"_qs), Value(std::int64_t(color.value())));
-        auto document = std::make_shared<ValueMap>();
-        document->insert(Value(u"brightness"_qs), Value(mode));
-        document->insert(Value(u"colors"_qs), Value(colors));
-        documents.insert(Value(mode), Value(document));
-    }
-    return documents;
-}
-
-// A theme controller for the default scope with a light and a dark mode of the seed colour.
-std::shared_ptr<QuorlThemeController> installPageTheme(const std::optional<QString>& theme,
-                                                       const std::optional<tk::Color>& seed)
-{
-    return QuorlThemeController::create(theme.value_or(u"light"_qs), nullptr,
-                                        pageThemeDocuments(seed), {});
-}
-
-Value publishedTheme(const Value& document)
-{
-    // A scope of its own, so the page's default scope never sees this controller.
-    QuorlAmbientScope scope;
-    ValueMap documents;
-    documents.insert(Value(u"light"_qs), document);
-    const std::shared_ptr<QuorlThemeController> controller =
-        QuorlThemeController::create(u"light"_qs, nullptr, documents, {.scope = &scope});
-    const Value published = controller->variable()->value();
-    controller->dispose();
-    return published;
-}
-
 void installPageImages(const QString& page)
 {
     // The page's project files (pictures, data) are read from its project folder, never outside.
@@ -435,18 +400,19 @@ int runRenderCommand(int argc, char** argv)
         printError(args->page + u": "_qs + root.error().message);
         return 1;
     }
-    const bool themed = args->options.theme || args->options.seed;
     const std::shared_ptr<QuorlThemeController> theme =
-        themed ? installPageTheme(args->options.theme, args->options.seed) : nullptr;
+        installPageTheme(args->page, {.mode = args->options.theme,
+                                      .seed = args->options.seed,
+                                      .storage = QuorlRegister::hooks().storage,
+                                      .warn = printError});
     runtime->waitForProjectData(kProjectDataWait);
     runtime->loadCollections(**root, kProjectDataWait);
     const Result<QByteArray> png =
         renderQuorlDocumentToPng(*root, {.size = args->options.size,
-                                         .ambientTheme = themed,
+                                         .ambientTheme = true,
                                          .imageWait = kImageWait,
                                          .locale = args->options.locale});
-    if (theme)
-        theme->dispose();
+    theme->dispose();
     if (!png) {
         printError(args->page + u": "_qs + png.error().message);
         return 1;

@@ -34,7 +34,8 @@ class QuorlThemeController;
 // light|dark", "--seed COLOR" and "--locale TAG".
 struct PageOptions {
     tk::Size size{390, 844};
-    // With a theme, the page is shown in the light or dark scheme of the seed colour.
+    // "--theme light|dark" shows that mode of the page's theme; "--seed COLOR" replaces its
+    // primary colour (page_theme.h).
     std::optional<QString> theme;
     std::optional<tk::Color> seed;
     // "--locale TAG": the platform language the page sees (a BCP 47 tag such as ru-RU).
@@ -63,15 +64,4 @@ class PageReports;
 // Gives the engine's images their sources: the page's project folder for project files, and the
 // network for http and https addresses.
 void installPageImages(const QString& page);
-// The base theme documents of a shown page, "light" and "dark": the brightness and the seed colour
-// (the default seed without one) as the primary colour.
-[[nodiscard]] ValueMap pageThemeDocuments(const std::optional<tk::Color>& seed);
-// The theme the renderer publishes for `document` in the light mode (what expressions read as
-// `theme`), made by a theme controller of its own.
-[[nodiscard]] Value publishedTheme(const Value& document);
-// A theme controller for the page's default scope: the light and dark modes of the seed colour
-// (the default seed without one), showing `theme` (light without one).
-[[nodiscard]] std::shared_ptr<QuorlThemeController>
-installPageTheme(const std::optional<QString>& theme, const std::optional<tk::Color>& seed);
-
 } // namespace quorl

@@ -2,6 +2,7 @@
 
 #include "external_address.h"
 #include "page_runtime.h"
+#include "page_theme.h"
 #include "render_command.h"
 #include "view_file_picker.h"
 
@@ -9,8 +10,10 @@
 #include "element_parser/markup/root_element.h"
 #include "engine/engine_context.h"
 #include "engine_host/signal_watcher.h"
+#include "render/ambient_theme.h"
 #include "render/components/navigator_controller.h"
 #include "render/components/toast.h"
+#include "render/document_render.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/precache.h"
@@ -150,8 +153,11 @@ Task<> showAfterPrecache(tk::WindowHost* window, std::shared_ptr<QuorlRootElemen
         installExternalAddressHook(place);
         auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
             .builder = [root, place](tk::BuildContext&, const tk::AnimationPtr&) -> tk::ViewPtr {
+                // On the page colour of the page's theme, as "quorl render" draws it.
                 return tk::make<PagePlace>(
-                    {.place = place, .child = tk::make<QuorlBuilder>({.root = root})});
+                    {.place = place,
+                     .child = tk::make<QuorlAmbientTheme>(
+                         {.child = quorlOnThemePage(tk::make<QuorlBuilder>({.root = root}))})});
             }});
         connection.binding().attachRootView(tk::make<tk::AppRoot>(
             {.locale = locale,
@@ -186,9 +192,12 @@ int runViewCommand(int argc, char** argv)
         view_command::printError(args->page + u": "_qs + root.error().message);
         return 1;
     }
-    const bool themed = args->options.theme || args->options.seed;
+    // The chosen mode is kept with the page's storage, per project.
     const std::shared_ptr<QuorlThemeController> theme =
-        themed ? installPageTheme(args->options.theme, args->options.seed) : nullptr;
+        installPageTheme(args->page, {.mode = args->options.theme,
+                                      .seed = args->options.seed,
+                                      .storage = QuorlRegister::hooks().storage,
+                                      .warn = view_command::printError});
 
     // The first frame loads the page's collections: the record schema and fixtures come first.
     runtime->waitForProjectData(view_command::kProjectDataWait);
@@ -198,8 +207,7 @@ int runViewCommand(int argc, char** argv)
     // Ctrl+C and a polite kill end the page as closing its window does, keeping what it stored.
     const SignalWatcher signals([](int) { QCoreApplication::quit(); });
     const int exitCode = app.exec();
-    if (theme)
-        theme->dispose();
+    theme->dispose();
     // What the page stored reaches the disk before the process ends.
     runtime.reset();
     // A page that could not be shown as written fails, as "quorl render" does.

@@ -3,12 +3,18 @@
 // Each iteration moves the width across a breakpoint, so the controller republishes the main
 // theme and the 50 local themes, and draws the frame that follows (the ambient view maps the
 // theme to toolkit theme data again).
+//
+// BM_ThemeModeSwitchTypicalPage: the switch from light to dark (and back) on a typical page of
+// about 650 elements (108 cards, each a padded row of a text and a filled button) in the default
+// scheme: the mode is set and the new frame drawn; the rest of the fade is drawn untimed. Its text
+// needs a QGuiApplication: run the program with QT_QPA_PLATFORM=offscreen.
 
 #include "render/ambient_theme.h"
 #include "render/builder_kinds.h"
 #include "render/element_register.h"
 #include "render/pipeline.h"
 #include "render/theme_controller.h"
+#include "theme_scheme/default_theme.h"
 
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/root_element.h"
@@ -134,5 +140,45 @@ void BM_ThemeResizeAcrossBreakpoints(benchmark::State& state)
     controller->dispose();
 }
 BENCHMARK(BM_ThemeResizeAcrossBreakpoints)->Unit(benchmark::kMillisecond);
+
+QString typicalCardsPage()
+{
+    QString text = u"SingleChildScrollView\n  Column\n"_qs;
+    for (int i = 0; i < 108; ++i)
+        text +=
+            u"    Card\n      Padding padding:8\n        Row\n          Text 'Item %1'\n"
+            u"          FilledButton onPressed:{theme.toggle()}\n            Text 'Go'\n"_qs.arg(i);
+    return text;
+}
+
+void BM_ThemeModeSwitchTypicalPage(benchmark::State& state)
+{
+    Engine e;
+    auto controller =
+        QuorlThemeController::create(u"light"_qs, nullptr, defaultThemeDocuments(), {});
+    auto root = QuorlElementParser::fromString(typicalCardsPage());
+    QuorlElementRef page = root->children().back();
+    e.binding().attachRootView(tk::make<QuorlAmbientTheme>(
+        {.child = tk::make<tk::Builder>({.builder = [root, page](tk::BuildContext&) {
+             return buildWidgetFromQuorlElement(page);
+         }})}));
+    std::int64_t now = 0;
+    const auto frameAt = [&](std::int64_t milliseconds) {
+        e.binding().scheduler().drawFrame(Duration::fromMilliseconds(milliseconds));
+    };
+    frameAt(now);
+    bool dark = false;
+    for (auto _ : state) {
+        dark = !dark;
+        controller->setMode(dark ? u"dark"_qs : u"light"_qs);
+        frameAt(now += 16);
+        state.PauseTiming();
+        frameAt(now += 250);
+        frameAt(now += 16);
+        state.ResumeTiming();
+    }
+    controller->dispose();
+}
+BENCHMARK(BM_ThemeModeSwitchTypicalPage)->Unit(benchmark::kMillisecond);
 
 } // namespace

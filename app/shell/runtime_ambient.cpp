@@ -13,6 +13,7 @@
 #include "render/data/strings_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
+#include "theme_scheme/default_theme.h"
 
 namespace quorl {
 
@@ -46,16 +47,6 @@ RuntimeAmbientState& ambientState()
 QString folderPrefix(const QString& root, const QString& folder)
 {
     return root.isEmpty() ? QString(folder + u'/') : QString(root + u'/' + folder + u'/');
-}
-
-ValueMap builtInLightTheme()
-{
-    auto document = std::make_shared<ValueMap>();
-    document->insert(QStringLiteral("brightness"), QStringLiteral("light"));
-    document->insert(QStringLiteral("colors"), std::make_shared<ValueMap>());
-    ValueMap documents;
-    documents.insert(QStringLiteral("light"), std::move(document));
-    return documents;
 }
 
 // The renderer's global theme and strings controllers exist and are not the interface's own: in
@@ -156,7 +147,9 @@ void RuntimeAmbient::setup(Setup setup)
                                                {QStringLiteral("arb"), QStringLiteral("json")});
     state.theme = QuorlThemeController::create(
         QStringLiteral("system"), loader,
-        state.themeLayers.empty() ? builtInLightTheme() : ValueMap(),
+        // A project without theme files shows the product's default scheme, as it does
+        // under "quorl render", "quorl view" and on the web.
+        state.themeLayers.empty() ? defaultThemeDocuments() : ValueMap(),
         {.scope = privateScope.get(), .sourceLayers = state.themeLayers, .storage = setup.storage});
     std::optional<QString> fallbackLocale;
     if (setup.manifest && setup.manifest->locales)

@@ -11,6 +11,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -192,6 +193,71 @@ TEST_F(RenderCommandTest, ThePageShowsTheProjectsFixtureRecordsRatherThanLoading
            "fixture was migrated as if it were older than the schema";
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 3u)
         << "rendering writes nothing beside the project's files but the picture";
+}
+
+// The page's theme comes from its project: the brand kit's theme under the project's own files,
+// "--theme" choosing the mode and "--seed" the primary colour over them, the product's default
+// scheme without any; a theme file's mistake is told with its file and key, and the rest of the
+// theme stands.
+TEST_F(RenderCommandTest, ThePageIsDrawnInItsProjectsTheme)
+{
+    const auto write = [&](const QString& path, const QByteArray& text) {
+        QDir(dir.path()).mkpath(QFileInfo(dir.filePath(path)).path());
+        QFile file(dir.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(u"project.json"_s, R"({"title": "Themed", "brandKit": {"uid": "kit"}})");
+    write(u"data/theme/brandkit/light.json"_s,
+          R"({"colors": {"backgroundPage": "#DDDDDD", "primary": "#B3261E"}})");
+    write(u"data/theme/light.json"_s, R"({"colors": {"primary": "#0061A4", "hero": "blue-ish"}})");
+    write(u"data/theme/dark.json"_s, R"({"colors": {"backgroundPage": "#101010"}})");
+    // A 100 px square in the primary colour on the page.
+    const QString page = writePage(
+        u"page.quorl"_s, "Column\n  Container width:100 height:100 color:{theme.colors.primary}\n");
+
+    const struct {
+        const char* name;
+        QStringList options;
+        QRgb page;
+        QRgb primary;
+    } cases[] = {
+        {"the project's light mode over the kit", {}, qRgb(0xDD, 0xDD, 0xDD), qRgb(0x00, 0x61, 0xA4)},
+        {"--theme dark", {u"--theme"_s, u"dark"_s}, qRgb(0x10, 0x10, 0x10), 0},
+        {"--seed over the project", {u"--seed"_s, u"#FF00FF00"_s}, qRgb(0xDD, 0xDD, 0xDD),
+         qRgb(0x00, 0xFF, 0x00)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString out = dir.filePath(u"out.png"_s);
+        const ProgramOutput run = runQuorlProgram(QStringList{u"render"_s, page, out, u"--size"_s,
+                                                              u"200x200"_s} +
+                                                  c.options);
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_TRUE(run.errors.contains(
+            u"data/theme/light.json: colors.hero: \"blue-ish\" is not a colour"_s))
+            << run.errors.toStdString();
+        const QImage image(out);
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.pixel(190, 190), c.page);
+        if (c.primary != 0) {
+            EXPECT_EQ(image.pixel(50, 50), c.primary);
+        }
+    }
+
+    // Without any theme file: the default violet scheme's page.
+    QTemporaryDir plain;
+    QFile bare(plain.filePath(u"page.quorl"_s));
+    ASSERT_TRUE(bare.open(QIODevice::WriteOnly));
+    bare.write("Column\n  Container width:100 height:100 color:{theme.colors.primary}\n");
+    bare.close();
+    const QString out = plain.filePath(u"out.png"_s);
+    const ProgramOutput run =
+        runQuorlProgram({u"render"_s, bare.fileName(), out, u"--size"_s, u"200x200"_s});
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    const QImage image(out);
+    EXPECT_EQ(image.pixel(50, 50), qRgb(0x6D, 0x3B, 0xF5));
+    EXPECT_EQ(image.pixel(190, 190) & 0xFFFFFF, 0xFDF7FFu) << std::hex << image.pixel(190, 190);
 }
 
 } // namespace

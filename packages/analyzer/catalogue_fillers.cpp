@@ -304,18 +304,29 @@ QuorlThemeCatalog projectThemeCatalogOf(const QString& projectRoot, const Value&
     if (projectRoot.isEmpty())
         return {};
     QString projectLayerPath = QStringLiteral("data/theme/light.json");
+    QString darkLayerPath = QStringLiteral("data/theme/dark.json");
     if (const std::optional<Value> manifest =
             readJsonInside(projectRoot, QStringLiteral("project.json"))) {
         if (const Value* themeField = fieldOf(*manifest, u"theme")) {
-            if (const std::optional<ProjectTheme> theme = ProjectTheme::fromJson(*themeField))
+            if (const std::optional<ProjectTheme> theme = ProjectTheme::fromJson(*themeField)) {
                 projectLayerPath = theme->light.value_or(theme->dark.value_or(projectLayerPath));
+                darkLayerPath = theme->dark.value_or(projectLayerPath);
+            }
         }
     }
     const Value kit = readJsonInside(projectRoot, QStringLiteral("data/theme/brandkit/light.json"))
                           .value_or(Value());
     const Value own = readJsonInside(projectRoot, projectLayerPath).value_or(Value());
+    // The dark layers first, so a token the dark mode alone names is known and the light values
+    // are the ones shown.
+    const Value kitDark =
+        readJsonInside(projectRoot, QStringLiteral("data/theme/brandkit/dark.json"))
+            .value_or(Value());
+    const Value ownDark = darkLayerPath == projectLayerPath
+                              ? Value()
+                              : readJsonInside(projectRoot, darkLayerPath).value_or(Value());
     Value theme = baseTheme.isMap() ? baseTheme : Value();
-    for (const Value& layer : {kit, own}) {
+    for (const Value& layer : {kitDark, ownDark, kit, own}) {
         if (layer.isMap())
             theme = theme.isMap() ? overlay(theme, layer) : layer;
     }
@@ -335,7 +346,11 @@ QuorlThemeCatalog projectThemeCatalogOf(const QString& projectRoot, const Value&
     }
     if (!theme.isMap())
         return QuorlThemeCatalog({}, {}, strings);
-    return themeCatalogOf(theme, themeLayerLeaves(own), themeLayerLeaves(kit), strings);
+    QSet<QString> projectLeaves = themeLayerLeaves(own);
+    projectLeaves.unite(themeLayerLeaves(ownDark));
+    QSet<QString> kitLeaves = themeLayerLeaves(kit);
+    kitLeaves.unite(themeLayerLeaves(kitDark));
+    return themeCatalogOf(theme, projectLeaves, kitLeaves, strings);
 }
 
 } // namespace quorl

@@ -18,6 +18,14 @@
 namespace quorl {
 
 class QuorlAmbientScope;
+class QuorlSubscribeVariable;
+
+// The child under the toolkit theme of a published theme map, applied as the ambient theme view
+// applies its scope's (every colour role, surfaces, text and icon colours), and built again
+// whenever the variable's value changes: what a Theme element pinned to a mode shows. A value
+// that is no map leaves the child unwrapped.
+[[nodiscard]] tk::ViewPtr quorlThemedBy(std::shared_ptr<QuorlSubscribeVariable> theme,
+                                        tk::ViewPtr child);
 
 class QuorlAmbientTheme final : public tk::StatefulView {
 public:

@@ -45,15 +45,6 @@ QuorlElementRef pageElement(const QuorlRootElement& root)
     return nullptr;
 }
 
-// The page on the surface colour of the theme in effect.
-tk::ViewPtr onThemeSurface(tk::ViewPtr page)
-{
-    return tk::make<tk::Builder>({.builder = [page](tk::BuildContext& context) -> tk::ViewPtr {
-        return tk::make<tk::ColoredBox>(
-            {.color = tk::Theme::of(context).colorScheme.surface, .child = page});
-    }});
-}
-
 // Serves the event loop while the engine's image cache, the Markdown elements or the data
 // elements have loads in flight, until the deadline.
 void waitForImages(const QDeadlineTimer& deadline)
@@ -71,6 +62,14 @@ void waitForImages(const QDeadlineTimer& deadline)
 
 } // namespace
 
+tk::ViewPtr quorlOnThemePage(tk::ViewPtr page)
+{
+    return tk::make<tk::Builder>({.builder = [page](tk::BuildContext& context) -> tk::ViewPtr {
+        return tk::make<tk::ColoredBox>(
+            {.color = tk::Theme::of(context).scaffoldBackgroundColor, .child = page});
+    }});
+}
+
 tk::ViewPtr quorlDocumentView(const std::shared_ptr<QuorlRootElement>& root)
 {
     return tk::make<tk::Builder>({.builder = [root](tk::BuildContext&) -> tk::ViewPtr {
@@ -87,7 +86,7 @@ Result<QByteArray> renderQuorlDocumentToPng(const std::shared_ptr<QuorlRootEleme
                            {.size = options.size, .devicePixelRatio = options.devicePixelRatio});
     tk::ViewPtr page = quorlDocumentView(root);
     if (options.ambientTheme)
-        page = tk::make<QuorlAmbientTheme>({.child = onThemeSurface(std::move(page))});
+        page = tk::make<QuorlAmbientTheme>({.child = quorlOnThemePage(std::move(page))});
     host.binding().attachRootView(
         tk::make<tk::AppRoot>({.locale = options.locale, .child = std::move(page)}));
     const QDeadlineTimer imageDeadline(options.imageWait.inMilliseconds());

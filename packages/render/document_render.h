@@ -25,11 +25,15 @@ class QuorlRootElement;
 // an empty box when the document has nothing to render.
 [[nodiscard]] tk::ViewPtr quorlDocumentView(const std::shared_ptr<QuorlRootElement>& root);
 
+// The page on the page colour of the theme in effect (its scaffold background: the theme's
+// "backgroundPage", else its surface), as a shown page and the web page's body are.
+[[nodiscard]] tk::ViewPtr quorlOnThemePage(tk::ViewPtr page);
+
 struct QuorlSnapshotOptions {
     tk::Size size{390, 844};
     double devicePixelRatio = 1.0;
     // Shows the page in the theme of the engine's default ambient scope (the ambient theme view),
-    // on the theme's surface colour.
+    // on the theme's page colour.
     bool ambientTheme = false;
     // How long to wait, in all, for images that are still loading (network pictures) before
     // the frame is taken; zero takes the frame as soon as the page has settled.

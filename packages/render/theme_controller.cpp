@@ -105,7 +105,8 @@ QuorlThemeController::create(std::optional<QString> requestedMode,
     c.m_sourceLayers = std::move(options.sourceLayers);
 
     // 2. The selection.
-    const Value stored = c.m_storage ? c.m_storage->getValue(c.m_storageKey) : Value();
+    const bool readStored = c.m_storage && !(options.requestedWins && requestedMode);
+    const Value stored = readStored ? c.m_storage->getValue(c.m_storageKey) : Value();
     c.m_mode = resolveSelection(stored, requestedMode, c.modes());
 
     // 3. The published variable.

@@ -50,6 +50,9 @@ public:
         QuorlThemeLayers sourceLayers{};
         std::shared_ptr<QuorlStorageInterface> storage{};
         QString storageKey = QStringLiteral("themeMode");
+        // The requested mode wins over the stored one at construction (it was asked for
+        // explicitly); later choices are stored as always.
+        bool requestedWins = false;
     };
 
     // A controller for the requested mode (hosts pass "system" or the mode they want) over the

@@ -4,8 +4,8 @@
 #include "render/values/enum_parsers.h"
 
 #include "base/number_text.h"
+#include "theme_scheme/document_colors.h"
 
-#include <cmath>
 #include <vector>
 
 namespace quorl {
@@ -27,18 +27,6 @@ std::optional<tk::Color> colorValue(const ValueMap& values, const QString& key)
     if (!value || value->isNull())
         return std::nullopt;
     return QuorlValueParser::parseColor(*value);
-}
-
-double linearChannel(int channel)
-{
-    const double c = channel / 255.0;
-    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
-}
-
-double relativeLuminance(tk::Color color)
-{
-    return 0.2126 * linearChannel(color.red()) + 0.7152 * linearChannel(color.green()) +
-           0.0722 * linearChannel(color.blue());
 }
 
 std::optional<double> numberField(const ValueMap& values, const QString& key)
@@ -172,56 +160,21 @@ void applyMaterialOverrides(const ValueMap& material, tk::ThemeData& theme)
 
 std::optional<tk::Color> QuorlThemeDataMapper::color(const ValueMap& document, const QString& token)
 {
-    if (const ValueMap* colors = section(document, QStringLiteral("colors"))) {
-        if (colors->contains(Value(token)))
-            return colorValue(*colors, token);
-    }
-    return colorValue(document, token);
+    return theme_colors::token(document, token);
 }
 
 tk::Brightness QuorlThemeDataMapper::brightness(const ValueMap& document)
 {
-    const Value written = document.value(Value(QStringLiteral("brightness")));
-    if (written.isString() && written.toString() == u"dark")
-        return tk::Brightness::dark;
-    if (written.isString() && written.toString() == u"light")
-        return tk::Brightness::light;
-    std::optional<tk::Color> background = color(document, QStringLiteral("backgroundPage"));
-    if (!background)
-        background = color(document, QStringLiteral("backgroundSurface"));
-    if (!background)
-        return tk::Brightness::light;
-    return relativeLuminance(*background) < 0.5 ? tk::Brightness::dark : tk::Brightness::light;
+    return theme_colors::brightness(document);
 }
 
 Result<tk::ThemeData> QuorlThemeDataMapper::materialThemeFromDocument(const ValueMap& document)
 {
-    const tk::Brightness brightness = QuorlThemeDataMapper::brightness(document);
-    const auto token = [&](const char16_t* name) {
-        return color(document, QString::fromUtf16(name));
-    };
-
-    const std::optional<tk::Color> primary = token(u"primary");
-    tk::ColorScheme scheme = primary ? tk::ColorScheme::fromSeed(*primary, brightness)
-                                     : tk::ColorScheme::forBrightness(brightness);
+    const ThemeDocumentColors colors = theme_colors::of(document);
     const auto set = [](tk::Color& role, std::optional<tk::Color> value) {
         if (value)
             role = *value;
     };
-    set(scheme.primary, primary);
-    set(scheme.onPrimary, token(u"onPrimary"));
-    set(scheme.primaryContainer, token(u"primarySoft"));
-    set(scheme.onPrimaryContainer, token(u"textPrimary"));
-    set(scheme.onSurface, token(u"textPrimary"));
-    set(scheme.secondary, token(u"accent"));
-    const std::optional<tk::Color> onAccent = token(u"onAccent");
-    set(scheme.onSecondary, onAccent ? onAccent : token(u"onPrimary"));
-    set(scheme.surface, token(u"backgroundSurface"));
-    set(scheme.surfaceContainerHighest, token(u"backgroundElevated"));
-    set(scheme.onSurfaceVariant, token(u"textMuted"));
-    set(scheme.outline, token(u"border"));
-    set(scheme.outlineVariant, token(u"borderSoft"));
-    set(scheme.error, token(u"error"));
 
     std::optional<QString> family;
     if (const ValueMap* typography = section(document, QStringLiteral("typography"))) {
@@ -231,19 +184,16 @@ Result<tk::ThemeData> QuorlThemeDataMapper::materialThemeFromDocument(const Valu
         family = *read;
     }
 
-    tk::ThemeData theme = tk::ThemeData::fromScheme(scheme, family.value_or(QString()));
+    tk::ThemeData theme = tk::ThemeData::fromScheme(colors.scheme, family.value_or(QString()));
     theme.useMaterial3 = true;
-    set(theme.scaffoldBackgroundColor, token(u"backgroundPage"));
-    set(theme.canvasColor, token(u"backgroundSurface"));
-    set(theme.cardColor, token(u"backgroundElevated"));
-    set(theme.dividerColor, token(u"border"));
-    std::optional<tk::Color> icon = token(u"icon");
-    if (!icon)
-        icon = token(u"iconMuted");
-    if (icon)
-        theme.iconTheme.color = icon;
+    set(theme.scaffoldBackgroundColor, colors.page);
+    set(theme.canvasColor, colors.canvas);
+    set(theme.cardColor, colors.card);
+    set(theme.dividerColor, colors.divider);
+    if (colors.icon)
+        theme.iconTheme.color = colors.icon;
 
-    if (const std::optional<tk::Color> text = token(u"textPrimary"))
+    if (const std::optional<tk::Color> text = color(document, QStringLiteral("textPrimary")))
         theme.textTheme = theme.textTheme.apply(tk::TextStyle{.color = *text});
     if (const ValueMap* styles = section(document, QStringLiteral("textStyle"))) {
         if (Result<void> applied = applyNamedStyles(*styles, theme.textTheme); !applied)

@@ -1,5 +1,6 @@
 #include "render/theme_element.h"
 
+#include "render/ambient_theme.h"
 #include "render/quorl_params.h"
 #include "render/theme_controller.h"
 
@@ -149,13 +150,19 @@ tk::ViewPtr QuorlThemeBuilder::build(const QuorlParamsRef& params, const tk::Vie
     }
 
     tk::KeyPtr key = params->getWidgetKey();
-    return tk::make<tk::Builder>({.builder = [overrides = std::move(overrides), key,
-                                              child](tk::BuildContext& context) -> tk::ViewPtr {
-        if (!child)
-            return tk::make<tk::SizedBox>({});
-        return tk::make<tk::Theme>(
-            {.key = key, .data = overrides.appliedTo(tk::Theme::of(context)), .child = child});
-    }});
+    if (!child)
+        return tk::make<tk::SizedBox>({});
+    tk::ViewPtr view =
+        tk::make<tk::Builder>({.builder = [overrides = std::move(overrides), key,
+                                           child](tk::BuildContext& context) -> tk::ViewPtr {
+            return tk::make<tk::Theme>(
+                {.key = key, .data = overrides.appliedTo(tk::Theme::of(context)), .child = child});
+        }});
+    // A subtree pinned to a mode shows that mode's whole scheme (surfaces, text, components), with
+    // the element's own overrides over it; an explicit colour scheme replaces it.
+    if (localTheme && !params->declares(QStringLiteral("colorScheme")))
+        view = quorlThemedBy(localTheme, std::move(view));
+    return view;
 }
 
 } // namespace quorl

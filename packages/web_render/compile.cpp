@@ -435,8 +435,9 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     else if (page.scrollLock)
         pageCss += QStringLiteral("html.rlock, html.rlock body { overflow: hidden; }\n");
     baseCss += baseResetCss(m_options.ambient ? m_options.ambient->fontFamily() : std::nullopt);
-    if (m_options.ambient && !m_options.ambient->css().isEmpty())
-        baseCss += m_options.ambient->css();
+    // The theme's variables follow the reset; which of the scheme's roles they hold is known once
+    // the page is written.
+    const qsizetype themeCssAt = baseCss.size();
     // The icon fonts of the sets the page uses.
     if (const QSet<QString> iconSets = iconSetsIn(*rootNode); !iconSets.isEmpty()) {
         baseCss += IconWebNames::iconCss(m_options.ambient ? m_options.ambient->iconSets()
@@ -514,6 +515,12 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     plan.html = html;
     plan.js = js;
     plan.nodes = page.nodes;
+    if (m_options.ambient) {
+        baseCss.insert(themeCssAt,
+                       m_options.ambient->cssFor(QString(baseCss + pageCss + html + js)));
+        // The product's text font, for the characters this page shows.
+        pageCss = m_options.ambient->defaultFontCss(QString(html + js)) + pageCss;
+    }
     plan.baseCss = baseCss;
     plan.pageCss = pageCss;
     plan.css = baseCss + pageCss;

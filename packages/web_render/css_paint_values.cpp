@@ -139,10 +139,12 @@ QString CssValueParser::boxShadowForElevation(double elevation, const Value& sha
 
 double CssValueParser::gradientAngle(const Value& begin, const Value& end)
 {
+    // Without a begin or an end the gradient runs from centre-left to centre-right, as a native
+    // linear gradient does.
     const AlignmentPoint from =
-        begin.isNull() ? AlignmentPoint{0, -1} : alignmentPoint(valueToText(begin));
+        begin.isNull() ? AlignmentPoint{-1, 0} : alignmentPoint(valueToText(begin));
     const AlignmentPoint to =
-        end.isNull() ? AlignmentPoint{0, 1} : alignmentPoint(valueToText(end));
+        end.isNull() ? AlignmentPoint{1, 0} : alignmentPoint(valueToText(end));
     const double dx = to.x - from.x;
     const double dy = to.y - from.y;
     if (dx == 0 && dy == 0)

@@ -128,9 +128,10 @@ WebNode* ContainerWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
 WebNode* CardWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebNode* child) const
 {
     OrderedTextMap styles;
-    styles.set(key(u"background"), colourAt(element, u"color")
-                                       .value_or(QStringLiteral("var(--backgroundSurface, "
-                                                                "#ffffff)")));
+    // The scheme's low surface container, as a native card takes it.
+    styles.set(key(u"background"),
+               colourAt(element, u"color")
+                   .value_or(QStringLiteral("var(--surfaceContainerLow, #f7f2fa)")));
     styles.set(key(u"border-radius"), QStringLiteral("12px"));
     styles.set(key(u"box-shadow"), CssValueParser::boxShadowForElevation(
                                        finiteNumberAt(element, key(u"elevation")).value_or(1)));

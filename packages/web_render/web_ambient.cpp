@@ -4,6 +4,8 @@
 #include "base/value_text.h"
 #include "element_parser/expressions/invocable.h"
 #include "element_parser/expressions/subscribe_variable.h"
+#include "theme_scheme/default_theme.h"
+#include "theme_scheme/document_colors.h"
 #include "web_render/css_text_check.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/font_ranges.h"
@@ -16,6 +18,8 @@
 namespace quorl {
 
 namespace {
+
+const QString kPrimaryColour = QStringLiteral("primary");
 
 const QuorlWebAmbient::Breakpoints kDefaultBreakpoints = {
     {QStringLiteral("compact"), 0},
@@ -113,6 +117,39 @@ struct ClassSizedProperty {
 } // namespace
 
 // Does the work of QuorlWebAmbient::build; the steps read in the order they run.
+// An ordered map of names to texts.
+struct WebAmbientTexts {
+    std::vector<std::pair<QString, QString>> entries;
+    bool contains(const QString& name) const
+    {
+        return std::any_of(entries.begin(), entries.end(),
+                           [&](const auto& entry) { return entry.first == name; });
+    }
+    QStringList keys() const
+    {
+        QStringList names;
+        for (const auto& entry : entries)
+            names.append(entry.first);
+        return names;
+    }
+};
+
+// What the stylesheet is written from, kept so each page can be given only the scheme roles it
+// names.
+struct QuorlWebAmbient::StylesheetParts {
+    QString fontFaces;
+    WebAmbientTexts lightRoles;
+    WebAmbientTexts lightColours;
+    WebAmbientTexts darkRoles;
+    WebAmbientTexts darkColours;
+    QString lightTypography;
+    QString darkTypography;
+    // The text-style, spacing and radius variables of the page.
+    QString rootLines;
+    // The responsive and per-class size bands.
+    QString bands;
+};
+
 class WebAmbientBuilder {
 public:
     explicit WebAmbientBuilder(const QuorlWebAmbientInputs& inputs)
@@ -124,6 +161,7 @@ public:
 
     Result<std::shared_ptr<QuorlWebAmbient>> build()
     {
+        m_ambient->m_problems = m_inputs.themeProblems;
         checkLocales();
         auto colours = colourMaps();
         if (!colours)
@@ -145,6 +183,11 @@ public:
         if (!darkTypography)
             return tl::unexpected(darkTypography.error());
 
+        // Without a font of the theme's own, the page's text is in the product's text font.
+        if (!m_ambient->m_fontFamily && !m_inputs.defaultFontFaces.empty()) {
+            m_ambient->m_fontFamily = m_inputs.defaultFontFaces.front().family;
+            m_ambient->m_defaultFontFaces = m_inputs.defaultFontFaces;
+        }
         const QuorlWebAmbient::Breakpoints effective =
             breakpoints.empty() ? kDefaultBreakpoints : breakpoints;
         m_ambient->m_sizeClass =
@@ -153,7 +196,9 @@ public:
         m_ambient->m_brightness =
             QuorlSubscribeVariable::create(brightness.isNull() ? Value(u"light") : brightness);
         m_ambient->m_theme = themeObject(*spacing, *radii);
-        m_ambient->m_css = stylesheet(*lightTypography, *darkTypography);
+        m_ambient->m_cssParts = std::make_shared<const StylesheetParts>(
+            stylesheetParts(*lightTypography, *darkTypography));
+        m_ambient->m_css = stylesheet(*m_ambient->m_cssParts, [](const QString&) { return true; });
         m_ambient->m_strings = stringsObject();
         m_ambient->m_breakpoints = effective;
         m_ambient->m_fonts = m_inputs.fonts;
@@ -165,17 +210,8 @@ public:
     }
 
 private:
-    // An ordered map of names to texts.
-    struct NamedTexts {
-        std::vector<std::pair<QString, QString>> entries;
-        QStringList keys() const
-        {
-            QStringList names;
-            for (const auto& entry : entries)
-                names.append(entry.first);
-            return names;
-        }
-    };
+    using NamedTexts = WebAmbientTexts;
+    using StylesheetParts = QuorlWebAmbient::StylesheetParts;
 
     void problem(const QString& text) { m_ambient->m_problems.append(text); }
 
@@ -249,9 +285,35 @@ private:
             return tl::unexpected(dark.error());
         m_lightColours = std::move(*light);
         m_darkColours = std::move(*dark);
+        // The default scheme's primary colour when the theme names none, as a shown page has it.
+        if (!m_lightColours.contains(kPrimaryColour))
+            m_lightColours.entries.emplace(m_lightColours.entries.begin(), kPrimaryColour,
+                                           CssValueParser::argbToCss(kDefaultThemeSeed.value()));
         for (const auto& [name, css] : m_lightColours.entries)
             m_colourRefs.entries.emplace_back(name, QStringLiteral("var(--") + name + u')');
+        m_lightRoles = roleTexts(m_light, QStringLiteral("light"), m_lightColours);
+        m_darkRoles = roleTexts(m_dark, QStringLiteral("dark"), m_darkColours);
         return {};
+    }
+
+    // Every colour role of the mode's scheme that the document does not set itself, as CSS text:
+    // the scheme and surfaces the native renderer makes of the same document (seeded from its
+    // primary colour, the default seed without one), so components coloured by role look the
+    // same on both sides.
+    static NamedTexts roleTexts(const Value& document, const QString& mode, const NamedTexts& own)
+    {
+        ValueMap read = document.isMap() ? *document.toMap() : ValueMap();
+        read.insert(Value(QStringLiteral("brightness")), Value(mode));
+        const ValueMap defaults = *defaultThemeDocument(mode);
+        if (!theme_colors::token(read, kPrimaryColour))
+            read.insert(Value(QStringLiteral("colors")),
+                        defaults.value(Value(QStringLiteral("colors"))));
+        NamedTexts roles;
+        for (const auto& [name, color] : theme_colors::named(theme_colors::of(read))) {
+            if (!own.contains(name))
+                roles.entries.emplace_back(name, CssValueParser::argbToCss(color.value()));
+        }
+        return roles;
     }
 
     void writeRoleLine(const QStringList& names, const QString& part, const QString& value)
@@ -540,28 +602,63 @@ private:
         });
     }
 
-    QString stylesheet(const QString& lightTypography, const QString& darkTypography)
+    // The scheme's roles, then the document's own colours.
+    static NamedTexts withRoles(const NamedTexts& roles, const NamedTexts& own)
     {
-        QString css = fontFaces();
-        css += block(QStringLiteral(":root"), m_lightColours, lightTypography,
-                     m_textStyleLines + m_sizeLines + colourScheme(QStringLiteral("light")));
-        for (const auto& [name, value] : m_lightColours.entries) {
-            if (name == u"backgroundPage")
-                css += QStringLiteral("body { background: var(--backgroundPage); }\n");
-        }
-        if (!m_darkColours.entries.empty()) {
-            css += QStringLiteral("@media (prefers-color-scheme: dark) {\n") +
-                   block(QStringLiteral(":root:not([data-theme=\"light\"])"), m_darkColours,
-                         darkTypography, colourScheme(QStringLiteral("dark"))) +
-                   QStringLiteral("}\n");
-        }
-        css += block(QStringLiteral("[data-theme=\"light\"]"), m_lightColours, lightTypography,
+        NamedTexts all = roles;
+        all.entries.insert(all.entries.end(), own.entries.begin(), own.entries.end());
+        return all;
+    }
+
+public:
+    // The light scheme is declared once for the page and for every subtree pinned to light, the
+    // dark one for the visitor's dark setting and for every subtree pinned to dark; a later block
+    // wins over an earlier one of the same weight, so the dark block follows the light one. The
+    // scheme's roles are kept when `keepRole` says so (the document's own colours always are).
+    static QString stylesheet(const StylesheetParts& parts,
+                              const std::function<bool(const QString&)>& keepRole)
+    {
+        const auto rolesKept = [&](const NamedTexts& roles) {
+            NamedTexts kept;
+            for (const auto& entry : roles.entries) {
+                if (keepRole(entry.first))
+                    kept.entries.push_back(entry);
+            }
+            return kept;
+        };
+        const NamedTexts light = withRoles(rolesKept(parts.lightRoles), parts.lightColours);
+        const NamedTexts dark = withRoles(rolesKept(parts.darkRoles), parts.darkColours);
+        QString css = parts.fontFaces;
+        css += block(QStringLiteral(":root, [data-theme=\"light\"]"), light, parts.lightTypography,
                      colourScheme(QStringLiteral("light")));
-        css += block(QStringLiteral("[data-theme=\"dark\"]"), m_darkColours, darkTypography,
+        css += block(QStringLiteral(":root"), NamedTexts(), QString(), parts.rootLines);
+        // Text and page in the scheme's colours, as a shown page draws them; a subtree pinned to a
+        // mode writes its text in that mode's colour (an inherited colour would keep the page's).
+        css +=
+            QStringLiteral("body { color: var(--onSurface); background: var(--backgroundPage); }\n"
+                           "[data-theme] { color: var(--onSurface); }\n");
+        css += QStringLiteral("@media (prefers-color-scheme: dark) {\n") +
+               block(QStringLiteral(":root:not([data-theme=\"light\"])"), dark,
+                     parts.darkTypography, colourScheme(QStringLiteral("dark"))) +
+               QStringLiteral("}\n");
+        css += block(QStringLiteral("[data-theme=\"dark\"]"), dark, parts.darkTypography,
                      colourScheme(QStringLiteral("dark")));
-        css += responsiveCss();
-        css += perClassCss();
+        css += parts.bands;
         return css;
+    }
+
+private:
+    StylesheetParts stylesheetParts(const QString& lightTypography, const QString& darkTypography)
+    {
+        return {fontFaces(),
+                m_lightRoles,
+                m_lightColours,
+                m_darkRoles,
+                m_darkColours,
+                lightTypography,
+                darkTypography,
+                m_textStyleLines + m_sizeLines,
+                responsiveCss() + perClassCss()};
     }
 
     MapRef stringsObject()
@@ -607,6 +704,9 @@ private:
     NamedTexts m_lightColours;
     NamedTexts m_darkColours;
     NamedTexts m_colourRefs;
+    // The scheme's roles beside the documents' own colours.
+    NamedTexts m_lightRoles;
+    NamedTexts m_darkRoles;
     QString m_textStyleLines;
     QString m_sizeLines;
     ValueMap m_roleStyles;
@@ -624,6 +724,56 @@ QString QuorlWebAmbient::widestSizeClass(const Breakpoints& breakpoints)
     if (breakpoints.empty())
         return QStringLiteral("expanded");
     return ascending(breakpoints).back().first;
+}
+
+QString QuorlWebAmbient::cssFor(QStringView pageText) const
+{
+    if (!m_cssParts)
+        return m_css;
+    return WebAmbientBuilder::stylesheet(*m_cssParts, [pageText](const QString& role) {
+        // The page's body rule names its text and page colours itself.
+        if (role == u"onSurface" || role == u"backgroundPage")
+            return true;
+        return pageText.contains(QString(QStringLiteral("var(--") + role + u')')) ||
+               pageText.contains(QString(QStringLiteral("var(--") + role + u','));
+    });
+}
+
+QString QuorlWebAmbient::defaultFontCss(QStringView pageText) const
+{
+    if (m_defaultFontFaces.empty())
+        return {};
+    // The chunks the page's characters fall in; Latin always (digits and punctuation).
+    const std::vector<WebFontRange>& chunks = webFontRanges();
+    std::vector<bool> needed(chunks.size(), false);
+    needed[0] = true;
+    for (const char32_t code : pageText.toUcs4()) {
+        if (code < 0x80)
+            continue;
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            if (needed[i])
+                continue;
+            for (const auto& [first, last] : chunks[i].ranges) {
+                if (code >= first && code <= last) {
+                    needed[i] = true;
+                    break;
+                }
+            }
+        }
+    }
+    QString css;
+    for (const QuorlWebFontFace& face : m_defaultFontFaces) {
+        for (std::size_t i = 0; i < chunks.size(); ++i) {
+            if (!needed[i])
+                continue;
+            css += QStringLiteral("@font-face { font-family: '") + face.family +
+                   QStringLiteral("'; src: url('/") + face.path +
+                   QStringLiteral("') format('opentype'); font-weight: ") + intToText(face.weight) +
+                   QStringLiteral("; font-display: swap; unicode-range: ") + chunks[i].css() +
+                   QStringLiteral("; }\n");
+        }
+    }
+    return css;
 }
 
 QString QuorlWebAmbient::localePrefix() const

@@ -33,6 +33,14 @@ namespace quorl {
 
 class QuorlSubscribeVariable;
 
+// One file of a font the product ships, as the site serves it.
+struct QuorlWebFontFace {
+    QString family;
+    int weight = 400;
+    // Site-relative address of the file ("_quorl/fonts/Inter-Regular.otf").
+    QString path;
+};
+
 struct QuorlWebAmbientInputs {
     std::optional<QString> locale;
     // The merged dark theme document (a JSON object), or none.
@@ -51,6 +59,11 @@ struct QuorlWebAmbientInputs {
     QHash<QString, QString> aliasOfPage;
     // The locale's string catalogue, or none.
     std::optional<ValueMap> strings;
+    // What the site left out of its theme files ("FILE: key: message"), reported with the pages.
+    QStringList themeProblems;
+    // The product's default text font: the page's text font when the theme names none of its
+    // own, so the web shows the family the native renderer draws with. None: the system's fonts.
+    std::vector<QuorlWebFontFace> defaultFontFaces;
 };
 
 class QuorlWebAmbient {
@@ -69,6 +82,13 @@ public:
     [[nodiscard]] const MapRef& theme() const { return m_theme; }
     [[nodiscard]] const MapRef& strings() const { return m_strings; }
     [[nodiscard]] const QString& css() const { return m_css; }
+    // The stylesheet with only the colour roles of the scheme that the page's own text (its HTML,
+    // style and script) names as "var(--role" (the theme's own colours are always kept): each
+    // page carries the roles it uses, as it carries the font chunks it uses.
+    [[nodiscard]] QString cssFor(QStringView pageText) const;
+    // The font faces of the product's text font for the page (its rules for the Unicode chunks
+    // the page's text falls in), when the theme names no font of its own; else empty.
+    [[nodiscard]] QString defaultFontCss(QStringView pageText) const;
     [[nodiscard]] const QStringList& locales() const { return m_locales; }
     [[nodiscard]] const std::optional<QString>& defaultLocale() const { return m_defaultLocale; }
     [[nodiscard]] const std::optional<QString>& locale() const { return m_locale; }
@@ -98,9 +118,12 @@ public:
     [[nodiscard]] const QStringList& problems() const { return m_problems; }
 
 private:
+    struct StylesheetParts;
     QuorlWebAmbient() = default;
     friend class WebAmbientBuilder;
 
+    std::shared_ptr<const StylesheetParts> m_cssParts;
+    std::vector<QuorlWebFontFace> m_defaultFontFaces;
     MapRef m_theme;
     MapRef m_strings;
     QString m_css;

@@ -12,6 +12,7 @@
 #include "project/brand_kit_theme_layers.h"
 #include "project/project_manifest.h"
 #include "records_schema/record_schema.h"
+#include "theme_scheme/document_check.h"
 #include "web_render/compile.h"
 #include "web_render/compiled_page.h"
 #include "web_render/negotiate_language.h"
@@ -499,7 +500,7 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
     options.fallbackTitle = pageKey;
     options.head = headOf(plan, pageKey, locale);
     if (!m_inlineCss) {
-        m_cutFonts.cutFontChunks(m_fonts);
+        m_cutFonts.cutFontChunks(fontsToCut());
         QStringList links;
         for (const QString* written : {&page.baseCss, &page.pageCss}) {
             // Font rules point at the cut files: text fonts by chunk, icon fonts to this page's
@@ -524,9 +525,20 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
     return page.toDocument(options);
 }
 
+std::vector<std::pair<QString, QString>> ProjectSite::fontsToCut() const
+{
+    std::vector<std::pair<QString, QString>> fonts = m_fonts;
+    for (const QuorlWebFontFace& face : productTextFontFaces())
+        fonts.emplace_back(face.family, face.path);
+    return fonts;
+}
+
 std::optional<QByteArray> ProjectSite::readFontFile(const QString& path) const
 {
-    const std::optional<QString> file = insideProject(path);
+    // The product's own text font comes from this machine's fonts, never from the project.
+    std::optional<QString> file = productFontFile(path);
+    if (!file)
+        file = insideProject(path);
     if (!file)
         return std::nullopt;
     Result<QByteArray> bytes = readFileBytes(*file, kMaxCutFontBytes);
@@ -542,13 +554,17 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
     QuorlWebAmbientInputs inputs;
     TRY_ASSIGN(strings, readLocale(locale));
     inputs.strings = strings;
-    TRY_ASSIGN(light, themeFor(QStringLiteral("light")));
-    TRY_ASSIGN(dark, themeFor(QStringLiteral("dark")));
+    TRY_ASSIGN(light, themeFor(QStringLiteral("light"), inputs.themeProblems));
+    TRY_ASSIGN(dark, themeFor(QStringLiteral("dark"), inputs.themeProblems));
     inputs.light = light;
     inputs.dark = dark;
     inputs.locale = locale;
     inputs.defaultLocale = m_defaultLocale;
     inputs.fonts = m_fonts;
+    // Pages written with CSS files carry the product's text font, cut like the project's fonts;
+    // inline pages (the preview) use the machine's fonts.
+    if (!m_inlineCss)
+        inputs.defaultFontFaces = productTextFontFaces();
     inputs.iconSets = m_iconSets;
     inputs.localePrefixed = mode == u"p";
     inputs.locales = m_locales;
@@ -647,7 +663,7 @@ std::optional<QString> ProjectSite::readDataText(const QString& path)
     return text ? std::optional<QString>(*text) : std::nullopt;
 }
 
-Result<std::optional<Value>> ProjectSite::themeFor(const QString& name) const
+Result<std::optional<Value>> ProjectSite::themeFor(const QString& name, QStringList& problems) const
 {
     std::optional<Value> merged;
     for (const auto& [theme, layers] : m_themeLayers) {
@@ -656,10 +672,22 @@ Result<std::optional<Value>> ProjectSite::themeFor(const QString& name) const
         for (const QString& layer : layers) {
             if (!insideProject(layer))
                 continue;
-            TRY_ASSIGN(object, readJsonObject(m_projectDir, layer, m_limits.jsonBytes));
-            if (!object)
+            // A theme file that cannot be used gives the default theme in its place, with a
+            // warning: one mistake never takes a site's theme away.
+            const Result<std::optional<Value>> object =
+                readJsonObject(m_projectDir, layer, m_limits.jsonBytes);
+            if (!object) {
+                problems << layer + QStringLiteral(": ") + object.error().message +
+                                QStringLiteral("; the default theme is used");
                 continue;
-            merged = merged ? deepMerge(*merged, *object) : *object;
+            }
+            if (!*object)
+                continue;
+            const ThemeDocumentCheck checked = checkThemeDocument(**object);
+            for (const QString& problem : checked.problems)
+                problems << layer + QStringLiteral(": ") + problem;
+            const Value document(checked.document);
+            merged = merged ? deepMerge(*merged, document) : document;
         }
     }
     return merged;

@@ -155,7 +155,7 @@ public:
     void setSwitchesTheme(bool switches) { m_switchesTheme = switches; }
     // Cuts the project's text fonts into their chunk files now; pages written with CSS files do it
     // on their first render otherwise.
-    void cutFontChunks() { m_cutFonts.cutFontChunks(m_fonts); }
+    void cutFontChunks() { m_cutFonts.cutFontChunks(fontsToCut()); }
     // Takes the chunk files that another copy of this site cut (see setSwitchesTheme).
     void shareFontChunks(const ProjectSite& cut) { m_cutFonts.adoptFontChunks(cut.m_cutFonts); }
 
@@ -181,9 +181,12 @@ private:
     // The resolved path of a file of the pages folder, or why it is refused.
     [[nodiscard]] Result<QString> insidePages(const QString& relativePath) const;
     [[nodiscard]] std::optional<QString> insideProject(const QString& relativePath) const;
+    // The project's text fonts and the product's default one.
+    [[nodiscard]] std::vector<std::pair<QString, QString>> fontsToCut() const;
     [[nodiscard]] static FileStamp stampOf(const QString& absolutePath);
     void noteRead(const QString& absolutePath);
-    [[nodiscard]] Result<std::optional<Value>> themeFor(const QString& name) const;
+    [[nodiscard]] Result<std::optional<Value>> themeFor(const QString& name,
+                                                        QStringList& problems) const;
     [[nodiscard]] Result<std::optional<ValueMap>>
     readLocale(const std::optional<QString>& locale) const;
     [[nodiscard]] std::optional<QString> localePath(const std::optional<QString>& locale) const;

@@ -3,6 +3,8 @@
 #include "web_render/font_ranges.h"
 #include "web_server/font_subset.h"
 
+#include "toolkit/text/font_registry.h"
+
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -36,7 +38,38 @@ QString rangesCss(const CodePointRanges& ranges)
     return WebFontRange{QString(), ranges}.css();
 }
 
+const QLatin1String kProductFontFolder("_quorl/fonts/");
+
+// The weights of the default text font that pages draw with: body text, labels and buttons, and
+// bold text (other weights are drawn from the nearest).
+const std::pair<int, const char*> kProductWeights[] = {
+    {400, "Inter-Regular.otf"}, {500, "Inter-Medium.otf"}, {700, "Inter-Bold.otf"}};
+
 } // namespace
+
+std::optional<QString> productFontFile(const QString& sitePath)
+{
+    const QString path = withoutLeadingSlash(sitePath);
+    if (!path.startsWith(kProductFontFolder))
+        return std::nullopt;
+    const QString name = path.mid(kProductFontFolder.size());
+    for (const QString& file : tk::FontRegistry::bundledFontFiles()) {
+        if (QFileInfo(file).fileName() == name && QFileInfo::exists(file))
+            return file;
+    }
+    return std::nullopt;
+}
+
+std::vector<QuorlWebFontFace> productTextFontFaces()
+{
+    std::vector<QuorlWebFontFace> faces;
+    for (const auto& [weight, name] : kProductWeights) {
+        const QString path = kProductFontFolder + QLatin1String(name);
+        if (productFontFile(path))
+            faces.push_back({tk::kInterFamily, weight, path});
+    }
+    return faces;
+}
 
 SiteFonts::SiteFonts(ReadProjectFile read)
     : m_read(std::move(read))

@@ -9,6 +9,7 @@
 // Owned by its ProjectSite; used on the site's thread.
 
 #include "web_render/icon_web_names.h"
+#include "web_render/web_ambient.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -22,6 +23,12 @@
 #include <vector>
 
 namespace quorl {
+
+// The product's default text font (Inter, in the weights pages draw with) as the site serves it,
+// under "_quorl/fonts/"; only the files present on this machine.
+[[nodiscard]] std::vector<QuorlWebFontFace> productTextFontFaces();
+// The file on this machine behind one of those site paths, or none for any other path.
+[[nodiscard]] std::optional<QString> productFontFile(const QString& sitePath);
 
 class SiteFonts {
 public:

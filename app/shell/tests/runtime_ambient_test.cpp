@@ -11,6 +11,7 @@
 #include "render/data/strings_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
+#include "theme_scheme/default_theme.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -247,15 +248,22 @@ TEST_F(RuntimeAmbientTest,
     }
 }
 
-TEST_F(RuntimeAmbientTest, WithoutThemeFilesTheBuiltInLightThemeStands)
+// Without theme files the product's default scheme stands, light and dark, as it does for a
+// rendered page and on the web.
+TEST_F(RuntimeAmbientTest, WithoutThemeFilesTheDefaultSchemeStands)
 {
     m_assets->files.clear();
     RuntimeAmbient::setup({.root = kRoot, .assets = m_assets});
     ASSERT_TRUE(RuntimeAmbient::themeController());
-    EXPECT_EQ(RuntimeAmbient::themeController()->modes(), QStringList{u"light"_qs});
+    const QStringList modes{u"light"_qs, u"dark"_qs};
+    EXPECT_EQ(RuntimeAmbient::themeController()->modes(), modes);
+    RuntimeAmbient::themeController()->setMode(u"light"_qs);
+    const Value theme = RuntimeAmbient::themeController()->variable()->value();
+    EXPECT_EQ(theme.toMap()->value(Value(u"colors"_qs)).toMap()->value(Value(u"primary"_qs)),
+              Value(std::int64_t(kDefaultThemeSeed.value())));
     EXPECT_TRUE(RuntimeAmbient::stringSources().empty());
     RuntimeAmbient::reload();
-    EXPECT_EQ(RuntimeAmbient::themeController()->modes(), QStringList{u"light"_qs});
+    EXPECT_EQ(RuntimeAmbient::themeController()->modes(), modes);
 }
 
 TEST_F(RuntimeAmbientTest, AReloadReadsTheThemeFilesAgain)

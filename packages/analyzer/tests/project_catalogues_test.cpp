@@ -150,6 +150,29 @@ TEST(ProjectThemeCatalogTest, ReadsTheThemeLayersAndStrings)
     EXPECT_EQ(catalog.strings(), QStringList{u"home.title"_s});
 }
 
+// A token that only the dark theme (or the brand kit's dark theme) names is the project's too: a
+// page that reads it is shown in dark mode with it.
+TEST(ProjectThemeCatalogTest, DarkThemeTokensAreKnown)
+{
+    QTemporaryDir project;
+    ASSERT_TRUE(project.isValid());
+    QDir(project.path()).mkpath(u"data/theme/brandkit"_s);
+    const auto write = [&](const QString& path, const char* text) {
+        QFile file(project.filePath(path));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+    write(u"project.json"_s, R"({"brandKit": {"uid": "kit"}})");
+    write(u"data/theme/light.json"_s, R"({"colors": {"primary": "#000000"}})");
+    write(u"data/theme/dark.json"_s, R"({"colors": {"primary": "#111111", "glow": "#FFFFFF"}})");
+    write(u"data/theme/brandkit/dark.json"_s, R"({"colors": {"ember": "#FF5722"}})");
+    const QuorlThemeCatalog catalog = projectThemeCatalogOf(project.path());
+    EXPECT_TRUE(catalog.themePathKnown(u"colors.glow"_s));
+    EXPECT_EQ(catalog.tokens().value(u"colors.glow"_s).origin, u"project"_s);
+    EXPECT_EQ(catalog.tokens().value(u"colors.ember"_s).origin, u"kit"_s);
+    EXPECT_FALSE(catalog.themePathKnown(u"colors.nope"_s));
+}
+
 // The layers go over the base document the renderer starts from, and the catalogue holds what
 // the renderer publishes (here a stand-in that adds a size class and flat colour tokens).
 TEST(ProjectThemeCatalogTest, HoldsTheBaseThemeAndThePublishedPaths)

@@ -121,10 +121,16 @@ TEST_F(ThemeViewsTest, PlatformBrightnessReachesTheControllerAfterTheFrameThatRe
     EXPECT_EQ(seen->last().colorScheme.brightness, tk::Brightness::light);
     EXPECT_EQ(seen->last().scaffoldBackgroundColor, tk::Color(0xFFFFFFFF));
 
+    // A later change of the desktop's brightness fades the page over 200 ms, linearly.
     setPlatformBrightness(tk::Brightness::dark);
     tester.pump();
     EXPECT_EQ(controller->systemBrightness(), u"dark");
     tester.pump();
+    tester.pump(Duration::fromMilliseconds(100));
+    const tk::Color halfway = seen->last().scaffoldBackgroundColor;
+    EXPECT_NEAR(halfway.red(), (0xFF + 0x10) / 2, 12);
+    EXPECT_EQ(halfway.red(), halfway.blue());
+    tester.pumpAndSettle();
     EXPECT_EQ(seen->last().colorScheme.brightness, tk::Brightness::dark);
     EXPECT_EQ(seen->last().scaffoldBackgroundColor, tk::Color(0xFF101010));
 
@@ -219,6 +225,45 @@ TEST_F(ThemeViewsTest, AnExplicitBrightnessWinsAndNoModeMeansNoLocalTheme)
     EXPECT_EQ(seen->last().canvasColor, tk::Color(0xFFFF0000));
     QuorlElementRef plain = top()->childElements().back();
     EXPECT_FALSE(plain->params().contains(Value(u"theme"_qs)));
+}
+
+// A subtree pinned to a mode shows that mode's whole scheme, not only its brightness: surfaces,
+// text and components follow, and the page outside keeps its own.
+TEST_F(ThemeViewsTest, ADarkThemeElementShowsTheWholeDarkScheme)
+{
+    auto controller = makeController(kSeededModes, u"light"_qs);
+    pumpThemed(u"Column\n  Probe\n  Theme mode:'dark'\n    Probe"_qs);
+    ASSERT_GE(seen->themes.size(), 2u);
+    const tk::ThemeData& page = seen->themes[seen->themes.size() - 2];
+    const tk::ThemeData& panel = seen->last();
+    EXPECT_EQ(page.colorScheme.surfaceContainerLow,
+              tk::ColorScheme::fromSeed(tk::Color(0xFF0061A4)).surfaceContainerLow);
+    EXPECT_EQ(page.scaffoldBackgroundColor, tk::Color(0xFFFFFFFF));
+    const tk::ColorScheme dark =
+        tk::ColorScheme::fromSeed(tk::Color(0xFF9ECAFF), tk::Brightness::dark);
+    EXPECT_EQ(panel.colorScheme.brightness, tk::Brightness::dark);
+    EXPECT_EQ(panel.colorScheme.primary, tk::Color(0xFF9ECAFF));
+    EXPECT_EQ(panel.colorScheme.surfaceContainerLow, dark.surfaceContainerLow);
+    EXPECT_EQ(panel.colorScheme.onSurface, dark.onSurface);
+    EXPECT_EQ(panel.scaffoldBackgroundColor, tk::Color(0xFF101010));
+}
+
+// theme.toggle() from a button switches every colour role of the page, and back.
+TEST_F(ThemeViewsTest, AToggleButtonSwitchesTheWholeScheme)
+{
+    auto controller = makeController(kSeededModes, u"light"_qs);
+    pumpThemed(u"Column\n  FilledButton onPressed:{theme.toggle()} key:'t'\n    Text 'Dark'\n"
+               u"  Probe"_qs);
+    EXPECT_EQ(seen->last().colorScheme.primary, tk::Color(0xFF0061A4));
+    tester.tap(tk::Finder::byKey(Value(u"t"_qs)));
+    tester.pumpAndSettle();
+    EXPECT_EQ(controller->mode(), u"dark"_qs);
+    EXPECT_EQ(seen->last().colorScheme.brightness, tk::Brightness::dark);
+    EXPECT_EQ(seen->last().colorScheme.surface,
+              tk::ColorScheme::fromSeed(tk::Color(0xFF9ECAFF), tk::Brightness::dark).surface);
+    tester.tap(tk::Finder::byKey(Value(u"t"_qs)));
+    tester.pumpAndSettle();
+    EXPECT_EQ(seen->last().colorScheme.primary, tk::Color(0xFF0061A4));
 }
 
 // The fixture page rendered light and dark from one seed: the page lies on the seeded scheme's

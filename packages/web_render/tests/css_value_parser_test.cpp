@@ -268,7 +268,11 @@ TEST_F(CssValuesTest, GradientAngles)
         {u"centerLeft", u"centerRight", 90},
         {u"bottomCenter", u"topCenter", 0},
         {u"centerRight", u"centerLeft", 270},
-        {nullptr, nullptr, 180},
+        // Without begin and end, centre-left to centre-right, as natively.
+        {nullptr, nullptr, 90},
+        {nullptr, u"bottomCenter", 135},
+        {u"bottomCenter", nullptr, 45},
+        {u"center", u"center", 180},
     };
     for (const AngleCase& testCase : cases) {
         const Value begin = testCase.begin ? Value(testCase.begin) : Value();
@@ -288,9 +292,9 @@ TEST_F(CssValuesTest, Gradients)
         {"linear", gradient(u"linear begin:topLeft end:bottomRight\n    #colors #FF0000 #00FF00"),
          text(u"linear-gradient(135deg, #FF0000, #00FF00)")},
         {"withStops", gradient(u"\n    #colors #ff0000 #00ff00\n    #stops 0 0.5"),
-         text(u"linear-gradient(180deg, #ff0000 0%, #00ff00 50%)")},
+         text(u"linear-gradient(90deg, #ff0000 0%, #00ff00 50%)")},
         {"stopCountDiffers", gradient(u"\n    #colors #ff0000 #00ff00\n    #stops 0"),
-         text(u"linear-gradient(180deg, #ff0000, #00ff00)")},
+         text(u"linear-gradient(90deg, #ff0000, #00ff00)")},
         {"radialCentred", gradient(u"radial\n    #colors #ff0000 #00ff00 #0000ff"),
          text(u"radial-gradient(circle closest-side at 50% 50%, #ff0000 0%, #00ff00 50%, "
               u"#0000ff 100%)")},

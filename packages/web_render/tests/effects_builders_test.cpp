@@ -51,12 +51,12 @@ TEST_F(EffectsBuildersTest, FiltersAndMasks)
          u"div {filter: blur(0px)} bind(style filter px)\n"_qs},
         {"maskDstOut",
          u"ShaderMask blendMode:dstOut\n  #gradient linear\n    #colors '#000000' '#ffffff'", true,
-         u"span {-webkit-mask-image: linear-gradient(#000, #000), linear-gradient(180deg, "
-         u"#000000, #ffffff); mask-image: linear-gradient(#000, #000), linear-gradient(180deg, "
+         u"span {-webkit-mask-image: linear-gradient(#000, #000), linear-gradient(90deg, "
+         u"#000000, #ffffff); mask-image: linear-gradient(#000, #000), linear-gradient(90deg, "
          u"#000000, #ffffff); -webkit-mask-composite: xor; mask-composite: exclude}\n"_qs},
         {"maskTextSrcIn",
          u"ShaderMask blendMode:srcIn\n  #gradient linear\n    #colors '#000000' '#ffffff'", true,
-         u"span {background: linear-gradient(180deg, #000000, #ffffff); -webkit-background-clip: "
+         u"span {background: linear-gradient(90deg, #000000, #ffffff); -webkit-background-clip: "
          u"text; background-clip: text; color: transparent}\n"_qs},
     };
     for (const EffectCase& testCase : cases)

@@ -33,7 +33,7 @@ TEST_F(SurfaceBuildersTest, SurfacesAroundAChild)
         {"containerNegativeSize", u"Container width:-4 height:'50vh' clipBehavior:hardEdge", false,
          u"div {height: 50vh; overflow: hidden}\n"},
         {"cardDefaults", u"Card", true,
-         u"div {background: var(--backgroundSurface, #ffffff); border-radius: 12px; box-shadow: "
+         u"div {background: var(--surfaceContainerLow, #f7f2fa); border-radius: 12px; box-shadow: "
          u"0 1px 2px rgba(0,0,0,0.2)}\n  span fillsWidth\n"},
         {"divider", u"Divider thickness:2 indent:16 color:'#ff0000'", true,
          u"div {border-top: 2px solid #ff0000; margin-left: 16px}\n"},

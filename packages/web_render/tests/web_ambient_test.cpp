@@ -1,5 +1,10 @@
 #include "web_render/web_ambient.h"
 
+#include "theme_scheme/default_theme.h"
+#include "theme_scheme/document_colors.h"
+#include "web_render/css_value_parser.h"
+#include "web_render/font_ranges.h"
+
 #include "base/json.h"
 #include "element_parser/expressions/invocable.h"
 #include "element_parser/expressions/subscribe_variable.h"
@@ -24,36 +29,140 @@ protected:
     }
 };
 
+QString roleHex(tk::Color color)
+{
+    return CssValueParser::argbToCss(color.value());
+}
+
+// The colours the native renderer makes of the document in that mode.
+ThemeDocumentColors nativeRoleColours(const char16_t* json, const QString& mode)
+{
+    ValueMap document = json ? *decodeJson(QString::fromUtf16(json)).value().toMap() : ValueMap();
+    document.insert(Value(u"brightness"_qs), Value(mode));
+    if (!theme_colors::token(document, u"primary"_qs))
+        document.insert(Value(u"colors"_qs),
+                        defaultThemeDocument(mode)->value(Value(u"colors"_qs)));
+    return theme_colors::of(document);
+}
+
+QString roleLine(const QString& name, const QString& value)
+{
+    return u"  --"_qs + name + u": "_qs + value + u";\n"_qs;
+}
+
+// Without a theme the page has the default scheme: the default seed's light and dark colours,
+// the light one for the page and light subtrees, the dark one for the visitor's dark setting and
+// dark subtrees, and the page's text and background in them.
 TEST_F(WebAmbientTest, WithoutThemeDocuments)
 {
     const auto ambient = build(nullptr);
-    EXPECT_EQ(ambient->css(), u":root {\n  color-scheme: light;\n}\n"
-                              u"[data-theme=\"light\"] {\n  color-scheme: light;\n}\n"
-                              u"[data-theme=\"dark\"] {\n  color-scheme: dark;\n}\n"_qs);
+    const ThemeDocumentColors light = nativeRoleColours(nullptr, u"light"_qs);
+    const ThemeDocumentColors dark = nativeRoleColours(nullptr, u"dark"_qs);
+    const QString darkLines = roleLine(u"onSurface"_qs, roleHex(dark.scheme.onSurface)) +
+                              roleLine(u"backgroundPage"_qs, roleHex(dark.pageColor())) +
+                              u"  color-scheme: dark;\n"_qs;
+    // A page that names no role gets only its text and page colours.
+    EXPECT_EQ(
+        ambient->cssFor(u""),
+        u":root, [data-theme=\"light\"] {\n"_qs +
+            roleLine(u"onSurface"_qs, roleHex(light.scheme.onSurface)) +
+            roleLine(u"backgroundPage"_qs, roleHex(light.pageColor())) +
+            roleLine(u"primary"_qs, roleHex(kDefaultThemeSeed)) +
+            u"  color-scheme: light;\n}\n"
+            u"body { color: var(--onSurface); background: var(--backgroundPage); }\n"
+            u"[data-theme] { color: var(--onSurface); }\n"
+            u"@media (prefers-color-scheme: dark) {\n:root:not([data-theme=\"light\"]) {\n"_qs +
+            darkLines + u"}\n}\n[data-theme=\"dark\"] {\n"_qs + darkLines + u"}\n"_qs);
+    EXPECT_EQ(roleHex(light.pageColor()),
+              roleHex(tk::ColorScheme::fromSeed(kDefaultThemeSeed, tk::Brightness::light).surface));
+    EXPECT_EQ(ambient->colorVarNames(), QStringList{u"primary"_qs});
     EXPECT_EQ(ambient->sizeClass()->value(), Value(u"expanded"));
     EXPECT_EQ(ambient->brightness()->value(), Value(u"light"));
     EXPECT_EQ(ambient->breakpoints().size(), 3u);
     EXPECT_EQ(ambient->localeRuntime(), QString());
 }
 
+// Every role of the scheme is a variable in the light and both dark blocks; a page carries the
+// ones it names.
+TEST_F(WebAmbientTest, EveryRoleForLightAndDarkAndEachPageItsOwn)
+{
+    const auto ambient = build(u"{\"colors\": {\"primary\": \"#0061A4\"}}");
+    const ThemeDocumentColors light =
+        nativeRoleColours(u"{\"colors\": {\"primary\": \"#0061A4\"}}", u"light"_qs);
+    const ThemeDocumentColors dark = nativeRoleColours(nullptr, u"dark"_qs);
+    const QString full = ambient->css();
+    for (const auto& [name, colour] : theme_colors::named(light)) {
+        if (name == u"primary")
+            continue;
+        EXPECT_TRUE(full.contains(roleLine(name, roleHex(colour)))) << name.toStdString();
+    }
+    for (const auto& [name, colour] : theme_colors::named(dark))
+        EXPECT_GE(full.count(roleLine(name, roleHex(colour))), 2) << name.toStdString();
+
+    const QString page = ambient->cssFor(u"div { background: var(--surfaceContainerLow, #fff) }");
+    EXPECT_TRUE(page.contains(
+        roleLine(u"surfaceContainerLow"_qs, roleHex(light.scheme.surfaceContainerLow))));
+    EXPECT_EQ(
+        page.count(roleLine(u"surfaceContainerLow"_qs, roleHex(dark.scheme.surfaceContainerLow))),
+        2);
+    EXPECT_FALSE(page.contains(u"--tertiary:"));
+    EXPECT_TRUE(page.contains(roleLine(u"primary"_qs, u"#0061A4"_qs)));
+}
+
+// Without a font of the theme's own, the page is in the product's text font, with the rules of
+// the chunks its characters need; a theme font wins.
+TEST_F(WebAmbientTest, TheProductTextFontUnlessTheThemeNamesOne)
+{
+    QuorlWebAmbientInputs inputs;
+    inputs.defaultFontFaces = {{u"Inter"_qs, 400, u"_quorl/fonts/Inter-Regular.otf"_qs},
+                               {u"Inter"_qs, 700, u"_quorl/fonts/Inter-Bold.otf"_qs}};
+    const auto ambient = build(nullptr, inputs);
+    EXPECT_EQ(ambient->fontFamily(), std::optional<QString>(u"Inter"_qs));
+    EXPECT_FALSE(ambient->css().contains(u"@font-face"));
+    const QString latin = ambient->defaultFontCss(u"<p>Hello</p>");
+    EXPECT_EQ(latin.count(u"@font-face"), 2) << latin.toStdString();
+    EXPECT_TRUE(latin.startsWith(u"@font-face { font-family: 'Inter'; src: "
+                                 u"url('/_quorl/fonts/Inter-Regular.otf') format('opentype'); "
+                                 u"font-weight: 400; font-display: swap; unicode-range: "_qs +
+                                 webFontRanges().front().css() + u"; }\n"_qs))
+        << latin.toStdString();
+    const QString cyrillic = ambient->defaultFontCss(u"<p>Привет</p>");
+    EXPECT_EQ(cyrillic.count(u"@font-face"), 4);
+    EXPECT_EQ(cyrillic.count(u"U+0400-045F"), 2);
+
+    const auto own = build(u"{\"typography\": {\"fontFamily\": \"Brand Sans\"}}", inputs);
+    EXPECT_EQ(own->fontFamily(), std::optional<QString>(u"Brand Sans"_qs));
+    EXPECT_EQ(own->defaultFontCss(u"<p>Hello</p>"), QString());
+}
+
 TEST_F(WebAmbientTest, ColoursAndTextStyles)
 {
     QuorlWebAmbientInputs inputs;
     inputs.dark = decodeJson(u"{\"colors\": {\"primary\": \"#80FF0000\"}}"_qs).value();
-    const auto ambient =
-        build(u"{\"colors\": {\"primary\": 4280391411, \"backgroundPage\": \"white\"},"
-              u" \"textStyle\": {\"body\": {\"fontSize\": 16, \"fontWeight\": 500},"
-              u" \"bodyMedium\": {\"fontSize\": 14}, \"skip\": 3}}",
-              inputs);
-    const QString css = ambient->css();
-    EXPECT_TRUE(css.startsWith(u":root {\n  --primary: #2196f3;\n  --backgroundPage: white;\n"
-                               u"  --text-body-size: 16px;\n  --text-bodyLarge-size: 16px;\n"
-                               u"  --text-body-weight: 500;\n  --text-bodyLarge-weight: 500;\n"
-                               u"  --text-bodyMedium-size: 14px;\n  color-scheme: light;\n}\n"
-                               u"body { background: var(--backgroundPage); }\n"
-                               u"@media (prefers-color-scheme: dark) {\n"
-                               u":root:not([data-theme=\"light\"]) {\n  --primary: #FF000080;\n"
-                               u"  color-scheme: dark;\n}\n}\n"))
+    const char16_t* lightJson =
+        u"{\"colors\": {\"primary\": 4280391411, \"backgroundPage\": \"white\"},"
+        u" \"textStyle\": {\"body\": {\"fontSize\": 16, \"fontWeight\": 500},"
+        u" \"bodyMedium\": {\"fontSize\": 14}, \"skip\": 3}}";
+    const auto ambient = build(lightJson, inputs);
+    const ThemeDocumentColors light = nativeRoleColours(lightJson, u"light"_qs);
+    const ThemeDocumentColors dark =
+        nativeRoleColours(u"{\"colors\": {\"primary\": \"#80FF0000\"}}", u"dark"_qs);
+    const QString css = ambient->cssFor(u"");
+    EXPECT_TRUE(css.startsWith(
+        u":root, [data-theme=\"light\"] {\n"_qs +
+        roleLine(u"onSurface"_qs, roleHex(light.scheme.onSurface)) +
+        u"  --primary: #2196f3;\n  --backgroundPage: white;\n  color-scheme: light;\n}\n"
+        u":root {\n"
+        u"  --text-body-size: 16px;\n  --text-bodyLarge-size: 16px;\n"
+        u"  --text-body-weight: 500;\n  --text-bodyLarge-weight: 500;\n"
+        u"  --text-bodyMedium-size: 14px;\n}\n"
+        u"body { color: var(--onSurface); background: var(--backgroundPage); }\n"
+        u"[data-theme] { color: var(--onSurface); }\n"
+        u"@media (prefers-color-scheme: dark) {\n"
+        u":root:not([data-theme=\"light\"]) {\n"_qs +
+        roleLine(u"onSurface"_qs, roleHex(dark.scheme.onSurface)) +
+        roleLine(u"backgroundPage"_qs, roleHex(dark.pageColor())) +
+        u"  --primary: #FF000080;\n  color-scheme: dark;\n}\n}\n"_qs))
         << css.toStdString();
     // Compact and medium bands scale the sizes; the widest class keeps them.
     EXPECT_TRUE(css.contains(u"@media (max-width: 599.98px) {\n  :root {\n"
@@ -86,12 +195,12 @@ TEST_F(WebAmbientTest, SpacingAndBreakpoints)
 
     const auto single = build(u"{\"breakpoints\": {\"only\": 0}, \"spacing\": {\"md\": "
                               u"{\"only\": 3}}, \"textStyle\": {\"a\": {\"fontSize\": 10}}}");
-    EXPECT_FALSE(single->css().contains(u"@media"));
+    EXPECT_FALSE(single->css().contains(u"width:"));
     EXPECT_EQ(single->sizeClass()->value(), Value(u"only"));
 
     const auto noNumbers = build(u"{\"breakpoints\": {\"wide\": \"big\"}, \"textStyle\": {\"a\": "
                                  u"{\"fontSize\": 10}}}");
-    EXPECT_FALSE(noNumbers->css().contains(u"@media"));
+    EXPECT_FALSE(noNumbers->css().contains(u"width:"));
     EXPECT_EQ(noNumbers->sizeClass()->value(), Value(u"expanded"));
     EXPECT_EQ(noNumbers->breakpoints().size(), 3u);
     EXPECT_EQ(QuorlWebAmbient::widestSizeClass({}), u"expanded"_qs);

@@ -360,6 +360,42 @@ TEST_F(ProjectSiteTest, ThePagesSwitchTheThemeWhenOneSourceCallsTheSwitch)
     }
 }
 
+// Theme files with mistakes keep what they hold of use: each mistake is a page warning naming the
+// file and the key, its role keeps the default, and the site is still built in the project's
+// colours; a file that is no JSON gives the default theme in its place.
+TEST_F(ProjectSiteTest, ThemeFileMistakesAreWarningsAndTheRestOfTheThemeStands)
+{
+    write(u"project.json"_qs, R"({"title": "Site", "configurations": [
+              {"name": "site", "target": "web", "kind": "website"}]})");
+    write(u"data/theme/light.json"_qs,
+          R"({"colors": {"primary": "#0061A4", "hero": "blue-ish"}, "textStyle": 3})");
+    write(u"data/theme/dark.json"_qs, "{not json");
+    write(u"quorl/main.quorl"_qs, "Card\n  Text 'x'\n");
+    const auto site = load();
+    ASSERT_TRUE(site);
+    Result<SiteRenderResult> page = site->renderResult(u"main"_qs, {});
+    ASSERT_TRUE(page.has_value()) << page.error().message.toStdString();
+    ASSERT_TRUE(page->html);
+    QStringList messages;
+    for (const CompileWarning& warning : page->warnings)
+        messages << warning.message;
+    const auto has = [&](const QString& start) {
+        return std::any_of(messages.begin(), messages.end(),
+                           [&](const QString& message) { return message.startsWith(start); });
+    };
+    EXPECT_TRUE(has(u"data/theme/light.json: colors.hero: \"blue-ish\" is not a colour"_qs))
+        << messages.join(u'\n').toStdString();
+    EXPECT_TRUE(has(u"data/theme/light.json: textStyle: must be an object"_qs));
+    EXPECT_TRUE(has(u"data/theme/dark.json: "_qs));
+    QString css;
+    for (const QString& file : site->cssFiles())
+        css += file;
+    EXPECT_TRUE(css.contains(u"--primary: #0061A4;"));
+    EXPECT_FALSE(css.contains(u"blue-ish"));
+    // The card's role, for light and for the default dark scheme.
+    EXPECT_GE(css.count(u"--surfaceContainerLow: #"), 3);
+}
+
 TEST_F(ProjectSiteTest, LocaleCodesComeOnlyFromLocaleFileNames)
 {
     writeSite();
