@@ -1,6 +1,6 @@
 #include "code_editor/code_editor_model.h"
-#include "code_editor/subtitle_draft.h"
 #include "base/value_map.h"
+#include "code_editor/subtitle_draft.h"
 
 #include "base/log_sink.h"
 #include "code_editor/diagnostics_hub.h"
@@ -85,6 +85,10 @@ std::unique_ptr<EditorDocument> CodeEditorModel::newDocument()
     auto document = std::make_unique<EditorDocument>(m_options.documents);
     EditorDocument* made = document.get();
     made->onExternalChange = m_lifetime.bind([this, made] { (void)handleExternalChange(made); });
+    made->onFileLost = [this, made, watch = m_lifetime.watch()](const Error& error) {
+        if (watch.alive())
+            (void)handleLostFile(made, error);
+    };
     made->onSaveError = [](const Error& error) {
         logEvent(LogLevel::Warning, u"Autosave", QString(u"write failed: "_qs + error.message));
     };
@@ -362,15 +366,52 @@ Task<> CodeEditorModel::handleExternalChange(EditorDocument* changed)
         co_return;
     }
     changed->cancelAutosave();
-    if (!m_options.dialogs || !changed->path())
+    // Without anyone to ask, the edits stay unsaved until a save or the exit writes them; the
+    // other program's text is not written over by a timer.
+    if (!m_options.dialogs || !changed->path() || m_asking.contains(changed))
         co_return;
-    auto asking = m_lifetime.guard(
-        m_options.dialogs->askReloadAfterExternalChange(fileNameOfPath(*changed->path())));
+    const QString path = *changed->path();
+    m_asking.insert(changed);
+    auto asking =
+        m_lifetime.guard(m_options.dialogs->askReloadAfterExternalChange(fileNameOfPath(path)));
     const std::optional<bool> reload = co_await std::move(asking);
-    if (!reload || !*reload || changed != &document())
+    if (!reload)
         co_return;
+    m_asking.remove(changed);
+    const OpenDocuments::Entry entry = m_open->find(path);
+    if (!entry || entry->document.get() != changed)
+        co_return;
+    if (!*reload) {
+        changed->releaseAutosaveHold();
+        co_return;
+    }
     auto reloading = m_lifetime.guard(changed->reloadFile());
     co_await std::move(reloading);
+}
+
+Task<> CodeEditorModel::handleLostFile(EditorDocument* lost, Error error)
+{
+    if (m_disposed || !lost->path())
+        co_return;
+    const QString path = *lost->path();
+    logEvent(LogLevel::Warning, u"CodeEditor", QString(path + u": "_qs + error.message));
+    if (!m_options.dialogs || m_asking.contains(lost))
+        co_return;
+    m_asking.insert(lost);
+    const bool deleted = error.kind == u"fs.not_found";
+    auto asking = m_lifetime.guard(m_options.dialogs->askKeepAfterFileLost(
+        fileNameOfPath(path), deleted ? QString() : error.message));
+    const std::optional<bool> keep = co_await std::move(asking);
+    if (!keep)
+        co_return;
+    m_asking.remove(lost);
+    const OpenDocuments::Entry entry = m_open->find(path);
+    if (!entry || entry->document.get() != lost || m_disposed)
+        co_return;
+    if (*keep)
+        lost->releaseAutosaveHold();
+    else
+        fileDeleted(path);
 }
 
 Task<> CodeEditorModel::requestCloseTab(int index)

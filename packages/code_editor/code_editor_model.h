@@ -15,12 +15,12 @@
 // dialogs) re-check after every wait that the model is alive, and file switches drop a result a
 // newer switch replaced.
 
+#include "analyzer/language_services.h"
 #include "async/lifetime.h"
 #include "async/notifier.h"
 #include "async/subscription.h"
 #include "async/task.h"
 #include "base/value.h"
-#include "analyzer/language_services.h"
 #include "code_editor/analysis_scheduler.h"
 #include "code_editor/autocomplete_controller.h"
 #include "code_editor/doc_position.h"
@@ -69,6 +69,9 @@ public:
     [[nodiscard]] virtual Task<bool> askReloadAfterExternalChange(QString fileName) = 0;
     // An autosave failed: "save", "discard" or "cancel".
     [[nodiscard]] virtual Task<QString> askAfterSaveFailure(QString label, QString error) = 0;
+    // The open file was deleted or moved (an empty `error`), or can no longer be read: true to
+    // keep its text open, false to close its tab without writing it back.
+    [[nodiscard]] virtual Task<bool> askKeepAfterFileLost(QString fileName, QString error) = 0;
 };
 
 // Where a popup's top-left corner stands, from the top-left of the line list.
@@ -136,7 +139,8 @@ public:
             const std::shared_ptr<const BuilderRegistry>& registry)>
             hoverResolver{};
         // The values the vocabulary's parameter types mark as editable in place.
-        std::function<ValueAffordanceDetector(const std::shared_ptr<const BuilderRegistry>& registry)>
+        std::function<ValueAffordanceDetector(
+            const std::shared_ptr<const BuilderRegistry>& registry)>
             typedAffordances{};
         InlineAffordanceKinds affordanceKinds = defaultInlineAffordanceKinds();
     };
@@ -235,7 +239,10 @@ public:
     // Under the anchor line while the list is visible (top -100 when a fold hides the line).
     [[nodiscard]] std::optional<EditorPopupOrigin> completionPopupOrigin();
     // The whole text last sent as a preview (of a proposal or an inline value), or none.
-    [[nodiscard]] const std::optional<QString>& previewOverride() const { return m_previewOverride; }
+    [[nodiscard]] const std::optional<QString>& previewOverride() const
+    {
+        return m_previewOverride;
+    }
 
     // ---- Hover (markup documents only)
 
@@ -404,6 +411,7 @@ private:
     void publishSaveStatus();
     void resetPerFileState();
     [[nodiscard]] Task<> handleExternalChange(EditorDocument* document);
+    [[nodiscard]] Task<> handleLostFile(EditorDocument* document, Error error);
     void seedScrollFromProjectState(OpenFileState& state);
     void restoreScrollPosition();
     void recomputeLongestLine();
@@ -532,6 +540,9 @@ private:
     const EditorDocument* m_affordancesFor = nullptr;
     std::map<int, std::vector<ValueAffordance>> m_affordancesByLine;
     std::optional<ValueAffordance> m_openAffordance;
+
+    // The documents whose outside change or lost file is being asked about.
+    QSet<const EditorDocument*> m_asking;
 
     int m_textEmissions = 0;
     bool m_disposed = false;

@@ -2,13 +2,13 @@
 
 #include "code_editor/code_editor_painter.h"
 #include "code_editor/completion_popup.h"
-#include "code_editor/hover_tooltip.h"
-#include "code_editor/subtitles_file_view.h"
-#include "code_editor/value_editor_popups.h"
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/editor_state_controller.h"
 #include "code_editor/editor_tab_strip.h"
+#include "code_editor/hover_tooltip.h"
 #include "code_editor/image_file_view.h"
+#include "code_editor/subtitles_file_view.h"
+#include "code_editor/value_editor_popups.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_ui/kit/quorl_kit.h"
 #include "editor_ui/l10n/editor_localizations.h"
@@ -129,6 +129,26 @@ public:
                                          {{texts.text(u"saveFailedDiscard"), Value(u"discard"_qs)},
                                           {texts.text(u"saveFailedCancel"), Value(u"cancel"_qs)},
                                           {texts.text(u"saveFailedRetry"), Value(u"save"_qs)}})));
+    }
+
+    Task<bool> askKeepAfterFileLost(QString fileName, QString error) override
+    {
+        const EditorLocalizations& texts = EditorLocalizations::of(context());
+        const bool deleted = error.isEmpty();
+        const QString body = texts.text(deleted ? u"fileLostBody" : u"fileUnreadableBody")
+                                 .replace(u"{name}"_qs, fileName)
+                                 .replace(u"{error}"_qs, error);
+        return answerKeep(tk::routeResult(
+            showQuestion(texts.text(deleted ? u"fileLostTitle" : u"fileUnreadableTitle"), body,
+                         {{texts.text(u"fileLostClose"), Value(false)},
+                          {texts.text(u"fileLostKeep"), Value(true)}})));
+    }
+
+    // A dismissed question keeps the text: nothing is dropped unasked.
+    static Task<bool> answerKeep(Task<Value> asking)
+    {
+        const Value answer = co_await std::move(asking);
+        co_return !answer.isBool() || answer.toBool();
     }
 
     // A dismissed question answers no.
@@ -636,15 +656,15 @@ private:
                 {.left = at->left,
                  .top = at->top,
                  .child = make<tk::TapRegion>(
-                     {.onTapOutside = [this](const tk::PointerEvent&) { m_model->dismissCompletion(); },
+                     {.onTapOutside =
+                          [this](const tk::PointerEvent&) { m_model->dismissCompletion(); },
                       .child = make<AutocompleteOverlay>(
                           {.key = tk::valueKey(Value(u"editor:completion"_qs)),
                            .items = m_completionItems,
                            .selectedIndex = model.autocomplete().selectedIndex(),
-                           .onSelect =
-                               [this](const CompletionItem& item) {
-                                   m_model->acceptCompletion(item);
-                               }})})}));
+                           .onSelect = [this](const CompletionItem& item) {
+                               m_model->acceptCompletion(item);
+                           }})})}));
         }
         if (const std::optional<EditorPopupOrigin> at = model.affordanceEditorOrigin()) {
             const ValueAffordance& open = *model.openAffordance();
@@ -653,13 +673,16 @@ private:
                     open.value, open.options.value_or(QStringList()),
                     {.onApply = [this](const QString& text) { m_model->applyAffordance(text); },
                      .onCancel = [this] { m_model->dismissAffordanceEditor(); },
-                     .onPreview = [this](const QString& text) { m_model->previewAffordance(text); }});
+                     .onPreview =
+                         [this](const QString& text) { m_model->previewAffordance(text); }});
                 layers.push_back(make<tk::Positioned>(
                     {.left = at->left,
                      .top = at->top,
                      .child = make<tk::TapRegion>(
                          {.onTapOutside =
-                              [this](const tk::PointerEvent&) { m_model->dismissAffordanceEditor(); },
+                              [this](const tk::PointerEvent&) {
+                                  m_model->dismissAffordanceEditor();
+                              },
                           .child = make<tk::KeyedSubtree>(
                               {.key = tk::valueKey(Value(u"editor:value:"_qs +
                                                          QString::number(open.range.start.offset))),

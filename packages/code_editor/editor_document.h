@@ -114,8 +114,15 @@ public:
 
     // Called when the file on disk differs from the buffer and the document leaves it to the
     // view; and when a write fails.
+    // Timed autosaves wait from a change of a dirty document's file until the owner decides
+    // (releaseAutosaveHold), so the other program's text is not written over unasked.
     std::function<void()> onExternalChange;
     std::function<void(const Error&)> onSaveError;
+    // Called once when, after a change in its folder, the file can no longer be read: deleted or
+    // moved ("fs.not_found"), replaced by a folder, made unreadable. The text stays; timed
+    // autosaves wait until the owner decides (releaseAutosaveHold), so the file is not created
+    // again behind the user's back. A flush still writes, so nothing typed is lost.
+    std::function<void(const Error&)> onFileLost;
 
     // ---- Cursor placement (no undo step, not dirty; each notifies)
 
@@ -187,6 +194,11 @@ public:
     // succeeded.
     [[nodiscard]] Task<bool> flushAutosave();
     void cancelAutosave();
+    // Lets timed autosaves write again after an outside change or a lost file was decided on.
+    void releaseAutosaveHold();
+    [[nodiscard]] bool isAutosaveHeld() const;
+    // The file could not be read after the last outside change (see onFileLost).
+    [[nodiscard]] bool isFileLost() const { return m_fileLost; }
     void suspendWatch();
     void resumeWatch();
     [[nodiscard]] bool isWatchSuspended() const { return m_watchSuspended; }
@@ -230,6 +242,8 @@ private:
     // Files.
     [[nodiscard]] Task<bool> performSave(QString path, QString text);
     [[nodiscard]] Task<> handleWatcherEvent();
+    [[nodiscard]] Task<> reportLostFile(QString path, Error readError);
+    void holdAutosave();
     [[nodiscard]] Task<Result<std::optional<QString>>> loadImport(QString importPath);
     // The file's text without a leading byte-order mark, and whether it had one.
     struct DiskText {
@@ -248,6 +262,9 @@ private:
     std::optional<QString> m_path;
     bool m_dirty = false;
     std::optional<QString> m_savedText;
+    // The text of the write of the document's own that is running: what a change heard meanwhile
+    // may show.
+    std::optional<QString> m_writingText;
     // The file began with a byte-order mark: it is kept out of the text and written back.
     bool m_byteOrderMark = false;
     std::optional<Error> m_saveError;
@@ -259,6 +276,7 @@ private:
     std::unique_ptr<AnalysisScheduler> m_analysis;
     bool m_disposed = false;
     bool m_watchSuspended = false;
+    bool m_fileLost = false;
     Subscription m_exitRegistration;
     LifetimeToken m_lifetime;
 };

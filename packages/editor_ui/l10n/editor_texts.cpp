@@ -64,6 +64,18 @@ constexpr std::array kTextRows{
             u"будут потеряны."},
     TextRow{u"externalChangeKeep", u"Keep my version", u"Оставить мою версию"},
     TextRow{u"externalChangeReload", u"Reload", u"Перезагрузить"},
+    TextRow{u"fileLostTitle", u"File deleted", u"Файл удалён"},
+    TextRow{u"fileLostBody",
+            u"\"{name}\" was deleted or moved by another program.\nIts text stays open here and "
+            u"is written back at the next save.",
+            u"\"{name}\" удалён или перемещён другой программой.\nЕго текст остаётся открытым и "
+            u"будет записан снова при следующем сохранении."},
+    TextRow{u"fileUnreadableTitle", u"File cannot be read", u"Файл не читается"},
+    TextRow{u"fileUnreadableBody",
+            u"\"{name}\" can no longer be read:\n{error}\nIts text stays open here.",
+            u"\"{name}\" больше не читается:\n{error}\nЕго текст остаётся открытым."},
+    TextRow{u"fileLostClose", u"Close tab", u"Закрыть вкладку"},
+    TextRow{u"fileLostKeep", u"Keep text", u"Оставить текст"},
     TextRow{u"saveFailedTitle", u"File save failed", u"Не удалось сохранить файл"},
     TextRow{u"saveFailedBody", u"Autosave of \"{name}\" failed:\n{error}",
             u"Автосохранение \"{name}\" завершилось с ошибкой:\n{error}"},
