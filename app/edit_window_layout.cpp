@@ -22,6 +22,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 namespace quorl {
 namespace {
@@ -61,6 +63,70 @@ private:
     Props m_props;
 };
 
+// A part of the window that follows notifiers on its own: a notice rebuilds this part alone,
+// and only when what it shows (its `shows` text; none: anything) changed. So a keystroke rebuilds
+// the editor and the status bar, not the outline or the problems list.
+class FollowingPane final : public tk::StatefulView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        std::vector<ChangeNotifier*> follows{};
+        std::function<QString()> shows{};
+        std::function<ViewPtr(tk::BuildContext&)> build{};
+    };
+    TK_VIEW_CLASS(FollowingPane)
+    explicit FollowingPane(Props props)
+        : tk::StatefulView(props.key)
+        , m_props(std::move(props))
+    {}
+    [[nodiscard]] const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+class FollowingPaneState final : public tk::State<FollowingPane> {
+public:
+    void initState() override { follow(); }
+    void didUpdateView(const tk::View&) override { follow(); }
+    void dispose() override { m_listening.clear(); }
+
+    ViewPtr build(tk::BuildContext& context) override
+    {
+        if (const auto& shows = view().props().shows)
+            m_shown = shows();
+        return view().props().build(context);
+    }
+
+private:
+    void follow()
+    {
+        m_listening.clear();
+        for (ChangeNotifier* notifier : view().props().follows) {
+            if (notifier)
+                m_listening.push_back(notifier->addListener([this] { noticed(); }));
+        }
+    }
+
+    void noticed()
+    {
+        if (const auto& shows = view().props().shows) {
+            if (shows() == m_shown)
+                return;
+        }
+        setState();
+    }
+
+    std::vector<Subscription> m_listening;
+    QString m_shown;
+};
+
+std::unique_ptr<tk::StateBase> FollowingPane::createState() const
+{
+    return std::make_unique<FollowingPaneState>();
+}
+
 ViewPtr editLayoutDivider(tk::Color color, bool vertical)
 {
     return make<tk::SizedBox>({.width = vertical ? std::optional<double>(1) : std::nullopt,
@@ -70,7 +136,11 @@ ViewPtr editLayoutDivider(tk::Color color, bool vertical)
 
 class EditWindowLayoutState final : public tk::State<EditWindowLayout> {
 public:
-    void initState() override { listen(); }
+    void initState() override
+    {
+        m_problemsOpen = view().props().problemsOpen;
+        listen();
+    }
     void didUpdateView(const tk::View&) override { listen(); }
     void dispose() override { cancelListening(); }
 
@@ -103,28 +173,18 @@ public:
     }
 
 private:
+    // The window's own layout changes only when a panel opens or closes; the panels follow the
+    // model, the hub and the analysis themselves.
     void listen()
     {
         cancelListening();
         const Props& props = view().props();
-        if (props.model)
-            m_modelListening = props.model->addListener([this] { setState(); });
-        if (props.hub)
-            m_hubListening = props.hub->addListener([this] { setState(); });
-        if (props.controller)
-            m_analysisListening = props.controller->analysis().addListener([this] { setState(); });
         if (props.findInFilesRequests)
             m_searchListening = props.findInFilesRequests->addListener(
                 [this] { setState([this] { m_searchOpen = true; }); });
     }
 
-    void cancelListening()
-    {
-        m_modelListening.cancel();
-        m_hubListening.cancel();
-        m_analysisListening.cancel();
-        m_searchListening.cancel();
-    }
+    void cancelListening() { m_searchListening.cancel(); }
 
     using Props = EditWindowLayout::Props;
 
@@ -132,12 +192,19 @@ private:
     {
         EditorStateController* controller = view().props().controller;
         const std::shared_ptr<CodeEditorModel>& model = view().props().model;
-        auto outline = make<FileOutlineWidget>(
-            {.key = tk::valueKey(Value(u"edit:outline"_qs)),
-             .analysis = controller ? controller->analysis().value() : nullptr,
-             .onSelectLine = [controller](int line) {
-                 if (controller)
-                     controller->goToOutlineLine(line);
+        // The analysis notifier tells only of another analysis, never of a caret move.
+        auto outline = make<FollowingPane>(
+            {.key = tk::valueKey(Value(u"edit:outline-pane"_qs)),
+             .follows = {controller ? &controller->analysis() : nullptr},
+             .shows = {},
+             .build = [controller](tk::BuildContext&) -> ViewPtr {
+                 return make<FileOutlineWidget>(
+                     {.key = tk::valueKey(Value(u"edit:outline"_qs)),
+                      .analysis = controller ? controller->analysis().value() : nullptr,
+                      .onSelectLine = [controller](int line) {
+                          if (controller)
+                              controller->goToOutlineLine(line);
+                      }});
              }});
         if (!m_searchOpen)
             return outline;
@@ -159,6 +226,15 @@ private:
     }
 
     ViewPtr problemsPanel()
+    {
+        DiagnosticsHub* hub = view().props().hub;
+        return make<FollowingPane>({.key = tk::valueKey(Value(u"edit:problems-pane"_qs)),
+                                    .follows = {hub},
+                                    .shows = {},
+                                    .build = [this](tk::BuildContext&) { return problemsList(); }});
+    }
+
+    ViewPtr problemsList()
     {
         DiagnosticsHub* hub = view().props().hub;
         std::weak_ptr<CodeEditorModel> weakModel = view().props().model;
@@ -187,7 +263,31 @@ private:
              }});
     }
 
+    // Rebuilt on the model's and the hub's notices only when one of its texts changed.
     ViewPtr statusBar()
+    {
+        return make<FollowingPane>(
+            {.key = tk::valueKey(Value(u"edit:status-pane"_qs)),
+             .follows = {view().props().model.get(), view().props().hub},
+             .shows = [this] { return statusSummary(); },
+             .build = [this](tk::BuildContext&) { return statusBarView(); }});
+    }
+
+    QString statusSummary() const
+    {
+        const CodeEditorModel& model = *view().props().model;
+        const DiagnosticsHub* hub = view().props().hub;
+        const EditorDocument& document = model.document();
+        const DocPosition caret = document.cursor();
+        return u"%1:%2:%3:%4:%5:%6"_qs.arg(caret.line)
+            .arg(caret.column)
+            .arg(document.isDirty() ? 1 : 0)
+            .arg(hub ? hub->errorCount() : 0)
+            .arg(hub ? hub->warningCount() : 0)
+            .arg(document.path().value_or(QString()));
+    }
+
+    ViewPtr statusBarView()
     {
         const CodeEditorModel& model = *view().props().model;
         const DiagnosticsHub* hub = view().props().hub;
@@ -213,9 +313,6 @@ private:
         model->executeCommand(u"requestFocus"_qs);
     }
 
-    Subscription m_modelListening;
-    Subscription m_hubListening;
-    Subscription m_analysisListening;
     Subscription m_searchListening;
     bool m_problemsOpen = false;
     bool m_searchOpen = false;

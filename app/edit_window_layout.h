@@ -32,6 +32,8 @@ struct EditWindowParts {
     EditorStateController* controller = nullptr;
     // Counts the editor's find-in-files requests; each change opens the search.
     std::shared_ptr<ValueNotifier<int>> findInFilesRequests;
+    // Whether the problems strip is open when the window first shows.
+    bool problemsOpen = false;
 };
 
 [[nodiscard]] tk::ViewPtr editWindowLayout(EditWindowParts parts);

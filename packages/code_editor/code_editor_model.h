@@ -541,6 +541,15 @@ private:
     std::map<int, std::vector<ValueAffordance>> m_affordancesByLine;
     std::optional<ValueAffordance> m_openAffordance;
 
+    // What was last published to the diagnostics hub.
+    struct PublishedAnalysis {
+        const EditorDocument* document = nullptr;
+        AnalysisScheduler::ResultRef analysis;
+        QString fileKey;
+        bool operator==(const PublishedAnalysis&) const = default;
+    };
+    std::optional<PublishedAnalysis> m_lastPublished;
+
     // The documents whose outside change or lost file is being asked about.
     QSet<const EditorDocument*> m_asking;
 
