@@ -11,6 +11,7 @@
 #include "editor_core/editor_file_system.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/file_entry.h"
+#include "engine/microtask_queue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,9 +86,12 @@ std::unique_ptr<EditorDocument> CodeEditorModel::newDocument()
     auto document = std::make_unique<EditorDocument>(m_options.documents);
     EditorDocument* made = document.get();
     made->onExternalChange = m_lifetime.bind([this, made] { (void)handleExternalChange(made); });
+    // Answered after the document's own step has ended: closing the tab releases the document.
     made->onFileLost = [this, made, watch = m_lifetime.watch()](const Error& error) {
-        if (watch.alive())
-            (void)handleLostFile(made, error);
+        scheduleMicrotask([this, made, watch, error] {
+            if (watch.alive())
+                (void)handleLostFile(made, error);
+        });
     };
     made->onSaveError = [](const Error& error) {
         logEvent(LogLevel::Warning, u"Autosave", QString(u"write failed: "_qs + error.message));
@@ -391,7 +395,14 @@ Task<> CodeEditorModel::handleExternalChange(EditorDocument* changed)
 
 Task<> CodeEditorModel::handleLostFile(EditorDocument* lost, Error error)
 {
-    if (m_disposed || !lost->path())
+    // The document may have gone since it told of the loss.
+    const QStringList openPaths = m_open->paths();
+    const bool stillOpen =
+        std::any_of(openPaths.begin(), openPaths.end(), [this, lost](const QString& openPath) {
+            const OpenDocuments::Entry entry = m_open->find(openPath);
+            return entry && entry->document.get() == lost;
+        });
+    if (m_disposed || !stillOpen || !lost->path())
         co_return;
     const QString path = *lost->path();
     logEvent(LogLevel::Warning, u"CodeEditor", QString(path + u": "_qs + error.message));

@@ -7,7 +7,8 @@
 // command of the editor is one operation of this class; views map input onto them and draw the
 // result.
 //
-// Every edit records one undo step (a snapshot of lines and cursors) before it changes anything;
+// Every edit records one undo step (a snapshot of lines and cursors) before it changes anything,
+// except a typed character that continues a typed run (typeCharacter);
 // with several cursors it runs from the last cursor to the first. The text is the lines joined
 // with "\n"; lines are split at "\n" only, so carriage returns and a final line feed survive a
 // load and a save byte for byte (a byte-order mark is kept out of the text and written back).
@@ -155,6 +156,13 @@ public:
 
     // Typing: a lone "\n" carries the indentation before the caret onto the new line.
     void insertAtCursor(const QString& text);
+    // A typed character: inserted as insertAtCursor does, but it joins the undo step of the
+    // character typed before it while the run goes on: typed within typedRunPause of it, with
+    // nothing else done in between (no other edit, no caret move), and no word begun after the
+    // spaces or marks that ended one. So undo takes back a word with the spaces and marks typed
+    // after it, or whatever came before a pause. Line breaks and longer texts are steps alone.
+    void typeCharacter(const QString& character);
+    static constexpr Duration typedRunPause = Duration::fromMilliseconds(1000);
     // Two spaces, which replace a selection.
     void insertTab();
     // Paste, completion, value editors: verbatim; a text of as many lines as there are cursors
@@ -237,6 +245,7 @@ private:
     void deleteAtCursors(
         const std::function<std::pair<DocPosition, DocPosition>(DocPosition caret)>& rangeAt);
     void insertAtCursorIndex(int index, const QString& text, bool carryIndentation);
+    void insertAtEveryCursor(const QString& text);
     [[nodiscard]] QString textBetween(DocPosition first, DocPosition last) const;
 
     // Files.
@@ -277,6 +286,14 @@ private:
     bool m_disposed = false;
     bool m_watchSuspended = false;
     bool m_fileLost = false;
+    // The run of typed characters the next one may join: the state right after the last of them.
+    struct TypedRun {
+        quint64 textVersion = 0;
+        std::vector<CursorState> cursors;
+        std::int64_t typedAtMicros = 0;
+        bool endsInWord = false;
+    };
+    std::optional<TypedRun> m_typedRun;
     Subscription m_exitRegistration;
     LifetimeToken m_lifetime;
 };

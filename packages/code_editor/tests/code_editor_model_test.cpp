@@ -532,6 +532,18 @@ TEST_F(CodeEditorModelTest, AFileChangedOnDiskUnderUnsavedEditsAsksBeforeReloadi
     }
 }
 
+TEST_F(CodeEditorModelTest, UndoTakesBackATypedWordInOneStep)
+{
+    show(u"|end"_s);
+    for (const char16_t* key : {u"o", u"n", u"e", u" ", u"t", u"w", u"o"})
+        press(EditorKey::typed(QString::fromUtf16(key)));
+    EXPECT_EQ(text(), u"one twoend"_s);
+    press(EditorKey::ctrl(u'z'));
+    EXPECT_EQ(text(), u"one end"_s);
+    press(EditorKey::ctrl(u'z'));
+    EXPECT_EQ(text(), u"end"_s);
+}
+
 // The project's watch reaches the open buffer: an outside append reloads a clean buffer, asks over
 // unsaved edits (and nothing writes over the other program's text meanwhile), and a deleted file
 // is said; closing its tab then writes nothing back.
