@@ -187,6 +187,9 @@ Task<> CodeEditorModel::applyTabs(std::optional<QString> path)
             co_return;
         listenTo(*m_open->placeholder());
         resetPerFileState();
+        // The outline shows nothing without a tab.
+        if (m_controller)
+            m_controller->analysis().setValue(nullptr);
         notifyListeners();
         co_return;
     }
@@ -263,6 +266,9 @@ void CodeEditorModel::showNonText()
     resetPerFileState();
     (void)m_open->deactivate();
     listenTo(*m_open->placeholder());
+    // An image, a video or a binary file has no outline.
+    if (m_controller)
+        m_controller->analysis().setValue(nullptr);
     notifyListeners();
 }
 
