@@ -163,6 +163,15 @@ TEST_F(CodeEditorModelTest, ClicksWithin399MsOnOneLineCountAndAt400MsStartAgain)
     model->pointerUp();
     model->pointerDown(x, 25, false, false, Duration::fromMilliseconds(2600));
     EXPECT_EQ(model->clickCount(), 1) << "another line";
+    model->pointerUp();
+
+    // A word with a space after it is selected without the space.
+    const double inAlpha = model->textLeft() + 25;
+    model->pointerDown(inAlpha, 5, false, false, Duration::fromMilliseconds(4000));
+    model->pointerUp();
+    model->pointerDown(inAlpha, 5, false, false, Duration::fromMilliseconds(4100));
+    model->pointerUp();
+    EXPECT_EQ(model->document().selectedText(), u"alpha"_s);
 }
 
 TEST_F(CodeEditorModelTest, OnlyAFoldableLinesToggleColumnFolds)
@@ -366,7 +375,14 @@ TEST_F(CodeEditorModelTest, ReplaceAllReplacesTheShownMatchesAsOneStep)
     bar.toggleRegex();
     bar.editQuery(u"f.o"_s);
     EXPECT_EQ(model->searchMatches().size(), 4u);
+    // The view hears of the replacement's first character, which takes the field's hint away.
+    int notices = 0;
+    const Subscription counting = model->addListener([&notices] { ++notices; });
+    bar.setReplacement(u"$"_s);
+    EXPECT_EQ(notices, 1);
     bar.setReplacement(u"$1"_s);
+    bar.setReplacement(u"$1"_s);
+    EXPECT_EQ(notices, 2) << "only a change tells";
     bar.replaceAll();
     EXPECT_EQ(text(), u"$1 $1 $1\n$1"_s) << "the matches under the toggles, taken literally";
     model->document().undo();
