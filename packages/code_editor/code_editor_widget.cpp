@@ -231,10 +231,14 @@ private:
         });
         m_model->onRequestFocus = [focus = m_focus] { focus->requestFocus(); };
         m_model->setDialogs(this);
-        // The status row counts the problems of every file.
+        // The status row counts the problems of every file; the rows underline what was
+        // reported for theirs.
         m_hubListening.cancel();
         if (DiagnosticsHub* hub = m_model->diagnosticsHub())
-            m_hubListening = hub->addListener([this] { setState(); });
+            m_hubListening = hub->addListener([this] {
+                ++m_generation;
+                setState();
+            });
     }
 
     // A modal question on the elevated background; the answer of the button pressed, null when
