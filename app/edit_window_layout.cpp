@@ -148,10 +148,11 @@ public:
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         const std::shared_ptr<CodeEditorModel>& model = view().props().model;
-        auto editor = make<CodeEditorWidget>(
-            {.key = tk::valueKey(Value(u"edit:editor"_qs)),
-             .model = model,
-             .onToggleProblems = [this] { setState([this] { m_problemsOpen = !m_problemsOpen; }); }});
+        auto editor =
+            make<CodeEditorWidget>({.key = tk::valueKey(Value(u"edit:editor"_qs)),
+                                    .model = model,
+                                    // The window's status bar is the one row below the editor.
+                                    .showStatusRow = false});
 
         std::vector<ViewPtr> column{make<tk::Expanded>(
             {.child = make<tk::Row>(
@@ -218,11 +219,10 @@ private:
                      setState([this] { m_searchOpen = false; });
                      view().props().model->executeCommand(u"requestFocus"_qs);
                  }});
-        return make<tk::Column>(
-            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-             .children = {make<tk::Expanded>({.child = std::move(outline)}),
-                          editLayoutDivider(colors.border, /*vertical=*/false),
-                          make<tk::Expanded>({.child = std::move(search)})}});
+        return make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                 .children = {make<tk::Expanded>({.child = std::move(outline)}),
+                                              editLayoutDivider(colors.border, /*vertical=*/false),
+                                              make<tk::Expanded>({.child = std::move(search)})}});
     }
 
     ViewPtr problemsPanel()
@@ -248,7 +248,8 @@ private:
                      const Result<QString> path =
                          resolveInside(view().props().model->workspaceRoot(), issue.file);
                      if (!path) {
-                         qWarning().noquote() << "[Problems] cannot open" << issue.file << ":" << path.error().message;
+                         qWarning().noquote() << "[Problems] cannot open" << issue.file << ":"
+                                              << path.error().message;
                          return;
                      }
                      open(*path, issue.range.start.line);
@@ -279,8 +280,9 @@ private:
         const DiagnosticsHub* hub = view().props().hub;
         const EditorDocument& document = model.document();
         const DocPosition caret = document.cursor();
-        return u"%1:%2:%3:%4:%5:%6"_qs.arg(caret.line)
+        return u"%1:%2:%3:%4:%5:%6:%7"_qs.arg(caret.line)
             .arg(caret.column)
+            .arg(document.cursorCount())
             .arg(document.isDirty() ? 1 : 0)
             .arg(hub ? hub->errorCount() : 0)
             .arg(hub ? hub->warningCount() : 0)
@@ -297,11 +299,16 @@ private:
             {.key = tk::valueKey(Value(u"edit:status"_qs)),
              .line = caret.line,
              .column = caret.column,
-             .fileName = document.path() ? std::optional<QString>(QFileInfo(*document.path()).fileName())
-                                         : std::nullopt,
+             .fileName = document.path()
+                             ? std::optional<QString>(QFileInfo(*document.path()).fileName())
+                             : std::nullopt,
              .dirty = document.isDirty(),
+             .cursorCount = document.cursorCount(),
              .errorCount = hub ? hub->errorCount() : 0,
-             .warningCount = hub ? hub->warningCount() : 0});
+             .warningCount = hub ? hub->warningCount() : 0,
+             .onToggleProblems = [this] {
+                 setState([this] { m_problemsOpen = !m_problemsOpen; });
+             }});
     }
 
     // Opens the file in the editor at the 0-based line.

@@ -206,7 +206,8 @@ public:
         if (model.goToLineOpen())
             column.push_back(goToLineBar(colors, texts));
         column.push_back(make<tk::Expanded>({.child = mainArea(colors, texts)}));
-        column.push_back(statusRow(colors, texts));
+        if (view().props().showStatusRow)
+            column.push_back(statusRow(colors, texts));
         auto page = make<tk::ColoredBox>(
             {.color = colors.backgroundPage,
              .child = make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
