@@ -11,12 +11,14 @@
 #include "code_editor/status_bar_widget.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "diagnostics/quorl_issue.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "fs/path_guard.h"
 
 #include "toolkit/widgets/component.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/text_views.h"
 
 #include <QDebug>
 #include <QFileInfo>
@@ -127,6 +129,38 @@ std::unique_ptr<tk::StateBase> FollowingPane::createState() const
     return std::make_unique<FollowingPaneState>();
 }
 
+// What the window shows once its last tab closed, in the interface's language.
+class EditWindowWelcome final : public tk::StatelessView {
+public:
+    TK_VIEW_CLASS(EditWindowWelcome)
+    EditWindowWelcome()
+        : tk::StatelessView(nullptr)
+    {}
+    ViewPtr build(tk::BuildContext& context) const override
+    {
+        const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+        const EditorLocalizations& texts = EditorLocalizations::of(context);
+        const auto text = [&](const QString& data, tk::Color color, double size) {
+            tk::TextStyle style;
+            style.color = color;
+            style.fontFamily = QString::fromUtf16(kQuorlInterfaceFontFamily);
+            style.fontSize = size;
+            return make<tk::Text>({.data = data, .style = style});
+        };
+        return make<tk::Center>(
+            {.child = make<tk::Column>(
+                 {.mainAxisSize = tk::MainAxisSize::min,
+                  .children = {text(texts.text(u"welcomeTitle"), colors.textSecondary, 15),
+                               make<tk::SizedBox>({.height = 6}),
+                               text(texts.text(u"editWelcomeHint"), colors.textMuted, 12)}})});
+    }
+};
+
+ViewPtr editWindowWelcome()
+{
+    return std::make_shared<EditWindowWelcome>();
+}
+
 ViewPtr editLayoutDivider(tk::Color color, bool vertical)
 {
     return make<tk::SizedBox>({.width = vertical ? std::optional<double>(1) : std::nullopt,
@@ -148,11 +182,12 @@ public:
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         const std::shared_ptr<CodeEditorModel>& model = view().props().model;
-        auto editor =
-            make<CodeEditorWidget>({.key = tk::valueKey(Value(u"edit:editor"_qs)),
-                                    .model = model,
-                                    // The window's status bar is the one row below the editor.
-                                    .showStatusRow = false});
+        auto editor = make<CodeEditorWidget>(
+            {.key = tk::valueKey(Value(u"edit:editor"_qs)),
+             .model = model,
+             // The window's status bar is the one row below the editor.
+             .showStatusRow = false,
+             .welcomePage = [](tk::ViewPtr) { return editWindowWelcome(); }});
 
         std::vector<ViewPtr> column{make<tk::Expanded>(
             {.child = make<tk::Row>(

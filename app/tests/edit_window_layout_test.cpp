@@ -116,13 +116,14 @@ TEST_F(EditWindowLayoutTest, KeystrokesLeaveTheOutlineAloneUntilTheAnalysisChang
     EXPECT_EQ(outlineRowListsBuilt(), before + 1);
 }
 
-TEST_F(EditWindowLayoutTest, TheOutlineFollowsTheActiveTab)
+TEST_F(EditWindowLayoutTest, TheOutlineFollowsTheActiveTabAndNoTabShowsTheWelcome)
 {
     ASSERT_TRUE(shows(u"Text \"row 0\""_s));
     model->tabs().closeByPath(u"/p/home.quorl"_s);
     settle(100);
     EXPECT_FALSE(controller.analysis().value());
     EXPECT_FALSE(shows(u"Text \"row 0\""_s)) << "no tab, no outline";
+    EXPECT_TRUE(shows(u"No file is open"_s)) << "the empty window welcomes in its language";
 }
 
 } // namespace

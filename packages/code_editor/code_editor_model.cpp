@@ -225,13 +225,15 @@ Task<> CodeEditorModel::switchTo(QString path, bool refresh)
     if (!activated)
         co_return;
     if (!*activated) {
-        // Not text: the binary notice from now on.
+        // Not text: the binary notice from now on, saying why the text was not read.
         m_viewChoice[path] = FileView::binary;
+        m_loadErrors[path] = activated->error();
         if (generation == m_switchGeneration)
             showNonText();
         co_return;
     }
     const OpenDocuments::Entry entry = **activated;
+    m_loadErrors.erase(path);
     if (entry->path != path || generation != m_switchGeneration) {
         listenTo(*m_open->active());
         notifyListeners();

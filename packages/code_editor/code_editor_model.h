@@ -180,6 +180,13 @@ public:
     [[nodiscard]] Task<> requestCloseTab(int index);
     // The in-flight switch, completing when the last started switch is done.
     [[nodiscard]] Task<> settled();
+    // Why the file's text could not be read when it was last opened ("fs.too_large",
+    // "fs.encoding", "fs.read", ...); null when it was read.
+    [[nodiscard]] const Error* loadErrorFor(const QString& path) const
+    {
+        const auto found = m_loadErrors.find(path);
+        return found == m_loadErrors.end() ? nullptr : &found->second;
+    }
     [[nodiscard]] FileViews viewsFor(const QString& path) const;
     [[nodiscard]] FileView viewFor(const QString& path) const;
     void setView(const QString& path, FileView view);
@@ -474,6 +481,7 @@ private:
     std::optional<QString> m_currentTabPath;
     std::map<QString, FileView> m_viewChoice;
     std::map<QString, bool> m_subtitleFlags;
+    std::map<QString, Error> m_loadErrors;
     // Set when the last started switch is done.
     SharedOutcome<bool> m_inFlight;
     std::uint64_t m_switchGeneration = 0;

@@ -557,7 +557,7 @@ private:
             if (view == FileView::video || view == FileView::audio)
                 return fileNote(colors, texts.text(u"mediaNoPlayer"), active->path);
             if (view == FileView::binary)
-                return fileNote(colors, texts.text(u"binaryFileNotice"), active->path);
+                return fileNote(colors, binaryNotice(texts, active->path), active->path);
             if (view != FileView::source)
                 return fileNote(colors, texts.text(u"viewPreview"), active->path);
         }
@@ -695,6 +695,19 @@ private:
             }
         }
         return layers;
+    }
+
+    // Why a file shows no text: too large, unreadable, or no text at all.
+    QString binaryNotice(const EditorLocalizations& texts, const QString& path) const
+    {
+        const Error* error = m_model->loadErrorFor(path);
+        if (error && error->kind == u"fs.too_large")
+            return texts.text(u"fileTooLargeNotice")
+                .replace(u"{size}"_qs,
+                         QString::number(m_model->documentContext().maxFileBytes >> 20));
+        if (error && error->kind != u"fs.encoding")
+            return texts.text(u"fileUnreadableNotice").replace(u"{error}"_qs, error->message);
+        return texts.text(u"binaryFileNotice");
     }
 
     // ---- Status row

@@ -412,6 +412,38 @@ TEST(ImageFileCaptionTest, SizeFileSizeAndName)
         EXPECT_EQ(imageFileCaption(c.bytes, c.path), c.caption) << qPrintable(c.caption);
 }
 
+TEST_F(CodeEditorViewTest, AFileWithoutTextSaysWhy)
+{
+    model = std::make_shared<CodeEditorModel>(CodeEditorModel::Options{
+        .documents = {.fileSystem = &files,
+                      .projectRoot = u"/p"_s,
+                      .watchHub = nullptr,
+                      .providers = {},
+                      .maxFileBytes = 1 << 20},
+        .measurer = std::make_unique<ParagraphLineMeasurer>(editorTextStyle(13, u"monospace"_s)),
+    });
+    showEditorPage(EditorLocalizations::english());
+    struct Case {
+        const char* name;
+        QString path;
+        QByteArray bytes;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"larger than the limit", u"/p/big.txt"_s, QByteArray((1 << 20) + 1, 'a'),
+         u"Larger than 1 MiB — not opened, so nothing in it changes"_s},
+        {"no text", u"/p/data.bin"_s, QByteArray("a\xff\xfe\x00b", 5),
+         u"Not a text file — there is nothing to show it with"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.putBytes(c.path, c.bytes);
+        (void)model->loadFile(c.path);
+        settle();
+        EXPECT_TRUE(shows(c.notice));
+    }
+}
+
 TEST_F(CodeEditorViewTest, ARuntimeIssueUnderlinesItsLineLikeAFinding)
 {
     showEditorPage(EditorLocalizations::english());

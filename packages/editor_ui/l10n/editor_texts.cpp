@@ -35,6 +35,12 @@ constexpr std::array kTextRows{
     TextRow{u"welcomeTitle", u"No file is open", u"Нет открытых файлов"},
     TextRow{u"welcomeHint", u"Open a file from the project to edit it here",
             u"Откройте файл проекта, чтобы править его здесь"},
+    TextRow{u"editWelcomeHint", u"Every tab is closed; start \"quorl edit FILE\" to edit a file",
+            u"Все вкладки закрыты; чтобы править файл, запустите \"quorl edit ФАЙЛ\""},
+    TextRow{u"fileTooLargeNotice", u"Larger than {size} MiB — not opened, so nothing in it changes",
+            u"Больше {size} МиБ — файл не открыт и не изменится"},
+    TextRow{u"fileUnreadableNotice", u"The file cannot be read: {error}",
+            u"Файл не читается: {error}"},
     // Tabs and their menu.
     TextRow{u"tabClose", u"Close", u"Закрыть"},
     TextRow{u"tabCloseOthers", u"Close Others", u"Закрыть другие"},
