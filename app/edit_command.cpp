@@ -7,13 +7,16 @@
 
 #include "code_editor/code_editor_model.h"
 #include "code_editor/diagnostics_hub.h"
+#include "code_editor/document_watch_hub.h"
 #include "code_editor/editor_state_controller.h"
 #include "common/app_logger.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_core/local_editor_file_system.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/engine_context.h"
+#include "engine_host/signal_watcher.h"
 #include "vocabulary/builder_registry.h"
+#include "watch/inotify_folder_watch.h"
 
 #include "toolkit/hosts/window_host.h"
 #include "toolkit/text/font_registry.h"
@@ -62,8 +65,8 @@ QString workspaceFor(const QStringList& files)
 // The element vocabulary the documents are analysed with, set once it has loaded.
 using VocabularySlot = std::shared_ptr<std::shared_ptr<const BuilderRegistry>>;
 
-Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot vocabulary,
-               QString root, QStringList files)
+Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot vocabulary, QString root,
+               QStringList files)
 {
     // The vocabulary comes first, so that the first analysis of each file checks its elements.
     auto loading = loadElementVocabulary(root);
@@ -89,6 +92,41 @@ Task<> closeAfterWriting(std::shared_ptr<CodeEditorModel> model)
     co_await std::move(writing);
     QGuiApplication::quit();
 }
+
+// The one way out, whether the window closed or a signal came: every open document's unsaved
+// edits are written (a write in flight finishes first), then the application quits. A second
+// signal while that runs ends the process at once; writes are atomic, so a file then holds its
+// old text or its new one, never a part.
+class EditExit {
+public:
+    explicit EditExit(std::shared_ptr<CodeEditorModel> model)
+        : m_model(std::move(model))
+    {}
+
+    void windowClosed() { begin(); }
+
+    void signalled(int signal)
+    {
+        if (m_started) {
+            printError(u"quorl edit: ending without waiting for the last writes"_qs);
+            QGuiApplication::exit(128 + signal);
+            return;
+        }
+        begin();
+    }
+
+private:
+    void begin()
+    {
+        if (m_started)
+            return;
+        m_started = true;
+        (void)closeAfterWriting(m_model);
+    }
+
+    std::shared_ptr<CodeEditorModel> m_model;
+    bool m_started = false;
+};
 
 } // namespace edit_command
 
@@ -118,12 +156,19 @@ int runEditCommand(int argc, char** argv)
     LocalEditorFileSystem fileSystem;
     DiagnosticsHub hub;
     const QString root = edit_command::workspaceFor(files);
+    // One watch of the project for every open file: another program's change reloads a clean
+    // buffer and is asked about over unsaved edits.
+    InotifyFolderWatcher folderWatcher;
+    DocumentWatchHub watchHub(folderWatcher, root);
     auto vocabulary = std::make_shared<std::shared_ptr<const BuilderRegistry>>();
     AnalysisProviders providers;
     providers.registry = [vocabulary] { return *vocabulary; };
     auto findInFilesRequests = std::make_shared<ValueNotifier<int>>(0);
     auto model = std::make_shared<CodeEditorModel>(CodeEditorModel::Options{
-        .documents = {.fileSystem = &fileSystem, .projectRoot = root, .providers = providers},
+        .documents = {.fileSystem = &fileSystem,
+                      .projectRoot = root,
+                      .watchHub = &watchHub,
+                      .providers = providers},
         .measurer = std::make_unique<ParagraphLineMeasurer>(
             editorTextStyle(13, QString::fromUtf16(kQuorlCodeFontFamily))),
         .diagnosticsHub = &hub,
@@ -135,10 +180,22 @@ int runEditCommand(int argc, char** argv)
                     QCoreApplication::instance(), [path] { revealInFileManager(path); },
                     Qt::QueuedConnection);
             },
-        .onFindInFiles = [findInFilesRequests] {
-            findInFilesRequests->setValue(findInFilesRequests->value() + 1);
-        },
+        .onFindInFiles =
+            [findInFilesRequests] {
+                findInFilesRequests->setValue(findInFilesRequests->value() + 1);
+            },
     });
+    // Unsaved edits are written before the process ends, on the window's close, SIGINT and
+    // SIGTERM alike. Made before the window, so that it outlives it.
+    edit_command::EditExit editExit(model);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed,
+                     [&editExit] { editExit.windowClosed(); });
+    SignalWatcher signalWatcher([&editExit](int signal) { editExit.signalled(signal); });
+    if (!signalWatcher.isActive())
+        edit_command::printError(
+            u"quorl edit: SIGINT and SIGTERM end the editor without writing"_qs);
+
     const EditorLocalizations& texts = resolveEditorLocalizations(QLocale::system().uiLanguages());
 
     tk::WindowHost window(engine, {.title = u"Quorl - "_qs + QFileInfo(files.first()).fileName(),
@@ -146,7 +203,8 @@ int runEditCommand(int argc, char** argv)
                                    .background = QuorlEditorTheme::dark().colors().backgroundPage});
     // The outline's go-to-line and the active document's analysis reach the editor through it.
     auto controller = std::make_shared<EditorStateController>();
-    window.postToEngine([model, controller, findInFilesRequests, &hub, &texts](tk::EngineConnection& connection) {
+    window.postToEngine([model, controller, findInFilesRequests, &hub,
+                         &texts](tk::EngineConnection& connection) {
         // The editor and its panels as the first page of a navigator, whose overlay takes their
         // dialogs and menus.
         auto editor = tk::make<EditorStateProvider>(
@@ -166,10 +224,6 @@ int runEditCommand(int argc, char** argv)
     (void)edit_command::openAll(model, vocabulary, root, files);
     window.show();
 
-    // Unsaved edits are written before the process ends.
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&app, &QGuiApplication::lastWindowClosed,
-                     [model] { (void)edit_command::closeAfterWriting(model); });
     return app.exec();
 }
 

@@ -2,7 +2,9 @@
 
 // "quorl edit FILE...": opens the files in tabs of the code editor in a desktop window (under the
 // desktop, or an X server such as Xvfb) until the window is closed. Edits are saved one second
-// after the last change, with Ctrl+S, and before the window goes.
+// after the last change, with Ctrl+S, and before the process ends: when the window closes and on
+// SIGINT or SIGTERM alike. The files' project folder is watched: another program's change
+// reloads a clean buffer and is asked about over unsaved edits; a deleted file is said.
 
 namespace quorl {
 

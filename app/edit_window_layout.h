@@ -3,9 +3,10 @@
 // The window of "quorl edit". The code editor fills the left; a side column on the right shows
 // the active file's outline, and below it the project search once the editor asks to find in
 // files (Ctrl+Shift+F) until the search is closed; the problems strip opens below the editor
-// when the problem counts of the editor's status row are tapped; the status bar runs along the
-// bottom. The panels follow the editor's model (its active document and that document's latest
-// analysis) and the window's diagnostics hub, and every place they name opens in the editor.
+// when the problem counts of the status bar are tapped; the status bar, the window's one status
+// row, runs along the bottom. The panels follow the editor's model (its active document and that
+// document's latest analysis) and the window's diagnostics hub, and every place they name opens in
+// the editor.
 //
 // The model, the hub, the controller and the notifier belong to the command and outlive the
 // view. Engine thread only.
@@ -32,6 +33,8 @@ struct EditWindowParts {
     EditorStateController* controller = nullptr;
     // Counts the editor's find-in-files requests; each change opens the search.
     std::shared_ptr<ValueNotifier<int>> findInFilesRequests;
+    // Whether the problems strip is open when the window first shows.
+    bool problemsOpen = false;
 };
 
 [[nodiscard]] tk::ViewPtr editWindowLayout(EditWindowParts parts);

@@ -29,6 +29,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QSet>
 #include <QThread>
 
@@ -370,7 +371,17 @@ int runEditorApplication(int argc, char** argv)
 {
     // A widgets application: the file dialogs are Qt's widgets dialogs.
     QApplication app(argc, argv);
-    const QStringList arguments = app.arguments().mid(1);
+    // A relative project path means the folder this launch ran in, also for the running editor
+    // it may be handed to.
+    const std::optional<QStringList> absolute =
+        absoluteLaunchArguments(app.arguments().mid(1), QDir::currentPath(),
+                                [](const QString& path) { return QFileInfo(path).isDir(); });
+    if (!absolute) {
+        editor_app::printError(u"quorl: the project folder to open is no folder here ("_qs +
+                               QDir::currentPath() + u")"_qs);
+        return 2;
+    }
+    const QStringList arguments = *absolute;
     const bool preview = arguments.contains(QStringLiteral("--preview"));
     // Before anything slow: a second start only hands its arguments over.
     SingleInstance instance;

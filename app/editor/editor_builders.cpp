@@ -3,12 +3,12 @@
 #include "editor_builders/design_system_data.h"
 #include "editor_builders/export_data.h"
 #include "editor_builders/git_data.h"
-#include "editor_builders/local_models_data.h"
-#include "editor_builders/workspace_view_elements.h"
 #include "editor_builders/layers_data.h"
+#include "editor_builders/local_models_data.h"
 #include "editor_builders/project_builds_data.h"
 #include "editor_builders/saved_data.h"
 #include "editor_builders/version_history_data.h"
+#include "editor_builders/workspace_view_elements.h"
 
 #include "editor_builders/chat_data.h"
 #include "editor_builders/editor_header_data.h"
@@ -57,8 +57,10 @@ QuorlElementBuilderRef makeCodeEditor(const EditorBuilderServices& services)
         CodeEditorElementServices{.fileSystem = services.fileSystem,
                                   .projectState = services.projectState,
                                   .diagnosticsHub = services.diagnostics.get(),
-                                  .projectRoot = {},
+                                  .projectRoot = services.projectRoot,
                                   .projectKinds = {},
+                                  .folderWatcher = services.folderWatcher,
+                                  .registry = services.builderRegistry,
                                   .attachBuffers = services.attachGitBuffers,
                                   .handOverContentProvider = contentHandOverOf(services),
                                   .loadChromeMarkup = services.loadChromeMarkup});

@@ -48,6 +48,7 @@ class DiagnosticsHub;
 class EditorFileSystem;
 class EditorProjectSource;
 class EditorProjectState;
+class FolderWatcher;
 
 // What the plug-in hands the element builders at registration. Services that change while the
 // window lives (the open export window's controller, the builds session) come as getters, which a
@@ -61,6 +62,10 @@ struct EditorBuilderServices {
     ChangeNotifier* saveStatus = nullptr;
     EditorFileSystem* fileSystem = nullptr;
     std::function<EditorProjectState*()> projectState{};
+    // The open project's folder; empty without a project.
+    std::function<QString()> projectRoot{};
+    // The window's one folder watcher, which the code editors watch their project with.
+    FolderWatcher* folderWatcher = nullptr;
     std::shared_ptr<DiagnosticsHub> diagnostics{};
     // The active document's latest analysis.
     std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> analysis{};

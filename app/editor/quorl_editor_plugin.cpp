@@ -141,12 +141,17 @@ EditorProjectState& QuorlEditorPlugin::projectState()
 
 ProjectService& QuorlEditorPlugin::projectService()
 {
-    if (!m_projectService) {
-        m_watcher = std::make_unique<InotifyFolderWatcher>();
+    if (!m_projectService)
         m_projectService =
-            std::make_unique<ProjectService>(projectState(), *fileSystem, *m_watcher);
-    }
+            std::make_unique<ProjectService>(projectState(), *fileSystem, folderWatcher());
     return *m_projectService;
+}
+
+FolderWatcher& QuorlEditorPlugin::folderWatcher()
+{
+    if (!m_watcher)
+        m_watcher = std::make_unique<InotifyFolderWatcher>();
+    return *m_watcher;
 }
 
 ResidentWatch& QuorlEditorPlugin::resident()

@@ -93,6 +93,8 @@ public:
     [[nodiscard]] ProjectHistory& projectHistory();
     [[nodiscard]] EditorProjectState& projectState();
     [[nodiscard]] ProjectService& projectService();
+    // The window's one folder watcher: the project service's and the code editors' watches.
+    [[nodiscard]] FolderWatcher& folderWatcher();
     [[nodiscard]] ResidentWatch& resident();
     // The preferences over the renderer's storage; none without one.
     [[nodiscard]] std::optional<EditorAppPrefs> preferences() const;

@@ -147,6 +147,8 @@ EditorBuilderServices QuorlEditorPlugin::builderServices()
         .saveStatus = &saveStatus,
         .fileSystem = fileSystem.get(),
         .projectState = [this] { return &projectState(); },
+        .projectRoot = [this] { return projectState().projectRoot().value_or(QString()); },
+        .folderWatcher = &folderWatcher(),
         .diagnostics = m_diagnostics,
         .analysis = m_activeAnalysis,
         .setProjectRoot =

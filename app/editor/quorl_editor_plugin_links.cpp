@@ -18,6 +18,7 @@
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
 
+#include <QDebug>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -112,8 +113,12 @@ EditorLinkRunner& QuorlEditorPlugin::linkCommands()
             return pickProjectFolder();
         };
         functions.goHome = [this] {
-            if (goHome)
+            if (goHome) {
                 goHome();
+                return;
+            }
+            // No screen of this window makes projects yet: say so rather than do nothing.
+            linksLog().warning(u"a new project cannot be made from this window yet"_qs);
         };
         m_linkCommands = std::make_unique<EditorLinkRunner>(std::move(functions));
     }

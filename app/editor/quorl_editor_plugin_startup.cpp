@@ -157,7 +157,8 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
         if (watch.alive())
             onProjectPathChanged();
     });
-    (void)windowTitle.update(windowManager->windowProjectPath());
+    // The title names the project once one opened, not the folder that was asked for.
+    (void)windowTitle.update(projectState().projectPath().value());
     (void)projectService();
     (void)openLaunchProject();
     if (!guest)

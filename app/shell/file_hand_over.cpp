@@ -1,10 +1,13 @@
 #include "shell/file_hand_over.h"
 
+#include "engine/engine_context.h"
+#include "engine_host/hosted_engine.h"
 #include "fs/files.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QTemporaryDir>
@@ -37,6 +40,31 @@ QString baseNameOf(const QString& name)
     if (base.isEmpty() || base == u"." || base == u"..")
         base = QStringLiteral("file");
     return base;
+}
+
+// The files an engine handed over, removed when it ends (its window closed).
+struct HandedOverFiles {
+    std::shared_ptr<QStringList> paths;
+};
+
+void removeWhenEngineEnds(const QString& path)
+{
+    EngineContext* engine = EngineContext::current();
+    if (!engine)
+        return;
+    HandedOverFiles& handed = engine->slot<HandedOverFiles>();
+    if (!handed.paths) {
+        handed.paths = std::make_shared<QStringList>();
+        EngineShutdown::current().addStep(QStringLiteral("handed-over files"),
+                                          [paths = handed.paths]() -> Task<Result<void>> {
+                                              for (const QString& file : *paths)
+                                                  QFile::remove(file);
+                                              paths->clear();
+                                              co_return Result<void>();
+                                          });
+    }
+    if (!handed.paths->contains(path))
+        handed.paths->push_back(path);
 }
 
 } // namespace
@@ -86,6 +114,7 @@ void handOverFile(const QuorlFileRequest& request, DesktopOpener& opener,
         reportFailure(request.name, written.error().message);
         return;
     }
+    removeWhenEngineEnds(folder + u'/' + base);
     opener.openFile(folder + u'/' + base,
                     request.mimeType.value_or(QStringLiteral("application/octet-stream")));
 }

@@ -38,6 +38,7 @@ public:
 };
 
 // `temporaryFolder`: the private folder for handed-over files (made on first use when empty).
+// A file written for the current engine is removed when that engine ends (its window closed).
 void handOverFile(const QuorlFileRequest& request, DesktopOpener& opener,
                   const QString& temporaryFolder = {});
 

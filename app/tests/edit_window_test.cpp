@@ -1,7 +1,8 @@
 // "quorl edit" in a real window under Xvfb: typed keys reach the file, the wheel scrolls and
 // the find bar selects what it finds; in a project, the problems panel lists the page's finding,
 // the outline lists its elements and the project search lists its hits, choosing a row puts the
-// caret on its line, and the panel's Ignore writes the ignore comment. Keys and the mouse come from xdotool.
+// caret on its line, and the panel's Ignore writes the ignore comment. Keys and the mouse come from
+// xdotool.
 
 #include "xvfb_screen.h"
 
@@ -251,7 +252,8 @@ TEST_F(EditWindowTest, TypesScrollsAndFindsInAWindow)
     run({u"type"_qs, u"--delay"_qs, u"30"_qs, u"hi("_qs});
     run({u"key"_qs, u"ctrl+s"_qs});
     EXPECT_TRUE(waitForFile([](const QString& text) { return text.startsWith(u"hi()line 1\n"); }))
-        << readFile().left(40).toStdString() << "\nwindows shown: " << visibleWindows().toStdString();
+        << readFile().left(40).toStdString()
+        << "\nwindows shown: " << visibleWindows().toStdString();
 
     // The wheel scrolls the rows.
     run({u"mousemove"_qs, u"300"_qs, u"300"_qs});
@@ -406,7 +408,7 @@ TEST_F(EditWindowTest, KeysTypedWhileTheEditorIsBusyReachTheFileInOrder)
 }
 
 // Where things stand in the 1024 x 768 window: the editor's rows from y 36, one per 19.6 px, the
-// side column from x 724, the editor's status row above the 24 px status bar.
+// side column from x 724, the 24 px status bar along the bottom.
 constexpr int kLineY[] = {46, 65, 85, 104, 124};
 constexpr int kRowProbeX = 400;
 
@@ -443,16 +445,17 @@ TEST_F(EditWindowTest, ListsAProjectsProblemsOutlineAndSearchHitsAndGoesToTheirL
                 continue;
             bool only = true;
             for (int i = 0; i < 5; ++i)
-                only = only && (shown->pixel(kRowProbeX, kLineY[i]) == (i == line ? activeLine : otherLine));
+                only = only && (shown->pixel(kRowProbeX, kLineY[i]) ==
+                                (i == line ? activeLine : otherLine));
             if (only)
                 return true;
         }
         return false;
     };
 
-    // The problem counts of the editor's status row open the problems panel, which lists the
-    // finding with its warning mark; a click on it puts the caret on line 3.
-    click({650, 768 - 24 - 12});
+    // The problem counts of the window's one status bar open the problems panel, which lists
+    // the finding with its warning mark; a click on it puts the caret on line 3.
+    click({950, 768 - 12});
     ASSERT_TRUE(waitForColor(QRect(24, 600, 24, 20), kWarning)) << "the panel lists no problem";
     click({300, 611});
     EXPECT_TRUE(caretOnLine(2)) << "the problem's row did not go to line 3";

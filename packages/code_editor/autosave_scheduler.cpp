@@ -14,6 +14,7 @@ struct AutosaveScheduler::State {
     SerialTurns turns;
     int writesWaitingOrRunning = 0;
     bool disposed = false;
+    bool held = false;
 };
 
 AutosaveScheduler::AutosaveScheduler(std::function<bool()> shouldSave,
@@ -34,7 +35,7 @@ void AutosaveScheduler::schedule()
     if (m_state->disposed)
         return;
     m_state->debouncer.run([state = m_state] {
-        if (!state->disposed && state->shouldSave())
+        if (!state->disposed && !state->held && state->shouldSave())
             (void)runSave(state, Need::WhenDirty);
     });
 }
@@ -60,6 +61,16 @@ void AutosaveScheduler::dispose()
 {
     m_state->disposed = true;
     m_state->debouncer.cancel();
+}
+
+void AutosaveScheduler::setHeld(bool held)
+{
+    m_state->held = held;
+}
+
+bool AutosaveScheduler::isHeld() const
+{
+    return m_state->held;
 }
 
 bool AutosaveScheduler::isPending() const

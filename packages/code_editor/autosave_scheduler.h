@@ -40,6 +40,10 @@ public:
     [[nodiscard]] Task<bool> saveNow();
     // Stops for good: the pending autosave is lost unless flushed before.
     void dispose();
+    // While held, the quiet period writes nothing (the file on disk is being decided on, for
+    // example after another program changed it); flush() and saveNow() still write.
+    void setHeld(bool held);
+    [[nodiscard]] bool isHeld() const;
 
     [[nodiscard]] bool isPending() const;
     [[nodiscard]] bool isWriting() const;

@@ -316,6 +316,11 @@ void CodeEditorModel::publishToDiagnosticsHub()
     if (!hub || !doc.path())
         return;
     const QString key = hubFileFor(*doc.path());
+    // Caret moves and keystrokes notify too: the same analysis of the same file is published once.
+    const PublishedAnalysis published{&doc, doc.analysisResult(), key};
+    if (m_lastPublished == published)
+        return;
+    m_lastPublished = published;
     std::vector<QuorlIssue> issues;
     if (const auto& result = doc.analysisResult()) {
         for (const Diagnostic& diagnostic : result->diagnostics) {

@@ -33,6 +33,7 @@ void CodeEditorModel::openSearch(bool replace)
                              },
                          .onReplace = [this](const QString& query, const QString& replacement,
                                              bool all) { onReplace(query, replacement, all); },
+                         .onReplacementChanged = [this] { notifyListeners(); },
                      });
     }
     updateSearchContent();

@@ -324,7 +324,7 @@ bool CodeEditorModel::handleTypedCharacter(const QString& character)
         return false;
     if (character.size() == 1 && handleAutoClosePair(character.front()))
         return true;
-    document().insertAtCursor(character);
+    document().typeCharacter(character);
     maybeTriggerCompletion(character);
     return true;
 }

@@ -1,6 +1,6 @@
 #include "code_editor/code_editor_model.h"
-#include "code_editor/subtitle_draft.h"
 #include "base/value_map.h"
+#include "code_editor/subtitle_draft.h"
 
 #include "base/log_sink.h"
 #include "code_editor/diagnostics_hub.h"
@@ -11,6 +11,7 @@
 #include "editor_core/editor_file_system.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/file_entry.h"
+#include "engine/microtask_queue.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -85,6 +86,13 @@ std::unique_ptr<EditorDocument> CodeEditorModel::newDocument()
     auto document = std::make_unique<EditorDocument>(m_options.documents);
     EditorDocument* made = document.get();
     made->onExternalChange = m_lifetime.bind([this, made] { (void)handleExternalChange(made); });
+    // Answered after the document's own step has ended: closing the tab releases the document.
+    made->onFileLost = [this, made, watch = m_lifetime.watch()](const Error& error) {
+        scheduleMicrotask([this, made, watch, error] {
+            if (watch.alive())
+                (void)handleLostFile(made, error);
+        });
+    };
     made->onSaveError = [](const Error& error) {
         logEvent(LogLevel::Warning, u"Autosave", QString(u"write failed: "_qs + error.message));
     };
@@ -179,6 +187,9 @@ Task<> CodeEditorModel::applyTabs(std::optional<QString> path)
             co_return;
         listenTo(*m_open->placeholder());
         resetPerFileState();
+        // The outline shows nothing without a tab.
+        if (m_controller)
+            m_controller->analysis().setValue(nullptr);
         notifyListeners();
         co_return;
     }
@@ -214,13 +225,15 @@ Task<> CodeEditorModel::switchTo(QString path, bool refresh)
     if (!activated)
         co_return;
     if (!*activated) {
-        // Not text: the binary notice from now on.
+        // Not text: the binary notice from now on, saying why the text was not read.
         m_viewChoice[path] = FileView::binary;
+        m_loadErrors[path] = activated->error();
         if (generation == m_switchGeneration)
             showNonText();
         co_return;
     }
     const OpenDocuments::Entry entry = **activated;
+    m_loadErrors.erase(path);
     if (entry->path != path || generation != m_switchGeneration) {
         listenTo(*m_open->active());
         notifyListeners();
@@ -255,6 +268,9 @@ void CodeEditorModel::showNonText()
     resetPerFileState();
     (void)m_open->deactivate();
     listenTo(*m_open->placeholder());
+    // An image, a video or a binary file has no outline.
+    if (m_controller)
+        m_controller->analysis().setValue(nullptr);
     notifyListeners();
 }
 
@@ -362,15 +378,59 @@ Task<> CodeEditorModel::handleExternalChange(EditorDocument* changed)
         co_return;
     }
     changed->cancelAutosave();
-    if (!m_options.dialogs || !changed->path())
+    // Without anyone to ask, the edits stay unsaved until a save or the exit writes them; the
+    // other program's text is not written over by a timer.
+    if (!m_options.dialogs || !changed->path() || m_asking.contains(changed))
         co_return;
-    auto asking = m_lifetime.guard(
-        m_options.dialogs->askReloadAfterExternalChange(fileNameOfPath(*changed->path())));
+    const QString path = *changed->path();
+    m_asking.insert(changed);
+    auto asking =
+        m_lifetime.guard(m_options.dialogs->askReloadAfterExternalChange(fileNameOfPath(path)));
     const std::optional<bool> reload = co_await std::move(asking);
-    if (!reload || !*reload || changed != &document())
+    if (!reload)
         co_return;
+    m_asking.remove(changed);
+    const OpenDocuments::Entry entry = m_open->find(path);
+    if (!entry || entry->document.get() != changed)
+        co_return;
+    if (!*reload) {
+        changed->releaseAutosaveHold();
+        co_return;
+    }
     auto reloading = m_lifetime.guard(changed->reloadFile());
     co_await std::move(reloading);
+}
+
+Task<> CodeEditorModel::handleLostFile(EditorDocument* lost, Error error)
+{
+    // The document may have gone since it told of the loss.
+    const QStringList openPaths = m_open->paths();
+    const bool stillOpen =
+        std::any_of(openPaths.begin(), openPaths.end(), [this, lost](const QString& openPath) {
+            const OpenDocuments::Entry entry = m_open->find(openPath);
+            return entry && entry->document.get() == lost;
+        });
+    if (m_disposed || !stillOpen || !lost->path())
+        co_return;
+    const QString path = *lost->path();
+    logEvent(LogLevel::Warning, u"CodeEditor", QString(path + u": "_qs + error.message));
+    if (!m_options.dialogs || m_asking.contains(lost))
+        co_return;
+    m_asking.insert(lost);
+    const bool deleted = error.kind == u"fs.not_found";
+    auto asking = m_lifetime.guard(m_options.dialogs->askKeepAfterFileLost(
+        fileNameOfPath(path), deleted ? QString() : error.message));
+    const std::optional<bool> keep = co_await std::move(asking);
+    if (!keep)
+        co_return;
+    m_asking.remove(lost);
+    const OpenDocuments::Entry entry = m_open->find(path);
+    if (!entry || entry->document.get() != lost || m_disposed)
+        co_return;
+    if (*keep)
+        lost->releaseAutosaveHold();
+    else
+        fileDeleted(path);
 }
 
 Task<> CodeEditorModel::requestCloseTab(int index)

@@ -15,12 +15,12 @@
 // dialogs) re-check after every wait that the model is alive, and file switches drop a result a
 // newer switch replaced.
 
+#include "analyzer/language_services.h"
 #include "async/lifetime.h"
 #include "async/notifier.h"
 #include "async/subscription.h"
 #include "async/task.h"
 #include "base/value.h"
-#include "analyzer/language_services.h"
 #include "code_editor/analysis_scheduler.h"
 #include "code_editor/autocomplete_controller.h"
 #include "code_editor/doc_position.h"
@@ -69,6 +69,9 @@ public:
     [[nodiscard]] virtual Task<bool> askReloadAfterExternalChange(QString fileName) = 0;
     // An autosave failed: "save", "discard" or "cancel".
     [[nodiscard]] virtual Task<QString> askAfterSaveFailure(QString label, QString error) = 0;
+    // The open file was deleted or moved (an empty `error`), or can no longer be read: true to
+    // keep its text open, false to close its tab without writing it back.
+    [[nodiscard]] virtual Task<bool> askKeepAfterFileLost(QString fileName, QString error) = 0;
 };
 
 // Where a popup's top-left corner stands, from the top-left of the line list.
@@ -136,7 +139,8 @@ public:
             const std::shared_ptr<const BuilderRegistry>& registry)>
             hoverResolver{};
         // The values the vocabulary's parameter types mark as editable in place.
-        std::function<ValueAffordanceDetector(const std::shared_ptr<const BuilderRegistry>& registry)>
+        std::function<ValueAffordanceDetector(
+            const std::shared_ptr<const BuilderRegistry>& registry)>
             typedAffordances{};
         InlineAffordanceKinds affordanceKinds = defaultInlineAffordanceKinds();
     };
@@ -176,6 +180,13 @@ public:
     [[nodiscard]] Task<> requestCloseTab(int index);
     // The in-flight switch, completing when the last started switch is done.
     [[nodiscard]] Task<> settled();
+    // Why the file's text could not be read when it was last opened ("fs.too_large",
+    // "fs.encoding", "fs.read", ...); null when it was read.
+    [[nodiscard]] const Error* loadErrorFor(const QString& path) const
+    {
+        const auto found = m_loadErrors.find(path);
+        return found == m_loadErrors.end() ? nullptr : &found->second;
+    }
     [[nodiscard]] FileViews viewsFor(const QString& path) const;
     [[nodiscard]] FileView viewFor(const QString& path) const;
     void setView(const QString& path, FileView view);
@@ -235,7 +246,10 @@ public:
     // Under the anchor line while the list is visible (top -100 when a fold hides the line).
     [[nodiscard]] std::optional<EditorPopupOrigin> completionPopupOrigin();
     // The whole text last sent as a preview (of a proposal or an inline value), or none.
-    [[nodiscard]] const std::optional<QString>& previewOverride() const { return m_previewOverride; }
+    [[nodiscard]] const std::optional<QString>& previewOverride() const
+    {
+        return m_previewOverride;
+    }
 
     // ---- Hover (markup documents only)
 
@@ -404,6 +418,7 @@ private:
     void publishSaveStatus();
     void resetPerFileState();
     [[nodiscard]] Task<> handleExternalChange(EditorDocument* document);
+    [[nodiscard]] Task<> handleLostFile(EditorDocument* document, Error error);
     void seedScrollFromProjectState(OpenFileState& state);
     void restoreScrollPosition();
     void recomputeLongestLine();
@@ -466,6 +481,7 @@ private:
     std::optional<QString> m_currentTabPath;
     std::map<QString, FileView> m_viewChoice;
     std::map<QString, bool> m_subtitleFlags;
+    std::map<QString, Error> m_loadErrors;
     // Set when the last started switch is done.
     SharedOutcome<bool> m_inFlight;
     std::uint64_t m_switchGeneration = 0;
@@ -532,6 +548,18 @@ private:
     const EditorDocument* m_affordancesFor = nullptr;
     std::map<int, std::vector<ValueAffordance>> m_affordancesByLine;
     std::optional<ValueAffordance> m_openAffordance;
+
+    // What was last published to the diagnostics hub.
+    struct PublishedAnalysis {
+        const EditorDocument* document = nullptr;
+        AnalysisScheduler::ResultRef analysis;
+        QString fileKey;
+        bool operator==(const PublishedAnalysis&) const = default;
+    };
+    std::optional<PublishedAnalysis> m_lastPublished;
+
+    // The documents whose outside change or lost file is being asked about.
+    QSet<const EditorDocument*> m_asking;
 
     int m_textEmissions = 0;
     bool m_disposed = false;

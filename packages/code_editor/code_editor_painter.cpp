@@ -1,5 +1,7 @@
 #include "code_editor/code_editor_painter.h"
 
+#include "code_editor/diagnostics_hub.h"
+
 #include "code_editor/fold_state.h"
 #include "code_editor/syntax_highlighter.h"
 
@@ -95,6 +97,7 @@ void RenderCodeRows::paint(tk::PaintingContext& context, tk::Offset offset)
         m_railsFor = &doc;
         m_railsVersion = doc.textVersion();
     }
+    collectReportedUnderlines();
     context.pushClipRect(offset, tk::Rect::fromLTWH(0, 0, size().width, size().height),
                          tk::Clip::hardEdge, [this](tk::PaintingContext& inner, tk::Offset at) {
                              for (const EditorRow& row : m_model->rowsInView())
@@ -102,6 +105,38 @@ void RenderCodeRows::paint(tk::PaintingContext& context, tk::Offset offset)
                          });
     (void)canvas;
     pushInputMethodState(offset);
+}
+
+void RenderCodeRows::collectReportedUnderlines()
+{
+    m_reported.clear();
+    const EditorDocument& doc = m_model->document();
+    const DiagnosticsHub* hub = m_model->diagnosticsHub();
+    if (!hub || !doc.path())
+        return;
+    for (const QuorlIssue& issue : hub->forFile(m_model->hubFileFor(*doc.path()))) {
+        // The analysis of the text underlines its own findings.
+        if (issue.origin == IssueOrigin::analyzer)
+            continue;
+        const int line = issue.range.start.line;
+        if (line < 0 || line >= doc.lineCount())
+            continue;
+        const QString text = doc.lineAt(line);
+        ReportedUnderline underline{.from = issue.range.start.column,
+                                    .to = issue.range.end.line == line ? issue.range.end.column
+                                                                       : int(text.size()),
+                                    .error = issue.severity == DiagnosticSeverity::error};
+        // An issue at a position (a running page's error names its line) underlines the line
+        // from its first character that is no space.
+        if (issue.range.start.offset == issue.range.end.offset) {
+            int first = 0;
+            while (first < text.size() && text[first].isSpace())
+                ++first;
+            underline.from = first;
+            underline.to = int(text.size());
+        }
+        m_reported[line].push_back(underline);
+    }
 }
 
 void RenderCodeRows::paintRow(tk::Canvas& canvas, const EditorRow& row, tk::Offset origin)
@@ -244,32 +279,38 @@ void RenderCodeRows::paintRow(tk::Canvas& canvas, const EditorRow& row, tk::Offs
         }
     }
 
-    // Findings, underlined.
+    // Findings, underlined: the analysis's, then what was reported for the file.
+    const int length = int(text.size());
+    const auto underline = [&](int from, int to, bool error) {
+        from = std::clamp(from, 0, length);
+        to = std::clamp(to, 0, length);
+        const double x0 = xOf(from);
+        const double x1 = xOf(to);
+        if (to <= from || x1 <= x0)
+            return;
+        QPainterPath wave;
+        const double base = top + height + 1;
+        wave.moveTo(x0, base);
+        bool up = true;
+        for (double x = x0; x < x1; up = !up) {
+            x = std::min(x + 2, x1);
+            wave.lineTo(x, up ? base - 1.5 : base + 1.5);
+        }
+        canvas.drawPath(wave, strokeOf(error ? m_colors->error : m_colors->warning, 1));
+    };
     if (const auto& result = doc.analysisResult()) {
         for (const Diagnostic& diagnostic : result->diagnostics) {
             const SourceRange& range = diagnostic.range;
             if (line < range.start.line || line > range.end.line)
                 continue;
-            const int length = int(text.size());
-            const int from = std::min(range.start.line == line ? range.start.column : 0, length);
-            const int to = std::min(range.end.line == line ? range.end.column : length, length);
-            const double x0 = xOf(from);
-            const double x1 = xOf(to);
-            if (to <= from || x1 <= x0)
-                continue;
-            QPainterPath wave;
-            const double base = top + height + 1;
-            wave.moveTo(x0, base);
-            bool up = true;
-            for (double x = x0; x < x1; up = !up) {
-                x = std::min(x + 2, x1);
-                wave.lineTo(x, up ? base - 1.5 : base + 1.5);
-            }
-            canvas.drawPath(wave, strokeOf(diagnostic.severity == DiagnosticSeverity::error
-                                               ? m_colors->error
-                                               : m_colors->warning,
-                                           1));
+            underline(range.start.line == line ? range.start.column : 0,
+                      range.end.line == line ? range.end.column : length,
+                      diagnostic.severity == DiagnosticSeverity::error);
         }
+    }
+    if (const auto reported = m_reported.find(line); reported != m_reported.end()) {
+        for (const ReportedUnderline& issue : reported->second)
+            underline(issue.from, issue.to, issue.error);
     }
 
     paintText(canvas, line, textLeft - model.horizontalOffset(), top);

@@ -15,6 +15,7 @@
 #include "toolkit/rendering/render_box.h"
 #include "toolkit/widgets/render_object_view.h"
 
+#include <map>
 #include <memory>
 
 namespace quorl {
@@ -44,6 +45,16 @@ private:
     tk::TextStyle m_style;
     std::uint64_t m_generation = 0;
     // Indentation rails of the painted text version.
+    // The underlines of one line that the analysis of the text did not give: what the running
+    // page, the screens, advisers and models reported for the file through the diagnostics hub.
+    struct ReportedUnderline {
+        int from = 0;
+        int to = 0;
+        bool error = false;
+    };
+    void collectReportedUnderlines();
+    std::map<int, std::vector<ReportedUnderline>> m_reported;
+
     std::vector<std::vector<IndentRail>> m_rails;
     const EditorDocument* m_railsFor = nullptr;
     quint64 m_railsVersion = 0;

@@ -2,6 +2,7 @@
 // axis lock), the geometry of columns, pointer selection and the caret blink.
 
 #include "code_editor/code_editor_model.h"
+#include "code_editor/editor_document_text_utils.h"
 
 #include "code_editor/fold_state.h"
 
@@ -308,7 +309,8 @@ void CodeEditorModel::pointerDown(double x, double y, bool control, bool shift, 
         return;
     }
     if (m_clickCount == 2) {
-        doc.setSelection({doc.wordBoundaryLeft(position), doc.wordBoundaryRight(position)});
+        const auto [start, end] = wordRangeAt(doc.lines(), position);
+        doc.setSelection({start, end});
         return;
     }
     if (shift) {

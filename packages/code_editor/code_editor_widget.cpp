@@ -2,13 +2,13 @@
 
 #include "code_editor/code_editor_painter.h"
 #include "code_editor/completion_popup.h"
-#include "code_editor/hover_tooltip.h"
-#include "code_editor/subtitles_file_view.h"
-#include "code_editor/value_editor_popups.h"
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/editor_state_controller.h"
 #include "code_editor/editor_tab_strip.h"
+#include "code_editor/hover_tooltip.h"
 #include "code_editor/image_file_view.h"
+#include "code_editor/subtitles_file_view.h"
+#include "code_editor/value_editor_popups.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_ui/kit/quorl_kit.h"
 #include "editor_ui/l10n/editor_localizations.h"
@@ -131,6 +131,26 @@ public:
                                           {texts.text(u"saveFailedRetry"), Value(u"save"_qs)}})));
     }
 
+    Task<bool> askKeepAfterFileLost(QString fileName, QString error) override
+    {
+        const EditorLocalizations& texts = EditorLocalizations::of(context());
+        const bool deleted = error.isEmpty();
+        const QString body = texts.text(deleted ? u"fileLostBody" : u"fileUnreadableBody")
+                                 .replace(u"{name}"_qs, fileName)
+                                 .replace(u"{error}"_qs, error);
+        return answerKeep(tk::routeResult(
+            showQuestion(texts.text(deleted ? u"fileLostTitle" : u"fileUnreadableTitle"), body,
+                         {{texts.text(u"fileLostClose"), Value(false)},
+                          {texts.text(u"fileLostKeep"), Value(true)}})));
+    }
+
+    // A dismissed question keeps the text: nothing is dropped unasked.
+    static Task<bool> answerKeep(Task<Value> asking)
+    {
+        const Value answer = co_await std::move(asking);
+        co_return !answer.isBool() || answer.toBool();
+    }
+
     // A dismissed question answers no.
     static Task<bool> answerAsBool(Task<Value> asking)
     {
@@ -186,7 +206,8 @@ public:
         if (model.goToLineOpen())
             column.push_back(goToLineBar(colors, texts));
         column.push_back(make<tk::Expanded>({.child = mainArea(colors, texts)}));
-        column.push_back(statusRow(colors, texts));
+        if (view().props().showStatusRow)
+            column.push_back(statusRow(colors, texts));
         auto page = make<tk::ColoredBox>(
             {.color = colors.backgroundPage,
              .child = make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
@@ -211,10 +232,14 @@ private:
         });
         m_model->onRequestFocus = [focus = m_focus] { focus->requestFocus(); };
         m_model->setDialogs(this);
-        // The status row counts the problems of every file.
+        // The status row counts the problems of every file; the rows underline what was
+        // reported for theirs.
         m_hubListening.cancel();
         if (DiagnosticsHub* hub = m_model->diagnosticsHub())
-            m_hubListening = hub->addListener([this] { setState(); });
+            m_hubListening = hub->addListener([this] {
+                ++m_generation;
+                setState();
+            });
     }
 
     // A modal question on the elevated background; the answer of the button pressed, null when
@@ -532,7 +557,7 @@ private:
             if (view == FileView::video || view == FileView::audio)
                 return fileNote(colors, texts.text(u"mediaNoPlayer"), active->path);
             if (view == FileView::binary)
-                return fileNote(colors, texts.text(u"binaryFileNotice"), active->path);
+                return fileNote(colors, binaryNotice(texts, active->path), active->path);
             if (view != FileView::source)
                 return fileNote(colors, texts.text(u"viewPreview"), active->path);
         }
@@ -636,15 +661,15 @@ private:
                 {.left = at->left,
                  .top = at->top,
                  .child = make<tk::TapRegion>(
-                     {.onTapOutside = [this](const tk::PointerEvent&) { m_model->dismissCompletion(); },
+                     {.onTapOutside =
+                          [this](const tk::PointerEvent&) { m_model->dismissCompletion(); },
                       .child = make<AutocompleteOverlay>(
                           {.key = tk::valueKey(Value(u"editor:completion"_qs)),
                            .items = m_completionItems,
                            .selectedIndex = model.autocomplete().selectedIndex(),
-                           .onSelect =
-                               [this](const CompletionItem& item) {
-                                   m_model->acceptCompletion(item);
-                               }})})}));
+                           .onSelect = [this](const CompletionItem& item) {
+                               m_model->acceptCompletion(item);
+                           }})})}));
         }
         if (const std::optional<EditorPopupOrigin> at = model.affordanceEditorOrigin()) {
             const ValueAffordance& open = *model.openAffordance();
@@ -653,13 +678,16 @@ private:
                     open.value, open.options.value_or(QStringList()),
                     {.onApply = [this](const QString& text) { m_model->applyAffordance(text); },
                      .onCancel = [this] { m_model->dismissAffordanceEditor(); },
-                     .onPreview = [this](const QString& text) { m_model->previewAffordance(text); }});
+                     .onPreview =
+                         [this](const QString& text) { m_model->previewAffordance(text); }});
                 layers.push_back(make<tk::Positioned>(
                     {.left = at->left,
                      .top = at->top,
                      .child = make<tk::TapRegion>(
                          {.onTapOutside =
-                              [this](const tk::PointerEvent&) { m_model->dismissAffordanceEditor(); },
+                              [this](const tk::PointerEvent&) {
+                                  m_model->dismissAffordanceEditor();
+                              },
                           .child = make<tk::KeyedSubtree>(
                               {.key = tk::valueKey(Value(u"editor:value:"_qs +
                                                          QString::number(open.range.start.offset))),
@@ -667,6 +695,19 @@ private:
             }
         }
         return layers;
+    }
+
+    // Why a file shows no text: too large, unreadable, or no text at all.
+    QString binaryNotice(const EditorLocalizations& texts, const QString& path) const
+    {
+        const Error* error = m_model->loadErrorFor(path);
+        if (error && error->kind == u"fs.too_large")
+            return texts.text(u"fileTooLargeNotice")
+                .replace(u"{size}"_qs,
+                         QString::number(m_model->documentContext().maxFileBytes >> 20));
+        if (error && error->kind != u"fs.encoding")
+            return texts.text(u"fileUnreadableNotice").replace(u"{error}"_qs, error->message);
+        return texts.text(u"binaryFileNotice");
     }
 
     // ---- Status row

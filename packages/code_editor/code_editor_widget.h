@@ -29,6 +29,8 @@ public:
         QString fontFamily = QStringLiteral("monospace");
         // A tap on the problem counts of the status row (the problems panel shows or hides).
         std::function<void()> onToggleProblems{};
+        // False where the screen shows one status bar of its own below the editor.
+        bool showStatusRow = true;
         // The welcome page shown while no tab is open (the editor's markup screen), given the
         // native page to fall back on; none: the native page.
         std::function<tk::ViewPtr(tk::ViewPtr nativePage)> welcomePage{};

@@ -53,18 +53,32 @@ void DiagnosticsHub::publish(IssueOrigin origin, const QString& fileKey,
         if (stored == files.end())
             return;
         files.erase(stored);
-        notifyListeners();
+        issuesChanged();
         return;
     }
     if (stored != files.end() && sameKeys(stored->second, issues))
         return;
     files[fileKey] = std::move(issues);
+    issuesChanged();
+}
+
+void DiagnosticsHub::issuesChanged()
+{
+    m_deduplicated.reset();
+    m_counts.reset();
     notifyListeners();
 }
 
 std::vector<QuorlIssue> DiagnosticsHub::deduplicated() const
 {
-    std::vector<QuorlIssue> all;
+    return deduplicatedCache();
+}
+
+const std::vector<QuorlIssue>& DiagnosticsHub::deduplicatedCache() const
+{
+    if (m_deduplicated)
+        return *m_deduplicated;
+    std::vector<QuorlIssue>& all = m_deduplicated.emplace();
     std::set<std::tuple<QString, int, int>> seen;
     for (const auto& files : m_byOrigin) {
         std::set<std::tuple<QString, int, int>> fromThisOrigin;
@@ -85,25 +99,31 @@ std::vector<QuorlIssue> DiagnosticsHub::deduplicated() const
 
 std::vector<QuorlIssue> DiagnosticsHub::forFile(const QString& fileKey) const
 {
-    std::vector<QuorlIssue> issues = deduplicated();
-    std::erase_if(issues, [&](const QuorlIssue& issue) { return issue.file != fileKey; });
+    std::vector<QuorlIssue> issues;
+    for (const QuorlIssue& issue : deduplicatedCache()) {
+        if (issue.file == fileKey)
+            issues.push_back(issue);
+    }
     return issues;
 }
 
 int DiagnosticsHub::errorCount() const
 {
-    int count = 0;
-    for (const QuorlIssue& issue : deduplicated())
-        count += issue.severity == DiagnosticSeverity::error ? 1 : 0;
-    return count;
+    if (!m_counts) {
+        std::pair<int, int>& counts = m_counts.emplace(0, 0);
+        for (const QuorlIssue& issue : deduplicatedCache()) {
+            counts.first += issue.severity == DiagnosticSeverity::error ? 1 : 0;
+            counts.second += issue.severity == DiagnosticSeverity::warning ? 1 : 0;
+        }
+    }
+    return m_counts->first;
 }
 
 int DiagnosticsHub::warningCount() const
 {
-    int count = 0;
-    for (const QuorlIssue& issue : deduplicated())
-        count += issue.severity == DiagnosticSeverity::warning ? 1 : 0;
-    return count;
+    if (!m_counts)
+        (void)errorCount();
+    return m_counts->second;
 }
 
 void DiagnosticsHub::lineInserted(const QString& fileKey, int line)
@@ -122,7 +142,7 @@ void DiagnosticsHub::lineInserted(const QString& fileKey, int line)
         }
     }
     if (changed)
-        notifyListeners();
+        issuesChanged();
     reapplySuppressions();
 }
 
@@ -144,7 +164,7 @@ void DiagnosticsHub::reapplySuppressions()
         }
     }
     if (changed)
-        notifyListeners();
+        issuesChanged();
 }
 
 } // namespace quorl

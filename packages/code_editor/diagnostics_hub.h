@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorl {
@@ -41,8 +42,15 @@ private:
     [[nodiscard]] std::vector<QuorlIssue> unsuppressed(const QString& fileKey,
                                                        std::vector<QuorlIssue> issues) const;
 
+    // The stored issues changed: what was worked out from them goes, the listeners hear of it.
+    void issuesChanged();
+    [[nodiscard]] const std::vector<QuorlIssue>& deduplicatedCache() const;
+
     SourceOf m_sourceOf;
     std::array<std::map<QString, std::vector<QuorlIssue>>, 5> m_byOrigin;
+    // Worked out on first use after a change: the counts are read on every caret move.
+    mutable std::optional<std::vector<QuorlIssue>> m_deduplicated;
+    mutable std::optional<std::pair<int, int>> m_counts;
 };
 
 } // namespace quorl

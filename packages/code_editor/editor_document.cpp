@@ -117,18 +117,21 @@ Subscription EditorDocument::addTextListener(std::function<void()> listener)
 
 void EditorDocument::setCursor(DocPosition position)
 {
+    m_typedRun.reset();
     m_cursors = {CursorState::at(clampPosition(position))};
     notifyIfAlive();
 }
 
 void EditorDocument::setSelection(DocSelection selection)
 {
+    m_typedRun.reset();
     m_cursors = {selection.toCursor()};
     notifyIfAlive();
 }
 
 void EditorDocument::setCursors(std::vector<CursorState> cursors)
 {
+    m_typedRun.reset();
     if (cursors.empty())
         return;
     for (CursorState& cursor : cursors) {
@@ -142,6 +145,7 @@ void EditorDocument::setCursors(std::vector<CursorState> cursors)
 
 void EditorDocument::addCursorAt(DocPosition position)
 {
+    m_typedRun.reset();
     m_cursors.push_back(CursorState::at(clampPosition(position)));
     mergeCursors();
     notifyIfAlive();
@@ -149,6 +153,7 @@ void EditorDocument::addCursorAt(DocPosition position)
 
 void EditorDocument::reduceToPrimaryCursor()
 {
+    m_typedRun.reset();
     if (m_cursors.size() <= 1)
         return;
     m_cursors.resize(1);
@@ -157,6 +162,7 @@ void EditorDocument::reduceToPrimaryCursor()
 
 void EditorDocument::selectAllOccurrences()
 {
+    m_typedRun.reset();
     const CursorState primary = m_cursors.front();
     const QString needle = primary.isCollapsed() ? wordAt(m_lines, clampPosition(primary.position))
                                                  : textBetween(clampPosition(primary.start()),
@@ -332,6 +338,7 @@ void EditorDocument::mergeCursors()
 void EditorDocument::moveAllCursors(bool selecting,
                                     const std::function<DocPosition(DocPosition)>& move)
 {
+    m_typedRun.reset();
     for (CursorState& cursor : m_cursors) {
         const DocPosition caret = clampPosition(move(clampPosition(cursor.position)));
         cursor.position = caret;

@@ -7,7 +7,8 @@
 // command of the editor is one operation of this class; views map input onto them and draw the
 // result.
 //
-// Every edit records one undo step (a snapshot of lines and cursors) before it changes anything;
+// Every edit records one undo step (a snapshot of lines and cursors) before it changes anything,
+// except a typed character that continues a typed run (typeCharacter);
 // with several cursors it runs from the last cursor to the first. The text is the lines joined
 // with "\n"; lines are split at "\n" only, so carriage returns and a final line feed survive a
 // load and a save byte for byte (a byte-order mark is kept out of the text and written back).
@@ -114,8 +115,15 @@ public:
 
     // Called when the file on disk differs from the buffer and the document leaves it to the
     // view; and when a write fails.
+    // Timed autosaves wait from a change of a dirty document's file until the owner decides
+    // (releaseAutosaveHold), so the other program's text is not written over unasked.
     std::function<void()> onExternalChange;
     std::function<void(const Error&)> onSaveError;
+    // Called once when, after a change in its folder, the file can no longer be read: deleted or
+    // moved ("fs.not_found"), replaced by a folder, made unreadable. The text stays; timed
+    // autosaves wait until the owner decides (releaseAutosaveHold), so the file is not created
+    // again behind the user's back. A flush still writes, so nothing typed is lost.
+    std::function<void(const Error&)> onFileLost;
 
     // ---- Cursor placement (no undo step, not dirty; each notifies)
 
@@ -148,6 +156,13 @@ public:
 
     // Typing: a lone "\n" carries the indentation before the caret onto the new line.
     void insertAtCursor(const QString& text);
+    // A typed character: inserted as insertAtCursor does, but it joins the undo step of the
+    // character typed before it while the run goes on: typed within typedRunPause of it, with
+    // nothing else done in between (no other edit, no caret move), and no word begun after the
+    // spaces or marks that ended one. So undo takes back a word with the spaces and marks typed
+    // after it, or whatever came before a pause. Line breaks and longer texts are steps alone.
+    void typeCharacter(const QString& character);
+    static constexpr Duration typedRunPause = Duration::fromMilliseconds(1000);
     // Two spaces, which replace a selection.
     void insertTab();
     // Paste, completion, value editors: verbatim; a text of as many lines as there are cursors
@@ -187,6 +202,11 @@ public:
     // succeeded.
     [[nodiscard]] Task<bool> flushAutosave();
     void cancelAutosave();
+    // Lets timed autosaves write again after an outside change or a lost file was decided on.
+    void releaseAutosaveHold();
+    [[nodiscard]] bool isAutosaveHeld() const;
+    // The file could not be read after the last outside change (see onFileLost).
+    [[nodiscard]] bool isFileLost() const { return m_fileLost; }
     void suspendWatch();
     void resumeWatch();
     [[nodiscard]] bool isWatchSuspended() const { return m_watchSuspended; }
@@ -225,11 +245,14 @@ private:
     void deleteAtCursors(
         const std::function<std::pair<DocPosition, DocPosition>(DocPosition caret)>& rangeAt);
     void insertAtCursorIndex(int index, const QString& text, bool carryIndentation);
+    void insertAtEveryCursor(const QString& text);
     [[nodiscard]] QString textBetween(DocPosition first, DocPosition last) const;
 
     // Files.
     [[nodiscard]] Task<bool> performSave(QString path, QString text);
     [[nodiscard]] Task<> handleWatcherEvent();
+    [[nodiscard]] Task<> reportLostFile(QString path, Error readError);
+    void holdAutosave();
     [[nodiscard]] Task<Result<std::optional<QString>>> loadImport(QString importPath);
     // The file's text without a leading byte-order mark, and whether it had one.
     struct DiskText {
@@ -248,6 +271,9 @@ private:
     std::optional<QString> m_path;
     bool m_dirty = false;
     std::optional<QString> m_savedText;
+    // The text of the write of the document's own that is running: what a change heard meanwhile
+    // may show.
+    std::optional<QString> m_writingText;
     // The file began with a byte-order mark: it is kept out of the text and written back.
     bool m_byteOrderMark = false;
     std::optional<Error> m_saveError;
@@ -259,6 +285,15 @@ private:
     std::unique_ptr<AnalysisScheduler> m_analysis;
     bool m_disposed = false;
     bool m_watchSuspended = false;
+    bool m_fileLost = false;
+    // The run of typed characters the next one may join: the state right after the last of them.
+    struct TypedRun {
+        quint64 textVersion = 0;
+        std::vector<CursorState> cursors;
+        std::int64_t typedAtMicros = 0;
+        bool endsInWord = false;
+    };
+    std::optional<TypedRun> m_typedRun;
     Subscription m_exitRegistration;
     LifetimeToken m_lifetime;
 };

@@ -1,10 +1,12 @@
-// The edit operations of EditorDocument: each records one undo step first, then changes lines
-// and cursors; the common frame (dirty, analysis, notification) is finishEdit().
+// The edit operations of EditorDocument: each records one undo step first (a typed character
+// may join the step of the one before), then changes lines and cursors; the common frame (dirty,
+// analysis, notification) is finishEdit().
 
 #include "code_editor/editor_document.h"
 
 #include "code_editor/editor_document_text_utils.h"
 #include "code_editor/undo_stack.h"
+#include "engine/engine_context.h"
 
 #include <algorithm>
 #include <map>
@@ -137,12 +139,39 @@ void EditorDocument::shiftCursorEnds(const std::function<DocPosition(DocPosition
 void EditorDocument::insertAtCursor(const QString& text)
 {
     pushUndo();
+    insertAtEveryCursor(text);
+}
+
+void EditorDocument::insertAtEveryCursor(const QString& text)
+{
     for (int i = int(m_cursors.size()) - 1; i >= 0; --i) {
         if (!m_cursors[i].isCollapsed())
             deleteSelectionAt(i);
         insertAtCursorIndex(i, text, true);
     }
     finishEdit(true);
+}
+
+void EditorDocument::typeCharacter(const QString& character)
+{
+    const bool oneCharacter =
+        character.size() == 1 || (character.size() == 2 && character.front().isHighSurrogate());
+    if (!oneCharacter || character == u"\n") {
+        m_typedRun.reset();
+        insertAtCursor(character);
+        return;
+    }
+    const bool word = character.front().isHighSurrogate() || character.front().isLetterOrNumber() ||
+                      character.front() == u'_';
+    const std::int64_t now = EngineContext::require().clock().monotonicMicros();
+    const bool joins = m_typedRun && m_typedRun->textVersion == m_textVersion &&
+                       m_typedRun->cursors == m_cursors &&
+                       now - m_typedRun->typedAtMicros < typedRunPause.microseconds &&
+                       !(word && !m_typedRun->endsInWord) && historyStack().undoCount() > 0;
+    if (!joins)
+        pushUndo();
+    insertAtEveryCursor(character);
+    m_typedRun = TypedRun{m_textVersion, m_cursors, now, word};
 }
 
 void EditorDocument::insertTab()

@@ -66,6 +66,8 @@ Task<Result<void>> EditorDocument::loadFile(QString path)
     m_byteOrderMark = (*disk)->byteOrderMark;
     m_cursors = {CursorState()};
     m_dirty = false;
+    m_fileLost = false;
+    releaseAutosaveHold();
     historyStack().clear();
     if (!m_watchSuspended)
         watcher().watch(path);
@@ -99,6 +101,8 @@ Task<Result<void>> EditorDocument::reloadFile()
     }
     mergeCursors();
     m_dirty = false;
+    m_fileLost = false;
+    releaseAutosaveHold();
     textChanged();
     notifyIfAlive();
     co_return Result<void>{};
@@ -122,6 +126,23 @@ void EditorDocument::cancelAutosave()
         m_autosave->cancel();
 }
 
+void EditorDocument::holdAutosave()
+{
+    cancelAutosave();
+    autosave().setHeld(true);
+}
+
+void EditorDocument::releaseAutosaveHold()
+{
+    if (m_autosave)
+        m_autosave->setHeld(false);
+}
+
+bool EditorDocument::isAutosaveHeld() const
+{
+    return m_autosave && m_autosave->isHeld();
+}
+
 Task<bool> EditorDocument::performSave(QString path, QString text)
 {
     // Nothing to write: the file holds this text already as far as the document knows.
@@ -138,11 +159,13 @@ Task<bool> EditorDocument::performSave(QString path, QString text)
     QString bytesToWrite = text;
     if (m_byteOrderMark)
         bytesToWrite.prepend(QChar(0xFEFF));
+    m_writingText = text;
     auto writing = m_lifetime.guard(
         m_context.fileSystem->writeFile(m_context.projectRoot, path, std::move(bytesToWrite)));
     const std::optional<Result<void>> written = co_await std::move(writing);
     if (!written)
         co_return false;
+    m_writingText.reset();
     if (!*written) {
         m_saveError = written->error();
         if (onSaveError)
@@ -152,6 +175,7 @@ Task<bool> EditorDocument::performSave(QString path, QString text)
     }
     m_saveError.reset();
     if (m_path == path) {
+        m_fileLost = false;
         m_savedText = std::move(text);
         // Edits made while the write ran are still to be written.
         if (m_textVersion == versionAtStart)
@@ -191,12 +215,44 @@ Task<> EditorDocument::handleWatcherEvent()
     const QString path = *m_path;
     auto reading = m_lifetime.guard(readCurrentFile(path));
     const std::optional<Result<DiskText>> disk = co_await std::move(reading);
-    if (!disk || !*disk || m_disposed || m_watchSuspended || m_path != path)
+    if (!disk || m_disposed || m_watchSuspended || m_path != path)
         co_return;
-    if ((*disk)->text == m_savedText || (*disk)->text == text())
+    if (!*disk) {
+        auto reporting = m_lifetime.guard(reportLostFile(path, disk->error()));
+        co_await std::move(reporting);
         co_return;
+    }
+    // The file is there again (a program that replaces files deletes them first).
+    m_fileLost = false;
+    if ((*disk)->text == m_savedText || (*disk)->text == text() || (*disk)->text == m_writingText)
+        co_return;
+    if (m_dirty)
+        holdAutosave();
     if (onExternalChange)
         onExternalChange();
+}
+
+Task<> EditorDocument::reportLostFile(QString path, Error readError)
+{
+    if (m_fileLost)
+        co_return;
+    auto checking = m_lifetime.guard(m_context.fileSystem->exists(path));
+    const std::optional<bool> exists = co_await std::move(checking);
+    if (!exists || m_disposed || m_path != path || m_fileLost)
+        co_return;
+    m_fileLost = true;
+    holdAutosave();
+    // The buffer no longer matches a file: the next save writes all of it.
+    m_savedText.reset();
+    if (!m_dirty) {
+        m_dirty = true;
+        notifyIfAlive();
+    }
+    const Error lost = *exists ? std::move(readError)
+                               : Error(QStringLiteral("fs.not_found"),
+                                       path + QStringLiteral(" was deleted or moved"));
+    if (onFileLost)
+        onFileLost(lost);
 }
 
 void EditorDocument::suspendWatch()

@@ -225,6 +225,43 @@ QString wordAt(const DocumentLines& lines, DocPosition position)
     return line.mid(start, end - start);
 }
 
+std::pair<DocPosition, DocPosition> wordRangeAt(const DocumentLines& lines, DocPosition position)
+{
+    const QString& line = lines.at(position.line);
+    const int column = std::clamp(position.column, 0, int(line.size()));
+    const auto range = [&](int start, int end) {
+        return std::pair{DocPosition{position.line, start}, DocPosition{position.line, end}};
+    };
+    if (line.isEmpty())
+        return range(0, 0);
+    int at = column;
+    if (at >= line.size() || !isWordCharacter(line[at])) {
+        if (at > 0 && isWordCharacter(line[at - 1]))
+            --at;
+    }
+    if (at < line.size() && isWordCharacter(line[at])) {
+        int start = at;
+        while (start > 0 && isWordCharacter(line[start - 1]))
+            --start;
+        int end = at;
+        while (end < line.size() && isWordCharacter(line[end]))
+            ++end;
+        return range(start, end);
+    }
+    if (at >= line.size())
+        return range(column, column);
+    if (line[at].isSpace()) {
+        int start = at;
+        while (start > 0 && line[start - 1].isSpace())
+            --start;
+        int end = at;
+        while (end < line.size() && line[end].isSpace())
+            ++end;
+        return range(start, end);
+    }
+    return range(at, nextCharacterBoundary(line, at));
+}
+
 // ---- Brackets
 
 std::optional<DocPosition> findMatchingBracket(const DocumentLines& lines, DocPosition position)

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace quorl {
@@ -41,6 +42,10 @@ class DocumentLines;
 [[nodiscard]] DocPosition wordBoundaryLeft(const DocumentLines& lines, DocPosition position);
 // The run of word characters at the position, or just before it; empty when there is none.
 [[nodiscard]] QString wordAt(const DocumentLines& lines, DocPosition position);
+// What a double click at the position selects: the word there (or the word just before it),
+// without the spaces around it; else the run of spaces, or the one mark, at the position.
+[[nodiscard]] std::pair<DocPosition, DocPosition> wordRangeAt(const DocumentLines& lines,
+                                                              DocPosition position);
 
 // ---- Brackets
 

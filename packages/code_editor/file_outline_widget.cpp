@@ -13,6 +13,7 @@
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/scroll_views.h"
+#include "toolkit/widgets/sliver_list_views.h"
 #include "toolkit/widgets/text_views.h"
 
 namespace quorl {
@@ -69,57 +70,99 @@ std::vector<OutlineRow> outlineRowsOf(const AnalysisResult& analysis)
     return rows;
 }
 
-tk::ViewPtr FileOutlineWidget::build(tk::BuildContext& context) const
+namespace {
+
+thread_local std::uint64_t rowListsBuilt = 0;
+
+tk::ViewPtr outlineRowView(const OutlineRow& row, int index, const std::function<void(int)>& select,
+                           tk::Color textColor, tk::Color lineColor)
 {
-    const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
-    const EditorLocalizations& texts = EditorLocalizations::of(context);
-    if (!m_props.analysis)
-        return tk::make<tk::Center>(
-            {.child = outlineText(texts.text(u"outlineNoData"), colors.textMuted)});
-    const std::vector<OutlineRow> rows = outlineRowsOf(*m_props.analysis);
-    if (rows.empty())
-        return tk::make<tk::Center>(
-            {.child = outlineText(texts.text(u"outlineEmpty"), colors.textMuted)});
-    std::vector<tk::ViewPtr> items;
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        const OutlineRow& row = rows[i];
-        const QString mark = row.name.startsWith(u'@')   ? u"ƒ"_qs
-                             : row.name.startsWith(u'#') ? u"#"_qs
-                                                         : u"◇"_qs;
-        std::vector<tk::ViewPtr> line{
-            outlineText(mark, row.color, 11), tk::make<tk::SizedBox>({.width = 6}),
-            tk::make<tk::Expanded>(
-                {.child = outlineText(row.detail ? row.name + u' ' + *row.detail : row.name,
-                                      colors.textSecondary)})};
-        if (row.line)
-            line.push_back(outlineText(QString::number(*row.line + 1), colors.textFaint, 11));
-        tk::ViewPtr item = tk::make<tk::Container>(
-            {.padding = tk::EdgeInsets::only(kIndent + kIndentPerLevel * row.depth, 3, 12, 3),
-             .child = tk::make<tk::Row>({.children = std::move(line)})});
-        if (row.line && m_props.onSelectLine) {
-            const auto select = m_props.onSelectLine;
-            const int target = *row.line;
-            item =
-                tk::make<tk::GestureDetector>({.key = tk::valueKey(Value(u"outline:%1"_qs.arg(i))),
-                                               .child = std::move(item),
-                                               .behavior = tk::HitTestBehavior::opaque,
-                                               .onTap = [select, target] { select(target); }});
-        } else {
-            item = tk::make<tk::KeyedSubtree>(
-                {.key = tk::valueKey(Value(u"outline:%1"_qs.arg(i))), .child = std::move(item)});
-        }
-        items.push_back(std::move(item));
+    const QString mark = row.name.startsWith(u'@')   ? u"ƒ"_qs
+                         : row.name.startsWith(u'#') ? u"#"_qs
+                                                     : u"◇"_qs;
+    std::vector<tk::ViewPtr> line{
+        outlineText(mark, row.color, 11), tk::make<tk::SizedBox>({.width = 6}),
+        tk::make<tk::Expanded>(
+            {.child = outlineText(row.detail ? row.name + u' ' + *row.detail : row.name,
+                                  textColor)})};
+    if (row.line)
+        line.push_back(outlineText(QString::number(*row.line + 1), lineColor, 11));
+    tk::ViewPtr item = tk::make<tk::Container>(
+        {.padding = tk::EdgeInsets::only(
+             FileOutlineWidget::kIndent + FileOutlineWidget::kIndentPerLevel * row.depth, 3, 12,
+             3),
+         .child = tk::make<tk::Row>({.children = std::move(line)})});
+    const tk::KeyPtr key = tk::valueKey(Value(u"outline:%1"_qs.arg(index)));
+    if (row.line && select) {
+        const int target = *row.line;
+        return tk::make<tk::GestureDetector>({.key = key,
+                                              .child = std::move(item),
+                                              .behavior = tk::HitTestBehavior::opaque,
+                                              .onTap = [select, target] { select(target); }});
     }
-    return tk::make<tk::Column>(
-        {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-         .children = {tk::make<tk::Padding>({.padding = tk::EdgeInsets::symmetric(12, 8),
-                                             .child = outlineText(texts.text(u"outlineTitle"),
-                                                                  colors.textMuted, 11)}),
-                      tk::make<tk::Expanded>(
-                          {.child = tk::make<tk::SingleChildScrollView>(
-                               {.child = tk::make<tk::Column>(
-                                    {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                     .children = std::move(items)})})})}});
+    return tk::make<tk::KeyedSubtree>({.key = key, .child = std::move(item)});
+}
+
+class FileOutlineState final : public tk::State<FileOutlineWidget> {
+public:
+    void initState() override { takeRows(); }
+    void didUpdateView(const tk::View& old) override
+    {
+        if (static_cast<const FileOutlineWidget&>(old).props().analysis != view().props().analysis)
+            takeRows();
+    }
+
+    tk::ViewPtr build(tk::BuildContext& context) override
+    {
+        const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+        const EditorLocalizations& texts = EditorLocalizations::of(context);
+        if (!view().props().analysis)
+            return tk::make<tk::Center>(
+                {.child = outlineText(texts.text(u"outlineNoData"), colors.textMuted)});
+        if (m_rows->empty())
+            return tk::make<tk::Center>(
+                {.child = outlineText(texts.text(u"outlineEmpty"), colors.textMuted)});
+        // Rows are built as they scroll into view, from the list worked out once per analysis.
+        auto builder = [rows = m_rows, select = view().props().onSelectLine,
+                        textColor = colors.textSecondary,
+                        lineColor = colors.textFaint](tk::BuildContext&, int index) {
+            return outlineRowView(rows->at(std::size_t(index)), index, select, textColor,
+                                  lineColor);
+        };
+        return tk::make<tk::Column>(
+            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+             .children = {
+                 tk::make<tk::Padding>({.padding = tk::EdgeInsets::symmetric(12, 8),
+                                        .child = outlineText(texts.text(u"outlineTitle"),
+                                                             colors.textMuted, 11)}),
+                 tk::make<tk::Expanded>({.child = tk::make<tk::ListView>(
+                                             {.delegate = tk::SliverChildDelegate::builderOf(
+                                                  std::move(builder), int(m_rows->size()))})})}});
+    }
+
+private:
+    void takeRows()
+    {
+        const std::shared_ptr<const AnalysisResult>& analysis = view().props().analysis;
+        m_rows = std::make_shared<const std::vector<OutlineRow>>(
+            analysis ? outlineRowsOf(*analysis) : std::vector<OutlineRow>());
+        if (analysis)
+            ++rowListsBuilt;
+    }
+
+    std::shared_ptr<const std::vector<OutlineRow>> m_rows;
+};
+
+} // namespace
+
+std::uint64_t outlineRowListsBuilt()
+{
+    return rowListsBuilt;
+}
+
+std::unique_ptr<tk::StateBase> FileOutlineWidget::createState() const
+{
+    return std::make_unique<FileOutlineState>();
 }
 
 } // namespace quorl

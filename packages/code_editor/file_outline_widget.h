@@ -3,7 +3,8 @@
 // FileOutlineWidget: the "STRUCTURE" panel: the element tree of the active markup document as an
 // indented list, one row per named element with its kind mark and colour, its name, its first
 // positional text in quotes and its line. A tap on a row with a line reports that 0-based line.
-// It draws the analysis result it is given and follows nothing else.
+// It draws the analysis result it is given and follows nothing else: the rows are worked out again
+// only when it is given another analysis, and only the rows in view are built.
 //
 // Colours come from the editor theme, texts from the editor localisations. Engine thread only.
 
@@ -12,6 +13,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,7 +38,10 @@ struct OutlineRow {
 // The named elements under the root, depth first; an unnamed element hides its children too.
 [[nodiscard]] std::vector<OutlineRow> outlineRowsOf(const AnalysisResult& analysis);
 
-class FileOutlineWidget final : public tk::StatelessView {
+// For tests and benchmarks: how often this thread's outlines worked out their rows.
+[[nodiscard]] std::uint64_t outlineRowListsBuilt();
+
+class FileOutlineWidget final : public tk::StatefulView {
 public:
     static constexpr double kIndent = 12;
     static constexpr double kIndentPerLevel = 16;
@@ -49,10 +54,11 @@ public:
     TK_VIEW_CLASS(FileOutlineWidget)
     TK_VIEW_FACTORY(FileOutlineWidget)
     explicit FileOutlineWidget(Props props)
-        : tk::StatelessView(props.key)
+        : tk::StatefulView(props.key)
         , m_props(std::move(props))
     {}
-    tk::ViewPtr build(tk::BuildContext& context) const override;
+    [[nodiscard]] const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
 
 private:
     Props m_props;

@@ -29,14 +29,22 @@ void FileWatcher::stop()
     m_subscription.cancel();
     m_timer.cancel();
     m_watching = false;
+    m_heardWhileSuppressed = false;
 }
 
 void FileWatcher::beginSuppress()
 {
     std::erase_if(m_suppressions, [](const Timer& timer) { return !timer.isActive(); });
     ++m_suppressCount;
-    m_suppressions.push_back(Timer::singleShot(
-        ownWriteWindow, [this] { m_suppressCount = std::max(0, m_suppressCount - 1); }));
+    m_suppressions.push_back(Timer::singleShot(ownWriteWindow, [this] {
+        m_suppressCount = std::max(0, m_suppressCount - 1);
+        // Another program may have written while the document's own write was being heard:
+        // the document looks once more (and finds its own text when nothing else wrote).
+        if (m_suppressCount == 0 && m_heardWhileSuppressed) {
+            m_heardWhileSuppressed = false;
+            onEvent();
+        }
+    }));
 }
 
 void FileWatcher::dispose()
@@ -48,8 +56,10 @@ void FileWatcher::dispose()
 
 void FileWatcher::onEvent()
 {
-    if (m_suppressCount > 0)
+    if (m_suppressCount > 0) {
+        m_heardWhileSuppressed = true;
         return;
+    }
     m_timer = Timer::singleShot(quietPeriod, [this] {
         if (!m_disposed && m_onChange)
             m_onChange();

@@ -4,8 +4,10 @@
 // its file, and keeps quiet about the changes of the document's own writes.
 //
 // Changes come from the code editor's shared project watch (DocumentWatchHub). Each batch
-// restarts a 500 ms quiet period, so a burst of changes gives one call 500 ms after the last; a
-// batch that arrives within 500 ms of the start of a write of the document's own is ignored.
+// restarts a 500 ms quiet period, so a burst of changes gives one call 500 ms after the last.
+// Batches that arrive within 500 ms of the start of a write of the document's own are held back
+// and give one call after that window: another program may have written meanwhile, and the
+// document tells its own text from theirs by comparing.
 //
 // Owned by its document; used on its engine's thread, on its clock.
 
@@ -49,6 +51,7 @@ private:
     Timer m_timer;
     std::vector<Timer> m_suppressions;
     int m_suppressCount = 0;
+    bool m_heardWhileSuppressed = false;
     bool m_watching = false;
     bool m_disposed = false;
 };

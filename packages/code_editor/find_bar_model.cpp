@@ -22,6 +22,15 @@ void FindBarModel::editQuery(const QString& text)
     performSearch(true);
 }
 
+void FindBarModel::setReplacement(const QString& text)
+{
+    if (text == m_replacement)
+        return;
+    m_replacement = text;
+    if (m_callbacks.onReplacementChanged)
+        m_callbacks.onReplacementChanged();
+}
+
 void FindBarModel::toggleRegex()
 {
     m_regex = !m_regex;

@@ -47,6 +47,8 @@ public:
         std::function<void(int index)> onCurrentMatchChanged{};
         // Replace the current match (`all` false) or every match the bar shows.
         std::function<void(const QString& query, const QString& replacement, bool all)> onReplace{};
+        // The replacement text changed (its field's hint shows only while it is empty).
+        std::function<void()> onReplacementChanged{};
     };
 
     FindBarModel(bool showReplace, Callbacks callbacks);
@@ -57,7 +59,7 @@ public:
     // The user typed in the query field: the replacement hint goes, then a search with navigation.
     void editQuery(const QString& text);
     [[nodiscard]] const QString& replacement() const { return m_replacement; }
-    void setReplacement(const QString& text) { m_replacement = text; }
+    void setReplacement(const QString& text);
 
     [[nodiscard]] bool showReplace() const { return m_showReplace; }
     void toggleShowReplace() { m_showReplace = !m_showReplace; }

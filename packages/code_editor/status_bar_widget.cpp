@@ -5,7 +5,9 @@
 
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/text_views.h"
 
 namespace quorl {
@@ -37,20 +39,37 @@ tk::ViewPtr StatusBarWidget::build(tk::BuildContext& context) const
         row.push_back(statusText((m_props.dirty ? u"● "_qs : QString()) + *m_props.fileName));
         row.push_back(statusGap(16));
     }
-    row.push_back(statusText(texts.text(u"statusLine") + QString::number(m_props.line + 1) +
-                             texts.text(u"statusColumn") + QString::number(m_props.column + 1)));
+    if (m_props.cursorCount > 1)
+        row.push_back(statusText(texts.statusCursors(m_props.cursorCount)));
+    else
+        row.push_back(statusText(texts.text(u"statusLine") + QString::number(m_props.line + 1) +
+                                 texts.text(u"statusColumn") +
+                                 QString::number(m_props.column + 1)));
     row.push_back(tk::make<tk::Expanded>({.child = statusGap(0)}));
+    std::vector<tk::ViewPtr> problems;
     if (m_props.errorCount > 0) {
-        row.push_back(statusText(u"⊗"_qs));
-        row.push_back(statusGap(3));
-        row.push_back(statusText(QString::number(m_props.errorCount)));
-        row.push_back(statusGap(8));
+        problems.push_back(statusText(u"⊗"_qs));
+        problems.push_back(statusGap(3));
+        problems.push_back(statusText(QString::number(m_props.errorCount)));
+        problems.push_back(statusGap(8));
     }
     if (m_props.warningCount > 0) {
-        row.push_back(statusText(u"⚠"_qs));
-        row.push_back(statusGap(3));
-        row.push_back(statusText(QString::number(m_props.warningCount)));
-        row.push_back(statusGap(8));
+        problems.push_back(statusText(u"⚠"_qs));
+        problems.push_back(statusGap(3));
+        problems.push_back(statusText(QString::number(m_props.warningCount)));
+        problems.push_back(statusGap(8));
+    }
+    if (!problems.empty() && m_props.onToggleProblems) {
+        row.push_back(tk::make<tk::MouseRegion>(
+            {.cursor = tk::MouseCursor::click,
+             .child = tk::make<tk::GestureDetector>(
+                 {.child = tk::make<tk::Row>(
+                      {.mainAxisSize = tk::MainAxisSize::min, .children = std::move(problems)}),
+                  .behavior = tk::HitTestBehavior::opaque,
+                  .onTap = m_props.onToggleProblems})}));
+    } else {
+        for (tk::ViewPtr& part : problems)
+            row.push_back(std::move(part));
     }
     row.push_back(statusText(u"QUORL"_qs));
     if (m_props.version && m_props.buildNumber) {

@@ -1,9 +1,10 @@
 #pragma once
 
 // StatusBarWidget: the one-line status bar that the editor's screens place below the editor:
-// the active file with its unsaved mark, the cursor position, the problem counts, the product
-// name and the application's version. Nothing in it reacts to taps. (The code editor's own
-// status row is part of CodeEditorWidget.)
+// the active file with its unsaved mark, the cursor position (or the number of cursors), the
+// problem counts, the product name and the application's version. With onToggleProblems the
+// problem counts are one tap target (a screen that shows this bar instead of the code editor's
+// own status row, which is part of CodeEditorWidget); nothing else reacts to taps.
 //
 // Colours come from the editor theme, texts from the editor localisations. Engine thread only.
 
@@ -11,6 +12,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quorl {
@@ -24,8 +26,12 @@ public:
         int column = 0;
         std::optional<QString> fileName{};
         bool dirty = false;
+        // Above 1: the number of cursors is shown instead of the position.
+        int cursorCount = 1;
         int errorCount = 0;
         int warningCount = 0;
+        // A tap on the problem counts; none: they do not react.
+        std::function<void()> onToggleProblems{};
         std::optional<QString> version{};
         std::optional<QString> buildNumber{};
     };

@@ -1,9 +1,9 @@
 #pragma once
 
 // The history of one editor document: whole snapshots of its lines and cursors, one per edit,
-// taken and put back through two callbacks the document gives. There is no merging of edits:
-// every typed character is a step. At most 200 steps are kept, undo and redo together; a new
-// step forgets everything that could have been redone.
+// taken and put back through two callbacks the document gives. The stack merges nothing: the
+// document decides what one step is (a run of typed characters is one). At most 200 steps are
+// kept, undo and redo together; a new step forgets everything that could have been redone.
 //
 // Snapshots share their lines with the document and with each other (DocumentLines copies share
 // unchanged chunks), so a step costs a list of chunk pointers and the cursor list.

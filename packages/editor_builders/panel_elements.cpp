@@ -6,6 +6,7 @@
 #include "code_editor/code_editor_model.h"
 #include "code_editor/code_editor_widget.h"
 #include "code_editor/diagnostics_hub.h"
+#include "code_editor/document_watch_hub.h"
 #include "code_editor/editor_measurer.h"
 #include "code_editor/editor_state_controller.h"
 #include "code_editor/file_outline_widget.h"
@@ -67,10 +68,17 @@ public:
     void initState() override
     {
         const CodeEditorElementServices& services = *view().props().services;
+        const QString root = services.projectRoot ? services.projectRoot() : QString();
+        if (services.folderWatcher && !root.isEmpty())
+            m_watchHub = std::make_shared<DocumentWatchHub>(*services.folderWatcher, root);
         m_model = std::make_shared<CodeEditorModel>(CodeEditorModel::Options{
             .documents = {.fileSystem = services.fileSystem,
-                          .projectRoot = services.projectRoot ? services.projectRoot() : QString(),
-                          .providers = {}},
+                          .projectRoot = root,
+                          .watchHub = m_watchHub.get(),
+                          .providers = {.registry = services.registry,
+                                        .themeCatalog = {},
+                                        .projectKinds = {},
+                                        .fontCatalog = {}}},
             .measurer = std::make_unique<ParagraphLineMeasurer>(
                 editorTextStyle(view().props().fontSize, view().props().fontFamily)),
             .readOnly = view().props().readOnly,
@@ -116,7 +124,7 @@ public:
         m_model->attachStateController(nullptr);
         // Pending edits are written; the model lives until that is done.
         std::shared_ptr<CodeEditorModel> model = std::move(m_model);
-        (void)disposeModel(std::move(model));
+        (void)disposeModel(std::move(model), std::move(m_watchHub));
     }
 
     tk::ViewPtr build(tk::BuildContext&) override
@@ -133,10 +141,14 @@ public:
     }
 
 private:
-    static Task<> disposeModel(std::shared_ptr<CodeEditorModel> model)
+    // The watch stays until the documents that use it are released.
+    static Task<> disposeModel(std::shared_ptr<CodeEditorModel> model,
+                               std::shared_ptr<DocumentWatchHub> watchHub)
     {
         auto disposing = model->dispose();
         co_await std::move(disposing);
+        model.reset();
+        watchHub.reset();
     }
 
     void fire(MarkupCallback CodeEditorHost::Props::*callback, const QString& text)
@@ -151,6 +163,7 @@ private:
             (void)m_model->loadFile(*path);
     }
 
+    std::shared_ptr<DocumentWatchHub> m_watchHub;
     std::shared_ptr<CodeEditorModel> m_model;
 };
 

@@ -22,10 +22,12 @@
 namespace quorl {
 
 class AnalysisResult;
+class BuilderRegistry;
 class CodeEditorModel;
 class DiagnosticsHub;
 class EditorFileSystem;
 class EditorProjectState;
+class FolderWatcher;
 class OpenDocuments;
 
 // What the "CodeEditor" element's editors are made with; the window's plug-in owns all of it.
@@ -37,6 +39,12 @@ struct CodeEditorElementServices {
     // The open project's folder, read when an editor is made; empty without a project.
     std::function<QString()> projectRoot{};
     std::function<QSet<QString>()> projectKinds{};
+    // Starts the watch of the project folder that every open document of an editor shares, so
+    // that another program's change reaches the buffer; none (or no project): not watched.
+    FolderWatcher* folderWatcher = nullptr;
+    // The element vocabulary the editor's analysis checks elements against, read at each
+    // analysis; none: elements are not checked.
+    std::function<std::shared_ptr<const BuilderRegistry>()> registry{};
     // Hands the editor's open documents to the git service once per editor; none: not handed.
     std::function<void(OpenDocuments& documents)> attachBuffers{};
     // Hands the editor's model over once per editor, for the window to make a content provider of

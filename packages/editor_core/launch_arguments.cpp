@@ -2,6 +2,8 @@
 
 #include "assets/paths.h"
 
+#include <QDir>
+
 namespace quorl {
 
 namespace {
@@ -55,6 +57,46 @@ std::optional<QString> projectPathFromArgs(const QStringList& args)
     if (!candidate || candidate->isEmpty() || !paths::isAbsolutePath(*candidate))
         return std::nullopt;
     return candidate;
+}
+
+std::optional<QStringList>
+absoluteLaunchArguments(QStringList args, const QString& workingFolder,
+                        const std::function<bool(const QString&)>& isFolder)
+{
+    if (isPreviewLaunch(args))
+        return args;
+    // The argument that names the project, as projectPathFromArgs picks it, and its prefix.
+    qsizetype at = -1;
+    QStringView prefix;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        if (args[i] == kOpenFlag) {
+            if (i + 1 < args.size() && !args[i + 1].startsWith(u'-'))
+                at = i + 1;
+            break;
+        }
+        if (args[i].startsWith(kOpenPrefix)) {
+            at = i;
+            prefix = kOpenPrefix;
+            break;
+        }
+        // A link is no path.
+        if (args[i] == kLinkFlag) {
+            ++i;
+            continue;
+        }
+        if (!args[i].startsWith(u'-') && at < 0)
+            at = i;
+    }
+    if (at < 0)
+        return args;
+    const QString path = args[at].sliced(prefix.size());
+    if (path.isEmpty() || paths::isAbsolutePath(path))
+        return args;
+    const QString absolute = QDir::cleanPath(workingFolder + u'/' + path);
+    if (!isFolder(absolute))
+        return std::nullopt;
+    args[at] = prefix.toString() + absolute;
+    return args;
 }
 
 std::optional<EditorLinkCommand> editorCommandFromArgs(const QStringList& args)

@@ -14,12 +14,21 @@
 
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 namespace quorl {
 
 // The absolute project path the arguments (without the program name) name, or nothing.
 [[nodiscard]] std::optional<QString> projectPathFromArgs(const QStringList& args);
+
+// The arguments (without the program name) with their project path made absolute against
+// `workingFolder`, the folder the launch ran in, so that an editor running elsewhere (a second
+// launch hands its arguments over) opens the folder that was meant. Nothing when a relative path
+// names no folder there (`isFolder` says); an absolute path is left as it stands.
+[[nodiscard]] std::optional<QStringList>
+absoluteLaunchArguments(QStringList args, const QString& workingFolder,
+                        const std::function<bool(const QString& path)>& isFolder);
 
 // The command of the arguments (without the program name): the project they name, else the
 // command of their "--link", else nothing.

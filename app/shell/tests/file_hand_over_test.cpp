@@ -1,7 +1,10 @@
 #include "shell/file_hand_over.h"
 
+#include "engine/engine_context.h"
+#include "engine_host/hosted_engine.h"
 #include "fs/files.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -52,6 +55,32 @@ TEST(FileHandOverTest, AddressesOpenAndBytesBecomeAPrivateFile)
     EXPECT_EQ(*readFileBytes(folder.filePath(QStringLiteral("report.pdf"))), QByteArray("report"));
     handOverFile({QByteArray("z"), std::nullopt, QStringLiteral(".."), {}}, opener, folder.path());
     EXPECT_TRUE(opener.files.last().startsWith(folder.filePath(QStringLiteral("file"))));
+}
+
+TEST(FileHandOverTest, AWindowsHandedOverFilesGoWhenItCloses)
+{
+    QTemporaryDir folder;
+    RecordingOpener opener;
+    const QString path = folder.filePath(QStringLiteral("report.pdf"));
+    {
+        EngineContext engine({{}, QStringLiteral("window")});
+        EngineContext::Scope scope(engine);
+        handOverFile({QByteArray("report"), std::nullopt, QStringLiteral("report.pdf"), {}}, opener,
+                     folder.path());
+        ASSERT_TRUE(QFileInfo::exists(path));
+        // The window's engine ends: its shutdown steps run.
+        bool ended = false;
+        auto ending = [&]() -> Task<> {
+            auto running = EngineShutdown::current().run(engine.clock().monotonicMicros() +
+                                                         kShutdownBudget.microseconds);
+            co_await std::move(running);
+            ended = true;
+        }();
+        for (int i = 0; i < 200 && !ended; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_TRUE(ended);
+    }
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST(FileHandOverTest, ThePrivateFolderIsTheUsersAlone)

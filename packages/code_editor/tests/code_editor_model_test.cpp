@@ -2,6 +2,7 @@
 #include "code_editor/agent_diagnostic_lines.h"
 #include "code_editor/code_editor_model.h"
 #include "code_editor/diagnostics_hub.h"
+#include "code_editor/document_watch_hub.h"
 #include "code_editor/embedded_mcp_service.h"
 #include "code_editor_test_support.h"
 #include "editor_core/editor_project_state.h"
@@ -9,6 +10,7 @@
 
 #include "analyzer/analysis_result.h"
 #include "toolkit/services/clipboard.h"
+#include "watch/fake_folder_watch.h"
 
 using namespace Qt::StringLiterals;
 
@@ -161,6 +163,15 @@ TEST_F(CodeEditorModelTest, ClicksWithin399MsOnOneLineCountAndAt400MsStartAgain)
     model->pointerUp();
     model->pointerDown(x, 25, false, false, Duration::fromMilliseconds(2600));
     EXPECT_EQ(model->clickCount(), 1) << "another line";
+    model->pointerUp();
+
+    // A word with a space after it is selected without the space.
+    const double inAlpha = model->textLeft() + 25;
+    model->pointerDown(inAlpha, 5, false, false, Duration::fromMilliseconds(4000));
+    model->pointerUp();
+    model->pointerDown(inAlpha, 5, false, false, Duration::fromMilliseconds(4100));
+    model->pointerUp();
+    EXPECT_EQ(model->document().selectedText(), u"alpha"_s);
 }
 
 TEST_F(CodeEditorModelTest, OnlyAFoldableLinesToggleColumnFolds)
@@ -364,7 +375,14 @@ TEST_F(CodeEditorModelTest, ReplaceAllReplacesTheShownMatchesAsOneStep)
     bar.toggleRegex();
     bar.editQuery(u"f.o"_s);
     EXPECT_EQ(model->searchMatches().size(), 4u);
+    // The view hears of the replacement's first character, which takes the field's hint away.
+    int notices = 0;
+    const Subscription counting = model->addListener([&notices] { ++notices; });
+    bar.setReplacement(u"$"_s);
+    EXPECT_EQ(notices, 1);
     bar.setReplacement(u"$1"_s);
+    bar.setReplacement(u"$1"_s);
+    EXPECT_EQ(notices, 2) << "only a change tells";
     bar.replaceAll();
     EXPECT_EQ(text(), u"$1 $1 $1\n$1"_s) << "the matches under the toggles, taken literally";
     model->document().undo();
@@ -495,8 +513,14 @@ public:
         asked << label + u": "_s + error;
         co_return QString();
     }
+    Task<bool> askKeepAfterFileLost(QString fileName, QString error) override
+    {
+        asked << (error.isEmpty() ? u"lost "_s : u"unreadable "_s) + fileName;
+        co_return keep;
+    }
     QStringList asked;
     bool reload = false;
+    bool keep = true;
 };
 
 TEST_F(CodeEditorModelTest, AFileChangedOnDiskUnderUnsavedEditsAsksBeforeReloading)
@@ -522,6 +546,66 @@ TEST_F(CodeEditorModelTest, AFileChangedOnDiskUnderUnsavedEditsAsksBeforeReloadi
         EXPECT_EQ(text(), reload ? u"changed elsewhere"_s : u"disk!"_s);
         EXPECT_EQ(model->document().isDirty(), !reload) << "kept edits stay unsaved";
     }
+}
+
+TEST_F(CodeEditorModelTest, UndoTakesBackATypedWordInOneStep)
+{
+    show(u"|end"_s);
+    for (const char16_t* key : {u"o", u"n", u"e", u" ", u"t", u"w", u"o"})
+        press(EditorKey::typed(QString::fromUtf16(key)));
+    EXPECT_EQ(text(), u"one twoend"_s);
+    press(EditorKey::ctrl(u'z'));
+    EXPECT_EQ(text(), u"one end"_s);
+    press(EditorKey::ctrl(u'z'));
+    EXPECT_EQ(text(), u"end"_s);
+}
+
+// The project's watch reaches the open buffer: an outside append reloads a clean buffer, asks over
+// unsaved edits (and nothing writes over the other program's text meanwhile), and a deleted file
+// is said; closing its tab then writes nothing back.
+TEST_F(CodeEditorModelTest, AnOutsideChangeReachesTheBufferThroughTheProjectWatch)
+{
+    FakeFolderWatcher watcher;
+    DocumentWatchHub watchHub{watcher, u"/p"_s};
+    AnsweringDialogs dialogs;
+    model = std::make_unique<CodeEditorModel>(CodeEditorModel::Options{
+        .documents = {&files, u"/p"_s, &watchHub, {}},
+        .measurer = std::make_unique<FixedPitchLineMeasurer>(10, 20),
+        .dialogs = &dialogs,
+    });
+    model->setFocused(true);
+    const QString path = u"/p/pages/notes.txt"_s;
+    const auto appendOutside = [&](const QString& added) {
+        files.memory.putFile(path, *files.memory.fileText(path) + added);
+        watcher.emitChange(u"/p"_s, FolderChangeKind::Modified, path);
+        clock->advanceMillis(500);
+        runCodeEditorUntilIdle();
+    };
+    show(u"one\n|"_s, path);
+
+    appendOutside(u"two\n"_s);
+    EXPECT_EQ(text(), u"one\ntwo\n"_s) << "a clean buffer reloads";
+    EXPECT_TRUE(dialogs.asked.isEmpty());
+
+    press(EditorKey::typed(u"!"_s));
+    appendOutside(u"three\n"_s);
+    EXPECT_EQ(dialogs.asked, QStringList{u"notes.txt"_s});
+    clock->advanceMillis(3000);
+    runCodeEditorUntilIdle();
+    EXPECT_EQ(files.memory.fileText(path), u"one\ntwo\nthree\n"_s) << "no overwrite";
+    EXPECT_EQ(text(), u"one\n!two\n"_s) << "the caret stays where it was";
+
+    dialogs.asked.clear();
+    dialogs.keep = false;
+    files.memory.remove(path);
+    watcher.emitChange(u"/p"_s, FolderChangeKind::Removed, path);
+    clock->advanceMillis(500);
+    runCodeEditorUntilIdle();
+    EXPECT_EQ(dialogs.asked, QStringList{u"lost notes.txt"_s});
+    EXPECT_EQ(model->tabs().count(), 0);
+    clock->advanceMillis(3000);
+    finishTask(*clock, model->dispose());
+    EXPECT_FALSE(files.memory.fileText(path).has_value()) << "the closed tab wrote nothing back";
 }
 
 } // namespace

@@ -32,6 +32,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace Qt::StringLiterals;
 
 namespace quorl {
@@ -408,6 +410,82 @@ TEST(ImageFileCaptionTest, SizeFileSizeAndName)
     };
     for (const Case& c : cases)
         EXPECT_EQ(imageFileCaption(c.bytes, c.path), c.caption) << qPrintable(c.caption);
+}
+
+TEST_F(CodeEditorViewTest, AFileWithoutTextSaysWhy)
+{
+    model = std::make_shared<CodeEditorModel>(CodeEditorModel::Options{
+        .documents = {.fileSystem = &files,
+                      .projectRoot = u"/p"_s,
+                      .watchHub = nullptr,
+                      .providers = {},
+                      .maxFileBytes = 1 << 20},
+        .measurer = std::make_unique<ParagraphLineMeasurer>(editorTextStyle(13, u"monospace"_s)),
+    });
+    showEditorPage(EditorLocalizations::english());
+    struct Case {
+        const char* name;
+        QString path;
+        QByteArray bytes;
+        QString notice;
+    };
+    const Case cases[] = {
+        {"larger than the limit", u"/p/big.txt"_s, QByteArray((1 << 20) + 1, 'a'),
+         u"Larger than 1 MiB — not opened, so nothing in it changes"_s},
+        {"no text", u"/p/data.bin"_s, QByteArray("a\xff\xfe\x00b", 5),
+         u"Not a text file — there is nothing to show it with"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.putBytes(c.path, c.bytes);
+        (void)model->loadFile(c.path);
+        settle();
+        EXPECT_TRUE(shows(c.notice));
+    }
+}
+
+TEST_F(CodeEditorViewTest, ARuntimeIssueUnderlinesItsLineLikeAFinding)
+{
+    showEditorPage(EditorLocalizations::english());
+    open(u"/p/a.txt"_s, u"first line\n    second line\nthird line\n"_s);
+    // Where the error colour shows, by row of pixels.
+    const auto errorRows = [&] {
+        const QImage image = tester.captureImage(1.0);
+        const QRgb error = QuorlEditorTheme::dark().colors().error.value();
+        const auto near = [](int a, int b) { return std::abs(a - b) < 40; };
+        std::set<int> rows;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb pixel = image.pixel(x, y);
+                if (near(qRed(pixel), qRed(error)) && near(qGreen(pixel), qGreen(error)) &&
+                    near(qBlue(pixel), qBlue(error)))
+                    rows.insert(y);
+            }
+        }
+        return rows;
+    };
+    ASSERT_TRUE(errorRows().empty());
+    // The running page's error names a position on a line: the line is underlined from its
+    // first character, one row further down for the next line.
+    const auto reportAt = [&](SourceLocation at) {
+        hub.publish(IssueOrigin::runtime, u"a.txt"_s,
+                    {QuorlIssue{.file = u"a.txt"_s,
+                                .range = SourceRange::point(at),
+                                .severity = DiagnosticSeverity::error,
+                                .code = DiagnosticCode::unknownVariable,
+                                .message = u"boom"_s,
+                                .messageRu = std::nullopt,
+                                .origin = IssueOrigin::runtime,
+                                .fixes = {}}});
+        settle();
+        return errorRows();
+    };
+    const std::set<int> second = reportAt({.offset = 12, .line = 1, .column = 1});
+    ASSERT_FALSE(second.empty()) << "the runtime issue is not underlined";
+    EXPECT_LE(*second.rbegin() - *second.begin(), 4) << "a wave under one row";
+    const std::set<int> third = reportAt({.offset = 27, .line = 2, .column = 0});
+    ASSERT_FALSE(third.empty());
+    EXPECT_NEAR(*third.begin() - *second.begin(), model->lineHeight(), 1.5);
 }
 
 TEST_F(CodeEditorViewTest, AnImageFileShowsItsPictureZoomableSixteenTimesWithItsCaption)

@@ -240,26 +240,33 @@ TEST_F(DocumentFilesTest, LoadingAnotherFileWritesTheUnsavedEditsFirst)
     EXPECT_FALSE(untitled.isAutosavePending());
 }
 
-TEST_F(DocumentFilesTest, OwnWritesAreIgnoredForHalfASecond)
+TEST_F(DocumentFilesTest, OwnWritesAreQuietAndAnotherWriteBesideThemIsStillHeard)
 {
     auto document = open(path);
     int externalChanges = 0;
     document->onExternalChange = [&] { ++externalChanges; };
+
+    // The echo of the document's own write says nothing.
     document->insertAtCursor(u"a"_s);
     EXPECT_TRUE(finishTask(*clock, document->saveFile()));
-    // Something else writes the file right after: the event falls in the window of the
-    // document's own write and is not even looked at.
+    clock->advanceMillis(100);
+    watcher.emitChange(root, FolderChangeKind::Modified, path);
+    clock->advanceMillis(1500);
+    code_editor_test::runCodeEditorUntil(*clock, [] { return true; });
+    EXPECT_EQ(externalChanges, 0);
+
+    // Another program writing right after it is heard once the half second of the own write is
+    // over, and a quiet period later; it is not lost to the next autosave.
+    document->insertAtCursor(u"b"_s);
+    EXPECT_TRUE(finishTask(*clock, document->saveFile()));
     clock->advanceMillis(100);
     editDisk(path, u"outside"_s);
-    clock->advanceMillis(1000);
-    EXPECT_EQ(externalChanges, 0);
-    editDisk(path, u"outside again"_s);
-    clock->advanceMillis(499);
+    clock->advanceMillis(899);
     EXPECT_EQ(externalChanges, 0);
     clock->advanceMillis(1);
     code_editor_test::runCodeEditorUntil(*clock, [&] { return externalChanges > 0; });
     EXPECT_EQ(externalChanges, 1);
-    EXPECT_EQ(document->text(), u"aColumn\n  Text \"a\"\n"_s)
+    EXPECT_EQ(document->text(), u"abColumn\n  Text \"a\"\n"_s)
         << "the document never reloads itself";
 }
 
@@ -295,6 +302,75 @@ TEST_F(DocumentFilesTest, AnExternalChangeWhileDirtyIsReportedAndLosesNothing)
     EXPECT_EQ(externalChanges, 2);
     EXPECT_EQ(document->text(), u"mine Column\n  Text \"a\"\n"_s);
     EXPECT_TRUE(document->isDirty());
+
+    // The autosave that the edit had started writes nothing over the other program's text
+    // until the owner decides; a flush (Ctrl+S, the exit) still writes the edits.
+    clock->advanceMillis(3000);
+    EXPECT_EQ(files.memory.fileText(path), u"theirs"_s);
+    EXPECT_TRUE(document->isAutosaveHeld());
+    document->releaseAutosaveHold();
+    document->insertAtCursor(u"!"_s);
+    clock->advanceMillis(1000);
+    code_editor_test::runCodeEditorUntil(*clock, [&] { return !document->isDirty(); });
+    EXPECT_EQ(files.memory.fileText(path), document->text());
+}
+
+TEST_F(DocumentFilesTest, AFileThatGoesIsSaidOnceAndNotCreatedAgainByATimer)
+{
+    struct Case {
+        const char* name;
+        bool dirty;
+        std::function<void(InMemoryEditorFileSystem&)> change;
+        QString expectedKind;
+    };
+    const Case cases[] = {
+        {"deleted under a clean buffer", false,
+         [&](InMemoryEditorFileSystem& disk) { disk.remove(path); }, u"fs.not_found"_s},
+        {"deleted under unsaved edits", true,
+         [&](InMemoryEditorFileSystem& disk) { disk.remove(path); }, u"fs.not_found"_s},
+        {"replaced by a folder", true,
+         [&](InMemoryEditorFileSystem& disk) {
+             disk.remove(path);
+             disk.putFolder(path);
+         },
+         u"fs.read"_s},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.memory.putFile(path, u"Column\n"_s);
+        auto document = open(path);
+        std::vector<Error> lost;
+        document->onFileLost = [&](const Error& error) { lost.push_back(error); };
+        if (c.dirty)
+            document->insertAtCursor(u"mine "_s);
+        c.change(files.memory);
+        watcher.emitChange(root, FolderChangeKind::Removed, path);
+        clock->advanceMillis(500);
+        code_editor_test::runCodeEditorUntil(*clock, [&] { return !lost.empty(); });
+        ASSERT_EQ(lost.size(), 1u);
+        if (c.expectedKind == u"fs.not_found")
+            EXPECT_EQ(lost.front().kind, c.expectedKind);
+        else
+            EXPECT_NE(lost.front().kind, u"fs.not_found"_s);
+        EXPECT_TRUE(document->isDirty()) << "the text no longer matches a file";
+        EXPECT_TRUE(document->isFileLost());
+
+        // Nothing writes the file back on its own, and a second event says nothing more.
+        document->insertAtCursor(u"x"_s);
+        watcher.emitChange(root, FolderChangeKind::Modified, u"/p/pages/other.quorl"_s);
+        clock->advanceMillis(3000);
+        EXPECT_FALSE(files.memory.fileText(path).has_value());
+        EXPECT_EQ(lost.size(), 1u);
+
+        // The exit's flush loses nothing where a file can be written.
+        if (c.expectedKind == u"fs.not_found") {
+            EXPECT_TRUE(finishTask(*clock, document->flushAutosave()));
+            EXPECT_EQ(files.memory.fileText(path), document->text());
+            EXPECT_FALSE(document->isFileLost());
+        }
+        document->dispose();
+        files.memory.remove(path);
+    }
 }
 
 TEST_F(DocumentFilesTest, ReconcilingACleanDocumentReloadsItAsOneUndoableStep)

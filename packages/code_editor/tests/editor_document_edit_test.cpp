@@ -327,6 +327,75 @@ TEST_F(EditorDocumentFrameTest, CaretMovesDoNoTextWorkAndRecordNoStep)
 
 // ---- Undo
 
+TEST_F(EditorDocumentFrameTest, ATypedRunIsOneUndoStep)
+{
+    const QString original = document.text();
+    const auto type = [&](const QString& text) {
+        for (const QChar character : text)
+            document.typeCharacter(QString(character));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        // The text after each undo, the last one the original.
+        QStringList afterUndos;
+    };
+    const Case cases[] = {
+        {"a word with the space after it, then the next word",
+         [&] { type(u"hello world"_s); },
+         {u"hello   a\n b\n\tc"_s, original}},
+        {"marks after a word stay with it",
+         [&] { type(u"f(x), y"_s); },
+         {u"f(x),   a\n b\n\tc"_s, u"f(  a\n b\n\tc"_s, original}},
+        {"a pause ends the run",
+         [&] {
+             type(u"ab"_s);
+             clock->advanceMillis(EditorDocument::typedRunPause.inMilliseconds());
+             type(u"cd"_s);
+         },
+         {u"ab  a\n b\n\tc"_s, original}},
+        {"a caret move ends the run",
+         [&] {
+             type(u"ab"_s);
+             document.moveCursorLeft();
+             document.moveCursorRight();
+             type(u"cd"_s);
+         },
+         {u"ab  a\n b\n\tc"_s, original}},
+        {"a paste is a step of its own",
+         [&] {
+             type(u"ab"_s);
+             document.replaceSelection(u"cd"_s);
+             type(u"ef"_s);
+         },
+         {u"abcd  a\n b\n\tc"_s, u"ab  a\n b\n\tc"_s, original}},
+        {"a line break is a step of its own",
+         [&] {
+             type(u"ab"_s);
+             document.typeCharacter(u"\n"_s);
+             type(u"cd"_s);
+         },
+         {u"ab\n  a\n b\n\tc"_s, u"ab  a\n b\n\tc"_s, original}},
+        {"typing at several cursors",
+         [&] {
+             document.addCursorAt({1, 0});
+             type(u"xy"_s);
+         },
+         {original}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        document.setCursor({0, 0});
+        c.edit();
+        for (const QString& expected : c.afterUndos) {
+            document.undo();
+            EXPECT_EQ(document.text(), expected);
+        }
+        EXPECT_EQ(document.text(), original);
+        clock->advanceMillis(EditorDocument::typedRunPause.inMilliseconds());
+    }
+}
+
 TEST_F(EditorDocumentFrameTest, UndoRightAfterLoadingDoesNothing)
 {
     document.undo();

@@ -28,6 +28,11 @@ public:
         ++asked;
         co_return u"cancel"_s;
     }
+    Task<bool> askKeepAfterFileLost(QString, QString) override
+    {
+        ++asked;
+        co_return true;
+    }
     int asked = 0;
 };
 

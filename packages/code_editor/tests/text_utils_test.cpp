@@ -130,6 +130,30 @@ TEST(TextUtilsTest, WordAtACaret)
 
 // ---- Brackets
 
+TEST(TextUtilsTest, ADoubleClickSelectsTheWordWithoutTheSpaceAfterIt)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        int column;
+        int start, end;
+    };
+    const Case cases[] = {
+        {"inside a word followed by spaces", u"foo  bar"_s, 1, 0, 3},
+        {"right after a word", u"foo  bar"_s, 3, 0, 3},
+        {"between two spaces", u"foo   bar"_s, 4, 3, 6},
+        {"the last word", u"foo bar"_s, 7, 4, 7},
+        {"one mark", u"a+=b"_s, 2, 2, 3},
+        {"an empty line", QString(), 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto [start, end] = wordRangeAt(linesOf(c.text), {0, c.column});
+        EXPECT_EQ(start, (DocPosition{0, c.start}));
+        EXPECT_EQ(end, (DocPosition{0, c.end}));
+    }
+}
+
 TEST(TextUtilsTest, MatchingBrackets)
 {
     const DocumentLines lines = linesOf(u"f(a[1], {b})\n(\n  ( )\n"_s);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
+using namespace Qt::StringLiterals;
+
 namespace quorl {
 namespace {
 
@@ -63,6 +67,34 @@ TEST(LaunchArguments, ArgumentListsGiveTheirCommand)
     EXPECT_EQ(projectPathFromArgs(args({"--preview", "/work/a"})), std::nullopt);
     EXPECT_EQ(projectPathFromArgs(args({"x", "/work/a"})), std::nullopt)
         << "the first bare argument is the candidate";
+}
+
+TEST(LaunchArguments, ARelativeProjectPathIsMadeAbsoluteBeforeTheHandOver)
+{
+    const auto isFolder = [](const QString& path) { return path == u"/work/site"_s; };
+    struct Case {
+        const char* name;
+        QStringList args;
+        std::optional<QStringList> expected;
+    };
+    const Case cases[] = {
+        {"--open and a name", {u"--open"_s, u"site"_s}, QStringList{u"--open"_s, u"/work/site"_s}},
+        {"--open= and a path up", {u"--open=../work/site"_s}, QStringList{u"--open=/work/site"_s}},
+        {"a bare path", {u"./site"_s}, QStringList{u"/work/site"_s}},
+        {"no such folder", {u"--open"_s, u"nothing"_s}, std::nullopt},
+        {"an absolute path stays", {u"--open"_s, u"/else"_s}, QStringList{u"--open"_s, u"/else"_s}},
+        {"a link stays", {u"--link"_s, u"quorl://x"_s}, QStringList{u"--link"_s, u"quorl://x"_s}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<QStringList> made = absoluteLaunchArguments(
+            c.args, c.name == std::string_view("--open= and a path up") ? u"/home"_s : u"/work"_s,
+            isFolder);
+        EXPECT_EQ(made, c.expected);
+        if (made && c.expected) {
+            EXPECT_EQ(projectPathFromArgs(*made).has_value(), !c.args.contains(u"--link"_s));
+        }
+    }
 }
 
 TEST(LaunchArguments, LinksGiveTheirCommand)

@@ -1,0 +1,172 @@
+// "quorl edit" in a real window under Xvfb keeps every edit: a signal right after typing still
+// writes the typed text, another program's change to the open file reaches the buffer instead of
+// being written over, and a file deleted under the open tab is not created again behind the
+// user's back. Keys come from xdotool, signals from kill(2).
+
+#include "xvfb_screen.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+#include <optional>
+
+namespace quorl {
+// Named rather than anonymous: the unity build compiles the window tests together.
+namespace edit_window_files_test {
+
+// The status bar's colour in the dark editor theme: the window is shown once it is drawn.
+constexpr QRgb kStatusBar = qRgb(0x9B, 0x8A, 0xFB);
+
+class EditWindowFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (testing::XvfbScreen::program().isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        xdotool = QStandardPaths::findExecutable(u"xdotool"_qs);
+        if (xdotool.isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(screen.start({1100, 800})) << "Xvfb did not start";
+    }
+
+    void TearDown() override { testing::endProcessGroup(editor); }
+
+    QString path() const { return folder.filePath(u"notes.txt"_qs); }
+
+    void writeFile(const QString& text)
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    void appendFile(const QString& text)
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(text.toUtf8());
+    }
+    std::optional<QString> readFile() const
+    {
+        QFile file(path());
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
+        return QString::fromUtf8(file.readAll());
+    }
+
+    // Starts the editor on the file and waits until its window is drawn.
+    void startEditor()
+    {
+        editor.setProcessEnvironment(testing::windowProgramEnvironment(screen));
+        testing::startInOwnProcessGroup(editor, QStringLiteral(QUORL_PROGRAM),
+                                        {u"edit"_qs, path()});
+        ASSERT_TRUE(editor.waitForStarted(5'000));
+        ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
+            << "no window showed the editor: " << editor.readAllStandardError().toStdString();
+        // Keys go to the window under the pointer.
+        xdo({u"mousemove"_qs, u"400"_qs, u"300"_qs});
+    }
+
+    bool waitForPixel(QPoint at, QRgb wanted)
+    {
+        QDeadlineTimer deadline(30'000);
+        while (!deadline.hasExpired() && editor.state() == QProcess::Running) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            const std::optional<QImage> captured = screen.capture();
+            if (captured && captured->pixel(at) == wanted)
+                return true;
+        }
+        return false;
+    }
+
+    // Runs xdotool and returns as soon as it has sent its input.
+    void xdo(const QStringList& arguments)
+    {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_qs, screen.displayName());
+        tool.setProcessEnvironment(environment);
+        tool.start(xdotool, arguments);
+        ASSERT_TRUE(tool.waitForFinished(10'000));
+    }
+
+    void pause(int millis)
+    {
+        QDeadlineTimer deadline(millis);
+        while (!deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    bool waitFor(const std::function<bool()>& done, int millis = 15'000)
+    {
+        QDeadlineTimer deadline(millis);
+        while (!deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            if (done())
+                return true;
+        }
+        return done();
+    }
+
+    testing::XvfbScreen screen;
+    QTemporaryDir folder;
+    QProcess editor;
+    QString xdotool;
+};
+
+TEST_F(EditWindowFilesTest, TextTypedJustBeforeASignalIsOnDisk)
+{
+    struct Case {
+        const char* name;
+        int signal;
+    };
+    for (const Case c : {Case{"SIGTERM", SIGTERM}, Case{"SIGINT", SIGINT}}) {
+        SCOPED_TRACE(c.name);
+        writeFile(u"first line\n"_qs);
+        startEditor();
+        xdo({u"type"_qs, u"--delay"_qs, u"30"_qs, u"typed"_qs});
+        // Well inside the one second the autosave waits.
+        pause(200);
+        ASSERT_EQ(::kill(pid_t(editor.processId()), c.signal), 0);
+        ASSERT_TRUE(editor.waitForFinished(10'000)) << "the editor did not end";
+        EXPECT_EQ(readFile(), u"typedfirst line\n"_qs)
+            << editor.readAllStandardError().toStdString();
+    }
+}
+
+TEST_F(EditWindowFilesTest, AnotherProgramsChangeReachesTheBufferAndIsNotWrittenOver)
+{
+    writeFile(u"one\n"_qs);
+    startEditor();
+
+    // A clean buffer reloads: the next save keeps the appended line.
+    appendFile(u"two\n"_qs);
+    pause(1'500);
+    xdo({u"type"_qs, u"--delay"_qs, u"30"_qs, u"A"_qs});
+    xdo({u"key"_qs, u"ctrl+s"_qs});
+    EXPECT_TRUE(waitFor([&] { return readFile() == u"Aone\ntwo\n"_qs; }))
+        << readFile().value_or(u"(gone)"_qs).toStdString();
+
+    // Over unsaved edits the change is asked about, and the autosave due meanwhile writes
+    // nothing over it.
+    xdo({u"type"_qs, u"--delay"_qs, u"30"_qs, u"B"_qs});
+    appendFile(u"three\n"_qs);
+    pause(3'000);
+    EXPECT_EQ(readFile(), u"Aone\ntwo\nthree\n"_qs);
+
+    // A deleted file is not created again by the autosave.
+    QFile::remove(path());
+    pause(3'000);
+    EXPECT_FALSE(readFile().has_value()) << "the file came back: " << readFile()->toStdString();
+}
+
+} // namespace edit_window_files_test
+} // namespace quorl

@@ -1,0 +1,130 @@
+// The "quorl edit" window's panels follow only what they show: typing and caret moves leave the
+// outline's rows alone until the analysis changes, and the outline follows the active tab (no tab
+// clears it).
+
+#include "edit_window_layout.h"
+
+#include "code_editor/code_editor_model.h"
+#include "code_editor/diagnostics_hub.h"
+#include "code_editor/editor_state_controller.h"
+#include "code_editor/file_outline_widget.h"
+#include "design_tokens/quorl_editor_theme.h"
+#include "editor_core/in_memory_editor_file_system.h"
+#include "editor_ui/l10n/editor_localizations.h"
+#include "vocabulary/builder_registry.h"
+
+#include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/routes.h"
+#include "toolkit/widgets/text_views.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+using namespace Qt::StringLiterals;
+
+namespace quorl {
+namespace {
+
+class EditWindowLayoutTest : public ::testing::Test {
+protected:
+    EditWindowLayoutTest()
+    {
+        QString page = u"Column\n"_s;
+        for (int i = 0; i < 200; ++i)
+            page += u"  Text \"row %1\"\n"_s.arg(i);
+        files.putFile(u"/p/home.quorl"_s, page);
+        AnalysisProviders providers;
+        providers.registry = [registry = std::make_shared<const BuilderRegistry>()] {
+            return registry;
+        };
+        model = std::make_shared<CodeEditorModel>(CodeEditorModel::Options{
+            .documents = {&files, u"/p"_s, nullptr, providers},
+            .measurer = std::make_unique<FixedPitchLineMeasurer>(8, 18),
+            .diagnosticsHub = &hub,
+        });
+        auto editor = tk::make<EditorStateProvider>(
+            {.controller = &controller,
+             .child =
+                 editWindowLayout({.model = model,
+                                   .hub = &hub,
+                                   .controller = &controller,
+                                   .findInFilesRequests = std::make_shared<ValueNotifier<int>>(0),
+                                   .problemsOpen = true})});
+        auto route = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
+            .builder = [editor](tk::BuildContext&, const tk::AnimationPtr&) { return editor; }});
+        tester.pumpView(EditorThemeScope::wrap(
+            QuorlEditorTheme::dark(),
+            tk::make<EditorLocalizationsScope>(
+                {.texts = &texts,
+                 .child = tk::make<tk::AppRoot>(
+                     {.child = tk::make<tk::Navigator>({.initialRoutes = {std::move(route)}})})})));
+        (void)model->loadFile(u"/p/home.quorl"_s);
+        settle(500);
+        model->setFocused(true);
+    }
+
+    // Lets the file load and the analysis run on the tester's clock.
+    void settle(int millis)
+    {
+        for (int i = 0; i < millis / 10; ++i) {
+            QCoreApplication::processEvents();
+            tester.pump(Duration::fromMilliseconds(10));
+        }
+    }
+
+    bool shows(const QString& text) const
+    {
+        return !tester
+                    .findAll(tk::Finder::byPredicate(u"label"_s,
+                                                     [text](const tk::Element& e) {
+                                                         return dynamic_cast<const tk::Text*>(
+                                                                    &e.view()) &&
+                                                                e.view().shownText() == text;
+                                                     }))
+                    .empty();
+    }
+
+    tk::ViewTester tester{{.size = {1024, 768}}};
+    InMemoryEditorFileSystem files;
+    DiagnosticsHub hub;
+    EditorStateController controller;
+    const EditorLocalizations& texts = resolveEditorLocalizations({u"en"_s});
+    std::shared_ptr<CodeEditorModel> model;
+};
+
+TEST_F(EditWindowLayoutTest, KeystrokesLeaveTheOutlineAloneUntilTheAnalysisChanges)
+{
+    ASSERT_TRUE(controller.analysis().value()) << "the page was analysed";
+    ASSERT_TRUE(shows(u"Text \"row 0\""_s)) << "the outline lists the page";
+    EXPECT_FALSE(shows(u"Text \"row 199\""_s)) << "rows out of view are not built";
+
+    const std::uint64_t before = outlineRowListsBuilt();
+    model->goToLine(5);
+    for (const char16_t* key : {u"a", u"b", u"c"}) {
+        model->handleKey(EditorKey::typed(QString::fromUtf16(key)));
+        tester.pump();
+        model->handleKey(EditorKey::of(EditorKeyCode::down));
+        tester.pump();
+    }
+    EXPECT_EQ(outlineRowListsBuilt(), before) << "no keystroke or caret move works out the rows";
+
+    // The analysis of the typed text comes after its pause, and the outline follows it once.
+    settle(400);
+    EXPECT_EQ(outlineRowListsBuilt(), before + 1);
+}
+
+TEST_F(EditWindowLayoutTest, TheOutlineFollowsTheActiveTabAndNoTabShowsTheWelcome)
+{
+    ASSERT_TRUE(shows(u"Text \"row 0\""_s));
+    model->tabs().closeByPath(u"/p/home.quorl"_s);
+    settle(100);
+    EXPECT_FALSE(controller.analysis().value());
+    EXPECT_FALSE(shows(u"Text \"row 0\""_s)) << "no tab, no outline";
+    EXPECT_TRUE(shows(u"No file is open"_s)) << "the empty window welcomes in its language";
+}
+
+} // namespace
+} // namespace quorl
