@@ -82,6 +82,15 @@ TEST_F(ViewCompilersTest, AScaffoldFramesItsBodyAndPinsTheFloatingButton)
     EXPECT_EQ(viewLinesWith(page, {u"position: fixed; right: 20px; bottom: 76px"_qs}).size(), 1)
         << page.toStdString();
 
+    // A declared dialog fills no slot and is compiled where it stands, so it can be opened.
+    const QString withDialog =
+        tree(u"Scaffold\n  Text 'Body'\n  Dialog id:confirm\n    Text 'Sure?'\n"_qs
+             u"  Text 'Stray'"_qs);
+    EXPECT_TRUE(withDialog.contains(u"[data-quorl-dialog=confirm; role=dialog"_qs))
+        << withDialog.toStdString();
+    EXPECT_TRUE(withDialog.contains(u"Sure?"_qs));
+    EXPECT_FALSE(withDialog.contains(u"Stray"_qs));
+
     // An app bar without a title keeps its growing title box, so actions stay at the end.
     const QString bar = tree(u"AppBar\n  Text 'Act' id:action"_qs);
     EXPECT_TRUE(bar.contains(u"  div {flex: 1; font-size: var(--text-titleLarge-size, 22px)"_qs))
@@ -218,8 +227,9 @@ TEST_F(ViewCompilersTest, QuorlScrollBuildsItemsSeparatorsAndGrids)
     const QString list = tree(u"QuorlScroll itemCount:3\n  #config spacing:8\n"
                               u"  @Macros id:itemBuilder\n    Text {'item ' + index}\n"
                               u"  @Macros id:separatorBuilder\n    Text {'sep ' + index}"_qs);
-    EXPECT_TRUE(list.section(u'\n', 0, 0).contains(u"{display: flex; flex-direction: column; "_qs) &&
-                list.section(u'\n', 0, 0).contains(u"gap: 8px"_qs))
+    EXPECT_TRUE(
+        list.section(u'\n', 0, 0).contains(u"{display: flex; flex-direction: column; "_qs) &&
+        list.section(u'\n', 0, 0).contains(u"gap: 8px"_qs))
         << list.toStdString();
     QStringList order;
     for (const QString& line : list.split(u'\n')) {
@@ -235,8 +245,8 @@ TEST_F(ViewCompilersTest, QuorlScrollBuildsItemsSeparatorsAndGrids)
     };
     const Case grids[] = {
         {u"maxExtent 200", u"repeat(auto-fill, minmax(min(100%, 160px), 1fr))"},
-        {u"fixedCount 3", u"repeat(3, 1fr)"},
-        {u"fixedCount", u"repeat(2, 1fr)"},
+        {u"fixedCount 3", u"repeat(3, minmax(0, 1fr))"},
+        {u"fixedCount", u"repeat(2, minmax(0, 1fr))"},
     };
     for (const Case& row : grids) {
         const QString grid = tree(u"QuorlScroll\n  #config\n    #gridDelegate "_qs +
@@ -278,12 +288,14 @@ TEST_F(ViewCompilersTest, BuilderListsCopyTheirTemplateAndRegisterAsClientLists)
     // Without a count the list is empty and still counts as content.
     const RenderPlan empty = compile(u"ListView.builder\n  @Macros\n    Text 'never'"_qs);
     EXPECT_TRUE(empty.warnings.empty());
-    EXPECT_TRUE(dumpWebTree(*empty.root).startsWith(u"ul {display: flex; flex-direction: column"_qs));
+    EXPECT_TRUE(
+        dumpWebTree(*empty.root).startsWith(u"ul {display: flex; flex-direction: column"_qs));
     EXPECT_EQ(dumpWebTree(*empty.root).count(u'\n'), 1);
 
     const QString grid = tree(u"GridView.builder itemCount:2 childAspectRatio:{1.5}\n  @Macros\n"
                               u"    Container\n      Text 'cell'"_qs);
-    EXPECT_TRUE(grid.contains(u"grid-template-columns: repeat(2, 1fr)"_qs)) << grid.toStdString();
+    EXPECT_TRUE(grid.contains(u"grid-template-columns: repeat(2, minmax(0, 1fr))"_qs))
+        << grid.toStdString();
     EXPECT_EQ(viewLinesWith(grid, {u"aspect-ratio: 1"_qs}).size(), 2) << grid.toStdString();
 }
 
@@ -301,8 +313,9 @@ TEST_F(ViewCompilersTest, SliversGroupsAndPages)
 
     const QString grid = tree(u"SliverGrid crossAxisCount:3 childAspectRatio:1.5 "
                               u"mainAxisSpacing:4\n  Text 'a'"_qs);
-    EXPECT_TRUE(grid.contains(u"grid-template-columns: repeat(3, 1fr); row-gap: 4px; column-gap: "
-                              u"0px"_qs))
+    EXPECT_TRUE(grid.contains(
+        u"grid-template-columns: repeat(3, minmax(0, 1fr)); row-gap: 4px; column-gap: "
+        u"0px"_qs))
         << grid.toStdString();
     EXPECT_TRUE(grid.contains(u"aspect-ratio: 1.5"_qs));
 
@@ -360,7 +373,8 @@ TEST_F(ViewCompilersTest, TilesTapWhenEnabledAndToggleFromTheWholeRow)
 {
     const QString tappable = tree(u"@n:0\nListTile onTap:() {n = n + 1}\n  Text 'T' id:title\n"
                                   u"  Icon 'star' id:leading"_qs);
-    EXPECT_TRUE(tappable.section(u'\n', 0, 0).contains(u"[class=rink]"_qs)) << tappable.toStdString();
+    EXPECT_TRUE(tappable.section(u'\n', 0, 0).contains(u"[class=rink]"_qs))
+        << tappable.toStdString();
     EXPECT_TRUE(tappable.contains(u"bind(event click)"_qs));
     EXPECT_TRUE(tappable.contains(u"min-width: 24px"_qs));
     const QString disabled = tree(u"@n:0\nListTile enabled:false onTap:() {n = n + 1}\n"
@@ -373,7 +387,8 @@ TEST_F(ViewCompilersTest, TilesTapWhenEnabledAndToggleFromTheWholeRow)
                                   u"  Text 'Wifi' id:title"_qs);
     EXPECT_TRUE(labelled.startsWith(u"label [class=rink]"_qs)) << labelled.toStdString();
     const QString plain = tree(u"CheckboxListTile value:true\n  Text 'Wifi' id:title"_qs);
-    EXPECT_FALSE(plain.startsWith(u"label"_qs) || plain.contains(u"rink"_qs)) << plain.toStdString();
+    EXPECT_FALSE(plain.startsWith(u"label"_qs) || plain.contains(u"rink"_qs))
+        << plain.toStdString();
     EXPECT_EQ(viewLinesWith(plain, {u"Wifi"_qs, u"rgba(0,0,0,0.38)"_qs}).size(), 1)
         << plain.toStdString();
 }
@@ -438,7 +453,8 @@ TEST_F(ViewCompilersTest, DialogsBannersAndSnackBars)
     const QString alert = tree(u"AlertDialog\n  Text 'Delete?' id:title\n  Text 'Gone for good' "
                                u"id:content\n  TextButton id:action\n    Text 'No'\n"
                                u"  TextButton id:action\n    Text 'Yes'"_qs);
-    EXPECT_TRUE(alert.section(u'\n', 0, 0).contains(u"{position: fixed; inset: 0; display: flex"_qs))
+    EXPECT_TRUE(
+        alert.section(u'\n', 0, 0).contains(u"{position: fixed; inset: 0; display: flex"_qs))
         << alert.toStdString();
     EXPECT_TRUE(alert.contains(u"display: flex; justify-content: flex-end; gap: 8px"_qs));
     EXPECT_EQ(tree(u"SimpleDialog\n  Text 'Pick' id:title\n  Text 'A'\n  Text 'B'"_qs)
@@ -524,8 +540,7 @@ TEST_F(ViewCompilersTest, PickersEmphasiseTheMiddleAndDateWheelsFadeOut)
 {
     const QString five =
         tree(u"CupertinoPicker\n  Text 'a'\n  Text 'b'\n  Text 'c'\n  Text 'd'\n  Text 'e'"_qs);
-    EXPECT_TRUE(five.contains(u"{position: relative; height: 180px"_qs))
-        << five.toStdString();
+    EXPECT_TRUE(five.contains(u"{position: relative; height: 180px"_qs)) << five.toStdString();
     EXPECT_EQ(viewLinesWith(five, {u"opacity: 1}"_qs, u"text=\"c\""_qs}).size(), 1)
         << five.toStdString();
     EXPECT_EQ(viewLinesWith(five, {u"opacity: 0.4"_qs}).size(), 4);

@@ -75,7 +75,13 @@ WebNode* compileScaffold(WebCompiler& compiler, QuorlElement& element)
                               {u"right", QStringLiteral("20px")},
                               {u"bottom", QStringLiteral("76px")}});
     }
-    return pageRoot(compiler, element, body, {appBar}, {bottomBar, floating});
+    std::vector<WebNode*> after = {bottomBar, floating};
+    // Declared dialogs fill no slot: they open over the page from wherever they are declared.
+    for (const std::shared_ptr<QuorlElement>& child : WebCompiler::children(element)) {
+        if (child != bodyElement && child->hasName() && child->name() == u"Dialog")
+            after.push_back(compiler.compileElement(*child));
+    }
+    return pageRoot(compiler, element, body, {appBar}, after);
 }
 
 WebNode* compileCupertinoPageScaffold(WebCompiler& compiler, QuorlElement& element)
