@@ -393,7 +393,7 @@ TEST_F(ViewCompilersTest, TilesTapWhenEnabledAndToggleFromTheWholeRow)
         << plain.toStdString();
 }
 
-TEST_F(ViewCompilersTest, ChipsAndDismissiblesKeepTheirLookWithoutGestures)
+TEST_F(ViewCompilersTest, ChipsKeepTheirLookAndRunTheirHandlers)
 {
     const QString selected = tree(u"FilterChip selected:true\n  Text 'Tag' id:label"_qs);
     EXPECT_TRUE(selected.contains(u"span {color: rgba(0,0,0,0.87); font-size: 18px} text=\"✓\""_qs))
@@ -404,7 +404,11 @@ TEST_F(ViewCompilersTest, ChipsAndDismissiblesKeepTheirLookWithoutGestures)
     EXPECT_TRUE(unselected.contains(u"1px solid #cac4d0"_qs));
     const QString action = tree(u"@n:0\nActionChip onPressed:() {n = 1}\n  Text 'Go'"_qs);
     EXPECT_TRUE(action.contains(u"cursor: pointer"_qs));
-    EXPECT_FALSE(action.contains(u"bind("_qs));
+    // A chip with a handler is a button that runs it; an action chip has no pressed state.
+    EXPECT_TRUE(action.startsWith(u"button #r0 [type=button]"_qs)) << action.toStdString();
+    EXPECT_TRUE(action.contains(u"font-size: 14px"_qs));
+    EXPECT_TRUE(action.contains(u"bind(event click)"_qs));
+    EXPECT_FALSE(action.contains(u"aria-pressed"_qs));
 
     const QString empty = tree(u"Dismissible\n  Text 'Swipe' id:background"_qs);
     EXPECT_TRUE(empty.endsWith(u" {display: contents}\n"_qs) && empty.count(u'\n') == 1)
