@@ -597,22 +597,45 @@ TEST_F(ViewCompilersTest, SteppersExpansionTilesTabsAndTables)
     EXPECT_TRUE(horizontal.indexOf(u"first body"_qs) < horizontal.indexOf(u"second body"_qs));
     EXPECT_FALSE(horizontal.contains(u"third body"_qs));
 
+    // A tile is the browser's disclosure: its summary is the header row, its body is there to
+    // open, and it starts open when the tile starts expanded.
     const QString collapsed = tree(u"ExpansionTile\n  Text 'More' id:title\n  Text 'Inside'"_qs);
-    EXPECT_TRUE(collapsed.contains(u"transform: none"_qs));
+    EXPECT_TRUE(collapsed.startsWith(u"details [class=rexp]\n  summary {"_qs))
+        << collapsed.toStdString();
     EXPECT_TRUE(collapsed.contains(u"min-height: 56px"_qs));
-    EXPECT_FALSE(collapsed.contains(u"Inside"_qs));
+    EXPECT_TRUE(collapsed.contains(u"span [class=rexp-chev]"_qs)) << collapsed.toStdString();
+    EXPECT_TRUE(collapsed.contains(u"Inside"_qs));
     const QString expanded =
         tree(u"ExpansionTile initiallyExpanded:true\n  Text 'More' id:title\n"
              u"  Text 'Sub' id:subtitle\n  Text 'Lead' id:leading\n  Text 'Inside'"_qs);
-    EXPECT_TRUE(expanded.contains(u"rotate(180deg)"_qs));
+    EXPECT_TRUE(expanded.startsWith(u"details [class=rexp; open=]"_qs)) << expanded.toStdString();
     EXPECT_TRUE(expanded.contains(u"min-height: 72px"_qs));
     EXPECT_TRUE(expanded.contains(u"Inside"_qs) && expanded.contains(u"Lead"_qs));
+    const RenderPlan tilePage = compile(u"ExpansionTile\n  Text 'More' id:title"_qs);
+    EXPECT_TRUE(tilePage.css.contains(
+        u"details.rexp[open] > summary > .rexp-chev { transform: rotate(180deg); }"_qs));
 
     const QString tabs = tree(u"Column\n  TabBar\n    Text 'A'\n    Text 'B'\n    Text 'C'\n"
                               u"  TabBarView\n    Text 'view A'\n    Text 'view B'"_qs);
     EXPECT_EQ(viewLinesWith(tabs, {u"inset 0 -2px 0 #6200ee"_qs}).size(), 1);
     EXPECT_EQ(viewLinesWith(tabs, {u"inset 0 -1px 0 #e0e0e0"_qs}).size(), 2);
     EXPECT_TRUE(tabs.contains(u"view A"_qs) && !tabs.contains(u"view B"_qs));
+    // Controls the app would let the visitor work say once that the page cannot.
+    const RenderPlan inert = compile(
+        u"@i:0 @v:'a'\nColumn\n  TabBar\n    Text 'A'\n    Text 'B'\n  TabBar\n    Text 'C'\n"
+        u"    Text 'D'\n  DropdownButton value:$v onChanged:(x) {v = x}\n    Text 'A' id:item "
+        u"value:a\n  Stepper onStepTapped:(s) {i = s}\n    Text 'One' id:step\n"
+        u"  NavigationBar selectedIndex:$i\n    Text 'Home' id:destination\n"
+        u"  DropdownButton value:a\n    Text 'A' id:item value:a\n  TabBar\n    Text 'Only'"_qs);
+    QStringList warned;
+    for (const CompileWarning& warning : inert.warnings) {
+        if (warning.code == u"web_static_control")
+            warned.append(warning.message.section(u'`', 1, 1));
+    }
+    EXPECT_EQ(warned, (QStringList{u"TabBar"_qs, u"DropdownButton"_qs, u"Stepper"_qs,
+                                   u"NavigationBar"_qs}));
+    EXPECT_TRUE(inert.warnings.front().message.endsWith(
+        u"is shown at its build-time state; not operable on the web"_qs));
 
     const RenderPlan table =
         compile(u"DataTable\n  Text 'Name' id:column\n  Text 'Age' id:column\n"

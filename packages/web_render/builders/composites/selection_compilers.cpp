@@ -144,6 +144,9 @@ WebNode* compileSegmented(WebCompiler& compiler, QuorlElement& element)
 WebNode* compileDropdown(WebCompiler& compiler, QuorlElement& element)
 {
     const bool menu = element.name() == u"DropdownMenu";
+    if (ElementRead::hasAt(element, key(u"onChanged")) ||
+        ElementRead::hasAt(element, key(u"onSelected")))
+        warnStaticControl(compiler, element);
     const auto options = childrenById(element, menu ? key(u"entry") : key(u"item"));
     const std::optional<QString> selected =
         textAt(element, menu ? key(u"initialSelection") : key(u"value"));

@@ -4,6 +4,7 @@
 #include "web_render/builder_support.h"
 #include "web_render/builders/lists/tile_compilers.h"
 #include "web_render/builders/view_support.h"
+#include "web_render/button_builders.h"
 #include "web_render/compile.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
@@ -45,6 +46,12 @@ WebNode* textNode(WebCompiler& compiler, const char16_t* tag, view::StyleList st
 
 WebNode* compileStepper(WebCompiler& compiler, QuorlElement& element)
 {
+    for (const char16_t* handler : {u"onStepTapped", u"onStepContinue", u"onStepCancel"}) {
+        if (ElementRead::hasAt(element, key(handler))) {
+            warnStaticControl(compiler, element);
+            break;
+        }
+    }
     const std::int64_t current = WebCompiler::readInt(element, key(u"currentStep")).value_or(0);
     const bool horizontal = ElementRead::strAt(element, key(u"type")) == u"horizontal";
     const auto steps = childrenById(element, key(u"step"));
@@ -131,18 +138,20 @@ WebNode* compileExpansionTile(WebCompiler& compiler, QuorlElement& element)
     WebNode* subtitle = listTileSlot(
         compiler, element, key(u"subtitle"),
         {{}, QStringLiteral("13px"), textColour.value_or(QStringLiteral("rgba(0,0,0,0.6)"))});
+    // The chevron turns with the tile's open state (a rule of the "rexp" block).
     WebNode* chevron = textNode(
-        compiler, u"span",
-        {{u"transform", expanded ? QStringLiteral("rotate(180deg)") : QStringLiteral("none")},
-         {u"color", iconColour.value_or(QStringLiteral("rgba(0,0,0,0.54)"))}},
+        compiler, u"span", {{u"color", iconColour.value_or(QStringLiteral("rgba(0,0,0,0.54)"))}},
         QStringLiteral("▾"));
-    WebNode* texts = make(compiler, u"div",
+    chevron->addClass(QStringLiteral("rexp-chev"));
+    WebNode* texts = make(compiler, u"span",
                           {{u"flex", QStringLiteral("1")},
                            {u"display", QStringLiteral("flex")},
                            {u"flex-direction", QStringLiteral("column")}},
                           {title, subtitle});
+    // A summary holds phrasing content only.
+    phrasingContent(*texts);
     WebNode* header =
-        make(compiler, u"div",
+        make(compiler, u"summary",
              {{u"display", QStringLiteral("flex")},
               {u"align-items", QStringLiteral("center")},
               {u"gap", QStringLiteral("8px")},
@@ -150,20 +159,23 @@ WebNode* compileExpansionTile(WebCompiler& compiler, QuorlElement& element)
               {u"padding", QStringLiteral("8px 16px")},
               {u"box-sizing", QStringLiteral("border-box")}},
              {texts, chevron});
-    WebNode* tile =
-        make(compiler, u"div",
-             {{u"display", QStringLiteral("flex")}, {u"flex-direction", QStringLiteral("column")}},
-             {header});
+    // The visitor opens and closes the tile as in the app: the browser's own disclosure holds the
+    // body, open when the tile starts expanded.
+    WebNode* tile = make(compiler, u"details", {}, {header});
+    tile->addClass(QStringLiteral("rexp"));
+    if (expanded)
+        tile->attributes.set(key(u"open"), QString());
     if (background)
         tile->styles.set(key(u"background"), *background);
-    // A collapsed tile has no body at all.
-    if (expanded)
-        appendChildren(*tile, compileOthers(compiler, element, {u"title", u"subtitle"}));
+    appendChildren(*tile, compileOthers(compiler, element, {u"title", u"subtitle"}));
     return tile;
 }
 
 WebNode* compileTabBar(WebCompiler& compiler, QuorlElement& element)
 {
+    // The app switches tabs on a tap; the page shows the first one.
+    if (WebCompiler::children(element).size() > 1)
+        warnStaticControl(compiler, element);
     std::vector<WebNode*> tabs;
     for (const auto& child : WebCompiler::children(element)) {
         const bool first = tabs.empty();

@@ -241,6 +241,10 @@ WebNode* compileBottomNav(WebCompiler& compiler, QuorlElement& element)
                                           ? key(u"currentIndex")
                                           : key(u"selectedIndex"))
             .value_or(0);
+    // The highlight is drawn once: a selection that follows a variable would move in the app.
+    if (web_builders::reactiveRaw(element, key(u"currentIndex")) ||
+        web_builders::reactiveRaw(element, key(u"selectedIndex")))
+        warnStaticControl(compiler, element);
     const std::optional<QString> selectedColour = colourAt(element, u"selectedItemColor");
     const std::optional<QString> unselectedColour = colourAt(element, u"unselectedItemColor");
 

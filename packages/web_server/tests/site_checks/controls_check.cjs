@@ -2,7 +2,7 @@
 // a choice chip and a segmented button call their handlers and show the page's selection, a
 // Repeat over a list that buttons change renders its rows in the browser and removes the one
 // clicked, a colour set by the page script is drawn as the build draws it, a mail link is a plain
-// link, and none of the hostile labels, values and row titles runs as script or leaves its text.
+// link, an expansion tile opens on its header, and none of the hostile labels, values and row titles runs as script or leaves its text.
 //
 //   node controls_check.cjs --quorl PROGRAM --sites FOLDER
 'use strict';
@@ -72,6 +72,16 @@ async function checkControls(browser, site) {
     const mail = page.getByRole('link', { name: 'Write to us' });
     assert.equal(await mail.getAttribute('href'), 'mailto:ada@example.org?subject="hi"');
     assert.equal(await mail.getAttribute('target'), null);
+
+    // The expansion tile opens and closes on its header, its chevron turning with it.
+    const body = text('Hidden until opened');
+    assert.equal(await body.isVisible(), false);
+    const header = page.locator('summary', { hasText: 'More <details open><script>' });
+    await header.click();
+    await body.waitFor({ state: 'visible' });
+    assert.notEqual(await header.locator('.rexp-chev').evaluate((e) => getComputedStyle(e).transform), 'none');
+    await header.click();
+    await body.waitFor({ state: 'hidden' });
 
     assert.equal(await pwned(), undefined, 'a hostile value ran as script');
   } catch (error) {
