@@ -347,6 +347,9 @@ Result<RenderPlan> WebCompiler::compileToPlan(const std::shared_ptr<QuorlRootEle
     hooks.onAssetUrl = m_options.onAssetUrl;
     hooks.onAssetProbe = m_options.onAssetProbe;
     hooks.onUnsafeCss = [this](const QString& text) { warnUnsafeCss(text); };
+    hooks.onMissingPicture = [this](const QString& message) {
+        warn(web_warning::unsupportedValue, message);
+    };
     hooks.highlighter = m_options.highlighter;
     hooks.codeBlockCounter = 0;
     hooks.codeLocale = m_options.ambient ? m_options.ambient->locale() : std::nullopt;

@@ -70,7 +70,7 @@ async function checkControls(browser, site) {
 
     // The mail button is a link to the visitor's own mail handler, with no handler of its own.
     const mail = page.getByRole('link', { name: 'Write to us' });
-    assert.equal(await mail.getAttribute('href'), 'mailto:ada@example.org?subject="hi"');
+    assert.equal(await mail.getAttribute('href'), 'mailto:ada@example.org?subject=Hi%20there');
     assert.equal(await mail.getAttribute('target'), null);
 
     // The expansion tile opens and closes on its header, its chevron turning with it.
