@@ -217,6 +217,24 @@ TEST_F(ClientScriptTest, ChoiceControlsCallTheirHandlersAndFollowTheSelection)
     EXPECT_EQ(clientScriptSyntaxProblem(js), std::nullopt);
 }
 
+// A valid submit saves each named field into the Form's variable of that name, under the
+// variable's own state key (a field named like the variable is no state key of the page).
+TEST_F(ClientScriptTest, AFormSubmitSavesItsFieldsIntoTheFormVariables)
+{
+    const RenderPlan plan =
+        compiled(u"Form @email:'' @nick:''\n  Column\n    TextFormField name:email\n"
+                 "    TextFormField name:other\n    ElevatedButton onPressed:'form:submit'\n"
+                 "      Text 'Send'\n    Text {'Saved: ' + email}"_qs);
+    const QString& js = plan.js;
+    EXPECT_EQ(js.count(u"addEventListener('quorl:save'"_qs), 1) << js.toStdString();
+    EXPECT_TRUE(js.contains(u"addEventListener('quorl:save', function (ev) { state.email_0 = "
+                            "ev.target.value; });"_qs))
+        << js.toStdString();
+    // The field keeps showing what the visitor typed: the binding marks a property of its own.
+    EXPECT_FALSE(js.contains(u"_n['value'] = state.email_0"_qs));
+    EXPECT_EQ(clientScriptSyntaxProblem(js), std::nullopt);
+}
+
 // Only a text literal that is itself the first argument of navigator.show makes a link.
 TEST_F(ClientScriptTest, OnlyALiteralNavigationTargetBecomesALink)
 {
