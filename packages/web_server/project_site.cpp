@@ -574,9 +574,31 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
     return page.toDocument(options);
 }
 
+namespace {
+
+// The product's own icon fonts, which the app draws its icons with, by the path of the built-in
+// icon set they stand in for.
+std::optional<QString> productIconFont(const QString& path)
+{
+    for (const IconWebSet& set : IconWebNames::builtInSets()) {
+        if (set.path.mid(1) != path)
+            continue;
+        if (set.key == u"material")
+            return QStringLiteral(QUORL_PRODUCT_MATERIAL_ICONS);
+        if (set.key == u"cupertino")
+            return QStringLiteral(QUORL_PRODUCT_CUPERTINO_ICONS);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QByteArray> ProjectSite::readFontFile(const QString& path) const
 {
-    const std::optional<QString> file = insideProject(path);
+    std::optional<QString> file = insideProject(path);
+    // A built-in icon set the project has no font file for is cut from the product's own.
+    if (!file || !QFileInfo(*file).isFile())
+        file = productIconFont(path);
     if (!file)
         return std::nullopt;
     Result<QByteArray> bytes = readFileBytes(*file, kMaxCutFontBytes);
