@@ -501,6 +501,7 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     // Document semantics: headings, landmark, links, alternative texts, eager first images.
     const auto localise = [this](const QString& address) { return localised(address); };
     const std::optional<QString> mainHeading = inferSemanticTags(*rootNode, localise);
+    ensureMainLandmark(rootNode, *page.nodes);
     if (m_options.ambient && (!m_options.ambient->localePrefix().isEmpty() ||
                               !m_options.ambient->aliasOfPage().isEmpty()))
         localiseLinks(*rootNode, localise);

@@ -251,6 +251,26 @@ std::optional<QString> inferSemanticTags(WebNode& root,
     return first->text;
 }
 
+void ensureMainLandmark(WebNode*& root, WebNodeArena& nodes)
+{
+    // Only a root whose tag the author chose: other roots are made "main" by the heading pass or
+    // are a control or list the page consists of.
+    if (!root->tagPinned)
+        return;
+    std::vector<const WebNode*> pending = {root};
+    while (!pending.empty()) {
+        const WebNode* node = pending.back();
+        pending.pop_back();
+        if (node->tag == u"main")
+            return;
+        pending.insert(pending.end(), node->children.begin(), node->children.end());
+    }
+    WebNode* main = nodes.make(QStringLiteral("main"));
+    main->styles.set(QStringLiteral("display"), QStringLiteral("contents"));
+    main->children = {root};
+    root = main;
+}
+
 void localiseLinks(WebNode& root, const std::function<QString(const QString&)>& localised)
 {
     if (const QString* href = root.attributes.find(u"href"))

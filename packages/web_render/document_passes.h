@@ -13,6 +13,7 @@
 namespace quorl {
 
 class WebNode;
+class WebNodeArena;
 
 // Gives the page one "h1" (its largest text or its first heading; later "h1"s become "h2"s), the
 // "h2"s of a page without headings, a "main" root when the page has no "main", links from
@@ -20,6 +21,10 @@ class WebNode;
 // `localised` maps a site path to the address links use.
 std::optional<QString> inferSemanticTags(WebNode& root,
                                          const std::function<QString(const QString&)>& localised);
+
+// Gives a page whose root has a tag of the author's choosing and no "main" landmark one: the root
+// goes into a "main" that lays out as its content.
+void ensureMainLandmark(WebNode*& root, WebNodeArena& nodes);
 
 // Every "href" through `localised`, depth first.
 void localiseLinks(WebNode& root, const std::function<QString(const QString&)>& localised);

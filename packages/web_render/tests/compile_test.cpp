@@ -248,7 +248,7 @@ TEST_F(WebCompilerTest, WebHints)
         EXPECT_EQ(bad.warnings[0].code, u"web_unsupported_value"_qs);
     }
     EXPECT_EQ(tree(compile(u"ScaleTransition\n  #web tag:Section"_qs)),
-              u"section! {transform: scale(1)}\n"_qs);
+              u"main {display: contents}\n  section! {transform: scale(1)}\n"_qs);
 }
 
 TEST_F(WebCompilerTest, ScriptElementsBecomeAuthorScripts)
