@@ -619,7 +619,14 @@ TEST_F(ViewCompilersTest, SteppersExpansionTilesTabsAndTables)
                               u"  TabBarView\n    Text 'view A'\n    Text 'view B'"_qs);
     EXPECT_EQ(viewLinesWith(tabs, {u"inset 0 -2px 0 #6200ee"_qs}).size(), 1);
     EXPECT_EQ(viewLinesWith(tabs, {u"inset 0 -1px 0 #e0e0e0"_qs}).size(), 2);
-    EXPECT_TRUE(tabs.contains(u"view A"_qs) && !tabs.contains(u"view B"_qs));
+    // Every view is on the page for its tab to show; only the first is visible.
+    EXPECT_EQ(
+        viewLinesWith(tabs, {u"[type=button; role=tab; aria-selected=true; class=rtab]"_qs}).size(),
+        1)
+        << tabs.toStdString();
+    EXPECT_EQ(viewLinesWith(tabs, {u"aria-selected=false"_qs}).size(), 2);
+    EXPECT_TRUE(tabs.contains(u"view A"_qs) && tabs.contains(u"view B"_qs));
+    EXPECT_EQ(viewLinesWith(tabs, {u"[role=tabpanel; hidden=]"_qs}).size(), 1);
     // Controls the app would let the visitor work say once that the page cannot.
     const RenderPlan inert = compile(
         u"@i:0 @v:'a'\nColumn\n  TabBar\n    Text 'A'\n    Text 'B'\n  TabBar\n    Text 'C'\n"
@@ -632,8 +639,7 @@ TEST_F(ViewCompilersTest, SteppersExpansionTilesTabsAndTables)
         if (warning.code == u"web_static_control")
             warned.append(warning.message.section(u'`', 1, 1));
     }
-    EXPECT_EQ(warned, (QStringList{u"TabBar"_qs, u"DropdownButton"_qs, u"Stepper"_qs,
-                                   u"NavigationBar"_qs}));
+    EXPECT_EQ(warned, (QStringList{u"DropdownButton"_qs, u"Stepper"_qs, u"NavigationBar"_qs}));
     EXPECT_TRUE(inert.warnings.front().message.endsWith(
         u"is shown at its build-time state; not operable on the web"_qs));
 

@@ -173,31 +173,56 @@ WebNode* compileExpansionTile(WebCompiler& compiler, QuorlElement& element)
 
 WebNode* compileTabBar(WebCompiler& compiler, QuorlElement& element)
 {
-    // The app switches tabs on a tap; the page shows the first one.
-    if (WebCompiler::children(element).size() > 1)
-        warnStaticControl(compiler, element);
+    // Each tab is a button; the tabs runtime selects the tapped one and shows the panel of the
+    // same place in the tab view beside the bar.
     std::vector<WebNode*> tabs;
     for (const auto& child : WebCompiler::children(element)) {
         const bool first = tabs.empty();
-        tabs.push_back(make(
-            compiler, u"div",
-            {{u"flex", QStringLiteral("1")},
-             {u"display", QStringLiteral("flex")},
-             {u"align-items", QStringLiteral("center")},
-             {u"justify-content", QStringLiteral("center")},
-             {u"padding", QStringLiteral("12px 8px")},
-             {u"box-shadow", first ? QStringLiteral("inset 0 -2px 0 #6200ee")
-                                   : QStringLiteral("inset 0 -1px 0 #e0e0e0")},
-             {u"color", first ? QStringLiteral("#6200ee") : QStringLiteral("rgba(0,0,0,0.6)")}},
-            {compiler.compileElement(*child)}));
+        WebNode* content = compiler.compileElement(*child);
+        if (content)
+            phrasingContent(*content);
+        WebNode* tab =
+            make(compiler, u"button",
+                 {{u"flex", QStringLiteral("1")},
+                  {u"display", QStringLiteral("flex")},
+                  {u"align-items", QStringLiteral("center")},
+                  {u"justify-content", QStringLiteral("center")},
+                  {u"padding", QStringLiteral("12px 8px")},
+                  {u"box-shadow", first ? QStringLiteral("inset 0 -2px 0 #6200ee")
+                                        : QStringLiteral("inset 0 -1px 0 #e0e0e0")},
+                  {u"color", first ? QStringLiteral("#6200ee") : QStringLiteral("rgba(0,0,0,0.6)")},
+                  {u"border", QStringLiteral("none")},
+                  {u"background", QStringLiteral("transparent")},
+                  {u"cursor", QStringLiteral("pointer")}},
+                 {content});
+        tab->attributes.set(key(u"type"), QStringLiteral("button"));
+        tab->attributes.set(key(u"role"), QStringLiteral("tab"));
+        tab->attributes.set(key(u"aria-selected"),
+                            first ? QStringLiteral("true") : QStringLiteral("false"));
+        tab->addClass(QStringLiteral("rtab"));
+        tabs.push_back(tab);
     }
-    return make(compiler, u"div", {{u"display", QStringLiteral("flex")}}, tabs);
+    WebNode* bar = make(compiler, u"div", {{u"display", QStringLiteral("flex")}}, tabs);
+    bar->attributes.set(key(u"role"), QStringLiteral("tablist"));
+    return bar;
 }
 
 WebNode* compileTabBarView(WebCompiler& compiler, QuorlElement& element)
 {
-    return make(compiler, u"div", {{u"padding", QStringLiteral("16px")}},
-                {compiler.passthroughChild(element)});
+    // Every view is on the page, the first one shown; the tabs runtime shows the chosen one.
+    WebNode* view = make(compiler, u"div", {});
+    view->addClass(QStringLiteral("rtab-view"));
+    for (const auto& child : WebCompiler::children(element)) {
+        WebNode* panel = make(compiler, u"div", {{u"padding", QStringLiteral("16px")}},
+                              {compiler.compileElement(*child)});
+        panel->attributes.set(key(u"role"), QStringLiteral("tabpanel"));
+        if (!view->children.empty())
+            panel->attributes.set(key(u"hidden"), QString());
+        view->children.push_back(panel);
+    }
+    if (view->children.empty())
+        view->children.push_back(make(compiler, u"div", {{u"padding", QStringLiteral("16px")}}));
+    return view;
 }
 
 WebNode* compileDataTable(WebCompiler& compiler, QuorlElement& element)
