@@ -146,7 +146,29 @@ QString callbackArgsJs(const QStringList& argumentNames, const QString& event,
     if (argumentNames.isEmpty())
         return {};
     QString firstValue;
-    if (kind == u"bool")
+    // The choice controls carry their state on the clicked control itself.
+    const QString choice = event + QStringLiteral(".target.closest('[aria-pressed]')");
+    const QString segment = event + QStringLiteral(".target.closest('[data-quorl-choice]')");
+    if (kind == u"chipToggle")
+        firstValue = QStringLiteral("!(") + choice + QStringLiteral(" && ") + choice +
+                     QStringLiteral(".getAttribute('aria-pressed') === 'true')");
+    else if (kind == u"choiceValue")
+        firstValue = u'(' + segment + QStringLiteral(" ? ") + segment +
+                     QStringLiteral(".getAttribute('data-quorl-choice') : undefined)");
+    else if (kind == u"choiceIndex")
+        firstValue = u'(' + segment + QStringLiteral(" ? Number(") + segment +
+                     QStringLiteral(".getAttribute('data-quorl-choice')) : undefined)");
+    else if (kind == u"choiceValues")
+        // The values of the control's segments that are pressed once the click toggled its own.
+        firstValue = QStringLiteral("(function (_c) { if (!_c) return undefined; var _v = []; "
+                                    "_c.parentNode.querySelectorAll(':scope > "
+                                    "[data-quorl-choice]').forEach(function (_s) { var _on = "
+                                    "_s.getAttribute('aria-pressed') === 'true'; if (_s === _c) "
+                                    "_on = !_on; if (_on) "
+                                    "_v.push(_s.getAttribute('data-quorl-choice')); }); return "
+                                    "_v.join(','); })(") +
+                     segment + u')';
+    else if (kind == u"bool")
         firstValue = event + QStringLiteral(".target.checked");
     else if (kind == u"number")
         firstValue = QStringLiteral("Number(") + event + QStringLiteral(".target.value)");

@@ -53,8 +53,11 @@ struct BindingValueJs {
                                                            JsEmitter& emitter);
 
 // Declares a callback's arguments from the DOM event `event`: the first takes the target's
-// checked state ("bool"), its value as a number ("number") or its value (a checkbox's checked
-// state); the others are declared without a value. Empty without arguments.
+// checked state ("bool"), its value as a number ("number"), the opposite of the clicked choice
+// control's pressed state ("chipToggle"), the clicked segment's value ("choiceValue") or number
+// ("choiceIndex"), the comma-joined values of the segments pressed after the click toggled its
+// own ("choiceValues"), or its value (a checkbox's checked state); the others are declared
+// without a value. Empty without arguments.
 [[nodiscard]] QString callbackArgsJs(const QStringList& argumentNames, const QString& event,
                                      const std::optional<QString>& kind);
 

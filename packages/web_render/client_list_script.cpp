@@ -289,10 +289,11 @@ void writeClientListScript(const WebClientList& list, const OriginModel& model,
             count = jsLiteral(*list.itemCount);
     }
     const QString source = pageEmitter.readVariable(list.source);
+    // A count that is a list (a Repeat's values) counts its entries.
     QString effect =
         QStringLiteral("var _len = (") + count +
-        QStringLiteral("); if (typeof _len !== 'number' || !isFinite(_len) || _len < 0) { var _s "
-                       "= ") +
+        QStringLiteral("); if (Array.isArray(_len)) _len = _len.length; if (typeof _len !== "
+                       "'number' || !isFinite(_len) || _len < 0) { var _s = ") +
         source +
         QStringLiteral("; _len = _s != null && typeof _s.length === 'number' ? _s.length : 0; } "
                        "_len = _len | 0; var _c = document.querySelector('[data-quorl-list=\"") +

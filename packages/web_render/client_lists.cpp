@@ -106,10 +106,13 @@ bool resolveOne(WebCompiler& compiler, OriginModel& model, WebClientList& list)
     if (!row)
         return false;
     RowUsage usage = usageOf(*row);
+    VariableRef countVariable;
     if (list.itemCount) {
         if (const auto count = list.itemCount->hostAs<QuorlExpressionContext>()) {
             for (const VariableRef& read : ExprUsage::of(*count).reads)
                 addListRead(usage.reads, read);
+        } else if ((countVariable = quorlVariableOf(*list.itemCount))) {
+            addListRead(usage.reads, countVariable);
         }
     }
     std::erase(usage.reads, index);
@@ -126,9 +129,13 @@ bool resolveOne(WebCompiler& compiler, OriginModel& model, WebClientList& list)
 
     list.container->children.clear();
     list.container->attributes.set(QStringLiteral("data-quorl-list"), intToText(list.id));
-    list.itemNode = asListItem(*compiler.page().nodes, row);
+    list.itemNode = list.plainRows ? row : asListItem(*compiler.page().nodes, row);
     list.indexVar = index;
-    list.source = sourceOf(*row, index, clientReads);
+    // A list variable as the count is the rows' source: its length is the number of rows.
+    list.source = countVariable && std::find(clientReads.begin(), clientReads.end(),
+                                             countVariable) != clientReads.end()
+                      ? countVariable
+                      : sourceOf(*row, index, clientReads);
     list.reads = std::move(clientReads);
     return true;
 }

@@ -32,6 +32,21 @@ namespace quorl {
 
 namespace {
 
+// Whether a click attribute of the tree calls the form runtime.
+bool callsFormRuntime(const WebNode& root)
+{
+    std::vector<const WebNode*> pending = {&root};
+    while (!pending.empty()) {
+        const WebNode* node = pending.back();
+        pending.pop_back();
+        if (const QString* click = node->attributes.find(u"onclick");
+            click && click->contains(QLatin1String("R$form.")))
+            return true;
+        pending.insert(pending.end(), node->children.begin(), node->children.end());
+    }
+    return false;
+}
+
 using VariableRef = std::shared_ptr<QuorlSubscribeVariable>;
 
 // The attributes whose values are addresses: the browser computes them, so they pass the guard.
@@ -1203,7 +1218,11 @@ QString ClientScriptWriter::body()
         out.append(m_routeQuery);
     if (needsResponseCache(m_page.data))
         fragment(QStringLiteral("http_cache.js"));
-    if (const QStringList rules = formRuleNames(); !rules.isEmpty())
+    // Form actions need the runtime also in a form whose fields have no rules: a submit button
+    // calls it from its own click attribute.
+    if (const QStringList rules = formRuleNames(); !rules.isEmpty() ||
+                                                   mentions(QStringLiteral("R$form.")) ||
+                                                   (m_in.root && callsFormRuntime(*m_in.root)))
         out.append(formRuntimeJs(rules));
     out.append(m_lateBlock);
     out.append(m_serviceBlock);

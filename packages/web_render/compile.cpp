@@ -203,9 +203,13 @@ bool isVisibleTag(const QString& tag)
     return tag == u"img" || tag == u"input" || tag == u"textarea" || tag == u"select";
 }
 
+// An address that leaves the site: one with a host, or a mail or phone address, which the
+// visitor's own handler opens.
 bool isExternal(const QString& target)
 {
-    return target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("//"));
+    return target.contains(QLatin1String("://")) || target.startsWith(QLatin1String("//")) ||
+           target.startsWith(QLatin1String("mailto:"), Qt::CaseInsensitive) ||
+           target.startsWith(QLatin1String("tel:"), Qt::CaseInsensitive);
 }
 
 QString absolute(const QString& target)
@@ -232,22 +236,47 @@ public:
     }
     Result readVariable(const std::shared_ptr<QuorlSubscribeVariable>&) override { return {}; }
     Result argument(const QString&) override { return {}; }
-    Result increment(const std::shared_ptr<QuorlSubscribeVariable>&) override { return {}; }
-    Result decrement(const std::shared_ptr<QuorlSubscribeVariable>&) override { return {}; }
-    Result assign(const std::shared_ptr<QuorlSubscribeVariable>&, Result) override { return {}; }
-    Result conditional(Result, Result, Result) override { return {}; }
+    Result increment(const std::shared_ptr<QuorlSubscribeVariable>&) override
+    {
+        doesMore = true;
+        return {};
+    }
+    Result decrement(const std::shared_ptr<QuorlSubscribeVariable>&) override
+    {
+        doesMore = true;
+        return {};
+    }
+    Result assign(const std::shared_ptr<QuorlSubscribeVariable>&, Result) override
+    {
+        doesMore = true;
+        return {};
+    }
+    Result conditional(Result, Result, Result) override
+    {
+        // A navigation under a condition is no plain link.
+        doesMore = true;
+        return {};
+    }
     Result subscript(Result, Result) override { return {}; }
     Result binary(ExprBinaryOp, Result, Result) override { return {}; }
     Result call(const QString& name, std::vector<Result> positional, Named) override
     {
         if (name == u"navigator.show" && !target && !positional.empty() && positional.front())
             target = positional.front();
+        else
+            doesMore = true;
         return {};
     }
     Result templateString(std::optional<Result>) override { return {}; }
-    Result unsupported(const QString&) override { return {}; }
+    Result unsupported(const QString&) override
+    {
+        doesMore = true;
+        return {};
+    }
 
     std::optional<QString> target;
+    // The handler does something besides going to the target.
+    bool doesMore = false;
 };
 
 } // namespace
@@ -318,6 +347,9 @@ Result<RenderPlan> WebCompiler::compileToPlan(const std::shared_ptr<QuorlRootEle
     hooks.onAssetUrl = m_options.onAssetUrl;
     hooks.onAssetProbe = m_options.onAssetProbe;
     hooks.onUnsafeCss = [this](const QString& text) { warnUnsafeCss(text); };
+    hooks.onMissingPicture = [this](const QString& message) {
+        warn(web_warning::unsupportedValue, message);
+    };
     hooks.highlighter = m_options.highlighter;
     hooks.codeBlockCounter = 0;
     hooks.codeLocale = m_options.ambient ? m_options.ambient->locale() : std::nullopt;
@@ -470,6 +502,7 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     // Document semantics: headings, landmark, links, alternative texts, eager first images.
     const auto localise = [this](const QString& address) { return localised(address); };
     const std::optional<QString> mainHeading = inferSemanticTags(*rootNode, localise);
+    ensureMainLandmark(rootNode, *page.nodes);
     if (m_options.ambient && (!m_options.ambient->localePrefix().isEmpty() ||
                               !m_options.ambient->aliasOfPage().isEmpty()))
         localiseLinks(*rootNode, localise);
@@ -528,6 +561,8 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     plan.localeRuntime = m_options.ambient ? m_options.ambient->localeRuntime() : QString();
     plan.warnings = page.warnings;
     plan.title = page.pageTitle;
+    if (mainHeading && !mainHeading->trimmed().isEmpty())
+        plan.heading = mainHeading->trimmed();
     // The page's main heading describes it when nothing else does.
     plan.description = page.pageDescription ? page.pageDescription : mainHeading;
     // A page always names its language: without locale information it is the default locale.
@@ -831,11 +866,26 @@ void WebCompiler::applyNavigationLink(const QuorlElement& element, WebNode& node
         (void)callback->expression()->acceptStatements(finder);
         if (!finder.target || finder.target->isEmpty() || node.tagPinned)
             continue;
+        // A handler that does more than go to its target stays a handler: as a link the page
+        // would navigate once for the href and once more for the handler.
+        if (finder.doesMore)
+            return;
         node.tag = QStringLiteral("a");
         const QString& target = *finder.target;
-        node.attributes.set(QStringLiteral("href"), target.startsWith(u'#') || isExternal(target)
+        const bool external = isExternal(target);
+        node.attributes.set(QStringLiteral("href"), target.startsWith(u'#') || external
                                                         ? target
                                                         : localised(absolute(target)));
+        // Another site opens in a tab of its own, as the handler's navigation does; mail and
+        // phone addresses go to the visitor's handler from the page itself.
+        if (external && target.contains(QLatin1String("//"))) {
+            node.attributes.set(QStringLiteral("target"), QStringLiteral("_blank"));
+            node.attributes.set(QStringLiteral("rel"), QStringLiteral("noopener"));
+        }
+        std::erase_if(node.bindings, [&callback](const Binding& binding) {
+            return binding.target == BindTarget::event &&
+                   binding.source.hostAs<QuorlCallbackVariable>() == callback;
+        });
         return;
     }
 }

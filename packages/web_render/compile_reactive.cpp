@@ -30,6 +30,7 @@ public:
         hooks.onAssetUrl = nullptr;
         hooks.onAssetProbe = nullptr;
         hooks.onUnsafeCss = nullptr;
+        hooks.onMissingPicture = nullptr;
     }
     ~ProbeHooksScope() { WebAssetHooks::current() = std::move(m_saved); }
     ProbeHooksScope(const ProbeHooksScope&) = delete;

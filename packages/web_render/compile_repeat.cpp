@@ -56,6 +56,23 @@ std::int64_t copyLimitOf(const QuorlElement& element)
     return QuorlLimits{}.maxExpandedElements;
 }
 
+// The raw `count`, else `values`, when it follows a variable: a variable or a reactive expression.
+std::optional<Value> followedCount(const QuorlElement& repeat)
+{
+    for (const char16_t* name : {u"count", u"values"}) {
+        const std::optional<Value> raw = ElementRead::rawAt(repeat, QString::fromUtf16(name));
+        if (!raw)
+            continue;
+        if (quorlVariableOf(*raw))
+            return raw;
+        if (const auto expression = raw->hostAs<QuorlExpressionContext>();
+            expression && expression->isReactive())
+            return raw;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 // ---- Element readers
@@ -140,7 +157,24 @@ std::vector<WebNode*> WebCompiler::expandRepeat(QuorlElement& repeat)
         if (WebNode* node = compileTemplateItem(templateElement, index))
             copies.push_back(node);
     }
-    return copies;
+    const std::optional<Value> liveCount = followedCount(repeat);
+    if (!liveCount)
+        return copies;
+    // A count that follows a variable may change in the browser: the copies go into a box that
+    // lays out as its content, and the page script renders the rows there when the variable is
+    // the page's to change. Otherwise the build-time copies stay.
+    WebNode* container = m_page->nodes->make(QStringLiteral("div"));
+    container->styles.set(QStringLiteral("display"), QStringLiteral("contents"));
+    container->children = std::move(copies);
+    WebClientList list;
+    list.id = m_page->clientListCount++;
+    list.container = container;
+    list.rowTemplate = templateElement;
+    list.itemCount = liveCount;
+    list.plainRows = true;
+    m_page->clientFilledNodes.insert(container);
+    m_page->clientLists.push_back(std::move(list));
+    return {container};
 }
 
 std::int64_t WebCompiler::templateTurns(const QuorlElement& element,

@@ -50,6 +50,7 @@ inline const QString scriptedLoop = QStringLiteral("web_scripted_loop");
 inline const QString frozenRead = QStringLiteral("web_frozen_read");
 inline const QString innerPageScroller = QStringLiteral("web_inner_page_scroller");
 inline const QString duplicateId = QStringLiteral("web_duplicate_id");
+inline const QString staticControl = QStringLiteral("web_static_control");
 } // namespace web_warning
 
 } // namespace quorl

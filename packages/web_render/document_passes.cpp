@@ -2,6 +2,7 @@
 
 #include "web_render/web_node.h"
 
+#include <QHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -10,12 +11,6 @@
 namespace quorl {
 
 namespace {
-
-bool isLandmark(QStringView tag)
-{
-    return tag == u"main" || tag == u"header" || tag == u"nav" || tag == u"section" ||
-           tag == u"article" || tag == u"footer" || tag == u"aside";
-}
 
 bool isHeadingTag(QStringView tag)
 {
@@ -65,20 +60,36 @@ bool couldBeHeading(const WebNode& node)
 struct Candidate {
     WebNode* node;
     double size;
+    // The node's place in the walk, a node before its children.
+    int order;
+};
+
+struct Heading {
+    WebNode* node;
+    int order;
 };
 
 struct SemanticWalk {
     const std::function<QString(const QString&)>& localised;
-    bool hasHeading = false;
-    bool hasLandmark = false;
+    bool hasMain = false;
+    std::vector<Heading> headings;
     std::vector<Candidate> candidates;
+    int visited = 0;
+
+    // Candidates are found at their parent; they learn their own place when the walk meets them.
+    QHash<const WebNode*, std::size_t> unplaced;
 
     void visit(WebNode& node, bool insidePhrasing)
     {
+        const int order = visited++;
+        if (const auto candidate = unplaced.constFind(&node); candidate != unplaced.constEnd()) {
+            candidates[*candidate].order = order;
+            unplaced.erase(candidate);
+        }
         if (isHeadingTag(node.tag))
-            hasHeading = true;
-        if (isLandmark(node.tag))
-            hasLandmark = true;
+            headings.push_back({&node, order});
+        if (node.tag == u"main")
+            hasMain = true;
         if (!node.tagPinned) {
             static const QRegularExpression target(QStringLiteral("\\+'(/[^']*)'"));
             const QString onclick = node.attributes.value(u"onclick");
@@ -105,8 +116,10 @@ struct SemanticWalk {
         if (!texts.empty() && (column || texts.size() == 1) && !phrasing) {
             for (WebNode* text : texts) {
                 const double size = fontSizeOf(*text);
-                if (size > 0 && couldBeHeading(*text))
-                    candidates.push_back({text, size});
+                if (size > 0 && couldBeHeading(*text)) {
+                    unplaced.insert(text, candidates.size());
+                    candidates.push_back({text, size, order});
+                }
             }
         }
         for (WebNode* child : node.children)
@@ -189,24 +202,73 @@ bool hasScrollerBehindOverlay(const WebNode& node, bool positioned)
 std::optional<QString> inferSemanticTags(WebNode& root,
                                          const std::function<QString(const QString&)>& localised)
 {
-    SemanticWalk walk{localised, false, false, {}};
+    SemanticWalk walk{localised, false, {}, {}, 0, {}};
     walk.visit(root, false);
-    if (!walk.hasLandmark && root.tag == u"div")
+    // Every page has its main landmark; headers, navigation and footers may stand inside it.
+    if (!walk.hasMain && root.tag == u"div")
         root.tag = QStringLiteral("main");
-    if (walk.hasHeading || walk.candidates.empty())
-        return std::nullopt;
+
+    // One "h1" a page: later ones the compiler made read as the sections they are.
+    WebNode* mainHeading = nullptr;
+    for (const Heading& heading : walk.headings) {
+        if (heading.node->tag != u"h1")
+            continue;
+        if (!mainHeading)
+            mainHeading = heading.node;
+        else if (!heading.node->tagPinned)
+            heading.node->tag = QStringLiteral("h2");
+    }
+    if (mainHeading)
+        return mainHeading->text;
+
     std::stable_sort(walk.candidates.begin(), walk.candidates.end(),
                      [](const Candidate& a, const Candidate& b) { return a.size > b.size; });
-    if (walk.candidates.front().size < 18)
+    const Candidate* top = walk.candidates.empty() || walk.candidates.front().size < 18
+                               ? nullptr
+                               : &walk.candidates.front();
+    // A page whose headings start below "h1" starts with one: its largest text when that comes
+    // first, else its first heading.
+    const auto firstHeading =
+        std::find_if(walk.headings.begin(), walk.headings.end(),
+                     [](const Heading& heading) { return !heading.node->tagPinned; });
+    if (!walk.headings.empty() && (!top || walk.headings.front().order < top->order)) {
+        if (firstHeading == walk.headings.end())
+            return std::nullopt;
+        firstHeading->node->tag = QStringLiteral("h1");
+        return firstHeading->node->text;
+    }
+    if (!top)
         return std::nullopt;
-    WebNode* first = walk.candidates.front().node;
+    WebNode* first = top->node;
     first->tag = QStringLiteral("h1");
-    for (std::size_t i = 1; i < walk.candidates.size(); ++i) {
-        const Candidate& candidate = walk.candidates[i];
-        if (candidate.size >= 18 && fontWeightOf(*candidate.node) > 599)
-            candidate.node->tag = QStringLiteral("h2");
+    if (walk.headings.empty()) {
+        for (std::size_t i = 1; i < walk.candidates.size(); ++i) {
+            const Candidate& candidate = walk.candidates[i];
+            if (candidate.size >= 18 && fontWeightOf(*candidate.node) > 599)
+                candidate.node->tag = QStringLiteral("h2");
+        }
     }
     return first->text;
+}
+
+void ensureMainLandmark(WebNode*& root, WebNodeArena& nodes)
+{
+    // Only a root whose tag the author chose: other roots are made "main" by the heading pass or
+    // are a control or list the page consists of.
+    if (!root->tagPinned)
+        return;
+    std::vector<const WebNode*> pending = {root};
+    while (!pending.empty()) {
+        const WebNode* node = pending.back();
+        pending.pop_back();
+        if (node->tag == u"main")
+            return;
+        pending.insert(pending.end(), node->children.begin(), node->children.end());
+    }
+    WebNode* main = nodes.make(QStringLiteral("main"));
+    main->styles.set(QStringLiteral("display"), QStringLiteral("contents"));
+    main->children = {root};
+    root = main;
 }
 
 void localiseLinks(WebNode& root, const std::function<QString(const QString&)>& localised)

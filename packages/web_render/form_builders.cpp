@@ -879,13 +879,43 @@ WebNode* TextFieldWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
     return assemble(nodes, element, parts, child);
 }
 
+namespace {
+
+// The variable of the enclosing Form that a field of that name saves into: the Form's parameter
+// of the same name, when it is a variable.
+std::optional<Value> formVariableOf(const QuorlElement& field, const QString& name)
+{
+    for (const QuorlElement* above = field.parent(); above; above = above->parent()) {
+        if (!above->hasName() || above->name() != u"Form")
+            continue;
+        const Value* found = above->params().find(Value(name));
+        if (found && quorlVariableOf(*found))
+            return *found;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 WebNode* TextFormFieldWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
                                         WebNode* child) const
 {
     FieldParts parts = buildInput(nodes, element, false);
     WebNode* input = parts.input;
-    if (std::optional<QString> fieldName = ElementRead::strAt(element, key(u"name")))
+    if (std::optional<QString> fieldName = ElementRead::strAt(element, key(u"name"))) {
         input->attributes.set(key(u"name"), *fieldName);
+        // A valid submit saves the field into its Form's variable: the form runtime sends the
+        // field "quorl:save", and the page script writes the text under the variable's key. The
+        // binding's own property is a mark of its own, so the field keeps the text it shows.
+        if (const auto variable = formVariableOf(element, *fieldName)) {
+            Binding& save = input->bindings.emplace_back();
+            save.target = BindTarget::value;
+            save.name = QStringLiteral("quorlSaved");
+            save.source = *variable;
+            save.writeBackEvent = QStringLiteral("quorl:save");
+        }
+    }
     const std::optional<QString> forced = ElementRead::strAt(element, key(u"forceErrorText"));
     if (forced)
         input->attributes.set(key(u"data-quorl-forced"), *forced);

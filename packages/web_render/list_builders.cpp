@@ -129,8 +129,9 @@ WebNode* GridViewWebBuilder::build(WebNodeArena& nodes, QuorlElement& element,
 
     OrderedTextMap styles;
     styles.set(key(u"display"), QStringLiteral("grid"));
-    styles.set(key(u"grid-template-columns"),
-               QStringLiteral("repeat(") + CssValueParser::trim(count) + QStringLiteral(", 1fr)"));
+    styles.set(key(u"grid-template-columns"), QStringLiteral("repeat(") +
+                                                  CssValueParser::trim(count) +
+                                                  QStringLiteral(", minmax(0, 1fr))"));
     styles.set(key(u"align-content"), QStringLiteral("start"));
     styles.set(key(u"overflow"), QStringLiteral("hidden"));
     styles.set(key(u"row-gap"), spacing(u"mainAxisSpacing"));

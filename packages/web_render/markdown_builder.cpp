@@ -457,6 +457,9 @@ WebNode* MarkdownWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, W
 {
     WebNode* node = nodes.make(QStringLiteral("div"));
     node->attributes.set(key(u"class"), QStringLiteral("quorl-md"));
+    // The text never widens its column: a long code line scrolls inside its block instead.
+    node->styles.set(key(u"min-width"), QStringLiteral("0"));
+    node->styles.set(key(u"max-width"), QStringLiteral("100%"));
     applyBaseStyle(element, *node);
     std::optional<QString> linkColor;
     if (const std::optional<Value> color = ElementRead::read(element, key(u"linkColor")))

@@ -1,5 +1,6 @@
 #include "web_render/media_builders.h"
 
+#include "assets/asset_ref.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/expression_visitor.h"
 #include "element_parser/expressions/subscribe_variable.h"
@@ -11,6 +12,7 @@
 #include "web_render/element_read.h"
 #include "web_render/icon_web_names.h"
 #include "web_render/svg_markup.h"
+#include "web_render/web_asset_hooks.h"
 #include "web_render/web_image_size.h"
 
 #include <cmath>
@@ -62,6 +64,25 @@ void markAsImage(WebNode& node, const QuorlElement& element)
     node.attributes.set(key(u"role"), QStringLiteral("img"));
     if (std::optional<QString> label = ElementRead::strAt(element, key(u"semanticLabel")))
         node.attributes.set(key(u"aria-label"), *label);
+}
+
+// Why the picture's fixed source shows nothing on the page, or none when it shows: a source the
+// page cannot use, or a project file that is not there.
+std::optional<QString> missingPicture(const std::optional<QString>& source,
+                                      const std::optional<QString>& url)
+{
+    if (!source || source->trimmed().isEmpty())
+        return QStringLiteral("`Image` has no source; it shows nothing on the web");
+    if (!url)
+        return QStringLiteral("`Image`: the source «") + *source +
+               QStringLiteral("» cannot be used on the web; it shows nothing");
+    const QuorlAssetRef parsed = QuorlAssetRef::parse(source);
+    const auto* project = parsed.as<QuorlProjectAsset>();
+    const WebAssetHooks::HeadReader& head = WebAssetHooks::current().readAssetHead;
+    if (project && head && !head(project->path))
+        return QStringLiteral("`Image`: «") + project->path +
+               QStringLiteral("» is not in the project; it shows nothing on the web");
+    return std::nullopt;
 }
 
 // Writes the size styles and attributes: the intrinsic size of a project image when one side is
@@ -223,8 +244,24 @@ WebNode* ImageWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, WebN
         }
     }
 
-    if (std::optional<Binding> binding = imageSourceBinding(element))
+    if (std::optional<Binding> binding = imageSourceBinding(element)) {
         node->bindings.push_back(std::move(*binding));
+        return node;
+    }
+    // A fixed source the page cannot show: the author hears why, and the page keeps the space
+    // without an image that has nothing to load or loads what is not there.
+    if (const std::optional<QString> problem = missingPicture(source, url)) {
+        if (const WebAssetHooks::PictureNotice& notice = WebAssetHooks::current().onMissingPicture)
+            notice(*problem);
+        node->tag = QStringLiteral("span");
+        const OrderedTextMap attributes = std::exchange(node->attributes, OrderedTextMap());
+        markAsImage(*node, element);
+        for (const char16_t* size : {u"width", u"height"}) {
+            if (const QString* value = attributes.find(size))
+                node->styles.setDefault(key(size), *value + QStringLiteral("px"));
+        }
+        node->styles.set(key(u"display"), QStringLiteral("inline-block"));
+    }
     return node;
 }
 

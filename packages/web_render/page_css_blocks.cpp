@@ -8,9 +8,14 @@ namespace quorl {
 namespace {
 
 // (mark, css): the block is needed when the page's HTML, script or rules hold the mark.
-const std::array<std::pair<QString, QString>, 11>& fixedBlocks()
+const std::array<std::pair<QString, QString>, 12>& fixedBlocks()
 {
-    static const std::array<std::pair<QString, QString>, 11> blocks = {{
+    static const std::array<std::pair<QString, QString>, 12> blocks = {{
+        {QStringLiteral("rexp"),
+         QStringLiteral("details.rexp > summary { list-style: none; cursor: pointer; }\n"
+                        "details.rexp > summary::-webkit-details-marker { display: none; }\n"
+                        "details.rexp[open] > summary > .rexp-chev { transform: rotate(180deg); "
+                        "}\n")},
         {QStringLiteral("rctl"),
          QStringLiteral(
              ".rctl { position: relative; display: inline-flex; align-items: center; "

@@ -55,6 +55,8 @@ QString withPageUtilityScripts(const WebNode& root, QString script, bool hasAnch
         append(script, leanScript(webScript(QStringLiteral("anchor.js"))));
     if (hasRoundDots && !script.contains(QLatin1String("_aspect()")))
         append(script, leanScript(webScript(QStringLiteral("aspect.js"))));
+    if (anyWithClass(root, QStringLiteral("rtab")))
+        append(script, leanScript(webScript(QStringLiteral("tabs_runtime.js"))));
     if (anyWithClass(root, QStringLiteral("fbox")))
         append(script, webScript(QStringLiteral("fit_boxes.js")));
     return script;

@@ -39,6 +39,8 @@ struct RenderPlan {
     QString localeRuntime;
     std::vector<CompileWarning> warnings;
     std::optional<QString> title;
+    // The static text of the page's "h1", which names the page when it has no title of its own.
+    std::optional<QString> heading;
     std::optional<QString> description;
     QString language;
     QStringList jsonLdBlocks;

@@ -148,6 +148,8 @@ WebNode* DividerWebBuilder::build(WebNodeArena& nodes, QuorlElement& element, We
     styles.set(key(u"border-top"),
                CssValueParser::trim(thickness) + QStringLiteral("px solid ") +
                    colourAt(element, u"color").value_or(QStringLiteral("#e0e0e0")));
+    // A divider spans its column also where the column aligns its children to the start.
+    styles.set(key(u"align-self"), QStringLiteral("stretch"));
     const std::pair<const char16_t*, const char16_t*> sizes[] = {
         {u"height", u"height"}, {u"indent", u"margin-left"}, {u"endIndent", u"margin-right"}};
     for (const auto& [parameter, property] : sizes) {

@@ -26,6 +26,8 @@ struct WebAssetHooks {
     using AssetNotice = std::function<void(const QString& path)>;
     // Told every text that `checkedCssText` refuses.
     using CssRefusalNotice = std::function<void(const QString& text)>;
+    // Told, for the author, why a picture shows nothing.
+    using PictureNotice = std::function<void(const QString& message)>;
     // Colours the code of a code block: its language and code to coloured runs, or none for a
     // language it does not know.
     using CodeHighlighter = std::function<std::optional<WebHighlightedCode>(const QString& language,
@@ -36,6 +38,7 @@ struct WebAssetHooks {
     AssetNotice onAssetUrl;
     AssetNotice onAssetProbe;
     CssRefusalNotice onUnsafeCss;
+    PictureNotice onMissingPicture;
     CodeHighlighter highlighter;
     int codeBlockCounter = 0;
     std::optional<QString> codeLocale;

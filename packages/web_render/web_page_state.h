@@ -208,8 +208,12 @@ struct WebClientList {
     int id = 0;
     WebNode* container = nullptr;
     std::shared_ptr<QuorlMacrosElement> rowTemplate;
-    // A number, an expression, anything else as the element holds it, or none.
+    // A number, an expression, a variable (whose list's length counts), anything else as the
+    // element holds it, or none.
     std::optional<Value> itemCount;
+    // The rows stand in the container as they are (a Repeat's copies among its siblings), not as
+    // list items.
+    bool plainRows = false;
     WebNode* itemNode = nullptr;
     std::shared_ptr<QuorlSubscribeVariable> indexVar;
     std::shared_ptr<QuorlSubscribeVariable> source;

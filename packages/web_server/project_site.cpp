@@ -220,6 +220,8 @@ ProjectSite::load(const QString& projectDir, const std::optional<QString>& confi
         site->m_displayName = configuration->displayName();
     }
 
+    site->m_projectTitle = manifest.title;
+
     // 9. Pages folder and entry page; the folder must stay inside the project.
     const qsizetype slash = entry.lastIndexOf(u'/');
     const QString folder = slash < 0 ? QStringLiteral("quorl") : entry.left(slash);
@@ -296,7 +298,7 @@ std::optional<QString> ProjectSite::resolvePage(const QString& page) const
     // The page itself, else the site's own not-found page.
     const QStringList candidates = {name + kSourceSuffix, kNotFoundPage + kSourceSuffix};
     for (const QString& candidate : candidates) {
-        const Result<QString> path = insidePages( candidate);
+        const Result<QString> path = insidePages(candidate);
         if (path && QFileInfo(*path).isFile())
             return *path;
     }
@@ -322,6 +324,41 @@ QStringList ProjectSite::pageNames() const
         names.append(relative.chopped(kSourceSuffix.size()));
     }
     names.sort();
+    return names;
+}
+
+namespace {
+
+// Whether a source shows nothing of its own: every top-level line defines a macro (`@Name`),
+// imports, is a comment or is blank; the indented lines belong to those definitions.
+bool holdsOnlyMacros(const QString& text)
+{
+    for (const QStringView line : QStringView(text).split(u'\n')) {
+        const QStringView trimmed = line.trimmed();
+        if (trimmed.isEmpty() || line.front().isSpace())
+            continue;
+        const bool definesMacro = trimmed.size() > 1 && trimmed[0] == u'@' && trimmed[1].isUpper();
+        if (definesMacro || trimmed.startsWith(u"//") || trimmed.startsWith(u"import ") ||
+            trimmed == u"import")
+            continue;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList ProjectSite::publishedPageNames() const
+{
+    QStringList names;
+    for (const QString& page : pageNames()) {
+        const Result<QString> path = insidePages(page + kSourceSuffix);
+        const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
+                                          : Result<QString>(tl::unexpected(path.error()));
+        // A source that cannot be read is still a page: its build reports why.
+        if (!text || !holdsOnlyMacros(*text))
+            names.append(page);
+    }
     return names;
 }
 
@@ -452,6 +489,20 @@ void ProjectSite::storeRender(const QString& key, CachedRender render)
     }
 }
 
+QString ProjectSite::titleOf(const RenderPlan& plan, const QString& pageKey) const
+{
+    if (plan.title)
+        return *plan.title;
+    if (plan.heading)
+        return *plan.heading;
+    for (const std::optional<QString>* name : {&m_displayName, &m_projectTitle}) {
+        if (*name && !(*name)->trimmed().isEmpty())
+            return (*name)->trimmed();
+    }
+    // The page's own name, not the path of its file.
+    return pageKey.section(u'/', -1);
+}
+
 QString ProjectSite::headOf(const RenderPlan& plan, const QString& pageKey,
                             const std::optional<QString>& locale)
 {
@@ -470,8 +521,7 @@ QString ProjectSite::headOf(const RenderPlan& plan, const QString& pageKey,
         const Result<QByteArray> bytes = readFileBytes(*path);
         return bytes ? std::optional<QByteArray>(*bytes) : std::nullopt;
     };
-    return siteHead(inputs, addressOf(pageKey), locale, plan.title.value_or(pageKey),
-                    plan.description);
+    return siteHead(inputs, addressOf(pageKey), locale, titleOf(plan, pageKey), plan.description);
 }
 
 const QStringList& ProjectSite::iconFiles()
@@ -497,7 +547,7 @@ QString ProjectSite::documentOf(const RenderPlan& plan, const QString& pageKey,
     options.analytics = siteAnalytics();
     options.scripts = std::move(scripts);
     options.switchesTheme = switchesTheme();
-    options.fallbackTitle = pageKey;
+    options.fallbackTitle = titleOf(plan, pageKey);
     options.head = headOf(plan, pageKey, locale);
     if (!m_inlineCss) {
         m_cutFonts.cutFontChunks(fontsToCut());
@@ -533,12 +583,35 @@ std::vector<std::pair<QString, QString>> ProjectSite::fontsToCut() const
     return fonts;
 }
 
+namespace {
+
+// The product's own icon fonts, which the app draws its icons with, by the path of the built-in
+// icon set they stand in for.
+std::optional<QString> productIconFont(const QString& path)
+{
+    for (const IconWebSet& set : IconWebNames::builtInSets()) {
+        if (set.path.mid(1) != path)
+            continue;
+        if (set.key == u"material")
+            return QStringLiteral(QUORL_PRODUCT_MATERIAL_ICONS);
+        if (set.key == u"cupertino")
+            return QStringLiteral(QUORL_PRODUCT_CUPERTINO_ICONS);
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
 std::optional<QByteArray> ProjectSite::readFontFile(const QString& path) const
 {
     // The product's own text font comes from this machine's fonts, never from the project.
     std::optional<QString> file = productFontFile(path);
-    if (!file)
+    if (!file) {
         file = insideProject(path);
+        // A built-in icon set the project has no font file for is cut from the product's own.
+        if (!file || !QFileInfo(*file).isFile())
+            file = productIconFont(path);
+    }
     if (!file)
         return std::nullopt;
     Result<QByteArray> bytes = readFileBytes(*file, kMaxCutFontBytes);
@@ -827,7 +900,7 @@ bool ProjectSite::switchesTheme()
 
 bool ProjectSite::sourceSwitchesTheme(const QString& page) const
 {
-    const Result<QString> path = insidePages( page + kSourceSuffix);
+    const Result<QString> path = insidePages(page + kSourceSuffix);
     const Result<QString> text = path ? readTextFile(*path, m_limits.markupBytes)
                                       : Result<QString>(tl::unexpected(path.error()));
     if (!text || !text->contains(QLatin1String("theme.")))

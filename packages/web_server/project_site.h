@@ -113,6 +113,9 @@ public:
 
     // Page names of every source under the pages folder ("blog/post"), sorted.
     [[nodiscard]] QStringList pageNames() const;
+    // The pages a build writes: the sources that show something, not those that only define
+    // macros for others to import.
+    [[nodiscard]] QStringList publishedPageNames() const;
 
     // The markup highlighter that colours "quorl" code blocks; without one they are uncoloured
     // on the code block colours. Set before the first render.
@@ -204,6 +207,8 @@ private:
                                      const std::optional<QString>& locale,
                                      std::vector<AuthorScript> scripts);
     // Icons, alternate links, canonical link, social card and structured data of a page.
+    // The page's title: its own, else its main heading, else the project's name.
+    [[nodiscard]] QString titleOf(const RenderPlan& plan, const QString& pageKey) const;
     [[nodiscard]] QString headOf(const RenderPlan& plan, const QString& pageKey,
                                  const std::optional<QString>& locale);
     // File names of the favicon folder's images and icons, sorted; listed once.
@@ -239,6 +244,8 @@ private:
     ValueMap m_settings;
     std::optional<QString> m_origin;
     std::optional<QString> m_displayName;
+    // The project's own title, which names a page that has neither a title nor a heading.
+    std::optional<QString> m_projectTitle;
     std::optional<QStringList> m_iconFiles;
     QStringList m_settingsProblems;
     std::vector<std::pair<QString, QString>> m_fileProblems;

@@ -319,7 +319,7 @@ Result<SiteBuildSummary> buildSite(const SiteBuildOptions& options)
         locales.emplace_back(std::nullopt);
     std::vector<PageJob> jobs;
     for (const std::optional<QString>& locale : locales) {
-        for (const QString& page : site->pageNames())
+        for (const QString& page : site->publishedPageNames())
             jobs.push_back({locale, page});
     }
 

@@ -199,7 +199,9 @@ void QuorlNavigatorController::showRoute(const QString& target, const Value& arg
 
 bool QuorlNavigatorController::isExternal(const QString& target)
 {
-    return target.contains(u"://") || target.startsWith(u"//");
+    return target.contains(u"://") || target.startsWith(u"//") ||
+           target.startsWith(u"mailto:", Qt::CaseInsensitive) ||
+           target.startsWith(u"tel:", Qt::CaseInsensitive);
 }
 
 QuorlNavigatorController::HookInstallation

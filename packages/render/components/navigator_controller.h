@@ -84,7 +84,8 @@ public:
     // "" does nothing; "#name" scrolls to the view keyed by the name; an external address goes
     // to the external hook, anything else to the route hook with the argument.
     static void showRoute(const QString& target, const Value& argument = {});
-    // Whether the target is an address outside the app: it holds "://" or starts with "//".
+    // Whether the target is an address outside the app: it holds "://", starts with "//", or is a
+    // "mailto:" or "tel:" address.
     [[nodiscard]] static bool isExternal(const QString& target);
 
     // Installs a hook; the installation clears it again only while it is still its own, so a

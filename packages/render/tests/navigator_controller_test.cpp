@@ -19,7 +19,7 @@
 namespace quorl::testing {
 namespace {
 
-TEST(QuorlNavigatorIsExternalTest, AnAddressWithASchemeOrTwoLeadingSlashesIsExternal)
+TEST(QuorlNavigatorIsExternalTest, AnAddressWithAHostOrAMailOrPhoneSchemeIsExternal)
 {
     struct Case {
         const char* target;
@@ -28,7 +28,8 @@ TEST(QuorlNavigatorIsExternalTest, AnAddressWithASchemeOrTwoLeadingSlashesIsExte
     for (const Case& row :
          {Case{"https://example.org", true}, Case{"//cdn.example.org/a", true},
           Case{"ftp://host", true}, Case{"settings", false}, Case{"/settings", false},
-          Case{"mailto:ada@example.org", false}, Case{"#top", false}, Case{"", false}}) {
+          Case{"mailto:ada@example.org", true}, Case{"TEL:+15550100", true},
+          Case{"telescope", false}, Case{"#top", false}, Case{"", false}}) {
         SCOPED_TRACE(row.target);
         EXPECT_EQ(QuorlNavigatorController::isExternal(QString::fromUtf8(row.target)),
                   row.external);

@@ -3,6 +3,7 @@
 #include "element_parser/markup/element.h"
 #include "web_render/binding_script.h"
 #include "web_render/compile.h"
+#include "web_render/compile_warning.h"
 #include "web_render/css_value_parser.h"
 #include "web_render/element_read.h"
 #include "web_render/web_page_state.h"
@@ -59,6 +60,14 @@ WebNode* slot(WebCompiler& compiler, const QuorlElement& element, const QString&
 WebNode* compileOrNone(WebCompiler& compiler, const std::shared_ptr<QuorlElement>& element)
 {
     return element ? compiler.compileElement(*element) : nullptr;
+}
+
+void warnStaticControl(WebCompiler& compiler, const QuorlElement& element)
+{
+    compiler.warn(
+        web_warning::staticControl,
+        u'`' + element.name() +
+            QStringLiteral("` is shown at its build-time state; not operable on the web"));
 }
 
 std::shared_ptr<QuorlElement> firstUnnamedChild(const QuorlElement& element)

@@ -32,6 +32,10 @@ void defaultStyles(WebNode& node, StyleList styles);
 // Appends the nodes that exist.
 void appendChildren(WebNode& node, const std::vector<WebNode*>& children);
 
+// Tells the author that the control is drawn as the build found it and the visitor cannot work
+// it, where the app would let them.
+void warnStaticControl(WebCompiler& compiler, const QuorlElement& element);
+
 // The children whose "id" reads as `id`, in order.
 [[nodiscard]] std::vector<std::shared_ptr<QuorlElement>> childrenById(const QuorlElement& element,
                                                                       const QString& id);

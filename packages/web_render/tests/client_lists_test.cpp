@@ -65,6 +65,50 @@ TEST_F(ClientListsTest, RowsThatReadClientDataAreRenderedByTheScript)
     EXPECT_FALSE(plan.js.contains(u"addEventListener('click', function (_e)"_qs));
 }
 
+// A Repeat over tasks that a button changes: its copies are rows the page script renders in a
+// box that lays out as its content, each row as the template makes it (no list item).
+QString repeatPage(const QString& count, const QString& writer)
+{
+    const QString row = writer.isEmpty()
+                            ? u"      Text {tasks[index]['title']}\n"_qs
+                            : u"      InkWell onTap:() {tasks = remove(tasks, tasks[index])}\n"_qs
+                              u"        Text {tasks[index]['title']}\n"_qs;
+    return u"@tasks:[[title: 'a'], [title: 'b']]\nColumn\n  Repeat "_qs + count +
+           u"\n    @Macros id:itemBuilder index:0\n"_qs + row + writer;
+}
+
+TEST_F(ClientListsTest, ARepeatOverChangingDataIsRenderedByTheScript)
+{
+    const QString adds = u"  ElevatedButton onPressed:() {tasks = add(tasks, [title: 'c'])}\n"_qs
+                         u"    Text 'Add'"_qs;
+    for (const QString& count : {u"values:$tasks"_qs, u"count:{length(tasks)}"_qs}) {
+        SCOPED_TRACE(count.toStdString());
+        const RenderPlan plan = compile(repeatPage(count, adds));
+        EXPECT_TRUE(plan.html.contains(u"data-quorl-list=\"0\""_qs)) << plan.html.toStdString();
+        EXPECT_FALSE(plan.html.contains(u"data-quorl-item"_qs)) << plan.html.toStdString();
+        EXPECT_FALSE(plan.html.contains(u"<li"_qs));
+        EXPECT_TRUE(
+            plan.js.contains(u"function _litem_0(_i) { return '\\x3Cspan data-quorl-i=\"' + _i"_qs))
+            << plan.js.toStdString();
+        EXPECT_TRUE(plan.js.contains(u"_rlist(_c, _len, _litem_0)"_qs));
+        // The row's own handler is delegated with its index.
+        EXPECT_TRUE(plan.js.contains(u"function _lact_0_0(_i, _e) {"_qs)) << plan.js.toStdString();
+        EXPECT_EQ(es2020SyntaxProblem(plan.js), std::nullopt);
+    }
+}
+
+TEST_F(ClientListsTest, ARepeatOverDataTheBuildKnowsStaysExpanded)
+{
+    for (const QString& count :
+         {u"values:$tasks"_qs, u"count:{length(tasks)}"_qs, u"count:2"_qs, u"values:[1, 2]"_qs}) {
+        SCOPED_TRACE(count.toStdString());
+        const RenderPlan plan = compile(repeatPage(count, QString()));
+        EXPECT_FALSE(plan.html.contains(u"data-quorl-list"_qs)) << plan.html.toStdString();
+        EXPECT_EQ(plan.html.count(u"data-quorl-item=\""_qs), 2) << plan.html.toStdString();
+        EXPECT_FALSE(plan.js.contains(u"_litem_"_qs));
+    }
+}
+
 TEST_F(ClientListsTest, RowsOfBuildTimeDataStayBuilt)
 {
     const RenderPlan plan =

@@ -173,6 +173,68 @@ TEST_F(ClientScriptTest, ReactiveIgnorePointerFollowsItsVariable)
         << plan.js.toStdString();
 }
 
+// Chips and segmented buttons are buttons that call their handlers with the choice the click
+// asks for, and show the page's selection as it changes.
+TEST_F(ClientScriptTest, ChoiceControlsCallTheirHandlersAndFollowTheSelection)
+{
+    const RenderPlan plan = compiled(
+        u"Column @filter:'all' @tags:'a'\n"
+        "  ChoiceChip selected:{filter == 'done'} onSelected:(on) {filter = on ? 'done' : 'all'}\n"
+        "    Text 'Done' id:label\n"
+        "  FilterChip selected:{filter == 'done'} onSelected:(on) {filter = 'x'}\n"
+        "    Text 'Only done' id:label\n"
+        "  ActionChip onPressed:() {filter = 'all'}\n    Text 'Reset' id:label\n"
+        "  SegmentedButton selected:$filter onSelectionChanged:(value) {filter = value}\n"
+        "    Text 'All' id:segment value:all\n    Text 'Done' id:segment value:done\n"
+        "  SegmentedButton selected:$tags multiSelectionEnabled:true "
+        "onSelectionChanged:(value) {tags = value}\n"
+        "    Text 'A' id:segment value:a\n    Text 'B' id:segment value:b\n"
+        "  ToggleButtons isSelected:'true,false' onPressed:(i) {filter = 'all'}\n"
+        "    Text 'L'\n    Text 'R'\n"
+        "  Text $filter"_qs);
+    const QString& html = plan.html;
+    const QString& js = plan.js;
+    EXPECT_EQ(html.count(u"<button "_qs), 9) << html.toStdString();
+    EXPECT_EQ(html.count(u"aria-pressed=\"false\""_qs), 5) << html.toStdString();
+    EXPECT_EQ(html.count(u"aria-pressed=\"true\""_qs), 3) << html.toStdString();
+    EXPECT_TRUE(html.contains(u"<button type=\"button\" id=\"r3\""_qs)) << html.toStdString();
+    EXPECT_TRUE(html.contains(u"data-quorl-choice=\"done\""_qs));
+    EXPECT_TRUE(html.contains(u"data-quorl-choice=\"1\""_qs));
+    // The chip asks for the state it does not have; a segment for its value, or for the values
+    // pressed once its own is toggled; a toggle for its place.
+    EXPECT_TRUE(js.contains(u"var on = (ev && ev.target) ? !(ev.target.closest('[aria-pressed]') "
+                            "&& ev.target.closest('[aria-pressed]').getAttribute('aria-pressed') "
+                            "=== 'true') : undefined;"_qs))
+        << js.toStdString();
+    EXPECT_TRUE(js.contains(u"var value = (ev && ev.target) ? (ev.target.closest("_qs));
+    EXPECT_TRUE(js.contains(u"return _v.join("_qs));
+    EXPECT_TRUE(js.contains(u"var i = (ev && ev.target) ? (ev.target.closest("_qs));
+    // The looks follow the selection.
+    EXPECT_TRUE(js.contains(u"'aria-pressed', (R$op.t((state.filter_0 === 'done')) ? 'true' : "
+                            "'false')"_qs))
+        << js.toStdString();
+    EXPECT_TRUE(js.contains(u"'filter_0', 'done', '#e8def8', 'transparent'"_qs));
+    EXPECT_EQ(clientScriptSyntaxProblem(js), std::nullopt);
+}
+
+// A valid submit saves each named field into the Form's variable of that name, under the
+// variable's own state key (a field named like the variable is no state key of the page).
+TEST_F(ClientScriptTest, AFormSubmitSavesItsFieldsIntoTheFormVariables)
+{
+    const RenderPlan plan =
+        compiled(u"Form @email:'' @nick:''\n  Column\n    TextFormField name:email\n"
+                 "    TextFormField name:other\n    ElevatedButton onPressed:'form:submit'\n"
+                 "      Text 'Send'\n    Text {'Saved: ' + email}"_qs);
+    const QString& js = plan.js;
+    EXPECT_EQ(js.count(u"addEventListener('quorl:save'"_qs), 1) << js.toStdString();
+    EXPECT_TRUE(js.contains(u"addEventListener('quorl:save', function (ev) { state.email_0 = "
+                            "ev.target.value; });"_qs))
+        << js.toStdString();
+    // The field keeps showing what the visitor typed: the binding marks a property of its own.
+    EXPECT_FALSE(js.contains(u"_n['value'] = state.email_0"_qs));
+    EXPECT_EQ(clientScriptSyntaxProblem(js), std::nullopt);
+}
+
 // Only a text literal that is itself the first argument of navigator.show makes a link.
 TEST_F(ClientScriptTest, OnlyALiteralNavigationTargetBecomesALink)
 {

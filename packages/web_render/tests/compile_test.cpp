@@ -171,8 +171,52 @@ TEST_F(WebCompilerTest, NavigationLinks)
                 u"ScaleTransition onTap:() {navigator.show('pricing')}\n  #web tag:button"_qs);
     EXPECT_EQ(tree(plan), u"main\n  a [href=/ru/about-us] {transform: scale(1)}\n"
                           u"  a [href=#faq] {transform: scale(1)}\n"
-                          u"  a [href=https://example.com/x] {transform: scale(1)}\n"
+                          u"  a [href=https://example.com/x; target=_blank; rel=noopener] "
+                          u"{transform: scale(1)}\n"
                           u"  button! {transform: scale(1)}\n"_qs);
+}
+
+// A control that became a link navigates through its href alone: a click handler kept beside it
+// would navigate a second time. Mail and phone addresses are outside addresses; a handler that
+// does more than navigate stays a handler.
+TEST_F(WebCompilerTest, LinksCarryNoClickHandler)
+{
+    struct Case {
+        const char16_t* markup;
+        const char16_t* tag;
+        // The link's attributes as the tree prints them; empty for no link.
+        const char16_t* link;
+        bool clickBound;
+    };
+    for (const Case& row : {
+             Case{u"ElevatedButton onPressed:() {navigator.show('about')}", u"a",
+                  u"href=/ru/about-us]", false},
+             Case{u"InkWell onTap:() {navigator.show('https://example.com')}", u"a",
+                  u"href=https://example.com; target=_blank; rel=noopener]", false},
+             Case{u"TextButton onPressed:() {navigator.show('mailto:ada@example.org')}", u"a",
+                  u"href=mailto:ada@example.org]", false},
+             Case{u"TextButton onPressed:() {navigator.show('tel:+15550100')}", u"a",
+                  u"href=tel:+15550100]", false},
+             Case{u"ElevatedButton @n:0 onPressed:() {n++; navigator.show('about')}", u"button",
+                  u"", true},
+         }) {
+        const QString markup = QString::fromUtf16(row.markup) + u"\n  Text 'Go'"_qs;
+        SCOPED_TRACE(markup.toStdString());
+        const RenderPlan plan = compile(markup);
+        const QString dump = tree(plan);
+        // The control itself: the page's root, or the first node inside the main landmark.
+        const int line = dump.startsWith(u"main\n"_qs) ? 1 : 0;
+        const QString first = dump.section(u'\n', line, line).trimmed();
+        EXPECT_EQ(first.section(u' ', 0, 0), QString::fromUtf16(row.tag)) << dump.toStdString();
+        const QString link = QString::fromUtf16(row.link);
+        EXPECT_EQ(first.contains(u"href="_qs), !link.isEmpty()) << dump.toStdString();
+        if (!link.isEmpty()) {
+            EXPECT_TRUE(first.contains(link)) << dump.toStdString();
+        }
+        EXPECT_EQ(dump.contains(u"bind(event click)"_qs), row.clickBound) << dump.toStdString();
+        EXPECT_EQ(plan.js.contains(u"addEventListener('click'"_qs), row.clickBound)
+            << plan.js.toStdString();
+    }
 }
 
 TEST_F(WebCompilerTest, WebHints)
@@ -204,7 +248,7 @@ TEST_F(WebCompilerTest, WebHints)
         EXPECT_EQ(bad.warnings[0].code, u"web_unsupported_value"_qs);
     }
     EXPECT_EQ(tree(compile(u"ScaleTransition\n  #web tag:Section"_qs)),
-              u"section! {transform: scale(1)}\n"_qs);
+              u"main {display: contents}\n  section! {transform: scale(1)}\n"_qs);
 }
 
 TEST_F(WebCompilerTest, ScriptElementsBecomeAuthorScripts)

@@ -59,24 +59,25 @@ protected:
 
 TEST_F(DataElementsTest, TwoActionsWithOneNameKeepTheLater)
 {
-    const RenderPlan plan = compiled(
-        u"@n:0\nColumn\n  Actions save:() {n = 1} 'other':() {n = 5}\n    Text 'a'\n"
-        "  Actions \"save\":() {n = 2}\n    Text 'b'\n  Text {n}"_qs);
+    const RenderPlan plan =
+        compiled(u"@n:0\nColumn\n  Actions save:() {n = 1} 'other':() {n = 5}\n    Text 'a'\n"
+                 "  Actions \"save\":() {n = 2}\n    Text 'b'\n  Text {n}"_qs);
     EXPECT_EQ(plan.js.count(u"'save':"_qs), 1) << plan.js.toStdString();
-    EXPECT_TRUE(plan.js.contains(u"'save': function () { state.n_0 = 2; }"_qs)) << plan.js.toStdString();
+    EXPECT_TRUE(plan.js.contains(u"'save': function () { state.n_0 = 2; }"_qs))
+        << plan.js.toStdString();
     EXPECT_TRUE(plan.js.contains(u"'other': function () { state.n_0 = 5; }"_qs));
 }
 
 TEST_F(DataElementsTest, HttpDataBecomesAFetchClientWithItsSlots)
 {
-    const RenderPlan plan = compiled(
-        u"@q:''\n@rows:null\n@loaded:false\n@error:null\n@busy:false\n@again:null\n"
-        "Column\n  TextField value:$q\n"
-        "  HttpData url:{'/api/find?q=' + q} method:'post' body:[q: 1] debounceMs:'120' "
-        "immediate:false cache:true data:$rows loaded:$loaded error:$error pending:$busy "
-        "refresh:$again\n"
-        "    Text 'Loading' id:'loading'\n    Text {rows} id:'ready'\n"
-        "    Text 'Failed' id:'error'\n"_qs);
+    const RenderPlan plan =
+        compiled(u"@q:''\n@rows:null\n@loaded:false\n@error:null\n@busy:false\n@again:null\n"
+                 "Column\n  TextField value:$q\n"
+                 "  HttpData url:{'/api/find?q=' + q} method:'post' body:[q: 1] debounceMs:'120' "
+                 "immediate:false cache:true data:$rows loaded:$loaded error:$error pending:$busy "
+                 "refresh:$again\n"
+                 "    Text 'Loading' id:'loading'\n    Text {rows} id:'ready'\n"
+                 "    Text 'Failed' id:'error'\n"_qs);
     const QString& js = plan.js;
     EXPECT_TRUE(js.contains(u"function _hclient("_qs)) << js.toStdString();
     EXPECT_TRUE(js.contains(u"var _rhdrOrigins = ['https://api.example.com'];"_qs));
@@ -89,10 +90,26 @@ TEST_F(DataElementsTest, HttpDataBecomesAFetchClientWithItsSlots)
     EXPECT_TRUE(js.contains(u" = _hfetch_0;"_qs));
     // Loading shows first; the ready and error slots wait hidden for the toggle.
     EXPECT_TRUE(plan.html.contains(u">Loading<"_qs)) << plan.html.toStdString();
-    EXPECT_TRUE(plan.html.contains(u"<span id=\"r1\">Loading</span><span id=\"r2\" style=\"display: "
-                                   "none\">"_qs))
+    EXPECT_TRUE(
+        plan.html.contains(u"<span id=\"r1\">Loading</span><span id=\"r2\" style=\"display: "
+                           "none\">"_qs))
         << plan.html.toStdString();
     EXPECT_TRUE(js.contains(u"var _ok = "_qs));
+}
+
+// Without `loaded:` and `error:` the request's own state switches the slots: the loading slot
+// does not stay up forever.
+TEST_F(DataElementsTest, HttpDataWithoutOutputsSwitchesItsSlotsOnItsOwnState)
+{
+    const RenderPlan plan = compiled(
+        u"@rows:null\nHttpData url:'/api/rows' data:$rows\n    Text 'Loading' id:'loading'\n"
+        "    Text {rows} id:'ready'\n    Text 'Failed' id:'error'\n"_qs);
+    EXPECT_TRUE(plan.html.contains(u"<span id=\"r0\">Loading</span><span id=\"r1\" style=\""
+                                   "display: none\">"_qs))
+        << plan.html.toStdString();
+    EXPECT_TRUE(plan.js.contains(u"var _ok = "_qs)) << plan.js.toStdString();
+    EXPECT_FALSE(plan.js.contains(u"loaded: null"_qs)) << plan.js.toStdString();
+    EXPECT_FALSE(plan.js.contains(u"error: null"_qs));
 }
 
 TEST_F(DataElementsTest, HttpDataWithoutWatchFetchesOnceAndPendingStartsAsImmediate)
@@ -110,7 +127,8 @@ TEST_F(DataElementsTest, AnOutputOfHttpDataThatIsNoVariableFailsThePage)
 {
     const Result<RenderPlan> plan = compileResult(u"HttpData url:'/x' loaded:5\n  Text 'a'"_qs);
     ASSERT_FALSE(plan.has_value());
-    EXPECT_TRUE(plan.error().message.contains(u"HttpData.loaded"_qs)) << plan.error().message.toStdString();
+    EXPECT_TRUE(plan.error().message.contains(u"HttpData.loaded"_qs))
+        << plan.error().message.toStdString();
 }
 
 TEST_F(DataElementsTest, JsonDataShowsTheSlotItsDataChose)
@@ -130,8 +148,9 @@ TEST_F(DataElementsTest, JsonDataShowsTheSlotItsDataChose)
          "JsonData src:'data/none.json' data:$items\n  Text 'Ready' id:'ready'\n"
          "  Text 'Missing' id:'error'",
          ">Missing<", "Ready"},
-        {"children without ids: only the first", "JsonData src:'data/items.json' data:$items\n"
-                                                 "  Text 'First'\n  Text 'Second'",
+        {"children without ids: only the first",
+         "JsonData src:'data/items.json' data:$items\n"
+         "  Text 'First'\n  Text 'Second'",
          ">First<", "Second"},
     };
     for (const Case& row : cases) {
@@ -144,11 +163,11 @@ TEST_F(DataElementsTest, JsonDataShowsTheSlotItsDataChose)
 
 TEST_F(DataElementsTest, AClientFilterHidesTheItemsItRejects)
 {
-    const RenderPlan plan = compiled(
-        u"@items:null\n@shown:null\n@q:''\nColumn\n  TextField value:$q\n"
-        "  JsonData src:'data/items.json' data:$items\n"
-        "    FilterData from:$items where:(item){ item['title'] == q } data:$shown\n"
-        "      Column\n        Repeat $shown\n          Text {item['title']}"_qs);
+    const RenderPlan plan =
+        compiled(u"@items:null\n@shown:null\n@q:''\nColumn\n  TextField value:$q\n"
+                 "  JsonData src:'data/items.json' data:$items\n"
+                 "    FilterData from:$items where:(item){ item['title'] == q } data:$shown\n"
+                 "      Column\n        Repeat $shown\n          Text {item['title']}"_qs);
     EXPECT_TRUE(plan.data.contains(Value(u"v1"_qs))) << plan.js.toStdString();
     EXPECT_TRUE(plan.js.contains(u"QUORL_DATA['v1']"_qs)) << plan.js.toStdString();
     EXPECT_TRUE(plan.js.contains(u"const QUORL_DATA = "_qs));
@@ -167,8 +186,8 @@ TEST_F(DataElementsTest, HttpHeadersTakeTextsAndExpressionsOnly)
 
 TEST_F(DataElementsTest, MapValueMapsAgainOnlyWhenItsInputChangesInTheBrowser)
 {
-    const RenderPlan fixed = compiled(
-        u"@out:''\nMapValue value:'b' to:$out \"a\":'A' \"b\":'B'\n  Text {out}"_qs);
+    const RenderPlan fixed =
+        compiled(u"@out:''\nMapValue value:'b' to:$out \"a\":'A' \"b\":'B'\n  Text {out}"_qs);
     EXPECT_TRUE(fixed.html.contains(u">B<"_qs)) << fixed.html.toStdString();
     EXPECT_FALSE(fixed.js.contains(u"_mt"_qs));
 
@@ -176,19 +195,20 @@ TEST_F(DataElementsTest, MapValueMapsAgainOnlyWhenItsInputChangesInTheBrowser)
                                      "  MapValue value:$choice to:$out \"1\":'one' \"2\":'two'\n"
                                      "    Text {out}"_qs);
     EXPECT_TRUE(live.html.contains(u">two<"_qs)) << live.html.toStdString();
-    EXPECT_TRUE(live.js.contains(u"var _mt = {\"1\":\"one\",\"2\":\"two\"}"_qs)) << live.js.toStdString();
+    EXPECT_TRUE(live.js.contains(u"var _mt = {\"1\":\"one\",\"2\":\"two\"}"_qs))
+        << live.js.toStdString();
     EXPECT_TRUE(live.js.contains(u"_mv : 'one';"_qs));
 }
 
 TEST_F(DataElementsTest, SessionIsConfiguredAtBuildTimeAndSwitchesItsSlots)
 {
-    const RenderPlan plan = compiled(
-        u"@user:null\n@status:''\n@signIn:null\n@who:null\n"
-        "Session loginPath:'/auth/login' mePath:'/auth/me' refreshPath:'/auth/refresh' "
-        "signedOutRoute:'/login' user:$user status:$status signIn:$signIn\n"
-        "  Text 'Checking' id:'loading'\n  Text 'Please sign in' id:'signedOut'\n"
-        "  Text {user}\n"
-        "RouteData query:$who path:$user\n  Text {who}"_qs);
+    const RenderPlan plan =
+        compiled(u"@user:null\n@status:''\n@signIn:null\n@who:null\n"
+                 "Session loginPath:'/auth/login' mePath:'/auth/me' refreshPath:'/auth/refresh' "
+                 "signedOutRoute:'/login' user:$user status:$status signIn:$signIn\n"
+                 "  Text 'Checking' id:'loading'\n  Text 'Please sign in' id:'signedOut'\n"
+                 "  Text {user}\n"
+                 "RouteData query:$who path:$user\n  Text {who}"_qs);
     const QString& js = plan.js;
     EXPECT_TRUE(js.contains(
         u"var R$sess = _rsess({key: 'session', baseUrl: '', loginPath: '/auth/login', "
@@ -221,7 +241,8 @@ TEST_F(DataElementsTest, CookieTransportWarnsOfTheTokenSettings)
         "accessToken:$token status:$status\n  Text {status}"_qs);
     const QStringList texts = messages(plan);
     for (const char16_t* name : {u"accessField", u"refreshRotates", u"accessToken"}) {
-        EXPECT_TRUE(texts.contains(u"web_unsupported_value: Session: `"_qs + QString::fromUtf16(name) +
+        EXPECT_TRUE(texts.contains(u"web_unsupported_value: Session: `"_qs +
+                                   QString::fromUtf16(name) +
                                    u"` в режиме `transport:\"cookie\"` не значит ничего — пару "
                                    "носит браузер, а не разметка"_qs))
             << texts.join(u'\n').toStdString();
@@ -247,7 +268,8 @@ TEST_F(DataElementsTest, SensorsMarkTheirChildAndNumberTheirKind)
     EXPECT_TRUE(html.contains(u"data-quorl-inview=\"0\""_qs));
     EXPECT_TRUE(html.contains(u"data-quorl-focus=\"0\""_qs));
     EXPECT_TRUE(html.contains(u"data-quorl-pointer=\"0\""_qs));
-    EXPECT_TRUE(plan.js.contains(u"_inView(0, true, function (_v, _a) { "_qs)) << plan.js.toStdString();
+    EXPECT_TRUE(plan.js.contains(u"_inView(0, true, function (_v, _a) { "_qs))
+        << plan.js.toStdString();
     EXPECT_TRUE(plan.js.contains(u"}, 0.5);"_qs));
     EXPECT_TRUE(plan.js.contains(u"_hover(1, function (_h)"_qs));
 }

@@ -58,9 +58,44 @@ TEST_F(DocumentPassesTest, HeadingsFromTextSizesAndWeights)
     button->children = {inButton};
     EXPECT_EQ(inferSemanticTags(*column({digits, icon, button}), same), std::nullopt);
     EXPECT_EQ(inButton->tag, u"span");
-    WebNode* existing = m_nodes.make(u"h2"_qs);
+}
+
+// A page has one "h1" and a "main": headings that start lower start with one, later "h1"s
+// become "h2"s, and headings already there keep the largest text from becoming more.
+TEST_F(DocumentPassesTest, APageHasExactlyOneMainHeadingAndAMainLandmark)
+{
+    WebNode* section = m_nodes.make(u"h2"_qs);
+    section->text = u"Features"_qs;
     WebNode* big = text(u"Big"_qs, u"40px"_qs);
-    EXPECT_EQ(inferSemanticTags(*column({existing, big}, u"section"_qs), same), std::nullopt);
+    WebNode* root = column({section, big});
+    EXPECT_EQ(inferSemanticTags(*root, same), u"Features"_qs);
+    EXPECT_EQ(section->tag, u"h1");
+    EXPECT_EQ(big->tag, u"span");
+    EXPECT_EQ(root->tag, u"main");
+
+    WebNode* laterSection = m_nodes.make(u"h3"_qs);
+    WebNode* title = text(u"Welcome"_qs, u"32px"_qs);
+    WebNode* header = m_nodes.make(u"header"_qs);
+    WebNode* withHeader = column({header, title, laterSection});
+    EXPECT_EQ(inferSemanticTags(*withHeader, same), u"Welcome"_qs);
+    EXPECT_EQ(title->tag, u"h1");
+    EXPECT_EQ(laterSection->tag, u"h3");
+    // Other landmarks stand inside the page's main landmark.
+    EXPECT_EQ(withHeader->tag, u"main");
+
+    WebNode* first = m_nodes.make(u"h1"_qs);
+    first->text = u"One"_qs;
+    WebNode* second = m_nodes.make(u"h1"_qs);
+    WebNode* pinned = m_nodes.make(u"h1"_qs);
+    pinned->tagPinned = true;
+    WebNode* hosted = m_nodes.make(u"div"_qs);
+    WebNode* main = m_nodes.make(u"main"_qs);
+    hosted->children = {main, first, second, pinned};
+    EXPECT_EQ(inferSemanticTags(*hosted, same), u"One"_qs);
+    EXPECT_EQ(first->tag, u"h1");
+    EXPECT_EQ(second->tag, u"h2");
+    EXPECT_EQ(pinned->tag, u"h1");
+    EXPECT_EQ(hosted->tag, u"div");
 }
 
 TEST_F(DocumentPassesTest, RowsNeedASingleTextChild)

@@ -132,7 +132,8 @@ TEST_F(ListBuildersTest, ItemsThatAreMoreThanABoxAreWrapped)
         {"gridLink",
          u"GridView",
          {u"a"_qs},
-         u"ul {display: grid; grid-template-columns: repeat(2, 1fr); align-content: start; "
+         u"ul {display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); align-content: "
+         u"start; "
          u"overflow: hidden; row-gap: 0px; column-gap: 0px}\n"
          u"  li {aspect-ratio: 1; display: grid; grid-template-rows: minmax(0, 1fr); "
          u"grid-template-columns: minmax(0, 1fr)}\n"
@@ -146,7 +147,8 @@ TEST_F(ListBuildersTest, GridView)
         {"defaults",
          u"GridView",
          {u"div"_qs, u"div"_qs},
-         u"ul {display: grid; grid-template-columns: repeat(2, 1fr); align-content: start; "
+         u"ul {display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); align-content: "
+         u"start; "
          u"overflow: hidden; row-gap: 0px; column-gap: 0px}\n"
          u"  li {width: 50px; height: 40px; aspect-ratio: 1}\n"
          u"  li {width: 50px; height: 40px; aspect-ratio: 1}\n"},
@@ -154,23 +156,26 @@ TEST_F(ListBuildersTest, GridView)
          u"GridView crossAxisCount:3.7 childAspectRatio:1.5 mainAxisSpacing:8 "
          u"crossAxisSpacing:4.5",
          {u"div"_qs},
-         u"ul {display: grid; grid-template-columns: repeat(3, 1fr); align-content: start; "
+         u"ul {display: grid; grid-template-columns: repeat(3, minmax(0, 1fr)); align-content: "
+         u"start; "
          u"overflow: hidden; row-gap: 8px; column-gap: 4.5px}\n"
          u"  li {width: 50px; height: 40px; aspect-ratio: 1.5}\n"},
         {"countBelowOneAndNegativeGap",
          u"GridView crossAxisCount:0 mainAxisSpacing:-4",
          {},
-         u"ul {display: grid; grid-template-columns: repeat(1, 1fr); align-content: start; "
+         u"ul {display: grid; grid-template-columns: repeat(1, minmax(0, 1fr)); align-content: "
+         u"start; "
          u"overflow: hidden; row-gap: 0px; column-gap: 0px}\n"},
         {"hugeCount",
          u"GridView crossAxisCount:1e300",
          {},
-         u"ul {display: grid; grid-template-columns: repeat(1000, 1fr); align-content: "
+         u"ul {display: grid; grid-template-columns: repeat(1000, minmax(0, 1fr)); align-content: "
          u"start; overflow: hidden; row-gap: 0px; column-gap: 0px}\n"},
         {"ratioNotPositive",
          u"GridView childAspectRatio:0",
          {u"div"_qs},
-         u"ul {display: grid; grid-template-columns: repeat(2, 1fr); align-content: start; "
+         u"ul {display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); align-content: "
+         u"start; "
          u"overflow: hidden; row-gap: 0px; column-gap: 0px}\n"
          u"  li {width: 50px; height: 40px; aspect-ratio: 1}\n"},
     });
@@ -186,7 +191,8 @@ TEST_F(ListBuildersTest, AGridItemKeepsItsOwnAspectRatio)
     const auto& grid = static_cast<const WebMultiBuilder&>(*m_register.find(u"GridView"_qs));
     WebNode* node = grid.build(m_nodes, *top(), {own, link});
     EXPECT_EQ(dumpWebTree(*node),
-              u"ul {display: grid; grid-template-columns: repeat(2, 1fr); align-content: start; "
+              u"ul {display: grid; grid-template-columns: repeat(2, minmax(0, 1fr)); "
+              u"align-content: start; "
               u"overflow: hidden; row-gap: 0px; column-gap: 0px}\n"
               u"  li {aspect-ratio: 16 / 9}\n"
               u"  li {display: grid; grid-template-rows: minmax(0, 1fr); grid-template-columns: "

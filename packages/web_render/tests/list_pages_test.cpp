@@ -68,14 +68,15 @@ TEST_F(ListPagesTest, GridsScrollViewsAndSliversPrint)
                                     u"      RotationTransition\n"
                                     u"      RotationTransition"_qs);
     EXPECT_TRUE(plan.warnings.empty());
-    EXPECT_EQ(dumpWebTree(*plan.root),
-              u"main {justify-self: stretch; width: 100%}\n"
-              u"  div {width: 100%; max-width: 720px; margin-inline: auto; display: grid; "
-              u"grid-template-rows: minmax(0, 1fr); grid-template-columns: minmax(0, 1fr)}\n"
-              u"    ul {display: grid; grid-template-columns: repeat(3, 1fr); align-content: "
-              u"start; overflow: hidden; row-gap: 8px; column-gap: 0px}\n"
-              u"      li {display: inline-block; transform: rotate(0turn); aspect-ratio: 1}\n"
-              u"      li {display: inline-block; transform: rotate(0turn); aspect-ratio: 1}\n"_qs);
+    EXPECT_EQ(
+        dumpWebTree(*plan.root),
+        u"main {justify-self: stretch; width: 100%}\n"
+        u"  div {width: 100%; max-width: 720px; margin-inline: auto; display: grid; "
+        u"grid-template-rows: minmax(0, 1fr); grid-template-columns: minmax(0, 1fr)}\n"
+        u"    ul {display: grid; grid-template-columns: repeat(3, minmax(0, 1fr)); align-content: "
+        u"start; overflow: hidden; row-gap: 8px; column-gap: 0px}\n"
+        u"      li {display: inline-block; transform: rotate(0turn); aspect-ratio: 1}\n"
+        u"      li {display: inline-block; transform: rotate(0turn); aspect-ratio: 1}\n"_qs);
     // The two equal items share one class.
     EXPECT_TRUE(plan.html.contains(u"<li class=\"ra\"></li>\n<li class=\"ra\"></li>"))
         << plan.html.toStdString();

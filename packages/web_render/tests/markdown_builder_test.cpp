@@ -36,7 +36,7 @@ TEST_F(MarkdownBuilderTest, ListsSplitByKindAndTaskBoxesAreNamedByTheirText)
                                u"- [x] Ship **it**\\n- [ ] later'"_qs);
     EXPECT_EQ(
         tree,
-        u"div [class=quorl-md]\n"
+        u"div [class=quorl-md] {min-width: 0; max-width: 100%}\n"
         u"  ul {list-style: disc; padding-left: 22px}\n"
         u"    li {list-style: inherit; margin: 2px 0}\n      span text=\"a\"\n"
         u"    li {list-style: inherit; margin: 2px 0}\n      span text=\"b\"\n"
@@ -61,9 +61,9 @@ TEST_F(MarkdownBuilderTest, HeadingsTablesAndSpans)
     const QString tree =
         built(u"Markdown '###### Hello, World!\\n## ?!\\n| a | b | c | d |\\n|:--|:-:|--:|---|\\n"
               u"| 1 | 2 | 3 | 4 |\\n**a** *b* ***c*** `d` [e](f)' linkColor:#ff0000"_qs);
-    EXPECT_TRUE(tree.startsWith(
-        u"div [class=quorl-md]\n  h6 [id=hello-world] {font-size: 1em; font-weight: 700; margin: "
-        u"12px 0 4px; scroll-margin-top: 88px}\n"));
+    EXPECT_TRUE(tree.startsWith(u"div [class=quorl-md] {min-width: 0; max-width: 100%}\n  h6 "
+                                u"[id=hello-world] {font-size: 1em; font-weight: 700; margin: "
+                                u"12px 0 4px; scroll-margin-top: 88px}\n"));
     EXPECT_TRUE(tree.contains(u"  h2 {font-size: 1.6em;")) << "no letters, no id";
     for (const char16_t* align : {u"left", u"center", u"right"})
         EXPECT_TRUE(tree.contains(u"th {text-align: "_qs + QString::fromUtf16(align)));
@@ -121,7 +121,8 @@ TEST_F(MarkdownBuilderTest, TextComesFromTheFileOnlyWhenNoneIsGiven)
     const WebAssetHooksScope scope(std::move(hooks));
     EXPECT_TRUE(built(u"Markdown 'given' src:'docs/a.md'"_qs).contains(u"text=\"given\""));
     EXPECT_TRUE(built(u"Markdown '' src:'docs/a.md'"_qs).contains(u"text=\"file\""));
-    EXPECT_EQ(built(u"Markdown src:'docs/../x.md'"_qs), u"div [class=quorl-md]\n");
+    EXPECT_EQ(built(u"Markdown src:'docs/../x.md'"_qs),
+              u"div [class=quorl-md] {min-width: 0; max-width: 100%}\n");
 }
 
 TEST_F(MarkdownBuilderTest, BaseStyleOfTheText)
@@ -129,12 +130,15 @@ TEST_F(MarkdownBuilderTest, BaseStyleOfTheText)
     EXPECT_EQ(
         built(u"Markdown '> q' linkColor:#00ff00\n  #style fontSize:15 color:#112233 height:1.5 "
               u"fontFamily:Inter"_qs),
-        u"div [class=quorl-md] {font-size: 15px; color: #112233; line-height: 1.5; "
+        u"div [class=quorl-md] {min-width: 0; max-width: 100%; font-size: 15px; color: #112233; "
+        u"line-height: 1.5; "
         u"font-family: 'Inter', sans-serif}\n"
         u"  blockquote {margin: 4px 0; padding-left: 10px; border-left: 3px solid #00ff00; "
         u"font-style: italic; opacity: 0.7}\n    span text=\"q\"\n"_qs);
-    EXPECT_TRUE(built(u"Markdown 'x'\n  #style fontSize:'1.2rem' height:'2'"_qs)
-                    .startsWith(u"div [class=quorl-md] {font-size: 1.2rem}\n"));
+    EXPECT_TRUE(
+        built(u"Markdown 'x'\n  #style fontSize:'1.2rem' height:'2'"_qs)
+            .startsWith(
+                u"div [class=quorl-md] {min-width: 0; max-width: 100%; font-size: 1.2rem}\n"));
 }
 
 TEST_F(MarkdownBuilderTest, BadInputGivesPlainBlocks)

@@ -35,6 +35,7 @@ protected:
                 return QByteArray("not an image");
             return std::nullopt;
         };
+        hooks.onMissingPicture = [this](const QString& message) { m_missing.append(message); };
         hooks.readAssetText = [](const QString& path) -> std::optional<QString> {
             if (path == u"images/logo.svg")
                 return u"<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"24\" height=\"12\" "
@@ -52,6 +53,7 @@ protected:
     }
 
     QStringList m_probed;
+    QStringList m_missing;
     WebAssetHooksScope m_assets;
 };
 
@@ -72,8 +74,11 @@ TEST_F(MediaBuildersTest, ImageSizesFitsAndBackgrounds)
          u"height=80] {width: 120.7px; height: 80px}\n"},
         {"unreadableHead", u"Image 'images/broken.png' height:50",
          u"img [src=/images/broken.png; loading=lazy; decoding=async; height=50] {height: 50px}\n"},
+        // A picture with nothing to show keeps its space and is no image without a source.
         {"missingSource", u"Image width:10",
-         u"img [loading=lazy; decoding=async; width=10] {width: 10px}\n"},
+         u"span [role=img] {width: 10px; display: inline-block}\n"},
+        {"refusedSource", u"Image 'javascript:alert(1)' width:10",
+         u"span [role=img] {width: 10px; display: inline-block}\n"},
         {"negativeAndHugeSizes", u"Image 'https://example.com/p.png' width:-5 height:1e12",
          u"img [src=https://example.com/p.png; loading=lazy; decoding=async]\n"},
         {"fitHeight", u"Image 'https://example.com/p.png' fit:fitHeight",
@@ -97,15 +102,22 @@ TEST_F(MediaBuildersTest, ImageSizesFitsAndBackgrounds)
          u"span [role=img] {color: #00ff00; display: block} html=\"<svg "
          u"xmlns=\"http://www.w3.org/2000/svg\" width=\"24\"><rect width=\"4\" "
          u"height=\"4\"/></svg>\"\n"},
-        {"currentColorOnNoSvg", u"Image 'images/fake.svg' currentColor:'#00ff00' width:4 height:4",
-         u"img [src=/images/fake.svg; loading=lazy; decoding=async; width=4; height=4] {width: "
-         u"4px; height: 4px}\n"},
+        {"currentColorOnMissingSvg",
+         u"Image 'images/fake.svg' currentColor:'#00ff00' width:4 height:4 semanticLabel:Logo",
+         u"span [role=img; aria-label=Logo] {width: 4px; height: 4px; display: inline-block}\n"},
     };
     for (const MediaCase& testCase : cases)
         EXPECT_EQ(dump(build(QString::fromUtf16(testCase.markup))),
                   QString::fromUtf16(testCase.dump))
             << testCase.name;
     EXPECT_TRUE(m_probed.contains(u"images/a.png"_qs));
+    // The author hears of each picture that shows nothing, and why.
+    EXPECT_EQ(m_missing,
+              (QStringList{u"`Image` has no source; it shows nothing on the web"_qs,
+                           u"`Image`: the source «javascript:alert(1)» cannot be used on the web; "
+                           u"it shows nothing"_qs,
+                           u"`Image`: «images/fake.svg» is not in the project; it shows nothing on "
+                           u"the web"_qs}));
 }
 
 TEST_F(MediaBuildersTest, BoundImageSourceIsNormalisedInTheBrowser)

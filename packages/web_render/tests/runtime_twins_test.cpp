@@ -1,5 +1,6 @@
 #include "base/json.h"
 #include "fs/files.h"
+#include "web_render/css_value_parser.h"
 #include "web_render/element_read.h"
 #include "web_render/web_scripts.h"
 
@@ -94,6 +95,66 @@ const char16_t* const kTwinCalls[] = {
 };
 
 class RuntimeTwinsTest : public WebTest {};
+
+// Runs a Node script and expects it to exit with 0; its output is the failure message.
+void expectNodePasses(const QString& script)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(u"twins.js"_qs);
+    ASSERT_TRUE(writeTextFileAtomically(path, script));
+    QProcess node;
+    node.start(QStandardPaths::findExecutable(u"node"_qs), {path});
+    ASSERT_TRUE(node.waitForFinished(30000));
+    EXPECT_EQ(node.exitCode(), 0) << node.readAllStandardOutput().toStdString()
+                                  << node.readAllStandardError().toStdString();
+}
+
+// Colour texts as pages hold them, in the markup's #AARRGGBB order and the other forms a page
+// script hands to a style. The page script's R$col must give the CSS the build writes for each;
+// a text the build refuses gives no colour ("").
+const char16_t* const kColourTexts[] = {
+    u"#FF2196F3",
+    u"#802196F3",
+    u"#002196F3",
+    u"#ff000000",
+    u"#Ff2196f3",
+    u"#2196F3",
+    u"#fff",
+    u"#0f08",
+    u"#12345",
+    u"#GG2196F3",
+    u"#",
+    u"0xFF2196F3",
+    u"0x802196f3",
+    u"0x1F",
+    u"0x",
+    u"0xZZ",
+    u"red",
+    u"transparent",
+    u"rgba(33, 150, 243, 0.5)",
+    u"red;background:url(x)",
+    u"}body{color:red",
+};
+
+TEST_F(RuntimeTwinsTest, ThePageScriptReadsColourTextsAsTheBuildDoes)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(u"node"_qs).isEmpty());
+    QString cases = u"const cases = [\n"_qs;
+    for (const char16_t* text : kColourTexts) {
+        const QString colour = QString::fromUtf16(text);
+        const std::optional<QString> css = CssValueParser::color(Value(colour));
+        cases += u"  ["_qs + encodeJson(Value(colour)).value() + u", "_qs +
+                 encodeJson(Value(css.value_or(QString()))).value() + u"],\n"_qs;
+    }
+    cases += u"];\n"_qs;
+    expectNodePasses(webScript(u"color_runtime.js"_qs) + u'\n' + cases + uR"(let failed = 0;
+for (const [text, build] of cases) {
+  const script = R$col(text);
+  if (script !== build) { failed++; console.log(text + ': script ' + script + ', build ' + build); }
+}
+process.exit(failed ? 1 : 0);
+)"_qs);
+}
 
 TEST_F(RuntimeTwinsTest, TheRuntimeTableAnswersAsTheMarkupDoes)
 {

@@ -36,8 +36,9 @@ TEST_F(SurfaceBuildersTest, SurfacesAroundAChild)
          u"div {background: var(--surfaceContainerLow, #f7f2fa); border-radius: 12px; box-shadow: "
          u"0 1px 2px rgba(0,0,0,0.2)}\n  span fillsWidth\n"},
         {"divider", u"Divider thickness:2 indent:16 color:'#ff0000'", true,
-         u"div {border-top: 2px solid #ff0000; margin-left: 16px}\n"},
-        {"dividerDefaults", u"Divider", false, u"div {border-top: 1px solid #e0e0e0}\n"},
+         u"div {border-top: 2px solid #ff0000; align-self: stretch; margin-left: 16px}\n"},
+        {"dividerDefaults", u"Divider", false,
+         u"div {border-top: 1px solid #e0e0e0; align-self: stretch}\n"},
         {"placeholderDefaults", u"Placeholder", true,
          u"div fillsWidth fillsHeight {width: 100%; height: 100%; min-width: 400px; min-height: "
          u"400px; border: 2px solid #455a64; box-sizing: border-box; background: "

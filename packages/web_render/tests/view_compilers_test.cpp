@@ -82,6 +82,15 @@ TEST_F(ViewCompilersTest, AScaffoldFramesItsBodyAndPinsTheFloatingButton)
     EXPECT_EQ(viewLinesWith(page, {u"position: fixed; right: 20px; bottom: 76px"_qs}).size(), 1)
         << page.toStdString();
 
+    // A declared dialog fills no slot and is compiled where it stands, so it can be opened.
+    const QString withDialog =
+        tree(u"Scaffold\n  Text 'Body'\n  Dialog id:confirm\n    Text 'Sure?'\n"_qs
+             u"  Text 'Stray'"_qs);
+    EXPECT_TRUE(withDialog.contains(u"[data-quorl-dialog=confirm; role=dialog"_qs))
+        << withDialog.toStdString();
+    EXPECT_TRUE(withDialog.contains(u"Sure?"_qs));
+    EXPECT_FALSE(withDialog.contains(u"Stray"_qs));
+
     // An app bar without a title keeps its growing title box, so actions stay at the end.
     const QString bar = tree(u"AppBar\n  Text 'Act' id:action"_qs);
     EXPECT_TRUE(bar.contains(u"  div {flex: 1; font-size: var(--text-titleLarge-size, 22px)"_qs))
@@ -218,8 +227,9 @@ TEST_F(ViewCompilersTest, QuorlScrollBuildsItemsSeparatorsAndGrids)
     const QString list = tree(u"QuorlScroll itemCount:3\n  #config spacing:8\n"
                               u"  @Macros id:itemBuilder\n    Text {'item ' + index}\n"
                               u"  @Macros id:separatorBuilder\n    Text {'sep ' + index}"_qs);
-    EXPECT_TRUE(list.section(u'\n', 0, 0).contains(u"{display: flex; flex-direction: column; "_qs) &&
-                list.section(u'\n', 0, 0).contains(u"gap: 8px"_qs))
+    EXPECT_TRUE(
+        list.section(u'\n', 0, 0).contains(u"{display: flex; flex-direction: column; "_qs) &&
+        list.section(u'\n', 0, 0).contains(u"gap: 8px"_qs))
         << list.toStdString();
     QStringList order;
     for (const QString& line : list.split(u'\n')) {
@@ -235,8 +245,8 @@ TEST_F(ViewCompilersTest, QuorlScrollBuildsItemsSeparatorsAndGrids)
     };
     const Case grids[] = {
         {u"maxExtent 200", u"repeat(auto-fill, minmax(min(100%, 160px), 1fr))"},
-        {u"fixedCount 3", u"repeat(3, 1fr)"},
-        {u"fixedCount", u"repeat(2, 1fr)"},
+        {u"fixedCount 3", u"repeat(3, minmax(0, 1fr))"},
+        {u"fixedCount", u"repeat(2, minmax(0, 1fr))"},
     };
     for (const Case& row : grids) {
         const QString grid = tree(u"QuorlScroll\n  #config\n    #gridDelegate "_qs +
@@ -278,12 +288,14 @@ TEST_F(ViewCompilersTest, BuilderListsCopyTheirTemplateAndRegisterAsClientLists)
     // Without a count the list is empty and still counts as content.
     const RenderPlan empty = compile(u"ListView.builder\n  @Macros\n    Text 'never'"_qs);
     EXPECT_TRUE(empty.warnings.empty());
-    EXPECT_TRUE(dumpWebTree(*empty.root).startsWith(u"ul {display: flex; flex-direction: column"_qs));
+    EXPECT_TRUE(
+        dumpWebTree(*empty.root).startsWith(u"ul {display: flex; flex-direction: column"_qs));
     EXPECT_EQ(dumpWebTree(*empty.root).count(u'\n'), 1);
 
     const QString grid = tree(u"GridView.builder itemCount:2 childAspectRatio:{1.5}\n  @Macros\n"
                               u"    Container\n      Text 'cell'"_qs);
-    EXPECT_TRUE(grid.contains(u"grid-template-columns: repeat(2, 1fr)"_qs)) << grid.toStdString();
+    EXPECT_TRUE(grid.contains(u"grid-template-columns: repeat(2, minmax(0, 1fr))"_qs))
+        << grid.toStdString();
     EXPECT_EQ(viewLinesWith(grid, {u"aspect-ratio: 1"_qs}).size(), 2) << grid.toStdString();
 }
 
@@ -301,8 +313,9 @@ TEST_F(ViewCompilersTest, SliversGroupsAndPages)
 
     const QString grid = tree(u"SliverGrid crossAxisCount:3 childAspectRatio:1.5 "
                               u"mainAxisSpacing:4\n  Text 'a'"_qs);
-    EXPECT_TRUE(grid.contains(u"grid-template-columns: repeat(3, 1fr); row-gap: 4px; column-gap: "
-                              u"0px"_qs))
+    EXPECT_TRUE(grid.contains(
+        u"grid-template-columns: repeat(3, minmax(0, 1fr)); row-gap: 4px; column-gap: "
+        u"0px"_qs))
         << grid.toStdString();
     EXPECT_TRUE(grid.contains(u"aspect-ratio: 1.5"_qs));
 
@@ -360,7 +373,8 @@ TEST_F(ViewCompilersTest, TilesTapWhenEnabledAndToggleFromTheWholeRow)
 {
     const QString tappable = tree(u"@n:0\nListTile onTap:() {n = n + 1}\n  Text 'T' id:title\n"
                                   u"  Icon 'star' id:leading"_qs);
-    EXPECT_TRUE(tappable.section(u'\n', 0, 0).contains(u"[class=rink]"_qs)) << tappable.toStdString();
+    EXPECT_TRUE(tappable.section(u'\n', 0, 0).contains(u"[class=rink]"_qs))
+        << tappable.toStdString();
     EXPECT_TRUE(tappable.contains(u"bind(event click)"_qs));
     EXPECT_TRUE(tappable.contains(u"min-width: 24px"_qs));
     const QString disabled = tree(u"@n:0\nListTile enabled:false onTap:() {n = n + 1}\n"
@@ -373,12 +387,13 @@ TEST_F(ViewCompilersTest, TilesTapWhenEnabledAndToggleFromTheWholeRow)
                                   u"  Text 'Wifi' id:title"_qs);
     EXPECT_TRUE(labelled.startsWith(u"label [class=rink]"_qs)) << labelled.toStdString();
     const QString plain = tree(u"CheckboxListTile value:true\n  Text 'Wifi' id:title"_qs);
-    EXPECT_FALSE(plain.startsWith(u"label"_qs) || plain.contains(u"rink"_qs)) << plain.toStdString();
+    EXPECT_FALSE(plain.startsWith(u"label"_qs) || plain.contains(u"rink"_qs))
+        << plain.toStdString();
     EXPECT_EQ(viewLinesWith(plain, {u"Wifi"_qs, u"rgba(0,0,0,0.38)"_qs}).size(), 1)
         << plain.toStdString();
 }
 
-TEST_F(ViewCompilersTest, ChipsAndDismissiblesKeepTheirLookWithoutGestures)
+TEST_F(ViewCompilersTest, ChipsKeepTheirLookAndRunTheirHandlers)
 {
     const QString selected = tree(u"FilterChip selected:true\n  Text 'Tag' id:label"_qs);
     EXPECT_TRUE(selected.contains(u"span {color: rgba(0,0,0,0.87); font-size: 18px} text=\"✓\""_qs))
@@ -389,7 +404,11 @@ TEST_F(ViewCompilersTest, ChipsAndDismissiblesKeepTheirLookWithoutGestures)
     EXPECT_TRUE(unselected.contains(u"1px solid #cac4d0"_qs));
     const QString action = tree(u"@n:0\nActionChip onPressed:() {n = 1}\n  Text 'Go'"_qs);
     EXPECT_TRUE(action.contains(u"cursor: pointer"_qs));
-    EXPECT_FALSE(action.contains(u"bind("_qs));
+    // A chip with a handler is a button that runs it; an action chip has no pressed state.
+    EXPECT_TRUE(action.startsWith(u"button #r0 [type=button]"_qs)) << action.toStdString();
+    EXPECT_TRUE(action.contains(u"font-size: 14px"_qs));
+    EXPECT_TRUE(action.contains(u"bind(event click)"_qs));
+    EXPECT_FALSE(action.contains(u"aria-pressed"_qs));
 
     const QString empty = tree(u"Dismissible\n  Text 'Swipe' id:background"_qs);
     EXPECT_TRUE(empty.endsWith(u" {display: contents}\n"_qs) && empty.count(u'\n') == 1)
@@ -438,7 +457,8 @@ TEST_F(ViewCompilersTest, DialogsBannersAndSnackBars)
     const QString alert = tree(u"AlertDialog\n  Text 'Delete?' id:title\n  Text 'Gone for good' "
                                u"id:content\n  TextButton id:action\n    Text 'No'\n"
                                u"  TextButton id:action\n    Text 'Yes'"_qs);
-    EXPECT_TRUE(alert.section(u'\n', 0, 0).contains(u"{position: fixed; inset: 0; display: flex"_qs))
+    EXPECT_TRUE(
+        alert.section(u'\n', 0, 0).contains(u"{position: fixed; inset: 0; display: flex"_qs))
         << alert.toStdString();
     EXPECT_TRUE(alert.contains(u"display: flex; justify-content: flex-end; gap: 8px"_qs));
     EXPECT_EQ(tree(u"SimpleDialog\n  Text 'Pick' id:title\n  Text 'A'\n  Text 'B'"_qs)
@@ -524,8 +544,7 @@ TEST_F(ViewCompilersTest, PickersEmphasiseTheMiddleAndDateWheelsFadeOut)
 {
     const QString five =
         tree(u"CupertinoPicker\n  Text 'a'\n  Text 'b'\n  Text 'c'\n  Text 'd'\n  Text 'e'"_qs);
-    EXPECT_TRUE(five.contains(u"{position: relative; height: 180px"_qs))
-        << five.toStdString();
+    EXPECT_TRUE(five.contains(u"{position: relative; height: 180px"_qs)) << five.toStdString();
     EXPECT_EQ(viewLinesWith(five, {u"opacity: 1}"_qs, u"text=\"c\""_qs}).size(), 1)
         << five.toStdString();
     EXPECT_EQ(viewLinesWith(five, {u"opacity: 0.4"_qs}).size(), 4);
@@ -578,22 +597,51 @@ TEST_F(ViewCompilersTest, SteppersExpansionTilesTabsAndTables)
     EXPECT_TRUE(horizontal.indexOf(u"first body"_qs) < horizontal.indexOf(u"second body"_qs));
     EXPECT_FALSE(horizontal.contains(u"third body"_qs));
 
+    // A tile is the browser's disclosure: its summary is the header row, its body is there to
+    // open, and it starts open when the tile starts expanded.
     const QString collapsed = tree(u"ExpansionTile\n  Text 'More' id:title\n  Text 'Inside'"_qs);
-    EXPECT_TRUE(collapsed.contains(u"transform: none"_qs));
+    EXPECT_TRUE(collapsed.startsWith(u"details [class=rexp]\n  summary {"_qs))
+        << collapsed.toStdString();
     EXPECT_TRUE(collapsed.contains(u"min-height: 56px"_qs));
-    EXPECT_FALSE(collapsed.contains(u"Inside"_qs));
+    EXPECT_TRUE(collapsed.contains(u"span [class=rexp-chev]"_qs)) << collapsed.toStdString();
+    EXPECT_TRUE(collapsed.contains(u"Inside"_qs));
     const QString expanded =
         tree(u"ExpansionTile initiallyExpanded:true\n  Text 'More' id:title\n"
              u"  Text 'Sub' id:subtitle\n  Text 'Lead' id:leading\n  Text 'Inside'"_qs);
-    EXPECT_TRUE(expanded.contains(u"rotate(180deg)"_qs));
+    EXPECT_TRUE(expanded.startsWith(u"details [class=rexp; open=]"_qs)) << expanded.toStdString();
     EXPECT_TRUE(expanded.contains(u"min-height: 72px"_qs));
     EXPECT_TRUE(expanded.contains(u"Inside"_qs) && expanded.contains(u"Lead"_qs));
+    const RenderPlan tilePage = compile(u"ExpansionTile\n  Text 'More' id:title"_qs);
+    EXPECT_TRUE(tilePage.css.contains(
+        u"details.rexp[open] > summary > .rexp-chev { transform: rotate(180deg); }"_qs));
 
     const QString tabs = tree(u"Column\n  TabBar\n    Text 'A'\n    Text 'B'\n    Text 'C'\n"
                               u"  TabBarView\n    Text 'view A'\n    Text 'view B'"_qs);
     EXPECT_EQ(viewLinesWith(tabs, {u"inset 0 -2px 0 #6200ee"_qs}).size(), 1);
     EXPECT_EQ(viewLinesWith(tabs, {u"inset 0 -1px 0 #e0e0e0"_qs}).size(), 2);
-    EXPECT_TRUE(tabs.contains(u"view A"_qs) && !tabs.contains(u"view B"_qs));
+    // Every view is on the page for its tab to show; only the first is visible.
+    EXPECT_EQ(
+        viewLinesWith(tabs, {u"[type=button; role=tab; aria-selected=true; class=rtab]"_qs}).size(),
+        1)
+        << tabs.toStdString();
+    EXPECT_EQ(viewLinesWith(tabs, {u"aria-selected=false"_qs}).size(), 2);
+    EXPECT_TRUE(tabs.contains(u"view A"_qs) && tabs.contains(u"view B"_qs));
+    EXPECT_EQ(viewLinesWith(tabs, {u"[role=tabpanel; hidden=]"_qs}).size(), 1);
+    // Controls the app would let the visitor work say once that the page cannot.
+    const RenderPlan inert = compile(
+        u"@i:0 @v:'a'\nColumn\n  TabBar\n    Text 'A'\n    Text 'B'\n  TabBar\n    Text 'C'\n"
+        u"    Text 'D'\n  DropdownButton value:$v onChanged:(x) {v = x}\n    Text 'A' id:item "
+        u"value:a\n  Stepper onStepTapped:(s) {i = s}\n    Text 'One' id:step\n"
+        u"  NavigationBar selectedIndex:$i\n    Text 'Home' id:destination\n"
+        u"  DropdownButton value:a\n    Text 'A' id:item value:a\n  TabBar\n    Text 'Only'"_qs);
+    QStringList warned;
+    for (const CompileWarning& warning : inert.warnings) {
+        if (warning.code == u"web_static_control")
+            warned.append(warning.message.section(u'`', 1, 1));
+    }
+    EXPECT_EQ(warned, (QStringList{u"DropdownButton"_qs, u"Stepper"_qs, u"NavigationBar"_qs}));
+    EXPECT_TRUE(inert.warnings.front().message.endsWith(
+        u"is shown at its build-time state; not operable on the web"_qs));
 
     const RenderPlan table =
         compile(u"DataTable\n  Text 'Name' id:column\n  Text 'Age' id:column\n"

@@ -85,7 +85,9 @@ var R$form = {
     if (failed) return false;
     R$form.fields(form).forEach(function (el) {
       var name = el.getAttribute('name');
-      if (Object.prototype.hasOwnProperty.call(state, name)) state[name] = el.value;
+      if (typeof state !== 'undefined' && Object.prototype.hasOwnProperty.call(state, name)) state[name] = el.value;
+      // A field bound to its Form's variable saves into it under that variable's own key.
+      el.dispatchEvent(new Event('quorl:save'));
     });
     return true;
   },

@@ -10,6 +10,8 @@ var R$nav = (function () {
         if (target) target.scrollIntoView({ behavior: 'smooth', block: 'start' });
         return null;
       }
+      // Mail and phone addresses go to the visitor's own handler; the page stays.
+      if (/^(mailto|tel):/i.test(p)) { location.href = p; return null; }
       if (p.indexOf('://') >= 0 || p.indexOf('//') === 0) {
         var tab = window.open(p, '_blank');
         if (tab) tab.opener = null; else location.href = p;

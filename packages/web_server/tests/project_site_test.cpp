@@ -51,7 +51,7 @@ protected:
                                       "  #web tag:main ariaLabel:'Home & \"garden\"'\n");
         write(u"quorl/about.quorl"_qs, "import 'parts'\nAnimatedContainer width:100 duration:200\n"
                                        "  #web tag:section ariaLabel:About\n");
-        write(u"quorl/parts.quorl"_qs, "\n");
+        write(u"quorl/parts.quorl"_qs, "// Shared parts\n@Badge label:''\n  Text $label\n\n");
         write(u"quorl/404_notfound.quorl"_qs, "AnimatedContainer width:10 duration:200\n");
     }
 
@@ -215,15 +215,17 @@ TEST_F(ProjectSiteTest, BuildsEveryPageOfEveryLocaleIntoAFolder)
     options.outDir = out.path();
     Result<SiteBuildSummary> summary = buildSite(options);
     ASSERT_TRUE(summary.has_value()) << summary.error().message.toStdString();
-    EXPECT_EQ(summary->pages, 8);
+    EXPECT_EQ(summary->pages, 6);
     // A page with an alias is also written at its own path; both copies name the alias.
     for (const char16_t* file :
          {u"index.html", u"company/index.html", u"about/index.html", u"404.html", u"ru/index.html",
-          u"ru/company/index.html", u"ru/about/index.html", u"ru/404.html", u"parts/index.html",
-          u"data/img/logo.svg"}) {
+          u"ru/company/index.html", u"ru/about/index.html", u"ru/404.html", u"data/img/logo.svg"}) {
         EXPECT_TRUE(QFileInfo(out.filePath(QString::fromUtf16(file))).isFile())
             << QString::fromUtf16(file).toStdString();
     }
+    // A source that only defines macros for other pages is no page of its own.
+    EXPECT_FALSE(QFileInfo::exists(out.filePath(u"parts/index.html"_qs)));
+    EXPECT_FALSE(QFileInfo::exists(out.filePath(u"ru/parts/index.html"_qs)));
     EXPECT_EQ(readTextFile(out.filePath(u"about/index.html"_qs)).value(),
               readTextFile(out.filePath(u"company/index.html"_qs)).value());
     EXPECT_FALSE(QDir(out.filePath(u"_css"_qs)).entryList(QDir::Files).isEmpty());
@@ -461,6 +463,30 @@ TEST_F(ProjectSiteTest, ProjectFilesThatLeadOutOfTheProjectAreNotRead)
     for (const QString& css : site->cssFiles())
         EXPECT_FALSE(css.contains(u"OutsideFamily"));
     EXPECT_FALSE(page->html->contains(u"OutsideFamily"));
+}
+
+// A page is named by its own title, else its main heading, else the project: never by the
+// path of its source.
+TEST_F(ProjectSiteTest, APageTitleIsItsOwnElseItsHeadingElseTheProjects)
+{
+    write(u"project.json"_qs, R"({"title": "Field Notes"})");
+    write(u"quorl/main.quorl"_qs, "Column\n  Text 'x'\n  #web pageTitle:'Welcome home'\n");
+    write(u"quorl/blog/first-post.quorl"_qs,
+          "Column\n  Text 'My first post'\n    #style fontSize:32\n  Text 'Body text'\n");
+    write(u"quorl/blog/plain.quorl"_qs, "Column\n  Text 'just a line'\n");
+    const auto site = load();
+    ASSERT_TRUE(site);
+    for (const auto& [page, title] : {std::pair{u"main"_qs, u"Welcome home"_qs},
+                                      {u"blog/first-post"_qs, u"My first post"_qs},
+                                      {u"blog/plain"_qs, u"Field Notes"_qs}}) {
+        SCOPED_TRACE(page.toStdString());
+        const Result<SiteRenderResult> rendered = site->renderResult(page, std::nullopt);
+        ASSERT_TRUE(rendered.has_value());
+        EXPECT_TRUE(rendered->html->contains(u"<title>"_qs + title + u"</title>"_qs))
+            << rendered->html->left(600).toStdString();
+        EXPECT_FALSE(rendered->html->contains(u"<title>blog/"_qs));
+        EXPECT_TRUE(rendered->html->contains(u"<main"_qs));
+    }
 }
 
 TEST_F(ProjectSiteTest, PagesAndImportsObeyTheMarkupBudget)

@@ -175,6 +175,27 @@ TEST_F(SiteFontsTest, AnIconFontIsCutToThePageIconsOrServedWhole)
         << material[0].toStdString();
 }
 
+// A project without a font of the built-in icon set shows its icons all the same: they are cut
+// from the icon font the app draws with.
+TEST_F(SiteFontsTest, IconsWithoutAProjectFontComeFromTheProductFont)
+{
+    write(u"project.json"_qs, R"({"title": "Icons", "configurations": [
+              {"name": "site", "target": "web", "kind": "website"}]})");
+    write(u"quorl/main.quorl"_qs, "Column\n  Icon 'home'\n  Icon 'search' style:rounded\n");
+    const QString out = build();
+    const QStringList material =
+        fontFaceRules(linkedCss(out, u"index.html"_qs), u"Material Icons"_qs);
+    ASSERT_EQ(material.size(), 1);
+    static const QRegularExpression url(
+        QStringLiteral("url\\('/(_fonts/MaterialIcons-icons-[0-9a-f]{8}\\.otf)'\\)"));
+    const QRegularExpressionMatch file = url.match(material[0]);
+    ASSERT_TRUE(file.hasMatch()) << material[0].toStdString();
+    const qint64 cutSize = QFileInfo(out + u'/' + file.captured(1)).size();
+    EXPECT_GT(cutSize, 0);
+    EXPECT_LT(cutSize, 20000) << "two icons, not the whole font";
+    EXPECT_FALSE(QFileInfo::exists(out + u"/data/icons/MaterialIcons.otf"_qs));
+}
+
 TEST_F(SiteFontsTest, SeveralRenderingThreadsWriteTheSameCutFonts)
 {
     writeSite();

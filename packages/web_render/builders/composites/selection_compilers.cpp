@@ -2,7 +2,10 @@
 
 #include "base/value_text.h"
 #include "element_parser/markup/element.h"
+#include "web_render/builder_support.h"
+#include "web_render/builders/composites/choice_state.h"
 #include "web_render/builders/view_support.h"
+#include "web_render/button_builders.h"
 #include "web_render/compile.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
@@ -69,14 +72,38 @@ WebNode* compileSegmented(WebCompiler& compiler, QuorlElement& element)
 {
     std::vector<WebNode*> cells;
     QString radius;
+    // A cell is a choice control when it can be chosen or its selection follows a variable.
+    const auto live = [&](WebNode* cell, bool selected, const QString& choice,
+                          const std::optional<Value>& selection, const QString& test,
+                          const std::optional<Value>& handler, const QString& argumentKind) {
+        if (!handler && !selection)
+            return;
+        for (WebNode* child : cell->children)
+            phrasingContent(*child);
+        cell->attributes.set(key(u"data-quorl-choice"), choice);
+        makeChoiceControl(*cell, selected, selection, test,
+                          {{QStringLiteral("background"), QStringLiteral("#e8def8"),
+                            QStringLiteral("transparent")}});
+        if (handler)
+            bindChoiceClick(*cell, *handler, argumentKind);
+    };
     if (element.name() == u"ToggleButtons") {
         const QStringList pieces =
             ElementRead::strAt(element, key(u"isSelected")).value_or(QString()).split(u',');
+        const std::optional<Value> selection =
+            web_builders::reactiveRaw(element, key(u"isSelected"));
+        const std::optional<Value> handler = ElementRead::rawAt(element, key(u"onPressed"));
         std::size_t index = 0;
         for (WebNode* node : compiler.compileChildren(element)) {
             const bool selected =
                 index < std::size_t(pieces.size()) && pieces[qsizetype(index)].trimmed() == u"true";
-            cells.push_back(selectionCell(compiler, node, selected));
+            WebNode* cell = selectionCell(compiler, node, selected);
+            const QString number = QString::number(index);
+            live(cell, selected, number, selection,
+                 QStringLiteral("(String($1 == null ? '' : $1).split(',')[") + number +
+                     QStringLiteral("] || '').trim() === 'true'"),
+                 handler, QStringLiteral("choiceIndex"));
+            cells.push_back(cell);
             ++index;
         }
         radius = px(numberAt(element, key(u"borderRadius")).value_or(0));
@@ -84,10 +111,26 @@ WebNode* compileSegmented(WebCompiler& compiler, QuorlElement& element)
             radius = QStringLiteral("0");
     } else {
         const std::optional<QString> selected = textAt(element, key(u"selected"));
+        const std::optional<Value> selection = web_builders::reactiveRaw(element, key(u"selected"));
+        const std::optional<Value> handler =
+            ElementRead::rawAt(element, key(u"onSelectionChanged"));
+        const std::optional<Value> multiRaw =
+            ElementRead::rawAt(element, key(u"multiSelectionEnabled"));
+        const bool several = multiRaw && multiRaw->isBool() && multiRaw->toBool();
+        QStringList chosen;
+        if (selected && several) {
+            for (const QString& part : selected->split(u','))
+                chosen.append(part.trimmed());
+        }
         for (const auto& segment : childrenById(element, key(u"segment"))) {
             const std::optional<QString> value = textAt(*segment, key(u"value"));
-            cells.push_back(
-                selectionCell(compiler, compiler.compileElement(*segment), value == selected));
+            const bool on =
+                several ? value && chosen.contains(value->trimmed()) : value == selected;
+            WebNode* cell = selectionCell(compiler, compiler.compileElement(*segment), on);
+            live(cell, on, value.value_or(QString()), selection,
+                 selectionHoldsJs(value.value_or(QString()), several), handler,
+                 several ? QStringLiteral("choiceValues") : QStringLiteral("choiceValue"));
+            cells.push_back(cell);
         }
         radius = QStringLiteral("20px");
     }
@@ -101,6 +144,9 @@ WebNode* compileSegmented(WebCompiler& compiler, QuorlElement& element)
 WebNode* compileDropdown(WebCompiler& compiler, QuorlElement& element)
 {
     const bool menu = element.name() == u"DropdownMenu";
+    if (ElementRead::hasAt(element, key(u"onChanged")) ||
+        ElementRead::hasAt(element, key(u"onSelected")))
+        warnStaticControl(compiler, element);
     const auto options = childrenById(element, menu ? key(u"entry") : key(u"item"));
     const std::optional<QString> selected =
         textAt(element, menu ? key(u"initialSelection") : key(u"value"));

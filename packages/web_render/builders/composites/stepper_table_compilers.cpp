@@ -4,6 +4,7 @@
 #include "web_render/builder_support.h"
 #include "web_render/builders/lists/tile_compilers.h"
 #include "web_render/builders/view_support.h"
+#include "web_render/button_builders.h"
 #include "web_render/compile.h"
 #include "web_render/element_params.h"
 #include "web_render/element_read.h"
@@ -45,6 +46,12 @@ WebNode* textNode(WebCompiler& compiler, const char16_t* tag, view::StyleList st
 
 WebNode* compileStepper(WebCompiler& compiler, QuorlElement& element)
 {
+    for (const char16_t* handler : {u"onStepTapped", u"onStepContinue", u"onStepCancel"}) {
+        if (ElementRead::hasAt(element, key(handler))) {
+            warnStaticControl(compiler, element);
+            break;
+        }
+    }
     const std::int64_t current = WebCompiler::readInt(element, key(u"currentStep")).value_or(0);
     const bool horizontal = ElementRead::strAt(element, key(u"type")) == u"horizontal";
     const auto steps = childrenById(element, key(u"step"));
@@ -131,18 +138,20 @@ WebNode* compileExpansionTile(WebCompiler& compiler, QuorlElement& element)
     WebNode* subtitle = listTileSlot(
         compiler, element, key(u"subtitle"),
         {{}, QStringLiteral("13px"), textColour.value_or(QStringLiteral("rgba(0,0,0,0.6)"))});
+    // The chevron turns with the tile's open state (a rule of the "rexp" block).
     WebNode* chevron = textNode(
-        compiler, u"span",
-        {{u"transform", expanded ? QStringLiteral("rotate(180deg)") : QStringLiteral("none")},
-         {u"color", iconColour.value_or(QStringLiteral("rgba(0,0,0,0.54)"))}},
+        compiler, u"span", {{u"color", iconColour.value_or(QStringLiteral("rgba(0,0,0,0.54)"))}},
         QStringLiteral("▾"));
-    WebNode* texts = make(compiler, u"div",
+    chevron->addClass(QStringLiteral("rexp-chev"));
+    WebNode* texts = make(compiler, u"span",
                           {{u"flex", QStringLiteral("1")},
                            {u"display", QStringLiteral("flex")},
                            {u"flex-direction", QStringLiteral("column")}},
                           {title, subtitle});
+    // A summary holds phrasing content only.
+    phrasingContent(*texts);
     WebNode* header =
-        make(compiler, u"div",
+        make(compiler, u"summary",
              {{u"display", QStringLiteral("flex")},
               {u"align-items", QStringLiteral("center")},
               {u"gap", QStringLiteral("8px")},
@@ -150,42 +159,70 @@ WebNode* compileExpansionTile(WebCompiler& compiler, QuorlElement& element)
               {u"padding", QStringLiteral("8px 16px")},
               {u"box-sizing", QStringLiteral("border-box")}},
              {texts, chevron});
-    WebNode* tile =
-        make(compiler, u"div",
-             {{u"display", QStringLiteral("flex")}, {u"flex-direction", QStringLiteral("column")}},
-             {header});
+    // The visitor opens and closes the tile as in the app: the browser's own disclosure holds the
+    // body, open when the tile starts expanded.
+    WebNode* tile = make(compiler, u"details", {}, {header});
+    tile->addClass(QStringLiteral("rexp"));
+    if (expanded)
+        tile->attributes.set(key(u"open"), QString());
     if (background)
         tile->styles.set(key(u"background"), *background);
-    // A collapsed tile has no body at all.
-    if (expanded)
-        appendChildren(*tile, compileOthers(compiler, element, {u"title", u"subtitle"}));
+    appendChildren(*tile, compileOthers(compiler, element, {u"title", u"subtitle"}));
     return tile;
 }
 
 WebNode* compileTabBar(WebCompiler& compiler, QuorlElement& element)
 {
+    // Each tab is a button; the tabs runtime selects the tapped one and shows the panel of the
+    // same place in the tab view beside the bar.
     std::vector<WebNode*> tabs;
     for (const auto& child : WebCompiler::children(element)) {
         const bool first = tabs.empty();
-        tabs.push_back(make(
-            compiler, u"div",
-            {{u"flex", QStringLiteral("1")},
-             {u"display", QStringLiteral("flex")},
-             {u"align-items", QStringLiteral("center")},
-             {u"justify-content", QStringLiteral("center")},
-             {u"padding", QStringLiteral("12px 8px")},
-             {u"box-shadow", first ? QStringLiteral("inset 0 -2px 0 #6200ee")
-                                   : QStringLiteral("inset 0 -1px 0 #e0e0e0")},
-             {u"color", first ? QStringLiteral("#6200ee") : QStringLiteral("rgba(0,0,0,0.6)")}},
-            {compiler.compileElement(*child)}));
+        WebNode* content = compiler.compileElement(*child);
+        if (content)
+            phrasingContent(*content);
+        WebNode* tab =
+            make(compiler, u"button",
+                 {{u"flex", QStringLiteral("1")},
+                  {u"display", QStringLiteral("flex")},
+                  {u"align-items", QStringLiteral("center")},
+                  {u"justify-content", QStringLiteral("center")},
+                  {u"padding", QStringLiteral("12px 8px")},
+                  {u"box-shadow", first ? QStringLiteral("inset 0 -2px 0 #6200ee")
+                                        : QStringLiteral("inset 0 -1px 0 #e0e0e0")},
+                  {u"color", first ? QStringLiteral("#6200ee") : QStringLiteral("rgba(0,0,0,0.6)")},
+                  {u"border", QStringLiteral("none")},
+                  {u"background", QStringLiteral("transparent")},
+                  {u"cursor", QStringLiteral("pointer")}},
+                 {content});
+        tab->attributes.set(key(u"type"), QStringLiteral("button"));
+        tab->attributes.set(key(u"role"), QStringLiteral("tab"));
+        tab->attributes.set(key(u"aria-selected"),
+                            first ? QStringLiteral("true") : QStringLiteral("false"));
+        tab->addClass(QStringLiteral("rtab"));
+        tabs.push_back(tab);
     }
-    return make(compiler, u"div", {{u"display", QStringLiteral("flex")}}, tabs);
+    WebNode* bar = make(compiler, u"div", {{u"display", QStringLiteral("flex")}}, tabs);
+    bar->attributes.set(key(u"role"), QStringLiteral("tablist"));
+    return bar;
 }
 
 WebNode* compileTabBarView(WebCompiler& compiler, QuorlElement& element)
 {
-    return make(compiler, u"div", {{u"padding", QStringLiteral("16px")}},
-                {compiler.passthroughChild(element)});
+    // Every view is on the page, the first one shown; the tabs runtime shows the chosen one.
+    WebNode* view = make(compiler, u"div", {});
+    view->addClass(QStringLiteral("rtab-view"));
+    for (const auto& child : WebCompiler::children(element)) {
+        WebNode* panel = make(compiler, u"div", {{u"padding", QStringLiteral("16px")}},
+                              {compiler.compileElement(*child)});
+        panel->attributes.set(key(u"role"), QStringLiteral("tabpanel"));
+        if (!view->children.empty())
+            panel->attributes.set(key(u"hidden"), QString());
+        view->children.push_back(panel);
+    }
+    if (view->children.empty())
+        view->children.push_back(make(compiler, u"div", {{u"padding", QStringLiteral("16px")}}));
+    return view;
 }
 
 WebNode* compileDataTable(WebCompiler& compiler, QuorlElement& element)

@@ -128,15 +128,22 @@ const QHash<QString, ViewCompiler>& dataCompilers()
 WebNode* compileHttpData(WebCompiler& compiler, QuorlElement& element)
 {
     WebDataServices& data = compiler.page().data;
-    const VariableRef loaded = outputVariable(element, QStringLiteral("loaded"));
-    const VariableRef error = outputVariable(element, QStringLiteral("error"));
+    VariableRef loaded = outputVariable(element, QStringLiteral("loaded"));
+    VariableRef error = outputVariable(element, QStringLiteral("error"));
+    const std::unique_ptr<LifecycleSlots> slots = lifecycleSlots(element);
     if (ElementRead::hasAt(element, QStringLiteral("url"))) {
+        // Without outputs of the markup's own, the request's state still switches the slots, as
+        // it does in the app: it goes to variables of the page's own.
+        if (slots && !loaded) {
+            loaded = QuorlSubscribeVariable::create(Value(false));
+            if (!error)
+                error = QuorlSubscribeVariable::create(Value());
+        }
         WebHttpClient client = httpClientOf(element, data.httpClientCount++);
         client.loaded = loaded;
         client.error = error;
         data.httpClients.push_back(std::move(client));
     }
-    const std::unique_ptr<LifecycleSlots> slots = lifecycleSlots(element);
     if (!slots)
         return compiler.passthroughChild(element);
     if (loaded)
@@ -178,9 +185,10 @@ WebNode* compileMapValue(WebCompiler& compiler, QuorlElement& element)
     if (target && !dynamic_cast<const QuorlMemberSubscribeVariable*>(target.get())) {
         WebMapValueClient client;
         client.to = target;
-        const std::optional<Value> input = element.params().contains(Value(u"value"))
-                                               ? ElementRead::rawAt(element, QStringLiteral("value"))
-                                               : ElementRead::rawAt(element, Value(std::int64_t(0)));
+        const std::optional<Value> input =
+            element.params().contains(Value(u"value"))
+                ? ElementRead::rawAt(element, QStringLiteral("value"))
+                : ElementRead::rawAt(element, Value(std::int64_t(0)));
         if (input && (quorlVariableOf(*input) || input->hostAs<QuorlExpressionContext>()))
             client.input = *input;
         client.table = GeneratorRunner::mapValueTable(element);

@@ -75,7 +75,13 @@ WebNode* compileScaffold(WebCompiler& compiler, QuorlElement& element)
                               {u"right", QStringLiteral("20px")},
                               {u"bottom", QStringLiteral("76px")}});
     }
-    return pageRoot(compiler, element, body, {appBar}, {bottomBar, floating});
+    std::vector<WebNode*> after = {bottomBar, floating};
+    // Declared dialogs fill no slot: they open over the page from wherever they are declared.
+    for (const std::shared_ptr<QuorlElement>& child : WebCompiler::children(element)) {
+        if (child != bodyElement && child->hasName() && child->name() == u"Dialog")
+            after.push_back(compiler.compileElement(*child));
+    }
+    return pageRoot(compiler, element, body, {appBar}, after);
 }
 
 WebNode* compileCupertinoPageScaffold(WebCompiler& compiler, QuorlElement& element)
@@ -235,6 +241,10 @@ WebNode* compileBottomNav(WebCompiler& compiler, QuorlElement& element)
                                           ? key(u"currentIndex")
                                           : key(u"selectedIndex"))
             .value_or(0);
+    // The highlight is drawn once: a selection that follows a variable would move in the app.
+    if (web_builders::reactiveRaw(element, key(u"currentIndex")) ||
+        web_builders::reactiveRaw(element, key(u"selectedIndex")))
+        warnStaticControl(compiler, element);
     const std::optional<QString> selectedColour = colourAt(element, u"selectedItemColor");
     const std::optional<QString> unselectedColour = colourAt(element, u"unselectedItemColor");
 

@@ -2,6 +2,7 @@
 
 #include "element_parser/markup/element.h"
 #include "web_render/builder_support.h"
+#include "web_render/builders/composites/choice_state.h"
 #include "web_render/builders/view_support.h"
 #include "web_render/button_builders.h"
 #include "web_render/compile.h"
@@ -249,15 +250,31 @@ WebNode* compileListTileControl(WebCompiler& compiler, QuorlElement& element)
 WebNode* compileChip(WebCompiler& compiler, QuorlElement& element)
 {
     const bool selected = truthyAt(element, key(u"selected"));
+    const std::optional<Value> liveSelection = web_builders::reactiveRaw(element, key(u"selected"));
     const QString& name = element.name();
+    // The handler a click calls: a selection chip reports the state it asks for, an action chip
+    // just runs.
+    std::optional<Value> handler;
+    QString argumentKind;
+    const bool selects = name == u"ChoiceChip" || name == u"FilterChip" || name == u"InputChip";
+    if (selects && ElementRead::hasAt(element, key(u"onSelected"))) {
+        handler = ElementRead::rawAt(element, key(u"onSelected"));
+        argumentKind = QStringLiteral("chipToggle");
+    } else if ((name == u"ActionChip" || name == u"InputChip") &&
+               ElementRead::hasAt(element, key(u"onPressed"))) {
+        handler = ElementRead::rawAt(element, key(u"onPressed"));
+    }
     std::vector<WebNode*> children;
-    if (selected && name == u"FilterChip") {
-        WebNode* check = make(
+    WebNode* check = nullptr;
+    if (name == u"FilterChip" && (selected || liveSelection)) {
+        check = make(
             compiler, u"span",
             {{u"color",
               colourAt(element, u"checkmarkColor").value_or(QStringLiteral("rgba(0,0,0,0.87)"))},
              {u"font-size", QStringLiteral("18px")}});
         check->text = QStringLiteral("✓");
+        if (!selected)
+            check->styles.set(key(u"display"), QStringLiteral("none"));
         children.push_back(check);
     }
     WebNode* avatar = slot(compiler, element, key(u"avatar"));
@@ -267,16 +284,12 @@ WebNode* compileChip(WebCompiler& compiler, QuorlElement& element)
         label = compileOrNone(compiler, firstUnnamedChild(element));
     children.push_back(label);
 
-    QString background;
-    QString border = QStringLiteral("none");
-    if (selected) {
-        background = colourAt(element, u"selectedColor").value_or(QStringLiteral("#c7d2fe"));
-    } else if (const auto own = colourAt(element, u"backgroundColor")) {
-        background = *own;
-    } else {
-        background = QStringLiteral("transparent");
-        border = QStringLiteral("1px solid #cac4d0");
-    }
+    const QString selectedBackground =
+        colourAt(element, u"selectedColor").value_or(QStringLiteral("#c7d2fe"));
+    const std::optional<QString> ownBackground = colourAt(element, u"backgroundColor");
+    const QString unselectedBackground = ownBackground.value_or(QStringLiteral("transparent"));
+    const QString unselectedBorder =
+        ownBackground ? QStringLiteral("none") : QStringLiteral("1px solid #cac4d0");
     WebNode* chip = make(
         compiler, u"div",
         {{u"display", QStringLiteral("inline-flex")},
@@ -284,8 +297,8 @@ WebNode* compileChip(WebCompiler& compiler, QuorlElement& element)
          {u"gap", QStringLiteral("6px")},
          {u"padding", avatar ? QStringLiteral("4px 16px 4px 6px") : QStringLiteral("6px 16px")},
          {u"border-radius", QStringLiteral("16px")},
-         {u"background", background},
-         {u"border", border},
+         {u"background", selected ? selectedBackground : unselectedBackground},
+         {u"border", selected ? QStringLiteral("none") : unselectedBorder},
          {u"color", QStringLiteral("rgba(0,0,0,0.87)")},
          {u"font-size", QStringLiteral("14px")},
          {u"min-height", QStringLiteral("32px")},
@@ -294,6 +307,28 @@ WebNode* compileChip(WebCompiler& compiler, QuorlElement& element)
         children);
     if (name == u"ActionChip")
         chip->styles.set(key(u"cursor"), QStringLiteral("pointer"));
+    if (!handler && !liveSelection)
+        return chip;
+    // A button holds phrasing content only.
+    for (WebNode* child : chip->children)
+        phrasingContent(*child);
+    const QString test = QStringLiteral("R$op.t($1)");
+    // An action chip is pressed, not selected: it shows no pressed state.
+    if (!selects) {
+        makeChoiceButton(*chip);
+        if (handler)
+            bindChoiceClick(*chip, *handler, argumentKind);
+        return chip;
+    }
+    makeChoiceControl(*chip, selected, liveSelection, test,
+                      {{QStringLiteral("background"), selectedBackground, unselectedBackground},
+                       {QStringLiteral("border"), QStringLiteral("none"), unselectedBorder}});
+    if (check && liveSelection)
+        bindChoiceLooks(
+            *check, *liveSelection, test,
+            {{QStringLiteral("display"), QStringLiteral("inline"), QStringLiteral("none")}});
+    if (handler)
+        bindChoiceClick(*chip, *handler, argumentKind);
     return chip;
 }
 

@@ -239,7 +239,7 @@ WebNode* compileQuorlScroll(WebCompiler& compiler, QuorlElement& element)
     } else {
         columns = QStringLiteral("repeat(") +
                   num(static_cast<double>(std::clamp<std::int64_t>(size, 1, 1000))) +
-                  QStringLiteral(", 1fr)");
+                  QStringLiteral(", minmax(0, 1fr))");
     }
     std::optional<QString> crossSpacing;
     if (const std::optional<double> value = numberAt(*config, key(u"crossSpacing"));
@@ -274,8 +274,8 @@ WebNode* compileSliverGrid(WebCompiler& compiler, QuorlElement& element)
     WebNode* grid = make(
         compiler, u"div",
         {{u"display", QStringLiteral("grid")},
-         {u"grid-template-columns",
-          QStringLiteral("repeat(") + num(double(columnsOf(element))) + QStringLiteral(", 1fr)")},
+         {u"grid-template-columns", QStringLiteral("repeat(") + num(double(columnsOf(element))) +
+                                        QStringLiteral(", minmax(0, 1fr))")},
          {u"row-gap", literalPx(element, u"mainAxisSpacing")},
          {u"column-gap", literalPx(element, u"crossAxisSpacing")}},
         items);
@@ -319,7 +319,7 @@ WebNode* compileListBuilder(WebCompiler& compiler, QuorlElement& element, bool g
                     {{u"display", QStringLiteral("grid")},
                      {u"grid-template-columns", QStringLiteral("repeat(") +
                                                     num(double(columnsOf(element))) +
-                                                    QStringLiteral(", 1fr)")},
+                                                    QStringLiteral(", minmax(0, 1fr))")},
                      {u"align-content", QStringLiteral("start")},
                      {u"overflow", QStringLiteral("hidden")},
                      {u"row-gap", literalPx(element, u"mainAxisSpacing")},

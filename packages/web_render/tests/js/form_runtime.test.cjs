@@ -1,6 +1,7 @@
 // The form runtime over a small document: rule lists run in order and the first message shows in
 // the field's own error slot; forced messages, unknown rules, the save and clear actions (a value
-// may hold colons) and submit, which writes the fields named like page state keys.
+// may hold colons) and submit, which writes the fields named like page state keys and tells
+// every field to save into its Form's variable.
 'use strict';
 
 const test = require('node:test');
@@ -97,6 +98,18 @@ test('the first failing rule speaks in the field\'s own slot; a blank optional f
   // Fields named like state keys are written; others are not.
   assert.deepEqual({ ...page.state }, { nick: 'abc', note: 'kept' });
   assert.equal('mail' in page.state, false);
+});
+
+test('a valid submit tells every field to save into its Form variable; a failing one none', () => {
+  const page = load();
+  const saved = [];
+  for (const input of [page.nick.input, page.mail.input, page.note])
+    input.addEventListener('quorl:save', () => saved.push(input.getAttribute('name')));
+  assert.equal(page.R$form.submit(page.form), false);
+  assert.deepEqual(saved, []);
+  page.nick.input.value = 'abc';
+  assert.equal(page.R$form.submit(page.form), true);
+  assert.deepEqual(saved, ['nick', 'mail', 'note']);
 });
 
 test('unknown rules and forced messages are shown, never skipped', () => {
