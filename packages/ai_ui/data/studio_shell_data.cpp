@@ -10,6 +10,7 @@
 
 #include "render/builders/lifecycle_slots.h"
 #include "render/quorl_params.h"
+#include "render/scope_views.h"
 
 #include "base/json.h"
 
@@ -33,6 +34,8 @@ public:
         Kind kind = Kind::nav;
         std::shared_ptr<const AiShellServices> services{};
         EditorTextInput route{};
+        // Whether the element was given a "route"; without one it follows the routed screen.
+        bool hasRoute = false;
     };
     TK_VIEW_CLASS(StudioDataView)
     explicit StudioDataView(Props props)
@@ -92,15 +95,25 @@ class StudioDataState final : public EditorDataState<StudioDataView> {
     }
     bool lookUpScoped(tk::BuildContext& context) override
     {
-        m_russian =
-            EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
-        const bool first = !m_lookedUp;
+        m_russian = EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+        // Without a "route" the destinations follow the routed screen they stand in.
+        std::optional<QString> route;
+        if (!props().hasRoute)
+            route = RoutePathScope::of(context);
+        const bool changed = !m_lookedUp || route != m_scopedRoute;
+        m_scopedRoute = route;
         m_lookedUp = true;
-        return first;
+        return changed;
     }
-    std::optional<EditorPublishMode> dependencyPublication(bool first) const override
+    std::optional<EditorPublishMode> dependencyPublication(bool changed) const override
     {
-        return first ? std::optional(EditorPublishMode::silent) : std::nullopt;
+        if (!changed)
+            return std::nullopt;
+        if (!m_published) {
+            m_published = true;
+            return EditorPublishMode::silent;
+        }
+        return EditorPublishMode::notifying;
     }
     bool rebuildsOnChange() const override { return props().kind != StudioDataView::Kind::nav; }
 
@@ -121,7 +134,7 @@ class StudioDataState final : public EditorDataState<StudioDataView> {
 
     void publishNav(EditorDataWriter& out)
     {
-        const QString route = props().route.text();
+        const QString route = props().hasRoute ? props().route.text() : m_scopedRoute.value_or(QString());
         ValueList items;
         for (const NavDestination& d : navDestinationsFor(*services().shell)) {
             items.push_back(editorRow({{u"route", Value(d.route)},
@@ -262,6 +275,8 @@ class StudioDataState final : public EditorDataState<StudioDataView> {
 
     bool m_russian = false;
     bool m_lookedUp = false;
+    mutable bool m_published = false;
+    std::optional<QString> m_scopedRoute;
 };
 
 std::unique_ptr<tk::StateBase> StudioDataView::createState() const
@@ -368,7 +383,9 @@ tk::ViewPtr NavDataBuilder::build(const QuorlParamsRef& params,
     return tk::make<StudioDataView>({.config = configOf(*params, children, outputKeys()),
                                      .kind = StudioDataView::Kind::nav,
                                      .services = m_services,
-                                     .route = EditorTextInput::read(*params, u"route"_qs)});
+                                     .route = EditorTextInput::read(*params, u"route"_qs),
+                                     .hasRoute = params->rawValue(Value(u"route"_qs)).type() !=
+                                                 Value::Type::Null});
 }
 
 SidebarDataBuilder::SidebarDataBuilder(std::shared_ptr<const AiShellServices> services)
@@ -390,7 +407,8 @@ tk::ViewPtr SidebarDataBuilder::build(const QuorlParamsRef& params,
     return tk::make<StudioDataView>({.config = configOf(*params, children, outputKeys()),
                                      .kind = StudioDataView::Kind::sidebar,
                                      .services = m_services,
-                                     .route = {}});
+                                     .route = {},
+                                     .hasRoute = false});
 }
 
 TopbarDataBuilder::TopbarDataBuilder(std::shared_ptr<const AiShellServices> services)
@@ -412,7 +430,8 @@ tk::ViewPtr TopbarDataBuilder::build(const QuorlParamsRef& params,
     return tk::make<StudioDataView>({.config = configOf(*params, children, outputKeys()),
                                      .kind = StudioDataView::Kind::topbar,
                                      .services = m_services,
-                                     .route = {}});
+                                     .route = {},
+                                     .hasRoute = false});
 }
 
 ChromeDataBuilder::ChromeDataBuilder(ChromeStringLoader loader)

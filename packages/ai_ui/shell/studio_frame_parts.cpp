@@ -547,14 +547,17 @@ tk::ViewPtr studioTopbar(std::shared_ptr<const AiShellServices> services,
          .child = tk::make<tk::Builder>(
              {.builder = [services, openPalette, paletteLabel, loader](tk::BuildContext& context) {
                  tk::BuildContext* at = &context;
+                 // The document shows the palette's keys; another binding loads it afresh.
                  return tk::make<ChromeSurface>(
-                     {.load = loadOf(loader, u"chrome/topbar"_qs),
+                     {.key = tk::valueKey(Value(u"topbar:"_qs + paletteLabel)),
+                      .load = loadOf(loader, u"chrome/topbar"_qs),
                       .fallback =
                           [services, openPalette, paletteLabel](tk::BuildContext& c) {
                               return nativeTopbar(c, services, openPalette, paletteLabel);
                           },
                       .path = u"chrome/topbar.quorl"_qs,
                       .importLoader = importsOf(loader),
+                      .variables = {{u"paletteKeys"_qs, Value(paletteLabel)}},
                       .onAction =
                           [services, at, openPalette](const QString& action) {
                               return handleShellAction({.context = *at,
