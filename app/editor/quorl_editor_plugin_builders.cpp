@@ -26,6 +26,7 @@
 #include "editor_core/project_builds_session.h"
 #include "editor_core/version_history_session.h"
 #include "shell/content_hooks.h"
+#include "shell/dev_content_source.h"
 #include "vocabulary/builder_registry_loader.h"
 
 namespace quorl {
@@ -41,7 +42,12 @@ public:
         return bundle ? bundle->bundle() : nullptr;
     }
     QString contentRoot() const override { return QuorlRegister::hooks().contentRoot; }
-    std::optional<QString> devContentFolder() const override { return std::nullopt; }
+    // A development build's working folder of the editor's screens, when one is set.
+    std::optional<QString> devContentFolder() const override
+    {
+        const QString folder = DevContentSource::directory();
+        return folder.isEmpty() ? std::nullopt : std::optional(folder);
+    }
     ChangeNotifier* contentGeneration() const override
     {
         return QuorlRegister::hooks().contentGeneration.get();

@@ -132,7 +132,10 @@ TEST(EditorWindow, StartsThroughTheChainAndTheGateAndEndsCleanlyOnTerminate)
 
     QStringList marks;
     for (const QString& label : startupMarks(quorl.errors())) {
-        if (!label.startsWith(u"plugin ") && !label.startsWith(u"builders "))
+        // The studio's documents mark their first showing after the first frame, racing the
+        // terminate.
+        if (!label.startsWith(u"plugin ") && !label.startsWith(u"builders ") &&
+            !label.startsWith(u"chrome on screen: "))
             marks << label;
     }
     EXPECT_EQ(marks, (QStringList{u"editor: engines shutdown"_qs, u"editor: app updates"_qs,

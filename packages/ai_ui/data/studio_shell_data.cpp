@@ -95,7 +95,8 @@ class StudioDataState final : public EditorDataState<StudioDataView> {
     }
     bool lookUpScoped(tk::BuildContext& context) override
     {
-        m_russian = EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+        m_russian =
+            EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
         // Without a "route" the destinations follow the routed screen they stand in.
         std::optional<QString> route;
         if (!props().hasRoute)
@@ -134,7 +135,8 @@ class StudioDataState final : public EditorDataState<StudioDataView> {
 
     void publishNav(EditorDataWriter& out)
     {
-        const QString route = props().hasRoute ? props().route.text() : m_scopedRoute.value_or(QString());
+        const QString route =
+            props().hasRoute ? props().route.text() : m_scopedRoute.value_or(QString());
         ValueList items;
         for (const NavDestination& d : navDestinationsFor(*services().shell)) {
             items.push_back(editorRow({{u"route", Value(d.route)},
@@ -380,12 +382,12 @@ const std::vector<QString>& NavDataBuilder::outputKeys()
 tk::ViewPtr NavDataBuilder::build(const QuorlParamsRef& params,
                                   const std::vector<QuorlElementRef>& children) const
 {
-    return tk::make<StudioDataView>({.config = configOf(*params, children, outputKeys()),
-                                     .kind = StudioDataView::Kind::nav,
-                                     .services = m_services,
-                                     .route = EditorTextInput::read(*params, u"route"_qs),
-                                     .hasRoute = params->rawValue(Value(u"route"_qs)).type() !=
-                                                 Value::Type::Null});
+    return tk::make<StudioDataView>(
+        {.config = configOf(*params, children, outputKeys()),
+         .kind = StudioDataView::Kind::nav,
+         .services = m_services,
+         .route = EditorTextInput::read(*params, u"route"_qs),
+         .hasRoute = params->rawValue(Value(u"route"_qs)).type() != Value::Type::Null});
 }
 
 SidebarDataBuilder::SidebarDataBuilder(std::shared_ptr<const AiShellServices> services)

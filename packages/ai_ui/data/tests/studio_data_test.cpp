@@ -24,7 +24,8 @@ namespace {
 
 QString paletteDocument()
 {
-    QFile file(QStringLiteral(QUORL_EDITOR_UI_DIR "/quorl/chrome/components/command_palette.quorl"));
+    QFile file(
+        QStringLiteral(QUORL_EDITOR_UI_DIR "/quorl/chrome/components/command_palette.quorl"));
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
@@ -41,9 +42,7 @@ protected:
             {.child = tk::make<CommandPaletteScope>(
                  {.controller = palette,
                   .child = tk::make<ChromeSurface>(
-                      {.load = [document]() -> Task<std::optional<QString>> {
-                           co_return document;
-                       },
+                      {.load = [document]() -> Task<std::optional<QString>> { co_return document; },
                        .fallback =
                            [](tk::BuildContext&) {
                                return tk::make<tk::Text>({.data = u"native"_qs});
