@@ -1,5 +1,6 @@
 #include "ai_ui/shell/ai_app_shell.h"
 
+#include "ai_ui/dialogs/tool_dialogs.h"
 #include "ai_ui/keymap/keymap_controller.h"
 #include "ai_ui/keys/key_stroke.h"
 #include "ai_ui/shell/ai_shell_controller.h"
@@ -58,6 +59,14 @@ public:
         m_keyHandler =
             binding.addKeyHandler([this](const tk::KeyEvent& event) { return capture(event); });
         postFrame([this] { services().shell->applyToChromeAmbient(); });
+        // The tools' dialogs appear over this shell while it is on screen.
+        static std::uint64_t nextOwner = 1;
+        m_dialogOwner = nextOwner++;
+        const tk::StateAnchor alive = anchor();
+        fillToolDialogPresenters(
+            m_dialogOwner,
+            [this, alive]() -> tk::BuildContext* { return alive.mounted() ? &context() : nullptr; },
+            services().chromeLoader);
     }
 
     void didUpdateView(const tk::View& oldView) override
@@ -71,6 +80,7 @@ public:
         tk::Binding& binding = tk::Binding::current();
         binding.removeMetricsListener(m_metricsListener);
         binding.removeKeyHandler(m_keyHandler);
+        releaseToolDialogPresenters(m_dialogOwner);
         m_shellChanges = {};
         m_keymapChanges = {};
     }
@@ -210,6 +220,7 @@ private:
     std::uint64_t m_keyHandler = 0;
     tk::Brightness m_brightness = tk::Brightness::light;
     bool m_paletteOpen = false;
+    std::uint64_t m_dialogOwner = 0;
 };
 
 } // namespace
