@@ -5,6 +5,8 @@
 #include "ai_ui/keys/key_stroke.h"
 #include "ai_ui/shell/ai_shell_controller.h"
 #include "ai_ui/shell/command_palette_view.h"
+#include "ai_ui/shell/notifications_controller.h"
+#include "ai_ui/shell/platform_account.h"
 #include "ai_ui/shell/shell_actions.h"
 #include "ai_ui/shell/studio_frame_parts.h"
 
@@ -81,8 +83,7 @@ public:
         binding.removeMetricsListener(m_metricsListener);
         binding.removeKeyHandler(m_keyHandler);
         releaseToolDialogPresenters(m_dialogOwner);
-        m_shellChanges = {};
-        m_keymapChanges = {};
+        m_changes.clear();
     }
 
     tk::ViewPtr build(tk::BuildContext&) override
@@ -136,10 +137,22 @@ public:
 private:
     const AiShellServices& services() const { return *view().props().services; }
 
+    // The shell shows the state of all of them: the native sidebar, top bar and menus rebuild
+    // with each.
     void listen()
     {
-        m_shellChanges = services().shell->addListener([this] { setState(); });
-        m_keymapChanges = services().shell->keymap().addListener([this] { setState(); });
+        const AiShellServices& s = services();
+        m_changes.clear();
+        const auto rebuild = [this] { setState(); };
+        m_changes.push_back(s.shell->addListener(rebuild));
+        m_changes.push_back(s.shell->keymap().addListener(rebuild));
+        for (ChangeNotifier* notifier : {static_cast<ChangeNotifier*>(s.notifications.get()),
+                                         static_cast<ChangeNotifier*>(s.auth.get()),
+                                         static_cast<ChangeNotifier*>(s.workspaces.get()),
+                                         static_cast<ChangeNotifier*>(s.billing.get())}) {
+            if (notifier)
+                m_changes.push_back(notifier->addListener(rebuild));
+        }
     }
 
     void metricsChanged()
@@ -214,8 +227,7 @@ private:
         });
     }
 
-    Subscription m_shellChanges;
-    Subscription m_keymapChanges;
+    std::vector<Subscription> m_changes;
     std::uint64_t m_metricsListener = 0;
     std::uint64_t m_keyHandler = 0;
     tk::Brightness m_brightness = tk::Brightness::light;
