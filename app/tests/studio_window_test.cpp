@@ -1,11 +1,14 @@
 // The studio in a real window on an X server, driven with real X input from xdotool: the palette
-// reached by keyboard alone, and a theme chosen in the top bar that survives a restart.
+// reached by keyboard alone, a recent project opened from it, and a theme chosen in the top bar
+// that survives a restart.
 
 #include "xvfb_screen.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QStandardPaths>
@@ -119,6 +122,14 @@ protected:
         processEventsFor(300);
     }
 
+    static void writeText(const QString& path, const QString& text)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+
     QString keep(const QImage& screen, const QString& name)
     {
         const QString path = QDir::temp().filePath(name);
@@ -165,6 +176,42 @@ TEST_F(StudioWindowTest, ALightThemeChosenInTheTopBarIsLightAfterARestart)
     EXPECT_GT(countColour(*screen, kLightPage), kPagePixels)
         << "the screen is in " << keep(*screen, u"quorl_studio_restart.png"_qs).toStdString();
     EXPECT_EQ(countColour(*screen, kDarkPage), 0);
+}
+
+TEST_F(StudioWindowTest, EnterOnARecentProjectOpensItAndTheTitleNamesIt)
+{
+    QTemporaryDir projects;
+    const QString project = QDir(projects.path()).filePath(u"harbor-shop"_qs);
+    ASSERT_TRUE(QDir().mkpath(project + u"/quorl"_qs));
+    writeText(project + u"/project.json"_qs,
+              u"{\"title\": \"Harbor shop\", \"entry\": \"quorl/main.quorl\"}\n"_qs);
+    writeText(project + u"/quorl/main.quorl"_qs, u"Text 'harbor'\n"_qs);
+    writeText(m_home.path() + u"/.quorl/projects.json"_qs,
+              u"{\"projects\": [{\"path\": \""_qs + project +
+                  u"\", \"openedAt\": 1798460000000}]}\n"_qs);
+
+    start();
+    ASSERT_TRUE(waitForOutput(u"quorl/home.quorl"_qs)) << m_output.toStdString();
+    xdotool({u"key"_qs, u"ctrl+k"_qs});
+    ASSERT_TRUE(waitForOutput(u"chrome on screen: chrome/components/command_palette.quorl"_qs))
+        << m_output.toStdString();
+    xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"harbor"_qs});
+    xdotool({u"key"_qs, u"Return"_qs});
+    ASSERT_TRUE(waitForOutput(u"quorl/studio.quorl"_qs)) << m_output.toStdString();
+    QDeadlineTimer deadline(10'000);
+    QString names;
+    while (!deadline.hasExpired() && !names.contains(project)) {
+        QProcess search;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_qs, m_screen.displayName());
+        search.setProcessEnvironment(environment);
+        search.start(m_xdotool,
+                     {u"search"_qs, u"--name"_qs, u"harbor"_qs, u"getwindowname"_qs, u"%@"_qs});
+        search.waitForFinished(5'000);
+        names = QString::fromUtf8(search.readAllStandardOutput());
+        processEventsFor(200);
+    }
+    EXPECT_TRUE(names.contains(project)) << names.toStdString();
 }
 
 } // namespace
