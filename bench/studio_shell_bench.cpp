@@ -17,6 +17,7 @@
 #include "toolkit/hosts/offscreen_host.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
