@@ -15,6 +15,7 @@
 #include "toolkit/material/tooltip.h"
 #include "toolkit/painting/borders.h"
 #include "toolkit/painting/decoration.h"
+#include "toolkit/painting/gradient.h"
 #include "toolkit/widgets/build_context.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
@@ -24,6 +25,8 @@
 #include "toolkit/widgets/scroll_views.h"
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/text_views.h"
+
+#include <QHash>
 
 namespace quorl {
 
@@ -484,6 +487,62 @@ tk::ViewPtr studioAvatar(const QString& letters, double diameter, tk::Color colo
                                       .style = tk::TextStyle{.color = tk::Color(0xFFFFFFFF),
                                                              .fontSize = diameter * 0.42,
                                                              .fontWeight = 600}})});
+}
+
+QString agentAvatarLabel(const std::optional<AgentBrand>& brand,
+                         const std::optional<QString>& agentRole)
+{
+    if (brand)
+        return brand->shortLabel;
+    static const QHash<QString, QString> roles{{u"brain"_qs, u"Br"_qs},
+                                               {u"hands"_qs, u"Ha"_qs},
+                                               {u"vision"_qs, u"Vi"_qs},
+                                               {u"gateway"_qs, u"Gw"_qs}};
+    return agentRole ? roles.value(*agentRole, u"AI"_qs) : u"AI"_qs;
+}
+
+tk::ViewPtr messageAvatar(MessageAvatarRole role, const QString& letter,
+                          const std::optional<AgentBrand>& brand,
+                          const std::optional<QString>& agentRole)
+{
+    const QString label = agentAvatarLabel(brand, agentRole);
+    return tk::make<tk::Builder>(
+        {.builder = [role, letter, brand, label](tk::BuildContext& context) {
+            const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+            tk::BoxDecoration::Props ground{.borderRadius = tk::BorderRadius::circular(7)};
+            tk::ViewPtr face;
+            switch (role) {
+            case MessageAvatarRole::user:
+                ground.gradient = tk::Gradient(
+                    tk::LinearGradient{.begin = tk::Alignment{-1, -1},
+                                       .end = tk::Alignment{1, 1},
+                                       .colors = {colors.gradPrimaryFrom, colors.gradPrimaryTo}});
+                face = tk::make<tk::Text>({.data = letter.toUpper(),
+                                           .style = tk::TextStyle{.color = tk::Color(0xFFFFFFFF),
+                                                                  .fontSize = 12,
+                                                                  .fontWeight = 700}});
+                break;
+            case MessageAvatarRole::agent:
+                ground.color = brand ? brand->color.withOpacity(0.16) : colors.accentSoft;
+                face = tk::make<tk::Text>(
+                    {.data = label,
+                     .style = tk::TextStyle{.color = brand ? brand->color : colors.accent,
+                                            .fontSize = 12,
+                                            .fontWeight = 700}});
+                break;
+            case MessageAvatarRole::system:
+                ground.color = colors.backgroundElevated;
+                face = tk::make<tk::Icon>(
+                    {.icon = studioIcon(u"settings"_qs), .size = 14, .color = colors.textMuted});
+                break;
+            }
+            return tk::make<tk::Container>(
+                {.alignment = tk::Alignment::center(),
+                 .decoration = std::make_shared<tk::BoxDecoration>(std::move(ground)),
+                 .width = 28,
+                 .height = 28,
+                 .child = face});
+        }});
 }
 
 tk::ViewPtr studioBrandLogo(double height)

@@ -8,12 +8,14 @@
 
 #include "ai_ui/shell/ai_shell_services.h"
 
+#include "toolkit/foundation/color.h"
 #include "toolkit/widgets/view.h"
 
 #include <QString>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace quorl {
 
@@ -31,6 +33,21 @@ inline constexpr double kStudioTopbarHeight = 56;
 
 // A circle of `diameter` in `color` with one or two white letters.
 [[nodiscard]] tk::ViewPtr studioAvatar(const QString& letters, double diameter, tk::Color color);
+
+// The avatar of a chat message, 28 by 28: the user's letter on the primary gradient, the
+// agent's short label (its brand's, else its role's) or a neutral mark for the system.
+enum class MessageAvatarRole { user, agent, system };
+struct AgentBrand {
+    QString shortLabel;
+    tk::Color color;
+};
+[[nodiscard]] tk::ViewPtr messageAvatar(MessageAvatarRole role, const QString& letter,
+                                        const std::optional<AgentBrand>& brand,
+                                        const std::optional<QString>& agentRole);
+// The agent's label: the brand's short label, else "Br", "Ha", "Vi", "Gw" for the roles
+// "brain", "hands", "vision", "gateway", else "AI".
+[[nodiscard]] QString agentAvatarLabel(const std::optional<AgentBrand>& brand,
+                                       const std::optional<QString>& agentRole);
 
 // The studio logo: the mark at `height` followed by a small "AI" chip.
 [[nodiscard]] tk::ViewPtr studioBrandLogo(double height);

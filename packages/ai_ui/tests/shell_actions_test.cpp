@@ -4,6 +4,7 @@
 #include "ai_ui/shell/home_conversation_controller.h"
 #include "ai_ui/shell/notifications_controller.h"
 #include "ai_ui/shell/shell_actions.h"
+#include "ai_ui/shell/studio_frame_parts.h"
 #include "ai_ui/tests/studio_fakes.h"
 
 #include "ai_ui/keymap/keymap_controller.h"
@@ -181,6 +182,23 @@ TEST(InitialsTest, LettersOfTheLocalPart)
     EXPECT_EQ(AccountState{}.initials(), u"?");
     EXPECT_EQ(accountLabelOf(u"a@b.c"_qs), u"a@b.c");
     EXPECT_EQ(accountLabelOf(u"a@b.c https://own.example:8443/"_qs), u"a@b.c · own.example:8443");
+}
+
+TEST(MessageAvatarTest, AgentLabelsComeFromTheBrandElseTheRole)
+{
+    const AgentBrand brand{u"Cl"_qs, tk::Color(0xFFD97757)};
+    const struct {
+        std::optional<AgentBrand> brand;
+        std::optional<QString> role;
+        const char16_t* label;
+    } cases[] = {
+        {brand, u"brain"_qs, u"Cl"},          {std::nullopt, u"brain"_qs, u"Br"},
+        {std::nullopt, u"hands"_qs, u"Ha"},   {std::nullopt, u"vision"_qs, u"Vi"},
+        {std::nullopt, u"gateway"_qs, u"Gw"}, {std::nullopt, u"poet"_qs, u"AI"},
+        {std::nullopt, std::nullopt, u"AI"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(agentAvatarLabel(c.brand, c.role), QString::fromUtf16(c.label));
 }
 
 } // namespace
