@@ -9,6 +9,9 @@
 #include "ai_ui/shell/notifications_controller.h"
 #include "ai_ui/tests/studio_fakes.h"
 
+#include "design_tokens/quorl_editor_theme.h"
+#include "toolkit/widgets/binding.h"
+
 #include "base/log_sink.h"
 
 #include "toolkit/material/theme.h"
@@ -92,7 +95,13 @@ protected:
     std::shared_ptr<AiShellController> shell = std::make_shared<AiShellController>(
         nullptr, nullptr,
         AiShellController::Sources{
-            .recentProjects = [this] { return recents; }, .knownProjects = {}, .systemIsDark = {}});
+            .recentProjects = [this] { return recents; },
+            .knownProjects = {},
+            .systemIsDark =
+                [this] {
+                    return tester.binding().platformSettings().platformBrightness ==
+                           tk::Brightness::dark;
+                }});
     std::shared_ptr<FakeAuth> auth = std::make_shared<FakeAuth>();
     std::shared_ptr<AiShellServices> services = std::make_shared<AiShellServices>();
     QHash<QString, QString> documents;
@@ -179,6 +188,27 @@ TEST_F(AiAppShellTest, TheActiveDestinationAndBadgeFollowTheRouteAndRecents)
     EXPECT_EQ(weightOf(u"Home"_qs), 400);
     show(u"/projectsx"_qs);
     EXPECT_EQ(weightOf(u"Projects"_qs), 400);
+}
+
+TEST_F(AiAppShellTest, WithTheSystemModeTheShellFollowsTheDesktopsBrightness)
+{
+    shell->setThemeMode(u"system"_qs);
+    tk::PlatformSettings settings = tester.binding().platformSettings();
+    settings.platformBrightness = tk::Brightness::light;
+    tester.binding().setPlatformSettings(settings);
+    show(u"/home"_qs);
+    const auto pageColour = [this] {
+        const auto* scope = tester.findAll(tk::Finder::byType<EditorThemeScope>()).front();
+        return static_cast<const EditorThemeScope&>(scope->view()).theme().brightness();
+    };
+    EXPECT_EQ(pageColour(), tk::Brightness::light);
+    int notified = 0;
+    Subscription listening = shell->addListener([&] { ++notified; });
+    settings.platformBrightness = tk::Brightness::dark;
+    tester.binding().setPlatformSettings(settings);
+    tester.pumpAndSettle();
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(pageColour(), tk::Brightness::dark);
 }
 
 } // namespace
