@@ -20,6 +20,7 @@
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <gtest/gtest.h>
@@ -228,6 +229,38 @@ TEST_F(ShellDataTest, ChromeDataDecodesItsAssetOrPublishesNothing)
         EXPECT_EQ(shownTexts(), QStringList{QString::fromUtf16(c.shown)})
             << QString::fromUtf16(c.src).toStdString();
     }
+}
+
+TEST(AiUiRegistrationTest, TheWindowWideActionEntryRunsTheShellTableOnceRegistered)
+{
+    tk::ViewTester tester;
+    tester.pumpView(tk::make<tk::SizedBox>({.key = tk::valueKey(Value(u"here"_qs))}));
+    tk::BuildContext& context = *tester.element(tk::Finder::byKey(Value(u"here"_qs)));
+    EXPECT_FALSE(studioActionHook(context, u"set-theme:light"_qs));
+
+    ChangeNotifier history;
+    int recents = 0;
+    AiUiRegistered studio =
+        registerAiUiBuilders({.recentProjects =
+                                  [&] {
+                                      ++recents;
+                                      return std::vector<RecentProjectInfo>{};
+                                  },
+                              .projectHistory = &history,
+                              .auth = std::make_shared<SignedInAccount>(),
+                              .notifications = std::make_shared<NotificationsController>()});
+    EXPECT_TRUE(QuorlRegister::instance().getBuilder(u"AiAppShell"_qs));
+    EXPECT_TRUE(QuorlRegister::instance().getBuilder(u"CommandPaletteData"_qs));
+    EXPECT_TRUE(studioActionHook(context, u"set-theme:light"_qs));
+    EXPECT_EQ(studio.shell->themeMode(), u"light");
+    // The project window's top bar has no palette: the entry takes the string and does nothing.
+    EXPECT_TRUE(studioActionHook(context, u"open-palette"_qs));
+    EXPECT_FALSE(studioActionHook(context, u"navigate:/home"_qs));
+
+    int told = 0;
+    Subscription listening = studio.shell->addListener([&] { ++told; });
+    history.notifyListeners();
+    EXPECT_EQ(told, 1);
 }
 
 } // namespace
