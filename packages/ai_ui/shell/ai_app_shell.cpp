@@ -124,6 +124,7 @@ public:
              .child = tk::make<tk::Focus>(
                  {.child = tk::make<tk::Container>(
                       {.color = theme.colors().backgroundPage, .child = frame}),
+                  .focusNode = m_focus,
                   .autofocus = true,
                   .onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
                       return capture(event) ? tk::KeyEventResult::handled
@@ -145,7 +146,12 @@ private:
         m_changes.clear();
         const auto rebuild = [this] { setState(); };
         m_changes.push_back(s.shell->addListener(rebuild));
-        m_changes.push_back(s.shell->keymap().addListener(rebuild));
+        m_changes.push_back(s.shell->keymap().addListener([this] {
+            // A capture takes the keys before any field: the shell itself holds the focus then.
+            if (!services().shell->keymap().capturing().isEmpty())
+                m_focus->requestFocus();
+            setState();
+        }));
         for (ChangeNotifier* notifier : {static_cast<ChangeNotifier*>(s.notifications.get()),
                                          static_cast<ChangeNotifier*>(s.auth.get()),
                                          static_cast<ChangeNotifier*>(s.workspaces.get()),
@@ -228,6 +234,8 @@ private:
     }
 
     std::vector<Subscription> m_changes;
+    tk::FocusNodePtr m_focus =
+        std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"studio shell"_qs});
     std::uint64_t m_metricsListener = 0;
     std::uint64_t m_keyHandler = 0;
     tk::Brightness m_brightness = tk::Brightness::light;

@@ -20,6 +20,7 @@
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
@@ -59,13 +60,13 @@ protected:
     }
     ~AiAppShellTest() override { setLogSink(m_previousSink); }
 
-    void show(const QString& route, bool fullscreen = false)
+    void show(const QString& route, bool fullscreen = false, tk::ViewPtr screen = nullptr)
     {
-        const tk::ViewPtr shellView =
-            tk::make<AiAppShell>({.route = route,
-                                  .fullscreen = fullscreen,
-                                  .services = services,
-                                  .screen = tk::make<tk::Text>({.data = u"the screen"_qs})});
+        const tk::ViewPtr shellView = tk::make<AiAppShell>(
+            {.route = route,
+             .fullscreen = fullscreen,
+             .services = services,
+             .screen = screen ? screen : tk::make<tk::Text>({.data = u"the screen"_qs})});
         auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
             .builder = [shellView](tk::BuildContext&, const tk::AnimationPtr&) {
                 return shellView;
@@ -168,6 +169,29 @@ TEST_F(AiAppShellTest, CaptureTakesStrokesAndEscapeCancels)
     shell->keymap().startCapture(u"search"_qs);
     EXPECT_TRUE(tester.sendKey(tk::LogicalKeyboardKey::escape));
     EXPECT_EQ(shell->keymap().capturing(), u"");
+    EXPECT_EQ(shell->keymap().bindings()[1].keys, u"mod+y");
+}
+
+TEST_F(AiAppShellTest, CaptureTakesTheKeysBeforeAFocusedScreen)
+{
+    int screenKeys = 0;
+    const auto field = std::make_shared<tk::FocusNode>();
+    show(u"/home"_qs, false,
+         tk::make<tk::Focus>({.child = tk::make<tk::Text>({.data = u"a field"_qs}),
+                              .focusNode = field,
+                              .onKeyEvent = [&](tk::FocusNode&, const tk::KeyEvent&) {
+                                  ++screenKeys;
+                                  return tk::KeyEventResult::handled;
+                              }}));
+    field->requestFocus();
+    tester.pumpAndSettle();
+    pressControl(u'q');
+    ASSERT_GT(screenKeys, 0) << "the screen's field does not have the focus";
+    const int before = screenKeys;
+    shell->keymap().startCapture(u"search"_qs);
+    tester.pumpAndSettle();
+    EXPECT_TRUE(pressControl(u'y'));
+    EXPECT_EQ(screenKeys, before);
     EXPECT_EQ(shell->keymap().bindings()[1].keys, u"mod+y");
 }
 
