@@ -13,6 +13,8 @@
 //
 // AppMenuPublisher: one per window, owned by the editor plug-in; engine thread only.
 
+#include "ai_ui/shell/recent_project_info.h"
+
 #include "async/lifetime.h"
 #include "base/value.h"
 #include "engine/timer.h"
@@ -39,15 +41,6 @@ struct AppMenuLabels {
 
     // By the language part of a locale ("ru", "ru_RU", "de-DE").
     [[nodiscard]] static AppMenuLabels forLocale(const QString& locale);
-};
-
-struct RecentProjectInfo {
-    QString path;
-    QString name;
-    // Milliseconds since the Unix epoch.
-    std::int64_t openedAt = 0;
-
-    friend bool operator==(const RecentProjectInfo&, const RecentProjectInfo&) = default;
 };
 
 // "…", the separator and the last two segments when a path has more than two (the separator is

@@ -10,6 +10,8 @@
 //
 // Engine thread only.
 
+#include "ai_ui/shell/platform_account.h"
+
 #include "async/task.h"
 #include "base/result.h"
 
@@ -34,16 +36,6 @@ inline constexpr QStringView kReferralCodeKey = u"referralCode";
 [[nodiscard]] QString resolvePlatformApiUrl(const BuildSettings* settings);
 
 // ---- The account
-
-enum class AccountStatus { signedOut, signingIn, signedIn, needsReauthentication, blocked };
-
-struct AccountState {
-    AccountStatus status = AccountStatus::signedOut;
-    std::optional<QString> account{};
-    std::optional<QString> accountKey{};
-    std::optional<QString> serverLabel{};
-    bool offline = false;
-};
 
 // The key of the signed-in account (its account key, else its login name); none while signed
 // out.

@@ -19,6 +19,10 @@
 #include "editor/machine_owner_link.h"
 #include "editor/platform_wiring.h"
 
+#include "ai_ui/data/ai_ui_builders.h"
+#include "ai_ui/shell/home_conversation_controller.h"
+#include "ai_ui/shell/notifications_controller.h"
+
 #include "async/lifetime.h"
 #include "editor_core/editor_link_command.h"
 #include "editor_core/project_window_manager.h"
@@ -88,6 +92,23 @@ public:
     NamedEntries<QString> localeSources;
     std::optional<QString> defaultLocale;
     bool cleanupStarted = false;
+
+    // ---- The studio
+    // The window's key map, made at first use over the window's key-value storage (in memory
+    // before the storage is registered).
+    [[nodiscard]] KeymapController& keymap();
+    [[nodiscard]] const std::shared_ptr<KeymapController>& sharedKeymap();
+    const std::shared_ptr<NotificationsController> notifications =
+        std::make_shared<NotificationsController>();
+    const std::shared_ptr<HomeConversationController> homeConversation =
+        std::make_shared<HomeConversationController>();
+    const std::shared_ptr<StorageAccess> storageAccess = std::make_shared<StorageAccess>();
+    // The studio's shell controller once its elements are registered; none before.
+    [[nodiscard]] AiShellController* studioShell() const { return m_studio.shell.get(); }
+    // Closes the home conversation and shows the studio's project route.
+    void showStudio();
+    // Lets the person pick a project folder and opens it here.
+    void openProjectFromDisk();
 
     // ---- Made at first use
     [[nodiscard]] ProjectHistory& projectHistory();
@@ -192,6 +213,12 @@ public:
 private:
     // Loads the built-in element vocabulary once, for the inspector's rows.
     [[nodiscard]] Task<> loadBuiltinRegistry();
+    // The studio's elements for this window (once the editor's own are in).
+    void registerStudioBuilders();
+    [[nodiscard]] Task<> openPickedProject();
+    // Opens the folder from a studio control and, once it is this window's project, shows the
+    // studio.
+    [[nodiscard]] Task<> openFromStudio(QString path);
     void onProjectPathChanged();
     [[nodiscard]] Task<Result<void>> initializeAgent();
     [[nodiscard]] Task<Result<void>> startDebugControl();
@@ -215,6 +242,11 @@ private:
     std::unique_ptr<MachineOwnerLink> m_ownerLink;
     std::unique_ptr<EditorLinkRunner> m_linkCommands;
     std::unique_ptr<AppMenuPublisher> m_appMenu;
+    std::shared_ptr<KeymapController> m_keymap;
+    std::shared_ptr<PlatformAuthCubit> m_account;
+    std::shared_ptr<PlatformWorkspaceController> m_workspaces;
+    std::shared_ptr<PlatformBillingController> m_billing;
+    AiUiRegistered m_studio;
     std::unique_ptr<EditorReferralCodeStore> m_referralCodes;
     Subscription m_menuHistory;
     Subscription m_projectPathFollow;

@@ -11,8 +11,12 @@
 #include "render/host_hooks.h"
 
 #include "ai_ui/chrome/chrome_assets.h"
+#include "ai_ui/keymap/keymap_controller.h"
+#include "ai_ui/shell/shell_actions.h"
+#include "app_builders/app_router.h"
 #include "code_editor/diagnostics_hub.h"
 #include "editing/guest_inspector_bus.h"
+#include "editor/studio_platform_stand_ins.h"
 #include "editor_builders/services/project_source.h"
 #include "editor_core/app_update_service.h"
 #include "editor_core/chrome_asset_loader.h"
@@ -22,6 +26,7 @@
 #include "editor_core/project_builds_session.h"
 #include "editor_core/version_history_session.h"
 #include "shell/content_hooks.h"
+#include "shell/dev_content_source.h"
 #include "vocabulary/builder_registry_loader.h"
 
 namespace quorl {
@@ -37,7 +42,12 @@ public:
         return bundle ? bundle->bundle() : nullptr;
     }
     QString contentRoot() const override { return QuorlRegister::hooks().contentRoot; }
-    std::optional<QString> devContentFolder() const override { return std::nullopt; }
+    // A development build's working folder of the editor's screens, when one is set.
+    std::optional<QString> devContentFolder() const override
+    {
+        const QString folder = DevContentSource::directory();
+        return folder.isEmpty() ? std::nullopt : std::optional(folder);
+    }
     ChangeNotifier* contentGeneration() const override
     {
         return QuorlRegister::hooks().contentGeneration.get();
@@ -110,9 +120,80 @@ Result<void> QuorlEditorPlugin::registerQuorlBuilders()
     // The editor's screens read their assets through the chrome asset loader.
     registerEditorChromeAssets(std::make_shared<ChromeAssetsDataLoader>(chromeAssets()));
     (void)refreshLocaleSources();
+    registerAppBuilders();
+    registerStudioBuilders();
     // The studio's hand-over reaches the platform services: they are made now.
     setUpPlatform();
     return {};
+}
+
+// ---- The studio
+
+KeymapController& QuorlEditorPlugin::keymap()
+{
+    return *sharedKeymap();
+}
+
+const std::shared_ptr<KeymapController>& QuorlEditorPlugin::sharedKeymap()
+{
+    if (!m_keymap)
+        m_keymap = std::make_shared<KeymapController>(QuorlRegister::hooks().storage);
+    return m_keymap;
+}
+
+void QuorlEditorPlugin::registerStudioBuilders()
+{
+    if (!m_account)
+        m_account = std::make_shared<SignedOutAccount>();
+    if (!m_workspaces)
+        m_workspaces = std::make_shared<NoWorkspaces>();
+    if (!m_billing)
+        m_billing = std::make_shared<NoBilling>();
+    m_studio = registerAiUiBuilders({
+        .keymap = sharedKeymap(),
+        .storage = QuorlRegister::hooks().storage,
+        .recentProjects = [this] { return recentProjects(); },
+        // The project index comes with the project services; until then it knows nothing.
+        .knownProjects = [] { return std::vector<RecentProjectInfo>{}; },
+        .projectHistory = &projectHistory(),
+        .auth = m_account,
+        .workspaces = m_workspaces,
+        .billing = m_billing,
+        .notifications = notifications,
+        .home = homeConversation,
+        .chromeLoader = [this](QString key) { return loadChromeMarkup(std::move(key)); },
+        .chromeStrings =
+            [this](QString path) { return chromeAssets().loadString(std::move(path)); },
+        .openProject =
+            [this](const QString& path) {
+                if (openFromProduct)
+                    openFromProduct(path);
+            },
+        .openFromDisk = [this] { openProjectFromDisk(); },
+    });
+}
+
+void QuorlEditorPlugin::showStudio()
+{
+    homeConversation->close();
+    navigateStudio(u"/studio"_qs);
+}
+
+void QuorlEditorPlugin::openProjectFromDisk()
+{
+    (void)openPickedProject();
+}
+
+Task<> QuorlEditorPlugin::openPickedProject()
+{
+    if (!pickProjectFolder)
+        co_return;
+    const LifetimeWatch watch = m_lifetime.watch();
+    auto picking = pickProjectFolder();
+    const std::optional<QString> picked = co_await std::move(picking);
+    if (!watch.alive() || !picked || !openFromProduct)
+        co_return;
+    openFromProduct(*picked);
 }
 
 Task<> QuorlEditorPlugin::loadBuiltinRegistry()

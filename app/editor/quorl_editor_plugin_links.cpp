@@ -3,6 +3,8 @@
 
 #include "editor/quorl_editor_plugin.h"
 
+#include "ai_ui/shell/shell_actions.h"
+
 #include "editor/editor_link_claims.h"
 #include "editor/window_project_holders.h"
 
@@ -90,6 +92,23 @@ void QuorlEditorPlugin::setLinkDefaults()
     nextFrame = awaitNextFrame;
     confirmLinkedProject = askToOpenLinkedProject;
     pickProjectFolder = pickFolderWithDialog;
+    openFromProduct = [this](QString path) { (void)openFromStudio(std::move(path)); };
+    goHome = [] { navigateStudio(u"/home"_qs); };
+}
+
+Task<> QuorlEditorPlugin::openFromStudio(QString path)
+{
+    const LifetimeWatch watch = m_lifetime.watch();
+    auto opening = openProjectControl(path, false);
+    const OpenProjectAnswer answer = co_await std::move(opening);
+    if (!watch.alive())
+        co_return;
+    if (answer.error) {
+        qWarning("[studio] the project did not open: %s", qPrintable(*answer.error));
+        co_return;
+    }
+    if (!answer.openElsewhere)
+        showStudio();
 }
 
 // ---- Links

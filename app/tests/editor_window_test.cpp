@@ -30,9 +30,12 @@
 namespace quorl {
 namespace {
 
-// The surface and primary colours of the shipped interface's light theme.
-constexpr QRgb kSurface = qRgb(0xFF, 0xFB, 0xFE);
-constexpr QRgb kPrimary = qRgb(0x67, 0x50, 0xA4);
+// The studio's page colour and the home title's primary colour in the shipped interface's dark
+// theme, the studio's mode on a first start.
+constexpr QRgb kSurface = qRgb(0x0E, 0x08, 0x26);
+constexpr QRgb kPrimary = qRgb(0xD0, 0xBC, 0xFF);
+// The page fills the window but for the sidebar.
+constexpr int kSurfacePixels = 700'000;
 
 class EditorWindowProgram {
 public:
@@ -129,7 +132,10 @@ TEST(EditorWindow, StartsThroughTheChainAndTheGateAndEndsCleanlyOnTerminate)
 
     QStringList marks;
     for (const QString& label : startupMarks(quorl.errors())) {
-        if (!label.startsWith(u"plugin ") && !label.startsWith(u"builders "))
+        // The studio's documents mark their first showing after the first frame, racing the
+        // terminate.
+        if (!label.startsWith(u"plugin ") && !label.startsWith(u"builders ") &&
+            !label.startsWith(u"chrome on screen: "))
             marks << label;
     }
     EXPECT_EQ(marks, (QStringList{u"editor: engines shutdown"_qs, u"editor: app updates"_qs,
@@ -180,7 +186,7 @@ TEST(EditorWindow, ShowsTheShippedEntryScreenInAnXServersWindow)
         QDeadlineTimer deadline(20'000);
         while (!deadline.hasExpired()) {
             screen = display.capture();
-            if (screen && countColour(*screen, kSurface) > 800'000 &&
+            if (screen && countColour(*screen, kSurface) > kSurfacePixels &&
                 countColour(*screen, kPrimary) > 50)
                 break;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
@@ -189,7 +195,7 @@ TEST(EditorWindow, ShowsTheShippedEntryScreenInAnXServersWindow)
         const QString kept = QDir::temp().filePath(u"quorl_editor_window_screen.png"_qs);
         screen->save(kept);
         // The window's surface fills most of its 1280 x 800, and the title is in primary.
-        EXPECT_GT(countColour(*screen, kSurface), 800'000)
+        EXPECT_GT(countColour(*screen, kSurface), kSurfacePixels)
             << "the screen is in " << kept.toStdString();
         EXPECT_GT(countColour(*screen, kPrimary), 50) << "the screen is in " << kept.toStdString();
         EXPECT_EQ(quorl.terminate(), 0) << quorl.errors().toStdString();
@@ -227,7 +233,7 @@ bool copyTree(const QString& from, const QString& to)
     return true;
 }
 
-// The shipped interface project's files as the sealing script takes them, with the light
+// The shipped interface project's files as the sealing script takes them, with the dark
 // theme's primary colour changed to kRevisionPrimary.
 ValueList revisionFiles(const QString& shippedProject)
 {
@@ -237,8 +243,8 @@ ValueList revisionFiles(const QString& shippedProject)
         const QString path = it.next();
         const QString relative = QDir(shippedProject).relativeFilePath(path);
         QString text = QString::fromUtf8(readWholeFile(path));
-        if (relative == u"data/theme/light.json")
-            text.replace(u"#FF6750A4"_qs, u"#FF006A60"_qs);
+        if (relative == u"data/theme/dark.json")
+            text.replace(u"#FFD0BCFF"_qs, u"#FF006A60"_qs);
         ValueMap file;
         file.insert(u"path"_qs, relative);
         file.insert(u"text"_qs, text);
@@ -362,7 +368,7 @@ std::optional<QImage> waitForEntryScreen(const testing::XvfbScreen& display, QRg
     QDeadlineTimer deadline(20'000);
     while (!deadline.hasExpired()) {
         screen = display.capture();
-        if (screen && countColour(*screen, kSurface) > 800'000 &&
+        if (screen && countColour(*screen, kSurface) > kSurfacePixels &&
             countColour(*screen, primary) > 50)
             break;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);

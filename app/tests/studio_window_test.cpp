@@ -1,0 +1,218 @@
+// The studio in a real window on an X server, driven with real X input from xdotool: the palette
+// reached by keyboard alone, a recent project opened from it, and a theme chosen in the top bar
+// that survives a restart.
+
+#include "xvfb_screen.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <unistd.h>
+
+namespace quorl {
+namespace {
+
+// The studio's page colour in the shipped interface's light and dark themes.
+constexpr QRgb kLightPage = qRgb(0xEE, 0xEC, 0xF6);
+constexpr QRgb kDarkPage = qRgb(0x0E, 0x08, 0x26);
+// The page fills the window but for the sidebar.
+constexpr int kPagePixels = 500'000;
+
+int countColour(const QImage& screen, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            count += screen.pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+void processEventsFor(int millis)
+{
+    QDeadlineTimer pause(millis);
+    while (!pause.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+class StudioWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (testing::XvfbScreen::program().isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        m_xdotool = QStandardPaths::findExecutable(u"xdotool"_qs);
+        if (m_xdotool.isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(m_screen.start({1400, 900})) << "Xvfb did not start";
+    }
+
+    void TearDown() override { stop(); }
+
+    // Starts the editor with this test's home folder.
+    void start()
+    {
+        QProcessEnvironment environment = testing::windowProgramEnvironment(m_screen);
+        environment.insert(u"HOME"_qs, m_home.path());
+        environment.insert(u"QUORL_STARTUP_TRACE"_qs, u"1"_qs);
+        environment.remove(u"QUORL_SHELL_DIR"_qs);
+        m_output.clear();
+        m_editor.setProcessEnvironment(environment);
+        m_editor.setProcessChannelMode(QProcess::MergedChannels);
+        testing::startInOwnProcessGroup(m_editor, QStringLiteral(QUORL_PROGRAM), {});
+        ASSERT_TRUE(m_editor.waitForStarted(5'000));
+        ASSERT_TRUE(waitForOutput(u"FIRST FRAME past the gate"_qs)) << m_output.toStdString();
+        // Keys go to the window under the pointer.
+        xdotool({u"mousemove"_qs, u"640"_qs, u"400"_qs});
+    }
+
+    void stop()
+    {
+        if (m_editor.state() != QProcess::NotRunning)
+            testing::endProcessGroup(m_editor);
+    }
+
+    bool waitForOutput(const QString& text, int millis = 60'000)
+    {
+        QDeadlineTimer deadline(millis);
+        while (!deadline.hasExpired()) {
+            m_output += QString::fromUtf8(m_editor.readAllStandardOutput());
+            if (m_output.contains(text))
+                return true;
+            if (m_editor.state() == QProcess::NotRunning)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return false;
+    }
+
+    // Waits until the screen shows at least `pixels` of the colour; the last capture.
+    std::optional<QImage> waitForColour(QRgb colour, int pixels)
+    {
+        std::optional<QImage> screen;
+        QDeadlineTimer deadline(20'000);
+        while (!deadline.hasExpired()) {
+            screen = m_screen.capture();
+            if (screen && countColour(*screen, colour) > pixels)
+                break;
+            processEventsFor(100);
+        }
+        return screen;
+    }
+
+    void xdotool(const QStringList& arguments)
+    {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_qs, m_screen.displayName());
+        tool.setProcessEnvironment(environment);
+        tool.start(m_xdotool, arguments);
+        ASSERT_TRUE(tool.waitForFinished(10'000));
+        // The window takes what xdotool sent before the next step.
+        processEventsFor(300);
+    }
+
+    static void writeText(const QString& path, const QString& text)
+    {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+
+    QString keep(const QImage& screen, const QString& name)
+    {
+        const QString path = QDir::temp().filePath(name);
+        screen.save(path);
+        return path;
+    }
+
+    testing::XvfbScreen m_screen;
+    QTemporaryDir m_home;
+    QProcess m_editor;
+    QString m_output;
+    QString m_xdotool;
+};
+
+TEST_F(StudioWindowTest, ThePaletteByKeyboardAloneReachesProjects)
+{
+    start();
+    ASSERT_TRUE(waitForOutput(u"quorl/home.quorl"_qs)) << m_output.toStdString();
+    xdotool({u"key"_qs, u"ctrl+k"_qs});
+    ASSERT_TRUE(waitForOutput(u"chrome on screen: chrome/components/command_palette.quorl"_qs))
+        << m_output.toStdString();
+    xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"proj"_qs});
+    xdotool({u"key"_qs, u"Return"_qs});
+    EXPECT_TRUE(waitForOutput(u"quorl/projects.quorl"_qs)) << m_output.toStdString();
+}
+
+TEST_F(StudioWindowTest, ALightThemeChosenInTheTopBarIsLightAfterARestart)
+{
+    start();
+    std::optional<QImage> screen = waitForColour(kDarkPage, kPagePixels);
+    ASSERT_TRUE(screen);
+    ASSERT_GT(countColour(*screen, kDarkPage), kPagePixels)
+        << "the screen is in " << keep(*screen, u"quorl_studio_dark.png"_qs).toStdString();
+    // The top bar's theme menu, then its first row, "Light".
+    xdotool({u"mousemove"_qs, u"1208"_qs, u"28"_qs, u"click"_qs, u"1"_qs});
+    xdotool({u"mousemove"_qs, u"1196"_qs, u"72"_qs, u"click"_qs, u"1"_qs});
+    screen = waitForColour(kLightPage, kPagePixels);
+    ASSERT_GT(countColour(*screen, kLightPage), kPagePixels)
+        << "the screen is in " << keep(*screen, u"quorl_studio_light.png"_qs).toStdString();
+    stop();
+
+    start();
+    screen = waitForColour(kLightPage, kPagePixels);
+    EXPECT_GT(countColour(*screen, kLightPage), kPagePixels)
+        << "the screen is in " << keep(*screen, u"quorl_studio_restart.png"_qs).toStdString();
+    EXPECT_EQ(countColour(*screen, kDarkPage), 0);
+}
+
+TEST_F(StudioWindowTest, EnterOnARecentProjectOpensItAndTheTitleNamesIt)
+{
+    QTemporaryDir projects;
+    const QString project = QDir(projects.path()).filePath(u"harbor-shop"_qs);
+    ASSERT_TRUE(QDir().mkpath(project + u"/quorl"_qs));
+    writeText(project + u"/project.json"_qs,
+              u"{\"title\": \"Harbor shop\", \"entry\": \"quorl/main.quorl\"}\n"_qs);
+    writeText(project + u"/quorl/main.quorl"_qs, u"Text 'harbor'\n"_qs);
+    writeText(m_home.path() + u"/.quorl/projects.json"_qs,
+              u"{\"projects\": [{\"path\": \""_qs + project +
+                  u"\", \"openedAt\": 1798460000000}]}\n"_qs);
+
+    start();
+    ASSERT_TRUE(waitForOutput(u"quorl/home.quorl"_qs)) << m_output.toStdString();
+    xdotool({u"key"_qs, u"ctrl+k"_qs});
+    ASSERT_TRUE(waitForOutput(u"chrome on screen: chrome/components/command_palette.quorl"_qs))
+        << m_output.toStdString();
+    xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"harbor"_qs});
+    xdotool({u"key"_qs, u"Return"_qs});
+    ASSERT_TRUE(waitForOutput(u"quorl/studio.quorl"_qs)) << m_output.toStdString();
+    QDeadlineTimer deadline(10'000);
+    QString names;
+    while (!deadline.hasExpired() && !names.contains(project)) {
+        QProcess search;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_qs, m_screen.displayName());
+        search.setProcessEnvironment(environment);
+        search.start(m_xdotool,
+                     {u"search"_qs, u"--name"_qs, u"harbor"_qs, u"getwindowname"_qs, u"%@"_qs});
+        search.waitForFinished(5'000);
+        names = QString::fromUtf8(search.readAllStandardOutput());
+        processEventsFor(200);
+    }
+    EXPECT_TRUE(names.contains(project)) << names.toStdString();
+}
+
+} // namespace
+} // namespace quorl
