@@ -24,8 +24,8 @@ namespace quorl {
 namespace {
 
 // The studio's page colour in the shipped interface's light and dark themes.
-constexpr QRgb kLightPage = qRgb(0xEE, 0xEC, 0xF6);
-constexpr QRgb kDarkPage = qRgb(0x0E, 0x08, 0x26);
+constexpr QRgb kStudioLightPage = qRgb(0xEE, 0xEC, 0xF6);
+constexpr QRgb kStudioDarkPage = qRgb(0x0E, 0x08, 0x26);
 // The page fills the window but for the sidebar.
 constexpr int kPagePixels = 500'000;
 
@@ -159,23 +159,23 @@ TEST_F(StudioWindowTest, ThePaletteByKeyboardAloneReachesProjects)
 TEST_F(StudioWindowTest, ALightThemeChosenInTheTopBarIsLightAfterARestart)
 {
     start();
-    std::optional<QImage> screen = waitForColour(kDarkPage, kPagePixels);
+    std::optional<QImage> screen = waitForColour(kStudioDarkPage, kPagePixels);
     ASSERT_TRUE(screen);
-    ASSERT_GT(countColour(*screen, kDarkPage), kPagePixels)
+    ASSERT_GT(countColour(*screen, kStudioDarkPage), kPagePixels)
         << "the screen is in " << keep(*screen, u"quorl_studio_dark.png"_qs).toStdString();
     // The top bar's theme menu, then its first row, "Light".
     xdotool({u"mousemove"_qs, u"1208"_qs, u"28"_qs, u"click"_qs, u"1"_qs});
     xdotool({u"mousemove"_qs, u"1196"_qs, u"72"_qs, u"click"_qs, u"1"_qs});
-    screen = waitForColour(kLightPage, kPagePixels);
-    ASSERT_GT(countColour(*screen, kLightPage), kPagePixels)
+    screen = waitForColour(kStudioLightPage, kPagePixels);
+    ASSERT_GT(countColour(*screen, kStudioLightPage), kPagePixels)
         << "the screen is in " << keep(*screen, u"quorl_studio_light.png"_qs).toStdString();
     stop();
 
     start();
-    screen = waitForColour(kLightPage, kPagePixels);
-    EXPECT_GT(countColour(*screen, kLightPage), kPagePixels)
+    screen = waitForColour(kStudioLightPage, kPagePixels);
+    EXPECT_GT(countColour(*screen, kStudioLightPage), kPagePixels)
         << "the screen is in " << keep(*screen, u"quorl_studio_restart.png"_qs).toStdString();
-    EXPECT_EQ(countColour(*screen, kDarkPage), 0);
+    EXPECT_EQ(countColour(*screen, kStudioDarkPage), 0);
 }
 
 TEST_F(StudioWindowTest, EnterOnARecentProjectOpensItAndTheTitleNamesIt)
