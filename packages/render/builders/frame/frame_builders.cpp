@@ -7,6 +7,8 @@
 #include "render/values/button_style_parsers.h"
 #include "render/values/enum_parsers.h"
 
+#include "element_parser/markup/element.h"
+
 #include "toolkit/material/app_bar.h"
 #include "toolkit/material/bottom_app_bar.h"
 #include "toolkit/material/drawer.h"
