@@ -8,6 +8,12 @@ std::optional<QUrl> externalUrlToOpen(const QString& address, QString* why)
 {
     const QString trimmed = address.trimmed();
     QUrl url(trimmed.startsWith(u"//") ? u"https:"_qs + trimmed : trimmed, QUrl::StrictMode);
+    // A mail or telephone address is written as people read it ("tel:+44 20 7946 0000",
+    // "mailto:ada@example.org?subject=Hello there"): its spaces are encoded, as a browser does.
+    // It names no host, so the lenient reading cannot send it anywhere else.
+    if (!url.isValid() && (url.scheme().compare(u"mailto", Qt::CaseInsensitive) == 0 ||
+                           url.scheme().compare(u"tel", Qt::CaseInsensitive) == 0))
+        url = QUrl(trimmed, QUrl::TolerantMode);
     static const QStringList kOpened = {u"http"_qs, u"https"_qs, u"mailto"_qs, u"tel"_qs};
     if (!url.isValid() || url.scheme().isEmpty()) {
         if (why)

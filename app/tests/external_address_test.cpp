@@ -21,6 +21,9 @@ TEST(ExternalAddressTest, OnlyWebMailAndPhoneAddressesAreOpened)
              Case{"//cdn.example.org/x", "https://cdn.example.org/x"},
              Case{"mailto:ada@example.org", "mailto:ada@example.org"},
              Case{"tel:+4930123", "tel:+4930123"},
+             Case{"tel:+44 20 7946 0000", "tel:+44%2020%207946%200000"},
+             Case{"MAILTO:ada@example.org?subject=Hello there",
+                  "mailto:ada@example.org?subject=Hello%20there"},
              Case{"file:///etc/passwd", ""},
              Case{"javascript://alert(1)", ""},
              Case{"smb://server/share", ""},
@@ -37,7 +40,8 @@ TEST(ExternalAddressTest, OnlyWebMailAndPhoneAddressesAreOpened)
             EXPECT_FALSE(why.isEmpty());
         } else {
             ASSERT_TRUE(url);
-            EXPECT_EQ(url->toString(), QString::fromUtf8(row.opened));
+            // Encoded, as the desktop's handler receives it.
+            EXPECT_EQ(url->toEncoded(), QByteArray(row.opened));
         }
     }
 }

@@ -18,6 +18,8 @@
 #include "toolkit/foundation/issues.h"
 #include "toolkit/widgets/layout_views.h"
 
+#include <algorithm>
+
 namespace quorl {
 
 namespace {
@@ -166,6 +168,22 @@ tk::ViewPtr wrapOrBuild(const QuorlElementRef& element, const QuorlElementBuilde
     return maybeWrapInspector(element, &builder, std::move(view));
 }
 
+// Whether the element writes a child that is not an object, so that a missing included child
+// means a false "if" left it out rather than that nothing was written.
+bool writesAChild(const QuorlElement& element)
+{
+    if (element.isSingleChild()) {
+        const QuorlElementRef& child = static_cast<const QuorlSingleChildElement&>(element).child();
+        return child && !child->isObjectElement();
+    }
+    if (element.isMultiChild()) {
+        const auto& children = static_cast<const QuorlMultiChildElement&>(element).children();
+        return std::ranges::any_of(
+            children, [](const QuorlElementRef& child) { return !child->isObjectElement(); });
+    }
+    return false;
+}
+
 tk::ViewPtr wrapViewElement(const QuorlElementRef& element,
                             const std::shared_ptr<const QuorlWidgetBuilder>& builder,
                             const QuorlRegisterRef& reg)
@@ -179,6 +197,12 @@ tk::ViewPtr wrapViewElement(const QuorlElementRef& element,
                            // Built afresh, not through the child's kept view: the child follows
                            // its own parameters and this element's choice of child.
                            QuorlElementRef child = quorlIncludedChild(*self);
+                           // A macro expansion or chain whose only element a false "if" leaves
+                           // out shows nothing, as any element left out does; only one written
+                           // without a child fails.
+                           if (!child && dynamic_cast<const QuorlProxyBuilder*>(builder.get()) &&
+                               writesAChild(*self))
+                               return tk::SizedBox::shrink();
                            tk::ViewPtr childView =
                                child ? buildComponentFromElement(child, reg) : nullptr;
                            return builder->build(params, childView);

@@ -199,6 +199,8 @@ void QuorlNavigatorController::showRoute(const QString& target, const Value& arg
 
 bool QuorlNavigatorController::isExternal(const QString& target)
 {
+    // A mail or telephone address has no "//" after its scheme, yet it is not a page of the app:
+    // the desktop's handler opens it, as it opens a web address.
     return target.contains(u"://") || target.startsWith(u"//") ||
            target.startsWith(u"mailto:", Qt::CaseInsensitive) ||
            target.startsWith(u"tel:", Qt::CaseInsensitive);

@@ -6,6 +6,7 @@
 //
 //   navigator.show("#pricing")            scrolls the view keyed "#pricing" into sight
 //   navigator.show("https://example.org") hands the address to the external hook
+//   navigator.show("mailto:ada@example.org") so does a mail (or "tel:") address
 //   navigator.show("settings", {"tab": 2}) hands the route and its argument to the route hook
 //   navigator.showDialog("confirm")       shows the dialog declared as "confirm"
 //   navigator.close()                     pops the top route of the root navigator
@@ -85,7 +86,7 @@ public:
     // to the external hook, anything else to the route hook with the argument.
     static void showRoute(const QString& target, const Value& argument = {});
     // Whether the target is an address outside the app: it holds "://", starts with "//", or is a
-    // "mailto:" or "tel:" address.
+    // "mailto:" or "tel:" address (the scheme in any case).
     [[nodiscard]] static bool isExternal(const QString& target);
 
     // Installs a hook; the installation clears it again only while it is still its own, so a

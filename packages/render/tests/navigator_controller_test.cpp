@@ -9,6 +9,7 @@
 #include "render/document_render.h"
 
 #include "toolkit/material/dialog.h"
+#include "toolkit/material/scaffold.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/layout_views.h"
@@ -19,7 +20,7 @@
 namespace quorl::testing {
 namespace {
 
-TEST(QuorlNavigatorIsExternalTest, AnAddressWithAHostOrAMailOrPhoneSchemeIsExternal)
+TEST(QuorlNavigatorIsExternalTest, AWebMailOrTelephoneAddressIsExternalARouteIsNot)
 {
     struct Case {
         const char* target;
@@ -27,9 +28,11 @@ TEST(QuorlNavigatorIsExternalTest, AnAddressWithAHostOrAMailOrPhoneSchemeIsExter
     };
     for (const Case& row :
          {Case{"https://example.org", true}, Case{"//cdn.example.org/a", true},
-          Case{"ftp://host", true}, Case{"settings", false}, Case{"/settings", false},
-          Case{"mailto:ada@example.org", true}, Case{"TEL:+15550100", true},
-          Case{"telescope", false}, Case{"#top", false}, Case{"", false}}) {
+          Case{"ftp://host", true}, Case{"mailto:ada@example.org", true},
+          Case{"MAILTO:ada@example.org?subject=Hi", true}, Case{"tel:+44 20 7946 0000", true},
+          Case{"Tel:112", true}, Case{"settings", false}, Case{"/settings", false},
+          Case{"mailto", false}, Case{"telephone", false}, Case{"hotel:lobby", false},
+          Case{"#top", false}, Case{"", false}}) {
         SCOPED_TRACE(row.target);
         EXPECT_EQ(QuorlNavigatorController::isExternal(QString::fromUtf8(row.target)),
                   row.external);
@@ -82,17 +85,38 @@ TEST_F(NavigatorApiTest, ShowSendsOutsideAddressesAndRoutesToTheirHooks)
     callNavigator(u"show"_qs, {Value(u"#nowhere"_qs)});
     callNavigator(u"show"_qs, {Value(u"https://example.org/a?b=1"_qs)});
     callNavigator(u"show"_qs, {Value(u"//cdn.example.org/x"_qs)});
+    callNavigator(u"show"_qs, {Value(u"mailto:hello@example.org"_qs)});
+    callNavigator(u"show"_qs, {Value(u"tel:+15550100"_qs)});
     callNavigator(u"show"_qs, {Value(u"settings"_qs)});
     callNavigator(u"show"_qs, {Value(u"settings"_qs), Value(argument)});
     callNavigator(u"show"_qs, {Value(42)});
 
-    EXPECT_EQ(addresses, (QStringList{u"https://example.org/a?b=1"_qs, u"//cdn.example.org/x"_qs}));
+    EXPECT_EQ(addresses, (QStringList{u"https://example.org/a?b=1"_qs, u"//cdn.example.org/x"_qs,
+                                      u"mailto:hello@example.org"_qs, u"tel:+15550100"_qs}));
     ASSERT_EQ(routes.size(), 2u);
     EXPECT_EQ(routes[0].first, u"settings"_qs);
     EXPECT_TRUE(routes[0].second.isNull());
     EXPECT_EQ(routes[1].first, u"settings"_qs);
     ASSERT_TRUE(routes[1].second.isMap());
     EXPECT_EQ(routes[1].second.toMap()->value(Value(u"tab"_qs)), Value(2));
+}
+
+// A link button as a page writes it: its tap hands the mail address to the desktop's handler
+// and never to the router, where it would be taken for a page of the app.
+TEST_F(NavigatorApiTest, ALinkButtonToAMailOrTelephoneAddressOpensItOutsideTheApp)
+{
+    showPage(uR"(Column
+  TextButton onPressed:{navigator.show('mailto:hello@lumen.example')} key:'mail'
+    Text 'Write to us'
+  TextButton onPressed:{navigator.show('tel:+15550100')} key:'call'
+    Text 'Call us'
+)"_qs);
+    tester.tap(tk::Finder::byKey(Value(u"mail"_qs)));
+    tester.pump(Duration::fromMilliseconds(500));
+    tester.tap(tk::Finder::byKey(Value(u"call"_qs)));
+    tester.pump(Duration::fromMilliseconds(500));
+    EXPECT_EQ(addresses, (QStringList{u"mailto:hello@lumen.example"_qs, u"tel:+15550100"_qs}));
+    EXPECT_TRUE(routes.empty());
 }
 
 TEST_F(NavigatorApiTest, WithoutHooksRoutesAndAddressesGoNowhereAndOnlyTheOwnInstallationClears)
@@ -219,6 +243,58 @@ TEST_F(NavigatorApiTest, UndeclaredAndRemovedDialogsShowNothing)
     settleRoute();
     EXPECT_EQ(routeCount(), 1u);
     EXPECT_FALSE(shows(u"Really delete?"_qs));
+}
+
+const char* const kScaffoldDialogPage = R"(@name:'report.pdf'
+@renaming:true
+Scaffold
+  AppBar id:appBar
+    Text 'Files' id:title
+  Text {'File: ' + name} id:body key:'file'
+  Dialog id:'rename' if:{renaming}
+    TextButton onPressed:() {name = 'summary.pdf'; navigator.close()} key:'rename'
+      Text 'Call it summary.pdf'
+)";
+
+// A Dialog written among a Scaffold's slots, in none of them, is declared as it is anywhere else
+// and takes no room from the page.
+TEST_F(NavigatorApiTest, ADialogDeclaredInAScaffoldOutsideItsSlotsOpensByItsId)
+{
+    showPage(QString::fromUtf8(kScaffoldDialogPage));
+    // The body starts right below the app bar, at the page's left edge.
+    EXPECT_EQ(rectOf(u"file"_qs).topLeft(), (tk::Offset{0, 56}));
+    EXPECT_EQ(QuorlNavigatorController::declaredNames(), QStringList{u"rename"_qs});
+    EXPECT_FALSE(shows(u"Call it summary.pdf"_qs));
+
+    callNavigator(u"showDialog"_qs, {Value(u"rename"_qs)});
+    settleRoute();
+    ASSERT_TRUE(shows(u"Call it summary.pdf"_qs));
+    tester.tap(tk::Finder::byKey(Value(u"rename"_qs)));
+    settleRoute();
+    EXPECT_FALSE(shows(u"Call it summary.pdf"_qs));
+    EXPECT_TRUE(shows(u"File: summary.pdf"_qs));
+}
+
+// Leaving the page (by its "if") forgets the dialog; the Scaffold and its page stay the same
+// views with the same state meanwhile.
+TEST_F(NavigatorApiTest, AScaffoldKeepsItsStateWhileItsDeclaredDialogComesAndGoes)
+{
+    showPage(QString::fromUtf8(kScaffoldDialogPage));
+    const tk::StateBase* scaffold =
+        tester.state<tk::ScaffoldState>(tk::Finder::byType<tk::Scaffold>());
+
+    set(u"renaming"_qs, Value(false));
+    settleRoute();
+    EXPECT_TRUE(QuorlNavigatorController::declaredNames().isEmpty());
+    EXPECT_EQ(tester.state<tk::ScaffoldState>(tk::Finder::byType<tk::Scaffold>()), scaffold);
+    callNavigator(u"showDialog"_qs, {Value(u"rename"_qs)});
+    settleRoute();
+    EXPECT_EQ(routeCount(), 1u);
+
+    set(u"renaming"_qs, Value(true));
+    settleRoute();
+    EXPECT_EQ(QuorlNavigatorController::declaredNames(), QStringList{u"rename"_qs});
+    EXPECT_EQ(tester.state<tk::ScaffoldState>(tk::Finder::byType<tk::Scaffold>()), scaffold);
 }
 
 TEST_F(NavigatorApiTest, TheLaterOfTwoSameNamedDeclarationsWinsAndRemovingEitherForgetsIt)

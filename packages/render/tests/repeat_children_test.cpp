@@ -4,6 +4,8 @@
 #include "element_test_support.h"
 
 #include "render/builders/repeat_children.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
 #include "render/pipeline.h"
 
 #include "element_parser/expressions/subscribe_variable.h"
@@ -12,6 +14,7 @@
 #include "toolkit/painting/picture_layer.h"
 #include "toolkit/rendering/render_object.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/error_view.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -191,6 +194,63 @@ TEST_F(RepeatChildrenTest, ACountChangeRepaintsTheNewCopyAndThePlacesOfTheOthers
     EXPECT_EQ(after, before);
     // The new copy's picture and the one of the boundary that places all copies.
     EXPECT_EQ(tk::workCounters().picturesRecorded, 2);
+}
+
+// A false "if" on the template's only element leaves that copy empty, as it leaves out any
+// element: no error view and no report, and the copy shows again once its "if" turns true.
+TEST_F(RepeatChildrenTest, ACopyWhoseOnlyElementIsLeftOutShowsNothingWithoutAReport)
+{
+    std::vector<QuorlErrorInfo> errors;
+    QuorlRegister::hooks().errorViewBuilder = [&errors](const QuorlErrorInfo& info) {
+        errors.push_back(info);
+        return tk::make<tk::ErrorView>({.message = info.message.toString()});
+    };
+    QuorlRegister::hooks().onRenderError = [&errors](const QuorlErrorInfo& info) {
+        errors.push_back(info);
+    };
+    show(u"@shown:'odd'\n"
+         "Column\n"
+         "  Repeat values:{['a', 'b', 'c', 'd']}\n"
+         "    @Macros id:itemBuilder index:0\n"
+         "      Text $'row ${index}' if:{shown == 'all' || index == 1 || index == 3}\n"
+         "  Text 'after'"_qs);
+    EXPECT_EQ(shownTexts(), (QStringList{u"row 1"_qs, u"row 3"_qs, u"after"_qs}));
+    EXPECT_TRUE(viewsOf<tk::ErrorView>().empty());
+    EXPECT_TRUE(errors.empty()) << errors.front().message.toString().toStdString();
+
+    quorlVariableOf(root->params().value(Value(u"shown"_qs)))->setValue(Value(u"all"_qs));
+    tester.pump();
+    EXPECT_EQ(shownTexts(),
+              (QStringList{u"row 0"_qs, u"row 1"_qs, u"row 2"_qs, u"row 3"_qs, u"after"_qs}));
+
+    quorlVariableOf(root->params().value(Value(u"shown"_qs)))->setValue(Value(u"none"_qs));
+    tester.pump();
+    EXPECT_EQ(shownTexts(), (QStringList{u"row 1"_qs, u"row 3"_qs, u"after"_qs}));
+    EXPECT_TRUE(errors.empty());
+}
+
+// The same holds for a macro used by name, and a chain, whose only element is left out; written
+// without any element, they still fail.
+TEST_F(RepeatChildrenTest, AMacroOrChainWithItsOnlyElementLeftOutShowsNothing)
+{
+    std::vector<QuorlErrorInfo> errors;
+    QuorlRegister::hooks().errorViewBuilder = [&errors](const QuorlErrorInfo& info) {
+        errors.push_back(info);
+        return tk::make<tk::ErrorView>({.message = info.message.toString()});
+    };
+    show(u"@Note\n"
+         "  Text 'note' if:{false}\n"
+         "Column\n"
+         "  $Note\n"
+         "  Chain\n"
+         "    Text 'chained' if:{false}\n"
+         "  Text 'after'"_qs);
+    EXPECT_EQ(shownTexts(), QStringList{u"after"_qs});
+    EXPECT_TRUE(errors.empty());
+
+    show(u"Column\n  Chain\n  Text 'after'"_qs);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].element, u"Chain");
 }
 
 TEST_F(RepeatChildrenTest, ACopyThatGivesItsParentLayoutDataStandsDirectlyInTheParent)

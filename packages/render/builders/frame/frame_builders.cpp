@@ -7,14 +7,18 @@
 #include "render/values/button_style_parsers.h"
 #include "render/values/enum_parsers.h"
 
+#include "element_parser/markup/element.h"
+
 #include "toolkit/material/app_bar.h"
 #include "toolkit/material/bottom_app_bar.h"
 #include "toolkit/material/drawer.h"
 #include "toolkit/painting/outlined_borders.h"
 #include "toolkit/widgets/preferred_size.h"
+#include "toolkit/widgets/stack_views.h"
 
 #include <QHash>
 
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <limits>
@@ -71,6 +75,52 @@ tk::ViewPtr scaffoldBody(const std::vector<QuorlElementRef>& children)
     return nullptr;
 }
 
+// The ids of the Scaffold's slots; a child under any other id takes no place in the page.
+constexpr std::array<const char16_t*, 7> kScaffoldSlots{
+    u"appBar",     u"body",      u"floatingActionButton",
+    u"drawer",     u"endDrawer", u"bottomNavigationBar",
+    u"bottomSheet"};
+
+// A "Dialog" with an id that is none of the slots: declared by name for the navigator, it shows
+// nothing where it stands, but it must be mounted to be declared.
+bool isDeclaredDialog(const QuorlElementRef& child)
+{
+    if (child->name() != u"Dialog")
+        return false;
+    const Value* id = child->params().find(Value(u"id"_qs));
+    if (!id || !id->isString() || id->toString().isEmpty())
+        return false;
+    return std::ranges::none_of(kScaffoldSlots,
+                                [&](const char16_t* slot) { return quorlHasSlotId(child, slot); });
+}
+
+// Whether the Scaffold writes a declared dialog, also one a false "if" leaves out now: the frame
+// keeps one shape while a dialog comes and goes, so the page below it keeps its state. The
+// included children all stand under the Scaffold element; without any there is no page to keep.
+bool writesADeclaredDialog(const std::vector<QuorlElementRef>& children)
+{
+    if (children.empty() || !children.front()->parent())
+        return false;
+    return std::ranges::any_of(children.front()->parent()->childElements(), isDeclaredDialog);
+}
+
+// The Scaffold with its declared dialogs mounted beside it: each an empty box at the top left
+// corner, so the page lays out and paints as without them.
+tk::ViewPtr withDeclaredDialogs(tk::ViewPtr scaffold, const std::vector<QuorlElementRef>& children)
+{
+    std::vector<tk::ViewPtr> layers{std::move(scaffold)};
+    for (const QuorlElementRef& child : children) {
+        if (!isDeclaredDialog(child))
+            continue;
+        if (tk::ViewPtr dialog = buildWidgetFromQuorlElement(child))
+            layers.push_back(tk::make<tk::Positioned>({.left = 0.0, .top = 0.0, .child = dialog}));
+    }
+    return tk::make<tk::Stack>({.alignment = tk::Alignment::topLeft(),
+                                .fit = tk::StackFit::passthrough,
+                                .clipBehavior = tk::Clip::none,
+                                .children = std::move(layers)});
+}
+
 } // namespace
 
 // ---- Scaffold
@@ -106,7 +156,10 @@ tk::ViewPtr QuorlScaffoldBuilder::build(const QuorlParamsRef& params,
     props.primary = p.getValue<bool>(Value(u"primary"_qs), true);
     props.extendBody = p.getValue<bool>(Value(u"extendBody"_qs), false);
     props.extendBodyBehindAppBar = p.getValue<bool>(Value(u"extendBodyBehindAppBar"_qs), false);
-    return tk::make<tk::Scaffold>(std::move(props));
+    tk::ViewPtr scaffold = tk::make<tk::Scaffold>(std::move(props));
+    if (!writesADeclaredDialog(children))
+        return scaffold;
+    return withDeclaredDialogs(std::move(scaffold), children);
 }
 
 // ---- AppBar
