@@ -608,7 +608,8 @@ TEST_F(ViewCompilersTest, SteppersExpansionTilesTabsAndTables)
     const QString expanded =
         tree(u"ExpansionTile initiallyExpanded:true\n  Text 'More' id:title\n"
              u"  Text 'Sub' id:subtitle\n  Text 'Lead' id:leading\n  Text 'Inside'"_qs);
-    EXPECT_TRUE(expanded.startsWith(u"details [class=rexp; open=]"_qs)) << expanded.toStdString();
+    EXPECT_TRUE(expanded.startsWith(u"details [class=rexp; open=open]"_qs))
+        << expanded.toStdString();
     EXPECT_TRUE(expanded.contains(u"min-height: 72px"_qs));
     EXPECT_TRUE(expanded.contains(u"Inside"_qs) && expanded.contains(u"Lead"_qs));
     const RenderPlan tilePage = compile(u"ExpansionTile\n  Text 'More' id:title"_qs);
@@ -620,13 +621,11 @@ TEST_F(ViewCompilersTest, SteppersExpansionTilesTabsAndTables)
     EXPECT_EQ(viewLinesWith(tabs, {u"inset 0 -2px 0 #6200ee"_qs}).size(), 1);
     EXPECT_EQ(viewLinesWith(tabs, {u"inset 0 -1px 0 #e0e0e0"_qs}).size(), 2);
     // Every view is on the page for its tab to show; only the first is visible.
-    EXPECT_EQ(
-        viewLinesWith(tabs, {u"[type=button; role=tab; aria-selected=true; class=rtab]"_qs}).size(),
-        1)
+    EXPECT_EQ(viewLinesWith(tabs, {u"[type=button; aria-pressed=true; class=rtab]"_qs}).size(), 1)
         << tabs.toStdString();
-    EXPECT_EQ(viewLinesWith(tabs, {u"aria-selected=false"_qs}).size(), 2);
+    EXPECT_EQ(viewLinesWith(tabs, {u"aria-pressed=false"_qs}).size(), 2);
     EXPECT_TRUE(tabs.contains(u"view A"_qs) && tabs.contains(u"view B"_qs));
-    EXPECT_EQ(viewLinesWith(tabs, {u"[role=tabpanel; hidden=]"_qs}).size(), 1);
+    EXPECT_EQ(viewLinesWith(tabs, {u"[hidden=hidden]"_qs}).size(), 1);
     // Controls the app would let the visitor work say once that the page cannot.
     const RenderPlan inert = compile(
         u"@i:0 @v:'a'\nColumn\n  TabBar\n    Text 'A'\n    Text 'B'\n  TabBar\n    Text 'C'\n"

@@ -86,11 +86,11 @@ async function checkControls(browser, site) {
     // A tab shows the view of its place, as the app's tab controller does.
     await text('First view').waitFor();
     assert.equal(await text('Second view </div>').isVisible(), false);
-    await page.getByRole('tab', { name: "Tab 'two'" }).click();
+    await page.getByRole('button', { name: "Tab 'two'" }).click();
     await text('Second view </div>').waitFor();
     assert.equal(await text('First view').isVisible(), false);
-    assert.equal(await page.getByRole('tab', { name: "Tab 'two'" }).getAttribute('aria-selected'), 'true');
-    assert.equal(await page.getByRole('tab', { name: 'Tab <one>' }).getAttribute('aria-selected'), 'false');
+    assert.equal(await page.getByRole('button', { name: "Tab 'two'" }).getAttribute('aria-pressed'), 'true');
+    assert.equal(await page.getByRole('button', { name: 'Tab <one>' }).getAttribute('aria-pressed'), 'false');
 
     // A valid submit saves the field into its Form's variable.
     await page.locator('input[name="email"]').fill('</script><b onclick="window.pwned = 8">x');
