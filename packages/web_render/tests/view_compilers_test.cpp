@@ -629,8 +629,8 @@ TEST_F(ViewCompilersTest, SteppersExpansionTilesTabsAndTables)
     // Controls the app would let the visitor work say once that the page cannot.
     const RenderPlan inert = compile(
         u"@i:0 @v:'a'\nColumn\n  TabBar\n    Text 'A'\n    Text 'B'\n  TabBar\n    Text 'C'\n"
-        u"    Text 'D'\n  DropdownButton value:$v onChanged:(x) {v = x}\n    Text 'A' id:item "
-        u"value:a\n  Stepper onStepTapped:(s) {i = s}\n    Text 'One' id:step\n"
+        u"    Text 'D'\n  DropdownButton value:$v onChanged:(x) {v = x}\n    Row id:item "
+        u"value:a\n      Text 'A'\n  Stepper onStepTapped:(s) {i = s}\n    Text 'One' id:step\n"
         u"  NavigationBar selectedIndex:$i\n    Text 'Home' id:destination\n"
         u"  DropdownButton value:a\n    Text 'A' id:item value:a\n  TabBar\n    Text 'Only'"_qs);
     QStringList warned;
@@ -639,6 +639,20 @@ TEST_F(ViewCompilersTest, SteppersExpansionTilesTabsAndTables)
             warned.append(warning.message.section(u'`', 1, 1));
     }
     EXPECT_EQ(warned, (QStringList{u"DropdownButton"_qs, u"Stepper"_qs, u"NavigationBar"_qs}));
+    // A dropdown of texts is the browser's select: the visitor chooses and the handler hears it.
+    const RenderPlan select =
+        compile(u"@v:'b'\nDropdownButton value:$v onChanged:(x) {v = x} hintText:Size\n"
+                u"  Text 'Small' id:item value:a\n  Text 'Big \"<b>\"' id:item value:b"_qs);
+    EXPECT_TRUE(select.warnings.empty());
+    EXPECT_TRUE(
+        select.html.contains(u"<option value=\"a\">Small</option><option value=\"b\" "
+                             u"selected=\"selected\">Big &quot;&lt;b&gt;&quot;</option>"_qs) ||
+        select.html.contains(
+            u"<option value=\"b\" selected=\"selected\">Big \"&lt;b&gt;\"</option>"_qs))
+        << select.html.toStdString();
+    EXPECT_TRUE(select.html.contains(u"aria-label=\"Size\""_qs));
+    EXPECT_TRUE(select.js.contains(u"addEventListener('change', function (ev) { var x = "_qs))
+        << select.js.toStdString();
     EXPECT_TRUE(inert.warnings.front().message.endsWith(
         u"is shown at its build-time state; not operable on the web"_qs));
 
