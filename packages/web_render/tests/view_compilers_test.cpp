@@ -608,7 +608,8 @@ TEST_F(ViewCompilersTest, SteppersExpansionTilesTabsAndTables)
     const QString expanded =
         tree(u"ExpansionTile initiallyExpanded:true\n  Text 'More' id:title\n"
              u"  Text 'Sub' id:subtitle\n  Text 'Lead' id:leading\n  Text 'Inside'"_qs);
-    EXPECT_TRUE(expanded.startsWith(u"details [class=rexp; open=]"_qs)) << expanded.toStdString();
+    EXPECT_TRUE(expanded.startsWith(u"details [class=rexp; open=open]"_qs))
+        << expanded.toStdString();
     EXPECT_TRUE(expanded.contains(u"min-height: 72px"_qs));
     EXPECT_TRUE(expanded.contains(u"Inside"_qs) && expanded.contains(u"Lead"_qs));
     const RenderPlan tilePage = compile(u"ExpansionTile\n  Text 'More' id:title"_qs);
@@ -620,18 +621,16 @@ TEST_F(ViewCompilersTest, SteppersExpansionTilesTabsAndTables)
     EXPECT_EQ(viewLinesWith(tabs, {u"inset 0 -2px 0 #6200ee"_qs}).size(), 1);
     EXPECT_EQ(viewLinesWith(tabs, {u"inset 0 -1px 0 #e0e0e0"_qs}).size(), 2);
     // Every view is on the page for its tab to show; only the first is visible.
-    EXPECT_EQ(
-        viewLinesWith(tabs, {u"[type=button; role=tab; aria-selected=true; class=rtab]"_qs}).size(),
-        1)
+    EXPECT_EQ(viewLinesWith(tabs, {u"[type=button; aria-pressed=true; class=rtab]"_qs}).size(), 1)
         << tabs.toStdString();
-    EXPECT_EQ(viewLinesWith(tabs, {u"aria-selected=false"_qs}).size(), 2);
+    EXPECT_EQ(viewLinesWith(tabs, {u"aria-pressed=false"_qs}).size(), 2);
     EXPECT_TRUE(tabs.contains(u"view A"_qs) && tabs.contains(u"view B"_qs));
-    EXPECT_EQ(viewLinesWith(tabs, {u"[role=tabpanel; hidden=]"_qs}).size(), 1);
+    EXPECT_EQ(viewLinesWith(tabs, {u"[hidden=hidden]"_qs}).size(), 1);
     // Controls the app would let the visitor work say once that the page cannot.
     const RenderPlan inert = compile(
         u"@i:0 @v:'a'\nColumn\n  TabBar\n    Text 'A'\n    Text 'B'\n  TabBar\n    Text 'C'\n"
-        u"    Text 'D'\n  DropdownButton value:$v onChanged:(x) {v = x}\n    Text 'A' id:item "
-        u"value:a\n  Stepper onStepTapped:(s) {i = s}\n    Text 'One' id:step\n"
+        u"    Text 'D'\n  DropdownButton value:$v onChanged:(x) {v = x}\n    Row id:item "
+        u"value:a\n      Text 'A'\n  Stepper onStepTapped:(s) {i = s}\n    Text 'One' id:step\n"
         u"  NavigationBar selectedIndex:$i\n    Text 'Home' id:destination\n"
         u"  DropdownButton value:a\n    Text 'A' id:item value:a\n  TabBar\n    Text 'Only'"_qs);
     QStringList warned;
@@ -640,6 +639,20 @@ TEST_F(ViewCompilersTest, SteppersExpansionTilesTabsAndTables)
             warned.append(warning.message.section(u'`', 1, 1));
     }
     EXPECT_EQ(warned, (QStringList{u"DropdownButton"_qs, u"Stepper"_qs, u"NavigationBar"_qs}));
+    // A dropdown of texts is the browser's select: the visitor chooses and the handler hears it.
+    const RenderPlan select =
+        compile(u"@v:'b'\nDropdownButton value:$v onChanged:(x) {v = x} hintText:Size\n"
+                u"  Text 'Small' id:item value:a\n  Text 'Big \"<b>\"' id:item value:b"_qs);
+    EXPECT_TRUE(select.warnings.empty());
+    EXPECT_TRUE(
+        select.html.contains(u"<option value=\"a\">Small</option><option value=\"b\" "
+                             u"selected=\"selected\">Big &quot;&lt;b&gt;&quot;</option>"_qs) ||
+        select.html.contains(
+            u"<option value=\"b\" selected=\"selected\">Big \"&lt;b&gt;\"</option>"_qs))
+        << select.html.toStdString();
+    EXPECT_TRUE(select.html.contains(u"aria-label=\"Size\""_qs));
+    EXPECT_TRUE(select.js.contains(u"addEventListener('change', function (ev) { var x = "_qs))
+        << select.js.toStdString();
     EXPECT_TRUE(inert.warnings.front().message.endsWith(
         u"is shown at its build-time state; not operable on the web"_qs));
 

@@ -7,7 +7,7 @@ document.addEventListener('click', function (e) {
   var index = Array.prototype.indexOf.call(bar.children, tab);
   Array.prototype.forEach.call(bar.children, function (t, i) {
     var on = i === index;
-    t.setAttribute('aria-selected', on ? 'true' : 'false');
+    t.setAttribute('aria-pressed', on ? 'true' : 'false');
     t.style.boxShadow = on ? 'inset 0 -2px 0 #6200ee' : 'inset 0 -1px 0 #e0e0e0';
     t.style.color = on ? '#6200ee' : 'rgba(0,0,0,0.6)';
   });

@@ -141,9 +141,70 @@ WebNode* compileSegmented(WebCompiler& compiler, QuorlElement& element)
                 cells);
 }
 
+namespace {
+
+// A DropdownButton with a change handler whose items are texts is the browser's own select: the
+// visitor chooses, the handler hears the item's value, and a value that follows a variable stays
+// shown. None when an item is more than a text, which a select cannot show.
+WebNode* liveDropdownButton(WebCompiler& compiler, QuorlElement& element)
+{
+    const std::optional<Value> handler = ElementRead::rawAt(element, key(u"onChanged"));
+    const auto items = childrenById(element, key(u"item"));
+    if (!handler || items.empty())
+        return nullptr;
+    const std::optional<QString> selected = textAt(element, key(u"value"));
+    std::vector<WebNode*> options;
+    qsizetype chosen = -1;
+    for (const auto& item : items) {
+        const std::optional<QString> label = item->hasName() && item->name() == u"Text"
+                                                 ? ElementRead::strAt(*item, Value(std::int64_t(0)))
+                                                 : std::nullopt;
+        if (!label)
+            return nullptr;
+        const QString value = textAt(*item, key(u"value")).value_or(QString());
+        if (value == selected.value_or(QString()))
+            chosen = qsizetype(options.size());
+        WebNode* option = make(compiler, u"option", {});
+        option->attributes.set(key(u"value"), value);
+        option->text = *label;
+        options.push_back(option);
+    }
+    // As the static button does, an unmatched value shows the first item.
+    options[std::size_t(std::max<qsizetype>(chosen, 0))]->attributes.set(
+        key(u"selected"), QStringLiteral("selected"));
+    WebNode* select = make(compiler, u"select",
+                           {{u"min-height", QStringLiteral("36px")},
+                            {u"padding", QStringLiteral("0 8px")},
+                            {u"border", QStringLiteral("none")},
+                            {u"background", QStringLiteral("transparent")},
+                            {u"box-shadow", QStringLiteral("inset 0 -1px 0 rgba(0,0,0,0.42)")},
+                            {u"font-size", QStringLiteral("16px")},
+                            {u"cursor", QStringLiteral("pointer")}},
+                           options);
+    if (const std::optional<QString> hint = textAt(element, key(u"hintText")))
+        select->attributes.set(key(u"aria-label"), *hint);
+    Binding change = web_builders::clickBinding(*handler);
+    change.name = QStringLiteral("change");
+    select->bindings.push_back(std::move(change));
+    if (const std::optional<Value> live = web_builders::reactiveRaw(element, key(u"value"))) {
+        Binding& shown = select->bindings.emplace_back();
+        shown.target = BindTarget::attribute;
+        shown.name = QStringLiteral("value");
+        shown.source = *live;
+        shown.coerce = QStringLiteral("prop");
+    }
+    return select;
+}
+
+} // namespace
+
 WebNode* compileDropdown(WebCompiler& compiler, QuorlElement& element)
 {
     const bool menu = element.name() == u"DropdownMenu";
+    if (!menu) {
+        if (WebNode* select = liveDropdownButton(compiler, element))
+            return select;
+    }
     if (ElementRead::hasAt(element, key(u"onChanged")) ||
         ElementRead::hasAt(element, key(u"onSelected")))
         warnStaticControl(compiler, element);

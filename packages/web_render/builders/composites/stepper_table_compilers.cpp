@@ -164,7 +164,7 @@ WebNode* compileExpansionTile(WebCompiler& compiler, QuorlElement& element)
     WebNode* tile = make(compiler, u"details", {}, {header});
     tile->addClass(QStringLiteral("rexp"));
     if (expanded)
-        tile->attributes.set(key(u"open"), QString());
+        tile->attributes.set(key(u"open"), QStringLiteral("open"));
     if (background)
         tile->styles.set(key(u"background"), *background);
     appendChildren(*tile, compileOthers(compiler, element, {u"title", u"subtitle"}));
@@ -195,16 +195,14 @@ WebNode* compileTabBar(WebCompiler& compiler, QuorlElement& element)
                   {u"background", QStringLiteral("transparent")},
                   {u"cursor", QStringLiteral("pointer")}},
                  {content});
+        // The chosen tab is the pressed one.
         tab->attributes.set(key(u"type"), QStringLiteral("button"));
-        tab->attributes.set(key(u"role"), QStringLiteral("tab"));
-        tab->attributes.set(key(u"aria-selected"),
+        tab->attributes.set(key(u"aria-pressed"),
                             first ? QStringLiteral("true") : QStringLiteral("false"));
         tab->addClass(QStringLiteral("rtab"));
         tabs.push_back(tab);
     }
-    WebNode* bar = make(compiler, u"div", {{u"display", QStringLiteral("flex")}}, tabs);
-    bar->attributes.set(key(u"role"), QStringLiteral("tablist"));
-    return bar;
+    return make(compiler, u"div", {{u"display", QStringLiteral("flex")}}, tabs);
 }
 
 WebNode* compileTabBarView(WebCompiler& compiler, QuorlElement& element)
@@ -215,9 +213,8 @@ WebNode* compileTabBarView(WebCompiler& compiler, QuorlElement& element)
     for (const auto& child : WebCompiler::children(element)) {
         WebNode* panel = make(compiler, u"div", {{u"padding", QStringLiteral("16px")}},
                               {compiler.compileElement(*child)});
-        panel->attributes.set(key(u"role"), QStringLiteral("tabpanel"));
         if (!view->children.empty())
-            panel->attributes.set(key(u"hidden"), QString());
+            panel->attributes.set(key(u"hidden"), QStringLiteral("hidden"));
         view->children.push_back(panel);
     }
     if (view->children.empty())

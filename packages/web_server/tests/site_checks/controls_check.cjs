@@ -2,7 +2,7 @@
 // a choice chip and a segmented button call their handlers and show the page's selection, a
 // Repeat over a list that buttons change renders its rows in the browser and removes the one
 // clicked, a colour set by the page script is drawn as the build draws it, a mail link is a plain
-// link, an expansion tile opens on its header, tabs switch their view, a form's submit saves its field, and none of the hostile labels, values and row titles runs as script or leaves its text.
+// link, an expansion tile opens on its header, tabs switch their view, a dropdown chooses, a form's submit saves its field, and none of the hostile labels, values and row titles runs as script or leaves its text.
 //
 //   node controls_check.cjs --quorl PROGRAM --sites FOLDER
 'use strict';
@@ -86,11 +86,18 @@ async function checkControls(browser, site) {
     // A tab shows the view of its place, as the app's tab controller does.
     await text('First view').waitFor();
     assert.equal(await text('Second view </div>').isVisible(), false);
-    await page.getByRole('tab', { name: "Tab 'two'" }).click();
+    await page.getByRole('button', { name: "Tab 'two'" }).click();
     await text('Second view </div>').waitFor();
     assert.equal(await text('First view').isVisible(), false);
-    assert.equal(await page.getByRole('tab', { name: "Tab 'two'" }).getAttribute('aria-selected'), 'true');
-    assert.equal(await page.getByRole('tab', { name: 'Tab <one>' }).getAttribute('aria-selected'), 'false');
+    assert.equal(await page.getByRole('button', { name: "Tab 'two'" }).getAttribute('aria-pressed'), 'true');
+    assert.equal(await page.getByRole('button', { name: 'Tab <one>' }).getAttribute('aria-pressed'), 'false');
+
+    // The dropdown is the browser's select; the handler hears the chosen item's value.
+    const select = page.getByRole('combobox', { name: 'Size' });
+    assert.equal(await select.inputValue(), 's');
+    await select.selectOption({ index: 1 });
+    await text('Size: b\'"><x').waitFor();
+    assert.equal(await select.locator('option').nth(1).textContent(), 'Big "</option><script>window.pwned = 9</script>');
 
     // A valid submit saves the field into its Form's variable.
     await page.locator('input[name="email"]').fill('</script><b onclick="window.pwned = 8">x');
