@@ -1,6 +1,7 @@
 // Keyboard focus on a large page: one Tab among 10,000 focusable nodes (the key, the traversal
-// order and the focus change), and the first frame of a pushed route that focuses its first
-// node, beside the same route whose nodes take no focus.
+// order, the focus change and the frame after it), the same after a relayout (the order worked
+// out anew), and the first frames of a pushed route that focuses its first node, beside the same
+// route whose nodes take no focus.
 
 #include "toolkit/services/key_event.h"
 #include "toolkit/services/logical_keys.h"
@@ -68,17 +69,40 @@ struct Engine {
     quorl::Duration now{};
 };
 
+// Tab and the frame after it, as in a window. The traversal order is kept while neither the focus
+// tree nor the layout changes, so this is the usual cost of a Tab.
 void BM_TabAmongTenThousandFocusableNodes(benchmark::State& state)
 {
     Engine e(focusableGrid(10'000, true));
     e.key(LogicalKeyboardKey::tab);
-    for (auto _ : state)
+    e.frame();
+    for (auto _ : state) {
         e.key(LogicalKeyboardKey::tab);
+        e.frame();
+    }
     const FocusNode* focused = e.binding().focusManager().primaryFocus();
     if (!focused || focused->isScope())
         state.SkipWithError("Tab did not focus a node");
 }
 BENCHMARK(BM_TabAmongTenThousandFocusableNodes)->Unit(benchmark::kMicrosecond);
+
+// The worst case: the page was laid out again since the last Tab (here the window changed its
+// size), so the order of the 10,000 nodes is worked out anew.
+void BM_TabAmongTenThousandFocusableNodesAfterARelayout(benchmark::State& state)
+{
+    Engine e(focusableGrid(10'000, true));
+    e.key(LogicalKeyboardKey::tab);
+    bool wide = false;
+    for (auto _ : state) {
+        state.PauseTiming();
+        wide = !wide;
+        e.binding().setViewConfiguration({{wide ? 1281.0 : 1280.0, 800}, 1.0});
+        e.frame();
+        state.ResumeTiming();
+        e.key(LogicalKeyboardKey::tab);
+    }
+}
+BENCHMARK(BM_TabAmongTenThousandFocusableNodesAfterARelayout)->Unit(benchmark::kMicrosecond);
 
 // The frame that builds a pushed page of 200 focusable boxes and the frame after it, in which the
 // route gives its first node the focus; Arg 0 is the same page with boxes that take no focus.

@@ -83,6 +83,8 @@ void PipelineOwner::flushLayout()
 {
     m_doingLayout = true;
     std::vector<RenderObject*> failed;
+    if (!m_layoutQueue.empty())
+        ++m_layoutEpoch;
     while (!m_layoutQueue.empty()) {
         std::vector<RenderObject*> dirty = std::move(m_layoutQueue);
         m_layoutQueue.clear();

@@ -12,6 +12,7 @@
 //
 // Owned by the Binding; used on the engine's thread only.
 
+#include <cstdint>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -48,6 +49,9 @@ public:
     void flushPaint();
 
     bool doingLayout() const { return m_doingLayout; }
+    // Changes whenever a layout flush lays out anything: what was computed from where boxes are
+    // (a focus traversal order) stays valid while it is the same.
+    std::uint64_t layoutEpoch() const { return m_layoutEpoch; }
     bool doingPaint() const { return m_doingPaint; }
     bool hasDirtyNodes() const { return !m_layoutQueue.empty() || !m_paintQueue.empty(); }
 
@@ -63,6 +67,7 @@ private:
     std::vector<RenderObject*> m_paintQueue;
     std::vector<std::pair<RenderObject*, std::function<void()>>> m_paintChecks;
     bool m_doingLayout = false;
+    std::uint64_t m_layoutEpoch = 0;
     bool m_doingPaint = false;
 };
 

@@ -84,8 +84,28 @@ void FocusNode::setCanRequestFocus(bool value)
     if (m_options.canRequestFocus == value)
         return;
     m_options.canRequestFocus = value;
+    if (m_manager)
+        m_manager->noteStructureChanged();
     if (!value && hasPrimaryFocus())
         unfocus();
+}
+
+void FocusNode::setSkipTraversal(bool value)
+{
+    if (m_options.skipTraversal == value)
+        return;
+    m_options.skipTraversal = value;
+    if (m_manager)
+        m_manager->noteStructureChanged();
+}
+
+void FocusNode::setDescendantsAreTraversable(bool value)
+{
+    if (m_options.descendantsAreTraversable == value)
+        return;
+    m_options.descendantsAreTraversable = value;
+    if (m_manager)
+        m_manager->noteStructureChanged();
 }
 
 void FocusNode::setDescendantsAreFocusable(bool value)
@@ -93,6 +113,8 @@ void FocusNode::setDescendantsAreFocusable(bool value)
     if (m_options.descendantsAreFocusable == value)
         return;
     m_options.descendantsAreFocusable = value;
+    if (m_manager)
+        m_manager->noteStructureChanged();
     if (!value && hasFocus() && !hasPrimaryFocus())
         unfocus();
 }
@@ -139,7 +161,11 @@ FocusScopeNode* FocusNode::enclosingScope() const
 
 void FocusNode::setTraversalPolicy(std::shared_ptr<const FocusTraversalPolicy> policy)
 {
+    if (m_policy == policy)
+        return;
     m_policy = std::move(policy);
+    if (m_manager)
+        m_manager->noteStructureChanged();
 }
 
 Rect FocusNode::rect() const
@@ -226,12 +252,15 @@ void FocusNode::attach(FocusManager& manager, FocusNode& parent, Element& contex
     m_parent = &parent;
     parent.m_children.push_back(this);
     setManagerRecursively(&manager);
+    manager.noteStructureChanged();
 }
 
 void FocusNode::detach()
 {
-    if (m_manager)
+    if (m_manager) {
         m_manager->nodeDetached(*this);
+        m_manager->noteStructureChanged();
+    }
     if (m_parent)
         m_parent->removeChild(*this);
     m_parent = nullptr;

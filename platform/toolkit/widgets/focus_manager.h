@@ -26,6 +26,7 @@
 
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -87,11 +88,11 @@ public:
     // Turning it off takes the focus away from a node that has it.
     void setCanRequestFocus(bool value);
     bool skipTraversal() const { return m_options.skipTraversal; }
-    void setSkipTraversal(bool value) { m_options.skipTraversal = value; }
+    void setSkipTraversal(bool value);
     bool descendantsAreFocusable() const { return m_options.descendantsAreFocusable; }
     void setDescendantsAreFocusable(bool value);
     bool descendantsAreTraversable() const { return m_options.descendantsAreTraversable; }
-    void setDescendantsAreTraversable(bool value) { m_options.descendantsAreTraversable = value; }
+    void setDescendantsAreTraversable(bool value);
     // Whether traversal (Tab) may land here: focusable, not skipped, and every ancestor lets its
     // descendants be traversed.
     bool isTraversable() const;
@@ -205,6 +206,20 @@ public:
     // Applies pending focus changes now (normally a microtask does).
     void applyFocusChange();
 
+    // Changes whenever a node is attached, detached or moved, or a flag or policy that decides
+    // traversal changes.
+    std::uint64_t structureGeneration() const { return m_structureGeneration; }
+    // The traversal order of one scope, kept while neither the focus tree nor the layout changed
+    // (focus_traversal.cpp fills it): Tab after Tab on a large page costs a lookup.
+    struct TraversalCache {
+        const FocusScopeNode* scope = nullptr;
+        std::uint64_t structureGeneration = 0;
+        std::uint64_t layoutEpoch = 0;
+        std::vector<FocusNode*> order;
+    };
+    TraversalCache& traversalCache() { return m_traversalCache; }
+    void noteStructureChanged() { ++m_structureGeneration; }
+
 private:
     friend class FocusNode;
     friend class FocusScopeNode;
@@ -223,6 +238,8 @@ private:
     quorl::ChangeNotifier m_highlightModeListeners;
     std::vector<std::weak_ptr<FocusNode>> m_autofocus;
     std::vector<std::weak_ptr<FocusNode>> m_lostFocus;
+    std::uint64_t m_structureGeneration = 0;
+    TraversalCache m_traversalCache;
     // Ends first in the destructor, so a scheduled focus change does nothing.
     quorl::LifetimeToken m_lifetime;
 };

@@ -1,6 +1,8 @@
 #include "toolkit/widgets/focus_traversal.h"
 
+#include "toolkit/rendering/pipeline_owner.h"
 #include "toolkit/rendering/render_box.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/directionality.h"
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/focus_views.h"
@@ -219,8 +221,23 @@ const FocusTraversalPolicy& policyAround(const FocusNode& node)
 
 std::vector<FocusNode*> traversalOrder(const FocusScopeNode& scope)
 {
+    FocusManager* manager = scope.manager();
+    const PipelineOwner* pipeline = manager ? &Binding::current().pipelineOwner() : nullptr;
+    if (manager && pipeline) {
+        const FocusManager::TraversalCache& cached = manager->traversalCache();
+        if (cached.scope == &scope &&
+            cached.structureGeneration == manager->structureGeneration() &&
+            cached.layoutEpoch == pipeline->layoutEpoch())
+            return cached.order;
+    }
     std::vector<FocusNode*> out;
     appendInOrder(scope, policyAround(scope), out);
+    if (manager && pipeline) {
+        manager->traversalCache() = {.scope = &scope,
+                                     .structureGeneration = manager->structureGeneration(),
+                                     .layoutEpoch = pipeline->layoutEpoch(),
+                                     .order = out};
+    }
     return out;
 }
 

@@ -254,6 +254,34 @@ TEST_F(DialogFocusTest, AnAutofocusNodeWinsOverTheFirstAndAnEmptyDialogKeepsTheF
     EXPECT_FALSE(p1->hasFocus());
 }
 
+TEST(FocusTraversal, TheOrderFollowsNodesThatMovedOrCameSinceTheLastTab)
+{
+    ViewTester t;
+    const FocusNodePtr a = node(u"a"_qs), b = node(u"b"_qs), c = node(u"c"_qs), d = node(u"d"_qs);
+    t.pumpView(column({a, b, c}));
+    a->requestFocus();
+    t.pump();
+    t.sendKey(LogicalKeyboardKey::tab);
+    ASSERT_EQ(focusedLabel(t), u"b"_qs);
+    // b moves below c: the same nodes, laid out anew.
+    t.pumpView(layers({at(0, 0, focusable(a)), at(0, 60, focusable(b)), at(0, 30, focusable(c))}));
+    a->requestFocus();
+    t.pump();
+    t.sendKey(LogicalKeyboardKey::tab);
+    EXPECT_EQ(focusedLabel(t), u"c"_qs);
+    // d comes between a and c without anything else moving.
+    t.pumpView(layers({at(0, 0, focusable(a)), at(0, 60, focusable(b)), at(0, 30, focusable(c)),
+                       at(0, 15, focusable(d, 10))}));
+    a->requestFocus();
+    t.pump();
+    t.sendKey(LogicalKeyboardKey::tab);
+    EXPECT_EQ(focusedLabel(t), u"d"_qs);
+    // c may no longer take the focus.
+    c->setCanRequestFocus(false);
+    t.sendKey(LogicalKeyboardKey::tab);
+    EXPECT_EQ(focusedLabel(t), u"b"_qs);
+}
+
 TEST(FocusTraversal, FocusNeverLandsOnANodeRemovedBeforeTheChangeApplies)
 {
     ViewTester t;
