@@ -470,8 +470,22 @@ QString elementSection(const BuilderMetadata& element, bool rendered)
 
 } // namespace
 
+// Pages written out for elements that need more than a sample value to do anything: a page made
+// up from the descriptor alone would misuse them.
+const QHash<QString, QString>& chosenElementExamples()
+{
+    static const QHash<QString, QString> examples{
+        {u"FilterData"_s, u"FilterData from:[5, 1, 7] where:(x){ x > 2 } data:@kept count:@keptCount\n"
+                          u"  Text '{keptCount} above two'\n"_s},
+    };
+    return examples;
+}
+
 QString elementExample(const BuilderMetadata& element)
 {
+    if (const auto chosen = chosenElementExamples().find(element.name);
+        chosen != chosenElementExamples().end())
+        return *chosen;
     QString header = element.name;
     for (const ParamDescriptor& param : element.params) {
         if (param.isPositional && param.index.value_or(0) == 0) {

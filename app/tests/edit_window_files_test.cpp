@@ -147,9 +147,14 @@ TEST_F(EditWindowFilesTest, AnotherProgramsChangeReachesTheBufferAndIsNotWritten
     writeFile(u"one\n"_qs);
     startEditor();
 
-    // A clean buffer reloads: the next save keeps the appended line.
+    // A clean buffer reloads: the next save keeps the appended line. The editor says when it
+    // reloaded, so a slow machine only makes the wait longer.
     appendFile(u"two\n"_qs);
-    pause(1'500);
+    QByteArray said;
+    ASSERT_TRUE(waitFor([&] {
+        said += editor.readAllStandardError();
+        return said.contains("reloaded after another program changed it");
+    })) << said.toStdString();
     xdo({u"type"_qs, u"--delay"_qs, u"30"_qs, u"A"_qs});
     xdo({u"key"_qs, u"ctrl+s"_qs});
     EXPECT_TRUE(waitFor([&] { return readFile() == u"Aone\ntwo\n"_qs; }))

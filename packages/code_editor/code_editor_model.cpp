@@ -374,7 +374,10 @@ Task<> CodeEditorModel::handleExternalChange(EditorDocument* changed)
         co_return;
     if (!changed->isDirty()) {
         auto reloading = m_lifetime.guard(changed->reloadFile());
-        co_await std::move(reloading);
+        const std::optional<Result<void>> reloaded = co_await std::move(reloading);
+        if (reloaded && *reloaded && changed->path())
+            logEvent(LogLevel::Info, u"CodeEditor",
+                     QString(*changed->path() + u": reloaded after another program changed it"_qs));
         co_return;
     }
     changed->cancelAutosave();

@@ -575,7 +575,14 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         plan.preloadFonts =
             preloadFonts(*rootNode, m_options.ambient->fonts(), m_options.ambient->fontFamily());
     }
-    plan.iconNames = iconNamesIn(*rootNode);
+    // Rows the page script renders carry icons the page's own tree may not show yet.
+    WebNode* iconScope = m_page->nodes->make(QStringLiteral("div"));
+    iconScope->children.push_back(rootNode);
+    for (const WebClientList& list : m_page->clientLists) {
+        if (list.itemNode)
+            iconScope->children.push_back(list.itemNode);
+    }
+    plan.iconNames = iconNamesIn(*iconScope);
     plan.jsonLdBlocks = page.jsonLdBlocks;
     plan.authorScripts = page.authorScripts;
     return plan;

@@ -1,6 +1,7 @@
 #include "native_page_session.h"
 
 #include "page_runtime.h"
+#include "page_theme.h"
 #include "render_command.h"
 
 #include "element_parser/markup/root_element.h"
@@ -11,6 +12,7 @@
 #include "render/host_hooks.h"
 #include "render/host_interfaces.h"
 #include "render/precache.h"
+#include "render/theme_controller.h"
 #include "render/quorl_builder.h"
 
 #include "toolkit/rendering/render_box.h"
@@ -194,6 +196,12 @@ NativePageSession::NativePageSession(tk::ViewTester& tester, QString page, tk::S
     // The hosts first: the renderer's register reads them when the page is parsed.
     installPageImages(m_page);
     m_runtime = PageRuntime::install(m_page, {.persistent = false, .locale = u"en-US"_qs});
+    // As "quorl view" does: the project's theme, its mode kept with the page's storage, so a
+    // reload shows the mode the page chose.
+    m_theme = installPageTheme(m_page, {.mode = std::nullopt,
+                                        .seed = std::nullopt,
+                                        .storage = QuorlRegister::hooks().storage,
+                                        .warn = {}});
     QuorlHostHooks& hooks = QuorlRegister::hooks();
     if (hooks.httpClient)
         hooks.httpClient = std::make_shared<native_page_session::CountingHttpClient>(
@@ -207,6 +215,7 @@ NativePageSession::~NativePageSession()
     // The page's tree ends before its runtime, as a closed window's does.
     m_tester.pumpView(tk::make<tk::SizedBox>({}));
     m_root.reset();
+    m_theme->dispose();
     m_runtime.reset();
 }
 

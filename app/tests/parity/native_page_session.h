@@ -31,6 +31,7 @@ namespace quorl {
 class PageReports;
 class PageRuntime;
 class QuorlRootElement;
+class QuorlThemeController;
 
 class NativePageSession {
 public:
@@ -71,6 +72,7 @@ private:
     tk::Size m_size;
     std::shared_ptr<PageReports> m_reports;
     std::unique_ptr<PageRuntime> m_runtime;
+    std::shared_ptr<QuorlThemeController> m_theme;
     std::shared_ptr<QuorlRootElement> m_root;
     int m_reportedProblems = 0;
     std::shared_ptr<QStringList> m_openedOutside = std::make_shared<QStringList>();

@@ -181,7 +181,13 @@ WebNode* liveDropdownButton(WebCompiler& compiler, QuorlElement& element)
                             {u"font-size", QStringLiteral("16px")},
                             {u"cursor", QStringLiteral("pointer")}},
                            options);
-    if (const std::optional<QString> hint = textAt(element, key(u"hintText")))
+    // The app shows a "hint" child while nothing is chosen; a select always shows an option, so
+    // the hint's text names the control instead.
+    std::optional<QString> hint = textAt(element, key(u"hintText"));
+    const auto hints = childrenById(element, key(u"hint"));
+    if (!hints.empty() && hints.front()->hasName() && hints.front()->name() == u"Text")
+        hint = ElementRead::strAt(*hints.front(), Value(std::int64_t(0)));
+    if (hint)
         select->attributes.set(key(u"aria-label"), *hint);
     Binding change = web_builders::clickBinding(*handler);
     change.name = QStringLiteral("change");
