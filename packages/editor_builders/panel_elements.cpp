@@ -13,11 +13,13 @@
 #include "code_editor/search_results_widget.h"
 #include "code_editor/status_bar_widget.h"
 #include "design_tokens/quorl_editor_theme.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "element_parser/expressions/callback_variable.h"
 
 #include "base/value_map.h"
 
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/component.h"
 #include "toolkit/widgets/layout_views.h"
 
 namespace quorl {
@@ -236,13 +238,21 @@ tk::ViewPtr
 editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup,
                   tk::ViewPtr nativePage)
 {
-    return tk::make<ChromeSurface>(
-        {.key = tk::valueKey(Value(u"editor-welcome"_qs)),
-         .load =
-             [loadChromeMarkup] { return loadChromeMarkup(u"chrome/components/editor_empty"_qs); },
-         .fallback = [nativePage](tk::BuildContext&) { return nativePage; },
-         .path = u"chrome/components/editor_empty.quorl"_qs,
-         .importLoader = [loadChromeMarkup](QString path) { return loadChromeMarkup(path); }});
+    // The screen speaks the interface's language, which it is given as "language" ("en", "ru").
+    return tk::make<tk::Builder>({.builder = [loadChromeMarkup, nativePage](
+                                                 tk::BuildContext& context) -> tk::ViewPtr {
+        const QString language = EditorLocalizations::of(context).localeName();
+        return tk::make<ChromeSurface>(
+            {.key = tk::valueKey(Value(u"editor-welcome:"_qs + language)),
+             .load =
+                 [loadChromeMarkup] {
+                     return loadChromeMarkup(u"chrome/components/editor_empty"_qs);
+                 },
+             .fallback = [nativePage](tk::BuildContext&) { return nativePage; },
+             .path = u"chrome/components/editor_empty.quorl"_qs,
+             .importLoader = [loadChromeMarkup](QString path) { return loadChromeMarkup(path); },
+             .variables = {{u"language"_qs, Value(language)}}});
+    }});
 }
 
 MarkupCallback markupCallbackOf(const QuorlParams& params, const QString& key)

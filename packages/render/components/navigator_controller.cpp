@@ -197,6 +197,11 @@ void QuorlNavigatorController::showRoute(const QString& target, const Value& arg
         hook(target, argument);
 }
 
+bool QuorlNavigatorController::hasRouteHook()
+{
+    return bool(navigatorTables().routeHook);
+}
+
 bool QuorlNavigatorController::isExternal(const QString& target)
 {
     return target.contains(u"://") || target.startsWith(u"//") ||
