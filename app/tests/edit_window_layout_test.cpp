@@ -15,8 +15,10 @@
 #include "editor_ui/l10n/editor_localizations.h"
 #include "vocabulary/builder_registry.h"
 
+#include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/element.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
@@ -125,6 +127,17 @@ protected:
                     .empty();
     }
 
+    // The colour the text is drawn in; none when it is not shown or names no colour.
+    std::optional<tk::Color> colorOf(const QString& text) const
+    {
+        for (tk::Element* element : tester.findAll(tk::Finder::byText(text))) {
+            if (const auto* label = dynamic_cast<const tk::Text*>(&element->view());
+                label && label->props().style)
+                return label->props().style->color;
+        }
+        return std::nullopt;
+    }
+
     tk::ViewTester tester{{.size = {1024, 768}}};
     InMemoryEditorFileSystem files;
     DiagnosticsHub hub;
@@ -184,6 +197,10 @@ TEST_F(EditWindowLayoutTest, NoTabShowsTheShippedWelcomeScreenInTheInterfacesLan
         settle(500);
         EXPECT_TRUE(shows(language.title));
         EXPECT_TRUE(shows(language.hint));
+        // Drawn in the editor's colours, which every window with an editor has.
+        const QuorlColors& colors = QuorlEditorTheme::dark().colors();
+        EXPECT_EQ(colorOf(language.title), std::optional(colors.textSecondary));
+        EXPECT_EQ(colorOf(language.hint), std::optional(colors.textMuted));
         // The window's own note stays away while the shipped screen shows.
         EXPECT_FALSE(shows(resolveEditorLocalizations({QString::fromLatin1(language.language)})
                                .text(u"editWelcomeHint")));

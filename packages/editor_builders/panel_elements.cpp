@@ -232,13 +232,28 @@ std::unique_ptr<tk::StateBase> FileOutlineHost::createState() const
     return std::make_unique<FileOutlineHostState>();
 }
 
+// The editor theme's text colours as the welcome screen reads them: "#rrggbb" by token name.
+Value welcomeColors(const QuorlColors& palette)
+{
+    const auto text = [](tk::Color color) {
+        return Value(u"#%1"_qs.arg(color.value() & 0xffffffu, 6, 16, QLatin1Char('0')));
+    };
+    auto colors = std::make_shared<ValueMap>();
+    colors->insert(Value(u"textPrimary"_qs), text(palette.textPrimary));
+    colors->insert(Value(u"textSecondary"_qs), text(palette.textSecondary));
+    colors->insert(Value(u"textMuted"_qs), text(palette.textMuted));
+    return Value(std::move(colors));
+}
+
 } // namespace
 
 tk::ViewPtr
 editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup,
                   tk::ViewPtr nativePage)
 {
-    // The screen speaks the interface's language, which it is given as "language" ("en", "ru").
+    // The screen speaks the interface's language, given as "language" ("en", "ru"), and draws in
+    // the editor's colours, given as "colors": every window with an editor has those, not every
+    // one has the studio's theme.
     return tk::make<tk::Builder>({.builder = [loadChromeMarkup, nativePage](
                                                  tk::BuildContext& context) -> tk::ViewPtr {
         const QString language = EditorLocalizations::of(context).localeName();
@@ -251,7 +266,8 @@ editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadC
              .fallback = [nativePage](tk::BuildContext&) { return nativePage; },
              .path = u"chrome/components/editor_empty.quorl"_qs,
              .importLoader = [loadChromeMarkup](QString path) { return loadChromeMarkup(path); },
-             .variables = {{u"language"_qs, Value(language)}}});
+             .variables = {{u"language"_qs, Value(language)},
+                           {u"colors"_qs, welcomeColors(QuorlEditorTheme::of(context).colors())}}});
     }});
 }
 
