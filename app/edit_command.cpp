@@ -11,11 +11,15 @@
 #include "code_editor/editor_state_controller.h"
 #include "common/app_logger.h"
 #include "design_tokens/quorl_editor_theme.h"
+#include "editor_builders/panel_elements.h"
+#include "editor_core/chrome_asset_loader.h"
+#include "editor_core/content_bundle.h"
 #include "editor_core/local_editor_file_system.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/engine_context.h"
 #include "engine_host/signal_watcher.h"
 #include "vocabulary/builder_registry.h"
+#include "vocabulary/packaged_assets.h"
 #include "watch/inotify_folder_watch.h"
 
 #include "toolkit/hosts/window_host.h"
@@ -198,13 +202,23 @@ int runEditCommand(int argc, char** argv)
 
     const EditorLocalizations& texts = resolveEditorLocalizations(QLocale::system().uiLanguages());
 
+    // The editor's shipped screens (the empty window's welcome) come from the packaged assets;
+    // without them the window shows its own note.
+    FixedChromeContentSource chromeSource;
+    if (const std::optional<QString> assets = packagedAssetFolder()) {
+        chromeSource.bundle = std::make_shared<FolderContentBundle>(*assets);
+        chromeSource.root = u"assets/sealed/editor_ui"_qs;
+    }
+    ChromeAssetLoader chromeAssets(
+        chromeSource, [](QString) -> Task<std::optional<QByteArray>> { co_return std::nullopt; });
+
     tk::WindowHost window(engine, {.title = u"Quorl - "_qs + QFileInfo(files.first()).fileName(),
                                    .size = {1024, 768},
                                    .background = QuorlEditorTheme::dark().colors().backgroundPage});
     // The outline's go-to-line and the active document's analysis reach the editor through it.
     auto controller = std::make_shared<EditorStateController>();
-    window.postToEngine([model, controller, findInFilesRequests, &hub,
-                         &texts](tk::EngineConnection& connection) {
+    window.postToEngine([model, controller, findInFilesRequests, &hub, &texts,
+                         &chromeAssets](tk::EngineConnection& connection) {
         // The editor and its panels as the first page of a navigator, whose overlay takes their
         // dialogs and menus.
         auto editor = tk::make<EditorStateProvider>(
@@ -212,7 +226,14 @@ int runEditCommand(int argc, char** argv)
              .child = editWindowLayout({.model = model,
                                         .hub = &hub,
                                         .controller = controller.get(),
-                                        .findInFilesRequests = findInFilesRequests})});
+                                        .findInFilesRequests = findInFilesRequests,
+                                        .welcomePage = [&chromeAssets](tk::ViewPtr nativePage) {
+                                            return editorWelcomePage(
+                                                [&chromeAssets](QString key) {
+                                                    return chromeAssets.loadMarkup(std::move(key));
+                                                },
+                                                std::move(nativePage));
+                                        }})});
         auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
             .builder = [editor](tk::BuildContext&, const tk::AnimationPtr&) { return editor; }});
         auto navigator = tk::make<tk::Navigator>({.initialRoutes = {std::move(page)}});

@@ -187,7 +187,9 @@ public:
              .model = model,
              // The window's status bar is the one row below the editor.
              .showStatusRow = false,
-             .welcomePage = [](tk::ViewPtr) { return editWindowWelcome(); }});
+             .welcomePage = [welcome = view().props().welcomePage](tk::ViewPtr) {
+                 return welcome ? welcome(editWindowWelcome()) : editWindowWelcome();
+             }});
 
         std::vector<ViewPtr> column{make<tk::Expanded>(
             {.child = make<tk::Row>(

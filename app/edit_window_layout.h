@@ -13,6 +13,7 @@
 
 #include "async/notifier.h"
 
+#include <functional>
 #include <memory>
 
 namespace tk {
@@ -35,6 +36,9 @@ struct EditWindowParts {
     std::shared_ptr<ValueNotifier<int>> findInFilesRequests;
     // Whether the problems strip is open when the window first shows.
     bool problemsOpen = false;
+    // What the editor shows while no tab is open, given the window's own note (its welcome in
+    // the interface's language) as the fallback; none: that note.
+    std::function<tk::ViewPtr(tk::ViewPtr nativePage)> welcomePage{};
 };
 
 [[nodiscard]] tk::ViewPtr editWindowLayout(EditWindowParts parts);

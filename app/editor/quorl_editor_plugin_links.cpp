@@ -6,6 +6,7 @@
 #include "ai_ui/shell/shell_actions.h"
 
 #include "editor/editor_link_claims.h"
+#include "editor/new_project_flow.h"
 #include "editor/window_project_holders.h"
 
 #include "async/file_tasks.h"
@@ -93,7 +94,7 @@ void QuorlEditorPlugin::setLinkDefaults()
     confirmLinkedProject = askToOpenLinkedProject;
     pickProjectFolder = pickFolderWithDialog;
     openFromProduct = [this](QString path) { (void)openFromStudio(std::move(path)); };
-    goHome = [] { navigateStudio(u"/home"_qs); };
+    goHome = openNewProjectFlow;
 }
 
 Task<> QuorlEditorPlugin::openFromStudio(QString path)
@@ -136,8 +137,8 @@ EditorLinkRunner& QuorlEditorPlugin::linkCommands()
                 goHome();
                 return;
             }
-            // No screen of this window makes projects yet: say so rather than do nothing.
-            linksLog().warning(u"a new project cannot be made from this window yet"_qs);
+            // No screen of this window makes projects: say so rather than do nothing.
+            sayNewProjectUnavailable();
         };
         m_linkCommands = std::make_unique<EditorLinkRunner>(std::move(functions));
     }

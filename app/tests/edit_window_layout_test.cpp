@@ -1,6 +1,7 @@
 // The "quorl edit" window's panels follow only what they show: typing and caret moves leave the
 // outline's rows alone until the analysis changes, and the outline follows the active tab (no tab
-// clears it).
+// clears it), and the window with no tab open shows the shipped welcome screen in the interface's
+// language, or its own note when that screen is missing.
 
 #include "edit_window_layout.h"
 
@@ -9,17 +10,21 @@
 #include "code_editor/editor_state_controller.h"
 #include "code_editor/file_outline_widget.h"
 #include "design_tokens/quorl_editor_theme.h"
+#include "editor_builders/panel_elements.h"
 #include "editor_core/in_memory_editor_file_system.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "vocabulary/builder_registry.h"
 
+#include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/element.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -45,6 +50,16 @@ protected:
             .measurer = std::make_unique<FixedPitchLineMeasurer>(8, 18),
             .diagnosticsHub = &hub,
         });
+        showWindow(resolveEditorLocalizations({u"en"_s}), {});
+        (void)model->loadFile(u"/p/home.quorl"_s);
+        settle(500);
+        model->setFocused(true);
+    }
+
+    using ChromeLoader = std::function<Task<std::optional<QString>>(QString key)>;
+
+    void showWindow(const EditorLocalizations& texts, ChromeLoader loadChromeMarkup)
+    {
         auto editor = tk::make<EditorStateProvider>(
             {.controller = &controller,
              .child =
@@ -52,7 +67,8 @@ protected:
                                    .hub = &hub,
                                    .controller = &controller,
                                    .findInFilesRequests = std::make_shared<ValueNotifier<int>>(0),
-                                   .problemsOpen = true})});
+                                   .problemsOpen = true,
+                                   .welcomePage = welcomeFrom(std::move(loadChromeMarkup))})});
         auto route = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
             .builder = [editor](tk::BuildContext&, const tk::AnimationPtr&) { return editor; }});
         tester.pumpView(EditorThemeScope::wrap(
@@ -60,10 +76,34 @@ protected:
             tk::make<EditorLocalizationsScope>(
                 {.texts = &texts,
                  .child = tk::make<tk::AppRoot>(
-                     {.child = tk::make<tk::Navigator>({.initialRoutes = {std::move(route)}})})})));
-        (void)model->loadFile(u"/p/home.quorl"_s);
-        settle(500);
-        model->setFocused(true);
+                     {.child = tk::make<tk::Navigator>(
+                          // A navigator of its own each time: its routes are made once.
+                          {.key = tk::valueKey(Value(++m_windowsShown)),
+                           .initialRoutes = {std::move(route)}})})})));
+    }
+
+    // The editor's welcome screen read through the loader, as "quorl edit" shows it; none: the
+    // window's own note.
+    static std::function<tk::ViewPtr(tk::ViewPtr)> welcomeFrom(ChromeLoader loadChromeMarkup)
+    {
+        if (!loadChromeMarkup)
+            return {};
+        return [loadChromeMarkup](tk::ViewPtr nativePage) {
+            return editorWelcomePage(loadChromeMarkup, std::move(nativePage));
+        };
+    }
+
+    // The editor's screens as the application ships them; `missing` is read as absent.
+    static ChromeLoader shippedScreens(QString missing = {})
+    {
+        return [missing](QString key) -> Task<std::optional<QString>> {
+            if (key == missing)
+                co_return std::nullopt;
+            QFile file(QStringLiteral(QUORL_EDITOR_UI_DIR "/quorl/") + key + u".quorl"_s);
+            if (!file.open(QIODevice::ReadOnly))
+                co_return std::nullopt;
+            co_return QString::fromUtf8(file.readAll());
+        };
     }
 
     // Lets the file load and the analysis run on the tester's clock.
@@ -87,12 +127,25 @@ protected:
                     .empty();
     }
 
+    // The colour the text is drawn in; none when it is not shown or names no colour.
+    std::optional<tk::Color> colorOf(const QString& text) const
+    {
+        for (tk::Element* element : tester.findAll(tk::Finder::byText(text))) {
+            if (const auto* label = dynamic_cast<const tk::Text*>(&element->view());
+                label && label->props().style)
+                return label->props().style->color;
+        }
+        return std::nullopt;
+    }
+
     tk::ViewTester tester{{.size = {1024, 768}}};
     InMemoryEditorFileSystem files;
     DiagnosticsHub hub;
     EditorStateController controller;
-    const EditorLocalizations& texts = resolveEditorLocalizations({u"en"_s});
     std::shared_ptr<CodeEditorModel> model;
+
+private:
+    int m_windowsShown = 0;
 };
 
 TEST_F(EditWindowLayoutTest, KeystrokesLeaveTheOutlineAloneUntilTheAnalysisChanges)
@@ -124,6 +177,42 @@ TEST_F(EditWindowLayoutTest, TheOutlineFollowsTheActiveTabAndNoTabShowsTheWelcom
     EXPECT_FALSE(controller.analysis().value());
     EXPECT_FALSE(shows(u"Text \"row 0\""_s)) << "no tab, no outline";
     EXPECT_TRUE(shows(u"No file is open"_s)) << "the empty window welcomes in its language";
+}
+
+TEST_F(EditWindowLayoutTest, NoTabShowsTheShippedWelcomeScreenInTheInterfacesLanguage)
+{
+    model->tabs().closeByPath(u"/p/home.quorl"_s);
+    const struct {
+        const char* language;
+        QString title;
+        QString hint;
+    } cases[] = {
+        {"en", u"No file is open"_s, u"Open a file to edit it here"_s},
+        {"ru", u"Нет открытых файлов"_s, u"Откройте файл, чтобы править его здесь"_s},
+    };
+    for (const auto& language : cases) {
+        SCOPED_TRACE(language.language);
+        showWindow(resolveEditorLocalizations({QString::fromLatin1(language.language)}),
+                   shippedScreens());
+        settle(500);
+        EXPECT_TRUE(shows(language.title));
+        EXPECT_TRUE(shows(language.hint));
+        // Drawn in the editor's colours, which every window with an editor has.
+        const QuorlColors& colors = QuorlEditorTheme::dark().colors();
+        EXPECT_EQ(colorOf(language.title), std::optional(colors.textSecondary));
+        EXPECT_EQ(colorOf(language.hint), std::optional(colors.textMuted));
+        // The window's own note stays away while the shipped screen shows.
+        EXPECT_FALSE(shows(resolveEditorLocalizations({QString::fromLatin1(language.language)})
+                               .text(u"editWelcomeHint")));
+    }
+
+    // Without the shipped screen the window's own note, still in the interface's language.
+    const EditorLocalizations& russian = resolveEditorLocalizations({u"ru"_s});
+    showWindow(russian, shippedScreens(u"chrome/components/editor_empty"_s));
+    settle(100);
+    EXPECT_TRUE(shows(russian.text(u"welcomeTitle")));
+    EXPECT_TRUE(shows(russian.text(u"editWelcomeHint")));
+    EXPECT_FALSE(shows(u"Откройте файл, чтобы править его здесь"_s));
 }
 
 } // namespace

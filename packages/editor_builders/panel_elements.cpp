@@ -13,11 +13,13 @@
 #include "code_editor/search_results_widget.h"
 #include "code_editor/status_bar_widget.h"
 #include "design_tokens/quorl_editor_theme.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "element_parser/expressions/callback_variable.h"
 
 #include "base/value_map.h"
 
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/component.h"
 #include "toolkit/widgets/layout_views.h"
 
 namespace quorl {
@@ -230,19 +232,43 @@ std::unique_ptr<tk::StateBase> FileOutlineHost::createState() const
     return std::make_unique<FileOutlineHostState>();
 }
 
+// The editor theme's text colours as the welcome screen reads them: "#rrggbb" by token name.
+Value welcomeColors(const QuorlColors& palette)
+{
+    const auto text = [](tk::Color color) {
+        return Value(u"#%1"_qs.arg(color.value() & 0xffffffu, 6, 16, QLatin1Char('0')));
+    };
+    auto colors = std::make_shared<ValueMap>();
+    colors->insert(Value(u"textPrimary"_qs), text(palette.textPrimary));
+    colors->insert(Value(u"textSecondary"_qs), text(palette.textSecondary));
+    colors->insert(Value(u"textMuted"_qs), text(palette.textMuted));
+    return Value(std::move(colors));
+}
+
 } // namespace
 
 tk::ViewPtr
 editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup,
                   tk::ViewPtr nativePage)
 {
-    return tk::make<ChromeSurface>(
-        {.key = tk::valueKey(Value(u"editor-welcome"_qs)),
-         .load =
-             [loadChromeMarkup] { return loadChromeMarkup(u"chrome/components/editor_empty"_qs); },
-         .fallback = [nativePage](tk::BuildContext&) { return nativePage; },
-         .path = u"chrome/components/editor_empty.quorl"_qs,
-         .importLoader = [loadChromeMarkup](QString path) { return loadChromeMarkup(path); }});
+    // The screen speaks the interface's language, given as "language" ("en", "ru"), and draws in
+    // the editor's colours, given as "colors": every window with an editor has those, not every
+    // one has the studio's theme.
+    return tk::make<tk::Builder>({.builder = [loadChromeMarkup, nativePage](
+                                                 tk::BuildContext& context) -> tk::ViewPtr {
+        const QString language = EditorLocalizations::of(context).localeName();
+        return tk::make<ChromeSurface>(
+            {.key = tk::valueKey(Value(u"editor-welcome:"_qs + language)),
+             .load =
+                 [loadChromeMarkup] {
+                     return loadChromeMarkup(u"chrome/components/editor_empty"_qs);
+                 },
+             .fallback = [nativePage](tk::BuildContext&) { return nativePage; },
+             .path = u"chrome/components/editor_empty.quorl"_qs,
+             .importLoader = [loadChromeMarkup](QString path) { return loadChromeMarkup(path); },
+             .variables = {{u"language"_qs, Value(language)},
+                           {u"colors"_qs, welcomeColors(QuorlEditorTheme::of(context).colors())}}});
+    }});
 }
 
 MarkupCallback markupCallbackOf(const QuorlParams& params, const QString& key)

@@ -56,7 +56,10 @@ struct CodeEditorElementServices {
 };
 
 // The code editor's welcome page: the editor screen "chrome/components/editor_empty" on a chrome
-// surface, with the native page as its fallback. Its actions go to the enclosing action views.
+// surface, with the native page as its fallback. The screen reads the interface's language (the
+// nearest EditorLocalizationsScope, "en" or "ru") from its variable "language" and the editor
+// theme's text colours from "colors" ("textPrimary", "textSecondary", "textMuted" as "#rrggbb").
+// Its actions go to the enclosing action views.
 [[nodiscard]] tk::ViewPtr
 editorWelcomePage(std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup,
                   tk::ViewPtr nativePage);

@@ -37,6 +37,8 @@ constexpr std::array kTextRows{
             u"Откройте файл проекта, чтобы править его здесь"},
     TextRow{u"editWelcomeHint", u"Every tab is closed; start \"quorl edit FILE\" to edit a file",
             u"Все вкладки закрыты; чтобы править файл, запустите \"quorl edit ФАЙЛ\""},
+    TextRow{u"newProjectUnavailable", u"A new project cannot be made from this window yet",
+            u"В этом окне новый проект пока не создать"},
     TextRow{u"fileTooLargeNotice", u"Larger than {size} MiB — not opened, so nothing in it changes",
             u"Больше {size} МиБ — файл не открыт и не изменится"},
     TextRow{u"fileUnreadableNotice", u"The file cannot be read: {error}",

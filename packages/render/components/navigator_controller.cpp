@@ -197,6 +197,11 @@ void QuorlNavigatorController::showRoute(const QString& target, const Value& arg
         hook(target, argument);
 }
 
+bool QuorlNavigatorController::hasRouteHook()
+{
+    return bool(navigatorTables().routeHook);
+}
+
 bool QuorlNavigatorController::isExternal(const QString& target)
 {
     // A mail or telephone address has no "//" after its scheme, yet it is not a page of the app:

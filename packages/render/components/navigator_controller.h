@@ -92,6 +92,8 @@ public:
     // Installs a hook; the installation clears it again only while it is still its own, so a
     // later shell's hook survives an earlier shell's disposal.
     [[nodiscard]] static HookInstallation installRouteHook(RouteHook hook);
+    // Whether a router shell listens for routes now.
+    [[nodiscard]] static bool hasRouteHook();
     static void clearRouteHook(HookInstallation installation);
     [[nodiscard]] static HookInstallation installExternalHook(ExternalHook hook);
     static void clearExternalHook(HookInstallation installation);

@@ -10,7 +10,9 @@
 #include "toolkit/material/material.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/material/theme_data.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/element.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/overlay.h"
@@ -19,6 +21,8 @@
 #include "toolkit/widgets/text_views.h"
 #include "toolkit/widgets/ticker_provider.h"
 #include "toolkit/widgets/transitions.h"
+
+#include <vector>
 
 namespace quorl {
 
@@ -196,6 +200,31 @@ bool QuorlToast::isShowing()
 {
     const tk::OverlayEntryPtr entry = currentToast().entry.lock();
     return entry && entry->inserted();
+}
+
+tk::BuildContext* QuorlToast::windowContext()
+{
+    tk::Element* root = tk::Binding::current().rootElement();
+    if (!root)
+        return nullptr;
+    // Breadth first: the first overlay met is the outermost one, and its child sits below it.
+    std::vector<tk::Element*> level{root};
+    while (!level.empty()) {
+        std::vector<tk::Element*> next;
+        for (tk::Element* element : level) {
+            const bool overlay = dynamic_cast<const tk::Overlay*>(&element->view()) != nullptr;
+            tk::Element* below = nullptr;
+            element->visitChildren([&](tk::Element& child) {
+                if (!below)
+                    below = &child;
+                next.push_back(&child);
+            });
+            if (overlay && below)
+                return below;
+        }
+        level = std::move(next);
+    }
+    return nullptr;
 }
 
 } // namespace quorl

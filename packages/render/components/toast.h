@@ -44,6 +44,10 @@ public:
     }
     // Whether a toast is showing in the current engine.
     [[nodiscard]] static bool isShowing();
+    // A place in the current engine's window below its root overlay, for a toast that answers
+    // something with no view of its own (a link, a desktop action); null while the window has
+    // no overlay.
+    [[nodiscard]] static tk::BuildContext* windowContext();
 };
 
 } // namespace quorl

@@ -10,6 +10,7 @@
 #include "toolkit/testing/finder.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/overlay.h"
 #include "toolkit/widgets/text_views.h"
 
 namespace quorl::testing {
@@ -148,6 +149,22 @@ TEST_F(ToastTest, WithoutAnOverlayNothingHappens)
     tester.pump();
     EXPECT_FALSE(QuorlToast::isShowing());
     EXPECT_FALSE(shows(u"Nowhere"_qs));
+}
+
+TEST_F(ToastTest, TheWindowsPlaceTakesAToastWithNoViewToAnswerFrom)
+{
+    show(u"Text 'page'"_qs);
+    EXPECT_EQ(QuorlToast::windowContext(), nullptr) << "no overlay, no place";
+
+    showButtonPage();
+    tk::BuildContext* place = QuorlToast::windowContext();
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(tk::Overlay::maybeOf(*place, true), tk::Overlay::maybeOf(pageContext(), true))
+        << "the place is below the window's root overlay";
+    QuorlToast::show(*place, u"Not here yet"_qs);
+    tester.pump();
+    EXPECT_TRUE(QuorlToast::isShowing());
+    EXPECT_TRUE(shows(u"Not here yet"_qs));
 }
 
 } // namespace
