@@ -5,7 +5,9 @@ namespace quorl {
 namespace {
 
 constexpr int kMatch = 1;
-constexpr int kFollowing = 5;
+// A run of typed characters counts more than scattered word starts: "hom" is "home", not
+// "h_o_m".
+constexpr int kFollowing = 9;
 constexpr int kWordStart = 8;
 constexpr int kNameStart = 10;
 
