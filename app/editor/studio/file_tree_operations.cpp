@@ -1,0 +1,94 @@
+#include "file_tree_operations.h"
+
+#include "editor_core/editor_file_system.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace quorl {
+
+namespace {
+
+Result<void> checkNewName(const QString& name)
+{
+    const bool control = std::any_of(name.begin(), name.end(), [](QChar c) {
+        return c.unicode() < 0x20 || c.unicode() == 0x7f;
+    });
+    if (name.trimmed().isEmpty() || name.contains(u'/') || name.contains(u'\\') || control ||
+        name == u"." || name == u"..") {
+        return fail(QStringLiteral("tree.bad_name"),
+                    QStringLiteral("A name must be one name without “/”, “\\” or control "
+                                   "characters, other than “.” and “..”."));
+    }
+    return {};
+}
+
+bool isSameOrInside(const QString& path, const QString& folder)
+{
+    return path == folder || path.startsWith(folder + QLatin1Char('/'));
+}
+
+} // namespace
+
+Task<Result<QString>> renameTreeEntry(EditorFileSystem& fileSystem, QString root, QString path,
+                                      QString newName)
+{
+    if (Result<void> valid = checkNewName(newName); !valid)
+        co_return tl::unexpected(valid.error());
+    auto resolving = fileSystem.resolveInside(root, path);
+    Result<QString> from = co_await std::move(resolving);
+    if (!from)
+        co_return tl::unexpected(from.error());
+    const QString to = QFileInfo(*from).path() + QLatin1Char('/') + newName;
+    if (to == *from)
+        co_return to;
+    auto checking = fileSystem.exists(to);
+    const bool taken = co_await std::move(checking);
+    if (taken) {
+        co_return fail(QStringLiteral("tree.name_taken"),
+                       QStringLiteral("“%1” already exists in this folder.").arg(newName));
+    }
+    auto moving = fileSystem.move(root, *from, to);
+    Result<void> moved = co_await std::move(moving);
+    if (!moved)
+        co_return tl::unexpected(moved.error());
+    co_return to;
+}
+
+Task<Result<void>> deleteTreeEntry(EditorFileSystem& fileSystem, QString root, QString path)
+{
+    auto resolving = fileSystem.resolveInside(root, path);
+    Result<QString> target = co_await std::move(resolving);
+    if (!target)
+        co_return tl::unexpected(target.error());
+    auto resolvingRoot = fileSystem.resolveInside(root, root);
+    const Result<QString> resolvedRoot = co_await std::move(resolvingRoot);
+    if (!resolvedRoot || *target == *resolvedRoot) {
+        co_return fail(QStringLiteral("tree.root"),
+                       QStringLiteral("The project folder itself cannot be deleted here."));
+    }
+    auto deleting = fileSystem.deleteEntry(root, *target);
+    Result<void> deleted = co_await std::move(deleting);
+    co_return deleted;
+}
+
+QString deleteConfirmationText(const QString& path, bool isDir, const QStringList& unsavedFiles)
+{
+    const QString name = QFileInfo(path).fileName();
+    QString text = isDir ? QStringLiteral("Delete the folder “%1” and everything in it?").arg(name)
+                         : QStringLiteral("Delete “%1”?").arg(name);
+    QStringList unsaved;
+    for (const QString& file : unsavedFiles) {
+        if (isSameOrInside(file, path))
+            unsaved << QFileInfo(file).fileName();
+    }
+    if (unsaved.isEmpty())
+        return text;
+    if (!isDir)
+        return text + QStringLiteral(" Its unsaved changes will be lost.");
+    return text + QStringLiteral(" Unsaved changes in %1 will be lost.")
+                      .arg(unsaved.join(QStringLiteral(", ")));
+}
+
+} // namespace quorl
