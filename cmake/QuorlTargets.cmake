@@ -156,10 +156,9 @@ function(quorl_add_test name)
     add_test(NAME ${name}.ru_RU COMMAND ${name})
     set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
     set_tests_properties(${name}.ru_RU PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=ru_RU.UTF-8")
-    # The ci-asan preset builds and runs only the binaries of the code that parses outside input or
-    # manages lifetimes by hand: everything but the toolkit's value, painting, text and component
-    # libraries, whose tests are many and mostly arithmetic on values (a quicker sanitizer run by
-    # hand; CI runs every test under the sanitizers).
+    # The sanitizer stage of CI runs the binaries of the code that parses outside input or manages
+    # lifetimes by hand: everything but the toolkit's value, painting, text and component libraries,
+    # whose tests are many and mostly arithmetic on values (kept out to hold CI's time).
     file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
     if(NOT relative MATCHES "^platform/toolkit/(foundation|painting|text|material|cupertino)(/|$)")
         set_tests_properties(${name} PROPERTIES LABELS sanitized)

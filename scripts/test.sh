@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine, checks the source rules, builds everything once with the CI settings
-# (AddressSanitizer and UndefinedBehaviorSanitizer, assertions on, warnings are errors, the
-# benchmarks compiled too) and runs every test binary under the sanitizers, each under the
-# environment's locale and under ru_RU.UTF-8, so that a memory or lifetime fault fails the run.
-# One sanitizer build costs less than an optimised build of everything beside a sanitizer build of
-# most of it, and checks every test, not most.
+# Sets up a fresh machine, checks the source rules, builds everything with the CI settings (warnings
+# are errors) and runs every test binary, each under the environment's locale and under ru_RU.UTF-8;
+# then builds the test binaries of the code that parses outside input or manages lifetimes with
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs them once more, so that a memory or
+# lifetime fault fails the run.
 #
 # Each stage's seconds are printed as it ends ("[test] <stage> took N s") and, when
 # QUORL_STAGE_TIMES names a file, written to it as "<stage> <seconds>" lines (.ci/run prints them
@@ -45,4 +44,14 @@ end_stage
 
 begin_stage tests
 ctest --preset ci --parallel "$(nproc)"
+end_stage
+
+begin_stage "sanitizer build"
+cmake --preset ci-asan >/dev/null
+cmake --build --preset ci-asan
+end_stage
+
+begin_stage "sanitizer tests"
+ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+    ctest --preset ci-asan --parallel "$(nproc)"
 end_stage

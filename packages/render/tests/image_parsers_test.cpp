@@ -134,7 +134,8 @@ TEST_F(ImageParserTest, PercentEncodedInlineDataDecodes)
 {
     const QByteArray png = pngOf(0xFF0000FF);
     const QString uri = u"data:image/png,"_qs + QString::fromLatin1(png.toPercentEncoding());
-    const auto* memory = dynamic_cast<const tk::MemoryImage*>(sourceFor(uri).get());
+    const auto source = sourceFor(uri);
+    const auto* memory = dynamic_cast<const tk::MemoryImage*>(source.get());
     ASSERT_TRUE(memory);
     EXPECT_EQ(*memory->bytes(), png);
 }
