@@ -25,7 +25,7 @@ const QString kGuideDir = QStringLiteral(GUIDE_DIR);
 // Pictures not recorded yet: the theme chapter's page reads `theme` in a render without
 // --theme, which shows the theme only once the shown page always publishes one. Until its
 // picture is recorded (and looked at), the render is held to its exit status and messages.
-const QStringList kNotRecordedYet{u"themed"_s};
+const QStringList kNotRecordedYet{};
 
 // The words of a shell line, with single and double quotes as the shell reads them.
 QStringList shellWords(const QString& line)
