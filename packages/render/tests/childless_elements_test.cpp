@@ -80,7 +80,8 @@ TEST_F(ChildlessElementsTest, TheChildlessMarkIsOnExactlyTheElementsThatDropThei
         if (builder->isPlaceholder() || builder->builderType() != BuilderType::widget ||
             name == u"Probe")
             continue;
-        if (!drawsItsChild(name))
+        // The native banner draws its own content; a site shows the child as that content.
+        if (!drawsItsChild(name) && name != u"Consent")
             dropping << name;
     }
     EXPECT_EQ(marked, dropping);
