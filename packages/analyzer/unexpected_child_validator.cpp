@@ -7,6 +7,11 @@
 #include "element_parser/markup/element.h"
 #include "vocabulary/builder_registry.h"
 
+#include <QString>
+
+#include <optional>
+#include <vector>
+
 namespace quorl {
 
 namespace {

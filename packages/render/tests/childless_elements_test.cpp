@@ -14,8 +14,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QStringList>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
 
 namespace quorl::testing {
 namespace {
