@@ -115,6 +115,8 @@ QString sampleValue(const ParamDescriptor& param)
 QStringList childLines(const BuilderMetadata& element)
 {
     QStringList lines;
+    if (element.childless)
+        return lines;
     if (!element.childMacros.empty()) {
         for (const ChildMacroDescriptor& slot : element.childMacros) {
             if (slot.name && lines.size() < 2)
@@ -427,6 +429,8 @@ QString elementSection(const BuilderMetadata& element, bool rendered)
         facts << u"a sliver: inside `CustomScrollView`"_s;
     if (element.dynamicParams)
         facts << u"takes parameters of any name"_s;
+    if (element.childless)
+        facts << u"takes no child"_s;
     out += facts.join(u"; "_s) + u"\n"_s;
     if (!rendered)
         out += u"\n"_s + QString::fromUtf16(kNotDrawnYet) + u"\n"_s;

@@ -269,22 +269,24 @@ TEST_F(AnalyzeCommandTest, ANewProjectAnalysesCleanAndRenders)
 TEST_F(AnalyzeCommandTest, TheSilentMistakesAreReportedWhereTheyStand)
 {
     const QString page = write(u"mistakes.quorl"_s,
-                               u"@Greeting name:'friend'\n"                 // 1
-                               u"  Text $name\n"                            // 2
-                               u"State @items:[1, 2] @a:0 @b:0\n"           // 3
-                               u"  Column\n"                                // 4
-                               u"    Text {push3(items, 4)}\n"              // 5
-                               u"    Text {length(items + [3])}\n"          // 6
-                               u"    Text $nmae\n"                          // 7
-                               u"    Storage keep:$a\n"                     // 8
-                               u"      Text 'x'\n"                          // 9
-                               u"    Storage keep:$b\n"                     // 10
-                               u"      Text 'y'\n"                          // 11
-                               u"    Text text:[1, 2\n"                     // 12
-                               u"    $Greting\n"                            // 13
-                               u"    Text 'a' id:'one'\n"                   // 14
-                               u"    Text 'b' id:'one'\n"                   // 15
-                               u"    Text 'c' items:[{\"t\": \"a\"}]\n"_s); // 16
+                               u"@Greeting name:'friend'\n"             // 1
+                               u"  Text $name\n"                        // 2
+                               u"State @items:[1, 2] @a:0 @b:0\n"       // 3
+                               u"  Column\n"                            // 4
+                               u"    Text {push3(items, 4)}\n"          // 5
+                               u"    Text {length(items + [3])}\n"      // 6
+                               u"    Text $nmae\n"                      // 7
+                               u"    Storage keep:$a\n"                 // 8
+                               u"      Text 'x'\n"                      // 9
+                               u"    Storage keep:$b\n"                 // 10
+                               u"      Text 'y'\n"                      // 11
+                               u"    Text text:[1, 2\n"                 // 12
+                               u"    $Greting\n"                        // 13
+                               u"    Text 'a' id:'one'\n"               // 14
+                               u"    Text 'b' id:'one'\n"               // 15
+                               u"    Text 'c' items:[{\"t\": \"a\"}]\n" // 16
+                               u"    Divider\n"                         // 17
+                               u"      Text 'd'\n"_s);                  // 18
     const ProgramOutput run = runQuorlProgram({u"analyze"_s, page});
     const QStringList expected{
         u":5:11: warning: Unknown function 'push3'"_s,
@@ -296,14 +298,16 @@ TEST_F(AnalyzeCommandTest, TheSilentMistakesAreReportedWhereTheyStand)
         u"Did you mean '$Greeting'?"_s,
         u":15:5: warning: id 'one' is already used by a sibling (first used at line 14)"_s,
         u":16:21: warning: A brace expression inside a list literal"_s,
+        u":18:7: error: 'Divider' takes no child, so 'Text' under it never renders"_s,
     };
     for (const QString& finding : expected)
         EXPECT_TRUE(run.out.contains(page + finding)) << finding.toStdString() << "\n"
                                                       << run.out.toStdString();
     const QStringList codes = codesIn(runQuorlProgram({u"analyze"_s, u"--json"_s, page}).out);
-    for (const QString& code : {u"unknown_function"_s, u"type_mismatch"_s, u"unknown_variable"_s,
-                                u"duplicate_storage_key"_s, u"unclosed_list"_s,
-                                u"unresolved_macro"_s, u"duplicate_id"_s, u"expression_in_list"_s})
+    for (const QString& code :
+         {u"unknown_function"_s, u"type_mismatch"_s, u"unknown_variable"_s,
+          u"duplicate_storage_key"_s, u"unclosed_list"_s, u"unresolved_macro"_s, u"duplicate_id"_s,
+          u"expression_in_list"_s, u"unexpected_child"_s})
         EXPECT_TRUE(codes.contains(code)) << code.toStdString();
     // The macro's own parameter, read with $, is no finding.
     EXPECT_FALSE(run.out.contains(u"'name'"_s)) << run.out.toStdString();

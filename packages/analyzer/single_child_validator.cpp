@@ -94,7 +94,8 @@ void checkGroup(const ChildGroup& group, const BuilderRegistry& registry,
         return;
     }
     const BuilderMetadata* metadata = registry.getBuilder(parent.name());
-    if (!metadata || metadata->type != BuilderType::widget)
+    // An element that takes no child at all has each of its lines reported as unexpected.
+    if (!metadata || metadata->type != BuilderType::widget || metadata->childless)
         return;
     bool allVisibility = true;
     for (const auto& entry : group.children)

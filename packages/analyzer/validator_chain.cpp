@@ -32,6 +32,7 @@
 #include "analyzer/sliver_placement_validator.h"
 #include "analyzer/theme_token_validator.h"
 #include "analyzer/unclosed_list_validator.h"
+#include "analyzer/unexpected_child_validator.h"
 #include "analyzer/video_double_controls_validator.h"
 #include "analyzer/viewport_intrinsics_validator.h"
 #include "analyzer/visibility_instead_of_if_validator.h"
@@ -108,6 +109,7 @@ ValidatorChain defaultValidatorChain()
     chain.lifecycleSlots = std::make_shared<LifecycleSlotsValidator>();
     chain.scaffoldSlots = std::make_shared<ScaffoldSlotsValidator>();
     chain.singleChild = std::make_shared<SingleChildValidator>();
+    chain.unexpectedChild = std::make_shared<UnexpectedChildValidator>();
     chain.sliverPlacement = std::make_shared<SliverPlacementValidator>();
     chain.viewportIntrinsics = std::make_shared<ViewportIntrinsicsValidator>();
     chain.decorationConflict = std::make_shared<DecorationConflictValidator>();
@@ -168,6 +170,7 @@ void runTreeValidatorsAfterElementChecks(const ValidatorChain& chain, AnalysisRe
                                          const ParsedTreeFindings* early)
 {
     runVocabulary(chain.singleChild.get(), result, registry);
+    runVocabulary(chain.unexpectedChild.get(), result, registry);
     runVocabulary(chain.sliverPlacement.get(), result, registry);
     runVocabulary(chain.viewportIntrinsics.get(), result, registry);
     runTree({chain.decorationConflict.get(), chain.borderStyle.get(),

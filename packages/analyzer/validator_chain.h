@@ -147,6 +147,7 @@ struct ValidatorChain {
 
     // On the parsed document with the vocabulary
     std::shared_ptr<const VocabularyTreeValidator> singleChild;
+    std::shared_ptr<const VocabularyTreeValidator> unexpectedChild;
     std::shared_ptr<const VocabularyTreeValidator> sliverPlacement;
     std::shared_ptr<const VocabularyTreeValidator> viewportIntrinsics;
     std::shared_ptr<const VocabularyTreeValidator> nestedScroller;
@@ -182,9 +183,9 @@ struct ParsedTreeFindings {
                                                       const AnalysisResult& result,
                                                       const DocumentFacts& facts);
 
-// The tree validators that end the element checks, in their order: singleChild, sliverPlacement,
-// viewportIntrinsics, decorationConflict, borderStyle, visibilityInsteadOfIf, scene,
-// nestedScroller, videoDoubleControls, authorWeb, inertHandler. A validator whose findings
+// The tree validators that end the element checks, in their order: singleChild, unexpectedChild,
+// sliverPlacement, viewportIntrinsics, decorationConflict, borderStyle, visibilityInsteadOfIf,
+// scene, nestedScroller, videoDoubleControls, authorWeb, inertHandler. A validator whose findings
 // `early` holds is not run again: those findings are added in its place.
 void runTreeValidatorsAfterElementChecks(const ValidatorChain& chain, AnalysisResult& result,
                                          const DocumentFacts& facts,

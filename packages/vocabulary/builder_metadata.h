@@ -115,6 +115,8 @@ struct BuilderMetadata {
     bool variantContainer = false;
     bool sliver = false;
     bool viewport = false;
+    // The element draws no child: a line under it renders nothing (Text, Divider, Switch).
+    bool childless = false;
     std::optional<int> since;
     QStringList seeAlso;
 

@@ -272,6 +272,7 @@ Result<BuilderMetadata> readBuilderMetadata(const QuorlElement& builder)
     metadata.variantContainer = flag(builder, u"variantContainer");
     metadata.sliver = flag(builder, u"sliver");
     metadata.viewport = flag(builder, u"viewport");
+    metadata.childless = flag(builder, u"childless");
     metadata.navigationSource = flag(builder, u"navigationSource");
 
     const Value seeAlso = named(builder, u"seeAlso");

@@ -4,6 +4,7 @@
 #include "analyzer/scaffold_slots_validator.h"
 #include "analyzer/single_child_validator.h"
 #include "analyzer/sliver_placement_validator.h"
+#include "analyzer/unexpected_child_validator.h"
 #include "diagnostics/diagnostic.h"
 #include "vocabulary/builder_registry.h"
 
@@ -19,7 +20,9 @@ using testing::findingsAt;
 
 const QString kVocabulary = uR"(Builder "Padding"
 Builder "Visibility"
-Builder "Text"
+Builder "Text" childless:true
+Builder "Tip" childless:true
+  ChildMacro "hint"
 Builder "Column" type:"multiWidget"
 Builder "Switcher" type:"multiWidget"
 Builder "CustomScrollView" type:"multiWidget"
@@ -89,6 +92,53 @@ TEST_F(ChildValidatorsTest, AMacroCallsChildrenAreJudgedAsWritten)
     const std::vector<Diagnostic> inside = testing::runVocabularyValidator(
         validator, *registry, macro + u"$Card\n  Padding\n    Text \"a\"\n    Text \"b\"\n"_s);
     EXPECT_EQ(findingsAt(inside), QStringList{u"dropped_child 6:4"_s});
+}
+
+// A line under an element that draws no child renders nothing; it is reported at its own line
+// (lines count from 0), each of several once, and not also as a second child.
+TEST_F(ChildValidatorsTest, AChildUnderAnElementThatTakesNoneIsReported)
+{
+    const UnexpectedChildValidator validator;
+    const auto registry = vocabulary();
+    const QString two = u"Column\n  Text \"a\"\n    Text \"b\"\n    Padding\n"_s;
+    const std::vector<Diagnostic> found =
+        testing::runVocabularyValidator(validator, *registry, two);
+    EXPECT_EQ(findingsAt(found),
+              (QStringList{u"unexpected_child 2:4"_s, u"unexpected_child 3:4"_s}));
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].severity, DiagnosticSeverity::error);
+    EXPECT_TRUE(
+        found[0].message.startsWith(u"'Text' takes no child, so 'Text' under it never renders"_s))
+        << found[0].message.toStdString();
+    EXPECT_TRUE(found[1].message.contains(u"so 'Padding' under it"_s));
+    EXPECT_TRUE(testing::runVocabularyValidator(SingleChildValidator(), *registry, two).empty());
+
+    const struct {
+        const char* what;
+        QString source;
+        QStringList expected;
+    } cases[] = {
+        {"an object parameter is no child", u"Text \"a\"\n  #style color:'#000'\n"_s, {}},
+        {"an element that takes a child", u"Padding\n  Text \"a\"\n"_s, {}},
+        {"an element the vocabulary does not know", u"Gizmo\n  Text \"a\"\n"_s, {}},
+        {"the lines of a macro call are the call's",
+         u"@Label\n  Text \"a\" child\n$Label\n  Text \"b\"\n"_s,
+         {}},
+        {"inside a macro body",
+         u"@Label\n  Text \"a\"\n    Text \"b\"\n"_s,
+         {u"unexpected_child 2:4"_s}},
+        {"inside a call's subtree",
+         u"@Box\n  Padding child\n$Box\n  Text \"a\"\n    Text \"b\"\n"_s,
+         {u"unexpected_child 4:4"_s}},
+        {"a child filling a named slot",
+         u"Tip\n  Text \"h\" id:hint\n  Text \"x\" id:other\n"_s,
+         {u"unexpected_child 2:2"_s}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(findingsAt(testing::runVocabularyValidator(validator, *registry, c.source)),
+                  c.expected)
+            << c.what;
+    }
 }
 
 TEST_F(ChildValidatorsTest, AMacroDeclarationTakesOneRoot)

@@ -56,7 +56,8 @@ TEST_F(DescriptorReaderTest, ReadsABuilderWithItsFlagsContentAndSlots)
 {
     const BuilderMetadata metadata = readBuilder(QStringLiteral(
         "Builder \"ListView\" type:multiWidget since:\"12\" dynamicParams:true sliver:\"true\" "
-        "viewport:false variantContainer:yes navigationSource:true source:\"lib/list.dart\" "
+        "viewport:false variantContainer:yes navigationSource:true childless:true "
+        "source:\"lib/list.dart\" "
         "seeAlso:[\"Column\", \"\", 3, \"Row\"]\n"
         "  Example \"Basic\" code:\"ListView\\n  Text 'a'\"\n"
         "  Doc text:\"Scrolls its children.\"\n"
@@ -75,6 +76,7 @@ TEST_F(DescriptorReaderTest, ReadsABuilderWithItsFlagsContentAndSlots)
     EXPECT_FALSE(metadata.viewport);
     EXPECT_FALSE(metadata.variantContainer) << "only true and \"true\" are true";
     EXPECT_TRUE(metadata.navigationSource);
+    EXPECT_TRUE(metadata.childless);
     EXPECT_EQ(metadata.seeAlso, QStringList({u"Column"_qs, u"Row"_qs}));
 
     ASSERT_EQ(metadata.content.size(), 4u);
