@@ -480,7 +480,7 @@ const QHash<QString, QString>& chosenElementExamples()
 {
     static const QHash<QString, QString> examples{
         {u"FilterData"_s, u"FilterData from:[5, 1, 7] where:(x){ x > 2 } data:@kept count:@keptCount\n"
-                          u"  Text '{keptCount} above two'\n"_s},
+                          u"  Text $'${keptCount} above two'\n"_s},
     };
     return examples;
 }

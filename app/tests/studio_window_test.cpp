@@ -151,6 +151,10 @@ TEST_F(StudioWindowTest, ThePaletteByKeyboardAloneReachesProjects)
     xdotool({u"key"_qs, u"ctrl+k"_qs});
     ASSERT_TRUE(waitForOutput(u"chrome on screen: chrome/components/command_palette.quorl"_qs))
         << m_output.toStdString();
+    // A window manager gives a window the keyboard, and with it the input method that typed text
+    // goes through; this screen has none.
+    xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"Quorl"_qs, u"windowfocus"_qs,
+             u"--sync"_qs});
     xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"proj"_qs});
     xdotool({u"key"_qs, u"Return"_qs});
     EXPECT_TRUE(waitForOutput(u"quorl/projects.quorl"_qs)) << m_output.toStdString();

@@ -232,11 +232,12 @@ std::unique_ptr<tk::StateBase> FileOutlineHost::createState() const
     return std::make_unique<FileOutlineHostState>();
 }
 
-// The editor theme's text colours as the welcome screen reads them: "#rrggbb" by token name.
+// The editor theme's text colours as the welcome screen reads them: "#AARRGGBB" by token name,
+// so a translucent token keeps its alpha.
 Value welcomeColors(const QuorlColors& palette)
 {
     const auto text = [](tk::Color color) {
-        return Value(u"#%1"_qs.arg(color.value() & 0xffffffu, 6, 16, QLatin1Char('0')));
+        return Value(u"#%1"_qs.arg(color.value(), 8, 16, QLatin1Char('0')));
     };
     auto colors = std::make_shared<ValueMap>();
     colors->insert(Value(u"textPrimary"_qs), text(palette.textPrimary));
