@@ -66,6 +66,8 @@ protected:
         environment.insert(u"HOME"_qs, m_home.path());
         environment.insert(u"QUORL_STARTUP_TRACE"_qs, u"1"_qs);
         environment.remove(u"QUORL_SHELL_DIR"_qs);
+        // The palette is searched in the language it shows, and these tests type English.
+        environment.insert(u"LC_ALL"_qs, u"C.UTF-8"_qs);
         m_output.clear();
         m_editor.setProcessEnvironment(environment);
         m_editor.setProcessChannelMode(QProcess::MergedChannels);

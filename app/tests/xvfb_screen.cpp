@@ -315,9 +315,13 @@ bool askWindowToClose(const XvfbScreen& screen, const QString& window)
     message.type = protocols;
     message.data.data32[0] = deleteWindow;
     message.data.data32[1] = XCB_CURRENT_TIME;
-    xcb_send_event(connection.get(), 0, id, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char*>(&message));
-    return xcb_flush(connection.get()) > 0;
+    // A checked request waits for the server's answer: a connection closed straight after a
+    // flush can have its last requests dropped unread, and the window would never hear of it.
+    const xcb_void_cookie_t sent = xcb_send_event_checked(
+        connection.get(), 0, id, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
+    std::unique_ptr<xcb_generic_error_t, decltype(&std::free)> error(
+        xcb_request_check(connection.get(), sent), &std::free);
+    return !error && !xcb_connection_has_error(connection.get());
 }
 
 } // namespace quorl::testing
