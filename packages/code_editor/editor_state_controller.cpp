@@ -36,6 +36,10 @@ std::optional<FileEntry> EditorStateController::scannedTree() const
 
 void EditorStateController::attach(Handlers handlers, std::function<void()> detached)
 {
+    // One editor at a time: the one attached before hears that it no longer is, so that it
+    // neither keeps a pointer here nor, when it goes, detaches the new one.
+    if (std::function<void()> previous = std::exchange(m_detached, {}); m_attached && previous)
+        previous();
     m_handlers = std::move(handlers);
     m_detached = std::move(detached);
     m_attached = true;

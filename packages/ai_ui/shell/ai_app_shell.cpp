@@ -44,12 +44,6 @@ const EditorLocalizations& localizationsForDesktop()
                                     : EditorLocalizations::english();
 }
 
-Task<> whenClosed(tk::RouteFuture closed, std::function<void()> then)
-{
-    co_await std::move(closed);
-    then();
-}
-
 class AiAppShellState final : public tk::State<AiAppShell> {
 public:
     void initState() override
@@ -227,7 +221,7 @@ private:
              .goToRoute = [](const QString& route) { navigateStudio(route); },
              .openProject = s.openProject,
              .openFromDisk = s.openFromDisk});
-        (void)whenClosed(std::move(closed), [this, alive] {
+        closed.whenCompleted([this, alive](const Value&) {
             if (alive.mounted())
                 m_paletteOpen = false;
         });

@@ -176,6 +176,24 @@ TEST_F(EditorStateControllerTest, AttachingAnotherControllerDetachesTheFirst)
     EXPECT_TRUE(model->tabs().isEmpty());
 }
 
+TEST_F(EditorStateControllerTest, ASecondEditorTakesTheControllerAndTheFirstLetsGoOfIt)
+{
+    // A screen rebuilt with a new code editor attaches it while the old one is still there.
+    std::unique_ptr<CodeEditorModel> second = makeModel();
+    model->attachStateController(&controller);
+    second->attachStateController(&controller);
+    EXPECT_EQ(model->stateController(), nullptr);
+    EXPECT_EQ(second->stateController(), &controller);
+
+    // The old one going leaves the new one attached.
+    finishTask(*clock, model->dispose());
+    model.reset();
+    EXPECT_TRUE(controller.hasEditor());
+    second->attachStateController(nullptr);
+    EXPECT_FALSE(controller.hasEditor());
+    finishTask(*clock, second->dispose());
+}
+
 TEST_F(EditorStateControllerTest, RenamingTheActiveFileKeepsItsPlaceDirtyMarkAndUndo)
 {
     model->attachStateController(&controller);

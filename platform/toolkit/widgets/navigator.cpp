@@ -17,6 +17,18 @@ RouteFuture::~RouteFuture()
         m_state->waiter = {};
 }
 
+void RouteFuture::whenCompleted(std::function<void(const quorl::Value&)> listener)
+{
+    if (!m_state)
+        return;
+    if (!m_state->done) {
+        m_state->listener = std::move(listener);
+        return;
+    }
+    quorl::scheduleMicrotask(
+        [listener = std::move(listener), value = m_state->value] { listener(value); });
+}
+
 quorl::Task<quorl::Value> routeResult(RouteFuture future)
 {
     RouteFuture pending = std::move(future);
@@ -83,6 +95,11 @@ void Route::complete(const quorl::Value& result)
         return;
     m_result->done = true;
     m_result->value = result;
+    if (m_result->listener) {
+        quorl::scheduleMicrotask([listener = std::exchange(m_result->listener, {}), result] {
+            listener(result);
+        });
+    }
     if (!m_result->waiter)
         return;
     // The awaiting code goes on after the navigator finished this operation.

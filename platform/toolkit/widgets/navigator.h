@@ -44,6 +44,9 @@ struct RouteResultState {
     bool done = false;
     quorl::Value value{};
     std::coroutine_handle<> waiter{};
+    // For code that only needs to hear of the result: unlike an awaiting coroutine, it goes
+    // with the route when the route is dropped without a result.
+    std::function<void(const quorl::Value&)> listener{};
 };
 
 // An awaitable for a route's result; the awaiting coroutine resumes in a microtask after the
@@ -71,6 +74,8 @@ public:
         m_handle = waiting;
     }
     quorl::Value await_resume() const { return result(); }
+    // Calls `listener` in a microtask once the route completes (at once in one if it has).
+    void whenCompleted(std::function<void(const quorl::Value&)> listener);
 
 private:
     std::shared_ptr<RouteResultState> m_state;

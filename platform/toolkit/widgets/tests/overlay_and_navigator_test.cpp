@@ -310,6 +310,34 @@ TEST_F(NavigatorTest, PushAndPopHandTheResultToTheAwaitingCode)
     EXPECT_FALSE(built("details"));
 }
 
+TEST_F(NavigatorTest, AResultListenerHearsThePopAndGoesWithARouteThatNeverGivesOne)
+{
+    start();
+    Value heard;
+    int calls = 0;
+    navigator->push(page(QStringLiteral("details"))).whenCompleted([&](const Value& value) {
+        heard = value;
+        ++calls;
+    });
+    t.pumpAndSettle();
+    navigator->pop(Value(QStringLiteral("saved")));
+    EXPECT_EQ(calls, 0) << "heard after the navigator is done, not inside the pop";
+    t.pump();
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(heard, Value(QStringLiteral("saved")));
+
+    // A listener on a route that is still open when everything goes is let go of with it.
+    auto kept = std::make_shared<int>(0);
+    const std::weak_ptr<int> watch = kept;
+    navigator->push(page(QStringLiteral("left open")))
+        .whenCompleted([kept = std::move(kept)](const Value&) {});
+    t.pumpAndSettle();
+    t.pumpView(labelled(QStringLiteral("elsewhere")));
+    t.pumpAndSettle();
+    navigator = nullptr;
+    EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(NavigatorTest, FirstRouteIsNotPoppedAndMaybePopBubbles)
 {
     start();
