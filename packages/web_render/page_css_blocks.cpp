@@ -8,9 +8,12 @@ namespace quorl {
 namespace {
 
 // (mark, css): the block is needed when the page's HTML, script or rules hold the mark.
-const std::array<std::pair<QString, QString>, 12>& fixedBlocks()
+const std::array<std::pair<QString, QString>, 13>& fixedBlocks()
 {
-    static const std::array<std::pair<QString, QString>, 12> blocks = {{
+    static const std::array<std::pair<QString, QString>, 13> blocks = {{
+        // A selected segment's check mark, shown while its segment is pressed.
+        {QStringLiteral("rseg"),
+         QStringLiteral("[aria-pressed=\"false\"] > .rseg-check { display: none; }\n")},
         {QStringLiteral("rexp"),
          QStringLiteral("details.rexp > summary { list-style: none; cursor: pointer; }\n"
                         "details.rexp > summary::-webkit-details-marker { display: none; }\n"

@@ -108,6 +108,10 @@ TEST_F(WebCompilerTest, UnsupportedElementsAreReportedOncePerPage)
         messages(inner),
         (QStringList{u"web_unsupported_element: unsupported widget: Gizmo"_qs,
                      u"web_unsupported_element: empty render: AppBar (dropped children?)"_qs}));
+    // A slot whose text the browser keeps current is content, though the builder wrote none.
+    RenderPlan reactive = compile(u"Column @size:'small'\n  ListTile\n    Text {'Size: ' + size} "
+                                  u"id:title"_qs);
+    EXPECT_TRUE(messages(reactive).isEmpty()) << messages(reactive).join(u'\n').toStdString();
 }
 
 TEST_F(WebCompilerTest, EmbedAndBlurProblemsAreWarnedAndTheRestCompiles)

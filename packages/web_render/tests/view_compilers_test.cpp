@@ -524,6 +524,17 @@ TEST_F(ViewCompilersTest, SelectionCompositesShowTheBuildTimeChoice)
     ASSERT_EQ(cells.size(), 3);
     EXPECT_TRUE(cells[1].contains(u"#e8def8"_qs));
     EXPECT_FALSE(cells[0].contains(u"#e8def8"_qs) || cells[2].contains(u"#e8def8"_qs));
+    // The selected segment carries its check mark, as the native button draws it; one that can
+    // change has one in every segment, shown by the page's rules while it is pressed.
+    EXPECT_EQ(segments.count(u"\u2713"_qs), 1) << segments.toStdString();
+    const QString choosing = tree(u"@size:'b'\nSegmentedButton selected:$size "
+                                  u"onSelectionChanged:(v) {size = v}\n"
+                                  u"  Text 'A' id:segment value:a\n  Text 'B' id:segment value:b"_qs);
+    EXPECT_EQ(choosing.count(u"\u2713"_qs), 2) << choosing.toStdString();
+    EXPECT_EQ(tree(u"SegmentedButton selected:b showSelectedIcon:false\n"
+                   u"  Text 'B' id:segment value:b"_qs)
+                  .count(u"\u2713"_qs),
+              0);
 
     EXPECT_TRUE(tree(u"DropdownButton value:z\n  Text 'First' id:item value:a\n"
                      u"  Text 'Second' id:item value:b"_qs)

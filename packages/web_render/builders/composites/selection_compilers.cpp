@@ -35,6 +35,14 @@ WebNode* selectionCell(WebCompiler& compiler, WebNode* content, bool selected)
         {content});
 }
 
+WebNode* segmentCheck(WebCompiler& compiler)
+{
+    WebNode* node = make(compiler, u"span", {});
+    node->addClass(QStringLiteral("rseg-check"));
+    node->text = QStringLiteral("\u2713 ");
+    return node;
+}
+
 WebNode* dropdownChevron(WebCompiler& compiler)
 {
     WebNode* node = make(compiler, u"span", {{u"color", QStringLiteral("rgba(0,0,0,0.54)")}});
@@ -122,11 +130,18 @@ WebNode* compileSegmented(WebCompiler& compiler, QuorlElement& element)
             for (const QString& part : selected->split(u','))
                 chosen.append(part.trimmed());
         }
+        const std::optional<Value> showIcon =
+            ElementRead::rawAt(element, key(u"showSelectedIcon"));
+        const bool checks = !showIcon || !showIcon->isBool() || showIcon->toBool();
         for (const auto& segment : childrenById(element, key(u"segment"))) {
             const std::optional<QString> value = textAt(*segment, key(u"value"));
             const bool on =
                 several ? value && chosen.contains(value->trimmed()) : value == selected;
             WebNode* cell = selectionCell(compiler, compiler.compileElement(*segment), on);
+            // A segment that can change shows its check while pressed (a rule of the "rseg"
+            // block); a fixed one has it only when selected.
+            if (checks && (on || handler || selection))
+                cell->children.insert(cell->children.begin(), segmentCheck(compiler));
             live(cell, on, value.value_or(QString()), selection,
                  selectionHoldsJs(value.value_or(QString()), several), handler,
                  several ? QStringLiteral("choiceValues") : QStringLiteral("choiceValue"));
