@@ -501,7 +501,8 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
 
     // Document semantics: headings, landmark, links, alternative texts, eager first images.
     const auto localise = [this](const QString& address) { return localised(address); };
-    const std::optional<QString> mainHeading = inferSemanticTags(*rootNode, localise);
+    const std::optional<QString> mainHeading = inferSemanticTags(
+        *rootNode, localise, page.pageTitle ? page.pageTitle : m_options.siteTitle);
     ensureMainLandmark(rootNode, *page.nodes);
     if (m_options.ambient && (!m_options.ambient->localePrefix().isEmpty() ||
                               !m_options.ambient->aliasOfPage().isEmpty()))

@@ -65,6 +65,8 @@ struct WebCompilerOptions {
     bool consentExpected = false;
     // Write source positions onto nodes (the editor's web preview).
     bool stampSources = false;
+    // The site's own name, which titles a page that has no title of its own.
+    std::optional<QString> siteTitle;
     // Reads a project data file for JsonData by its project path: none for a missing file or a
     // path that leaves the project. Without it every data file counts as missing.
     std::function<std::optional<QString>(const QString& path)> dataLoader;

@@ -66,6 +66,27 @@ QString jsonLdScript(const QString& text)
            QStringLiteral("</script>");
 }
 
+namespace {
+
+// A page without a heading of its own still names itself once, for the outline screen readers
+// offer: its title, as a heading kept off screen, first in its main landmark.
+QString withNamedMain(const QString& html, const QString& title)
+{
+    if (html.contains(QLatin1String("<h1")) || title.trimmed().isEmpty())
+        return html;
+    const QString heading =
+        QStringLiteral("<h1 style=\"position:absolute;width:1px;height:1px;margin:-1px;padding:0;"
+                       "overflow:hidden;clip:rect(0,0,0,0);white-space:nowrap;border:0\">") +
+        escapeHtmlText(title.trimmed()) + QStringLiteral("</h1>");
+    const qsizetype main = html.indexOf(QLatin1String("<main"));
+    const qsizetype opened = main < 0 ? -1 : html.indexOf(u'>', main);
+    if (opened < 0)
+        return heading + html;
+    return html.left(opened + 1) + heading + html.mid(opened + 1);
+}
+
+} // namespace
+
 QString CompiledPage::toDocument(const DocumentOptions& options) const
 {
     QString out;
@@ -94,7 +115,7 @@ QString CompiledPage::toDocument(const DocumentOptions& options) const
     for (const QString& text : jsonLd)
         out += jsonLdScript(text);
     out += QStringLiteral("</head>\n<body>\n");
-    out += html;
+    out += withNamedMain(html, title.value_or(options.fallbackTitle));
     if (options.scripts) {
         for (const AuthorScript& script : *options.scripts)
             out += u'\n' + authorScriptTag(script);

@@ -71,6 +71,9 @@ struct Heading {
 
 struct SemanticWalk {
     const std::function<QString(const QString&)>& localised;
+    // The title the author gave the page, and the first static text that reads just that.
+    QString title;
+    WebNode* titleText = nullptr;
     bool hasMain = false;
     std::vector<Heading> headings;
     std::vector<Candidate> candidates;
@@ -113,6 +116,14 @@ struct SemanticWalk {
         const bool column = node.styles.value(u"display") == u"flex" &&
                             node.styles.value(u"flex-direction") == u"column";
         const bool phrasing = insidePhrasing || isPhrasingOnly(node.tag);
+        if (!titleText && !title.isEmpty() && !phrasing) {
+            for (WebNode* text : texts) {
+                if (text->text && text->text->trimmed() == title && !hasTextBinding(*text)) {
+                    titleText = text;
+                    break;
+                }
+            }
+        }
         if (!texts.empty() && (column || texts.size() == 1) && !phrasing) {
             for (WebNode* text : texts) {
                 const double size = fontSizeOf(*text);
@@ -200,9 +211,11 @@ bool hasScrollerBehindOverlay(const WebNode& node, bool positioned)
 } // namespace
 
 std::optional<QString> inferSemanticTags(WebNode& root,
-                                         const std::function<QString(const QString&)>& localised)
+                                         const std::function<QString(const QString&)>& localised,
+                                         const std::optional<QString>& pageTitle)
 {
-    SemanticWalk walk{localised, false, {}, {}, 0, {}};
+    SemanticWalk walk{localised, pageTitle.value_or(QString()).trimmed(), nullptr, false, {}, {},
+                      0, {}};
     walk.visit(root, false);
     // Every page has its main landmark; headers, navigation and footers may stand inside it.
     if (!walk.hasMain && root.tag == u"div")
@@ -236,6 +249,11 @@ std::optional<QString> inferSemanticTags(WebNode& root,
             return std::nullopt;
         firstHeading->node->tag = QStringLiteral("h1");
         return firstHeading->node->text;
+    }
+    // No text stands out: the one that reads as the page's title names it.
+    if (!top && walk.headings.empty() && walk.titleText) {
+        walk.titleText->tag = QStringLiteral("h1");
+        return walk.titleText->text;
     }
     if (!top)
         return std::nullopt;

@@ -15,12 +15,13 @@ namespace quorl {
 class WebNode;
 class WebNodeArena;
 
-// Gives the page one "h1" (its largest text or its first heading; later "h1"s become "h2"s), the
-// "h2"s of a page without headings, a "main" root when the page has no "main", links from
-// navigation clicks and "alt" to images; the static text of the page's "h1", or none.
-// `localised` maps a site path to the address links use.
+// Gives the page one "h1" (its largest text or its first heading, else the text that reads as
+// `pageTitle`; later "h1"s become "h2"s), the "h2"s of a page without headings, a "main" root when
+// the page has no "main", links from navigation clicks and "alt" to images; the static text of the
+// page's "h1", or none. `localised` maps a site path to the address links use.
 std::optional<QString> inferSemanticTags(WebNode& root,
-                                         const std::function<QString(const QString&)>& localised);
+                                         const std::function<QString(const QString&)>& localised,
+                                         const std::optional<QString>& pageTitle = std::nullopt);
 
 // Gives a page whose root has a tag of the author's choosing and no "main" landmark one: the root
 // goes into a "main" that lays out as its content.

@@ -489,16 +489,23 @@ void ProjectSite::storeRender(const QString& key, CachedRender render)
     }
 }
 
+std::optional<QString> ProjectSite::siteTitle() const
+{
+    for (const std::optional<QString>* name : {&m_displayName, &m_projectTitle}) {
+        if (*name && !(*name)->trimmed().isEmpty())
+            return (*name)->trimmed();
+    }
+    return std::nullopt;
+}
+
 QString ProjectSite::titleOf(const RenderPlan& plan, const QString& pageKey) const
 {
     if (plan.title)
         return *plan.title;
     if (plan.heading)
         return *plan.heading;
-    for (const std::optional<QString>* name : {&m_displayName, &m_projectTitle}) {
-        if (*name && !(*name)->trimmed().isEmpty())
-            return (*name)->trimmed();
-    }
+    if (const std::optional<QString> site = siteTitle())
+        return *site;
     // The page's own name, not the path of its file.
     return pageKey.section(u'/', -1);
 }
@@ -654,6 +661,7 @@ Result<WebCompiler*> ProjectSite::compilerFor(const std::optional<QString>& loca
     options.highlighter = makeWebCodeHighlighter(m_spanSplitter);
     options.dataLoader = [this](const QString& path) { return readDataText(path); };
     options.headerOrigins = requestHeaderOrigins();
+    options.siteTitle = siteTitle();
     options.captcha = siteCaptcha();
     if (const std::optional<QString> schema =
             readAssetText(QStringLiteral("data/records/schema.quorl")))

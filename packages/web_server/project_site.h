@@ -206,9 +206,11 @@ private:
     [[nodiscard]] QString documentOf(const RenderPlan& plan, const QString& pageKey,
                                      const std::optional<QString>& locale,
                                      std::vector<AuthorScript> scripts);
-    // Icons, alternate links, canonical link, social card and structured data of a page.
+    // The site's display name, else the project's title; none when neither is set.
+    [[nodiscard]] std::optional<QString> siteTitle() const;
     // The page's title: its own, else its main heading, else the project's name.
     [[nodiscard]] QString titleOf(const RenderPlan& plan, const QString& pageKey) const;
+    // Icons, alternate links, canonical link, social card and structured data of a page.
     [[nodiscard]] QString headOf(const RenderPlan& plan, const QString& pageKey,
                                  const std::optional<QString>& locale);
     // File names of the favicon folder's images and icons, sorted; listed once.

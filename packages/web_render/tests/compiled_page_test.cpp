@@ -10,7 +10,7 @@ namespace {
 CompiledPage fullPage()
 {
     CompiledPage page;
-    page.html = u"<main>hi</main>"_qs;
+    page.html = u"<main><h1>hi</h1></main>"_qs;
     page.css = u"body { color: red; }\n[data-theme=\"dark\"] { color: white; }"_qs;
     page.js = u"console.log(1);"_qs;
     page.title = u"A & \"B\" <C>"_qs;
@@ -43,7 +43,7 @@ TEST(CompiledPageTest, DocumentFrameInItsFixedOrder)
               "\n<style>\nbody { color: red; }\n[data-theme=\"dark\"] { color: white; }\n</style>"
               "\n<script>window.QUORL_PREFIX = '/ru';</script>"
               "\n<script type=\"application/ld+json\">{\"name\":\"\\u003c/script>\"}</script>"
-              "</head>\n<body>\n<main>hi</main>"
+              "</head>\n<body>\n<main><h1>hi</h1></main>"
               "\n<script type=\"application/json\" id=\"quorl-data\">"
               "{\"note\":\"\\u003c/script>\\u003cb>\"}</script>"
               "\n<script>\nconsole.log(1);\n</script>\n</body>\n</html>\n"_qs);
@@ -52,7 +52,7 @@ TEST(CompiledPageTest, DocumentFrameInItsFixedOrder)
 TEST(CompiledPageTest, OptionalPiecesAreLeftOut)
 {
     CompiledPage page;
-    page.html = u"<p>x</p>"_qs;
+    page.html = u"<h1>x</h1>"_qs;
     page.description = u"   "_qs;
     CompiledPage::DocumentOptions options;
     options.fallbackTitle = u"Home"_qs;
@@ -60,7 +60,7 @@ TEST(CompiledPageTest, OptionalPiecesAreLeftOut)
     const QString bare = page.toDocument(options);
     EXPECT_EQ(bare, u"<!doctype html>\n<html><head><meta charset=\"utf-8\"><meta name=\"viewport\" "
                     "content=\"width=device-width, initial-scale=1\"><title>Home</title>"
-                    "</head>\n<body>\n<p>x</p>\n</body>\n</html>\n"_qs);
+                    "</head>\n<body>\n<h1>x</h1>\n</body>\n</html>\n"_qs);
 
     // A stylesheet without theme rules gets no theme bootstrap; links replace it, none give none.
     page.css = u"p { margin: 0; }"_qs;
@@ -75,6 +75,25 @@ TEST(CompiledPageTest, OptionalPiecesAreLeftOut)
     options.cssLinks = QStringList();
     EXPECT_FALSE(page.toDocument(options).contains(u"stylesheet"));
     EXPECT_FALSE(page.toDocument(options).contains(u"<style>"));
+}
+
+TEST(CompiledPageTest, APageWithoutAHeadingIsNamedByItsTitleOffScreen)
+{
+    CompiledPage page;
+    page.html = u"<main class=\"ra\"><p>x</p></main>"_qs;
+    page.title = u"Prices & <plans>"_qs;
+    const QString document = page.toDocument({});
+    const qsizetype heading = document.indexOf(u"<main class=\"ra\"><h1 style=\"position:absolute;");
+    ASSERT_GE(heading, 0) << document.toStdString();
+    EXPECT_TRUE(document.contains(u">Prices &amp; &lt;plans&gt;</h1><p>x</p></main>"_qs))
+        << document.toStdString();
+    EXPECT_EQ(document.count(u"<h1"_qs), 1);
+
+    // Without a main landmark it opens the body; a page with its own heading keeps just that.
+    page.html = u"<div>x</div>"_qs;
+    EXPECT_TRUE(page.toDocument({}).contains(u"</h1><div>x</div>"_qs));
+    page.html = u"<main><h1>Own</h1></main>"_qs;
+    EXPECT_EQ(page.toDocument({}).count(u"<h1"_qs), 1);
 }
 
 TEST(CompiledPageTest, InlineStylesCannotCloseTheirElement)

@@ -58,6 +58,17 @@ TEST_F(DocumentPassesTest, HeadingsFromTextSizesAndWeights)
     button->children = {inButton};
     EXPECT_EQ(inferSemanticTags(*column({digits, icon, button}), same), std::nullopt);
     EXPECT_EQ(inButton->tag, u"span");
+
+    // With no text that stands out, the one that reads as the page's title names the page.
+    WebNode* intro = text(u"Compare the plans"_qs, u"14px"_qs);
+    WebNode* named = text(u"Plans"_qs, u"14px"_qs);
+    EXPECT_EQ(inferSemanticTags(*column({intro, named}), same, u" Plans "_qs), u"Plans"_qs);
+    EXPECT_EQ(named->tag, u"h1");
+    EXPECT_EQ(intro->tag, u"span");
+    WebNode* large = text(u"Welcome"_qs, u"32px"_qs);
+    WebNode* alsoNamed = text(u"Plans"_qs, u"14px"_qs);
+    EXPECT_EQ(inferSemanticTags(*column({large, alsoNamed}), same, u"Plans"_qs), u"Welcome"_qs);
+    EXPECT_EQ(alsoNamed->tag, u"span");
 }
 
 // A page has one "h1" and a "main": headings that start lower start with one, later "h1"s

@@ -118,7 +118,7 @@ const kJavaScriptTypes = new Set(['', 'text/javascript', 'application/javascript
 const kJsonTypes = new Set(['application/json', 'application/ld+json', 'importmap']);
 
 // The inline styles and scripts of one page, and the files it links, through html-validate's DOM.
-function checkPageContent(parser, html, where, site, findings, moduleFiles) {
+function checkPageContent(parser, html, where, site, findings, moduleFiles, built) {
   const root = parser.parseHtml(html);
   for (const style of root.querySelectorAll('style')) {
     findings.counts.stylesheets += 1;
@@ -159,6 +159,14 @@ function checkPageContent(parser, html, where, site, findings, moduleFiles) {
     } else {
       findings.add('html', where, `script of unknown type "${type}" is not checked`);
     }
+  }
+  // A page names itself once and has its main landmark: what screen readers jump to first.
+  // (Only the pages the build made; HTML files of the project are copied as they are.)
+  if (built) {
+    const headings = root.querySelectorAll('h1').length;
+    if (headings !== 1) findings.add('html', where, `${headings} <h1> elements, not one`);
+    const mains = root.querySelectorAll('main').length;
+    if (mains !== 1) findings.add('html', where, `${mains} <main> elements, not one`);
   }
   // A button without a type submits the form around it: a page reload the author never asked for.
   for (const button of root.querySelectorAll('form button')) {
@@ -240,7 +248,8 @@ async function checkSite(site, findings) {
       }
     }
     const parser = new Parser(validator.getConfigForSync(where));
-    pages.set(file, checkPageContent(parser, html, where, site, findings, moduleFiles));
+    const built = /(^|\/)(index|404)\.html$/.test(file);
+    pages.set(file, checkPageContent(parser, html, where, site, findings, moduleFiles, built));
   }
   checkLinks(site, pages, findings);
   for (const file of site.files.filter((name) => name.endsWith('.css'))) {
