@@ -470,8 +470,19 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     // The theme's variables follow the reset; which of the scheme's roles they hold is known once
     // the page is written.
     const qsizetype themeCssAt = baseCss.size();
+    // Rows the page script renders carry icons the page's own tree may not show yet.
+    const auto withClientRows = [this](WebNode* root) {
+        WebNode* scope = m_page->nodes->make(QStringLiteral("div"));
+        scope->children.push_back(root);
+        for (const WebClientList& list : m_page->clientLists) {
+            if (list.itemNode)
+                scope->children.push_back(list.itemNode);
+        }
+        return scope;
+    };
     // The icon fonts of the sets the page uses.
-    if (const QSet<QString> iconSets = iconSetsIn(*rootNode); !iconSets.isEmpty()) {
+    if (const QSet<QString> iconSets = iconSetsIn(*withClientRows(rootNode));
+        !iconSets.isEmpty()) {
         baseCss += IconWebNames::iconCss(m_options.ambient ? m_options.ambient->iconSets()
                                                            : std::vector<IconWebSet>(),
                                          iconSets);
@@ -576,14 +587,7 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
         plan.preloadFonts =
             preloadFonts(*rootNode, m_options.ambient->fonts(), m_options.ambient->fontFamily());
     }
-    // Rows the page script renders carry icons the page's own tree may not show yet.
-    WebNode* iconScope = m_page->nodes->make(QStringLiteral("div"));
-    iconScope->children.push_back(rootNode);
-    for (const WebClientList& list : m_page->clientLists) {
-        if (list.itemNode)
-            iconScope->children.push_back(list.itemNode);
-    }
-    plan.iconNames = iconNamesIn(*iconScope);
+    plan.iconNames = iconNamesIn(*withClientRows(rootNode));
     plan.jsonLdBlocks = page.jsonLdBlocks;
     plan.authorScripts = page.authorScripts;
     return plan;

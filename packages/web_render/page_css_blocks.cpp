@@ -13,7 +13,8 @@ const std::array<std::pair<QString, QString>, 13>& fixedBlocks()
     static const std::array<std::pair<QString, QString>, 13> blocks = {{
         // A selected segment's check mark, shown while its segment is pressed.
         {QStringLiteral("rseg"),
-         QStringLiteral("[aria-pressed=\"false\"] > .rseg-check { display: none; }\n")},
+         QStringLiteral(".rseg-check { margin-right: .25em; }\n"
+                        "[aria-pressed=\"false\"] > .rseg-check { display: none; }\n")},
         {QStringLiteral("rexp"),
          QStringLiteral("details.rexp > summary { list-style: none; cursor: pointer; }\n"
                         "details.rexp > summary::-webkit-details-marker { display: none; }\n"

@@ -97,6 +97,17 @@ TEST_F(ClientListsTest, ARepeatOverChangingDataIsRenderedByTheScript)
     }
 }
 
+TEST_F(ClientListsTest, IconsOfRowsOnlyThePageScriptRendersGetTheirFontAndGlyphs)
+{
+    const QString page = u"@tasks:[]\nColumn\n  Repeat values:$tasks\n    @Macros id:itemBuilder "
+                         u"index:0\n      Icon 'menu_book'\n  ElevatedButton onPressed:() {tasks = "
+                         u"add(tasks, [title: 'c'])}\n    Text 'Add'"_qs;
+    const RenderPlan plan = compile(page);
+    ASSERT_TRUE(plan.html.contains(u"data-quorl-list=\"0\""_qs)) << plan.html.toStdString();
+    EXPECT_TRUE(plan.css.contains(u"@font-face { font-family: 'Material Icons'"_qs));
+    EXPECT_TRUE(plan.iconNames.value(u"material"_qs).contains(u"menu_book_baseline"_qs));
+}
+
 TEST_F(ClientListsTest, ARepeatOverDataTheBuildKnowsStaysExpanded)
 {
     for (const QString& count :
