@@ -11,18 +11,25 @@ namespace quorl {
 
 namespace {
 
-constexpr std::int64_t kMaxDepth = 999;
+constexpr int kMaxDepth = 999;
 
-// From a 0-based line to the depth of the first element the parse reports on it.
+// From a 0-based line to the depth of the first element the parse reports on it. The parse says
+// which lines are element lines; an element line is attached to the nearest element line above
+// it that starts further left. The tree's own depths are not used: macro expansion and the
+// promotion of a one-child element move lines into other elements after they were read, so those
+// depths would depend on what a use expands to, and formatting twice could differ.
 QHash<int, int> depthsByLine(const QString& source)
 {
     const AnalysisResult result = AnalyzingParser::parse(source);
     QHash<int, int> depths;
-    result.forEachElement([&depths](const std::shared_ptr<QuorlElement>& element,
-                                    const SourceRange& range) {
-        if (!depths.contains(range.start.line))
-            depths.insert(range.start.line, int(std::clamp<std::int64_t>(element->depth(), 0,
-                                                                          kMaxDepth)));
+    std::vector<int> openColumns;
+    result.forEachElement([&](const std::shared_ptr<QuorlElement>&, const SourceRange& range) {
+        if (depths.contains(range.start.line))
+            return;
+        while (!openColumns.empty() && openColumns.back() >= range.start.column)
+            openColumns.pop_back();
+        depths.insert(range.start.line, std::min(int(openColumns.size()), kMaxDepth));
+        openColumns.push_back(range.start.column);
     });
     return depths;
 }
