@@ -489,5 +489,45 @@ TEST_F(EditWindowTest, ListsAProjectsProblemsOutlineAndSearchHitsAndGoesToTheirL
     })) << readFileAt(page).toStdString();
 }
 
+// In a project page, typing the start of an element name on a child line opens the completion
+// list with the vocabulary's elements, and Enter takes the first; Ctrl+G on a macro use moves the
+// caret to the macro's definition.
+TEST_F(EditWindowTest, CompletesElementNamesAndGoesToADefinition)
+{
+    writeFileAt(folder.filePath(u"project.json"_qs), u"{\"name\": \"language\"}\n"_qs);
+    const QString page = folder.filePath(u"pages/home.quorl"_qs);
+    writeFileAt(page, u"@Card\n  Text \"a\"\nColumn\n  $Card\n"_qs);
+    ASSERT_TRUE(screen.start({1100, 800})) << "Xvfb did not start";
+    startEditor(page);
+    ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
+        << "no window showed the editor: " << editor.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForDrawing(QRect(80, 38, 200, 16))) << "the file's first row was not drawn";
+    ASSERT_FALSE(editorWindow().isEmpty()) << visibleWindows().toStdString();
+    run({u"windowfocus"_qs, u"--sync"_qs, editorWindow()});
+
+    // Ctrl+G inside "$Card" (line 4, between "r" and "d") goes to "@Card" on line 1.
+    run({u"key"_qs, u"ctrl+Home"_qs});
+    for (int i = 0; i < 3; ++i)
+        run({u"key"_qs, u"Down"_qs});
+    run({u"key"_qs, u"End"_qs});
+    run({u"key"_qs, u"Left"_qs});
+    run({u"key"_qs, u"ctrl+g"_qs});
+    run({u"type"_qs, u"--delay"_qs, u"30"_qs, u"X"_qs});
+    run({u"key"_qs, u"ctrl+s"_qs});
+    ASSERT_TRUE(waitForFileAt(page, [](const QString& text) { return text.startsWith(u"X@Card"); }))
+        << readFileAt(page).toStdString();
+
+    // A child line under "Column": "Te" lists "Text" first; the list is drawn below the line.
+    run({u"key"_qs, u"ctrl+End"_qs});
+    run({u"type"_qs, u"--delay"_qs, u"30"_qs, u"  Te"_qs});
+    ASSERT_TRUE(waitForDrawing(QRect(90, 36 + 6 * 20, 200, 40), 30'000))
+        << "no completion list opened";
+    run({u"key"_qs, u"Return"_qs});
+    run({u"key"_qs, u"ctrl+s"_qs});
+    EXPECT_TRUE(waitForFileAt(page, [](const QString& text) {
+        return text == u"X@Card\n  Text \"a\"\nColumn\n  $Card\n  Text"_qs;
+    })) << readFileAt(page).toStdString();
+}
+
 } // namespace
 } // namespace quorl

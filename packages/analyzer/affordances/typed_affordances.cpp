@@ -89,8 +89,8 @@ void detectTyped(const BuilderRegistry& registry, const AnalysisResult& result, 
                 continue;
             if (!lineOffsets)
                 lineOffsets = result.paramLineOffsetsOf(element.get());
-            const std::optional<ParamValueSpan> located = locateParamValueDeep(
-                result.sourceMap(), text, *lineOffsets, range, param.name);
+            const std::optional<ParamValueSpan> located =
+                locateParamValueDeep(result.sourceMap(), text, *lineOffsets, range, param.name);
             if (!located)
                 continue;
             const SourceRange& valueRange = located->valueRange;
@@ -98,10 +98,8 @@ void detectTyped(const BuilderRegistry& registry, const AnalysisResult& result, 
                 text.mid(valueRange.start.offset, valueRange.end.offset - valueRange.start.offset);
             if (!isInteractiveLiteral(kind, value))
                 continue;
-            out.push_back({.kind = kind,
-                           .range = valueRange,
-                           .value = value,
-                           .options = std::move(options)});
+            out.push_back(
+                {.kind = kind, .range = valueRange, .value = value, .options = std::move(options)});
         }
     });
 }

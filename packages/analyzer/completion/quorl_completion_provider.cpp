@@ -33,8 +33,14 @@ bool isIdentifierChar(QChar c)
            u == u'_';
 }
 
-bool isAsciiUpper(QChar c) { return c.unicode() >= u'A' && c.unicode() <= u'Z'; }
-bool isAsciiLower(QChar c) { return c.unicode() >= u'a' && c.unicode() <= u'z'; }
+bool isAsciiUpper(QChar c)
+{
+    return c.unicode() >= u'A' && c.unicode() <= u'Z';
+}
+bool isAsciiLower(QChar c)
+{
+    return c.unicode() >= u'a' && c.unicode() <= u'z';
+}
 
 QString withoutLeadingSpace(QStringView text)
 {
@@ -130,8 +136,8 @@ bool isPositionalContext(const Cursor& cursor)
 
 bool isImportContext(const Cursor& cursor)
 {
-    return cursor.offset >= 1 && (cursor.trimmedPrefix.startsWith(u"import ") ||
-                                  cursor.trimmedPrefix == u"import");
+    return cursor.offset >= 1 &&
+           (cursor.trimmedPrefix.startsWith(u"import ") || cursor.trimmedPrefix == u"import");
 }
 
 struct NamespaceMember {
@@ -399,8 +405,7 @@ Items Completion::expressionFunctions() const
     Items items;
     for (const QString& name : QuorlExpressionContext::functionNames()) {
         if (name.startsWith(m_cursor.wordPrefix))
-            items.push_back(
-                item(name, CompletionKind::functionName, u"function"_qs, name + u'('));
+            items.push_back(item(name, CompletionKind::functionName, u"function"_qs, name + u'('));
     }
     return items;
 }
@@ -508,7 +513,8 @@ std::optional<QString> firstStringPositional(const QuorlElement& element)
 
 MaybeItems Completion::objectElement(const QuorlElement& element) const
 {
-    const std::optional<ParamDescriptor> descriptor = ObjectParamResolver(m_registry).resolve(element);
+    const std::optional<ParamDescriptor> descriptor =
+        ObjectParamResolver(m_registry).resolve(element);
     if (!descriptor)
         return std::nullopt;
     const std::optional<QString> tag = firstStringPositional(element);
@@ -518,10 +524,10 @@ MaybeItems Completion::objectElement(const QuorlElement& element) const
         for (const QString& key : m_registry.resolverKeysFor(descriptor->resolver)) {
             if (!key.startsWith(m_cursor.wordPrefix))
                 continue;
-            stateKeys.push_back(objectLike ? item(key, CompletionKind::paramName, u"state"_qs,
-                                                  u'#' + key + u' ', true)
-                                           : item(key, CompletionKind::paramName, u"state"_qs,
-                                                  key + u':'));
+            stateKeys.push_back(
+                objectLike
+                    ? item(key, CompletionKind::paramName, u"state"_qs, u'#' + key + u' ', true)
+                    : item(key, CompletionKind::paramName, u"state"_qs, key + u':'));
         }
     }
     auto joined = [](Items items, const Items& more) {
@@ -546,8 +552,8 @@ MaybeItems Completion::objectElement(const QuorlElement& element) const
         Items items;
         for (const VariantDescriptor& variant : variants) {
             if (variant.tag && variant.tag->startsWith(m_cursor.wordPrefix))
-                items.push_back(item(*variant.tag, CompletionKind::paramValue, descriptor->name,
-                                     *variant.tag));
+                items.push_back(
+                    item(*variant.tag, CompletionKind::paramValue, descriptor->name, *variant.tag));
         }
         return joined(std::move(items), stateKeys);
     }
@@ -766,9 +772,9 @@ QuorlCompletionProvider::QuorlCompletionProvider(std::shared_ptr<const BuilderRe
     , m_themeCatalog(std::move(themeCatalog))
 {}
 
-std::vector<CompletionItem> QuorlCompletionProvider::complete(const AnalysisResult& result,
-                                                              const QString& text, int offset,
-                                                              const AnalysisResult* importScope) const
+std::vector<CompletionItem>
+QuorlCompletionProvider::complete(const AnalysisResult& result, const QString& text, int offset,
+                                  const AnalysisResult* importScope) const
 {
     if (!m_registry)
         return {};

@@ -33,9 +33,9 @@ public:
                             QStringList importPaths, ThemeCatalogSource themeCatalog);
 
     // `offset` is clamped into 0..length of `text` (UTF-16 code units).
-    [[nodiscard]] std::vector<CompletionItem> complete(const AnalysisResult& result,
-                                                       const QString& text, int offset,
-                                                       const AnalysisResult* importScope) const override;
+    [[nodiscard]] std::vector<CompletionItem>
+    complete(const AnalysisResult& result, const QString& text, int offset,
+             const AnalysisResult* importScope) const override;
 
 private:
     std::shared_ptr<const BuilderRegistry> m_registry;

@@ -29,7 +29,10 @@ bool isTokenChar(QChar c)
            u == u'_' || u == u'.';
 }
 
-bool isUpperCaseLetter(QChar c) { return c == c.toUpper() && c != c.toLower(); }
+bool isUpperCaseLetter(QChar c)
+{
+    return c == c.toUpper() && c != c.toLower();
+}
 
 QString namesOf(const ValueMap& params)
 {
@@ -80,8 +83,8 @@ std::optional<HoverInfo> themeToken(const QuorlThemeCatalog* catalog, const QStr
     const QString key = run.mid(dot + 1);
     if (root == u"strings") {
         HoverInfo info = titled(u"$strings."_qs + key, std::nullopt);
-        info.variableInfo = catalog->strings().contains(key) ? u"string key"_qs
-                                                             : u"not in the strings catalog"_qs;
+        info.variableInfo =
+            catalog->strings().contains(key) ? u"string key"_qs : u"not in the strings catalog"_qs;
         return info;
     }
     if (root != u"theme")
@@ -133,11 +136,12 @@ HoverInfo objectElement(const BuilderRegistry& registry, const QuorlElement& ele
     HoverInfo info = titled(element.name(), std::move(range));
     if (!element.isObjectElement())
         return info;
-    const std::optional<ParamDescriptor> descriptor = ObjectParamResolver(registry).resolve(element);
+    const std::optional<ParamDescriptor> descriptor =
+        ObjectParamResolver(registry).resolve(element);
     if (!descriptor)
         return info;
-    QString text = u"Nested parameter: "_qs + descriptor->name + u" ("_qs + descriptor->hostType +
-                   u')';
+    QString text =
+        u"Nested parameter: "_qs + descriptor->name + u" ("_qs + descriptor->hostType + u')';
     if (descriptor->variants) {
         QStringList tags;
         for (const VariantDescriptor& variant : *descriptor->variants) {
@@ -173,7 +177,8 @@ HoverInfo macroUsageOrVariable(const QuorlElement& element, std::optional<Source
         const QString definitionName = u'@' + reference;
         for (const ElementRanges::Entry& entry : result.ranges().entries()) {
             const QuorlElement& definition = *entry.element;
-            if (definition.kind() != QuorlElementKind::Macros || definition.name() != definitionName)
+            if (definition.kind() != QuorlElementKind::Macros ||
+                definition.name() != definitionName)
                 continue;
             const int line = result.locationForOffset(entry.span.start).line;
             QString text = u"Macro usage: $"_qs + reference + u" \u2192 defined at line "_qs +

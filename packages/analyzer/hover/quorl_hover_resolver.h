@@ -24,9 +24,8 @@ public:
                        ThemeCatalogSource themeCatalog);
 
     // `offset` is clamped into 0..length of `source` (UTF-16 code units).
-    [[nodiscard]] std::optional<HoverInfo> resolve(const AnalysisResult& result,
-                                                   const QString& source,
-                                                   int offset) const override;
+    [[nodiscard]] std::optional<HoverInfo>
+    resolve(const AnalysisResult& result, const QString& source, int offset) const override;
 
 private:
     std::shared_ptr<const BuilderRegistry> m_registry;

@@ -18,7 +18,10 @@ bool isTokenChar(QChar c)
            u == u'_' || u == u'$' || u == u'@';
 }
 
-bool isUpperCaseLetter(QChar c) { return c == c.toUpper() && c != c.toLower(); }
+bool isUpperCaseLetter(QChar c)
+{
+    return c == c.toUpper() && c != c.toLower();
+}
 
 // The run of token characters around the offset; empty when the offset's own character is not
 // one (the cursor just after a token has none).
@@ -66,8 +69,7 @@ const DefinitionProvider& DefinitionProvider::instance()
 }
 
 std::optional<SourceRange> DefinitionProvider::findDefinition(const AnalysisResult& result,
-                                                              const QString& text,
-                                                              int offset) const
+                                                              const QString& text, int offset) const
 {
     offset = std::clamp(offset, 0, int(text.size()));
     const QString token = tokenAt(text, offset);

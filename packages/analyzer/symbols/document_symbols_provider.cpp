@@ -137,11 +137,11 @@ const DocumentSymbolsProvider& DocumentSymbolsProvider::instance()
 std::vector<DocumentSymbol> DocumentSymbolsProvider::getSymbols(const AnalysisResult& result) const
 {
     std::vector<FlatSymbol> flat;
-    result.forEachElement([&flat](const std::shared_ptr<QuorlElement>& element,
-                                  const SourceRange& range) {
-        if (element->hasName())
-            flat.push_back({element->name(), kindOf(*element), range, range.start.column});
-    });
+    result.forEachElement(
+        [&flat](const std::shared_ptr<QuorlElement>& element, const SourceRange& range) {
+            if (element->hasName())
+                flat.push_back({element->name(), kindOf(*element), range, range.start.column});
+        });
     return buildHierarchy(std::move(flat));
 }
 

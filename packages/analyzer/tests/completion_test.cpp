@@ -4,9 +4,9 @@
 #include "base/value.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/functions/expression_namespaces.h"
+#include "element_parser/markup/element.h"
 #include "language_test_support.h"
 #include "vocabulary/builder_registry.h"
-#include "element_parser/markup/element.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,8 @@ protected:
 
 QStringList allElements()
 {
-    return {u"Column"_s, u"Text"_s,  u"TextField"_s,      u"Scaffold"_s,
-            u"Stack"_s,  u"AnimatedOpacity"_s, u"Button"_s};
+    return {u"Column"_s,          u"Text"_s,  u"TextField"_s, u"Scaffold"_s, u"Stack"_s,
+            u"AnimatedOpacity"_s, u"Button"_s};
 }
 
 TEST_F(CompletionTest, ContextsDecideTheLabelsInOrder)
@@ -65,18 +65,21 @@ TEST_F(CompletionTest, ContextsDecideTheLabelsInOrder)
         {"theme root segments", u"Text color:$theme.^"_s, {u"colors"_s, u"spacing"_s}},
         {"theme section members", u"Text color:$theme.colors.pri^"_s, {u"primary"_s}},
         {"string keys whole", u"Text $strings.ti^"_s, {u"title"_s, u"tips.first"_s}},
-        {"a value context offers allowed values", u"Column mainAxisAlignment: s^"_s,
-         {u"start"_s}},
+        {"a value context offers allowed values", u"Column mainAxisAlignment: s^"_s, {u"start"_s}},
         {"a value with a number and no allowed values", u"Column gap: 1^"_s, {}},
         {"a value holding a blank is no value context", u"Text text: a b^"_s, {u"bold"_s}},
-        {"used names, id and if are left out", u"Text maxLines:1 id:x ^"_s,
+        {"used names, id and if are left out",
+         u"Text maxLines:1 id:x ^"_s,
          {u"color"_s, u"style"_s, u"overflow"_s, u"text"_s, u"bold"_s, u"if"_s}},
-        {"a multi-view head adds nested element names", u"Column Te^"_s,
+        {"a multi-view head adds nested element names",
+         u"Column Te^"_s,
          {u"Text"_s, u"TextField"_s}},
-        {"a child line under a multi-view element", u"Column\n  Te^"_s,
+        {"a child line under a multi-view element",
+         u"Column\n  Te^"_s,
          {u"Text"_s, u"TextField"_s}},
         {"an empty step ends the classification", u"Text Col^"_s, {}},
-        {"child macros of a slot element", u"Scaffold ^"_s,
+        {"child macros of a slot element",
+         u"Scaffold ^"_s,
          {u"backgroundColor"_s, u"appBar"_s, u"body"_s, u"id"_s, u"if"_s}},
         {"an import line without paths", u"import ^"_s, {}},
     };

@@ -14,7 +14,10 @@ namespace {
 
 using FormatTest = AnalyzerTest;
 
-QString format(const QString& text) { return FormatProvider::instance().format(text); }
+QString format(const QString& text)
+{
+    return FormatProvider::instance().format(text);
+}
 
 TEST_F(FormatTest, IndentationFollowsTheElementTree)
 {
@@ -34,7 +37,8 @@ TEST_F(FormatTest, IndentationFollowsTheElementTree)
         {"a comment before the first element keeps half its indentation",
          u"     // note\nColumn\n"_s, u"    // note\nColumn\n"_s},
         {"a comment no deeper than the element above",
-         u"Column\n        Text \"a\"\n      // note\n"_s, u"Column\n  Text \"a\"\n      // note\n"_s},
+         u"Column\n        Text \"a\"\n      // note\n"_s,
+         u"Column\n  Text \"a\"\n      // note\n"_s},
         {"blank lines come out empty, trailing blanks stay", u"Column   \n    \nText \"a\"  "_s,
          u"Column   \n\nText \"a\"  "_s},
         {"carriage returns stay", u"Column\r\n    Text \"a\"\r\n  \r\n"_s,

@@ -14,9 +14,9 @@ namespace {
 
 class HoverTest : public AnalyzerTest {
 protected:
-    std::optional<HoverInfo> hover(const QString& source,
-                                   std::shared_ptr<const QuorlThemeCatalog> catalog =
-                                       languageThemeCatalog()) const
+    std::optional<HoverInfo>
+    hover(const QString& source,
+          std::shared_ptr<const QuorlThemeCatalog> catalog = languageThemeCatalog()) const
     {
         const MarkedSource at = marked(source);
         const QuorlHoverResolver resolver(m_registry, [catalog] { return catalog; });
@@ -56,8 +56,8 @@ TEST_F(HoverTest, TitlesAndAccountsByWhatStandsThere)
          u"Macro definition: @Card\nParameters: title, count"_s},
         {"a variable from the parent", u"Column count:3\n  $cou^nt"_s, u"$count"_s,
          u"Variable: count = 3"_s},
-        {"a variable set only on the element itself", u"Column\n  $cou^nt count:3"_s,
-         u"$count"_s, u"Variable: count (not found in scope)"_s},
+        {"a variable set only on the element itself", u"Column\n  $cou^nt count:3"_s, u"$count"_s,
+         u"Variable: count (not found in scope)"_s},
         {"a list value in its text form", u"Column items:[1, 2]\n  $ite^ms"_s, u"$items"_s,
          u"Variable: items = [1, 2]"_s},
     };
@@ -74,12 +74,14 @@ TEST_F(HoverTest, ElementsAnswerWithDocumentationAndTheParameterUnderTheName)
 {
     const std::optional<HoverInfo> column = hover(u"Col^umn spacing:4"_s);
     ASSERT_TRUE(column);
-    EXPECT_EQ(compactJson(column->toJson()).left(120),
-              uR"j({"element":"Column","content":[{"type":"doc","text":"Lays its children out in a vertical run."}],"params":[{"name":"spacing",)j"_s.left(120));
+    EXPECT_EQ(
+        compactJson(column->toJson()).left(120),
+        uR"j({"element":"Column","content":[{"type":"doc","text":"Lays its children out in a vertical run."}],"params":[{"name":"spacing",)j"_s
+            .left(120));
     EXPECT_FALSE(column->hoveredParam);
 
-    for (const QString& source : {u"Column spa^cing: 4"_s, u"Column spacing^: 4"_s,
-                                  u"Column spacing:^ 4"_s}) {
+    for (const QString& source :
+         {u"Column spa^cing: 4"_s, u"Column spacing^: 4"_s, u"Column spacing:^ 4"_s}) {
         const std::optional<HoverInfo> info = hover(source);
         ASSERT_TRUE(info && info->hoveredParam) << source.toStdString();
         EXPECT_EQ(info->hoveredParam->name, u"spacing"_s);
@@ -90,8 +92,9 @@ TEST_F(HoverTest, ElementsAnswerWithDocumentationAndTheParameterUnderTheName)
 
     const std::optional<HoverInfo> unknown = hover(u"Colu^mnn"_s);
     ASSERT_TRUE(unknown);
-    EXPECT_EQ(compactJson(unknown->toJson()),
-              uR"j({"element":"Columnn","params":[],"range":{"start":{"line":0,"column":0},"end":{"line":0,"column":7}}})j"_s);
+    EXPECT_EQ(
+        compactJson(unknown->toJson()),
+        uR"j({"element":"Columnn","params":[],"range":{"start":{"line":0,"column":0},"end":{"line":0,"column":7}}})j"_s);
 
     for (const QString& source : {u"im^port \"a.quorl\""_s, u"Cha^in\n  Text \"a\""_s})
         EXPECT_FALSE(hover(source)) << source.toStdString();

@@ -27,8 +27,7 @@ std::shared_ptr<const BuilderRegistry> languageVocabulary()
     Result<std::shared_ptr<BuilderRegistry>> registry =
         BuilderRegistry::fromQuorl(analyzerTestData(u"language_vocabulary.quorl"_s));
     if (!registry) {
-        ADD_FAILURE() << "the vocabulary does not read: "
-                      << registry.error().message.toStdString();
+        ADD_FAILURE() << "the vocabulary does not read: " << registry.error().message.toStdString();
         return std::make_shared<BuilderRegistry>();
     }
     return *registry;
@@ -45,7 +44,10 @@ std::shared_ptr<const QuorlThemeCatalog> languageThemeCatalog()
                                                      QStringList{u"title"_s, u"tips.first"_s});
 }
 
-AnalysisResult parsed(const QString& text) { return AnalyzingParser::parse(text); }
+AnalysisResult parsed(const QString& text)
+{
+    return AnalyzingParser::parse(text);
+}
 
 QString compactJson(const Value& value)
 {

@@ -57,7 +57,8 @@ TEST_F(NavigationTest, DefinitionsOfMacrosAndVariables)
 QString outline(const QString& source)
 {
     QStringList parts;
-    for (const DocumentSymbol& symbol : DocumentSymbolsProvider::instance().getSymbols(parsed(source)))
+    for (const DocumentSymbol& symbol :
+         DocumentSymbolsProvider::instance().getSymbols(parsed(source)))
         parts << compactJson(symbol.toJson());
     return parts.join(u'\n');
 }
@@ -71,8 +72,8 @@ TEST_F(NavigationTest, OutlineNestsByColumn)
 {"name":"@Card","kind":"macro","range":{"start":{"line":1,"column":0},"end":{"line":1,"column":5}},"children":[{"name":"Text","kind":"element","range":{"start":{"line":2,"column":2},"end":{"line":2,"column":10}}}]})j"_s);
 
     // Columns 0, 4 and 2: the one at column 2 is a sibling of the one at column 4.
-    const std::vector<DocumentSymbol> symbols =
-        DocumentSymbolsProvider::instance().getSymbols(parsed(u"Column\n    Text \"a\"\n  Text \"b\"\n"_s));
+    const std::vector<DocumentSymbol> symbols = DocumentSymbolsProvider::instance().getSymbols(
+        parsed(u"Column\n    Text \"a\"\n  Text \"b\"\n"_s));
     ASSERT_EQ(symbols.size(), 1u);
     ASSERT_EQ(symbols[0].children.size(), 2u);
     EXPECT_EQ(symbols[0].children[0].range.start.column, 4);

@@ -52,20 +52,22 @@ TEST_F(TypedAffordancesTest, ValuesThePickersEdit)
         {"variant tags as options", u"Text \"a\" overflow: fade"_s, {u"enum fade"_s}},
         {"four hex digits are no colour", u"Text \"a\" color: #FF00"_s, {}},
         {"0x form", u"Text \"a\" color: 0xFF"_s, {u"color 0xFF"_s}},
-        {"an untyped parameter still gets the colour", u"Text \"a\" text: #00FF00"_s,
+        {"an untyped parameter still gets the colour",
+         u"Text \"a\" text: #00FF00"_s,
          {u"color #00FF00"_s}},
         {"an unknown element gets the colour", u"Boxx tint: #00FF00"_s, {u"color #00FF00"_s}},
         {"a positional value is never typed", u"Text \"#FF0000\""_s, {}},
-        {"object fields", u"Text \"a\"\n  #style fontSize: 12 fontWeight: bold"_s,
+        {"object fields",
+         u"Text \"a\"\n  #style fontSize: 12 fontWeight: bold"_s,
          {u"double 12"_s, u"enum bold"_s}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(found(c.text), c.found);
     }
-    EXPECT_EQ(found(u"Column spacing: 1.5 mainAxisAlignment: end\n  Text \"a\" color: #FF0000"_s,
-                    false),
-              QStringList{u"color #FF0000"_s})
+    EXPECT_EQ(
+        found(u"Column spacing: 1.5 mainAxisAlignment: end\n  Text \"a\" color: #FF0000"_s, false),
+        QStringList{u"color #FF0000"_s})
         << "without a registry only the colours";
 }
 

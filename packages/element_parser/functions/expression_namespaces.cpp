@@ -297,9 +297,9 @@ QString QuorlNamespaceMethod::signatureLine(const QString& namespaceName) const
         const QString parameter = i < signature.paramNames.size()
                                       ? signature.paramNames[qsizetype(i)]
                                       : u"arg"_qs + QString::number(i + 1);
-        const bool callback = std::find(signature.callbackArgs.begin(),
-                                        signature.callbackArgs.end(),
-                                        i) != signature.callbackArgs.end();
+        const bool callback =
+            std::find(signature.callbackArgs.begin(), signature.callbackArgs.end(), i) !=
+            signature.callbackArgs.end();
         parameters << (callback ? u'(' + parameter + u"){…}"_qs : parameter);
     }
     if (signature.variadic)
