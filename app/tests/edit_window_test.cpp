@@ -501,7 +501,9 @@ TEST_F(EditWindowTest, CompletesElementNamesAndGoesToADefinition)
     startEditor(page);
     ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
         << "no window showed the editor: " << editor.readAllStandardError().toStdString();
-    ASSERT_TRUE(waitForDrawing(QRect(80, 38, 200, 16))) << "the file's first row was not drawn";
+    ASSERT_TRUE(waitForDrawing(QRect(38, 38, 200, 16))) << "the file's first row was not drawn";
+    // The outline lists "@Card" once the page is analysed, which going to a definition needs.
+    ASSERT_TRUE(waitForDrawing(QRect(745, 32, 150, 16))) << "the page was not analysed";
     ASSERT_FALSE(editorWindow().isEmpty()) << visibleWindows().toStdString();
     run({u"windowfocus"_qs, u"--sync"_qs, editorWindow()});
 
@@ -518,7 +520,9 @@ TEST_F(EditWindowTest, CompletesElementNamesAndGoesToADefinition)
         << readFileAt(page).toStdString();
 
     // A child line under "Column": "Te" lists "Text" first; the list is drawn below the line.
-    run({u"key"_qs, u"ctrl+End"_qs});
+    for (int i = 0; i < 4; ++i)
+        run({u"key"_qs, u"Down"_qs});
+    run({u"key"_qs, u"End"_qs});
     run({u"type"_qs, u"--delay"_qs, u"30"_qs, u"  Te"_qs});
     ASSERT_TRUE(waitForDrawing(QRect(90, 36 + 6 * 20, 200, 40), 30'000))
         << "no completion list opened";

@@ -69,8 +69,9 @@ TEST_F(LangCommandTest, ServicesPrintTheirJsonForms)
     const QJsonObject definition =
         json({u"definition"_s, page, QString::number(text.indexOf(u"$Card"_s) + 2)}).object();
     EXPECT_EQ(definition[u"start"_s][u"line"_s].toInt(), 0);
-    EXPECT_TRUE(json({u"definition"_s, page, u"-1"_s}).isNull() ||
-                json({u"definition"_s, page, u"-1"_s}).object().isEmpty());
+    const ProgramOutput none = runQuorlProgram(
+        {u"lang"_s, u"definition"_s, page, QString::number(text.indexOf(u"Column"_s) + 2)});
+    EXPECT_EQ(none.out.trimmed(), u"null"_s) << "an element name has no definition";
 
     const QJsonArray symbols = json({u"symbols"_s, page}).array();
     ASSERT_EQ(symbols.size(), 2);
@@ -92,9 +93,9 @@ TEST_F(LangCommandTest, ServicesPrintTheirJsonForms)
 
 TEST_F(LangCommandTest, FormatWriteTidiesAPageOnce)
 {
-    const QString page = write(u"messy.quorl"_s,
-                               u"   Column\n      Text \"a\"\n         maxLines: 2\n  \n"
-                               u"     Row\n          Text \"b\"\n"_s);
+    const QString page =
+        write(u"messy.quorl"_s, u"   Column\n      Text \"a\"\n         maxLines: 2\n  \n"
+                                u"     Row\n          Text \"b\"\n"_s);
     ASSERT_EQ(runQuorlProgram({u"lang"_s, u"format"_s, page, u"--write"_s}).exitCode, 0);
     const QString tidy = read(page);
     EXPECT_EQ(tidy, u"Column\n  Text \"a\"\n    maxLines: 2\n\n  Row\n    Text \"b\"\n"_s);
