@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -222,17 +223,21 @@ TEST_F(RenderCommandTest, ThePageIsDrawnInItsProjectsTheme)
         QRgb page;
         QRgb primary;
     } cases[] = {
-        {"the project's light mode over the kit", {}, qRgb(0xDD, 0xDD, 0xDD), qRgb(0x00, 0x61, 0xA4)},
+        {"the project's light mode over the kit",
+         {},
+         qRgb(0xDD, 0xDD, 0xDD),
+         qRgb(0x00, 0x61, 0xA4)},
         {"--theme dark", {u"--theme"_s, u"dark"_s}, qRgb(0x10, 0x10, 0x10), 0},
-        {"--seed over the project", {u"--seed"_s, u"#FF00FF00"_s}, qRgb(0xDD, 0xDD, 0xDD),
+        {"--seed over the project",
+         {u"--seed"_s, u"#FF00FF00"_s},
+         qRgb(0xDD, 0xDD, 0xDD),
          qRgb(0x00, 0xFF, 0x00)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString out = dir.filePath(u"out.png"_s);
-        const ProgramOutput run = runQuorlProgram(QStringList{u"render"_s, page, out, u"--size"_s,
-                                                              u"200x200"_s} +
-                                                  c.options);
+        const ProgramOutput run = runQuorlProgram(
+            QStringList{u"render"_s, page, out, u"--size"_s, u"200x200"_s} + c.options);
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(
             u"data/theme/light.json: colors.hero: \"blue-ish\" is not a colour"_s))
@@ -258,6 +263,34 @@ TEST_F(RenderCommandTest, ThePageIsDrawnInItsProjectsTheme)
     const QImage image(out);
     EXPECT_EQ(image.pixel(50, 50), qRgb(0x6D, 0x3B, 0xF5));
     EXPECT_EQ(image.pixel(190, 190) & 0xFFFFFF, 0xFDF7FFu) << std::hex << image.pixel(190, 190);
+}
+
+// A Markdown "quorl" code block is drawn with the analyzer's colours: its pixels hold more hues
+// than the same code in a plain block.
+TEST_F(RenderCommandTest, MarkdownQuorlCodeBlocksAreColoured)
+{
+    const QByteArray code = "Column spacing:8\n  Text \"Hello\" color:#FF0000\n  // a note\n";
+    auto huesOf = [&](const QByteArray& language) {
+        writePage(u"notes.md"_s, "```" + language + "\n" + code + "```\n");
+        const QString page = writePage(u"page.quorl"_s, "Markdown src:'notes.md'\n");
+        const QString out = dir.filePath(u"out.png"_s);
+        QFile::remove(out);
+        const ProgramOutput run =
+            runQuorlProgram({u"render"_s, page, out, u"--size"_s, u"400x160"_s});
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QImage image(out);
+        QSet<int> hues;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                if (colour.hsvSaturation() > 80 && colour.value() > 60)
+                    hues.insert(colour.hsvHue() / 30);
+            }
+        }
+        return hues.size();
+    };
+    const int plain = huesOf("text");
+    EXPECT_GE(huesOf("quorl"), plain + 2) << "plain hues: " << plain;
 }
 
 } // namespace
