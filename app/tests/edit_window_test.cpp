@@ -533,5 +533,34 @@ TEST_F(EditWindowTest, CompletesElementNamesAndGoesToADefinition)
     })) << readFileAt(page).toStdString();
 }
 
+// A click on a typed value of a project page (a Duration) opens its inline editor below the line.
+TEST_F(EditWindowTest, AClickOnADurationOpensItsInlineEditor)
+{
+    writeFileAt(folder.filePath(u"project.json"_qs), u"{\"name\": \"values\"}\n"_qs);
+    const QString page = folder.filePath(u"pages/home.quorl"_qs);
+    writeFileAt(page,
+                u"Column mainAxisAlignment:center\n  AnimatedOpacity opacity:1 duration:300ms\n"
+                u"    Text \"a\"\n"_qs);
+    ASSERT_TRUE(screen.start({1100, 800})) << "Xvfb did not start";
+    startEditor(page);
+    ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
+        << "no window showed the editor: " << editor.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForDrawing(QRect(38, 38, 200, 16))) << "the file's first row was not drawn";
+    ASSERT_TRUE(waitForDrawing(QRect(745, 32, 150, 16))) << "the page was not analysed";
+    const std::optional<QImage> before = screen.capture();
+    // "300ms" is drawn from x 381 to 423 on the second line. The pointer then leaves the text, so
+    // that what stays below the line is the value's editor, not the hover's tooltip.
+    click({402, kLineY[1]});
+    run({u"mousemove"_qs, u"600"_qs, u"600"_qs});
+    QDeadlineTimer deadline(15'000);
+    bool opened = false;
+    while (!opened && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const std::optional<QImage> shown = screen.capture();
+        opened = before && shown && before->copy(0, 90, 720, 300) != shown->copy(0, 90, 720, 300);
+    }
+    EXPECT_TRUE(opened) << "no editor opened below the line";
+}
+
 } // namespace
 } // namespace quorl
