@@ -27,9 +27,9 @@
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 
-#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
+#include <QApplication>
 #include <QMetaObject>
 
 #include <cstdio>

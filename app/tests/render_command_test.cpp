@@ -13,8 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QProcess>
 #include <QSet>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -223,21 +223,17 @@ TEST_F(RenderCommandTest, ThePageIsDrawnInItsProjectsTheme)
         QRgb page;
         QRgb primary;
     } cases[] = {
-        {"the project's light mode over the kit",
-         {},
-         qRgb(0xDD, 0xDD, 0xDD),
-         qRgb(0x00, 0x61, 0xA4)},
+        {"the project's light mode over the kit", {}, qRgb(0xDD, 0xDD, 0xDD), qRgb(0x00, 0x61, 0xA4)},
         {"--theme dark", {u"--theme"_s, u"dark"_s}, qRgb(0x10, 0x10, 0x10), 0},
-        {"--seed over the project",
-         {u"--seed"_s, u"#FF00FF00"_s},
-         qRgb(0xDD, 0xDD, 0xDD),
+        {"--seed over the project", {u"--seed"_s, u"#FF00FF00"_s}, qRgb(0xDD, 0xDD, 0xDD),
          qRgb(0x00, 0xFF, 0x00)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString out = dir.filePath(u"out.png"_s);
-        const ProgramOutput run = runQuorlProgram(
-            QStringList{u"render"_s, page, out, u"--size"_s, u"200x200"_s} + c.options);
+        const ProgramOutput run = runQuorlProgram(QStringList{u"render"_s, page, out, u"--size"_s,
+                                                              u"200x200"_s} +
+                                                  c.options);
         EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
         EXPECT_TRUE(run.errors.contains(
             u"data/theme/light.json: colors.hero: \"blue-ish\" is not a colour"_s))
