@@ -128,6 +128,26 @@ Options:
 Exit status: 0 when the site is written, 1 when the build fails, 2 on bad use.)"_s;
 }
 
+QString langHelp()
+{
+    return uR"(usage: quorl lang SERVICE FILE [OFFSET] [--write]
+
+Runs one language service of the code editor on a page and prints its answer as JSON.
+
+Services:
+  complete FILE OFFSET    the completion items at OFFSET
+  hover FILE OFFSET       what the pointer at OFFSET shows (null for nothing)
+  definition FILE OFFSET  the range of the definition at OFFSET (null for none)
+  symbols FILE            the outline of the page
+  tokens FILE             the semantic tokens
+  highlight FILE          the page cut into highlighted pieces
+  affordances FILE        the values the editor edits with a picker
+  format FILE [--write]   the page with its canonical indentation, printed or written back
+
+OFFSET counts UTF-16 code units from 0 and is clamped into the text. The element vocabulary and
+the theme come from the page's project, as "quorl analyze" finds them.)"_s;
+}
+
 } // namespace
 
 QString commandLineHelp()
@@ -148,6 +168,10 @@ Commands:
   quorl kit           show the editor kit's controls in a window
   quorl analyze [--project ROOT | --no-project] [--json] FILE|FOLDER...
                       check pages or a whole project and print the findings
+  quorl lang complete|hover|definition FILE OFFSET
+  quorl lang symbols|tokens|highlight|affordances FILE
+  quorl lang format FILE [--write]
+                      run a language service on a page and print its JSON answer
   quorl site build PROJECT --out DIR [--config NAME]
                       build a project's web site
   quorl --version     print the version
@@ -170,6 +194,8 @@ std::optional<QString> verbHelp(const QString& verb)
         return editHelp();
     if (verb == u"analyze")
         return analyzeHelp();
+    if (verb == u"lang")
+        return langHelp();
     if (verb == u"site")
         return siteHelp();
     if (verb == u"new")

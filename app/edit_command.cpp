@@ -4,7 +4,9 @@
 #include "element_vocabulary.h"
 #include "file_manager_reveal.h"
 #include "project_root.h"
+#include "project_theme_catalog.h"
 
+#include "code_editor/analyzer_language_services.h"
 #include "code_editor/code_editor_model.h"
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/document_watch_hub.h"
@@ -167,8 +169,10 @@ int runEditCommand(int argc, char** argv)
     auto vocabulary = std::make_shared<std::shared_ptr<const BuilderRegistry>>();
     AnalysisProviders providers;
     providers.registry = [vocabulary] { return *vocabulary; };
+    const auto themeCatalog = projectThemeCatalogSource([root] { return root; });
+    providers.themeCatalog = themeCatalog;
     auto findInFilesRequests = std::make_shared<ValueNotifier<int>>(0);
-    auto model = std::make_shared<CodeEditorModel>(CodeEditorModel::Options{
+    CodeEditorModel::Options editorOptions{
         .documents = {.fileSystem = &fileSystem,
                       .projectRoot = root,
                       .watchHub = &watchHub,
@@ -188,7 +192,9 @@ int runEditCommand(int argc, char** argv)
             [findInFilesRequests] {
                 findInFilesRequests->setValue(findInFilesRequests->value() + 1);
             },
-    });
+    };
+    useAnalyzerLanguageServices(editorOptions, themeCatalog);
+    auto model = std::make_shared<CodeEditorModel>(std::move(editorOptions));
     // Unsaved edits are written before the process ends, on the window's close, SIGINT and
     // SIGTERM alike. Made before the window, so that it outlives it.
     edit_command::EditExit editExit(model);

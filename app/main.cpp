@@ -17,6 +17,7 @@
 #include "fs/files.h"
 #include "input_limits.h"
 #include "kit_gallery_command.h"
+#include "lang_command.h"
 #include "new_command.h"
 #include "project/manifest_file.h"
 #include "project_root.h"
@@ -254,6 +255,8 @@ int main(int argc, char** argv)
         printLine(QStringLiteral("quorl: ") + problem, stderr);
     if (args.first() == u"analyze")
         return quorl::runAnalyzeCommand(args.mid(1), limits);
+    if (args.first() == u"lang")
+        return quorl::runLangCommand(args.mid(1), limits);
     if (args.first() == u"site")
         return quorl::runSiteCommand(args.mid(1));
     if (args.first() == u"new")

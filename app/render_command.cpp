@@ -1,6 +1,8 @@
 #include "render_command.h"
 
+#include "analyzer/quorl_highlight.h"
 #include "common/app_logger.h"
+#include "editor_core/quorl_code_highlighter.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/expression_reports.h"
 #include "element_parser/expressions/subscribe_variable.h"
@@ -361,6 +363,11 @@ std::shared_ptr<PageReports> installRenderReporting(const QString& page)
     return reports;
 }
 
+void installQuorlCodeHighlighter()
+{
+    QuorlRegister::hooks().codeHighlighter = makeQuorlCodeHighlighter(highlightQuorl);
+}
+
 void installPageImages(const QString& page)
 {
     // The page's project files (pictures, data) are read from its project folder, never outside.
@@ -393,6 +400,7 @@ int runRenderCommand(int argc, char** argv)
 
     // The hosts first: the renderer's register reads them when the page is parsed.
     installPageImages(args->page);
+    installQuorlCodeHighlighter();
     const std::unique_ptr<PageRuntime> runtime =
         PageRuntime::install(args->page, {.persistent = false, .locale = args->options.locale});
     const Result<std::shared_ptr<QuorlRootElement>> root = parsePage(args->page, reports.get());

@@ -64,4 +64,6 @@ class PageReports;
 // Gives the engine's images their sources: the page's project folder for project files, and the
 // network for http and https addresses.
 void installPageImages(const QString& page);
+// Colours the "quorl" code blocks of the page's Markdown with the analyzer's highlighting.
+void installQuorlCodeHighlighter();
 } // namespace quorl

@@ -184,6 +184,7 @@ int runViewCommand(int argc, char** argv)
 
     // The hosts first: the renderer's register reads them when the page is parsed.
     installPageImages(args->page);
+    installQuorlCodeHighlighter();
     std::unique_ptr<PageRuntime> runtime =
         PageRuntime::install(args->page, {.persistent = true, .locale = args->options.locale});
     QuorlRegister::hooks().filePicker = makeViewFilePicker();

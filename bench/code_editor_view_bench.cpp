@@ -8,6 +8,8 @@
 // Text needs a QGuiApplication: the program's main is the shared GUI benchmark main.
 //   QT_QPA_PLATFORM=offscreen build/release/bench/code_editor_view_bench
 
+#include "analyzer/completion/quorl_completion_provider.h"
+#include "code_editor/analyzer_language_services.h"
 #include "code_editor/code_editor_model.h"
 #include "code_editor/code_editor_widget.h"
 #include "design_tokens/quorl_editor_theme.h"
@@ -68,12 +70,23 @@ struct CodeEditorBench {
         }
     };
 
-    explicit CodeEditorBench(int lines, bool languageServices = false)
+    // A vocabulary with a few elements, for the analyzer's own completion provider.
+    static std::shared_ptr<const BuilderRegistry> smallVocabulary()
+    {
+        return *BuilderRegistry::fromQuorl(
+            QStringLiteral("Builder \"Column\" type:\"multiWidget\"\n"
+                           "  Param \"spacing\" hostType:\"double?\"\n"
+                           "Builder \"Text\"\n  Argument hostType:\"String\"\n"
+                           "  Param \"maxLines\" hostType:\"int?\"\n"
+                           "Builder \"TextField\"\n"));
+    }
+
+    explicit CodeEditorBench(int lines, bool languageServices = false,
+                             bool analyzerServices = false)
     {
         QString text;
         for (int i = 0; i < lines; ++i) {
-            text += QStringLiteral("  Text \"line %1\" with some words (and brackets)\n")
-                        .arg(i);
+            text += QStringLiteral("  Text \"line %1\" with some words (and brackets)\n").arg(i);
         }
         files.putFile(QStringLiteral("/p/doc.quorl"), text);
         AnalysisProviders providers;
@@ -81,18 +94,26 @@ struct CodeEditorBench {
             providers.registry = [registry = std::make_shared<const BuilderRegistry>()] {
                 return registry;
             };
-        model = std::make_shared<CodeEditorModel>(CodeEditorModel::Options{
+        if (analyzerServices)
+            providers.registry = [registry = smallVocabulary()] { return registry; };
+        CodeEditorModel::Options options{
             .documents = {&files, QStringLiteral("/p"), nullptr, providers},
             .measurer = std::make_unique<ParagraphLineMeasurer>(
                 editorTextStyle(13, QStringLiteral("monospace"))),
-            .completionProvider = [](const std::shared_ptr<const BuilderRegistry>&) {
-                return std::make_shared<const ListedCompletions>();
-            },
-            .hoverResolver = [](const std::shared_ptr<const BuilderRegistry>&) {
-                return std::make_shared<const WordHover>();
-            }});
-        host.binding().attachRootView(tk::make<tk::AppRoot>({.child = EditorThemeScope::wrap(
-            QuorlEditorTheme::dark(), tk::make<CodeEditorWidget>({.model = model}))}));
+            .completionProvider =
+                [](const std::shared_ptr<const BuilderRegistry>&) {
+                    return std::make_shared<const ListedCompletions>();
+                },
+            .hoverResolver =
+                [](const std::shared_ptr<const BuilderRegistry>&) {
+                    return std::make_shared<const WordHover>();
+                }};
+        if (analyzerServices)
+            useAnalyzerLanguageServices(options, nullptr);
+        model = std::make_shared<CodeEditorModel>(std::move(options));
+        host.binding().attachRootView(tk::make<tk::AppRoot>(
+            {.child = EditorThemeScope::wrap(QuorlEditorTheme::dark(),
+                                             tk::make<CodeEditorWidget>({.model = model}))}));
         host.renderFrame();
         (void)model->loadFile(QStringLiteral("/p/doc.quorl"));
         for (int i = 0; i < 200 && model->document().lineCount() < lines; ++i) {
@@ -160,6 +181,25 @@ void BM_CodeEditorCompletionOpensAfterTrigger(benchmark::State& state)
     state.counters["opened"] = benchmark::Counter(opened, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_CodeEditorCompletionOpensAfterTrigger)->Unit(benchmark::kMillisecond);
+
+// The same with the analyzer's completion provider over a small vocabulary (target under 20 ms).
+void BM_CodeEditorAnalyzerCompletionOpensAfterTrigger(benchmark::State& state)
+{
+    CodeEditorBench bench(10000, /*languageServices=*/false, /*analyzerServices=*/true);
+    int opened = 0;
+    for (auto _ : state) {
+        bench.model->handleKey(EditorKey::typed(QStringLiteral("T")));
+        bench.host.renderFrame();
+        opened += bench.model->autocomplete().visible() ? 1 : 0;
+        state.PauseTiming();
+        bench.model->handleKey(EditorKey::of(EditorKeyCode::escape));
+        bench.model->handleKey(EditorKey::of(EditorKeyCode::backspace));
+        bench.host.renderFrame();
+        state.ResumeTiming();
+    }
+    state.counters["opened"] = benchmark::Counter(opened, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_CodeEditorAnalyzerCompletionOpensAfterTrigger)->Unit(benchmark::kMillisecond);
 
 void BM_CodeEditorHoverOverOneWord(benchmark::State& state)
 {

@@ -20,6 +20,8 @@
 
 #include "editor/editor_content_provider.h"
 
+#include "analyzer/catalogue_fillers.h"
+#include "analyzer/project_catalogues.h"
 #include "code_editor/diagnostics_hub.h"
 #include "editing/guest_inspector_bus.h"
 
@@ -51,6 +53,29 @@ contentHandOverOf(const EditorBuilderServices& services)
     };
 }
 
+// The open project's theme catalogue, read once per project folder: completion and hover ask at
+// every call.
+std::function<std::shared_ptr<const QuorlThemeCatalog>()>
+themeCatalogOfProject(std::function<QString()> projectRoot)
+{
+    struct Cache {
+        QString root;
+        std::shared_ptr<const QuorlThemeCatalog> catalog;
+    };
+    auto cache = std::make_shared<Cache>();
+    return [cache, projectRoot = std::move(projectRoot)] {
+        const QString root = projectRoot ? projectRoot() : QString();
+        if (!cache->catalog || cache->root != root) {
+            cache->root = root;
+            cache->catalog =
+                root.isEmpty()
+                    ? QuorlThemeCatalog::empty()
+                    : std::make_shared<const QuorlThemeCatalog>(projectThemeCatalogOf(root));
+        }
+        return cache->catalog;
+    };
+}
+
 QuorlElementBuilderRef makeCodeEditor(const EditorBuilderServices& services)
 {
     return std::make_shared<QuorlCodeEditorBuilder>(
@@ -61,6 +86,7 @@ QuorlElementBuilderRef makeCodeEditor(const EditorBuilderServices& services)
                                   .projectKinds = {},
                                   .folderWatcher = services.folderWatcher,
                                   .registry = services.builderRegistry,
+                                  .themeCatalog = themeCatalogOfProject(services.projectRoot),
                                   .attachBuffers = services.attachGitBuffers,
                                   .handOverContentProvider = contentHandOverOf(services),
                                   .loadChromeMarkup = services.loadChromeMarkup});

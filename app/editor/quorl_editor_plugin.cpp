@@ -1,5 +1,8 @@
 #include "editor/quorl_editor_plugin.h"
 
+#include "analyzer/quorl_highlight.h"
+#include "editor_core/quorl_code_highlighter.h"
+
 #include "editor/editor_data_loader.h"
 #include "editor/window_project_holders.h"
 
@@ -84,6 +87,9 @@ QuorlEditorPlugin::QuorlEditorPlugin()
     setLinkDefaults();
     // The editor's loader serves the renderer unless a host set one first.
     QuorlHostHooks& hooks = QuorlRegister::hooks();
+    // The Markdown views of the window colour their "quorl" code blocks.
+    if (!hooks.codeHighlighter)
+        hooks.codeHighlighter = makeQuorlCodeHighlighter(highlightQuorl);
     if (!hooks.dataLoader) {
         hooks.dataLoader = std::make_shared<EditorDataLoader>(
             [this, watch = m_lifetime.watch()]() -> std::optional<QString> {

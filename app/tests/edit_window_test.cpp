@@ -489,5 +489,78 @@ TEST_F(EditWindowTest, ListsAProjectsProblemsOutlineAndSearchHitsAndGoesToTheirL
     })) << readFileAt(page).toStdString();
 }
 
+// In a project page, typing the start of an element name on a child line opens the completion
+// list with the vocabulary's elements, and Enter takes the first; Ctrl+G on a macro use moves the
+// caret to the macro's definition.
+TEST_F(EditWindowTest, CompletesElementNamesAndGoesToADefinition)
+{
+    writeFileAt(folder.filePath(u"project.json"_qs), u"{\"name\": \"language\"}\n"_qs);
+    const QString page = folder.filePath(u"pages/home.quorl"_qs);
+    writeFileAt(page, u"@Card\n  Text \"a\"\nColumn\n  $Card\n"_qs);
+    ASSERT_TRUE(screen.start({1100, 800})) << "Xvfb did not start";
+    startEditor(page);
+    ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
+        << "no window showed the editor: " << editor.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForDrawing(QRect(38, 38, 200, 16))) << "the file's first row was not drawn";
+    // The outline lists "@Card" once the page is analysed, which going to a definition needs.
+    ASSERT_TRUE(waitForDrawing(QRect(745, 32, 150, 16))) << "the page was not analysed";
+    ASSERT_FALSE(editorWindow().isEmpty()) << visibleWindows().toStdString();
+    run({u"windowfocus"_qs, u"--sync"_qs, editorWindow()});
+
+    // Ctrl+G inside "$Card" (line 4, between "r" and "d") goes to "@Card" on line 1.
+    run({u"key"_qs, u"ctrl+Home"_qs});
+    for (int i = 0; i < 3; ++i)
+        run({u"key"_qs, u"Down"_qs});
+    run({u"key"_qs, u"End"_qs});
+    run({u"key"_qs, u"Left"_qs});
+    run({u"key"_qs, u"ctrl+g"_qs});
+    run({u"type"_qs, u"--delay"_qs, u"30"_qs, u"X"_qs});
+    run({u"key"_qs, u"ctrl+s"_qs});
+    ASSERT_TRUE(waitForFileAt(page, [](const QString& text) { return text.startsWith(u"X@Card"); }))
+        << readFileAt(page).toStdString();
+
+    // A child line under "Column": "Te" lists "Text" first; the list is drawn below the line.
+    for (int i = 0; i < 4; ++i)
+        run({u"key"_qs, u"Down"_qs});
+    run({u"key"_qs, u"End"_qs});
+    run({u"type"_qs, u"--delay"_qs, u"30"_qs, u"  Te"_qs});
+    ASSERT_TRUE(waitForDrawing(QRect(90, 36 + 6 * 20, 200, 40), 30'000))
+        << "no completion list opened";
+    run({u"key"_qs, u"Return"_qs});
+    run({u"key"_qs, u"ctrl+s"_qs});
+    EXPECT_TRUE(waitForFileAt(page, [](const QString& text) {
+        return text == u"X@Card\n  Text \"a\"\nColumn\n  $Card\n  Text"_qs;
+    })) << readFileAt(page).toStdString();
+}
+
+// A click on a typed value of a project page (a Duration) opens its inline editor below the line.
+TEST_F(EditWindowTest, AClickOnADurationOpensItsInlineEditor)
+{
+    writeFileAt(folder.filePath(u"project.json"_qs), u"{\"name\": \"values\"}\n"_qs);
+    const QString page = folder.filePath(u"pages/home.quorl"_qs);
+    writeFileAt(page,
+                u"Column mainAxisAlignment:center\n  AnimatedOpacity opacity:1 duration:300ms\n"
+                u"    Text \"a\"\n"_qs);
+    ASSERT_TRUE(screen.start({1100, 800})) << "Xvfb did not start";
+    startEditor(page);
+    ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
+        << "no window showed the editor: " << editor.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForDrawing(QRect(38, 38, 200, 16))) << "the file's first row was not drawn";
+    ASSERT_TRUE(waitForDrawing(QRect(745, 32, 150, 16))) << "the page was not analysed";
+    const std::optional<QImage> before = screen.capture();
+    // "300ms" is drawn from x 381 to 423 on the second line. The pointer then leaves the text, so
+    // that what stays below the line is the value's editor, not the hover's tooltip.
+    click({402, kLineY[1]});
+    run({u"mousemove"_qs, u"600"_qs, u"600"_qs});
+    QDeadlineTimer deadline(15'000);
+    bool opened = false;
+    while (!opened && !deadline.hasExpired()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const std::optional<QImage> shown = screen.capture();
+        opened = before && shown && before->copy(0, 90, 720, 300) != shown->copy(0, 90, 720, 300);
+    }
+    EXPECT_TRUE(opened) << "no editor opened below the line";
+}
+
 } // namespace
 } // namespace quorl

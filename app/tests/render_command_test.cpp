@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QSet>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -258,6 +259,34 @@ TEST_F(RenderCommandTest, ThePageIsDrawnInItsProjectsTheme)
     const QImage image(out);
     EXPECT_EQ(image.pixel(50, 50), qRgb(0x6D, 0x3B, 0xF5));
     EXPECT_EQ(image.pixel(190, 190) & 0xFFFFFF, 0xFDF7FFu) << std::hex << image.pixel(190, 190);
+}
+
+// A Markdown "quorl" code block is drawn with the analyzer's colours: its pixels hold more hues
+// than the same code in a plain block.
+TEST_F(RenderCommandTest, MarkdownQuorlCodeBlocksAreColoured)
+{
+    const QByteArray code = "Column spacing:8\n  Text \"Hello\" color:#FF0000\n  // a note\n";
+    auto huesOf = [&](const QByteArray& language) {
+        writePage(u"notes.md"_s, "```" + language + "\n" + code + "```\n");
+        const QString page = writePage(u"page.quorl"_s, "Markdown src:'notes.md'\n");
+        const QString out = dir.filePath(u"out.png"_s);
+        QFile::remove(out);
+        const ProgramOutput run =
+            runQuorlProgram({u"render"_s, page, out, u"--size"_s, u"400x160"_s});
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        const QImage image(out);
+        QSet<int> hues;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                if (colour.hsvSaturation() > 80 && colour.value() > 60)
+                    hues.insert(colour.hsvHue() / 30);
+            }
+        }
+        return hues.size();
+    };
+    const int plain = huesOf("text");
+    EXPECT_GE(huesOf("quorl"), plain + 2) << "plain hues: " << plain;
 }
 
 } // namespace

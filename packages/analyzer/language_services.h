@@ -25,6 +25,7 @@
 namespace quorl {
 
 class AnalysisResult;
+class Value;
 
 // ---- Completion
 
@@ -52,6 +53,10 @@ struct CompletionItem {
 
     [[nodiscard]] const QString& textToInsert() const { return insertText ? *insertText : label; }
 
+    // {"label", "kind", then "detail", "documentation", "insertText" when given, "nested": true
+    // when set}
+    [[nodiscard]] Value toJson() const;
+
     friend bool operator==(const CompletionItem&, const CompletionItem&) = default;
 };
 
@@ -78,6 +83,10 @@ struct HoverInfo {
     std::optional<QString> variableInfo{};
     std::optional<QString> macroInfo{};
 
+    // {"element", "content" (when not empty), "params", "range", "hoveredParam", "variableInfo",
+    // "macroInfo" (each when present)}; ranges by 0-based line and column.
+    [[nodiscard]] Value toJson() const;
+
     friend bool operator==(const HoverInfo&, const HoverInfo&) = default;
 };
 
@@ -99,6 +108,10 @@ struct ValueAffordance {
     QString value{};
     // The allowed texts of an "enum" value.
     std::optional<QStringList> options{};
+
+    // {"kind", "value", "options" (when present), "range": {"start", "end"}}, each location
+    // {"line", "column", "offset"}.
+    [[nodiscard]] Value toJson() const;
 
     friend bool operator==(const ValueAffordance&, const ValueAffordance&) = default;
 };

@@ -3,6 +3,7 @@
 #include "render/quorl_params.h"
 
 #include "ai_ui/chrome/chrome_surface.h"
+#include "code_editor/analyzer_language_services.h"
 #include "code_editor/code_editor_model.h"
 #include "code_editor/code_editor_widget.h"
 #include "code_editor/diagnostics_hub.h"
@@ -73,12 +74,12 @@ public:
         const QString root = services.projectRoot ? services.projectRoot() : QString();
         if (services.folderWatcher && !root.isEmpty())
             m_watchHub = std::make_shared<DocumentWatchHub>(*services.folderWatcher, root);
-        m_model = std::make_shared<CodeEditorModel>(CodeEditorModel::Options{
+        CodeEditorModel::Options options{
             .documents = {.fileSystem = services.fileSystem,
                           .projectRoot = root,
                           .watchHub = m_watchHub.get(),
                           .providers = {.registry = services.registry,
-                                        .themeCatalog = {},
+                                        .themeCatalog = services.themeCatalog,
                                         .projectKinds = {},
                                         .fontCatalog = {}}},
             .measurer = std::make_unique<ParagraphLineMeasurer>(
@@ -102,7 +103,9 @@ public:
                     if (const auto& callback = view().props().onFindInFiles)
                         callback({});
                 },
-        });
+        };
+        useAnalyzerLanguageServices(options, services.themeCatalog);
+        m_model = std::make_shared<CodeEditorModel>(std::move(options));
         if (services.attachBuffers)
             services.attachBuffers(m_model->openDocuments());
         if (services.handOverContentProvider)

@@ -29,6 +29,7 @@ class EditorFileSystem;
 class EditorProjectState;
 class FolderWatcher;
 class OpenDocuments;
+class QuorlThemeCatalog;
 
 // What the "CodeEditor" element's editors are made with; the window's plug-in owns all of it.
 struct CodeEditorElementServices {
@@ -45,6 +46,9 @@ struct CodeEditorElementServices {
     // The element vocabulary the editor's analysis checks elements against, read at each
     // analysis; none: elements are not checked.
     std::function<std::shared_ptr<const BuilderRegistry>()> registry{};
+    // The open project's theme catalogue, for the analysis and for completing and explaining
+    // theme and string keys; none: no keys are known.
+    std::function<std::shared_ptr<const QuorlThemeCatalog>()> themeCatalog{};
     // Hands the editor's open documents to the git service once per editor; none: not handed.
     std::function<void(OpenDocuments& documents)> attachBuffers{};
     // Hands the editor's model over once per editor, for the window to make a content provider of

@@ -1,5 +1,7 @@
 #include "element_parser/functions/expression_namespaces.h"
 
+#include <algorithm>
+
 namespace quorl {
 
 namespace {
@@ -283,6 +285,26 @@ const QuorlNamespaceMethod* QuorlNamespace::operator[](const QString& methodName
             return &method;
     }
     return nullptr;
+}
+
+QString QuorlNamespaceMethod::signatureLine(const QString& namespaceName) const
+{
+    // Without a maximum (a variadic method) the minimum says how many parameters are named.
+    const std::int64_t count =
+        signature.variadic ? signature.minArgs : std::max(signature.maxArgs, signature.minArgs);
+    QStringList parameters;
+    for (std::int64_t i = 0; i < count; ++i) {
+        const QString parameter = i < signature.paramNames.size()
+                                      ? signature.paramNames[qsizetype(i)]
+                                      : u"arg"_qs + QString::number(i + 1);
+        const bool callback =
+            std::find(signature.callbackArgs.begin(), signature.callbackArgs.end(), i) !=
+            signature.callbackArgs.end();
+        parameters << (callback ? u'(' + parameter + u"){…}"_qs : parameter);
+    }
+    if (signature.variadic)
+        parameters << u"…"_qs;
+    return namespaceName + u'.' + name + u'(' + parameters.join(u", "_qs) + u')';
 }
 
 QStringList QuorlNamespace::methodNames() const

@@ -25,6 +25,11 @@ struct QuorlNamespaceMethod {
     std::optional<std::int64_t> since;
     QuorlFnSignature signature;
     QString help;
+
+    // The one-line signature under the namespace's name: "records.add(table, item)", a callback
+    // parameter as "(name){…}", "arg" and the 1-based position for an unnamed parameter, a last
+    // "…" for a variadic method.
+    [[nodiscard]] QString signatureLine(const QString& namespaceName) const;
 };
 
 struct QuorlNamespace {

@@ -1,0 +1,27 @@
+#pragma once
+
+// "quorl lang SERVICE FILE [OFFSET] [--write]": runs one of the analyzer's language services on a
+// markup document and prints its answer in the JSON form the editor and the tools read.
+//   complete|hover|definition FILE OFFSET   the items, the hover answer, the definition's range
+//   symbols|tokens|highlight|affordances FILE
+//                                           the outline, the semantic tokens, the highlight
+//                                           pieces, the inline-editable values
+//   format FILE [--write]                   the formatted text (printed, or written in place)
+// OFFSET counts UTF-16 code units from 0 and is clamped into the text. The element vocabulary and
+// the theme catalogue are the ones `quorl analyze` uses for the file's project; the document is
+// analysed as the editor analyses its buffer (without imports).
+//
+// Exit code: 0 when the service ran, 1 for a file that cannot be read or written, 2 for a usage
+// error.
+
+#include <QStringList>
+
+namespace quorl {
+
+struct InputLimits;
+
+// Runs the command with the arguments after "lang"; needs an application object and a current
+// engine.
+[[nodiscard]] int runLangCommand(const QStringList& arguments, const InputLimits& limits);
+
+} // namespace quorl
