@@ -92,8 +92,13 @@ WebNode* flex(WebNodeArena& nodes, const QuorlElement& element,
     if (!mainSize)
         mainSize = ElementRead::strAt(element, web_params::key(u"mainAxisSize"));
     const bool mainFills = mainSize.value_or(QStringLiteral("max")) != u"min";
-    node->fillsHeight = column ? mainFills : stretch;
-    node->fillsWidth = column ? stretch : mainFills;
+    // Across its axis a flex is as wide as its widest child: one child that takes all the room
+    // it is given makes the flex take it too.
+    const bool childFillsCross = std::any_of(children.begin(), children.end(), [column](WebNode* c) {
+        return column ? c->fillsWidth : c->fillsHeight;
+    });
+    node->fillsHeight = column ? mainFills : stretch || childFillsCross;
+    node->fillsWidth = column ? stretch || childFillsCross : mainFills;
     return node;
 }
 

@@ -58,11 +58,13 @@ TEST_F(LayoutBuildersTest, FlexChildrenFollowTheContainer)
               u"div fillsWidth fillsHeight {display: flex; flex-direction: row; align-items: "
               u"stretch}\n  span {height: 100%}\n  span {height: 100%}\n"_qs);
     // Without stretch, only a child that fills the cross axis stretches itself, and an
-    // align-self of its own wins.
+    // align-self of its own wins; such a child makes the column fill across too, as the column
+    // is as wide as its widest child.
     WebNode* own = child({true, false});
     own->styles.set(u"align-self"_qs, u"flex-end"_qs);
     EXPECT_EQ(dump(buildMulti(u"Column"_qs, {child({true, false}), child({false, true}), own})),
-              u"div fillsHeight {display: flex; flex-direction: column; align-items: center}\n"
+              u"div fillsWidth fillsHeight {display: flex; flex-direction: column; align-items: "
+              u"center}\n"
               u"  span fillsWidth {align-self: stretch}\n  span fillsHeight\n"
               u"  span fillsWidth {align-self: flex-end}\n"_qs);
 }

@@ -385,7 +385,7 @@ TEST_F(ViewCompilersTest, TilesTapWhenEnabledAndToggleFromTheWholeRow)
 
     const QString labelled = tree(u"@on:false\nCheckboxListTile value:$on onChanged:(v) {on = v}\n"
                                   u"  Text 'Wifi' id:title"_qs);
-    EXPECT_TRUE(labelled.startsWith(u"label [class=rink]"_qs)) << labelled.toStdString();
+    EXPECT_TRUE(labelled.startsWith(u"label fillsWidth [class=rink]"_qs)) << labelled.toStdString();
     const QString plain = tree(u"CheckboxListTile value:true\n  Text 'Wifi' id:title"_qs);
     EXPECT_FALSE(plain.startsWith(u"label"_qs) || plain.contains(u"rink"_qs))
         << plain.toStdString();

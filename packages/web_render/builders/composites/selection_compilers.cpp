@@ -29,7 +29,6 @@ WebNode* selectionCell(WebCompiler& compiler, WebNode* content, bool selected)
          {u"align-items", QStringLiteral("center")},
          {u"justify-content", QStringLiteral("center")},
          {u"padding", QStringLiteral("8px 16px")},
-         {u"border", QStringLiteral("1px solid #79747e")},
          {u"background", selected ? QStringLiteral("#e8def8") : QStringLiteral("transparent")},
          {u"color", QStringLiteral("#1d1b20")}},
         {content});
@@ -149,8 +148,12 @@ WebNode* compileSegmented(WebCompiler& compiler, QuorlElement& element)
         }
         radius = QStringLiteral("20px");
     }
+    // One outline around the cells, and a line between each two, as the native buttons draw.
+    for (std::size_t i = 1; i < cells.size(); ++i)
+        cells[i]->styles.set(key(u"border-left"), QStringLiteral("1px solid #79747e"));
     return make(compiler, u"div",
                 {{u"display", QStringLiteral("inline-flex")},
+                 {u"border", QStringLiteral("1px solid #79747e")},
                  {u"border-radius", radius},
                  {u"overflow", QStringLiteral("hidden")}},
                 cells);

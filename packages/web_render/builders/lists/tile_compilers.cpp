@@ -105,6 +105,8 @@ WebNode* listTileRow(WebCompiler& compiler, const QuorlElement& element, const T
                                                               : QStringLiteral("8px 16px")));
     node->styles.set(key(u"min-height"), px(std::max(base, floor) + 4 * density + verticalPadding));
     node->styles.set(key(u"box-sizing"), QStringLiteral("border-box"));
+    // A tile takes the whole width it is given, however its column aligns the rest.
+    node->fillsWidth = true;
     if (row.tileColor)
         node->styles.set(key(u"background"), *row.tileColor);
     if (const QuorlElementRef shape = ElementRead::objAt(element, key(u"shape"))) {
