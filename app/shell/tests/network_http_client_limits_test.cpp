@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -15,6 +17,7 @@
 #include <functional>
 #include <mutex>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -390,6 +393,73 @@ TEST_F(NetworkHttpClientLimitsTest, ManyLargeAnswersShareTheClientsBudget)
     EXPECT_GT(mostUnderWay, 0);
     EXPECT_EQ(limited.bytesUnderWay(), 0);
 }
+
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// A peer in a process of its own (the memory limit below is this one's): an endless chunked body.
+constexpr char kEndlessServerScript[] = R"(
+import socket, threading
+listener = socket.socket()
+listener.bind(('127.0.0.1', 0))
+listener.listen(4)
+print(listener.getsockname()[1], flush=True)
+chunk = b'100000\r\n' + b'x' * 0x100000 + b'\r\n'
+def answer(connection):
+    try:
+        connection.recv(65536)
+        connection.sendall(b'HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n')
+        while True:
+            connection.sendall(chunk)
+    except OSError:
+        pass
+while True:
+    connection, _ = listener.accept()
+    threading.Thread(target=answer, args=(connection,), daemon=True).start()
+)";
+
+qint64 virtualMemoryBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    return statm.readAll().split(' ').value(0).toLongLong() * ::sysconf(_SC_PAGESIZE);
+}
+
+// Fetches the endless body with limits far above what the process may allocate, then exits:
+// 0 when the request failed for want of memory and the process lived on to say so.
+[[noreturn]] void fetchUnderAMemoryLimit()
+{
+    QProcess peer;
+    peer.start(QStringLiteral(PYTHON3_PROGRAM),
+               {QStringLiteral("-c"), QString::fromLatin1(kEndlessServerScript)});
+    if (!peer.waitForReadyRead(20000))
+        std::_Exit(2);
+    const QString address = QStringLiteral("http://127.0.0.1:%1/endless")
+                                .arg(QString::fromLatin1(peer.readLine().trimmed()));
+    // Limits far above what the process may allocate.
+    NetworkHttpClient hungry({.timeout = Duration::fromSeconds(60),
+                              .maxBodyBytes = 64LL << 30,
+                              .maxBytesInFlight = 64LL << 30});
+    const qint64 room = virtualMemoryBytes() + (384LL << 20);
+    const rlimit limit{rlim_t(room), rlim_t(room)};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0)
+        std::_Exit(3);
+    std::optional<Result<PlatformHttpResponse>> result;
+    auto task = sendInto(&hungry, requestOf(u"GET"_qs, address), &result);
+    serveUntil([&] { return result.has_value(); }, 60'000);
+    peer.kill();
+    const QString message =
+        result && !*result ? (*result).error().message : QStringLiteral("no failure");
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+    std::_Exit(message.contains(u"not enough memory"_qs) ? 0 : 1);
+}
+
+TEST_F(NetworkHttpClientLimitsTest, AFailedAllocationFailsThatRequestOnly)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(fetchUnderAMemoryLimit(), ::testing::ExitedWithCode(0),
+                "failed: not enough memory for the answer");
+}
+#endif
 
 TEST(HttpByteBudgetTest, TheOldestNeverWaitsAndOthersWaitForRoom)
 {
