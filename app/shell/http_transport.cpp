@@ -340,6 +340,9 @@ Task<Result<PlatformHttpResponse>> NetworkHttpClient::send(PlatformHttpRequest r
                 co_return tl::unexpected(httpError(
                     QStringLiteral("%1 redirected to an address that is not http or https")
                         .arg(shown)));
+            if (hop.url.scheme() == u"https" && target.scheme() == u"http")
+                co_return tl::unexpected(
+                    httpError(QStringLiteral("%1 redirected from https to http").arg(shown)));
             Hop next = nextHop(hop, status.toInt(), target);
             if (next.streamed)
                 co_return tl::unexpected(httpError(

@@ -11,10 +11,11 @@
 // over it waits for room. A failed allocation fails that request only.
 //
 // Redirects (301, 302, 303, 307, 308 with a Location) are followed here, at most
-// Options::maxRedirects of them, each to an http or https address, as a browser does: 303, and
-// 301 or 302 of a POST, go on as a GET without the body. The request's headers (often
-// credentials the markup set) go only to the origin of the address asked for: a hop to another
-// origin carries only the few headers that say nothing of the person (kHeadersKeptAcrossOrigins).
+// Options::maxRedirects of them, each to an http or https address (never from https down to
+// http); as a browser does, 303, and 301 or 302 of a POST, go on as a GET without the body. The
+// request's headers (often credentials the markup set) go only to the origin of the address
+// asked for: a hop to another origin carries only the few headers that say nothing of the person
+// (kHeadersKeptAcrossOrigins).
 //
 // A request that gets no response (no connection, a time-out, a body too large, too many
 // redirects) fails with the kind "http"; any other answer, whatever its status, is a response.
