@@ -1,5 +1,6 @@
 #include "shell/http_byte_budget.h"
 
+#include "engine/engine_context.h"
 #include "engine/microtask_queue.h"
 
 #include <algorithm>
@@ -17,6 +18,9 @@ struct HttpByteBudget::Share::State {
     // Wakes every waiting share; each tries again and waits again when there is still no room.
     void wakeWaiting()
     {
+        // An engine that is ending runs no exchange any more.
+        if (!EngineContext::current())
+            return;
         for (Share* share : shares) {
             if (!share->m_waiting)
                 continue;
