@@ -363,6 +363,22 @@ TEST_F(NetworkHttpClientLimitsTest, AnEndlessChunkedBodyStopsAtTheBodyLimit)
     EXPECT_EQ(limited.bytesUnderWay(), 0);
 }
 
+TEST_F(NetworkHttpClientLimitsTest, ABusyEngineLetsNoBodyPileUpMeanwhile)
+{
+    BulkServer bulk;
+    NetworkHttpClient client;
+    std::optional<Result<PlatformHttpResponse>> result;
+    auto task = sendInto(&client, requestOf(u"GET"_qs, bulk.url(u"/endless"_qs)), &result);
+    ASSERT_TRUE(serveUntil([&] { return bulk.bytesSent() > 0; }));
+    // The engine's thread lays out a page and reads nothing for a while; the network does not
+    // take the body on its behalf.
+    const qint64 before = bulk.bytesSent();
+    QThread::msleep(1000);
+    EXPECT_LT(bulk.bytesSent() - before, 16LL << 20);
+    ASSERT_TRUE(serveUntil([&] { return result.has_value(); }));
+    EXPECT_FALSE(*result);
+}
+
 TEST_F(NetworkHttpClientLimitsTest, ManyLargeAnswersShareTheClientsBudget)
 {
     BulkServer bulk;
