@@ -101,4 +101,14 @@ void HttpByteBudget::Share::giveBack(qint64 bytes)
         m_state->wakeWaiting();
 }
 
+void HttpByteBudget::Share::startOver()
+{
+    giveBack(m_held);
+    const bool wasOldest = m_state->isOldest(this);
+    m_state->shares.remove(this);
+    m_state->shares.push_back(this);
+    if (wasOldest)
+        m_state->wakeWaiting();
+}
+
 } // namespace quorl

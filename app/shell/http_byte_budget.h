@@ -35,6 +35,10 @@ public:
         void force(qint64 bytes);
         // Gives back `bytes` of what this share holds.
         void giveBack(qint64 bytes);
+        // Gives back everything and queues up again as the youngest share: an exchange that
+        // starts a new request (a redirect) waits behind the requests already under way, which
+        // may hold the connections its new request needs.
+        void startOver();
         [[nodiscard]] qint64 held() const { return m_held; }
         // Called (from a microtask) when room may have come free after take() failed.
         void onRoom(std::function<void()> callback) { m_onRoom = std::move(callback); }

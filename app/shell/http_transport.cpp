@@ -89,7 +89,7 @@ struct ExchangeState {
     {
         body = QByteArray();
         if (share)
-            share->giveBack(share->held());
+            share->startOver();
     }
     void stopTooLarge()
     {

@@ -55,7 +55,7 @@ PlatformHttpRequest requestOf(QString method, const QString& url,
 
 // A loopback peer that sends from threads of its own, as fast as the client takes the bytes, so
 // the client's thread cannot slow it down: "/endless" is an endless chunked body, "/bytes/N" a
-// body of N bytes with its length announced.
+// body of N bytes with its length announced, "/redirect/N" a redirect to "/bytes/N".
 class BulkServer {
 public:
     BulkServer()
@@ -117,6 +117,12 @@ private:
             request.append(buffer, n);
         }
         const QByteArray path = request.split(' ').value(1).split('?').value(0);
+        if (path.startsWith("/redirect/")) {
+            (void)sendAll(connection, "HTTP/1.1 302 Found\r\nLocation: /bytes/" + path.mid(10) +
+                                          "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            ::shutdown(connection, SHUT_WR);
+            return;
+        }
         if (path.startsWith("/bytes/")) {
             const qint64 size = path.mid(7).toLongLong();
             if (!sendAll(connection, "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\n"
@@ -388,11 +394,15 @@ TEST_F(NetworkHttpClientLimitsTest, ManyLargeAnswersShareTheClientsBudget)
     constexpr int kAnswers = 8;
     std::vector<std::optional<Result<PlatformHttpResponse>>> results(kAnswers);
     std::vector<Task<>> tasks;
-    for (int i = 0; i < kAnswers; ++i)
-        tasks.push_back(sendInto(
-            &limited,
-            requestOf(u"GET"_qs, bulk.url(QStringLiteral("/bytes/%1?n=%2").arg(kBody).arg(i))),
-            &results[std::size_t(i)]));
+    // The first is redirected: its second request waits for a connection behind the others.
+    for (int i = 0; i < kAnswers; ++i) {
+        const QString path = QStringLiteral("/%1/%2?n=%3")
+                                 .arg(QLatin1String(i == 0 ? "redirect" : "bytes"))
+                                 .arg(kBody)
+                                 .arg(i);
+        tasks.push_back(
+            sendInto(&limited, requestOf(u"GET"_qs, bulk.url(path)), &results[std::size_t(i)]));
+    }
     qint64 mostUnderWay = 0;
     ASSERT_TRUE(serveUntil([&] {
         mostUnderWay = std::max(mostUnderWay, limited.bytesUnderWay());
@@ -501,7 +511,19 @@ TEST(HttpByteBudgetTest, TheOldestNeverWaitsAndOthersWaitForRoom)
     EXPECT_EQ(woken, 2);
     EXPECT_TRUE(younger->take(500));
     EXPECT_EQ(budget.heldBytes(), 550);
+
+    // One that starts over (a redirect) queues up behind the others, and the next is the oldest.
+    std::unique_ptr<HttpByteBudget::Share> third = budget.open();
+    third->onRoom([&woken] { woken += 10; });
+    EXPECT_FALSE(third->take(1));
+    younger->startOver();
+    EXPECT_EQ(budget.heldBytes(), 0);
+    serveUntil([&] { return woken >= 12; }, 2000);
+    EXPECT_EQ(woken, 12);
+    EXPECT_TRUE(third->take(1000));
+    EXPECT_FALSE(younger->take(1));
     younger.reset();
+    third.reset();
     EXPECT_EQ(budget.heldBytes(), 0);
 }
 
