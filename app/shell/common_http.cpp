@@ -5,6 +5,8 @@
 #include <QSysInfo>
 #include <QUrlQuery>
 
+#include <new>
+
 namespace quorl {
 
 namespace {
@@ -221,7 +223,15 @@ Task<QuorlHttpResponse> AdapterQuorlHttpClient::send(QString method, QString url
     }
     facade.info(QString(method + QStringLiteral(": ") + QString::number(response->statusCode) +
                         u' ' + shown));
-    co_return QuorlHttpResponse{response->statusCode, response->text(), response->headers};
+    std::optional<QString> text;
+    try {
+        text = response->text();
+    } catch (const std::bad_alloc&) {
+        facade.error(QString(method + QStringLiteral(": ") + shown +
+                             QStringLiteral(" Error: not enough memory for the answer")));
+        co_return QuorlHttpResponse{0, QString(), {}};
+    }
+    co_return QuorlHttpResponse{response->statusCode, std::move(*text), response->headers};
 }
 
 // ---- Identity

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QUrl>
+#include <QUrlQuery>
 
 namespace quorl {
 
@@ -29,7 +30,79 @@ bool isNameCharacter(QChar c)
            u == u'.' || u == u'_' || u == u'-';
 }
 
+// A member name as credentials are recognised: lower case, without "_" and "-".
+QString normalisedName(QString name)
+{
+    name = name.toLower();
+    name.remove(u'_');
+    name.remove(u'-');
+    return name;
+}
+
+bool isCredentialName(const QString& name)
+{
+    static const QStringList kNames{QStringLiteral("password"),     QStringLiteral("passwd"),
+                                    QStringLiteral("token"),        QStringLiteral("accesstoken"),
+                                    QStringLiteral("refreshtoken"), QStringLiteral("idtoken"),
+                                    QStringLiteral("sessiontoken"), QStringLiteral("authtoken"),
+                                    QStringLiteral("clientsecret"), QStringLiteral("apikey"),
+                                    QStringLiteral("secret")};
+    return kNames.contains(normalisedName(name));
+}
+
+// Whether a JSON value has a credential member at any depth (the decoder bounds the depth).
+bool hasCredentialMember(const Value& value)
+{
+    if (value.isMap()) {
+        for (const auto& [key, member] : *value.toMap()) {
+            if ((key.isString() && isCredentialName(key.toString())) || hasCredentialMember(member))
+                return true;
+        }
+    } else if (value.isList()) {
+        for (const Value& item : *value.toList()) {
+            if (hasCredentialMember(item))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool bodyHasCredentials(const QString& body)
+{
+    if (body.isEmpty())
+        return false;
+    if (const auto json = decodeJson(body))
+        return hasCredentialMember(*json);
+    // Form fields ("user=ann&password=...").
+    for (const auto& [name, value] : QUrlQuery(body).queryItems()) {
+        if (isCredentialName(QUrl::fromPercentEncoding(name.toUtf8())))
+            return true;
+    }
+    return false;
+}
+
+bool hasHeader(const QHash<QString, QString>& headers, const QStringList& lowerCaseNames)
+{
+    for (auto it = headers.begin(); it != headers.end(); ++it) {
+        if (lowerCaseNames.contains(it.key().toLower()))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
+
+bool exchangeCarriesCredentials(const QuorlHttpRequestOptions& request,
+                                const QuorlHttpResponse& response)
+{
+    static const QStringList kRequestHeaders{
+        QStringLiteral("cookie"), QStringLiteral("authorization"),
+        QStringLiteral("proxy-authorization"), QStringLiteral("x-api-key")};
+    return hasHeader(request.headers, kRequestHeaders) ||
+           hasHeader(response.headers, {QStringLiteral("set-cookie")}) ||
+           bodyHasCredentials(request.body.value_or(QString())) ||
+           bodyHasCredentials(response.body);
+}
 
 QString HttpMockStore::fileNameFor(const QString& method, const QString& url)
 {
@@ -115,10 +188,13 @@ Task<QuorlHttpResponse> RecordingQuorlHttpClient::send(QString method, QString u
 {
     const std::shared_ptr<HttpMockStore> store = m_store;
     const std::shared_ptr<QuorlHttpClientInterface> inner = m_inner;
+    const QuorlHttpRequestOptions sent = options;
     auto sending = inner->send(method, url, std::move(options));
     QuorlHttpResponse response = co_await std::move(sending);
-    auto recording = store->record(method, url, response);
-    co_await std::move(recording);
+    if (!exchangeCarriesCredentials(sent, response)) {
+        auto recording = store->record(method, url, response);
+        co_await std::move(recording);
+    }
     co_return response;
 }
 

@@ -2,7 +2,10 @@
 
 // Recorded HTTP responses of a project, in its ".quorl/http_mocks" folder: one JSON file per
 // method and URL ("method", "url", "statusCode", "savedAt", "body"), named by fileNameFor. The
-// preview guest records every successful response (RecordingQuorlHttpClient); a replaying client
+// preview guest records every successful response (RecordingQuorlHttpClient) except those of an
+// exchange that carries credentials (exchangeCarriesCredentials): the folder belongs to the
+// project, which is shared and committed, and a sign-in's tokens must never land there. A
+// replaying client
 // (MockQuorlHttpClient) answers from a recorded response when there is one and sends the request on
 // otherwise. The folder is asked of a provider at every operation, so it follows the open project;
 // no folder means neither recording nor replaying.
@@ -40,6 +43,14 @@ public:
 private:
     DirectoryProvider m_provider;
 };
+
+// Whether a request or its answer carries credentials: a Cookie, Authorization,
+// Proxy-Authorization or X-Api-Key header of the request, a Set-Cookie header of the answer, or a
+// body (of either, JSON or form fields) with a member named like a password, a token or a secret
+// ("password", "token", "access_token", "refreshToken", "id_token", "client_secret", "api_key",
+// ...) at any depth. Header and member names compare without case; "_" and "-" do not count.
+[[nodiscard]] bool exchangeCarriesCredentials(const QuorlHttpRequestOptions& request,
+                                              const QuorlHttpResponse& response);
 
 class MockQuorlHttpClient final : public QuorlHttpClientInterface {
 public:

@@ -3,10 +3,22 @@
 // The platform HTTP client of an engine and the retrying client around it.
 //
 // NetworkHttpClient sends over Qt Network. Every exchange has a budget: its body may not pass
-// Options::maxBodyBytes (checked against the announced length and on the bytes as they arrive)
-// and it may not take longer than Options::timeout on the engine's clock. A request that gets no
-// response (no connection, a time-out, a body too large) fails with the kind "http"; any answer,
-// whatever its status, is a response.
+// Options::maxBodyBytes (checked against the announced length and on the bytes as they arrive,
+// whatever the framing: an endless chunked body is cut off there) and it may not take longer
+// than Options::timeout on the engine's clock, redirects included. Qt Network holds at most a
+// small read buffer of a body that has not been read yet, and the bodies under way of one client
+// hold at most about Options::maxBytesInFlight together (see http_byte_budget.h): an exchange
+// over it waits for room. A failed allocation fails that request only.
+//
+// Redirects (301, 302, 303, 307, 308 with a Location) are followed here, at most
+// Options::maxRedirects of them, each to an http or https address (never from https down to
+// http); as a browser does, 303, and 301 or 302 of a POST, go on as a GET without the body. The
+// request's headers (often credentials the markup set) go only to the origin of the address
+// asked for: a hop to another origin carries only the few headers that say nothing of the person
+// (kHeadersKeptAcrossOrigins).
+//
+// A request that gets no response (no connection, a time-out, a body too large, too many
+// redirects) fails with the kind "http"; any other answer, whatever its status, is a response.
 //
 // RetryingHttpClient sends a request again when the answer is 503, at most three times, after
 // 500, 750 and 1125 ms on the engine's clock; a failed request is not retried, nor is one whose
@@ -22,6 +34,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <memory>
@@ -30,6 +43,8 @@ class QIODevice;
 class QNetworkAccessManager;
 
 namespace quorl {
+
+class HttpByteBudget;
 
 struct PlatformHttpRequest {
     QString method;
@@ -66,7 +81,14 @@ public:
     struct Options {
         Duration timeout = Duration::fromSeconds(60);
         qint64 maxBodyBytes = qint64(64) << 20;
+        // The same limit as the web site's fetch.
+        int maxRedirects = 20;
+        // Bytes the bodies under way may hold together (four bodies at the cap).
+        qint64 maxBytesInFlight = qint64(256) << 20;
     };
+
+    // Lower-case names of the headers a redirect to another origin keeps.
+    static const QStringList kHeadersKeptAcrossOrigins;
 
     NetworkHttpClient();
     explicit NetworkHttpClient(Options options);
@@ -74,8 +96,12 @@ public:
 
     [[nodiscard]] Task<Result<PlatformHttpResponse>> send(PlatformHttpRequest request) override;
 
+    // The bytes the bodies under way hold now.
+    [[nodiscard]] qint64 bytesUnderWay() const;
+
 private:
     Options m_options;
+    std::shared_ptr<HttpByteBudget> m_budget;
     // The engine's shared manager, taken on the first request (on the engine's thread).
     std::shared_ptr<QNetworkAccessManager> m_network;
 };

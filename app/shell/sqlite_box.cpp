@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -37,11 +38,30 @@ QString SqliteBox::Connection::column(sqlite3_stmt* statement, int index)
     return QString::fromUtf8(text, sqlite3_column_bytes(statement, index));
 }
 
-SqliteBox::SqliteBox(DirectoryProvider directoryProvider, QString name, WithoutFolder withoutFolder)
+SqliteBox::SqliteBox(DirectoryProvider directoryProvider, QString name, WithoutFolder withoutFolder,
+                     WhenDamaged whenDamaged)
     : m_directoryProvider(std::move(directoryProvider))
     , m_name(std::move(name))
     , m_withoutFolder(withoutFolder)
+    , m_whenDamaged(whenDamaged)
 {}
+
+std::shared_ptr<SqliteBox::Connection> SqliteBox::openDatabase(const QByteArray& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.constData(), &db,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    auto connection = std::make_shared<Connection>(db);
+    sqlite3_busy_timeout(db, 2000);
+    if (!connection->run(
+            "CREATE TABLE IF NOT EXISTS box (key TEXT PRIMARY KEY, value TEXT NOT NULL)", {}))
+        return nullptr;
+    return connection;
+}
 
 SqliteBox::~SqliteBox()
 {
@@ -70,24 +90,20 @@ Task<std::shared_ptr<SqliteBox::Connection>> SqliteBox::open()
         co_return std::shared_ptr<Connection>();
     if (m_connection || m_openingFailed) // another operation opened it meanwhile
         co_return std::shared_ptr<Connection>(m_connection);
-    sqlite3* db = nullptr;
     const bool inMemory = !folder && m_withoutFolder == WithoutFolder::inMemory;
-    const QByteArray path = inMemory ? QByteArrayLiteral(":memory:")
-                            : folder ? QFile::encodeName(*folder + u'/' + m_name + u".sqlite"_qs)
-                                     : QByteArray();
+    const QString file = folder ? *folder + u'/' + m_name + u".sqlite"_qs : QString();
+    const QByteArray path = inMemory ? QByteArrayLiteral(":memory:") : QFile::encodeName(file);
     const bool folderReady = inMemory || (folder && QDir().mkpath(*folder));
-    if (!folderReady ||
-        sqlite3_open_v2(path.constData(), &db,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW,
-                        nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
-        m_openingFailed = true;
-        co_return std::shared_ptr<Connection>();
+    std::shared_ptr<Connection> connection = folderReady ? openDatabase(path) : nullptr;
+    // A damaged file of a box that can start over; never a link, which is not opened at all.
+    const QFileInfo found(file);
+    if (!connection && folderReady && !inMemory && m_whenDamaged == WhenDamaged::startOver &&
+        found.isFile() && !found.isSymLink()) {
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            QFile::remove(file + QLatin1String(suffix));
+        connection = openDatabase(path);
     }
-    auto connection = std::make_shared<Connection>(db);
-    sqlite3_busy_timeout(db, 2000);
-    if (!connection->run(
-            "CREATE TABLE IF NOT EXISTS box (key TEXT PRIMARY KEY, value TEXT NOT NULL)", {})) {
+    if (!connection) {
         m_openingFailed = true;
         co_return std::shared_ptr<Connection>();
     }

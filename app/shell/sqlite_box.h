@@ -2,7 +2,9 @@
 
 // A box of texts by key in one SQLite database file ("<folder>/<name>.sqlite", a table "box" of
 // key and value), opened on first use: the folder provider is asked then, and an opening that
-// failed stays failed until reset(). Keys and values only ever travel as bound parameters.
+// failed stays failed until reset(). Keys and values only ever travel as bound parameters. The
+// file is never opened through a symbolic link. A box whose texts can be made again (a cache)
+// may start over: a file that is not a database is then removed and made anew.
 //
 // Used on one engine's thread; the database work is small and synchronous.
 
@@ -27,6 +29,8 @@ public:
     // What a box without a folder does: fail (reads empty, writes lost), or keep its texts in
     // memory until it closes.
     enum class WithoutFolder { fail, inMemory };
+    // What a box does with a file that is not a database: fail, or remove it and start over.
+    enum class WhenDamaged { fail, startOver };
 
     // One open database.
     class Connection {
@@ -49,7 +53,8 @@ public:
     };
 
     SqliteBox(DirectoryProvider directoryProvider, QString name,
-              WithoutFolder withoutFolder = WithoutFolder::fail);
+              WithoutFolder withoutFolder = WithoutFolder::fail,
+              WhenDamaged whenDamaged = WhenDamaged::fail);
     ~SqliteBox();
 
     // The open database, or null when it cannot be opened.
@@ -58,9 +63,13 @@ public:
     void reset();
 
 private:
+    // The open database of the file (or ":memory:") with its table; null when it is not one.
+    [[nodiscard]] static std::shared_ptr<Connection> openDatabase(const QByteArray& path);
+
     DirectoryProvider m_directoryProvider;
     QString m_name;
     WithoutFolder m_withoutFolder;
+    WhenDamaged m_whenDamaged;
     std::shared_ptr<Connection> m_connection;
     bool m_openingFailed = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

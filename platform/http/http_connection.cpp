@@ -241,6 +241,7 @@ void HttpConnection::requestComplete()
 
 void HttpConnection::refuse(int status, const QByteArray& message)
 {
+    m_refused = true;
     m_headTimer.cancel();
     m_requestTimer.cancel();
     m_stage = Stage::Handling;
@@ -252,6 +253,7 @@ void HttpConnection::refuse(int status, const QByteArray& message)
 void HttpConnection::writeHead(int status, const QByteArray& contentType,
                                const HttpHeaders& headers, std::optional<qsizetype> contentLength)
 {
+    m_refused = m_refused || status == 401 || status == 403;
     QByteArray head = QByteArrayLiteral("HTTP/1.1 ") + QByteArray::number(status) + ' ' +
                       httpReasonPhrase(status) + QByteArrayLiteral("\r\n");
     if (!contentType.isEmpty() && isSafeHeaderText(contentType))

@@ -55,6 +55,9 @@ public:
     bool hasBytesWaiting() const;
     // Was given a slot and is still open.
     bool holdsSlot() const { return m_admitted && !isClosed(); }
+    // Was refused (401, 403, or by the server itself) and has nothing left but to flush that
+    // answer to its client.
+    bool isFlushingARefusal() const { return m_stage == Stage::Answered && m_refused; }
     bool isClosed() const { return m_stage == Stage::Closed || m_stage == Stage::HandedOver; }
     qint64 bytesReceived() const { return m_bytesReceived; }
     // On the engine clock's monotonic time.
@@ -97,6 +100,8 @@ private:
     int m_refusalStatus = 0;
     QByteArray m_refusalMessage;
     bool m_messageComplete = false;
+    // The answer written refuses the request.
+    bool m_refused = false;
     QByteArray m_bytesAfterRequest;
     bool m_headComplete = false;
     qint64 m_bytesReceived = 0;

@@ -125,6 +125,10 @@ bool HttpServer::admitSender(HttpConnection& sender, bool requestIsWhole)
                       [](const QPointer<HttpConnection>& c) { return c->holdsSlot(); });
     if (admitted < m_options.maxConnections)
         return true;
+    if (HttpConnection* refused = oldestFlushingRefusal()) {
+        refused->abort();
+        return true;
+    }
     HttpConnection* slowest = slowestSender();
     if (!slowest)
         return false;
@@ -133,6 +137,16 @@ bool HttpServer::admitSender(HttpConnection& sender, bool requestIsWhole)
         return false;
     slowest->abort();
     return true;
+}
+
+HttpConnection* HttpServer::oldestFlushingRefusal() const
+{
+    // Connections are kept in the order they came.
+    for (const QPointer<HttpConnection>& connection : m_connections) {
+        if (connection && connection->holdsSlot() && connection->isFlushingARefusal())
+            return connection;
+    }
+    return nullptr;
 }
 
 HttpConnection* HttpServer::slowestSender() const

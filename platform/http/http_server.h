@@ -12,10 +12,13 @@
 // - A connection that has sent nothing yet holds no slot. It waits beside the slots for its
 //   first bytes, for a short first-byte deadline; when too many wait, the one that has waited
 //   longest goes (never one whose bytes have arrived but are not read yet).
-// - With its first bytes a connection asks for a slot. When every slot is taken, a connection
-//   whose request arrived whole takes the slot of the one that is still sending its request and
-//   has sent the fewest bytes for the time it has been connected; one still sending takes that
-//   slot only when it sends faster. When no slot can be had, it is answered 503.
+// - With its first bytes a connection asks for a slot. When every slot is taken, it takes the
+//   slot of a connection that was refused (401, 403, or by the server) and only flushes that
+//   answer, the one that has held its slot longest; so requests that are refused, however fast
+//   they come, never keep one that may be served out. Else a connection whose request arrived
+//   whole takes the slot of the one that is still sending its request and has sent the fewest
+//   bytes for the time it has been connected; one still sending takes that slot only when it
+//   sends faster. When no slot can be had, it is answered 503.
 // - The request head has a deadline of its own, the whole request another.
 //
 // Which requests to serve (the Host, the Origin, a token) is the handler's decision; see
@@ -86,6 +89,8 @@ private:
     void dropLongestSilent();
     // Gives `sender`, whose first bytes just arrived, a slot; false when none can be had.
     bool admitSender(HttpConnection& sender, bool requestIsWhole);
+    // The oldest connection that only flushes the answer that refused it; null when there is none.
+    HttpConnection* oldestFlushingRefusal() const;
     // The connection still sending its request that sends slowest; null when there is none.
     HttpConnection* slowestSender() const;
 

@@ -10,6 +10,7 @@
 #include "engine/fake_clock.h"
 #include "fs/files.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 
@@ -341,6 +342,70 @@ TEST_F(HttpStackTest, MockFilesAreNamedRecordedAndReplayed)
     RecordingQuorlHttpClient recording(closed, network);
     EXPECT_EQ(run(recording.send(QStringLiteral("GET"), url, {})).body, u"network");
     EXPECT_FALSE(run(closed->lookup(QStringLiteral("GET"), url)));
+}
+
+TEST_F(HttpStackTest, ExchangesThatCarryCredentialsAreNeverRecorded)
+{
+    struct Case {
+        const char* name;
+        QHash<QString, QString> requestHeaders;
+        QString requestBody;
+        QHash<QString, QString> answerHeaders;
+        QString answerBody;
+        bool recorded;
+    };
+    const QString plain = QStringLiteral(R"({"items": [{"id": 1, "name": "tea"}]})");
+    const Case cases[] = {
+        {"plain data", {{u"Accept"_qs, u"application/json"_qs}}, {}, {}, plain, true},
+        {"a cookie", {{u"Cookie"_qs, u"sid=abc"_qs}}, {}, {}, plain, false},
+        {"a bearer token", {{u"authorization"_qs, u"Bearer abc"_qs}}, {}, {}, plain, false},
+        {"an api key header", {{u"X-API-Key"_qs, u"k"_qs}}, {}, {}, plain, false},
+        {"an answer that sets a cookie", {}, {}, {{u"set-cookie"_qs, u"sid=abc"_qs}}, plain, false},
+        {"a sign-in with a password",
+         {},
+         uR"({"user": "ann", "password": "pw"})"_qs,
+         {},
+         uR"({"ok": true})"_qs,
+         false},
+        {"a sign-in answered with tokens",
+         {},
+         uR"({"user": "ann"})"_qs,
+         {},
+         uR"({"data": {"access_token": "a", "expires_in": 60}})"_qs,
+         false},
+        {"a refresh in camel case", {}, uR"({"refreshToken": "r"})"_qs, {}, plain, false},
+        {"a form sign-in", {}, u"user=ann&pass%77ord=pw"_qs, {}, plain, false},
+        {"a token in a list", {}, {}, {}, uR"([{"id": 1}, {"idToken": "t"}])"_qs, false},
+        {"a field that only mentions tokens", {}, {}, {}, uR"({"tokens_left": 3})"_qs, true},
+    };
+    QTemporaryDir project;
+    const QString folder = project.filePath(QStringLiteral(".quorl/http_mocks"));
+    auto store = std::make_shared<HttpMockStore>(
+        [folder]() -> Task<std::optional<QString>> { co_return folder; });
+    struct Answering final : QuorlHttpClientInterface {
+        QuorlHttpResponse answer;
+        Task<QuorlHttpResponse> send(QString, QString, QuorlHttpRequestOptions) override
+        {
+            co_return answer;
+        }
+    };
+    auto network = std::make_shared<Answering>();
+    RecordingQuorlHttpClient recording(store, network);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString url = QStringLiteral("https://api.test/case/%1").arg(index++);
+        network->answer = {200, c.answerBody, c.answerHeaders};
+        QuorlHttpRequestOptions options;
+        options.headers = c.requestHeaders;
+        if (!c.requestBody.isEmpty())
+            options.body = c.requestBody;
+        const QuorlHttpResponse answered =
+            run(recording.send(QStringLiteral("POST"), url, options));
+        EXPECT_EQ(answered.body, c.answerBody) << "the answer reaches the page all the same";
+        EXPECT_EQ(QFile::exists(folder + u'/' + HttpMockStore::fileNameFor(u"POST"_qs, url)),
+                  c.recorded);
+    }
 }
 
 TEST(DeviceIdentityTest, TheDeviceIdIsASaltedHashAndTheUserAgentNamesThisSystem)

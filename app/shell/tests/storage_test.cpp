@@ -7,6 +7,9 @@
 #include "engine/fake_clock.h"
 #include "fs/files.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -209,6 +212,101 @@ TEST_F(StorageTest, TheHttpCacheKeepsTextsAcrossStartsAndClears)
     HttpCacheBox nowhere([]() -> Task<std::optional<QString>> { co_return std::nullopt; });
     run(nowhere.set(key, QStringLiteral("lost")));
     EXPECT_EQ(run(nowhere.get(key)), std::nullopt);
+}
+
+TEST_F(StorageTest, TheHttpCacheStaysWithinItsSizeAndAge)
+{
+    const QString folder = m_folder.filePath(QStringLiteral("support"));
+    auto at = [folder]() -> Task<std::optional<QString>> { co_return folder; };
+    const QString file = folder + u"/quorl_http_cache.sqlite"_qs;
+    HttpCacheBox cache(at, {.maxEntryBytes = 300 * 1024, .maxTotalBytes = 1 << 20});
+    auto keyOf = [](int showing, int answer) -> QString {
+        return QStringLiteral("scope-%1").arg(showing) + QChar(0) +
+               QStringLiteral("http:GET:%1").arg(answer);
+    };
+    // Four showings, each under a scope of its own, each storing 3 MiB of answers.
+    for (int showing = 0; showing < 4; ++showing) {
+        for (int answer = 0; answer < 12; ++answer) {
+            m_clock->advanceMillis(1000);
+            run(cache.set(keyOf(showing, answer), QString(256 * 1024, QChar(u'a' + answer))));
+        }
+        EXPECT_LT(QFileInfo(file).size(), 2 << 20) << "after showing " << showing;
+    }
+    // The newest four fit; the oldest went first.
+    for (int answer = 0; answer < 12; ++answer)
+        EXPECT_EQ(run(cache.get(keyOf(3, answer))).has_value(), answer >= 8) << answer;
+    EXPECT_FALSE(run(cache.get(keyOf(2, 11))).has_value());
+
+    // Too large for one entry: not kept, and the older text of its key goes.
+    const QString kept = keyOf(3, 11);
+    run(cache.set(kept, QString(300 * 1024 + 1, u'x')));
+    EXPECT_EQ(run(cache.get(kept)), std::nullopt);
+
+    // A day later nothing is read, and the expired entries are removed.
+    run(cache.set(kept, QStringLiteral("fresh")));
+    m_clock->advanceMillis(24LL * 60 * 60 * 1000 + 1);
+    EXPECT_EQ(run(cache.get(kept)), std::nullopt);
+    run(cache.set(QStringLiteral("new"), QStringLiteral("answer")));
+    HttpCacheBox reopened(at);
+    EXPECT_EQ(run(reopened.get(QStringLiteral("new"))), QStringLiteral("answer"));
+    EXPECT_LT(QFileInfo(file).size(), 256 * 1024) << "the space of the removed entries went back";
+}
+
+TEST_F(StorageTest, AnHttpCacheFileFromBeforeIsTrimmedAtOnce)
+{
+    const QString folder = m_folder.filePath(QStringLiteral("support"));
+    auto at = [folder]() -> Task<std::optional<QString>> { co_return folder; };
+    {
+        // A file of the form that only ever grew: key and value alone.
+        SqliteBox old(at, QStringLiteral("quorl_http_cache"));
+        const auto box = run(old.open());
+        ASSERT_TRUE(box);
+        for (int i = 0; i < 8; ++i)
+            ASSERT_TRUE(box->run("INSERT INTO box (key, value) VALUES (?1, ?2)",
+                                 {QByteArray::number(i), QByteArray(512 * 1024, 'x')}));
+    }
+    const QString file = folder + u"/quorl_http_cache.sqlite"_qs;
+    EXPECT_GT(QFileInfo(file).size(), 4 << 20);
+    HttpCacheBox cache(at);
+    EXPECT_EQ(run(cache.get(QStringLiteral("1"))), std::nullopt);
+    run(cache.set(QStringLiteral("a"), QStringLiteral("b")));
+    EXPECT_EQ(run(cache.get(QStringLiteral("a"))), QStringLiteral("b"));
+    EXPECT_LT(QFileInfo(file).size(), 256 * 1024);
+}
+
+TEST_F(StorageTest, AnHttpCacheFileThatIsALinkIsNotUsedAndADamagedOneIsMadeAnew)
+{
+    const QString folder = m_folder.filePath(QStringLiteral("support"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    auto at = [folder]() -> Task<std::optional<QString>> { co_return folder; };
+    const QString file = folder + u"/quorl_http_cache.sqlite"_qs;
+
+    // A link to a file elsewhere: nothing is read from it or written through it.
+    const QString outside = m_folder.filePath(QStringLiteral("outside.sqlite"));
+    {
+        HttpCacheBox elsewhere(
+            [dir = m_folder.path()]() -> Task<std::optional<QString>> { co_return dir; });
+        run(elsewhere.set(QStringLiteral("k"), QStringLiteral("planted")));
+    }
+    ASSERT_TRUE(
+        QFile::rename(m_folder.filePath(QStringLiteral("quorl_http_cache.sqlite")), outside));
+    const QByteArray outsideBefore = *readFileBytes(outside, 1 << 20);
+    ASSERT_TRUE(QFile::link(outside, file));
+    {
+        HttpCacheBox linked(at);
+        EXPECT_EQ(run(linked.get(QStringLiteral("k"))), std::nullopt);
+        run(linked.set(QStringLiteral("k"), QStringLiteral("written")));
+        EXPECT_EQ(run(linked.get(QStringLiteral("k"))), std::nullopt);
+    }
+    EXPECT_TRUE(QFileInfo(file).isSymLink()) << "the link is left as it is";
+    EXPECT_EQ(*readFileBytes(outside, 1 << 20), outsideBefore);
+
+    // A file that is no database: made anew, and the cache works again.
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(writeFileAtomically(file, QByteArray(4096, '\x7f')));
+    HttpCacheBox damaged(at);
+    run(damaged.set(QStringLiteral("k"), QStringLiteral("again")));
+    EXPECT_EQ(run(damaged.get(QStringLiteral("k"))), QStringLiteral("again"));
 }
 
 } // namespace

@@ -8,6 +8,11 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -319,6 +324,54 @@ TEST_F(HttpServerTest, RealRequestsAreServedThroughAFloodOfConnectionsThatReconn
         flood.clear();
         server.reset();
     }
+}
+
+// A client that sends a whole request at once and never reads the answer.
+class NonReadingClient {
+public:
+    NonReadingClient(quint16 port, const QByteArray& request)
+    {
+        m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = htons(port);
+        if (::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+            (void)::send(m_socket, request.constData(), std::size_t(request.size()), MSG_NOSIGNAL);
+    }
+    ~NonReadingClient() { ::close(m_socket); }
+    NonReadingClient(const NonReadingClient&) = delete;
+    NonReadingClient& operator=(const NonReadingClient&) = delete;
+
+private:
+    int m_socket = -1;
+};
+
+TEST_F(HttpServerTest, RefusedRequestsInTightLoopsNeverPushAnAuthorisedOneOut)
+{
+    // A refusal too large for the system's socket buffers: a client that does not read it keeps
+    // its connection flushing.
+    const QByteArray refusal(16 << 20, 'r');
+    handler = [&refusal](const HttpRequest& request, const HttpResponder& responder) {
+        if (request.header("authorization") != QByteArrayLiteral("Bearer good"))
+            responder.send(401, refusal);
+        else
+            responder.send(200, QByteArrayLiteral("served"));
+    };
+    listen({.maxConnections = 4});
+    std::vector<std::unique_ptr<NonReadingClient>> flood;
+    int served = 0;
+    for (int round = 0; round < 20; ++round) {
+        for (int i = 0; i < 6; ++i)
+            flood.push_back(std::make_unique<NonReadingClient>(
+                port, "GET /flood HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        serveUntil([] { return false; }, 20);
+        const HttpAnswer answer = testing::parseHttpAnswer(testing::exchangeAtOnce(
+            port, "GET /real HTTP/1.1\r\nHost: x\r\nAuthorization: Bearer good\r\n\r\n", 2000));
+        if (answer.status == 200 && answer.body == QByteArrayLiteral("served"))
+            ++served;
+    }
+    EXPECT_EQ(served, 20);
 }
 
 TEST_F(HttpServerTest, AHandlerThatDoesNotAnswerInTimeIsAnsweredFor)
