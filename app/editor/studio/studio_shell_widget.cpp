@@ -218,7 +218,10 @@ public:
     ViewPtr build(tk::BuildContext& context) override
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
-        m_shownMode = m_shell->studioMode();
+        if (m_shell->studioMode() != m_shownMode) {
+            m_shownMode = m_shell->studioMode();
+            qInfo().noquote() << "[studio] mode" << m_shownMode;
+        }
         const auto onAction = [this](const QString& action) { (void)headerAction(action); };
         std::vector<ViewPtr> stack{make<tk::Column>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
