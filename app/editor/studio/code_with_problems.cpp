@@ -97,9 +97,8 @@ class CodeWithProblemsState final : public tk::State<CodeWithProblems> {
 public:
     ViewPtr build(tk::BuildContext& context) override
     {
-        const CodeWithProblems::Props& props = view().props();
-        if (!props.problemsOpen || !props.hub)
-            return props.code;
+        // One structure whether the strip shows or not, so that opening it keeps the editor's
+        // state (its caret, its focus) in place.
         const tk::Color border = QuorlEditorTheme::of(context).colors().border;
         return make<tk::LayoutBuilder>(
             {.builder = [this, border](tk::BuildContext&, const tk::BoxConstraints& constraints) {
@@ -111,6 +110,10 @@ private:
     ViewPtr layout(double available, tk::Color border)
     {
         const CodeWithProblems::Props& props = view().props();
+        std::vector<ViewPtr> column{make<tk::Expanded>({.child = props.code})};
+        if (!props.problemsOpen || !props.hub)
+            return make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                     .children = std::move(column)});
         const double height =
             clampProblemsHeight(m_dragHeight.value_or(props.problemsHeight), available);
         m_shownHeight = height;
@@ -135,11 +138,11 @@ private:
                       },
                   .onVerticalDragEnd = [this](const tk::DragEndDetails&) { endDrag(); },
                   .onVerticalDragCancel = [this] { endDrag(); }})});
+        column.push_back(std::move(grip));
+        column.push_back(make<tk::SizedBox>(
+            {.height = height - kGripHeight, .child = make<ProblemsStrip>(props)}));
         return make<tk::Column>(
-            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-             .children = {make<tk::Expanded>({.child = props.code}), std::move(grip),
-                          make<tk::SizedBox>({.height = height - kGripHeight,
-                                              .child = make<ProblemsStrip>(props)})}});
+            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(column)});
     }
 
     void endDrag()
