@@ -6,6 +6,7 @@
 #include "editor/studio/file_tree_widget.h"
 #include "editor/studio/studio_shell_widget.h"
 
+#include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/keymap/keymap_controller.h"
 #include "editing/toolkit_input_target.h"
 #include "editor_core/editor_project_state.h"
@@ -73,6 +74,32 @@ constexpr KeymapCommandName kStudioKeyCommands[] = {
     {u"openFolder", u"Open a folder"},
 };
 
+using ChromeLoader = std::function<Task<std::optional<QString>>(QString key)>;
+
+// The editor's chrome document on its surface, which shows the native view while the document
+// cannot be read or built.
+tk::ViewPtr chromeDocumentView(const ChromeLoader& loader, StudioChromeDocument document)
+{
+    const QString key = document.key;
+    return tk::make<ChromeSurface>(
+        {.key = tk::valueKey(Value(key)),
+         .load = [loader, key]() -> Task<std::optional<QString>> {
+             if (!loader)
+                 co_return std::nullopt;
+             auto loading = loader(key);
+             co_return co_await std::move(loading);
+         },
+         .fallback = document.fallback,
+         .path = key + u".quorl"_qs,
+         .importLoader = [loader](QString path) -> Task<std::optional<QString>> {
+             if (!loader)
+                 co_return std::nullopt;
+             auto loading = loader(std::move(path));
+             co_return co_await std::move(loading);
+         },
+         .onAction = document.onAction});
+}
+
 // One per plug-in: the services every studio shell of the window shares.
 struct StudioHostParts {
     RendererStoragePrefs prefs;
@@ -120,6 +147,9 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
     }
     services->pickFolder = [&plugin] { plugin.openProjectFromDisk(); };
     services->loadChromeMarkup = builders.loadChromeMarkup;
+    services->chromeDocument = [loader = builders.loadChromeMarkup](StudioChromeDocument document) {
+        return chromeDocumentView(loader, std::move(document));
+    };
     services->studioActionHook = [](tk::BuildContext& context, const QString& action) {
         return studioActionHook(context, action);
     };

@@ -38,6 +38,7 @@ class QuickOpenPanel final : public tk::StatefulView {
 public:
     struct Props {
         QuickOpenSearchFactory makeSearch{};
+        StudioChromeFactory chrome{};
     };
     TK_VIEW_CLASS(QuickOpenPanel)
     explicit QuickOpenPanel(Props props)
@@ -73,6 +74,26 @@ public:
 
     ViewPtr build(tk::BuildContext& context) override
     {
+        const StudioChromeFactory& chrome = view().props().chrome;
+        if (!chrome || !m_search)
+            return nativePanel(context);
+        QuickOpenSearch* search = m_search.get();
+        return make<SearchPanelScope>(
+            {.controller = search,
+             .child = make<tk::Align>(
+                 {.alignment = tk::Alignment{0, -0.6},
+                  .child =
+                      chrome({.key = QStringLiteral("chrome/components/search_panel"),
+                              .fallback = [this](tk::BuildContext& at) { return nativePanel(at); },
+                              .onAction =
+                                  [search](const QString& action) {
+                                      return handleQuickOpenAction(*search, action);
+                                  }})})});
+    }
+
+private:
+    ViewPtr nativePanel(tk::BuildContext& context)
+    {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         return make<tk::Align>(
             {.alignment = tk::Alignment{0, -0.6},
@@ -93,7 +114,6 @@ public:
                   }})});
     }
 
-private:
     ViewPtr queryField(const QuorlColors& colors)
     {
         tk::TextStyle style;
@@ -229,12 +249,13 @@ QString quickOpenGroupTitle(const QString& kind)
     return kind;
 }
 
-tk::RouteFuture showQuickOpen(tk::BuildContext& context, QuickOpenSearchFactory makeSearch)
+tk::RouteFuture showQuickOpen(tk::BuildContext& context, QuickOpenSearchFactory makeSearch,
+                              StudioChromeFactory chrome)
 {
     return tk::showDialog(
         context,
-        [makeSearch = std::move(makeSearch)](tk::BuildContext&) {
-            return make<QuickOpenPanel>({.makeSearch = makeSearch});
+        [makeSearch = std::move(makeSearch), chrome = std::move(chrome)](tk::BuildContext&) {
+            return make<QuickOpenPanel>({.makeSearch = makeSearch, .chrome = chrome});
         },
         {.barrierDismissible = true, .barrierColor = QuorlEditorTheme::of(context).colors().scrim});
 }

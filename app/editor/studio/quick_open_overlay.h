@@ -8,6 +8,7 @@
 // Engine thread only.
 
 #include "quick_open_search.h"
+#include "studio_views.h"
 
 #include "toolkit/widgets/routes.h"
 
@@ -20,9 +21,12 @@ namespace quorl {
 using QuickOpenSearchFactory =
     std::function<std::unique_ptr<QuickOpenSearch>(std::function<void()> close)>;
 
-// Shows the overlay on the root navigator above `context`; completes when it closed.
+// Shows the overlay on the root navigator above `context`; completes when it closed. With a
+// chrome factory the panel is the "chrome/components/search_panel" document over the search
+// (its actions go to handleQuickOpenAction), the native panel its fallback.
 [[nodiscard]] tk::RouteFuture showQuickOpen(tk::BuildContext& context,
-                                            QuickOpenSearchFactory makeSearch);
+                                            QuickOpenSearchFactory makeSearch,
+                                            StudioChromeFactory chrome = {});
 
 // The title of a group of rows of the kind ("file" gives "Files").
 [[nodiscard]] QString quickOpenGroupTitle(const QString& kind);

@@ -226,9 +226,7 @@ public:
         std::vector<ViewPtr> stack{make<tk::Column>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
              .children = {
-                 make<StudioHeader>({.services = view().props().services,
-                                     .mode = m_shownMode,
-                                     .onAction = onAction}),
+                 header(onAction),
                  make<tk::SizedBox>(
                      {.height = 1, .child = make<tk::ColoredBox>({.color = colors.border})}),
                  make<tk::Expanded>({.child = make<tk::LayoutBuilder>(
@@ -268,6 +266,58 @@ private:
     std::optional<QString> projectRoot() const
     {
         return services().projectState->projectPath().value();
+    }
+
+    // The header document, or the native header while it cannot show.
+    ViewPtr header(const std::function<void(const QString&)>& onAction)
+    {
+        const auto native = [services = view().props().services, mode = m_shownMode,
+                             onAction](tk::BuildContext&) -> ViewPtr {
+            return make<StudioHeader>({.services = services, .mode = mode, .onAction = onAction});
+        };
+        const StudioChromeFactory& chrome = services().chromeDocument;
+        if (!chrome)
+            return native(context());
+        return make<tk::SizedBox>({.height = kHeaderHeight,
+                                   .child = chrome({.key = QStringLiteral("chrome/studio_header"),
+                                                    .fallback = native,
+                                                    .onAction = [this](const QString& action) {
+                                                        return headerAction(action);
+                                                    }})});
+    }
+
+    // The chat pane: the mode strip over what the chat will show.
+    ViewPtr chatPane(const QuorlColors& colors)
+    {
+        const auto onAction = [this](const QString& action) {
+            (void)routeStudioModeStripAction(action, [this](const QString& taken) {
+                StudioHeaderActionHandler(
+                    *m_shell, [this](const QString& message) { showToast(message); })(taken);
+            });
+        };
+        const QString mode = m_shownMode;
+        const auto native = [mode, onAction](tk::BuildContext& at) -> ViewPtr {
+            return modeSwitch(mode, QuorlEditorTheme::of(at).colors(), onAction);
+        };
+        const StudioChromeFactory& chrome = services().chromeDocument;
+        ViewPtr strip = chrome ? chrome({.key = QStringLiteral("chrome/studio_mode"),
+                                         .fallback = native,
+                                         .onAction =
+                                             [onAction](const QString& action) {
+                                                 onAction(action);
+                                                 return action.startsWith(u"mode:");
+                                             }})
+                               : native(context());
+        return make<tk::Column>(
+            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+             .children = {make<tk::Container>({.color = colors.backgroundSurface,
+                                               .height = 40,
+                                               .child = make<tk::Center>({.child = strip})}),
+                          make<tk::Expanded>({.child = studioPaneNote(
+                                                  u"Chat"_qs,
+                                                  u"The agent chat appears here once the chat "
+                                                  u"panel is part of this build."_qs,
+                                                  tk::valueKey(Value(u"studio:chat-note"_qs)))})}});
     }
 
     // ---- The open project's editor
@@ -378,22 +428,19 @@ private:
             const double paneWidth = std::max(0.0, pane.width - (row.empty() ? 0 : 1));
             row.push_back(make<tk::SizedBox>({.key = tk::valueKey(Value(studioPaneName(pane.pane))),
                                               .width = paneWidth,
-                                              .child = paneView(pane.pane)}));
+                                              .child = paneView(pane.pane, colors)}));
         }
         return make<tk::Row>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(row)});
     }
 
-    ViewPtr paneView(StudioPane pane)
+    ViewPtr paneView(StudioPane pane, const QuorlColors& colors)
     {
         switch (pane) {
         case StudioPane::Tree:
             return treePane();
         case StudioPane::Chat:
-            return studioPaneNote(
-                u"Chat"_qs,
-                u"The agent chat appears here once the chat panel is part of this build."_qs,
-                tk::valueKey(Value(u"studio:chat-note"_qs)));
+            return chatPane(colors);
         case StudioPane::Preview:
             return studioPaneNote(
                 u"Live preview"_qs,
@@ -601,7 +648,7 @@ private:
             return std::make_unique<QuickOpenSearch>(*services().fileSystem, commands,
                                                      std::move(callbacks), projectRoot());
         };
-        (void)whenClosed(showQuickOpen(context(), factory), alive);
+        (void)whenClosed(showQuickOpen(context(), factory, services().chromeDocument), alive);
     }
 
     Task<> whenClosed(tk::RouteFuture closed, tk::StateAnchor alive)

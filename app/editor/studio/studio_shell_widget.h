@@ -15,6 +15,7 @@
 // Engine thread only.
 
 #include "quick_open_search.h"
+#include "studio_views.h"
 
 #include "async/task.h"
 
@@ -74,6 +75,9 @@ struct StudioShellServices {
     std::function<bool(tk::BuildContext& context, const QString& action)> studioActionHook{};
     // The editor's chrome documents by key; the code pane's welcome page is one.
     std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup{};
+    // The studio's chrome documents ("chrome/studio_header", "chrome/studio_mode" and
+    // "chrome/components/search_panel"); none: the native header, switch and panel.
+    StudioChromeFactory chromeDocument{};
     // Shows a short message to the person; none: the shell shows it itself.
     std::function<void(const QString& message)> showToast{};
 };

@@ -18,6 +18,16 @@ namespace {
 
 using tk::make;
 
+// A note's longer line wraps in a narrow pane instead of being cut.
+tk::ViewPtr wrappedText(const QString& text, tk::Color color)
+{
+    tk::TextStyle style;
+    style.color = color;
+    style.fontFamily = QString::fromUtf16(kQuorlInterfaceFontFamily);
+    style.fontSize = 12;
+    return make<tk::Text>({.data = text, .style = style, .textAlign = tk::TextAlign::center});
+}
+
 class StudioPaneNote final : public tk::StatelessView {
 public:
     TK_VIEW_CLASS(StudioPaneNote)
@@ -36,7 +46,7 @@ public:
                       {.mainAxisSize = tk::MainAxisSize::min,
                        .children = {studioText(m_title, colors.textSecondary, 14, true),
                                     make<tk::SizedBox>({.height = 6}),
-                                    studioText(m_body, colors.textMuted, 12)}})})});
+                                    wrappedText(m_body, colors.textMuted)}})})});
     }
 
 private:

@@ -10,7 +10,21 @@
 
 #include <functional>
 
+namespace tk {
+class BuildContext;
+} // namespace tk
+
 namespace quorl {
+
+// One of the editor's chrome documents placed in a studio pane: the document with the key
+// ("chrome/studio_header"), its actions to `onAction`, and the native view while it cannot show.
+struct StudioChromeDocument {
+    QString key;
+    std::function<tk::ViewPtr(tk::BuildContext&)> fallback;
+    std::function<bool(const QString& action)> onAction;
+};
+// Makes the view of a chrome document; none: the studio shows its native views.
+using StudioChromeFactory = std::function<tk::ViewPtr(StudioChromeDocument document)>;
 
 [[nodiscard]] tk::ViewPtr studioText(const QString& text, tk::Color color, double size = 12,
                                      bool bold = false);
