@@ -22,14 +22,18 @@
 #include "editor_builders/services/editor_scopes.h"
 #include "editor_core/editor_project_state.h"
 #include "engine/timer.h"
+#include "shell/key_value_storage.h"
 
+#include "toolkit/gestures/mouse_cursor.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_views.h"
+#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_builder.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/stack_views.h"
 
 #include <QDebug>
@@ -52,10 +56,15 @@ const QString kEditorCommandPrefix = QStringLiteral("editor:");
 const QStringList kShellKeys = {u"search"_qs,   u"toggleMode"_qs, u"toggleInspector"_qs,
                                 u"closeTab"_qs, u"openFolder"_qs, u"toggleChat"_qs};
 
-ViewPtr verticalDivider(tk::Color color)
-{
-    return make<tk::SizedBox>({.width = 1, .child = make<tk::ColoredBox>({.color = color})});
-}
+// The lines between panes are wider than they look, so they are easy to catch.
+constexpr double kDividerWidth = 5;
+
+// The window preferences of the dragged pane widths.
+const std::pair<StudioPane, QString> kPaneWidthKeys[] = {
+    {StudioPane::Tree, QStringLiteral("studioTreeWidth")},
+    {StudioPane::Chat, QStringLiteral("studioChatWidth")},
+    {StudioPane::Right, QStringLiteral("studioRightWidth")},
+};
 
 // The header's two-segment mode switch.
 ViewPtr modeSwitch(const QString& mode, const QuorlColors& colors,
@@ -411,27 +420,85 @@ private:
     ViewPtr panes(double width, const QuorlColors& colors)
     {
         EditorProjectState& state = *services().projectState;
-        std::vector<StudioPane> order =
-            parsePaneOrder(view().props().paneOrder.value_or(QString()));
-        if (m_chatHidden)
-            std::erase(order, StudioPane::Chat);
+        const StudioPaneSizes sizes = m_dragSizes.value_or(storedSizes());
         const std::vector<PlacedPane> placed =
-            layoutPanes({.order = std::move(order),
+            layoutPanes({.order = parsePaneOrder(view().props().paneOrder.value_or(QString())),
                          .windowWidth = width,
                          .designerMode = m_shownMode == EditorShellController::kDesignerMode,
-                         .rightPanelCollapsed = state.view().rightPanelCollapsed});
+                         .rightPanelCollapsed = state.view().rightPanelCollapsed,
+                         .chatHidden = m_chatHidden,
+                         .sizes = sizes});
         std::vector<ViewPtr> row;
-        for (const PlacedPane& pane : placed) {
-            if (!row.empty())
-                row.push_back(verticalDivider(colors.border));
-            // The divider takes its pixel from the pane on its right.
-            const double paneWidth = std::max(0.0, pane.width - (row.empty() ? 0 : 1));
-            row.push_back(make<tk::SizedBox>({.key = tk::valueKey(Value(studioPaneName(pane.pane))),
-                                              .width = paneWidth,
-                                              .child = paneView(pane.pane, colors)}));
+        for (std::size_t i = 0; i < placed.size(); ++i) {
+            double paneWidth = placed[i].width;
+            if (i > 0) {
+                row.push_back(paneDivider(placed[i - 1].pane, placed[i].pane, sizes, colors));
+                // The divider takes its room from the pane on its right.
+                paneWidth = std::max(0.0, paneWidth - kDividerWidth);
+            }
+            row.push_back(
+                make<tk::SizedBox>({.key = tk::valueKey(Value(studioPaneName(placed[i].pane))),
+                                    .width = paneWidth,
+                                    .child = paneView(placed[i].pane, colors)}));
         }
         return make<tk::Row>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(row)});
+    }
+
+    // The line between two panes, which the person drags to resize the one that has a width of
+    // its own (the left one, else the right one; the preview takes what is left).
+    ViewPtr paneDivider(StudioPane left, StudioPane right, const StudioPaneSizes& sizes,
+                        const QuorlColors& colors)
+    {
+        const bool resizesLeft = paneSize(sizes, left).has_value();
+        const StudioPane resized = resizesLeft ? left : right;
+        const double sign = resizesLeft ? 1 : -1;
+        // The drawn line sits in the middle of the divider's room.
+        auto line =
+            make<tk::Container>({.color = colors.border,
+                                 .margin = tk::EdgeInsets::symmetric((kDividerWidth - 1) / 2, 0)});
+        return make<tk::MouseRegion>(
+            {.cursor = tk::MouseCursor::resizeColumn,
+             .child = make<tk::GestureDetector>(
+                 {.child = make<tk::SizedBox>({.width = kDividerWidth, .child = std::move(line)}),
+                  .behavior = tk::HitTestBehavior::opaque,
+                  .onHorizontalDragStart =
+                      [this](const tk::DragStartDetails&) { m_dragSizes = storedSizes(); },
+                  .onHorizontalDragUpdate =
+                      [this, resized, sign](const tk::DragUpdateDetails& details) {
+                          if (!m_dragSizes)
+                              return;
+                          const double now = paneSize(*m_dragSizes, resized).value_or(0);
+                          setState([&] {
+                              m_dragSizes =
+                                  withPaneSize(*m_dragSizes, resized,
+                                               now + sign * details.primaryDelta.value_or(0));
+                          });
+                      },
+                  .onHorizontalDragEnd = [this](const tk::DragEndDetails&) { keepDraggedSizes(); },
+                  .onHorizontalDragCancel = [this] { keepDraggedSizes(); }})});
+    }
+
+    StudioPaneSizes storedSizes() const
+    {
+        StudioPaneSizes sizes;
+        const KeyValueStorage& prefs = *services().prefs;
+        for (const auto& [pane, key] : kPaneWidthKeys) {
+            const Value stored = prefs.get(key);
+            if (stored.isInt() || stored.isDouble())
+                sizes = withPaneSize(sizes, pane,
+                                     stored.isInt() ? double(stored.toInt()) : stored.toDouble());
+        }
+        return sizes;
+    }
+
+    void keepDraggedSizes()
+    {
+        if (!m_dragSizes)
+            return;
+        for (const auto& [pane, key] : kPaneWidthKeys)
+            services().prefs->setDouble(key, paneSize(*m_dragSizes, pane).value_or(0));
+        setState([this] { m_dragSizes.reset(); });
     }
 
     ViewPtr paneView(StudioPane pane, const QuorlColors& colors)
@@ -681,6 +748,8 @@ private:
     QString m_shownMode;
     bool m_problemsOpen = false;
     bool m_chatHidden = false;
+    // The widths while a divider is dragged; none between drags.
+    std::optional<StudioPaneSizes> m_dragSizes;
     bool m_quickOpenShown = false;
     QString m_toast;
     Timer m_toastTimer;
