@@ -11,6 +11,7 @@
 #include "editing/toolkit_input_target.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_service.h"
+#include "project/project_manifest.h"
 #include "engine/timer.h"
 #include "render/components/navigator_controller.h"
 #include "render/element_register.h"

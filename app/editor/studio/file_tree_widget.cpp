@@ -12,6 +12,7 @@
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/build_context.h"
 #include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/editable_text.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_views.h"
