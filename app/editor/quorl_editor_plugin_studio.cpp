@@ -11,8 +11,8 @@
 #include "editing/toolkit_input_target.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_service.h"
-#include "project/project_manifest.h"
 #include "engine/timer.h"
+#include "project/project_manifest.h"
 #include "render/components/navigator_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -158,6 +158,17 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
     return parts;
 }
 
+// Lets the person pick a folder for a tree placed by a screen, which decides what to do with it.
+Task<> pickTreeFolder(QuorlEditorPlugin& plugin, std::function<void(const QString&)> picked)
+{
+    if (!plugin.pickProjectFolder)
+        co_return;
+    auto picking = plugin.pickProjectFolder();
+    const std::optional<QString> folder = co_await std::move(picking);
+    if (folder)
+        picked(*folder);
+}
+
 } // namespace
 
 AiStudioHost makeStudioHost(QuorlEditorPlugin& plugin, const EditorBuilderServices& builders)
@@ -201,13 +212,19 @@ FileTreeViewFactory makeStudioFileTree(QuorlEditorPlugin& plugin, const EditorBu
         // The toolkit's binding of this engine lives as long as the plug-in's windows.
         if (!*frames)
             *frames = std::make_unique<ToolkitFrameScheduler>(tk::Binding::current());
+        std::function<void()> pickFolder;
+        if (config.onRootPicked) {
+            pickFolder = [&plugin, picked = config.onRootPicked] {
+                (void)pickTreeFolder(plugin, picked);
+            };
+        }
         return tk::make<FileTreeWidget>({.config = std::move(config),
                                          .fileSystem = plugin.fileSystem.get(),
                                          .projectService = &plugin.projectService(),
                                          .frames = frames->get(),
                                          .projectState = &plugin.projectState(),
                                          .unsavedFiles = {},
-                                         .pickFolder = {}});
+                                         .pickFolder = std::move(pickFolder)});
     };
 }
 

@@ -157,6 +157,9 @@ TEST_F(ProblemsStripTest, TheListFollowsTheHubAndAClosedStripLeavesTheCodeAlone)
     tester.pump();
     EXPECT_TRUE(shows(tester, u"Unknown colour"_qs)) << "a new problem shows without a rebuild";
 
+    tester.tap(tk::Finder::byKey(Value(u"problems:close"_qs)));
+    EXPECT_TRUE(closed) << "the strip's close button reaches the pane";
+
     open = false;
     show(200, 744);
     EXPECT_DOUBLE_EQ(stripHeight(744), 0);
