@@ -292,6 +292,17 @@ TEST_F(StudioFolderTest, TheTreeListsWhatTheFilterKeepsAndOpensFoldersAndFiles)
     EXPECT_EQ(state.view().selectedFile, at(u"quorl/home.quorl"_qs));
 }
 
+TEST_F(StudioFolderTest, AScreenMadeByAnotherProgramAppearsOnceTheWatchIsQuiet)
+{
+    showTree();
+    write(u"pricing.quorl"_qs, u"Text 'pricing'\n"_qs);
+    watcher.emitChange(root, FolderChangeKind::Created, at(u"pricing.quorl"_qs));
+    EXPECT_FALSE(shows(tester, u"pricing.quorl"_qs))
+        << "the watch's batch waits for its quiet time";
+    runUntil([&] { return shows(tester, u"pricing.quorl"_qs); });
+    EXPECT_TRUE(shows(tester, u"pricing.quorl"_qs));
+}
+
 TEST_F(StudioFolderTest, ARenameOntoATakenNameIsRefusedAndLosesNothing)
 {
     showTree();
