@@ -11,6 +11,7 @@
 #include "code_editor/status_bar_widget.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "diagnostics/quorl_issue.h"
+#include "editor/studio/code_with_problems.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "fs/path_guard.h"
 
@@ -32,20 +33,6 @@ namespace {
 
 using tk::make;
 using tk::ViewPtr;
-
-// The problems panel's order: errors first, then warnings, infos and hints; within a severity by
-// file key, then by line. Stable, so equal issues keep the hub's order.
-std::vector<QuorlIssue> problemsInPanelOrder(std::vector<QuorlIssue> issues)
-{
-    std::stable_sort(issues.begin(), issues.end(), [](const QuorlIssue& a, const QuorlIssue& b) {
-        if (a.severity != b.severity)
-            return int(a.severity) < int(b.severity);
-        if (a.file != b.file)
-            return a.file < b.file;
-        return a.range.start.line < b.range.start.line;
-    });
-    return issues;
-}
 
 class EditWindowLayout final : public tk::StatefulView {
 public:
@@ -191,18 +178,14 @@ public:
                  return welcome ? welcome(editWindowWelcome()) : editWindowWelcome();
              }});
 
-        std::vector<ViewPtr> column{make<tk::Expanded>(
-            {.child = make<tk::Row>(
-                 {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                  .children = {make<tk::Expanded>({.child = std::move(editor)}),
-                               editLayoutDivider(colors.border, /*vertical=*/true),
-                               make<tk::SizedBox>({.width = EditWindowLayout::kSideColumnWidth,
-                                                   .child = sideColumn(colors)})}})})};
-        if (m_problemsOpen && view().props().hub) {
-            column.push_back(editLayoutDivider(colors.border, /*vertical=*/false));
-            column.push_back(make<tk::SizedBox>(
-                {.height = EditWindowLayout::kProblemsHeight, .child = problemsPanel()}));
-        }
+        auto editorRow = make<tk::Row>(
+            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+             .children = {make<tk::Expanded>({.child = std::move(editor)}),
+                          editLayoutDivider(colors.border, /*vertical=*/true),
+                          make<tk::SizedBox>({.width = EditWindowLayout::kSideColumnWidth,
+                                              .child = sideColumn(colors)})}});
+        std::vector<ViewPtr> column{
+            make<tk::Expanded>({.child = codeWithProblems(std::move(editorRow))})};
         column.push_back(statusBar());
         return make<tk::ColoredBox>(
             {.color = colors.backgroundPage,
@@ -262,23 +245,18 @@ private:
                                               make<tk::Expanded>({.child = std::move(search)})}});
     }
 
-    ViewPtr problemsPanel()
+    // The strip under the editor and the side column, with the height the person dragged it to.
+    ViewPtr codeWithProblems(ViewPtr code)
     {
-        DiagnosticsHub* hub = view().props().hub;
-        return make<FollowingPane>({.key = tk::valueKey(Value(u"edit:problems-pane"_qs)),
-                                    .follows = {hub},
-                                    .shows = {},
-                                    .build = [this](tk::BuildContext&) { return problemsList(); }});
-    }
-
-    ViewPtr problemsList()
-    {
-        DiagnosticsHub* hub = view().props().hub;
         std::weak_ptr<CodeEditorModel> weakModel = view().props().model;
         // No autofix engine runs here, nor a data view, so Fix, Fix all and Data stay away.
-        return make<DiagnosticsPanelWidget>(
-            {.key = tk::valueKey(Value(u"edit:problems"_qs)),
-             .issues = problemsInPanelOrder(hub->deduplicated()),
+        return make<CodeWithProblems>(
+            {.key = tk::valueKey(Value(u"edit:problems-pane"_qs)),
+             .code = std::move(code),
+             .hub = view().props().hub,
+             .problemsOpen = m_problemsOpen,
+             .problemsHeight = m_problemsHeight,
+             .onHeightChanged = [this](double height) { m_problemsHeight = height; },
              .onOpenIssue =
                  [this](const QuorlIssue& issue) {
                      // The key is the hub's project-relative path; it must stay in the project.
@@ -359,6 +337,7 @@ private:
 
     Subscription m_searchListening;
     bool m_problemsOpen = false;
+    double m_problemsHeight = EditWindowLayout::kProblemsHeight;
     bool m_searchOpen = false;
 };
 

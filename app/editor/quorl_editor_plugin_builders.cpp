@@ -16,6 +16,7 @@
 #include "app_builders/app_router.h"
 #include "code_editor/diagnostics_hub.h"
 #include "editing/guest_inspector_bus.h"
+#include "editor/studio_host.h"
 #include "editor/studio_platform_stand_ins.h"
 #include "editor_builders/services/project_source.h"
 #include "editor_core/app_update_service.h"
@@ -64,6 +65,8 @@ EditorBuilderServices builderServicesOf(QuorlEditorPlugin& plugin)
     services.versionHistory = [sessions] { return sessions->versionHistory; };
     services.designSystem = [sessions] { return sessions->designSystem; };
     services.inspectorBus = [sessions] { return sessions->inspectorBus; };
+    services.studioHost = makeStudioHost(plugin, services);
+    services.fileTreeView = makeStudioFileTree(plugin, services);
     services.editorBuild = {
         .updates = sessions->updates,
         // Installing needs the owner's updater; without an update service there is nothing to do.

@@ -2,6 +2,7 @@
 // serving open-project links, and the launch project and command of a new window.
 
 #include "editor/quorl_editor_plugin.h"
+#include "editor/studio_host.h"
 
 #include "ai_ui/shell/shell_actions.h"
 
@@ -256,8 +257,12 @@ Task<> QuorlEditorPlugin::openLaunchProject()
     const LifetimeWatch watch = m_lifetime.watch();
     auto framing = nextFrame();
     co_await std::move(framing);
-    if (!watch.alive() || projectState().projectRoot() == *path)
+    if (!watch.alive())
         co_return;
+    if (projectState().projectRoot() == *path) {
+        showStudioOnceRouted(*this);
+        co_return;
+    }
     // A project the window was started for by a link must pass the same question.
     const bool fromLink = launchCommand && std::holds_alternative<OpenProject>(*launchCommand) &&
                           std::get<OpenProject>(*launchCommand).fromLink &&
@@ -268,6 +273,9 @@ Task<> QuorlEditorPlugin::openLaunchProject()
         co_return;
     if (answer.error)
         printDebugLine(u"[launch] не открыт "_qs + *path + u": " + *answer.error);
+    // The project the window was started for opens in its studio.
+    if (!answer.error && !answer.openElsewhere && projectState().projectRoot() == *path)
+        showStudioOnceRouted(*this);
     if (answer.openElsewhere) {
         const std::shared_ptr<ProjectWindowManager> manager = windowManager;
         auto closing = manager->closeCurrentWindow();

@@ -1,6 +1,7 @@
 // The studio in a real window on an X server, driven with real X input from xdotool: the palette
-// reached by keyboard alone, a recent project opened from it, and a theme chosen in the top bar
-// that survives a restart.
+// reached by keyboard alone, a recent project opened from it, a theme chosen in the top bar
+// that survives a restart, and a project opened at launch: its files found by quick open, its
+// mode kept across a restart.
 
 #include "xvfb_screen.h"
 
@@ -60,7 +61,7 @@ protected:
     void TearDown() override { stop(); }
 
     // Starts the editor with this test's home folder.
-    void start()
+    void start(const QStringList& arguments = {})
     {
         QProcessEnvironment environment = testing::windowProgramEnvironment(m_screen);
         environment.insert(u"HOME"_qs, m_home.path());
@@ -71,7 +72,7 @@ protected:
         m_output.clear();
         m_editor.setProcessEnvironment(environment);
         m_editor.setProcessChannelMode(QProcess::MergedChannels);
-        testing::startInOwnProcessGroup(m_editor, QStringLiteral(QUORL_PROGRAM), {});
+        testing::startInOwnProcessGroup(m_editor, QStringLiteral(QUORL_PROGRAM), arguments);
         ASSERT_TRUE(m_editor.waitForStarted(5'000));
         ASSERT_TRUE(waitForOutput(u"FIRST FRAME past the gate"_qs)) << m_output.toStdString();
         // Keys go to the window under the pointer.
@@ -218,6 +219,72 @@ TEST_F(StudioWindowTest, EnterOnARecentProjectOpensItAndTheTitleNamesIt)
         processEventsFor(200);
     }
     EXPECT_TRUE(names.contains(project)) << names.toStdString();
+}
+
+// A project with a home screen and an entry screen, in a folder of its own.
+QString writeProject(const QTemporaryDir& projects)
+{
+    const QString project = QDir(projects.path()).filePath(u"harbor-shop"_qs);
+    QDir().mkpath(project + u"/quorl"_qs);
+    const auto write = [](const QString& path, const QByteArray& text) {
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+    };
+    write(project + u"/project.json"_qs,
+          "{\"title\": \"Harbor shop\", \"entry\": \"quorl/main.quorl\"}\n");
+    write(project + u"/quorl/main.quorl"_qs, "Text 'harbor'\n");
+    write(project + u"/quorl/home.quorl"_qs, "Column\n  Text 'welcome home'\n");
+    return project;
+}
+
+TEST_F(StudioWindowTest, QuickOpenOnAProjectOpenedAtLaunchFindsAndOpensItsHomeScreen)
+{
+    QTemporaryDir projects;
+    const QString project = writeProject(projects);
+    start({u"--open"_qs, project});
+    ASSERT_TRUE(waitForOutput(u"quorl/studio.quorl"_qs)) << m_output.toStdString();
+    ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
+    xdotool({u"key"_qs, u"ctrl+p"_qs});
+    ASSERT_TRUE(waitForOutput(u"[studio] quick open shown"_qs)) << m_output.toStdString();
+    // The query field takes typed text through the input method a window manager would hand it.
+    xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"Quorl"_qs, u"windowfocus"_qs,
+             u"--sync"_qs});
+    xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"home"_qs});
+    // The file list is read on the first query; its rows land before Enter takes the first.
+    processEventsFor(1'000);
+    xdotool({u"key"_qs, u"Return"_qs});
+    EXPECT_TRUE(
+        waitForOutput(u"[studio] open file: "_qs + project + u"/quorl/home.quorl"_qs, 20'000))
+        << m_output.toStdString();
+}
+
+TEST_F(StudioWindowTest, TheModeChosenByItsKeyIsTheModeAfterARestart)
+{
+    QTemporaryDir projects;
+    const QString project = writeProject(projects);
+    start({u"--open"_qs, project});
+    // A project opened for the first time shows the tree and the code.
+    ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
+    xdotool({u"key"_qs, u"ctrl+e"_qs});
+    ASSERT_TRUE(waitForOutput(u"[studio] mode designer"_qs)) << m_output.toStdString();
+    // The project's view state is written a second after the change.
+    const QString state = project + u"/.quorl/state.json"_qs;
+    QDeadlineTimer written(20'000);
+    QByteArray text;
+    while (!written.hasExpired() && !text.contains("\"design\"")) {
+        processEventsFor(200);
+        QFile file(state);
+        if (file.open(QIODevice::ReadOnly))
+            text = file.readAll();
+    }
+    ASSERT_TRUE(text.contains("\"design\"")) << text.toStdString();
+    stop();
+
+    start({u"--open"_qs, project});
+    ASSERT_TRUE(waitForOutput(u"quorl/studio.quorl"_qs)) << m_output.toStdString();
+    EXPECT_TRUE(waitForOutput(u"[studio] mode designer"_qs)) << m_output.toStdString();
+    EXPECT_FALSE(m_output.contains(u"[studio] mode developer"_qs)) << m_output.toStdString();
 }
 
 } // namespace

@@ -25,19 +25,9 @@ std::optional<StudioPane> paneNamed(QStringView name)
     return std::nullopt;
 }
 
-double fixedWidth(StudioPane pane)
+double fixedWidth(const StudioPaneSizes& sizes, StudioPane pane)
 {
-    switch (pane) {
-    case StudioPane::Tree:
-        return StudioPaneWidths::kTree;
-    case StudioPane::Chat:
-        return StudioPaneWidths::kChat;
-    case StudioPane::Right:
-        return StudioPaneWidths::kRight;
-    case StudioPane::Preview:
-        break;
-    }
-    return 0;
+    return paneSize(sizes, pane).value_or(0);
 }
 
 bool contains(const std::vector<StudioPane>& panes, StudioPane pane)
@@ -45,11 +35,11 @@ bool contains(const std::vector<StudioPane>& panes, StudioPane pane)
     return std::find(panes.begin(), panes.end(), pane) != panes.end();
 }
 
-double totalFixedWidth(const std::vector<StudioPane>& panes)
+double totalFixedWidth(const StudioPaneSizes& sizes, const std::vector<StudioPane>& panes)
 {
     double total = 0;
     for (StudioPane pane : panes)
-        total += fixedWidth(pane);
+        total += fixedWidth(sizes, pane);
     return total;
 }
 
@@ -109,16 +99,18 @@ std::vector<PlacedPane> layoutPanes(const PaneLayoutInput& input)
         remove(shown, StudioPane::Tree);
     if (input.rightPanelCollapsed)
         remove(shown, StudioPane::Right);
+    if (input.chatHidden)
+        remove(shown, StudioPane::Chat);
     for (StudioPane narrowFirst : {StudioPane::Chat, StudioPane::Tree}) {
-        if (totalFixedWidth(shown) + StudioPaneWidths::kPreviewMinimum <= window)
+        if (totalFixedWidth(input.sizes, shown) + StudioPaneWidths::kPreviewMinimum <= window)
             break;
         remove(shown, narrowFirst);
     }
 
-    const double fixed = totalFixedWidth(shown);
+    const double fixed = totalFixedWidth(input.sizes, shown);
     std::vector<PlacedPane> placed;
     for (StudioPane pane : shown) {
-        double width = fixedWidth(pane);
+        double width = fixedWidth(input.sizes, pane);
         if (pane == StudioPane::Preview)
             width = std::max(0.0, window - fixed);
         else if (pane == StudioPane::Right && fixed > window)
@@ -126,6 +118,41 @@ std::vector<PlacedPane> layoutPanes(const PaneLayoutInput& input)
         placed.push_back({pane, width});
     }
     return placed;
+}
+
+std::optional<double> paneSize(const StudioPaneSizes& sizes, StudioPane pane)
+{
+    switch (pane) {
+    case StudioPane::Tree:
+        return sizes.tree;
+    case StudioPane::Chat:
+        return sizes.chat;
+    case StudioPane::Right:
+        return sizes.right;
+    case StudioPane::Preview:
+        break;
+    }
+    return std::nullopt;
+}
+
+StudioPaneSizes withPaneSize(StudioPaneSizes sizes, StudioPane pane, double width)
+{
+    const double kept = std::isfinite(width) ? std::max(width, StudioPaneSizes::kMinimum)
+                                             : StudioPaneSizes::kMinimum;
+    switch (pane) {
+    case StudioPane::Tree:
+        sizes.tree = kept;
+        break;
+    case StudioPane::Chat:
+        sizes.chat = kept;
+        break;
+    case StudioPane::Right:
+        sizes.right = kept;
+        break;
+    case StudioPane::Preview:
+        break;
+    }
+    return sizes;
 }
 
 double clampProblemsHeight(double stored, double available)

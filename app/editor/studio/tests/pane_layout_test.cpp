@@ -86,6 +86,34 @@ TEST(PaneLayoutTest, WidthsAndHiddenPanesByModeAndWindowWidth)
         EXPECT_EQ(shown(layoutPanes(c.input)), QLatin1String(c.expected)) << c.name;
 }
 
+TEST(PaneLayoutTest, TheChatKeyAndDraggedWidthsChangeTheLayout)
+{
+    const std::vector<StudioPane> first = parsePaneOrder(u"");
+    PaneLayoutInput input{first, 1600, false, false};
+    input.chatHidden = true;
+    EXPECT_EQ(shown(layoutPanes(input)), QLatin1String("tree=240 preview=880 right=480"))
+        << "a hidden chat stays hidden though the order names it";
+
+    input.chatHidden = false;
+    input.sizes = withPaneSize(input.sizes, StudioPane::Tree, 300);
+    input.sizes = withPaneSize(input.sizes, StudioPane::Right, 600);
+    EXPECT_EQ(shown(layoutPanes(input)), QLatin1String("tree=300 chat=360 preview=340 right=600"));
+    // Wider panes leave the preview less room, so the chat goes sooner.
+    input.windowWidth = 1500;
+    EXPECT_EQ(shown(layoutPanes(input)), QLatin1String("tree=300 preview=600 right=600"));
+}
+
+TEST(PaneLayoutTest, ADraggedWidthKeepsAMinimumAndThePreviewHasNone)
+{
+    const StudioPaneSizes first;
+    EXPECT_EQ(withPaneSize(first, StudioPane::Chat, 20).chat, StudioPaneSizes::kMinimum);
+    EXPECT_EQ(withPaneSize(first, StudioPane::Chat, std::numeric_limits<double>::quiet_NaN()).chat,
+              StudioPaneSizes::kMinimum);
+    EXPECT_EQ(withPaneSize(first, StudioPane::Preview, 900), first);
+    EXPECT_EQ(paneSize(first, StudioPane::Preview), std::nullopt);
+    EXPECT_EQ(paneSize(first, StudioPane::Right), StudioPaneWidths::kRight);
+}
+
 TEST(ProblemsHeightTest, ClampsBetween120AndTwoThirdsOfTheRoom)
 {
     struct Case {

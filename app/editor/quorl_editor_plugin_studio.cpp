@@ -1,0 +1,231 @@
+// The editor plug-in's studio: the shell of the "/studio" route and the file tree element.
+
+#include "editor/studio_host.h"
+
+#include "editor/quorl_editor_plugin.h"
+#include "editor/studio/file_tree_widget.h"
+#include "editor/studio/studio_shell_widget.h"
+
+#include "ai_ui/chrome/chrome_surface.h"
+#include "ai_ui/keymap/keymap_controller.h"
+#include "editing/toolkit_input_target.h"
+#include "editor_core/editor_project_state.h"
+#include "editor_core/project_service.h"
+#include "engine/timer.h"
+#include "project/project_manifest.h"
+#include "render/components/navigator_controller.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
+#include "render/host_interfaces.h"
+#include "shell/key_value_storage.h"
+
+#include "toolkit/widgets/binding.h"
+
+#include <QFileInfo>
+
+namespace quorl {
+
+namespace {
+
+// The window's preferences as the studio reads them: the renderer's storage, or memory without
+// one.
+class RendererStoragePrefs final : public KeyValueStorage {
+public:
+    Value get(const QString& key) const override
+    {
+        if (const auto& storage = QuorlRegister::hooks().storage)
+            return storage->getValue(key);
+        const auto found = m_memory.find(key);
+        return found == m_memory.end() ? Value() : found->second;
+    }
+    void setString(const QString& key, const QString& value) override { set(key, Value(value)); }
+    void setBool(const QString& key, bool value) override { set(key, Value(value)); }
+    void setInt(const QString& key, std::int64_t value) override { set(key, Value(value)); }
+    void setDouble(const QString& key, double value) override { set(key, Value(value)); }
+    void remove(const QString& key) override { set(key, Value()); }
+
+private:
+    void set(const QString& key, const Value& value)
+    {
+        if (const auto& storage = QuorlRegister::hooks().storage) {
+            storage->setValue(key, value);
+            return;
+        }
+        if (value.isNull())
+            m_memory.erase(key);
+        else
+            m_memory[key] = value;
+    }
+
+    std::map<QString, Value> m_memory;
+};
+
+struct KeymapCommandName {
+    const char16_t* id;
+    const char16_t* label;
+};
+
+// The key map's actions the studio runs, as quick open names them.
+constexpr KeymapCommandName kStudioKeyCommands[] = {
+    {u"search", u"Quick open"},
+    {u"toggleMode", u"Switch between Designer and Developer"},
+    {u"toggleInspector", u"Show or hide the right panel"},
+    {u"toggleChat", u"Show or hide the chat"},
+    {u"closeTab", u"Close the tab"},
+    {u"openFolder", u"Open a folder"},
+};
+
+using ChromeLoader = std::function<Task<std::optional<QString>>(QString key)>;
+
+// The editor's chrome document on its surface, which shows the native view while the document
+// cannot be read or built.
+tk::ViewPtr chromeDocumentView(const ChromeLoader& loader, StudioChromeDocument document)
+{
+    const QString key = document.key;
+    return tk::make<ChromeSurface>(
+        {.key = tk::valueKey(Value(key)),
+         .load = [loader, key]() -> Task<std::optional<QString>> {
+             if (!loader)
+                 co_return std::nullopt;
+             auto loading = loader(key);
+             co_return co_await std::move(loading);
+         },
+         .fallback = document.fallback,
+         .path = key + u".quorl"_qs,
+         .importLoader = [loader](QString path) -> Task<std::optional<QString>> {
+             if (!loader)
+                 co_return std::nullopt;
+             auto loading = loader(std::move(path));
+             co_return co_await std::move(loading);
+         },
+         .onAction = document.onAction});
+}
+
+// One per plug-in: the services every studio shell of the window shares.
+struct StudioHostParts {
+    RendererStoragePrefs prefs;
+    std::shared_ptr<StudioShellServices> services;
+    std::unique_ptr<ToolkitFrameScheduler> frames;
+};
+
+std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
+                                                 const EditorBuilderServices& builders)
+{
+    auto parts = std::make_shared<StudioHostParts>();
+    auto services = std::make_shared<StudioShellServices>();
+    services->fileSystem = plugin.fileSystem.get();
+    services->projectService = &plugin.projectService();
+    services->projectState = &plugin.projectState();
+    services->prefs = &parts->prefs;
+    services->folderWatcher = &plugin.folderWatcher();
+    services->diagnostics = builders.diagnostics.get();
+    services->analysis = builders.analysis;
+    services->vocabulary = builders.builderRegistry;
+    services->projectTitle = [&plugin] {
+        const std::optional<QString> root = plugin.projectState().projectRoot();
+        if (!root)
+            return QString();
+        if (const ProjectService::ManifestRef manifest = plugin.projectService().manifest().value();
+            manifest && manifest->title)
+            return *manifest->title;
+        return QFileInfo(*root).fileName();
+    };
+    services->saveState = builders.saveState;
+    services->saveStatus = &plugin.saveStatus;
+    services->onSaveStatus = [&plugin](bool hasError, bool hasPath, bool isDirty) {
+        plugin.saveStatus.report(hasError, hasPath, isDirty);
+    };
+    services->activatorFor = [&plugin](const QString& id) {
+        return plugin.keymap().activatorFor(id);
+    };
+    services->keyLabel = [&plugin](const QString& id) {
+        return plugin.keymap().labelFor(id).value_or(QString());
+    };
+    for (const KeymapCommandName& command : kStudioKeyCommands) {
+        const QString id = QString::fromUtf16(command.id);
+        services->keymapCommands.push_back({QString::fromUtf16(command.label),
+                                            plugin.keymap().labelFor(id).value_or(QString()), id});
+    }
+    services->pickFolder = [&plugin] { plugin.openProjectFromDisk(); };
+    services->loadChromeMarkup = builders.loadChromeMarkup;
+    services->chromeDocument = [loader = builders.loadChromeMarkup](StudioChromeDocument document) {
+        return chromeDocumentView(loader, std::move(document));
+    };
+    services->studioActionHook = [](tk::BuildContext& context, const QString& action) {
+        return studioActionHook(context, action);
+    };
+    parts->services = std::move(services);
+    return parts;
+}
+
+// Lets the person pick a folder for a tree placed by a screen, which decides what to do with it.
+Task<> pickTreeFolder(QuorlEditorPlugin& plugin, std::function<void(const QString&)> picked)
+{
+    if (!plugin.pickProjectFolder)
+        co_return;
+    auto picking = plugin.pickProjectFolder();
+    const std::optional<QString> folder = co_await std::move(picking);
+    if (folder)
+        picked(*folder);
+}
+
+} // namespace
+
+AiStudioHost makeStudioHost(QuorlEditorPlugin& plugin, const EditorBuilderServices& builders)
+{
+    std::shared_ptr<StudioHostParts> parts = studioHostParts(plugin, builders);
+    return [parts](const std::optional<QString>& order) -> tk::ViewPtr {
+        return tk::make<StudioShellWidget>({.key = tk::valueKey(Value(u"studio:shell"_qs)),
+                                            .services = parts->services,
+                                            .paneOrder = order});
+    };
+}
+
+void showStudioOnceRouted(QuorlEditorPlugin& plugin)
+{
+    if (QuorlNavigatorController::hasRouteHook()) {
+        plugin.showStudio();
+        return;
+    }
+    // Asked every 50 ms for ten seconds at most; the plug-in outlives its engine's timers.
+    constexpr int kTries = 200;
+    auto timer = std::make_shared<Timer>();
+    auto tries = std::make_shared<int>(0);
+    *timer = Timer::periodic(Duration::fromMilliseconds(50), [&plugin, timer, tries] {
+        const bool routed = QuorlNavigatorController::hasRouteHook();
+        if (!routed && ++*tries < kTries)
+            return;
+        if (routed)
+            plugin.showStudio();
+        else
+            qWarning("[studio] the editor's screens did not route; the studio stays closed");
+        // Breaks the timer's hold on itself.
+        std::shared_ptr<Timer> self = timer;
+        self->cancel();
+    });
+}
+
+FileTreeViewFactory makeStudioFileTree(QuorlEditorPlugin& plugin, const EditorBuilderServices&)
+{
+    auto frames = std::make_shared<std::unique_ptr<ToolkitFrameScheduler>>();
+    return [&plugin, frames](FileTreeViewConfig config) -> tk::ViewPtr {
+        // The toolkit's binding of this engine lives as long as the plug-in's windows.
+        if (!*frames)
+            *frames = std::make_unique<ToolkitFrameScheduler>(tk::Binding::current());
+        std::function<void()> pickFolder;
+        if (config.onRootPicked) {
+            pickFolder = [&plugin, picked = config.onRootPicked] {
+                (void)pickTreeFolder(plugin, picked);
+            };
+        }
+        return tk::make<FileTreeWidget>({.config = std::move(config),
+                                         .fileSystem = plugin.fileSystem.get(),
+                                         .projectService = &plugin.projectService(),
+                                         .frames = frames->get(),
+                                         .projectState = &plugin.projectState(),
+                                         .unsavedFiles = {},
+                                         .pickFolder = std::move(pickFolder)});
+    };
+}
+
+} // namespace quorl

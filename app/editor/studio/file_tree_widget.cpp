@@ -1,0 +1,452 @@
+#include "file_tree_widget.h"
+
+#include "directory_scanner.h"
+#include "file_tree_operations.h"
+#include "studio_views.h"
+
+#include "async/subscription.h"
+#include "design_tokens/quorl_editor_theme.h"
+#include "editor_core/editor_project_state.h"
+
+#include "toolkit/gestures/mouse_cursor.h"
+#include "toolkit/services/logical_keys.h"
+#include "toolkit/widgets/build_context.h"
+#include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/editable_text.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_views.h"
+#include "toolkit/widgets/gesture_detector.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/pointer_views.h"
+#include "toolkit/widgets/routes.h"
+#include "toolkit/widgets/scroll_views.h"
+#include "toolkit/widgets/text_editing_controller.h"
+#include "toolkit/widgets/text_views.h"
+
+#include <QDebug>
+#include <QFileInfo>
+
+#include <memory>
+#include <optional>
+
+namespace quorl {
+
+namespace {
+
+using tk::make;
+using tk::ViewPtr;
+
+constexpr double kRowHeight = 24;
+constexpr double kIndent = 14;
+
+void appendRows(const FileEntry& folder, const QStringList& expanded, int depth,
+                std::vector<FileTreeRow>& rows)
+{
+    for (const FileEntry& child : folder.children) {
+        rows.push_back({&child, depth});
+        if (child.isDir && expanded.contains(child.path))
+            appendRows(child, expanded, depth + 1, rows);
+    }
+}
+
+// The question before a delete: Cancel or Delete, answered with a bool.
+class DeleteQuestion final : public tk::StatelessView {
+public:
+    TK_VIEW_CLASS(DeleteQuestion)
+    explicit DeleteQuestion(QString text)
+        : tk::StatelessView(nullptr)
+        , m_text(std::move(text))
+    {}
+    ViewPtr build(tk::BuildContext& context) const override
+    {
+        const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+        tk::BuildContext* at = &context;
+        const auto answer = [at](bool yes) {
+            if (tk::NavigatorState* navigator = tk::Navigator::maybeOf(*at, true))
+                navigator->pop(Value(yes));
+        };
+        tk::TextStyle style;
+        style.color = colors.textPrimary;
+        style.fontFamily = QString::fromUtf16(kQuorlInterfaceFontFamily);
+        style.fontSize = 13;
+        return make<tk::Center>(
+            {.child = make<tk::Container>(
+                 {.padding = tk::EdgeInsets::all(20),
+                  .decoration = std::make_shared<tk::BoxDecoration>(
+                      tk::BoxDecoration::Props{.color = colors.backgroundElevated,
+                                               .borderRadius = tk::BorderRadius::circular(10)}),
+                  .width = 420,
+                  .child = make<tk::Column>(
+                      {.mainAxisSize = tk::MainAxisSize::min,
+                       .crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                       .children = {
+                           make<tk::Text>({.data = m_text, .style = style}),
+                           make<tk::SizedBox>({.height = 16}),
+                           make<tk::Row>(
+                               {.mainAxisAlignment = tk::MainAxisAlignment::end,
+                                .children = {
+                                    studioButton(u"Cancel"_qs, colors.textPrimary,
+                                                 colors.backgroundActive,
+                                                 [answer] { answer(false); }),
+                                    make<tk::SizedBox>({.width = 8}),
+                                    studioButton(
+                                        u"Delete"_qs, colors.onPrimary, colors.error,
+                                        [answer] { answer(true); },
+                                        tk::valueKey(Value(u"tree:confirm-delete"_qs)))}})}})})});
+    }
+
+private:
+    QString m_text;
+};
+
+class FileTreeState final : public tk::State<FileTreeWidget> {
+public:
+    void initState() override
+    {
+        if (EditorProjectState* state = view().props().projectState) {
+            m_expanded = state->view().expandedPaths;
+            m_selected = state->view().selectedFile;
+        }
+        startScanner();
+    }
+
+    void didUpdateView(const tk::View& old) override
+    {
+        const auto& before = static_cast<const FileTreeWidget&>(old).props().config.rootPath;
+        const auto& now = view().props().config.rootPath;
+        if (before == now)
+            return;
+        m_renaming.reset();
+        m_message.reset();
+        if (m_scanner && now)
+            m_scanner->setRoot(*now);
+        else
+            startScanner();
+    }
+
+    void dispose() override
+    {
+        m_scannerChanges.cancel();
+        m_scanner.reset();
+    }
+
+    ViewPtr build(tk::BuildContext& context) override
+    {
+        const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+        std::vector<ViewPtr> column{header(colors)};
+        if (m_message)
+            column.push_back(make<tk::Padding>({.padding = tk::EdgeInsets::symmetric(10, 4),
+                                                .child = studioText(*m_message, colors.error)}));
+        column.push_back(make<tk::Expanded>({.child = body(colors)}));
+        return make<tk::Focus>(
+            {.child = make<tk::ColoredBox>(
+                 {.color = colors.backgroundSurface,
+                  .child = make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                             .children = std::move(column)})}),
+             .focusNode = m_focus,
+             .onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
+                 return onKey(event) ? tk::KeyEventResult::handled : tk::KeyEventResult::ignored;
+             }});
+    }
+
+private:
+    const FileTreeViewConfig& config() const { return view().props().config; }
+
+    void startScanner()
+    {
+        m_scannerChanges.cancel();
+        m_scanner.reset();
+        const FileTreeWidget::Props& props = view().props();
+        if (!config().rootPath || !props.fileSystem || !props.projectService || !props.frames)
+            return;
+        m_scanner = std::make_unique<DirectoryScanner>(*props.fileSystem, *props.projectService,
+                                                       *props.frames, *config().rootPath,
+                                                       config().endings.join(u','));
+        m_scannerChanges = m_scanner->addListener([this] { setState(); });
+        if (config().onScannerReady && !m_scannerHandedOver) {
+            m_scannerHandedOver = true;
+            const tk::StateAnchor alive = anchor();
+            DirectoryScanner* scanner = m_scanner.get();
+            config().onScannerReady([alive, this, scanner]() -> std::optional<FileEntry> {
+                if (!alive.mounted() || m_scanner.get() != scanner || !scanner->hasScanned())
+                    return std::nullopt;
+                return scanner->rootEntry();
+            });
+        }
+    }
+
+    ViewPtr header(const QuorlColors& colors)
+    {
+        const QString name =
+            config().rootPath ? QFileInfo(*config().rootPath).fileName() : u"No folder"_qs;
+        std::vector<ViewPtr> row{make<tk::Expanded>(
+            {.child = studioText(name.toUpper(), colors.textSecondary, 11, true)})};
+        if (m_selected && !m_renaming) {
+            const QString selected = *m_selected;
+            row.push_back(studioButton(
+                u"Rename"_qs, colors.textSecondary, colors.backgroundActive,
+                [this, selected] { startRename(selected); },
+                tk::valueKey(Value(u"tree:rename"_qs))));
+            row.push_back(make<tk::SizedBox>({.width = 4}));
+            row.push_back(studioButton(
+                u"Delete"_qs, colors.textSecondary, colors.backgroundActive,
+                [this, selected] { (void)confirmDelete(selected); },
+                tk::valueKey(Value(u"tree:delete"_qs))));
+            row.push_back(make<tk::SizedBox>({.width = 4}));
+        }
+        if (view().props().pickFolder)
+            row.push_back(studioButton(u"Open folder"_qs, colors.textSecondary,
+                                       colors.backgroundActive, view().props().pickFolder,
+                                       tk::valueKey(Value(u"tree:open-folder"_qs))));
+        return make<tk::Padding>({.padding = tk::EdgeInsets::symmetric(10, 6),
+                                  .child = make<tk::Row>({.children = std::move(row)})});
+    }
+
+    ViewPtr body(const QuorlColors& colors)
+    {
+        if (!config().rootPath)
+            return studioPaneNote(u"No folder open"_qs, u"Open a folder to see its files."_qs);
+        if (!m_scanner || !m_scanner->hasScanned())
+            return make<tk::SizedBox>({});
+        if (const std::optional<QString>& error = m_scanner->error())
+            return make<tk::Padding>({.padding = tk::EdgeInsets::symmetric(10, 4),
+                                      .child = studioText(*error, colors.error)});
+        auto rows = std::make_shared<std::vector<FileTreeRow>>(
+            visibleTreeRows(m_scanner->rootEntry(), m_expanded));
+        if (rows->empty())
+            return studioPaneNote(u"No files"_qs, u"This folder has no files the tree shows."_qs);
+        return make<tk::ListView>({.itemExtent = kRowHeight,
+                                   .delegate = tk::SliverChildDelegate::builderOf(
+                                       [this, rows, colors](tk::BuildContext&, int index) {
+                                           return rowView((*rows)[std::size_t(index)], colors);
+                                       },
+                                       int(rows->size()))});
+    }
+
+    ViewPtr rowView(const FileTreeRow& row, const QuorlColors& colors)
+    {
+        const FileEntry& entry = *row.entry;
+        const bool selected = m_selected == entry.path;
+        const QString marker =
+            entry.isDir ? (m_expanded.contains(entry.path) ? u"▾ "_qs : u"▸ "_qs) : u"  "_qs;
+        ViewPtr label;
+        if (m_renaming && m_renaming->path == entry.path)
+            label = renameField(colors);
+        else
+            label = studioText(marker + entry.name,
+                               selected ? colors.textPrimary : colors.textSecondary, 12);
+        const QString path = entry.path;
+        const bool isDir = entry.isDir;
+        return make<tk::MouseRegion>(
+            {.key = tk::valueKey(Value(u"tree:"_qs + path)),
+             .cursor = tk::MouseCursor::click,
+             .child = make<tk::GestureDetector>(
+                 {.child = make<tk::Container>(
+                      {.alignment = tk::Alignment::centerLeft(),
+                       .padding = tk::EdgeInsets::only(10 + kIndent * row.depth, 0, 8, 0),
+                       .color = selected ? colors.backgroundActive : tk::Color(0x00000000),
+                       .child = label}),
+                  .behavior = tk::HitTestBehavior::opaque,
+                  .onTap = [this, path, isDir] { tapped(path, isDir); }})});
+    }
+
+    ViewPtr renameField(const QuorlColors& colors)
+    {
+        tk::TextStyle style;
+        style.color = colors.textPrimary;
+        style.fontFamily = QString::fromUtf16(kQuorlInterfaceFontFamily);
+        style.fontSize = 12;
+        tk::EditableText::Props editable;
+        editable.controller = &m_renaming->controller;
+        editable.focusNode = m_renaming->focus;
+        editable.style = style;
+        editable.autofocus = true;
+        editable.cursorColor = colors.textPrimary;
+        editable.onSubmitted = [this](const QString& name) { (void)commitRename(name); };
+        return make<tk::Focus>({.child = make<tk::EditableText>(std::move(editable)),
+                                .onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
+                                    if (event.kind == tk::KeyEventKind::down &&
+                                        event.logical == tk::LogicalKeyboardKey::escape) {
+                                        cancelRename();
+                                        return tk::KeyEventResult::handled;
+                                    }
+                                    return tk::KeyEventResult::ignored;
+                                }});
+    }
+
+    void tapped(const QString& path, bool isDir)
+    {
+        m_focus->requestFocus();
+        setState([&] {
+            m_message.reset();
+            if (isDir) {
+                if (m_expanded.contains(path))
+                    m_expanded.removeAll(path);
+                else
+                    m_expanded.push_back(path);
+            }
+            m_selected = path;
+        });
+        keepViewState();
+        if (!isDir && config().onFileOpened)
+            config().onFileOpened(path);
+    }
+
+    bool onKey(const tk::KeyEvent& event)
+    {
+        if (event.kind == tk::KeyEventKind::up || !m_selected || m_renaming)
+            return false;
+        if (event.logical == tk::platformKey(Qt::Key_F2)) {
+            startRename(*m_selected);
+            return true;
+        }
+        if (event.logical == tk::platformKey(Qt::Key_Delete)) {
+            (void)confirmDelete(*m_selected);
+            return true;
+        }
+        return false;
+    }
+
+    void keepViewState()
+    {
+        EditorProjectState* state = view().props().projectState;
+        if (!state)
+            return;
+        state->view().expandedPaths = m_expanded;
+        state->view().selectedFile = m_selected;
+        state->scheduleSave();
+    }
+
+    void startRename(const QString& path)
+    {
+        setState([&] {
+            m_message.reset();
+            m_renaming.emplace(path);
+            const QString name = QFileInfo(path).fileName();
+            m_renaming->controller.setText(name);
+            // The name without its ending is selected, as file managers do.
+            const qsizetype dot = name.lastIndexOf(u'.');
+            m_renaming->controller.setSelection(0, int(dot > 0 ? dot : name.size()));
+        });
+    }
+
+    void cancelRename()
+    {
+        setState([this] { m_renaming.reset(); });
+        m_focus->requestFocus();
+    }
+
+    Task<> commitRename(QString name)
+    {
+        if (!m_renaming || !config().rootPath)
+            co_return;
+        const QString from = m_renaming->path;
+        if (name == QFileInfo(from).fileName()) {
+            cancelRename();
+            co_return;
+        }
+        const tk::StateAnchor alive = anchor();
+        auto renaming = renameTreeEntry(*view().props().fileSystem, *config().rootPath, from, name);
+        const Result<QString> renamed = co_await std::move(renaming);
+        if (!alive.mounted())
+            co_return;
+        if (!renamed) {
+            // The field stays open with the refused name, so it can be corrected.
+            setState([&] { m_message = renamed.error().message; });
+            co_return;
+        }
+        setState([&] {
+            m_renaming.reset();
+            m_selected = *renamed;
+            for (QString& open : m_expanded) {
+                if (open == from || open.startsWith(from + u'/'))
+                    open = *renamed + open.mid(from.size());
+            }
+        });
+        keepViewState();
+        m_focus->requestFocus();
+        if (config().onFileRenamed)
+            config().onFileRenamed(from, *renamed);
+        if (m_scanner)
+            m_scanner->requestScan();
+    }
+
+    Task<> confirmDelete(QString path)
+    {
+        if (!config().rootPath || m_asking)
+            co_return;
+        const QStringList unsaved =
+            view().props().unsavedFiles ? view().props().unsavedFiles() : QStringList();
+        const bool isDir = QFileInfo(path).isDir();
+        const QString question = deleteConfirmationText(path, isDir, unsaved);
+        const tk::StateAnchor alive = anchor();
+        m_asking = true;
+        tk::RouteFuture asked = tk::showDialog(context(), [question](tk::BuildContext&) {
+            return std::make_shared<DeleteQuestion>(question);
+        });
+        const Value answer = co_await std::move(asked);
+        if (!alive.mounted())
+            co_return;
+        m_asking = false;
+        if (!answer.isBool() || !answer.toBool())
+            co_return;
+        auto deleting = deleteTreeEntry(*view().props().fileSystem, *config().rootPath, path);
+        const Result<void> deleted = co_await std::move(deleting);
+        if (!alive.mounted())
+            co_return;
+        if (!deleted) {
+            setState([&] { m_message = deleted.error().message; });
+            co_return;
+        }
+        setState([&] {
+            if (m_selected == path)
+                m_selected.reset();
+            m_expanded.removeIf(
+                [&](const QString& open) { return open == path || open.startsWith(path + u'/'); });
+        });
+        keepViewState();
+        if (config().onFileDeleted)
+            config().onFileDeleted(path);
+        if (m_scanner)
+            m_scanner->requestScan();
+    }
+
+    struct Renaming {
+        explicit Renaming(QString p)
+            : path(std::move(p))
+        {}
+        QString path;
+        tk::TextEditingController controller;
+        tk::FocusNodePtr focus =
+            std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"rename"_qs});
+    };
+
+    std::unique_ptr<DirectoryScanner> m_scanner;
+    Subscription m_scannerChanges;
+    bool m_scannerHandedOver = false;
+    QStringList m_expanded;
+    std::optional<QString> m_selected;
+    std::optional<Renaming> m_renaming;
+    std::optional<QString> m_message;
+    bool m_asking = false;
+    tk::FocusNodePtr m_focus =
+        std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"file tree"_qs});
+};
+
+} // namespace
+
+std::vector<FileTreeRow> visibleTreeRows(const FileEntry& root, const QStringList& expanded)
+{
+    std::vector<FileTreeRow> rows;
+    appendRows(root, expanded, 0, rows);
+    return rows;
+}
+
+std::unique_ptr<tk::StateBase> FileTreeWidget::createState() const
+{
+    return std::make_unique<FileTreeState>();
+}
+
+} // namespace quorl

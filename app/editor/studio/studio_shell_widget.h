@@ -1,0 +1,108 @@
+#pragma once
+
+// The studio of a project window: the header (logo, the project's name, the save state and the
+// Designer/Developer switch) over the panes in the order the pane order text gives: the file
+// tree, the chat pane, the preview pane and the right panel with the code editor and the
+// problems strip under it. Designer mode hides the tree; a narrow window hides the chat, then
+// the tree; the inspector key hides the right panel. The chat and preview panes say what will
+// appear in them until their panels are in this build.
+//
+// The shell owns its shell controller and the code editor of the open project (made again when
+// the window's project changes; the old one writes its edits first), and runs the key map's
+// studio keys: quick open, the mode, the right panel, closing a tab, opening a folder and the
+// chat pane.
+//
+// Engine thread only.
+
+#include "quick_open_search.h"
+#include "studio_views.h"
+
+#include "async/task.h"
+
+#include "toolkit/widgets/component.h"
+#include "toolkit/widgets/shortcuts.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+class AnalysisResult;
+class BuilderRegistry;
+class ChangeNotifier;
+class DiagnosticsHub;
+class EditorFileSystem;
+class EditorProjectState;
+class FolderWatcher;
+class KeyValueStorage;
+class ProjectService;
+template <class T> class ValueNotifier;
+
+// What the window hands its studio; everything outlives the shell.
+struct StudioShellServices {
+    EditorFileSystem* fileSystem = nullptr;
+    ProjectService* projectService = nullptr;
+    EditorProjectState* projectState = nullptr;
+    // The window's preferences (the problems strip's height).
+    KeyValueStorage* prefs = nullptr;
+    FolderWatcher* folderWatcher = nullptr;
+    DiagnosticsHub* diagnostics = nullptr;
+    // Set to the active document's latest analysis; none: kept to the shell.
+    std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> analysis{};
+    std::function<std::shared_ptr<const BuilderRegistry>()> vocabulary{};
+    // The project's title ("Harbor shop") and kind ("app", "site"); empty when unknown.
+    std::function<QString()> projectTitle{};
+    std::function<QString()> projectKind{};
+    // The open document's save state ("idle", "dirty", "saved", "error") and its notifier.
+    std::function<QString()> saveState{};
+    ChangeNotifier* saveStatus = nullptr;
+    // The code editor's report of the active document's save state.
+    std::function<void(bool hasError, bool hasPath, bool isDirty)> onSaveStatus{};
+    // The key map: the current combination of an action, and its label.
+    std::function<std::optional<tk::SingleActivator>(const QString& id)> activatorFor{};
+    std::function<QString(const QString& id)> keyLabel{};
+    // The key map's actions quick open offers under "/" (their ids as actions) and runs
+    // through `runKeymapAction` unless the shell runs them itself.
+    std::vector<QuickOpenCommand> keymapCommands{};
+    std::function<void(const QString& id)> runKeymapAction{};
+    // Lets the person pick another project folder.
+    std::function<void()> pickFolder{};
+    // The window-wide action hook the header's actions reach last; none when not installed.
+    std::function<bool(tk::BuildContext& context, const QString& action)> studioActionHook{};
+    // The editor's chrome documents by key; the code pane's welcome page is one.
+    std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup{};
+    // The studio's chrome documents ("chrome/studio_header", "chrome/studio_mode" and
+    // "chrome/components/search_panel"); none: the native header, switch and panel.
+    StudioChromeFactory chromeDocument{};
+    // Shows a short message to the person; none: the shell shows it itself.
+    std::function<void(const QString& message)> showToast{};
+};
+
+class StudioShellWidget final : public tk::StatefulView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        std::shared_ptr<const StudioShellServices> services{};
+        // The pane order text; none: the first order.
+        std::optional<QString> paneOrder{};
+    };
+    TK_VIEW_CLASS(StudioShellWidget)
+    explicit StudioShellWidget(Props props)
+        : tk::StatefulView(props.key)
+        , m_props(std::move(props))
+    {}
+    [[nodiscard]] const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+// The code editor's commands quick open offers under "/", with their keys.
+[[nodiscard]] std::vector<QuickOpenCommand> codeEditorQuickOpenCommands();
+
+} // namespace quorl

@@ -1,0 +1,393 @@
+// The studio's panes on an offscreen tester: the problems strip's height and its list, the file
+// tree's refusals and its delete question, and quick open from the typed query to the opened
+// file.
+
+#include "editor/studio/code_with_problems.h"
+#include "editor/studio/file_tree_widget.h"
+#include "editor/studio/quick_open_overlay.h"
+
+#include "code_editor/diagnostics_hub.h"
+#include "design_tokens/quorl_editor_theme.h"
+#include "editor_core/editor_project_state.h"
+#include "editor_core/local_editor_file_system.h"
+#include "editor_core/project_history.h"
+#include "editor_core/project_service.h"
+#include "fs/files.h"
+#include "studio_test_support.h"
+#include "watch/fake_folder_watch.h"
+
+#include "toolkit/testing/finder.h"
+#include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/build_context.h"
+#include "toolkit/widgets/component.h"
+#include "toolkit/widgets/editable_text.h"
+#include "toolkit/widgets/element.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/routes.h"
+#include "toolkit/widgets/text_views.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using tk::make;
+
+// The view in the editor's theme, without a navigator, so that each show replaces it.
+tk::ViewPtr themed(tk::ViewPtr child)
+{
+    return EditorThemeScope::wrap(QuorlEditorTheme::dark(), make<tk::AppRoot>({.child = child}));
+}
+
+// The tester's page: the view in the editor's theme, on a navigator for the dialogs.
+tk::ViewPtr page(tk::ViewPtr child)
+{
+    auto route = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
+        .builder = [child](tk::BuildContext&, const tk::AnimationPtr&) { return child; }});
+    return EditorThemeScope::wrap(
+        QuorlEditorTheme::dark(),
+        make<tk::AppRoot>({.child = make<tk::Navigator>({.initialRoutes = {std::move(route)}})}));
+}
+
+bool shows(const tk::ViewTester& tester, const QString& text)
+{
+    return !tester
+                .findAll(tk::Finder::byPredicate(u"label"_qs,
+                                                 [text](const tk::Element& e) {
+                                                     return e.view().shownText() &&
+                                                            e.view().shownText()->contains(text);
+                                                 }))
+                .empty();
+}
+
+QuorlIssue issueAt(const QString& file, int line, const QString& message)
+{
+    QuorlIssue issue;
+    issue.file = file;
+    issue.range.start.line = line;
+    issue.range.end.line = line;
+    issue.severity = DiagnosticSeverity::warning;
+    issue.message = message;
+    return issue;
+}
+
+// ---- The problems strip
+
+class ProblemsStripTest : public ::testing::Test {
+protected:
+    void show(double stored, double paneHeight)
+    {
+        tester.pumpView(themed(make<tk::Align>(
+            {.alignment = tk::Alignment::topLeft(),
+             .child = make<tk::SizedBox>(
+                 {.width = 800,
+                  .height = paneHeight,
+                  .child = make<CodeWithProblems>(
+                      {.code = make<tk::SizedBox>({.key = tk::valueKey(Value(u"code"_qs))}),
+                       .hub = &hub,
+                       .problemsOpen = open,
+                       .problemsHeight = stored,
+                       .onHeightChanged = [this](double height) { keptHeight = height; },
+                       .onOpenIssue = [this](const QuorlIssue& issue) { opened = issue.file; },
+                       .onClose = [this] { closed = true; }})})})));
+        tester.pump();
+    }
+
+    // The strip and its grip take what the code leaves of the pane.
+    double stripHeight(double paneHeight) const
+    {
+        return paneHeight - tester.globalRect(tk::Finder::byKey(Value(u"code"_qs))).height();
+    }
+
+    tk::ViewTester tester{{.size = {1000, 1000}}};
+    DiagnosticsHub hub;
+    bool open = true;
+    std::optional<double> keptHeight;
+    QString opened;
+    bool closed = false;
+};
+
+TEST_F(ProblemsStripTest, TheStoredHeightIsClampedToThePaneAtEveryLayout)
+{
+    const struct {
+        double stored;
+        double pane;
+        double shown;
+    } cases[] = {{50, 744, 120}, {900, 600, 400}, {200, 744, 200}, {200, 150, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored << " in " << c.pane);
+        show(c.stored, c.pane);
+        EXPECT_DOUBLE_EQ(stripHeight(c.pane), c.shown);
+    }
+}
+
+TEST_F(ProblemsStripTest, DraggingTheGripResizesWithinTheClampAndKeepsTheHeight)
+{
+    show(200, 744);
+    // The grip is the line just above the strip.
+    const tk::Rect code = tester.globalRect(tk::Finder::byKey(Value(u"code"_qs)));
+    tester.dragFrom({400, code.bottom + 2}, {0, -100});
+    tester.pump();
+    ASSERT_TRUE(keptHeight);
+    // The drag starts once the pointer passed the slop; what it moved past that counts.
+    EXPECT_NEAR(*keptHeight, 300, 12);
+    // Far past two thirds of the pane the strip stops there.
+    show(*keptHeight, 744);
+    const tk::Rect before = tester.globalRect(tk::Finder::byKey(Value(u"code"_qs)));
+    tester.dragFrom({400, before.bottom + 2}, {0, -600});
+    tester.pump();
+    ASSERT_TRUE(keptHeight);
+    EXPECT_DOUBLE_EQ(*keptHeight, 496);
+}
+
+TEST_F(ProblemsStripTest, TheListFollowsTheHubAndAClosedStripLeavesTheCodeAlone)
+{
+    show(200, 744);
+    EXPECT_FALSE(shows(tester, u"Unknown colour"_qs));
+    hub.publish(IssueOrigin::analyzer, u"quorl/home.quorl"_qs,
+                {issueAt(u"quorl/home.quorl"_qs, 4, u"Unknown colour"_qs)});
+    tester.pump();
+    EXPECT_TRUE(shows(tester, u"Unknown colour"_qs)) << "a new problem shows without a rebuild";
+
+    tester.tap(tk::Finder::byKey(Value(u"problems:close"_qs)));
+    EXPECT_TRUE(closed) << "the strip's close button reaches the pane";
+
+    open = false;
+    show(200, 744);
+    EXPECT_DOUBLE_EQ(stripHeight(744), 0);
+    EXPECT_FALSE(shows(tester, u"Unknown colour"_qs));
+}
+
+TEST(ProblemsOrderTest, ErrorsFirstThenByFileThenLine)
+{
+    std::vector<QuorlIssue> issues = {issueAt(u"b.quorl"_qs, 3, u"w-b3"_qs),
+                                      issueAt(u"a.quorl"_qs, 9, u"w-a9"_qs),
+                                      issueAt(u"a.quorl"_qs, 2, u"w-a2"_qs)};
+    QuorlIssue error = issueAt(u"z.quorl"_qs, 1, u"e-z1"_qs);
+    error.severity = DiagnosticSeverity::error;
+    issues.push_back(error);
+    QStringList order;
+    for (const QuorlIssue& issue : problemsInPanelOrder(issues))
+        order << issue.message;
+    EXPECT_EQ(order, (QStringList{u"e-z1"_qs, u"w-a2"_qs, u"w-a9"_qs, u"w-b3"_qs}));
+}
+
+// ---- The file tree and quick open on a real folder
+
+class StudioFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(projectDir.isValid());
+        root = QDir(projectDir.path()).canonicalPath();
+        write(u"quorl/home.quorl"_qs, u"Column\n  Text 'welcome home'\n"_qs);
+        write(u"quorl/about.quorl"_qs, u"Text 'about'\n"_qs);
+        write(u"data/items.json"_qs, u"[]\n"_qs);
+        write(u"notes.txt"_qs, u"skipped by the filter\n"_qs);
+        write(u".git/config"_qs, u"skipped always\n"_qs);
+        bool opened = false;
+        auto opening = [](EditorProjectState& state, QString path, bool* done) -> Task<> {
+            auto switching = state.setProjectRoot(path, RememberProject::No);
+            co_await std::move(switching);
+            *done = true;
+        }(state, root, &opened);
+        runUntil([&] { return opened; });
+        ASSERT_TRUE(opened);
+    }
+
+    QString at(const QString& relative) const { return root + u'/' + relative; }
+
+    void write(const QString& relative, const QString& text)
+    {
+        QDir().mkpath(QFileInfo(at(relative)).absolutePath());
+        ASSERT_TRUE(writeTextFileAtomically(at(relative), text).has_value());
+    }
+
+    // Pumps the tester and the thread's events (the file worker's answers) until `done`.
+    void runUntil(const std::function<bool()>& done)
+    {
+        QDeadlineTimer deadline(10'000);
+        while (!done() && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            tester.pump(Duration::fromMilliseconds(10));
+            frames.runFrame();
+        }
+    }
+
+    void showTree()
+    {
+        tester.pumpView(page(make<FileTreeWidget>(
+            {.config = {
+                 .rootPath = root,
+                 .endings = {u".quorl"_qs, u".json"_qs},
+                 .onFileOpened = [this](const QString& path) { openedFiles << path; },
+                 .onFileDeleted = [this](const QString& path) { deleted << path; },
+                 .onFileRenamed = [this](const QString& from,
+                                         const QString& to) { renamed << from + u" -> "_qs + to; }},
+             .fileSystem = &files,
+             .projectService = &service,
+             .frames = &frames,
+             .projectState = &state,
+             .unsavedFiles = [this] { return unsaved; }})));
+        runUntil([&] { return shows(tester, u"quorl"_qs) && shows(tester, u"data"_qs); });
+    }
+
+    tk::Finder row(const QString& relative) const
+    {
+        return tk::Finder::byKey(Value(u"tree:"_qs + at(relative)));
+    }
+
+    // A caret blinks in a text field, so the frames never settle: time passes in steps.
+    void pumpFor(int millis)
+    {
+        for (int i = 0; i < millis / 50; ++i)
+            tester.pump(Duration::fromMilliseconds(50));
+    }
+
+    const tk::EditableText* renameField() const
+    {
+        for (tk::Element* element : tester.findAll(tk::Finder::byType<tk::EditableText>()))
+            return dynamic_cast<const tk::EditableText*>(&element->view());
+        return nullptr;
+    }
+
+    tk::ViewTester tester{{.size = {400, 600}}};
+    QTemporaryDir projectDir;
+    QString root;
+    QTemporaryDir userFolder;
+    ProjectHistory history{{userFolder.filePath(u"projects.json"_qs)}};
+    LocalEditorFileSystem files;
+    EditorProjectState state{files, history};
+    FakeFolderWatcher watcher;
+    ProjectService service{state, files, watcher};
+    studio_test::FakeFrames frames;
+    QStringList openedFiles;
+    QStringList deleted;
+    QStringList renamed;
+    QStringList unsaved;
+};
+
+TEST_F(StudioFolderTest, TheTreeListsWhatTheFilterKeepsAndOpensFoldersAndFiles)
+{
+    showTree();
+    EXPECT_FALSE(shows(tester, u"notes.txt"_qs));
+    EXPECT_FALSE(shows(tester, u".git"_qs));
+    EXPECT_FALSE(shows(tester, u"home.quorl"_qs)) << "folders start closed";
+    tester.tap(row(u"quorl"_qs));
+    tester.pump();
+    ASSERT_TRUE(shows(tester, u"home.quorl"_qs));
+    EXPECT_EQ(state.view().expandedPaths, QStringList{at(u"quorl"_qs)})
+        << "the open folders are kept with the project";
+    tester.tap(row(u"quorl/home.quorl"_qs));
+    tester.pump();
+    EXPECT_EQ(openedFiles, QStringList{at(u"quorl/home.quorl"_qs)});
+    EXPECT_EQ(state.view().selectedFile, at(u"quorl/home.quorl"_qs));
+}
+
+TEST_F(StudioFolderTest, AScreenMadeByAnotherProgramAppearsOnceTheWatchIsQuiet)
+{
+    showTree();
+    write(u"pricing.quorl"_qs, u"Text 'pricing'\n"_qs);
+    watcher.emitChange(root, FolderChangeKind::Created, at(u"pricing.quorl"_qs));
+    EXPECT_FALSE(shows(tester, u"pricing.quorl"_qs))
+        << "the watch's batch waits for its quiet time";
+    runUntil([&] { return shows(tester, u"pricing.quorl"_qs); });
+    EXPECT_TRUE(shows(tester, u"pricing.quorl"_qs));
+}
+
+TEST_F(StudioFolderTest, ARenameOntoATakenNameIsRefusedAndLosesNothing)
+{
+    showTree();
+    tester.tap(row(u"quorl"_qs));
+    tester.pump();
+    tester.tap(row(u"quorl/about.quorl"_qs));
+    tester.pump();
+    tester.tap(tk::Finder::byKey(Value(u"tree:rename"_qs)));
+    tester.pump();
+    const tk::EditableText* field = renameField();
+    ASSERT_TRUE(field);
+    field->props().onSubmitted(u"home.quorl"_qs);
+    runUntil([&] { return shows(tester, u"already exists"_qs) || !renamed.isEmpty(); });
+    EXPECT_TRUE(shows(tester, u"“home.quorl” already exists in this folder."_qs));
+    EXPECT_TRUE(renamed.isEmpty());
+    EXPECT_EQ(readTextFile(at(u"quorl/home.quorl"_qs)).value_or(QString()),
+              u"Column\n  Text 'welcome home'\n"_qs);
+    EXPECT_TRUE(QFileInfo::exists(at(u"quorl/about.quorl"_qs)));
+
+    // The field stays open for another name.
+    field = renameField();
+    ASSERT_TRUE(field);
+    field->props().onSubmitted(u"team.quorl"_qs);
+    runUntil([&] { return !renamed.isEmpty(); });
+    EXPECT_EQ(renamed,
+              QStringList{at(u"quorl/about.quorl"_qs) + u" -> "_qs + at(u"quorl/team.quorl"_qs)});
+    EXPECT_TRUE(QFileInfo::exists(at(u"quorl/team.quorl"_qs)));
+}
+
+TEST_F(StudioFolderTest, DeletingAFolderAsksNamingUnsavedChangesThenDeletesIt)
+{
+    showTree();
+    unsaved = {at(u"quorl/home.quorl"_qs)};
+    tester.tap(row(u"quorl"_qs));
+    tester.pump();
+    tester.tap(tk::Finder::byKey(Value(u"tree:delete"_qs)));
+    pumpFor(500);
+    EXPECT_TRUE(shows(tester, u"Unsaved changes in home.quorl will be lost."_qs))
+        << "the question names the changes it loses";
+    EXPECT_TRUE(QFileInfo::exists(at(u"quorl"_qs))) << "nothing goes before the answer";
+    tester.tap(tk::Finder::byKey(Value(u"tree:confirm-delete"_qs)));
+    runUntil([&] { return !deleted.isEmpty(); });
+    EXPECT_EQ(deleted, QStringList{at(u"quorl"_qs)});
+    EXPECT_FALSE(QFileInfo::exists(at(u"quorl"_qs)));
+    EXPECT_TRUE(state.view().expandedPaths.isEmpty());
+}
+
+TEST_F(StudioFolderTest, QuickOpenOpensTheBestFileForTheQueryAndClosesFirst)
+{
+    QStringList events;
+    tester.pumpView(page(make<tk::SizedBox>({})));
+    tk::Element* anchor = tester.element(tk::Finder::byType<tk::SizedBox>());
+    ASSERT_TRUE(anchor);
+    tk::RouteFuture closed = showQuickOpen(*anchor, [&](std::function<void()> close) {
+        return std::make_unique<QuickOpenSearch>(
+            files, std::vector<QuickOpenCommand>{{u"Save"_qs, u"Ctrl+S"_qs, u"editor:save"_qs}},
+            QuickOpenSearch::Callbacks{
+                .close =
+                    [&events, close] {
+                        events << u"close"_qs;
+                        close();
+                    },
+                .runCommand = [&](const QString& action) { events << action; },
+                .openFileAtLine =
+                    [&](const QString& path, int line) {
+                        events << QDir(root).relativeFilePath(path) + u":"_qs +
+                                      QString::number(line);
+                    },
+                .goToLine = [&](int line) { events << u"line "_qs + QString::number(line); }},
+            root);
+    });
+    pumpFor(500);
+    const tk::EditableText* query = renameField();
+    ASSERT_TRUE(query) << "the overlay shows its query field";
+    query->props().onChanged(u"home"_qs);
+    runUntil([&] { return shows(tester, u"Files"_qs); });
+    EXPECT_TRUE(shows(tester, u"quorl/home.quorl"_qs));
+    query = renameField();
+    ASSERT_TRUE(query);
+    query->props().onSubmitted(u"home"_qs);
+    pumpFor(1000);
+    EXPECT_EQ(events, (QStringList{u"close"_qs, u"quorl/home.quorl:0"_qs}));
+    EXPECT_TRUE(tester.findAll(tk::Finder::byType<tk::EditableText>()).empty())
+        << "the overlay is gone";
+}
+
+} // namespace
+} // namespace quorl
