@@ -8,9 +8,8 @@
 #include "render/host_hooks.h"
 #include "render/host_interfaces.h"
 
-#include "render/host_hooks.h"
-
 #include "ai_ui/chrome/chrome_assets.h"
+#include "ai_ui/data/ai_ui_builders.h"
 #include "ai_ui/keymap/keymap_controller.h"
 #include "ai_ui/shell/shell_actions.h"
 #include "app_builders/app_router.h"
@@ -24,6 +23,7 @@
 #include "editor_core/design_system_controller.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/export_controller.h"
+#include "editor_core/project_history.h"
 #include "editor_core/project_builds_session.h"
 #include "editor_core/version_history_session.h"
 #include "shell/content_hooks.h"
