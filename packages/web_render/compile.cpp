@@ -453,8 +453,10 @@ RenderPlan WebCompiler::compileToPlanInner(const std::shared_ptr<QuorlRootElemen
     const bool bothSizes =
         rootNode->styles.contains(u"width") && rootNode->styles.contains(u"height");
     if (rootNode->fillsWidth || rootNode->fillsHeight || bothSizes) {
-        pageCss += QStringLiteral("html, body { height: 100%; } body { display: grid; place-items: "
-                                  "stretch; }\n");
+        // The root is as wide as the window, never as wide as its widest content: one column
+        // that may not grow past the viewport.
+        pageCss += QStringLiteral("html, body { height: 100%; } body { display: grid; "
+                                  "grid-template-columns: minmax(0, 1fr); place-items: stretch; }\n");
     }
     if (bothSizes) {
         rootNode->styles.set(key(u"width"), QStringLiteral("100%"));

@@ -270,8 +270,9 @@ TEST_F(WebCompilerTest, ScriptElementsBecomeAuthorScripts)
 TEST_F(WebCompilerTest, RootSizingAndBodyBackground)
 {
     RenderPlan sized = compile(u"AnimatedContainer width:10 height:20 color:#abcdef"_qs);
-    EXPECT_EQ(sized.pageCss, u"html, body { height: 100%; } body { display: grid; place-items: "
-                             u"stretch; }\nbody { background: #abcdef; }\n"_qs);
+    EXPECT_EQ(sized.pageCss, u"html, body { height: 100%; } body { display: grid; "
+                             u"grid-template-columns: minmax(0, 1fr); place-items: stretch; }\n"
+                             u"body { background: #abcdef; }\n"_qs);
     EXPECT_TRUE(tree(sized).contains(u"width: 100%; height: 100%"));
     EXPECT_TRUE(sized.baseCss.contains(u"--primary: #6750A4;"));
     RenderPlan gradient = compile(u"AnimatedContainer\n  #decoration\n    #gradient\n      #colors "

@@ -197,7 +197,9 @@ WebNode* liveDropdownButton(WebCompiler& compiler, QuorlElement& element)
                             {u"background", QStringLiteral("transparent")},
                             {u"box-shadow", QStringLiteral("inset 0 -1px 0 rgba(0,0,0,0.42)")},
                             {u"font-size", QStringLiteral("16px")},
-                            {u"cursor", QStringLiteral("pointer")}},
+                            {u"cursor", QStringLiteral("pointer")},
+                            // A long option is cut inside the column rather than widening the page.
+                            {u"max-width", QStringLiteral("100%")}},
                            options);
     // The app shows a "hint" child while nothing is chosen; a select always shows an option, so
     // the hint's text names the control instead.
