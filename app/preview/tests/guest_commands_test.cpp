@@ -1,7 +1,7 @@
 // The guest as its host drives it: commands on its channel, the events it answers with, and what
 // it shows, on the fake clock.
 
-#include "guest_driver.h"
+#include "preview/testing/guest_driver.h"
 
 #include "preview/preview_app.h"
 

@@ -1,7 +1,7 @@
 // What the guest reports while it renders: queued warnings once per frame, errors with their
 // locations, and the compacted error texts.
 
-#include "guest_driver.h"
+#include "preview/testing/guest_driver.h"
 
 #include "preview/preview_diagnostics.h"
 

@@ -1,6 +1,6 @@
 // The design width the host sets and the scene clock, as the guest's content meets them.
 
-#include "guest_driver.h"
+#include "preview/testing/guest_driver.h"
 
 #include "shell/design_scale_scope.h"
 

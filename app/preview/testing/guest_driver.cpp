@@ -1,4 +1,4 @@
-#include "guest_driver.h"
+#include "preview/testing/guest_driver.h"
 
 #include "preview/preview_guest.h"
 
