@@ -2,6 +2,7 @@
 
 #include "preview/guest_bridge.h"
 
+#include "base/log_sink.h"
 #include "base/value_text.h"
 #include "element_parser/expressions/expression_context.h"
 #include "element_parser/expressions/expression_reports.h"

@@ -4,6 +4,7 @@
 #include "preview/testing/guest_driver.h"
 
 #include "preview/preview_app.h"
+#include "preview/preview_guest.h"
 
 #include "fs/files.h"
 #include "plugin_manager/preview_guest.h"
@@ -39,6 +40,29 @@ private:
 Value overridesOf(std::initializer_list<std::pair<QString, Value>> entries)
 {
     return guestArguments(entries);
+}
+
+TEST(GuestStartUp, TheStartDocumentIsTheLastPlainArgument)
+{
+    struct Case {
+        const char* name;
+        QStringList arguments;
+        std::optional<QString> document;
+    };
+    const Case cases[] = {
+        {"only switches",
+         {u"--preview"_qs, u"--bridge-port=4000"_qs, u"--host-window=12"_qs},
+         std::nullopt},
+        {"a path after the flag", {u"--preview"_qs, u"/p/main.quorl"_qs}, u"/p/main.quorl"_qs},
+        {"a switch after the path",
+         {u"--preview"_qs, u"/p/main.quorl"_qs, u"--bridge-fd=3"_qs},
+         u"/p/main.quorl"_qs},
+        {"two paths", {u"/p/a.quorl"_qs, u"--preview"_qs, u"/p/b.quorl"_qs}, u"/p/b.quorl"_qs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(previewStartDocument(c.arguments), c.document);
+    }
 }
 
 TEST(GuestStartUp, SendsReadyFirstAndWaitsForADocument)
