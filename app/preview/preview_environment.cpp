@@ -276,6 +276,10 @@ ValueMap& ProjectFileStorage::loaded()
     m_loadedPath = path;
     m_loaded = ValueMap();
     m_readOnly = false;
+    const QString& ambient = GuestFolders::current().ambientRoot;
+    m_containingFolder = !ambient.isEmpty() && path.startsWith(ambient + u'/')
+                             ? std::optional(ambient)
+                             : std::nullopt;
     const QFileInfo info(path);
     if (!info.exists())
         return *m_loaded;
@@ -340,10 +344,9 @@ void ProjectFileStorage::flush()
     if (!bytes)
         return;
     // Under a project the file stays inside it: a ".quorl" that links elsewhere is not followed.
-    const QString& ambient = GuestFolders::current().ambientRoot;
-    const Result<void> written = !ambient.isEmpty() && m_loadedPath->startsWith(ambient + u'/')
-                                     ? writeFileAtomicallyInside(ambient, *m_loadedPath, *bytes)
-                                     : writeFileAtomically(*m_loadedPath, *bytes);
+    const Result<void> written =
+        m_containingFolder ? writeFileAtomicallyInside(*m_containingFolder, *m_loadedPath, *bytes)
+                           : writeFileAtomically(*m_loadedPath, *bytes);
     if (!written)
         logGuestLine(u"the storage could not be written: "_qs + written.error().message);
 }

@@ -87,6 +87,8 @@ private:
     PathProvider m_pathProvider;
     std::optional<ValueMap> m_loaded;
     std::optional<QString> m_loadedPath;
+    // The project folder the file must stay inside; none for the private fallback file.
+    std::optional<QString> m_containingFolder;
     // The file was too large or not ours to replace: changes stay in memory.
     bool m_readOnly = false;
     bool m_flushPending = false;

@@ -98,6 +98,19 @@ TEST_F(GuestEnvironmentTest, StorageWritesOnceAFewChangesAndReadsBadFilesAsEmpty
               u"{\"b\":\"two\",\"c\":true}"_qs);
 }
 
+TEST_F(GuestEnvironmentTest, StorageDoesNotWriteThroughALinkedProjectFolder)
+{
+    openDocument();
+    QTemporaryDir outside;
+    ASSERT_TRUE(QFile::link(outside.path(), path(u".quorl"_qs)));
+    ProjectFileStorage storage([] { return previewStoragePath(); });
+    storage.setValue(u"a"_qs, Value(1));
+    EngineContext::require().microtasks().drain();
+    EXPECT_TRUE(QDir(outside.path()).entryList(QDir::Files).isEmpty())
+        << "nothing lands outside the project";
+    EXPECT_EQ(storage.getValue(u"a"_qs), Value(1));
+}
+
 TEST_F(GuestEnvironmentTest, AnOversizedStorageFileIsLeftAlone)
 {
     openDocument();
