@@ -123,8 +123,9 @@ Task<Result<std::shared_ptr<QuorlRootElement>>> parseScreenFile(QString path, QS
             co_return tl::unexpected(text.error());
         source = *text;
     }
-    auto loader = [folder, overrides](QString name) -> Task<Result<std::optional<QString>>> {
-        co_return resolvePreviewImport(folder, name, overrides);
+    auto loader = [folder, overrides, importer = parentFolderOf(path)](
+                      QString name) -> Task<Result<std::optional<QString>>> {
+        co_return resolvePreviewImport(folder, name, overrides, importer);
     };
     auto parsing = QuorlElementParser::asyncFromString(source, path, loader);
     co_return co_await std::move(parsing);
@@ -433,12 +434,15 @@ tk::ViewPtr FileViewFactory::buildView(const QString& viewPath)
 // ---- Imports
 
 Result<std::optional<QString>> resolvePreviewImport(const QString& folder, const QString& name,
-                                                    const PreviewOverrides& overrides)
+                                                    const PreviewOverrides& overrides,
+                                                    const QString& importerFolder)
 {
     const QString cleanedFolder = QDir::cleanPath(folder);
+    const QString joinedWith =
+        importerFolder.isEmpty() ? cleanedFolder : QDir::cleanPath(importerFolder);
     QString relative = QDir::cleanPath(name);
-    if (relative.startsWith(cleanedFolder + u'/'))
-        relative = relative.mid(cleanedFolder.size() + 1);
+    if (relative.startsWith(joinedWith + u'/'))
+        relative = relative.mid(joinedWith.size() + 1);
     QStringList candidates;
     for (const QString& base : {cleanedFolder, parentFolderOf(cleanedFolder)}) {
         candidates << joined(base, relative) << joined(base, relative + u".quorl"_qs);

@@ -142,8 +142,11 @@ private:
 // importing document's folder): the name under the folder, with ".quorl", then the same under
 // the folder's parent; an override (by absolute path) wins over the file. Nothing when no
 // candidate exists inside the project root; an error when an existing one cannot be read.
+// `importerFolder` is the folder the parser joined the name with (the importing file's), when it is
+// not `folder`: a routed screen's imports resolve against the main document's folder.
 [[nodiscard]] Result<std::optional<QString>>
-resolvePreviewImport(const QString& folder, const QString& name, const PreviewOverrides& overrides);
+resolvePreviewImport(const QString& folder, const QString& name, const PreviewOverrides& overrides,
+                     const QString& importerFolder = {});
 
 // ---- Ambient sources
 

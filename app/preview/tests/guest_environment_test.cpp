@@ -8,6 +8,9 @@
 #include "engine/microtask_queue.h"
 #include "fs/files.h"
 
+#include "toolkit/testing/finder.h"
+#include "toolkit/testing/view_tester.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -190,6 +193,39 @@ TEST_F(GuestEnvironmentTest, DataFoldersListTablesByKey)
     keys.sort();
     EXPECT_EQ(keys, (QStringList{u"en"_qs, u"ru"_qs}));
     EXPECT_TRUE(scanPreviewDataDir(m_project.path(), u"data/none"_qs).empty());
+}
+
+TEST(GuestFileViews, ARoutedScreenShowsItsFileAndRecoversOnReload)
+{
+    QTemporaryDir project;
+    const QString root = project.path();
+    ASSERT_TRUE(writeTextFileAtomically(root + u"/project.json"_qs, u"{}"_qs));
+    ASSERT_TRUE(writeTextFileAtomically(root + u"/quorl/screens/home.quorl"_qs,
+                                        u"import broken\nText 'Home'\n"_qs));
+    ASSERT_TRUE(
+        writeFileAtomically(root + u"/quorl/broken.quorl"_qs, QByteArray::fromHex("fffe00626164")));
+    tk::ViewTester tester;
+    auto views = std::make_shared<FileViewFactory>();
+    tester.pumpView(views->buildView(u"/screens/home"_qs));
+    EXPECT_FALSE(tester.findAll(tk::Finder::byText(u"Preview: /screens/home"_qs)).empty())
+        << "no document is open yet";
+
+    views->setDocumentFolder(root + u"/quorl"_qs);
+    GuestFolders::current().projectRoot = root;
+    tester.pumpView(views->buildView(u"/screens/home"_qs));
+    tester.pumpAndSettle();
+    const tk::Finder error = tk::Finder::byPredicate(u"the error"_qs, [](const tk::Element& e) {
+        const std::optional<QString> text = e.view().shownText();
+        return text && text->startsWith(u"Error: "_qs) && text->contains(u"home.quorl\n"_qs);
+    });
+    EXPECT_FALSE(tester.findAll(error).empty()) << "its import, beside the main document, fails";
+
+    ASSERT_TRUE(
+        writeTextFileAtomically(root + u"/quorl/broken.quorl"_qs, u"@Unused\n  Text 'u'"_qs));
+    views->reload();
+    tester.pumpAndSettle();
+    EXPECT_FALSE(tester.findAll(tk::Finder::byText(u"Home"_qs)).empty());
+    EXPECT_TRUE(tester.findAll(error).empty());
 }
 
 TEST_F(GuestEnvironmentTest, SceneRootsAndSectionTitles)
