@@ -5,10 +5,17 @@
 
 #include "preview/preview_app.h"
 #include "preview/preview_guest.h"
+#include "preview/preview_http.h"
 
+#include "shell/http_cache_box.h"
+#include "shell/record_store.h"
+
+#include "element_parser/expressions/expression_context.h"
 #include "fs/files.h"
 #include "plugin_manager/preview_guest.h"
 #include "render/data/strings_controller.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
 #include "render/theme_controller.h"
 
 #include <QDir>
@@ -63,6 +70,29 @@ TEST(GuestStartUp, TheStartDocumentIsTheLastPlainArgument)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(previewStartDocument(c.arguments), c.document);
     }
+}
+
+TEST(GuestStartUp, FillsEveryServiceAndReportHookOfTheRenderer)
+{
+    GuestDriver guest({});
+    const QuorlHostHooks& hooks = QuorlRegister::hooks();
+    EXPECT_TRUE(std::dynamic_pointer_cast<ProjectFileStorage>(hooks.storage));
+    EXPECT_TRUE(std::dynamic_pointer_cast<GuestRecordingHttpClient>(hooks.httpClient));
+    EXPECT_TRUE(std::dynamic_pointer_cast<StubHttpHeaders>(hooks.httpHeaders));
+    EXPECT_TRUE(std::dynamic_pointer_cast<FileViewFactory>(hooks.viewFactory));
+    EXPECT_TRUE(std::dynamic_pointer_cast<FileDataLoader>(hooks.dataLoader));
+    EXPECT_TRUE(std::dynamic_pointer_cast<HttpCacheBox>(hooks.httpCache));
+    EXPECT_TRUE(std::dynamic_pointer_cast<RecordStore>(hooks.recordStore));
+    EXPECT_TRUE(hooks.errorViewBuilder && hooks.onRenderError && hooks.onRenderErrorCleared &&
+                hooks.onAssetMissing && hooks.onParamCoerced && hooks.onStringsKeyMissing);
+    EXPECT_TRUE(QuorlExpressionContext::onEvalError() && QuorlExpressionContext::onDegrade());
+    EXPECT_TRUE(isPreviewGuest());
+    ASSERT_TRUE(hooks.codeHighlighter);
+    const std::optional<QuorlHighlightedCode> code =
+        hooks.codeHighlighter(u"quorl"_qs, u"Text 'a'"_qs, true);
+    ASSERT_TRUE(code);
+    EXPECT_GT(code->runs.size(), 1u) << "markup code blocks are coloured";
+    EXPECT_FALSE(hooks.codeHighlighter(u"js"_qs, u"1"_qs, true));
 }
 
 TEST(GuestStartUp, SendsReadyFirstAndWaitsForADocument)
