@@ -1,6 +1,7 @@
 #include "editor_app.h"
 
 #include "file_dialogs.h"
+#include "preview/preview_guest.h"
 #include "preview_main.h"
 #include "single_instance.h"
 
@@ -338,9 +339,17 @@ Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platfo
                         EditorWindows* windows)
 {
     if (start.arguments.contains(QStringLiteral("--preview"))) {
-        auto guest = previewMain(start.arguments);
+        // The guest's frames go to a window of its own; it lives until the host ends the guest.
+        PreviewGuestOptions options;
+        options.surfaceFactory = [platform, windows, id = start.id](EngineContext& engine) {
+            platform->post([windows, id, engine = &engine, thread = QThread::currentThread()] {
+                if (EditorWindow* window = windows->find(id))
+                    window->attach(*engine, thread);
+            });
+            return std::unique_ptr<PreviewSurface>();
+        };
+        auto guest = previewMain(start.arguments, std::move(options));
         co_await std::move(guest);
-        requestEngineEnd();
         co_return;
     }
     platform->post([windows, id = start.id, engine = &EngineContext::require(),
@@ -392,8 +401,7 @@ int runEditorApplication(int argc, char** argv)
         editor_app::printError(u"quorl: the running editor did not answer; starting anew"_qs);
     }
 
-    if (!preview)
-        tk::FontRegistry::instance().ensureBundledFonts();
+    tk::FontRegistry::instance().ensureBundledFonts();
 
     editor_app::EditorWindows windows(arguments);
     if (!preview)
@@ -431,8 +439,7 @@ int runEditorApplication(int argc, char** argv)
     });
 
     const Result<EngineId> first = host->startEngine(
-        {QStringLiteral("main"), arguments,
-         preview ? std::nullopt : std::optional<QString>(QString()), QString(), nullptr});
+        {QStringLiteral("main"), arguments, std::optional<QString>(QString()), QString(), nullptr});
     if (!first) {
         editor_app::printError(u"quorl: "_qs + first.error().message);
         return 1;

@@ -1,17 +1,13 @@
 #include "preview_main.h"
 
-#include "plugin_manager/preview_guest.h"
-
-#include <cstdio>
+#include "preview/preview_guest.h"
 
 namespace quorl {
 
-Task<> previewMain(QStringList arguments)
+Task<> previewMain(QStringList arguments, PreviewGuestOptions options)
 {
-    (void)arguments;
-    markPreviewGuest();
-    std::fputs("[preview] the preview guest is not available in this build\n", stderr);
-    co_return;
+    auto running = runPreviewGuest(std::move(arguments), std::move(options));
+    co_await std::move(running);
 }
 
 } // namespace quorl

@@ -1,8 +1,7 @@
 #pragma once
 
-// The preview guest's entry point. The guest application (a project rendered in a process of its
-// own, shown inside the editor) is not built yet: this entry marks the engine as the guest's and
-// says so on standard error.
+// The preview guest's entry point: the process the editor starts with "--preview" to render the
+// open project on its own (preview/preview_guest.h has the start-up, which this entry runs).
 
 #include "async/task.h"
 
@@ -10,6 +9,8 @@
 
 namespace quorl {
 
-[[nodiscard]] Task<> previewMain(QStringList arguments);
+struct PreviewGuestOptions;
+
+[[nodiscard]] Task<> previewMain(QStringList arguments, PreviewGuestOptions options);
 
 } // namespace quorl

@@ -1,5 +1,7 @@
 #include "shell/design_scale_scope.h"
 
+#include "engine/engine_context.h"
+
 #include "toolkit/widgets/layout_builder.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/media_query.h"
@@ -8,11 +10,55 @@
 
 namespace quorl {
 
+namespace {
+
+struct DesignScaleRecord {
+    std::optional<double> scale;
+};
+
+std::optional<double>& recordedScale()
+{
+    return EngineContext::require().slot<DesignScaleRecord>().scale;
+}
+
+tk::EdgeInsets divided(const tk::EdgeInsets& insets, double by)
+{
+    return tk::EdgeInsets::only(insets.left / by, insets.top / by, insets.right / by,
+                                insets.bottom / by);
+}
+
+} // namespace
+
+tk::MediaQueryData scaleViewMediaQueryData(const tk::MediaQueryData& metrics, double scale)
+{
+    if (!(scale > 0) || !std::isfinite(scale))
+        return metrics;
+    tk::MediaQueryData scaled = metrics;
+    scaled.size = {metrics.size.width / scale, metrics.size.height / scale};
+    scaled.devicePixelRatio = metrics.devicePixelRatio * scale;
+    scaled.viewInsets = divided(metrics.viewInsets, scale);
+    scaled.viewPadding = divided(metrics.viewPadding, scale);
+    scaled.padding = divided(metrics.padding, scale);
+    return scaled;
+}
+
+std::optional<double> currentDesignScale()
+{
+    return recordedScale();
+}
+
+void resetAllViewScaling()
+{
+    recordedScale().reset();
+}
+
 tk::ViewPtr DesignScaleScope::build(tk::BuildContext&) const
 {
     const std::optional<double> design = m_props.designWidth;
-    if (!design || !(*design > 0) || !std::isfinite(*design))
+    if (!design || !(*design > 0) || !std::isfinite(*design)) {
+        recordedScale().reset();
         return m_props.child;
+    }
     const double designWidth = *design;
     tk::ViewPtr child = m_props.child;
     return tk::make<tk::LayoutBuilder>(
@@ -22,9 +68,13 @@ tk::ViewPtr DesignScaleScope::build(tk::BuildContext&) const
             const double height = constraints.maxHeight;
             if (!std::isfinite(width) || !std::isfinite(height) || width <= 0)
                 return child;
-            const tk::Size designSize{designWidth, height * designWidth / width};
+            const double scale = width / designWidth;
+            const tk::Size designSize{designWidth, height / scale};
+            recordedScale() = scale;
             const tk::MediaQueryData* outer = tk::MediaQuery::maybeOf(context);
-            tk::MediaQueryData data = outer ? *outer : tk::MediaQueryData{};
+            tk::MediaQueryData data =
+                scaleViewMediaQueryData(outer ? *outer : tk::MediaQueryData{}, scale);
+            // Laid out in exactly the room the scope is given, wherever it sits in the window.
             data.size = designSize;
             return tk::make<tk::FittedBox>(
                 {.fit = tk::BoxFit::fill,

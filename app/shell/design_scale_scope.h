@@ -9,10 +9,22 @@
 // A plain view; engine thread, like every view.
 
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/media_query.h"
 
 #include <optional>
 
 namespace quorl {
+
+// The screen metrics of a window scaled by `scale` (window width / design width), in design
+// units: the size and the insets divided by it, the device pixel ratio multiplied by it.
+[[nodiscard]] tk::MediaQueryData scaleViewMediaQueryData(const tk::MediaQueryData& metrics,
+                                                         double scale);
+
+// The scale the engine's scope last laid its content out at; none without a design width or
+// after a reset.
+[[nodiscard]] std::optional<double> currentDesignScale();
+// Forgets the recorded scale (another document is shown; its scope records its own).
+void resetAllViewScaling();
 
 class DesignScaleScope final : public tk::StatelessView {
 public:

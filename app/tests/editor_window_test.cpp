@@ -152,8 +152,8 @@ TEST(EditorWindow, ThePreviewFlagReachesTheGuestAndNotTheEditor)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"QT_QPA_PLATFORM"_qs, u"offscreen"_qs);
     EditorWindowProgram quorl(environment, {u"--port=1"_qs, u"--preview"_qs});
-    EXPECT_EQ(quorl.waitForExit(), 0) << quorl.errors().toStdString();
-    EXPECT_TRUE(quorl.errors().contains(u"[preview]"_qs)) << quorl.errors().toStdString();
+    EXPECT_TRUE(quorl.waitForError(u"[preview] the guest waits for its host's commands"_qs))
+        << quorl.errors().toStdString();
     EXPECT_FALSE(quorl.errors().contains(u"[startup]"_qs)) << quorl.errors().toStdString();
 }
 

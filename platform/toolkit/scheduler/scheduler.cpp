@@ -112,8 +112,9 @@ quorl::Task<> Scheduler::endOfFrame()
     co_await std::move(frameEnd);
 }
 
-void Scheduler::handleBeginFrame(Duration timeStamp)
+void Scheduler::handleBeginFrame(Duration hostTimeStamp)
 {
+    const Duration timeStamp = m_frameTimeOverride.value_or(hostTimeStamp);
     m_frameTimeStamp = timeStamp;
     ++m_frameNumber;
     m_hasScheduledFrame = false;

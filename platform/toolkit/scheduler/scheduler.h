@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace tk {
@@ -105,6 +106,10 @@ public:
     void handleDrawFrame();
 
     Duration currentFrameTimeStamp() const { return m_frameTimeStamp; }
+    // A time every frame begins at instead of the host's time stamp (a scene exported frame by
+    // frame); none returns to the host's time.
+    void setFrameTimeOverride(std::optional<Duration> time) { m_frameTimeOverride = time; }
+    const std::optional<Duration>& frameTimeOverride() const { return m_frameTimeOverride; }
     std::int64_t frameNumber() const { return m_frameNumber; }
 
 private:
@@ -117,6 +122,7 @@ private:
     bool m_hasScheduledFrame = false;
     bool m_forcedFrame = false;
     Duration m_frameTimeStamp{};
+    std::optional<Duration> m_frameTimeOverride;
     std::int64_t m_frameNumber = 0;
     std::uint64_t m_nextCallbackId = 1;
     std::map<std::uint64_t, FrameCallback> m_transientCallbacks;

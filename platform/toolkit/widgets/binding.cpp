@@ -207,6 +207,20 @@ void Binding::notifyMetricsListeners()
     }
 }
 
+void Binding::setSceneClock(std::optional<Duration> time)
+{
+    if (time == m_scheduler->frameTimeOverride())
+        return;
+    m_scheduler->setFrameTimeOverride(time);
+    if (time)
+        m_scheduler->scheduleForcedFrame();
+}
+
+std::optional<Duration> Binding::sceneClock() const
+{
+    return m_scheduler->frameTimeOverride();
+}
+
 void Binding::attachRootView(ViewPtr view)
 {
     auto root = std::make_shared<const RootView>(std::move(view), *m_renderView);

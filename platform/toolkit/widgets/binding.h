@@ -21,9 +21,12 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tk {
+
+using quorl::Duration;
 
 class BuildOwner;
 class Clipboard;
@@ -70,6 +73,11 @@ public:
     using FrameSink =
         std::function<void(const std::shared_ptr<const DisplayList>&, const ViewConfiguration&)>;
     void setFrameSink(FrameSink sink) { m_frameSink = std::move(sink); }
+
+    // The scene clock: every frame begins at this time until it is cleared (animations see it as
+    // the frame time). Setting a new time forces a frame; clearing it forces none.
+    void setSceneClock(std::optional<Duration> time);
+    std::optional<Duration> sceneClock() const;
 
     // The root of the view tree: mounted on the first call, updated afterwards. A frame is
     // scheduled; the tree builds in it.
