@@ -164,12 +164,9 @@ void QuorlEditorPlugin::registerStudioBuilders()
         .chromeLoader = [this](QString key) { return loadChromeMarkup(std::move(key)); },
         .chromeStrings =
             [this](QString path) { return chromeAssets().loadString(std::move(path)); },
-        .openProject =
-            [this](const QString& path) {
-                if (openFromProduct)
-                    openFromProduct(path);
-            },
+        .openProject = [this](const QString& path) { openStudioProject(path); },
         .openFromDisk = [this] { openProjectFromDisk(); },
+        .screens = makeStudioScreenServices(),
     });
 }
 
