@@ -22,6 +22,7 @@
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_manager.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/implicit_animations.h"
 #include "toolkit/widgets/layout_views.h"
@@ -72,12 +73,15 @@ public:
     {
         const StudioScreenServices& s = services();
         const ChromeMarkupLoader loader = s.shell ? s.shell->chromeLoader : ChromeMarkupLoader{};
-        return tk::make<ChromeSurface>(
-            {.load = chromeDocumentOf(loader, u"chrome/home"_qs),
-             .fallback = [this](tk::BuildContext& context) { return nativeBody(context); },
-             .path = u"chrome/home.quorl"_qs,
-             .importLoader = chromeImportsOf(loader),
-             .onAction = [this](const QString& action) { return onAction(action); }});
+        // A scope of its own: the shell around it already holds the focus, and the prompt asks
+        // for it only within its scope.
+        return tk::make<tk::FocusScope>(
+            {.child = tk::make<ChromeSurface>(
+                 {.load = chromeDocumentOf(loader, u"chrome/home"_qs),
+                  .fallback = [this](tk::BuildContext& context) { return nativeBody(context); },
+                  .path = u"chrome/home.quorl"_qs,
+                  .importLoader = chromeImportsOf(loader),
+                  .onAction = [this](const QString& action) { return onAction(action); }})});
     }
 
 private:
