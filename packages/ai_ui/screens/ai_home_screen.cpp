@@ -180,7 +180,7 @@ private:
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         const bool warning = banner.kind == HomeBannerKind::warning;
         std::vector<tk::ViewPtr> row{
-            tk::make<tk::Icon>({.icon = tk::IconData::lucide(warning ? 0xE193 : 0xE1F9),
+            tk::make<tk::Icon>({.icon = tk::IconData::lucide(warning ? 0xE193 : 0xE1AF),
                                 .size = 16,
                                 .color = warning ? colors.warning : colors.textMuted}),
             tk::make<tk::SizedBox>({.width = 10}),
@@ -390,7 +390,7 @@ private:
             tk::make<tk::Row>(
                 {.mainAxisSize = tk::MainAxisSize::min,
                  .children = {tk::make<tk::Icon>(
-                                  {.icon = tk::IconData::lucide(m_showVariants ? 0xE1D4 : 0xE1D3),
+                                  {.icon = tk::IconData::lucide(m_showVariants ? 0xE18C : 0xE18B),
                                    .size = 18,
                                    .color = m_showVariants ? colors.primary : colors.textMuted}),
                               tk::make<tk::SizedBox>({.width = 6}),
