@@ -11,7 +11,8 @@
 //                        and "loading"; reloads when the project history changes or the
 //                        catalogue revision grows;
 //   "TemplatesData"      "templates", "categories", "categoryCount", "count", "loading".
-// Every item carries the action texts its document sends back ("open-project:", "remove-project:",
+// Recent projects carry their "dateLabel" ("7.3.2025", empty when unknown). Every item carries
+// the action texts its document sends back ("open-project:", "remove-project:",
 // "download-project:", "home-session:", "home-session-remove:", "use-template:") and its cover
 // colours ("coverFrom", "coverTo" as "#AARRGGBB").
 //

@@ -118,6 +118,8 @@ protected:
             tester.pump(Duration::fromMilliseconds(16));
     }
 
+    bool shows(const QString& text) const { return !tester.findAll(label(text)).empty(); }
+
     QStringList shownTexts() const
     {
         QStringList texts;
@@ -216,6 +218,16 @@ TEST_F(ScreenDataTest, TheHomeDocumentShowsAndSendsItsActions)
     EXPECT_EQ(conversation->id(), earlier) << "a session without a project resumes";
     EXPECT_EQ(conversation->prompt(), u"earlier idea");
     EXPECT_TRUE(actions.contains(u"home-session:"_qs + earlier));
+    EXPECT_FALSE(shows(u"Choose folder"_qs)) << "the storage notice shows only while refused";
+
+    auto access = std::make_shared<StorageAccess>();
+    services->storageAccess = access;
+    access->refused();
+    show(document + u"\n"_qs);
+    ASSERT_TRUE(shows(u"Choose folder"_qs));
+    tester.tap(label(u"Choose folder"_qs));
+    settle();
+    EXPECT_TRUE(actions.contains(u"storage-access-pick"_qs));
 }
 
 TEST_F(ScreenDataTest, ProjectCatalogDataPublishesActionsPhasesAndFollowsTheQuery)
