@@ -24,6 +24,7 @@
 #include "editor_core/editor_project_state.h"
 #include "editor_core/export_controller.h"
 #include "editor_core/project_builds_session.h"
+#include "editor_core/project_history.h"
 #include "editor_core/version_history_session.h"
 #include "shell/content_hooks.h"
 #include "shell/dev_content_source.h"

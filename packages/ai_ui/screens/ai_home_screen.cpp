@@ -29,6 +29,7 @@
 #include "toolkit/widgets/scroll_views.h"
 #include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/text_editing_controller.h"
+#include "toolkit/widgets/text_views.h"
 
 #include <QHash>
 #include <QTime>

@@ -1,6 +1,7 @@
 // The home, projects and templates screens: their action tables, the home greeting and banner,
 // the projects screen's controls, and the native bodies shown when a document is missing.
 
+#include "ai_ui/projects/cover_palette.h"
 #include "ai_ui/screens/ai_home_screen.h"
 #include "ai_ui/screens/ai_projects_screen.h"
 #include "ai_ui/screens/ai_templates_screen.h"
