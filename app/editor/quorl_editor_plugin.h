@@ -41,6 +41,7 @@ class ChromeAssetLoader;
 class ChromeContentSource;
 class DebugControlServer;
 class DiagnosticsHub;
+class EditorProjectsDirectory;
 struct EditorBuilderServices;
 class QuorlStringsController;
 class BuilderRegistry;
@@ -109,6 +110,11 @@ public:
     void showStudio();
     // Lets the person pick a project folder and opens it here.
     void openProjectFromDisk();
+    // Opens a project folder from a studio screen; anything but an absolute path is refused in
+    // a toast.
+    void openStudioProject(const QString& path);
+    // Tells the person, in a toast, why a project did not open.
+    void sayProjectNotOpened(const QString& error);
 
     // ---- Made at first use
     [[nodiscard]] ProjectHistory& projectHistory();
@@ -215,6 +221,11 @@ private:
     [[nodiscard]] Task<> loadBuiltinRegistry();
     // The studio's elements for this window (once the editor's own are in).
     void registerStudioBuilders();
+    // What the home, projects and templates screens use (quorl_editor_plugin_home.cpp).
+    [[nodiscard]] std::shared_ptr<StudioScreenServices> makeStudioScreenServices();
+    // Creates a project from the template in the projects folder, titled `name`, and opens it.
+    [[nodiscard]] Task<> useTemplateFromProduct(QString templateId, QString name,
+                                                std::weak_ptr<EditorProjectsDirectory> directory);
     [[nodiscard]] Task<> openPickedProject();
     // Opens the folder from a studio control and, once it is this window's project, shows the
     // studio.

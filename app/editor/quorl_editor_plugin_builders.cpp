@@ -25,6 +25,7 @@
 #include "editor_core/export_controller.h"
 #include "editor_core/project_history.h"
 #include "editor_core/project_builds_session.h"
+#include "editor_core/project_history.h"
 #include "editor_core/version_history_session.h"
 #include "shell/content_hooks.h"
 #include "shell/dev_content_source.h"
@@ -167,12 +168,9 @@ void QuorlEditorPlugin::registerStudioBuilders()
         .chromeLoader = [this](QString key) { return loadChromeMarkup(std::move(key)); },
         .chromeStrings =
             [this](QString path) { return chromeAssets().loadString(std::move(path)); },
-        .openProject =
-            [this](const QString& path) {
-                if (openFromProduct)
-                    openFromProduct(path);
-            },
+        .openProject = [this](const QString& path) { openStudioProject(path); },
         .openFromDisk = [this] { openProjectFromDisk(); },
+        .screens = makeStudioScreenServices(),
     });
 }
 

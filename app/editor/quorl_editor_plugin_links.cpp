@@ -107,6 +107,7 @@ Task<> QuorlEditorPlugin::openFromStudio(QString path)
         co_return;
     if (answer.error) {
         qWarning("[studio] the project did not open: %s", qPrintable(*answer.error));
+        sayProjectNotOpened(*answer.error);
         co_return;
     }
     if (!answer.openElsewhere)

@@ -5,6 +5,60 @@
 
 namespace quorl {
 
+QString transferPhaseName(TransferPhase phase)
+{
+    switch (phase) {
+    case TransferPhase::queued:
+        return u"TransferPhase.queued"_qs;
+    case TransferPhase::running:
+        return u"TransferPhase.running"_qs;
+    case TransferPhase::paused:
+        return u"TransferPhase.paused"_qs;
+    case TransferPhase::finishing:
+        return u"TransferPhase.finishing"_qs;
+    case TransferPhase::failed:
+        return u"TransferPhase.failed"_qs;
+    }
+    return {};
+}
+
+void Transfers::start(const QString& id)
+{
+    byTask.insert(id, Transfer{});
+    notifyListeners();
+}
+
+void Transfers::progress(const QString& id, std::int64_t done, std::optional<std::int64_t> total)
+{
+    Transfer& transfer = byTask[id];
+    transfer.bytesDone = done;
+    transfer.totalBytes = total;
+    notifyListeners();
+}
+
+void Transfers::setPhase(const QString& id, TransferPhase phase)
+{
+    const auto found = byTask.find(id);
+    if (found == byTask.end())
+        return;
+    found->phase = phase;
+    notifyListeners();
+}
+
+void Transfers::done(const QString& id)
+{
+    if (byTask.remove(id) > 0)
+        notifyListeners();
+}
+
+std::optional<double> Transfers::fraction(const QString& id) const
+{
+    const auto found = byTask.constFind(id);
+    if (found == byTask.constEnd() || !found->totalBytes || *found->totalBytes <= 0)
+        return std::nullopt;
+    return std::min(1.0, double(found->bytesDone) / double(*found->totalBytes));
+}
+
 QString projectBuildStatusName(ProjectBuildStatus status)
 {
     switch (status) {

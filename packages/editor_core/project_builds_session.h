@@ -73,7 +73,10 @@ public:
     std::optional<std::int64_t> publicationsUsed;
 };
 
-enum class TransferPhase { running, done, failed };
+// A transfer that ends well leaves the list; one that fails stays, marked failed.
+enum class TransferPhase { queued, running, paused, finishing, failed };
+// "TransferPhase." and the value's name.
+[[nodiscard]] QString transferPhaseName(TransferPhase phase);
 
 struct Transfer {
     std::int64_t bytesDone = 0;
@@ -85,6 +88,17 @@ struct Transfer {
 class Transfers : public ChangeNotifier {
 public:
     QHash<QString, Transfer> byTask;
+
+    // Each of these notifies.
+    // Adds (or restarts) the transfer, running with no bytes yet.
+    void start(const QString& id);
+    void progress(const QString& id, std::int64_t done, std::optional<std::int64_t> total);
+    // Sets the phase of a transfer in the list; nothing for an unknown one.
+    void setPhase(const QString& id, TransferPhase phase);
+    // The transfer ended well: it leaves the list.
+    void done(const QString& id);
+    // done / total, at most 1; none without a total.
+    [[nodiscard]] std::optional<double> fraction(const QString& id) const;
 };
 
 enum class BuildReadiness { notLinked, dirty, synced, building, built };

@@ -1,6 +1,7 @@
 #include "ai_ui/data/ai_ui_builders.h"
 
 #include "ai_ui/data/command_palette_data.h"
+#include "ai_ui/data/studio_screen_elements.h"
 #include "ai_ui/keymap/keymap_controller.h"
 #include "ai_ui/shell/ai_app_shell.h"
 #include "ai_ui/shell/shell_actions.h"
@@ -100,6 +101,10 @@ AiUiRegistered registerAiUiBuilders(AiUiRegistration r)
         std::make_shared<ChromeDataBuilder>(r.chromeStrings),
         std::make_shared<CommandPaletteDataBuilder>(),
     });
+    if (r.screens) {
+        r.screens->shell = services;
+        QuorlRegister::instance().addAllBuilders(studioScreenBuilders(r.screens));
+    }
     return {.shell = shell, .services = services, .recents = std::move(recents)};
 }
 

@@ -4,8 +4,9 @@
 // (over the key map, the project lists and the window's key-value storage, or an in-memory one),
 // keeps the shell's listeners told of every change of the project history, installs the
 // window-wide shell action entry (studioActionHook) and adds the elements "AiAppShell",
-// "NavData", "SidebarData", "TopbarData", "ChromeData" and "CommandPaletteData" to the
-// renderer's register, after the editor's own.
+// "NavData", "SidebarData", "TopbarData", "ChromeData" and "CommandPaletteData" (and, with
+// screen services, the home, projects and templates screens and their data elements,
+// studio_screen_elements.h) to the renderer's register, after the editor's own.
 //
 // The "AiAppShell" element builds the studio shell around its child with the current route and
 // full-screen flag of the routed view it stands in ("/home" outside any).
@@ -13,6 +14,7 @@
 // Engine thread only; the registration lives as long as the value returned.
 
 #include "ai_ui/data/studio_shell_data.h"
+#include "ai_ui/screens/studio_screen_services.h"
 #include "ai_ui/shell/ai_shell_controller.h"
 #include "ai_ui/shell/ai_shell_services.h"
 
@@ -52,6 +54,9 @@ struct AiUiRegistration {
     ChromeStringLoader chromeStrings{};
     std::function<void(const QString& path)> openProject{};
     std::function<void()> openFromDisk{};
+    // What the home, projects and templates screens use besides the shell's services (which
+    // the registration fills in); none: those screens are not registered.
+    std::shared_ptr<StudioScreenServices> screens{};
 };
 
 struct AiUiRegistered {

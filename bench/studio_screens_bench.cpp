@@ -1,0 +1,113 @@
+// The studio's projects and home screens: the catalogue's filter and sort over 2,000 projects,
+// which runs on every key typed into the search and every change of the sort order and must stay
+// under 2 ms; and the home screen's first show with 50 recent projects and 200 home sessions.
+//
+//   QT_QPA_PLATFORM=offscreen build/release/bench/studio_screens_bench
+
+#include "ai_ui/projects/catalog_rules.h"
+#include "ai_ui/screens/ai_home_screen.h"
+#include "ai_ui/screens/home_generation.h"
+#include "ai_ui/shell/ai_shell_controller.h"
+#include "ai_ui/shell/home_conversation_controller.h"
+
+#include "editor_core/home_session_store.h"
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+
+#include "toolkit/hosts/offscreen_host.h"
+#include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/layout_views.h"
+
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+using namespace quorl;
+
+struct BenchEngine {
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    EngineContext engine{{clock, QStringLiteral("studio screens bench")}};
+    EngineContext::Scope scope{engine};
+};
+
+const char* const kWords[] = {"shop",   "blog",   "atlas", "orbit",
+                              "garden", "ledger", "pixel", "harbor"};
+
+std::vector<ProjectListItem> catalogue(int count)
+{
+    std::vector<ProjectListItem> items;
+    const QDateTime start(QDate(2024, 1, 1), QTime(0, 0));
+    for (int i = 0; i < count; ++i) {
+        ProjectListItem item;
+        item.name = QStringLiteral("%1 %2 %3")
+                        .arg(QLatin1String(kWords[i % 8]))
+                        .arg(QLatin1String(kWords[(i / 8) % 8]))
+                        .arg(i);
+        item.path = QStringLiteral("/home/me/QuorlProjects/") + item.name;
+        // A third of them cloud projects with times, the rest local without.
+        if (i % 3 == 0)
+            item.modifiedAt = start.addSecs(std::int64_t(i) * 3'607);
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+void BM_CatalogFilterAndSortOfTwoThousand(benchmark::State& state)
+{
+    const std::vector<ProjectListItem> items = catalogue(2'000);
+    const auto order = CatalogSortOrder(state.range(0));
+    const QStringList queries = {QString(), u"g"_qs, u"ga"_qs, u"gar"_qs, u" Garden L"_qs};
+    std::size_t shown = 0;
+    for (auto _ : state) {
+        for (const QString& query : queries)
+            shown = applyCatalogFilter(items, query, order).size();
+        benchmark::DoNotOptimize(shown);
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()) * queries.size());
+    state.SetLabel(order == CatalogSortOrder::date ? "by date" : "by name");
+}
+BENCHMARK(BM_CatalogFilterAndSortOfTwoThousand)
+    ->Arg(int(CatalogSortOrder::date))
+    ->Arg(int(CatalogSortOrder::name))
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_HomeFirstShowWithFiftyRecentsAndTwoHundredSessions(benchmark::State& state)
+{
+    BenchEngine engine;
+    QTemporaryDir dir;
+    auto sessions =
+        std::make_shared<HomeSessionStore>(HomeSessionStore::Options{.root = dir.path()});
+    for (int i = 0; i < 200; ++i)
+        (void)sessions->create(u"claude"_qs, QStringLiteral("idea number %1").arg(i));
+    std::vector<RecentProjectInfo> recents;
+    for (const ProjectListItem& item : catalogue(50))
+        recents.push_back({.path = *item.path, .name = item.name, .openedAt = 1'798'000'000'000});
+    auto shell = std::make_shared<AiShellServices>();
+    shell->shell = std::make_shared<AiShellController>(
+        nullptr, nullptr,
+        AiShellController::Sources{.recentProjects = [recents] { return recents; },
+                                   .knownProjects = {},
+                                   .systemIsDark = {}});
+    shell->home = std::make_shared<HomeConversationController>();
+    auto services = std::make_shared<StudioScreenServices>();
+    services->shell = shell;
+    services->sessions = sessions;
+    services->recentProjects = [recents] { return recents; };
+    tk::OffscreenHost host{engine.engine, {.size = {1280, 800}}};
+    for (auto _ : state) {
+        // No chrome loader: the native body, built and laid out in one frame.
+        host.binding().attachRootView(
+            tk::make<tk::AppRoot>({.child = tk::make<AiHomeScreen>({.services = services})}));
+        host.renderFrame();
+        state.PauseTiming();
+        host.binding().attachRootView(tk::make<tk::SizedBox>({}));
+        host.renderFrame();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_HomeFirstShowWithFiftyRecentsAndTwoHundredSessions)->Unit(benchmark::kMillisecond);
+
+} // namespace
