@@ -63,6 +63,7 @@ QuorlElementBuilderRef makeCodeEditor(const EditorBuilderServices& services)
                                   .registry = services.builderRegistry,
                                   .attachBuffers = services.attachGitBuffers,
                                   .handOverContentProvider = contentHandOverOf(services),
+                                  .toolSlots = services.editorToolSlots,
                                   .loadChromeMarkup = services.loadChromeMarkup});
 }
 

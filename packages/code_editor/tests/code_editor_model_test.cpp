@@ -3,7 +3,7 @@
 #include "code_editor/code_editor_model.h"
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/document_watch_hub.h"
-#include "code_editor/embedded_mcp_service.h"
+#include "code_editor/editor_tool_slots.h"
 #include "code_editor_test_support.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_history.h"
@@ -95,7 +95,7 @@ protected:
     int shown = 0;
     RecordingFileSystem files;
     DiagnosticsHub hub;
-    EmbeddedMcpService mcp;
+    EditorToolSlots mcp;
     ModelTestClipboard clipboard;
     std::unique_ptr<CodeEditorModel> model = makeModel();
 };
