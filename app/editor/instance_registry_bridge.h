@@ -31,7 +31,7 @@ public:
         // This process's id; 0: the real one.
         qint64 pid = 0;
         // Whether a process runs; empty: kill(pid, 0) succeeds or is refused for permission.
-        std::function<bool(qint64 pid)> isRunning;
+        std::function<bool(qint64 pid)> isRunning{};
     };
 
     InstanceRegistryBridge();
