@@ -1,6 +1,8 @@
 #include "editor/embedded_mcp_service.h"
 
 #include "base/value_map.h"
+#include "engine_host/bytes_value.h"
+#include "mcp_tools/tool_args.h"
 
 #include <QDir>
 
@@ -219,6 +221,53 @@ Task<std::optional<Value>> EmbeddedMcpService::inspectState()
     auto asking = handler();
     std::optional<Value> answer = co_await std::move(asking);
     co_return answer;
+}
+
+Task<std::optional<QString>> EmbeddedMcpService::previewSiteUrl()
+{
+    auto asking = previewControl(u"web_url"_qs, Value::map());
+    const std::optional<Value> answer = co_await std::move(asking);
+    const Value url = answer ? tool_args::field(*answer, u"url") : Value();
+    if (!url.isString())
+        co_return std::nullopt;
+    co_return url.toString();
+}
+
+Task<std::optional<QByteArray>> EmbeddedMcpService::capturePreview(std::optional<double> pixelRatio)
+{
+    const ToolArgsHandler handler = m_kept.screenshotPreview;
+    if (!handler)
+        co_return std::nullopt;
+    Value request = Value::map();
+    request.toMap()->insert(Value(u"pixelRatio"), pixelRatio ? Value(*pixelRatio) : Value());
+    request.toMap()->insert(Value(u"atSeconds"), Value());
+    auto capturing = handler(request);
+    const std::optional<Value> answer = co_await std::move(capturing);
+    const QByteArray* png = answer ? bytesOf(tool_args::field(*answer, u"png")) : nullptr;
+    if (!png)
+        co_return std::nullopt;
+    co_return *png;
+}
+
+Task<> EmbeddedMcpService::freezePreview()
+{
+    const std::function<Task<>()> handler = m_freezePreview;
+    if (!handler)
+        co_return;
+    auto freezing = handler();
+    co_await std::move(freezing);
+}
+
+void EmbeddedMcpService::unfreezePreview()
+{
+    if (m_unfreezePreview)
+        m_unfreezePreview();
+}
+
+void EmbeddedMcpService::cancelExport()
+{
+    if (m_cancelExport)
+        m_cancelExport();
 }
 
 Task<std::optional<Value>> EmbeddedMcpService::getActiveEditor()

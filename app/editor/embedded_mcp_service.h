@@ -150,6 +150,55 @@ public:
         keep(&ToolHandlers::knowledge, std::move(handler));
     }
 
+    void setMotionFactsHandler(ToolArgsHandler handler)
+    {
+        keep(&ToolHandlers::motionFacts, std::move(handler));
+    }
+    void setTextMetricsHandler(ToolArgsHandler handler)
+    {
+        keep(&ToolHandlers::textMetrics, std::move(handler));
+    }
+    void setContactSheetHandler(ToolArgsHandler handler)
+    {
+        keep(&ToolHandlers::contactSheet, std::move(handler));
+    }
+    void setMotionStripHandler(ToolArgsHandler handler)
+    {
+        keep(&ToolHandlers::motionStrip, std::move(handler));
+    }
+    void setListenHandler(ToolArgsHandler handler)
+    {
+        keep(&ToolHandlers::listen, std::move(handler));
+    }
+    void setDiagnosticsHandler(ToolQueryHandler handler)
+    {
+        keep(&ToolHandlers::diagnostics, std::move(handler));
+    }
+    void setDiagnosticsFixHandler(ToolArgsHandler handler)
+    {
+        keep(&ToolHandlers::diagnosticsFix, std::move(handler));
+    }
+    void setDiagnosticsIgnoreHandler(ToolArgsHandler handler)
+    {
+        keep(&ToolHandlers::diagnosticsIgnore, std::move(handler));
+    }
+    void setExtractComponentHandler(ToolArgsHandler handler)
+    {
+        keep(&ToolHandlers::extractComponent, std::move(handler));
+    }
+    void setKeyframeEditHandler(ToolArgsHandler handler)
+    {
+        keep(&ToolHandlers::keyframeEdit, std::move(handler));
+    }
+    void setGenerateImageHandler(ToolArgsHandler handler)
+    {
+        keep(&ToolHandlers::generateImage, std::move(handler));
+    }
+    void setTokensHandler(ToolQueryHandler handler)
+    {
+        keep(&ToolHandlers::tokens, std::move(handler));
+    }
+
     // ---- Forward-only slots
     void setSetDataHandler(ToolArgsHandler handler)
     {
@@ -175,12 +224,38 @@ public:
     {
         forward(&ToolHandlers::enterSelectMode, std::move(handler));
     }
+    void setScreenFactsHandler(ToolQueryHandler handler)
+    {
+        forward(&ToolHandlers::screenFacts, std::move(handler));
+    }
+
+    // ---- Service-only slots: used by the editor itself around captures and exports, never by a
+    // tool.
+    void setFreezePreviewHandler(std::function<Task<>()> handler)
+    {
+        m_freezePreview = std::move(handler);
+    }
+    void setUnfreezePreviewHandler(std::function<void()> handler)
+    {
+        m_unfreezePreview = std::move(handler);
+    }
+    void setCancelExportHandler(std::function<void()> handler)
+    {
+        m_cancelExport = std::move(handler);
+    }
 
     // ---- Slot calls for the editor's own parts; nothing while the slot is empty.
     [[nodiscard]] Task<std::optional<Value>> getPreviewState();
     [[nodiscard]] Task<std::optional<Value>> previewControl(QString op, Value args);
     [[nodiscard]] Task<std::optional<Value>> inspectState();
     [[nodiscard]] Task<std::optional<Value>> getActiveEditor();
+    // The preview's web address ("web_url" of the preview control); nothing without one.
+    [[nodiscard]] Task<std::optional<QString>> previewSiteUrl();
+    // The preview's PNG at the pixel ratio; nothing without a preview.
+    [[nodiscard]] Task<std::optional<QByteArray>> capturePreview(std::optional<double> pixelRatio);
+    [[nodiscard]] Task<> freezePreview();
+    void unfreezePreview();
+    void cancelExport();
 
 private:
     template <class F> void keep(F ToolHandlers::*slot, F handler)
@@ -208,6 +283,9 @@ private:
     std::shared_ptr<StreamController<ToolCallEvent>> m_events;
     std::shared_ptr<CompositeToolSet> m_composite;
     std::optional<QString> m_instanceId;
+    std::function<Task<>()> m_freezePreview;
+    std::function<void()> m_unfreezePreview;
+    std::function<void()> m_cancelExport;
     // An ended stream for before start() and after stop().
     StreamController<ToolCallEvent> m_noEvents;
 };

@@ -190,5 +190,28 @@ TEST_F(EmbeddedMcpServiceTest, WithoutAFreePortTheToolsStillAnswerInProcess)
               u"**Error:** Git is not available — no editor is bound to these tools.");
 }
 
+TEST_F(EmbeddedMcpServiceTest, TheEditorsOwnSlotCallsAnswerNothingWithoutASlot)
+{
+    EmbeddedMcpService service(options());
+    EXPECT_FALSE(awaited(service.getPreviewState()).has_value());
+    EXPECT_FALSE(awaited(service.previewSiteUrl()).has_value());
+    EXPECT_FALSE(awaited(service.capturePreview(2.0)).has_value());
+    EXPECT_FALSE(awaited(service.inspectState()).has_value());
+    EXPECT_FALSE(awaited(service.getActiveEditor()).has_value());
+
+    QStringList ops;
+    service.setPreviewControlHandler([&](QString op, Value) -> Task<std::optional<Value>> {
+        ops.append(op);
+        co_return mapWith(u"url", Value(u"http://127.0.0.1:9/"));
+    });
+    EXPECT_EQ(awaited(service.previewSiteUrl()), u"http://127.0.0.1:9/"_qs);
+    EXPECT_TRUE(awaited(service.getPreviewState()).has_value());
+    EXPECT_EQ(ops, QStringList({u"web_url"_qs, u"get"_qs}));
+    bool cancelled = false;
+    service.setCancelExportHandler([&] { cancelled = true; });
+    service.cancelExport();
+    EXPECT_TRUE(cancelled);
+}
+
 } // namespace
 } // namespace quorl
