@@ -8,6 +8,7 @@
 #include "mcp_test_support.h"
 #include "mcp_tools/md.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTcpServer>
