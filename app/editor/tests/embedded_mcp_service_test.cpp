@@ -1,5 +1,6 @@
 #include "editor/embedded_mcp_service.h"
 
+#include "base/value_map.h"
 #include "engine/engine_context.h"
 #include "engine/system_clock.h"
 #include "mcp_tools/tool_args.h"
