@@ -303,6 +303,20 @@ TEST_F(McpStalledReaderTest, ASessionThatStopsReadingIsDroppedAlone)
         << lines[0].toStdString();
 }
 
+TEST_F(McpStalledReaderTest, OpenSessionsHearAKeepAlive)
+{
+    RoutedSseServerTransport::Options options;
+    options.token = QByteArray(64, 'c');
+    options.keepAlive = Duration::fromMilliseconds(50);
+    options.log = [](const QString&) {};
+    RoutedSseServerTransport transport(options);
+    const Result<quint16> port = transport.start(0);
+    ASSERT_TRUE(port.has_value());
+    SseClient client(*port, options.token);
+    ASSERT_FALSE(client.next("endpoint").isEmpty());
+    EXPECT_TRUE(serveUntil([&] { return client.received().contains(": ping\n\n"); }));
+}
+
 TEST(McpPortSearchTest, TakesTheFirstFreePortOfItsRange)
 {
     auto clock = std::make_shared<SystemClock>();

@@ -421,6 +421,15 @@ TEST_F(ToolRepliesTest, CapturesSeekAndExport)
     ASSERT_TRUE(component.open(QIODevice::WriteOnly));
     component.close();
     const QByteArray film = project.filePath(u"film.mp4"_qs).toUtf8();
+    QFile notAFilm(project.filePath(u"notes.mp4"_qs));
+    ASSERT_TRUE(notAFilm.open(QIODevice::WriteOnly));
+    notAFilm.write("my notes, not a film");
+    notAFilm.close();
+    const QByteArray overNotes =
+        "{\"from\":0,\"to\":1,\"path\":\"" + project.filePath(u"notes.mp4"_qs).toUtf8() + "\"}";
+    const QByteArray noFrames = "{\"from\":0,\"to\":1,\"fps\":0,\"path\":\"" + film + "\"}";
+    const QByteArray notMp4 =
+        "{\"from\":0,\"to\":1,\"path\":\"" + project.filePath(u"film.mov"_qs).toUtf8() + "\"}";
     const QByteArray exportArgs = "{\"from\":0,\"to\":2,\"path\":\"" + film + "\"}";
     const QByteArray longExport = "{\"from\":0,\"to\":200,\"path\":\"" + film + "\"}";
     const ReplyCase cases[] = {
@@ -448,6 +457,18 @@ TEST_F(ToolRepliesTest, CapturesSeekAndExport)
          u"{\"error\":\"quorl_export: `path` must be absolute; \\\"film.mp4\\\" is not.\"}"_qs,
          true},
         {"quorl_export", "{\"from\":0,\"to\":1,\"path\":\"/etc/passwd.mp4\"}", "{}",
+         u"{\"error\":\"quorl_export: `path` must lie in the project or in your videos "
+         u"folder.\"}"_qs,
+         true},
+        {"quorl_export", overNotes.constData(), "{}",
+         u"{\"error\":\"quorl_export: `path` names a file that is not an MP4; it is not "
+         u"replaced.\"}"_qs,
+         true},
+        {"quorl_export", noFrames.constData(), "{}",
+         u"{\"error\":\"quorl_export: `fps` must be between 1 and 120, not 0.0.\"}"_qs, true},
+        {"quorl_export", notMp4.constData(), "{}",
+         u"{\"error\":\"quorl_export: `path` must end in .mp4.\"}"_qs, true},
+        {"quorl_export", "{\"from\":0,\"to\":1,\"path\":\"/p/x.mp4\"}", "{}",
          u"{\"error\":\"quorl_export: `path` must lie in the project or in your videos "
          u"folder.\"}"_qs,
          true},
