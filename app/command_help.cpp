@@ -1,5 +1,7 @@
 #include "command_help.h"
 
+#include "mcp_serve_command.h"
+
 namespace quorl {
 
 namespace {
@@ -174,6 +176,8 @@ Commands:
                       run a language service on a page and print its JSON answer
   quorl site build PROJECT --out DIR [--config NAME]
                       build a project's web site
+  quorl mcp serve DIR [--port N]
+                      serve the project's agent tools over MCP on the loopback address
   quorl --version     print the version
   quorl --help        print this text
 
@@ -202,6 +206,8 @@ std::optional<QString> verbHelp(const QString& verb)
         return newHelp();
     if (verb == u"kit")
         return kitHelp();
+    if (verb == u"mcp")
+        return mcpHelp();
     return std::nullopt;
 }
 

@@ -1,6 +1,8 @@
 #include "edit_command.h"
 
 #include "edit_window_layout.h"
+#include "editor/editor_content_provider.h"
+#include "editor/embedded_mcp_service.h"
 #include "element_vocabulary.h"
 #include "file_manager_reveal.h"
 #include "project_root.h"
@@ -92,10 +94,14 @@ Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot vocabulary
     }
 }
 
-Task<> closeAfterWriting(std::shared_ptr<CodeEditorModel> model)
+Task<> closeAfterWriting(std::shared_ptr<CodeEditorModel> model,
+                         std::shared_ptr<EmbeddedMcpService> tools)
 {
     auto writing = model->dispose();
     co_await std::move(writing);
+    // The agents' server and its registry row and token file go before the process does.
+    auto stopping = tools->stop();
+    co_await std::move(stopping);
     QGuiApplication::quit();
 }
 
@@ -105,8 +111,9 @@ Task<> closeAfterWriting(std::shared_ptr<CodeEditorModel> model)
 // old text or its new one, never a part.
 class EditExit {
 public:
-    explicit EditExit(std::shared_ptr<CodeEditorModel> model)
+    EditExit(std::shared_ptr<CodeEditorModel> model, std::shared_ptr<EmbeddedMcpService> tools)
         : m_model(std::move(model))
+        , m_tools(std::move(tools))
     {}
 
     void windowClosed() { begin(); }
@@ -127,10 +134,11 @@ private:
         if (m_started)
             return;
         m_started = true;
-        (void)closeAfterWriting(m_model);
+        (void)closeAfterWriting(m_model, m_tools);
     }
 
     std::shared_ptr<CodeEditorModel> m_model;
+    std::shared_ptr<EmbeddedMcpService> m_tools;
     bool m_started = false;
 };
 
@@ -172,6 +180,8 @@ int runEditCommand(int argc, char** argv)
     const auto themeCatalog = projectThemeCatalogSource([root] { return root; });
     providers.themeCatalog = themeCatalog;
     auto findInFilesRequests = std::make_shared<ValueNotifier<int>>(0);
+    // The agents reach the editor's tabs through its tool server, like an editor window's.
+    auto tools = std::make_shared<EmbeddedMcpService>();
     CodeEditorModel::Options editorOptions{
         .documents = {.fileSystem = &fileSystem,
                       .projectRoot = root,
@@ -180,6 +190,7 @@ int runEditCommand(int argc, char** argv)
         .measurer = std::make_unique<ParagraphLineMeasurer>(
             editorTextStyle(13, QString::fromUtf16(kQuorlCodeFontFamily))),
         .diagnosticsHub = &hub,
+        .mcpService = &tools->editorToolSlots(),
         .clipboard = [] { return tk::Binding::current().clipboard(); },
         // The bus and the desktop services belong to the platform thread.
         .reveal =
@@ -197,7 +208,14 @@ int runEditCommand(int argc, char** argv)
     auto model = std::make_shared<CodeEditorModel>(std::move(editorOptions));
     // Unsaved edits are written before the process ends, on the window's close, SIGINT and
     // SIGTERM alike. Made before the window, so that it outlives it.
-    edit_command::EditExit editExit(model);
+    edit_command::EditExit editExit(model, tools);
+    tools->setContentProvider(contentProviderOfEditor(model));
+    auto toolsStarting = tools->start(root, portForWorkspace(root));
+    (void)std::move(toolsStarting).then([](Result<void> started) {
+        if (!started)
+            edit_command::printError(u"quorl edit: the agents' tool server did not start: "_qs +
+                                     started.error().message);
+    });
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&app, &QGuiApplication::lastWindowClosed,
                      [&editExit] { editExit.windowClosed(); });

@@ -11,6 +11,7 @@
 
 #include "base/value_map.h"
 #include "editor/editor_shutdown.h"
+#include "editor/embedded_mcp_service.h"
 #include "editor/quorl_editor_plugin.h"
 #include "editor_core/content_bundle.h"
 #include "editor_core/launch_arguments.h"
@@ -334,6 +335,23 @@ std::shared_ptr<CommonAppOptions> windowOptions()
     return options;
 }
 
+// The window's agents' tool service, started by the plug-in's start-up for the window's project.
+// A window whose server finds no free port still opens; in-process agents keep the tools.
+void installToolService(QuorlEditorPlugin& editor)
+{
+    auto service = std::make_shared<EmbeddedMcpService>();
+    editor.mcpService = service;
+    editor.subsystems.startMcpService =
+        [service](std::optional<QString> projectPath) -> Task<Result<void>> {
+        auto starting = service->start(projectPath, portForWorkspace(projectPath));
+        const Result<void> started = co_await std::move(starting);
+        if (!started)
+            printError(u"quorl: the agents' tool server did not start: "_qs +
+                       started.error().message);
+        co_return Result<void>();
+    };
+}
+
 // An editor window's engine: its project, its window manager, then the shared start-up chain.
 Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platform,
                         EditorWindows* windows)
@@ -365,6 +383,7 @@ Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platfo
         project ? std::optional<QString>(project->path) : std::nullopt,
         [] { return QuorlEditorPlugin::instance().leaveMachineOwner(); });
     editor.launchCommand = editorCommandFromArgs(start.arguments);
+    installToolService(editor);
 
     auto starting = runCommonStartup(windowOptions());
     const Result<void> started = co_await std::move(starting);

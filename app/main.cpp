@@ -18,6 +18,7 @@
 #include "input_limits.h"
 #include "kit_gallery_command.h"
 #include "lang_command.h"
+#include "mcp_serve_command.h"
 #include "new_command.h"
 #include "project/manifest_file.h"
 #include "project_root.h"
@@ -261,5 +262,7 @@ int main(int argc, char** argv)
         return quorl::runSiteCommand(args.mid(1));
     if (args.first() == u"new")
         return quorl::runNewCommand(args.mid(1));
+    if (args.first() == u"mcp")
+        return quorl::runMcpCommand(args.mid(1));
     return runOnFile(args.first(), limits);
 }

@@ -169,6 +169,18 @@ if [ "$(cat "$web_tools_stamp" 2>/dev/null)" != "${web_tools[*]}" ]; then
     echo "${web_tools[*]}" | sudo_if_needed tee "$web_tools_stamp" >/dev/null
 fi
 
+# The official MCP TypeScript SDK client, with the JSON Schema validator its checks use, drives the
+# editor's tool server in the tests. Pinned, into one fixed folder; install scripts are not run.
+mcp_check_tools=(@modelcontextprotocol/sdk@1.32.3 ajv@8.21.0)
+mcp_check_dir=/opt/quorl/mcpcheck
+mcp_check_stamp="$mcp_check_dir/.installed"
+if [ "$(cat "$mcp_check_stamp" 2>/dev/null)" != "${mcp_check_tools[*]}" ]; then
+    echo "[install-deps] installing ${mcp_check_tools[*]} into ${mcp_check_dir}"
+    sudo_if_needed mkdir -p "$mcp_check_dir"
+    sudo_if_needed npm install --prefix "$mcp_check_dir" --ignore-scripts --no-audit --no-fund --silent "${mcp_check_tools[@]}"
+    echo "${mcp_check_tools[*]}" | sudo_if_needed tee "$mcp_check_stamp" >/dev/null
+fi
+
 # The styled Material icon font, generated at build (scripts/fonts/styled_material_icons.py) from
 # Debian's regular Material icon font and the outlined, round and sharp fonts of the npm package
 # material-icons (Apache-2.0, like Debian's font), pinned, into a fixed folder; fontTools and

@@ -89,6 +89,7 @@ QuorlElementBuilderRef makeCodeEditor(const EditorBuilderServices& services)
                                   .themeCatalog = themeCatalogOfProject(services.projectRoot),
                                   .attachBuffers = services.attachGitBuffers,
                                   .handOverContentProvider = contentHandOverOf(services),
+                                  .toolSlots = services.editorToolSlots,
                                   .loadChromeMarkup = services.loadChromeMarkup});
 }
 

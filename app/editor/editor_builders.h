@@ -45,6 +45,7 @@ enum class EditorElementKind { view, data };
 
 class AnalysisResult;
 class DiagnosticsHub;
+class EditorToolSlots;
 class EditorFileSystem;
 class EditorProjectSource;
 class EditorProjectState;
@@ -94,6 +95,8 @@ struct EditorBuilderServices {
     // or a null answer, while the service does not run.
     std::function<std::shared_ptr<QuorlContentProvider>(std::shared_ptr<QuorlContentProvider>)>
         setMcpContentProvider{};
+    // What the code editor fills for the agents' editor tools; none while there is no service.
+    EditorToolSlots* editorToolSlots = nullptr;
     // The git service's hand-over of a code editor's open documents.
     std::function<void(OpenDocuments& documents)> attachGitBuffers{};
     // The open project's vocabulary, else the built-in one; none before either is loaded.

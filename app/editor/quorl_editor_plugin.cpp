@@ -4,6 +4,7 @@
 #include "editor_core/quorl_code_highlighter.h"
 
 #include "editor/editor_data_loader.h"
+#include "editor/embedded_mcp_service.h"
 #include "editor/window_project_holders.h"
 
 #include "editing/debug_control_server.h"
@@ -237,6 +238,13 @@ EditorShutdownActions QuorlEditorPlugin::shutdownActions()
             return completed();
         return agent->dispose();
     };
+    if (mcpService) {
+        actions.mcp = [service = mcpService]() -> Task<Result<void>> {
+            auto stopping = service->stop();
+            co_await std::move(stopping);
+            co_return Result<void>();
+        };
+    }
     actions.owner = [this, watch]() -> Task<Result<void>> {
         if (!watch.alive())
             return completed();

@@ -42,6 +42,7 @@ class ChromeContentSource;
 class DebugControlServer;
 class DiagnosticsHub;
 class EditorProjectsDirectory;
+class EmbeddedMcpService;
 struct EditorBuilderServices;
 class QuorlStringsController;
 class BuilderRegistry;
@@ -83,6 +84,10 @@ public:
         std::make_shared<NoopProjectWindowManager>();
     // What the launch arguments asked for.
     std::optional<EditorLinkCommand> launchCommand;
+    // The window's agents' tool service; none in a preview guest or a test. Its start is
+    // subsystems.startMcpService; the plug-in stops it in the "mcp" shutdown step and follows
+    // the project root with it.
+    std::shared_ptr<EmbeddedMcpService> mcpService;
 
     // ---- Made with the plug-in
     std::shared_ptr<EditorFileSystem> fileSystem;

@@ -3,6 +3,7 @@
 #include "editor/quorl_editor_plugin.h"
 
 #include "editor/editor_builders.h"
+#include "editor/embedded_mcp_service.h"
 
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -95,6 +96,18 @@ EditorBuilderServices builderServicesOf(QuorlEditorPlugin& plugin)
         .applyUpdate = [] {},
         .channelRevision = &plugin.updateChannelRevision,
     };
+    if (const std::shared_ptr<EmbeddedMcpService> mcp = plugin.mcpService) {
+        services.setMcpContentProvider =
+            [service = std::weak_ptr(mcp)](std::shared_ptr<QuorlContentProvider> provider)
+            -> std::shared_ptr<QuorlContentProvider> {
+            const auto running = service.lock();
+            if (!running || !running->isStarted())
+                return nullptr;
+            running->setContentProvider(provider);
+            return provider;
+        };
+        services.editorToolSlots = &mcp->editorToolSlots();
+    }
     return services;
 }
 

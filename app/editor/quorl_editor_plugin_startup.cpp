@@ -6,6 +6,7 @@
 
 #include "editor/app_updates.h"
 #include "editor/editor_link_claims.h"
+#include "editor/embedded_mcp_service.h"
 
 #include "shell/runtime_ambient.h"
 
@@ -178,6 +179,16 @@ Task<Result<void>> QuorlEditorPlugin::initializeAgent()
     mark(u"  editor: choose backend");
     if (!agent)
         co_return Result<void>();
+    if (mcpService) {
+        // Where the agents this editor starts reach its tools.
+        agent->setMcpConfigProvider(
+            [service = std::weak_ptr(mcpService)]() -> std::optional<EditorMcpServer> {
+                const auto running = service.lock();
+                if (!running || !running->sseUrl())
+                    return std::nullopt;
+                return EditorMcpServer{*running->sseUrl(), running->token()};
+            });
+    }
     auto initializing = agent->initialize();
     Result<void> initialized = co_await std::move(initializing);
     if (!initialized)
@@ -209,6 +220,8 @@ void QuorlEditorPlugin::onProjectPathChanged()
     m_lastProjectPath = current;
     (void)windowTitle.update(current);
     (void)refreshLocaleSources();
+    if (mcpService && current && previous != current)
+        (void)mcpService->updateWorkspace(*current);
     if (previous != current)
         appMenu().publish();
 }

@@ -26,6 +26,9 @@ struct AgentToolInvocationResult {
 struct EditorMcpServer {
     // Its server-sent-events address.
     QString sseUrl;
+    // The server's per-launch token ("Authorization: Bearer"). Agents get it in their
+    // environment (QUORL_MCP_TOKEN) only: never in an argument, a log or a project file.
+    QByteArray token;
 };
 
 // A request to let the agent use a tool. No back-end of this system makes one; the record is

@@ -226,8 +226,9 @@ Value CodeEditorModel::activeEditorReply() const
         ValueMap& map = *file.toMap();
         map.insert(Value(u"path"), Value(*doc.path()));
         map.insert(Value(u"content"), Value(doc.text()));
+        // Lines from 1, as the agents' navigation tools take them; columns from 0.
         Value cursor = Value::map();
-        cursor.toMap()->insert(Value(u"line"), Value(doc.cursor().line));
+        cursor.toMap()->insert(Value(u"line"), Value(doc.cursor().line + 1));
         cursor.toMap()->insert(Value(u"column"), Value(doc.cursor().column));
         map.insert(Value(u"cursor"), cursor);
         const DocSelection selection = doc.selection();
@@ -236,9 +237,9 @@ Value CodeEditorModel::activeEditorReply() const
         } else {
             Value range = Value::map();
             ValueMap& r = *range.toMap();
-            r.insert(Value(u"startLine"), Value(selection.first().line));
+            r.insert(Value(u"startLine"), Value(selection.first().line + 1));
             r.insert(Value(u"startColumn"), Value(selection.first().column));
-            r.insert(Value(u"endLine"), Value(selection.last().line));
+            r.insert(Value(u"endLine"), Value(selection.last().line + 1));
             r.insert(Value(u"endColumn"), Value(selection.last().column));
             QString text;
             for (int line = selection.first().line; line <= selection.last().line; ++line) {

@@ -5,7 +5,7 @@
 #include "base/log_sink.h"
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/editor_state_controller.h"
-#include "code_editor/embedded_mcp_service.h"
+#include "code_editor/editor_tool_slots.h"
 #include "code_editor/fold_state.h"
 #include "code_editor/syntax_highlighter.h"
 #include "editor_core/editor_file_system.h"

@@ -58,7 +58,7 @@ class AnalysisResult;
 class DiagnosticsHub;
 class EditorProjectState;
 class EditorStateController;
-class EmbeddedMcpService;
+class EditorToolSlots;
 struct FileEntry;
 
 // The questions the code editor asks its user; the view shows them as dialogs.
@@ -104,7 +104,7 @@ public:
         // The window's per-project state: remembered tabs and scroll lines. Optional.
         EditorProjectState* projectState = nullptr;
         DiagnosticsHub* diagnosticsHub = nullptr;
-        EmbeddedMcpService* mcpService = nullptr;
+        EditorToolSlots* mcpService = nullptr;
         CodeEditorDialogs* dialogs = nullptr;
         // The engine's clipboard (null: copying does nothing, pasting reads nothing).
         std::function<tk::Clipboard*()> clipboard{};

@@ -87,6 +87,7 @@ public:
             .readOnly = view().props().readOnly,
             .projectState = services.projectState ? services.projectState() : nullptr,
             .diagnosticsHub = services.diagnosticsHub,
+            .mcpService = services.toolSlots,
             .clipboard = [] { return tk::Binding::current().clipboard(); },
             .projectKinds = services.projectKinds,
             // The callbacks as configured when they fire.

@@ -27,6 +27,7 @@ class CodeEditorModel;
 class DiagnosticsHub;
 class EditorFileSystem;
 class EditorProjectState;
+class EditorToolSlots;
 class FolderWatcher;
 class OpenDocuments;
 class QuorlThemeCatalog;
@@ -54,6 +55,9 @@ struct CodeEditorElementServices {
     // Hands the editor's model over once per editor, for the window to make a content provider of
     // it for the embedded MCP service; none: not handed.
     std::function<void(const std::shared_ptr<CodeEditorModel>& model)> handOverContentProvider{};
+    // Where the editor installs the agents' navigation and active-editor handlers (the window's
+    // tool service); none: the agents' editor tools answer that no editor is there.
+    EditorToolSlots* toolSlots = nullptr;
     // The editor's chrome documents by key ("chrome/components/editor_empty"); none: the welcome
     // page is the native one.
     std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup{};

@@ -300,6 +300,11 @@ bool HttpConnection::writeChunk(const QByteArray& bytes)
     return m_socket->write(bytes) == bytes.size();
 }
 
+qint64 HttpConnection::bytesPending() const
+{
+    return m_socket ? m_socket->bytesToWrite() : 0;
+}
+
 void HttpConnection::finishStream()
 {
     if (m_stage != Stage::Streaming)

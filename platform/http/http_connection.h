@@ -40,6 +40,8 @@ public:
     void finishStream();
     std::unique_ptr<QTcpSocket> takeSocket(QByteArray* bytesAfterRequest);
     bool isOpen() const;
+    // Bytes written to the socket that the client has not taken yet.
+    qint64 bytesPending() const;
     void onClosed(std::function<void()> callback);
 
     // Drops the connection at once.

@@ -46,6 +46,11 @@ bool HttpResponder::isOpen() const
     return m_connection && m_connection->isOpen();
 }
 
+qint64 HttpResponder::bytesPending() const
+{
+    return m_connection ? m_connection->bytesPending() : 0;
+}
+
 void HttpResponder::onClosed(std::function<void()> callback) const
 {
     if (!m_connection) {

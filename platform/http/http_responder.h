@@ -48,6 +48,9 @@ public:
 
     // The client is still connected and the connection was not handed over.
     bool isOpen() const;
+    // Bytes of the answer written but not yet taken by the client (a stalled reader's backlog);
+    // 0 once the connection is gone.
+    qint64 bytesPending() const;
     // Runs once when the connection closes (at once when it is closed already).
     void onClosed(std::function<void()> callback) const;
 

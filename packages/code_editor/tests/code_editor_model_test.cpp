@@ -3,7 +3,7 @@
 #include "code_editor/code_editor_model.h"
 #include "code_editor/diagnostics_hub.h"
 #include "code_editor/document_watch_hub.h"
-#include "code_editor/embedded_mcp_service.h"
+#include "code_editor/editor_tool_slots.h"
 #include "code_editor_test_support.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_history.h"
@@ -95,7 +95,7 @@ protected:
     int shown = 0;
     RecordingFileSystem files;
     DiagnosticsHub hub;
-    EmbeddedMcpService mcp;
+    EditorToolSlots mcp;
     ModelTestClipboard clipboard;
     std::unique_ptr<CodeEditorModel> model = makeModel();
 };
@@ -487,6 +487,14 @@ TEST_F(CodeEditorModelTest, AgentFindingsNeverReachTheHubOrTheActiveEditorReply)
     const Value file = reply.toMap()->value(Value(u"activeFile"));
     EXPECT_EQ(file.toMap()->value(Value(u"path")), Value(u"/p/sub/f.quorl"));
     EXPECT_EQ(reply.toMap()->value(Value(u"openFiles")).toList()->size(), 1u);
+    // The cursor's line counts from 1, as goto_line takes it.
+    (void)nav(u"goto_line"_s, {{u"line", Value(2)}});
+    const Value cursor = model->activeEditorReply()
+                             .toMap()
+                             ->value(Value(u"activeFile"))
+                             .toMap()
+                             ->value(Value(u"cursor"));
+    EXPECT_EQ(cursor.toMap()->value(Value(u"line")), Value(2));
     const std::vector<Diagnostic> findings{
         {DiagnosticSeverity::warning, {{0, 1, 0}, {1, 1, 1}}, u"w"_s, u"ml:style"_s, {}},
         {DiagnosticSeverity::error, {{2, 1, 0}, {3, 1, 1}}, u"e"_s, u"unknown_param"_s, {}}};

@@ -1,5 +1,5 @@
 #include "code_editor/diagnostics_hub.h"
-#include "code_editor/embedded_mcp_service.h"
+#include "code_editor/editor_tool_slots.h"
 #include "code_editor_test_support.h"
 
 #include "base/value_map.h"
@@ -70,14 +70,14 @@ class EmbeddedMcpServiceTest : public code_editor_test::CodeEditorEngineTest {};
 
 TEST_F(EmbeddedMcpServiceTest, NavigationWithoutAnEditorIsNotAvailable)
 {
-    EmbeddedMcpService service;
+    EditorToolSlots service;
     const Value reply =
         code_editor_test::finishTask(*clock, service.callEditorNav(u"goto_line"_s, Value::map()));
     EXPECT_EQ(reply.toMap()->value(Value(u"error")), Value(u"Editor not available."));
     EXPECT_FALSE(code_editor_test::finishTask(*clock, service.getActiveEditor()));
     int registered = 0;
     service.attachToolRegistry(
-        {.setNavHandler = [&](EmbeddedMcpService::NavHandler h) { registered += h ? 1 : 0; },
+        {.setNavHandler = [&](EditorToolSlots::NavHandler h) { registered += h ? 1 : 0; },
          .setActiveEditorHandler = {}});
     service.setEditorNavHandler([](QString, Value) -> Task<Value> { co_return Value(1); });
     EXPECT_EQ(registered, 1) << "the registry hears of the handler";

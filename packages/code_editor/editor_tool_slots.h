@@ -21,7 +21,7 @@
 
 namespace quorl {
 
-class EmbeddedMcpService {
+class EditorToolSlots {
 public:
     // Replies are maps; an error is {"error": message}.
     using NavHandler = std::function<Task<Value>(QString op, Value args)>;

@@ -1,30 +1,30 @@
-#include "code_editor/embedded_mcp_service.h"
+#include "code_editor/editor_tool_slots.h"
 #include "base/value_map.h"
 
 namespace quorl {
 
-void EmbeddedMcpService::setEditorNavHandler(NavHandler handler)
+void EditorToolSlots::setEditorNavHandler(NavHandler handler)
 {
     m_navHandler = std::move(handler);
     if (m_registry && m_registry->setNavHandler)
         m_registry->setNavHandler(m_navHandler);
 }
 
-void EmbeddedMcpService::setGetActiveEditorHandler(ActiveEditorHandler handler)
+void EditorToolSlots::setGetActiveEditorHandler(ActiveEditorHandler handler)
 {
     m_activeEditorHandler = std::move(handler);
     if (m_registry && m_registry->setActiveEditorHandler)
         m_registry->setActiveEditorHandler(m_activeEditorHandler);
 }
 
-void EmbeddedMcpService::attachToolRegistry(ToolRegistrySlots slots)
+void EditorToolSlots::attachToolRegistry(ToolRegistrySlots slots)
 {
     m_registry = std::move(slots);
     setEditorNavHandler(m_navHandler);
     setGetActiveEditorHandler(m_activeEditorHandler);
 }
 
-Task<std::optional<Value>> EmbeddedMcpService::getActiveEditor()
+Task<std::optional<Value>> EditorToolSlots::getActiveEditor()
 {
     // Copied: the handler may be replaced while it runs.
     const ActiveEditorHandler handler = m_activeEditorHandler;
@@ -35,7 +35,7 @@ Task<std::optional<Value>> EmbeddedMcpService::getActiveEditor()
     co_return reply;
 }
 
-Task<Value> EmbeddedMcpService::callEditorNav(QString op, Value args)
+Task<Value> EditorToolSlots::callEditorNav(QString op, Value args)
 {
     const NavHandler handler = m_navHandler;
     if (!handler) {

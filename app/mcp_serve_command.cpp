@@ -1,0 +1,134 @@
+#include "mcp_serve_command.h"
+
+#include "editor/embedded_mcp_service.h"
+
+#include "engine_host/signal_watcher.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace quorl {
+
+// Named rather than anonymous: the unity build compiles the commands together.
+namespace mcp_serve_command {
+
+void printLine(const QString& text, FILE* stream)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stream);
+    std::fflush(stream);
+}
+
+int usage()
+{
+    printLine(u"usage: quorl mcp serve DIR [--port N]"_qs, stderr);
+    return 2;
+}
+
+struct ServeRequest {
+    QString folder;
+    std::optional<quint16> port;
+};
+
+std::optional<ServeRequest> parse(const QStringList& args)
+{
+    if (args.size() < 2 || args[0] != u"serve")
+        return std::nullopt;
+    ServeRequest request;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        if (arg == u"--port") {
+            if (i + 1 >= args.size())
+                return std::nullopt;
+            bool ok = false;
+            const int port = args[++i].toInt(&ok);
+            if (!ok || port < 0 || port > 65535 - 15)
+                return std::nullopt;
+            request.port = static_cast<quint16>(port);
+        } else if (arg.startsWith(u"--") || !request.folder.isEmpty()) {
+            return std::nullopt;
+        } else {
+            request.folder = arg;
+        }
+    }
+    if (request.folder.isEmpty())
+        return std::nullopt;
+    return request;
+}
+
+} // namespace mcp_serve_command
+
+QString mcpHelp()
+{
+    using namespace Qt::StringLiterals;
+    return uR"(usage: quorl mcp serve DIR [--port N]
+
+Serves the agents' tools of the project folder DIR over MCP (server-sent events on the loopback
+address) until interrupted. Tools read the project from the disk; the tools that steer an editor
+window, its preview or its browser answer that none is there. Every request must carry the token
+that the printed token file holds, as "Authorization: Bearer <token>".
+
+Options:
+  --port N             try ports N to N+15 (default: the folder's own port; 0: any free port)
+  --help               print this text
+
+Environment:
+  QUORL_MCP_PORT       the first port to try when --port is not given)"_s;
+}
+
+int runMcpCommand(const QStringList& args)
+{
+    const std::optional<mcp_serve_command::ServeRequest> request = mcp_serve_command::parse(args);
+    if (!request)
+        return mcp_serve_command::usage();
+    const QFileInfo folder(request->folder);
+    if (!folder.isDir()) {
+        mcp_serve_command::printLine(
+            u"quorl mcp serve: "_qs + request->folder + u": no such folder"_qs, stderr);
+        return 1;
+    }
+    const QString root = QDir::cleanPath(folder.absoluteFilePath());
+
+    EmbeddedMcpService::Options options;
+    options.log = [](const QString& line) { mcp_serve_command::printLine(line, stderr); };
+    if (request->port) {
+        // The port asked for on the command line wins over the environment's.
+        options.environment.remove(u"QUORL_MCP_PORT"_qs);
+    }
+    auto service = std::make_shared<EmbeddedMcpService>(options);
+    const quint16 base = request->port.value_or(portForWorkspace(root));
+
+    int exitCode = 0;
+    bool stopping = false;
+    const auto stop = [&](int code) {
+        if (stopping)
+            return;
+        stopping = true;
+        exitCode = code;
+        auto stoppingTask = service->stop();
+        (void)std::move(stoppingTask).then([] { QCoreApplication::quit(); });
+    };
+    SignalWatcher signalWatcher([&](int) { stop(0); });
+
+    auto starting = service->start(root, base);
+    (void)std::move(starting).then([&](Result<void> started) {
+        if (!started) {
+            mcp_serve_command::printLine(u"quorl mcp serve: "_qs + started.error().message, stderr);
+            stop(1);
+            return;
+        }
+        const QString tokenFile = service->tokenFilePath().isEmpty()
+                                      ? u"(none: no runtime folder)"_qs
+                                      : service->tokenFilePath();
+        mcp_serve_command::printLine(u"listening on "_qs + service->sseUrl().value_or(QString()) +
+                                         u"; token in "_qs + tokenFile,
+                                     stdout);
+    });
+    QCoreApplication::exec();
+    return exitCode;
+}
+
+} // namespace quorl

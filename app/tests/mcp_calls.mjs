@@ -1,0 +1,32 @@
+// Calls the tools of a running editor with the official MCP SDK client: the editor found through
+// the running-editor registry ($HOME/.quorl_mcp/instances.json, the row of WORKSPACE), its token
+// from $XDG_RUNTIME_DIR/quorl/mcp-<port>.token, the calls ([name, arguments] pairs) from CALLS.
+// Prints one JSON list of {text, isError}, or {"error"}.
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import path from 'node:path';
+
+const require = createRequire(path.join(process.env.QUORL_MCPCHECK_DIR, 'node_modules', 'x.js'));
+const { Client } = require('@modelcontextprotocol/sdk/client/index.js');
+const { SSEClientTransport } = require('@modelcontextprotocol/sdk/client/sse.js');
+
+try {
+    const rows = JSON.parse(fs.readFileSync(path.join(process.env.HOME, '.quorl_mcp', 'instances.json'), 'utf8'));
+    const row = rows.find((entry) => entry.workspace === process.env.WORKSPACE);
+    const tokenFile = path.join(process.env.XDG_RUNTIME_DIR, 'quorl', `mcp-${row.mcpPort}.token`);
+    const token = fs.readFileSync(tokenFile, 'utf8').trim();
+    const client = new Client({ name: 'quorl-window-check', version: '1.0.0' });
+    await client.connect(new SSEClientTransport(new URL(`http://127.0.0.1:${row.mcpPort}/quorl-mcp`), {
+        requestInit: { headers: { Authorization: `Bearer ${token}` } },
+    }));
+    const results = [];
+    for (const [name, args] of JSON.parse(process.env.CALLS)) {
+        const result = await client.callTool({ name, arguments: args });
+        results.push({ text: result.content[0].text, isError: result.isError });
+    }
+    await client.close();
+    process.stdout.write(JSON.stringify(results) + '\n');
+} catch (error) {
+    process.stdout.write(JSON.stringify({ error: String(error) }) + '\n');
+    process.exit(1);
+}
