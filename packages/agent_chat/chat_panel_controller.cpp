@@ -55,8 +55,7 @@ template <class T> void startDetached(Task<T> task)
 } // namespace
 
 AgentChatPanelController::AgentChatPanelController(std::shared_ptr<AgentInterface> agent,
-                                                   CreditBalance creditBalance,
-                                                   SignedIn isSignedIn,
+                                                   CreditBalance creditBalance, SignedIn isSignedIn,
                                                    ConversationGate conversationGate)
     : m_agent(std::move(agent))
     , m_creditBalance(std::move(creditBalance))
@@ -92,18 +91,16 @@ void AgentChatPanelController::subscribe()
                 handler(value);
         };
     };
-    m_subscriptions.push_back(m_agent->messagesStream().listen(on(
-        [this](const AgentMessageList& list) { set([&] { m_messages = list; }); })));
-    m_subscriptions.push_back(m_agent->subagentsStream().listen(
-        on([this](const std::vector<AgentSubagentStatus>& list) {
+    m_subscriptions.push_back(m_agent->messagesStream().listen(
+        on([this](const AgentMessageList& list) { set([&] { m_messages = list; }); })));
+    m_subscriptions.push_back(
+        m_agent->subagentsStream().listen(on([this](const std::vector<AgentSubagentStatus>& list) {
             set([&] { m_subagents = list; });
         })));
     m_subscriptions.push_back(m_agent->currentPhaseStream().listen(
         on([this](const std::optional<QString>& phase) { onPhase(phase); })));
-    m_subscriptions.push_back(m_agent->sessionsStream().listen(
-        on([this](const std::vector<AgentChatSession>& list) {
-            set([&] { m_sessions = list; });
-        })));
+    m_subscriptions.push_back(m_agent->sessionsStream().listen(on(
+        [this](const std::vector<AgentChatSession>& list) { set([&] { m_sessions = list; }); })));
     m_subscriptions.push_back(m_agent->limitsStream().listen(
         on([this](const AgentLimitsSnapshot& limits) { set([&] { m_limits = limits; }); })));
     m_subscriptions.push_back(
@@ -114,8 +111,8 @@ void AgentChatPanelController::subscribe()
         })));
     m_subscriptions.push_back(m_agent->availableSlashCommandsStream().listen(
         on([this](const QStringList& list) { set([&] { m_slashCommands = list; }); })));
-    m_subscriptions.push_back(m_agent->permissionRequestStream().listen(
-        on([this](const AgentPermissionRequest& request) {
+    m_subscriptions.push_back(
+        m_agent->permissionRequestStream().listen(on([this](const AgentPermissionRequest& request) {
             set([&] { m_pendingPermissions.push_back(request); });
         })));
     m_subscriptions.push_back(m_agent->terminalAttentionStream().listen(on([this](const QString&) {
@@ -290,8 +287,7 @@ std::optional<AgentBillingIssue> AgentChatPanelController::billingIssue() const
         if (auto snapshot = m_agent->billingSnapshot())
             issue = snapshot->issue;
     }
-    const std::optional<std::int64_t> balance =
-        m_creditBalance ? m_creditBalance() : std::nullopt;
+    const std::optional<std::int64_t> balance = m_creditBalance ? m_creditBalance() : std::nullopt;
     if (!spends)
         return std::nullopt;
     if (!signedIn)

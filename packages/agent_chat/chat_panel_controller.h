@@ -52,6 +52,9 @@ public:
     // Plain fields: writing them does not notify. Hooks belong to whoever installed them.
     SendHandler sendHandler;
     QueueDispatcher queueDispatcher;
+    // Who installed each hook, so that an owner removes only its own.
+    const void* sendHandlerOwner = nullptr;
+    const void* queueDispatcherOwner = nullptr;
     bool attachingOffered = false;
     // Decides a project consent request ("chat:consent:yes:" / "no:"); also without an agent.
     std::function<void(const QString& requestId, bool accepted)> consentDecider;
@@ -67,10 +70,7 @@ public:
     [[nodiscard]] const std::shared_ptr<AgentInterface>& agent() const { return m_agent; }
     [[nodiscard]] const AgentMessageList& messages() const { return m_messages; }
     [[nodiscard]] const std::vector<AgentChatSession>& sessions() const { return m_sessions; }
-    [[nodiscard]] const std::vector<AgentSubagentStatus>& subagents() const
-    {
-        return m_subagents;
-    }
+    [[nodiscard]] const std::vector<AgentSubagentStatus>& subagents() const { return m_subagents; }
     [[nodiscard]] std::optional<AgentPermissionRequest> pendingPermission() const;
     [[nodiscard]] const QSet<QString>& expandedBlocks() const { return m_expanded; }
     [[nodiscard]] const std::map<QString, QStringList>& picks() const { return m_picks; }

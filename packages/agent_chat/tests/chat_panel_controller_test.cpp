@@ -266,11 +266,16 @@ TEST_F(ChatPanelControllerTest, ActionTable)
         bool taken;
     };
     const Case cases[] = {
-        {"chat:model:", false},         {"chat:nothing", false},
-        {"other:send", false},          {"chat:plan:refine:", true},
-        {"chat:clarify:step::1:v", true}, {"chat:clarify:step:c:x:v", true},
-        {"chat:permission:plan", true}, {"chat:queued:remove:q99", true},
-        {"chat:consent:yes:", true},    {"chat:plan:approve", true},
+        {"chat:model:", false},
+        {"chat:nothing", false},
+        {"other:send", false},
+        {"chat:plan:refine:", true},
+        {"chat:clarify:step::1:v", true},
+        {"chat:clarify:step:c:x:v", true},
+        {"chat:permission:plan", true},
+        {"chat:queued:remove:q99", true},
+        {"chat:consent:yes:", true},
+        {"chat:plan:approve", true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(controller->handleAction(QString::fromUtf8(c.action)), c.taken) << c.action;

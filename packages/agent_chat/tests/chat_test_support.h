@@ -10,9 +10,71 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QThread>
+#include <QThreadPool>
+
+#include <functional>
 #include <memory>
 
 namespace quorl::chat_test {
+
+// Runs due microtasks and timers, and the Qt event loop that brings back worker results, until
+// `done`; gives up after ten seconds of real time.
+inline void runUntil(FakeClock& clock, const std::function<bool()>& done)
+{
+    clock.flush();
+    const QDeadlineTimer deadline(10000);
+    while (!done() && !deadline.hasExpired()) {
+        QThread::msleep(1);
+        QCoreApplication::processEvents();
+        clock.flush();
+    }
+}
+
+// Lets `ms` of fake time pass in steps of 10 ms, finishing worker jobs and their replies on the
+// way, as a real loop would while the clock moves.
+inline void runFor(FakeClock& clock, std::int64_t ms)
+{
+    for (std::int64_t passed = 0; passed < ms; passed += 10) {
+        QThreadPool::globalInstance()->waitForDone(1000);
+        QCoreApplication::processEvents();
+        clock.advanceMillis(std::min<std::int64_t>(10, ms - passed));
+    }
+    QThreadPool::globalInstance()->waitForDone(1000);
+    QCoreApplication::processEvents();
+    clock.flush();
+}
+
+template <class T> Task<> storeInto(Task<T> task, std::optional<T>* out)
+{
+    *out = co_await std::move(task);
+}
+
+inline Task<> markDone(Task<> task, bool* done)
+{
+    co_await std::move(task);
+    *done = true;
+}
+
+// Runs a task to its end on the current fake time.
+template <class T> T finish(FakeClock& clock, Task<T> task)
+{
+    std::optional<T> result;
+    auto runner = storeInto(std::move(task), &result);
+    runUntil(clock, [&] { return result.has_value(); });
+    EXPECT_TRUE(result.has_value()) << "the task waits for more than the current time";
+    return result ? std::move(*result) : T{};
+}
+
+inline void finish(FakeClock& clock, Task<> task)
+{
+    bool done = false;
+    auto runner = markDone(std::move(task), &done);
+    runUntil(clock, [&] { return done; });
+    EXPECT_TRUE(done) << "the task waits for more than the current time";
+}
 
 class ChatTest : public ::testing::Test {
 protected:

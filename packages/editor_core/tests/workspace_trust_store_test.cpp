@@ -23,10 +23,7 @@ protected:
     {
         ASSERT_TRUE(writeFileAtomically(store.options().claudeConfig, json));
     }
-    QString trustFile() const
-    {
-        return QString::fromUtf8(*readFileBytes(store.options().file));
-    }
+    QString trustFile() const { return QString::fromUtf8(*readFileBytes(store.options().file)); }
 
     QTemporaryDir home;
     WorkspaceTrustStore store{{at(u".quorl/workspace_trust.json"_qs), at(u".claude.json"_qs)}};
@@ -44,8 +41,8 @@ TEST_F(WorkspaceTrustStoreTest, GrantRecordsTheResolvedFolderOwnerOnly)
     EXPECT_EQ(store.trusted(), QStringList{real});
     const QFile::Permissions bits = QFile::permissions(store.options().file);
     EXPECT_TRUE(bits.testFlag(QFileDevice::ReadOwner) && bits.testFlag(QFileDevice::WriteOwner));
-    EXPECT_FALSE(bits & (QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                         QFileDevice::ReadOther | QFileDevice::WriteOther));
+    EXPECT_FALSE(bits & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther |
+                         QFileDevice::WriteOther));
 }
 
 TEST_F(WorkspaceTrustStoreTest, FoldersCompareCaseSensitively)
