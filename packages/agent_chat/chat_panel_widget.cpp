@@ -6,6 +6,7 @@
 #include "agent_chat/chat_panel_controller.h"
 #include "agent_chat/chat_style.h"
 #include "agent_chat/mentionable_files.h"
+#include "agent_chat/pasteboard_file.h"
 #include "async/worker.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/timer.h"
@@ -14,7 +15,9 @@
 #include "toolkit/material/buttons.h"
 #include "toolkit/material/dialog.h"
 #include "toolkit/material/text_field.h"
+#include "toolkit/services/clipboard.h"
 #include "toolkit/services/logical_keys.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/gesture_detector.h"
@@ -217,6 +220,14 @@ private:
     {
         if (event.kind != tk::KeyEventKind::down)
             return tk::KeyEventResult::ignored;
+        // Ctrl+V (Cmd+V on a Mac keyboard) looks for a file first, then pastes text.
+        const bool paste =
+            (event.modifiers & (tk::kControlModifier | tk::kMetaModifier)) &&
+            (event.logical == std::uint64_t(u'v') || event.logical == std::uint64_t(u'V'));
+        if (paste && !(event.modifiers & tk::kShiftModifier)) {
+            (void)pasteIntoChat();
+            return tk::KeyEventResult::handled;
+        }
         const bool enter = event.logical == tk::LogicalKeyboardKey::enter ||
                            event.logical == tk::LogicalKeyboardKey::numpadEnter;
         if (!enter || (event.modifiers & tk::kShiftModifier))
@@ -225,6 +236,35 @@ private:
                                        ? u"chat:cancel"_qs
                                        : u"chat:send"_qs);
         return tk::KeyEventResult::handled;
+    }
+
+    Task<> pasteIntoChat()
+    {
+        const LifetimeWatch alive = m_lifetime.watch();
+        auto reading = alive.guard(fileFromClipboard());
+        const std::optional<std::optional<QString>> file = co_await std::move(reading);
+        if (!file || !mounted())
+            co_return;
+        if (*file) {
+            m_attachments->addPaths({**file});
+            co_return;
+        }
+        tk::Clipboard* clipboard = tk::Binding::current().clipboard();
+        const QString text = clipboard ? clipboard->text() : QString();
+        if (text.isEmpty())
+            co_return;
+        // As a keyboard paste would: the text replaces the selection.
+        const tk::TextEditingValue value = m_draft.value();
+        int start = int(value.text.size());
+        int end = start;
+        if (value.hasSelection()) {
+            start = std::min(value.selectionBase, value.selectionExtent);
+            end = std::max(value.selectionBase, value.selectionExtent);
+        }
+        tk::TextEditingValue next;
+        next.text = value.text.left(start) + text + value.text.mid(end);
+        next.selectionBase = next.selectionExtent = start + int(text.size());
+        m_draft.setValue(next);
     }
 
     void refreshMentionableFiles()

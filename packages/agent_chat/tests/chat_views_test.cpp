@@ -18,6 +18,7 @@
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 
@@ -133,8 +134,11 @@ protected:
     bool caretShown() const { return !t.findAll(Finder::byKey(Value(u"chat-caret"_qs))).empty(); }
     void pumpFor(int ms)
     {
-        for (int passed = 0; passed < ms; passed += 20)
+        for (int passed = 0; passed < ms; passed += 20) {
+            // Channel answers come back through the thread's event loop.
+            QCoreApplication::processEvents();
             t.pump(Duration::fromMilliseconds(20));
+        }
     }
 
     tk::ViewTester t;
@@ -179,6 +183,8 @@ TEST_F(ChatPanelViewTest, TypedPromptAsksForTrustThenStreamsTheReplyWithItsCaret
     EXPECT_FALSE(caretShown());
     EXPECT_TRUE(showsText(u"Column\n  Text \"Hello, world\""_qs)) << "the code block's text";
     EXPECT_FALSE(t.findAll(Finder::byKey(Value(u"chat-code"_qs))).empty());
+    if (qEnvironmentVariableIsSet("CHAT_VIEW_CAPTURE"))
+        t.captureImage().save(qEnvironmentVariable("CHAT_VIEW_CAPTURE"));
 }
 
 TEST_F(ChatPanelViewTest, CostLineShowsInTheNoteLine)
@@ -193,6 +199,21 @@ TEST_F(ChatPanelViewTest, CostLineShowsInTheNoteLine)
     EXPECT_TRUE(showsText(u"Session: cost not reported across 1 turns"_qs));
     pumpFor(5200);
     EXPECT_FALSE(showsText(u"Session: cost not reported across 1 turns"_qs));
+}
+
+TEST_F(ChatPanelViewTest, CtrlVWithoutAFileOnTheClipboardPastesItsText)
+{
+    trust.grant(project());
+    t.pumpView(panel());
+    pumpFor(300);
+    t.binding().handleTextInput({.commit = u"see "_qs});
+    t.clipboard().setText(u"pasted words"_qs);
+    t.sendKey(std::uint64_t(u'v'), 0, tk::kControlModifier);
+    pumpFor(100);
+    t.sendKey(tk::LogicalKeyboardKey::enter);
+    pumpFor(100);
+    EXPECT_EQ(backend->prompts(), QStringList{u"see pasted words"_qs});
+    EXPECT_TRUE(attachments->attachments().empty());
 }
 
 TEST(ChatPanelNoAgentTest, SaysThePlugInIsMissing)
