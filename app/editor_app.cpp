@@ -8,6 +8,7 @@
 #include "shell/desktop_window_manager.h"
 #include "shell/window_project.h"
 
+#include "agent_chat/pasteboard_file.h"
 #include "base/value_map.h"
 #include "editor/editor_shutdown.h"
 #include "editor/quorl_editor_plugin.h"
@@ -27,6 +28,7 @@
 #include "toolkit/text/font_registry.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -224,6 +226,12 @@ private:
         }
         if (call.method == u"pickFiles") {
             showFilesDialog(call.arguments, std::move(reply));
+            return;
+        }
+        if (call.method == u"pasteboardFile") {
+            const std::optional<QString> file =
+                pasteboardFileFrom(QGuiApplication::clipboard()->mimeData());
+            reply.success(file ? Value(*file) : Value());
             return;
         }
         if (call.method == u"pickDirectory") {
