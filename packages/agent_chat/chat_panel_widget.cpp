@@ -8,6 +8,7 @@
 #include "agent_chat/mentionable_files.h"
 #include "agent_chat/pasteboard_file.h"
 #include "async/worker.h"
+#include "base/value_map.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/timer.h"
 #include "plugin_manager/agent_interface.h"
