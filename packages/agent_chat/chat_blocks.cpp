@@ -295,10 +295,11 @@ tk::ViewPtr BlockRendererRegistry::buildBlock(tk::BuildContext& context,
         if (found != m_tools.end())
             return found->second(context, *use);
         // The generic tool view and the result views come with the tool cards.
-        return tk::make<tk::Text>(
-            {.key = key,
-             .data = use->name,
-             .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 12.0}});
+        return pad(12, 2,
+                   tk::make<tk::Text>({.key = key,
+                                       .data = u"⚙ "_qs + use->name,
+                                       .style = tk::TextStyle{.color = chatColors().textMuted,
+                                                              .fontSize = 12.0}}));
     }
     if (const auto* result = std::get_if<AgentToolResultBlock>(&block))
         return pad(12, 4,

@@ -224,11 +224,13 @@ Task<std::optional<AgentMessageContext>> ChatSendPath::gatherContext()
         }
         co_return std::nullopt;
     }
+    // The panel may close while the reads run: what comes after an await is taken from here.
     const LifetimeWatch alive = m_lifetime.watch();
+    const ChatSendLimits limits = m_limits;
     AgentMessageContext context;
     context.workspace = std::move(workspace);
 
-    auto inspecting = safeRead(reads->inspectState(), m_limits.previewSelection);
+    auto inspecting = safeRead(reads->inspectState(), limits.previewSelection);
     const std::optional<Value> inspect = co_await std::move(inspecting);
     if (inspect) {
         const Value selection = field(*inspect->toMap(), u"selection");
@@ -238,7 +240,7 @@ Task<std::optional<AgentMessageContext>> ChatSendPath::gatherContext()
         }
     }
 
-    auto editing = safeRead(reads->getActiveEditor(), m_limits.activeEditor);
+    auto editing = safeRead(reads->getActiveEditor(), limits.activeEditor);
     const std::optional<Value> editor = co_await std::move(editing);
     std::optional<QString> activePath;
     const ValueMap* activeFile = editor ? mapOf(field(*editor->toMap(), u"activeFile")) : nullptr;
@@ -262,7 +264,7 @@ Task<std::optional<AgentMessageContext>> ChatSendPath::gatherContext()
         }
     }
 
-    auto previewing = safeRead(reads->getPreviewState(), m_limits.previewState);
+    auto previewing = safeRead(reads->getPreviewState(), limits.previewState);
     const std::optional<Value> preview = co_await std::move(previewing);
     if (preview && field(*preview->toMap(), u"error").isNull()) {
         context.previewSource = PreviewSourceContext::fromPreviewState(*preview);

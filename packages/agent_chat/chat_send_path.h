@@ -133,7 +133,7 @@ public:
     [[nodiscard]] static std::optional<QStringList> previewProblemsFrom(const Value& state);
 
 private:
-    Task<std::optional<Value>> safeRead(Task<Result<Value>> read, Duration limit);
+    static Task<std::optional<Value>> safeRead(Task<Result<Value>> read, Duration limit);
     bool onScreen() const { return !m_hooks.onScreen || m_hooks.onScreen(); }
     void rebuild() const
     {
