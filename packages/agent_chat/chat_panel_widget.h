@@ -23,7 +23,8 @@ class AttachmentController;
 struct ChatPanelServices {
     // The window's agent (the router); none: the panel says the plug-in is missing.
     std::shared_ptr<AgentInterface> agent;
-    // A controller the host keeps; the panel makes and owns one when absent.
+    // A controller the host keeps, alive until the panel has left the screen; the panel makes
+    // and owns one when absent.
     AgentChatPanelController* controller = nullptr;
     // The editor's shared attachment list; required.
     std::shared_ptr<AttachmentController> attachments;
