@@ -5,6 +5,7 @@
 #include "agent_chat/attachment_controller.h"
 #include "agent_chat/chat_panel_controller.h"
 #include "agent_chat/chat_panel_widget.h"
+#include "agent_chat/pasteboard_file.h"
 
 #include "editor_core/workspace_trust_store.h"
 #include "engine/engine_context.h"
@@ -20,10 +21,14 @@
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QStandardPaths>
@@ -61,21 +66,27 @@ bool runUntil(FakeClock& clock, const std::function<bool()>& done, int millis = 
     return true;
 }
 
-TEST(ChatWindowTest, TypingInTheWindowStreamsTheScriptedReply)
+// Starts an X server, runs this program's tests matching `filter` on it, and expects them to
+// pass; skips where Xvfb or `tool` is missing.
+void runChildOnXServer(const QString& filter, const QString& tool)
 {
     const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_qs);
-    if (xvfb.isEmpty() || QStandardPaths::findExecutable(u"xdotool"_qs).isEmpty())
-        GTEST_SKIP() << "Xvfb and xdotool are needed";
-    const int display = 140 + int(::getpid() % 400);
+    if (xvfb.isEmpty() || QStandardPaths::findExecutable(tool).isEmpty())
+        GTEST_SKIP() << "Xvfb and " << tool.toStdString() << " are needed";
+    // A display no other server holds: its lock file is absent, and the server we start stays up.
+    int display = 140 + int(::getpid() % 400);
+    while (QFileInfo::exists(u"/tmp/.X%1-lock"_qs.arg(display)))
+        ++display;
     QProcess server;
     server.start(xvfb, {u":%1"_qs.arg(display), u"-screen"_qs, u"0"_qs, u"900x700x24"_qs,
                         u"-nolisten"_qs, u"tcp"_qs});
     ASSERT_TRUE(server.waitForStarted(5000));
     const QString socket = u"/tmp/.X11-unix/X%1"_qs.arg(display);
     const QDeadlineTimer up(10000);
-    while (!QFileInfo::exists(socket) && !up.hasExpired())
+    while (!QFileInfo::exists(socket) && !up.hasExpired() && server.state() == QProcess::Running)
         QThread::msleep(20);
-    ASSERT_TRUE(QFileInfo::exists(socket)) << "the X server did not come up";
+    ASSERT_TRUE(QFileInfo::exists(socket) && server.state() == QProcess::Running)
+        << "the X server did not come up";
 
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -84,13 +95,24 @@ TEST(ChatWindowTest, TypingInTheWindowStreamsTheScriptedReply)
     environment.insert(QString::fromLatin1(kChildSwitch), u"1"_qs);
     child.setProcessEnvironment(environment);
     child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter=ChatWindowChild.*"_qs});
-    ASSERT_TRUE(child.waitForFinished(60000));
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_qs + filter});
+    const bool finished = child.waitForFinished(60000);
     const QString output = QString::fromUtf8(child.readAll());
     server.terminate();
     server.waitForFinished(5000);
+    ASSERT_TRUE(finished) << output.toStdString();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test"_qs)) << output.toStdString();
+}
+
+TEST(ChatWindowTest, TypingInTheWindowStreamsTheScriptedReply)
+{
+    runChildOnXServer(u"ChatWindowChild.TypesAPromptAndSeesTheReplyStreamIn"_qs, u"xdotool"_qs);
+}
+
+TEST(ChatWindowTest, TheClipboardGivesAListedFileAPastedImageAndNoFileForText)
+{
+    runChildOnXServer(u"ChatWindowChild.ReadsTheClipboardThatXclipFilled"_qs, u"xclip"_qs);
 }
 
 // Runs in the program started above, on its X server.
@@ -170,6 +192,47 @@ TEST(ChatWindowChild, TypesAPromptAndSeesTheReplyStreamIn)
     EXPECT_TRUE(controller.draft().isEmpty());
     for (const tk::Issue& issue : issues)
         ADD_FAILURE() << qPrintable(issue.message);
+}
+
+// Fills the X clipboard with xclip (which stays to serve it) and reads it as a paste would.
+TEST(ChatWindowChild, ReadsTheClipboardThatXclipFilled)
+{
+    if (qEnvironmentVariableIsEmpty(kChildSwitch))
+        GTEST_SKIP() << "runs on the X server of TheClipboardGivesAListedFile...";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"brief.txt"_qs);
+    ASSERT_TRUE(writeFileAtomically(file, "notes"));
+    const QString png = dir.filePath(u"shot.png"_qs);
+    QImage image(5, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(png));
+    const QString plain = dir.filePath(u"plain.txt"_qs);
+    ASSERT_TRUE(writeFileAtomically(plain, "just words"));
+    const QString list = dir.filePath(u"list.txt"_qs);
+    ASSERT_TRUE(writeFileAtomically(
+        list, (u"file://"_qs + dir.path() + u"\r\nfile://"_qs + file + u"\r\n"_qs).toUtf8()));
+
+    // Fills the clipboard and waits until this process sees the new owner's content.
+    auto fill = [&](const QString& type, const QString& from, const std::function<bool()>& seen) {
+        QProcess::startDetached(
+            u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, type, u"-i"_qs, from});
+        const QDeadlineTimer deadline(5000);
+        while (!seen() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    fill(u"text/uri-list"_qs, list, [&] { return clipboard->mimeData()->hasUrls(); });
+    EXPECT_EQ(pasteboardFileFrom(clipboard->mimeData()), file) << "the folder is passed over";
+
+    fill(u"image/png"_qs, png, [&] { return clipboard->mimeData()->hasImage(); });
+    const std::optional<QString> pasted = pasteboardFileFrom(clipboard->mimeData());
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(QImage(*pasted).size(), QSize(5, 4));
+    QDir(QFileInfo(*pasted).path()).removeRecursively();
+
+    fill(u"text/plain"_qs, plain, [&] { return clipboard->text() == u"just words"_qs; });
+    EXPECT_EQ(pasteboardFileFrom(clipboard->mimeData()), std::nullopt);
 }
 
 } // namespace
