@@ -12,6 +12,9 @@
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/timer.h"
 #include "plugin_manager/agent_interface.h"
+#include "toolkit/animation/curves.h"
+#include "toolkit/animation/interval.h"
+#include "toolkit/scheduler/scheduler.h"
 
 #include "toolkit/material/buttons.h"
 #include "toolkit/material/dialog.h"
@@ -144,6 +147,10 @@ public:
                 showNote(text, shown);
         };
         hooks.russian = m_russian;
+        hooks.scrollToBottom = [this, alive] {
+            if (alive.alive())
+                scrollToNewest();
+        };
         hooks.askForTrust = [this, alive](QString folder) -> Task<bool> {
             if (!alive.alive() || !mounted())
                 co_return false;
@@ -162,6 +169,13 @@ public:
             .onKeyEvent = [this](tk::FocusNode&,
                                  const tk::KeyEvent& event) { return onComposerKey(event); },
         });
+        // Coming back to the chat brings its context chips up to date; leaving it does nothing.
+        m_focusChanged = m_inputFocus->addListener([this] {
+            const bool focused = m_inputFocus->hasFocus();
+            if (focused && !m_hadFocus && m_sendPath)
+                m_sendPath->scheduleContextRefresh();
+            m_hadFocus = focused;
+        });
         refreshMentionableFiles();
         (void)m_sendPath->refreshContext();
     }
@@ -177,6 +191,7 @@ public:
         m_noteTimer.cancel();
         m_controllerChanged = {};
         m_draftEdited = {};
+        m_focusChanged = {};
         m_sendPath.reset();
         if (m_ownController)
             m_ownController->dispose();
@@ -266,6 +281,17 @@ private:
         next.text = value.text.left(start) + text + value.text.mid(end);
         next.selectionBase = next.selectionExtent = start + int(text.size());
         m_draft.setValue(next);
+    }
+
+    // The list is drawn newest-first from the bottom: offset 0 shows the newest message.
+    void scrollToNewest()
+    {
+        tk::Binding::current().scheduler().addPostFrameCallback(
+            [this, alive = m_lifetime.watch()](Duration) {
+                if (alive.alive() && m_scroll.positions().size() == 1)
+                    m_scroll.animateTo(0, Duration::fromMilliseconds(200),
+                                       tk::curveRef(tk::Curves::easeOut));
+            });
     }
 
     void refreshMentionableFiles()
@@ -414,6 +440,8 @@ private:
     tk::FocusNodePtr m_inputFocus;
     Subscription m_controllerChanged;
     Subscription m_draftEdited;
+    Subscription m_focusChanged;
+    bool m_hadFocus = false;
     QString m_note;
     Timer m_noteTimer;
     bool m_russian = false;
