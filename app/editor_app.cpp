@@ -21,6 +21,8 @@
 #include "engine_host/hosted_engine.h"
 #include "engine_host/platform_messenger.h"
 #include "plugin_manager/local_fleet_agent.h"
+#include "plugin_manager/plugin_manager.h"
+#include "plugin_manager/testing/scripted_agent_backend.h"
 #include "vocabulary/packaged_assets.h"
 #include "watch/inotify_folder_watch.h"
 
@@ -364,6 +366,9 @@ Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platfo
         project ? std::optional<QString>(project->path) : std::nullopt,
         [] { return QuorlEditorPlugin::instance().leaveMachineOwner(); });
     editor.launchCommand = editorCommandFromArgs(start.arguments);
+    // QUORL_TEST_AGENT names a scenario for the scripted "test" back-end.
+    if (auto scripted = testing::ScriptedAgentBackend::fromEnvironment())
+        PluginManager::instance().registerPlugin(std::move(scripted));
 
     auto starting = runCommonStartup(windowOptions());
     const Result<void> started = co_await std::move(starting);
