@@ -19,6 +19,7 @@
 #include "toolkit/material/buttons.h"
 #include "toolkit/material/dialog.h"
 #include "toolkit/material/text_field.h"
+#include "toolkit/rendering/render_box.h"
 #include "toolkit/services/clipboard.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/binding.h"
@@ -176,6 +177,13 @@ public:
                 m_sendPath->scheduleContextRefresh();
             m_hadFocus = focused;
         });
+        // Files dropped on the panel join the attachments; folders, pipes and the like do not.
+        m_dropHandler = tk::Binding::current().addFileDropHandler(
+            [this](const QStringList& paths, tk::Offset position) {
+                if (!mounted() || !contains(position))
+                    return false;
+                return m_attachments->addPaths(droppedFilePaths(paths)) > 0;
+            });
         refreshMentionableFiles();
         (void)m_sendPath->refreshContext();
     }
@@ -192,6 +200,8 @@ public:
         m_controllerChanged = {};
         m_draftEdited = {};
         m_focusChanged = {};
+        if (m_dropHandler)
+            tk::Binding::current().removeFileDropHandler(m_dropHandler);
         m_sendPath.reset();
         if (m_ownController)
             m_ownController->dispose();
@@ -281,6 +291,17 @@ private:
         next.text = value.text.left(start) + text + value.text.mid(end);
         next.selectionBase = next.selectionExtent = start + int(text.size());
         m_draft.setValue(next);
+    }
+
+    // Whether a window position lies on the panel.
+    bool contains(tk::Offset position) const
+    {
+        auto* box = dynamic_cast<tk::RenderBox*>(context().findRenderObject());
+        if (!box || !box->hasSize())
+            return false;
+        return box->transformToRoot()
+            .transformRect(tk::Rect::fromOffsetAndSize({}, box->size()))
+            .contains(position);
     }
 
     // The list is drawn newest-first from the bottom: offset 0 shows the newest message.
@@ -441,6 +462,7 @@ private:
     Subscription m_controllerChanged;
     Subscription m_draftEdited;
     Subscription m_focusChanged;
+    std::uint64_t m_dropHandler = 0;
     bool m_hadFocus = false;
     QString m_note;
     Timer m_noteTimer;

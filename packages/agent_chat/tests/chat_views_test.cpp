@@ -216,6 +216,23 @@ TEST_F(ChatPanelViewTest, CtrlVWithoutAFileOnTheClipboardPastesItsText)
     EXPECT_TRUE(attachments->attachments().empty());
 }
 
+TEST_F(ChatPanelViewTest, DroppedFilesJoinTheAttachmentsButFoldersDoNot)
+{
+    trust.grant(project());
+    t.pumpView(panel());
+    pumpFor(300);
+    const QString file = project() + u"/main.quorl"_qs;
+    EXPECT_FALSE(t.binding().handleFileDrop({project(), file}, {-10, -10}))
+        << "a drop outside the panel is not the chat's";
+    EXPECT_TRUE(t.binding().handleFileDrop({project(), file}, {100, 100}));
+    ASSERT_EQ(attachments->attachments().size(), 1u);
+    EXPECT_EQ(attachments->attachments()[0].path, file);
+    EXPECT_FALSE(t.binding().handleFileDrop({project()}, {100, 100})) << "a folder alone";
+    pumpFor(100);
+    EXPECT_FALSE(t.findAll(Finder::byKey(Value(u"chat:attach:remove:0"_qs))).empty())
+        << "the composer shows the attachment";
+}
+
 TEST(ChatPanelNoAgentTest, SaysThePlugInIsMissing)
 {
     tk::ViewTester t;
