@@ -9,6 +9,7 @@
 #include "shell/desktop_window_manager.h"
 #include "shell/window_project.h"
 
+#include "agent_chat/pasteboard_file.h"
 #include "base/value_map.h"
 #include "editor/editor_shutdown.h"
 #include "editor/embedded_mcp_service.h"
@@ -22,6 +23,8 @@
 #include "engine_host/hosted_engine.h"
 #include "engine_host/platform_messenger.h"
 #include "plugin_manager/local_fleet_agent.h"
+#include "plugin_manager/plugin_manager.h"
+#include "plugin_manager/testing/scripted_agent_backend.h"
 #include "vocabulary/packaged_assets.h"
 #include "watch/inotify_folder_watch.h"
 
@@ -29,6 +32,7 @@
 #include "toolkit/text/font_registry.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
@@ -228,6 +232,12 @@ private:
             showFilesDialog(call.arguments, std::move(reply));
             return;
         }
+        if (call.method == u"pasteboardFile") {
+            const std::optional<QString> file =
+                pasteboardFileFrom(QGuiApplication::clipboard()->mimeData());
+            reply.success(file ? Value(*file) : Value());
+            return;
+        }
         if (call.method == u"pickDirectory") {
             showDirectoryDialog(std::move(reply));
             return;
@@ -384,6 +394,9 @@ Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platfo
         [] { return QuorlEditorPlugin::instance().leaveMachineOwner(); });
     editor.launchCommand = editorCommandFromArgs(start.arguments);
     installToolService(editor);
+    // QUORL_TEST_AGENT names a scenario for the scripted "test" back-end.
+    if (auto scripted = testing::ScriptedAgentBackend::fromEnvironment())
+        PluginManager::instance().registerPlugin(std::move(scripted));
 
     auto starting = runCommonStartup(windowOptions());
     const Result<void> started = co_await std::move(starting);

@@ -7,6 +7,7 @@
 #include "editor/embedded_mcp_service.h"
 #include "editor/window_project_holders.h"
 
+#include "agent_chat/attachment_controller.h"
 #include "editing/debug_control_server.h"
 #include "editor_core/chrome_asset_loader.h"
 #include "editor_core/editor_project_state.h"
@@ -14,6 +15,7 @@
 #include "editor_core/project_history.h"
 #include "editor_core/project_service.h"
 #include "editor_core/user_folders.h"
+#include "editor_core/workspace_trust_store.h"
 #include "engine/engine_context.h"
 #include "engine_host/method_channel.h"
 #include "plugin_manager/agent_interface.h"
@@ -125,6 +127,22 @@ ProjectHistory& QuorlEditorPlugin::projectHistory()
     if (!m_projectHistory)
         m_projectHistory = std::make_unique<ProjectHistory>();
     return *m_projectHistory;
+}
+
+const std::shared_ptr<AttachmentController>& QuorlEditorPlugin::homeAttachmentController()
+{
+    if (!m_homeAttachments)
+        m_homeAttachments = std::make_shared<AttachmentController>(
+            [this] { return projectState().projectRoot().value_or(QString()); },
+            [] { return pickFilesFromWindow(); });
+    return m_homeAttachments;
+}
+
+WorkspaceTrustStore& QuorlEditorPlugin::workspaceTrust()
+{
+    if (!m_workspaceTrust)
+        m_workspaceTrust = std::make_unique<WorkspaceTrustStore>();
+    return *m_workspaceTrust;
 }
 
 EditorProjectState& QuorlEditorPlugin::projectState()

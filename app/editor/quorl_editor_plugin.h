@@ -37,6 +37,7 @@
 namespace quorl {
 
 class AnalysisResult;
+class AttachmentController;
 class ChromeAssetLoader;
 class ChromeContentSource;
 class DebugControlServer;
@@ -52,6 +53,7 @@ class EditorProjectState;
 class FolderWatcher;
 class ProjectHistory;
 class ProjectService;
+class WorkspaceTrustStore;
 
 // What opening a folder in this window came to.
 struct OpenProjectAnswer {
@@ -128,6 +130,10 @@ public:
     // The window's one folder watcher: the project service's and the code editors' watches.
     [[nodiscard]] FolderWatcher& folderWatcher();
     [[nodiscard]] ResidentWatch& resident();
+    // The chat's one attachment list, shared by its views and staged in the open project.
+    [[nodiscard]] const std::shared_ptr<AttachmentController>& homeAttachmentController();
+    // The folders the person let an agent work in.
+    [[nodiscard]] WorkspaceTrustStore& workspaceTrust();
     // The preferences over the renderer's storage; none without one.
     [[nodiscard]] std::optional<EditorAppPrefs> preferences() const;
 
@@ -253,6 +259,8 @@ private:
     std::unique_ptr<ChromeAssetLoader> m_chromeAssets;
     std::unique_ptr<ProjectHistory> m_projectHistory;
     std::unique_ptr<EditorProjectState> m_projectState;
+    std::shared_ptr<AttachmentController> m_homeAttachments;
+    std::unique_ptr<WorkspaceTrustStore> m_workspaceTrust;
     std::unique_ptr<ProjectService> m_projectService;
     std::unique_ptr<ResidentWatch> m_resident;
     std::unique_ptr<MachineOwnerLink> m_ownerLink;

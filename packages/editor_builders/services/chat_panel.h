@@ -6,6 +6,7 @@
 //
 // Owned by the chat panel; engine thread only.
 
+#include "agent_model/agent_chat_message.h"
 #include "agent_model/agent_snapshots.h"
 #include "agent_model/agent_types.h"
 #include "async/notifier.h"
@@ -24,8 +25,8 @@ namespace quorl {
 struct QueuedChatMessage {
     QString id;
     QString text;
-    // Paths of the files attached to the message.
-    QStringList attachments;
+    // The files attached to the message, as staged in the project.
+    std::vector<AttachmentRef> attachments;
 };
 
 class ChatPanelController : public ChangeNotifier {

@@ -69,7 +69,10 @@ TEST_F(ChatDataTest, OutsideAChatPanelTheComposerWaitsWithNeutralValues)
 TEST_F(ChatDataTest, TheComposerPublishesTheControllersState)
 {
     controller->draftText = u"hi"_qs;
-    controller->queue = {{u"q1"_qs, u"later"_qs, {u"a.png"_qs, u"b.png"_qs}}};
+    controller->queue = {{u"q1"_qs,
+                          u"later"_qs,
+                          {AttachmentRef{u"a.png"_qs, u"image/png"_qs},
+                           AttachmentRef{u"b.png"_qs, u"image/png"_qs}}}};
     controller->modelIds = {u"deepseek-v4-flash"_qs};
     controller->selected = u"deepseek-v4-flash"_qs;
     controller->modes = {u"auto"_qs, u"plan"_qs};

@@ -5,6 +5,8 @@
 
 #include "plugin_manager/agent_interface.h"
 
+#include "async/task.h"
+
 #include <QStringList>
 
 namespace quorl::testing {
@@ -24,6 +26,19 @@ public:
     int initializeCalls = 0;
     int disposeCalls = 0;
     QStringList sent;
+    // The context of each sent message, in order.
+    std::vector<std::optional<AgentMessageContext>> sentContexts;
+    // sendMessage waits this long on the engine's clock, then fails with sendFailure when set.
+    Duration sendDelay{};
+    std::optional<Error> sendFailure;
+    // What logUiAction received, as "tag: text".
+    QStringList uiLog;
+    QStringList slashCommandsSent;
+    int newSessionCalls = 0;
+    QStringList models = {QStringLiteral("default")};
+    QStringList permissionModes;
+    bool spendsCredits = false;
+    std::optional<QString> phase;
     bool hasToolInvoker = false;
     std::vector<QString>* order = nullptr;
 
@@ -34,6 +49,11 @@ public:
     StreamController<AgentLimitsSnapshot> limitsController;
     StreamController<QString> permissionModeController;
 
+    void publishPhase(std::optional<QString> value)
+    {
+        phase = value;
+        phaseController.add(std::move(value));
+    }
     void publish(AgentMessageList list)
     {
         messageList = list;
@@ -59,17 +79,33 @@ public:
     }
     std::optional<QString> setupDocsUrl() const override { return u"https://docs/"_qs + m_id; }
     void setToolInvoker(ToolInvoker) override { hasToolInvoker = true; }
-    Task<Result<void>> sendMessage(QString text, std::optional<AgentMessageContext>) override
+    Task<Result<void>> sendMessage(QString text,
+                                   std::optional<AgentMessageContext> context) override
     {
         sent.push_back(text);
+        sentContexts.push_back(std::move(context));
+        if (sendDelay > Duration{}) {
+            auto waiting = delay(sendDelay);
+            co_await std::move(waiting);
+        }
+        if (sendFailure)
+            co_return tl::unexpected<Error>(*sendFailure);
+        co_return Result<void>();
+    }
+    Task<Result<void>> sendSlashCommand(QString command) override
+    {
+        slashCommandsSent.push_back(command);
         co_return Result<void>();
     }
     Task<Result<void>> sendSystemTurn(QString, QString) override { co_return Result<void>(); }
     Task<Result<void>> cancelMessage() override { co_return Result<void>(); }
-    void logUiAction(const QString&, const QString&) override {}
+    void logUiAction(const QString& tag, const QString& text) override
+    {
+        uiLog.push_back(tag + u": " + text);
+    }
     AgentMessageList messages() const override { return messageList; }
     Stream<AgentMessageList> messagesStream() const override { return messagesController.stream(); }
-    std::optional<QString> currentPhase() const override { return std::nullopt; }
+    std::optional<QString> currentPhase() const override { return phase; }
     Stream<std::optional<QString>> currentPhaseStream() const override
     {
         return phaseController.stream();
@@ -85,6 +121,7 @@ public:
     Stream<AgentLimitsSnapshot> limitsStream() const override { return limitsController.stream(); }
     std::optional<AgentBillingSnapshot> billingSnapshot() const override { return billing; }
     QString permissionMode() const override { return mode; }
+    void setPermissionMode(QString value) override { mode = std::move(value); }
     Stream<QString> permissionModeStream() const override
     {
         return permissionModeController.stream();
@@ -92,9 +129,10 @@ public:
     QString selectedModel() const override { return model; }
     void setSelectedModel(QString value) override { model = std::move(value); }
     std::optional<QString> respondingModel() const override { return std::nullopt; }
-    QStringList availablePermissionModes() const override { return {}; }
+    QStringList availableModels() const override { return models; }
+    QStringList availablePermissionModes() const override { return permissionModes; }
     std::shared_ptr<TerminalSession> terminalSession() const override { return nullptr; }
-    bool spendsPlatformCredits() const override { return false; }
+    bool spendsPlatformCredits() const override { return spendsCredits; }
     bool usesInlineDiscovery() const override { return false; }
     bool canResumeHomeSession() const override { return true; }
     Task<Result<void>> answerPickerText(QString text) override { return sendMessage(text, {}); }
@@ -103,7 +141,11 @@ public:
     bool showProjectConsent(AgentProjectConsent) override { return true; }
     void lockProjectConsent(const QString&, bool) override {}
     std::optional<QString> activeSessionId() const override { return std::nullopt; }
-    Task<Result<void>> newSession() override { co_return Result<void>(); }
+    Task<Result<void>> newSession() override
+    {
+        ++newSessionCalls;
+        co_return Result<void>();
+    }
     Task<Result<void>> switchSession(QString) override { co_return Result<void>(); }
 
 private:

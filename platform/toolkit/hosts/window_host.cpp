@@ -14,13 +14,18 @@
 #include <QAbstractEventDispatcher>
 #include <QClipboard>
 #include <QCursor>
+#include <QDropEvent>
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QInputMethodQueryEvent>
 #include <QLocale>
+#include <QMimeData>
 #include <QNativeGestureEvent>
 #include <QPainter>
 #include <QThread>
+#include <QUrl>
+
+#include <algorithm>
 
 namespace tk {
 
@@ -201,6 +206,37 @@ bool WindowHost::event(QEvent* event)
         sendMetrics();
         const quorl::Duration now = monotonicNow();
         postToEngine([now](EngineConnection& c) { c.beginFrame(now); });
+        return true;
+    }
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        // Local files may be dropped; what takes them is the engine's to decide.
+        auto& drag = static_cast<QDropEvent&>(*event);
+        const QList<QUrl> urls = drag.mimeData() ? drag.mimeData()->urls() : QList<QUrl>();
+        if (std::any_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); }))
+            drag.acceptProposedAction();
+        else
+            drag.ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto& drop = static_cast<QDropEvent&>(*event);
+        QStringList paths;
+        if (drop.mimeData()) {
+            for (const QUrl& url : drop.mimeData()->urls()) {
+                if (url.isLocalFile())
+                    paths << url.toLocalFile();
+            }
+        }
+        if (paths.isEmpty()) {
+            drop.ignore();
+            return true;
+        }
+        const QPointF at = drop.position();
+        postToEngine([paths, at](EngineConnection& c) {
+            c.binding().handleFileDrop(paths, Offset{at.x(), at.y()});
+        });
+        drop.acceptProposedAction();
         return true;
     }
     case QEvent::Leave: {

@@ -367,6 +367,29 @@ void Binding::removeKeyHandler(std::uint64_t id)
     m_keyHandlers.erase(id);
 }
 
+std::uint64_t Binding::addFileDropHandler(FileDropHandler handler)
+{
+    const std::uint64_t id = m_nextFileDropHandler++;
+    m_fileDropHandlers.emplace(id, std::move(handler));
+    return id;
+}
+
+void Binding::removeFileDropHandler(std::uint64_t id)
+{
+    m_fileDropHandlers.erase(id);
+}
+
+bool Binding::handleFileDrop(const QStringList& paths, Offset position)
+{
+    // A handler may remove itself or others while it runs: ask a copy.
+    const auto handlers = m_fileDropHandlers;
+    for (auto it = handlers.rbegin(); it != handlers.rend(); ++it) {
+        if (it->second(paths, position))
+            return true;
+    }
+    return false;
+}
+
 Element* currentElementOf(const KeyPtr& key)
 {
     if (!key || !key->isGlobal())

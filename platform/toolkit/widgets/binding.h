@@ -17,7 +17,9 @@
 #include "toolkit/widgets/error_view.h"
 #include "toolkit/widgets/view.h"
 
+#include <QStringList>
 #include <cstdint>
+
 #include <functional>
 #include <map>
 #include <memory>
@@ -112,6 +114,12 @@ public:
     using KeyHandler = std::function<bool(const KeyEvent&)>;
     std::uint64_t addKeyHandler(KeyHandler handler);
     void removeKeyHandler(std::uint64_t id);
+    // Files dropped on the window at `position` (logical pixels): the handlers are asked newest
+    // first until one takes them; returns whether one did.
+    using FileDropHandler = std::function<bool(const QStringList& paths, Offset position)>;
+    std::uint64_t addFileDropHandler(FileDropHandler handler);
+    void removeFileDropHandler(std::uint64_t id);
+    bool handleFileDrop(const QStringList& paths, Offset position);
     // Input-method text for the focused text field (the editable text around the node with
     // primary focus); a handler set here takes it instead. Without either the text is dropped.
     void handleTextInput(const TextInputEdit& edit);
@@ -154,6 +162,8 @@ private:
     std::map<std::uint64_t, std::function<void()>> m_metricsListeners;
     std::uint64_t m_nextMetricsListener = 1;
     std::uint64_t m_nextKeyHandler = 1;
+    std::map<std::uint64_t, FileDropHandler> m_fileDropHandlers;
+    std::uint64_t m_nextFileDropHandler = 1;
 };
 
 } // namespace tk

@@ -44,6 +44,7 @@ struct MarkdownLook {
     bool dark = false;
     bool selectable = false;
     bool copyable = false;
+    std::function<tk::ViewPtr(const QString&, const QString&)> codeBlockBuilder;
 };
 
 tk::ViewPtr padded(double top, double bottom, tk::ViewPtr child, double left = 0)
@@ -203,6 +204,8 @@ tk::ViewPtr tableBlock(const MdTable& table, const MarkdownLook& look)
 
 tk::ViewPtr codeBlock(const MdCodeBlock& block, const MarkdownLook& look)
 {
+    if (look.codeBlockBuilder)
+        return look.codeBlockBuilder(block.language.value_or(QString()), block.code);
     tk::TextStyle code = look.base;
     code.fontFamily = kMonospace;
     std::optional<tk::Color> buttonColor = look.base.color;
@@ -295,6 +298,7 @@ tk::ViewPtr QuorlMarkdownWidget::build(tk::BuildContext& context) const
     look.dark = theme.brightness == tk::Brightness::dark;
     look.selectable = m_props.selectable;
     look.copyable = m_props.copyable;
+    look.codeBlockBuilder = m_props.codeBlockBuilder;
 
     std::vector<tk::ViewPtr> views;
     views.reserve(std::size_t(blocks.size()));

@@ -13,6 +13,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace quorl {
@@ -29,6 +30,9 @@ public:
         bool selectable = false;
         // Every code block gets a copy button (else only those whose fence says "live").
         bool copyable = false;
+        // Draws fenced code blocks in place of the built-in view: the fence's language (empty
+        // when it names none) and the code.
+        std::function<tk::ViewPtr(const QString& language, const QString& code)> codeBlockBuilder{};
     };
     TK_VIEW_CLASS(QuorlMarkdownWidget)
     TK_VIEW_FACTORY(QuorlMarkdownWidget)

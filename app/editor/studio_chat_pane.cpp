@@ -1,0 +1,25 @@
+#include "editor/studio_chat_pane.h"
+
+#include "editor/quorl_editor_plugin.h"
+
+#include "agent_chat/chat_panel_widget.h"
+#include "editor_core/editor_project_state.h"
+#include "plugin_manager/agent_interface.h"
+#include "plugin_manager/plugin_manager.h"
+
+namespace quorl {
+
+tk::ViewPtr makeStudioChatPane()
+{
+    QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
+    ChatPanelServices services;
+    services.agent = PluginManager::instance().getFirst<AgentInterface>();
+    services.attachments = editor.homeAttachmentController();
+    services.hooks.projectRoot = [] {
+        return QuorlEditorPlugin::instance().projectState().projectRoot();
+    };
+    services.hooks.trustStore = &editor.workspaceTrust();
+    return makeChatPanelWidget(std::move(services));
+}
+
+} // namespace quorl

@@ -1,0 +1,99 @@
+#include "agent_chat/chat_message_list.h"
+
+#include "agent_chat/chat_style.h"
+#include "agent_chat/path_text.h"
+
+#include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/scroll_views.h"
+#include "toolkit/widgets/selectable_text.h"
+#include "toolkit/widgets/sliver_list_views.h"
+#include "toolkit/widgets/text_views.h"
+
+namespace quorl {
+
+namespace {
+
+tk::ViewPtr userBubble(const AgentChatMessage& message)
+{
+    std::vector<tk::ViewPtr> rows;
+    if (!message.text.isEmpty())
+        rows.push_back(tk::make<tk::SelectableText>(
+            {.text = tk::TextSpan{.text = message.text},
+             .style = tk::TextStyle{.color = chatColors().textPrimary, .fontSize = 13.0}}));
+    for (const AttachmentRef& attachment : message.attachments)
+        rows.push_back(tk::make<tk::Text>(
+            {.data = u"📎 "_qs + lastPathSegment(attachment.path),
+             .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 11.0}}));
+    return tk::make<tk::Align>({
+        .alignment = tk::Alignment::centerRight(),
+        .child = tk::make<tk::Container>({
+            .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 8, 12, 8}),
+            .decoration = tk::BoxDecoration::make({.color = chatColors().primarySoft,
+                                                   .borderRadius = tk::BorderRadius::circular(10)}),
+            .constraints = tk::BoxConstraints{.maxWidth = 520},
+            .margin = tk::EdgeInsetsGeometry(tk::EdgeInsets{48, 6, 12, 6}),
+            .child = tk::make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
+                                           .crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                           .children = std::move(rows)}),
+        }),
+    });
+}
+
+} // namespace
+
+tk::ViewPtr ChatMessageTile::build(tk::BuildContext& context) const
+{
+    const AgentChatMessage& message = m_props.message;
+    if (message.role == AgentMessageRole::user)
+        return userBubble(message);
+    if (message.role == AgentMessageRole::system)
+        return tk::make<tk::Padding>(
+            {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 4, 12, 4}),
+             .child = tk::make<tk::Text>(
+                 {.data = message.text,
+                  .style = tk::TextStyle{.color = chatColors().textFaint, .fontSize = 11.0}})});
+    std::vector<tk::ViewPtr> blocks;
+    for (const AgentMessageBlock& block : message.blocks) {
+        if (!m_props.registry)
+            break;
+        if (tk::ViewPtr view = m_props.registry->buildBlock(context, block))
+            blocks.push_back(std::move(view));
+    }
+    // An agent message with nothing to show yet takes no room.
+    if (blocks.empty())
+        return tk::SizedBox::shrink();
+    return tk::make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
+                                 .crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                 .children = std::move(blocks)});
+}
+
+tk::ViewPtr ChatMessageList::build(tk::BuildContext&) const
+{
+    if (m_props.messages.empty())
+        return tk::make<tk::Center>(
+            {.child = tk::make<tk::Text>(
+                 {.data = QString::fromUtf16(kEmptyChatHint),
+                  .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 13.0}})});
+    const AgentMessageList messages = m_props.messages;
+    const BlockRendererRegistry* registry = m_props.registry;
+    const int count = int(messages.size());
+    return tk::make<tk::ListView>({
+        .options = {.reverse = true, .controller = m_props.scrollController},
+        .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{0, 8, 0, 8}),
+        .delegate = tk::SliverChildDelegate::builderOf(
+            [messages, registry, count](tk::BuildContext&, int index) -> tk::ViewPtr {
+                const AgentChatMessage& message = messages[std::size_t(count - 1 - index)];
+                return tk::make<ChatMessageTile>({.key = tk::valueKey(Value(message.id)),
+                                                  .message = message,
+                                                  .registry = registry});
+            },
+            count),
+    });
+}
+
+} // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::ChatMessageTile)
+TK_DEFINE_VIEW_FACTORY(quorl::ChatMessageList)

@@ -1,0 +1,64 @@
+#pragma once
+
+// The transcript: messages drawn newest-first from the bottom (offset 0 shows the newest), each
+// a ChatMessageTile keyed by its id. A person's message is a bubble at the right; an agent's is
+// its blocks through the panel's BlockRendererRegistry. Engine thread only.
+
+#include "agent_chat/chat_blocks.h"
+
+#include "agent_model/agent_chat_message.h"
+#include "toolkit/widgets/component.h"
+
+#include <optional>
+
+namespace tk {
+class ScrollController;
+}
+
+namespace quorl {
+
+class ChatMessageTile final : public tk::StatelessView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        AgentChatMessage message{QString(), AgentMessageRole::agent, QString()};
+        const BlockRendererRegistry* registry = nullptr;
+    };
+    TK_VIEW_CLASS(ChatMessageTile)
+    TK_VIEW_FACTORY(ChatMessageTile)
+    explicit ChatMessageTile(Props props)
+        : StatelessView(props.key)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    tk::ViewPtr build(tk::BuildContext& context) const override;
+
+private:
+    Props m_props;
+};
+
+class ChatMessageList final : public tk::StatelessView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        AgentMessageList messages{};
+        const BlockRendererRegistry* registry = nullptr;
+        tk::ScrollController* scrollController = nullptr;
+    };
+    TK_VIEW_CLASS(ChatMessageList)
+    TK_VIEW_FACTORY(ChatMessageList)
+    explicit ChatMessageList(Props props)
+        : StatelessView(props.key)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    tk::ViewPtr build(tk::BuildContext& context) const override;
+
+private:
+    Props m_props;
+};
+
+// The hint of an empty transcript.
+inline constexpr char16_t kEmptyChatHint[] = u"Ask the agent to analyze or modify your QUORL code";
+
+} // namespace quorl

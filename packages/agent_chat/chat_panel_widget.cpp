@@ -1,0 +1,488 @@
+#include "agent_chat/chat_panel_widget.h"
+
+#include "agent_chat/attachment_controller.h"
+#include "agent_chat/chat_blocks.h"
+#include "agent_chat/chat_message_list.h"
+#include "agent_chat/chat_panel_controller.h"
+#include "agent_chat/chat_style.h"
+#include "agent_chat/mentionable_files.h"
+#include "agent_chat/pasteboard_file.h"
+#include "async/worker.h"
+#include "base/value_map.h"
+#include "editor_ui/l10n/editor_localizations.h"
+#include "engine/timer.h"
+#include "plugin_manager/agent_interface.h"
+#include "toolkit/animation/curves.h"
+#include "toolkit/animation/interval.h"
+#include "toolkit/scheduler/scheduler.h"
+
+#include "toolkit/material/buttons.h"
+#include "toolkit/material/dialog.h"
+#include "toolkit/material/text_field.h"
+#include "toolkit/rendering/render_box.h"
+#include "toolkit/services/clipboard.h"
+#include "toolkit/services/logical_keys.h"
+#include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/gesture_detector.h"
+#include "toolkit/widgets/icon.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/routes.h"
+#include "toolkit/widgets/scroll_controller.h"
+#include "toolkit/widgets/selectable_text.h"
+#include "toolkit/widgets/text_editing_controller.h"
+#include "toolkit/widgets/text_views.h"
+#include "toolkit/widgets/wrap_view.h"
+
+#include <QThreadPool>
+
+namespace quorl {
+
+namespace {
+
+constexpr int kComposerMaxLines = 8;
+
+tk::ViewPtr smallText(const QString& text, tk::Color color)
+{
+    return tk::make<tk::Text>(
+        {.data = text, .style = tk::TextStyle{.color = color, .fontSize = 11.0}});
+}
+
+// A row of the composer's chips: a label and the action a tap on its cross sends.
+tk::ViewPtr chip(const QString& label, std::function<void()> onRemove, const QString& keyText)
+{
+    return tk::make<tk::Container>({
+        .key = tk::valueKey(Value(keyText)),
+        .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{8, 3, 4, 3}),
+        .decoration = tk::BoxDecoration::make({.color = chatColors().backgroundActive,
+                                               .borderRadius = tk::BorderRadius::circular(10)}),
+        .child = tk::make<tk::Row>({
+            .mainAxisSize = tk::MainAxisSize::min,
+            .children = {smallText(label, chatColors().textSecondary),
+                         tk::make<tk::GestureDetector>({
+                             .child = tk::make<tk::Padding>(
+                                 {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{4, 0, 2, 0}),
+                                  .child = tk::make<tk::Icon>(
+                                      {.icon = tk::IconData::material(u"close"_qs),
+                                       .size = 12.0,
+                                       .color = chatColors().textMuted})}),
+                             .behavior = tk::HitTestBehavior::opaque,
+                             .onTap = std::move(onRemove),
+                         })},
+        }),
+    });
+}
+
+// The modal question before an agent may work in a folder; pops true for "Allow".
+tk::ViewPtr trustQuestion(tk::BuildContext& context, const QString& folder, bool ru)
+{
+    tk::NavigatorState* navigator = tk::Navigator::maybeOf(context, true);
+    auto answer = [navigator](bool allow) {
+        return [navigator, allow] {
+            if (navigator)
+                navigator->pop(Value(allow));
+        };
+    };
+    return tk::make<tk::AlertDialog>({
+        .title = tk::make<tk::Text>({.data = ru ? u"Разрешить агенту работать в этой папке?"_qs
+                                                : u"Let the agent work in this folder?"_qs}),
+        .content = tk::make<tk::Column>({
+            .mainAxisSize = tk::MainAxisSize::min,
+            .crossAxisAlignment = tk::CrossAxisAlignment::start,
+            .children = {tk::make<tk::SelectableText>(
+                             {.text = tk::TextSpan{.text = folder},
+                              .style = tk::TextStyle{.fontFamily = u"DejaVu Sans Mono"_qs,
+                                                     .fontSize = 12.0}}),
+                         tk::make<tk::SizedBox>({.height = 12.0}),
+                         tk::make<tk::Text>(
+                             {.data = ru ? u"Агент сможет читать, менять и выполнять здесь файлы. "
+                                           u"Открывайте, только если знаете, откуда взялся этот "
+                                           u"проект."_qs
+                                         : u"The agent will be able to read, change and run files "
+                                           u"here. Open it only if you know where this project "
+                                           u"came from."_qs})},
+        }),
+        .actions = {tk::make<tk::TextButton>({.key = tk::valueKey(Value(u"trust-not-now"_qs)),
+                                              .onPressed = answer(false),
+                                              .child = tk::make<tk::Text>(
+                                                  {.data = ru ? u"Не сейчас"_qs : u"Not now"_qs})}),
+                    tk::make<tk::FilledButton>(
+                        {.key = tk::valueKey(Value(u"trust-allow"_qs)),
+                         .onPressed = answer(true),
+                         .autofocus = true,
+                         .child =
+                             tk::make<tk::Text>({.data = ru ? u"Разрешить"_qs : u"Allow"_qs})})},
+    });
+}
+
+class ChatPanelState final : public tk::State<ChatPanelWidget> {
+public:
+    void initState() override
+    {
+        const ChatPanelServices& services = view().props().services;
+        m_agent = services.agent;
+        m_attachments = services.attachments;
+        if (!m_agent || !m_attachments)
+            return;
+        (void)m_agent->ensureRunning(); // starts lazily; a failure leaves the panel usable
+        if (services.controller) {
+            m_controller = services.controller;
+        } else {
+            m_ownController = std::make_unique<AgentChatPanelController>(
+                m_agent, [] { return std::nullopt; }, [] { return true; });
+            m_controller = m_ownController.get();
+        }
+        m_controllerChanged = m_controller->addListener([this] { onControllerChanged(); });
+
+        ChatSendPath::Hooks hooks = services.hooks;
+        const LifetimeWatch alive = m_lifetime.watch();
+        hooks.onScreen = [this, alive] { return alive.alive() && mounted(); };
+        hooks.rebuild = [this, alive] {
+            if (alive.alive() && mounted())
+                setState([] {});
+        };
+        hooks.showSnackBar = [this, alive](const QString& text, Duration shown) {
+            if (alive.alive())
+                showNote(text, shown);
+        };
+        hooks.russian = m_russian;
+        hooks.scrollToBottom = [this, alive] {
+            if (alive.alive())
+                scrollToNewest();
+        };
+        hooks.askForTrust = [this, alive](QString folder) -> Task<bool> {
+            if (!alive.alive() || !mounted())
+                co_return false;
+            auto asking = askForTrust(std::move(folder));
+            co_return co_await std::move(asking);
+        };
+        m_sendPath = std::make_unique<ChatSendPath>(m_agent, *m_controller, *m_attachments,
+                                                    std::move(hooks));
+        m_draft.setText(m_controller->draft());
+        m_draftEdited = m_draft.addListener([this] {
+            if (m_controller && m_draft.text() != m_controller->draft())
+                m_controller->setDraft(m_draft.text());
+        });
+        m_inputFocus = std::make_shared<tk::FocusNode>(tk::FocusNode::Options{
+            .debugLabel = u"chat composer"_qs,
+            .onKeyEvent = [this](tk::FocusNode&,
+                                 const tk::KeyEvent& event) { return onComposerKey(event); },
+        });
+        // Coming back to the chat brings its context chips up to date; leaving it does nothing.
+        m_focusChanged = m_inputFocus->addListener([this] {
+            const bool focused = m_inputFocus->hasFocus();
+            if (focused && !m_hadFocus && m_sendPath)
+                m_sendPath->scheduleContextRefresh();
+            m_hadFocus = focused;
+        });
+        // Files dropped on the panel join the attachments; folders, pipes and the like do not.
+        m_dropHandler = tk::Binding::current().addFileDropHandler(
+            [this](const QStringList& paths, tk::Offset position) {
+                if (!mounted() || !contains(position))
+                    return false;
+                return m_attachments->addPaths(droppedFilePaths(paths)) > 0;
+            });
+        refreshMentionableFiles();
+        (void)m_sendPath->refreshContext();
+    }
+
+    void didChangeDependencies() override
+    {
+        m_russian =
+            EditorLocalizations::of(context()).language() == EditorLocalizations::Language::ru;
+    }
+
+    void dispose() override
+    {
+        m_noteTimer.cancel();
+        m_controllerChanged = {};
+        m_draftEdited = {};
+        m_focusChanged = {};
+        if (m_dropHandler)
+            tk::Binding::current().removeFileDropHandler(m_dropHandler);
+        m_sendPath.reset();
+        if (m_ownController)
+            m_ownController->dispose();
+        m_lifetime.end();
+    }
+
+    tk::ViewPtr build(tk::BuildContext&) override
+    {
+        if (!m_agent || !m_controller)
+            return tk::make<tk::Center>(
+                {.child = tk::make<tk::Text>(
+                     {.data = QString::fromUtf16(kNoAgentText),
+                      .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 13.0}})});
+        std::vector<tk::ViewPtr> column{
+            tk::make<tk::Expanded>({.child = tk::make<ChatMessageList>({
+                                        .key = tk::valueKey(Value(u"chat-messages"_qs)),
+                                        .messages = m_controller->messages(),
+                                        .registry = &m_registry,
+                                        .scrollController = &m_scroll,
+                                    })})};
+        if (!m_note.isEmpty())
+            column.push_back(noteLine());
+        column.push_back(composer());
+        return tk::make<ChatPanelScope>(
+            {.controller = m_controller,
+             .child = tk::make<tk::Container>(
+                 {.color = chatColors().backgroundSurface,
+                  .child = tk::make<tk::Column>({.children = std::move(column)})})});
+    }
+
+private:
+    void onControllerChanged()
+    {
+        if (!mounted())
+            return;
+        if (m_draft.text() != m_controller->draft())
+            m_draft.setText(m_controller->draft());
+        setState([] {});
+    }
+
+    tk::KeyEventResult onComposerKey(const tk::KeyEvent& event)
+    {
+        if (event.kind != tk::KeyEventKind::down)
+            return tk::KeyEventResult::ignored;
+        // Ctrl+V (Cmd+V on a Mac keyboard) looks for a file first, then pastes text.
+        const bool paste =
+            (event.modifiers & (tk::kControlModifier | tk::kMetaModifier)) &&
+            (event.logical == std::uint64_t(u'v') || event.logical == std::uint64_t(u'V'));
+        if (paste && !(event.modifiers & tk::kShiftModifier)) {
+            (void)pasteIntoChat();
+            return tk::KeyEventResult::handled;
+        }
+        const bool enter = event.logical == tk::LogicalKeyboardKey::enter ||
+                           event.logical == tk::LogicalKeyboardKey::numpadEnter;
+        if (!enter || (event.modifiers & tk::kShiftModifier))
+            return tk::KeyEventResult::ignored;
+        m_controller->handleAction(m_controller->phase() && m_draft.text().trimmed().isEmpty()
+                                       ? u"chat:cancel"_qs
+                                       : u"chat:send"_qs);
+        return tk::KeyEventResult::handled;
+    }
+
+    Task<> pasteIntoChat()
+    {
+        const LifetimeWatch alive = m_lifetime.watch();
+        auto reading = alive.guard(fileFromClipboard());
+        const std::optional<std::optional<QString>> file = co_await std::move(reading);
+        if (!file || !mounted())
+            co_return;
+        if (*file) {
+            m_attachments->addPaths({**file});
+            co_return;
+        }
+        tk::Clipboard* clipboard = tk::Binding::current().clipboard();
+        const QString text = clipboard ? clipboard->text() : QString();
+        if (text.isEmpty())
+            co_return;
+        // As a keyboard paste would: the text replaces the selection.
+        const tk::TextEditingValue value = m_draft.value();
+        int start = int(value.text.size());
+        int end = start;
+        if (value.hasSelection()) {
+            start = std::min(value.selectionBase, value.selectionExtent);
+            end = std::max(value.selectionBase, value.selectionExtent);
+        }
+        tk::TextEditingValue next;
+        next.text = value.text.left(start) + text + value.text.mid(end);
+        next.selectionBase = next.selectionExtent = start + int(text.size());
+        m_draft.setValue(next);
+    }
+
+    // Whether a window position lies on the panel.
+    bool contains(tk::Offset position) const
+    {
+        auto* box = dynamic_cast<tk::RenderBox*>(context().findRenderObject());
+        if (!box || !box->hasSize())
+            return false;
+        return box->transformToRoot()
+            .transformRect(tk::Rect::fromOffsetAndSize({}, box->size()))
+            .contains(position);
+    }
+
+    // The list is drawn newest-first from the bottom: offset 0 shows the newest message.
+    void scrollToNewest()
+    {
+        tk::Binding::current().scheduler().addPostFrameCallback(
+            [this, alive = m_lifetime.watch()](Duration) {
+                if (alive.alive() && m_scroll.positions().size() == 1)
+                    m_scroll.animateTo(0, Duration::fromMilliseconds(200),
+                                       tk::curveRef(tk::Curves::easeOut));
+            });
+    }
+
+    void refreshMentionableFiles()
+    {
+        const std::optional<QString> root = view().props().services.hooks.projectRoot
+                                                ? view().props().services.hooks.projectRoot()
+                                                : std::nullopt;
+        (void)listMentionableFiles(root);
+    }
+
+    Task<> listMentionableFiles(std::optional<QString> root)
+    {
+        const LifetimeWatch alive = m_lifetime.watch();
+        auto listing = alive.guard(
+            runOnWorker(*QThreadPool::globalInstance(), [root] { return mentionableFiles(root); }));
+        std::optional<QStringList> files = co_await std::move(listing);
+        if (files && m_sendPath)
+            m_sendPath->setMentionableFiles(std::move(*files));
+    }
+
+    void showNote(const QString& text, Duration shown)
+    {
+        if (!mounted())
+            return;
+        setState([&] { m_note = text; });
+        m_noteTimer = Timer::singleShot(shown, [this] {
+            if (mounted())
+                setState([this] { m_note.clear(); });
+        });
+    }
+
+    Task<bool> askForTrust(QString folder)
+    {
+        const bool ru = m_russian;
+        tk::RouteFuture asked = tk::showDialog(
+            context(),
+            [folder, ru](tk::BuildContext& inner) { return trustQuestion(inner, folder, ru); },
+            tk::DialogOptions{.barrierDismissible = false});
+        const Value answer = co_await std::move(asked);
+        co_return answer.isBool() && answer.toBool();
+    }
+
+    tk::ViewPtr noteLine() const
+    {
+        return tk::make<tk::Container>({
+            .key = tk::valueKey(Value(u"chat-note"_qs)),
+            .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 8, 12, 8}),
+            .color = chatColors().backgroundElevated,
+            .width = tk::kInfinity,
+            .child = tk::make<tk::Text>(
+                {.data = m_note,
+                 .style = tk::TextStyle{.color = chatColors().textPrimary, .fontSize = 12.0}}),
+        });
+    }
+
+    tk::ViewPtr composer()
+    {
+        std::vector<tk::ViewPtr> chips;
+        const ListRef contextChips = m_controller->contextChips();
+        for (const Value& row : *contextChips) {
+            if (!row.isMap())
+                continue;
+            const QString label = row.toMap()->value(Value(u"label"_qs)).toString();
+            const QString action = row.toMap()->value(Value(u"dismissAction"_qs)).toString();
+            chips.push_back(chip(
+                label, [this, action] { m_sendPath->handleComposerAction(action); }, action));
+        }
+        const ListRef attached = m_controller->attachments();
+        for (const Value& row : *attached) {
+            if (!row.isMap())
+                continue;
+            const QString name = row.toMap()->value(Value(u"name"_qs)).toString();
+            const QString action = row.toMap()->value(Value(u"removeAction"_qs)).toString();
+            chips.push_back(chip(
+                u"📎 "_qs + name, [this, action] { m_sendPath->handleComposerAction(action); },
+                action));
+        }
+        std::vector<tk::ViewPtr> rows;
+        for (const QueuedChatMessage& queued : m_controller->queued())
+            rows.push_back(tk::make<tk::Padding>(
+                {.key = tk::valueKey(Value(queued.id)),
+                 .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{4, 2, 4, 2}),
+                 .child = smallText((m_russian ? u"В очереди: "_qs : u"Queued: "_qs) + queued.text,
+                                    chatColors().textMuted)}));
+        if (!chips.empty())
+            rows.push_back(tk::make<tk::Padding>(
+                {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{0, 0, 0, 6}),
+                 .child = tk::make<tk::Wrap>(
+                     {.spacing = 6.0, .runSpacing = 4.0, .children = std::move(chips)})}));
+        const bool busy = m_controller->sendState() == u"cancel";
+        tk::ViewPtr field = tk::make<tk::TextField>({
+            .key = tk::valueKey(Value(u"chat-input"_qs)),
+            .editable = {.controller = &m_draft,
+                         .focusNode = m_inputFocus,
+                         .style =
+                             tk::TextStyle{.color = chatColors().textPrimary, .fontSize = 13.0},
+                         .autofocus = true,
+                         .maxLines = kComposerMaxLines,
+                         .minLines = 1,
+                         .cursorColor = chatColors().primary},
+            .decoration = tk::InputDecoration{.hintText = m_russian ? u"Напишите агенту…"_qs
+                                                                    : u"Message the agent…"_qs,
+                                              .border = tk::InputBorder::none()},
+        });
+        tk::ViewPtr action = tk::make<tk::IconButton>({
+            .key = tk::valueKey(Value(busy ? u"chat-cancel"_qs : u"chat-send"_qs)),
+            .onPressed =
+                [this, busy] {
+                    m_controller->handleAction(busy ? u"chat:cancel"_qs : u"chat:send"_qs);
+                },
+            .icon = tk::make<tk::Icon>(
+                {.icon = tk::IconData::material(busy ? u"stop_circle"_qs : u"arrow_upward"_qs)}),
+            .color = chatColors().primary,
+        });
+        tk::ViewPtr attach = tk::make<tk::IconButton>({
+            .key = tk::valueKey(Value(u"chat-attach"_qs)),
+            .onPressed = [this] { m_sendPath->handleComposerAction(u"chat:attach"_qs); },
+            .icon = tk::make<tk::Icon>({.icon = tk::IconData::material(u"attach_file"_qs)}),
+            .color = chatColors().textMuted,
+        });
+        rows.push_back(tk::make<tk::Container>({
+            .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 4, 4, 4}),
+            .decoration = tk::BoxDecoration::make(
+                {.color = chatColors().backgroundElevated,
+                 .border = tk::Border::all(tk::BorderSide{.color = chatColors().border}),
+                 .borderRadius = tk::BorderRadius::circular(14)}),
+            .child = tk::make<tk::Row>(
+                {.crossAxisAlignment = tk::CrossAxisAlignment::end,
+                 .children = {attach, tk::make<tk::Expanded>({.child = field}), action}}),
+        }));
+        return tk::make<tk::Padding>(
+            {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets::all(10)),
+             .child = tk::make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
+                                            .crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                            .children = std::move(rows)})});
+    }
+
+    std::shared_ptr<AgentInterface> m_agent;
+    std::shared_ptr<AttachmentController> m_attachments;
+    std::unique_ptr<AgentChatPanelController> m_ownController;
+    AgentChatPanelController* m_controller = nullptr;
+    std::unique_ptr<ChatSendPath> m_sendPath;
+    BlockRendererRegistry m_registry;
+    tk::ScrollController m_scroll;
+    tk::TextEditingController m_draft;
+    tk::FocusNodePtr m_inputFocus;
+    Subscription m_controllerChanged;
+    Subscription m_draftEdited;
+    Subscription m_focusChanged;
+    std::uint64_t m_dropHandler = 0;
+    bool m_hadFocus = false;
+    QString m_note;
+    Timer m_noteTimer;
+    bool m_russian = false;
+    LifetimeToken m_lifetime;
+};
+
+} // namespace
+
+std::unique_ptr<tk::StateBase> ChatPanelWidget::createState() const
+{
+    return std::make_unique<ChatPanelState>();
+}
+
+tk::ViewPtr makeChatPanelWidget(ChatPanelServices services)
+{
+    return tk::make<ChatPanelWidget>(
+        {.key = tk::valueKey(Value(u"chat-panel"_qs)), .services = std::move(services)});
+}
+
+} // namespace quorl
+
+TK_DEFINE_VIEW_FACTORY(quorl::ChatPanelWidget)

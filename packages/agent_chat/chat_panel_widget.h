@@ -1,0 +1,60 @@
+#pragma once
+
+// The studio's chat pane: the transcript above the composer, with a transient note line for
+// what the chat says back ("/cost", a send held by the trust question). It wires a
+// ChatSendPath between its controller and the agent, publishes the composer rows, and answers
+// the trust question with a modal dialog. Without an agent it says so and offers no composer.
+//
+// makeChatPanelWidget() is the one call a window makes. The panel makes its own controller
+// unless it is given one (then the giver keeps it). Engine thread only.
+
+#include "agent_chat/chat_send_path.h"
+
+#include "toolkit/widgets/component.h"
+
+#include <memory>
+
+namespace quorl {
+
+class AgentChatPanelController;
+class AgentInterface;
+class AttachmentController;
+
+struct ChatPanelServices {
+    // The window's agent (the router); none: the panel says the plug-in is missing.
+    std::shared_ptr<AgentInterface> agent;
+    // A controller the host keeps, alive until the panel has left the screen; the panel makes
+    // and owns one when absent.
+    AgentChatPanelController* controller = nullptr;
+    // The editor's shared attachment list; required.
+    std::shared_ptr<AttachmentController> attachments;
+    // The window's services for the send path; askForTrust, showSnackBar, onScreen and rebuild
+    // are the panel's own and need not be given.
+    ChatSendPath::Hooks hooks;
+};
+
+// The text shown in place of the chat when no agent is registered.
+inline constexpr char16_t kNoAgentText[] = u"ML Agent plugin not available";
+
+class ChatPanelWidget final : public tk::StatefulView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        ChatPanelServices services{};
+    };
+    TK_VIEW_CLASS(ChatPanelWidget)
+    TK_VIEW_FACTORY(ChatPanelWidget)
+    explicit ChatPanelWidget(Props props)
+        : StatefulView(props.key)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+[[nodiscard]] tk::ViewPtr makeChatPanelWidget(ChatPanelServices services);
+
+} // namespace quorl

@@ -1,0 +1,245 @@
+#include "agent_chat/attachment_controller.h"
+#include "agent_chat/chat_blocks.h"
+#include "agent_chat/chat_message_list.h"
+#include "agent_chat/chat_panel_widget.h"
+
+#include "editor_core/workspace_trust_store.h"
+#include "engine/fake_clock.h"
+#include "fs/files.h"
+#include "plugin_manager/testing/scripted_agent_backend.h"
+
+#include "toolkit/material/material.h"
+#include "toolkit/rendering/render_box.h"
+#include "toolkit/services/logical_keys.h"
+#include "toolkit/testing/fake_clipboard.h"
+#include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/routes.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using tk::Finder;
+
+tk::ViewPtr inPage(tk::ViewPtr content)
+{
+    return tk::make<tk::Navigator>(
+        {.initialRoutes = {std::make_shared<tk::PageRoute>(
+             tk::PageRoute::Options{.builder =
+                                        [content](tk::BuildContext&, const tk::AnimationPtr&) {
+                                            return tk::make<tk::Material>({.child = content});
+                                        },
+                                    .transitionDuration = Duration::fromMilliseconds(1)})}});
+}
+
+// --- Blocks
+
+TEST(ChatBlocksTest, ThinkingSummaryCutsAfterEightyCharacters)
+{
+    const QString eighty(80, u'a');
+    EXPECT_EQ(thinkingSummary(eighty), eighty);
+    EXPECT_EQ(thinkingSummary(eighty + u'b'), eighty + u"…"_qs);
+    EXPECT_EQ(thinkingSummary(u"line one\nline two"_qs), u"line one line two"_qs);
+    EXPECT_EQ(thinkingSummary(u"\n\n   \n"_qs), QString());
+}
+
+TEST(ChatBlocksTest, OneTrailingLineBreakLeavesTheFence)
+{
+    EXPECT_EQ(codeOfFence(u"a\n\n"_qs), u"a\n"_qs);
+    EXPECT_EQ(codeOfFence(u"a"_qs), u"a"_qs);
+}
+
+TEST(ChatBlocksTest, CopyShowsCopiedForFifteenHundredMillisecondsAfterTheLastPress)
+{
+    tk::ViewTester t;
+    t.pumpView(inPage(tk::make<ChatCodeBlock>({.language = QString(), .code = u"x = 1\n"_qs})));
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.findAll(Finder::byText(u"code"_qs)).empty()) << "a fence without a language";
+    t.tap(Finder::byKey(Value(u"chat-copy"_qs)));
+    t.pump();
+    EXPECT_EQ(t.clipboard().text(), u"x = 1"_qs);
+    EXPECT_FALSE(t.findAll(Finder::byText(u"Copied"_qs)).empty());
+    t.pump(Duration::fromMilliseconds(1000));
+    t.tap(Finder::byKey(Value(u"chat-copy"_qs)));
+    t.pump(Duration::fromMilliseconds(1400));
+    EXPECT_FALSE(t.findAll(Finder::byText(u"Copied"_qs)).empty());
+    t.pump(Duration::fromMilliseconds(200));
+    EXPECT_TRUE(t.findAll(Finder::byText(u"Copied"_qs)).empty());
+    EXPECT_FALSE(t.findAll(Finder::byText(u"Copy"_qs)).empty());
+}
+
+TEST(ChatBlocksTest, ThinkingOpensOnATapAndAnEmptyAgentTileTakesNoRoom)
+{
+    tk::ViewTester t;
+    BlockRendererRegistry registry;
+    AgentChatMessage empty(u"m1"_qs, AgentMessageRole::agent, QString());
+    AgentChatMessage thinking(u"m2"_qs, AgentMessageRole::agent, QString());
+    thinking.blocks = {AgentThinkingBlock{u"t1"_qs, QString(90, u'r'), false}};
+    t.pumpView(inPage(tk::make<tk::Column>(
+        {.children = {tk::make<ChatMessageTile>({.key = tk::valueKey(Value(u"empty"_qs)),
+                                                 .message = empty,
+                                                 .registry = &registry}),
+                      tk::make<ChatMessageTile>({.message = thinking, .registry = &registry})}})));
+    t.pumpAndSettle();
+    const tk::RenderBox* box = t.renderBox(Finder::byKey(Value(u"empty"_qs)));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->size().height, 0.0);
+    EXPECT_FALSE(t.findAll(Finder::byText(QString(80, u'r') + u"…"_qs)).empty());
+    t.tap(Finder::byType<ThinkingBlockWidget>());
+    t.pump();
+    EXPECT_TRUE(t.findAll(Finder::byText(QString(80, u'r') + u"…"_qs)).empty());
+}
+
+// --- The panel with the scripted agent
+
+class ChatPanelViewTest : public ::testing::Test {
+protected:
+    ChatPanelViewTest()
+    {
+        QDir().mkpath(project());
+        EXPECT_TRUE(writeFileAtomically(project() + u"/main.quorl"_qs, "App"));
+        auto made = testing::ScriptedAgentBackend::fromFile(QStringLiteral(DEMO_SCENARIO));
+        EXPECT_TRUE(made);
+        backend = *made;
+    }
+
+    QString project() const { return home.filePath(u"site"_qs); }
+
+    tk::ViewPtr panel()
+    {
+        ChatPanelServices services;
+        services.agent = backend;
+        services.attachments = attachments;
+        services.hooks.projectRoot = [this] { return std::optional<QString>(project()); };
+        services.hooks.trustStore = &trust;
+        return inPage(makeChatPanelWidget(std::move(services)));
+    }
+
+    void type(const QString& text)
+    {
+        t.binding().handleTextInput({.commit = text});
+        t.pump();
+        t.sendKey(tk::LogicalKeyboardKey::enter);
+        t.pump();
+    }
+    bool showsText(const QString& text) const { return !t.findAll(Finder::byText(text)).empty(); }
+    bool caretShown() const { return !t.findAll(Finder::byKey(Value(u"chat-caret"_qs))).empty(); }
+    void pumpFor(int ms)
+    {
+        for (int passed = 0; passed < ms; passed += 20) {
+            // Channel answers come back through the thread's event loop.
+            QCoreApplication::processEvents();
+            t.pump(Duration::fromMilliseconds(20));
+        }
+    }
+
+    tk::ViewTester t;
+    QTemporaryDir home;
+    WorkspaceTrustStore trust{
+        {home.filePath(u".quorl/workspace_trust.json"_qs), home.filePath(u".claude.json"_qs)}};
+    std::shared_ptr<testing::ScriptedAgentBackend> backend;
+    std::shared_ptr<AttachmentController> attachments =
+        std::make_shared<AttachmentController>([this] { return project(); });
+};
+
+TEST_F(ChatPanelViewTest, TypedPromptAsksForTrustThenStreamsTheReplyWithItsCaret)
+{
+    t.pumpView(panel());
+    pumpFor(300);
+    EXPECT_TRUE(showsText(QString::fromUtf16(kEmptyChatHint)));
+
+    type(u"a greeting"_qs);
+    pumpFor(300);
+    ASSERT_TRUE(showsText(u"Let the agent work in this folder?"_qs));
+    t.tap(Finder::byKey(Value(u"trust-not-now"_qs)));
+    pumpFor(300);
+    EXPECT_TRUE(backend->prompts().isEmpty());
+    EXPECT_TRUE(showsText(u"The agent has not been allowed into this folder, so the message was "
+                          u"not sent. Send it again to be asked once more."_qs));
+
+    // The prompt came back: Enter asks again, and Allow sends it in the same go.
+    t.sendKey(tk::LogicalKeyboardKey::enter);
+    pumpFor(300);
+    t.tap(Finder::byKey(Value(u"trust-allow"_qs)));
+    pumpFor(100);
+    ASSERT_EQ(backend->prompts(), QStringList{u"a greeting"_qs});
+    EXPECT_TRUE(showsText(u"a greeting"_qs));
+
+    bool sawCaret = false;
+    for (int i = 0; i < 200 && !sawCaret; ++i) {
+        t.pump(Duration::fromMilliseconds(20));
+        sawCaret = caretShown();
+    }
+    EXPECT_TRUE(sawCaret) << "the reply streams with its caret";
+    pumpFor(3000);
+    EXPECT_FALSE(caretShown());
+    EXPECT_TRUE(showsText(u"Column\n  Text \"Hello, world\""_qs)) << "the code block's text";
+    EXPECT_FALSE(t.findAll(Finder::byKey(Value(u"chat-code"_qs))).empty());
+    if (qEnvironmentVariableIsSet("CHAT_VIEW_CAPTURE"))
+        t.captureImage().save(qEnvironmentVariable("CHAT_VIEW_CAPTURE"));
+}
+
+TEST_F(ChatPanelViewTest, CostLineShowsInTheNoteLine)
+{
+    trust.grant(project());
+    t.pumpView(panel());
+    pumpFor(300);
+    type(u"hello"_qs);
+    pumpFor(4000);
+    type(u"/cost"_qs);
+    t.pump();
+    EXPECT_TRUE(showsText(u"Session: cost not reported across 1 turns"_qs));
+    pumpFor(5200);
+    EXPECT_FALSE(showsText(u"Session: cost not reported across 1 turns"_qs));
+}
+
+TEST_F(ChatPanelViewTest, CtrlVWithoutAFileOnTheClipboardPastesItsText)
+{
+    trust.grant(project());
+    t.pumpView(panel());
+    pumpFor(300);
+    t.binding().handleTextInput({.commit = u"see "_qs});
+    t.clipboard().setText(u"pasted words"_qs);
+    t.sendKey(std::uint64_t(u'v'), 0, tk::kControlModifier);
+    pumpFor(100);
+    t.sendKey(tk::LogicalKeyboardKey::enter);
+    pumpFor(100);
+    EXPECT_EQ(backend->prompts(), QStringList{u"see pasted words"_qs});
+    EXPECT_TRUE(attachments->attachments().empty());
+}
+
+TEST_F(ChatPanelViewTest, DroppedFilesJoinTheAttachmentsButFoldersDoNot)
+{
+    trust.grant(project());
+    t.pumpView(panel());
+    pumpFor(300);
+    const QString file = project() + u"/main.quorl"_qs;
+    EXPECT_FALSE(t.binding().handleFileDrop({project(), file}, {-10, -10}))
+        << "a drop outside the panel is not the chat's";
+    EXPECT_TRUE(t.binding().handleFileDrop({project(), file}, {100, 100}));
+    ASSERT_EQ(attachments->attachments().size(), 1u);
+    EXPECT_EQ(attachments->attachments()[0].path, file);
+    EXPECT_FALSE(t.binding().handleFileDrop({project()}, {100, 100})) << "a folder alone";
+    pumpFor(100);
+    EXPECT_FALSE(t.findAll(Finder::byKey(Value(u"chat:attach:remove:0"_qs))).empty())
+        << "the composer shows the attachment";
+}
+
+TEST(ChatPanelNoAgentTest, SaysThePlugInIsMissing)
+{
+    tk::ViewTester t;
+    t.pumpView(inPage(makeChatPanelWidget({})));
+    t.pumpAndSettle();
+    EXPECT_FALSE(t.findAll(Finder::byText(QString::fromUtf16(kNoAgentText))).empty());
+}
+
+} // namespace
+} // namespace quorl

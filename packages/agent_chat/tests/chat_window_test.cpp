@@ -1,0 +1,239 @@
+// The chat panel in a real window on an X server, typed into with real X input from xdotool: the
+// prompt leaves by Enter and the scripted reply streams into the window. The test starts Xvfb and
+// runs itself again on it (the test program itself runs without a display).
+
+#include "agent_chat/attachment_controller.h"
+#include "agent_chat/chat_panel_controller.h"
+#include "agent_chat/chat_panel_widget.h"
+#include "agent_chat/pasteboard_file.h"
+
+#include "editor_core/workspace_trust_store.h"
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+#include "fs/files.h"
+#include "plugin_manager/testing/scripted_agent_backend.h"
+
+#include "toolkit/foundation/issues.h"
+#include "toolkit/hosts/window_host.h"
+#include "toolkit/material/material.h"
+#include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/navigator.h"
+#include "toolkit/widgets/routes.h"
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QMimeData>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace quorl {
+namespace {
+
+constexpr char kChildSwitch[] = "QUORL_CHAT_WINDOW_CHILD";
+
+// Runs `program` on the display and waits for it; true when it exited with 0.
+bool runOnDisplay(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(program, arguments);
+    return process.waitForFinished(10000) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
+}
+
+// Waits while the window and the engine's fake time run on.
+bool runUntil(FakeClock& clock, const std::function<bool()>& done, int millis = 10000)
+{
+    const QDeadlineTimer deadline(millis);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        clock.advanceMillis(10);
+    }
+    return true;
+}
+
+// Starts an X server, runs this program's tests matching `filter` on it, and expects them to
+// pass; skips where Xvfb or `tool` is missing.
+void runChildOnXServer(const QString& filter, const QString& tool)
+{
+    const QString xvfb = QStandardPaths::findExecutable(u"Xvfb"_qs);
+    if (xvfb.isEmpty() || QStandardPaths::findExecutable(tool).isEmpty())
+        GTEST_SKIP() << "Xvfb and " << tool.toStdString() << " are needed";
+    // A display no other server holds: its lock file is absent, and the server we start stays up.
+    int display = 140 + int(::getpid() % 400);
+    while (QFileInfo::exists(u"/tmp/.X%1-lock"_qs.arg(display)))
+        ++display;
+    QProcess server;
+    server.start(xvfb, {u":%1"_qs.arg(display), u"-screen"_qs, u"0"_qs, u"900x700x24"_qs,
+                        u"-nolisten"_qs, u"tcp"_qs});
+    ASSERT_TRUE(server.waitForStarted(5000));
+    const QString socket = u"/tmp/.X11-unix/X%1"_qs.arg(display);
+    const QDeadlineTimer up(10000);
+    while (!QFileInfo::exists(socket) && !up.hasExpired() && server.state() == QProcess::Running)
+        QThread::msleep(20);
+    ASSERT_TRUE(QFileInfo::exists(socket) && server.state() == QProcess::Running)
+        << "the X server did not come up";
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DISPLAY"_qs, u":%1"_qs.arg(display));
+    environment.insert(u"QT_QPA_PLATFORM"_qs, u"xcb"_qs);
+    environment.insert(QString::fromLatin1(kChildSwitch), u"1"_qs);
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {u"--gtest_filter="_qs + filter});
+    const bool finished = child.waitForFinished(60000);
+    const QString output = QString::fromUtf8(child.readAll());
+    server.terminate();
+    server.waitForFinished(5000);
+    ASSERT_TRUE(finished) << output.toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(u"[  PASSED  ] 1 test"_qs)) << output.toStdString();
+}
+
+TEST(ChatWindowTest, TypingInTheWindowStreamsTheScriptedReply)
+{
+    runChildOnXServer(u"ChatWindowChild.TypesAPromptAndSeesTheReplyStreamIn"_qs, u"xdotool"_qs);
+}
+
+TEST(ChatWindowTest, TheClipboardGivesAListedFileAPastedImageAndNoFileForText)
+{
+    runChildOnXServer(u"ChatWindowChild.ReadsTheClipboardThatXclipFilled"_qs, u"xclip"_qs);
+}
+
+// Runs in the program started above, on its X server.
+TEST(ChatWindowChild, TypesAPromptAndSeesTheReplyStreamIn)
+{
+    if (qEnvironmentVariableIsEmpty(kChildSwitch))
+        GTEST_SKIP() << "runs on the X server of TypingInTheWindowStreamsTheScriptedReply";
+    auto clock = std::make_shared<FakeClock>();
+    EngineContext engine({clock, u"chat window"_qs});
+    EngineContext::Scope scope(engine);
+    std::vector<tk::Issue> issues;
+    engine.slot<tk::IssueSink>().setHook([&](const tk::Issue& i) { issues.push_back(i); });
+
+    QTemporaryDir home;
+    const QString project = home.filePath(u"site"_qs);
+    ASSERT_TRUE(writeFileAtomically(project + u"/main.quorl"_qs, "App"));
+    WorkspaceTrustStore trust({home.filePath(u"trust.json"_qs), home.filePath(u".claude.json"_qs)});
+    trust.grant(project);
+
+    auto made = testing::ScriptedAgentBackend::fromFile(QStringLiteral(DEMO_SCENARIO));
+    ASSERT_TRUE(made);
+    std::shared_ptr<testing::ScriptedAgentBackend> backend = *made;
+    AgentChatPanelController controller(backend, {}, [] { return true; });
+    // Every streamed state of the answer's text, as the transcript received it.
+    QStringList seen;
+    Subscription watching = controller.addListener([&] {
+        const AgentMessageList& messages = controller.messages();
+        if (!messages.empty() && messages.back().role == AgentMessageRole::agent &&
+            (seen.isEmpty() || seen.back() != messages.back().text))
+            seen << messages.back().text;
+    });
+    ChatPanelServices services;
+    services.agent = backend;
+    services.controller = &controller;
+    services.attachments = std::make_shared<AttachmentController>([project] { return project; });
+    services.hooks.projectRoot = [project] { return std::optional<QString>(project); };
+    services.hooks.trustStore = &trust;
+    tk::ViewPtr panel = makeChatPanelWidget(std::move(services));
+
+    tk::WindowHost window(
+        engine, {.title = u"Chat"_qs, .size = {720, 560}, .followDesktopSettings = false});
+    window.postToEngine([&](tk::EngineConnection& c) {
+        c.binding().attachRootView(tk::make<tk::Navigator>(
+            {.initialRoutes = {std::make_shared<tk::PageRoute>(
+                 tk::PageRoute::Options{.builder =
+                                            [panel](tk::BuildContext&, const tk::AnimationPtr&) {
+                                                return tk::make<tk::Material>({.child = panel});
+                                            },
+                                        .transitionDuration = Duration::fromMilliseconds(1)})}}));
+    });
+    // The panel leaves the screen before the controller and the agent it uses end.
+    auto detach = qScopeGuard([&] {
+        window.postToEngine(
+            [](tk::EngineConnection& c) { c.binding().attachRootView(tk::SizedBox::shrink()); });
+        runUntil(
+            *clock, [] { return false; }, 100);
+    });
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(runUntil(*clock, [&] { return window.framesShown() >= 1; }));
+    const QString id = QString::number(window.winId());
+    // Without a window manager the window gets the keyboard from xdotool, as a manager would.
+    ASSERT_TRUE(runOnDisplay(u"xdotool"_qs, {u"windowfocus"_qs, u"--sync"_qs, id}));
+    runUntil(
+        *clock, [] { return false; }, 200);
+    ASSERT_TRUE(
+        runOnDisplay(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"30"_qs, u"a greeting"_qs}));
+    ASSERT_TRUE(runOnDisplay(u"xdotool"_qs, {u"key"_qs, u"Return"_qs}));
+
+    ASSERT_TRUE(runUntil(*clock, [&] { return !backend->prompts().isEmpty(); }))
+        << "Enter sent nothing";
+    EXPECT_EQ(backend->prompts(), QStringList{u"a greeting"_qs});
+    ASSERT_TRUE(runUntil(*clock, [&] { return !controller.phase() && seen.size() > 3; }));
+    EXPECT_TRUE(seen.back().startsWith(u"Here is a page for **a greeting**"_qs))
+        << seen.back().toStdString();
+    EXPECT_GT(seen.size(), 5) << "the answer came in pieces";
+    EXPECT_TRUE(controller.draft().isEmpty());
+    for (const tk::Issue& issue : issues)
+        ADD_FAILURE() << qPrintable(issue.message);
+}
+
+// Fills the X clipboard with xclip (which stays to serve it) and reads it as a paste would.
+TEST(ChatWindowChild, ReadsTheClipboardThatXclipFilled)
+{
+    if (qEnvironmentVariableIsEmpty(kChildSwitch))
+        GTEST_SKIP() << "runs on the X server of TheClipboardGivesAListedFile...";
+    QTemporaryDir dir;
+    const QString file = dir.filePath(u"brief.txt"_qs);
+    ASSERT_TRUE(writeFileAtomically(file, "notes"));
+    const QString png = dir.filePath(u"shot.png"_qs);
+    QImage image(5, 4, QImage::Format_RGB32);
+    image.fill(Qt::blue);
+    ASSERT_TRUE(image.save(png));
+    const QString plain = dir.filePath(u"plain.txt"_qs);
+    ASSERT_TRUE(writeFileAtomically(plain, "just words"));
+    const QString list = dir.filePath(u"list.txt"_qs);
+    ASSERT_TRUE(writeFileAtomically(
+        list, (u"file://"_qs + dir.path() + u"\r\nfile://"_qs + file + u"\r\n"_qs).toUtf8()));
+
+    // Fills the clipboard and waits until this process sees the new owner's content.
+    auto fill = [&](const QString& type, const QString& from, const std::function<bool()>& seen) {
+        QProcess::startDetached(
+            u"xclip"_qs, {u"-selection"_qs, u"clipboard"_qs, u"-t"_qs, type, u"-i"_qs, from});
+        const QDeadlineTimer deadline(5000);
+        while (!seen() && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    QClipboard* clipboard = QGuiApplication::clipboard();
+
+    fill(u"text/uri-list"_qs, list, [&] { return clipboard->mimeData()->hasUrls(); });
+    EXPECT_EQ(pasteboardFileFrom(clipboard->mimeData()), file) << "the folder is passed over";
+
+    fill(u"image/png"_qs, png, [&] { return clipboard->mimeData()->hasImage(); });
+    const std::optional<QString> pasted = pasteboardFileFrom(clipboard->mimeData());
+    ASSERT_TRUE(pasted);
+    EXPECT_EQ(QImage(*pasted).size(), QSize(5, 4));
+    QDir(QFileInfo(*pasted).path()).removeRecursively();
+
+    fill(u"text/plain"_qs, plain, [&] { return clipboard->text() == u"just words"_qs; });
+    EXPECT_EQ(pasteboardFileFrom(clipboard->mimeData()), std::nullopt);
+}
+
+} // namespace
+} // namespace quorl

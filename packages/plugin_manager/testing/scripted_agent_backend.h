@@ -1,0 +1,175 @@
+#pragma once
+
+// An agent back-end that plays a JSON scenario, for trying the chat by hand and for window
+// tests: each prompt starts the next turn of the scenario (or the first turn whose "match" text
+// the prompt contains), whose steps publish phases, thinking, text streamed in chunks, tool calls
+// with status changes and results (images too), plans, pickers, questions, consent cards,
+// permission requests, sub-agents, limits and sessions on the engine's clock. A reply may quote
+// what it got: "{{prompt}}", "{{attachments}}" (the staged files' names), "{{context}}" (the
+// context's parts). Its terminal echoes what is typed into it.
+//
+// Scenario:
+//   {"id": "test", "models": ["scripted"], "modes": ["default", "plan"],
+//    "turns": [{"match": "optional text", "steps": [
+//        {"phase": "Thinking"}, {"wait": 200},
+//        {"thinking": "...", "chunk": 20, "every": 40},
+//        {"text": "Hello **there**", "chunk": 8, "every": 30},
+//        {"tool": "read_file", "input": {...}, "status": ["running", "success"],
+//         "result": "...", "image": "<base64>", "every": 100},
+//        {"plan": "..."}, {"picker": ["A", "B"], "multi": false}, {"questions": [{...}]},
+//        {"consent": {"action": "open", "path": "/x"}}, {"permission": {"id", "tool"}},
+//        {"subagent": {"id", "type", "description"}}, {"limits": {"turns": 1}},
+//        {"session": "title"}]}]}
+// A turn without steps replies with its "text"; past the last turn the prompt is echoed. Phases
+// end with the turn. Engine thread only.
+
+#include "plugin_manager/agent_interface.h"
+
+#include "async/lifetime.h"
+#include "base/value.h"
+
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+namespace quorl::testing {
+
+class ScriptedAgentBackend final : public AgentInterface {
+public:
+    // Reads and checks the scenario; an error of kind "scenario" says what is wrong and where.
+    [[nodiscard]] static Result<std::shared_ptr<ScriptedAgentBackend>>
+    fromFile(const QString& path);
+    [[nodiscard]] static Result<std::shared_ptr<ScriptedAgentBackend>>
+    fromJson(const QString& json);
+    // The back-end named by QUORL_TEST_AGENT when it names a readable scenario, else none; logs
+    // which scenario it plays or why it plays none.
+    [[nodiscard]] static std::shared_ptr<ScriptedAgentBackend> fromEnvironment();
+
+    explicit ScriptedAgentBackend(Value scenario);
+    ~ScriptedAgentBackend() override;
+
+    // What it was asked, for tests.
+    [[nodiscard]] const QStringList& prompts() const { return m_prompts; }
+    [[nodiscard]] const std::vector<std::optional<AgentMessageContext>>& contexts() const
+    {
+        return m_contexts;
+    }
+    [[nodiscard]] const QStringList& uiLog() const { return m_uiLog; }
+
+    // ---- AgentInterface
+
+    QString backendId() const override;
+    Task<Result<void>> initialize() override;
+    Task<Result<void>> ensureRunning() override;
+    Task<Result<void>> dispose() override;
+    std::optional<QString> setupDocsUrl() const override { return std::nullopt; }
+
+    Task<Result<void>> sendMessage(QString text,
+                                   std::optional<AgentMessageContext> context) override;
+    Task<Result<void>> sendSystemTurn(QString prompt, QString note) override;
+    Task<Result<void>> cancelMessage() override;
+    Task<Result<void>> sendSlashCommand(QString command) override;
+    void logUiAction(const QString& tag, const QString& text) override;
+
+    AgentMessageList messages() const override { return m_messages; }
+    Stream<AgentMessageList> messagesStream() const override { return m_messagesOut.stream(); }
+    std::optional<QString> currentPhase() const override { return m_phase; }
+    Stream<std::optional<QString>> currentPhaseStream() const override
+    {
+        return m_phaseOut.stream();
+    }
+    AgentModelStatus modelStatus() const override { return AgentModelStatus::ready; }
+    Stream<AgentModelStatus> modelStatusStream() const override { return m_statusOut.stream(); }
+    std::vector<AgentLogEntry> logHistory() const override { return m_log; }
+    Stream<AgentLogEntry> logStream() const override { return m_logOut.stream(); }
+    std::vector<AgentChatSession> sessions() const override { return m_sessions; }
+    Stream<std::vector<AgentChatSession>> sessionsStream() const override
+    {
+        return m_sessionsOut.stream();
+    }
+    std::optional<AgentLimitsSnapshot> limitsSnapshot() const override { return m_limits; }
+    Stream<AgentLimitsSnapshot> limitsStream() const override { return m_limitsOut.stream(); }
+    std::optional<AgentBillingSnapshot> billingSnapshot() const override { return std::nullopt; }
+    QString permissionMode() const override { return m_mode; }
+    void setPermissionMode(QString mode) override;
+    Stream<QString> permissionModeStream() const override { return m_modeOut.stream(); }
+    std::vector<AgentSubagentStatus> subagents() const override { return m_subagents; }
+    Stream<std::vector<AgentSubagentStatus>> subagentsStream() const override
+    {
+        return m_subagentsOut.stream();
+    }
+    Stream<AgentPermissionRequest> permissionRequestStream() const override
+    {
+        return m_permissionsOut.stream();
+    }
+
+    QStringList availableModels() const override { return m_models; }
+    QString selectedModel() const override { return m_model; }
+    void setSelectedModel(QString model) override { m_model = std::move(model); }
+    std::optional<QString> respondingModel() const override { return m_model; }
+    QStringList availablePermissionModes() const override { return m_modes; }
+    std::shared_ptr<TerminalSession> terminalSession() const override { return m_terminal; }
+    bool spendsPlatformCredits() const override { return false; }
+    bool usesInlineDiscovery() const override { return false; }
+    bool canResumeHomeSession() const override { return false; }
+
+    Task<Result<void>> answerPickerText(QString text) override;
+    Task<Result<void>> approvePlan() override;
+    Task<Result<void>> refinePlan(QString feedback) override;
+    bool showProjectConsent(AgentProjectConsent consent) override;
+    void lockProjectConsent(const QString& consentId, bool approved) override;
+
+    std::optional<QString> activeSessionId() const override { return m_activeSession; }
+    Task<Result<void>> newSession() override;
+    Task<Result<void>> switchSession(QString sessionId) override;
+
+private:
+    Task<> play(Value turn, QString prompt, std::optional<AgentMessageContext> context);
+    Task<> playStep(const Value& step, QString messageId, QString prompt,
+                    const std::optional<AgentMessageContext>& context);
+    Value nextTurn(const QString& prompt);
+    QString nextId(const QString& prefix);
+    void setPhase(std::optional<QString> phase);
+    void publishMessages();
+    void replaceLast(const AgentChatMessage& message);
+    void addMessage(AgentChatMessage message);
+    void log(const QString& tag, const QString& text);
+    QString quote(QString text, const QString& prompt,
+                  const std::optional<AgentMessageContext>& context) const;
+
+    Value m_scenario;
+    std::vector<bool> m_played;
+    QString m_id;
+    QStringList m_models;
+    QString m_model;
+    QStringList m_modes;
+    QString m_mode;
+    QStringList m_prompts;
+    std::vector<std::optional<AgentMessageContext>> m_contexts;
+    QStringList m_uiLog;
+    AgentMessageList m_messages;
+    std::optional<QString> m_phase;
+    std::optional<AgentLimitsSnapshot> m_limits;
+    std::vector<AgentChatSession> m_sessions;
+    std::optional<QString> m_activeSession;
+    std::vector<AgentSubagentStatus> m_subagents;
+    std::vector<AgentLogEntry> m_log;
+    std::shared_ptr<TerminalSession> m_terminal;
+    std::int64_t m_counter = 0;
+    // Bumped by cancelMessage and newSession: a playing turn stops at its next step.
+    std::int64_t m_generation = 0;
+
+    StreamController<AgentMessageList> m_messagesOut;
+    StreamController<std::optional<QString>> m_phaseOut;
+    StreamController<AgentModelStatus> m_statusOut;
+    StreamController<AgentLogEntry> m_logOut;
+    StreamController<std::vector<AgentChatSession>> m_sessionsOut;
+    StreamController<AgentLimitsSnapshot> m_limitsOut;
+    StreamController<QString> m_modeOut;
+    StreamController<std::vector<AgentSubagentStatus>> m_subagentsOut;
+    StreamController<AgentPermissionRequest> m_permissionsOut;
+    LifetimeToken m_lifetime;
+};
+
+} // namespace quorl::testing
