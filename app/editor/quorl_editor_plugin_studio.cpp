@@ -3,6 +3,7 @@
 #include "editor/studio_host.h"
 
 #include "editor/quorl_editor_plugin.h"
+#include "editor/studio_chat_pane.h"
 #include "editor/studio/file_tree_widget.h"
 #include "editor/studio/studio_shell_widget.h"
 
@@ -154,6 +155,7 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
     services->studioActionHook = [](tk::BuildContext& context, const QString& action) {
         return studioActionHook(context, action);
     };
+    services->chatPanel = [] { return makeStudioChatPane(); };
     parts->services = std::move(services);
     return parts;
 }

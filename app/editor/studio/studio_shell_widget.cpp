@@ -322,7 +322,10 @@ private:
              .children = {make<tk::Container>({.color = colors.backgroundSurface,
                                                .height = 40,
                                                .child = make<tk::Center>({.child = strip})}),
-                          make<tk::Expanded>({.child = studioPaneNote(
+                          make<tk::Expanded>(
+                              {.child = services().chatPanel
+                                            ? services().chatPanel()
+                                            : studioPaneNote(
                                                   u"Chat"_qs,
                                                   u"The agent chat appears here once the chat "
                                                   u"panel is part of this build."_qs,

@@ -80,6 +80,8 @@ struct StudioShellServices {
     StudioChromeFactory chromeDocument{};
     // Shows a short message to the person; none: the shell shows it itself.
     std::function<void(const QString& message)> showToast{};
+    // The agent chat under the chat pane's mode strip; none: a note says where it will be.
+    std::function<tk::ViewPtr()> chatPanel{};
 };
 
 class StudioShellWidget final : public tk::StatefulView {
