@@ -1,5 +1,6 @@
 #include "edit_command.h"
 
+#include "edit_file_system.h"
 #include "edit_window_layout.h"
 #include "element_vocabulary.h"
 #include "file_manager_reveal.h"
@@ -14,7 +15,6 @@
 #include "editor_builders/panel_elements.h"
 #include "editor_core/chrome_asset_loader.h"
 #include "editor_core/content_bundle.h"
-#include "editor_core/local_editor_file_system.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/engine_context.h"
 #include "engine_host/signal_watcher.h"
@@ -90,11 +90,14 @@ Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot vocabulary
     }
 }
 
-Task<> closeAfterWriting(std::shared_ptr<CodeEditorModel> model)
+// Ends with 1 when a file kept text that could not be written, naming each such file.
+Task<> closeAfterWriting(std::shared_ptr<CodeEditorModel> model, const EditFileSystem* files)
 {
     auto writing = model->dispose();
     co_await std::move(writing);
-    QGuiApplication::quit();
+    for (const auto& [path, reason] : files->unwritten())
+        printError(u"quorl edit: "_qs + path + u" is not saved: "_qs + reason);
+    QGuiApplication::exit(files->unwritten().empty() ? 0 : 1);
 }
 
 // The one way out, whether the window closed or a signal came: every open document's unsaved
@@ -103,8 +106,9 @@ Task<> closeAfterWriting(std::shared_ptr<CodeEditorModel> model)
 // old text or its new one, never a part.
 class EditExit {
 public:
-    explicit EditExit(std::shared_ptr<CodeEditorModel> model)
+    EditExit(std::shared_ptr<CodeEditorModel> model, const EditFileSystem& files)
         : m_model(std::move(model))
+        , m_files(&files)
     {}
 
     void windowClosed() { begin(); }
@@ -125,10 +129,11 @@ private:
         if (m_started)
             return;
         m_started = true;
-        (void)closeAfterWriting(m_model);
+        (void)closeAfterWriting(m_model, m_files);
     }
 
     std::shared_ptr<CodeEditorModel> m_model;
+    const EditFileSystem* m_files;
     bool m_started = false;
 };
 
@@ -157,9 +162,9 @@ int runEditCommand(int argc, char** argv)
     EngineContext::Scope scope(engine);
     initializeAppLogger();
 
-    LocalEditorFileSystem fileSystem;
     DiagnosticsHub hub;
     const QString root = edit_command::workspaceFor(files);
+    EditFileSystem fileSystem(root, files);
     // One watch of the project for every open file: another program's change reloads a clean
     // buffer and is asked about over unsaved edits.
     InotifyFolderWatcher folderWatcher;
@@ -191,7 +196,7 @@ int runEditCommand(int argc, char** argv)
     });
     // Unsaved edits are written before the process ends, on the window's close, SIGINT and
     // SIGTERM alike. Made before the window, so that it outlives it.
-    edit_command::EditExit editExit(model);
+    edit_command::EditExit editExit(model, fileSystem);
     QGuiApplication::setQuitOnLastWindowClosed(false);
     QObject::connect(&app, &QGuiApplication::lastWindowClosed,
                      [&editExit] { editExit.windowClosed(); });

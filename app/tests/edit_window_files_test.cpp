@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,11 +64,11 @@ protected:
     }
 
     // Starts the editor on the file and waits until its window is drawn.
-    void startEditor()
+    void startEditor() { startEditorOn(path()); }
+    void startEditorOn(const QString& file)
     {
         editor.setProcessEnvironment(testing::windowProgramEnvironment(screen));
-        testing::startInOwnProcessGroup(editor, QStringLiteral(QUORL_PROGRAM),
-                                        {u"edit"_qs, path()});
+        testing::startInOwnProcessGroup(editor, QStringLiteral(QUORL_PROGRAM), {u"edit"_qs, file});
         ASSERT_TRUE(editor.waitForStarted(5'000));
         ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
             << "no window showed the editor: " << editor.readAllStandardError().toStdString();
@@ -171,6 +172,33 @@ TEST_F(EditWindowFilesTest, AnotherProgramsChangeReachesTheBufferAndIsNotWritten
     QFile::remove(path());
     pause(3'000);
     EXPECT_FALSE(readFile().has_value()) << "the file came back: " << readFile()->toStdString();
+}
+
+TEST_F(EditWindowFilesTest, AFileThatLinksOutOfItsProjectIsSavedToWhereItLeads)
+{
+    // The person names a link in one folder to a file in another: the typed text is saved in the
+    // file the link leads to, and the link stays a link.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString target = elsewhere.filePath(u"shared.txt"_qs);
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+    }
+    const QString link = folder.filePath(u"linked.txt"_qs);
+    ASSERT_TRUE(QFile::link(target, link));
+    startEditorOn(link);
+    xdo({u"type"_qs, u"--delay"_qs, u"30"_qs, u"typed"_qs});
+    pause(200);
+    ASSERT_EQ(::kill(pid_t(editor.processId()), SIGTERM), 0);
+    ASSERT_TRUE(editor.waitForFinished(10'000)) << "the editor did not end";
+    const QString said = QString::fromUtf8(editor.readAllStandardError());
+    EXPECT_EQ(editor.exitCode(), 0) << said.toStdString();
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), u"typedkept\n"_qs) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
 } // namespace edit_window_files_test
