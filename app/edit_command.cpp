@@ -36,6 +36,8 @@
 #include <QMetaObject>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace quorl {
 
@@ -69,8 +71,10 @@ QString workspaceFor(const QStringList& files)
 // The element vocabulary the documents are analysed with, set once it has loaded.
 using VocabularySlot = std::shared_ptr<std::shared_ptr<const BuilderRegistry>>;
 
+// `shown` runs once the first file is in its tab (or could not be read): a window shown before
+// would take keys into a buffer that the file's text then replaces.
 Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot vocabulary, QString root,
-               QStringList files)
+               QStringList files, std::function<void()> shown)
 {
     // The vocabulary comes first, so that the first analysis of each file checks its elements.
     auto loading = loadElementVocabulary(root);
@@ -83,6 +87,10 @@ Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot vocabulary
     for (const QString& file : files) {
         auto loading = model->loadFile(file);
         co_await std::move(loading);
+        if (shown) {
+            model->tabs().setActive(0);
+            std::exchange(shown, {})();
+        }
     }
     if (!files.isEmpty()) {
         // The first file named is the one in front.
@@ -247,8 +255,7 @@ int runEditCommand(int argc, char** argv)
         connection.binding().attachRootView(
             EditorThemeScope::wrap(QuorlEditorTheme::dark(), localized));
     });
-    (void)edit_command::openAll(model, vocabulary, root, files);
-    window.show();
+    (void)edit_command::openAll(model, vocabulary, root, files, [&window] { window.show(); });
 
     return app.exec();
 }

@@ -201,5 +201,61 @@ TEST_F(EditWindowFilesTest, AFileThatLinksOutOfItsProjectIsSavedToWhereItLeads)
     EXPECT_TRUE(QFileInfo(link).isSymLink());
 }
 
+// The peak of the process's resident memory, from /proc; 0 when it cannot be read.
+qint64 peakResidentBytes(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_qs.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+TEST_F(EditWindowFilesTest, AThirtyMegabyteLineOpensInBoundedMemoryAndTakesEveryKey)
+{
+    // One line of 30 MB, as a minified script or a data dump has it.
+    const QByteArray words = "alpha beta = (gamma) delta; ";
+    QByteArray line;
+    line.reserve(30 << 20);
+    while (line.size() < (30 << 20))
+        line += words;
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(line);
+    }
+    // Typed as soon as the window shows.
+    startEditor();
+    xdo({u"type"_qs, u"--delay"_qs, u"30"_qs, u"HEAD"_qs});
+    xdo({u"key"_qs, u"End"_qs});
+    xdo({u"type"_qs, u"--delay"_qs, u"30"_qs, u"TAIL"_qs});
+    xdo({u"key"_qs, u"ctrl+s"_qs});
+    ASSERT_TRUE(waitFor(
+        [&] {
+            QFile file(path());
+            return file.size() == line.size() + 8;
+        },
+        60'000))
+        << editor.readAllStandardError().toStdString() << " size " << QFile(path()).size() << " of "
+        << line.size();
+    const qint64 peak = peakResidentBytes(editor.processId());
+    ASSERT_EQ(::kill(pid_t(editor.processId()), SIGTERM), 0);
+    ASSERT_TRUE(editor.waitForFinished(30'000)) << "the editor did not end";
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    const QByteArray head = "HEAD" + words;
+    const QByteArray tail = words + "TAIL";
+    EXPECT_TRUE(saved.startsWith(head)) << saved.first(40).toStdString();
+    EXPECT_TRUE(saved.endsWith(tail)) << saved.last(40).toStdString();
+    // The text is held as UTF-16, in the buffer, the last saved copy, a few undo steps and the
+    // copies a save makes; laying the line out whole took a hundred times the file.
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 20 * qint64(line.size())) << peak / (1 << 20) << " MiB";
+}
+
 } // namespace edit_window_files_test
 } // namespace quorl
