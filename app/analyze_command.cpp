@@ -14,9 +14,9 @@
 #include "fs/files.h"
 #include "fs/path_guard.h"
 #include "input_limits.h"
+#include "page_theme.h"
 #include "project/manifest_file.h"
 #include "project/project_manifest.h"
-#include "page_theme.h"
 #include "project_root.h"
 #include "render_command.h"
 #include "vocabulary/builder_registry.h"
@@ -412,11 +412,11 @@ void Analysis::print(const AnalyzedFile& file, const QString& source,
             m_json->push_back(findingJson(file.shown, diagnostic));
         return;
     }
-    QString text;
-    for (const Diagnostic& diagnostic : findings)
-        text += findingText(file.shown, source, diagnostic, m_colour);
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    // Each finding is written as it is made: tens of thousands of them need not wait together.
+    for (const Diagnostic& diagnostic : findings) {
+        const QByteArray bytes = findingText(file.shown, source, diagnostic, m_colour).toUtf8();
+        std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+    }
 }
 
 int Analysis::run()

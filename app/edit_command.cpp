@@ -1,5 +1,6 @@
 #include "edit_command.h"
 
+#include "edit_file_system.h"
 #include "edit_window_layout.h"
 #include "editor/editor_content_provider.h"
 #include "editor/embedded_mcp_service.h"
@@ -18,7 +19,6 @@
 #include "editor_builders/panel_elements.h"
 #include "editor_core/chrome_asset_loader.h"
 #include "editor_core/content_bundle.h"
-#include "editor_core/local_editor_file_system.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/engine_context.h"
 #include "engine_host/signal_watcher.h"
@@ -40,6 +40,8 @@
 #include <QMetaObject>
 
 #include <cstdio>
+#include <functional>
+#include <utility>
 
 namespace quorl {
 
@@ -73,8 +75,10 @@ QString workspaceFor(const QStringList& files)
 // The element vocabulary the documents are analysed with, set once it has loaded.
 using VocabularySlot = std::shared_ptr<std::shared_ptr<const BuilderRegistry>>;
 
+// `shown` runs once the first file is in its tab (or could not be read): a window shown before
+// would take keys into a buffer that the file's text then replaces.
 Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot vocabulary, QString root,
-               QStringList files)
+               QStringList files, std::function<void()> shown)
 {
     // The vocabulary comes first, so that the first analysis of each file checks its elements.
     auto loading = loadElementVocabulary(root);
@@ -87,6 +91,10 @@ Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot vocabulary
     for (const QString& file : files) {
         auto loading = model->loadFile(file);
         co_await std::move(loading);
+        if (shown) {
+            model->tabs().setActive(0);
+            std::exchange(shown, {})();
+        }
     }
     if (!files.isEmpty()) {
         // The first file named is the one in front.
@@ -94,15 +102,18 @@ Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot vocabulary
     }
 }
 
+// Ends with 1 when a file kept text that could not be written, naming each such file.
 Task<> closeAfterWriting(std::shared_ptr<CodeEditorModel> model,
-                         std::shared_ptr<EmbeddedMcpService> tools)
+                         std::shared_ptr<EmbeddedMcpService> tools, const EditFileSystem* files)
 {
     auto writing = model->dispose();
     co_await std::move(writing);
     // The agents' server and its registry row and token file go before the process does.
     auto stopping = tools->stop();
     co_await std::move(stopping);
-    QGuiApplication::quit();
+    for (const auto& [path, reason] : files->unwritten())
+        printError(u"quorl edit: "_qs + path + u" is not saved: "_qs + reason);
+    QGuiApplication::exit(files->unwritten().empty() ? 0 : 1);
 }
 
 // The one way out, whether the window closed or a signal came: every open document's unsaved
@@ -111,9 +122,11 @@ Task<> closeAfterWriting(std::shared_ptr<CodeEditorModel> model,
 // old text or its new one, never a part.
 class EditExit {
 public:
-    EditExit(std::shared_ptr<CodeEditorModel> model, std::shared_ptr<EmbeddedMcpService> tools)
+    EditExit(std::shared_ptr<CodeEditorModel> model, std::shared_ptr<EmbeddedMcpService> tools,
+             const EditFileSystem& files)
         : m_model(std::move(model))
         , m_tools(std::move(tools))
+        , m_files(&files)
     {}
 
     void windowClosed() { begin(); }
@@ -134,11 +147,12 @@ private:
         if (m_started)
             return;
         m_started = true;
-        (void)closeAfterWriting(m_model, m_tools);
+        (void)closeAfterWriting(m_model, m_tools, m_files);
     }
 
     std::shared_ptr<CodeEditorModel> m_model;
     std::shared_ptr<EmbeddedMcpService> m_tools;
+    const EditFileSystem* m_files;
     bool m_started = false;
 };
 
@@ -167,9 +181,9 @@ int runEditCommand(int argc, char** argv)
     EngineContext::Scope scope(engine);
     initializeAppLogger();
 
-    LocalEditorFileSystem fileSystem;
     DiagnosticsHub hub;
     const QString root = edit_command::workspaceFor(files);
+    EditFileSystem fileSystem(root, files);
     // One watch of the project for every open file: another program's change reloads a clean
     // buffer and is asked about over unsaved edits.
     InotifyFolderWatcher folderWatcher;
@@ -208,7 +222,7 @@ int runEditCommand(int argc, char** argv)
     auto model = std::make_shared<CodeEditorModel>(std::move(editorOptions));
     // Unsaved edits are written before the process ends, on the window's close, SIGINT and
     // SIGTERM alike. Made before the window, so that it outlives it.
-    edit_command::EditExit editExit(model, tools);
+    edit_command::EditExit editExit(model, tools, fileSystem);
     tools->setContentProvider(contentProviderOfEditor(model));
     auto toolsStarting = tools->start(root, portForWorkspace(root));
     (void)std::move(toolsStarting).then([](Result<void> started) {
@@ -266,8 +280,7 @@ int runEditCommand(int argc, char** argv)
         connection.binding().attachRootView(
             EditorThemeScope::wrap(QuorlEditorTheme::dark(), localized));
     });
-    (void)edit_command::openAll(model, vocabulary, root, files);
-    window.show();
+    (void)edit_command::openAll(model, vocabulary, root, files, [&window] { window.show(); });
 
     return app.exec();
 }

@@ -1,5 +1,7 @@
 #include "file_dialogs.h"
 
+#include "shown_path.h"
+
 #include "base/value_map.h"
 
 #include <QFileDialog>
@@ -67,10 +69,9 @@ void showFilesDialog(const Value& arguments, MethodReply reply)
 {
     QFileDialog* dialog = newFilesDialog(arguments);
     auto answer = once(std::move(reply));
-    QObject::connect(dialog, &QFileDialog::filesSelected, dialog,
-                     [answer](const QStringList& paths) {
-                         answer->success(chosenFilesAnswer(paths));
-                     });
+    QObject::connect(
+        dialog, &QFileDialog::filesSelected, dialog,
+        [answer](const QStringList& paths) { answer->success(chosenFilesAnswer(paths)); });
     QObject::connect(dialog, &QFileDialog::rejected, dialog,
                      [answer] { answer->success(Value(std::make_shared<ValueList>())); });
     dialog->open();
@@ -93,9 +94,11 @@ void showDirectoryDialog(MethodReply reply)
 void showOpenProjectQuestion(const QString& path, MethodReply reply)
 {
     auto* box = new QMessageBox(QMessageBox::Question, u"Open project"_qs,
-                                u"A link asks Quorl to open the folder\n\n"_qs + path +
+                                u"A link asks Quorl to open the folder\n\n"_qs + shownPath(path) +
                                     u"\n\nAgents may read and change its files. Open it only "
                                     u"if you trust where the link came from."_qs);
+    // The path is someone else's text: never read as markup.
+    box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
     QPushButton* open = box->addButton(u"&Open"_qs, QMessageBox::AcceptRole);
     box->addButton(QMessageBox::Cancel);

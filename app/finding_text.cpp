@@ -33,17 +33,43 @@ QString painted(const QString& text, const QString& colour, bool on)
     return on ? colour + text + QString::fromUtf16(kReset) : text;
 }
 
-// The line of `source` that holds `offset`, as [start, end) without its line break.
-std::pair<qsizetype, qsizetype> lineAround(const QString& source, qsizetype offset)
+// How much of a finding's line is shown at most, and how much of that before the finding.
+constexpr qsizetype kShownLineCharacters = 160;
+constexpr qsizetype kShownBefore = 60;
+
+// The part of the line of `source` that holds `offset` that a finding shows: [start, end)
+// without its line break, at most kShownLineCharacters from kShownBefore before `offset`, and
+// whether the line goes on before and after it. Only that window is searched, so a finding in a
+// line of megabytes costs what one in a short line does.
+struct ShownLine {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    bool cutBefore = false;
+    bool cutAfter = false;
+};
+
+ShownLine shownLineAround(const QString& source, qsizetype offset)
 {
     offset = std::clamp<qsizetype>(offset, 0, source.size());
-    const qsizetype start = offset == 0 ? 0 : source.lastIndexOf(u'\n', offset - 1) + 1;
-    qsizetype end = source.indexOf(u'\n', offset);
-    if (end < 0)
-        end = source.size();
-    if (end > start && source[end - 1] == u'\r')
-        --end;
-    return {start, end};
+    ShownLine shown;
+    shown.start = std::max<qsizetype>(0, offset - kShownBefore);
+    const qsizetype breakBefore =
+        QStringView(source).mid(shown.start, offset - shown.start).lastIndexOf(u'\n');
+    if (breakBefore >= 0)
+        shown.start += breakBefore + 1;
+    else
+        shown.cutBefore = shown.start > 0 && source[shown.start - 1] != u'\n';
+    const qsizetype limit = std::min(source.size(), shown.start + kShownLineCharacters);
+    const qsizetype breakAfter = QStringView(source).mid(offset, limit - offset).indexOf(u'\n');
+    if (breakAfter >= 0) {
+        shown.end = offset + breakAfter;
+    } else {
+        shown.end = limit;
+        shown.cutAfter = limit < source.size() && source[limit] != u'\n';
+    }
+    if (shown.end > shown.start && source[shown.end - 1] == u'\r')
+        --shown.end;
+    return shown;
 }
 
 // Blanks that line up with `prefix` on a terminal: tabs stay tabs.
@@ -98,13 +124,16 @@ QString findingText(const QString& path, const QString& source, const Diagnostic
     if (source.isEmpty())
         return text;
 
-    const auto [lineStart, lineEnd] = lineAround(source, diagnostic.range.start.offset);
+    const ShownLine shown = shownLineAround(source, diagnostic.range.start.offset);
     const qsizetype start =
-        std::clamp<qsizetype>(diagnostic.range.start.offset, lineStart, lineEnd);
-    const qsizetype end = std::clamp<qsizetype>(diagnostic.range.end.offset, start, lineEnd);
-    const QStringView line = QStringView(source).mid(lineStart, lineEnd - lineStart);
+        std::clamp<qsizetype>(diagnostic.range.start.offset, shown.start, shown.end);
+    const qsizetype end = std::clamp<qsizetype>(diagnostic.range.end.offset, start, shown.end);
+    const QStringView line = QStringView(source).mid(shown.start, shown.end - shown.start);
+    const QString before = shown.cutBefore ? u"..."_qs : QString();
+    const QString after = shown.cutAfter ? u"..."_qs : QString();
     QString marker = u'^' + QString(std::max<qsizetype>(end - start - 1, 0), u'~');
-    text += line + u'\n' + blanksUnder(line.left(start - lineStart)) +
+    text += before + line + after + u'\n' +
+            blanksUnder(QString(before + line.left(start - shown.start))) +
             painted(marker, QString::fromUtf16(kGreen), colour) + u'\n';
     return text;
 }

@@ -17,7 +17,8 @@ struct Diagnostic;
 struct SourceLocation;
 
 // The finding in `source` (the text of `path`) with its source line and a caret under its range
-// (under its first line when it spans several); ends with a line break.
+// (under its first line when it spans several); ends with a line break. Of a line longer than
+// 160 characters, the 160 from 60 before the finding are shown, with "..." where it goes on.
 [[nodiscard]] QString findingText(const QString& path, const QString& source,
                                   const Diagnostic& diagnostic, bool colour);
 

@@ -6,6 +6,8 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
@@ -13,6 +15,9 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace quorl {
 
@@ -21,11 +26,47 @@ namespace {
 constexpr qint64 kMessageBytes = 64 * 1024;
 constexpr int kReadMillis = 2'000;
 
-// The folder of the user's run-time files.
+// Whether `path` is a folder (not a link to one) of this user that no one else can use.
+bool isPrivateFolder(const QString& path)
+{
+    struct stat status {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return false;
+    return S_ISDIR(status.st_mode) && status.st_uid == ::geteuid() &&
+           (status.st_mode & 07777) == 0700;
+}
+
+// The private fallback under the user's ".quorl" folder, made 0700 when missing.
+QString privateFallbackFolder()
+{
+    const QString folder = QDir(userQuorlFolder()).filePath(u"run"_qs);
+    if (!QFileInfo(folder).isSymLink() && !QFileInfo::exists(folder)) {
+        QDir().mkpath(userQuorlFolder());
+        ::mkdir(QFile::encodeName(folder).constData(), 0700);
+    }
+    return isPrivateFolder(folder) ? folder : QString();
+}
+
+// The folder of the user's run-time files: one that others can neither write nor look into.
 QString runtimeFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    return runtime.isEmpty() ? userQuorlFolder() : runtime;
+    if (!runtime.isEmpty() && isPrivateFolder(runtime))
+        return runtime;
+    return privateFallbackFolder();
+}
+
+// Whether the process at the other end of `socket` runs as this user.
+bool peerIsThisUser(const QLocalSocket& socket)
+{
+    struct ucred credentials {};
+    socklen_t size = sizeof credentials;
+    const int descriptor = int(socket.socketDescriptor());
+    if (descriptor < 0 ||
+        ::getsockopt(descriptor, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0 ||
+        size != sizeof credentials)
+        return false;
+    return credentials.uid == ::geteuid();
 }
 
 // One instance per user and home folder: a test run with a home folder of its own is a user of
@@ -64,20 +105,29 @@ std::optional<QStringList> argumentsOf(const QByteArray& line)
 SingleInstance::SingleInstance() = default;
 SingleInstance::~SingleInstance() = default;
 
+QString SingleInstance::folder()
+{
+    return runtimeFolder();
+}
+
 QString SingleInstance::socketPath()
 {
-    return QDir(runtimeFolder()).filePath(instanceName() + u".sock");
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(instanceName() + u".sock");
 }
 
 QString SingleInstance::lockPath()
 {
-    return QDir(runtimeFolder()).filePath(instanceName() + u".lock");
+    const QString folder = runtimeFolder();
+    return folder.isEmpty() ? QString() : QDir(folder).filePath(instanceName() + u".lock");
 }
 
 bool SingleInstance::acquire()
 {
-    if (!QDir().mkpath(runtimeFolder()))
-        return true; // Nowhere to coordinate: run on our own.
+    if (runtimeFolder().isEmpty()) {
+        logInstance(u"no private folder for the instance lock; running on its own"_qs);
+        return true; // Nowhere safe to coordinate: run on our own.
+    }
     m_lock = std::make_unique<QLockFile>(lockPath());
     // A lock left by a process that died is taken over.
     m_lock->setStaleLockTime(0);
@@ -92,6 +142,9 @@ bool SingleInstance::acquire()
 bool SingleInstance::listen(std::function<void(const QStringList&)> receive)
 {
     m_receive = std::move(receive);
+    // Only the holder of the lock serves; a start that runs on its own leaves the socket alone.
+    if (!m_lock || !m_lock->isLocked() || socketPath().isEmpty())
+        return false;
     m_server = std::make_unique<QLocalServer>();
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
     // The lock is ours: a socket file still there is a dead process's.
@@ -108,6 +161,12 @@ void SingleInstance::serveConnection()
 {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
         socket->setParent(this);
+        if (!peerIsThisUser(*socket)) {
+            logInstance(u"a process of another user tried to hand over a start; refused"_qs);
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         socket->setReadBufferSize(kMessageBytes + 1);
         auto buffer = std::make_shared<QByteArray>();
         connect(socket, &QLocalSocket::readyRead, socket, [this, socket, buffer] {
@@ -136,6 +195,13 @@ void SingleInstance::serveConnection()
 
 bool SingleInstance::handOver(const QStringList& arguments, int timeoutMillis)
 {
+    const QString path = socketPath();
+    return !path.isEmpty() && handOverTo(path, arguments, timeoutMillis);
+}
+
+bool SingleInstance::handOverTo(const QString& path, const QStringList& arguments,
+                                int timeoutMillis)
+{
     ValueList items;
     for (const QString& argument : arguments)
         items.push_back(argument);
@@ -146,10 +212,14 @@ bool SingleInstance::handOver(const QStringList& arguments, int timeoutMillis)
     // The running process may still be setting up its socket: try again until the deadline.
     while (!deadline.hasExpired()) {
         QLocalSocket socket;
-        socket.connectToServer(socketPath());
+        socket.connectToServer(path);
         if (!socket.waitForConnected(int(std::max<qint64>(deadline.remainingTime(), 1)))) {
             QThread::msleep(20);
             continue;
+        }
+        if (!peerIsThisUser(socket)) {
+            logInstance(u"the process at "_qs + path + u" is another user's; not handed over");
+            return false;
         }
         socket.write(*message + '\n');
         if (!socket.waitForBytesWritten(int(std::max<qint64>(deadline.remainingTime(), 1))))

@@ -46,6 +46,13 @@ begin_stage tests
 ctest --preset ci --parallel "$(nproc)"
 end_stage
 
+# The fuzz targets are built (clang, coverage and sanitizers) so that none rots; fuzzing them is
+# left to developers (fuzz/CMakeLists.txt).
+begin_stage "fuzz build"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+end_stage
+
 begin_stage "sanitizer build"
 cmake --preset ci-asan >/dev/null
 cmake --build --preset ci-asan

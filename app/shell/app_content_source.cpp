@@ -124,6 +124,16 @@ Task<> AppContentSource::setUp()
         return open ? open->blobHashOf(path) : std::nullopt;
     });
 
+    if (const std::optional<QString> link = m_store->damage()) {
+        // Nothing is written to a store with a planted link; its content is not trusted either.
+        m_safeMode = true;
+        m_storedReader->invalidate();
+        m_updateSource->refresh();
+        LogFacade::forObject(*this).warning(
+            QString(u"safe mode: the content store has a link at "_qs + *link +
+                    u"; the shipped content is in use"_qs));
+        co_return;
+    }
     if (SafeMode(m_options.environment, m_options.supportDirectory).claim()) {
         m_safeMode = true;
         (void)m_store->escapeToSeed();

@@ -77,6 +77,33 @@ Error leavesRevisionDirectory()
                  Value(QStringLiteral("path")));
 }
 
+Error notCanonical(const QString& path)
+{
+    return Error(QStringLiteral("argument"),
+                 path + QStringLiteral(" is not a plain relative path (an empty, \".\" or "
+                                       "\"..\" part, or a \"/\" at its end)"),
+                 Value(QStringLiteral("path")));
+}
+
+// Whether `path` names a file one way only: relative parts that are neither empty, "." nor "..".
+bool isCanonicalPath(const QString& path)
+{
+    if (path.isEmpty())
+        return false;
+    for (const QStringView part : QStringView(path).split(u'/')) {
+        if (part.isEmpty() || part == u"." || part == u"..")
+            return false;
+    }
+    return true;
+}
+
+// Whether `path` is a symbolic link (a missing entry is none).
+bool isLink(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
 // An exclusive flock on the store's lock file, held for one read-change-save of the state. Other
 // engines and processes wait for it; the kernel drops it when a holder dies.
 class StoreLock {
@@ -223,8 +250,33 @@ QString RevisionStore::revisionDir(const QString& revisionId) const
     return revisionsFolder() + u'/' + revisionId;
 }
 
+std::optional<QString> RevisionStore::damage() const
+{
+    // The store's own entries are never links: one planted there would have the store write or
+    // delete where it leads.
+    for (const QString& path : {m_root, revisionsFolder(), statePath(),
+                                QString(m_root + QStringLiteral("/state.lock"))}) {
+        if (isLink(path))
+            return path;
+    }
+    return std::nullopt;
+}
+
+Result<void> RevisionStore::refuseDamage() const
+{
+    if (const std::optional<QString> link = damage())
+        return fail(QStringLiteral("content.damaged"),
+                    QStringLiteral("the content store has a link at ") + *link +
+                        QStringLiteral("; nothing is written through it"));
+    return {};
+}
+
 RevisionStoreState RevisionStore::load() const
 {
+    if (damage()) {
+        m_cache.reset();
+        return {};
+    }
     // Every save renames a new file over the state file, so its inode, change time and size tell
     // whether another engine or process has saved since the last read.
     struct stat info {};
@@ -247,6 +299,7 @@ RevisionStoreState RevisionStore::load() const
 Result<RevisionStoreState>
 RevisionStore::update(const std::function<void(RevisionStoreState&)>& change)
 {
+    TRY(refuseDamage());
     if (!QDir().mkpath(m_root))
         return fail(QStringLiteral("fs.write"), QStringLiteral("cannot create ") + m_root);
     const StoreLock lock(m_root + QStringLiteral("/state.lock"));
@@ -255,13 +308,16 @@ RevisionStore::update(const std::function<void(RevisionStoreState&)>& change)
     m_cache.reset();
     RevisionStoreState state = load();
     change(state);
-    TRY(writeFileAtomically(statePath(), state.toJsonText()));
+    TRY(refuseDamage());
+    TRY(writeFileAtomicallyInside(m_root, QStringLiteral("state.json"), state.toJsonText()));
     m_cache.reset();
     return state;
 }
 
 void RevisionStore::prune(const QStringList& keep) const
 {
+    if (damage())
+        return;
     QDir folder(revisionsFolder());
     if (!folder.exists())
         return;
@@ -283,6 +339,7 @@ Result<RevisionStaging> RevisionStore::stage(const QString& revisionId, bool fro
     if (!isValidId(revisionId))
         return fail(QStringLiteral("content.id"),
                     QStringLiteral("the revision id cannot name a folder"));
+    TRY(refuseDamage());
     const QString folder =
         revisionsFolder() + QStringLiteral("/.") + revisionId + QStringLiteral(".part");
     if (!removeFolder(folder) || !QDir().mkpath(folder))
@@ -338,6 +395,7 @@ std::optional<Value> RevisionStore::manifest() const
 
 Result<std::optional<QByteArray>> RevisionStore::read(const QString& path) const
 {
+    TRY(refuseDamage());
     const RevisionStoreState state = load();
     if (!state.current || !isValidId(state.current->revisionId))
         return std::optional<QByteArray>();
@@ -406,7 +464,12 @@ Result<void> RevisionStore::escapeToSeed()
 
 Result<void> RevisionStaging::write(const QString& path, const QByteArray& bytes)
 {
+    // A manifest names each file one way: an alias ("./x", "x//y", "x/") would be installed
+    // under a name no read finds.
+    TRY(m_store->refuseDamage());
     TRY_ASSIGN(target, revisionFilePath(m_folder, path));
+    if (!isCanonicalPath(path))
+        return tl::unexpected(notCanonical(path));
     return writeFileAtomicallyInside(m_folder, target, bytes);
 }
 
@@ -442,6 +505,7 @@ Result<void> RevisionStaging::writeManifest(const QByteArray& text)
 
 Result<RevisionRef> RevisionStaging::commit(std::int64_t revision, const QStringList& slices)
 {
+    TRY(m_store->refuseDamage());
     const QString target = m_store->revisionDir(m_revisionId);
     if (!removeFolder(target))
         return fail(QStringLiteral("fs.write"), QStringLiteral("cannot replace ") + target);

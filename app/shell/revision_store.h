@@ -14,7 +14,12 @@
 // Revision and project ids name folders, so they must match ^[A-Za-z0-9._-]{1,128}$ and not begin
 // with "."; a manifest path must be relative, hold no "\" and stay inside its revision folder
 // (path_guard.h), else the access fails with "leaves the revision directory" (kind "argument",
-// data "path"). The store never interprets file contents.
+// data "path"); a file is written only under its plain name (no empty, "." or ".." part, no "/"
+// at the end). The store never interprets file contents.
+//
+// A link at the store's root, "revisions", "state.json" or "state.lock" makes the store damaged:
+// it reads as empty and every write and read fails with "content.damaged", so nothing is written
+// or deleted where the link leads; the app then runs on its shipped content.
 //
 // Used from one engine's thread; the file work is synchronous and small (the state file) or
 // bounded by the revision's size.
@@ -107,6 +112,8 @@ public:
 
     // The state from the state file; the empty state when it is missing or unreadable.
     [[nodiscard]] RevisionStoreState load() const;
+    // The link that damages the store, if one does.
+    [[nodiscard]] std::optional<QString> damage() const;
 
     [[nodiscard]] Result<RevisionStaging> begin(const QString& revisionId);
     [[nodiscard]] Result<RevisionStaging> extend(const QString& revisionId);
@@ -141,6 +148,8 @@ private:
     RevisionStore(QString projectId, QString root, Options options);
 
     [[nodiscard]] ContentTime now() const;
+    // Fails with "content.damaged" when damage() names a link.
+    [[nodiscard]] Result<void> refuseDamage() const;
     [[nodiscard]] QString revisionsFolder() const;
     [[nodiscard]] QString statePath() const;
     // Runs `change` on the freshly read state under the store's lock and saves what it leaves.

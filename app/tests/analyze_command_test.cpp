@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace quorl {
 namespace {
 
@@ -337,6 +342,65 @@ TEST_F(AnalyzeCommandTest, MessagesLeaveOutTheEditorsAndAgentsActions)
         << run.out.toStdString();
     for (const QString& tail : {u"Fix "_s, u"quorl_tokens"_s, u"quorl_diagnostics"_s})
         EXPECT_FALSE(run.out.contains(tail)) << tail.toStdString() << "\n" << run.out.toStdString();
+}
+
+// Runs quorl with `arguments`, its output thrown away, under an address-space limit; the peak of
+// its resident memory in bytes, or -1 when it did not end by itself with 0 or 1.
+qint64 peakResidentBytesOf(const QStringList& arguments, rlim_t addressSpace)
+{
+    std::vector<QByteArray> storage{QByteArrayLiteral(QUORL_PROGRAM)};
+    for (const QString& argument : arguments)
+        storage.push_back(argument.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& argument : storage)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit limit{addressSpace, addressSpace};
+        ::setrlimit(RLIMIT_AS, &limit);
+        const int nothing = ::open("/dev/null", O_WRONLY);
+        ::dup2(nothing, STDOUT_FILENO);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) > 1)
+        return -1;
+    return qint64(usage.ru_maxrss) * 1024;
+}
+
+TEST_F(AnalyzeCommandTest, APackedDocumentOfDeepNestingWithAFindingPerLineStaysInItsBudget)
+{
+    // 689 KB in the packed form: one physical line, elements nested 2000 deep again and again,
+    // each an unknown element. Every finding once printed the whole line again.
+    QString packed;
+    for (int i = 0; packed.size() < 689 * 1024; ++i)
+        packed += u"^%1T a:1"_s.arg(i % 2000);
+    const QString page = write(u"packed.quorl"_s, packed);
+    const qint64 peak = peakResidentBytesOf({u"analyze"_s, page}, rlim_t(4) << 30);
+    ASSERT_GT(peak, 0) << "quorl analyze did not finish under 4 GiB";
+    // The documented budget: about 170 bytes per byte of markup.
+    EXPECT_LT(peak, 170 * qint64(packed.size())) << peak / (1 << 20) << " MiB";
+
+    // Each finding shows the part of the line around it, with "..." where the line goes on.
+    const ProgramOutput output = runQuorlProgram({u"analyze"_s, page});
+    const QStringList lines = output.out.split(u'\n');
+    ASSERT_GT(lines.size(), 1000);
+    const qsizetype longest =
+        std::max_element(lines.begin(), lines.end(), [](const QString& a, const QString& b) {
+            return a.size() < b.size();
+        })->size();
+    EXPECT_LT(longest, 400);
+    const QString at5889 = u"packed.quorl:1:5889: warning: Unknown element 'T'"_s;
+    const qsizetype found = output.out.indexOf(at5889);
+    ASSERT_GE(found, 0) << output.out.first(2000).toStdString();
+    const QStringList finding = output.out.mid(found).split(u'\n').mid(1, 2);
+    EXPECT_TRUE(finding[0].startsWith(u"...:1^660T a:1"_s)) << finding[0].toStdString();
+    EXPECT_TRUE(finding[0].endsWith(u"..."_s)) << finding[0].toStdString();
+    EXPECT_EQ(finding[1], QString(63, u' ') + u"^~~~~"_s);
 }
 
 TEST(CommandHelpTest, EveryVerbListsItsOptions)

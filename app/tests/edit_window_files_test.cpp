@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -63,11 +64,11 @@ protected:
     }
 
     // Starts the editor on the file and waits until its window is drawn.
-    void startEditor()
+    void startEditor() { startEditorOn(path()); }
+    void startEditorOn(const QString& file)
     {
         editor.setProcessEnvironment(testing::windowProgramEnvironment(screen));
-        testing::startInOwnProcessGroup(editor, QStringLiteral(QUORL_PROGRAM),
-                                        {u"edit"_qs, path()});
+        testing::startInOwnProcessGroup(editor, QStringLiteral(QUORL_PROGRAM), {u"edit"_qs, file});
         ASSERT_TRUE(editor.waitForStarted(5'000));
         ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
             << "no window showed the editor: " << editor.readAllStandardError().toStdString();
@@ -171,6 +172,89 @@ TEST_F(EditWindowFilesTest, AnotherProgramsChangeReachesTheBufferAndIsNotWritten
     QFile::remove(path());
     pause(3'000);
     EXPECT_FALSE(readFile().has_value()) << "the file came back: " << readFile()->toStdString();
+}
+
+TEST_F(EditWindowFilesTest, AFileThatLinksOutOfItsProjectIsSavedToWhereItLeads)
+{
+    // The person names a link in one folder to a file in another: the typed text is saved in the
+    // file the link leads to, and the link stays a link.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString target = elsewhere.filePath(u"shared.txt"_qs);
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("kept\n");
+    }
+    const QString link = folder.filePath(u"linked.txt"_qs);
+    ASSERT_TRUE(QFile::link(target, link));
+    startEditorOn(link);
+    xdo({u"type"_qs, u"--delay"_qs, u"30"_qs, u"typed"_qs});
+    pause(200);
+    ASSERT_EQ(::kill(pid_t(editor.processId()), SIGTERM), 0);
+    ASSERT_TRUE(editor.waitForFinished(10'000)) << "the editor did not end";
+    const QString said = QString::fromUtf8(editor.readAllStandardError());
+    EXPECT_EQ(editor.exitCode(), 0) << said.toStdString();
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(written.readAll()), u"typedkept\n"_qs) << said.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+}
+
+// The peak of the process's resident memory, from /proc; 0 when it cannot be read.
+qint64 peakResidentBytes(qint64 pid)
+{
+    QFile status(u"/proc/%1/status"_qs.arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLongLong() * 1024;
+    }
+    return 0;
+}
+
+TEST_F(EditWindowFilesTest, AThirtyMegabyteLineOpensInBoundedMemoryAndTakesEveryKey)
+{
+    // One line of 30 MB, as a minified script or a data dump has it.
+    const QByteArray words = "alpha beta = (gamma) delta; ";
+    QByteArray line;
+    line.reserve(30 << 20);
+    while (line.size() < (30 << 20))
+        line += words;
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(line);
+    }
+    // Typed as soon as the window shows.
+    startEditor();
+    xdo({u"type"_qs, u"--delay"_qs, u"30"_qs, u"HEAD"_qs});
+    xdo({u"key"_qs, u"End"_qs});
+    xdo({u"type"_qs, u"--delay"_qs, u"30"_qs, u"TAIL"_qs});
+    xdo({u"key"_qs, u"ctrl+s"_qs});
+    ASSERT_TRUE(waitFor(
+        [&] {
+            QFile file(path());
+            return file.size() == line.size() + 8;
+        },
+        60'000))
+        << editor.readAllStandardError().toStdString() << " size " << QFile(path()).size() << " of "
+        << line.size();
+    const qint64 peak = peakResidentBytes(editor.processId());
+    ASSERT_EQ(::kill(pid_t(editor.processId()), SIGTERM), 0);
+    ASSERT_TRUE(editor.waitForFinished(30'000)) << "the editor did not end";
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    const QByteArray head = "HEAD" + words;
+    const QByteArray tail = words + "TAIL";
+    EXPECT_TRUE(saved.startsWith(head)) << saved.first(40).toStdString();
+    EXPECT_TRUE(saved.endsWith(tail)) << saved.last(40).toStdString();
+    // The text is held as UTF-16, in the buffer, the last saved copy, a few undo steps and the
+    // copies a save makes; laying the line out whole took a hundred times the file.
+    EXPECT_GT(peak, 0);
+    EXPECT_LT(peak, 20 * qint64(line.size())) << peak / (1 << 20) << " MiB";
 }
 
 } // namespace edit_window_files_test

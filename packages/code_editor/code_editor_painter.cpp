@@ -340,16 +340,31 @@ void RenderCodeRows::paintText(tk::Canvas& canvas, int line, double x, double y)
     const int lead = EditorMeasurer::leadingSpaces(text);
     if (lead == text.size())
         return;
-    std::vector<HighlightRun> runs = model.activeState().highlighter->highlightLine(
-        text, line, model.document().analysisResult());
-    // The text is cut at the gaps of inline values, each piece drawn where its first column
-    // stands, so the values move right behind their indicators.
     const std::vector<int> gaps = model.affordanceGapCols(line);
-    std::vector<int> cuts{lead};
-    for (int gap : gaps)
-        if (gap > lead && gap < text.size() && gap > cuts.back())
-            cuts.push_back(gap);
-    cuts.push_back(int(text.size()));
+    std::vector<HighlightRun> runs;
+    std::vector<int> cuts;
+    if (text.size() > kLongLineLength) {
+        // A long line is drawn as the pieces the measurer lays it out in, only those in view,
+        // and without colours: highlighting it would read the whole line for every frame.
+        runs = {{text, std::nullopt}};
+        const LinePieces view =
+            longLinePiecesInView(int(text.size()), model.measurer().piecePitch(),
+                                 model.horizontalOffset(), model.horizontalOffset() + size().width);
+        for (int cut = std::max(lead, view.from); cut < view.to;
+             cut = (cut / kLinePieceLength + 1) * kLinePieceLength)
+            cuts.push_back(cut);
+        cuts.push_back(view.to);
+    } else {
+        runs = model.activeState().highlighter->highlightLine(text, line,
+                                                              model.document().analysisResult());
+        // The text is cut at the gaps of inline values, each piece drawn where its first column
+        // stands, so the values move right behind their indicators.
+        cuts.push_back(lead);
+        for (int gap : gaps)
+            if (gap > lead && gap < text.size() && gap > cuts.back())
+                cuts.push_back(gap);
+        cuts.push_back(int(text.size()));
+    }
     for (std::size_t piece = 0; piece + 1 < cuts.size(); ++piece) {
         const int from = cuts[piece];
         const int to = cuts[piece + 1];
@@ -371,8 +386,20 @@ void RenderCodeRows::paintText(tk::Canvas& canvas, int line, double x, double y)
         if (span.children.empty())
             continue;
         const auto paragraph = lineParagraph(span, m_style);
-        paragraph->paint(canvas,
-                         {x + model.measurer().xFromCol(text, from, gaps, kInlineGapWidth), y});
+        const double left = x + model.measurer().xFromCol(text, from, gaps, kInlineGapWidth);
+        const double scale = text.size() > kLongLineLength
+                                 ? model.measurer().lineMeasurer().pieceScale(
+                                       text, from / kLinePieceLength * kLinePieceLength)
+                                 : 1.0;
+        if (scale == 1.0) {
+            paragraph->paint(canvas, {left, y});
+            continue;
+        }
+        canvas.save();
+        canvas.translate(left, y);
+        canvas.scale(scale, 1);
+        paragraph->paint(canvas, {0, 0});
+        canvas.restore();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "code_editor/document_lines.h"
 
+#include <set>
+
 #include "base/checks.h"
 
 #include <algorithm>
@@ -100,6 +102,39 @@ void DocumentLines::splice(int from, int removeCount, const QStringList& inserte
     m_chunks.insert(m_chunks.begin() + first, pieces.begin(), pieces.end());
     m_size += int(inserted.size()) - removeCount;
     renumberFrom(first);
+}
+
+qsizetype DocumentLines::bytesNotSharedWith(const DocumentLines& other) const
+{
+    const std::set<const Chunk*> theirs = [&] {
+        std::set<const Chunk*> chunks;
+        for (const auto& chunk : other.m_chunks)
+            chunks.insert(chunk.get());
+        return chunks;
+    }();
+    const std::set<const Chunk*> ours = [&] {
+        std::set<const Chunk*> chunks;
+        for (const auto& chunk : m_chunks)
+            chunks.insert(chunk.get());
+        return chunks;
+    }();
+    // The strings of the chunks only `other` has: an edit copies a chunk, its lines stay shared.
+    std::set<const QChar*> theirStrings;
+    for (const auto& chunk : other.m_chunks) {
+        if (!ours.count(chunk.get()))
+            for (const QString& line : *chunk)
+                theirStrings.insert(line.constData());
+    }
+    qsizetype bytes = 0;
+    for (const auto& chunk : m_chunks) {
+        if (theirs.count(chunk.get()))
+            continue;
+        for (const QString& line : *chunk) {
+            if (!theirStrings.count(line.constData()))
+                bytes += line.size() * qsizetype(sizeof(QChar));
+        }
+    }
+    return bytes;
 }
 
 int DocumentLines::sharedChunksWith(const DocumentLines& other) const

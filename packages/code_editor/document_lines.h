@@ -52,6 +52,11 @@ public:
                 visit(line);
     }
 
+    // The bytes of the text this copy holds that `other` does not share (lines of chunks `other`
+    // lacks, unless `other` holds the very same string): what keeping this copy beside `other`
+    // costs.
+    [[nodiscard]] qsizetype bytesNotSharedWith(const DocumentLines& other) const;
+
     // How many chunks this copy shares with `other` (for tests and memory reports).
     [[nodiscard]] int sharedChunksWith(const DocumentLines& other) const;
     [[nodiscard]] int chunkCount() const { return int(m_chunks.size()); }

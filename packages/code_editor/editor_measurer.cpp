@@ -3,6 +3,7 @@
 #include "toolkit/text/paragraph.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace quorl {
 
@@ -23,6 +24,8 @@ ParagraphLineMeasurer::ParagraphLineMeasurer(tk::TextStyle style)
     m_lineHeight = x.height();
     m_charWidth = x.longestLine();
     m_columnWidth = layout(QString(10, u' ')).caretRect(10).left / 10;
+    // A letter's advance within a run (letter spacing included).
+    m_piecePitch = layout(QString(10, u'X')).caretRect(10).left / 10;
 }
 
 ParagraphLineMeasurer::~ParagraphLineMeasurer() = default;
@@ -40,7 +43,40 @@ tk::Paragraph& ParagraphLineMeasurer::layout(const QString& text)
 
 double ParagraphLineMeasurer::caretX(const QString& text, int offset)
 {
-    return layout(text).caretRect(std::max(0, std::min(offset, int(text.size())))).left;
+    offset = std::max(0, std::min(offset, int(text.size())));
+    if (text.size() <= kLongLineLength)
+        return layout(text).caretRect(offset).left;
+    // The end of a piece is the start of the next one, except at the end of the line.
+    const int start =
+        std::min(offset / kLinePieceLength, int((text.size() - 1) / kLinePieceLength)) *
+        kLinePieceLength;
+    return start * m_piecePitch +
+           layout(text.mid(start, kLinePieceLength)).caretRect(offset - start).left *
+               pieceScale(text, start);
+}
+
+double ParagraphLineMeasurer::pieceScale(const QString& text, int pieceStart)
+{
+    // The last piece has no neighbour to meet.
+    if (pieceStart + kLinePieceLength >= text.size())
+        return 1;
+    const QString piece = text.mid(pieceStart, kLinePieceLength);
+    const double width = layout(piece).caretRect(int(piece.size())).left;
+    return width > 0 ? kLinePieceLength * m_piecePitch / width : 1;
+}
+
+LinePieces longLinePiecesInView(int length, double pitch, double left, double right)
+{
+    if (length <= kLongLineLength || pitch <= 0 || right <= left)
+        return {};
+    const double pieceWidth = pitch * kLinePieceLength;
+    const auto pieceAt = [&](double x) {
+        return int(std::clamp(std::floor(x / pieceWidth), 0.0, double(length / kLinePieceLength)));
+    };
+    // One more piece on each side: a piece may be drawn wider than its share.
+    const int first = std::max(0, pieceAt(left) - 1);
+    const int last = pieceAt(right) + 2;
+    return {first * kLinePieceLength, std::min(length, last * kLinePieceLength)};
 }
 
 EditorMeasurer::EditorMeasurer(std::unique_ptr<TextLineMeasurer> lines)

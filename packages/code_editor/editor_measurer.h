@@ -10,12 +10,21 @@
 // (ParagraphLineMeasurer), a fixed-pitch fake in tests, so geometry and hit testing run without
 // fonts.
 //
+// A line longer than kLongLineLength (a minified file, a data dump on one line) is laid out in
+// pieces of kLinePieceLength: each piece starts at its first column times a fixed pitch (a
+// letter's advance), and only the piece that holds a column is laid out to place it. Each piece
+// but the last is drawn narrowed or widened to fill its share exactly (a few percent for code;
+// half for wide characters), so pieces neither overlap nor leave gaps and columns grow with x.
+// Laying out a line of millions of characters whole takes seconds and gigabytes; a piece takes
+// microseconds, and the painter draws only the pieces in view.
+//
 // One per view, replaced when the font changes; used on the editor's engine thread.
 
 #include "toolkit/text/text_style.h"
 
 #include <QString>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -24,6 +33,18 @@ class Paragraph;
 }
 
 namespace quorl {
+
+inline constexpr int kLongLineLength = 4096;
+inline constexpr int kLinePieceLength = 1024;
+
+// The pieces [from, to) of a long line that lie in view between the x `left` and `right` (from
+// the text's left edge, before leading spaces are widened), for a pitch of `pitch`; nothing for a
+// line that is not long.
+struct LinePieces {
+    int from = 0;
+    int to = 0;
+};
+[[nodiscard]] LinePieces longLinePiecesInView(int length, double pitch, double left, double right);
 
 // Measures one line of text laid out as a single line, without the editor's widening.
 class TextLineMeasurer {
@@ -37,6 +58,14 @@ public:
     [[nodiscard]] virtual double columnWidth() const = 0;
     // The caret x at `offset` (0..length) of the text.
     [[nodiscard]] virtual double caretX(const QString& text, int offset) = 0;
+    // Where each piece of a long line starts: its first column times this.
+    [[nodiscard]] virtual double piecePitch() const { return std::max(charWidth(), columnWidth()); }
+    // How much the piece of the long line `text` that starts at `pieceStart` is scaled to fill
+    // its share.
+    [[nodiscard]] virtual double pieceScale(const QString& /*text*/, int /*pieceStart*/)
+    {
+        return 1;
+    }
 };
 
 // The editor's text style: the view's size and family, letter spacing 0.8, word spacing 2.0, lines
@@ -54,6 +83,8 @@ public:
     [[nodiscard]] double columnWidth() const override { return m_columnWidth; }
     [[nodiscard]] double caretX(const QString& text, int offset) override;
     [[nodiscard]] const tk::TextStyle& style() const { return m_style; }
+    [[nodiscard]] double piecePitch() const override { return m_piecePitch; }
+    [[nodiscard]] double pieceScale(const QString& text, int pieceStart) override;
 
 private:
     tk::Paragraph& layout(const QString& text);
@@ -63,6 +94,7 @@ private:
     double m_lineHeight = 0;
     double m_charWidth = 0;
     double m_columnWidth = 0;
+    double m_piecePitch = 0;
 };
 
 // Every character `advance` wide, lines `lineHeight` high.
@@ -99,6 +131,8 @@ public:
     [[nodiscard]] double charWidth() const { return m_lines->charWidth(); }
     [[nodiscard]] double columnWidth() const { return m_lines->columnWidth(); }
     [[nodiscard]] TextLineMeasurer& lineMeasurer() { return *m_lines; }
+    // Where each piece of a long line starts: its first column times this.
+    [[nodiscard]] double piecePitch() const { return m_lines->piecePitch(); }
 
     // One digit's width for every decimal digit of the line count, plus 24.
     [[nodiscard]] double gutterWidth(int lineCount) const;

@@ -9,10 +9,25 @@ UndoStack::UndoStack(Capture capture, Restore restore)
 
 void UndoStack::push()
 {
-    m_undo.push_back(EditOp{m_capture(), std::nullopt});
-    while (int(m_undo.size()) > maxDepth)
-        m_undo.pop_front();
+    DocumentSnapshot snapshot = m_capture();
+    if (!m_undo.empty())
+        m_undoBytes.back() = m_undo.back().before.lines.bytesNotSharedWith(snapshot.lines);
+    m_undo.push_back(EditOp{std::move(snapshot), std::nullopt});
+    m_undoBytes.push_back(0);
     m_redo.clear();
+    trim();
+}
+
+void UndoStack::trim()
+{
+    qsizetype total = 0;
+    for (const qsizetype bytes : m_undoBytes)
+        total += bytes;
+    while (m_undo.size() > 1 && (int(m_undo.size()) > maxDepth || total > maxBytes)) {
+        total -= m_undoBytes.front();
+        m_undo.pop_front();
+        m_undoBytes.pop_front();
+    }
 }
 
 bool UndoStack::undo()
@@ -21,6 +36,7 @@ bool UndoStack::undo()
         return false;
     EditOp step = std::move(m_undo.back());
     m_undo.pop_back();
+    m_undoBytes.pop_back();
     step.after = m_capture();
     // The stored snapshot stays as it is: the document edits a copy of it.
     DocumentSnapshot restored = step.before;
@@ -36,7 +52,10 @@ bool UndoStack::redo()
     EditOp step = std::move(m_redo.back());
     m_redo.pop_back();
     DocumentSnapshot restored = *step.after;
+    if (!m_undo.empty())
+        m_undoBytes.back() = m_undo.back().before.lines.bytesNotSharedWith(step.before.lines);
     m_undo.push_back(std::move(step));
+    m_undoBytes.push_back(0);
     m_restore(std::move(restored));
     return true;
 }
@@ -44,6 +63,7 @@ bool UndoStack::redo()
 void UndoStack::clear()
 {
     m_undo.clear();
+    m_undoBytes.clear();
     m_redo.clear();
 }
 

@@ -6,7 +6,9 @@
 // kept, undo and redo together; a new step forgets everything that could have been redone.
 //
 // Snapshots share their lines with the document and with each other (DocumentLines copies share
-// unchanged chunks), so a step costs a list of chunk pointers and the cursor list.
+// unchanged chunks), so a step costs a list of chunk pointers and the cursor list, plus the lines
+// its edit replaced. Those can be large (one line of a minified file holds all of it), so the
+// oldest steps are forgotten while the lines the undo steps alone hold pass maxBytes.
 //
 // Owned by its document; used on the document's thread.
 
@@ -34,6 +36,7 @@ struct EditOp {
 class UndoStack {
 public:
     static constexpr int maxDepth = 200;
+    static constexpr qsizetype maxBytes = qsizetype(128) << 20;
 
     using Capture = std::function<DocumentSnapshot()>;
     // Makes the snapshot the document's state as it is (no clamping, no merging).
@@ -63,7 +66,13 @@ public:
 private:
     Capture m_capture;
     Restore m_restore;
+    // Keeps the steps within maxDepth and maxBytes, forgetting the oldest first.
+    void trim();
+
     std::deque<EditOp> m_undo;
+    // What each undo step's snapshot holds that the next one does not share; the last step's is
+    // 0 until a later one is taken.
+    std::deque<qsizetype> m_undoBytes;
     std::deque<EditOp> m_redo;
 };
 

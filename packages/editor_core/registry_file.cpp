@@ -52,7 +52,17 @@ RegistryFile::update(const std::function<std::optional<ValueList>(const Contents
                     QStringLiteral("cannot create the folder ") + folder);
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(kStaleLockMs);
-    if (!lock.tryLock(kLockWaitMs))
+    if (!lock.tryLock(0)) {
+        // A lock file that names no holder (a window killed while making it leaves it empty) is
+        // stale at once. Removing it is refused while its maker still holds its file lock.
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        if (lock.error() == QLockFile::LockFailedError &&
+            !lock.getLockInfo(&pid, &host, &application))
+            lock.removeStaleLockFile();
+    }
+    if (!lock.isLocked() && !lock.tryLock(kLockWaitMs))
         return fail(QStringLiteral("registry.locked"),
                     m_path + QStringLiteral(" stayed locked by another window for ") +
                         QString::number(kLockWaitMs / 1000) +

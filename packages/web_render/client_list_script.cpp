@@ -154,9 +154,9 @@ private:
         if (!node.styles.empty() || !dynamicStyles.empty()) {
             text(QStringLiteral(" style=\""));
             for (const auto& [property, fixed] : node.styles) {
-                const auto dynamic =
-                    std::find_if(dynamicStyles.begin(), dynamicStyles.end(),
-                                 [&](const DynamicValue& v) { return v.name == property; });
+                const auto dynamic = std::find_if(
+                    dynamicStyles.begin(), dynamicStyles.end(),
+                    [&wanted = property](const DynamicValue& v) { return v.name == wanted; });
                 text(escapeHtmlAttribute(property) + QStringLiteral(": "));
                 if (dynamic != dynamicStyles.end())
                     value(QStringLiteral("_resc(String(") + dynamic->script + QStringLiteral("))"));

@@ -168,8 +168,9 @@ void bindReactiveStyles(QuorlElement& element, WebNode& node, const NodeRebuild&
         for (const auto& [name, style] : moved) {
             if (alreadyBound.contains(name))
                 continue;
-            auto list = std::find_if(byName.begin(), byName.end(),
-                                     [&](const auto& entry) { return entry.first == name; });
+            auto list =
+                std::find_if(byName.begin(), byName.end(),
+                             [&wanted = name](const auto& entry) { return entry.first == wanted; });
             if (list == byName.end()) {
                 byName.emplace_back(name, std::vector<SlotStyle>());
                 list = byName.end() - 1;

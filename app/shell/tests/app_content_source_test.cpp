@@ -11,8 +11,10 @@
 #include "common/app_logger.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
+#include "fs/files.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -253,6 +255,34 @@ TEST_F(AppContentSourceTest, SafeModeAndForeignRevisionsFallBackToTheShippedCont
     EXPECT_TRUE(afterDiscard.rejected.isEmpty());
     EXPECT_EQ(afterDiscard.startsWithoutSuccess, 1);
     EXPECT_EQ(mainView(*stranger), u"Text shipped");
+}
+
+TEST_F(AppContentSourceTest, AStoreWithAPlantedLinkRunsTheShippedContentAndWritesNothing)
+{
+    m_service->serve(s_revisions[0]);
+    run(makeSource()->attach());
+    settle();
+    ASSERT_TRUE(store().load().current);
+
+    // Someone replaces the state file with a link to a file of their choosing.
+    QTemporaryDir outside;
+    const QString target = outside.filePath(QStringLiteral("planted.json"));
+    {
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("planted");
+    }
+    const QString state = store().root() + QStringLiteral("/state.json");
+    ASSERT_TRUE(QFile::remove(state));
+    ASSERT_TRUE(QFile::link(target, state));
+    AppContentSource::resetProcessHealthForTests();
+    auto damaged = makeSource();
+    run(damaged->attach());
+    settle();
+    EXPECT_TRUE(damaged->safeModeEngaged());
+    EXPECT_EQ(mainView(*damaged), u"Text shipped");
+    EXPECT_EQ(readFileBytes(target).value_or(QByteArray()), QByteArray("planted"));
+    EXPECT_TRUE(QFileInfo(state).isSymLink());
 }
 
 TEST(QuorlContentSourceTest, ViewPathsAndRemoteFetches)

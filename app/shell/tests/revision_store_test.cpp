@@ -115,15 +115,9 @@ TEST_F(RevisionStoreTest, ManifestPathsStayInsideTheirRevisionFolder)
         bool allowed;
     };
     const Case cases[] = {
-        {u"a/./b.txt", true},
-        {u"a/../b.txt", true},
-        {u"../b.txt", false},
-        {u"a/../../b.txt", false},
-        {u"/etc/passwd", false},
-        {u"a\\b.txt", false},
-        {u"", false},
-        {u"..", false},
-        {u".", false},
+        {u"a/b.txt", true},      {u"../b.txt", false}, {u"a/../../b.txt", false},
+        {u"/etc/passwd", false}, {u"a\\b.txt", false}, {u"", false},
+        {u"..", false},          {u".", false},
     };
     for (const Case& c : cases) {
         const QString path = QString::fromUtf16(c.path);
@@ -136,11 +130,78 @@ TEST_F(RevisionStoreTest, ManifestPathsStayInsideTheirRevisionFolder)
         EXPECT_EQ(bool(store.read(path)), c.allowed) << path.toStdString();
     }
     EXPECT_FALSE(QFile::exists(store.root() + QStringLiteral("/revisions/b.txt")));
+    // Reads clean what they are asked for.
     EXPECT_EQ(*store.read(QStringLiteral("x/./y.txt")), std::optional<QByteArray>("y"));
     // A link inside a stored revision that points out of it reads nothing.
     ASSERT_TRUE(QFile::link(m_support.path(),
                             store.revisionDir(QStringLiteral("A")) + QStringLiteral("/out")));
     EXPECT_FALSE(store.read(QStringLiteral("out/apps")));
+}
+
+TEST_F(RevisionStoreTest, AFileIsInstalledOnlyUnderItsPlainName)
+{
+    // An alias would be installed under a name that no read of the manifest's path finds.
+    RevisionStore store = openStore();
+    auto staging = store.begin(QStringLiteral("A"));
+    ASSERT_TRUE(staging);
+    for (const char16_t* alias : {u"./x", u"x//y", u"x/", u"a/./b", u"a/../b", u"a/b/.", u"/x"}) {
+        const QString path = QString::fromUtf16(alias);
+        const auto written = staging->write(path, "z");
+        ASSERT_FALSE(written) << path.toStdString();
+        EXPECT_EQ(written.error().data, Value(QStringLiteral("path")));
+    }
+    ASSERT_TRUE(staging->write(QStringLiteral("a/b"), "z"));
+    EXPECT_EQ(QDir(staging->folder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+              QStringList{QStringLiteral("a")});
+}
+
+TEST_F(RevisionStoreTest, ALinkAtTheStoresOwnEntriesDamagesItAndNothingIsWrittenThroughIt)
+{
+    struct Case {
+        const char* entry;
+        bool folder;
+    };
+    for (const Case c :
+         {Case{"revisions", true}, Case{"state.json", false}, Case{"state.lock", false}}) {
+        SCOPED_TRACE(c.entry);
+        QTemporaryDir support;
+        QTemporaryDir outside;
+        ASSERT_TRUE(support.isValid() && outside.isValid());
+        RevisionStore store = *RevisionStore::open(QStringLiteral("editor"), support.path(),
+                                                   {[this] { return m_now; }});
+        install(store, QStringLiteral("A"), 1, {{QStringLiteral("x.txt"), "a"}});
+        const QString entry = store.root() + u'/' + QLatin1String(c.entry);
+        const QString target = outside.filePath(QStringLiteral("target"));
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(target + QStringLiteral("/keep")));
+            ASSERT_TRUE(QDir(entry).removeRecursively());
+        } else {
+            QFile file(target);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("{}");
+            file.close();
+            ASSERT_TRUE(QFile::remove(entry));
+        }
+        ASSERT_TRUE(QFile::link(target, entry));
+
+        EXPECT_EQ(store.damage(), entry);
+        EXPECT_EQ(store.load(), RevisionStoreState());
+        for (const Result<void>& changed :
+             {store.noteStart(), store.escapeToSeed(), store.discardForeign()}) {
+            ASSERT_FALSE(changed);
+            EXPECT_EQ(changed.error().kind, u"content.damaged");
+        }
+        EXPECT_FALSE(store.begin(QStringLiteral("B")));
+        EXPECT_FALSE(store.read(QStringLiteral("x.txt")));
+        // What the link leads to is as it was.
+        if (c.folder) {
+            EXPECT_EQ(
+                QDir(target).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                QStringList{QStringLiteral("keep")});
+        } else {
+            EXPECT_EQ(readFileBytes(target).value_or(QByteArray()), QByteArray("{}"));
+        }
+    }
 }
 
 TEST_F(RevisionStoreTest, IdsThatCannotNameAFolderAreRefused)

@@ -739,5 +739,68 @@ TEST(SearchResultsWidgetTest, PaintsTheMatchesThatArriveAfterAnEmptyList)
     EXPECT_GT(highlighted, 20) << "the matches were laid out but not painted";
 }
 
+TEST_F(CodeEditorViewTest, ALongLineIsMeasuredInPiecesAndOnlyThePiecesInViewAreNamed)
+{
+    ParagraphLineMeasurer measurer(editorTextStyle(13, u"monospace"_s));
+    const double pitch = measurer.piecePitch();
+    QString line;
+    while (line.size() < 3 * 1024 * 1024)
+        line += u"alpha beta = (gamma) "_s;
+    // A column's x is its piece's start plus its place in the piece, so it grows with the column
+    // and never needs the whole line laid out.
+    double last = -1;
+    for (const int column :
+         {0, 1, 1023, 1024, 1025, 500'000, int(line.size()) - 1, int(line.size())}) {
+        const double x = measurer.caretX(line, column);
+        EXPECT_GT(x, last) << column;
+        last = x;
+    }
+    const int piece = 700 * kLinePieceLength;
+    const double scale = measurer.pieceScale(line, piece);
+    EXPECT_NEAR(scale, 1.0, 0.1);
+    EXPECT_DOUBLE_EQ(measurer.caretX(line, piece + 5),
+                     piece * pitch + measurer.caretX(line.mid(piece, kLinePieceLength), 5) * scale);
+    // A piece fills its share: its last column meets the next piece's first.
+    EXPECT_NEAR(measurer.caretX(line.mid(piece, kLinePieceLength), kLinePieceLength) * scale,
+                kLinePieceLength * pitch, 1e-6);
+    // A line's end lies at the end of its last piece.
+    const int lastPiece = int((line.size() - 1) / kLinePieceLength) * kLinePieceLength;
+    EXPECT_DOUBLE_EQ(measurer.caretX(line, int(line.size())),
+                     lastPiece * pitch +
+                         measurer.caretX(line.mid(lastPiece), int(line.size()) - lastPiece));
+    // Wide characters are narrowed to their pieces' shares, so columns still grow with x.
+    const QString wide =
+        QString(3 * kLinePieceLength, QChar(0x4E2D)) + line.first(2 * kLinePieceLength);
+    last = -1;
+    for (const int column : {0, 1000, 1024, 2047, 2048, 3072, 3100}) {
+        const double x = measurer.caretX(wide, column);
+        EXPECT_GT(x, last) << column;
+        last = x;
+    }
+    EXPECT_DOUBLE_EQ(measurer.caretX(wide, 2048), 2048 * pitch);
+    // A short line is laid out whole, as before.
+    const QString shortLine = u"alpha beta"_s;
+    EXPECT_EQ(longLinePiecesInView(int(shortLine.size()), pitch, 0, 800).to, 0);
+
+    struct Case {
+        int length;
+        double left;
+        double right;
+        int from;
+        int to;
+    };
+    const double width = 1024 * 10.0;
+    for (const Case& c : {
+             Case{100'000, 0, 800, 0, 2 * 1024},
+             Case{100'000, 5 * width + 10, 5 * width + 810, 4 * 1024, 7 * 1024},
+             Case{100'000, 1e9, 1e9 + 800, 96 * 1024, 100'000},
+             Case{kLongLineLength, 0, 800, 0, 0},
+         }) {
+        const LinePieces view = longLinePiecesInView(c.length, 10.0, c.left, c.right);
+        EXPECT_EQ(view.from, c.from) << c.left;
+        EXPECT_EQ(view.to, c.to) << c.left;
+    }
+}
+
 } // namespace
 } // namespace quorl

@@ -469,5 +469,44 @@ TEST_F(EditorDocumentFrameTest, UndoStepsShareTheLinesTheyDidNotChange)
     EXPECT_EQ(shared, chunks - 1);
 }
 
+TEST_F(EditorDocumentFrameTest, UndoStepsOfAHugeLineKeepTheirBytesWithinTheBudget)
+{
+    // Every step of an edit to a line of a minified file holds a copy of that line: the oldest
+    // steps go once the copies pass the budget, and the newest can still be undone.
+    const QString huge(8 << 20, u'a');
+    document.setText(huge);
+    for (int i = 0; i < 24; ++i) {
+        document.setCursor({0, i});
+        document.insertAtCursor(u"x"_s);
+    }
+    qsizetype held = 0;
+    const DocumentLines* newer = &document.lines();
+    std::vector<const DocumentLines*> steps;
+    document.history().forEachStep([&](const EditOp& op) { steps.push_back(&op.before.lines); });
+    for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+        held += (*step)->bytesNotSharedWith(*newer);
+        newer = *step;
+    }
+    EXPECT_LE(held, UndoStack::maxBytes + huge.size() * 2 * 2);
+    EXPECT_GE(document.history().undoCount(), 2);
+    EXPECT_LT(document.history().undoCount(), 24);
+    document.undo();
+    EXPECT_EQ(document.text().count(u'x'), 23);
+}
+
+TEST(DocumentLinesTest, BytesNotSharedCountOnlyWhatAnEditCopied)
+{
+    QStringList many;
+    for (int i = 0; i < 1000; ++i)
+        many << u"line %1"_s.arg(i);
+    const DocumentLines before = DocumentLines::fromList(many);
+    DocumentLines after = before;
+    EXPECT_EQ(before.bytesNotSharedWith(after), 0);
+    after.set(500, u"changed"_s);
+    // The old line 500 is the only string the edit left behind.
+    EXPECT_EQ(before.bytesNotSharedWith(after), u"line 500"_s.size() * 2);
+    EXPECT_EQ(after.bytesNotSharedWith(before), u"changed"_s.size() * 2);
+}
+
 } // namespace
 } // namespace quorl

@@ -62,6 +62,24 @@ TEST_F(RegistriesTest, AChangeNeverWritesWithoutTheLock)
     EXPECT_EQ(loggedMessages().size(), 1);
 }
 
+TEST_F(RegistriesTest, ALockThatNamesNoHolderIsStaleAtOnce)
+{
+    // A window killed while it made the lock leaves it empty (or cut short); the next change
+    // takes it over instead of waiting for it to age.
+    for (const QByteArray& left : {QByteArray(), QByteArray("12"), QByteArray("\xff\xfe\n")}) {
+        SCOPED_TRACE(left.toStdString());
+        QFile lock(historyFile() + QStringLiteral(".lock"));
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        lock.write(left);
+        lock.close();
+        ProjectHistory history({historyFile()});
+        history.open(QStringLiteral("/work/a") + QString::fromLatin1(left.toHex()));
+        EXPECT_TRUE(readFileBytes(historyFile()).value_or(QByteArray()).contains("/work/a"));
+        EXPECT_TRUE(loggedMessages().isEmpty()) << loggedMessages().join(u'\n').toStdString();
+        EXPECT_FALSE(QFile::exists(historyFile() + QStringLiteral(".lock")));
+    }
+}
+
 TEST_F(RegistriesTest, OpeningAgainMovesAProjectToTheFrontOnce)
 {
     ProjectHistory history({historyFile()});
