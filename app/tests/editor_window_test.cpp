@@ -34,8 +34,8 @@ namespace {
 // theme, the studio's mode on a first start.
 constexpr QRgb kSurface = qRgb(0x0E, 0x08, 0x26);
 constexpr QRgb kPrimary = qRgb(0xD0, 0xBC, 0xFF);
-// The page fills the window but for the sidebar.
-constexpr int kSurfacePixels = 700'000;
+// The page fills the window but for the sidebar, the top bar and the home's prompt card.
+constexpr int kSurfacePixels = 500'000;
 
 class EditorWindowProgram {
 public:

@@ -85,23 +85,28 @@ protected:
     std::shared_ptr<CommonAppOptions> m_options = std::make_shared<CommonAppOptions>();
 };
 
-// The shipped assets copied into `folder`, with the studio's home as the entry screen: the route
-// table around it needs the editor plug-in's elements, which the window's shell does not register.
-std::shared_ptr<FolderContentBundle> shippedAssetsWithHomeAsEntry(const QString& folder)
+// The shipped assets copied into `folder`, with a title screen of the interface's own theme as the
+// entry: the route table and the studio's screens need the editor plug-in's elements, which the
+// window's shell does not register.
+std::shared_ptr<FolderContentBundle> shippedAssetsWithATitleAsEntry(const QString& folder)
 {
     const QDir root(QStringLiteral(SHIPPED_ASSETS));
     QDirIterator files(root.path(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         const QString source = files.next();
-        QString key = root.relativeFilePath(source);
-        if (key.endsWith(u"/quorl/home.quorl"_qs))
-            continue;
-        const QString from = key.endsWith(u"/quorl/main.quorl"_qs)
-                                 ? source.chopped(int(qstrlen("main.quorl"))) + u"home.quorl"_qs
-                                 : source;
+        const QString key = root.relativeFilePath(source);
         const QString to = folder + u'/' + key;
         QDir().mkpath(QFileInfo(to).path());
-        QFile::copy(from, to);
+        if (key.endsWith(u"/quorl/main.quorl"_qs)) {
+            QFile entry(to);
+            if (entry.open(QIODevice::WriteOnly))
+                entry.write("Container color:{theme.colors.backgroundPage}\n"
+                            "  Center\n"
+                            "    Text 'Quorl'\n"
+                            "      #style fontSize:40 fontWeight:bold color:{theme.colors.primary}\n");
+            continue;
+        }
+        QFile::copy(source, to);
     }
     return std::make_shared<FolderContentBundle>(folder);
 }
@@ -109,7 +114,7 @@ std::shared_ptr<FolderContentBundle> shippedAssetsWithHomeAsEntry(const QString&
 TEST_F(CommonAppTest, TheWindowIsBlackUntilTheGateThenShowsTheShippedEntryScreen)
 {
     const QTemporaryDir shipped;
-    m_options->assets = shippedAssetsWithHomeAsEntry(shipped.path());
+    m_options->assets = shippedAssetsWithATitleAsEntry(shipped.path());
     m_tester.pumpView(tk::make<CommonAppView>({.options = m_options}));
     EXPECT_FALSE(CommonAppServices::current().ready);
     EXPECT_EQ(m_tester.findAll(Finder::byType<tk::ColoredBox>()).size(), 1u);
