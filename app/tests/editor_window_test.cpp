@@ -2,6 +2,7 @@
 // screen, on the offscreen platform and in a real X server (Xvfb); a terminate signal ends it
 // cleanly; "--preview" reaches the guest's entry instead.
 
+#include "studio_process_test.h"
 #include "xvfb_screen.h"
 
 #include "base/json.h"
@@ -158,14 +159,7 @@ TEST(EditorWindow, ThePreviewFlagReachesTheGuestAndNotTheEditor)
     EXPECT_FALSE(quorl.errors().contains(u"[startup]"_qs)) << quorl.errors().toStdString();
 }
 
-int countColour(const QImage& screen, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x)
-            count += screen.pixel(x, y) == colour ? 1 : 0;
-    return count;
-}
+using testing::countColour;
 
 TEST(EditorWindow, ShowsTheShippedEntryScreenInAnXServersWindow)
 {

@@ -3,7 +3,7 @@
 // that survives a restart, and a project opened at launch: its files found by quick open, its
 // mode kept across a restart.
 
-#include "xvfb_screen.h"
+#include "studio_process_test.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -30,74 +30,21 @@ constexpr QRgb kStudioDarkPage = qRgb(0x0E, 0x08, 0x26);
 // The page fills the window but for the sidebar.
 constexpr int kPagePixels = 500'000;
 
-int countColour(const QImage& screen, QRgb colour)
-{
-    int count = 0;
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x)
-            count += screen.pixel(x, y) == colour ? 1 : 0;
-    return count;
-}
+using testing::countColour;
+using testing::processEventsFor;
 
-void processEventsFor(int millis)
-{
-    QDeadlineTimer pause(millis);
-    while (!pause.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-class StudioWindowTest : public ::testing::Test {
+class StudioWindowTest : public testing::StudioProcessTest {
 protected:
-    void SetUp() override
-    {
-        if (testing::XvfbScreen::program().isEmpty())
-            GTEST_SKIP() << "Xvfb is not installed";
-        m_xdotool = QStandardPaths::findExecutable(u"xdotool"_qs);
-        if (m_xdotool.isEmpty())
-            GTEST_SKIP() << "xdotool is not installed";
-        ASSERT_TRUE(m_screen.start({1400, 900})) << "Xvfb did not start";
-    }
-
-    void TearDown() override { stop(); }
-
-    // Starts the editor with this test's home folder.
+    // Starts the editor with this test's home folder, until its first frame is past the gate.
     void start(const QStringList& arguments = {})
     {
-        QProcessEnvironment environment = testing::windowProgramEnvironment(m_screen);
-        environment.insert(u"HOME"_qs, m_home.path());
-        environment.insert(u"QUORL_STARTUP_TRACE"_qs, u"1"_qs);
-        environment.remove(u"QUORL_SHELL_DIR"_qs);
-        // The palette is searched in the language it shows, and these tests type English.
-        environment.insert(u"LC_ALL"_qs, u"C.UTF-8"_qs);
-        m_output.clear();
-        m_editor.setProcessEnvironment(environment);
-        m_editor.setProcessChannelMode(QProcess::MergedChannels);
-        testing::startInOwnProcessGroup(m_editor, QStringLiteral(QUORL_PROGRAM), arguments);
-        ASSERT_TRUE(m_editor.waitForStarted(5'000));
+        startEditor(arguments);
         ASSERT_TRUE(waitForOutput(u"FIRST FRAME past the gate"_qs)) << m_output.toStdString();
         // Keys go to the window under the pointer.
         xdotool({u"mousemove"_qs, u"640"_qs, u"400"_qs});
     }
 
-    void stop()
-    {
-        if (m_editor.state() != QProcess::NotRunning)
-            testing::endProcessGroup(m_editor);
-    }
-
-    bool waitForOutput(const QString& text, int millis = 60'000)
-    {
-        QDeadlineTimer deadline(millis);
-        while (!deadline.hasExpired()) {
-            m_output += QString::fromUtf8(m_editor.readAllStandardOutput());
-            if (m_output.contains(text))
-                return true;
-            if (m_editor.state() == QProcess::NotRunning)
-                return false;
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        }
-        return false;
-    }
+    void stop() { stopEditor(); }
 
     // Waits until the screen shows at least `pixels` of the colour; the last capture.
     std::optional<QImage> waitForColour(QRgb colour, int pixels)
@@ -111,18 +58,6 @@ protected:
             processEventsFor(100);
         }
         return screen;
-    }
-
-    void xdotool(const QStringList& arguments)
-    {
-        QProcess tool;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"DISPLAY"_qs, m_screen.displayName());
-        tool.setProcessEnvironment(environment);
-        tool.start(m_xdotool, arguments);
-        ASSERT_TRUE(tool.waitForFinished(10'000));
-        // The window takes what xdotool sent before the next step.
-        processEventsFor(300);
     }
 
     static void writeText(const QString& path, const QString& text)
@@ -139,12 +74,6 @@ protected:
         screen.save(path);
         return path;
     }
-
-    testing::XvfbScreen m_screen;
-    QTemporaryDir m_home;
-    QProcess m_editor;
-    QString m_output;
-    QString m_xdotool;
 };
 
 TEST_F(StudioWindowTest, ThePaletteByKeyboardAloneReachesProjects)
@@ -156,8 +85,7 @@ TEST_F(StudioWindowTest, ThePaletteByKeyboardAloneReachesProjects)
         << m_output.toStdString();
     // A window manager gives a window the keyboard, and with it the input method that typed text
     // goes through; this screen has none.
-    xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"Quorl"_qs, u"windowfocus"_qs,
-             u"--sync"_qs});
+    focusTheWindow();
     xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"proj"_qs});
     xdotool({u"key"_qs, u"Return"_qs});
     EXPECT_TRUE(waitForOutput(u"quorl/projects.quorl"_qs)) << m_output.toStdString();
@@ -248,8 +176,7 @@ TEST_F(StudioWindowTest, QuickOpenOnAProjectOpenedAtLaunchFindsAndOpensItsHomeSc
     xdotool({u"key"_qs, u"ctrl+p"_qs});
     ASSERT_TRUE(waitForOutput(u"[studio] quick open shown"_qs)) << m_output.toStdString();
     // The query field takes typed text through the input method a window manager would hand it.
-    xdotool({u"search"_qs, u"--onlyvisible"_qs, u"--name"_qs, u"Quorl"_qs, u"windowfocus"_qs,
-             u"--sync"_qs});
+    focusTheWindow();
     xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"home"_qs});
     // The file list is read on the first query; its rows land before Enter takes the first.
     processEventsFor(1'000);

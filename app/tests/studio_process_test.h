@@ -1,0 +1,120 @@
+#pragma once
+
+// A fixture for tests that drive the studio as its user does: an X server of its own, the editor
+// started in it with a home folder of the test's, keys and clicks sent with xdotool, and the
+// editor's output read for the marks it logs.
+
+#include "xvfb_screen.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorl::testing {
+
+// How many pixels of a capture have exactly `colour`.
+inline int countColour(const QImage& screen, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x)
+            count += screen.pixel(x, y) == colour ? 1 : 0;
+    return count;
+}
+
+// Lets the window and the X server work for a moment.
+inline void processEventsFor(int millis)
+{
+    QDeadlineTimer pause(millis);
+    while (!pause.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+class StudioProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (XvfbScreen::program().isEmpty())
+            GTEST_SKIP() << "Xvfb is not installed";
+        m_xdotool = QStandardPaths::findExecutable(QStringLiteral("xdotool"));
+        if (m_xdotool.isEmpty())
+            GTEST_SKIP() << "xdotool is not installed";
+        ASSERT_TRUE(m_screen.start({1400, 900})) << "Xvfb did not start";
+    }
+
+    void TearDown() override { stopEditor(); }
+
+    // Starts the editor with this test's home folder; the tests type English, and the palette
+    // and the prompt are searched in the language they show.
+    void startEditor(const QStringList& arguments = {})
+    {
+        QProcessEnvironment environment = windowProgramEnvironment(m_screen);
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("QUORL_STARTUP_TRACE"), QStringLiteral("1"));
+        environment.remove(QStringLiteral("QUORL_SHELL_DIR"));
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        m_output.clear();
+        m_editor.setProcessEnvironment(environment);
+        m_editor.setProcessChannelMode(QProcess::MergedChannels);
+        startInOwnProcessGroup(m_editor, QStringLiteral(QUORL_PROGRAM), arguments);
+        ASSERT_TRUE(m_editor.waitForStarted(5'000));
+    }
+
+    void stopEditor()
+    {
+        if (m_editor.state() != QProcess::NotRunning)
+            endProcessGroup(m_editor);
+    }
+
+    // Whether the editor wrote `text` within `millis`; false too once it has ended.
+    bool waitForOutput(const QString& text, int millis = 60'000)
+    {
+        QDeadlineTimer deadline(millis);
+        while (!deadline.hasExpired()) {
+            m_output += QString::fromUtf8(m_editor.readAllStandardOutput());
+            if (m_output.contains(text))
+                return true;
+            if (m_editor.state() == QProcess::NotRunning)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        }
+        return false;
+    }
+
+    void xdotool(const QStringList& arguments)
+    {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DISPLAY"), m_screen.displayName());
+        tool.setProcessEnvironment(environment);
+        tool.start(m_xdotool, arguments);
+        ASSERT_TRUE(tool.waitForFinished(10'000));
+        // The window takes what xdotool sent before the next step.
+        processEventsFor(300);
+    }
+
+    // A window manager gives a window the keyboard, and with it the input method that typed
+    // text goes through; this screen has none.
+    void focusTheWindow()
+    {
+        xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                 QStringLiteral("--name"), QStringLiteral("Quorl"), QStringLiteral("windowfocus"),
+                 QStringLiteral("--sync")});
+    }
+
+    XvfbScreen m_screen;
+    QTemporaryDir m_home;
+    QProcess m_editor;
+    QString m_output;
+    QString m_xdotool;
+};
+
+} // namespace quorl::testing
