@@ -53,28 +53,6 @@ contentHandOverOf(const EditorBuilderServices& services)
     };
 }
 
-// The open project's theme catalogue, read once per project folder: completion and hover ask at
-// every call.
-std::function<std::shared_ptr<const QuorlThemeCatalog>()>
-themeCatalogOfProject(std::function<QString()> projectRoot)
-{
-    struct Cache {
-        QString root;
-        std::shared_ptr<const QuorlThemeCatalog> catalog;
-    };
-    auto cache = std::make_shared<Cache>();
-    return [cache, projectRoot = std::move(projectRoot)] {
-        const QString root = projectRoot ? projectRoot() : QString();
-        if (!cache->catalog || cache->root != root) {
-            cache->root = root;
-            cache->catalog =
-                root.isEmpty()
-                    ? QuorlThemeCatalog::empty()
-                    : std::make_shared<const QuorlThemeCatalog>(projectThemeCatalogOf(root));
-        }
-        return cache->catalog;
-    };
-}
 
 QuorlElementBuilderRef makeCodeEditor(const EditorBuilderServices& services)
 {
@@ -222,6 +200,27 @@ QuorlElementBuilderRef makeVersionHistoryData(const EditorBuilderServices& servi
 }
 
 } // namespace
+
+std::function<std::shared_ptr<const QuorlThemeCatalog>()>
+themeCatalogOfProject(std::function<QString()> projectRoot)
+{
+    struct Cache {
+        QString root;
+        std::shared_ptr<const QuorlThemeCatalog> catalog;
+    };
+    auto cache = std::make_shared<Cache>();
+    return [cache, projectRoot = std::move(projectRoot)] {
+        const QString root = projectRoot ? projectRoot() : QString();
+        if (!cache->catalog || cache->root != root) {
+            cache->root = root;
+            cache->catalog =
+                root.isEmpty()
+                    ? QuorlThemeCatalog::empty()
+                    : std::make_shared<const QuorlThemeCatalog>(projectThemeCatalogOf(root));
+        }
+        return cache->catalog;
+    };
+}
 
 const std::vector<EditorElement>& editorElements()
 {

@@ -37,6 +37,7 @@ class GuestInspectorBus;
 class LocalModelServices;
 class OpenDocuments;
 class QuorlContentProvider;
+class QuorlThemeCatalog;
 class ProjectBuildsSession;
 class VersionHistorySession;
 
@@ -123,6 +124,11 @@ struct EditorElement {
 // One builder per element, named, in order.
 [[nodiscard]] std::vector<QuorlElementBuilderRef>
 makeEditorElementBuilders(const EditorBuilderServices& services);
+
+// The open project's theme catalogue, read once per project folder: completion and hover ask at
+// every call.
+[[nodiscard]] std::function<std::shared_ptr<const QuorlThemeCatalog>()>
+themeCatalogOfProject(std::function<QString()> projectRoot);
 
 // The colour tokens ("colors.primary") by their name without the prefix, in the tokens' order;
 // other tokens left out.

@@ -2,6 +2,7 @@
 
 #include "editor/studio_host.h"
 
+#include "editor/editor_builders.h"
 #include "editor/quorl_editor_plugin.h"
 #include "editor/studio_chat_pane.h"
 #include "editor/studio/file_tree_widget.h"
@@ -156,6 +157,8 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
         return studioActionHook(context, action);
     };
     services->chatPanel = [] { return makeStudioChatPane(); };
+    services->toolSlots = builders.editorToolSlots;
+    services->themeCatalog = themeCatalogOfProject(builders.projectRoot);
     parts->services = std::move(services);
     return parts;
 }

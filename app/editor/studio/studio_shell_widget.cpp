@@ -10,6 +10,7 @@
 #include "studio_views.h"
 
 #include "async/subscription.h"
+#include "code_editor/analyzer_language_services.h"
 #include "code_editor/code_editor_model.h"
 #include "code_editor/code_editor_widget.h"
 #include "code_editor/diagnostics_hub.h"
@@ -349,7 +350,7 @@ private:
         providers.registry = s.vocabulary;
         const std::weak_ptr<EditorShellController> shell = m_shell;
         const tk::StateAnchor alive = anchor();
-        m_model = std::make_shared<CodeEditorModel>(CodeEditorModel::Options{
+        CodeEditorModel::Options options{
             .documents = {.fileSystem = s.fileSystem,
                           .projectRoot = *root,
                           .watchHub = m_watchHub.get(),
@@ -382,7 +383,10 @@ private:
                         controller->setCurrentFileIsText(isText);
                 },
             .onSaveStatus = s.onSaveStatus,
-        });
+        };
+        options.mcpService = s.toolSlots;
+        useAnalyzerLanguageServices(options, s.themeCatalog);
+        m_model = std::make_shared<CodeEditorModel>(std::move(options));
         (void)m_model->restoreTabsFromProjectState();
     }
 

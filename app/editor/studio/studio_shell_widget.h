@@ -37,9 +37,11 @@ class ChangeNotifier;
 class DiagnosticsHub;
 class EditorFileSystem;
 class EditorProjectState;
+class EditorToolSlots;
 class FolderWatcher;
 class KeyValueStorage;
 class ProjectService;
+class QuorlThemeCatalog;
 template <class T> class ValueNotifier;
 
 // What the window hands its studio; everything outlives the shell.
@@ -82,6 +84,11 @@ struct StudioShellServices {
     std::function<void(const QString& message)> showToast{};
     // The agent chat under the chat pane's mode strip; none: a note says where it will be.
     std::function<tk::ViewPtr()> chatPanel{};
+    // The agents' tool server's slots for the code editor; none while no server runs.
+    EditorToolSlots* toolSlots = nullptr;
+    // The project's theme catalogue for the code editor's completion and hover; none: only the
+    // vocabulary's words.
+    std::function<std::shared_ptr<const QuorlThemeCatalog>()> themeCatalog{};
 };
 
 class StudioShellWidget final : public tk::StatefulView {
