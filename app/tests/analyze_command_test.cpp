@@ -374,6 +374,10 @@ qint64 peakResidentBytesOf(const QStringList& arguments, rlim_t addressSpace)
 
 TEST_F(AnalyzeCommandTest, APackedDocumentOfDeepNestingWithAFindingPerLineStaysInItsBudget)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer its shadow memory and address space limit make "
+                    "the program's peak memory no measure of the program's own";
+#endif
     // 689 KB in the packed form: one physical line, elements nested 2000 deep again and again,
     // each an unknown element. Every finding once printed the whole line again.
     QString packed;

@@ -216,6 +216,10 @@ qint64 peakResidentBytes(qint64 pid)
 
 TEST_F(EditWindowFilesTest, AThirtyMegabyteLineOpensInBoundedMemoryAndTakesEveryKey)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "under the address sanitizer its shadow memory and address space limit make "
+                    "the program's peak memory no measure of the program's own";
+#endif
     // One line of 30 MB, as a minified script or a data dump has it.
     const QByteArray words = "alpha beta = (gamma) delta; ";
     QByteArray line;
