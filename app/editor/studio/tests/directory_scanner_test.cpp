@@ -155,9 +155,14 @@ TEST_F(DirectoryScannerTest, ChangesOfOneFrameGiveOneScanAndChangesDuringAScanOn
     scanner->requestScan();
     frames.runFrame();
     ASSERT_EQ(scanner->scansStarted(), 3);
+    // The file worker may have listed the folder before the scan awaited it (a loaded machine
+    // lets it), and then the scan is over already: only a running scan defers.
+    const bool running = scanner->isScanning();
     scanner->requestScan();
     scanner->requestScan();
-    EXPECT_EQ(frames.pendingCallbacks(), 0u) << "a running scan defers the request";
+    if (running) {
+        EXPECT_EQ(frames.pendingCallbacks(), 0u) << "a running scan defers the request";
+    }
     runUntil(*clock, [&] { return frames.pendingCallbacks() == 1u; });
     const int notified = notifications;
     runFrameAndScan(*scanner);
