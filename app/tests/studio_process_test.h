@@ -86,7 +86,26 @@ protected:
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
         }
+        m_output += threadStacks();
         return false;
+    }
+
+    // Where each of the editor's threads is, for the report of a mark that never came: a hang
+    // shows as the stack it waits on.
+    QString threadStacks()
+    {
+        const QString debugger = QStandardPaths::findExecutable(QStringLiteral("gdb"));
+        if (debugger.isEmpty() || m_editor.state() != QProcess::Running)
+            return {};
+        QProcess gdb;
+        gdb.setProcessChannelMode(QProcess::MergedChannels);
+        gdb.start(debugger, {QStringLiteral("-p"), QString::number(m_editor.processId()),
+                             QStringLiteral("-batch"), QStringLiteral("-ex"),
+                             QStringLiteral("thread apply all bt 30")});
+        if (!gdb.waitForFinished(60'000))
+            gdb.kill();
+        return QStringLiteral("\n--- the editor's threads ---\n") +
+               QString::fromUtf8(gdb.readAll());
     }
 
     void xdotool(const QStringList& arguments)

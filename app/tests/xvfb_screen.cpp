@@ -63,6 +63,13 @@ QProcessEnvironment windowProgramEnvironment(const XvfbScreen& screen)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), screen.displayName());
+    // Without a bus address the D-Bus library starts a bus through dbus-launch from a forked child
+    // of the multi-threaded program, which can stall for good (seen under the address sanitizer),
+    // and with it Qt's accessibility bridge and the secret store at start-up.
+    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+                       screen.sessionBusAddress().isEmpty()
+                           ? QStringLiteral("unix:path=/nonexistent/bus")
+                           : screen.sessionBusAddress());
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     if (const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS")); !asan.isEmpty()) {
         environment.insert(QStringLiteral("ASAN_OPTIONS"),
@@ -117,6 +124,7 @@ void endProcessesWithHome(const QString& home)
 XvfbScreen::~XvfbScreen()
 {
     endProcessGroup(m_server);
+    endProcessGroup(m_bus);
 }
 
 QString XvfbScreen::program()
@@ -146,11 +154,28 @@ bool XvfbScreen::start(QSize size)
         // A lock file says another server has the number (or had it and did not clean up).
         if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(number)))
             continue;
-        if (startOn(number, size))
+        if (startOn(number, size)) {
+            startSessionBus();
             return true;
+        }
         endProcessGroup(m_server);
     }
     return false;
+}
+
+void XvfbScreen::startSessionBus()
+{
+    const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+    if (daemon.isEmpty())
+        return;
+    startInOwnProcessGroup(m_bus, daemon,
+                           {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                            QStringLiteral("--print-address=1"),
+                            QStringLiteral("--address=unix:dir=") + m_frameBuffer.path()});
+    QDeadlineTimer deadline(10'000);
+    while (!m_bus.canReadLine() && !deadline.hasExpired() && m_bus.state() != QProcess::NotRunning)
+        m_bus.waitForReadyRead(100);
+    m_busAddress = QString::fromUtf8(m_bus.readLine()).trimmed();
 }
 
 bool XvfbScreen::startOn(int number, QSize size)

@@ -1,8 +1,9 @@
 #pragma once
 
 // An X server (Xvfb) for the window tests on a display number no other server of the run had,
-// keeping its screen in a file (-fbdir) that the test reads back as an image. The server runs in
-// a process group of its own and is ended with it.
+// keeping its screen in a file (-fbdir) that the test reads back as an image, and beside it a
+// session bus of its own, as a desktop session has both. Each runs in a process group of its own
+// and is ended with it.
 
 #include <QImage>
 #include <QProcess>
@@ -33,19 +34,25 @@ public:
     [[nodiscard]] const QString& displayName() const { return m_displayName; }
     // The screen as the server has it now (32-bit XWD), or none before it is there.
     [[nodiscard]] std::optional<QImage> capture() const;
+    // The session bus's address, for DBUS_SESSION_BUS_ADDRESS; empty when dbus-daemon is missing.
+    [[nodiscard]] const QString& sessionBusAddress() const { return m_busAddress; }
 
 private:
     [[nodiscard]] bool startOn(int number, QSize size);
     // Whether a client can connect to the server now.
     [[nodiscard]] bool accepts() const;
+    // Starts the session bus in the frame buffer's folder.
+    void startSessionBus();
 
     QTemporaryDir m_frameBuffer;
     QProcess m_server;
     QString m_displayName;
+    QProcess m_bus;
+    QString m_busAddress;
 };
 
-// The environment of a program that opens windows on `screen`: its display, Qt's X platform, and
-// under the sanitizer stage the checks the system libraries it loads allow. xkbcommon (opening the
+// The environment of a program that opens windows on `screen`: its display, its session bus, Qt's
+// X platform, and under the sanitizer stage the checks the system libraries it loads allow. xkbcommon (opening the
 // X keyboard map) calls strndup on a length-bounded buffer without a terminator, which strict
 // string checks report though strndup reads no further than its bound; the D-Bus client keeps a
 // buffer for the life of the process, which the leak check would report.
