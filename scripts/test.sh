@@ -3,7 +3,9 @@
 # are errors) and runs every test binary, each under the environment's locale and under ru_RU.UTF-8;
 # then builds the test binaries of the code that parses outside input or manages lifetimes with
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them once more, so that a memory or
-# lifetime fault fails the run.
+# lifetime fault fails the run. The fuzz targets run there too, over their seed inputs (their
+# replay tests); fuzzing them with libFuzzer is the fuzz preset's, left to developers
+# (fuzz/CMakeLists.txt).
 #
 # Each stage's seconds are printed as it ends ("[test] <stage> took N s") and, when
 # QUORL_STAGE_TIMES names a file, written to it as "<stage> <seconds>" lines (.ci/run prints them
@@ -44,13 +46,6 @@ end_stage
 
 begin_stage tests
 ctest --preset ci --parallel "$(nproc)"
-end_stage
-
-# The fuzz targets are built (clang, coverage and sanitizers) so that none rots; fuzzing them is
-# left to developers (fuzz/CMakeLists.txt).
-begin_stage "fuzz build"
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
 end_stage
 
 begin_stage "sanitizer build"
