@@ -534,7 +534,7 @@ TEST_F(EditWindowTest, CompletesElementNamesAndGoesToADefinition)
 }
 
 // A click on a typed value of a project page (a Duration) opens its inline editor below the line.
-TEST_F(EditWindowTest, AClickOnADurationOpensItsInlineEditor)
+TEST_F(EditWindowTest, AClickOnADurationOpensItsInlineEditorWhichTakesTypedDigits)
 {
     writeFileAt(folder.filePath(u"project.json"_qs), u"{\"name\": \"values\"}\n"_qs);
     const QString page = folder.filePath(u"pages/home.quorl"_qs);
@@ -559,7 +559,15 @@ TEST_F(EditWindowTest, AClickOnADurationOpensItsInlineEditor)
         const std::optional<QImage> shown = screen.capture();
         opened = before && shown && before->copy(0, 90, 720, 300) != shown->copy(0, 90, 720, 300);
     }
-    EXPECT_TRUE(opened) << "no editor opened below the line";
+    ASSERT_TRUE(opened) << "no editor opened below the line";
+    // Its amount field has the keyboard: a digit typed there and Enter write the value, and the
+    // text has the keyboard again for the save.
+    run({u"type"_qs, u"5"_qs});
+    run({u"key"_qs, u"Return"_qs});
+    run({u"key"_qs, u"ctrl+s"_qs});
+    EXPECT_TRUE(waitForFileAt(page, [](const QString& text) {
+        return text.contains(u"duration:3005ms"_qs);
+    })) << readFileAt(page).toStdString();
 }
 
 } // namespace

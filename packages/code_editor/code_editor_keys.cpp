@@ -193,9 +193,11 @@ bool CodeEditorModel::handleControlKey(const EditorKey& key)
         doc.moveCursorToSmartLineEnd(shift);
         return true;
     case EditorKeyCode::up:
+    case EditorKeyCode::home:
         doc.moveCursorToDocStart(shift);
         return true;
     case EditorKeyCode::down:
+    case EditorKeyCode::end:
         doc.moveCursorToDocEnd(shift);
         return true;
     case EditorKeyCode::backspace:

@@ -175,8 +175,12 @@ public:
     }
     void handleTextInput(const tk::TextInputEdit& edit) override
     {
-        if (m_model)
-            m_model->handleTextInput(edit.commit, edit.preedit);
+        if (!m_model)
+            return;
+        // The focus may have come back from a field inside the editor (a value's popup) without
+        // the editor's focus changing: it types once it has the primary focus itself, as with keys.
+        syncFocus();
+        m_model->handleTextInput(edit.commit, edit.preedit);
     }
 
     ViewPtr build(tk::BuildContext& context) override
@@ -266,6 +270,14 @@ private:
                  .actions = std::move(actions),
                  .surface = {.backgroundColor = colors.backgroundElevated}});
         });
+    }
+
+    // The text asks for the keyboard back from a popup inside the editor; its caret shows once
+    // the focus has moved (the editor's own focus does not change, so it is not told).
+    void takeKeyboardBack()
+    {
+        m_focus->requestFocus();
+        postFrame([this] { syncFocus(); });
     }
 
     void syncFocus()
@@ -674,10 +686,19 @@ private:
         if (const std::optional<EditorPopupOrigin> at = model.affordanceEditorOrigin()) {
             const ValueAffordance& open = *model.openAffordance();
             if (const InlineAffordance* editor = editors.find(open.kind)) {
+                // A popup that took the keyboard gives it back to the text when it closes.
                 ViewPtr popup = editor->buildEditor(
                     open.value, open.options.value_or(QStringList()),
-                    {.onApply = [this](const QString& text) { m_model->applyAffordance(text); },
-                     .onCancel = [this] { m_model->dismissAffordanceEditor(); },
+                    {.onApply =
+                         [this](const QString& text) {
+                             m_model->applyAffordance(text);
+                             takeKeyboardBack();
+                         },
+                     .onCancel =
+                         [this] {
+                             m_model->dismissAffordanceEditor();
+                             takeKeyboardBack();
+                         },
                      .onPreview =
                          [this](const QString& text) { m_model->previewAffordance(text); }});
                 layers.push_back(make<tk::Positioned>(

@@ -7,6 +7,8 @@
 
 #include "toolkit/material/component_themes.h"
 #include "toolkit/material/slider.h"
+#include "toolkit/scheduler/scheduler.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/editable_text.h"
 #include "toolkit/widgets/effect_views.h"
@@ -280,6 +282,13 @@ public:
         m_duration = InlineDurationAffordance::parse(view().props().value);
         m_amount.setText(QString::number(m_duration.amount));
         m_focus = std::make_shared<tk::FocusNode>();
+        // The code editor under the popup has the keyboard, and autofocus only takes a scope in
+        // which nothing has it: the amount field asks for it once it is in the tree.
+        context().binding().scheduler().addPostFrameCallback(
+            [focus = std::weak_ptr<tk::FocusNode>(m_focus)](quorl::Duration) {
+                if (const tk::FocusNodePtr node = focus.lock(); node && node->attached())
+                    node->requestFocus();
+            });
     }
 
     ViewPtr build(tk::BuildContext& context) override

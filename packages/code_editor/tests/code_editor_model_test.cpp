@@ -245,6 +245,31 @@ TEST_F(CodeEditorModelTest, DeleteLineKeysAndTheIgnoredControlK)
     }
 }
 
+TEST_F(CodeEditorModelTest, ControlHomeAndEndGoToTheDocumentsEdgesAsControlUpAndDownDo)
+{
+    struct Case {
+        const char* name;
+        EditorKey key;
+        const char16_t* after;
+    };
+    const Case cases[] = {
+        {"Ctrl+End", EditorKey::of(EditorKeyCode::end).withControl(), u"one\ntwo\nthree|"},
+        {"Ctrl+Home", EditorKey::of(EditorKeyCode::home).withControl(), u"|one\ntwo\nthree"},
+        {"Ctrl+Down", EditorKey::of(EditorKeyCode::down).withControl(), u"one\ntwo\nthree|"},
+        {"Ctrl+Up", EditorKey::of(EditorKeyCode::up).withControl(), u"|one\ntwo\nthree"},
+    };
+    for (const Case& c : cases) {
+        show(u"one\ntw|o\nthree"_s);
+        EXPECT_TRUE(press(c.key)) << c.name;
+        EXPECT_EQ(marked(), QString::fromUtf16(c.after)) << c.name;
+    }
+    show(u"one\ntw|o\nthree"_s);
+    EditorKey selecting = EditorKey::of(EditorKeyCode::end).withControl();
+    selecting.shift = true;
+    press(selecting);
+    EXPECT_EQ(model->document().selectedText(), u"o\nthree"_s) << "Ctrl+Shift+End selects";
+}
+
 TEST_F(CodeEditorModelTest, PairsOverTypingAndQuotesByTheCharacterBefore)
 {
     struct Case {

@@ -8,6 +8,7 @@
 #include "editor_core/in_memory_editor_file_system.h"
 #include "editor_ui/kit/quorl_color_picker.h"
 #include "editor_ui/l10n/editor_localizations.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/binding.h"
 
 #include "analyzer/analysis_result.h"
@@ -235,6 +236,34 @@ TEST_F(EditorPopupsTest, AColourValueShowsItsSwatchAndOpensThePickerOnAPress)
     settle(5);
     EXPECT_TRUE(tester.findAll(tk::Finder::byKey(Value(u"editor:value:13"_s))).empty());
     EXPECT_EQ(model->document().text(), u"Box\n  color: #FF0000\n"_s);
+}
+
+TEST_F(EditorPopupsTest, TheDurationEditorOpenedByAPressTakesTypedDigits)
+{
+    open(u"AnimatedOpacity opacity:1 duration:300ms\n"_s);
+    // A press on the text gives the editor the keyboard; the value's editor opens from it (as a
+    // press on a typed value does, with the project's vocabulary).
+    const tk::Rect rows = tester.globalRect(tk::Finder::byType<CodeRowsView>());
+    tester.tapAt({rows.left + 200, rows.top + model->lineHeight() * 0.5});
+    model->openAffordanceEditor({.kind = u"duration"_s,
+                                 .range = {{35, 0, 35}, {40, 0, 40}},
+                                 .value = u"300ms"_s});
+    settle(5);
+    const tk::Finder popup = tk::Finder::byKey(Value(u"editor:value:35"_s));
+    ASSERT_FALSE(tester.findAll(popup).empty()) << tester.dumpElements().toStdString();
+    // The amount field has the keyboard: what is typed lands in it, not in the document.
+    tester.binding().handleTextInput({.commit = u"5"_s});
+    settle(2);
+    EXPECT_EQ(model->document().text(), u"AnimatedOpacity opacity:1 duration:300ms\n"_s);
+    tester.sendKey(tk::LogicalKeyboardKey::enter);
+    settle(5);
+    EXPECT_TRUE(tester.findAll(popup).empty()) << "Enter applies and closes it";
+    EXPECT_EQ(model->document().text(), u"AnimatedOpacity opacity:1 duration:3005ms\n"_s);
+    // The text has the keyboard again, its caret showing before anything is typed.
+    EXPECT_TRUE(model->focused());
+    tester.binding().handleTextInput({.commit = u"x"_s});
+    settle(2);
+    EXPECT_EQ(model->document().lineAt(0).count(u'x'), 1) << model->document().text().toStdString();
 }
 
 } // namespace
