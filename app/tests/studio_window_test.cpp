@@ -166,7 +166,7 @@ QString writeProject(const QTemporaryDir& projects)
     return project;
 }
 
-TEST_F(StudioWindowTest, QuickOpenOnAProjectOpenedAtLaunchFindsAndOpensItsHomeScreen)
+TEST_F(StudioWindowTest, QuickOpenOnAProjectOpenedAtLaunchOpensTheRowItsArrowKeysChose)
 {
     QTemporaryDir projects;
     const QString project = writeProject(projects);
@@ -177,9 +177,11 @@ TEST_F(StudioWindowTest, QuickOpenOnAProjectOpenedAtLaunchFindsAndOpensItsHomeSc
     ASSERT_TRUE(waitForOutput(u"[studio] quick open shown"_qs)) << m_output.toStdString();
     // The query field takes typed text through the input method a window manager would hand it.
     focusTheWindow();
-    xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"home"_qs});
-    // The file list is read on the first query; its rows land before Enter takes the first.
+    // "m" finds main.quorl first (its name starts with it), then home.quorl.
+    xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, u"m"_qs});
+    // The file list is read on the first query; its rows land before the keys move in them.
     processEventsFor(1'000);
+    xdotool({u"key"_qs, u"Down"_qs});
     xdotool({u"key"_qs, u"Return"_qs});
     EXPECT_TRUE(
         waitForOutput(u"[studio] open file: "_qs + project + u"/quorl/home.quorl"_qs, 20'000))

@@ -76,13 +76,16 @@ class SearchPanelDataState final : public EditorDataState<SearchPanelDataView> {
     {
         ValueList rows;
         if (m_controller) {
-            std::int64_t index = 0;
+            const int highlighted = m_controller->highlighted();
+            int index = 0;
             for (const SearchPanelRow& row : m_controller->rows()) {
                 rows.push_back(editorRow(
                     {{u"kind", Value(row.kind)},
                      {u"title", Value(row.title)},
                      {u"subtitle", Value(row.subtitle)},
-                     {u"selectAction", Value(u"search:select:"_qs + QString::number(index++))}}));
+                     {u"selected", Value(index == highlighted)},
+                     {u"selectAction", Value(u"search:select:"_qs + QString::number(index))}}));
+                ++index;
             }
         }
         const auto count = std::int64_t(rows.size());

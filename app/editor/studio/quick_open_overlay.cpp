@@ -66,7 +66,7 @@ public:
         });
         if (m_search)
             m_rowsChanged =
-                m_search->addListener([this] { setState([this] { m_highlight = 0; }); });
+                m_search->addListener([this] { setState(); });
         qInfo().noquote() << "[studio] quick open shown";
     }
 
@@ -169,7 +169,7 @@ private:
 
     ViewPtr rowView(int index, const SearchPanelRow& row, const QuorlColors& colors)
     {
-        const bool highlighted = index == m_highlight;
+        const bool highlighted = index == m_search->highlighted();
         std::vector<ViewPtr> line{studioText(row.title, colors.textPrimary, 13)};
         if (!row.subtitle.isEmpty()) {
             line.push_back(make<tk::SizedBox>({.width = 10}));
@@ -194,23 +194,23 @@ private:
     {
         if (event.kind == tk::KeyEventKind::up || !m_search)
             return false;
-        const int count = int(m_search->rows().size());
         if (event.logical == tk::LogicalKeyboardKey::escape) {
             m_search->close();
             return true;
         }
-        if (event.logical == tk::LogicalKeyboardKey::arrowDown && count > 0) {
-            setState([&] { m_highlight = std::min(m_highlight + 1, count - 1); });
-            return true;
-        }
-        if (event.logical == tk::LogicalKeyboardKey::arrowUp && count > 0) {
-            setState([&] { m_highlight = std::max(m_highlight - 1, 0); });
+        if (event.logical == tk::LogicalKeyboardKey::arrowDown ||
+            event.logical == tk::LogicalKeyboardKey::arrowUp) {
+            m_search->moveHighlight(event.logical == tk::LogicalKeyboardKey::arrowDown ? 1 : -1);
             return true;
         }
         return false;
     }
 
-    void openHighlighted() { open(m_highlight); }
+    void openHighlighted()
+    {
+        if (m_search)
+            open(m_search->highlighted());
+    }
 
     void open(int index)
     {
@@ -225,7 +225,6 @@ private:
     tk::TextEditingController m_query;
     tk::FocusNodePtr m_queryFocus =
         std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"quick open"_qs});
-    int m_highlight = 0;
     bool m_closing = false;
 };
 

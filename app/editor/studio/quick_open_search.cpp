@@ -21,6 +21,9 @@ const QString kCommandPrefix = QStringLiteral("/");
 const QString kLinePrefix = QStringLiteral(":");
 const QString kCloseAction = QStringLiteral("search:close");
 const QString kSelectPrefix = QStringLiteral("search:select:");
+const QString kDownAction = QStringLiteral("search:down");
+const QString kUpAction = QStringLiteral("search:up");
+const QString kOpenHighlightedAction = QStringLiteral("search:activate");
 
 bool isDigits(QStringView text)
 {
@@ -88,6 +91,15 @@ void QuickOpenSearch::search(const QString& query)
     }
 }
 
+void QuickOpenSearch::moveHighlight(int rows)
+{
+    const int moved = std::clamp(m_highlighted + rows, 0, std::max(int(m_rows.size()) - 1, 0));
+    if (moved == m_highlighted)
+        return;
+    m_highlighted = moved;
+    notifyListeners();
+}
+
 void QuickOpenSearch::select(int index)
 {
     if (index < 0 || std::size_t(index) >= m_fullRows.size())
@@ -142,6 +154,7 @@ void QuickOpenSearch::publish(std::vector<Row> rows)
     if (rows.empty() && m_fullRows.empty())
         return;
     m_fullRows = std::move(rows);
+    m_highlighted = 0;
     m_rows.clear();
     m_rows.reserve(m_fullRows.size());
     for (const Row& row : m_fullRows)
@@ -264,6 +277,14 @@ bool handleQuickOpenAction(QuickOpenSearch& search, const QString& action)
 {
     if (action == kCloseAction) {
         search.close();
+        return true;
+    }
+    if (action == kDownAction || action == kUpAction) {
+        search.moveHighlight(action == kDownAction ? 1 : -1);
+        return true;
+    }
+    if (action == kOpenHighlightedAction) {
+        search.select(search.highlighted());
         return true;
     }
     if (!action.startsWith(kSelectPrefix))

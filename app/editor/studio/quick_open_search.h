@@ -81,6 +81,10 @@ public:
     [[nodiscard]] const std::vector<SearchPanelRow>& rows() const override { return m_rows; }
     [[nodiscard]] bool offersCommands() const override { return !m_commands.empty(); }
     [[nodiscard]] const QString& query() const { return m_query; }
+    // The highlighted row: the first whenever the rows change.
+    [[nodiscard]] int highlighted() const override { return m_highlighted; }
+    // Moves the highlight by `rows`, within the rows; notifies when it moved.
+    void moveHighlight(int rows);
 
     // Closes the overlay and runs the row's action, or opens the row's file at its line; an index
     // out of range is ignored.
@@ -122,6 +126,7 @@ private:
     std::uint64_t m_generation = 0;
     std::vector<Row> m_fullRows;
     std::vector<SearchPanelRow> m_rows;
+    int m_highlighted = 0;
     std::optional<QStringList> m_files;
     bool m_loadingFiles = false;
     Timer m_contentTimer;
@@ -129,7 +134,8 @@ private:
 };
 
 // Routes an action of the quick-open overlay: "search:close" closes it, "search:select:" and a
-// whole number selects that row (any other text after the prefix is ignored). Answers whether
+// whole number selects that row (any other text after the prefix is ignored), "search:down" and
+// "search:up" move the highlight, "search:activate" selects the highlighted row. Answers whether
 // the action was the overlay's.
 [[nodiscard]] bool handleQuickOpenAction(QuickOpenSearch& search, const QString& action);
 

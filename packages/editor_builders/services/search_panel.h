@@ -32,6 +32,8 @@ public:
     [[nodiscard]] virtual const std::vector<SearchPanelRow>& rows() const = 0;
     // Whether the controller has at least one editor command.
     [[nodiscard]] virtual bool offersCommands() const = 0;
+    // The row Up and Down move to and Enter opens.
+    [[nodiscard]] virtual int highlighted() const { return 0; }
 };
 
 class SearchPanelScope final : public tk::InheritedView {

@@ -234,6 +234,30 @@ TEST_F(QuickOpenSearchTest, OverlayActionsCloseAndSelectAndIgnoreBadIndexes)
     }
 }
 
+TEST_F(QuickOpenSearchTest, UpAndDownMoveTheHighlightWithinTheRowsAndEnterOpensIt)
+{
+    type(QStringLiteral("/save"));
+    ASSERT_GE(search.rows().size(), 2u);
+    const int last = int(search.rows().size()) - 1;
+    int heard = 0;
+    const Subscription listening = search.addListener([&] { ++heard; });
+    EXPECT_TRUE(handleQuickOpenAction(search, QStringLiteral("search:up")));
+    EXPECT_EQ(search.highlighted(), 0) << "Up stops at the first row";
+    EXPECT_EQ(heard, 0) << "a highlight that did not move tells no one";
+    for (int i = 0; i < last + 3; ++i)
+        EXPECT_TRUE(handleQuickOpenAction(search, QStringLiteral("search:down")));
+    EXPECT_EQ(search.highlighted(), last) << "Down stops at the last row";
+    EXPECT_EQ(heard, last);
+    EXPECT_TRUE(handleQuickOpenAction(search, QStringLiteral("search:up")));
+    events.clear();
+    EXPECT_TRUE(handleQuickOpenAction(search, QStringLiteral("search:activate")));
+    ASSERT_EQ(events.size(), 2) << "closes, then runs the highlighted row";
+    EXPECT_EQ(events.front(), QStringLiteral("close"));
+
+    type(QStringLiteral("/close"));
+    EXPECT_EQ(search.highlighted(), 0) << "new rows start at the first";
+}
+
 TEST_F(QuickOpenSearchTest, WithoutCommandsNoneAreOffered)
 {
     QuickOpenSearch plain{files, {}, {}, kRoot, {}};
