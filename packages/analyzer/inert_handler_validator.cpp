@@ -235,13 +235,42 @@ bool compiledHandlerIsFine(const QuorlExpressionContext& expression)
     return namesAction.found;
 }
 
-// Whether the handler is written in the handler form `key:(){...}` (with or without parameters):
-// a callback literal, which runs its statements when pressed.
-bool writtenAsCallbackLiteral(const QString& elementText, const QString& key)
+bool isAsciiSpace(QChar c)
 {
-    const QRegularExpression literal(QStringLiteral("(?:^|\\s)") + QRegularExpression::escape(key) +
-                                     QStringLiteral(":\\(\\s*[A-Za-z0-9_,\\s]*\\)\\s*\\{"));
-    return literal.match(elementText).hasMatch();
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\v' || c == u'\f' || c == u'\r';
+}
+
+bool isParameterListCharacter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
+           c == u'_' || c == u',' || isAsciiSpace(c);
+}
+
+// Whether the handler is written in the handler form `key:(){...}` (with or without parameters):
+// a callback literal, which runs its statements when pressed. A plain scan: the check runs for
+// every handler of every element, and a pattern made per key cost more than the rest of it.
+bool writtenAsCallbackLiteral(QStringView elementText, QStringView key)
+{
+    const qsizetype size = elementText.size();
+    for (qsizetype at = elementText.indexOf(key); at >= 0;
+         at = elementText.indexOf(key, at + 1)) {
+        if (at > 0 && !isAsciiSpace(elementText[at - 1]))
+            continue;
+        qsizetype i = at + key.size();
+        if (i + 1 >= size || elementText[i] != u':' || elementText[i + 1] != u'(')
+            continue;
+        i += 2;
+        while (i < size && isParameterListCharacter(elementText[i]))
+            ++i;
+        if (i >= size || elementText[i] != u')')
+            continue;
+        ++i;
+        while (i < size && isAsciiSpace(elementText[i]))
+            ++i;
+        if (i < size && elementText[i] == u'{')
+            return true;
+    }
+    return false;
 }
 
 bool textHandlerIsFine(const QString& elementText, const QString& key)
@@ -295,12 +324,10 @@ void InertHandlerValidator::validate(AnalysisResult& result, const DocumentFacts
                               const SourceRange& range) {
         if (!mayHoldHandler(*element))
             return;
-        // The element's text, read only for a handler that does not compile.
-        const auto elementText = [&] {
-            const int start = std::clamp(range.start.offset, 0, int(source.size()));
-            const int end = std::clamp(range.end.offset, start, int(source.size()));
-            return source.mid(start, end - start);
-        };
+        // The element's text, within the source.
+        const int start = std::clamp(range.start.offset, 0, int(source.size()));
+        const int end = std::clamp(range.end.offset, start, int(source.size()));
+        const auto elementText = [&] { return QStringView(source).sliced(start, end - start); };
         for (const QString& key : handlerKeys()) {
             const bool held =
                 element->params().find(Value(key)) || element->hasExpression(Value(key));
@@ -311,7 +338,7 @@ void InertHandlerValidator::validate(AnalysisResult& result, const DocumentFacts
             const std::shared_ptr<QuorlExpressionContext> expression =
                 compiledHandler(*element, key);
             const bool fine = expression ? compiledHandlerIsFine(*expression)
-                                         : textHandlerIsFine(elementText(), key);
+                                         : textHandlerIsFine(elementText().toString(), key);
             if (!fine) {
                 found.push_back(Diagnostic{DiagnosticSeverity::warning, range, inertMessage(key),
                                            QStringLiteral("callback_value_expression"),
