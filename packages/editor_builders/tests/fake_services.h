@@ -158,8 +158,16 @@ public:
     }
     const std::vector<SearchPanelRow>& rows() const override { return current; }
     bool offersCommands() const override { return commands; }
+    int highlighted() const override { return highlight; }
+    // Moves the highlight as the keys do, and tells the listeners.
+    void highlightRow(int row)
+    {
+        highlight = row;
+        notifyListeners();
+    }
 
     QHash<QString, std::vector<SearchPanelRow>> answers;
+    int highlight = 0;
     std::vector<SearchPanelRow> current;
     QStringList searches;
     bool commands = true;

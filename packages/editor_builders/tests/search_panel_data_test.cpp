@@ -54,12 +54,18 @@ TEST_F(SearchPanelDataTest, QueriesRunAfterTheFrameAndPublishTheRows)
     type(u":12"_qs);
     EXPECT_EQ(panel.searches.last(), u":12"_qs);
     EXPECT_EQ(encodeJson(value(u"rows"_qs)).value_or(QString()),
-              u"[{\"kind\":\"line\",\"title\":\"12\",\"subtitle\":\"\","
+              u"[{\"kind\":\"line\",\"title\":\"12\",\"subtitle\":\"\",\"selected\":true,"
               u"\"selectAction\":\"search:select:0\"}]"_qs);
     type(u"main"_qs);
     EXPECT_EQ(value(u"count"_qs), Value(2));
     const ListRef rows = value(u"rows"_qs).toList();
     EXPECT_EQ(rows->at(1).toMap()->value(Value(u"selectAction"_qs)), Value(u"search:select:1"_qs));
+    // A moved highlight marks its row, and only it.
+    panel.highlightRow(1);
+    tester.pumpAndSettle();
+    const ListRef marked = value(u"rows"_qs).toList();
+    EXPECT_EQ(marked->at(0).toMap()->value(Value(u"selected"_qs)), Value(false));
+    EXPECT_EQ(marked->at(1).toMap()->value(Value(u"selected"_qs)), Value(true));
     // Clearing the query empties the rows.
     type(u""_qs);
     EXPECT_EQ(value(u"count"_qs), Value(0));
