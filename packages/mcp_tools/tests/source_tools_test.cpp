@@ -322,6 +322,40 @@ TEST_F(SourceToolsTest, CataloguesAndUses)
     for (const auto& [name, value] : tokens)
         names.append(name + u'=' + value);
     EXPECT_EQ(names, QStringList({u"primary=#123"_qs, u"spacing.sm=16"_qs, u"mode=dark"_qs}));
+    names.clear();
+    for (const auto& [name, value] : themeTokens(
+             json(R"({"spacing":{"a":16,"b":1.5,"c":16.0},"brightness":{"value":"dark"}})")))
+        names.append(name + u'=' + value);
+    EXPECT_EQ(names, QStringList({u"spacing.a=16"_qs, u"spacing.b=1.5"_qs, u"spacing.c=16.0"_qs,
+                                  u"brightness.value=dark"_qs}));
+}
+
+TEST_F(SourceToolsTest, ContentsAndImports)
+{
+    auto provider = std::make_shared<FakeProvider>();
+    provider->root = root;
+    EXPECT_TRUE(projectQuorlFilesAsListed(provider, root).isEmpty())
+        << "an editor that lists nothing is not walked";
+    EXPECT_EQ(ProjectFiles(root, provider).quorlFiles().size(), 2);
+    provider->files = {root + u"/pages/home.quorl", root + u"/components/card.quorl",
+                       root + u"/data/cards.quorl", root + u"/pages/leak.quorl"};
+    const ProjectContents contents = loadProjectContents(provider, root);
+    ASSERT_EQ(contents.size(), 2u);
+    EXPECT_EQ(contents[1].first, u"components/card.quorl");
+    const ProjectImportLoader load = projectImportLoader(contents, provider, root);
+    for (const char* import :
+         {"card", "components/card", "./components/card", "components/card.quorl"})
+        EXPECT_EQ(load(QString::fromUtf8(import)), contents[1].second) << import;
+    write(u"skills/x/a.quorl"_qs, "Text 'tooling'");
+    EXPECT_EQ(load(u"skills/x/a.quorl"_qs), u"Text 'tooling'"_qs);
+    EXPECT_EQ(load(u"../outside/secret.quorl"_qs), std::nullopt);
+    EXPECT_EQ(load(u"pages/leak.quorl"_qs), std::nullopt);
+
+    const Result<void> written =
+        awaitTask(writeQuorlFile(nullptr, root + u"/new/deep/file.quorl", u"Text 'x'"_qs));
+    ASSERT_TRUE(written);
+    EXPECT_EQ(readQuorlFile(nullptr, root + u"/new/deep/file.quorl"), u"Text 'x'"_qs);
+    EXPECT_EQ(quorlStem(u"./pages\\home.quorl"_qs), u"pages/home");
 }
 
 TEST_F(SourceToolsTest, LocateFindsTheOnePlaceAndItsCatalogues)
@@ -432,6 +466,19 @@ TEST_F(SourceToolsTest, Lenses)
 
     reply = text("quorl_lens", R"({"category":"data"})");
     EXPECT_TRUE(reply.contains(u"schema: none")) << reply.toStdString();
+    write(u"pages/users.quorl"_qs, "Column\n"
+                                   "  Records collection:'users' data:@users\n"
+                                   "  TimeData data:@now\n"
+                                   "  HttpData url:'/api/menu' data:@menu\n"
+                                   "  Text \"${users.length} users\"\n"
+                                   "  Button onTap:{records.add('users', {})} label:$users\n"
+                                   "  // Text $users\n");
+    write(u"data/records/schema.quorl"_qs, "Schema\n");
+    // A read is a co-occurrence: "Book now" reads the variable now.
+    payload = jsonBlock(text("quorl_lens", R"({"category":"data"})"));
+    EXPECT_EQ(
+        testing::jsonText(payload),
+        uR"({"lens":"data","schema":"data/records/schema.quorl","count":7,"nodes":[{"file":"pages/home.quorl","line":5,"kind":"read","name":"now","from":"TimeData","text":"Text \"Book now\""},{"file":"pages/users.quorl","line":2,"kind":"source","name":"Records","source":"users","outputs":["users"],"text":"Records collection:'users' data:@users"},{"file":"pages/users.quorl","line":3,"kind":"source","name":"TimeData","outputs":["now"],"text":"TimeData data:@now"},{"file":"pages/users.quorl","line":4,"kind":"source","name":"HttpData","source":"/api/menu","outputs":["menu"],"text":"HttpData url:'/api/menu' data:@menu"},{"file":"pages/users.quorl","line":5,"kind":"read","name":"users","from":"Records","text":"Text \"${users.length} users\""},{"file":"pages/users.quorl","line":6,"kind":"write","text":"Button onTap:{records.add('users', {})} label:$users"},{"file":"pages/users.quorl","line":6,"kind":"read","name":"users","from":"Records","text":"Button onTap:{records.add('users', {})} label:$users"}]})");
 
     EXPECT_TRUE(resultText(run("quorl_lens", R"({"category":"refs","query":"ab"})"))
                     .contains(u"is too broad to close over"));
