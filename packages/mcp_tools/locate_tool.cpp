@@ -435,20 +435,32 @@ Task<bool> locateInRuntime(const ToolQueryHandler& handler, const QString& query
 }
 
 // How close the query is to a candidate: its best similarity with the whole text or a word.
-double closeness(const QString& query, const QString& candidate)
+// The candidate is normalised once; its words are those of the normal form, each trimmed as the
+// normal form of a word alone would be.
+double closeness(const TrigramSet& query, const QString& candidate, double floor)
 {
-    double best = trigramSimilarity(query, candidate);
-    for (const QStringView word : QStringView(candidate).split(u' ', Qt::SkipEmptyParts)) {
+    const QString normal = normalizeForMatch(candidate);
+    double best = query.similarity(TrigramSet::ofNormal(normal));
+    const double n = double(query.size());
+    for (const QStringView raw : QStringView(normal).split(u' ', Qt::SkipEmptyParts)) {
         if (best >= 1)
             break;
-        best = std::max(best, trigramSimilarity(query, word.toString()));
+        const QStringView word = trimEdgePunctuation(raw);
+        // A word of m trigrams at most (its length + 1) shares at most m with the query; while
+        // m <= n the score can reach no more than 2m / (n + m), so a short word that cannot
+        // beat what is already found, or the floor, is not measured.
+        const double m = double(word.size() + 1);
+        if (m <= n && 2 * m / (n + m) < std::max(best, floor))
+            continue;
+        best = std::max(best, query.similarity(TrigramSet::ofNormal(word)));
     }
     return best;
 }
 
-ValueList suggest(const ProjectSnapshot& snapshot, const QString& query)
+ValueList suggest(const ProjectSnapshot& snapshot, const QString& queryText)
 {
     constexpr double kThreshold = 0.45;
+    const TrigramSet query(queryText);
     std::vector<std::pair<double, Value>> kept;
     const auto keep = [&](double score, std::initializer_list<std::pair<QString, Value>> fields) {
         Value suggestion = object(fields);
@@ -457,7 +469,7 @@ ValueList suggest(const ProjectSnapshot& snapshot, const QString& query)
     };
     for (const StringsCatalog& catalog : snapshot.catalogs()) {
         for (const auto& [key, text] : catalog.entries) {
-            const double score = closeness(query, text);
+            const double score = closeness(query, text, kThreshold);
             if (score < kThreshold)
                 continue;
             const auto line = catalog.keyLines.constFind(key);
@@ -475,7 +487,7 @@ ValueList suggest(const ProjectSnapshot& snapshot, const QString& query)
             const QString line = raw.trimmed().toString();
             if (line.isEmpty() || line.startsWith(u"//"))
                 continue;
-            const double score = closeness(query, line);
+            const double score = closeness(query, line, kThreshold);
             if (score >= kThreshold)
                 keep(score, {{u"file"_qs, file}, {u"line"_qs, number}, {u"text"_qs, line}});
         }

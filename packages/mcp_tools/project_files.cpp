@@ -122,10 +122,32 @@ ProjectFiles::ProjectFiles(const QString& fallbackRoot, ContentProviderRef provi
     }
 }
 
+std::optional<QString> ProjectFiles::resolvedFolderOf(const QString& folder) const
+{
+    const auto cached = m_resolvedFolders.constFind(folder);
+    if (cached != m_resolvedFolders.constEnd())
+        return *cached;
+    Result<QString> resolved = resolveInside(*m_folder, folder);
+    const std::optional<QString> kept = resolved ? std::optional<QString>(*resolved) : std::nullopt;
+    m_resolvedFolders.insert(folder, kept);
+    return kept;
+}
+
 std::optional<QString> ProjectFiles::inside(const QString& path) const
 {
     if (!m_folder || path.contains(QChar(0)))
         return std::nullopt;
+    const QString normal = forwardSlashes(path);
+    const qsizetype slash = normal.lastIndexOf(u'/');
+    const QStringView name = QStringView(normal).mid(slash + 1);
+    if (slash > 0 && !name.isEmpty() && name != u"." && name != u"..") {
+        const std::optional<QString> folder = resolvedFolderOf(normal.left(slash));
+        if (!folder)
+            return std::nullopt;
+        QString file = *folder + u'/' + name;
+        if (!QFileInfo(file).isSymLink())
+            return file;
+    }
     Result<QString> resolved = resolveInside(*m_folder, path);
     if (!resolved)
         return std::nullopt;

@@ -12,6 +12,7 @@
 
 #include "fs/path_guard.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -69,8 +70,13 @@ public:
 private:
     [[nodiscard]] QStringList walkQuorlFiles() const;
 
+    [[nodiscard]] std::optional<QString> resolvedFolderOf(const QString& folder) const;
+
     ContentProviderRef m_provider;
     SourceReadLimits m_limits;
+    // Folders resolved once per call: the files of one folder share its resolution, and only
+    // a file that is itself a link is resolved on its own.
+    mutable QHash<QString, std::optional<QString>> m_resolvedFolders;
     std::optional<ResolvedFolder> m_folder;
     QString m_root;
 };
