@@ -1,9 +1,11 @@
 // The project-source tools on a small real project: file rules, list and read, scanners,
 // catalogues, locate and the lenses, through the registry as an agent calls them.
 
+#include "base/value_text.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 #include "mcp_test_support.h"
+#include "mcp_tools/lens_tool.h"
 #include "mcp_tools/project_content.h"
 #include "mcp_tools/project_files.h"
 #include "mcp_tools/source_scan.h"
@@ -488,6 +490,162 @@ TEST_F(SourceToolsTest, Lenses)
         refKinds.append(node.toMap()->value(Value(u"kind")).toString());
     // The commented line is no place; the proven place comes before the co-occurrence.
     EXPECT_EQ(refKinds, QStringList({u"macro-or-var"_qs, u"other"_qs}));
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+TEST(LensReport, RendersPayloadsAsMarkdownWithTheirJson)
+{
+    struct Case {
+        const char* payload;
+        QString markdown;
+    };
+    const std::vector<Case> cases{
+        // No nodes: the count, the scalars, the empty list's section, the JSON.
+        {R"({"lens":"data","schema":null,"count":0,"nodes":[]})",
+         u"## `quorl_lens` — data · 0 node(s)\n\nschema: none\n\n_Nothing matched this lens._\n\n"
+         u"```json\n{\"lens\":\"data\",\"schema\":null,\"count\":0,\"nodes\":[]}\n```"_qs},
+        {R"({"lens":"theme","layers":[],"count":0,"nodes":[]})",
+         u"## `quorl_lens` — theme · 0 node(s)\n\n_Nothing matched this lens._\n\n### layers\n\n"
+         u"_none_\n\n```json\n{\"lens\":\"theme\",\"layers\":[],\"count\":0,\"nodes\":[]}\n```"_qs},
+        // No file: Where is line and column; no name: the Name column goes; an empty text keeps
+        // its Source cell; a bar is escaped; list details and map items.
+        {R"({"lens":"x","query":"abc","count":2,"nodes":[{"line":3,"column":5,"kind":"text","text":"","params":[{"key":"fontSize","value":"18"},"plain"]},{"kind":"nav","text":"a | b","layer":"kit"}]})",
+         u"## `quorl_lens` — x · 2 node(s)\n\nquery: `abc`\n\n| Where | Kind | Source | Detail |\n"
+         u"| --- | --- | --- | --- |\n| `3:5` | text | `` | fontSize=`18` · plain |\n"
+         u"| `0:0` | nav | `a \\| b` | layer=`kit` |\n\n```json\n"
+         u"{\"lens\":\"x\",\"query\":\"abc\",\"count\":2,\"nodes\":[{\"line\":3,\"column\":5,"
+         u"\"kind\":"
+         u"\"text\",\"text\":\"\",\"params\":[{\"key\":\"fontSize\",\"value\":\"18\"},\"plain\"]},"
+         u"{\"kind\":\"nav\",\"text\":\"a | b\",\"layer\":\"kit\"}]}\n```"_qs},
+        {R"({"lens":"strings","missing":[{"locale":"ru","key":"cta"}],"count":0,"nodes":[]})",
+         u"## `quorl_lens` — strings · 0 node(s)\n\n_Nothing matched this lens._\n\n### missing\n\n"
+         u"- locale `ru` — key `cta`\n\n```json\n{\"lens\":\"strings\",\"missing\":[{\"locale\":"
+         u"\"ru\",\"key\":\"cta\"}],\"count\":0,\"nodes\":[]}\n```"_qs},
+    };
+    for (const Case& c : cases) {
+        const QString markdown = LensTool::render(json(c.payload));
+        EXPECT_EQ(markdown, c.markdown) << c.payload;
+        const qsizetype start = markdown.lastIndexOf(u"```json\n");
+        EXPECT_EQ(
+            testing::jsonText(decodeJson(markdown.mid(start + 8, markdown.size() - start - 12))
+                                  .value_or(Value())),
+            testing::jsonText(json(c.payload)));
+    }
+}
+
+class LensEdgeTest : public SourceToolsTest {};
+
+TEST_F(LensEdgeTest, TextStyleCases)
+{
+    registry.setWorkspace(root);
+    const auto nodesOf = [&](const char* content, const char* locale) {
+        Value args = Value::map();
+        args.toMap()->insert(Value(u"category"), Value(u"text-style"));
+        args.toMap()->insert(Value(u"content"), Value(QString::fromUtf8(content)));
+        if (locale)
+            args.toMap()->insert(Value(u"locale"), Value(QString::fromUtf8(locale)));
+        auto calling = registry.call(u"quorl_lens"_qs, args);
+        const QString reply = resultText(awaitTask(std::move(calling)).value_or(Value()));
+        const qsizetype start = reply.lastIndexOf(u"```json\n");
+        const Value payload =
+            decodeJson(reply.mid(start + 8, reply.size() - start - 12)).value_or(Value());
+        return testing::jsonText(payload.isMap() ? payload.toMap()->value(Value(u"nodes"))
+                                                 : Value());
+    };
+    EXPECT_EQ(
+        nodesOf("Text \"Hello\"\n  #style fontSize:18 color:$theme.primary\n", nullptr),
+        uR"([{"kind":"text","name":"Text","text":"Hello","contentKind":"literal","resolved":"Hello","line":1,"column":1,"params":[{"key":"fontSize","value":"18","line":2,"column":19,"endColumn":21},{"key":"color","value":"$theme.primary","line":2,"column":28,"endColumn":42}]}])");
+    EXPECT_EQ(
+        nodesOf("Text $strings.title\n  #style fontSize:18\n", "ru"),
+        uR"([{"kind":"text","name":"Text","text":"$strings.title","contentKind":"i18n","resolved":"Добро пожаловать","line":1,"column":1,"params":[{"key":"fontSize","value":"18","line":2,"column":19,"endColumn":21}]}])");
+    EXPECT_EQ(
+        nodesOf("Text $strings.cta\n  #style fontSize:18\n", "ru"),
+        uR"([{"kind":"text","name":"Text","text":"$strings.cta","contentKind":"i18n","line":1,"column":1,"params":[{"key":"fontSize","value":"18","line":2,"column":19,"endColumn":21}]}])");
+    EXPECT_EQ(nodesOf("Text \"Hi\"\n  #style textAlign:center\n", nullptr), u"[]");
+    EXPECT_EQ(nodesOf("Text label:$name\n  #style fontSize:18\n", nullptr), u"[]");
+    EXPECT_EQ(
+        resultText(run("quorl_lens", R"({"category":"text-style","path":"nope.quorl"})")),
+        u"**Error:** quorl_lens text-style: pass `path` (a project .quorl file) or `content`.");
+}
+
+TEST_F(LensEdgeTest, NavigationStringsThemeAndRefsCases)
+{
+    write(u"pages/nav.quorl"_qs, "Column\n"
+                                 "  AppRoute path:\"/create\" onTap:{navigator.show(\"/create\")}\n"
+                                 "  // navigator.show(\"/old\")\n"
+                                 "  Text $strings.about\n"
+                                 "  Text $theme.colors.brand\n"
+                                 "  // Text $strings.gone\n");
+    QByteArray many;
+    for (int i = 0; i < 30; ++i)
+        many += "Text \"citySochi\"\n";
+    write(u"pages/many.quorl"_qs, many.constData());
+    registry.setWorkspace(root);
+
+    Value payload = jsonBlock(text("quorl_lens", R"({"category":"navigation"})"));
+    QStringList notes;
+    for (const Value& node : *payload.toMap()->value(Value(u"nodes")).toList())
+        notes.append(node.toMap()->value(Value(u"file")).toString() + u':' +
+                     valueToText(node.toMap()->value(Value(u"line"))) + u' ' +
+                     node.toMap()->value(Value(u"note")).toString());
+    EXPECT_EQ(notes, QStringList({u"pages/home.quorl:8 nav-token"_qs,
+                                  u"pages/nav.quorl:2 nav-element"_qs}));
+
+    payload = jsonBlock(text("quorl_lens", R"({"category":"strings"})"));
+    EXPECT_EQ(testing::jsonText(payload.toMap()->value(Value(u"undeclared"))), u"[\"about\"]");
+    EXPECT_EQ(testing::jsonText(payload.toMap()->value(Value(u"orphaned"))), u"[]");
+    EXPECT_EQ(testing::jsonText(payload.toMap()->value(Value(u"locales"))), u"[\"en\",\"ru\"]");
+
+    payload = jsonBlock(text("quorl_lens", R"({"category":"theme"})"));
+    EXPECT_EQ(testing::jsonText(payload.toMap()->value(Value(u"undefined"))), u"[\"brand\"]");
+
+    const QString reply = text("quorl_lens", R"({"category":"refs","query":"citySochi"})");
+    payload = jsonBlock(reply);
+    EXPECT_EQ(payload.toMap()->value(Value(u"count")), Value(24));
+    EXPECT_EQ(payload.toMap()->value(Value(u"total")), Value(31));
+    EXPECT_TRUE(reply.startsWith(u"## `quorl_lens` — refs · 24 node(s)\n\nquery: `citySochi` · "
+                                 u"truncated: `true` · total: `31`\n\n"))
+        << reply.toStdString();
+    payload = jsonBlock(text("quorl_lens", R"({"category":"refs","query":"/create"})"));
+    EXPECT_EQ(
+        testing::jsonText(payload.toMap()->value(Value(u"nodes")).toList()->front()),
+        uR"({"file":"pages/nav.quorl","line":2,"column":18,"kind":"route","text":"AppRoute path:\"/create\" onTap:{navigator.show(\"/create\")}","note":"proven"})");
+}
+
+TEST_F(LensEdgeTest, LocateAsksTheLivePreviewOnlyWhenTheFilesHoldNothing)
+{
+    registry.setWorkspace(root);
+    QStringList asked;
+    registry.handlers().records = [&](Value args) -> Task<std::optional<Value>> {
+        const QString action = args.toMap()->value(Value(u"action")).toString();
+        asked.append(action);
+        if (action == u"list")
+            co_return json(R"({"collections":[{"name":"guests"}]})");
+        co_return json(R"({"records":[{"id":7,"name":"Zelda Quux","age":null}]})");
+    };
+    registry.handlers().runtimeLens = []() -> Task<std::optional<Value>> {
+        co_return json(R"({"error":"runtime lens needs a live preview with inspection"})");
+    };
+    Value result = jsonBlock(text("quorl_locate", R"({"query":"zelda"})"));
+    EXPECT_EQ(
+        testing::jsonText(result.toMap()->value(Value(u"matches"))),
+        uR"([{"file":"records/guests","line":0,"column":0,"kind":"record","text":"Zelda Quux","lineText":"Zelda Quux","collection":"guests","recordId":"7","field":"name"}])");
+    EXPECT_EQ(testing::jsonText(result.toMap()->value(Value(u"scanned"))),
+              u"[\"quorl\",\"strings\",\"theme\",\"data\",\"records\"]");
+    EXPECT_FALSE(result.toMap()->contains(Value(u"notScanned")));
+    EXPECT_EQ(result.toMap()->value(Value(u"matchMode")), Value(u"relaxed"));
+    EXPECT_EQ(asked, QStringList({u"list"_qs, u"read"_qs}));
+
+    asked.clear();
+    result = jsonBlock(text("quorl_locate", R"({"query":"Book now"})"));
+    EXPECT_TRUE(asked.isEmpty()) << "the files held it";
+    EXPECT_EQ(testing::jsonText(result.toMap()->value(Value(u"scanned"))),
+              u"[\"quorl\",\"strings\",\"theme\",\"data\",\"records\",\"runtime\"]");
 }
 
 } // namespace
