@@ -312,6 +312,22 @@ TEST_F(SourceToolsTest, CataloguesAndUses)
     EXPECT_EQ(uses[0].key, u"greeting");
     EXPECT_EQ(uses[1].key, u"title");
 
+    // A file with a syntax error, and JSON that is no object: catalogues and layers without keys.
+    write(u"data/strings/de.arb"_qs, "{\"title\": \"Willkommen\",");
+    write(u"data/theme/dark.json"_qs, "[1, 2]");
+    const std::vector<StringsCatalog> withBroken = loadStringsCatalogs(files);
+    ASSERT_EQ(withBroken.size(), 3u);
+    EXPECT_EQ(withBroken[0].locale, u"de");
+    EXPECT_TRUE(withBroken[0].entries.empty());
+    EXPECT_TRUE(withBroken[0].keyLines.isEmpty());
+    const std::vector<ThemeLayer> withDark = loadThemeLayers(files);
+    ASSERT_EQ(withDark.size(), 3u);
+    EXPECT_EQ(withDark[1].file, u"data/theme/dark.json");
+    EXPECT_TRUE(withDark[1].tokens.empty());
+    EXPECT_EQ(withDark[1].text, u"[1, 2]");
+    QFile::remove(root + u"/data/strings/de.arb");
+    QFile::remove(root + u"/data/theme/dark.json");
+
     const std::vector<ThemeLayer> layers = loadThemeLayers(files);
     ASSERT_EQ(layers.size(), 2u);
     EXPECT_EQ(layers[0].layer, u"kit");
