@@ -6,6 +6,7 @@
 #include "editor/embedded_mcp_service.h"
 #include "element_vocabulary.h"
 #include "file_manager_reveal.h"
+#include "input_limits.h"
 #include "project_root.h"
 #include "project_theme_catalog.h"
 
@@ -195,7 +196,12 @@ int runEditCommand(int argc, char** argv)
     providers.themeCatalog = themeCatalog;
     auto findInFilesRequests = std::make_shared<ValueNotifier<int>>(0);
     // The agents reach the editor's tabs through its tool server, like an editor window's.
-    auto tools = std::make_shared<EmbeddedMcpService>();
+    EmbeddedMcpService::Options toolOptions;
+    // The source tools read within the limits of every other read of the project's files.
+    const InputLimits limits = InputLimits::fromEnvironment(toolOptions.environment, nullptr);
+    toolOptions.sourceReadLimits = {.markupBytes = limits.markupBytes,
+                                    .jsonBytes = limits.jsonBytes};
+    auto tools = std::make_shared<EmbeddedMcpService>(toolOptions);
     CodeEditorModel::Options editorOptions{
         .documents = {.fileSystem = &fileSystem,
                       .projectRoot = root,

@@ -1,6 +1,7 @@
 #include "editor_app.h"
 
 #include "file_dialogs.h"
+#include "input_limits.h"
 #include "preview/preview_guest.h"
 #include "preview_main.h"
 #include "single_instance.h"
@@ -349,7 +350,12 @@ std::shared_ptr<CommonAppOptions> windowOptions()
 // A window whose server finds no free port still opens; in-process agents keep the tools.
 void installToolService(QuorlEditorPlugin& editor)
 {
-    auto service = std::make_shared<EmbeddedMcpService>();
+    EmbeddedMcpService::Options toolOptions;
+    // The source tools read within the limits of every other read of the project's files.
+    const InputLimits limits = InputLimits::fromEnvironment(toolOptions.environment, nullptr);
+    toolOptions.sourceReadLimits = {.markupBytes = limits.markupBytes,
+                                    .jsonBytes = limits.jsonBytes};
+    auto service = std::make_shared<EmbeddedMcpService>(toolOptions);
     editor.mcpService = service;
     editor.subsystems.startMcpService =
         [service](std::optional<QString> projectPath) -> Task<Result<void>> {

@@ -1,6 +1,7 @@
 #include "mcp_serve_command.h"
 
 #include "editor/embedded_mcp_service.h"
+#include "input_limits.h"
 
 #include "engine_host/signal_watcher.h"
 
@@ -94,6 +95,11 @@ int runMcpCommand(const QStringList& args)
 
     EmbeddedMcpService::Options options;
     options.log = [](const QString& line) { mcp_serve_command::printLine(line, stderr); };
+    QStringList problems;
+    const InputLimits limits = InputLimits::fromEnvironment(options.environment, &problems);
+    for (const QString& problem : problems)
+        mcp_serve_command::printLine(u"quorl mcp serve: "_qs + problem, stderr);
+    options.sourceReadLimits = {.markupBytes = limits.markupBytes, .jsonBytes = limits.jsonBytes};
     if (request->port) {
         // The port asked for on the command line wins over the environment's.
         options.environment.remove(u"QUORL_MCP_PORT"_qs);

@@ -121,6 +121,7 @@ Task<Result<void>> EmbeddedMcpService::start(std::optional<QString> workspace, q
     m_registry = std::make_shared<ToolRegistry>(working);
     m_registry->handlers() = m_kept;
     m_registry->setContentProvider(m_contentProvider);
+    m_registry->setSourceReadLimits(m_options.sourceReadLimits);
     attachEditorSlots();
     const quint16 base = mcpBasePort(m_options.environment, basePort);
     m_events = std::make_shared<StreamController<ToolCallEvent>>();

@@ -47,6 +47,8 @@ public:
         QString instancesFile;
         bool registerInstance = true;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        // What the project-source tools read of one file at most.
+        SourceReadLimits sourceReadLimits;
     };
 
     EmbeddedMcpService();

@@ -72,17 +72,28 @@ protected:
     QString instancesFile() const { return home.filePath(u".quorl_mcp/instances.json"_qs); }
 
     // The tools' answers, as the SDK client printed them.
-    QByteArray callTools(const QByteArray& calls)
+    QByteArray callTools(const QByteArray& calls, const QString& workspace = {})
     {
         QProcess node;
         QProcessEnvironment environment = agentEnvironment();
         environment.insert(u"QUORL_MCPCHECK_DIR"_qs, QStringLiteral(MCPCHECK_DIR));
-        environment.insert(u"WORKSPACE"_qs, QDir(project.path()).canonicalPath());
+        environment.insert(u"WORKSPACE"_qs,
+                           workspace.isEmpty() ? QDir(project.path()).canonicalPath() : workspace);
         environment.insert(u"CALLS"_qs, QString::fromUtf8(calls));
         node.setProcessEnvironment(environment);
         node.start(QStringLiteral(NODE_PROGRAM), {QStringLiteral(MCP_CALLS_SCRIPT)});
         waitFor([&] { return node.state() == QProcess::NotRunning; }, 60'000);
         return node.readAllStandardOutput().trimmed() + node.readAllStandardError();
+    }
+
+    void xdo(const QStringList& arguments)
+    {
+        QProcess tool;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_qs, screen.displayName());
+        tool.setProcessEnvironment(environment);
+        tool.start(xdotool, arguments);
+        ASSERT_TRUE(tool.waitForFinished(10'000));
     }
 
     QString editorWindow()
@@ -139,6 +150,43 @@ TEST_F(EditWindowAgentsTest, AnAgentFindsTheEditorAndSteersItsTabs)
     ASSERT_TRUE(waitFor([&] { return editor.state() == QProcess::NotRunning; }, 30'000));
     EXPECT_EQ(readAll(instancesFile()), QByteArray("[]"));
     EXPECT_TRUE(QDir(tokenFile).entryList(QDir::Files).isEmpty());
+}
+
+// What the user types is what an agent reads and locates, before anything asks for a save.
+TEST_F(EditWindowAgentsTest, AnAgentReadsAndLocatesTheWordTheUserTyped)
+{
+    ASSERT_TRUE(
+        QFileInfo::exists(QStringLiteral(MCPCHECK_DIR "/node_modules/@modelcontextprotocol/sdk")));
+    ASSERT_TRUE(QDir(project.path()).mkpath(u"pages"_qs));
+    writeFile(u"pages/home.quorl"_qs, "Column\n  Text \"home\"\n");
+    editor.setProcessEnvironment(agentEnvironment());
+    editor.setWorkingDirectory(project.path());
+    testing::startInOwnProcessGroup(editor, QStringLiteral(QUORL_PROGRAM),
+                                    {u"edit"_qs, u"pages/home.quorl"_qs});
+    ASSERT_TRUE(editor.waitForStarted(5'000));
+    ASSERT_TRUE(waitFor([&] { return readAll(instancesFile()).contains("\"mcpPort\""); }, 60'000))
+        << editor.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitFor([&] { return !editorWindow().isEmpty(); }, 60'000));
+    const QString window = editorWindow();
+    ASSERT_TRUE(testing::waitUntilProcessed(screen, window));
+
+    // Keys go to the window under the pointer; the caret stands at the start of the file.
+    xdo({u"mousemove"_qs, u"400"_qs, u"300"_qs});
+    xdo({u"type"_qs, u"--delay"_qs, u"30"_qs, u"zebra "_qs});
+    ASSERT_TRUE(testing::waitUntilProcessed(screen, window));
+
+    // The editor's workspace is the folder of the file it opened.
+    const QByteArray answers = callTools(R"([["quorl_read_file",{"path":"home.quorl"}],)"
+                                         R"(["quorl_locate",{"query":"zebra"}]])",
+                                         QDir(project.filePath(u"pages"_qs)).canonicalPath());
+    EXPECT_TRUE(answers.startsWith(
+        R"([{"text":"```quorl\nzebra Column\n  Text \"home\"\n\n```","isError":false},)"))
+        << answers.constData();
+    EXPECT_TRUE(answers.contains(R"(| `home.quorl:1:1` | code | `zebra Column` |)"))
+        << answers.constData();
+
+    ASSERT_TRUE(testing::askWindowToClose(screen, window));
+    ASSERT_TRUE(waitFor([&] { return editor.state() == QProcess::NotRunning; }, 30'000));
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 #include "mcp_tools/capture_tools.h"
 #include "mcp_tools/editor_nav_tools.h"
 #include "mcp_tools/git_tools.h"
+#include "mcp_tools/lens_tool.h"
+#include "mcp_tools/list_read_tools.h"
+#include "mcp_tools/locate_tool.h"
 #include "mcp_tools/md.h"
 #include "mcp_tools/preview_control_tools.h"
 #include "mcp_tools/project_tools.h"
@@ -21,6 +24,12 @@ using Route = Task<Value> (*)(ToolRegistry& registry, Value args);
 Task<Value> ready(Value result)
 {
     co_return result;
+}
+
+// The project-source tools read the workspace through the editor's provider when it has one.
+SourceToolSettings sourceToolSettings(const ToolRegistry& registry)
+{
+    return {registry.workspace(), registry.contentProvider(), registry.sourceReadLimits()};
 }
 
 // The routes of the tools this build has besides those of kOpTools; the other advertised names
@@ -117,6 +126,22 @@ const QHash<QString, Route>& routes()
         });
         r.insert(u"quorl_render"_qs,
                  [](ToolRegistry&, Value a) { return ready(callRenderTool(a)); });
+
+        r.insert(u"quorl_list_files"_qs, [](ToolRegistry& reg, Value a) {
+            return ready(ListFilesTool(sourceToolSettings(reg)).call(a));
+        });
+        r.insert(u"quorl_read_file"_qs, [](ToolRegistry& reg, Value a) {
+            return ready(ReadFileTool(sourceToolSettings(reg)).call(a));
+        });
+        r.insert(u"quorl_locate"_qs, [](ToolRegistry& reg, Value a) {
+            LocateTool tool(sourceToolSettings(reg));
+            tool.setRecordsHandler(reg.handlers().records);
+            tool.setRuntimeLensHandler(reg.handlers().runtimeLens);
+            return LocateTool::run(std::move(tool), std::move(a));
+        });
+        r.insert(u"quorl_lens"_qs, [](ToolRegistry& reg, Value a) {
+            return ready(LensTool(sourceToolSettings(reg)).call(a));
+        });
 
         r.insert(u"quorl_ask_user"_qs, [](ToolRegistry& reg, Value a) {
             return ready(callAskUserTool(reg.handlers().askUser, a));

@@ -10,6 +10,7 @@
 // Created by the embedded tool service at its start; used on that engine's thread.
 
 #include "async/stream.h"
+#include "mcp_tools/project_files.h"
 #include "mcp_tools/tool_call_event.h"
 #include "mcp_tools/tool_handlers.h"
 #include "mcp_tools/tool_set.h"
@@ -36,6 +37,9 @@ public:
     {
         return m_contentProvider;
     }
+    // What the project-source tools read of one file at most.
+    void setSourceReadLimits(SourceReadLimits limits) { m_sourceReadLimits = limits; }
+    [[nodiscard]] const SourceReadLimits& sourceReadLimits() const { return m_sourceReadLimits; }
 
     // The slots; changed in place by the owner at any time. The panel slots have no setter:
     // their tools never reach an editor.
@@ -52,6 +56,7 @@ private:
 
     QString m_workspace;
     std::shared_ptr<QuorlContentProvider> m_contentProvider;
+    SourceReadLimits m_sourceReadLimits;
     ToolHandlers m_handlers;
     std::shared_ptr<StreamController<ToolCallEvent>> m_events;
 };

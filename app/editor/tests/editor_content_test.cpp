@@ -3,6 +3,10 @@
 
 #include "editor_core/local_editor_file_system.h"
 
+#include "base/value_map.h"
+#include "mcp_tools/project_files.h"
+#include "mcp_tools/tool_registry.h"
+
 #include "common/app_logger.h"
 #include "engine/engine_context.h"
 #include "engine/microtask_queue.h"
@@ -84,6 +88,65 @@ TEST(EditorContentProvider, OnlyTheActiveDocumentsUnsavedTextWinsAndOnlyForItsEx
     EditorContentProvider empty({});
     EXPECT_TRUE(empty.projectFiles().isEmpty());
     EXPECT_FALSE(empty.workspaceRoot());
+}
+
+// The agents' source tools see what the editor shows: the active document's unsaved text, and for
+// every other tab the disk.
+TEST(EditorContentProvider, TheSourceToolsReadTheActiveUnsavedBufferAndTheDiskForOtherTabs)
+{
+    QTemporaryDir folder;
+    const QString root = QDir(folder.path()).canonicalPath();
+    QDir().mkpath(root + u"/pages");
+    for (const auto& [name, text] :
+         {std::pair{u"pages/home.quorl"_qs, QByteArray("Text 'saved'")},
+          std::pair{u"pages/card.quorl"_qs, QByteArray("Text 'disk'")}}) {
+        QFile file(root + u'/' + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    const FileEntry tree{u"p"_qs,
+                         root,
+                         true,
+                         {{u"pages"_qs,
+                           root + u"/pages",
+                           true,
+                           {{u"card.quorl"_qs, root + u"/pages/card.quorl", false, {}, false},
+                            {u"home.quorl"_qs, root + u"/pages/home.quorl", false, {}, false}},
+                           false}},
+                         true};
+    std::optional<ActiveDocumentState> active =
+        ActiveDocumentState{root + u"/pages/home.quorl", u"Text 'typed here'"_qs, true};
+    auto provider = std::make_shared<EditorContentProvider>(EditorContentProvider::Collaborators{
+        [&] { return active; },
+        [&] {
+            return QStringList{root + u"/pages/home.quorl", root + u"/pages/card.quorl"};
+        },
+        [&]() -> std::optional<FileEntry> { return tree; },
+        [](QString, QString) -> Task<Result<void>> { co_return Result<void>(); }});
+
+    const ProjectFiles project(QString(), provider);
+    EXPECT_EQ(project.read(root + u"/pages/home.quorl"), u"Text 'typed here'"_qs);
+    EXPECT_EQ(project.read(root + u"/pages/card.quorl"), u"Text 'disk'"_qs);
+
+    EngineContext engine;
+    EngineContext::Scope scope(engine);
+    ToolRegistry registry(u"/nowhere"_qs);
+    registry.setContentProvider(provider);
+    const auto readText = [&](const char* path) {
+        Value args = Value::map();
+        args.toMap()->insert(Value(u"path"), Value(QString::fromUtf8(path)));
+        const std::optional<Value> result =
+            finishContentTask(engine, registry.call(u"quorl_read_file"_qs, args));
+        const Value content = result ? result->toMap()->value(Value(u"content")) : Value();
+        return content.isList()
+                   ? content.toList()->front().toMap()->value(Value(u"text")).toString()
+                   : QString();
+    };
+    EXPECT_EQ(readText("pages/home.quorl"), u"```quorl\nText 'typed here'\n```");
+    EXPECT_EQ(readText("card"), u"```quorl\nText 'disk'\n```");
+    active = ActiveDocumentState{root + u"/pages/card.quorl", u"Text 'disk'"_qs, false};
+    EXPECT_EQ(readText("home"), u"```quorl\nText 'saved'\n```")
+        << "an unsaved tab that is not the active one is read from disk";
 }
 
 class EditorDataTest : public ::testing::Test {
