@@ -81,7 +81,7 @@ void GuestViewPlugin::CreateEngine(const Value& arguments, MethodReply reply)
     const double height = ReadRealArgument(arguments, u"height").value_or(600);
     const std::int32_t widthPx = physicalPixels(width, dpr);
     const std::int32_t heightPx = physicalPixels(height, dpr);
-    if (UseGuestProcess())
+    if (m_options.processMode.value_or(UseGuestProcess()))
         createProcessGuest(widthPx, heightPx, dpr, std::move(reply));
     else
         createInProcessGuest(entryArgs, widthPx, heightPx, dpr, std::move(reply));
@@ -165,8 +165,16 @@ void GuestViewPlugin::createProcessGuest(int widthPx, int heightPx, double dpr, 
         plugin->receiveFromGuest(handle, call->method, call->arguments, std::move(fds));
     };
     callbacks.broken = [self, handle](QString reason) {
-        if (auto plugin = self.lock())
-            plugin->loseGuest(handle, reason);
+        auto plugin = self.lock();
+        if (!plugin)
+            return;
+        // A guest that ended closes its bridge just before the editor learns that it exited;
+        // its exit says more than the closed bridge.
+        auto found = plugin->guests_.find(handle);
+        if (found != plugin->guests_.end() && found->second->process_ &&
+            reason.startsWith(u"the guest closed") && found->second->process_->waitForFinished(250))
+            return;
+        plugin->loseGuest(handle, reason);
     };
     callbacks.mayCarryDescriptors = [](const QByteArray& payload) {
         Result<MethodCall> call = decodeMethodCall(payload);

@@ -45,11 +45,13 @@ public:
         // The guest's executable; this process's own when empty.
         QString executable;
         // Given to a guest process after "--preview --bridge-fd=3" (tests pick their guest).
-        QStringList extraGuestArguments;
+        QStringList extraGuestArguments{};
         // The entry point of in-process guest engines.
         QString inProcessEntryPoint = QStringLiteral("main");
         // How long ended guests get between SIGTERM and SIGKILL.
         int killGraceMs = 300;
+        // Process or in-process guests; by default QUORL_PREVIEW_PROCESS decides.
+        std::optional<bool> processMode{};
     };
 
     // The platform plug-in: makes the engine's instance.

@@ -1,1 +1,297 @@
+// Guest processes for real: the test binary itself, started as "--preview --bridge-fd=3".
+
+#include "host_harness.h"
+#include "test_guest.h"
+
+#include "guest_view_plugin/guest_view_plugin.h"
+
+#include "base/value_map.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <csignal>
+#include <dirent.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
+
+namespace quorl::testing {
+namespace {
+
+bool processGone(std::int64_t pid)
+{
+    return ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+std::int64_t intField(const Value& map, const QString& key)
+{
+    const Value value = field(map, key);
+    return value.isInt() ? value.toInt() : -1;
+}
+
+bool handleIs(const Value& arguments, std::int64_t handle)
+{
+    return intField(arguments, u"engineHandle"_qs) == handle;
+}
+
+bool guestEventIs(const Value& arguments, std::int64_t handle, const QString& method)
+{
+    return handleIs(arguments, handle) && field(arguments, u"method"_qs) == Value(method);
+}
+
+// The pid of the one guest process of ours that runs.
+std::int64_t childGuestPid()
+{
+    std::int64_t found = 0;
+    QDir proc(QStringLiteral("/proc"));
+    for (const QString& entry : proc.entryList(QDir::Dirs)) {
+        bool ok = false;
+        const std::int64_t pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        if (fields.size() > 3 && fields[3].toLongLong() == ::getpid() && fields[2] != "Z") {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--bridge-fd=3"))
+                found = pid;
+        }
+    }
+    return found;
+}
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd"))
+                   .entryList(QDir::NoDotAndDotDot | QDir::System)
+                   .size());
+}
+
+bool isCounterColor(const QImage& frame)
+{
+    const QRgb pixel = frame.pixel(frame.width() / 2, frame.height() / 2);
+    return pixel == kCounterColors[0] || pixel == kCounterColors[1];
+}
+
+struct Created {
+    std::int32_t handle = 0;
+    std::int64_t textureId = -1;
+};
+
+Created createGuest(HostHarness& harness, Value arguments = Value::map())
+{
+    const MethodResponse response = harness.call(u"createEngine"_qs, arguments);
+    EXPECT_TRUE(response.isSuccess()) << response.error().code.toStdString();
+    return {std::int32_t(intField(response.value(), u"engineHandle"_qs)),
+            intField(response.value(), u"textureId"_qs)};
+}
+
+TEST(GuestProcess, ShowsItsFramesAsATextureTalksBothWaysAndTakesClicks)
+{
+    const int descriptorsBefore = openDescriptors();
+    {
+        HostHarness harness;
+        const Created guest = createGuest(
+            harness,
+            mapOf({{u"width"_qs, Value(400.0)}, {u"height"_qs, Value(std::int64_t(300))}}));
+        EXPECT_EQ(guest.handle, 1);
+        EXPECT_GE(guest.textureId, 0);
+        auto ready = harness.waitForEvent(u"guestEvent"_qs, [&](const Value& arguments) {
+            return guestEventIs(arguments, 1, u"ready"_qs);
+        });
+        ASSERT_TRUE(ready.has_value());
+        // A call without arguments reaches the program with an empty map.
+        EXPECT_TRUE(field(ready->arguments, u"data"_qs).isMap());
+
+        EXPECT_TRUE(harness
+                        .call(u"sendToGuest"_qs,
+                              mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))},
+                                     {u"method"_qs, Value(u"echo"_qs)},
+                                     {u"args"_qs, mapOf({{u"n"_qs, Value(std::int64_t(5))}})}}))
+                        .isSuccess());
+        auto echoed = harness.waitForEvent(u"guestEvent"_qs, [](const Value& arguments) {
+            return guestEventIs(arguments, 1, u"echoed"_qs);
+        });
+        ASSERT_TRUE(echoed.has_value());
+        EXPECT_EQ(field(field(echoed->arguments, u"data"_qs), u"n"_qs), Value(std::int64_t(5)));
+
+        // The counter animates on the texture.
+        QImage first;
+        ASSERT_TRUE(harness.waitForTexture(guest.textureId, [&](const QImage& frame) {
+            first = frame;
+            return isCounterColor(frame);
+        }));
+        EXPECT_EQ(first.size(), QSize(400, 300));
+        const QRgb firstColor = first.pixel(200, 150);
+        EXPECT_TRUE(harness.waitForTexture(guest.textureId, [&](const QImage& frame) {
+            return isCounterColor(frame) && frame.pixel(200, 150) != firstColor;
+        }));
+
+        // A click reaches the guest at its logical position.
+        for (const char* kind : {"down", "up"})
+            harness.call(u"sendPointer"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))},
+                                                   {u"kind"_qs, Value(QString::fromLatin1(kind))},
+                                                   {u"x"_qs, Value(120.7)},
+                                                   {u"y"_qs, Value(std::int64_t(80))},
+                                                   {u"buttons"_qs, Value(std::int64_t(1))}}));
+        auto tapped = harness.waitForEvent(u"guestEvent"_qs, [](const Value& arguments) {
+            return guestEventIs(arguments, 1, u"tapped"_qs);
+        });
+        ASSERT_TRUE(tapped.has_value());
+        EXPECT_EQ(field(field(tapped->arguments, u"data"_qs), u"x"_qs), Value(120.0));
+        EXPECT_TRUE(harness.waitForTexture(guest.textureId, [](const QImage& frame) {
+            return frame.pixel(10, 10) == kTappedColor;
+        }));
+
+        const std::int64_t pid = childGuestPid();
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(
+            harness
+                .call(u"shutdownEngine"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))}}))
+                .isSuccess());
+        EXPECT_TRUE(spinUntil([&] { return processGone(pid); }));
+        EXPECT_TRUE(spinUntil([&] { return harness.texture(guest.textureId).isNull(); }));
+        EXPECT_FALSE(harness.waitForEvent(u"guestLost"_qs, {}, 200).has_value());
+    }
+    // No socket, segment or process descriptor is left behind.
+    EXPECT_TRUE(spinUntil([&] { return openDescriptors() <= descriptorsBefore; }))
+        << openDescriptors() << " open, " << descriptorsBefore << " before";
+}
+
+TEST(GuestProcess, HandlesGrowByOneAndAFailedStartTakesNone)
+{
+    QTemporaryDir folder;
+    const QString wrapper = folder.filePath(u"guest"_qs);
+    const auto writeWrapper = [&](const QByteArray& interpreter) {
+        QFile file(wrapper);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("#!" + interpreter + "\nexec \"" +
+                   QFile::symLinkTarget(u"/proc/self/exe"_qs).toUtf8() + "\" \"$@\"\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    writeWrapper("/bin/sh");
+    GuestViewPlugin::Options options;
+    options.executable = wrapper;
+    HostHarness harness(options);
+    EXPECT_EQ(createGuest(harness).handle, 1);
+
+    writeWrapper("/nonexistent/interpreter");
+    MethodResponse failed = harness.call(u"createEngine"_qs);
+    ASSERT_TRUE(failed.isError());
+    EXPECT_EQ(failed.error().code, u"NO_GUEST_PROCESS"_qs);
+    EXPECT_EQ(failed.error().message, u"Could not start the preview process"_qs);
+
+    QFile::setPermissions(wrapper, QFile::ReadOwner | QFile::WriteOwner);
+    failed = harness.call(u"createEngine"_qs);
+    ASSERT_TRUE(failed.isError());
+    EXPECT_EQ(failed.error().code, u"NO_EXE"_qs);
+
+    writeWrapper("/bin/sh");
+    EXPECT_EQ(createGuest(harness).handle, 2);
+    EXPECT_EQ(createGuest(harness).handle, 3);
+    EXPECT_TRUE(harness.call(u"shutdownAll"_qs, Value()).isSuccess());
+}
+
+TEST(GuestProcess, AGuestThatExitsIsLostOnceAndKeptUntilItsShutdown)
+{
+    HostHarness harness;
+    createGuest(harness);
+    ASSERT_TRUE(harness.waitForEvent(u"guestEvent"_qs, [](const Value& arguments) {
+        return guestEventIs(arguments, 1, u"ready"_qs);
+    }));
+    harness.call(u"sendToGuest"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))},
+                                           {u"method"_qs, Value(u"quit"_qs)}}));
+    auto lost = harness.waitForEvent(u"guestLost"_qs);
+    ASSERT_TRUE(lost.has_value());
+    EXPECT_TRUE(handleIs(lost->arguments, 1));
+    EXPECT_EQ(field(lost->arguments, u"reason"_qs).toString(), u"the guest exited with code 3"_qs);
+    EXPECT_TRUE(harness
+                    .call(u"resize"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))},
+                                               {u"widthPx"_qs, Value(std::int64_t(10))},
+                                               {u"heightPx"_qs, Value(std::int64_t(10))}}))
+                    .isSuccess());
+    // Kept, so an unknown method is not implemented rather than ignored.
+    EXPECT_TRUE(
+        harness.call(u"noSuchMethod"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))}}))
+            .isNotImplemented());
+    harness.call(u"shutdownEngine"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))}}));
+    EXPECT_TRUE(
+        harness.call(u"noSuchMethod"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))}}))
+            .isSuccess());
+    int losses = 0;
+    for (const GuestEvent& event : harness.events())
+        losses += event.method == u"guestLost";
+    EXPECT_EQ(losses, 1);
+}
+
+TEST(GuestProcess, AStoppedGuestThatIsFloodedIsLostAndEnded)
+{
+    HostHarness harness;
+    createGuest(harness);
+    ASSERT_TRUE(harness.waitForEvent(u"guestEvent"_qs, [](const Value& arguments) {
+        return guestEventIs(arguments, 1, u"ready"_qs);
+    }));
+    const std::int64_t pid = childGuestPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+    const Value flood = Value(QString(16 * 1024 * 1024, u'x'));
+    for (int i = 0; i < 20; ++i)
+        harness.call(u"sendToGuest"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))},
+                                               {u"method"_qs, Value(u"echo"_qs)},
+                                               {u"args"_qs, flood}}));
+    auto lost = harness.waitForEvent(u"guestLost"_qs);
+    ASSERT_TRUE(lost.has_value());
+    EXPECT_TRUE(field(lost->arguments, u"reason"_qs).toString().contains(u"stopped reading"));
+    // SIGTERM waits on a stopped process; the kill after the grace time does not.
+    EXPECT_TRUE(spinUntil([&] { return processGone(pid); }));
+}
+
+TEST(GuestProcess, TheGuestCannotTruncateItsSegmentAndFramesFollowAResize)
+{
+    HostHarness harness;
+    const Created guest = createGuest(harness);
+    ASSERT_TRUE(harness.waitForTexture(
+        guest.textureId, [](const QImage& frame) { return frame.size() == QSize(800, 600); }));
+    harness.call(u"sendToGuest"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))},
+                                           {u"method"_qs, Value(u"truncate"_qs)}}));
+    auto truncated = harness.waitForEvent(u"guestEvent"_qs, [](const Value& arguments) {
+        return guestEventIs(arguments, 1, u"truncated"_qs);
+    });
+    ASSERT_TRUE(truncated.has_value());
+    EXPECT_EQ(field(field(truncated->arguments, u"data"_qs), u"failed"_qs), Value(true));
+
+    harness.call(u"resize"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))},
+                                      {u"width"_qs, Value(1280.0)},
+                                      {u"height"_qs, Value(800.0)},
+                                      {u"dpr"_qs, Value(2.0)}}));
+    QImage resized;
+    EXPECT_TRUE(harness.waitForTexture(guest.textureId, [&](const QImage& frame) {
+        resized = frame;
+        return frame.size() == QSize(2560, 1600) && isCounterColor(frame);
+    }));
+    EXPECT_EQ(resized.devicePixelRatio(), 2.0);
+    // Frames keep coming at the new size.
+    const QRgb color = resized.pixel(5, 5);
+    EXPECT_TRUE(harness.waitForTexture(guest.textureId, [&](const QImage& frame) {
+        return frame.size() == QSize(2560, 1600) && frame.pixel(5, 5) != color;
+    }));
+}
+
+TEST(GuestProcess, ASurfaceRefusedFiveTimesOverEndsTheGuest)
+{
+    qputenv("QUORL_PREVIEW_FORCE_NO_CAPTURE", "1");
+    HostHarness harness;
+    createGuest(harness);
+    auto lost = harness.waitForEvent(u"guestLost"_qs);
+    qunsetenv("QUORL_PREVIEW_FORCE_NO_CAPTURE");
+    ASSERT_TRUE(lost.has_value());
+    EXPECT_TRUE(field(lost->arguments, u"reason"_qs).toString().startsWith(u"no surface"));
+}
+
+} // namespace
+} // namespace quorl::testing
