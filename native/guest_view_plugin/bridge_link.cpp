@@ -147,8 +147,8 @@ void BridgeLink::readAvailable()
             return;
         if (received->closed) {
             fail(m_reader->atFrameStart()
-                     ? QStringLiteral("the guest closed the bridge")
-                     : QStringLiteral("the guest closed the bridge inside a frame"));
+                     ? QStringLiteral("the other end closed the bridge")
+                     : QStringLiteral("the other end closed the bridge inside a frame"));
             return;
         }
         if (!received->fds.empty()) {

@@ -172,7 +172,8 @@ void GuestViewPlugin::createProcessGuest(int widthPx, int heightPx, double dpr, 
         // its exit says more than the closed bridge.
         auto found = plugin->guests_.find(handle);
         if (found != plugin->guests_.end() && found->second->process_ &&
-            reason.startsWith(u"the guest closed") && found->second->process_->waitForFinished(250))
+            reason.startsWith(u"the other end closed") &&
+            found->second->process_->waitForFinished(250))
             return;
         plugin->loseGuest(handle, reason);
     };
@@ -207,6 +208,7 @@ void GuestViewPlugin::createProcessGuest(int widthPx, int heightPx, double dpr, 
     size.toMap()->insert(Value(u"heightPx"_qs), Value(std::int64_t(heightPx)));
     size.toMap()->insert(Value(u"dpr"_qs), Value(dpr));
     guest.bridge_link_->sendCall(kResizeMessage.toString(), size);
+    logPlacement(guest);
     startWatch(guest);
     guests_[handle] = std::move(record);
 
@@ -327,6 +329,7 @@ void GuestViewPlugin::createInProcessGuest(const QStringList& entryArgs, int wid
     size.toMap()->insert(Value(u"heightPx"_qs), Value(std::int64_t(heightPx)));
     size.toMap()->insert(Value(u"dpr"_qs), Value(dpr));
     guestEnd->invokeMethod(kGuestSurfaceChannelName.toString(), kResizeMessage.toString(), size);
+    logPlacement(guest);
     startWatch(guest);
     guests_[handle] = std::move(record);
     registerTexture(guest, [reply = std::make_shared<MethodReply>(std::move(reply)), handle](

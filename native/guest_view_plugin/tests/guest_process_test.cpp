@@ -7,8 +7,10 @@
 
 #include "base/value_map.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -39,29 +41,6 @@ bool handleIs(const Value& arguments, std::int64_t handle)
 bool guestEventIs(const Value& arguments, std::int64_t handle, const QString& method)
 {
     return handleIs(arguments, handle) && field(arguments, u"method"_qs) == Value(method);
-}
-
-// The pid of the one guest process of ours that runs.
-std::int64_t childGuestPid()
-{
-    std::int64_t found = 0;
-    QDir proc(QStringLiteral("/proc"));
-    for (const QString& entry : proc.entryList(QDir::Dirs)) {
-        bool ok = false;
-        const std::int64_t pid = entry.toLongLong(&ok);
-        if (!ok)
-            continue;
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QList<QByteArray> fields = stat.readAll().split(' ');
-        if (fields.size() > 3 && fields[3].toLongLong() == ::getpid() && fields[2] != "Z") {
-            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--bridge-fd=3"))
-                found = pid;
-        }
-    }
-    return found;
 }
 
 int openDescriptors()
@@ -156,10 +135,33 @@ TEST(GuestProcess, ShowsItsFramesAsATextureTalksBothWaysAndTakesClicks)
         EXPECT_TRUE(spinUntil([&] { return processGone(pid); }));
         EXPECT_TRUE(spinUntil([&] { return harness.texture(guest.textureId).isNull(); }));
         EXPECT_FALSE(harness.waitForEvent(u"guestLost"_qs, {}, 200).has_value());
+        // The journal tells each step, the guest's own lines among them.
+        for (const QString& step : {u"guest 1: started pid="_qs, u"guest 1: FIRST SURFACE"_qs,
+                                    u"guest 1: FIRST FRAME published"_qs,
+                                    u"guest 1: FIRST FRAME 400x300 on the texture"_qs,
+                                    u"guest 1: placed at"_qs, u"guest 1: ending pid="_qs})
+            EXPECT_FALSE(journalLinesWith(step).isEmpty()) << step.toStdString();
+        EXPECT_TRUE(spinUntil([] {
+            return !journalLinesWith(u"guest: the bridge to the editor ended"_qs).isEmpty();
+        }));
     }
     // No socket, segment or process descriptor is left behind.
     EXPECT_TRUE(spinUntil([&] { return openDescriptors() <= descriptorsBefore; }))
         << openDescriptors() << " open, " << descriptorsBefore << " before";
+}
+
+TEST(GuestProcess, AHostKilledOutrightLeavesNoGuestBehind)
+{
+    QProcess standIn;
+    standIn.start(QCoreApplication::applicationFilePath(), {u"--stand-in-host"_qs});
+    ASSERT_TRUE(standIn.waitForStarted());
+    ASSERT_TRUE(spinUntil([&] { return standIn.canReadLine(); }));
+    const std::int64_t guest = standIn.readLine().trimmed().toLongLong();
+    ASSERT_GT(guest, 0);
+    EXPECT_TRUE(processRunning(guest));
+    ::kill(pid_t(standIn.processId()), SIGKILL);
+    ASSERT_TRUE(standIn.waitForFinished());
+    EXPECT_TRUE(spinUntil([&] { return !processRunning(guest); }));
 }
 
 TEST(GuestProcess, HandlesGrowByOneAndAFailedStartTakesNone)
@@ -291,6 +293,52 @@ TEST(GuestProcess, ASurfaceRefusedFiveTimesOverEndsTheGuest)
     qunsetenv("QUORL_PREVIEW_FORCE_NO_CAPTURE");
     ASSERT_TRUE(lost.has_value());
     EXPECT_TRUE(field(lost->arguments, u"reason"_qs).toString().startsWith(u"no surface"));
+    // The first refusal and five retries, then the verdict and the loss.
+    const QString handle = u"guest %1: "_qs.arg(intField(lost->arguments, u"engineHandle"_qs));
+    EXPECT_EQ(journalLinesWith(handle + u"surface REFUSED"_qs).size(), 6);
+    EXPECT_EQ(journalLinesWith(handle + u"still refused after five tries"_qs).size(), 1);
+    EXPECT_EQ(journalLinesWith(u"probe: VERDICT the surface is refused on purpose"_qs).size(), 1);
+    EXPECT_EQ(journalLinesWith(handle + u"LOST, no surface"_qs).size(), 1);
+}
+
+} // namespace
+} // namespace quorl::testing
+
+namespace quorl::testing {
+namespace {
+
+TEST(InProcessGuest, RunsOnThisEngineHostWithTheSameSurfaceAndEndsWithItsShutdown)
+{
+    GuestViewPlugin::Options options;
+    options.processMode = false;
+    options.inProcessEntryPoint = u"guest"_qs;
+    HostHarness harness(options, testGuestMain);
+    const MethodResponse created = harness.call(
+        u"createEngine"_qs, mapOf({{u"entryArgs"_qs, Value::list({Value(std::int64_t(1))})},
+                                   {u"width"_qs, Value(320.0)},
+                                   {u"height"_qs, Value(200.0)}}));
+    ASSERT_TRUE(created.isSuccess());
+    EXPECT_EQ(field(created.value(), u"engineHandle"_qs), Value(std::int64_t(1)));
+    EXPECT_TRUE(field(created.value(), u"nativeChild"_qs).isNull());
+    const std::int64_t textureId = field(created.value(), u"textureId"_qs).toInt();
+    ASSERT_TRUE(harness.waitForEvent(u"guestEvent"_qs, [](const Value& arguments) {
+        return field(arguments, u"method"_qs) == Value(u"ready"_qs);
+    }));
+    ASSERT_TRUE(harness.waitForTexture(textureId, [](const QImage& frame) {
+        return frame.size() == QSize(320, 200) &&
+               (frame.pixel(5, 5) == kCounterColors[0] || frame.pixel(5, 5) == kCounterColors[1]);
+    }));
+    for (const char* kind : {"down", "up"})
+        harness.call(u"sendPointer"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))},
+                                               {u"kind"_qs, Value(QString::fromLatin1(kind))},
+                                               {u"x"_qs, Value(30.0)},
+                                               {u"y"_qs, Value(40.0)}}));
+    EXPECT_TRUE(harness.waitForTexture(
+        textureId, [](const QImage& frame) { return frame.pixel(5, 5) == kTappedColor; }));
+    const std::vector<EngineId> engines = harness.host().engines();
+    ASSERT_EQ(engines.size(), 2u);
+    harness.call(u"shutdownEngine"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))}}));
+    EXPECT_TRUE(spinUntil([&] { return !harness.host().isRunning(engines[1]); }));
 }
 
 } // namespace

@@ -12,6 +12,12 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace quorl::testing {
 
@@ -21,6 +27,60 @@ bool spinUntil(const std::function<bool()>& done, int timeoutMs)
     while (!done() && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return done();
+}
+
+std::int64_t childGuestPid()
+{
+    std::int64_t found = 0;
+    for (const QString& entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const std::int64_t pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        if (fields.size() > 3 && fields[3].toLongLong() == ::getpid() && fields[2] != "Z") {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--bridge-fd=3"))
+                found = pid;
+        }
+    }
+    return found;
+}
+
+QStringList journalLinesWith(const QString& text)
+{
+    QFile file(QString::fromLocal8Bit(qgetenv("QUORL_PREVIEW_LOG")));
+    QStringList lines;
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    for (const QByteArray& line : file.readAll().split('\n'))
+        if (QString::fromUtf8(line).contains(text))
+            lines.append(QString::fromUtf8(line));
+    return lines;
+}
+
+bool processRunning(std::int64_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = stat.readAll().split(' ');
+    return fields.size() > 2 && fields[2] != "Z" && fields[2] != "X";
+}
+
+int runStandInHost(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    HostHarness harness;
+    if (!harness.call(QStringLiteral("createEngine")).isSuccess())
+        return 2;
+    spinUntil([] { return childGuestPid() != 0; });
+    std::printf("%lld\n", static_cast<long long>(childGuestPid()));
+    std::fflush(stdout);
+    return app.exec();
 }
 
 Value mapOf(std::initializer_list<std::pair<QString, Value>> entries)

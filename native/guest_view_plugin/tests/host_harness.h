@@ -9,6 +9,7 @@
 #include "engine_host/engine_host.h"
 
 #include <QImage>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -56,6 +57,16 @@ private:
     std::unique_ptr<EngineHost> m_host;
     EngineId m_engine = 0;
 };
+
+// The pid of the guest process of this process that runs (0 when none).
+[[nodiscard]] std::int64_t childGuestPid();
+// Whether `pid` runs (a zombie does not).
+[[nodiscard]] bool processRunning(std::int64_t pid);
+// "--stand-in-host": a host that starts one guest, prints its pid and runs until killed.
+int runStandInHost(int argc, char** argv);
+
+// The lines of this process's preview journal (its guests' included) that contain `text`.
+[[nodiscard]] QStringList journalLinesWith(const QString& text);
 
 // Map helpers.
 [[nodiscard]] Value mapOf(std::initializer_list<std::pair<QString, Value>> entries);
