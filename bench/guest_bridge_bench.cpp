@@ -33,8 +33,8 @@ void BM_FrameHandOver(benchmark::State& state)
     const double dpr = double(state.range(0));
     const QSize size(int(1280 * dpr), int(800 * dpr));
     auto writer = SurfaceWriter::create(size.width(), size.height(), dpr, 1);
-    auto reader = SurfaceReader::map(OwnedFd(::fcntl(writer->fd(), F_DUPFD_CLOEXEC, 3)),
-                                     writer->info());
+    auto reader =
+        SurfaceReader::map(OwnedFd(::fcntl(writer->fd(), F_DUPFD_CLOEXEC, 3)), writer->info());
     QImage frames[2] = {QImage(size, QImage::Format_ARGB32_Premultiplied),
                         QImage(size, QImage::Format_ARGB32_Premultiplied)};
     frames[0].fill(Qt::white);

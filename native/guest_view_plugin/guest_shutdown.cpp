@@ -84,7 +84,15 @@ void GuestViewPlugin::ShutdownGuest(GuestRecord& record)
         journalLine(QStringLiteral("guest %1: ending in-process engine %2")
                         .arg(record.id_)
                         .arg(record.guestEngine_));
-        m_host.endEngine(record.guestEngine_);
+        if (!m_destroying) {
+            m_host.endEngine(record.guestEngine_);
+        } else {
+            // The host engine's channels are going, maybe with the whole engine host: end the
+            // guest engine from the platform thread's loop, which drops the call if the host
+            // goes too.
+            m_host.platformMailbox()->post(
+                [host = &m_host, engine = record.guestEngine_] { host->endEngine(engine); });
+        }
     }
 }
 

@@ -341,5 +341,19 @@ TEST(InProcessGuest, RunsOnThisEngineHostWithTheSameSurfaceAndEndsWithItsShutdow
     EXPECT_TRUE(spinUntil([&] { return !harness.host().isRunning(engines[1]); }));
 }
 
+TEST(InProcessGuest, EndsWithItsHostEvenWhenNobodyShutItDown)
+{
+    GuestViewPlugin::Options options;
+    options.processMode = false;
+    options.inProcessEntryPoint = u"guest"_qs;
+    {
+        HostHarness harness(options, testGuestMain);
+        ASSERT_TRUE(harness.call(u"createEngine"_qs).isSuccess());
+        ASSERT_TRUE(harness.waitForEvent(u"guestEvent"_qs));
+        ASSERT_EQ(harness.host().engines().size(), 2u);
+    }
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 } // namespace quorl::testing
