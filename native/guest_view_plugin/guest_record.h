@@ -41,6 +41,11 @@ struct HostTexture {
 };
 
 struct GuestRecord {
+    GuestRecord();
+    ~GuestRecord();
+    GuestRecord(const GuestRecord&) = delete;
+    GuestRecord& operator=(const GuestRecord&) = delete;
+
     std::int32_t id_ = 0;
     // Process mode.
     std::unique_ptr<QProcess> process_;

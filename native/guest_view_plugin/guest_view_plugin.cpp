@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <cmath>
 #include <mutex>
 #include <set>
 
@@ -180,10 +181,14 @@ void GuestViewPlugin::HandleMethodCall(const MethodCall& call, MethodReply reply
         const MapRef& fields = pointer.toMap();
         fields->insert(Value(u"kind"_qs),
                        Value(ReadStringArgument(arguments, u"kind").value_or(QString())));
-        const double x = ReadRealArgument(arguments, u"x").value_or(0.0);
-        const double y = ReadRealArgument(arguments, u"y").value_or(0.0);
-        fields->insert(Value(u"x"_qs), Value(std::int64_t(physicalPixels(std::trunc(x), 1.0))));
-        fields->insert(Value(u"y"_qs), Value(std::int64_t(physicalPixels(std::trunc(y), 1.0))));
+        // Physical pixels, truncated toward zero.
+        const auto pixel = [&](QStringView key) {
+            const double value = ReadRealArgument(arguments, key).value_or(0.0);
+            const double whole = std::isfinite(value) ? std::trunc(value) : 0.0;
+            return Value(std::int64_t(std::clamp(whole, -2147483648.0, 2147483647.0)));
+        };
+        fields->insert(Value(u"x"_qs), pixel(u"x"));
+        fields->insert(Value(u"y"_qs), pixel(u"y"));
         fields->insert(Value(u"buttons"_qs),
                        Value(std::int64_t(ReadIntegerArgument(arguments, u"buttons").value_or(0))));
         fields->insert(Value(u"scroll"_qs),
