@@ -284,6 +284,24 @@ TEST(GuestProcess, TheGuestCannotTruncateItsSegmentAndFramesFollowAResize)
     }));
 }
 
+TEST(GuestProcess, AHiddenGuestPausesItsFramesUntilShownAgain)
+{
+    HostHarness harness;
+    const Created guest = createGuest(harness);
+    ASSERT_TRUE(harness.waitForTexture(guest.textureId, isCounterColor));
+    harness.call(u"setVisible"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))},
+                                          {u"visible"_qs, Value(false)}}));
+    // Let a frame already on its way land, then nothing changes while hidden.
+    spinUntil([] { return false; }, 300);
+    const QRgb hidden = harness.texture(guest.textureId).pixel(5, 5);
+    EXPECT_FALSE(harness.waitForTexture(
+        guest.textureId, [&](const QImage& frame) { return frame.pixel(5, 5) != hidden; }, 600));
+    harness.call(u"setVisible"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))},
+                                          {u"visible"_qs, Value(true)}}));
+    EXPECT_TRUE(harness.waitForTexture(
+        guest.textureId, [&](const QImage& frame) { return frame.pixel(5, 5) != hidden; }));
+}
+
 TEST(GuestProcess, ASurfaceRefusedFiveTimesOverEndsTheGuest)
 {
     qputenv("QUORL_PREVIEW_FORCE_NO_CAPTURE", "1");
