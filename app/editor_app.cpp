@@ -3,6 +3,7 @@
 #include "file_dialogs.h"
 #include "input_limits.h"
 #include "preview/preview_guest.h"
+#include "preview/shared_frame_surface.h"
 #include "preview_main.h"
 #include "single_instance.h"
 
@@ -22,7 +23,9 @@
 #include "engine/engine_mailbox.h"
 #include "engine_host/engine_host.h"
 #include "engine_host/hosted_engine.h"
+#include "engine_host/method_channel.h"
 #include "engine_host/platform_messenger.h"
+#include "guest_view_plugin/guest_view_plugin.h"
 #include "plugin_manager/local_fleet_agent.h"
 #include "plugin_manager/plugin_manager.h"
 #include "plugin_manager/testing/scripted_agent_backend.h"
@@ -368,6 +371,14 @@ void installToolService(QuorlEditorPlugin& editor)
     };
 }
 
+// Ends every preview guest of the current window ("shutdownAll" on "guest_view").
+Task<Result<void>> endGuestEngines()
+{
+    auto ending = MethodChannel(u"guest_view"_qs).invokeMethod(u"shutdownAll"_qs);
+    co_await std::move(ending);
+    co_return Result<void>();
+}
+
 // An editor window's engine: its project, its window manager, then the shared start-up chain.
 Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platform,
                         EditorWindows* windows)
@@ -375,13 +386,16 @@ Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platfo
     if (start.arguments.contains(QStringLiteral("--preview"))) {
         // The guest's frames go to a window of its own; it lives until the host ends the guest.
         PreviewGuestOptions options;
-        options.surfaceFactory = [platform, windows, id = start.id](EngineContext& engine) {
-            platform->post([windows, id, engine = &engine, thread = QThread::currentThread()] {
-                if (EditorWindow* window = windows->find(id))
-                    window->attach(*engine, thread);
-            });
-            return std::unique_ptr<PreviewSurface>();
-        };
+        if (previewUsesSharedSurface(start.id))
+            options.surfaceFactory = makeSharedFrameSurface;
+        else
+            options.surfaceFactory = [platform, windows, id = start.id](EngineContext& engine) {
+                platform->post([windows, id, engine = &engine, thread = QThread::currentThread()] {
+                    if (EditorWindow* window = windows->find(id))
+                        window->attach(*engine, thread);
+                });
+                return std::unique_ptr<PreviewSurface>();
+            };
         auto guest = previewMain(start.arguments, std::move(options));
         co_await std::move(guest);
         co_return;
@@ -400,6 +414,9 @@ Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platfo
         [] { return QuorlEditorPlugin::instance().leaveMachineOwner(); });
     editor.launchCommand = editorCommandFromArgs(start.arguments);
     installToolService(editor);
+    // The window's preview guests end before the editor's own start-up and before its sweep.
+    editor.subsystems.shutdownGuestEngines = endGuestEngines;
+    EngineShutdown::current().addStep(u"guest engines"_qs, endGuestEngines);
     // QUORL_TEST_AGENT names a scenario for the scripted "test" back-end.
     if (auto scripted = testing::ScriptedAgentBackend::fromEnvironment())
         PluginManager::instance().registerPlugin(std::move(scripted));
@@ -454,6 +471,9 @@ int runEditorApplication(int argc, char** argv)
         {QStringLiteral("editor window"), [&windows](PlatformPluginRegistrar& registrar) {
              windows.serve(registrar.host(), registrar.messenger());
          }});
+    options.platformPlugins.push_back(
+        {QStringLiteral("guest_view"),
+         [](PlatformPluginRegistrar& registrar) { GuestViewPlugin::registerWith(registrar); }});
     options.enginePlugins.push_back(
         {QStringLiteral("editor"), [](const EngineStart&) { QuorlEditorPlugin::registerWith(); }});
     // Registered after the editor; dormant, so the agent router's installation removes it again.
@@ -476,8 +496,11 @@ int runEditorApplication(int argc, char** argv)
             host->requestExit(QStringLiteral("nothing runs any more"));
     });
 
+    // A guest shown by the editor as a texture has no window of its own.
+    const bool headless = preview && GuestViewPlugin::isGuestProcess();
     const Result<EngineId> first = host->startEngine(
-        {QStringLiteral("main"), arguments, std::optional<QString>(QString()), QString(), nullptr});
+        {QStringLiteral("main"), arguments,
+         headless ? std::nullopt : std::optional<QString>(QString()), QString(), nullptr});
     if (!first) {
         editor_app::printError(u"quorl: "_qs + first.error().message);
         return 1;

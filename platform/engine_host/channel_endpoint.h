@@ -59,6 +59,7 @@ protected:
 
     // Connects this end to its link (on this side's thread).
     void attach(std::shared_ptr<ChannelLink> link);
+    const std::shared_ptr<ChannelLink>& link() const { return m_link; }
 
 private:
     void receiveCall(const QString& channel, QByteArrayView bytes, MethodReply reply);

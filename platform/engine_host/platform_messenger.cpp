@@ -15,6 +15,11 @@ PlatformMessenger::PlatformMessenger(std::shared_ptr<ChannelLink> link)
 
 PlatformMessenger::~PlatformMessenger() = default;
 
+std::shared_ptr<EngineMailbox> PlatformMessenger::engineMailbox() const
+{
+    return link() ? link()->engineMailbox : nullptr;
+}
+
 std::unique_ptr<PlatformMessenger>
 connectEngineChannels(EngineId engine, std::shared_ptr<EngineMailbox> engineMailbox,
                       std::shared_ptr<EngineMailbox> platformMailbox)

@@ -12,11 +12,17 @@
 
 namespace quorl {
 
+class EngineMailbox;
+
 class PlatformMessenger final : public ChannelEndpoint {
 public:
     // Connects to `link` (on the platform thread).
     explicit PlatformMessenger(std::shared_ptr<ChannelLink> link);
     ~PlatformMessenger();
+
+    // The engine's own mailbox: native plug-ins post work that must run on the engine's thread
+    // (its external images, say). Null while not connected.
+    [[nodiscard]] std::shared_ptr<EngineMailbox> engineMailbox() const;
 };
 
 // Connects a platform end and an engine end: what the engine host does for every engine it
