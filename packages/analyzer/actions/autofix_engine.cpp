@@ -658,6 +658,11 @@ void FixPass::importNotFound(const Diagnostic& diagnostic)
     QStringList relative;
     for (const QString& file : files)
         relative.append(relativeImportPath(m_dir, file));
+    if (relative.front() == stripQuorl(*import)) {
+        // The import names the file already: what failed was reading it, not the path.
+        addUnresolved(diagnostic, QStringLiteral("Not auto-fixed — resolve manually."));
+        return;
+    }
     m_imported.insert(files.front());
     rename(diagnostic, *token, relative.front(),
            QStringLiteral("Fixed import path '") + *import + QStringLiteral("' → '") +
