@@ -1,5 +1,6 @@
 #include "analyzer/actions/autofix_engine.h"
 #include "analyzer/analysis_result.h"
+#include "analyzer/closest_names.h"
 #include "analyzer/document_analyzer.h"
 #include "analyzer/refactoring/macro_index.h"
 #include "analyzer_test_support.h"
@@ -356,6 +357,56 @@ TEST_F(AutofixTest, SplitsAnOverLongFileOnlyWhenAsked)
     const AutofixResult nothing = fix(flat, {finding(flat, u"file_too_long"_s, u"long"_s)}, true);
     EXPECT_EQ(reasons(nothing), QStringList{u"no child of 15+ lines to extract — split it by hand "
                                             u"or with quorl_extract_component"_s});
+}
+
+// Every line of the original is still there, or commented out: a sweep loses nothing.
+void expectNothingLost(const QString& before, const QString& after, int file)
+{
+    const QStringList kept = after.split(u'\n');
+    for (const QString& line : before.split(u'\n')) {
+        if (line.trimmed().isEmpty())
+            continue;
+        const QString trimmed = line.trimmed();
+        const bool present = std::any_of(kept.begin(), kept.end(), [&](const QString& now) {
+            const QString text = now.startsWith(u"// "_s) ? now.mid(3).trimmed() : now.trimmed();
+            return text == trimmed || levenshteinDistance(text, trimmed) <= 2;
+        });
+        EXPECT_TRUE(present) << "file " << file << ": " << line.toStdString();
+    }
+}
+
+TEST_F(AutofixTest, AProjectSweptForFiveRoundsHasFewerFindingsAndLosesNoLine)
+{
+    QuorlDocumentAnalyzer::Options options;
+    options.registry = m_registry;
+    const QuorlDocumentAnalyzer analyzer(options);
+    const QStringList slips = {
+        u"Colum spacing:4\n  Txt \"a\" colr:#FF0000\n  Text {name}\n"_s,
+        u"Column mainAxisAlignment:centr\n  Text \"b\" bold:True\n  Zqzqzq\n    Text \"c\"\n"_s,
+        u"Stack ga:2\n  $Card\n  Text $items[0]\n"_s,
+        u"Column\n  Text \"d\"\n    #styl fontSize:12\n  Buton label:\"e\"\n"_s,
+    };
+    int before = 0;
+    int after = 0;
+    for (int file = 0; file < 20; ++file) {
+        const QString original = slips[file % slips.size()];
+        QString text = original;
+        const int initial = int(analyzer.analyze(text).diagnostics.size());
+        for (int round = 0; round < 5; ++round) {
+            const AutofixResult result = AutofixEngine::instance().fixFile(
+                text, {}, true, u"quorl/page_"_s + QString::number(file) + u".quorl"_s, m_index,
+                *m_registry, analyzer.analyze(text));
+            if (result.fixedSource == text)
+                break;
+            text = result.fixedSource;
+        }
+        const int remaining = int(analyzer.analyze(text).diagnostics.size());
+        EXPECT_LT(remaining, initial) << file << "\n" << text.toStdString();
+        expectNothingLost(original, text, file);
+        before += initial;
+        after += remaining;
+    }
+    EXPECT_LT(after * 2, before);
 }
 
 TEST_F(AutofixTest, ImportPathsResolveAndRelate)
