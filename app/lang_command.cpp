@@ -6,6 +6,8 @@
 #include "analyzer/actions/code_action_provider.h"
 #include "analyzer/affordances/typed_affordances.h"
 #include "analyzer/completion/quorl_completion_provider.h"
+#include "analyzer/compression/quorl_compressor.h"
+#include "analyzer/compression/tree_equivalence.h"
 #include "analyzer/document_analyzer.h"
 #include "analyzer/format/format_provider.h"
 #include "analyzer/hover/quorl_hover_resolver.h"
@@ -21,7 +23,9 @@
 #include "base/json.h"
 #include "base/value.h"
 #include "base/value_map.h"
+#include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/project_import_loader.h"
+#include "element_parser/markup/root_element.h"
 #include "element_vocabulary.h"
 #include "fs/files.h"
 #include "fs/path_guard.h"
@@ -60,7 +64,7 @@ int usage()
     writeText(u"usage: quorl lang complete|hover|definition FILE OFFSET\n"
               u"       quorl lang symbols|tokens|highlight|affordances FILE\n"
               u"       quorl lang format FILE [--write]\n"
-              u"       quorl lang actions FILE\n"
+              u"       quorl lang actions|decompress|dump FILE\n"
               u"       quorl lang fix FILE [--write] [--rounds N]\n"
               u"       quorl lang extract FILE LINE [--name N] [--comments move|keep|copy] "
               u"[--write]\n"
@@ -76,7 +80,7 @@ std::optional<Needs> needsOf(const QString& service)
     if (service == u"complete" || service == u"hover" || service == u"definition")
         return Needs::fileAndOffset;
     if (service == u"symbols" || service == u"tokens" || service == u"highlight" ||
-        service == u"affordances")
+        service == u"affordances" || service == u"decompress" || service == u"dump")
         return Needs::file;
     if (service == u"format")
         return Needs::fileAndWrite;
@@ -477,6 +481,19 @@ int run(const LangArguments& arguments, const QString& text, const InputLimits& 
         return printJson(spansJson(highlightQuorl(text)));
     if (arguments.service == u"fix")
         return fix(arguments, text, limits);
+    if (arguments.service == u"decompress") {
+        const Result<QString> plain = QuorlCompressor::instance().decompress(text);
+        if (!plain) {
+            writeError(u"Decompress error: "_qs + plain.error().message);
+            return 1;
+        }
+        writeText(*plain + u'\n', stdout);
+        return 0;
+    }
+    if (arguments.service == u"dump") {
+        writeText(canonicalTreeDump(*QuorlElementParser::fromString(text)), stdout);
+        return 0;
+    }
     if (arguments.service == u"extract")
         return extract(arguments, text, limits);
 
