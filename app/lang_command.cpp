@@ -4,6 +4,7 @@
 
 #include "analyzer/actions/autofix_engine.h"
 #include "analyzer/actions/code_action_provider.h"
+#include "analyzer/actions/project_auditor.h"
 #include "analyzer/affordances/typed_affordances.h"
 #include "analyzer/completion/quorl_completion_provider.h"
 #include "analyzer/compression/quorl_compressor.h"
@@ -30,8 +31,10 @@
 #include "fs/files.h"
 #include "fs/path_guard.h"
 #include "input_limits.h"
+#include "project/manifest_file.h"
 #include "project_root.h"
 #include "project_theme_catalog.h"
+#include "vocabulary/builder_metadata.h"
 #include "vocabulary/builder_registry.h"
 
 #include <QDir>
@@ -65,6 +68,7 @@ int usage()
               u"       quorl lang symbols|tokens|highlight|affordances FILE\n"
               u"       quorl lang format FILE [--write]\n"
               u"       quorl lang actions|decompress|dump FILE\n"
+              u"       quorl lang audit DIR\n"
               u"       quorl lang fix FILE [--write] [--rounds N]\n"
               u"       quorl lang extract FILE LINE [--name N] [--comments move|keep|copy] "
               u"[--write]\n"
@@ -84,6 +88,8 @@ std::optional<Needs> needsOf(const QString& service)
         return Needs::file;
     if (service == u"format")
         return Needs::fileAndWrite;
+    if (service == u"audit")
+        return Needs::file;
     if (service == u"actions" || service == u"fix" || service == u"extract")
         return Needs::fileAndOptions;
     return std::nullopt;
@@ -473,6 +479,56 @@ int extract(const LangArguments& arguments, const QString& text, const InputLimi
     return printJson(Value(std::move(report)));
 }
 
+// The record fixtures directly in "data/records", sorted.
+QStringList fixtureFilesOf(const QString& root)
+{
+    QStringList paths;
+    const QStringList names =
+        QDir(root + u"/data/records"_qs).entryList({u"*.fixture.json"_qs}, QDir::Files, QDir::Name);
+    for (const QString& name : names)
+        paths.append(u"data/records/"_qs + name);
+    return paths;
+}
+
+int audit(const QString& folder, const InputLimits& limits)
+{
+    const QString root = QFileInfo(folder).absoluteFilePath();
+    Result<Sources> sources = readLangProjectSources(root, limits);
+    if (!sources) {
+        writeError(sources.error().message);
+        return 1;
+    }
+    ProjectAuditInput input;
+    const QString schemaFile = u"data/records/schema.quorl"_qs;
+    for (auto& [path, text] : *sources) {
+        // The records schema is data, handed over on its own.
+        if (path != schemaFile)
+            input.files.emplace_back(path, std::move(text));
+    }
+    input.fixtureFiles = fixtureFilesOf(root);
+    const Result<QString> manifest = readTextFile(root + u"/project.json"_qs, limits.jsonBytes);
+    if (manifest) {
+        const Result<QStringList> kinds = peekConfigurationKinds(*manifest);
+        input.isWebsite = kinds && kinds->contains(u"website"_qs);
+    }
+    const QString schemaPath = root + u'/' + schemaFile;
+    if (QFileInfo::exists(schemaPath)) {
+        Result<QString> schema = readTextFile(schemaPath, limits.markupBytes);
+        if (schema)
+            input.schemaSource = std::move(*schema);
+        else
+            writeError(u"data/records/schema.quorl: "_qs + schema.error().message);
+    }
+    const std::shared_ptr<const BuilderRegistry> registry = vocabularyFor(findProjectRoot(root));
+    for (const auto& builder : registry->allBuilders()) {
+        if (builder->navigationSource)
+            input.navigationSourceNames.insert(builder->name);
+        if (builder->viewport)
+            input.viewportNames.insert(builder->name);
+    }
+    return printJson(listJson(ProjectAuditor::instance().audit(input)));
+}
+
 int run(const LangArguments& arguments, const QString& text, const InputLimits& limits)
 {
     if (arguments.service == u"format")
@@ -551,6 +607,18 @@ int runLangCommand(const QStringList& arguments, const InputLimits& limits)
         lang_command::parseArguments(arguments);
     if (!parsed)
         return lang_command::usage();
+    if (parsed->service == u"audit") {
+        if (!QFileInfo(parsed->file).isDir()) {
+            lang_command::writeError(parsed->file + u": not a folder"_qs);
+            return 1;
+        }
+        try {
+            return lang_command::audit(parsed->file, limits);
+        } catch (const std::bad_alloc&) {
+            lang_command::writeError(parsed->file + u": out of memory"_qs);
+            return 1;
+        }
+    }
     const Result<QString> text = readTextFile(parsed->file, limits.markupBytes);
     if (!text) {
         lang_command::writeError(parsed->file + u": "_qs + text.error().message);

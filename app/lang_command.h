@@ -10,6 +10,7 @@
 //   actions FILE                            the quick-fix suggestions of each finding
 //   decompress FILE                         a packed document as plain markup
 //   dump FILE                               the canonical tree dump (equal for equivalent trees)
+//   audit DIR                               the project advisories of the project in DIR
 //   fix FILE [--write] [--rounds N]         repairs the fixable findings, N rounds at most (1 to
 //                                           5, stopping when a round changes nothing), and
 //                                           prints the records; --write writes the components a

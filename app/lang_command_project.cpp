@@ -47,9 +47,14 @@ Result<std::map<QString, QString>> readLangProjectSources(const QString& root,
     if (!folder)
         return tl::unexpected(folder.error());
     std::map<QString, QString> sources;
-    QDirIterator walk(root, {QStringLiteral("*.quorl")}, QDir::Files, QDirIterator::Subdirectories);
+    // Hidden files count: the screen of the route "/" is the file ".quorl" (which a name filter
+    // would not match). Hidden folders do not count.
+    QDirIterator walk(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
     while (walk.hasNext()) {
         const QString path = walk.next();
+        if (!path.endsWith(QStringLiteral(".quorl")) || !walk.fileInfo().isFile())
+            continue;
         const QString relative = QDir(root).relativeFilePath(path);
         if (isLeftOut(relative) || !resolveInside(*folder, relative))
             continue;
