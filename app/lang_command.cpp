@@ -18,6 +18,7 @@
 #include "analyzer/range_json.h"
 #include "analyzer/refactoring/component_extractor.h"
 #include "analyzer/refactoring/macro_index.h"
+#include "analyzer/runtime/runtime_requirement.h"
 #include "analyzer/semantic_tokens.h"
 #include "analyzer/symbols/document_symbols_provider.h"
 #include "async/task.h"
@@ -36,6 +37,7 @@
 #include "project_theme_catalog.h"
 #include "vocabulary/builder_metadata.h"
 #include "vocabulary/builder_registry.h"
+#include "vocabulary/vocabulary_versions.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -69,6 +71,7 @@ int usage()
               u"       quorl lang format FILE [--write]\n"
               u"       quorl lang actions|decompress|dump FILE\n"
               u"       quorl lang audit DIR\n"
+              u"       quorl lang stamp DIR [--write]\n"
               u"       quorl lang fix FILE [--write] [--rounds N]\n"
               u"       quorl lang extract FILE LINE [--name N] [--comments move|keep|copy] "
               u"[--write]\n"
@@ -90,6 +93,8 @@ std::optional<Needs> needsOf(const QString& service)
         return Needs::fileAndWrite;
     if (service == u"audit")
         return Needs::file;
+    if (service == u"stamp")
+        return Needs::fileAndWrite;
     if (service == u"actions" || service == u"fix" || service == u"extract")
         return Needs::fileAndOptions;
     return std::nullopt;
@@ -529,6 +534,64 @@ int audit(const QString& folder, const InputLimits& limits)
     return printJson(listJson(ProjectAuditor::instance().audit(input)));
 }
 
+Value causesJson(const std::vector<RuntimeCause>& causes)
+{
+    QStringList texts;
+    for (const RuntimeCause& cause : causes)
+        texts.append(cause.toString());
+    return textListJson(texts);
+}
+
+Value optionalNumber(const std::optional<std::int64_t>& number)
+{
+    return number ? Value(*number) : Value();
+}
+
+int stamp(const QString& folder, bool write, const InputLimits& limits)
+{
+    const QString root = QFileInfo(folder).absoluteFilePath();
+    const Result<std::optional<ProjectManifest>> manifest = readProjectManifest(root);
+    if (!manifest) {
+        writeError(manifest.error().message);
+        return 1;
+    }
+    if (!*manifest) {
+        writeError(folder + u": no project.json"_qs);
+        return 1;
+    }
+    Result<Sources> sources = readLangProjectSources(root, limits);
+    if (!sources) {
+        writeError(sources.error().message);
+        return 1;
+    }
+    SourceFiles files(sources->begin(), sources->end());
+    const std::shared_ptr<const BuilderRegistry> registry = vocabularyFor(root);
+    const VocabularyVersions versions =
+        registry->isEmpty() ? VocabularyVersions() : VocabularyVersions::fromRegistry(*registry);
+    const auto [stamped, result] = stampRuntimeRequirement(**manifest, files, versions);
+    auto report = std::make_shared<ValueMap>();
+    report->insert(u"previous"_qs, optionalNumber(result.previous));
+    report->insert(u"minRuntime"_qs, optionalNumber(result.stamped));
+    report->insert(u"required"_qs,
+                   optionalNumber(result.requirement.version
+                                      ? std::optional<std::int64_t>(*result.requirement.version)
+                                      : std::nullopt));
+    report->insert(u"changed"_qs, Value(result.changed()));
+    report->insert(u"rose"_qs, Value(result.rose()));
+    report->insert(u"incomplete"_qs, Value(result.incomplete));
+    report->insert(u"decisive"_qs, causesJson(result.requirement.decisive()));
+    report->insert(u"causes"_qs, causesJson(result.requirement.causes));
+    report->insert(u"written"_qs, Value(write && result.changed()));
+    if (write && result.changed()) {
+        const Result<void> saved = saveProjectManifest(root, stamped);
+        if (!saved) {
+            writeError(u"project.json: "_qs + saved.error().message);
+            return 1;
+        }
+    }
+    return printJson(Value(std::move(report)));
+}
+
 int run(const LangArguments& arguments, const QString& text, const InputLimits& limits)
 {
     if (arguments.service == u"format")
@@ -607,12 +670,14 @@ int runLangCommand(const QStringList& arguments, const InputLimits& limits)
         lang_command::parseArguments(arguments);
     if (!parsed)
         return lang_command::usage();
-    if (parsed->service == u"audit") {
+    if (parsed->service == u"audit" || parsed->service == u"stamp") {
         if (!QFileInfo(parsed->file).isDir()) {
             lang_command::writeError(parsed->file + u": not a folder"_qs);
             return 1;
         }
         try {
+            if (parsed->service == u"stamp")
+                return lang_command::stamp(parsed->file, parsed->write, limits);
             return lang_command::audit(parsed->file, limits);
         } catch (const std::bad_alloc&) {
             lang_command::writeError(parsed->file + u": out of memory"_qs);

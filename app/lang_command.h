@@ -11,6 +11,8 @@
 //   decompress FILE                         a packed document as plain markup
 //   dump FILE                               the canonical tree dump (equal for equivalent trees)
 //   audit DIR                               the project advisories of the project in DIR
+//   stamp DIR [--write]                     the runtime the project in DIR needs and why;
+//                                           --write saves "minRuntime" when it changed
 //   fix FILE [--write] [--rounds N]         repairs the fixable findings, N rounds at most (1 to
 //                                           5, stopping when a round changes nothing), and
 //                                           prints the records; --write writes the components a
