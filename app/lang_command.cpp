@@ -21,6 +21,7 @@
 #include "analyzer/runtime/runtime_requirement.h"
 #include "analyzer/semantic_tokens.h"
 #include "analyzer/symbols/document_symbols_provider.h"
+#include "analyzer/timeline/scene_timeline.h"
 #include "async/task.h"
 #include "base/json.h"
 #include "base/value.h"
@@ -69,7 +70,7 @@ int usage()
     writeText(u"usage: quorl lang complete|hover|definition FILE OFFSET\n"
               u"       quorl lang symbols|tokens|highlight|affordances FILE\n"
               u"       quorl lang format FILE [--write]\n"
-              u"       quorl lang actions|decompress|dump FILE\n"
+              u"       quorl lang actions|decompress|dump|timeline FILE\n"
               u"       quorl lang audit DIR\n"
               u"       quorl lang stamp DIR [--write]\n"
               u"       quorl lang fix FILE [--write] [--rounds N]\n"
@@ -87,7 +88,8 @@ std::optional<Needs> needsOf(const QString& service)
     if (service == u"complete" || service == u"hover" || service == u"definition")
         return Needs::fileAndOffset;
     if (service == u"symbols" || service == u"tokens" || service == u"highlight" ||
-        service == u"affordances" || service == u"decompress" || service == u"dump")
+        service == u"affordances" || service == u"decompress" || service == u"dump" ||
+        service == u"timeline")
         return Needs::file;
     if (service == u"format")
         return Needs::fileAndWrite;
@@ -608,6 +610,12 @@ int run(const LangArguments& arguments, const QString& text, const InputLimits& 
         }
         writeText(*plain + u'\n', stdout);
         return 0;
+    }
+    if (arguments.service == u"timeline") {
+        const std::optional<SceneTimeline> timeline = SceneTimeline::read(text, nullptr);
+        if (!timeline)
+            writeError(arguments.file + u": no *Scene in this document"_qs);
+        return printJson(timeline ? timeline->toJson() : Value());
     }
     if (arguments.service == u"dump") {
         writeText(canonicalTreeDump(*QuorlElementParser::fromString(text)), stdout);

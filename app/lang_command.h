@@ -10,6 +10,8 @@
 //   actions FILE                            the quick-fix suggestions of each finding
 //   decompress FILE                         a packed document as plain markup
 //   dump FILE                               the canonical tree dump (equal for equivalent trees)
+//   timeline FILE                           the timeline of the document's first *Scene (null
+//                                           when it has none)
 //   audit DIR                               the project advisories of the project in DIR
 //   stamp DIR [--write]                     the runtime the project in DIR needs and why;
 //                                           --write saves "minRuntime" when it changed
