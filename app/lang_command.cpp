@@ -303,7 +303,8 @@ Task<Result<std::optional<QString>>> loadImport(std::shared_ptr<const Sources> c
     }
     if (!disk)
         co_return std::optional<QString>();
-    co_return co_await disk(std::move(path));
+    auto loading = disk(std::move(path));
+    co_return co_await std::move(loading);
 }
 
 Value textListJson(const QStringList& texts)
