@@ -226,6 +226,14 @@ TEST_F(AutofixTest, BadInputEndsWithoutAnEditOrARecord)
     for (const UnresolvedRecord& record : result.unresolved)
         EXPECT_EQ(record.code, u"unknown_element"_s) << record.reason.toStdString();
 
+    // The findings of another version of the text: ranges and lines that do not fit it.
+    const QString older = u"Column\n  Row\n    Row\n      Txt\n        Text {x}\n"_s;
+    const AutofixResult stale =
+        fix(source, {finding(older, u"unknown_element"_s, u"Unknown element 'Txt'"_s, u"Txt"_s),
+                     finding(older, u"redundant_braces"_s, u"x"_s, u"{x}"_s)});
+    EXPECT_EQ(stale.fixedSource, source);
+    EXPECT_TRUE(stale.fixed.empty());
+
     // Names with pattern characters are searched for literally.
     const QString pattern = u"Column\n  Tex* \"a\"\n  Tex(\n"_s;
     const AutofixResult literal = fix(

@@ -1,3 +1,4 @@
+#include "analyzer/document_analyzer.h"
 #include "analyzer/document_measures.h"
 #include "analyzer/refactoring/component_extractor.h"
 #include "analyzer/refactoring/macro_index.h"
@@ -283,6 +284,26 @@ TEST_F(ComponentExtractorTest, ARefusedCandidateIsSkippedAndNamesStayApart)
     EXPECT_EQ(split.extractions[1].componentPath, u"quorl/components/row_2.quorl"_s);
     EXPECT_TRUE(split.finalSource.startsWith(
         u"import components/row components/row_2\nColumn\n  $Row\n  $Row2\n  Row\n"_s));
+}
+
+TEST_F(ComponentExtractorTest, AnOverLongPageNamesTheComponentsItWouldExtract)
+{
+    const QString page = u"Column\n  // Profile header\n  Row\n"_s + lines(200, 4, u"Text"_s) +
+                         u"  Stack\n"_s + lines(200, 4, u"Text"_s);
+    QuorlDocumentAnalyzer::Options options;
+    options.validators = defaultValidatorChain(ComponentExtractor::shared());
+    const AnalysisResult result = QuorlDocumentAnalyzer(options).analyze(page);
+    const auto found = std::find_if(result.diagnostics.begin(), result.diagnostics.end(),
+                                    [](const Diagnostic& d) { return d.code == u"file_too_long"; });
+    ASSERT_NE(found, result.diagnostics.end());
+    EXPECT_TRUE(found->message.contains(u"extracts ProfileHeader (202 lines) into `components/`"_s))
+        << found->message.toStdString();
+    const AnalysisResult unplanned = QuorlDocumentAnalyzer().analyze(page);
+    const auto advice =
+        std::find_if(unplanned.diagnostics.begin(), unplanned.diagnostics.end(),
+                     [](const Diagnostic& d) { return d.code == u"file_too_long"; });
+    ASSERT_NE(advice, unplanned.diagnostics.end());
+    EXPECT_TRUE(advice->message.contains(u"by hand"_s));
 }
 
 } // namespace
