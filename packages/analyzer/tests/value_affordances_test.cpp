@@ -38,7 +38,8 @@ TEST_F(ValueAffordancesTest, FindsColourLiteralsAfterAColon)
         {"four digits are no colour", u"Box\n  color: #FF00\n"_s, {}},
         {"eight digits", u"Box\n  color: #FF00FF00\n"_s, {u"#FF00FF00"_s}},
         {"0x form", u"Box\n  color: 0xFF\n"_s, {u"0xFF"_s}},
-        {"a longer run yields its first eight", u"Box\n  color: #1234567890\n"_s, {u"#12345678"_s}},
+        {"a longer run yields its first eight", u"Box\n  color: #1234567890\n"_s,
+         {u"#12345678"_s}},
         {"no colon, no colour", u"Text \"#FF0000\"\n"_s, {}},
     };
     for (const Case& c : cases) {
