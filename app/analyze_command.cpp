@@ -4,6 +4,7 @@
 #include "analyzer/data_shape_validator.h"
 #include "analyzer/document_analyzer.h"
 #include "analyzer/project_manifest_validator.h"
+#include "analyzer/refactoring/component_extractor.h"
 #include "async/task.h"
 #include "base/json.h"
 #include "base/value_map.h"
@@ -344,6 +345,7 @@ const QuorlDocumentAnalyzer& Analysis::analyzerFor(const std::optional<QString>&
     if (found != m_analyzers.end())
         return *found->second;
     QuorlDocumentAnalyzer::Options options;
+    options.validators = defaultValidatorChain(ComponentExtractor::shared());
     options.registry = loadVocabulary(projectRoot);
     if (projectRoot) {
         auto assets = std::make_shared<const QuorlAssetCatalog>(assetCatalogOf(*projectRoot));

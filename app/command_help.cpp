@@ -145,6 +145,20 @@ Services:
   highlight FILE          the page cut into highlighted pieces
   affordances FILE        the values the editor edits with a picker
   format FILE [--write]   the page with its canonical indentation, printed or written back
+  actions FILE            the quick-fix suggestions of each finding
+  fix FILE [--write] [--rounds N]
+                          repairs the fixable findings in up to N rounds (1 to 5, stopping when
+                          a round changes nothing) and prints what was fixed and what was left;
+                          --write writes the components a split created, then the page, once
+  extract FILE LINE [--name N] [--comments move|keep|copy] [--write]
+                          moves the element on LINE (from 1) and its subtree into a component
+                          under "components/", printed or written (component first)
+  decompress FILE         a packed page as plain markup
+  dump FILE               the canonical tree dump: equal for equivalent pages
+  timeline FILE           the timeline of the page's first *Scene (null for none)
+  audit DIR               the project advisories of the project in DIR
+  stamp DIR [--write]     the runtime the project in DIR needs and why; --write saves
+                          "minRuntime" in project.json when it changed
 
 OFFSET counts UTF-16 code units from 0 and is clamped into the text. The element vocabulary and
 the theme come from the page's project, as "quorl analyze" finds them.)"_s;
@@ -173,6 +187,10 @@ Commands:
   quorl lang complete|hover|definition FILE OFFSET
   quorl lang symbols|tokens|highlight|affordances FILE
   quorl lang format FILE [--write]
+  quorl lang actions|decompress|dump|timeline FILE
+  quorl lang fix FILE [--write] [--rounds N]
+  quorl lang extract FILE LINE [--name N] [--comments move|keep|copy] [--write]
+  quorl lang audit|stamp DIR [--write]
                       run a language service on a page and print its JSON answer
   quorl site build PROJECT --out DIR [--config NAME]
                       build a project's web site

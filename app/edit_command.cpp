@@ -1,3 +1,4 @@
+#include "analyzer/refactoring/component_extractor.h"
 #include "edit_command.h"
 
 #include "edit_file_system.h"
@@ -192,6 +193,7 @@ int runEditCommand(int argc, char** argv)
     auto vocabulary = std::make_shared<std::shared_ptr<const BuilderRegistry>>();
     AnalysisProviders providers;
     providers.registry = [vocabulary] { return *vocabulary; };
+    providers.planner = ComponentExtractor::shared();
     const auto themeCatalog = projectThemeCatalogSource([root] { return root; });
     providers.themeCatalog = themeCatalog;
     auto findInFilesRequests = std::make_shared<ValueNotifier<int>>(0);

@@ -104,5 +104,100 @@ TEST_F(LangCommandTest, FormatWriteTidiesAPageOnce)
     EXPECT_EQ(runQuorlProgram({u"lang"_s, u"format"_s, page}).out, tidy);
 }
 
+TEST_F(LangCommandTest, FixRepairsAPageInRoundsAndWritesItOnce)
+{
+    write(u"project.json"_s, u"{\"name\": \"fix\"}\n"_s);
+    write(u"quorl/components/card.quorl"_s, u"@Card title:null\n  Text $title\n"_s);
+    const QString text =
+        u"Colum\n  Txt 'a' maxLnes:2\n  $Card title:'x'\n  Zzqqx\n    Text 'b'\n"_s;
+    const QString page = write(u"quorl/page.quorl"_s, text);
+
+    const QJsonObject preview = json({u"fix"_s, page, u"--rounds"_s, u"5"_s}).object();
+    EXPECT_FALSE(preview[u"written"_s].toBool());
+    EXPECT_EQ(read(page), text) << "without --write nothing is written";
+    const QJsonObject report = json({u"fix"_s, page, u"--write"_s, u"--rounds"_s, u"5"_s}).object();
+    EXPECT_TRUE(report[u"written"_s].toBool());
+    QStringList fixed;
+    for (const QJsonValue& record : report[u"fixed"_s].toArray())
+        fixed << record[u"code"_s].toString() + u' ' + record[u"to"_s].toString();
+    fixed.sort();
+    EXPECT_EQ(fixed, (QStringList{u"unknown_element Column"_s, u"unknown_element Text"_s,
+                                  u"unknown_param maxLines"_s,
+                                  u"unresolved_macro import components/card"_s}));
+    EXPECT_EQ(read(page), u"import components/card\nColumn\n  Text 'a' maxLines:2\n  $Card "
+                          u"title:'x'\n//   Zzqqx\n//     Text 'b'\n"_s);
+    QStringList reasons;
+    for (const QJsonValue& record : report[u"unresolved"_s].toArray())
+        reasons << record[u"reason"_s].toString();
+    EXPECT_TRUE(
+        reasons.contains(u"No close match for element 'Zzqqx' — commented out its subtree."_s))
+        << reasons.join(u'\n').toStdString();
+
+    EXPECT_EQ(runQuorlProgram({u"lang"_s, u"fix"_s, page, u"--rounds"_s, u"6"_s}).exitCode, 2);
+    EXPECT_EQ(runQuorlProgram({u"lang"_s, u"fix"_s, page, u"--rounds"_s, u"x"_s}).exitCode, 2);
+}
+
+TEST_F(LangCommandTest, ExtractWritesTheComponentThenThePage)
+{
+    write(u"project.json"_s, u"{\"name\": \"extract\"}\n"_s);
+    const QString page =
+        write(u"quorl/page.quorl"_s,
+              u"Column\n  // Кнопка входа\n  Row\n    Text $title\n  Text 'end'\n"_s);
+    const QJsonObject preview = json({u"extract"_s, page, u"3"_s}).object();
+    EXPECT_EQ(preview[u"componentPath"_s].toString(), u"quorl/components/knopka_vkhoda.quorl"_s);
+    EXPECT_FALSE(QFile::exists(dir.filePath(u"quorl/components/knopka_vkhoda.quorl"_s)));
+
+    const QJsonObject written =
+        json({u"extract"_s, page, u"3"_s, u"--name"_s, u"../../Evil"_s, u"--write"_s}).object();
+    EXPECT_EQ(written[u"componentPath"_s].toString(), u"quorl/components/evil.quorl"_s);
+    EXPECT_EQ(read(dir.filePath(u"quorl/components/evil.quorl"_s)),
+              u"// Кнопка входа\n@Evil title:null\n  Row\n    Text $title\n"_s);
+    EXPECT_EQ(read(page),
+              u"import components/evil\nColumn\n  $Evil title:$title\n  Text 'end'\n"_s);
+
+    const ProgramOutput refused = runQuorlProgram({u"lang"_s, u"extract"_s, page, u"2"_s});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.errors.contains(u"this is a root of the file"_s))
+        << refused.errors.toStdString();
+    EXPECT_EQ(runQuorlProgram({u"lang"_s, u"extract"_s, page, u"0"_s}).exitCode, 1);
+    EXPECT_EQ(
+        runQuorlProgram({u"lang"_s, u"extract"_s, page, u"2"_s, u"--comments"_s, u"x"_s}).exitCode,
+        2);
+}
+
+TEST_F(LangCommandTest, ProjectServicesAuditStampAndRead)
+{
+    write(
+        u"project.json"_s,
+        u"{\"name\": \"p\", \"configurations\": [{\"name\": \"w\", \"target\": \"web\", \"kind\": \"website\"}]}\n"_s);
+    write(u"quorl/main.quorl"_s,
+          u"AppMainBuilder\n  AppRoute /\n  AppRoute /lost\n  AppRoute /x\n"_s);
+    write(u"quorl/.quorl"_s, u"Records collection:'tasks'\nText {slugify(a)}\n"_s);
+    write(u"quorl/x.quorl"_s, u"Text 'x'\n"_s);
+    write(u"quorl/stray.quorl"_s, u"Text 'stray'\n"_s);
+    QStringList codes;
+    for (const QJsonValue& advisory : json({u"audit"_s, dir.path()}).array())
+        codes << advisory[u"code"_s].toString();
+    codes.removeDuplicates();
+    codes.sort();
+    EXPECT_EQ(codes, (QStringList{u"collection_no_fixture"_s, u"orphan_screen"_s,
+                                  u"page_without_scroller"_s, u"route_no_screen"_s,
+                                  u"unreachable_route"_s}));
+
+    const QJsonObject stamp = json({u"stamp"_s, dir.path(), u"--write"_s}).object();
+    EXPECT_EQ(stamp[u"minRuntime"_s].toInt(), 82);
+    EXPECT_TRUE(stamp[u"written"_s].toBool());
+    EXPECT_TRUE(read(dir.filePath(u"project.json"_s)).contains(u"\"minRuntime\": 82"_s));
+    EXPECT_FALSE(json({u"stamp"_s, dir.path(), u"--write"_s}).object()[u"written"_s].toBool());
+
+    const QString packed = write(u"packed.quorl"_s, u"#packed T:Text\n^0T 'a b'"_s);
+    EXPECT_EQ(runQuorlProgram({u"lang"_s, u"decompress"_s, packed}).out, u"Text \"a b\"\n"_s);
+    EXPECT_EQ(runQuorlProgram({u"lang"_s, u"dump"_s, packed}).out, u"root\n  Text :a b\n"_s);
+    const QString scene = write(u"scene.quorl"_s, u"*Scene duration:2s\n  *Marker id:'m' at:1\n"_s);
+    EXPECT_EQ(json({u"timeline"_s, scene}).object()[u"duration"_s].toDouble(), 2.0);
+    EXPECT_EQ(runQuorlProgram({u"lang"_s, u"timeline"_s, packed}).out.trimmed(), u"null"_s);
+    EXPECT_EQ(runQuorlProgram({u"lang"_s, u"audit"_s, packed}).exitCode, 1);
+}
+
 } // namespace
 } // namespace quorl

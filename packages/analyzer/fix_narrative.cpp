@@ -31,6 +31,12 @@ QString fixSubjectLabel(FixSubject subject)
         return QStringLiteral("element");
     case FixSubject::parameter:
         return QStringLiteral("parameter");
+    case FixSubject::function:
+        return QStringLiteral("function");
+    case FixSubject::macroArgument:
+        return QStringLiteral("macro argument");
+    case FixSubject::nestedParameter:
+        return QStringLiteral("nested parameter");
     }
     return {};
 }
@@ -42,6 +48,12 @@ QString fixSubjectLabelRu(FixSubject subject)
         return QStringLiteral("элемент");
     case FixSubject::parameter:
         return QStringLiteral("параметр");
+    case FixSubject::function:
+        return QStringLiteral("функция");
+    case FixSubject::macroArgument:
+        return QStringLiteral("аргумент макроса");
+    case FixSubject::nestedParameter:
+        return QStringLiteral("вложенный параметр");
     }
     return {};
 }
@@ -53,6 +65,12 @@ QString fixSubjectLabelRuGenitive(FixSubject subject)
         return QStringLiteral("элемента");
     case FixSubject::parameter:
         return QStringLiteral("параметра");
+    case FixSubject::function:
+        return QStringLiteral("функции");
+    case FixSubject::macroArgument:
+        return QStringLiteral("аргумента макроса");
+    case FixSubject::nestedParameter:
+        return QStringLiteral("вложенного параметра");
     }
     return {};
 }
@@ -73,6 +91,20 @@ QString FixNarrative::willDoRu() const
                QStringLiteral("”? Автопочинка переименует.");
     return QStringLiteral("близкого имени нет; автопочинка закомментирует ") +
            commentScopeLabelRu(scope.value_or(CommentScope::line)) + u'.';
+}
+
+QString FixNarrative::didDo() const
+{
+    if (suggestion) {
+        QString text = QStringLiteral("Renamed unknown ") + fixSubjectLabel(subject) +
+                       QStringLiteral(" '") + name + QStringLiteral("' to '") + *suggestion + u'\'';
+        if (owner)
+            text += QStringLiteral(" on '") + *owner + u'\'';
+        return text + u'.';
+    }
+    return QStringLiteral("No close match for ") + fixSubjectLabel(subject) + QStringLiteral(" '") +
+           name + QStringLiteral("' — commented out ") +
+           commentScopeLabel(scope.value_or(CommentScope::line)) + u'.';
 }
 
 } // namespace quorl

@@ -86,7 +86,7 @@ void runVocabulary(const VocabularyTreeValidator* validator, AnalysisResult& res
 
 } // namespace
 
-ValidatorChain defaultValidatorChain()
+ValidatorChain defaultValidatorChain(std::shared_ptr<const ExtractComponentProvider> planner)
 {
     ValidatorChain chain;
     chain.expressionCall = std::make_shared<ExpressionCallValidator>();
@@ -98,7 +98,7 @@ ValidatorChain defaultValidatorChain()
     chain.importChild = std::make_shared<ImportChildValidator>();
     chain.macroSlotDeclaration = std::make_shared<MacroSlotDeclarationValidator>();
     chain.sceneRoots = std::make_shared<SceneRootsValidator>();
-    chain.fileLength = std::make_shared<FileLengthValidator>();
+    chain.fileLength = std::make_shared<FileLengthValidator>(std::move(planner));
     chain.duplicateObject = std::make_shared<DuplicateObjectValidator>();
     chain.childSlot = std::make_shared<ChildSlotValidator>();
     chain.nullAsString = std::make_shared<NullAsStringValidator>();

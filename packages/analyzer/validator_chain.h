@@ -26,6 +26,7 @@ namespace quorl {
 
 class AnalysisResult;
 class BuilderRegistry;
+class ExtractComponentProvider;
 class QuorlAssetCatalog;
 class QuorlFontCatalog;
 class QuorlRootElement;
@@ -156,8 +157,10 @@ struct ValidatorChain {
     std::shared_ptr<const AsyncDocumentValidator> dataShape;
 };
 
-// The validators in force.
-[[nodiscard]] ValidatorChain defaultValidatorChain();
+// The validators in force. `planner` names, in file_too_long findings, the components a shrink
+// would extract; without one the finding advises splitting by hand.
+[[nodiscard]] ValidatorChain
+defaultValidatorChain(std::shared_ptr<const ExtractComponentProvider> planner = nullptr);
 
 // ---- Running groups of slots (the analyzer's steps)
 

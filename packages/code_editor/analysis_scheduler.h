@@ -28,6 +28,7 @@ namespace quorl {
 
 class AnalysisResult;
 class BuilderRegistry;
+class ExtractComponentProvider;
 class QuorlDocumentAnalyzer;
 class QuorlFontCatalog;
 class QuorlThemeCatalog;
@@ -38,6 +39,8 @@ struct AnalysisProviders {
     std::function<std::shared_ptr<const QuorlThemeCatalog>()> themeCatalog;
     std::function<QSet<QString>()> projectKinds;
     std::function<std::shared_ptr<const QuorlFontCatalog>()> fontCatalog;
+    // Names the components a shrink of an over-long document would extract; may be null.
+    std::shared_ptr<const ExtractComponentProvider> planner;
 };
 
 class AnalysisScheduler {

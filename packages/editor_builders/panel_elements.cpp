@@ -3,6 +3,7 @@
 #include "render/quorl_params.h"
 
 #include "ai_ui/chrome/chrome_surface.h"
+#include "analyzer/refactoring/component_extractor.h"
 #include "code_editor/analyzer_language_services.h"
 #include "code_editor/code_editor_model.h"
 #include "code_editor/code_editor_widget.h"
@@ -81,7 +82,8 @@ public:
                           .providers = {.registry = services.registry,
                                         .themeCatalog = services.themeCatalog,
                                         .projectKinds = {},
-                                        .fontCatalog = {}}},
+                                        .fontCatalog = {},
+                                        .planner = ComponentExtractor::shared()}},
             .measurer = std::make_unique<ParagraphLineMeasurer>(
                 editorTextStyle(view().props().fontSize, view().props().fontFamily)),
             .readOnly = view().props().readOnly,

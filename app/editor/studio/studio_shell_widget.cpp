@@ -1,3 +1,4 @@
+#include "analyzer/refactoring/component_extractor.h"
 #include "studio_shell_widget.h"
 
 #include "code_with_problems.h"
@@ -348,6 +349,7 @@ private:
         m_watchHub = std::make_unique<DocumentWatchHub>(*s.folderWatcher, *root);
         AnalysisProviders providers;
         providers.registry = s.vocabulary;
+        providers.planner = ComponentExtractor::shared();
         const std::weak_ptr<EditorShellController> shell = m_shell;
         const tk::StateAnchor alive = anchor();
         CodeEditorModel::Options options{

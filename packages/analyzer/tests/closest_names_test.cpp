@@ -67,23 +67,44 @@ TEST(ClosestNamesTest, LimitAndMaxDistanceBoundTheResult)
 TEST(FixNarrativeTest, SaysWhatTheFixWillDo)
 {
     const FixNarrative rename{FixSubject::parameter, QStringLiteral("widht"),
-                              QStringLiteral("width"), CommentScope::line};
+                              QStringLiteral("width"), CommentScope::line, std::nullopt};
     EXPECT_EQ(rename.willDo(), QStringLiteral("did you mean 'width'? Fix renames it."));
     EXPECT_EQ(rename.willDoRu(),
               QStringLiteral("возможно, имелось в виду “width”? Автопочинка переименует."));
 
     const FixNarrative commentLine{FixSubject::parameter, QStringLiteral("zzz"), std::nullopt,
-                                   CommentScope::line};
+                                   CommentScope::line, std::nullopt};
     EXPECT_EQ(commentLine.willDo(), QStringLiteral("no close match; Fix comments out the line."));
     EXPECT_EQ(commentLine.willDoRu(),
               QStringLiteral("близкого имени нет; автопочинка закомментирует строку."));
 
     const FixNarrative commentSubtree{FixSubject::element, QStringLiteral("Zzz"), std::nullopt,
-                                      CommentScope::subtree};
+                                      CommentScope::subtree, std::nullopt};
     EXPECT_EQ(commentSubtree.willDo(),
               QStringLiteral("no close match; Fix comments out its subtree."));
     EXPECT_EQ(commentSubtree.willDoRu(),
               QStringLiteral("близкого имени нет; автопочинка закомментирует поддерево."));
+}
+
+TEST(FixNarrativeTest, SaysWhatTheFixDid)
+{
+    const FixNarrative onOwner{FixSubject::parameter, QStringLiteral("widht"),
+                               QStringLiteral("width"), std::nullopt, QStringLiteral("Container")};
+    EXPECT_EQ(onOwner.didDo(),
+              QStringLiteral("Renamed unknown parameter 'widht' to 'width' on 'Container'."));
+    const FixNarrative argument{FixSubject::macroArgument, QStringLiteral("titel"),
+                                QStringLiteral("title"), std::nullopt, std::nullopt};
+    EXPECT_EQ(argument.didDo(),
+              QStringLiteral("Renamed unknown macro argument 'titel' to 'title'."));
+    const FixNarrative commented{FixSubject::nestedParameter, QStringLiteral("zz"), std::nullopt,
+                                 CommentScope::line, std::nullopt};
+    EXPECT_EQ(commented.didDo(),
+              QStringLiteral("No close match for nested parameter 'zz' — commented out the line."));
+    EXPECT_EQ(fixSubjectLabelRu(FixSubject::function), QStringLiteral("функция"));
+    EXPECT_EQ(fixSubjectLabelRuGenitive(FixSubject::macroArgument),
+              QStringLiteral("аргумента макроса"));
+    EXPECT_EQ(fixSubjectLabelRuGenitive(FixSubject::nestedParameter),
+              QStringLiteral("вложенного параметра"));
 }
 
 TEST(FixNarrativeTest, Labels)
