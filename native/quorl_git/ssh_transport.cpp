@@ -107,9 +107,12 @@ int failFromSsh(SshChild& child)
     return scope->failWith(code, message);
 }
 
+struct SshSubtransport;
+
 struct SshStream {
     git_smart_subtransport_stream parent;
     std::shared_ptr<SshChild> child;
+    SshSubtransport* owner = nullptr;
 };
 
 int streamRead(git_smart_subtransport_stream* stream, char* buffer, size_t size, size_t* bytesRead)
@@ -166,13 +169,20 @@ int streamWrite(git_smart_subtransport_stream* stream, const char* data, size_t 
     return 0;
 }
 
-void streamFree(git_smart_subtransport_stream* stream) { delete reinterpret_cast<SshStream*>(stream); }
-
 struct SshSubtransport {
     git_smart_subtransport parent;
     git_transport* owner;
-    std::shared_ptr<SshChild> child;
+    // The stream of the listing, which the stateful protocol goes on using for the pack itself.
+    SshStream* stream = nullptr;
 };
+
+void streamFree(git_smart_subtransport_stream* stream)
+{
+    auto* self = reinterpret_cast<SshStream*>(stream);
+    if (self->owner && self->owner->stream == self)
+        self->owner->stream = nullptr;
+    delete self;
+}
 
 std::shared_ptr<SshChild> startSsh(const std::vector<std::string>& arguments)
 {
@@ -221,11 +231,8 @@ int subtransportAction(git_smart_subtransport_stream** out, git_smart_subtranspo
     auto* self = reinterpret_cast<SshSubtransport*>(transport);
     NetworkScope* scope = NetworkScope::current();
     const bool ls = action == GIT_SERVICE_UPLOADPACK_LS || action == GIT_SERVICE_RECEIVEPACK_LS;
-    if (!ls && self->child) {
-        auto* stream = new SshStream{};
-        stream->parent = {transport, streamRead, streamWrite, streamFree};
-        stream->child = self->child;
-        *out = &stream->parent;
+    if (!ls && self->stream) {
+        *out = &self->stream->parent;
         return 0;
     }
     if (!scope) {
@@ -247,21 +254,24 @@ int subtransportAction(git_smart_subtransport_stream** out, git_smart_subtranspo
                                        *address, command));
     if (!child)
         return scope->failWith("ssh_missing", "cannot start " + *config.sshCommand);
-    self->child = child;
     auto* stream = new SshStream{};
     stream->parent = {transport, streamRead, streamWrite, streamFree};
     stream->child = child;
+    stream->owner = self;
+    self->stream = stream;
     *out = &stream->parent;
     return 0;
 }
 
-int subtransportClose(git_smart_subtransport* transport)
-{
-    reinterpret_cast<SshSubtransport*>(transport)->child.reset();
-    return 0;
-}
+int subtransportClose(git_smart_subtransport*) { return 0; }
 
-void subtransportFree(git_smart_subtransport* transport) { delete reinterpret_cast<SshSubtransport*>(transport); }
+void subtransportFree(git_smart_subtransport* transport)
+{
+    auto* self = reinterpret_cast<SshSubtransport*>(transport);
+    if (self->stream)
+        self->stream->owner = nullptr;
+    delete self;
+}
 
 int subtransportNew(git_smart_subtransport** out, git_transport* owner, void*)
 {
@@ -370,8 +380,9 @@ std::string sshFailureCode(int exitStatus, const std::string& stderrText)
 
 void registerSshTransport()
 {
-    for (const char* prefix : {"ssh://", "ssh+git://", "git+ssh://"})
-        git_transport_register(prefix, git_transport_smart, &g_definition);
+    // libgit2 appends "://" to the scheme, and looks at these before its own libssh2 transport.
+    for (const char* scheme : {"ssh", "ssh+git", "git+ssh"})
+        git_transport_register(scheme, git_transport_smart, &g_definition);
 }
 
 } // namespace quorl::git_engine
