@@ -45,7 +45,10 @@ std::size_t countChanges(git_repository* repo, git_tree* before, git_tree* after
     return git_diff_num_deltas(diff.get());
 }
 
-bool isBlank(const std::string& text) { return text.find_first_not_of(" \t\r\n") == std::string::npos; }
+bool isBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
 
 Json commit(const Request& request)
 {
@@ -56,7 +59,9 @@ Json commit(const Request& request)
     const auto paths = optionalTexts(request, "paths");
     const bool allowEmpty = argFlag(request, "allowEmpty", false);
     if (request.args.contains("author") && !request.args["author"].is_null())
-        throw GitFailure("invalid_request", "\"author\" must be null: commits are signed with the configured identity");
+        throw GitFailure(
+            "invalid_request",
+            "\"author\" must be null: commits are signed with the configured identity");
 
     IndexHandle index = repoIndex(repo.get());
     if (git_index_has_conflicts(index.get()))
@@ -73,7 +78,8 @@ Json commit(const Request& request)
     } else {
         const char* everything = "*";
         git_strarray spec{const_cast<char**>(&everything), 1};
-        check(git_index_add_all(index.get(), &spec, GIT_INDEX_ADD_DEFAULT, nullptr, nullptr), "stage");
+        check(git_index_add_all(index.get(), &spec, GIT_INDEX_ADD_DEFAULT, nullptr, nullptr),
+              "stage");
         check(git_index_update_all(index.get(), &spec, nullptr, nullptr), "stage");
     }
     check(git_index_write(index.get()), "write index");
@@ -114,7 +120,8 @@ Json commit(const Request& request)
     check(git_message_prettify(&cleaned.buf, message.c_str(), 0, 0));
     git_oid commitId;
     check(git_commit_create(&commitId, repo.get(), "HEAD", author.get(), author.get(), nullptr,
-                            cleaned.text().c_str(), tree.get(), parentPointers.size(), parentPointers.data()),
+                            cleaned.text().c_str(), tree.get(), parentPointers.size(),
+                            parentPointers.data()),
           "commit");
     if (merging)
         check(git_repository_state_cleanup(repo.get()));
@@ -154,7 +161,8 @@ Json checkout(const Request& request)
         throw GitFailure("branch_missing", "no branch " + branch);
     const std::string local = tracking->substr(tracking->find('/') + 1);
     checkBranchName(local);
-    if (local != branch && git_branch_lookup(&raw, repo.get(), local.c_str(), GIT_BRANCH_LOCAL) == 0) {
+    if (local != branch &&
+        git_branch_lookup(&raw, repo.get(), local.c_str(), GIT_BRANCH_LOCAL) == 0) {
         git_reference_free(raw);
         return switchToBranch(repo.get(), request, local);
     }
@@ -164,7 +172,8 @@ Json checkout(const Request& request)
     std::vector<std::string> changed =
         checkoutTreeCarrying(repo.get(), request, reinterpret_cast<git_object*>(start.get()));
     git_reference* rawBranch = nullptr;
-    check(git_branch_create(&rawBranch, repo.get(), local.c_str(), start.get(), 0), "branch " + local);
+    check(git_branch_create(&rawBranch, repo.get(), local.c_str(), start.get(), 0),
+          "branch " + local);
     ReferenceHandle created(rawBranch);
     check(git_branch_set_upstream(created.get(), tracking->c_str()), "track " + *tracking);
     check(git_repository_set_head(repo.get(), git_reference_name(created.get())), "set HEAD");
@@ -196,7 +205,8 @@ Json branchCreate(const Request& request)
         checkoutTreeCarrying(repo.get(), request, reinterpret_cast<git_object*>(start.get()));
     }
     git_reference* rawBranch = nullptr;
-    check(git_branch_create(&rawBranch, repo.get(), name.c_str(), start.get(), 0), "branch " + name);
+    check(git_branch_create(&rawBranch, repo.get(), name.c_str(), start.get(), 0),
+          "branch " + name);
     ReferenceHandle created(rawBranch);
     if (checkoutAfter)
         check(git_repository_set_head(repo.get(), git_reference_name(created.get())), "set HEAD");
@@ -220,10 +230,12 @@ Json branchDelete(const Request& request)
     if (!force && git_repository_head_unborn(repo.get()) != 1) {
         CommitHandle head = commitFor(repo.get(), "HEAD");
         const git_oid* tip = git_reference_target(ref.get());
-        const bool merged = git_oid_equal(tip, git_commit_id(head.get())) ||
-                            git_graph_descendant_of(repo.get(), git_commit_id(head.get()), tip) == 1;
+        const bool merged =
+            git_oid_equal(tip, git_commit_id(head.get())) ||
+            git_graph_descendant_of(repo.get(), git_commit_id(head.get()), tip) == 1;
         if (!merged)
-            throw GitFailure("invalid_request", name + " is not merged into HEAD; delete it with force");
+            throw GitFailure("invalid_request",
+                             name + " is not merged into HEAD; delete it with force");
     }
     check(git_branch_delete(ref.get()), "delete " + name);
     return Json::object();
@@ -269,7 +281,8 @@ Json markResolved(const Request& request)
         if (content)
             writeWorktreeFile(repo.get(), path, *content);
         else if (!existsInWorktree(repo.get(), path))
-            throw GitFailure("invalid_request", path + " is not in the work tree; give its content or remove it");
+            throw GitFailure("invalid_request",
+                             path + " is not in the work tree; give its content or remove it");
         check(git_index_add_bypath(index.get(), path.c_str()), "stage " + path);
     }
     check(git_index_write(index.get()), "write index");
@@ -308,7 +321,8 @@ Json reset(const Request& request)
     }
     git_checkout_options options = GIT_CHECKOUT_OPTIONS_INIT;
     options.checkout_strategy = GIT_CHECKOUT_FORCE;
-    check(git_reset(repo.get(), reinterpret_cast<git_object*>(commit.get()), kind, &options), "reset");
+    check(git_reset(repo.get(), reinterpret_cast<git_object*>(commit.get()), kind, &options),
+          "reset");
     return Json{{"oid", oidText(git_commit_id(commit.get()))}, {"changedPaths", changed}};
 }
 
@@ -329,7 +343,8 @@ Json configSet(const Request& request)
             if (git_config_delete_entry(local.get(), key.c_str()) != 0)
                 git_error_clear();
         } else if (value.is_string()) {
-            check(git_config_set_string(local.get(), key.c_str(), value.get<std::string>().c_str()), key);
+            check(git_config_set_string(local.get(), key.c_str(), value.get<std::string>().c_str()),
+                  key);
         } else {
             throw GitFailure("invalid_request", "the value of " + key + " must be a text");
         }
@@ -348,7 +363,8 @@ RemoteHandle lookupRemote(git_repository* repo, const std::string& name)
 void checkRemoteUrl(const std::string& url)
 {
     if (url.empty() || url.front() == '-')
-        throw GitFailure("invalid_request", "\"" + withoutUserInfo(url) + "\" is not a remote address");
+        throw GitFailure("invalid_request",
+                         "\"" + withoutUserInfo(url) + "\" is not a remote address");
 }
 
 Json remoteAdd(const Request& request)

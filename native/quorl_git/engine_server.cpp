@@ -30,7 +30,8 @@ Json helloLine()
     return Json{{"event", "hello"},
                 {"protocol", 1},
                 {"engine", kEngineVersion},
-                {"libgit2", std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(rev)},
+                {"libgit2",
+                 std::to_string(major) + "." + std::to_string(minor) + "." + std::to_string(rev)},
                 {"features", Json::array({"cancel", "progress", "ssh", "https", "file"})},
                 {"pid", ::getpid()}};
 }
@@ -218,7 +219,8 @@ void EngineServer::dispatch(Request request)
         std::lock_guard lock(m_stateMutex);
         request.config = m_config;
         if (m_running.count(request.id)) {
-            fail(request.id, GitFailure("invalid_request", "request id " + std::to_string(request.id) + " is in use"));
+            fail(request.id, GitFailure("invalid_request",
+                                        "request id " + std::to_string(request.id) + " is in use"));
             return;
         }
         m_running[request.id] = request.cancelled;

@@ -94,7 +94,8 @@ int check(int rc, const std::string& what)
     if (rc >= 0)
         return rc;
     const git_error* last = git_error_last();
-    std::string message = last && last->message ? last->message : "libgit2 error " + std::to_string(rc);
+    std::string message =
+        last && last->message ? last->message : "libgit2 error " + std::to_string(rc);
     const int errorClass = last ? last->klass : GIT_ERROR_NONE;
     const std::string code = wireCodeFor(rc, errorClass, message);
     message = withoutUserInfo(what.empty() ? message : what + ": " + message);

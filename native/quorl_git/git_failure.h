@@ -1,8 +1,8 @@
 #pragma once
 
-// The one failure type inside the git engine: a wire code, a message and a detail object. Operations
-// throw it; the request dispatcher turns it into the failure reply. Thrown and caught on the pool
-// thread that runs the request.
+// The one failure type inside the git engine: a wire code, a message and a detail object.
+// Operations throw it; the request dispatcher turns it into the failure reply. Thrown and caught on
+// the pool thread that runs the request.
 
 #include <nlohmann/json.hpp>
 
@@ -19,8 +19,7 @@ public:
         : std::runtime_error(message)
         , m_code(std::move(code))
         , m_detail(std::move(detail))
-    {
-    }
+    {}
 
     const std::string& code() const { return m_code; }
     const Json& detail() const { return m_detail; }

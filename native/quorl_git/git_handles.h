@@ -36,9 +36,13 @@ using AnnotatedHandle = GitHandle<git_annotated_commit, git_annotated_commit_fre
 using RebaseHandle = GitHandle<git_rebase, git_rebase_free>;
 using BranchIteratorHandle = GitHandle<git_branch_iterator, git_branch_iterator_free>;
 using ReferenceIteratorHandle = GitHandle<git_reference_iterator, git_reference_iterator_free>;
-using ConflictIteratorHandle = GitHandle<git_index_conflict_iterator, git_index_conflict_iterator_free>;
+using ConflictIteratorHandle =
+    GitHandle<git_index_conflict_iterator, git_index_conflict_iterator_free>;
 
-inline void freeBuf(git_buf* buf) { git_buf_dispose(buf); }
+inline void freeBuf(git_buf* buf)
+{
+    git_buf_dispose(buf);
+}
 
 // A git_buf that disposes of itself.
 struct OwnedBuf {

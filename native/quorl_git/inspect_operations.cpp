@@ -45,7 +45,8 @@ Json initRepo(const Request& request)
     const std::string branch = optionalText(request, "initialBranch").value_or("main");
     const bool bare = argFlag(request, "bare", false);
     git_repository* existing = nullptr;
-    if (git_repository_open_ext(&existing, path.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) == 0) {
+    if (git_repository_open_ext(&existing, path.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) ==
+        0) {
         git_repository_free(existing);
         throw GitFailure("repo_exists", path + " is already a git repository");
     }
@@ -237,8 +238,10 @@ Json commitJson(git_commit* commit, const std::map<std::string, std::vector<std:
 
 Json log(const Request& request)
 {
-    const std::vector<std::string> from = optionalTexts(request, "from").value_or(std::vector<std::string>{"HEAD"});
-    const std::int64_t limit = std::clamp<std::int64_t>(argInteger(request, "limit", 200), 0, 100000);
+    const std::vector<std::string> from =
+        optionalTexts(request, "from").value_or(std::vector<std::string>{"HEAD"});
+    const std::int64_t limit =
+        std::clamp<std::int64_t>(argInteger(request, "limit", 200), 0, 100000);
     const std::int64_t skip = std::max<std::int64_t>(argInteger(request, "skip", 0), 0);
     RepoHandle repo = openForRequest(request);
     git_revwalk* rawWalk = nullptr;
@@ -325,7 +328,8 @@ Json branches(const Request& request)
         git_branch_name(&name, ref.get());
         const git_oid* oid = git_reference_target(ref.get());
         if (type == GIT_BRANCH_REMOTE) {
-            remote.push_back(Json{{"name", name}, {"oid", oid ? Json(oidText(oid)) : Json(nullptr)}});
+            remote.push_back(
+                Json{{"name", name}, {"oid", oid ? Json(oidText(oid)) : Json(nullptr)}});
             continue;
         }
         Json item = Json{{"name", name},
@@ -357,7 +361,9 @@ Json remoteList(const Request& request)
         if (git_remote_lookup(&raw, repo.get(), names.strings[i]) != 0)
             continue;
         RemoteHandle remote(raw);
-        auto text = [](const char* url) { return url ? Json(withoutUserInfo(url)) : Json(nullptr); };
+        auto text = [](const char* url) {
+            return url ? Json(withoutUserInfo(url)) : Json(nullptr);
+        };
         remotes.push_back(Json{{"name", names.strings[i]},
                                {"fetchUrl", text(git_remote_url(remote.get()))},
                                {"pushUrl", text(git_remote_pushurl(remote.get()))}});
@@ -369,7 +375,8 @@ Json remoteList(const Request& request)
 Json configGet(const Request& request)
 {
     RepoHandle repo = openForRequest(request);
-    const std::vector<std::string> keys = optionalTexts(request, "keys").value_or(std::vector<std::string>{});
+    const std::vector<std::string> keys =
+        optionalTexts(request, "keys").value_or(std::vector<std::string>{});
     const std::string scope = optionalText(request, "scope").value_or("repo");
     if (scope != "repo" && scope != "all")
         throw GitFailure("invalid_request", "scope must be \"repo\" or \"all\"");
@@ -451,10 +458,11 @@ int readTreeEntry(const char* root, const git_tree_entry* entry, void* payload)
 {
     auto& reading = *static_cast<TreeReading*>(payload);
     const std::string path = std::string(root) + git_tree_entry_name(entry);
-    const bool inside = reading.prefixes.empty() ||
-                        std::any_of(reading.prefixes.begin(), reading.prefixes.end(), [&](const std::string& p) {
-                            return path == p || path.rfind(p + "/", 0) == 0 || p.rfind(path + "/", 0) == 0;
-                        });
+    const bool inside =
+        reading.prefixes.empty() ||
+        std::any_of(reading.prefixes.begin(), reading.prefixes.end(), [&](const std::string& p) {
+            return path == p || path.rfind(p + "/", 0) == 0 || p.rfind(path + "/", 0) == 0;
+        });
     if (!inside)
         return 1; // skip this subtree
     if (git_tree_entry_type(entry) != GIT_OBJECT_BLOB)
@@ -485,10 +493,9 @@ int readTreeEntry(const char* root, const git_tree_entry* entry, void* payload)
 Json readTree(const Request& request)
 {
     RepoHandle repo = openForRequest(request);
-    TreeReading reading{repo.get(),
-                        optionalTexts(request, "prefixes").value_or(std::vector<std::string>{}),
-                        argInteger(request, "maxBytes", 262144),
-                        argInteger(request, "maxFiles", 400)};
+    TreeReading reading{
+        repo.get(), optionalTexts(request, "prefixes").value_or(std::vector<std::string>{}),
+        argInteger(request, "maxBytes", 262144), argInteger(request, "maxFiles", 400)};
     for (std::string& prefix : reading.prefixes)
         while (!prefix.empty() && prefix.back() == '/')
             prefix.pop_back();
@@ -503,11 +510,13 @@ Json readTree(const Request& request)
 
 std::string base64(const unsigned char* data, std::size_t size)
 {
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    static const char* alphabet =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     std::string out;
     out.reserve((size + 2) / 3 * 4);
     for (std::size_t i = 0; i < size; i += 3) {
-        const unsigned n = (unsigned(data[i]) << 16) | (i + 1 < size ? unsigned(data[i + 1]) << 8 : 0u) |
+        const unsigned n = (unsigned(data[i]) << 16) |
+                           (i + 1 < size ? unsigned(data[i + 1]) << 8 : 0u) |
                            (i + 2 < size ? unsigned(data[i + 2]) : 0u);
         out += alphabet[(n >> 18) & 63];
         out += alphabet[(n >> 12) & 63];
@@ -543,7 +552,8 @@ Json showBlob(const Request& request)
         git_tree_entry* rawEntry = nullptr;
         if (git_tree_entry_bypath(&rawEntry, tree.get(), path->c_str()) != 0)
             throw GitFailure("object_missing", *path + " is not in " + rev);
-        std::unique_ptr<git_tree_entry, void (*)(git_tree_entry*)> entry(rawEntry, git_tree_entry_free);
+        std::unique_ptr<git_tree_entry, void (*)(git_tree_entry*)> entry(rawEntry,
+                                                                         git_tree_entry_free);
         if (git_tree_entry_type(entry.get()) != GIT_OBJECT_BLOB)
             throw GitFailure("object_missing", *path + " is a folder in " + rev);
         git_blob* rawBlob = nullptr;
@@ -553,7 +563,8 @@ Json showBlob(const Request& request)
     const auto size = std::size_t(git_blob_rawsize(blob.get()));
     const char* bytes = static_cast<const char*>(git_blob_rawcontent(blob.get()));
     const bool binary = git_blob_is_binary(blob.get()) == 1 || !isValidUtf8(bytes, size);
-    Json result = Json{{"oid", oidText(git_blob_id(blob.get()))}, {"size", size}, {"binary", binary}};
+    Json result =
+        Json{{"oid", oidText(git_blob_id(blob.get()))}, {"size", size}, {"binary", binary}};
     if (size > kMaxReplyBytes * 3 / 4) {
         result["encoding"] = nullptr;
         result["truncated"] = true;
@@ -609,11 +620,12 @@ Json diffNameStatus(const Request& request)
         const char letter = statusLetter(delta->status);
         const bool moved = letter == 'R' || letter == 'C';
         const bool deleted = letter == 'D';
-        entries.push_back(Json{{"status", std::string(1, letter)},
-                               {"path", deleted ? delta->old_file.path : delta->new_file.path},
-                               {"origPath", moved ? Json(delta->old_file.path) : Json(nullptr)},
-                               {"oldOid", letter == 'A' ? Json(nullptr) : Json(oidText(&delta->old_file.id))},
-                               {"newOid", deleted ? Json(nullptr) : Json(oidText(&delta->new_file.id))}});
+        entries.push_back(
+            Json{{"status", std::string(1, letter)},
+                 {"path", deleted ? delta->old_file.path : delta->new_file.path},
+                 {"origPath", moved ? Json(delta->old_file.path) : Json(nullptr)},
+                 {"oldOid", letter == 'A' ? Json(nullptr) : Json(oidText(&delta->old_file.id))},
+                 {"newOid", deleted ? Json(nullptr) : Json(oidText(&delta->new_file.id))}});
     }
     return Json{{"entries", entries}};
 }

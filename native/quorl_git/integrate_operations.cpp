@@ -24,7 +24,8 @@ Json outcome(const char* result, git_repository* repo, std::vector<std::string> 
                 {"state", stateWord(repo)}};
 }
 
-std::vector<std::string> changedBetween(git_repository* repo, const git_oid* from, const git_oid* to)
+std::vector<std::string> changedBetween(git_repository* repo, const git_oid* from,
+                                        const git_oid* to)
 {
     std::vector<std::string> paths;
     git_commit *a = nullptr, *b = nullptr;
@@ -102,7 +103,8 @@ Json commitMerge(git_repository* repo, const Request& request, const std::string
     parents.push_back(commitFor(repo, "HEAD"));
     std::vector<git_oid> heads;
     git_repository_mergehead_foreach(
-        repo, [](const git_oid* oid, void* payload) {
+        repo,
+        [](const git_oid* oid, void* payload) {
             static_cast<std::vector<git_oid>*>(payload)->push_back(*oid);
             return 0;
         },
@@ -118,8 +120,8 @@ Json commitMerge(git_repository* repo, const Request& request, const std::string
     SignatureHandle author = authorSignature(repo, request.config);
     git_oid id;
     const git_oid before = *git_commit_id(parents.front().get());
-    check(git_commit_create(&id, repo, "HEAD", author.get(), author.get(), nullptr, message.c_str(), tree.get(),
-                            pointers.size(), pointers.data()),
+    check(git_commit_create(&id, repo, "HEAD", author.get(), author.get(), nullptr, message.c_str(),
+                            tree.get(), pointers.size(), pointers.data()),
           "merge commit");
     check(git_repository_state_cleanup(repo));
     return outcome("merged", repo, changedBetween(repo, &before, &id));
@@ -169,7 +171,8 @@ Json runRebase(git_repository* repo, const Request& request, git_rebase* rebase)
             return result;
         }
         git_oid id;
-        const int committed = git_rebase_commit(&id, rebase, nullptr, committer.get(), nullptr, nullptr);
+        const int committed =
+            git_rebase_commit(&id, rebase, nullptr, committer.get(), nullptr, nullptr);
         if (committed == GIT_EAPPLIED) {
             git_error_clear();
             continue;
@@ -192,7 +195,8 @@ Json rebaseOnto(git_repository* repo, const Request& request, git_annotated_comm
     git_rebase* raw = nullptr;
     const int rc = git_rebase_init(&raw, repo, nullptr, upstream, nullptr, &options);
     if (rc == GIT_ECONFLICT || rc == GIT_EUNCOMMITTED)
-        throw GitFailure("dirty_worktree", "uncommitted changes would be overwritten by the rebase");
+        throw GitFailure("dirty_worktree",
+                         "uncommitted changes would be overwritten by the rebase");
     check(rc, "rebase");
     RebaseHandle rebase(raw);
     return runRebase(repo, request, rebase.get());
@@ -202,7 +206,8 @@ void refuseBusy(git_repository* repo)
 {
     const std::string state = stateWord(repo);
     if (state != "clean")
-        throw GitFailure("in_progress", "a " + state + " is in progress; continue or abort it first",
+        throw GitFailure("in_progress",
+                         "a " + state + " is in progress; continue or abort it first",
                          Json{{"state", state}});
 }
 
@@ -237,7 +242,8 @@ Json continueOperation(const Request& request)
             return outcome("conflict", repo.get());
         SignatureHandle committer = authorSignature(repo.get(), request.config);
         git_oid id;
-        const int rc = git_rebase_commit(&id, rebase.get(), nullptr, committer.get(), nullptr, nullptr);
+        const int rc =
+            git_rebase_commit(&id, rebase.get(), nullptr, committer.get(), nullptr, nullptr);
         if (rc == GIT_EAPPLIED)
             git_error_clear();
         else
@@ -246,7 +252,8 @@ Json continueOperation(const Request& request)
     }
     if (state == "clean")
         throw GitFailure("not_in_progress", "no merge or rebase is in progress");
-    throw GitFailure("unsupported_op", "continuing a " + state + " is not supported; finish it with git");
+    throw GitFailure("unsupported_op",
+                     "continuing a " + state + " is not supported; finish it with git");
 }
 
 Json abortOperation(const Request& request)
@@ -267,14 +274,16 @@ Json abortOperation(const Request& request)
         CommitHandle head = commitFor(repo.get(), "HEAD");
         git_checkout_options options = GIT_CHECKOUT_OPTIONS_INIT;
         options.checkout_strategy = GIT_CHECKOUT_FORCE;
-        check(git_reset(repo.get(), reinterpret_cast<git_object*>(head.get()), GIT_RESET_HARD, &options),
+        check(git_reset(repo.get(), reinterpret_cast<git_object*>(head.get()), GIT_RESET_HARD,
+                        &options),
               "abort");
         check(git_repository_state_cleanup(repo.get()));
         return outcome("aborted", repo.get());
     }
     if (state == "clean")
         throw GitFailure("not_in_progress", "no merge or rebase is in progress");
-    throw GitFailure("unsupported_op", "aborting a " + state + " is not supported; finish it with git");
+    throw GitFailure("unsupported_op",
+                     "aborting a " + state + " is not supported; finish it with git");
 }
 
 std::string blobText(git_repository* repo, const std::optional<std::string>& oid, bool& present)
@@ -311,7 +320,8 @@ Json mergeFile(const Request& request)
         throw GitFailure("invalid_request", "\"favor\" must be normal, ours or theirs");
     std::string ourLabel = "ours";
     std::string theirLabel = "theirs";
-    if (auto labels = request.args.find("labels"); labels != request.args.end() && labels->is_object()) {
+    if (auto labels = request.args.find("labels");
+        labels != request.args.end() && labels->is_object()) {
         if (labels->contains("ours") && (*labels)["ours"].is_string())
             ourLabel = (*labels)["ours"].get<std::string>();
         if (labels->contains("theirs") && (*labels)["theirs"].is_string())
@@ -321,7 +331,8 @@ Json mergeFile(const Request& request)
     options.their_label = theirLabel.c_str();
     options.ancestor_label = "base";
     bool hasAncestor, hasOurs, hasTheirs;
-    const std::string ancestor = blobText(repo.get(), optionalText(request, "ancestor"), hasAncestor);
+    const std::string ancestor =
+        blobText(repo.get(), optionalText(request, "ancestor"), hasAncestor);
     const std::string ours = blobText(repo.get(), optionalText(request, "ours"), hasOurs);
     const std::string theirs = blobText(repo.get(), optionalText(request, "theirs"), hasTheirs);
     auto input = [&](const std::string& bytes, bool present) {
@@ -342,7 +353,10 @@ Json mergeFile(const Request& request)
     std::string content(merged.ptr ? merged.ptr : "", merged.len);
     const bool automergeable = merged.automergeable != 0;
     git_merge_file_result_free(&merged);
-    return Json{{"path", path}, {"automergeable", automergeable}, {"encoding", "utf8"}, {"content", content}};
+    return Json{{"path", path},
+                {"automergeable", automergeable},
+                {"encoding", "utf8"},
+                {"content", content}};
 }
 
 } // namespace
@@ -368,8 +382,8 @@ Json integrate(git_repository* repo, const Request& request, const std::string& 
     if (analysis & GIT_MERGE_ANALYSIS_FASTFORWARD)
         return fastForward(repo, request, git_annotated_commit_id(theirs.get()));
     if (strategy == "ff_only")
-        throw GitFailure("non_fast_forward",
-                         "the branches have diverged; " + shortName(upstream) + " cannot be fast-forwarded");
+        throw GitFailure("non_fast_forward", "the branches have diverged; " + shortName(upstream) +
+                                                 " cannot be fast-forwarded");
     if (strategy == "rebase")
         return rebaseOnto(repo, request, theirs.get());
     return mergeCommit(repo, request, theirs.get(), shortName(upstream));

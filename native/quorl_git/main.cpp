@@ -27,7 +27,8 @@ int main(int argc, char** argv)
     }
     // The server is never destroyed: pool threads may still be inside libgit2 when a shutdown
     // cancels them, and the process must end within the second the editor allows.
-    auto* server = new EngineServer(std::max(2u, std::min(8u, std::thread::hardware_concurrency())));
+    auto* server =
+        new EngineServer(std::max(2u, std::min(8u, std::thread::hardware_concurrency())));
     server->writeLine(helloLine());
     const int code = server->run(stdin);
     server->waitIdle(std::chrono::milliseconds(800));

@@ -20,7 +20,7 @@ struct RemoteWork {
     std::optional<std::string> token;
     int credentialAsks = 0;
     Json updated = Json::array();
-    std::string rejected;  // the first refused ref and why
+    std::string rejected; // the first refused ref and why
     unsigned receivedObjects = 0;
 
     explicit RemoteWork(const Request& request)
@@ -51,29 +51,34 @@ struct RemoteWork {
         }
         const git_error* last = git_error_last();
         const std::string message = last && last->message ? last->message : "";
-        if (message.find("404") != std::string::npos || message.find("not found") != std::string::npos ||
+        if (message.find("404") != std::string::npos ||
+            message.find("not found") != std::string::npos ||
             message.find("does not appear to be a git repository") != std::string::npos ||
             message.find("failed to resolve path") != std::string::npos)
             throw GitFailure("remote_not_found", withoutUserInfo(what + ": " + message));
         if (message.find("unexpected http status code: 401") != std::string::npos ||
             message.find("authentication") != std::string::npos)
-            throw GitFailure(token ? "auth_failed" : "auth_required", withoutUserInfo(what + ": " + message));
+            throw GitFailure(token ? "auth_failed" : "auth_required",
+                             withoutUserInfo(what + ": " + message));
         git_engine::check(rc, what);
     }
 };
 
-int onCredentials(git_credential** out, const char*, const char* userFromUrl, unsigned int allowed, void* payload)
+int onCredentials(git_credential** out, const char*, const char* userFromUrl, unsigned int allowed,
+                  void* payload)
 {
     auto& work = *static_cast<RemoteWork*>(payload);
     if (!(allowed & GIT_CREDENTIAL_USERPASS_PLAINTEXT))
-        return work.scope.failWith("auth_failed", "the remote asks for a kind of credential the editor has none of");
+        return work.scope.failWith(
+            "auth_failed", "the remote asks for a kind of credential the editor has none of");
     if (!work.token)
-        return work.scope.failWith("auth_required", "the remote asks for credentials and none were given");
+        return work.scope.failWith("auth_required",
+                                   "the remote asks for credentials and none were given");
     if (work.credentialAsks++ > 0)
         return work.scope.failWith("auth_failed", "the remote refused the credentials");
     const std::string user = work.username && !work.username->empty() ? *work.username
-                             : userFromUrl                              ? userFromUrl
-                                                                        : "x-access-token";
+                             : userFromUrl                            ? userFromUrl
+                                                                      : "x-access-token";
     return git_credential_userpass_plaintext_new(out, user.c_str(), work.token->c_str());
 }
 
@@ -95,14 +100,17 @@ int onSideband(const char* text, int length, void* payload)
     auto& work = *static_cast<RemoteWork*>(payload);
     if (work.scope.request.isCancelled())
         return GIT_EUSER;
-    work.scope.request.emit("remote_message", Json{{"text", withoutUserInfo(std::string(text, std::size_t(length)))}});
+    work.scope.request.emit(
+        "remote_message", Json{{"text", withoutUserInfo(std::string(text, std::size_t(length)))}});
     return 0;
 }
 
 int onUpdateTips(const char* ref, const git_oid* before, const git_oid* after, void* payload)
 {
     auto& work = *static_cast<RemoteWork*>(payload);
-    auto oid = [](const git_oid* id) { return id && !git_oid_is_zero(id) ? Json(oidText(id)) : Json(nullptr); };
+    auto oid = [](const git_oid* id) {
+        return id && !git_oid_is_zero(id) ? Json(oidText(id)) : Json(nullptr);
+    };
     work.updated.push_back(Json{{"ref", ref}, {"old", oid(before)}, {"new", oid(after)}});
     return 0;
 }
@@ -120,8 +128,9 @@ int onPushProgress(unsigned current, unsigned total, size_t bytes, void* payload
     auto& work = *static_cast<RemoteWork*>(payload);
     if (work.scope.request.isCancelled())
         return GIT_EUSER;
-    work.scope.request.emit("progress",
-                            Json{{"phase", "sending"}, {"current", current}, {"total", total}, {"bytes", bytes}});
+    work.scope.request.emit(
+        "progress",
+        Json{{"phase", "sending"}, {"current", current}, {"total", total}, {"bytes", bytes}});
     return 0;
 }
 
@@ -141,7 +150,8 @@ git_remote_callbacks callbacksFor(RemoteWork& work)
 void checkUrl(const std::string& url)
 {
     if (url.empty() || url.front() == '-')
-        throw GitFailure("invalid_request", "\"" + withoutUserInfo(url) + "\" is not a remote address");
+        throw GitFailure("invalid_request",
+                         "\"" + withoutUserInfo(url) + "\" is not a remote address");
     for (const char* refused : {"ext::", "fd::"})
         if (url.rfind(refused, 0) == 0)
             throw GitFailure("invalid_request", "remote helpers are not run");
@@ -158,7 +168,8 @@ bool isMissingOrEmptyFolder(const std::string& path)
 }
 
 // refs/remotes/<remote>/HEAD after a fetch, pointed at the remote's default branch.
-std::optional<std::string> recordRemoteHead(git_repository* repo, git_remote* remote, const std::string& name)
+std::optional<std::string> recordRemoteHead(git_repository* repo, git_remote* remote,
+                                            const std::string& name)
 {
     OwnedBuf branch;
     if (git_remote_default_branch(&branch.buf, remote) != 0) {
@@ -176,14 +187,15 @@ std::optional<std::string> recordRemoteHead(git_repository* repo, git_remote* re
     }
     git_reference_free(raw);
     git_reference* head = nullptr;
-    if (git_reference_symbolic_create(&head, repo, ("refs/remotes/" + name + "/HEAD").c_str(), tracking.c_str(), 1,
-                                      "remote HEAD") == 0)
+    if (git_reference_symbolic_create(&head, repo, ("refs/remotes/" + name + "/HEAD").c_str(),
+                                      tracking.c_str(), 1, "remote HEAD") == 0)
         git_reference_free(head);
     git_error_clear();
     return name + "/" + remoteRef.substr(11);
 }
 
-Json fetchInto(git_repository* repo, const Request& request, RemoteWork& work, const std::string& name, bool prune)
+Json fetchInto(git_repository* repo, const Request& request, RemoteWork& work,
+               const std::string& name, bool prune)
 {
     git_remote* raw = nullptr;
     if (git_remote_lookup(&raw, repo, name.c_str()) != 0)
@@ -191,14 +203,16 @@ Json fetchInto(git_repository* repo, const Request& request, RemoteWork& work, c
     RemoteHandle remote(raw);
     checkUrl(git_remote_url(remote.get()) ? git_remote_url(remote.get()) : "");
     git_remote_callbacks callbacks = callbacksFor(work);
-    work.check(git_remote_connect(remote.get(), GIT_DIRECTION_FETCH, &callbacks, nullptr, nullptr), "fetch " + name);
+    work.check(git_remote_connect(remote.get(), GIT_DIRECTION_FETCH, &callbacks, nullptr, nullptr),
+               "fetch " + name);
     git_fetch_options options = GIT_FETCH_OPTIONS_INIT;
     options.callbacks = callbacks;
     options.prune = prune ? GIT_FETCH_PRUNE : GIT_FETCH_NO_PRUNE;
     options.download_tags = GIT_REMOTE_DOWNLOAD_TAGS_AUTO;
     work.check(git_remote_download(remote.get(), nullptr, &options), "fetch " + name);
-    work.check(git_remote_update_tips(remote.get(), &callbacks, 1, GIT_REMOTE_DOWNLOAD_TAGS_AUTO, nullptr),
-               "fetch " + name);
+    work.check(
+        git_remote_update_tips(remote.get(), &callbacks, 1, GIT_REMOTE_DOWNLOAD_TAGS_AUTO, nullptr),
+        "fetch " + name);
     if (prune)
         work.check(git_remote_prune(remote.get(), &callbacks), "prune " + name);
     const auto head = recordRemoteHead(repo, remote.get(), name);
@@ -233,7 +247,8 @@ Json pull(const Request& request)
     git_reference* rawUpstream = nullptr;
     if (git_branch_upstream(&rawUpstream, head.get()) != 0) {
         git_error_clear();
-        throw GitFailure("no_upstream", std::string(git_reference_shorthand(head.get())) + " tracks no remote branch");
+        throw GitFailure("no_upstream", std::string(git_reference_shorthand(head.get())) +
+                                            " tracks no remote branch");
     }
     std::string upstream = git_reference_name(rawUpstream);
     git_reference_free(rawUpstream);
@@ -284,12 +299,14 @@ Json push(const Request& request)
     options.callbacks = callbacksFor(work);
     const int rc = git_remote_push(remote.get(), &refspecs, &options);
     if (rc == GIT_ENONFASTFORWARD)
-        throw GitFailure("non_fast_forward", "the remote has commits that " + branch + " lacks; pull first");
+        throw GitFailure("non_fast_forward",
+                         "the remote has commits that " + branch + " lacks; pull first");
     work.check(rc, "push " + branch);
     if (!work.rejected.empty()) {
         const bool behind = work.rejected.find("fast-forward") != std::string::npos ||
                             work.rejected.find("fetch first") != std::string::npos;
-        throw GitFailure(behind ? "non_fast_forward" : "remote_rejected", "the remote refused " + work.rejected);
+        throw GitFailure(behind ? "non_fast_forward" : "remote_rejected",
+                         "the remote refused " + work.rejected);
     }
     bool upstreamSet = false;
     if (setUpstream && !remove) {
@@ -314,7 +331,8 @@ Json lsRemote(const Request& request)
     RepoHandle repo;
     if (request.repo && !request.repo->empty() && *request.repo != ".") {
         git_repository* raw = nullptr;
-        if (git_repository_open_ext(&raw, request.repo->c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) == 0)
+        if (git_repository_open_ext(&raw, request.repo->c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH,
+                                    nullptr) == 0)
             repo.reset(raw);
         git_error_clear();
     }
@@ -339,7 +357,8 @@ Json lsRemote(const Request& request)
         refs.push_back(Json{{"name", heads[i]->name}, {"oid", oidText(&heads[i]->oid)}});
     }
     git_remote_disconnect(remote.get());
-    return Json{{"head", head}, {"refs", refs}, {"empty", count == 0}, {"url", withoutUserInfo(url)}};
+    return Json{
+        {"head", head}, {"refs", refs}, {"empty", count == 0}, {"url", withoutUserInfo(url)}};
 }
 
 Json cloneRepo(const Request& request)

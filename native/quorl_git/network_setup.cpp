@@ -24,7 +24,10 @@ thread_local NetworkScope* t_scope = nullptr;
 constexpr int kPollSliceMs = 100;
 constexpr auto kConnectLimit = std::chrono::seconds(30);
 
-bool cancelled() { return t_scope && t_scope->request.isCancelled(); }
+bool cancelled()
+{
+    return t_scope && t_scope->request.isCancelled();
+}
 
 int cancelledError()
 {
@@ -65,22 +68,26 @@ int socketConnect(git_stream* stream)
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     addrinfo* found = nullptr;
-    if (const int rc = ::getaddrinfo(self->host.c_str(), self->port.c_str(), &hints, &found); rc != 0) {
+    if (const int rc = ::getaddrinfo(self->host.c_str(), self->port.c_str(), &hints, &found);
+        rc != 0) {
         git_error_set(GIT_ERROR_NET, "cannot resolve %s: %s", self->host.c_str(), gai_strerror(rc));
         return -1;
     }
     std::string lastError = "no address";
     for (addrinfo* address = found; address; address = address->ai_next) {
-        const int fd = ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                                address->ai_protocol);
+        const int fd =
+            ::socket(address->ai_family, address->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                     address->ai_protocol);
         if (fd < 0)
             continue;
         int rc = ::connect(fd, address->ai_addr, address->ai_addrlen);
         if (rc != 0 && errno == EINPROGRESS) {
-            const int ready = waitFor(fd, POLLOUT, std::chrono::steady_clock::now() + kConnectLimit);
+            const int ready =
+                waitFor(fd, POLLOUT, std::chrono::steady_clock::now() + kConnectLimit);
             int soError = 0;
             socklen_t length = sizeof soError;
-            if (ready == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 && soError == 0)
+            if (ready == 1 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &length) == 0 &&
+                soError == 0)
                 rc = 0;
             else
                 lastError = ready == 1 ? std::strerror(soError) : "timed out";
@@ -99,8 +106,8 @@ int socketConnect(git_stream* stream)
     ::freeaddrinfo(found);
     if (cancelled())
         return cancelledError();
-    git_error_set(GIT_ERROR_NET, "cannot connect to %s:%s: %s", self->host.c_str(), self->port.c_str(),
-                  lastError.c_str());
+    git_error_set(GIT_ERROR_NET, "cannot connect to %s:%s: %s", self->host.c_str(),
+                  self->port.c_str(), lastError.c_str());
     return -1;
 }
 
@@ -116,7 +123,8 @@ ssize_t socketRead(git_stream* stream, void* buffer, size_t size)
             return n;
         if (errno == EAGAIN || errno == EINTR)
             continue;
-        git_error_set(GIT_ERROR_NET, "read from %s failed: %s", self->host.c_str(), std::strerror(errno));
+        git_error_set(GIT_ERROR_NET, "read from %s failed: %s", self->host.c_str(),
+                      std::strerror(errno));
         return -1;
     }
 }
@@ -133,7 +141,8 @@ ssize_t socketWrite(git_stream* stream, const char* data, size_t size, int)
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR)
                 continue;
-            git_error_set(GIT_ERROR_NET, "write to %s failed: %s", self->host.c_str(), std::strerror(errno));
+            git_error_set(GIT_ERROR_NET, "write to %s failed: %s", self->host.c_str(),
+                          std::strerror(errno));
             return -1;
         }
         sent += size_t(n);
@@ -150,7 +159,10 @@ int socketClose(git_stream* stream)
     return 0;
 }
 
-void socketFree(git_stream* stream) { delete reinterpret_cast<CancellableSocket*>(stream); }
+void socketFree(git_stream* stream)
+{
+    delete reinterpret_cast<CancellableSocket*>(stream);
+}
 
 int socketInit(git_stream** out, const char* host, const char* port)
 {
@@ -175,9 +187,15 @@ NetworkScope::NetworkScope(const Request& request)
     t_scope = this;
 }
 
-NetworkScope::~NetworkScope() { t_scope = nullptr; }
+NetworkScope::~NetworkScope()
+{
+    t_scope = nullptr;
+}
 
-NetworkScope* NetworkScope::current() { return t_scope; }
+NetworkScope* NetworkScope::current()
+{
+    return t_scope;
+}
 
 int NetworkScope::failWith(const std::string& code, const std::string& message)
 {

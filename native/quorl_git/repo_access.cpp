@@ -23,7 +23,8 @@ RepoHandle openExactly(const std::string& path)
     if (!S_ISDIR(info.st_mode))
         throw GitFailure("io", path + " is a file, not a folder");
     git_repository* raw = nullptr;
-    const int rc = git_repository_open_ext(&raw, path.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr);
+    const int rc =
+        git_repository_open_ext(&raw, path.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr);
     RepoHandle repo(raw);
     if (rc == GIT_ENOTFOUND)
         throw GitFailure("not_a_repo", path + " is not a git repository");
@@ -31,13 +32,17 @@ RepoHandle openExactly(const std::string& path)
     return repo;
 }
 
-RepoHandle openForRequest(const Request& request) { return openExactly(repoPath(request)); }
+RepoHandle openForRequest(const Request& request)
+{
+    return openExactly(repoPath(request));
+}
 
 RepoHandle openWorktree(const Request& request)
 {
     RepoHandle repo = openForRequest(request);
     if (git_repository_is_bare(repo.get()))
-        throw GitFailure("bare_repo", request.op + " needs a work tree; " + repoPath(request) + " is bare");
+        throw GitFailure("bare_repo",
+                         request.op + " needs a work tree; " + repoPath(request) + " is bare");
     return repo;
 }
 
@@ -218,7 +223,8 @@ void writeWorktreeFile(git_repository* repo, const std::string& path, const std:
 {
     auto [dir, leaf] = openParentNoFollow(repo, path, true);
     const std::string temp = "." + leaf + ".quorl-git.tmp";
-    const int fd = ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const int fd =
+        ::openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0) {
         const int error = errno;
         ::close(dir);
@@ -271,7 +277,8 @@ std::vector<std::string> dirtyTrackedPaths(git_repository* repo)
         const git_status_entry* entry = git_status_byindex(list.get(), i);
         if (entry->status == GIT_STATUS_CURRENT || (entry->status & GIT_STATUS_IGNORED))
             continue;
-        const git_diff_delta* delta = entry->head_to_index ? entry->head_to_index : entry->index_to_workdir;
+        const git_diff_delta* delta =
+            entry->head_to_index ? entry->head_to_index : entry->index_to_workdir;
         paths.push_back(delta->new_file.path ? delta->new_file.path : delta->old_file.path);
     }
     return paths;
@@ -282,8 +289,9 @@ void refuseDirtyTree(git_repository* repo, const std::string& what)
     std::vector<std::string> paths = dirtyTrackedPaths(repo);
     if (paths.empty())
         return;
-    throw GitFailure("dirty_worktree", what + " needs a clean work tree; commit or discard " +
-                                           std::to_string(paths.size()) + " changed file(s) first",
+    throw GitFailure("dirty_worktree",
+                     what + " needs a clean work tree; commit or discard " +
+                         std::to_string(paths.size()) + " changed file(s) first",
                      Json{{"paths", paths}});
 }
 

@@ -97,8 +97,8 @@ int failFromSsh(SshChild& child)
     std::string text = child.stderrText;
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
         text.pop_back();
-    const std::string message = text.empty() ? "ssh exited with " + std::to_string(child.exitStatus)
-                                             : "ssh: " + text;
+    const std::string message =
+        text.empty() ? "ssh exited with " + std::to_string(child.exitStatus) : "ssh: " + text;
     if (!scope) {
         git_error_set_str(GIT_ERROR_SSH, message.c_str());
         return -1;
@@ -225,8 +225,8 @@ std::shared_ptr<SshChild> startSsh(const std::vector<std::string>& arguments)
     return child;
 }
 
-int subtransportAction(git_smart_subtransport_stream** out, git_smart_subtransport* transport, const char* url,
-                       git_smart_service_t action)
+int subtransportAction(git_smart_subtransport_stream** out, git_smart_subtransport* transport,
+                       const char* url, git_smart_service_t action)
 {
     auto* self = reinterpret_cast<SshSubtransport*>(transport);
     NetworkScope* scope = NetworkScope::current();
@@ -243,15 +243,17 @@ int subtransportAction(git_smart_subtransport_stream** out, git_smart_subtranspo
     if (!config.sshCommand)
         return scope->failWith("ssh_missing", "no ssh program is configured");
     if (config.sshKeyPath && ::access(config.sshKeyPath->c_str(), R_OK) != 0)
-        return scope->failWith("ssh_key_missing", "the ssh key " + *config.sshKeyPath + " is missing");
+        return scope->failWith("ssh_key_missing",
+                               "the ssh key " + *config.sshKeyPath + " is missing");
     auto address = parseSshAddress(url);
     if (!address)
-        return scope->failWith("invalid_request", std::string("\"") + url + "\" is not an ssh address");
+        return scope->failWith("invalid_request",
+                               std::string("\"") + url + "\" is not an ssh address");
     const bool upload = action == GIT_SERVICE_UPLOADPACK_LS || action == GIT_SERVICE_UPLOADPACK;
-    const std::string command =
-        std::string(upload ? "git-upload-pack " : "git-receive-pack ") + quoteForRemoteShell(address->path);
-    auto child = startSsh(sshArguments(*config.sshCommand, config.sshKeyPath, config.sshKnownHostsPath,
-                                       *address, command));
+    const std::string command = std::string(upload ? "git-upload-pack " : "git-receive-pack ") +
+                                quoteForRemoteShell(address->path);
+    auto child = startSsh(sshArguments(*config.sshCommand, config.sshKeyPath,
+                                       config.sshKnownHostsPath, *address, command));
     if (!child)
         return scope->failWith("ssh_missing", "cannot start " + *config.sshCommand);
     auto* stream = new SshStream{};
@@ -263,7 +265,10 @@ int subtransportAction(git_smart_subtransport_stream** out, git_smart_subtranspo
     return 0;
 }
 
-int subtransportClose(git_smart_subtransport*) { return 0; }
+int subtransportClose(git_smart_subtransport*)
+{
+    return 0;
+}
 
 void subtransportFree(git_smart_subtransport* transport)
 {
@@ -286,7 +291,10 @@ int subtransportNew(git_smart_subtransport** out, git_transport* owner, void*)
 
 git_smart_subtransport_definition g_definition{subtransportNew, 0, nullptr};
 
-bool looksLikeOption(const std::string& text) { return !text.empty() && text.front() == '-'; }
+bool looksLikeOption(const std::string& text)
+{
+    return !text.empty() && text.front() == '-';
+}
 
 } // namespace
 
@@ -341,11 +349,13 @@ std::optional<SshAddress> parseSshAddress(const std::string& url)
     return address;
 }
 
-std::vector<std::string> sshArguments(const std::string& program, const std::optional<std::string>& keyPath,
+std::vector<std::string> sshArguments(const std::string& program,
+                                      const std::optional<std::string>& keyPath,
                                       const std::optional<std::string>& knownHostsPath,
                                       const SshAddress& address, const std::string& remoteCommand)
 {
-    std::vector<std::string> arguments{program, "-o", "BatchMode=yes", "-o", "StrictHostKeyChecking=accept-new"};
+    std::vector<std::string> arguments{program, "-o", "BatchMode=yes", "-o",
+                                       "StrictHostKeyChecking=accept-new"};
     if (keyPath) {
         arguments.insert(arguments.end(), {"-i", *keyPath, "-o", "IdentitiesOnly=yes"});
     }

@@ -26,7 +26,8 @@ struct SshAddress {
 std::optional<SshAddress> parseSshAddress(const std::string& url);
 
 // The argument list ssh is started with, the program first.
-std::vector<std::string> sshArguments(const std::string& program, const std::optional<std::string>& keyPath,
+std::vector<std::string> sshArguments(const std::string& program,
+                                      const std::optional<std::string>& keyPath,
                                       const std::optional<std::string>& knownHostsPath,
                                       const SshAddress& address, const std::string& remoteCommand);
 

@@ -41,8 +41,8 @@ std::vector<std::string> checkoutTreeCarrying(git_repository* repo, const Reques
         request.throwIfCancelled();
     if (rc == GIT_ECONFLICT || !watch.collisions.empty())
         throw GitFailure("dirty_worktree",
-                         "uncommitted changes would be overwritten: " + std::to_string(watch.collisions.size()) +
-                             " file(s)",
+                         "uncommitted changes would be overwritten: " +
+                             std::to_string(watch.collisions.size()) + " file(s)",
                          Json{{"paths", watch.collisions}});
     check(rc, "checkout");
     return watch.changed;
@@ -52,7 +52,8 @@ void checkBranchName(const std::string& name)
 {
     int valid = 0;
     const std::string ref = "refs/heads/" + name;
-    if (name.empty() || name.front() == '-' || git_reference_name_is_valid(&valid, ref.c_str()) != 0 || !valid)
+    if (name.empty() || name.front() == '-' ||
+        git_reference_name_is_valid(&valid, ref.c_str()) != 0 || !valid)
         throw GitFailure("invalid_request", "\"" + name + "\" is not a valid branch name");
 }
 

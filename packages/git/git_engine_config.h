@@ -16,7 +16,10 @@ struct GitIdentity {
     QString email;
 
     // Both name and e-mail are non-empty after trimming white space.
-    [[nodiscard]] bool isComplete() const { return !name.trimmed().isEmpty() && !email.trimmed().isEmpty(); }
+    [[nodiscard]] bool isComplete() const
+    {
+        return !name.trimmed().isEmpty() && !email.trimmed().isEmpty();
+    }
     [[nodiscard]] Value toJson() const;
 };
 

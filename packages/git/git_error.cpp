@@ -9,19 +9,24 @@ namespace quorl {
 namespace {
 
 constexpr std::array<const char16_t*, kGitErrorCodeCount> kNames = {
-    u"notARepo",       u"repoExists",      u"bareRepo",       u"unborn",          u"detachedHead",
-    u"locked",         u"inProgress",      u"notInProgress",  u"branchExists",    u"branchMissing",
-    u"refMissing",     u"objectMissing",   u"noUpstream",     u"remoteMissing",   u"remoteExists",
-    u"dirtyWorktree",  u"nothingToCommit", u"conflict",       u"identityMissing", u"network",
-    u"authRequired",   u"authFailed",      u"sshMissing",     u"sshKeyMissing",   u"hostKeyRejected",
-    u"remoteNotFound", u"remoteRejected",  u"nonFastForward", u"invalidRequest",  u"unsupportedOp",
-    u"cancelled",      u"io",              u"internal",       u"engineMissing",   u"engineCrashed",
-    u"engineVersionMismatch", u"timeout",  u"unknown",
+    u"notARepo",        u"repoExists",     u"bareRepo",        u"unborn",
+    u"detachedHead",    u"locked",         u"inProgress",      u"notInProgress",
+    u"branchExists",    u"branchMissing",  u"refMissing",      u"objectMissing",
+    u"noUpstream",      u"remoteMissing",  u"remoteExists",    u"dirtyWorktree",
+    u"nothingToCommit", u"conflict",       u"identityMissing", u"network",
+    u"authRequired",    u"authFailed",     u"sshMissing",      u"sshKeyMissing",
+    u"hostKeyRejected", u"remoteNotFound", u"remoteRejected",  u"nonFastForward",
+    u"invalidRequest",  u"unsupportedOp",  u"cancelled",       u"io",
+    u"internal",        u"engineMissing",  u"engineCrashed",   u"engineVersionMismatch",
+    u"timeout",         u"unknown",
 };
 
 } // namespace
 
-QString gitErrorCodeName(GitErrorCode code) { return QString::fromUtf16(kNames[std::size_t(code)]); }
+QString gitErrorCodeName(GitErrorCode code)
+{
+    return QString::fromUtf16(kNames[std::size_t(code)]);
+}
 
 QString gitErrorWireName(GitErrorCode code)
 {
@@ -49,7 +54,10 @@ GitErrorCode gitErrorCodeFromWire(const std::optional<QString>& wire)
     return GitErrorCode::unknown;
 }
 
-QString GitError::toText() const { return u"GitError(" + gitErrorCodeName(code) + u": " + message + u")"; }
+QString GitError::toText() const
+{
+    return u"GitError(" + gitErrorCodeName(code) + u": " + message + u")";
+}
 
 Error GitError::toError() const
 {

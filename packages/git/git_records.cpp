@@ -11,7 +11,8 @@ namespace {
 
 [[noreturn]] void typeError(QStringView key, const char* wanted)
 {
-    throw GitDecodeError{Error(u"TypeError"_qs, u"\"" + key.toString() + u"\" must be " + QString::fromLatin1(wanted))};
+    throw GitDecodeError{Error(u"TypeError"_qs, u"\"" + key.toString() + u"\" must be " +
+                                                    QString::fromLatin1(wanted))};
 }
 
 const ValueMap& mapOf(const Value& value)
@@ -20,7 +21,10 @@ const ValueMap& mapOf(const Value& value)
     return value.isMap() ? *value.toMap() : empty;
 }
 
-Value member(const Value& map, QStringView key) { return value_fields::field(mapOf(map), key); }
+Value member(const Value& map, QStringView key)
+{
+    return value_fields::field(mapOf(map), key);
+}
 
 std::optional<QString> text(const Value& map, QStringView key)
 {
@@ -93,7 +97,10 @@ Value object(const Value& map, QStringView key)
     return v;
 }
 
-QDateTime utcSeconds(std::int64_t seconds) { return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::UTC); }
+QDateTime utcSeconds(std::int64_t seconds)
+{
+    return QDateTime::fromMSecsSinceEpoch(seconds * 1000, Qt::UTC);
+}
 
 template <class T> std::vector<T> each(const Value& map, QStringView key)
 {
@@ -113,17 +120,21 @@ Value GitAuth::toJson() const
     return json;
 }
 
-QString GitAuth::toText() const { return u"GitAuth(" + username + u", <redacted>)"; }
+QString GitAuth::toText() const
+{
+    return u"GitAuth(" + username + u", <redacted>)";
+}
 
 GitHead GitHead::fromJson(const Value& map)
 {
-    return GitHead{text(map, u"branch"), flag(map, u"detached"), flag(map, u"unborn"), text(map, u"oid")};
+    return GitHead{text(map, u"branch"), flag(map, u"detached"), flag(map, u"unborn"),
+                   text(map, u"oid")};
 }
 
 GitRepoState GitRepoState::fromJson(const Value& map)
 {
-    return GitRepoState{text(map, u"root"), text(map, u"gitDir"), flag(map, u"isBare"), text(map, u"state"),
-                        GitHead::fromJson(object(map, u"head"))};
+    return GitRepoState{text(map, u"root"), text(map, u"gitDir"), flag(map, u"isBare"),
+                        text(map, u"state"), GitHead::fromJson(object(map, u"head"))};
 }
 
 QString GitStatusEntry::kind() const
@@ -141,8 +152,9 @@ QString GitStatusEntry::kind() const
 
 GitStatusEntry GitStatusEntry::fromJson(const Value& map)
 {
-    return GitStatusEntry{textOr(map, u"path"), text(map, u"origPath"), textOr(map, u"index", u"none"_qs),
-                          textOr(map, u"worktree", u"none"_qs), flag(map, u"conflicted")};
+    return GitStatusEntry{textOr(map, u"path"), text(map, u"origPath"),
+                          textOr(map, u"index", u"none"_qs), textOr(map, u"worktree", u"none"_qs),
+                          flag(map, u"conflicted")};
 }
 
 QString GitConflictEntry::kind() const
@@ -156,7 +168,8 @@ QString GitConflictEntry::kind() const
 
 GitConflictEntry GitConflictEntry::fromJson(const Value& map)
 {
-    return GitConflictEntry{textOr(map, u"path"), text(map, u"ancestor"), text(map, u"ours"), text(map, u"theirs")};
+    return GitConflictEntry{textOr(map, u"path"), text(map, u"ancestor"), text(map, u"ours"),
+                            text(map, u"theirs")};
 }
 
 std::vector<GitStatusEntry> GitStatus::changes() const
@@ -196,7 +209,10 @@ GitCommit GitCommit::fromJson(const Value& map)
     return commit;
 }
 
-GitLog GitLog::fromJson(const Value& map) { return GitLog{each<GitCommit>(map, u"commits")}; }
+GitLog GitLog::fromJson(const Value& map)
+{
+    return GitLog{each<GitCommit>(map, u"commits")};
+}
 
 GitBranch GitBranch::fromJson(const Value& map)
 {
@@ -236,9 +252,11 @@ GitBlob GitBlob::fromJson(const Value& map)
     if (encoding == u"utf8"_qs)
         blob.content = content;
     if (encoding == u"base64"_qs && content) {
-        const auto decoded = QByteArray::fromBase64Encoding(content->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+        const auto decoded = QByteArray::fromBase64Encoding(
+            content->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
         if (!decoded)
-            throw GitDecodeError{Error(u"FormatError"_qs, u"the blob's content is not valid Base64"_qs)};
+            throw GitDecodeError{
+                Error(u"FormatError"_qs, u"the blob's content is not valid Base64"_qs)};
     }
     return blob;
 }
@@ -326,7 +344,8 @@ GitNameStatus GitNameStatus::fromJson(const Value& map)
 {
     (void)text(map, u"oldOid");
     (void)text(map, u"newOid");
-    return GitNameStatus{textOr(map, u"status", u"M"_qs), textOr(map, u"path"), text(map, u"origPath")};
+    return GitNameStatus{textOr(map, u"status", u"M"_qs), textOr(map, u"path"),
+                         text(map, u"origPath")};
 }
 
 std::vector<GitRemote> decodeRemotes(const Value& reply)
@@ -339,7 +358,10 @@ std::vector<GitRemote> decodeRemotes(const Value& reply)
     return remotes;
 }
 
-std::vector<GitNameStatus> decodeNameStatus(const Value& reply) { return each<GitNameStatus>(reply, u"entries"); }
+std::vector<GitNameStatus> decodeNameStatus(const Value& reply)
+{
+    return each<GitNameStatus>(reply, u"entries");
+}
 
 std::vector<std::pair<QString, QString>> decodeReadTree(const Value& reply)
 {
@@ -356,7 +378,8 @@ std::vector<std::pair<QString, QString>> decodeReadTree(const Value& reply)
         const Value fileText = member(item, u"text");
         if (!path.isString() || !fileText.isString())
             continue;
-        auto existing = std::find_if(out.begin(), out.end(), [&](const auto& e) { return e.first == path.toString(); });
+        auto existing = std::find_if(out.begin(), out.end(),
+                                     [&](const auto& e) { return e.first == path.toString(); });
         if (existing != out.end())
             existing->second = fileText.toString();
         else
@@ -365,7 +388,8 @@ std::vector<std::pair<QString, QString>> decodeReadTree(const Value& reply)
     return out;
 }
 
-std::vector<std::pair<QString, std::optional<QString>>> decodeConfigValues(const Value& reply, const QStringList& keys)
+std::vector<std::pair<QString, std::optional<QString>>> decodeConfigValues(const Value& reply,
+                                                                           const QStringList& keys)
 {
     const Value values = object(reply, u"values");
     std::vector<std::pair<QString, std::optional<QString>>> out;

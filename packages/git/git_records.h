@@ -141,7 +141,8 @@ struct GitMergedFile {
 };
 
 struct GitMergeOutcome {
-    // "upToDate", "fastForward", "unknown", or the engine's word as sent ("conflict", "merged", ...).
+    // "upToDate", "fastForward", "unknown", or the engine's word as sent ("conflict", "merged",
+    // ...).
     QString result;
     QStringList changedPaths;
     [[nodiscard]] bool isConflict() const { return result == u"conflict"; }

@@ -40,8 +40,8 @@ Environment processEnvironment()
     return environment;
 }
 
-std::optional<QString> resolveGitSidecar(const Environment& environment, const QString& editorExecutable,
-                                         const FileExists& exists)
+std::optional<QString> resolveGitSidecar(const Environment& environment,
+                                         const QString& editorExecutable, const FileExists& exists)
 {
     if (auto path = overrideOf(environment, u"QUORL_GIT_BIN"_qs))
         return exists(*path) ? std::optional(*path) : std::nullopt;
@@ -77,7 +77,8 @@ std::optional<SidecarHello> probeSidecar(const QString& path)
     return std::get<SidecarHello>(*message);
 }
 
-GitSidecarLocator::GitSidecarLocator(Environment environment, QString editorExecutable, FileExists exists, Probe probe)
+GitSidecarLocator::GitSidecarLocator(Environment environment, QString editorExecutable,
+                                     FileExists exists, Probe probe)
     : m_environment(std::move(environment))
     , m_editorExecutable(std::move(editorExecutable))
     , m_exists(std::move(exists))
@@ -127,7 +128,8 @@ QString sshKeygenBeside(const QString& sshPath)
                                   : sshPath.lastIndexOf(u'/');
     const QString folder = cut < 0 ? QString() : sshPath.left(cut);
     const QString fileName = cut < 0 ? sshPath : sshPath.mid(cut + 1);
-    const QString keygen = fileName.endsWith(u".exe"_qs, Qt::CaseInsensitive) ? u"ssh-keygen.exe"_qs : u"ssh-keygen"_qs;
+    const QString keygen = fileName.endsWith(u".exe"_qs, Qt::CaseInsensitive) ? u"ssh-keygen.exe"_qs
+                                                                              : u"ssh-keygen"_qs;
     return folder.isEmpty() && cut < 0 ? keygen : folder + separator + keygen;
 }
 

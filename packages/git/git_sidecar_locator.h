@@ -5,7 +5,8 @@
 // The engine is "quorl-git": at QUORL_GIT_BIN when that is set (and nowhere else then), else
 // beside the editor executable, else in "../libexec/quorl/" from the editor's folder. A found file
 // counts only when it answers "--version" with a hello line. ssh is at QUORL_SSH_BIN when set
-// (and nowhere else then), else the first "ssh" on PATH, else /usr/bin/ssh; ssh-keygen lies beside it.
+// (and nowhere else then), else the first "ssh" on PATH, else /usr/bin/ssh; ssh-keygen lies beside
+// it.
 //
 // GitSidecarLocator looks once and keeps the answer for its life. Used on one engine thread; the
 // probe blocks for at most 3 s.
@@ -27,7 +28,10 @@ using FileExists = std::function<bool(const QString& path)>;
 struct GitSidecarLayout {
     static constexpr const char16_t* fileName = u"quorl-git";
     // Places relative to the editor's folder, in the order they are tried.
-    static QStringList placesBesideEditor() { return {u"quorl-git"_qs, u"../libexec/quorl/quorl-git"_qs}; }
+    static QStringList placesBesideEditor()
+    {
+        return {u"quorl-git"_qs, u"../libexec/quorl/quorl-git"_qs};
+    }
     static QString sidecarIn(const QString& folder, const QString& relative);
 };
 
@@ -35,8 +39,9 @@ struct GitSidecarLayout {
 [[nodiscard]] Environment processEnvironment();
 
 // The file search alone, without the probe.
-[[nodiscard]] std::optional<QString> resolveGitSidecar(const Environment& environment, const QString& editorExecutable,
-                                                       const FileExists& exists = regularFileExists);
+[[nodiscard]] std::optional<QString>
+resolveGitSidecar(const Environment& environment, const QString& editorExecutable,
+                  const FileExists& exists = regularFileExists);
 
 // Runs the engine with "--version" (3 s at most) and reads its first output line as a hello.
 [[nodiscard]] std::optional<SidecarHello> probeSidecar(const QString& path);
@@ -45,8 +50,8 @@ class GitSidecarLocator {
 public:
     using Probe = std::function<std::optional<SidecarHello>(const QString&)>;
 
-    GitSidecarLocator(Environment environment, QString editorExecutable, FileExists exists = regularFileExists,
-                      Probe probe = probeSidecar);
+    GitSidecarLocator(Environment environment, QString editorExecutable,
+                      FileExists exists = regularFileExists, Probe probe = probeSidecar);
 
     // The engine path, or nothing; looked up on the first call only.
     [[nodiscard]] std::optional<QString> resolve();

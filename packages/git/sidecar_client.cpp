@@ -19,9 +19,15 @@ struct SidecarClient::Process {
 
 namespace {
 
-GitError engineError(GitErrorCode code, QString message) { return GitError(code, std::move(message)); }
+GitError engineError(GitErrorCode code, QString message)
+{
+    return GitError(code, std::move(message));
+}
 
-QString seconds(Duration d) { return QString::number(d.microseconds / 1000000); }
+QString seconds(Duration d)
+{
+    return QString::number(d.microseconds / 1000000);
+}
 
 } // namespace
 
@@ -43,7 +49,8 @@ SidecarClient::~SidecarClient()
 
 Duration SidecarClient::timeoutFor(const QString& op)
 {
-    static const QStringList longOps{u"ls_remote"_qs, u"fetch"_qs, u"push"_qs, u"pull"_qs, u"clone"_qs};
+    static const QStringList longOps{u"ls_remote"_qs, u"fetch"_qs, u"push"_qs, u"pull"_qs,
+                                     u"clone"_qs};
     if (longOps.contains(op))
         return Duration::fromSeconds(300);
     if (op == u"configure")
@@ -53,7 +60,10 @@ Duration SidecarClient::timeoutFor(const QString& op)
     return Duration::fromSeconds(120);
 }
 
-std::int64_t SidecarClient::now() const { return EngineContext::require().clock().monotonicMicros(); }
+std::int64_t SidecarClient::now() const
+{
+    return EngineContext::require().clock().monotonicMicros();
+}
 
 void SidecarClient::later(std::function<void()> work)
 {
@@ -67,9 +77,11 @@ void SidecarClient::later(std::function<void()> work)
     }
 }
 
-void SidecarClient::call(const QString& op, const std::optional<QString>& repo, Value args, GitCompletion done)
+void SidecarClient::call(const QString& op, const std::optional<QString>& repo, Value args,
+                         GitCompletion done)
 {
-    ensureStarted([this, op, repo, args = std::move(args), done = std::move(done)](std::optional<GitError> error) {
+    ensureStarted([this, op, repo, args = std::move(args),
+                   done = std::move(done)](std::optional<GitError> error) {
         if (error) {
             later([done, error = *error] { done(tl::unexpected(error)); });
             return;
@@ -85,7 +97,8 @@ void SidecarClient::configure(const GitEngineConfig& config, GitCompletion done)
         later([done = std::move(done)] { done(Value::map()); });
         return;
     }
-    send(u"configure"_qs, timeoutFor(u"configure"_qs), std::nullopt, config.toArgs(), std::move(done));
+    send(u"configure"_qs, timeoutFor(u"configure"_qs), std::nullopt, config.toArgs(),
+         std::move(done));
 }
 
 void SidecarClient::ensureStarted(StartWaiter waiter)
@@ -135,41 +148,42 @@ void SidecarClient::spawn()
     process->io = *started;
     std::weak_ptr<Process> weak = process;
     auto alive = m_alive;
-    process->io->setHandlers(SidecarIo::Handlers{
-        [this, alive, weak](QByteArrayView bytes) {
-            auto p = weak.lock();
-            if (!*alive || !p)
-                return;
-            const QStringList lines = p->out.push(bytes);
-            if (p->out.overflowed()) {
-                // An output line past the limit: the engine is treated as crashed.
-                p->io->kill();
-                return;
-            }
-            for (const QString& line : lines)
-                onLine(p, line);
-        },
-        [this, alive, weak](QByteArrayView bytes) {
-            auto p = weak.lock();
-            if (!*alive || !p)
-                return;
-            for (const QString& line : p->err.push(bytes))
-                onStderrLine(line);
-        },
-        [this, alive, weak](int code) {
-            auto p = weak.lock();
-            if (!*alive || !p)
-                return;
-            onExit(p, code);
-        }});
+    process->io->setHandlers(SidecarIo::Handlers{[this, alive, weak](QByteArrayView bytes) {
+                                                     auto p = weak.lock();
+                                                     if (!*alive || !p)
+                                                         return;
+                                                     const QStringList lines = p->out.push(bytes);
+                                                     if (p->out.overflowed()) {
+                                                         // An output line past the limit: the
+                                                         // engine is treated as crashed.
+                                                         p->io->kill();
+                                                         return;
+                                                     }
+                                                     for (const QString& line : lines)
+                                                         onLine(p, line);
+                                                 },
+                                                 [this, alive, weak](QByteArrayView bytes) {
+                                                     auto p = weak.lock();
+                                                     if (!*alive || !p)
+                                                         return;
+                                                     for (const QString& line : p->err.push(bytes))
+                                                         onStderrLine(line);
+                                                 },
+                                                 [this, alive, weak](int code) {
+                                                     auto p = weak.lock();
+                                                     if (!*alive || !p)
+                                                         return;
+                                                     onExit(p, code);
+                                                 }});
     process->helloTimer = Timer::singleShot(m_options.helloTimeout, [this, alive, weak] {
         auto p = weak.lock();
         if (!*alive || !p || p->greeted)
             return;
         p->greeted = true;
         p->io->kill();
-        finishStart(engineError(GitErrorCode::engineCrashed,
-                                m_enginePath + u" said nothing within " + seconds(m_options.helloTimeout) + u"s"));
+        finishStart(
+            engineError(GitErrorCode::engineCrashed, m_enginePath + u" said nothing within " +
+                                                         seconds(m_options.helloTimeout) + u"s"));
     });
     m_unstarted.push_back(process);
 }
@@ -192,8 +206,9 @@ void SidecarClient::onLine(const std::shared_ptr<Process>& process, const QStrin
             detail.toMap()->insert(u"protocol"_qs, hello->protocol);
             detail.toMap()->insert(u"expected"_qs, kProtocol);
             finishStart(GitError(GitErrorCode::engineVersionMismatch,
-                                 m_enginePath + u" speaks protocol " + QString::number(hello->protocol) +
-                                     u", this editor speaks " + QString::number(kProtocol),
+                                 m_enginePath + u" speaks protocol " +
+                                     QString::number(hello->protocol) + u", this editor speaks " +
+                                     QString::number(kProtocol),
                                  detail));
             return;
         }
@@ -217,15 +232,17 @@ void SidecarClient::onLine(const std::shared_ptr<Process>& process, const QStrin
     if (!reply.id || !m_pending.count(*reply.id))
         return;
     if (reply.ok) {
-        complete(*reply.id, reply.result.isMap() ? reply.result : [&] {
-            Value wrapped = Value::map();
-            wrapped.toMap()->insert(u"value"_qs, reply.result);
-            return wrapped;
-        }());
+        complete(
+            *reply.id, reply.result.isMap() ? reply.result : [&] {
+                Value wrapped = Value::map();
+                wrapped.toMap()->insert(u"value"_qs, reply.result);
+                return wrapped;
+            }());
         return;
     }
-    GitError error = reply.error ? *reply.error
-                                 : GitError(GitErrorCode::internal, u"the engine failed without saying why"_qs);
+    GitError error =
+        reply.error ? *reply.error
+                    : GitError(GitErrorCode::internal, u"the engine failed without saying why"_qs);
     error.detail = stderrDetail(error.detail);
     complete(*reply.id, tl::unexpected(error));
 }
@@ -263,7 +280,8 @@ void SidecarClient::onExit(const std::shared_ptr<Process>& process, int exitCode
         process->greeted = true;
         process->helloTimer.cancel();
         finishStart(engineError(GitErrorCode::engineCrashed, m_enginePath + u" exited with " +
-                                                                 QString::number(exitCode) + u" before saying hello"));
+                                                                 QString::number(exitCode) +
+                                                                 u" before saying hello"));
     }
     if (m_process == process) {
         m_process.reset();
@@ -276,8 +294,8 @@ void SidecarClient::onExit(const std::shared_ptr<Process>& process, int exitCode
         for (std::int64_t id : ids) {
             const QString op = m_pending.at(id).op;
             complete(id, tl::unexpected(GitError(GitErrorCode::engineCrashed,
-                                                 u"the git engine exited with " + QString::number(exitCode) +
-                                                     u" during " + op,
+                                                 u"the git engine exited with " +
+                                                     QString::number(exitCode) + u" during " + op,
                                                  stderrDetail(Value::map()))));
         }
         if (m_options.onEvent)
@@ -287,12 +305,13 @@ void SidecarClient::onExit(const std::shared_ptr<Process>& process, int exitCode
         waiter(exitCode);
 }
 
-void SidecarClient::send(const QString& op, Duration limit, const std::optional<QString>& repo, const Value& args,
-                         GitCompletion done)
+void SidecarClient::send(const QString& op, Duration limit, const std::optional<QString>& repo,
+                         const Value& args, GitCompletion done)
 {
     if (!m_process) {
         later([done = std::move(done)] {
-            done(tl::unexpected(engineError(GitErrorCode::engineCrashed, u"the git engine is not running"_qs)));
+            done(tl::unexpected(
+                engineError(GitErrorCode::engineCrashed, u"the git engine is not running"_qs)));
         });
         return;
     }
@@ -301,8 +320,10 @@ void SidecarClient::send(const QString& op, Duration limit, const std::optional<
     pending.op = op;
     pending.done = std::move(done);
     pending.process = m_process;
-    if (auto written = m_process->io->writeLine(encodeSidecarRequest(args, id, op, repo)); !written) {
-        complete(id, tl::unexpected(engineError(GitErrorCode::engineCrashed, written.error().message)));
+    if (auto written = m_process->io->writeLine(encodeSidecarRequest(args, id, op, repo));
+        !written) {
+        complete(id,
+                 tl::unexpected(engineError(GitErrorCode::engineCrashed, written.error().message)));
         return;
     }
     pending.limit = Timer::singleShot(limit, [this, alive = m_alive, id, limit] {
@@ -328,9 +349,9 @@ void SidecarClient::onTimeout(std::int64_t id, Duration limit)
             return;
         auto process = found->second.process;
         const QString op = found->second.op;
-        complete(id, tl::unexpected(engineError(GitErrorCode::timeout, op + u" did not finish within " +
-                                                                           seconds(limit) +
-                                                                           u"s and did not stop when asked")));
+        complete(id, tl::unexpected(engineError(GitErrorCode::timeout,
+                                                op + u" did not finish within " + seconds(limit) +
+                                                    u"s and did not stop when asked")));
         if (m_process == process)
             process->io->kill();
     });

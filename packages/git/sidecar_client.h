@@ -56,14 +56,18 @@ public:
 
     // Runs `op` on the engine: completes with the result map (a result that is no map v as
     // {"value": v}) or a GitError.
-    void call(const QString& op, const std::optional<QString>& repo, Value args, GitCompletion done);
+    void call(const QString& op, const std::optional<QString>& repo, Value args,
+              GitCompletion done);
     // Remembers the configuration, sends it when an engine runs (and after every later start).
     void configure(const GitEngineConfig& config, GitCompletion done);
     // Shuts the engine down; afterwards every call fails. `done` runs once it is gone.
     void dispose(std::function<void()> done);
 
     [[nodiscard]] static Duration timeoutFor(const QString& op);
-    [[nodiscard]] QStringList stderrTail() const { return QStringList(m_stderrTail.begin(), m_stderrTail.end()); }
+    [[nodiscard]] QStringList stderrTail() const
+    {
+        return QStringList(m_stderrTail.begin(), m_stderrTail.end());
+    }
     [[nodiscard]] bool running() const { return m_process != nullptr; }
 
     static constexpr int kProtocol = 1;
@@ -86,8 +90,8 @@ private:
     void onLine(const std::shared_ptr<Process>& process, const QString& line);
     void onStderrLine(const QString& line);
     void onExit(const std::shared_ptr<Process>& process, int exitCode);
-    void send(const QString& op, Duration limit, const std::optional<QString>& repo, const Value& args,
-              GitCompletion done);
+    void send(const QString& op, Duration limit, const std::optional<QString>& repo,
+              const Value& args, GitCompletion done);
     void onTimeout(std::int64_t id, Duration limit);
     void complete(std::int64_t id, GitResult result);
     void later(std::function<void()> work);

@@ -15,7 +15,10 @@ Value object(std::initializer_list<std::pair<const char16_t*, Value>> entries)
     return map;
 }
 
-void put(Value& map, const char16_t* key, Value value) { map.toMap()->insert(QString::fromUtf16(key), std::move(value)); }
+void put(Value& map, const char16_t* key, Value value)
+{
+    map.toMap()->insert(QString::fromUtf16(key), std::move(value));
+}
 
 Value textList(const QStringList& texts)
 {
@@ -25,7 +28,11 @@ Value textList(const QStringList& texts)
     return Value::list(std::move(items));
 }
 
-GitError noEngine() { return GitError(GitErrorCode::engineMissing, u"this build of the editor ships no git engine"_qs); }
+GitError noEngine()
+{
+    return GitError(GitErrorCode::engineMissing,
+                    u"this build of the editor ships no git engine"_qs);
+}
 
 template <class T> std::function<T(const Value&)> ignoring()
 {
@@ -64,32 +71,35 @@ SidecarGitRepo::SidecarGitRepo(std::shared_ptr<SidecarClient> client, QString ro
 {}
 
 template <class T>
-void SidecarGitRepo::run(const QString& op, Value args, std::function<T(const Value&)> decode, GitOpDone<T> done) const
+void SidecarGitRepo::run(const QString& op, Value args, std::function<T(const Value&)> decode,
+                         GitOpDone<T> done) const
 {
-    m_client->call(op, m_root, std::move(args), [decode = std::move(decode), done = std::move(done)](GitResult reply) {
-        if (!reply) {
-            done(tl::unexpected(GitOpError(reply.error())));
-            return;
-        }
-        try {
-            done(decode(*reply));
-        } catch (const GitDecodeError& wrong) {
-            done(tl::unexpected(GitOpError(wrong.error)));
-        }
-    });
+    m_client->call(op, m_root, std::move(args),
+                   [decode = std::move(decode), done = std::move(done)](GitResult reply) {
+                       if (!reply) {
+                           done(tl::unexpected(GitOpError(reply.error())));
+                           return;
+                       }
+                       try {
+                           done(decode(*reply));
+                       } catch (const GitDecodeError& wrong) {
+                           done(tl::unexpected(GitOpError(wrong.error)));
+                       }
+                   });
 }
 
 void SidecarGitRepo::status(GitOpDone<GitStatus> done) const
 {
-    run<GitStatus>(u"status"_qs, object({{u"includeIgnored", false}}), GitStatus::fromJson, std::move(done));
+    run<GitStatus>(u"status"_qs, object({{u"includeIgnored", false}}), GitStatus::fromJson,
+                   std::move(done));
 }
 
 void SidecarGitRepo::log(int limit, QStringList from, GitOpDone<GitLog> done) const
 {
     if (from.isEmpty())
         from = {u"HEAD"_qs};
-    run<GitLog>(u"log"_qs, object({{u"from", textList(from)}, {u"limit", limit}, {u"skip", 0}}), GitLog::fromJson,
-                std::move(done));
+    run<GitLog>(u"log"_qs, object({{u"from", textList(from)}, {u"limit", limit}, {u"skip", 0}}),
+                GitLog::fromJson, std::move(done));
 }
 
 void SidecarGitRepo::branches(GitOpDone<GitBranches> done) const
@@ -102,15 +112,18 @@ void SidecarGitRepo::remotes(GitOpDone<std::vector<GitRemote>> done) const
     run<std::vector<GitRemote>>(u"remote_list"_qs, Value::map(), decodeRemotes, std::move(done));
 }
 
-void SidecarGitRepo::configGet(bool all, GitOpDone<std::vector<std::pair<QString, std::optional<QString>>>> done) const
+void SidecarGitRepo::configGet(
+    bool all, GitOpDone<std::vector<std::pair<QString, std::optional<QString>>>> done) const
 {
     const QStringList keys{u"user.name"_qs, u"user.email"_qs};
     run<std::vector<std::pair<QString, std::optional<QString>>>>(
-        u"config_get"_qs, object({{u"keys", textList(keys)}, {u"scope", all ? u"all"_qs : u"repo"_qs}}),
+        u"config_get"_qs,
+        object({{u"keys", textList(keys)}, {u"scope", all ? u"all"_qs : u"repo"_qs}}),
         [keys](const Value& reply) { return decodeConfigValues(reply, keys); }, std::move(done));
 }
 
-void SidecarGitRepo::configSet(const QHash<QString, QString>& values, GitOpDone<GitNothing> done) const
+void SidecarGitRepo::configSet(const QHash<QString, QString>& values,
+                               GitOpDone<GitNothing> done) const
 {
     Value map = Value::map();
     for (const QString& key : {u"user.name"_qs, u"user.email"_qs})
@@ -119,25 +132,31 @@ void SidecarGitRepo::configSet(const QHash<QString, QString>& values, GitOpDone<
     for (auto it = values.begin(); it != values.end(); ++it)
         if (!map.toMap()->contains(it.key()))
             map.toMap()->insert(it.key(), it.value());
-    run<GitNothing>(u"config_set"_qs, object({{u"values", map}}), ignoring<GitNothing>(), std::move(done));
+    run<GitNothing>(u"config_set"_qs, object({{u"values", map}}), ignoring<GitNothing>(),
+                    std::move(done));
 }
 
-void SidecarGitRepo::readTree(const QString& rev, GitOpDone<std::vector<std::pair<QString, QString>>> done) const
+void SidecarGitRepo::readTree(const QString& rev,
+                              GitOpDone<std::vector<std::pair<QString, QString>>> done) const
 {
     run<std::vector<std::pair<QString, QString>>>(
         u"read_tree"_qs,
-        object({{u"rev", rev}, {u"prefixes", textList({u"quorl"_qs, u"data"_qs})}, {u"maxBytes", 262144},
+        object({{u"rev", rev},
+                {u"prefixes", textList({u"quorl"_qs, u"data"_qs})},
+                {u"maxBytes", 262144},
                 {u"maxFiles", 400}}),
         decodeReadTree, std::move(done));
 }
 
-void SidecarGitRepo::showBlob(const QString& rev, const QString& path, GitOpDone<GitBlob> done) const
+void SidecarGitRepo::showBlob(const QString& rev, const QString& path,
+                              GitOpDone<GitBlob> done) const
 {
-    run<GitBlob>(u"show_blob"_qs, object({{u"rev", rev}, {u"path", path}, {u"force", false}}), GitBlob::fromJson,
-                 std::move(done));
+    run<GitBlob>(u"show_blob"_qs, object({{u"rev", rev}, {u"path", path}, {u"force", false}}),
+                 GitBlob::fromJson, std::move(done));
 }
 
-void SidecarGitRepo::mergeFile(const GitConflictEntry& entry, MergeFavor favor, GitOpDone<GitMergedFile> done) const
+void SidecarGitRepo::mergeFile(const GitConflictEntry& entry, MergeFavor favor,
+                               GitOpDone<GitMergedFile> done) const
 {
     Value args = object({{u"path", entry.path}});
     if (entry.ancestor)
@@ -154,15 +173,16 @@ void SidecarGitRepo::mergeFile(const GitConflictEntry& entry, MergeFavor favor, 
 void SidecarGitRepo::diffNameStatus(const QString& from, const QString& to,
                                     GitOpDone<std::vector<GitNameStatus>> done) const
 {
-    run<std::vector<GitNameStatus>>(u"diff_name_status"_qs, object({{u"from", from}, {u"to", to}}), decodeNameStatus,
-                                    std::move(done));
+    run<std::vector<GitNameStatus>>(u"diff_name_status"_qs, object({{u"from", from}, {u"to", to}}),
+                                    decodeNameStatus, std::move(done));
 }
 
 void SidecarGitRepo::checkout(const QString& branch, GitOpDone<GitCheckoutResult> done) const
 {
-    run<GitCheckoutResult>(u"checkout"_qs,
-                           object({{u"branch", branch}, {u"dirty", u"carry"_qs}, {u"createFromRemote", true}}),
-                           GitCheckoutResult::fromJson, std::move(done));
+    run<GitCheckoutResult>(
+        u"checkout"_qs,
+        object({{u"branch", branch}, {u"dirty", u"carry"_qs}, {u"createFromRemote", true}}),
+        GitCheckoutResult::fromJson, std::move(done));
 }
 
 void SidecarGitRepo::fetch(const std::optional<GitAuth>& auth, GitOpDone<GitFetchResult> done) const
@@ -182,8 +202,8 @@ void SidecarGitRepo::pull(const std::optional<GitAuth>& auth, PullStrategy strat
     run<GitMergeOutcome>(u"pull"_qs, args, GitMergeOutcome::fromJson, std::move(done));
 }
 
-void SidecarGitRepo::push(const std::optional<GitAuth>& auth, const std::optional<QString>& branch, bool remove,
-                          GitOpDone<GitPushResult> done) const
+void SidecarGitRepo::push(const std::optional<GitAuth>& auth, const std::optional<QString>& branch,
+                          bool remove, GitOpDone<GitPushResult> done) const
 {
     Value args = object({{u"remote", u"origin"_qs}});
     if (branch)
@@ -196,15 +216,18 @@ void SidecarGitRepo::push(const std::optional<GitAuth>& auth, const std::optiona
     run<GitPushResult>(u"push"_qs, args, GitPushResult::fromJson, std::move(done));
 }
 
-void SidecarGitRepo::merge(const QString& branch, PullStrategy strategy, GitOpDone<GitMergeOutcome> done) const
+void SidecarGitRepo::merge(const QString& branch, PullStrategy strategy,
+                           GitOpDone<GitMergeOutcome> done) const
 {
-    run<GitMergeOutcome>(u"merge"_qs, object({{u"branch", branch}, {u"strategy", wireName(strategy)}}),
+    run<GitMergeOutcome>(u"merge"_qs,
+                         object({{u"branch", branch}, {u"strategy", wireName(strategy)}}),
                          GitMergeOutcome::fromJson, std::move(done));
 }
 
 void SidecarGitRepo::rebase(const QString& onto, GitOpDone<GitMergeOutcome> done) const
 {
-    run<GitMergeOutcome>(u"rebase"_qs, object({{u"onto", onto}}), GitMergeOutcome::fromJson, std::move(done));
+    run<GitMergeOutcome>(u"rebase"_qs, object({{u"onto", onto}}), GitMergeOutcome::fromJson,
+                         std::move(done));
 }
 
 void SidecarGitRepo::continueOperation(GitOpDone<GitMergeOutcome> done) const
@@ -217,8 +240,8 @@ void SidecarGitRepo::abortOperation(GitOpDone<GitMergeOutcome> done) const
     run<GitMergeOutcome>(u"abort"_qs, Value::map(), GitMergeOutcome::fromJson, std::move(done));
 }
 
-void SidecarGitRepo::markResolved(const QString& path, const std::optional<QString>& content, bool remove,
-                                  GitOpDone<std::int64_t> done) const
+void SidecarGitRepo::markResolved(const QString& path, const std::optional<QString>& content,
+                                  bool remove, GitOpDone<std::int64_t> done) const
 {
     Value args = object({{u"path", path}});
     if (content)
@@ -237,7 +260,8 @@ void SidecarGitRepo::markResolved(const QString& path, const std::optional<QStri
         std::move(done));
 }
 
-void SidecarGitRepo::branchSetUpstream(const QString& name, const QString& upstream, GitOpDone<GitNothing> done) const
+void SidecarGitRepo::branchSetUpstream(const QString& name, const QString& upstream,
+                                       GitOpDone<GitNothing> done) const
 {
     run<GitNothing>(u"branch_set_upstream"_qs, object({{u"name", name}, {u"upstream", upstream}}),
                     ignoring<GitNothing>(), std::move(done));
@@ -245,25 +269,26 @@ void SidecarGitRepo::branchSetUpstream(const QString& name, const QString& upstr
 
 void SidecarGitRepo::reset(const QString& target, GitOpDone<GitResetResult> done) const
 {
-    run<GitResetResult>(u"reset"_qs, object({{u"target", target}, {u"mode", u"mixed"_qs}}), GitResetResult::fromJson,
-                        std::move(done));
+    run<GitResetResult>(u"reset"_qs, object({{u"target", target}, {u"mode", u"mixed"_qs}}),
+                        GitResetResult::fromJson, std::move(done));
 }
 
 void SidecarGitRepo::remoteAdd(const QString& url, GitOpDone<GitNothing> done) const
 {
-    run<GitNothing>(u"remote_add"_qs, object({{u"name", u"origin"_qs}, {u"url", url}}), ignoring<GitNothing>(),
-                    std::move(done));
+    run<GitNothing>(u"remote_add"_qs, object({{u"name", u"origin"_qs}, {u"url", url}}),
+                    ignoring<GitNothing>(), std::move(done));
 }
 
 void SidecarGitRepo::remoteSetUrl(const QString& url, GitOpDone<GitNothing> done) const
 {
-    run<GitNothing>(u"remote_set_url"_qs, object({{u"name", u"origin"_qs}, {u"url", url}}), ignoring<GitNothing>(),
-                    std::move(done));
+    run<GitNothing>(u"remote_set_url"_qs, object({{u"name", u"origin"_qs}, {u"url", url}}),
+                    ignoring<GitNothing>(), std::move(done));
 }
 
 void SidecarGitRepo::remoteRemove(GitOpDone<GitNothing> done) const
 {
-    run<GitNothing>(u"remote_remove"_qs, object({{u"name", u"origin"_qs}}), ignoring<GitNothing>(), std::move(done));
+    run<GitNothing>(u"remote_remove"_qs, object({{u"name", u"origin"_qs}}), ignoring<GitNothing>(),
+                    std::move(done));
 }
 
 void SidecarGitRepo::headSet(const QString& branch, GitOpDone<GitHead> done) const
@@ -279,31 +304,36 @@ void SidecarGitRepo::headSet(const QString& branch, GitOpDone<GitHead> done) con
         std::move(done));
 }
 
-void SidecarGitRepo::createBranch(const QString& name, const QString& target, GitOpDone<GitCheckoutResult> done) const
+void SidecarGitRepo::createBranch(const QString& name, const QString& target,
+                                  GitOpDone<GitCheckoutResult> done) const
 {
-    run<GitCheckoutResult>(
-        u"branch_create"_qs,
-        object({{u"name", name}, {u"target", target.isEmpty() ? u"HEAD"_qs : target}, {u"checkout", true},
-                {u"dirty", u"carry"_qs}}),
-        GitCheckoutResult::fromJson, std::move(done));
+    run<GitCheckoutResult>(u"branch_create"_qs,
+                           object({{u"name", name},
+                                   {u"target", target.isEmpty() ? u"HEAD"_qs : target},
+                                   {u"checkout", true},
+                                   {u"dirty", u"carry"_qs}}),
+                           GitCheckoutResult::fromJson, std::move(done));
 }
 
 void SidecarGitRepo::deleteBranch(const QString& name, GitOpDone<GitNothing> done) const
 {
-    run<GitNothing>(u"branch_delete"_qs, object({{u"name", name}, {u"force", true}}), ignoring<GitNothing>(),
-                    std::move(done));
+    run<GitNothing>(u"branch_delete"_qs, object({{u"name", name}, {u"force", true}}),
+                    ignoring<GitNothing>(), std::move(done));
 }
 
 void SidecarGitRepo::commit(const QString& message, const std::optional<QStringList>& paths,
                             GitOpDone<GitCommitResult> done) const
 {
     run<GitCommitResult>(u"commit"_qs,
-                         object({{u"message", message}, {u"paths", paths ? textList(*paths) : Value()},
-                                 {u"author", Value()}, {u"allowEmpty", false}}),
+                         object({{u"message", message},
+                                 {u"paths", paths ? textList(*paths) : Value()},
+                                 {u"author", Value()},
+                                 {u"allowEmpty", false}}),
                          GitCommitResult::fromJson, std::move(done));
 }
 
-SidecarGitEngine::SidecarGitEngine(std::optional<QString> enginePath, std::function<void(const QString&)> onStderr)
+SidecarGitEngine::SidecarGitEngine(std::optional<QString> enginePath,
+                                   std::function<void(const QString&)> onStderr)
 {
     if (!enginePath)
         return;
@@ -330,19 +360,21 @@ void SidecarGitEngine::open(const QString& path, GitOpDone<SidecarGitRepo> done)
 {
     if (refuseWithoutClient([done](GitOpError e) { done(tl::unexpected(e)); }))
         return;
-    m_client->call(u"open"_qs, path, Value::map(), [client = m_client, path, done](GitResult reply) {
-        if (!reply)
-            return done(tl::unexpected(GitOpError(reply.error())));
-        try {
-            (void)GitRepoState::fromJson(*reply);
-        } catch (const GitDecodeError& wrong) {
-            return done(tl::unexpected(GitOpError(wrong.error)));
-        }
-        done(SidecarGitRepo(client, path));
-    });
+    m_client->call(u"open"_qs, path, Value::map(),
+                   [client = m_client, path, done](GitResult reply) {
+                       if (!reply)
+                           return done(tl::unexpected(GitOpError(reply.error())));
+                       try {
+                           (void)GitRepoState::fromJson(*reply);
+                       } catch (const GitDecodeError& wrong) {
+                           return done(tl::unexpected(GitOpError(wrong.error)));
+                       }
+                       done(SidecarGitRepo(client, path));
+                   });
 }
 
-void SidecarGitEngine::init(const QString& path, const QString& initialBranch, GitOpDone<SidecarGitRepo> done)
+void SidecarGitEngine::init(const QString& path, const QString& initialBranch,
+                            GitOpDone<SidecarGitRepo> done)
 {
     if (refuseWithoutClient([done](GitOpError e) { done(tl::unexpected(e)); }))
         return;
@@ -359,8 +391,8 @@ void SidecarGitEngine::init(const QString& path, const QString& initialBranch, G
                    });
 }
 
-void SidecarGitEngine::clone(const QString& path, const QString& url, const std::optional<QString>& branch,
-                             GitOpDone<SidecarGitRepo> done)
+void SidecarGitEngine::clone(const QString& path, const QString& url,
+                             const std::optional<QString>& branch, GitOpDone<SidecarGitRepo> done)
 {
     if (refuseWithoutClient([done](GitOpError e) { done(tl::unexpected(e)); }))
         return;
@@ -374,8 +406,8 @@ void SidecarGitEngine::clone(const QString& path, const QString& url, const std:
     });
 }
 
-void SidecarGitEngine::probeRemote(const QString& path, const QString& url, const std::optional<GitAuth>& auth,
-                                   GitOpDone<GitLsRemote> done)
+void SidecarGitEngine::probeRemote(const QString& path, const QString& url,
+                                   const std::optional<GitAuth>& auth, GitOpDone<GitLsRemote> done)
 {
     if (refuseWithoutClient([done](GitOpError e) { done(tl::unexpected(e)); }))
         return;

@@ -42,15 +42,20 @@ public:
     void log(int limit, QStringList from, GitOpDone<GitLog> done) const;
     void branches(GitOpDone<GitBranches> done) const;
     void remotes(GitOpDone<std::vector<GitRemote>> done) const;
-    void configGet(bool all, GitOpDone<std::vector<std::pair<QString, std::optional<QString>>>> done) const;
+    void configGet(bool all,
+                   GitOpDone<std::vector<std::pair<QString, std::optional<QString>>>> done) const;
     void configSet(const QHash<QString, QString>& values, GitOpDone<GitNothing> done) const;
-    void readTree(const QString& rev, GitOpDone<std::vector<std::pair<QString, QString>>> done) const;
+    void readTree(const QString& rev,
+                  GitOpDone<std::vector<std::pair<QString, QString>>> done) const;
     void showBlob(const QString& rev, const QString& path, GitOpDone<GitBlob> done) const;
-    void mergeFile(const GitConflictEntry& entry, MergeFavor favor, GitOpDone<GitMergedFile> done) const;
-    void diffNameStatus(const QString& from, const QString& to, GitOpDone<std::vector<GitNameStatus>> done) const;
+    void mergeFile(const GitConflictEntry& entry, MergeFavor favor,
+                   GitOpDone<GitMergedFile> done) const;
+    void diffNameStatus(const QString& from, const QString& to,
+                        GitOpDone<std::vector<GitNameStatus>> done) const;
     void checkout(const QString& branch, GitOpDone<GitCheckoutResult> done) const;
     void fetch(const std::optional<GitAuth>& auth, GitOpDone<GitFetchResult> done) const;
-    void pull(const std::optional<GitAuth>& auth, PullStrategy strategy, GitOpDone<GitMergeOutcome> done) const;
+    void pull(const std::optional<GitAuth>& auth, PullStrategy strategy,
+              GitOpDone<GitMergeOutcome> done) const;
     void push(const std::optional<GitAuth>& auth, const std::optional<QString>& branch, bool remove,
               GitOpDone<GitPushResult> done) const;
     void merge(const QString& branch, PullStrategy strategy, GitOpDone<GitMergeOutcome> done) const;
@@ -59,19 +64,23 @@ public:
     void abortOperation(GitOpDone<GitMergeOutcome> done) const;
     void markResolved(const QString& path, const std::optional<QString>& content, bool remove,
                       GitOpDone<std::int64_t> done) const;
-    void branchSetUpstream(const QString& name, const QString& upstream, GitOpDone<GitNothing> done) const;
+    void branchSetUpstream(const QString& name, const QString& upstream,
+                           GitOpDone<GitNothing> done) const;
     void reset(const QString& target, GitOpDone<GitResetResult> done) const;
     void remoteAdd(const QString& url, GitOpDone<GitNothing> done) const;
     void remoteSetUrl(const QString& url, GitOpDone<GitNothing> done) const;
     void remoteRemove(GitOpDone<GitNothing> done) const;
     void headSet(const QString& branch, GitOpDone<GitHead> done) const;
-    void createBranch(const QString& name, const QString& target, GitOpDone<GitCheckoutResult> done) const;
+    void createBranch(const QString& name, const QString& target,
+                      GitOpDone<GitCheckoutResult> done) const;
     void deleteBranch(const QString& name, GitOpDone<GitNothing> done) const;
-    void commit(const QString& message, const std::optional<QStringList>& paths, GitOpDone<GitCommitResult> done) const;
+    void commit(const QString& message, const std::optional<QStringList>& paths,
+                GitOpDone<GitCommitResult> done) const;
 
 private:
     template <class T>
-    void run(const QString& op, Value args, std::function<T(const Value&)> decode, GitOpDone<T> done) const;
+    void run(const QString& op, Value args, std::function<T(const Value&)> decode,
+             GitOpDone<T> done) const;
 
     std::shared_ptr<SidecarClient> m_client;
     QString m_root;

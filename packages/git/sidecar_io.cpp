@@ -26,11 +26,12 @@ public:
             if (m_handlers.stderrBytes)
                 m_handlers.stderrBytes(bytes);
         });
-        QObject::connect(m_process.get(), &QProcess::finished, [this](int code, QProcess::ExitStatus status) {
-            ChildProcesses::forget(pid_t(m_pid));
-            if (m_handlers.exited)
-                m_handlers.exited(status == QProcess::NormalExit ? code : -1);
-        });
+        QObject::connect(m_process.get(), &QProcess::finished,
+                         [this](int code, QProcess::ExitStatus status) {
+                             ChildProcesses::forget(pid_t(m_pid));
+                             if (m_handlers.exited)
+                                 m_handlers.exited(status == QProcess::NormalExit ? code : -1);
+                         });
         m_pid = m_process->processId();
         (void)ChildProcesses::trackForCurrentEngine(pid_t(m_pid));
     }
@@ -72,8 +73,9 @@ private:
 
 } // namespace
 
-Result<std::shared_ptr<SidecarIo>> startProcessSidecar(const QString& executable, const QStringList& arguments,
-                                                       const std::optional<QHash<QString, QString>>& extra)
+Result<std::shared_ptr<SidecarIo>>
+startProcessSidecar(const QString& executable, const QStringList& arguments,
+                    const std::optional<QHash<QString, QString>>& extra)
 {
     auto process = std::make_unique<QProcess>();
     process->setProgram(executable);

@@ -64,9 +64,10 @@ std::optional<GitError> readError(const Value& value)
     const Value code = field(map, u"code");
     const Value message = field(map, u"message");
     const Value detail = field(map, u"detail");
-    return GitError(gitErrorCodeFromWire(code.isString() ? std::optional(code.toString()) : std::nullopt),
-                    message.isString() ? message.toString() : QString(),
-                    detail.isMap() ? detail : Value::map());
+    return GitError(
+        gitErrorCodeFromWire(code.isString() ? std::optional(code.toString()) : std::nullopt),
+        message.isString() ? message.toString() : QString(),
+        detail.isMap() ? detail : Value::map());
 }
 
 } // namespace

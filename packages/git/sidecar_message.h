@@ -49,7 +49,8 @@ using SidecarMessage = std::variant<SidecarHello, SidecarEvent, SidecarResponse>
                                            const std::optional<QString>& repo = std::nullopt);
 
 // Splits a byte stream into UTF-8 lines at "\n", "\r\n" or "\r", dropping lines that are empty or
-// only white space. A line longer than `maxLineBytes` is an overflow (the client treats it as a crash).
+// only white space. A line longer than `maxLineBytes` is an overflow (the client treats it as a
+// crash).
 class NdjsonLineSplitter {
 public:
     explicit NdjsonLineSplitter(qsizetype maxLineBytes = 64 * 1024 * 1024)

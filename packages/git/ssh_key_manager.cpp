@@ -5,14 +5,17 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSysInfo>
 #include <QProcess>
+#include <QSysInfo>
 
 namespace quorl {
 
 namespace {
 
-Error keygenFailure(const QString& message) { return Error(u"SshKeygenException"_qs, message); }
+Error keygenFailure(const QString& message)
+{
+    return Error(u"SshKeygenException"_qs, message);
+}
 
 } // namespace
 
@@ -41,10 +44,13 @@ ProcessOutcome runProcess(const QString& program, const QStringList& arguments)
     return outcome;
 }
 
-QString sshKeygenExceptionText(const Error& error) { return u"SshKeygenException: " + error.message; }
+QString sshKeygenExceptionText(const Error& error)
+{
+    return u"SshKeygenException: " + error.message;
+}
 
-SshKeyManager::SshKeyManager(std::optional<QString> keygenPath, const QString& home, ProcessRunner runner,
-                             QString hostName)
+SshKeyManager::SshKeyManager(std::optional<QString> keygenPath, const QString& home,
+                             ProcessRunner runner, QString hostName)
     : m_dir(QDir::cleanPath(home + u"/ssh"))
     , m_keygenPath(std::move(keygenPath))
     , m_runner(std::move(runner))
@@ -73,26 +79,31 @@ Result<QString> SshKeyManager::ensureKey()
         return tl::unexpected(keygenFailure(u"no ssh-keygen on this computer"_qs));
     if (!QDir().mkpath(m_dir))
         return tl::unexpected(keygenFailure(u"cannot create "_qs + m_dir));
-    QFile::setPermissions(m_dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(m_dir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     if (QFileInfo(privateKeyPath()).isFile()) {
         // Run onto the existing file, ssh-keygen would ask whether to overwrite it; derive the
         // public half instead.
-        const ProcessOutcome derived = m_runner(*m_keygenPath, {u"-y"_qs, u"-f"_qs, privateKeyPath()});
+        const ProcessOutcome derived =
+            m_runner(*m_keygenPath, {u"-y"_qs, u"-f"_qs, privateKeyPath()});
         if (derived.exitCode != 0)
-            return tl::unexpected(keygenFailure(u"ssh-keygen exited with " + QString::number(derived.exitCode) +
-                                                u": " + derived.err.trimmed()));
+            return tl::unexpected(keygenFailure(u"ssh-keygen exited with " +
+                                                QString::number(derived.exitCode) + u": " +
+                                                derived.err.trimmed()));
         const QString publicKey = derived.out.trimmed();
         if (publicKey.isEmpty())
             return tl::unexpected(keygenFailure(u"ssh-keygen wrote no public key"_qs));
-        if (auto written = writeFileAtomically(publicKeyPath(), (publicKey + u'\n').toUtf8()); !written)
+        if (auto written = writeFileAtomically(publicKeyPath(), (publicKey + u'\n').toUtf8());
+            !written)
             return tl::unexpected(keygenFailure(written.error().message));
     } else {
-        const ProcessOutcome made = m_runner(*m_keygenPath, {u"-t"_qs, u"ed25519"_qs, u"-N"_qs, QString(), u"-C"_qs,
-                                                             u"quorl-editor@" + m_hostName, u"-f"_qs,
-                                                             privateKeyPath(), u"-q"_qs});
+        const ProcessOutcome made = m_runner(
+            *m_keygenPath, {u"-t"_qs, u"ed25519"_qs, u"-N"_qs, QString(), u"-C"_qs,
+                            u"quorl-editor@" + m_hostName, u"-f"_qs, privateKeyPath(), u"-q"_qs});
         if (made.exitCode != 0)
-            return tl::unexpected(keygenFailure(u"ssh-keygen exited with " + QString::number(made.exitCode) + u": " +
+            return tl::unexpected(keygenFailure(u"ssh-keygen exited with " +
+                                                QString::number(made.exitCode) + u": " +
                                                 made.err.trimmed()));
     }
     auto key = readPublicKey();

@@ -21,7 +21,8 @@ struct ProcessOutcome {
 };
 
 // Runs a program by argument list with standard input from /dev/null.
-using ProcessRunner = std::function<ProcessOutcome(const QString& program, const QStringList& arguments)>;
+using ProcessRunner =
+    std::function<ProcessOutcome(const QString& program, const QStringList& arguments)>;
 [[nodiscard]] ProcessOutcome runProcess(const QString& program, const QStringList& arguments);
 
 // The failure of ensureKey: Error kind "SshKeygenException".
@@ -29,8 +30,8 @@ using ProcessRunner = std::function<ProcessOutcome(const QString& program, const
 
 class SshKeyManager {
 public:
-    SshKeyManager(std::optional<QString> keygenPath, const QString& home, ProcessRunner runner = runProcess,
-                  QString hostName = {});
+    SshKeyManager(std::optional<QString> keygenPath, const QString& home,
+                  ProcessRunner runner = runProcess, QString hostName = {});
 
     QString dir() const { return m_dir; }
     QString privateKeyPath() const { return m_dir + u"/id_ed25519"; }

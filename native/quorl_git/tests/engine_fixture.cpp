@@ -104,7 +104,8 @@ std::string git(const std::string& dir, const std::vector<std::string>& args, bo
     // Distinct, increasing commit times keep history order the same for git and the engine.
     ++g_commitClock;
     const std::string date = "@" + std::to_string(1700000000 + g_commitClock * 60) + " +0000";
-    ProcessResult result = runProgram(argv, dir, {"GIT_AUTHOR_DATE=" + date, "GIT_COMMITTER_DATE=" + date});
+    ProcessResult result =
+        runProgram(argv, dir, {"GIT_AUTHOR_DATE=" + date, "GIT_COMMITTER_DATE=" + date});
     if (!allowFailure) {
         std::string joined;
         for (const auto& a : args)
@@ -179,7 +180,8 @@ void EngineProcess::writeRaw(const std::string& text)
     }
 }
 
-std::int64_t EngineProcess::send(const std::string& op, const std::optional<std::string>& repo, Json args)
+std::int64_t EngineProcess::send(const std::string& op, const std::optional<std::string>& repo,
+                                 Json args)
 {
     const std::int64_t id = m_nextId++;
     Json line = Json{{"id", id}, {"op", op}};
@@ -202,7 +204,8 @@ std::optional<Json> EngineProcess::readLine(std::chrono::milliseconds limit)
             EXPECT_FALSE(parsed.is_discarded()) << "unreadable engine line: " << line;
             return parsed;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return std::nullopt;
         pollfd entry{m_out, POLLIN, 0};
@@ -272,7 +275,8 @@ Json EngineProcess::ok(const std::string& op, const std::optional<std::string>& 
     return reply.value("result", Json::object());
 }
 
-std::string EngineProcess::failCode(const std::string& op, const std::optional<std::string>& repo, Json args)
+std::string EngineProcess::failCode(const std::string& op, const std::optional<std::string>& repo,
+                                    Json args)
 {
     Json reply = call(op, repo, std::move(args));
     EXPECT_EQ(reply.value("ok", true), false) << op << " succeeded: " << reply.dump();
@@ -299,9 +303,10 @@ void useTestHome()
     ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
     ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
     ::setenv("LC_ALL", "C", 1);
-    writeFile(home, ".gitconfig",
-              "[user]\n\tname = Test Person\n\temail = test@example.com\n[init]\n\tdefaultBranch = main\n"
-              "[advice]\n\tdetachedHead = false\n");
+    writeFile(
+        home, ".gitconfig",
+        "[user]\n\tname = Test Person\n\temail = test@example.com\n[init]\n\tdefaultBranch = main\n"
+        "[advice]\n\tdetachedHead = false\n");
 }
 
 void writeFile(const std::string& dir, const std::string& path, const std::string& text)

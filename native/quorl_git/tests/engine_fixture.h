@@ -25,7 +25,8 @@ ProcessResult runProgram(const std::vector<std::string>& argv, const std::string
                          const std::vector<std::string>& extraEnv = {});
 
 // Runs git in `dir`; fails the test when it exits non-zero unless `allowFailure`.
-std::string git(const std::string& dir, const std::vector<std::string>& args, bool allowFailure = false);
+std::string git(const std::string& dir, const std::vector<std::string>& args,
+                bool allowFailure = false);
 
 // One engine process. Lines are read with a time limit so a silent engine fails the test, not
 // hangs it.
@@ -36,17 +37,21 @@ public:
 
     Json hello() const { return m_hello; }
     void writeRaw(const std::string& text);
-    std::int64_t send(const std::string& op, const std::optional<std::string>& repo, Json args = Json::object());
+    std::int64_t send(const std::string& op, const std::optional<std::string>& repo,
+                      Json args = Json::object());
     // The next output line that is not an event; nothing after `limit`.
     std::optional<Json> nextReply(std::chrono::milliseconds limit = std::chrono::seconds(60));
     // The reply for `id`, skipping events and other replies (which it keeps for later).
     Json replyFor(std::int64_t id, std::chrono::milliseconds limit = std::chrono::seconds(60));
     // send + replyFor; returns the whole reply line.
-    Json call(const std::string& op, const std::optional<std::string>& repo, Json args = Json::object());
+    Json call(const std::string& op, const std::optional<std::string>& repo,
+              Json args = Json::object());
     // call, expecting success; returns the result.
-    Json ok(const std::string& op, const std::optional<std::string>& repo, Json args = Json::object());
+    Json ok(const std::string& op, const std::optional<std::string>& repo,
+            Json args = Json::object());
     // call, expecting failure; returns the error's code.
-    std::string failCode(const std::string& op, const std::optional<std::string>& repo, Json args = Json::object());
+    std::string failCode(const std::string& op, const std::optional<std::string>& repo,
+                         Json args = Json::object());
     std::vector<Json> events() const { return m_events; }
     // Waits for the process to end; its exit code, or nothing after `limit`.
     std::optional<int> waitExit(std::chrono::milliseconds limit);

@@ -38,7 +38,10 @@ protected:
     }
 
     std::string work(const std::string& name) { return tmp.path().toStdString() + "/" + name; }
-    Json auth(const std::string& token = kToken) { return Json{{"username", kUser}, {"token", token}}; }
+    Json auth(const std::string& token = kToken)
+    {
+        return Json{{"username", kUser}, {"token", token}};
+    }
     std::string bareLog(const std::string& name, const std::string& ref = "main")
     {
         return git(s_repos->path(name), {"log", "--format=%s", ref});
@@ -51,7 +54,9 @@ protected:
     void configureSsh(const std::string& key, const std::string& knownHosts)
     {
         engine.ok("configure", std::nullopt,
-                  Json{{"ssh", Json{{"command", "/usr/bin/ssh"}, {"keyPath", key}, {"knownHostsPath", knownHosts}}},
+                  Json{{"ssh", Json{{"command", "/usr/bin/ssh"},
+                                    {"keyPath", key},
+                                    {"knownHostsPath", knownHosts}}},
                        {"identity", nullptr}});
     }
 
@@ -75,8 +80,9 @@ TEST_F(NetworkOperationsTest, FileTransportClonesFetchesPullsAndPushes)
     EXPECT_EQ(engine.ok("branches", repo)["defaultRemoteHead"], "origin/main");
 
     commitFile(repo, "one.txt", "engine one");
-    const Json pushed = engine.ok("push", repo,
-                                  Json{{"remote", "origin"}, {"setUpstream", true}, {"force", false}, {"delete", false}});
+    const Json pushed = engine.ok(
+        "push", repo,
+        Json{{"remote", "origin"}, {"setUpstream", true}, {"force", false}, {"delete", false}});
     EXPECT_EQ(pushed["ref"], "refs/heads/main");
     EXPECT_EQ(bareLog("local"), "engine one\nseed\n");
     EXPECT_EQ(git(repo, {"rev-parse", "--abbrev-ref", "main@{upstream}"}), "origin/main\n");
@@ -92,7 +98,9 @@ TEST_F(NetworkOperationsTest, FileTransportClonesFetchesPullsAndPushes)
     EXPECT_EQ(fetched["updated"].size(), 1u);
     EXPECT_EQ(fetched["defaultRemoteHead"], "origin/main");
     EXPECT_EQ(engine.ok("status", repo)["behind"], 1);
-    EXPECT_EQ(engine.ok("pull", repo, Json{{"remote", "origin"}, {"strategy", "ff_only"}})["result"], "fast_forward");
+    EXPECT_EQ(
+        engine.ok("pull", repo, Json{{"remote", "origin"}, {"strategy", "ff_only"}})["result"],
+        "fast_forward");
     EXPECT_EQ(readFile(repo + "/two.txt"), "two\n");
 
     // Diverged: ff_only refuses, rebase replays ours on top, and the push goes through.
@@ -101,9 +109,12 @@ TEST_F(NetworkOperationsTest, FileTransportClonesFetchesPullsAndPushes)
     git(other, {"commit", "-q", "-m", "git three"});
     git(other, {"push", "-q", "origin", "main"});
     commitFile(repo, "four.txt", "engine four");
-    EXPECT_EQ(engine.failCode("push", repo, Json{{"remote", "origin"}, {"setUpstream", true}}), "non_fast_forward");
-    EXPECT_EQ(engine.failCode("pull", repo, Json{{"remote", "origin"}, {"strategy", "ff_only"}}), "non_fast_forward");
-    EXPECT_EQ(engine.ok("pull", repo, Json{{"remote", "origin"}, {"strategy", "rebase"}})["result"], "rebased");
+    EXPECT_EQ(engine.failCode("push", repo, Json{{"remote", "origin"}, {"setUpstream", true}}),
+              "non_fast_forward");
+    EXPECT_EQ(engine.failCode("pull", repo, Json{{"remote", "origin"}, {"strategy", "ff_only"}}),
+              "non_fast_forward");
+    EXPECT_EQ(engine.ok("pull", repo, Json{{"remote", "origin"}, {"strategy", "rebase"}})["result"],
+              "rebased");
     engine.ok("push", repo, Json{{"remote", "origin"}, {"setUpstream", true}});
     EXPECT_EQ(bareLog("local"), "engine four\ngit three\ngit two\nengine one\nseed\n");
 
@@ -111,12 +122,15 @@ TEST_F(NetworkOperationsTest, FileTransportClonesFetchesPullsAndPushes)
     engine.ok("branch_create", repo, Json{{"name", "topic"}, {"checkout", true}});
     engine.ok("push", repo, Json{{"remote", "origin"}, {"branch", "topic"}, {"setUpstream", true}});
     EXPECT_EQ(bareLog("local", "topic").substr(0, 12), "engine four\n");
-    const Json deleted = engine.ok("push", repo, Json{{"remote", "origin"}, {"branch", "topic"}, {"delete", true}});
+    const Json deleted =
+        engine.ok("push", repo, Json{{"remote", "origin"}, {"branch", "topic"}, {"delete", true}});
     EXPECT_EQ(deleted["deleted"], true);
     EXPECT_EQ(git(s_repos->path("local"), {"branch", "--list", "topic"}), "");
 
-    EXPECT_EQ(engine.failCode("clone", repo, Json{{"url", s_repos->fileUrl("local")}}), "repo_exists");
-    EXPECT_EQ(engine.failCode("clone", work("nowhere"), Json{{"url", s_repos->fileUrl("missing")}}), "remote_not_found");
+    EXPECT_EQ(engine.failCode("clone", repo, Json{{"url", s_repos->fileUrl("local")}}),
+              "repo_exists");
+    EXPECT_EQ(engine.failCode("clone", work("nowhere"), Json{{"url", s_repos->fileUrl("missing")}}),
+              "remote_not_found");
     EXPECT_FALSE(std::filesystem::exists(work("nowhere")));
 }
 
@@ -140,7 +154,8 @@ TEST_F(NetworkOperationsTest, HttpAsksForTheTokenOnceAndPushesWithIt)
     EXPECT_EQ(engine.failCode("ls_remote", ".", Json{{"url", url}}), "auth_required");
     Json wrong = engine.call("ls_remote", ".", Json{{"url", url}, {"auth", auth("wrong")}});
     EXPECT_EQ(wrong["error"]["code"], "auth_failed");
-    EXPECT_EQ(wrong.dump().find("wrong"), wrong.dump().rfind("wrong")) << "the token must not be echoed";
+    EXPECT_EQ(wrong.dump().find("wrong"), wrong.dump().rfind("wrong"))
+        << "the token must not be echoed";
     const Json listed = engine.ok("ls_remote", ".", Json{{"url", url}, {"auth", auth()}});
     EXPECT_EQ(listed["empty"], false);
     EXPECT_EQ(listed["head"], "refs/heads/main");
@@ -148,11 +163,15 @@ TEST_F(NetworkOperationsTest, HttpAsksForTheTokenOnceAndPushesWithIt)
     const std::string repo = work("clone");
     engine.ok("clone", repo, Json{{"url", url}, {"auth", auth()}});
     commitFile(repo, "web.txt", "over http");
-    EXPECT_EQ(engine.failCode("push", repo, Json{{"remote", "origin"}, {"setUpstream", true}}), "auth_required");
+    EXPECT_EQ(engine.failCode("push", repo, Json{{"remote", "origin"}, {"setUpstream", true}}),
+              "auth_required");
     engine.ok("push", repo, Json{{"remote", "origin"}, {"setUpstream", true}, {"auth", auth()}});
     EXPECT_EQ(bareLog("web"), "over http\nseed\n");
-    EXPECT_EQ(engine.ok("fetch", repo, Json{{"remote", "origin"}, {"prune", true}, {"auth", auth()}})["defaultRemoteHead"],
-              "origin/main");
+    EXPECT_EQ(
+        engine.ok(
+            "fetch", repo,
+            Json{{"remote", "origin"}, {"prune", true}, {"auth", auth()}})["defaultRemoteHead"],
+        "origin/main");
 }
 
 TEST_F(NetworkOperationsTest, MessagesNeverCarryUserInformation)
@@ -160,7 +179,8 @@ TEST_F(NetworkOperationsTest, MessagesNeverCarryUserInformation)
     ASSERT_TRUE(s_http->running()) << s_http->startError();
     const std::string url = s_http->url("absent");
     const std::string withUser = "http://alice:leaked-secret@" + url.substr(7);
-    const Json reply = engine.call("ls_remote", ".", Json{{"url", withUser}, {"auth", auth("nope")}});
+    const Json reply =
+        engine.call("ls_remote", ".", Json{{"url", withUser}, {"auth", auth("nope")}});
     EXPECT_EQ(reply["ok"], false);
     EXPECT_EQ(reply.dump().find("leaked-secret"), std::string::npos) << reply.dump();
 }
@@ -173,12 +193,16 @@ TEST_F(NetworkOperationsTest, SshWithTheEditorKeyClonesAndPushes)
     configureSsh(s_ssh->clientKeyPath(), knownHosts);
     const std::string repo = work("clone");
     engine.ok("clone", repo, Json{{"url", s_ssh->url(s_repos->path("viassh"))}});
-    EXPECT_NE(readFile(knownHosts).find("ssh-ed25519"), std::string::npos) << "first contact records the host key";
+    EXPECT_NE(readFile(knownHosts).find("ssh-ed25519"), std::string::npos)
+        << "first contact records the host key";
     commitFile(repo, "ssh.txt", "over ssh");
     engine.ok("push", repo, Json{{"remote", "origin"}, {"setUpstream", true}});
     EXPECT_EQ(bareLog("viassh"), "over ssh\nseed\n");
-    EXPECT_EQ(engine.ok("fetch", repo, Json{{"remote", "origin"}, {"prune", true}})["defaultRemoteHead"], "origin/main");
-    EXPECT_EQ(engine.failCode("ls_remote", ".", Json{{"url", s_ssh->url("/no/such/repo.git")}}), "remote_not_found");
+    EXPECT_EQ(
+        engine.ok("fetch", repo, Json{{"remote", "origin"}, {"prune", true}})["defaultRemoteHead"],
+        "origin/main");
+    EXPECT_EQ(engine.failCode("ls_remote", ".", Json{{"url", s_ssh->url("/no/such/repo.git")}}),
+              "remote_not_found");
 }
 
 TEST_F(NetworkOperationsTest, SshRefusesAnUnknownKeyAChangedHostKeyAndOptionLikeHosts)
@@ -198,9 +222,11 @@ TEST_F(NetworkOperationsTest, SshRefusesAnUnknownKeyAChangedHostKeyAndOptionLike
     ASSERT_TRUE(s_ssh->changeHostKey()) << s_ssh->startError();
     EXPECT_EQ(engine.failCode("ls_remote", ".", Json{{"url", url}}), "host_key_rejected");
 
-    EXPECT_EQ(engine.failCode("ls_remote", ".", Json{{"url", "ssh://-oProxyCommand=touch%20x/repo.git"}}),
+    EXPECT_EQ(
+        engine.failCode("ls_remote", ".", Json{{"url", "ssh://-oProxyCommand=touch%20x/repo.git"}}),
+        "invalid_request");
+    EXPECT_EQ(engine.failCode("ls_remote", ".", Json{{"url", "-oProxyCommand=x:repo.git"}}),
               "invalid_request");
-    EXPECT_EQ(engine.failCode("ls_remote", ".", Json{{"url", "-oProxyCommand=x:repo.git"}}), "invalid_request");
     configureSsh(work("missing_key"), knownHosts);
     EXPECT_EQ(engine.failCode("ls_remote", ".", Json{{"url", url}}), "ssh_key_missing");
     engine.ok("configure", std::nullopt, Json{{"ssh", nullptr}, {"identity", nullptr}});
@@ -214,8 +240,10 @@ TEST_F(NetworkOperationsTest, ACancelEndsAFetchFromAStalledServerWhileStatusStil
     const std::string repo = work("clone");
     engine.ok("clone", repo, Json{{"url", s_repos->fileUrl("stall")}});
     engine.ok("remote_set_url", repo,
-              Json{{"name", "origin"}, {"url", "http://127.0.0.1:" + std::to_string(silent.port()) + "/x.git"}});
-    const std::int64_t fetchId = engine.send("fetch", repo, Json{{"remote", "origin"}, {"prune", true}});
+              Json{{"name", "origin"},
+                   {"url", "http://127.0.0.1:" + std::to_string(silent.port()) + "/x.git"}});
+    const std::int64_t fetchId =
+        engine.send("fetch", repo, Json{{"remote", "origin"}, {"prune", true}});
     const Json status = engine.ok("status", repo);
     EXPECT_EQ(status["branch"], "main");
     const std::int64_t cancelId = engine.send("cancel", std::nullopt, Json{{"target", fetchId}});

@@ -15,7 +15,8 @@
 namespace quorl::git_engine::testing {
 namespace {
 
-using Entry = std::tuple<std::string, std::string, std::string, bool>; // path, index, worktree, conflicted
+using Entry =
+    std::tuple<std::string, std::string, std::string, bool>; // path, index, worktree, conflicted
 
 std::string word(char letter)
 {
@@ -35,7 +36,8 @@ std::string word(char letter)
     }
 }
 
-// The rest of a porcelain line after `count` space-separated fields: the path, which may hold spaces.
+// The rest of a porcelain line after `count` space-separated fields: the path, which may hold
+// spaces.
 std::string afterFields(const std::string& line, int count)
 {
     std::size_t at = 0;
@@ -56,7 +58,8 @@ struct PorcelainStatus {
 PorcelainStatus gitStatus(const std::string& dir)
 {
     PorcelainStatus status;
-    std::istringstream lines(git(dir, {"status", "--porcelain=v2", "--branch", "--untracked-files=all"}));
+    std::istringstream lines(
+        git(dir, {"status", "--porcelain=v2", "--branch", "--untracked-files=all"}));
     for (std::string line; std::getline(lines, line);) {
         std::istringstream fields(line);
         std::string kind;
@@ -115,13 +118,13 @@ TEST_F(RepositoryOperationsTest, StatusMatchesGitForStagedUntrackedRenamedAndDel
     writeFile(repo, "old name.txt", "a file that moves somewhere else entirely\n");
     git(repo, {"add", "."});
     git(repo, {"commit", "-q", "-m", "more"});
-    writeFile(repo, "a.txt", "one\ntwo\nthree\nfour\n");           // unstaged change
-    writeFile(repo, "b.txt", "bee staged\n");                        // staged change
+    writeFile(repo, "a.txt", "one\ntwo\nthree\nfour\n"); // unstaged change
+    writeFile(repo, "b.txt", "bee staged\n");            // staged change
     git(repo, {"add", "b.txt"});
-    writeFile(repo, "b.txt", "bee staged then changed\n");           // and again, unstaged
-    git(repo, {"mv", "old name.txt", "new name.txt"});                // staged rename
-    git(repo, {"rm", "-q", "gone.txt"});                              // staged delete
-    writeFile(repo, "dir/untracked.txt", "new\n");                   // untracked in a folder
+    writeFile(repo, "b.txt", "bee staged then changed\n"); // and again, unstaged
+    git(repo, {"mv", "old name.txt", "new name.txt"});     // staged rename
+    git(repo, {"rm", "-q", "gone.txt"});                   // staged delete
+    writeFile(repo, "dir/untracked.txt", "new\n");         // untracked in a folder
     writeFile(repo, "added.txt", "added\n");
     git(repo, {"add", "added.txt"});
 
@@ -210,7 +213,8 @@ TEST_F(RepositoryOperationsTest, LogAndRefsMatchGitLog)
     EXPECT_EQ(log["commits"][0]["summary"], "merge feature");
     EXPECT_EQ(log["commits"][0]["authorName"], "Test Person");
 
-    const Json limited = engine.ok("log", repo, Json{{"from", {"HEAD"}}, {"limit", 2}, {"skip", 1}});
+    const Json limited =
+        engine.ok("log", repo, Json{{"from", {"HEAD"}}, {"limit", 2}, {"skip", 1}});
     EXPECT_EQ(limited["commits"].size(), 2u);
     EXPECT_EQ(limited["hasMore"], true);
     EXPECT_EQ(limited["commits"][0]["oid"], git(repo, {"rev-parse", "HEAD~1"}).substr(0, 40));
@@ -223,7 +227,8 @@ TEST_F(RepositoryOperationsTest, EngineCommitsPassFsckAndReadBackInGit)
     writeFile(repo, "new/file.txt", "new\n");
     ::unlink((repo + "/a.txt").c_str());
     engine.ok("configure", std::nullopt,
-              Json{{"ssh", nullptr}, {"identity", Json{{"name", "Editor Author"}, {"email", "editor@example.com"}}}});
+              Json{{"ssh", nullptr},
+                   {"identity", Json{{"name", "Editor Author"}, {"email", "editor@example.com"}}}});
     const Json result = engine.ok("commit", repo,
                                   Json{{"message", "engine commit\n\nbody line"},
                                        {"paths", nullptr},
@@ -234,10 +239,12 @@ TEST_F(RepositoryOperationsTest, EngineCommitsPassFsckAndReadBackInGit)
     EXPECT_EQ(git(repo, {"rev-parse", "HEAD"}).substr(0, 40), oid);
     const ProcessResult fsck = runProgram({"git", "fsck", "--strict"}, repo);
     EXPECT_EQ(fsck.exitCode, 0) << fsck.err << fsck.out;
-    EXPECT_EQ(git(repo, {"log", "-1", "--format=%an <%ae>|%s|%b"}), "Editor Author <editor@example.com>|engine commit|body line\n\n");
+    EXPECT_EQ(git(repo, {"log", "-1", "--format=%an <%ae>|%s|%b"}),
+              "Editor Author <editor@example.com>|engine commit|body line\n\n");
     EXPECT_EQ(git(repo, {"status", "--porcelain"}), "");
 
-    EXPECT_EQ(engine.failCode("commit", repo, Json{{"message", "again"}, {"paths", nullptr}}), "nothing_to_commit");
+    EXPECT_EQ(engine.failCode("commit", repo, Json{{"message", "again"}, {"paths", nullptr}}),
+              "nothing_to_commit");
 }
 
 TEST_F(RepositoryOperationsTest, CommitOfChosenPathsLeavesTheRestUncommitted)
@@ -260,7 +267,8 @@ TEST_F(RepositoryOperationsTest, CommitWithoutAnyIdentityFails)
     ::setenv("HOME", bareHome.path().toStdString().c_str(), 1);
     EngineProcess anonymous;
     ::setenv("HOME", saved.c_str(), 1);
-    EXPECT_EQ(anonymous.failCode("commit", repo, Json{{"message", "who?"}, {"paths", nullptr}}), "identity_missing");
+    EXPECT_EQ(anonymous.failCode("commit", repo, Json{{"message", "who?"}, {"paths", nullptr}}),
+              "identity_missing");
     EXPECT_EQ(git(repo, {"rev-list", "--count", "HEAD"}), "1\n");
 }
 
@@ -276,20 +284,25 @@ TEST_F(RepositoryOperationsTest, CheckoutCarriesChangesThatDoNotCollideAndRefuse
     git(repo, {"checkout", "-q", "main"});
 
     writeFile(repo, "a.txt", "my uncommitted a\n");
-    Json switched = engine.ok("checkout", repo, Json{{"branch", "other"}, {"dirty", "carry"}, {"createFromRemote", true}});
+    Json switched =
+        engine.ok("checkout", repo,
+                  Json{{"branch", "other"}, {"dirty", "carry"}, {"createFromRemote", true}});
     EXPECT_EQ(switched["name"], "other");
     EXPECT_EQ(git(repo, {"branch", "--show-current"}), "other\n");
     EXPECT_EQ(readFile(repo + "/a.txt"), "my uncommitted a\n");
     EXPECT_EQ(readFile(repo + "/b.txt"), "b on other\n");
 
     writeFile(repo, "b.txt", "my uncommitted b\n");
-    Json refused = engine.call("checkout", repo, Json{{"branch", "main"}, {"dirty", "carry"}, {"createFromRemote", true}});
+    Json refused = engine.call(
+        "checkout", repo, Json{{"branch", "main"}, {"dirty", "carry"}, {"createFromRemote", true}});
     EXPECT_EQ(refused["error"]["code"], "dirty_worktree");
     EXPECT_EQ(refused["error"]["detail"]["paths"], Json::array({"b.txt"}));
     EXPECT_EQ(git(repo, {"branch", "--show-current"}), "other\n");
     EXPECT_EQ(readFile(repo + "/b.txt"), "my uncommitted b\n");
 
-    EXPECT_EQ(engine.failCode("checkout", repo, Json{{"branch", "nope"}, {"createFromRemote", true}}), "branch_missing");
+    EXPECT_EQ(
+        engine.failCode("checkout", repo, Json{{"branch", "nope"}, {"createFromRemote", true}}),
+        "branch_missing");
 }
 
 TEST_F(RepositoryOperationsTest, CheckoutFromARemoteBranchTracksIt)
@@ -298,7 +311,9 @@ TEST_F(RepositoryOperationsTest, CheckoutFromARemoteBranchTracksIt)
     git(origin, {"branch", "topic"});
     const std::string repo = tmp.path().toStdString() + "/clone";
     git(tmp.path().toStdString(), {"clone", "-q", origin, repo});
-    const Json result = engine.ok("checkout", repo, Json{{"branch", "topic"}, {"dirty", "carry"}, {"createFromRemote", true}});
+    const Json result =
+        engine.ok("checkout", repo,
+                  Json{{"branch", "topic"}, {"dirty", "carry"}, {"createFromRemote", true}});
     EXPECT_EQ(result["name"], "topic");
     EXPECT_EQ(git(repo, {"rev-parse", "--abbrev-ref", "topic@{upstream}"}), "origin/topic\n");
     const Json branches = engine.ok("branches", repo);
@@ -326,7 +341,8 @@ TEST_F(RepositoryOperationsTest, FastForwardOnlyRefusesDivergedHistory)
     Json ff = engine.ok("merge", repo, Json{{"branch", "side"}, {"strategy", "ff_only"}});
     EXPECT_EQ(ff["result"], "fast_forward");
     EXPECT_EQ(git(repo, {"rev-parse", "main"}), git(repo, {"rev-parse", "side"}));
-    EXPECT_EQ(engine.ok("merge", repo, Json{{"branch", "side"}, {"strategy", "ff_only"}})["result"], "up_to_date");
+    EXPECT_EQ(engine.ok("merge", repo, Json{{"branch", "side"}, {"strategy", "ff_only"}})["result"],
+              "up_to_date");
 
     writeFile(repo, "m.txt", "main\n");
     git(repo, {"add", "m.txt"});
@@ -336,7 +352,8 @@ TEST_F(RepositoryOperationsTest, FastForwardOnlyRefusesDivergedHistory)
     git(repo, {"add", "s2.txt"});
     git(repo, {"commit", "-q", "-m", "side 2"});
     const std::string before = git(repo, {"rev-parse", "HEAD"});
-    EXPECT_EQ(engine.failCode("merge", repo, Json{{"branch", "main"}, {"strategy", "ff_only"}}), "non_fast_forward");
+    EXPECT_EQ(engine.failCode("merge", repo, Json{{"branch", "main"}, {"strategy", "ff_only"}}),
+              "non_fast_forward");
     EXPECT_EQ(git(repo, {"rev-parse", "HEAD"}), before);
 
     const Json merged = engine.ok("merge", repo, Json{{"branch", "main"}, {"strategy", "merge"}});
@@ -381,7 +398,8 @@ TEST_F(RepositoryOperationsTest, RebaseStopsAtAConflictThenContinuesOrAborts)
     EXPECT_EQ(stopped["total"], 2);
     EXPECT_NE(git(repo, {"status"}).find("rebase in progress"), std::string::npos);
     EXPECT_EQ(engine.ok("continue", repo)["result"], "conflict");
-    Json resolved = engine.ok("mark_resolved", repo, Json{{"path", "a.txt"}, {"content", "one\nboth\nthree\n"}});
+    Json resolved = engine.ok("mark_resolved", repo,
+                              Json{{"path", "a.txt"}, {"content", "one\nboth\nthree\n"}});
     EXPECT_EQ(resolved["remaining"], 0);
     Json done = engine.ok("continue", repo);
     EXPECT_EQ(done["result"], "rebased");
@@ -415,11 +433,14 @@ TEST_F(RepositoryOperationsTest, MergeConflictResolvedThroughMergeFileAndContinu
     EXPECT_EQ(conflicted["result"], "conflict");
     ASSERT_EQ(conflicted["conflicts"].size(), 1u);
     const Json entry = conflicted["conflicts"][0];
-    Json args = Json{{"path", "a.txt"}, {"ancestor", entry["ancestor"]}, {"ours", entry["ours"]},
-                     {"theirs", entry["theirs"]}, {"favor", "normal"}, {"labels", Json{{"ours", "ours"}, {"theirs", "theirs"}}}};
+    Json args =
+        Json{{"path", "a.txt"},       {"ancestor", entry["ancestor"]},
+             {"ours", entry["ours"]}, {"theirs", entry["theirs"]},
+             {"favor", "normal"},     {"labels", Json{{"ours", "ours"}, {"theirs", "theirs"}}}};
     const Json normal = engine.ok("merge_file", repo, args);
     EXPECT_EQ(normal["automergeable"], false);
-    EXPECT_EQ(normal["content"], "one\n<<<<<<< ours\nours\n=======\ntheirs\n>>>>>>> theirs\nthree\n");
+    EXPECT_EQ(normal["content"],
+              "one\n<<<<<<< ours\nours\n=======\ntheirs\n>>>>>>> theirs\nthree\n");
     args["favor"] = "theirs";
     EXPECT_EQ(engine.ok("merge_file", repo, args)["content"], "one\ntheirs\nthree\n");
     EXPECT_EQ(engine.failCode("commit", repo, Json{{"message", "too soon"}}), "conflict");
@@ -439,7 +460,8 @@ TEST_F(RepositoryOperationsTest, AbortOfAMergeRestoresTheBranch)
     git(repo, {"checkout", "-q", "main"});
     writeFile(repo, "a.txt", "ours\n");
     git(repo, {"commit", "-q", "-am", "ours"});
-    EXPECT_EQ(engine.ok("merge", repo, Json{{"branch", "theirs"}, {"strategy", "merge"}})["result"], "conflict");
+    EXPECT_EQ(engine.ok("merge", repo, Json{{"branch", "theirs"}, {"strategy", "merge"}})["result"],
+              "conflict");
     EXPECT_EQ(engine.ok("abort", repo)["state"], "clean");
     EXPECT_EQ(readFile(repo + "/a.txt"), "ours\n");
     EXPECT_EQ(git(repo, {"status", "--porcelain"}), "");
@@ -448,7 +470,8 @@ TEST_F(RepositoryOperationsTest, AbortOfAMergeRestoresTheBranch)
 TEST_F(RepositoryOperationsTest, DiffNameStatusMatchesGit)
 {
     const std::string repo = makeRepo(tmp);
-    writeFile(repo, "keep.txt", "the content of a file that is renamed, long enough to be similar\n");
+    writeFile(repo, "keep.txt",
+              "the content of a file that is renamed, long enough to be similar\n");
     writeFile(repo, "del.txt", "deleted\n");
     git(repo, {"add", "."});
     git(repo, {"commit", "-q", "-m", "base"});
@@ -458,12 +481,14 @@ TEST_F(RepositoryOperationsTest, DiffNameStatusMatchesGit)
     writeFile(repo, "added.txt", "added\n");
     git(repo, {"add", "-A"});
     git(repo, {"commit", "-q", "-m", "change"});
-    const Json result = engine.ok("diff_name_status", repo, Json{{"from", "HEAD^"}, {"to", "HEAD"}});
+    const Json result =
+        engine.ok("diff_name_status", repo, Json{{"from", "HEAD^"}, {"to", "HEAD"}});
     std::set<std::string> engineLines;
     for (const Json& e : result["entries"])
-        engineLines.insert(e["status"].get<std::string>() + "\t" +
-                           (e["origPath"].is_string() ? e["origPath"].get<std::string>() + "\t" : "") +
-                           e["path"].get<std::string>());
+        engineLines.insert(
+            e["status"].get<std::string>() + "\t" +
+            (e["origPath"].is_string() ? e["origPath"].get<std::string>() + "\t" : "") +
+            e["path"].get<std::string>());
     std::set<std::string> gitLines;
     std::istringstream lines(git(repo, {"diff", "--name-status", "-M", "HEAD^", "HEAD"}));
     for (std::string line; std::getline(lines, line);)
@@ -489,41 +514,62 @@ TEST_F(RepositoryOperationsTest, ReadTreeAndShowBlobKeepTheirLimits)
     git(repo, {"add", "."});
     git(repo, {"commit", "-q", "-m", "tree"});
     const Json tree = engine.ok("read_tree", repo,
-                                Json{{"rev", "HEAD"}, {"prefixes", {"quorl", "data"}}, {"maxBytes", 262144}, {"maxFiles", 400}});
+                                Json{{"rev", "HEAD"},
+                                     {"prefixes", {"quorl", "data"}},
+                                     {"maxBytes", 262144},
+                                     {"maxFiles", 400}});
     std::map<std::string, std::string> files;
     for (const Json& f : tree["files"])
         files[f["path"]] = f["text"];
-    EXPECT_EQ(files, (std::map<std::string, std::string>{
-                         {"data/empty.json", ""}, {"data/items.json", "[]"}, {"quorl/main.quorl", "Column\n"}}));
-    const Json few = engine.ok("read_tree", repo, Json{{"rev", "HEAD"}, {"prefixes", {"quorl", "data"}}, {"maxFiles", 1}});
+    EXPECT_EQ(files, (std::map<std::string, std::string>{{"data/empty.json", ""},
+                                                         {"data/items.json", "[]"},
+                                                         {"quorl/main.quorl", "Column\n"}}));
+    const Json few = engine.ok(
+        "read_tree", repo, Json{{"rev", "HEAD"}, {"prefixes", {"quorl", "data"}}, {"maxFiles", 1}});
     EXPECT_EQ(few["files"].size(), 1u);
     EXPECT_EQ(few["truncated"], true);
 
-    const Json text = engine.ok("show_blob", repo, Json{{"rev", "HEAD"}, {"path", "quorl/main.quorl"}, {"force", false}});
+    const Json text = engine.ok(
+        "show_blob", repo, Json{{"rev", "HEAD"}, {"path", "quorl/main.quorl"}, {"force", false}});
     EXPECT_EQ(text["encoding"], "utf8");
     EXPECT_EQ(text["content"], "Column\n");
-    const Json binary = engine.ok("show_blob", repo, Json{{"rev", "HEAD"}, {"path", "data/logo.bin"}, {"force", false}});
+    const Json binary = engine.ok(
+        "show_blob", repo, Json{{"rev", "HEAD"}, {"path", "data/logo.bin"}, {"force", false}});
     EXPECT_EQ(binary["binary"], true);
     EXPECT_FALSE(binary.contains("content"));
-    EXPECT_EQ(engine.ok("show_blob", repo, Json{{"rev", "HEAD"}, {"path", "data/logo.bin"}, {"force", true}})["content"],
-              "iVBORwAAAQI=");
+    EXPECT_EQ(
+        engine.ok("show_blob", repo,
+                  Json{{"rev", "HEAD"}, {"path", "data/logo.bin"}, {"force", true}})["content"],
+        "iVBORwAAAQI=");
     const std::string blobId = git(repo, {"rev-parse", "HEAD:quorl/main.quorl"}).substr(0, 40);
-    EXPECT_EQ(engine.ok("show_blob", repo, Json{{"rev", blobId}, {"path", "quorl/main.quorl"}})["content"], "Column\n");
-    EXPECT_EQ(engine.failCode("show_blob", repo, Json{{"rev", "HEAD"}, {"path", "missing.txt"}}), "object_missing");
+    EXPECT_EQ(engine.ok("show_blob", repo,
+                        Json{{"rev", blobId}, {"path", "quorl/main.quorl"}})["content"],
+              "Column\n");
+    EXPECT_EQ(engine.failCode("show_blob", repo, Json{{"rev", "HEAD"}, {"path", "missing.txt"}}),
+              "object_missing");
 }
 
 TEST_F(RepositoryOperationsTest, PathsThatLeaveTheWorkTreeAreRefused)
 {
     const std::string repo = makeRepo(tmp);
     const std::string outside = tmp.path().toStdString() + "/outside.txt";
-    for (const std::string path : {"../outside.txt", ".git/config", "/etc/passwd", "a/../../x", ".GIT/hooks/x", ""}) {
-        EXPECT_EQ(engine.failCode("commit", repo, Json{{"message", "m"}, {"paths", {path}}}), "invalid_request") << path;
-        EXPECT_EQ(engine.failCode("mark_resolved", repo, Json{{"path", path}, {"content", "x"}}), "invalid_request") << path;
-        EXPECT_EQ(engine.failCode("show_blob", repo, Json{{"rev", "HEAD"}, {"path", path}}), "invalid_request") << path;
+    for (const std::string path :
+         {"../outside.txt", ".git/config", "/etc/passwd", "a/../../x", ".GIT/hooks/x", ""}) {
+        EXPECT_EQ(engine.failCode("commit", repo, Json{{"message", "m"}, {"paths", {path}}}),
+                  "invalid_request")
+            << path;
+        EXPECT_EQ(engine.failCode("mark_resolved", repo, Json{{"path", path}, {"content", "x"}}),
+                  "invalid_request")
+            << path;
+        EXPECT_EQ(engine.failCode("show_blob", repo, Json{{"rev", "HEAD"}, {"path", path}}),
+                  "invalid_request")
+            << path;
     }
     // A link inside the work tree that points out of it is never written through.
     std::filesystem::create_directory_symlink(tmp.path().toStdString(), repo + "/link");
-    EXPECT_EQ(engine.failCode("mark_resolved", repo, Json{{"path", "link/outside.txt"}, {"content", "x"}}), "io");
+    EXPECT_EQ(engine.failCode("mark_resolved", repo,
+                              Json{{"path", "link/outside.txt"}, {"content", "x"}}),
+              "io");
     EXPECT_FALSE(std::filesystem::exists(outside));
 }
 
@@ -560,32 +606,45 @@ TEST_F(RepositoryOperationsTest, InitBranchesRemotesAndConfig)
     writeFile(repo, "a.txt", "a\n");
     engine.ok("commit", repo, Json{{"message", "first"}});
     EXPECT_EQ(git(repo, {"log", "--format=%s", "trunk"}), "first\n");
-    engine.ok("branch_create", repo, Json{{"name", "feature"}, {"target", "HEAD"}, {"checkout", true}, {"dirty", "carry"}});
+    engine.ok(
+        "branch_create", repo,
+        Json{{"name", "feature"}, {"target", "HEAD"}, {"checkout", true}, {"dirty", "carry"}});
     EXPECT_EQ(git(repo, {"branch", "--show-current"}), "feature\n");
     EXPECT_EQ(engine.failCode("branch_create", repo, Json{{"name", "feature"}}), "branch_exists");
     EXPECT_EQ(engine.failCode("branch_create", repo, Json{{"name", "-bad"}}), "invalid_request");
-    EXPECT_EQ(engine.failCode("branch_delete", repo, Json{{"name", "feature"}, {"force", true}}), "invalid_request");
+    EXPECT_EQ(engine.failCode("branch_delete", repo, Json{{"name", "feature"}, {"force", true}}),
+              "invalid_request");
     engine.ok("checkout", repo, Json{{"branch", "trunk"}});
     engine.ok("branch_delete", repo, Json{{"name", "feature"}, {"force", true}});
     EXPECT_EQ(git(repo, {"branch", "--list", "feature"}), "");
 
     engine.ok("remote_add", repo, Json{{"name", "origin"}, {"url", "https://example.com/r.git"}});
-    EXPECT_EQ(engine.failCode("remote_add", repo, Json{{"name", "origin"}, {"url", "https://x"}}), "remote_exists");
-    engine.ok("remote_set_url", repo, Json{{"name", "origin"}, {"url", "https://user:secret@example.com/s.git"}});
-    EXPECT_EQ(git(repo, {"remote", "get-url", "origin"}), "https://user:secret@example.com/s.git\n");
+    EXPECT_EQ(engine.failCode("remote_add", repo, Json{{"name", "origin"}, {"url", "https://x"}}),
+              "remote_exists");
+    engine.ok("remote_set_url", repo,
+              Json{{"name", "origin"}, {"url", "https://user:secret@example.com/s.git"}});
+    EXPECT_EQ(git(repo, {"remote", "get-url", "origin"}),
+              "https://user:secret@example.com/s.git\n");
     const Json remotes = engine.ok("remote_list", repo);
     EXPECT_EQ(remotes["remotes"][0]["fetchUrl"], "https://example.com/s.git");
     engine.ok("remote_remove", repo, Json{{"name", "origin"}});
     EXPECT_EQ(git(repo, {"remote"}), "");
     EXPECT_EQ(engine.failCode("remote_remove", repo, Json{{"name", "origin"}}), "remote_missing");
 
-    engine.ok("config_set", repo, Json{{"values", Json{{"user.name", "Repo Name"}, {"user.email", "repo@example.com"}}}});
+    engine.ok(
+        "config_set", repo,
+        Json{{"values", Json{{"user.name", "Repo Name"}, {"user.email", "repo@example.com"}}}});
     EXPECT_EQ(git(repo, {"config", "--local", "user.name"}), "Repo Name\n");
-    const Json local = engine.ok("config_get", repo, Json{{"keys", {"user.name", "user.email"}}, {"scope", "repo"}});
+    const Json local = engine.ok("config_get", repo,
+                                 Json{{"keys", {"user.name", "user.email"}}, {"scope", "repo"}});
     EXPECT_EQ(local["values"]["user.email"], "repo@example.com");
     engine.ok("config_set", repo, Json{{"values", Json{{"user.name", nullptr}}}});
-    EXPECT_TRUE(engine.ok("config_get", repo, Json{{"keys", {"user.name"}}, {"scope", "repo"}})["values"]["user.name"].is_null());
-    EXPECT_EQ(engine.ok("config_get", repo, Json{{"keys", {"user.name"}}, {"scope", "all"}})["values"]["user.name"],
+    EXPECT_TRUE(engine
+                    .ok("config_get", repo,
+                        Json{{"keys", {"user.name"}}, {"scope", "repo"}})["values"]["user.name"]
+                    .is_null());
+    EXPECT_EQ(engine.ok("config_get", repo,
+                        Json{{"keys", {"user.name"}}, {"scope", "all"}})["values"]["user.name"],
               "Test Person");
 
     const Json head = engine.ok("head_set", repo, Json{{"branch", "newborn"}});

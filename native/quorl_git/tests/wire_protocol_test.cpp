@@ -43,10 +43,21 @@ TEST_F(WireProtocolTest, BadLinesGetClearFailuresAndTheEngineGoesOn)
     const Case cases[] = {
         {"not json", "this is not json\n", "invalid_request", false},
         {"not an object", "[1,2]\n", "invalid_request", false},
-        {"no id", R"({"op":"status","args":{}})" "\n", "invalid_request", false},
-        {"unknown op", R"({"id":50,"op":"frobnicate","args":{}})" "\n", "unsupported_op", true},
-        {"args not an object", R"({"id":51,"op":"status","repo":"/x","args":[]})" "\n", "invalid_request", true},
-        {"wrong-typed argument", R"({"id":52,"op":"log","repo":"/tmp","args":{"limit":"ten"}})" "\n",
+        {"no id",
+         R"({"op":"status","args":{}})"
+         "\n",
+         "invalid_request", false},
+        {"unknown op",
+         R"({"id":50,"op":"frobnicate","args":{}})"
+         "\n",
+         "unsupported_op", true},
+        {"args not an object",
+         R"({"id":51,"op":"status","repo":"/x","args":[]})"
+         "\n",
+         "invalid_request", true},
+        {"wrong-typed argument",
+         R"({"id":52,"op":"log","repo":"/tmp","args":{"limit":"ten"}})"
+         "\n",
          "invalid_request", true},
     };
     for (const Case& c : cases) {
@@ -80,10 +91,13 @@ TEST_F(WireProtocolTest, AHundredMegabyteLineIsRefusedWithoutBeingRead)
 TEST_F(WireProtocolTest, ConfigureValidatesItsShape)
 {
     EngineProcess engine;
-    EXPECT_TRUE(engine.ok("configure", std::nullopt, Json{{"ssh", nullptr}, {"identity", nullptr}}).is_object());
-    EXPECT_EQ(engine.failCode("configure", std::nullopt, Json{{"ssh", "ssh"}, {"identity", nullptr}}),
+    EXPECT_TRUE(engine.ok("configure", std::nullopt, Json{{"ssh", nullptr}, {"identity", nullptr}})
+                    .is_object());
+    EXPECT_EQ(
+        engine.failCode("configure", std::nullopt, Json{{"ssh", "ssh"}, {"identity", nullptr}}),
+        "invalid_request");
+    EXPECT_EQ(engine.failCode("configure", std::nullopt, Json{{"ssh", Json{{"keyPath", "/k"}}}}),
               "invalid_request");
-    EXPECT_EQ(engine.failCode("configure", std::nullopt, Json{{"ssh", Json{{"keyPath", "/k"}}}}), "invalid_request");
 }
 
 TEST_F(WireProtocolTest, ShutdownRepliesAndExitsWithinASecond)

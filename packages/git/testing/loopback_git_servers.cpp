@@ -39,7 +39,8 @@ int spawnServer(std::vector<std::string> argv, const std::string& logPath)
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+    posix_spawn_file_actions_addopen(&actions, 1, logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND,
+                                     0600);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
     auto argp = cStrings(argv);
     pid_t pid = -1;
@@ -155,7 +156,8 @@ bool waitForPort(int port, int milliseconds)
         address.sin_family = AF_INET;
         address.sin_port = htons(std::uint16_t(port));
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        const bool connected =
+            ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
         ::close(fd);
         if (connected)
             return true;
@@ -166,8 +168,7 @@ bool waitForPort(int port, int milliseconds)
 
 BareRepositories::BareRepositories()
     : m_root(m_dir.path().toStdString())
-{
-}
+{}
 
 std::string BareRepositories::create(const std::string& name)
 {
@@ -177,7 +178,8 @@ std::string BareRepositories::create(const std::string& name)
     runCommand({"git", "init", "-q", "-b", "main", work});
     writeText(work + "/README.md", "# " + name + "\n", 0644);
     runCommand({"git", "add", "README.md"}, work);
-    runCommand({"git", "-c", "user.name=Seed", "-c", "user.email=seed@example.com", "commit", "-q", "-m", "seed"},
+    runCommand({"git", "-c", "user.name=Seed", "-c", "user.email=seed@example.com", "commit", "-q",
+                "-m", "seed"},
                work);
     runCommand({"git", "push", "-q", bare, "main"}, work);
     // Pushes over HTTP need the repository to accept them.
@@ -186,34 +188,49 @@ std::string BareRepositories::create(const std::string& name)
     return bare;
 }
 
-HttpGitServer::HttpGitServer(const BareRepositories& repositories, std::string user, std::string token)
+HttpGitServer::HttpGitServer(const BareRepositories& repositories, std::string user,
+                             std::string token)
 {
     const std::string dir = m_dir.path().toStdString();
     writeText(dir + "/users", user + ":" + token + "\n");
     m_port = freeLoopbackPort();
-    const std::string config =
-        "server.document-root = \"" + repositories.root() + "\"\n"
-        "server.bind = \"127.0.0.1\"\n"
-        "server.port = " + std::to_string(m_port) + "\n"
-        "server.errorlog = \"" + dir + "/error.log\"\n"
-        "server.modules = (\"mod_alias\", \"mod_setenv\", \"mod_auth\", \"mod_authn_file\", \"mod_cgi\")\n"
-        "alias.url = (\"/git\" => \"/usr/lib/git-core/git-http-backend\")\n"
-        "$HTTP[\"url\"] =~ \"^/git\" {\n"
-        "  cgi.assign = (\"\" => \"\")\n"
-        "  setenv.add-environment = (\"GIT_PROJECT_ROOT\" => \"" + repositories.root() + "\", \"GIT_HTTP_EXPORT_ALL\" => \"1\")\n"
-        "}\n"
-        "auth.backend = \"plain\"\n"
-        "auth.backend.plain.userfile = \"" + dir + "/users\"\n"
-        "auth.require = (\"/git\" => (\"method\" => \"basic\", \"realm\" => \"git\", \"require\" => \"valid-user\"))\n";
+    const std::string config = "server.document-root = \"" + repositories.root() +
+                               "\"\n"
+                               "server.bind = \"127.0.0.1\"\n"
+                               "server.port = " +
+                               std::to_string(m_port) +
+                               "\n"
+                               "server.errorlog = \"" +
+                               dir +
+                               "/error.log\"\n"
+                               "server.modules = (\"mod_alias\", \"mod_setenv\", \"mod_auth\", "
+                               "\"mod_authn_file\", \"mod_cgi\")\n"
+                               "alias.url = (\"/git\" => \"/usr/lib/git-core/git-http-backend\")\n"
+                               "$HTTP[\"url\"] =~ \"^/git\" {\n"
+                               "  cgi.assign = (\"\" => \"\")\n"
+                               "  setenv.add-environment = (\"GIT_PROJECT_ROOT\" => \"" +
+                               repositories.root() +
+                               "\", \"GIT_HTTP_EXPORT_ALL\" => \"1\")\n"
+                               "}\n"
+                               "auth.backend = \"plain\"\n"
+                               "auth.backend.plain.userfile = \"" +
+                               dir +
+                               "/users\"\n"
+                               "auth.require = (\"/git\" => (\"method\" => \"basic\", \"realm\" => "
+                               "\"git\", \"require\" => \"valid-user\"))\n";
     writeText(dir + "/lighttpd.conf", config);
-    m_pid = spawnServer({"/usr/sbin/lighttpd", "-D", "-f", dir + "/lighttpd.conf"}, dir + "/server.log");
+    m_pid = spawnServer({"/usr/sbin/lighttpd", "-D", "-f", dir + "/lighttpd.conf"},
+                        dir + "/server.log");
     if (m_pid <= 0 || !waitForPort(m_port, 5000)) {
         m_error = readText(dir + "/server.log") + readText(dir + "/error.log");
         stopServer(m_pid);
     }
 }
 
-HttpGitServer::~HttpGitServer() { stopServer(m_pid); }
+HttpGitServer::~HttpGitServer()
+{
+    stopServer(m_pid);
+}
 
 std::string HttpGitServer::url(const std::string& name) const
 {
@@ -227,7 +244,8 @@ SshGitServer::SshGitServer()
     if (passwd* entry = ::getpwuid(::getuid()))
         m_user = entry->pw_name;
     m_clientKey = dir + "/client_key";
-    runCommand({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "test-client", "-f", m_clientKey});
+    runCommand(
+        {"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-C", "test-client", "-f", m_clientKey});
     std::filesystem::copy_file(m_clientKey + ".pub", dir + "/authorized_keys",
                                std::filesystem::copy_options::overwrite_existing);
     ::chmod((dir + "/authorized_keys").c_str(), 0600);
@@ -240,11 +258,18 @@ SshGitServer::SshGitServer()
 bool SshGitServer::start()
 {
     const std::string dir = m_dir.path().toStdString();
-    const std::string config = "Port " + std::to_string(m_port) + "\n"
+    const std::string config = "Port " + std::to_string(m_port) +
+                               "\n"
                                "ListenAddress 127.0.0.1\n"
-                               "HostKey " + dir + "/host_key\n"
-                               "PidFile " + dir + "/sshd.pid\n"
-                               "AuthorizedKeysFile " + dir + "/authorized_keys\n"
+                               "HostKey " +
+                               dir +
+                               "/host_key\n"
+                               "PidFile " +
+                               dir +
+                               "/sshd.pid\n"
+                               "AuthorizedKeysFile " +
+                               dir +
+                               "/authorized_keys\n"
                                "PasswordAuthentication no\n"
                                "KbdInteractiveAuthentication no\n"
                                "PubkeyAuthentication yes\n"
@@ -253,7 +278,8 @@ bool SshGitServer::start()
                                "UsePAM no\n"
                                "LogLevel ERROR\n";
     writeText(dir + "/sshd_config", config);
-    m_pid = spawnServer({"/usr/sbin/sshd", "-D", "-e", "-f", dir + "/sshd_config"}, dir + "/sshd.log");
+    m_pid =
+        spawnServer({"/usr/sbin/sshd", "-D", "-e", "-f", dir + "/sshd_config"}, dir + "/sshd.log");
     if (m_pid <= 0 || !waitForPort(m_port, 5000)) {
         m_error = readText(dir + "/sshd.log");
         stopServer(m_pid);
@@ -262,9 +288,15 @@ bool SshGitServer::start()
     return true;
 }
 
-void SshGitServer::stop() { stopServer(m_pid); }
+void SshGitServer::stop()
+{
+    stopServer(m_pid);
+}
 
-SshGitServer::~SshGitServer() { stop(); }
+SshGitServer::~SshGitServer()
+{
+    stop();
+}
 
 std::string SshGitServer::url(const std::string& absolutePath) const
 {

@@ -35,7 +35,10 @@ public:
     const std::string& root() const { return m_root; }
     // A bare repository `name`.git with one commit of "README.md" on "main" (made by git).
     std::string create(const std::string& name);
-    std::string fileUrl(const std::string& name) const { return "file://" + m_root + "/" + name + ".git"; }
+    std::string fileUrl(const std::string& name) const
+    {
+        return "file://" + m_root + "/" + name + ".git";
+    }
     std::string path(const std::string& name) const { return m_root + "/" + name + ".git"; }
 
 private:
@@ -43,8 +46,8 @@ private:
     std::string m_root;
 };
 
-// lighttpd serving `repositories` at http://127.0.0.1:<port>/git/<name>.git, every request behind basic
-// authentication as `user` with password `token`.
+// lighttpd serving `repositories` at http://127.0.0.1:<port>/git/<name>.git, every request behind
+// basic authentication as `user` with password `token`.
 class HttpGitServer {
 public:
     HttpGitServer(const BareRepositories& repositories, std::string user, std::string token);
@@ -72,7 +75,8 @@ public:
     // ssh://user@127.0.0.1:port/<absolute path>
     std::string url(const std::string& absolutePath) const;
     const std::string& clientKeyPath() const { return m_clientKey; }
-    // Replaces the host key with a new one and restarts: clients that recorded the old key must refuse.
+    // Replaces the host key with a new one and restarts: clients that recorded the old key must
+    // refuse.
     bool changeHostKey();
     std::string startError() const { return m_error; }
 

@@ -21,7 +21,10 @@ struct Outcome {
     {
         return [this](GitResult r) { result = std::move(r); };
     }
-    GitErrorCode code() const { return result && !*result ? result->error().code : GitErrorCode::unknown; }
+    GitErrorCode code() const
+    {
+        return result && !*result ? result->error().code : GitErrorCode::unknown;
+    }
     QString message() const { return result && !*result ? result->error().message : QString(); }
 };
 
@@ -52,7 +55,8 @@ protected:
         client->call(u"ping"_qs, std::nullopt, Value::map(), ping.sink());
         sidecars.last().hello();
         clock->flush();
-        sidecars.last().printLine(R"({"id":)" + QByteArray::number(idOf(0)) + R"(,"ok":true,"result":{}})");
+        sidecars.last().printLine(R"({"id":)" + QByteArray::number(idOf(0)) +
+                                  R"(,"ok":true,"result":{}})");
         clock->flush();
         ASSERT_TRUE(ping.result && *ping.result);
     }
@@ -83,14 +87,16 @@ TEST_F(SidecarClientTest, ConcurrentFirstCallsShareOneStartAndGoOutAfterTheHello
 TEST_F(SidecarClientTest, AConfigurationTakesTheFirstIdAfterEveryStart)
 {
     Outcome configured, call;
-    client->configure(GitEngineConfig{std::nullopt, GitIdentity{u"A"_qs, u"a@x"_qs}}, configured.sink());
+    client->configure(GitEngineConfig{std::nullopt, GitIdentity{u"A"_qs, u"a@x"_qs}},
+                      configured.sink());
     clock->flush();
     ASSERT_TRUE(configured.result && *configured.result);
     client->call(u"status"_qs, u"/r"_qs, Value::map(), call.sink());
     sidecars.last().hello();
     ASSERT_EQ(sidecars.last().written().size(), 1);
-    EXPECT_EQ(sidecars.last().written()[0],
-              uR"({"id":1,"op":"configure","args":{"ssh":null,"identity":{"name":"A","email":"a@x"}}})"_qs);
+    EXPECT_EQ(
+        sidecars.last().written()[0],
+        uR"({"id":1,"op":"configure","args":{"ssh":null,"identity":{"name":"A","email":"a@x"}}})"_qs);
     sidecars.last().printLine(R"({"id":1,"ok":true,"result":{}})");
     clock->flush();
     ASSERT_EQ(sidecars.last().written().size(), 2);
@@ -104,7 +110,8 @@ TEST_F(SidecarClientTest, AProtocolMismatchIsNotACrash)
     sidecars.last().hello(2);
     clock->flush();
     EXPECT_EQ(call.code(), GitErrorCode::engineVersionMismatch);
-    EXPECT_EQ(call.message(), u"/opt/quorl/bin/quorl-git speaks protocol 2, this editor speaks 1"_qs);
+    EXPECT_EQ(call.message(),
+              u"/opt/quorl/bin/quorl-git speaks protocol 2, this editor speaks 1"_qs);
     EXPECT_EQ(call.result->error().detail.toMap()->value(u"expected"_qs), Value(1));
     EXPECT_TRUE(sidecars.last().killed());
     EXPECT_TRUE(events.empty());
@@ -147,7 +154,8 @@ TEST_F(SidecarClientTest, ThreeCrashesInAMinuteStopRestartsUntilTheFirstIsOld)
     client->call(u"status"_qs, u"/r"_qs, Value::map(), refused.sink());
     clock->flush();
     EXPECT_EQ(refused.code(), GitErrorCode::engineCrashed);
-    EXPECT_EQ(refused.message(), u"the git engine crashed 3 times in the last 60s and was not restarted"_qs);
+    EXPECT_EQ(refused.message(),
+              u"the git engine crashed 3 times in the last 60s and was not restarted"_qs);
     EXPECT_EQ(sidecars.started.size(), 3u);
     clock->advanceMillis(31000);
     Outcome again;
@@ -184,7 +192,9 @@ TEST_F(SidecarClientTest, AnEngineThatAnswersTheCancelInTimeGivesItsOwnAnswer)
     client->call(u"status"_qs, u"/r"_qs, Value::map(), slow.sink());
     const QByteArray id = QByteArray::number(idOf(1));
     clock->advanceMillis(121000);
-    sidecars.last().printLine(R"({"id":)" + id + R"(,"ok":false,"error":{"code":"cancelled","message":"stopped","detail":{}}})");
+    sidecars.last().printLine(
+        R"({"id":)" + id +
+        R"(,"ok":false,"error":{"code":"cancelled","message":"stopped","detail":{}}})");
     clock->advanceMillis(2000);
     EXPECT_EQ(slow.code(), GitErrorCode::cancelled);
     EXPECT_FALSE(sidecars.last().killed());
@@ -198,7 +208,8 @@ TEST_F(SidecarClientTest, UnreadableLinesAreIgnoredAndStderrKeepsItsNewestFifty)
     sidecars.last().print("\n   \nnot json\n{\"id\":\"x\",\"ok\":true}\n");
     for (int i = 0; i < 60; ++i)
         sidecars.last().printError("line " + QByteArray::number(i) + "\n");
-    sidecars.last().printLine(R"({"id":2,"ok":false,"error":{"code":"weird_code","message":"m","detail":{"k":1}}})");
+    sidecars.last().printLine(
+        R"({"id":2,"ok":false,"error":{"code":"weird_code","message":"m","detail":{"k":1}}})");
     clock->flush();
     EXPECT_EQ(call.code(), GitErrorCode::unknown);
     const Value detail = call.result->error().detail;

@@ -22,9 +22,15 @@ namespace {
 
 using git_testing::ScriptedSidecars;
 
-Value json(const char* text) { return *decodeJsonUtf8(QByteArray(text)); }
+Value json(const char* text)
+{
+    return *decodeJsonUtf8(QByteArray(text));
+}
 
-template <class T> T decoded(const char* text) { return T::fromJson(json(text)); }
+template <class T> T decoded(const char* text)
+{
+    return T::fromJson(json(text));
+}
 
 TEST(GitRecordsTest, DecodingRulesFillDefaultsAndReadNumbersAndFlags)
 {
@@ -38,18 +44,20 @@ TEST(GitRecordsTest, DecodingRulesFillDefaultsAndReadNumbersAndFlags)
         const char* json;
         const char16_t* kind;
     };
-    for (const EntryCase& c : {EntryCase{R"({"index":"deleted"})", u"deleted"},
-                               EntryCase{R"({"worktree":"untracked"})", u"added"},
-                               EntryCase{R"({"index":"added","worktree":"modified"})", u"added"},
-                               EntryCase{R"({"index":"modified"})", u"modified"},
-                               EntryCase{R"({"index":"renamed"})", u"renamed"},
-                               EntryCase{R"({"conflicted":true,"worktree":"deleted"})", u"conflicted"},
-                               EntryCase{R"({"conflicted":"true","worktree":"deleted"})", u"deleted"}})
+    for (const EntryCase& c :
+         {EntryCase{R"({"index":"deleted"})", u"deleted"},
+          EntryCase{R"({"worktree":"untracked"})", u"added"},
+          EntryCase{R"({"index":"added","worktree":"modified"})", u"added"},
+          EntryCase{R"({"index":"modified"})", u"modified"},
+          EntryCase{R"({"index":"renamed"})", u"renamed"},
+          EntryCase{R"({"conflicted":true,"worktree":"deleted"})", u"conflicted"},
+          EntryCase{R"({"conflicted":"true","worktree":"deleted"})", u"deleted"}})
         EXPECT_EQ(decoded<GitStatusEntry>(c.json).kind(), QString::fromUtf16(c.kind)) << c.json;
     EXPECT_EQ(decoded<GitConflictEntry>(R"({"theirs":"b"})").kind(), u"deletedByUs"_qs);
     EXPECT_EQ(decoded<GitConflictEntry>(R"({"ours":"a"})").kind(), u"deletedByThem"_qs);
     EXPECT_EQ(decoded<GitConflictEntry>("{}").kind(), u"both"_qs);
-    const GitStatus withIgnored = decoded<GitStatus>(R"({"entries":[{"path":"a","worktree":"ignored"},{"path":"b"}]})");
+    const GitStatus withIgnored =
+        decoded<GitStatus>(R"({"entries":[{"path":"a","worktree":"ignored"},{"path":"b"}]})");
     ASSERT_EQ(withIgnored.changes().size(), 1u);
     EXPECT_EQ(withIgnored.changes()[0].path, u"b"_qs);
 
@@ -60,22 +68,25 @@ TEST(GitRecordsTest, DecodingRulesFillDefaultsAndReadNumbersAndFlags)
     EXPECT_TRUE(decoded<GitMergeOutcome>(R"({"result":"conflict"})").isConflict());
 
     EXPECT_EQ(decoded<GitCommit>("{}").time, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC));
-    EXPECT_EQ(decoded<GitCommit>(R"({"parents":["a",1,null,"b"]})").parents, (QStringList{u"a"_qs, u"b"_qs}));
+    EXPECT_EQ(decoded<GitCommit>(R"({"parents":["a",1,null,"b"]})").parents,
+              (QStringList{u"a"_qs, u"b"_qs}));
     EXPECT_FALSE(decoded<GitBranch>(R"({"time":"yesterday"})").time);
-    EXPECT_EQ(decoded<GitBranch>(R"({"time":10})").time, QDateTime::fromMSecsSinceEpoch(10000, Qt::UTC));
+    EXPECT_EQ(decoded<GitBranch>(R"({"time":10})").time,
+              QDateTime::fromMSecsSinceEpoch(10000, Qt::UTC));
     EXPECT_EQ(decoded<GitNameStatus>("{}").status, u"M"_qs);
     EXPECT_EQ(decoded<GitBlob>(R"({"encoding":"utf8","content":"x"})").content, u"x"_qs);
     EXPECT_FALSE(decoded<GitBlob>(R"({"encoding":"base64","content":"eA=="})").content);
 
     const auto files = decodeReadTree(json(
         R"({"files":[{"path":"a","text":"1"},{"path":"b"},{"path":3,"text":"x"},{"path":"e","text":""},{"path":"a","text":"2"}]})"));
-    EXPECT_EQ(files, (std::vector<std::pair<QString, QString>>{{u"a"_qs, u"2"_qs}, {u"e"_qs, QString()}}));
+    EXPECT_EQ(files,
+              (std::vector<std::pair<QString, QString>>{{u"a"_qs, u"2"_qs}, {u"e"_qs, QString()}}));
 }
 
 TEST(GitRecordsTest, WrongTypesFailWithATypeError)
 {
-    for (const char* text : {R"({"branch":5})", R"({"ahead":"2"})", R"({"entries":{}})", R"({"entries":[1]})",
-                             R"({"conflicts":[{"ours":7}]})"}) {
+    for (const char* text : {R"({"branch":5})", R"({"ahead":"2"})", R"({"entries":{}})",
+                             R"({"entries":[1]})", R"({"conflicts":[{"ours":7}]})"}) {
         try {
             (void)decoded<GitStatus>(text);
             ADD_FAILURE() << text << " decoded";
@@ -116,7 +127,8 @@ protected:
     void reply(const QByteArray& result)
     {
         const std::int64_t id = decodeJson(sent())->toMap()->value(u"id"_qs).toInt();
-        sidecars.last().printLine(R"({"id":)" + QByteArray::number(id) + R"(,"ok":true,"result":)" + result + "}");
+        sidecars.last().printLine(R"({"id":)" + QByteArray::number(id) + R"(,"ok":true,"result":)" +
+                                  result + "}");
         clock->flush();
     }
 };
@@ -124,16 +136,26 @@ protected:
 TEST_F(SidecarGitEngineTest, RequestsCarryExactlyTheirArguments)
 {
     repo.push(std::nullopt, std::nullopt, false, [](auto) {});
-    EXPECT_EQ(sent(), uR"({"id":1,"op":"push","repo":"/r","args":{"remote":"origin","setUpstream":true,"force":false,"delete":false}})"_qs);
-    repo.mergeFile(GitConflictEntry{u"a.txt"_qs, std::nullopt, u"o"_qs, u"t"_qs}, MergeFavor::normal, [](auto) {});
-    EXPECT_EQ(sent(), uR"({"id":2,"op":"merge_file","repo":"/r","args":{"path":"a.txt","ours":"o","theirs":"t","favor":"normal","labels":{"ours":"ours","theirs":"theirs"}}})"_qs);
+    EXPECT_EQ(
+        sent(),
+        uR"({"id":1,"op":"push","repo":"/r","args":{"remote":"origin","setUpstream":true,"force":false,"delete":false}})"_qs);
+    repo.mergeFile(GitConflictEntry{u"a.txt"_qs, std::nullopt, u"o"_qs, u"t"_qs},
+                   MergeFavor::normal, [](auto) {});
+    EXPECT_EQ(
+        sent(),
+        uR"({"id":2,"op":"merge_file","repo":"/r","args":{"path":"a.txt","ours":"o","theirs":"t","favor":"normal","labels":{"ours":"ours","theirs":"theirs"}}})"_qs);
     repo.pull(GitAuth{u"u"_qs, u"t"_qs}, PullStrategy::ffOnly, [](auto) {});
-    EXPECT_EQ(sent(), uR"({"id":3,"op":"pull","repo":"/r","args":{"remote":"origin","strategy":"ff_only","auth":{"username":"u","token":"t"}}})"_qs);
+    EXPECT_EQ(
+        sent(),
+        uR"({"id":3,"op":"pull","repo":"/r","args":{"remote":"origin","strategy":"ff_only","auth":{"username":"u","token":"t"}}})"_qs);
     repo.commit(u"m"_qs, std::nullopt, [](auto) {});
-    EXPECT_EQ(sent(), uR"({"id":4,"op":"commit","repo":"/r","args":{"message":"m","paths":null,"author":null,"allowEmpty":false}})"_qs);
+    EXPECT_EQ(
+        sent(),
+        uR"({"id":4,"op":"commit","repo":"/r","args":{"message":"m","paths":null,"author":null,"allowEmpty":false}})"_qs);
     SidecarGitEngine gitEngine(client);
     gitEngine.probeRemote(QString(), u"https://h/r.git"_qs, std::nullopt, [](auto) {});
-    EXPECT_EQ(sent(), uR"({"id":5,"op":"ls_remote","repo":".","args":{"url":"https://h/r.git"}})"_qs);
+    EXPECT_EQ(sent(),
+              uR"({"id":5,"op":"ls_remote","repo":".","args":{"url":"https://h/r.git"}})"_qs);
 }
 
 TEST_F(SidecarGitEngineTest, RepliesAreDecodedAndTypeErrorsAreNotGitErrors)
@@ -189,7 +211,8 @@ TEST(SidecarGitEngineRealTest, ARepositoryMadeByGitShowsStatusAndHistoryThroughT
     runCommand({"git", "init", "-q", "-b", "main", path});
     QFile(dir.path() + u"/a.txt").open(QIODevice::WriteOnly);
     runCommand({"git", "add", "a.txt"}, path);
-    runCommand({"git", "-c", "user.name=T", "-c", "user.email=t@x", "commit", "-q", "-m", "first"}, path);
+    runCommand({"git", "-c", "user.name=T", "-c", "user.email=t@x", "commit", "-q", "-m", "first"},
+               path);
     QFile file(dir.path() + u"/b.txt");
     file.open(QIODevice::WriteOnly);
     file.write("new\n");
@@ -220,7 +243,8 @@ TEST(SidecarGitEngineRealTest, ARepositoryMadeByGitShowsStatusAndHistoryThroughT
     ASSERT_TRUE(*log);
     ASSERT_EQ((*log)->commits.size(), 1u);
     EXPECT_EQ((*log)->commits[0].summary, u"first"_qs);
-    EXPECT_EQ((*log)->commits[0].oid.toStdString() + "\n", runCommand({"git", "rev-parse", "HEAD"}, path).out);
+    EXPECT_EQ((*log)->commits[0].oid.toStdString() + "\n",
+              runCommand({"git", "rev-parse", "HEAD"}, path).out);
     bool disposed = false;
     gitEngine.dispose([&] { disposed = true; });
     EXPECT_TRUE(waitFor([&] { return disposed; }));

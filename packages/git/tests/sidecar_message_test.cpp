@@ -10,7 +10,8 @@ namespace {
 
 TEST(SidecarMessageTest, ReadsTheThreeKindsOfLine)
 {
-    auto hello = parseSidecarMessage(uR"({"event":"hello","protocol":1.9,"engine":"quorl-git 0.1","libgit2":"1.5.1","features":["a",2],"pid":7})");
+    auto hello = parseSidecarMessage(
+        uR"({"event":"hello","protocol":1.9,"engine":"quorl-git 0.1","libgit2":"1.5.1","features":["a",2],"pid":7})");
     ASSERT_TRUE(hello && std::holds_alternative<SidecarHello>(*hello));
     EXPECT_EQ(std::get<SidecarHello>(*hello).protocol, 1);
     EXPECT_EQ(std::get<SidecarHello>(*hello).libgit2, u"1.5.1"_qs);
@@ -27,7 +28,8 @@ TEST(SidecarMessageTest, ReadsTheThreeKindsOfLine)
     EXPECT_TRUE(std::get<SidecarResponse>(*reply).ok);
     EXPECT_EQ(std::get<SidecarResponse>(*reply).result, Value(5));
 
-    auto failure = parseSidecarMessage(uR"({"id":8,"ok":false,"error":{"code":"made_up","message":"m","detail":{"k":1}}})");
+    auto failure = parseSidecarMessage(
+        uR"({"id":8,"ok":false,"error":{"code":"made_up","message":"m","detail":{"k":1}}})");
     ASSERT_TRUE(failure);
     const auto& error = std::get<SidecarResponse>(*failure).error;
     ASSERT_TRUE(error);
@@ -35,14 +37,17 @@ TEST(SidecarMessageTest, ReadsTheThreeKindsOfLine)
     EXPECT_EQ(error->message, u"m"_qs);
     EXPECT_EQ(error->detail.toMap()->value(u"k"_qs), Value(1));
     EXPECT_FALSE(std::get<SidecarResponse>(*parseSidecarMessage(uR"({"id":9,"ok":"true"})")).ok);
-    EXPECT_FALSE(std::get<SidecarResponse>(*parseSidecarMessage(uR"({"id":9,"ok":false,"error":"x"})")).error);
+    EXPECT_FALSE(
+        std::get<SidecarResponse>(*parseSidecarMessage(uR"({"id":9,"ok":false,"error":"x"})"))
+            .error);
 }
 
 TEST(SidecarMessageTest, LinesOfWrongShapeOrTypeAreLost)
 {
-    for (const char16_t* line : {u"not json", u"[1]", u"{}", u"{\"id\":1}", uR"({"event":"hello","protocol":"1"})",
-                                 uR"({"event":"progress","id":"3"})", uR"({"event":"progress","data":[]})",
-                                 uR"({"id":"7","ok":true})", uR"({"event":"hello","features":"x"})"})
+    for (const char16_t* line :
+         {u"not json", u"[1]", u"{}", u"{\"id\":1}", uR"({"event":"hello","protocol":"1"})",
+          uR"({"event":"progress","id":"3"})", uR"({"event":"progress","data":[]})",
+          uR"({"id":"7","ok":true})", uR"({"event":"hello","features":"x"})"})
         EXPECT_FALSE(parseSidecarMessage(line)) << QString::fromUtf16(line).toStdString();
 }
 
@@ -51,8 +56,10 @@ TEST(SidecarMessageTest, RequestsKeepTheirKeyOrder)
     Value args = Value::map();
     args.toMap()->insert(u"b"_qs, 1);
     args.toMap()->insert(u"a"_qs, 2);
-    EXPECT_EQ(encodeSidecarRequest(args, 4, u"status"_qs, u"/r"_qs), uR"({"id":4,"op":"status","repo":"/r","args":{"b":1,"a":2}})");
-    EXPECT_EQ(encodeSidecarRequest(Value::map(), 5, u"ping"_qs), uR"({"id":5,"op":"ping","args":{}})");
+    EXPECT_EQ(encodeSidecarRequest(args, 4, u"status"_qs, u"/r"_qs),
+              uR"({"id":4,"op":"status","repo":"/r","args":{"b":1,"a":2}})");
+    EXPECT_EQ(encodeSidecarRequest(Value::map(), 5, u"ping"_qs),
+              uR"({"id":5,"op":"ping","args":{}})");
 }
 
 TEST(SidecarMessageTest, SplitsLinesAtEveryBreakAndAcrossChunks)

@@ -24,7 +24,8 @@ TEST(SshKeyManagerTest, MakesAnEd25519PairWithRealSshKeygen)
     EXPECT_TRUE(made->startsWith(u"ssh-ed25519 "_qs));
     EXPECT_TRUE(made->endsWith(u" quorl-editor@devbox"_qs));
     EXPECT_TRUE(keys.hasKey());
-    EXPECT_EQ(QFileInfo(keys.dir()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+    EXPECT_EQ(
+        QFileInfo(keys.dir()).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
     // A second call keeps the pair.
     EXPECT_EQ(keys.ensureKey().value_or(QString()), *made);
 }
@@ -46,9 +47,12 @@ TEST(SshKeyManagerTest, ReportsWhatWentWrong)
     QTemporaryDir home;
     auto none = SshKeyManager(std::nullopt, home.path()).ensureKey();
     ASSERT_FALSE(none);
-    EXPECT_EQ(sshKeygenExceptionText(none.error()), u"SshKeygenException: no ssh-keygen on this computer"_qs);
+    EXPECT_EQ(sshKeygenExceptionText(none.error()),
+              u"SshKeygenException: no ssh-keygen on this computer"_qs);
 
-    auto failing = [](const QString&, const QStringList&) { return ProcessOutcome{3, {}, u"  bad things \n"_qs}; };
+    auto failing = [](const QString&, const QStringList&) {
+        return ProcessOutcome{3, {}, u"  bad things \n"_qs};
+    };
     auto failed = SshKeyManager(kKeygen, home.path(), failing).ensureKey();
     ASSERT_FALSE(failed);
     EXPECT_EQ(failed.error().message, u"ssh-keygen exited with 3: bad things"_qs);
