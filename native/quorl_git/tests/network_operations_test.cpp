@@ -233,6 +233,30 @@ TEST_F(NetworkOperationsTest, SshRefusesAnUnknownKeyAChangedHostKeyAndOptionLike
     EXPECT_EQ(engine.failCode("ls_remote", ".", Json{{"url", url}}), "ssh_missing");
 }
 
+TEST_F(NetworkOperationsTest, AFakeSshRunsThePackProgramLocally)
+{
+    s_repos->create("fakessh");
+    const std::string fakeSsh = git_testing::writeFakeSsh(tmp.path().toStdString());
+    engine.ok(
+        "configure", std::nullopt,
+        Json{{"ssh", Json{{"command", fakeSsh}, {"keyPath", nullptr}, {"knownHostsPath", nullptr}}},
+             {"identity", nullptr}});
+    const std::string repo = work("clone");
+    engine.ok("clone", repo, Json{{"url", "git@example.invalid:" + s_repos->path("fakessh")}});
+    commitFile(repo, "fake.txt", "through the fake ssh");
+    engine.ok("push", repo, Json{{"remote", "origin"}, {"setUpstream", true}});
+    EXPECT_EQ(bareLog("fakessh"), "through the fake ssh\nseed\n");
+}
+
+TEST_F(NetworkOperationsTest, ARemoteThatAnswersGarbageIsANetworkFailure)
+{
+    SilentServer garbage("HTTP/1.1 200 OK\r\nContent-Length: 12\r\n\r\nnot git data");
+    const std::string url = "http://127.0.0.1:" + std::to_string(garbage.port()) + "/x.git";
+    const std::string code = engine.failCode("ls_remote", ".", Json{{"url", url}});
+    EXPECT_EQ(code, "network");
+    EXPECT_EQ(engine.ok("ping", std::nullopt)["pong"], true);
+}
+
 TEST_F(NetworkOperationsTest, ACancelEndsAFetchFromAStalledServerWhileStatusStillAnswers)
 {
     SilentServer silent;

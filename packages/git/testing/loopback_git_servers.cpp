@@ -313,16 +313,30 @@ bool SshGitServer::changeHostKey()
     return start();
 }
 
+std::string writeFakeSsh(const std::string& dir)
+{
+    const std::string path = dir + "/fake-ssh";
+    writeText(path,
+              "#!/bin/sh\n"
+              "# Stands in for ssh: the last argument is the remote command; run it here.\n"
+              "for last; do :; done\n"
+              "exec sh -c \"$last\"\n",
+              0700);
+    return path;
+}
+
 struct SilentServer::State {
+    std::string reply;
     int listener = -1;
     std::atomic<bool> stop{false};
     std::vector<int> clients;
     std::thread thread;
 };
 
-SilentServer::SilentServer()
+SilentServer::SilentServer(std::string reply)
     : m_state(std::make_unique<State>())
 {
+    m_state->reply = std::move(reply);
     m_state->listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -337,8 +351,12 @@ SilentServer::SilentServer()
             pollfd entry{state->listener, POLLIN, 0};
             if (::poll(&entry, 1, 50) > 0) {
                 const int client = ::accept4(state->listener, nullptr, nullptr, SOCK_CLOEXEC);
-                if (client >= 0)
+                if (client >= 0) {
+                    if (!state->reply.empty())
+                        (void)::send(client, state->reply.data(), state->reply.size(),
+                                     MSG_NOSIGNAL);
                     state->clients.push_back(client);
+                }
             }
         }
     });

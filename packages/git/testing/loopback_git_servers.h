@@ -92,10 +92,15 @@ private:
     std::string m_error;
 };
 
-// Accepts TCP connections on 127.0.0.1 and never answers, until destroyed.
+// Writes an executable "fake-ssh" into `dir` that takes ssh's arguments, ignores the options and
+// the host, and runs the remote command (the pack program) here; returns its path.
+std::string writeFakeSsh(const std::string& dir);
+
+// Accepts TCP connections on 127.0.0.1 until destroyed, and answers each with `reply` (nothing
+// when empty: a stalled server).
 class SilentServer {
 public:
-    SilentServer();
+    explicit SilentServer(std::string reply = {});
     ~SilentServer();
     int port() const { return m_port; }
 
