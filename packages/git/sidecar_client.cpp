@@ -90,6 +90,48 @@ void SidecarClient::call(const QString& op, const std::optional<QString>& repo, 
     });
 }
 
+namespace {
+
+// Resumes the awaiting coroutine with the completion's result. Completions never run inside
+// call(), so the coroutine has always suspended by then.
+class CallAwaiter {
+public:
+    CallAwaiter(SidecarClient& client, QString op, std::optional<QString> repo, Value args)
+        : m_client(client)
+        , m_op(std::move(op))
+        , m_repo(std::move(repo))
+        , m_args(std::move(args))
+    {}
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> waiting)
+    {
+        m_client.call(m_op, m_repo, m_args, [state = m_state, waiting](GitResult result) {
+            state->result = std::move(result);
+            waiting.resume();
+        });
+    }
+    GitResult await_resume() { return std::move(*m_state->result); }
+
+private:
+    struct State {
+        std::optional<GitResult> result;
+    };
+    SidecarClient& m_client;
+    QString m_op;
+    std::optional<QString> m_repo;
+    Value m_args;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+
+} // namespace
+
+Task<GitResult> SidecarClient::request(QString op, std::optional<QString> repo, Value args)
+{
+    CallAwaiter awaiter(*this, std::move(op), std::move(repo), std::move(args));
+    GitResult result = co_await std::move(awaiter);
+    co_return result;
+}
+
 void SidecarClient::configure(const GitEngineConfig& config, GitCompletion done)
 {
     m_config = config;

@@ -15,6 +15,7 @@
 #include "git/sidecar_io.h"
 #include "git/sidecar_message.h"
 
+#include "async/task.h"
 #include "engine/timer.h"
 
 #include <QString>
@@ -58,6 +59,9 @@ public:
     // {"value": v}) or a GitError.
     void call(const QString& op, const std::optional<QString>& repo, Value args,
               GitCompletion done);
+    // The same as a task: `auto reply = client.request(op, repo, args); GitResult r = co_await
+    // std::move(reply);`
+    [[nodiscard]] Task<GitResult> request(QString op, std::optional<QString> repo, Value args);
     // Remembers the configuration, sends it when an engine runs (and after every later start).
     void configure(const GitEngineConfig& config, GitCompletion done);
     // Shuts the engine down; afterwards every call fails. `done` runs once it is gone.

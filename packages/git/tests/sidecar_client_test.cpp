@@ -265,6 +265,19 @@ TEST_F(SidecarClientTest, DisposeKillsAnEngineThatIgnoresShutdownWithinTheLimits
     EXPECT_EQ(events.back(), GitEngineEventKind::exited);
 }
 
+TEST_F(SidecarClientTest, ARequestCanBeAwaited)
+{
+    std::optional<GitResult> seen;
+    Task<GitResult> task = client->request(u"status"_qs, u"/r"_qs, Value::map());
+    auto done = std::move(task).then([&](GitResult result) { seen = std::move(result); });
+    sidecars.last().hello();
+    sidecars.last().printLine(R"({"id":1,"ok":true,"result":{"branch":"main"}})");
+    EXPECT_FALSE(seen);
+    clock->flush();
+    ASSERT_TRUE(seen && *seen);
+    EXPECT_EQ((*seen)->toMap()->value(u"branch"_qs), Value(u"main"_qs));
+}
+
 TEST_F(SidecarClientTest, TimeLimits)
 {
     EXPECT_EQ(SidecarClient::timeoutFor(u"clone"_qs), Duration::fromSeconds(300));
