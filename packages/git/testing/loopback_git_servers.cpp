@@ -250,7 +250,9 @@ SshGitServer::SshGitServer()
                                std::filesystem::copy_options::overwrite_existing);
     ::chmod((dir + "/authorized_keys").c_str(), 0600);
     runCommand({"ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", dir + "/host_key"});
-    std::filesystem::create_directories("/run/sshd");
+    // sshd started by root wants its privilege-separation folder; others do without it.
+    std::error_code ignored;
+    std::filesystem::create_directories("/run/sshd", ignored);
     m_port = freeLoopbackPort();
     start();
 }
