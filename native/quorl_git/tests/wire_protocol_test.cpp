@@ -2,6 +2,8 @@
 
 #include "engine_fixture.h"
 
+#include "git/testing/loopback_git_servers.h"
+
 #include <gtest/gtest.h>
 
 namespace quorl::git_engine::testing {
@@ -100,15 +102,17 @@ TEST_F(WireProtocolTest, ConfigureValidatesItsShape)
               "invalid_request");
 }
 
-TEST_F(WireProtocolTest, ShutdownRepliesAndExitsWithinASecond)
+TEST_F(WireProtocolTest, ShutdownRepliesAndExitsWhileARequestIsStuck)
 {
     EngineProcess engine;
-    const auto start = std::chrono::steady_clock::now();
+    git_testing::SilentServer silent;
+    const std::string url = "http://127.0.0.1:" + std::to_string(silent.port()) + "/stuck.git";
+    const std::int64_t stuck = engine.send("ls_remote", ".", Json{{"url", url}});
     EXPECT_TRUE(engine.ok("shutdown", std::nullopt).is_object());
-    auto code = engine.waitExit(std::chrono::seconds(2));
-    ASSERT_TRUE(code);
+    auto code = engine.waitExit(std::chrono::seconds(5));
+    ASSERT_TRUE(code) << "the engine did not exit";
     EXPECT_EQ(*code, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    (void)stuck;
 }
 
 TEST_F(WireProtocolTest, ClosedInputEndsTheEngine)
