@@ -67,14 +67,16 @@ std::int64_t SidecarClient::now() const
 
 void SidecarClient::later(std::function<void()> work)
 {
-    // Completions never run inside the call that caused them.
-    m_deferred.push_back(Timer::singleShot(Duration{0}, [alive = m_alive, work = std::move(work)] {
-        if (*alive)
-            work();
+    // Completions never run inside the call that caused them. The work is let go once it ran: it
+    // may hold what holds this client.
+    std::erase_if(m_deferred, [](const Timer& timer) { return !timer.isActive(); });
+    auto held = std::make_shared<std::function<void()>>(std::move(work));
+    m_deferred.push_back(Timer::singleShot(Duration{0}, [alive = m_alive, held] {
+        std::function<void()> run = std::move(*held);
+        *held = nullptr;
+        if (*alive && run)
+            run();
     }));
-    if (m_deferred.size() > 64) {
-        std::erase_if(m_deferred, [](const Timer& t) { return !t.isActive(); });
-    }
 }
 
 void SidecarClient::call(const QString& op, const std::optional<QString>& repo, Value args,

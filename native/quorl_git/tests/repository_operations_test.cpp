@@ -652,6 +652,36 @@ TEST_F(RepositoryOperationsTest, InitBranchesRemotesAndConfig)
     EXPECT_EQ(git(repo, {"symbolic-ref", "HEAD"}), "refs/heads/newborn\n");
 }
 
+TEST_F(RepositoryOperationsTest, StatesOfOperationsGitLeftInProgress)
+{
+    const std::string repo = makeRepo(tmp);
+    git(repo, {"checkout", "-q", "-b", "other"});
+    writeFile(repo, "a.txt", "other\n");
+    git(repo, {"commit", "-q", "-am", "other"});
+    git(repo, {"checkout", "-q", "main"});
+    writeFile(repo, "a.txt", "main\n");
+    git(repo, {"commit", "-q", "-am", "main"});
+
+    git(repo, {"cherry-pick", "other"}, true);
+    EXPECT_EQ(engine.ok("status", repo)["state"], "cherry_pick");
+    EXPECT_EQ(engine.failCode("merge", repo, Json{{"branch", "other"}, {"strategy", "merge"}}),
+              "in_progress");
+    EXPECT_EQ(engine.ok("abort", repo)["state"], "clean");
+    EXPECT_EQ(readFile(repo + "/a.txt"), "main\n");
+
+    writeFile(repo, "a.txt", "main again\n");
+    git(repo, {"commit", "-q", "-am", "main again"});
+    git(repo, {"revert", "--no-edit", "HEAD~1"}, true);
+    EXPECT_EQ(engine.ok("status", repo)["state"], "revert");
+    EXPECT_EQ(engine.failCode("continue", repo), "unsupported_op");
+    engine.ok("abort", repo);
+
+    EXPECT_EQ(engine.failCode("branch_delete", repo, Json{{"name", "other"}, {"force", false}}),
+              "invalid_request");
+    engine.ok("branch_delete", repo, Json{{"name", "other"}, {"force", true}});
+    EXPECT_EQ(git(repo, {"branch", "--list", "other"}), "");
+}
+
 TEST_F(RepositoryOperationsTest, ResetMixedKeepsTheWorkTree)
 {
     const std::string repo = makeRepo(tmp);
