@@ -359,8 +359,9 @@ std::vector<std::string> sshArguments(const std::string& program,
     if (keyPath) {
         arguments.insert(arguments.end(), {"-i", *keyPath, "-o", "IdentitiesOnly=yes"});
     }
+    // ssh reads this option's value as a list of files split at spaces unless it is quoted.
     if (knownHostsPath)
-        arguments.insert(arguments.end(), {"-o", "UserKnownHostsFile=" + *knownHostsPath});
+        arguments.insert(arguments.end(), {"-o", "UserKnownHostsFile=\"" + *knownHostsPath + "\""});
     if (!address.port.empty())
         arguments.insert(arguments.end(), {"-p", address.port});
     if (!address.user.empty())

@@ -3,6 +3,8 @@
 #include "base/value_map.h"
 #include "engine/engine_context.h"
 
+#include <QRegularExpression>
+
 namespace quorl {
 
 // One started engine process and what the client knows of it.
@@ -305,8 +307,11 @@ Value SidecarClient::stderrDetail(Value detail) const
     return copy;
 }
 
-void SidecarClient::onStderrLine(const QString& line)
+void SidecarClient::onStderrLine(const QString& rawLine)
 {
+    // No credential in a URL reaches a detail, a log or a screen.
+    static const QRegularExpression userInfo(u"([A-Za-z][A-Za-z0-9+.-]*://)[^/@\\s]*@"_qs);
+    const QString line = QString(rawLine).replace(userInfo, u"\\1"_qs);
     m_stderrTail.push_back(line);
     while (m_stderrTail.size() > 50)
         m_stderrTail.pop_front();

@@ -189,7 +189,8 @@ TEST_F(NetworkOperationsTest, SshWithTheEditorKeyClonesAndPushes)
 {
     ASSERT_TRUE(s_ssh->running()) << s_ssh->startError();
     s_repos->create("viassh");
-    const std::string knownHosts = work("known_hosts");
+    // A space in the path: ssh splits this option's value at spaces unless it is quoted.
+    const std::string knownHosts = work("known hosts");
     configureSsh(s_ssh->clientKeyPath(), knownHosts);
     const std::string repo = work("clone");
     engine.ok("clone", repo, Json{{"url", s_ssh->url(s_repos->path("viassh"))}});

@@ -218,6 +218,9 @@ TEST_F(SidecarClientTest, UnreadableLinesAreIgnoredAndStderrKeepsItsNewestFifty)
     ASSERT_EQ(tail.size(), 50u);
     EXPECT_EQ(tail.front(), Value(u"line 10"_qs));
     EXPECT_EQ(stderrLines.size(), 60);
+
+    sidecars.last().printError("fatal: https://alice:s3cret@example.com/r.git refused\n");
+    EXPECT_EQ(stderrLines.last(), u"fatal: https://example.com/r.git refused"_qs);
 }
 
 TEST_F(SidecarClientTest, AnOutputLinePastTheLimitKillsTheEngine)
