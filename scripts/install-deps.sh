@@ -48,6 +48,9 @@ packages=(
     # sign-in tokens in the desktop's Secret Service; the tests run a real one (GNOME Keyring)
     # on a private session bus
     libsecret-1-dev gnome-keyring dbus-daemon
+    # the git engine embeds libgit2; its tests serve repositories through git's http-backend under
+    # lighttpd and through a throwaway sshd, and drive them with the OpenSSH client
+    libgit2-dev lighttpd openssh-server openssh-client
 )
 
 sudo_if_needed() {
