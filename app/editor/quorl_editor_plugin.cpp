@@ -13,7 +13,9 @@
 #include "editor_core/editor_project_state.h"
 #include "editor_core/local_editor_file_system.h"
 #include "editor_core/project_history.h"
+#include "editor_core/project_index.h"
 #include "editor_core/project_service.h"
+#include "editor_core/projects_directory.h"
 #include "editor_core/user_folders.h"
 #include "editor_core/workspace_trust_store.h"
 #include "engine/engine_context.h"
@@ -107,6 +109,9 @@ QuorlEditorPlugin::QuorlEditorPlugin()
 QuorlEditorPlugin::~QuorlEditorPlugin()
 {
     m_menuHistory.cancel();
+    m_menuIndex.cancel();
+    m_indexFollow.cancel();
+    m_projectsFolderAccess.cancel();
     m_projectPathFollow.cancel();
     m_projectHolding.cancel();
     if (m_projectState)

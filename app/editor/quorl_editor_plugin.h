@@ -42,7 +42,10 @@ class ChromeAssetLoader;
 class ChromeContentSource;
 class DebugControlServer;
 class DiagnosticsHub;
-class EditorProjectsDirectory;
+class ProjectIndex;
+class ProjectTemplateRepository;
+class ProjectsDirectory;
+struct ScaffoldRequest;
 class EmbeddedMcpService;
 struct EditorBuilderServices;
 class QuorlStringsController;
@@ -137,6 +140,28 @@ public:
     // The preferences over the renderer's storage; none without one.
     [[nodiscard]] std::optional<EditorAppPrefs> preferences() const;
 
+    // ---- Projects (quorl_editor_plugin_projects.cpp)
+    // Where new projects go: the "projectsBaseDir" preference, else "QuorlProjects" in the
+    // documents folder; its access is mirrored into storageAccess.
+    [[nodiscard]] const std::shared_ptr<ProjectsDirectory>& projectsDirectory();
+    // The language of the editor's texts ("en", "ru").
+    [[nodiscard]] QString editorLanguage() const;
+    // Every project the person has, read from its file at first use.
+    [[nodiscard]] ProjectIndex& projectIndex();
+    // The index's local projects that are there, in index order, named by their labels.
+    [[nodiscard]] std::vector<RecentProjectInfo> knownProjects();
+    // The index's label of every folder it lists.
+    [[nodiscard]] QHash<QString, QString> projectLabels();
+    // The agents' search: refreshes the index and answers {"projects": [row, ...]} for the
+    // entries that match the arguments' "query".
+    [[nodiscard]] Task<Value> findProjects(Value arguments);
+    // The built-in templates of the running content.
+    [[nodiscard]] ProjectTemplateRepository templateRepository() const;
+    // Makes a project from a built-in template: in the request's folder, else a fresh folder of
+    // the projects folder; trusted for agents, created in the editor's language with the name as
+    // title, the plan in "PLAN.md"; opened here when `open`. Answers the folder.
+    [[nodiscard]] Task<Result<QString>> scaffoldProject(ScaffoldRequest request, bool open = true);
+
     // ---- The owner
     // None in a preview guest, in a test run, or before initialize().
     [[nodiscard]] MachineOwnerLink* ownerLink() const { return m_ownerLink.get(); }
@@ -170,7 +195,7 @@ public:
 
     // ---- Application menu and updates
     [[nodiscard]] AppMenuPublisher& appMenu();
-    // The recent projects, newest first, named by their folders.
+    // The recent projects, newest first, named by the project index's labels.
     [[nodiscard]] std::vector<RecentProjectInfo> recentProjects();
     // Grows at every change of the update channel.
     ValueNotifier<int> updateChannelRevision{0};
@@ -235,8 +260,7 @@ private:
     // What the home, projects and templates screens use (quorl_editor_plugin_home.cpp).
     [[nodiscard]] std::shared_ptr<StudioScreenServices> makeStudioScreenServices();
     // Creates a project from the template in the projects folder, titled `name`, and opens it.
-    [[nodiscard]] Task<> useTemplateFromProduct(QString templateId, QString name,
-                                                std::weak_ptr<EditorProjectsDirectory> directory);
+    [[nodiscard]] Task<> useTemplateFromProduct(QString templateId, QString name);
     [[nodiscard]] Task<> openPickedProject();
     // Opens the folder from a studio control and, once it is this window's project, shows the
     // studio.
@@ -261,6 +285,9 @@ private:
     std::unique_ptr<EditorProjectState> m_projectState;
     std::shared_ptr<AttachmentController> m_homeAttachments;
     std::unique_ptr<WorkspaceTrustStore> m_workspaceTrust;
+    std::shared_ptr<ProjectsDirectory> m_projectsDirectory;
+    Subscription m_projectsFolderAccess;
+    std::unique_ptr<ProjectIndex> m_projectIndex;
     std::unique_ptr<ProjectService> m_projectService;
     std::unique_ptr<ResidentWatch> m_resident;
     std::unique_ptr<MachineOwnerLink> m_ownerLink;
@@ -273,6 +300,8 @@ private:
     AiUiRegistered m_studio;
     std::unique_ptr<EditorReferralCodeStore> m_referralCodes;
     Subscription m_menuHistory;
+    Subscription m_menuIndex;
+    Subscription m_indexFollow;
     Subscription m_projectPathFollow;
     std::optional<QString> m_lastProjectPath;
     bool m_platformCreated = false;

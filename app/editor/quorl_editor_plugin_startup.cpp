@@ -4,6 +4,8 @@
 
 #include "editor/quorl_editor_plugin.h"
 
+#include "editor_core/project_index.h"
+
 #include "editor/app_updates.h"
 #include "editor/editor_link_claims.h"
 #include "editor/embedded_mcp_service.h"
@@ -16,6 +18,7 @@
 #include "editing/debug_control_server.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_history.h"
+#include "editor_core/project_index.h"
 #include "editor_core/user_folders.h"
 #include "element_parser/expressions/listenable.h"
 #include "element_parser/expressions/subscribe_variable.h"
@@ -88,6 +91,16 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
         });
         appMenu().publish();
         appMenu().followLocale();
+        // The recents are named by the project index, which rescans whenever the history moves.
+        m_menuIndex = projectIndex().addListener([this, watch] {
+            if (watch.alive())
+                appMenu().publish();
+        });
+        m_indexFollow = projectHistory().addListener([this, watch] {
+            if (watch.alive())
+                (void)projectIndex().refresh();
+        });
+        (void)projectIndex().refresh();
     }
 
     // 4. The element vocabulary (marked only where this build has it).
@@ -257,7 +270,7 @@ AppMenuPublisher& QuorlEditorPlugin::appMenu()
 
 std::vector<RecentProjectInfo> QuorlEditorPlugin::recentProjects()
 {
-    return recentProjectsOf(projectHistory().entries());
+    return recentProjectsOf(projectHistory().entries(), projectLabels());
 }
 
 // ---- Updates

@@ -1,0 +1,261 @@
+// The window's projects: the projects folder, the project index with the known and recent
+// projects it names, the built-in templates and making a project from one, and the agents' search
+// over the index.
+
+#include "editor/quorl_editor_plugin.h"
+
+#include "editor/project_folders.h"
+
+#include "ai_ui/shell/home_conversation_controller.h"
+#include "async/worker.h"
+#include "base/value_map.h"
+#include "editor_core/content_bundle.h"
+#include "editor_core/editor_locale.h"
+#include "editor_core/project_commands.h"
+#include "editor_core/project_history.h"
+#include "editor_core/project_index.h"
+#include "editor_core/project_template_repository.h"
+#include "editor_core/projects_directory.h"
+#include "editor_core/workspace_trust_store.h"
+#include "fs/files.h"
+#include "git/gitignore_entries.h"
+#include "render/data/strings_controller.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
+#include "shell/content_hooks.h"
+#include "shell/runtime_ambient.h"
+#include "toolkit/text/font_registry.h"
+#include "vocabulary/packaged_assets.h"
+
+#include <QFileInfo>
+#include <QThreadPool>
+
+namespace quorl {
+
+namespace {
+
+QThreadPool& projectWorkers()
+{
+    static QThreadPool pool;
+    return pool;
+}
+
+// The editor's own copy of an icon font, when it has one.
+QString bundledFontEnding(const QString& fileName)
+{
+    for (const QString& file : tk::FontRegistry::bundledFontFiles()) {
+        if (file.endsWith(u'/' + fileName) && QFileInfo(file).isFile())
+            return file;
+    }
+    return QString();
+}
+
+ProjectCommands::Options projectCommandOptions()
+{
+    return {.materialIconsFont = bundledFontEnding(u"MaterialIcons-Regular.ttf"_qs),
+            .cupertinoIconsFont = bundledFontEnding(u"CupertinoIcons.ttf"_qs),
+            .completeGitignore = ensureGitignoreEntries};
+}
+
+Value textList(const QStringList& texts)
+{
+    ValueList items;
+    for (const QString& text : texts)
+        items.emplace_back(text);
+    return Value::list(std::move(items));
+}
+
+Value projectRow(const ProjectIndexEntry& entry)
+{
+    auto row = std::make_shared<ValueMap>();
+    row->insert(u"label"_qs, entry.label());
+    row->insert(u"folder"_qs, entry.folder);
+    row->insert(u"path"_qs, entry.path ? Value(*entry.path) : Value());
+    row->insert(u"kinds"_qs, textList(entry.kinds));
+    row->insert(u"domains"_qs, textList(entry.domains));
+    if (entry.gitRemote)
+        row->insert(u"gitRemote"_qs, *entry.gitRemote);
+    if (entry.cloudProjectId)
+        row->insert(u"remoteProjectId"_qs, *entry.cloudProjectId);
+    row->insert(u"state"_qs, entry.missing ? u"missing"_qs
+                             : entry.path  ? u"local"_qs
+                                           : u"cloud"_qs);
+    return Value(row);
+}
+
+} // namespace
+
+// ---- The projects folder
+
+const std::shared_ptr<ProjectsDirectory>& QuorlEditorPlugin::projectsDirectory()
+{
+    if (m_projectsDirectory)
+        return m_projectsDirectory;
+    m_projectsDirectory = std::make_shared<ProjectsDirectory>(
+        ProjectsDirectory::Options{.defaultBaseFolder = [] { return defaultProjectsBaseDir(); },
+                                   .pickDirectory = [this]() -> Task<std::optional<QString>> {
+                                       if (!pickProjectFolder)
+                                           co_return std::nullopt;
+                                       auto picking = pickProjectFolder();
+                                       co_return co_await std::move(picking);
+                                   },
+                                   .preference = [this]() -> std::optional<QString> {
+                                       const std::optional<EditorAppPrefs> prefs = preferences();
+                                       if (!prefs)
+                                           return std::nullopt;
+                                       const Result<QString> stored = prefs->projectsBaseDir();
+                                       return stored ? std::optional(*stored) : std::nullopt;
+                                   },
+                                   .storePreference =
+                                       [this](const QString& folder) {
+                                           if (std::optional<EditorAppPrefs> prefs = preferences())
+                                               prefs->setProjectsBaseDir(folder);
+                                       }});
+    // The studio's storage notice follows the folder's access.
+    m_projectsFolderAccess = m_projectsDirectory->addListener(
+        [access = std::weak_ptr<StorageAccess>(storageAccess),
+         directory = std::weak_ptr<ProjectsDirectory>(m_projectsDirectory)] {
+            const auto notice = access.lock();
+            const auto folder = directory.lock();
+            if (!notice || !folder)
+                return;
+            if (folder->unavailable())
+                notice->refused();
+            else
+                notice->restored();
+        });
+    return m_projectsDirectory;
+}
+
+QString QuorlEditorPlugin::editorLanguage() const
+{
+    const std::shared_ptr<QuorlStringsController> strings = RuntimeAmbient::stringsController();
+    return editorLocale(strings ? strings->effectiveLocale() : QString());
+}
+
+// ---- The project index
+
+ProjectIndex& QuorlEditorPlugin::projectIndex()
+{
+    if (m_projectIndex)
+        return *m_projectIndex;
+    m_projectIndex = std::make_unique<ProjectIndex>(ProjectIndex::Options{
+        // Cloud projects come with the platform client, which this build does not have.
+        .cloudOnlyProjects = [] { return std::vector<ProjectIndexEntry>(); },
+        .historyPaths = [this] { return projectHistory().paths(); },
+        .openedAt = [this](const QString& path) -> std::optional<std::int64_t> {
+            for (const ProjectHistoryEntry& entry : projectHistory().entries()) {
+                if (entry.path == path)
+                    return entry.openedAt;
+            }
+            return std::nullopt;
+        },
+        .baseFolder = [this]() -> std::optional<QString> {
+            const QString base = projectsDirectory()->base();
+            return base.isEmpty() ? std::nullopt : std::optional(base);
+        },
+        .fileWorkers = &projectWorkers()});
+    (void)m_projectIndex->load();
+    return *m_projectIndex;
+}
+
+std::vector<RecentProjectInfo> QuorlEditorPlugin::knownProjects()
+{
+    std::vector<RecentProjectInfo> known;
+    for (const ProjectIndexEntry& entry : projectIndex().entries()) {
+        if (entry.missing || !entry.path || entry.path->isEmpty())
+            continue;
+        known.push_back({*entry.path, entry.label(), entry.openedAt.value_or(0)});
+    }
+    return known;
+}
+
+QHash<QString, QString> QuorlEditorPlugin::projectLabels()
+{
+    QHash<QString, QString> labels;
+    for (const ProjectIndexEntry& entry : projectIndex().entries()) {
+        if (entry.path)
+            labels.insert(*entry.path, entry.label());
+    }
+    return labels;
+}
+
+Task<Value> QuorlEditorPlugin::findProjects(Value arguments)
+{
+    const LifetimeWatch watch = m_lifetime.watch();
+    QString query;
+    if (arguments.isMap()) {
+        if (const Value given = arguments.toMap()->value(u"query"_qs); given.isString())
+            query = given.toString();
+    }
+    auto refreshing = projectIndex().refresh();
+    co_await std::move(refreshing);
+    ValueList rows;
+    if (watch.alive()) {
+        for (const ProjectIndexEntry& entry : projectIndex().entries()) {
+            if (projectMatchesQuery(entry, query))
+                rows.push_back(projectRow(entry));
+        }
+    }
+    auto answer = std::make_shared<ValueMap>();
+    answer->insert(u"projects"_qs, Value::list(std::move(rows)));
+    co_return Value(answer);
+}
+
+// ---- Templates and new projects
+
+ProjectTemplateRepository QuorlEditorPlugin::templateRepository() const
+{
+    const auto& hooks = QuorlRegister::hooks();
+    if (hooks.contentBundle && hooks.contentBundle->bundle())
+        return {hooks.contentBundle->bundle(), hooks.contentRoot};
+    // No content source (a test, a command): the content the application ships.
+    const std::optional<QString> assets = packagedAssetFolder();
+    if (!assets)
+        return {nullptr, QString()};
+    return {std::make_shared<FolderContentBundle>(*assets + u"/assets/sealed/editor_ui"_qs),
+            QString()};
+}
+
+Task<Result<QString>> QuorlEditorPlugin::scaffoldProject(ScaffoldRequest request, bool open)
+{
+    const LifetimeWatch watch = m_lifetime.watch();
+    const QString identifier = projectIdentifier(request.slug, request.name, request.templateId);
+    const ProjectTemplateRepository templates = templateRepository();
+    auto instantiating = templates.instantiate(request.templateId, identifier, request.frameSize);
+    Result<TemplateInstance> instance = co_await std::move(instantiating);
+    if (!instance)
+        co_return tl::unexpected(instance.error());
+    if (!watch.alive())
+        co_return fail(u"project.directory"_qs, u"the window closed"_qs);
+    QString folder;
+    if (request.folder) {
+        folder = *request.folder;
+    } else {
+        const std::optional<QString> base = projectsDirectory()->ensure();
+        if (!base)
+            co_return fail(u"project.directory"_qs, u"projects directory is not writable"_qs);
+        folder = freshProjectFolder(*base, identifier);
+    }
+    if (!ensureFolder(folder))
+        co_return fail(u"project.directory"_qs, u"cannot create "_qs + folder);
+    workspaceTrust().grant(folder);
+    auto creating = runOnWorker(
+        projectWorkers(),
+        [plan = std::move(instance->plan), folder, locale = editorLanguage(),
+         request]() -> Result<void> {
+            const Result<void> made = ProjectCommands(projectCommandOptions())
+                                          .createProject(plan, folder, locale, request.name);
+            if (made && request.plan && !request.plan->trimmed().isEmpty())
+                (void)writeTextFileAtomicallyInside(folder, u"PLAN.md"_qs, *request.plan);
+            return made;
+        });
+    const Result<void> made = co_await std::move(creating);
+    if (!made)
+        co_return tl::unexpected(made.error());
+    if (open && watch.alive())
+        openStudioProject(folder);
+    co_return folder;
+}
+
+} // namespace quorl

@@ -1,0 +1,118 @@
+// The window's projects: making a project from each built-in template into the projects folder,
+// the project index's known projects and the agents' search over it.
+
+#include "editor/project_creation.h"
+#include "editor/quorl_editor_plugin.h"
+
+#include "base/value_map.h"
+#include "common/app_logger.h"
+#include "editor_core/project_index.h"
+#include "editor_core/project_template_repository.h"
+#include "editor_core/projects_directory.h"
+#include "editor_core/workspace_trust_store.h"
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+#include "fs/files.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+class EditorProjectsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        initializeAppLogger({false, {}});
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("QUORL_TEST_RUN", "1");
+    }
+
+    template <class T> T finish(Task<T> task)
+    {
+        std::optional<T> result;
+        auto runner = [](Task<T> inner, std::optional<T>* out) -> Task<> {
+            *out = co_await std::move(inner);
+        }(std::move(task), &result);
+        QDeadlineTimer deadline(10'000);
+        while (!result && !deadline.hasExpired()) {
+            m_clock->flush();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        EXPECT_TRUE(result) << "the task did not end";
+        return result ? std::move(*result) : T{};
+    }
+
+    QTemporaryDir m_home;
+    std::shared_ptr<FakeClock> m_clock = std::make_shared<FakeClock>();
+    EngineContext m_engine{{m_clock, {}}};
+    EngineContext::Scope m_scope{m_engine};
+};
+
+TEST_F(EditorProjectsTest, EachTemplateMakesATrustedTitledProjectInTheProjectsFolder)
+{
+    QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
+    QStringList opened;
+    editor.openFromProduct = [&](QString path) { opened << path; };
+    const std::vector<ProjectTemplate> templates = finish(editor.templateRepository().list());
+    ASSERT_EQ(templates.size(), 3u);
+
+    QStringList folders;
+    for (const ProjectTemplate& t : templates) {
+        ScaffoldRequest request;
+        request.name = u"Demo "_qs + t.name;
+        request.templateId = t.id;
+        request.plan = u"# Plan\n"_qs;
+        if (t.id == u"short-film")
+            request.frameSize = FramePixels{1280, 720};
+        const Result<QString> made = finish(editor.scaffoldProject(request));
+        ASSERT_TRUE(made) << t.id.toStdString() << ": " << made.error().message.toStdString();
+        folders << *made;
+        EXPECT_TRUE(made->startsWith(editor.projectsDirectory()->base() + u'/'));
+        EXPECT_TRUE(editor.workspaceTrust().isTrusted(*made));
+        EXPECT_EQ(*readTextFile(*made + u"/PLAN.md"), u"# Plan\n");
+        EXPECT_TRUE(readTextFile(*made + u"/project.json")->contains(u"\"Demo " + t.name + u'"'));
+        EXPECT_TRUE(QFileInfo(*made + u"/data/icons/icons.json").isFile());
+
+        QProcess git;
+        git.setWorkingDirectory(*made);
+        git.start(u"git"_qs, {u"init"_qs, u"-q"_qs});
+        ASSERT_TRUE(git.waitForFinished());
+        git.start(u"git"_qs, {u"check-ignore"_qs, u".quorl/state.json"_qs});
+        ASSERT_TRUE(git.waitForFinished());
+        EXPECT_EQ(git.exitCode(), 0) << t.id.toStdString();
+    }
+    EXPECT_EQ(opened, folders);
+    // The motion template refuses without a frame size, and nothing is made.
+    ScaffoldRequest film;
+    film.name = u"No frame"_qs;
+    film.templateId = u"short-film"_qs;
+    EXPECT_FALSE(finish(editor.scaffoldProject(film)));
+    EXPECT_FALSE(QFileInfo::exists(editor.projectsDirectory()->base() + u"/no_frame"));
+
+    // The index finds them in the projects folder; the agents search it.
+    const Value found = finish(editor.findProjects(Value()));
+    ASSERT_TRUE(found.isMap());
+    const Value rows = found.toMap()->value(u"projects"_qs);
+    ASSERT_TRUE(rows.isList());
+    EXPECT_EQ(rows.toList()->size(), 3u);
+    EXPECT_EQ(editor.knownProjects().size(), 3u);
+    auto query = std::make_shared<ValueMap>();
+    query->insert(u"query"_qs, u"demo FILM"_qs);
+    const Value film_rows =
+        finish(editor.findProjects(Value(query))).toMap()->value(u"projects"_qs);
+    ASSERT_EQ(film_rows.toList()->size(), 1u);
+    const ValueMap& row = *film_rows.toList()->front().toMap();
+    EXPECT_EQ(row.value(u"label"_qs).toString(), u"Demo Short film");
+    EXPECT_EQ(row.value(u"state"_qs).toString(), u"local");
+    EXPECT_EQ(row.value(u"kinds"_qs).toList()->front().toString(), u"motion");
+}
+
+} // namespace
+} // namespace quorl
