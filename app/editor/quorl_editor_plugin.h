@@ -42,6 +42,8 @@ class ChromeAssetLoader;
 class ChromeContentSource;
 class DebugControlServer;
 class DiagnosticsHub;
+class ProjectGate;
+struct ProjectHolder;
 class ProjectIndex;
 class ProjectTemplateRepository;
 class ProjectsDirectory;
@@ -235,8 +237,14 @@ public:
     // there instead.
     [[nodiscard]] Task<OpenProjectAnswer> openProjectControl(QString path, bool fromLink);
     // Whether another window of this process may open (or holds) the folder; a holder is brought
-    // to the front.
+    // to the front and the person told.
     [[nodiscard]] Task<bool> mayOpenWindowFor(QString path);
+    // One window per project: the claims of this window's project folders.
+    [[nodiscard]] ProjectGate& projectGate();
+    // Tells the person, in a toast naming the folder, that the project is open in another window.
+    void sayProjectOpenElsewhere(const QString& path);
+    // Lets the window that holds a project come to the front.
+    static void letProjectHolderForward(const ProjectHolder& holder);
 
     // How the window does what it cannot do by itself; tests replace them.
     // Claims a link for this window (link_claims.h, on a file worker).
@@ -288,6 +296,7 @@ private:
     std::shared_ptr<ProjectsDirectory> m_projectsDirectory;
     Subscription m_projectsFolderAccess;
     std::unique_ptr<ProjectIndex> m_projectIndex;
+    std::unique_ptr<ProjectGate> m_projectGate;
     std::unique_ptr<ProjectService> m_projectService;
     std::unique_ptr<ResidentWatch> m_resident;
     std::unique_ptr<MachineOwnerLink> m_ownerLink;

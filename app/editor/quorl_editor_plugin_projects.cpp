@@ -19,6 +19,7 @@
 #include "editor_core/workspace_trust_store.h"
 #include "fs/files.h"
 #include "git/gitignore_entries.h"
+#include "render/components/toast.h"
 #include "render/data/strings_controller.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -83,6 +84,14 @@ Value projectRow(const ProjectIndexEntry& entry)
     return Value(row);
 }
 
+void showProjectsMessage(const QString& message)
+{
+    if (tk::BuildContext* place = QuorlToast::windowContext())
+        QuorlToast::show(*place, message);
+    else
+        qInfo("[studio] %s", qPrintable(message));
+}
+
 } // namespace
 
 // ---- The projects folder
@@ -131,6 +140,14 @@ QString QuorlEditorPlugin::editorLanguage() const
 {
     const std::shared_ptr<QuorlStringsController> strings = RuntimeAmbient::stringsController();
     return editorLocale(strings ? strings->effectiveLocale() : QString());
+}
+
+void QuorlEditorPlugin::sayProjectOpenElsewhere(const QString& path)
+{
+    const bool russian = editorLanguage() == u"ru";
+    showProjectsMessage((russian ? u"Этот проект уже открыт в другом окне: "_qs
+                                 : u"This project is already open in another window: "_qs) +
+                        path);
 }
 
 // ---- The project index

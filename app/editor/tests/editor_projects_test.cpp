@@ -3,6 +3,7 @@
 
 #include "editor/project_creation.h"
 #include "editor/quorl_editor_plugin.h"
+#include "editor/window_project_holders.h"
 
 #include "base/value_map.h"
 #include "common/app_logger.h"
@@ -112,6 +113,29 @@ TEST_F(EditorProjectsTest, EachTemplateMakesATrustedTitledProjectInTheProjectsFo
     EXPECT_EQ(row.value(u"label"_qs).toString(), u"Demo Short film");
     EXPECT_EQ(row.value(u"state"_qs).toString(), u"local");
     EXPECT_EQ(row.value(u"kinds"_qs).toList()->front().toString(), u"motion");
+}
+
+TEST(WindowProjectHolders, AClaimIsGrantedToOneWindowUntilItIsGivenBackOrHeld)
+{
+    const QString project = u"/work/claimed/shop"_qs;
+    const EngineId first = 9001;
+    const EngineId second = 9002;
+    EXPECT_EQ(WindowProjectHolders::claim(first, project), std::nullopt);
+    // The same folder spelled with a trailing "/" is taken too.
+    EXPECT_EQ(WindowProjectHolders::claim(second, project + u'/'), first);
+    EXPECT_EQ(WindowProjectHolders::holderOf(project, second), first);
+    EXPECT_EQ(WindowProjectHolders::holderOf(project, first), std::nullopt);
+
+    // A switch that did not complete gives the claim back.
+    WindowProjectHolders::releaseClaim(first, project);
+    EXPECT_EQ(WindowProjectHolders::claim(second, project), std::nullopt);
+    // Once the project is open the window holds it, and its claim is done.
+    WindowProjectHolders::hold(second, project);
+    WindowProjectHolders::releaseClaim(second, project);
+    EXPECT_EQ(WindowProjectHolders::claim(first, project), second);
+    WindowProjectHolders::release(second);
+    EXPECT_EQ(WindowProjectHolders::claim(first, project), std::nullopt);
+    WindowProjectHolders::release(first);
 }
 
 } // namespace
