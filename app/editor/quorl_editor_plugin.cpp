@@ -12,6 +12,7 @@
 #include "editor_core/chrome_asset_loader.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/local_editor_file_system.h"
+#include "editor_core/project_consent_gate.h"
 #include "editor_core/project_gate.h"
 #include "editor_core/project_history.h"
 #include "editor_core/project_index.h"

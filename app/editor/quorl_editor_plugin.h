@@ -43,6 +43,7 @@ class ChromeContentSource;
 class DebugControlServer;
 class DiagnosticsHub;
 class ProjectGate;
+class ProjectConsentGate;
 struct ProjectHolder;
 class ProjectIndex;
 class ProjectTemplateRepository;
@@ -157,6 +158,12 @@ public:
     // The agents' search: refreshes the index and answers {"projects": [row, ...]} for the
     // entries that match the arguments' "query".
     [[nodiscard]] Task<Value> findProjects(Value arguments);
+    // The agents' project control: "find_projects" and "create_project" (asked of the person
+    // first); other acts answer that this window does not offer them.
+    [[nodiscard]] Task<std::optional<Value>> projectControl(QString op, Value arguments);
+    // The agent's "create project": plans the folder, asks the person and, when they agree,
+    // makes the project and opens it here.
+    [[nodiscard]] Task<Value> createProjectFromTemplate(Value arguments);
     // The built-in templates of the running content.
     [[nodiscard]] ProjectTemplateRepository templateRepository() const;
     // Makes a project from a built-in template: in the request's folder, else a fresh folder of
@@ -239,6 +246,11 @@ public:
     // Whether another window of this process may open (or holds) the folder; a holder is brought
     // to the front and the person told.
     [[nodiscard]] Task<bool> mayOpenWindowFor(QString path);
+    // Asks the person before an agent creates, opens or downloads a project or uses git's
+    // network; the card goes through the first agent.
+    [[nodiscard]] ProjectConsentGate& projectConsentGate();
+    // Tells the first agent, as a turn of its own, what became of a consent request.
+    void deliverConsentOutcome(const QString& outcome);
     // One window per project: the claims of this window's project folders.
     [[nodiscard]] ProjectGate& projectGate();
     // Tells the person, in a toast naming the folder, that the project is open in another window.
@@ -297,6 +309,7 @@ private:
     Subscription m_projectsFolderAccess;
     std::unique_ptr<ProjectIndex> m_projectIndex;
     std::unique_ptr<ProjectGate> m_projectGate;
+    std::unique_ptr<ProjectConsentGate> m_projectConsentGate;
     std::unique_ptr<ProjectService> m_projectService;
     std::unique_ptr<ResidentWatch> m_resident;
     std::unique_ptr<MachineOwnerLink> m_ownerLink;

@@ -12,6 +12,7 @@
 #include "editor_core/content_bundle.h"
 #include "editor_core/editor_locale.h"
 #include "editor_core/project_commands.h"
+#include "editor_core/project_consent_gate.h"
 #include "editor_core/project_history.h"
 #include "editor_core/project_index.h"
 #include "editor_core/project_template_repository.h"
@@ -19,6 +20,8 @@
 #include "editor_core/workspace_trust_store.h"
 #include "fs/files.h"
 #include "git/gitignore_entries.h"
+#include "plugin_manager/agent_interface.h"
+#include "plugin_manager/plugin_manager.h"
 #include "render/components/toast.h"
 #include "render/data/strings_controller.h"
 #include "render/element_register.h"
@@ -56,6 +59,13 @@ ProjectCommands::Options projectCommandOptions()
     return {.materialIconsFont = bundledFontEnding(u"MaterialIcons-Regular.ttf"_qs),
             .cupertinoIconsFont = bundledFontEnding(u"CupertinoIcons.ttf"_qs),
             .completeGitignore = ensureGitignoreEntries};
+}
+
+Value errorValue(const QString& message)
+{
+    auto map = std::make_shared<ValueMap>();
+    map->insert(u"error"_qs, message);
+    return Value(map);
 }
 
 Value textList(const QStringList& texts)
@@ -150,6 +160,49 @@ void QuorlEditorPlugin::sayProjectOpenElsewhere(const QString& path)
                         path);
 }
 
+// ---- Consent
+
+ProjectConsentGate& QuorlEditorPlugin::projectConsentGate()
+{
+    if (m_projectConsentGate)
+        return *m_projectConsentGate;
+    m_projectConsentGate = std::make_unique<ProjectConsentGate>(ProjectConsentGate::Options{
+        .show =
+            [](const AgentProjectConsent& consent) {
+                const std::shared_ptr<AgentInterface> agent =
+                    PluginManager::instance().getFirst<AgentInterface>();
+                return agent && agent->showProjectConsent(consent);
+            },
+        .lock =
+            [](const QString& id, bool approved) {
+                if (const std::shared_ptr<AgentInterface> agent =
+                        PluginManager::instance().getFirst<AgentInterface>())
+                    agent->lockProjectConsent(id, approved);
+            },
+        .deliver =
+            [watch = m_lifetime.watch(), this](const QString& outcome) {
+                if (watch.alive())
+                    deliverConsentOutcome(outcome);
+            }});
+    return *m_projectConsentGate;
+}
+
+void QuorlEditorPlugin::deliverConsentOutcome(const QString& outcome)
+{
+    const std::shared_ptr<AgentInterface> agent =
+        PluginManager::instance().getFirst<AgentInterface>();
+    if (!agent) {
+        qWarning("[chat] consent outcome dropped: no agent");
+        return;
+    }
+    [](std::shared_ptr<AgentInterface> agent, QString prompt) -> Task<> {
+        auto sending = agent->sendSystemTurn(prompt, QString());
+        const Result<void> sent = co_await std::move(sending);
+        if (!sent)
+            qWarning("[chat] consent outcome not sent: %s", qPrintable(sent.error().message));
+    }(agent, outcome);
+}
+
 // ---- The project index
 
 ProjectIndex& QuorlEditorPlugin::projectIndex()
@@ -220,6 +273,78 @@ Task<Value> QuorlEditorPlugin::findProjects(Value arguments)
 }
 
 // ---- Templates and new projects
+
+Task<std::optional<Value>> QuorlEditorPlugin::projectControl(QString op, Value arguments)
+{
+    if (op == u"find_projects") {
+        auto finding = findProjects(std::move(arguments));
+        co_return co_await std::move(finding);
+    }
+    if (op == u"create_project") {
+        auto creating = createProjectFromTemplate(std::move(arguments));
+        co_return co_await std::move(creating);
+    }
+    co_return errorValue(u"This window does not offer `"_qs + op + u"` yet.");
+}
+
+Task<Value> QuorlEditorPlugin::createProjectFromTemplate(Value arguments)
+{
+    const LifetimeWatch watch = m_lifetime.watch();
+    const ValueMap empty;
+    const ValueMap& map = arguments.isMap() ? *arguments.toMap() : empty;
+    const auto trimmed = [&](const QString& key) -> std::optional<QString> {
+        const Value value = map.value(key);
+        return value.isString() ? std::optional(value.toString().trimmed()) : std::nullopt;
+    };
+    ScaffoldRequest request;
+    const std::optional<QString> templateId = trimmed(u"template"_qs);
+    if (!templateId || templateId->isEmpty())
+        co_return errorValue(u"template is required"_qs);
+    const std::optional<QString> name = trimmed(u"name"_qs);
+    if (!name || name->isEmpty())
+        co_return errorValue(u"name is required"_qs);
+    const Result<std::optional<FramePixels>> frameSize =
+        TemplateInstantiator::parseFrameSize(map.value(u"frameSize"_qs));
+    if (!frameSize)
+        co_return errorValue(frameSize.error().message);
+    request.templateId = *templateId;
+    request.name = *name;
+    request.slug = trimmed(u"slug"_qs);
+    request.plan = trimmed(u"plan"_qs);
+    request.frameSize = *frameSize;
+
+    // A motion template without a frame size is refused before the person is asked; a template
+    // that cannot be read is left to the scaffold to report.
+    auto loading = templateRepository().loadFiles(request.templateId);
+    const Result<ProjectTemplateFiles> files = co_await std::move(loading);
+    if (!watch.alive())
+        co_return errorValue(u"the window closed"_qs);
+    if (files) {
+        const Result<std::optional<QString>> refusal =
+            TemplateInstantiator::frameRefusal(files->texts, request.frameSize);
+        if (refusal && *refusal)
+            co_return errorValue(**refusal);
+    }
+    const std::optional<QString> base = projectsDirectory()->ensure();
+    if (!base)
+        co_return errorValue(u"cannot create project: projects directory is not writable"_qs);
+    const QString folder = freshProjectFolder(
+        *base, projectIdentifier(request.slug, request.name, request.templateId));
+    request.folder = folder;
+    co_return projectConsentGate().ask(
+        ConsentAct::create, folder,
+        [this, watch, request]() -> Task<Result<void>> {
+            if (!watch.alive())
+                co_return fail(u"project.directory"_qs, u"the window closed"_qs);
+            auto scaffolding = scaffoldProject(request, true);
+            const Result<QString> made = co_await std::move(scaffolding);
+            if (!made)
+                co_return fail(made.error().kind,
+                               u"cannot create project: "_qs + made.error().message);
+            co_return Result<void>();
+        },
+        request.name, request.templateId);
+}
 
 ProjectTemplateRepository QuorlEditorPlugin::templateRepository() const
 {

@@ -7,6 +7,7 @@
 
 #include "base/value_map.h"
 #include "common/app_logger.h"
+#include "editor_core/project_consent_gate.h"
 #include "editor_core/project_index.h"
 #include "editor_core/project_template_repository.h"
 #include "editor_core/projects_directory.h"
@@ -14,6 +15,8 @@
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 #include "fs/files.h"
+#include "plugin_manager/plugin_manager.h"
+#include "plugin_manager/testing/fake_backend.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -113,6 +116,66 @@ TEST_F(EditorProjectsTest, EachTemplateMakesATrustedTitledProjectInTheProjectsFo
     EXPECT_EQ(row.value(u"label"_qs).toString(), u"Demo Short film");
     EXPECT_EQ(row.value(u"state"_qs).toString(), u"local");
     EXPECT_EQ(row.value(u"kinds"_qs).toList()->front().toString(), u"motion");
+}
+
+Value createArguments(const QString& templateId, const QString& name)
+{
+    auto map = std::make_shared<ValueMap>();
+    map->insert(u"template"_qs, templateId);
+    map->insert(u"name"_qs, name);
+    return Value(map);
+}
+
+QString answerText(const std::optional<Value>& answer, const QString& key)
+{
+    return answer && answer->isMap() ? answer->toMap()->value(key).toString() : QString();
+}
+
+TEST_F(EditorProjectsTest, AnAgentsNewProjectWaitsForThePersonsYes)
+{
+    QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
+    QStringList opened;
+    editor.openFromProduct = [&](QString path) { opened << path; };
+    // Without a chat there is nobody to ask; a film without a frame is refused before asking.
+    EXPECT_EQ(answerText(finish(editor.projectControl(
+                             u"create_project"_qs, createArguments(u"blank-app"_qs, u"Shop"_qs))),
+                         u"error"_qs),
+              u"No chat is attached, so there is nobody to ask. Say what you need instead.");
+    EXPECT_TRUE(
+        answerText(finish(editor.projectControl(u"create_project"_qs,
+                                                createArguments(u"short-film"_qs, u"Film"_qs))),
+                   u"error"_qs)
+            .contains(u"frameSize"));
+    EXPECT_EQ(answerText(finish(editor.projectControl(u"create_project"_qs,
+                                                      createArguments(u"blank-app"_qs, u" "_qs))),
+                         u"error"_qs),
+              u"name is required");
+
+    auto agent = std::make_shared<testing::FakeBackend>(u"fake"_qs);
+    PluginManager::instance().registerPlugin(agent);
+    const std::optional<Value> asked = finish(editor.projectControl(
+        u"create_project"_qs, createArguments(u"blank-app"_qs, u"My Shop"_qs)));
+    EXPECT_EQ(answerText(asked, u"consent"_qs), u"pending");
+    const QString folder = editor.projectsDirectory()->base() + u"/my_shop";
+    EXPECT_TRUE(answerText(asked, u"text"_qs).contains(u"creating `"_qs + folder + u'`'));
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing is made before the person agrees";
+
+    const std::optional<QString> id = editor.projectConsentGate().pendingId();
+    ASSERT_TRUE(id);
+    bool decided = false;
+    auto deciding = [](Task<> task, bool* done) -> Task<> {
+        co_await std::move(task);
+        *done = true;
+    }(editor.projectConsentGate().decide(*id, true), &decided);
+    QDeadlineTimer deadline(10'000);
+    while (!decided && !deadline.hasExpired()) {
+        m_clock->flush();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    ASSERT_TRUE(decided);
+    EXPECT_TRUE(QFileInfo(folder + u"/project.json").isFile());
+    EXPECT_EQ(opened, QStringList{folder});
+    PluginManager::instance().unregisterPlugin(agent.get());
 }
 
 TEST(WindowProjectHolders, AClaimIsGrantedToOneWindowUntilItIsGivenBackOrHeld)
