@@ -249,6 +249,10 @@ public:
     // Asks the person before an agent creates, opens or downloads a project or uses git's
     // network; the card goes through the first agent.
     [[nodiscard]] ProjectConsentGate& projectConsentGate();
+    // What the git tools ask before a network act ("push", "pull", "clone"): the consent gate's
+    // answer for the same act on the folder; `run` runs when the person agrees.
+    [[nodiscard]] Value deferGitNetwork(const QString& act, const QString& path,
+                                        std::function<Task<Result<void>>()> run);
     // Tells the first agent, as a turn of its own, what became of a consent request.
     void deliverConsentOutcome(const QString& outcome);
     // One window per project: the claims of this window's project folders.

@@ -187,6 +187,18 @@ ProjectConsentGate& QuorlEditorPlugin::projectConsentGate()
     return *m_projectConsentGate;
 }
 
+Value QuorlEditorPlugin::deferGitNetwork(const QString& act, const QString& path,
+                                         std::function<Task<Result<void>>()> run)
+{
+    static const QHash<QString, ConsentAct> acts = {{u"push"_qs, ConsentAct::push},
+                                                    {u"pull"_qs, ConsentAct::pull},
+                                                    {u"clone"_qs, ConsentAct::clone}};
+    const auto found = acts.constFind(act);
+    if (found == acts.constEnd())
+        return errorValue(u"No consent is asked for the git act `"_qs + act + u"`.");
+    return projectConsentGate().ask(*found, path, std::move(run));
+}
+
 void QuorlEditorPlugin::deliverConsentOutcome(const QString& outcome)
 {
     const std::shared_ptr<AgentInterface> agent =
@@ -262,8 +274,9 @@ Task<Value> QuorlEditorPlugin::findProjects(Value arguments)
     co_await std::move(refreshing);
     ValueList rows;
     if (watch.alive()) {
+        const QStringList words = projectQueryWords(query);
         for (const ProjectIndexEntry& entry : projectIndex().entries()) {
-            if (projectMatchesQuery(entry, query))
+            if (projectMatchesWords(entry, words))
                 rows.push_back(projectRow(entry));
         }
     }

@@ -12,7 +12,6 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QSet>
 #include <QThreadPool>
 
@@ -196,25 +195,34 @@ std::optional<ProjectIndexEntry> ProjectIndexEntry::fromJson(const Value& value)
     return entry;
 }
 
+QStringList projectQueryWords(const QString& query)
+{
+    return query.simplified().split(u' ', Qt::SkipEmptyParts);
+}
+
+bool projectMatchesWords(const ProjectIndexEntry& entry, const QStringList& words)
+{
+    // A word holds no white space, so it occurs in a trimmed text exactly when it occurs in the
+    // text: the label (title, cloud name or folder) needs no field of its own.
+    const auto has = [](const std::optional<QString>& text, const QString& word) {
+        return text && text->contains(word, Qt::CaseInsensitive);
+    };
+    for (const QString& word : words) {
+        const bool found =
+            entry.folder.contains(word, Qt::CaseInsensitive) || has(entry.title, word) ||
+            has(entry.cloudName, word) || has(entry.path, word) || has(entry.gitRemote, word) ||
+            std::any_of(entry.domains.begin(), entry.domains.end(), [&](const QString& domain) {
+                return domain.contains(word, Qt::CaseInsensitive);
+            });
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 bool projectMatchesQuery(const ProjectIndexEntry& entry, const QString& query)
 {
-    static const QRegularExpression whiteSpace(u"\\s+"_qs);
-    const QStringList words = query.split(whiteSpace, Qt::SkipEmptyParts);
-    if (words.isEmpty())
-        return true;
-    QStringList fields{entry.label(), entry.folder};
-    if (entry.path)
-        fields << *entry.path;
-    if (entry.cloudName)
-        fields << *entry.cloudName;
-    fields << entry.domains;
-    if (entry.gitRemote)
-        fields << *entry.gitRemote;
-    return std::all_of(words.begin(), words.end(), [&](const QString& word) {
-        return std::any_of(fields.begin(), fields.end(), [&](const QString& field) {
-            return field.contains(word, Qt::CaseInsensitive);
-        });
-    });
+    return projectMatchesWords(entry, projectQueryWords(query));
 }
 
 // ---- Scanning

@@ -175,6 +175,15 @@ TEST_F(EditorProjectsTest, AnAgentsNewProjectWaitsForThePersonsYes)
     ASSERT_TRUE(decided);
     EXPECT_TRUE(QFileInfo(folder + u"/project.json").isFile());
     EXPECT_EQ(opened, QStringList{folder});
+
+    // The git tools ask the same gate before a network act.
+    EXPECT_EQ(answerText(editor.deferGitNetwork(u"push"_qs, folder, {}), u"consent"_qs),
+              u"pending");
+    EXPECT_EQ(answerText(editor.deferGitNetwork(u"pull"_qs, folder, {}), u"error"_qs),
+              u"A consent card is already on screen — the person has not answered it yet.");
+    editor.projectConsentGate().abandon();
+    EXPECT_TRUE(answerText(editor.deferGitNetwork(u"fetch"_qs, folder, {}), u"error"_qs)
+                    .contains(u"fetch"));
     PluginManager::instance().unregisterPlugin(agent.get());
 }
 
