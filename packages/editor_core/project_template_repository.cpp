@@ -134,10 +134,6 @@ ProjectTemplateRepository::instantiate(QString id, QString identifier,
     const Result<ProjectTemplateFiles> files = co_await std::move(loading);
     if (!files)
         co_return tl::unexpected(files.error());
-    const Result<std::optional<QString>> refusal =
-        TemplateInstantiator::frameRefusal(files->texts, frameSize);
-    if (refusal && *refusal)
-        co_return tl::unexpected(Error{u"project.format"_qs, **refusal});
     co_return TemplateInstantiator::instantiate(files->bytes, files->texts, frameSize, identifier);
 }
 

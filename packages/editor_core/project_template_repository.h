@@ -45,8 +45,10 @@ public:
     // past the limits or a text file that is not UTF-8.
     [[nodiscard]] Task<Result<ProjectTemplateFiles>> loadFiles(QString id) const;
     // The plan of a new project named `identifier` (its configurations become identifier + "_" +
-    // target); fails as loadFiles does, and as the template instantiator does for a broken
-    // template or a motion template without a frame size.
+    // target, a motion's frame the given size, else the template's own); fails as loadFiles
+    // does, and as the template instantiator does for a broken template. (Whether a motion
+    // template may go without a frame size is the caller's question: an agent must ask the
+    // person, the studio takes the template's frame.)
     [[nodiscard]] Task<Result<TemplateInstance>>
     instantiate(QString id, QString identifier, std::optional<FramePixels> frameSize) const;
 

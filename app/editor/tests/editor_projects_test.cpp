@@ -93,12 +93,14 @@ TEST_F(EditorProjectsTest, EachTemplateMakesATrustedTitledProjectInTheProjectsFo
         EXPECT_EQ(git.exitCode(), 0) << t.id.toStdString();
     }
     EXPECT_EQ(opened, folders);
-    // The motion template refuses without a frame size, and nothing is made.
+    // From the studio a film takes the template's own frame.
     ScaffoldRequest film;
-    film.name = u"No frame"_qs;
+    film.name = u"Own frame"_qs;
     film.templateId = u"short-film"_qs;
-    EXPECT_FALSE(finish(editor.scaffoldProject(film)));
-    EXPECT_FALSE(QFileInfo::exists(editor.projectsDirectory()->base() + u"/no_frame"));
+    const Result<QString> own = finish(editor.scaffoldProject(film, false));
+    ASSERT_TRUE(own) << own.error().message.toStdString();
+    EXPECT_TRUE(readTextFile(*own + u"/project.json")->contains(u"1920"));
+    ASSERT_TRUE(QDir(*own).removeRecursively());
 
     // The index finds them in the projects folder; the agents search it.
     const Value found = finish(editor.findProjects(Value()));

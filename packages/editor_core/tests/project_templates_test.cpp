@@ -116,20 +116,28 @@ TEST_F(SealedTemplatesTest, ConfigurationsTakeTheProjectsName)
     EXPECT_TRUE(fileOf(*site, u"quorl/main.quorl"_qs));
 }
 
-TEST_F(SealedTemplatesTest, TheFilmWantsAFrameSize)
+TEST_F(SealedTemplatesTest, TheFilmTakesTheGivenFrameElseItsOwnAndAsksAgentsForOne)
 {
-    const Result<TemplateInstance> refused =
-        finish(*clock, repository.instantiate(u"short-film"_qs, u"film"_qs, std::nullopt));
-    ASSERT_FALSE(refused);
-    EXPECT_TRUE(refused.error().message.contains(u"frameSize"))
-        << refused.error().message.toStdString();
-    const Result<TemplateInstance> film = finish(
+    const Result<ProjectTemplateFiles> files =
+        finish(*clock, repository.loadFiles(u"short-film"_qs));
+    ASSERT_TRUE(files);
+    const Result<std::optional<QString>> refusal =
+        TemplateInstantiator::frameRefusal(files->texts, std::nullopt);
+    ASSERT_TRUE(refusal && *refusal);
+    EXPECT_TRUE((*refusal)->contains(u"frameSize")) << (*refusal)->toStdString();
+
+    const Result<TemplateInstance> framed = finish(
         *clock, repository.instantiate(u"short-film"_qs, u"film"_qs, FramePixels{1080, 1920}));
-    ASSERT_TRUE(film) << film.error().message.toStdString();
-    const ScaffoldFile* manifest = fileOf(*film, u"project.json"_qs);
+    ASSERT_TRUE(framed) << framed.error().message.toStdString();
+    const ScaffoldFile* manifest = fileOf(*framed, u"project.json"_qs);
     ASSERT_TRUE(manifest);
     EXPECT_TRUE(manifest->content.contains(u"film_motion"));
-    EXPECT_TRUE(manifest->content.contains(u"1920"));
+    EXPECT_TRUE(manifest->content.contains(u"1080,")) << manifest->content.toStdString();
+
+    const Result<TemplateInstance> own =
+        finish(*clock, repository.instantiate(u"short-film"_qs, u"film"_qs, std::nullopt));
+    ASSERT_TRUE(own) << own.error().message.toStdString();
+    EXPECT_TRUE(fileOf(*own, u"project.json"_qs)->content.contains(u"1920"));
 }
 
 } // namespace
