@@ -6,6 +6,7 @@
 #include "editor_core/tests/editor_core_test_support.h"
 #include "fs/files.h"
 
+#include <QHash>
 #include <QTemporaryDir>
 
 namespace quorl {
@@ -79,6 +80,41 @@ TEST_F(ProjectTemplatesTest, PackedSourcesAreRefused)
     ASSERT_FALSE(instance);
     EXPECT_TRUE(instance.error().message.contains(u"#packed"))
         << instance.error().message.toStdString();
+}
+
+// A bundle whose keys come from elsewhere than a folder (a content revision's manifest).
+class ListedBundle final : public ContentBundle {
+public:
+    QHash<QString, QByteArray> files;
+
+    QStringList assetKeys() const override
+    {
+        QStringList keys = files.keys();
+        keys.sort();
+        return keys;
+    }
+    Task<Result<QByteArray>> load(QString key) const override
+    {
+        if (!files.contains(key))
+            co_return fail(u"content.missing"_qs, key);
+        co_return files.value(key);
+    }
+    Task<Result<QString>> loadString(QString key) const override
+    {
+        co_return QString::fromUtf8(files.value(key));
+    }
+};
+
+TEST_F(ProjectTemplatesTest, AFileThatWouldLeaveTheProjectRefusesTheTemplate)
+{
+    auto bundle = std::make_shared<ListedBundle>();
+    bundle->files.insert(u"project_templates/t/template.json"_qs, R"({"id": "t"})");
+    bundle->files.insert(u"project_templates/t/project.json"_qs, "{}");
+    bundle->files.insert(u"project_templates/t/quorl/../../escape.quorl"_qs, "Text 'x'");
+    const ProjectTemplateRepository templates(bundle, QString());
+    const Result<ProjectTemplateFiles> files = finish(*clock, templates.loadFiles(u"t"_qs));
+    ASSERT_FALSE(files);
+    EXPECT_EQ(files.error().kind, u"project.path");
 }
 
 // The templates the editor ships.
