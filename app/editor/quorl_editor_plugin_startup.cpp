@@ -4,6 +4,7 @@
 
 #include "editor/quorl_editor_plugin.h"
 
+#include "editor_core/project_gate.h"
 #include "editor_core/project_index.h"
 
 #include "editor/app_updates.h"
@@ -239,6 +240,8 @@ void QuorlEditorPlugin::onProjectPathChanged()
     const std::optional<QString> previous = m_lastProjectPath;
     const std::optional<QString> current = projectState().projectPath().value();
     m_lastProjectPath = current;
+    // Closing the project gives its folder back to the other windows.
+    (void)projectGate().projectChanged(previous, current);
     (void)windowTitle.update(current);
     (void)refreshLocaleSources();
     if (mcpService && current && previous != current)
