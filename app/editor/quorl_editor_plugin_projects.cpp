@@ -4,6 +4,7 @@
 
 #include "editor/quorl_editor_plugin.h"
 
+#include "editor/project_creation.h"
 #include "editor/project_folders.h"
 
 #include "ai_ui/shell/home_conversation_controller.h"
