@@ -113,6 +113,7 @@ QuorlEditorPlugin::~QuorlEditorPlugin()
     m_menuHistory.cancel();
     m_menuIndex.cancel();
     m_indexFollow.cancel();
+    m_indexFolderFollow.cancel();
     m_projectsFolderAccess.cancel();
     m_projectPathFollow.cancel();
     m_projectHolding.cancel();

@@ -328,6 +328,7 @@ private:
     Subscription m_menuHistory;
     Subscription m_menuIndex;
     Subscription m_indexFollow;
+    Subscription m_indexFolderFollow;
     Subscription m_projectPathFollow;
     std::optional<QString> m_lastProjectPath;
     bool m_platformCreated = false;

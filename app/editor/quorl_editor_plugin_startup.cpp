@@ -6,6 +6,7 @@
 
 #include "editor_core/project_gate.h"
 #include "editor_core/project_index.h"
+#include "editor_core/projects_directory.h"
 
 #include "editor/app_updates.h"
 #include "editor/editor_link_claims.h"
@@ -98,6 +99,10 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
                 appMenu().publish();
         });
         m_indexFollow = projectHistory().addListener([this, watch] {
+            if (watch.alive())
+                (void)projectIndex().refresh();
+        });
+        m_indexFolderFollow = projectsDirectory()->addListener([this, watch] {
             if (watch.alive())
                 (void)projectIndex().refresh();
         });
