@@ -12,8 +12,12 @@
 #include "editor_core/chrome_asset_loader.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/local_editor_file_system.h"
+#include "editor_core/project_consent_gate.h"
+#include "editor_core/project_gate.h"
 #include "editor_core/project_history.h"
+#include "editor_core/project_index.h"
 #include "editor_core/project_service.h"
+#include "editor_core/projects_directory.h"
 #include "editor_core/user_folders.h"
 #include "editor_core/workspace_trust_store.h"
 #include "engine/engine_context.h"
@@ -107,6 +111,10 @@ QuorlEditorPlugin::QuorlEditorPlugin()
 QuorlEditorPlugin::~QuorlEditorPlugin()
 {
     m_menuHistory.cancel();
+    m_menuIndex.cancel();
+    m_indexFollow.cancel();
+    m_indexFolderFollow.cancel();
+    m_projectsFolderAccess.cancel();
     m_projectPathFollow.cancel();
     m_projectHolding.cancel();
     if (m_projectState)
@@ -151,9 +159,14 @@ EditorProjectState& QuorlEditorPlugin::projectState()
         m_projectState = std::make_unique<EditorProjectState>(*fileSystem, projectHistory());
         // One window per project among this process's windows.
         const EngineId window = m_window;
-        m_projectState->setProjectAdmission([window](QString path) -> Task<bool> {
-            co_return !WindowProjectHolders::holderOf(path, window);
-        });
+        m_projectState->setProjectAdmission(
+            [this, watch = m_lifetime.watch()](QString path) -> Task<bool> {
+                if (!watch.alive())
+                    co_return false;
+                auto admitting = projectGate().admit(path);
+                co_return co_await std::move(admitting);
+            },
+            [window](const QString& path) { WindowProjectHolders::releaseClaim(window, path); });
         m_projectHolding =
             m_projectState->projectPath().addListener([this, window, watch = m_lifetime.watch()] {
                 if (watch.alive())
@@ -162,6 +175,21 @@ EditorProjectState& QuorlEditorPlugin::projectState()
             });
     }
     return *m_projectState;
+}
+
+ProjectGate& QuorlEditorPlugin::projectGate()
+{
+    if (!m_projectGate)
+        m_projectGate = std::make_unique<ProjectGate>(ProjectGate::Options{
+            .claims = std::make_shared<WindowProjectClaims>(m_window),
+            .letHolderForward =
+                [](const ProjectHolder& holder) { letProjectHolderForward(holder); },
+            .sayOpenElsewhere =
+                [this, watch = m_lifetime.watch()](const QString& path) {
+                    if (watch.alive())
+                        sayProjectOpenElsewhere(path);
+                }});
+    return *m_projectGate;
 }
 
 ProjectService& QuorlEditorPlugin::projectService()

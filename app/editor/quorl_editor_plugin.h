@@ -42,7 +42,13 @@ class ChromeAssetLoader;
 class ChromeContentSource;
 class DebugControlServer;
 class DiagnosticsHub;
-class EditorProjectsDirectory;
+class ProjectGate;
+class ProjectConsentGate;
+struct ProjectHolder;
+class ProjectIndex;
+class ProjectTemplateRepository;
+class ProjectsDirectory;
+struct ScaffoldRequest;
 class EmbeddedMcpService;
 struct EditorBuilderServices;
 class QuorlStringsController;
@@ -137,6 +143,34 @@ public:
     // The preferences over the renderer's storage; none without one.
     [[nodiscard]] std::optional<EditorAppPrefs> preferences() const;
 
+    // ---- Projects (quorl_editor_plugin_projects.cpp)
+    // Where new projects go: the "projectsBaseDir" preference, else "QuorlProjects" in the
+    // documents folder; its access is mirrored into storageAccess.
+    [[nodiscard]] const std::shared_ptr<ProjectsDirectory>& projectsDirectory();
+    // The language of the editor's texts ("en", "ru").
+    [[nodiscard]] QString editorLanguage() const;
+    // Every project the person has, read from its file at first use.
+    [[nodiscard]] ProjectIndex& projectIndex();
+    // The index's local projects that are there, in index order, named by their labels.
+    [[nodiscard]] std::vector<RecentProjectInfo> knownProjects();
+    // The index's label of every folder it lists.
+    [[nodiscard]] QHash<QString, QString> projectLabels();
+    // The agents' search: refreshes the index and answers {"projects": [row, ...]} for the
+    // entries that match the arguments' "query".
+    [[nodiscard]] Task<Value> findProjects(Value arguments);
+    // The agents' project control: "find_projects" and "create_project" (asked of the person
+    // first); other acts answer that this window does not offer them.
+    [[nodiscard]] Task<std::optional<Value>> projectControl(QString op, Value arguments);
+    // The agent's "create project": plans the folder, asks the person and, when they agree,
+    // makes the project and opens it here.
+    [[nodiscard]] Task<Value> createProjectFromTemplate(Value arguments);
+    // The built-in templates of the running content.
+    [[nodiscard]] ProjectTemplateRepository templateRepository() const;
+    // Makes a project from a built-in template: in the request's folder, else a fresh folder of
+    // the projects folder; trusted for agents, created in the editor's language with the name as
+    // title, the plan in "PLAN.md"; opened here when `open`. Answers the folder.
+    [[nodiscard]] Task<Result<QString>> scaffoldProject(ScaffoldRequest request, bool open = true);
+
     // ---- The owner
     // None in a preview guest, in a test run, or before initialize().
     [[nodiscard]] MachineOwnerLink* ownerLink() const { return m_ownerLink.get(); }
@@ -170,7 +204,7 @@ public:
 
     // ---- Application menu and updates
     [[nodiscard]] AppMenuPublisher& appMenu();
-    // The recent projects, newest first, named by their folders.
+    // The recent projects, newest first, named by the project index's labels.
     [[nodiscard]] std::vector<RecentProjectInfo> recentProjects();
     // Grows at every change of the update channel.
     ValueNotifier<int> updateChannelRevision{0};
@@ -210,8 +244,23 @@ public:
     // there instead.
     [[nodiscard]] Task<OpenProjectAnswer> openProjectControl(QString path, bool fromLink);
     // Whether another window of this process may open (or holds) the folder; a holder is brought
-    // to the front.
+    // to the front and the person told.
     [[nodiscard]] Task<bool> mayOpenWindowFor(QString path);
+    // Asks the person before an agent creates, opens or downloads a project or uses git's
+    // network; the card goes through the first agent.
+    [[nodiscard]] ProjectConsentGate& projectConsentGate();
+    // What the git tools ask before a network act ("push", "pull", "clone"): the consent gate's
+    // answer for the same act on the folder; `run` runs when the person agrees.
+    [[nodiscard]] Value deferGitNetwork(const QString& act, const QString& path,
+                                        std::function<Task<Result<void>>()> run);
+    // Tells the first agent, as a turn of its own, what became of a consent request.
+    void deliverConsentOutcome(const QString& outcome);
+    // One window per project: the claims of this window's project folders.
+    [[nodiscard]] ProjectGate& projectGate();
+    // Tells the person, in a toast naming the folder, that the project is open in another window.
+    void sayProjectOpenElsewhere(const QString& path);
+    // Lets the window that holds a project come to the front.
+    static void letProjectHolderForward(const ProjectHolder& holder);
 
     // How the window does what it cannot do by itself; tests replace them.
     // Claims a link for this window (link_claims.h, on a file worker).
@@ -235,8 +284,7 @@ private:
     // What the home, projects and templates screens use (quorl_editor_plugin_home.cpp).
     [[nodiscard]] std::shared_ptr<StudioScreenServices> makeStudioScreenServices();
     // Creates a project from the template in the projects folder, titled `name`, and opens it.
-    [[nodiscard]] Task<> useTemplateFromProduct(QString templateId, QString name,
-                                                std::weak_ptr<EditorProjectsDirectory> directory);
+    [[nodiscard]] Task<> useTemplateFromProduct(QString templateId, QString name);
     [[nodiscard]] Task<> openPickedProject();
     // Opens the folder from a studio control and, once it is this window's project, shows the
     // studio.
@@ -261,6 +309,11 @@ private:
     std::unique_ptr<EditorProjectState> m_projectState;
     std::shared_ptr<AttachmentController> m_homeAttachments;
     std::unique_ptr<WorkspaceTrustStore> m_workspaceTrust;
+    std::shared_ptr<ProjectsDirectory> m_projectsDirectory;
+    Subscription m_projectsFolderAccess;
+    std::unique_ptr<ProjectIndex> m_projectIndex;
+    std::unique_ptr<ProjectGate> m_projectGate;
+    std::unique_ptr<ProjectConsentGate> m_projectConsentGate;
     std::unique_ptr<ProjectService> m_projectService;
     std::unique_ptr<ResidentWatch> m_resident;
     std::unique_ptr<MachineOwnerLink> m_ownerLink;
@@ -273,6 +326,9 @@ private:
     AiUiRegistered m_studio;
     std::unique_ptr<EditorReferralCodeStore> m_referralCodes;
     Subscription m_menuHistory;
+    Subscription m_menuIndex;
+    Subscription m_indexFollow;
+    Subscription m_indexFolderFollow;
     Subscription m_projectPathFollow;
     std::optional<QString> m_lastProjectPath;
     bool m_platformCreated = false;

@@ -24,7 +24,6 @@
 #include "editor_core/design_system_controller.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/export_controller.h"
-#include "editor_core/project_history.h"
 #include "editor_core/project_builds_session.h"
 #include "editor_core/project_history.h"
 #include "editor_core/version_history_session.h"
@@ -171,7 +170,7 @@ void QuorlEditorPlugin::registerStudioBuilders()
         .storage = QuorlRegister::hooks().storage,
         .recentProjects = [this] { return recentProjects(); },
         // The project index comes with the project services; until then it knows nothing.
-        .knownProjects = [] { return std::vector<RecentProjectInfo>{}; },
+        .knownProjects = [this] { return knownProjects(); },
         .projectHistory = &projectHistory(),
         .auth = m_account,
         .workspaces = m_workspaces,

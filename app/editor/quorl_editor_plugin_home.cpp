@@ -4,9 +4,9 @@
 
 #include "editor/quorl_editor_plugin.h"
 
-#include "editor/editor_projects_directory.h"
 #include "editor/project_creation.h"
 #include "editor/project_folders.h"
+#include "editor_core/project_template_repository.h"
 
 #include "ai_ui/projects/local_catalog.h"
 #include "ai_ui/screens/home_generation.h"
@@ -38,50 +38,6 @@ QThreadPool& fileWorkers()
     return pool;
 }
 
-std::optional<QString> templatesFolder()
-{
-    const std::optional<QString> assets = packagedAssetFolder();
-    if (!assets)
-        return std::nullopt;
-    const QString folder = *assets + u"/project_templates"_qs;
-    return QFileInfo(folder).isDir() ? std::optional(folder) : std::nullopt;
-}
-
-std::vector<TemplateInfo> listTemplates()
-{
-    std::vector<TemplateInfo> infos;
-    const std::optional<QString> folder = templatesFolder();
-    if (!folder)
-        return infos;
-    for (const ProjectTemplate& t : ProjectTemplateFolder(*folder).list())
-        infos.push_back({.id = t.id, .name = t.name, .description = t.description, .tags = t.tags});
-    std::stable_sort(infos.begin(), infos.end(), [](const TemplateInfo& a, const TemplateInfo& b) {
-        return a.name.toLower() < b.name.toLower();
-    });
-    return infos;
-}
-
-// Scaffolds the template into a fresh folder of the base folder and titles the project.
-Result<QString> createFromTemplate(QString templateId, QString name, QString baseFolder)
-{
-    const std::optional<QString> folder = templatesFolder();
-    if (!folder)
-        return fail(u"project.template"_qs, u"this installation has no project templates"_qs);
-    ScaffoldRequest request;
-    request.name = name;
-    request.templateId = templateId;
-    Result<QString> created = scaffoldProject(request, ProjectTemplateFolder(*folder), baseFolder);
-    if (!created)
-        return created;
-    Result<std::optional<ProjectManifest>> manifest = readProjectManifest(*created);
-    if (manifest && *manifest && !name.trimmed().isEmpty()) {
-        ProjectManifest titled = **manifest;
-        titled.title = name.trimmed();
-        (void)saveProjectManifest(*created, titled);
-    }
-    return created;
-}
-
 void showStudioMessage(const QString& message)
 {
     if (tk::BuildContext* place = QuorlToast::windowContext())
@@ -101,27 +57,7 @@ std::shared_ptr<StudioScreenServices> QuorlEditorPlugin::makeStudioScreenService
         .sessions = sessions.get(),
         .conversation = homeConversation.get(),
         .openProject = [this](const QString& path) { openStudioProject(path); }});
-    services->projectsDirectory =
-        std::make_shared<EditorProjectsDirectory>(EditorProjectsDirectory::Options{
-            .preference = [this]() -> std::optional<QString> {
-                const std::optional<EditorAppPrefs> prefs = preferences();
-                if (!prefs)
-                    return std::nullopt;
-                const Result<QString> stored = prefs->projectsBaseDir();
-                return stored ? std::optional(*stored) : std::nullopt;
-            },
-            .storePreference =
-                [this](const QString& folder) {
-                    if (std::optional<EditorAppPrefs> prefs = preferences())
-                        prefs->setProjectsBaseDir(folder);
-                },
-            .pickFolder = [this]() -> Task<std::optional<QString>> {
-                if (!pickProjectFolder)
-                    co_return std::nullopt;
-                auto picking = pickProjectFolder();
-                co_return co_await std::move(picking);
-            },
-            .storageAccess = storageAccess});
+    services->projectsDirectory = projectsDirectory();
     services->recentProjects = [this] { return recentProjects(); };
     const std::weak_ptr<ValueNotifier<int>> revision = services->catalogRevision;
     services->removeRecent = [this, revision](const QString& path) {
@@ -144,14 +80,18 @@ std::shared_ptr<StudioScreenServices> QuorlEditorPlugin::makeStudioScreenService
         transfers->setPhase(*item.id, TransferPhase::failed);
         qWarning("[studio] project download unavailable: this build has no platform client");
     };
-    services->loadTemplates = []() -> Task<std::vector<TemplateInfo>> {
-        auto listing = runOnWorker(fileWorkers(), [] { return listTemplates(); });
-        co_return co_await std::move(listing);
+    services->loadTemplates = [this]() -> Task<std::vector<TemplateInfo>> {
+        auto listing = templateRepository().list();
+        const std::vector<ProjectTemplate> templates = co_await std::move(listing);
+        std::vector<TemplateInfo> infos;
+        infos.reserve(templates.size());
+        for (const ProjectTemplate& t : templates)
+            infos.push_back(
+                {.id = t.id, .name = t.name, .description = t.description, .tags = t.tags});
+        co_return infos;
     };
-    const std::weak_ptr<EditorProjectsDirectory> directory =
-        std::static_pointer_cast<EditorProjectsDirectory>(services->projectsDirectory);
-    services->useTemplate = [this, directory](const QString& templateId, const QString& name) {
-        (void)useTemplateFromProduct(templateId, name, directory);
+    services->useTemplate = [this](const QString& templateId, const QString& name) {
+        (void)useTemplateFromProduct(templateId, name);
     };
     return services;
 }
@@ -173,28 +113,18 @@ void QuorlEditorPlugin::sayProjectNotOpened(const QString& error)
     showStudioMessage(u"The project did not open: "_qs + error);
 }
 
-Task<> QuorlEditorPlugin::useTemplateFromProduct(QString templateId, QString name,
-                                                 std::weak_ptr<EditorProjectsDirectory> directory)
+Task<> QuorlEditorPlugin::useTemplateFromProduct(QString templateId, QString name)
 {
     const LifetimeWatch watch = m_lifetime.watch();
-    const std::shared_ptr<EditorProjectsDirectory> folder = directory.lock();
-    const QString base = folder ? folder->folder() : projectsBaseDir(std::nullopt);
-    auto creating = runOnWorker(fileWorkers(), [templateId, name, base] {
-        return createFromTemplate(templateId, name, base);
-    });
-    const Result<QString> created = co_await std::move(creating);
-    if (!watch.alive())
+    ScaffoldRequest request;
+    request.name = name;
+    request.templateId = templateId;
+    auto scaffolding = scaffoldProject(std::move(request), true);
+    const Result<QString> created = co_await std::move(scaffolding);
+    if (!watch.alive() || created)
         co_return;
-    if (!created) {
-        qWarning("[generation] use template failed: %s", qPrintable(created.error().message));
-        if (created.error().kind == u"project.directory") {
-            if (const std::shared_ptr<EditorProjectsDirectory> d = directory.lock())
-                d->markUnavailable();
-        }
-        showStudioMessage(u"The project was not created: "_qs + created.error().message);
-        co_return;
-    }
-    openStudioProject(*created);
+    qWarning("[generation] use template failed: %s", qPrintable(created.error().message));
+    showStudioMessage(u"The project was not created: "_qs + created.error().message);
 }
 
 } // namespace quorl

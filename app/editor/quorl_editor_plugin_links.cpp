@@ -2,7 +2,9 @@
 // serving open-project links, and the launch project and command of a new window.
 
 #include "editor/quorl_editor_plugin.h"
+
 #include "editor/studio_host.h"
+#include "editor_core/project_gate.h"
 
 #include "ai_ui/shell/shell_actions.h"
 
@@ -203,16 +205,28 @@ Task<> QuorlEditorPlugin::serveOpenProjectLink(QString path, bool fromLink)
 
 Task<bool> QuorlEditorPlugin::mayOpenWindowFor(QString path)
 {
-    const std::optional<EngineId> holder =
-        WindowProjectHolders::holderOf(path, EngineContext::require().id());
-    if (!holder)
-        co_return true;
-    // The holder comes forward; this window stays as it is.
+    auto asking = projectGate().mayOpenWindowFor(path);
+    const bool may = co_await std::move(asking);
+    if (!may)
+        linksLog().info(QString(u"project open in another window: " + path));
+    co_return may;
+}
+
+namespace {
+
+Task<> raiseWindow(std::int64_t window)
+{
     const MethodChannel channel(kEditorWindowChannel.toString());
-    auto raising = channel.invokeMethod(QStringLiteral("raiseWindow"), std::int64_t(*holder));
+    auto raising = channel.invokeMethod(QStringLiteral("raiseWindow"), window);
     (void)co_await std::move(raising);
-    linksLog().info(QString(u"project open in another window: " + path));
-    co_return false;
+}
+
+} // namespace
+
+void QuorlEditorPlugin::letProjectHolderForward(const ProjectHolder& holder)
+{
+    // The holder comes forward; this window stays as it is. A failure is ignored.
+    (void)raiseWindow(holder.window);
 }
 
 Task<OpenProjectAnswer> QuorlEditorPlugin::openProjectControl(QString path, bool fromLink)

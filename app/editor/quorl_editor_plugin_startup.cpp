@@ -4,6 +4,10 @@
 
 #include "editor/quorl_editor_plugin.h"
 
+#include "editor_core/project_gate.h"
+#include "editor_core/project_index.h"
+#include "editor_core/projects_directory.h"
+
 #include "editor/app_updates.h"
 #include "editor/editor_link_claims.h"
 #include "editor/embedded_mcp_service.h"
@@ -16,6 +20,7 @@
 #include "editing/debug_control_server.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_history.h"
+#include "editor_core/project_index.h"
 #include "editor_core/user_folders.h"
 #include "element_parser/expressions/listenable.h"
 #include "element_parser/expressions/subscribe_variable.h"
@@ -88,6 +93,20 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
         });
         appMenu().publish();
         appMenu().followLocale();
+        // The recents are named by the project index, which rescans whenever the history moves.
+        m_menuIndex = projectIndex().addListener([this, watch] {
+            if (watch.alive())
+                appMenu().publish();
+        });
+        m_indexFollow = projectHistory().addListener([this, watch] {
+            if (watch.alive())
+                (void)projectIndex().refresh();
+        });
+        m_indexFolderFollow = projectsDirectory()->addListener([this, watch] {
+            if (watch.alive())
+                (void)projectIndex().refresh();
+        });
+        (void)projectIndex().refresh();
     }
 
     // 4. The element vocabulary (marked only where this build has it).
@@ -132,6 +151,14 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
         mark(u"  editor: app updates");
 
     // 12. The embedded MCP service.
+    if (!guest && mcpService)
+        mcpService->setProjectControlHandler(
+            [this, watch](QString op, Value arguments) -> Task<std::optional<Value>> {
+                if (!watch.alive())
+                    co_return std::nullopt;
+                auto answering = projectControl(std::move(op), std::move(arguments));
+                co_return co_await std::move(answering);
+            });
     if (!guest && subsystems.startMcpService) {
         auto starting = subsystems.startMcpService(projectState().projectRoot());
         if (Result<void> started = co_await std::move(starting); !started)
@@ -218,6 +245,8 @@ void QuorlEditorPlugin::onProjectPathChanged()
     const std::optional<QString> previous = m_lastProjectPath;
     const std::optional<QString> current = projectState().projectPath().value();
     m_lastProjectPath = current;
+    // Closing the project gives its folder back to the other windows.
+    (void)projectGate().projectChanged(previous, current);
     (void)windowTitle.update(current);
     (void)refreshLocaleSources();
     if (mcpService && current && previous != current)
@@ -257,7 +286,7 @@ AppMenuPublisher& QuorlEditorPlugin::appMenu()
 
 std::vector<RecentProjectInfo> QuorlEditorPlugin::recentProjects()
 {
-    return recentProjectsOf(projectHistory().entries());
+    return recentProjectsOf(projectHistory().entries(), projectLabels());
 }
 
 // ---- Updates

@@ -97,9 +97,10 @@ EditorProjectState::EditorProjectState(EditorFileSystem& fileSystem, ProjectHist
 
 EditorProjectState::~EditorProjectState() = default;
 
-void EditorProjectState::setProjectAdmission(ProjectAdmission admission)
+void EditorProjectState::setProjectAdmission(ProjectAdmission admission, AdmissionRelease release)
 {
     m_projectAdmission = std::move(admission);
+    m_admissionRelease = std::move(release);
 }
 
 Subscription EditorProjectState::listenProjectPath(std::function<void(const QString&)> listener)
@@ -126,9 +127,27 @@ Task<bool> EditorProjectState::setProjectRoot(QString path, RememberProject reme
 {
     const std::uint64_t request = ++m_requestGeneration;
     const bool remembering = remember == RememberProject::Yes;
+    // An admission holds the folder for this window; a switch that ends before the project is
+    // open gives it back (also when this object is gone by then).
+    struct AdmittedSwitch {
+        AdmissionRelease release;
+        QString path;
+        bool done = false;
+        ~AdmittedSwitch()
+        {
+            if (!done && release)
+                release(path);
+        }
+    };
+    std::optional<AdmittedSwitch> admittedSwitch;
     if (remembering && m_projectAdmission && path != m_projectRoot) {
         auto asking = m_lifetime.guard(m_projectAdmission(path));
         const std::optional<bool> admitted = co_await std::move(asking);
+        if (admitted && *admitted) {
+            admittedSwitch.emplace();
+            admittedSwitch->release = m_admissionRelease;
+            admittedSwitch->path = path;
+        }
         if (!admitted || request != m_requestGeneration || !*admitted)
             co_return false;
     }
@@ -185,6 +204,8 @@ Task<bool> EditorProjectState::setProjectRoot(QString path, RememberProject reme
         else
             m_projectHistory.forget(path);
     }
+    if (admittedSwitch)
+        admittedSwitch->done = true;
     co_return true;
 }
 

@@ -40,6 +40,9 @@ class EditorProjectState : private LoggerMixin {
 public:
     // Asks whether this window may open the project folder at the path.
     using ProjectAdmission = std::function<Task<bool>(QString path)>;
+    // Gives back an admission whose switch did not complete (it failed or a later one overtook
+    // it).
+    using AdmissionRelease = std::function<void(const QString& path)>;
 
     EditorProjectState(EditorFileSystem& fileSystem, ProjectHistory& projectHistory);
     ~EditorProjectState() override;
@@ -47,7 +50,7 @@ public:
     EditorProjectState& operator=(const EditorProjectState&) = delete;
 
     // Installed by the editor plug-in at start-up; none by default.
-    void setProjectAdmission(ProjectAdmission admission);
+    void setProjectAdmission(ProjectAdmission admission, AdmissionRelease release = {});
 
     // --- The open project
 
@@ -107,6 +110,7 @@ private:
     EditorFileSystem& m_fileSystem;
     ProjectHistory& m_projectHistory;
     ProjectAdmission m_projectAdmission;
+    AdmissionRelease m_admissionRelease;
     std::optional<QString> m_projectRoot;
     EditorViewState m_view;
     bool m_canPersist = true;

@@ -271,11 +271,14 @@ TEST_F(EditorProjectStateTest, EveryLateListenerLearnsTheOpenProject)
 
 TEST_F(EditorProjectStateTest, ASwitchOvertakenWhileWaitingForAdmissionGivesWay)
 {
-    state.setProjectAdmission([&](QString) -> Task<bool> {
-        auto waiting = delay(Duration::fromMilliseconds(100));
-        co_await std::move(waiting);
-        co_return true;
-    });
+    QStringList released;
+    state.setProjectAdmission(
+        [&](QString) -> Task<bool> {
+            auto waiting = delay(Duration::fromMilliseconds(100));
+            co_await std::move(waiting);
+            co_return true;
+        },
+        [&](const QString& path) { released << path; });
     files.putFolder(QStringLiteral("/work/slow"));
     std::optional<bool> slowResult;
     auto slow = editor_core_test::detail::storeResult(
@@ -284,6 +287,15 @@ TEST_F(EditorProjectStateTest, ASwitchOvertakenWhileWaitingForAdmissionGivesWay)
     clock->advanceMillis(100);
     EXPECT_EQ(slowResult, false);
     EXPECT_EQ(state.projectRoot(), root);
+    // The overtaken switch gives its admission back; one that completes keeps it.
+    EXPECT_EQ(released, QStringList{QStringLiteral("/work/slow")});
+    std::optional<bool> second;
+    auto again = editor_core_test::detail::storeResult(
+        state.setProjectRoot(QStringLiteral("/work/slow"), RememberProject::Yes), &second);
+    clock->advanceMillis(100);
+    editor_core_test::runUntil(*clock, [&] { return second.has_value(); });
+    EXPECT_EQ(second, true);
+    EXPECT_EQ(released.size(), 1);
 }
 
 TEST_F(EditorProjectStateTest, AStateDestroyedWhileASwitchLoadsEndsTheSwitchUntouched)

@@ -113,5 +113,27 @@ TEST_F(WorkspaceTrustStoreTest, ClaudeLearnsOfAnEarlierGrantOnceKeepingItsOtherK
     EXPECT_FALSE(tellClaudeAboutTrust(store, second)) << "no Claude Code file to write into";
 }
 
+TEST_F(WorkspaceTrustStoreTest, AGrantOfAKnownFolderWritesNothingAndAHugeSettingsFileIsIgnored)
+{
+    const QString site = makeFolder(u"site"_qs);
+    store.grant(site);
+    ASSERT_TRUE(writeTextFileAtomically(store.options().file,
+                                        u"{\"trusted\": [\""_qs + site + u"\"], \"mark\": 1}"));
+    store.grant(site + u'/');
+    EXPECT_TRUE(trustFile().contains(u"\"mark\"")) << "the file was written again";
+
+    // A settings file past the read budget reads as no trusted folders.
+    QTemporaryDir other;
+    const WorkspaceTrustStore fresh(
+        {other.filePath(u".quorl/workspace_trust.json"_qs), other.filePath(u".claude.json"_qs)});
+    QByteArray huge = "{\"projects\": {\"" + site.toUtf8() +
+                      "\": {\"hasTrustDialogAccepted\": true}}, \"pad\": \"";
+    huge.append(QByteArray(50 << 20, 'x'));
+    huge.append("\"}");
+    ASSERT_TRUE(writeFileAtomically(fresh.options().claudeConfig, huge));
+    EXPECT_FALSE(fresh.isTrusted(site));
+    EXPECT_TRUE(fresh.trusted().isEmpty());
+}
+
 } // namespace
 } // namespace quorl
