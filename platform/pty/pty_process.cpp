@@ -2,9 +2,9 @@
 
 #include "base/value_map.h"
 #include "engine_host/child_processes.h"
+#include "pty/child_start.h"
 
 #include <QSocketNotifier>
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <csignal>
@@ -28,14 +28,6 @@ constexpr qsizetype maxReadPerWakeup = 1 << 20;
 // Input waiting for the program to read it; a program that stops reading cannot make us hoard.
 constexpr qsizetype maxPendingInput = 16 << 20;
 
-// Where a child reports why it could not run the program.
-enum class ChildStage : int { Terminal = 1, Folder = 2, Exec = 3 };
-
-struct ChildFailure {
-    int stage = 0;
-    int error = 0;
-};
-
 Error startError(const QString& reason, int error = 0)
 {
     Value data = Value::map();
@@ -53,71 +45,6 @@ QString systemReason(int error)
 int pidfdOpen(pid_t pid)
 {
     return int(::syscall(SYS_pidfd_open, pid, 0));
-}
-
-int exitCodeOf(int status)
-{
-    if (WIFEXITED(status))
-        return WEXITSTATUS(status);
-    if (WIFSIGNALED(status))
-        return PtyProcess::signalExitBase + WTERMSIG(status);
-    return -1;
-}
-
-// Strings of the child's argv and envp, laid out before fork so the child only makes
-// async-signal-safe calls.
-class CStringList {
-public:
-    explicit CStringList(const QStringList& texts)
-    {
-        m_storage.reserve(texts.size());
-        for (const QString& text : texts)
-            m_storage.push_back(text.toLocal8Bit());
-        for (QByteArray& bytes : m_storage)
-            m_pointers.push_back(bytes.data());
-        m_pointers.push_back(nullptr);
-    }
-    char* const* data() { return m_pointers.data(); }
-
-private:
-    std::vector<QByteArray> m_storage;
-    std::vector<char*> m_pointers;
-};
-
-[[noreturn]] void failChild(int reportFd, ChildStage stage)
-{
-    ChildFailure failure{int(stage), errno};
-    ssize_t ignored = ::write(reportFd, &failure, sizeof failure);
-    (void)ignored;
-    ::_exit(127);
-}
-
-// Runs in the forked child: only async-signal-safe calls from here on.
-[[noreturn]] void runChild(int slave, int reportFd, const char* folder, const char* program,
-                           char* const* argv, char* const* envp)
-{
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    struct sigaction defaultAction {};
-    defaultAction.sa_handler = SIG_DFL;
-    for (int signal = 1; signal < NSIG; ++signal)
-        sigaction(signal, &defaultAction, nullptr);
-
-    if (::setsid() < 0 || ::ioctl(slave, TIOCSCTTY, 0) < 0)
-        failChild(reportFd, ChildStage::Terminal);
-    for (int target = 0; target <= 2; ++target) {
-        if (::dup2(slave, target) < 0)
-            failChild(reportFd, ChildStage::Terminal);
-    }
-    if (slave > 2)
-        ::close(slave);
-    if (folder && ::chdir(folder) < 0)
-        failChild(reportFd, ChildStage::Folder);
-    // Nothing else the editor holds open may leak into the program.
-    ::syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
-    ::execve(program, argv, envp);
-    failChild(reportFd, ChildStage::Exec);
 }
 
 } // namespace
@@ -198,7 +125,7 @@ struct PtyProcess::State {
             return;
         if (!readOutput(std::numeric_limits<qsizetype>::max()))
             return;
-        exitCode = exitCodeOf(status);
+        exitCode = child_start::exitCodeOf(status);
         ChildProcesses::forget(pid);
         closeNotifiers();
         if (onExit)
@@ -221,9 +148,8 @@ struct PtyProcess::State {
 
 Result<std::unique_ptr<PtyProcess>> PtyProcess::start(const PtyStartOptions& options)
 {
-    QString program = options.program;
-    if (!program.contains(QLatin1Char('/'))) {
-        program = QStandardPaths::findExecutable(options.program);
+    const QString program = child_start::resolveProgram(options.program);
+    {
         if (program.isEmpty())
             return tl::unexpected(
                 startError(options.program + QStringLiteral(": ") + systemReason(ENOENT), ENOENT));
@@ -259,53 +185,25 @@ Result<std::unique_ptr<PtyProcess>> PtyProcess::start(const PtyStartOptions& opt
     size.ws_col = static_cast<unsigned short>(options.columns);
     ::ioctl(master, TIOCSWINSZ, &size);
 
-    int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0) {
-        const int error = errno;
-        ::close(slave);
-        closeMaster();
-        return tl::unexpected(startError(systemReason(error), error));
-    }
-
-    QStringList argvTexts{program};
-    argvTexts += options.arguments;
-    CStringList argv(argvTexts);
-    CStringList envp(options.environment);
-    const QByteArray programBytes = program.toLocal8Bit();
-    const QByteArray folderBytes = options.workingDirectory.toLocal8Bit();
-    const char* folder = options.workingDirectory.isEmpty() ? nullptr : folderBytes.constData();
-
-    const pid_t pid = ::fork();
-    if (pid == 0)
-        runChild(slave, report[1], folder, programBytes.constData(), argv.data(), envp.data());
-    const int forkError = errno;
+    child_start::Spec spec;
+    spec.program = program;
+    spec.arguments = options.arguments;
+    spec.environment = options.environment;
+    spec.folder = options.workingDirectory;
+    spec.input = spec.output = spec.error = slave;
+    spec.controllingTerminal = true;
+    const child_start::Started started = child_start::start(spec);
     ::close(slave);
-    ::close(report[1]);
-    if (pid < 0) {
-        ::close(report[0]);
+    if (!started.ok()) {
         closeMaster();
-        return tl::unexpected(startError(systemReason(forkError), forkError));
-    }
-
-    // The report pipe closes on a successful exec; a failure leaves its reason first.
-    ChildFailure failure;
-    ssize_t got = 0;
-    do {
-        got = ::read(report[0], &failure, sizeof failure);
-    } while (got < 0 && errno == EINTR);
-    ::close(report[0]);
-    if (got == ssize_t(sizeof failure)) {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        closeMaster();
-        QString reason = systemReason(failure.error);
-        if (failure.stage == int(ChildStage::Exec))
+        QString reason = systemReason(started.error);
+        if (started.failedStage == child_start::Stage::Exec)
             reason = options.program + QStringLiteral(": ") + reason;
-        else if (failure.stage == int(ChildStage::Folder))
+        else if (started.failedStage == child_start::Stage::Folder)
             reason = options.workingDirectory + QStringLiteral(": ") + reason;
-        return tl::unexpected(startError(reason, failure.error));
+        return tl::unexpected(startError(reason, started.error));
     }
+    const pid_t pid = started.pid;
 
     auto state = std::make_unique<State>();
     state->pid = pid;
