@@ -1,0 +1,394 @@
+#include "agent_cli/tui_reader.h"
+
+#include <QRegularExpression>
+
+namespace quorl {
+
+namespace {
+
+const QString promptGlyph = QStringLiteral("\u276F");
+const QStringList answerBullets{QStringLiteral("⏺"), QStringLiteral("●")};
+
+QString collapseSpaces(const QString& text)
+{
+    static const QRegularExpression runs(QStringLiteral("[ \\t]+"));
+    QString result = text;
+    return result.replace(runs, QStringLiteral(" "));
+}
+
+QString cutFooters(QString text)
+{
+    for (const char* fragment : {"? for shortcuts", "esc to interrupt", "? for ", "Jump to "}) {
+        const qsizetype at = text.indexOf(QLatin1String(fragment));
+        if (at >= 0)
+            text.truncate(at);
+    }
+    while (!text.isEmpty() && text.back().isSpace())
+        text.chop(1);
+    return text;
+}
+
+bool holdsRetry(QStringView line)
+{
+    return line.contains(QLatin1String("Retrying")) ||
+           line.contains(QLatin1String("error attempt")) ||
+           line.contains(QLatin1String("retrying in"), Qt::CaseInsensitive);
+}
+
+// Where the first answer bullet stands in the line, and its length; -1 when none.
+std::pair<qsizetype, qsizetype> answerBullet(const QString& line)
+{
+    std::pair<qsizetype, qsizetype> first{-1, 0};
+    for (const QString& bullet : answerBullets) {
+        const qsizetype at = line.indexOf(bullet);
+        if (at >= 0 && (first.first < 0 || at < first.first))
+            first = {at, bullet.size()};
+    }
+    return first;
+}
+
+QString pickerKey(const TuiPicker& picker)
+{
+    return picker.question + QLatin1Char('\n') + picker.realOptions().join(QLatin1Char('\n'));
+}
+
+} // namespace
+
+std::optional<QString> extractInputLine(const QStringList& lines)
+{
+    for (qsizetype at = lines.size() - 1; at >= 0; --at) {
+        const QString line = lines[at].trimmed();
+        if (!line.startsWith(promptGlyph))
+            continue;
+        QString text = line.mid(promptGlyph.size());
+        text.replace(QChar(0x00A0), QLatin1Char(' '));
+        text = text.trimmed();
+        if (text.startsWith(QLatin1String("Try \"")))
+            return QString();
+        return text;
+    }
+    return std::nullopt;
+}
+
+bool screenIsWorking(const QStringList& lines)
+{
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.contains(QLatin1String("esc to interrupt")) || holdsRetry(line) ||
+            tui_lines::isSpinnerTailFragment(line) || tui_lines::isBusySpinnerLine(line))
+            return true;
+    }
+    return false;
+}
+
+bool isToolProgress(QStringView input)
+{
+    QStringView text = input;
+    if (text.startsWith(u'⏺'))
+        text = text.mid(1).trimmed();
+    if (text.startsWith(u'⎿') || text.startsWith(u'└') || text.startsWith(u'╰'))
+        return true;
+    static const QRegularExpression starts(QStringLiteral(
+        "^(?:Calling |Called |Running \\d|Searching for \\d|Searched for \\d|Fetching |"
+        "Reading \\d+ file|Read \\d+ file|Booting |Waiting )"));
+    return starts.match(text).hasMatch();
+}
+
+std::optional<QString> extractStatus(const QStringList& lines)
+{
+    static const QRegularExpression interrupt(QStringLiteral("\\s*·?\\s*esc to interrupt"));
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.contains(QLatin1String("bypass permissions")) ||
+            line.contains(QLatin1String("shift+tab")) || line.contains(QLatin1String("for agents")))
+            continue;
+        if (!line.contains(QLatin1String("esc to interrupt")) && !holdsRetry(line) &&
+            !tui_lines::isBusySpinnerLine(line))
+            continue;
+        QString cleaned = line;
+        cleaned.remove(interrupt);
+        // Spinner glyphs and whitespace at the start.
+        bool stripped = true;
+        while (stripped) {
+            stripped = false;
+            while (!cleaned.isEmpty() && cleaned.front().isSpace()) {
+                cleaned.remove(0, 1);
+                stripped = true;
+            }
+            for (const QString& glyph :
+                 {QStringLiteral("·"), QStringLiteral("✻"), QStringLiteral("✽"),
+                  QStringLiteral("✶"), QStringLiteral("✳"), QStringLiteral("✢"),
+                  QStringLiteral("●"), QStringLiteral("∗"), QStringLiteral("*"),
+                  QStringLiteral("⚹"), QStringLiteral("∴"), QStringLiteral("✧")}) {
+                if (cleaned.startsWith(glyph)) {
+                    cleaned.remove(0, glyph.size());
+                    stripped = true;
+                }
+            }
+        }
+        cleaned = collapseSpaces(cleaned).trimmed();
+        if (!cleaned.isEmpty())
+            return cleaned;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> extractAssistantText(const QStringList& lines)
+{
+    for (qsizetype at = lines.size() - 1; at >= 0; --at) {
+        const auto [bulletAt, bulletSize] = answerBullet(lines[at]);
+        if (bulletAt < 0)
+            continue;
+        const QString text = lines[at].mid(bulletAt + bulletSize).trimmed();
+        if (tui_lines::isStatus(text) || text.contains(QLatin1String("ctrl+o to expand")) ||
+            isToolProgress(text))
+            continue;
+        // A "●" line is also the CLI's spinner: busy marks make it a status line.
+        if (lines[at].trimmed().startsWith(u'●') &&
+            tui_lines::isBusySpinnerLine(lines[at].trimmed()))
+            continue;
+        QStringList block;
+        const QString first = cutFooters(text);
+        if (!first.isEmpty())
+            block << first;
+        for (qsizetype below = at + 1; below < lines.size(); ++below) {
+            const QString line = lines[below].trimmed();
+            if (line.isEmpty())
+                continue;
+            if (tui_lines::isChrome(line))
+                break;
+            const QString cut = cutFooters(line);
+            if (!cut.isEmpty() && !isToolProgress(cut))
+                block << cut;
+        }
+        const QString joined = block.join(QLatin1Char('\n')).trimmed();
+        if (!joined.isEmpty())
+            return joined;
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> extractPermissionMode(const QStringList& lines)
+{
+    static const std::pair<const char*, const char*> keys[] = {
+        {"auto mode on", "auto"},
+        {"manual mode on", "manual"},
+        {"accept edits on", "acceptEdits"},
+        {"plan mode on", "plan"},
+        {"bypass permissions on", "bypassPermissions"},
+    };
+    for (qsizetype at = lines.size() - 1; at >= 0; --at) {
+        const QString line = lines[at].trimmed();
+        if (!line.startsWith(u'⏵') && !line.startsWith(u'⏸'))
+            continue;
+        const QString lower = line.toLower();
+        for (const auto& [key, mode] : keys) {
+            if (lower.contains(QLatin1String(key)))
+                return QString::fromLatin1(mode);
+        }
+    }
+    return std::nullopt;
+}
+
+bool isSubmitPrompt(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (line.toLower().contains(QLatin1String("ready to submit your answers")))
+            return true;
+    }
+    return false;
+}
+
+bool modeUnavailableForModel(const QStringList& lines)
+{
+    QString joined = lines.join(QLatin1Char(' ')).toLower();
+    joined.remove(QRegularExpression(QStringLiteral("\\s")));
+    return joined.contains(QLatin1String("modeunavailableforthismodel"));
+}
+
+qsizetype completeUtf8PrefixLength(const QByteArray& bytes)
+{
+    const qsizetype size = bytes.size();
+    qsizetype at = size;
+    int continuations = 0;
+    while (at > 0 && continuations < 4 && (uchar(bytes[at - 1]) & 0xC0) == 0x80) {
+        --at;
+        ++continuations;
+    }
+    if (at == 0 || continuations > 3)
+        return size;
+    const uchar lead = uchar(bytes[at - 1]);
+    int length = 0;
+    if ((lead & 0x80) == 0)
+        length = 1;
+    else if ((lead & 0xE0) == 0xC0)
+        length = 2;
+    else if ((lead & 0xF0) == 0xE0)
+        length = 3;
+    else if ((lead & 0xF8) == 0xF0)
+        length = 4;
+    else
+        return size;
+    return size - (at - 1) < length ? at - 1 : size;
+}
+
+CliTuiTextStreamer::CliTuiTextStreamer() = default;
+
+CliTuiTextStreamer::~CliTuiTextStreamer()
+{
+    dispose();
+}
+
+void CliTuiTextStreamer::feed(const QByteArray& bytes)
+{
+    QByteArray chunk = m_carry + bytes;
+    m_carry.clear();
+    const qsizetype complete = completeUtf8PrefixLength(chunk);
+    m_carry = chunk.mid(complete);
+    chunk.truncate(complete);
+    m_screen.write(QString::fromUtf8(chunk));
+    detectAndEmit();
+}
+
+void CliTuiTextStreamer::detectAndEmit()
+{
+    const QStringList lines = m_screen.lines();
+    const std::optional<TuiPicker> picker = extractPickerQuestion(lines);
+    handlePicker(picker);
+
+    const bool submitPrompt = isSubmitPrompt(lines);
+    if (submitPrompt && !m_submitPromptSeen)
+        m_events.add(CliSubmitPromptEvent{});
+    m_submitPromptSeen = submitPrompt;
+
+    if (std::optional<QString> mode = extractPermissionMode(lines);
+        mode && mode != m_lastPermissionMode) {
+        m_lastPermissionMode = mode;
+        m_events.add(CliPermissionModeEvent{*mode});
+    }
+
+    const bool busy = screenIsWorking(lines) || picker.has_value() || submitPrompt;
+    if (busy) {
+        if (std::optional<QString> status = extractStatus(lines);
+            status && status != m_lastStatus) {
+            m_lastStatus = status;
+            m_events.add(CliStatusEvent{*status});
+        }
+    }
+    if (std::optional<QString> answer = extractAssistantText(lines))
+        considerAnswer(collapseSpaces(*answer), busy);
+
+    if (busy && !m_working) {
+        m_working = true;
+        m_events.add(CliWorkingEvent{});
+    } else if (!busy && m_working) {
+        m_working = false;
+        m_events.add(CliIdleEvent{});
+    }
+}
+
+void CliTuiTextStreamer::considerAnswer(const QString& text, bool busy)
+{
+    if (text == m_lastAnswer) {
+        clearPendingAnswer();
+        return;
+    }
+    if (text.size() < m_lastAnswer.size()) {
+        m_pendingAnswer = text;
+        m_pendingAnswerBusy = busy;
+        m_answerTimer = Timer::singleShot(answerDebounce, [this] {
+            std::optional<QString> pending = std::exchange(m_pendingAnswer, std::nullopt);
+            if (pending && *pending != m_lastAnswer) {
+                m_lastAnswer = *pending;
+                m_events.add(CliAnswerEvent{*pending, m_pendingAnswerBusy});
+            }
+        });
+        return;
+    }
+    clearPendingAnswer();
+    m_lastAnswer = text;
+    m_events.add(CliAnswerEvent{text, busy});
+}
+
+void CliTuiTextStreamer::clearPendingAnswer()
+{
+    m_pendingAnswer.reset();
+    m_answerTimer.cancel();
+}
+
+void CliTuiTextStreamer::handlePicker(const std::optional<TuiPicker>& picker)
+{
+    if (!picker) {
+        clearPicker();
+        return;
+    }
+    const QString key = pickerKey(*picker);
+    if (key == m_emittedPickerKey) {
+        const QString withCursor = key + QLatin1Char('\n') + QString::number(picker->cursor);
+        if (withCursor != m_emittedPickerKeyWithCursor) {
+            m_emittedPickerKeyWithCursor = withCursor;
+            emitPicker(*picker);
+        }
+        return;
+    }
+    m_pendingPicker = picker;
+    if (key != m_pendingPickerKey) {
+        m_pendingPickerKey = key;
+        m_pickerTimer = Timer::singleShot(pickerDebounce, [this] {
+            if (!m_pendingPicker)
+                return;
+            const TuiPicker pending = *m_pendingPicker;
+            m_emittedPickerKey = pickerKey(pending);
+            m_emittedPickerKeyWithCursor =
+                m_emittedPickerKey + QLatin1Char('\n') + QString::number(pending.cursor);
+            emitPicker(pending);
+        });
+    }
+}
+
+void CliTuiTextStreamer::emitPicker(const TuiPicker& picker)
+{
+    m_events.add(CliQuestionPendingEvent{picker.question, picker.options, picker.realOptions(),
+                                         picker.multiSelect, picker.cursor});
+}
+
+void CliTuiTextStreamer::clearPicker()
+{
+    m_pickerTimer.cancel();
+    m_pendingPicker.reset();
+    m_pendingPickerKey.clear();
+    m_emittedPickerKey.clear();
+    m_emittedPickerKeyWithCursor.clear();
+}
+
+void CliTuiTextStreamer::resetTurn()
+{
+    m_screen.reset();
+    m_lastAnswer.clear();
+    m_lastStatus.reset();
+    m_working = false;
+    clearPendingAnswer();
+    clearPicker();
+    m_submitPromptSeen = false;
+    m_carry.clear();
+}
+
+void CliTuiTextStreamer::resize(int rows, int columns)
+{
+    m_screen.resize(rows, columns);
+    m_lastAnswer.clear();
+    clearPendingAnswer();
+    clearPicker();
+    m_submitPromptSeen = false;
+    m_carry.clear();
+}
+
+void CliTuiTextStreamer::dispose()
+{
+    m_answerTimer.cancel();
+    m_pickerTimer.cancel();
+    if (!m_events.isClosed())
+        m_events.close();
+}
+
+} // namespace quorl
