@@ -1,24 +1,10 @@
 #include "agent_cli/cli_pty_session.h"
 
+#include "agent_cli/screen_text.h"
 #include "agent_cli/terminal_screen.h"
 #include "pty/pty_process.h"
 
 namespace quorl {
-
-namespace {
-
-QString withoutWhitespace(QStringView text)
-{
-    QString result;
-    result.reserve(text.size());
-    for (QChar c : text) {
-        if (!c.isSpace())
-            result.append(c);
-    }
-    return result;
-}
-
-} // namespace
 
 QString cliHoldMessage(CliHold hold)
 {
