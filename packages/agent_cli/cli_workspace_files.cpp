@@ -310,17 +310,35 @@ QString memoryBody(const QString& mode)
 
 QString revivalSection(const QString& executable, const QString& workspace)
 {
-    return QStringLiteral("## No editor tools in this session\n"
-                          "\n"
-                          "If the `mcp__quorl-editor__*` tools are missing, start the editor on "
-                          "this directory:\n"
-                          "\n"
-                          "```\n") +
-           shellQuoted(executable) + QStringLiteral(" --open ") + shellQuoted(workspace) +
-           QStringLiteral("\n```\n"
-                          "\n"
-                          "Then ask the person to run `/mcp reconnect quorl-editor` (or to restart "
-                          "`claude` when no server has that name).\n");
+    // The launch command single-quotes both paths (POSIX shell), so nothing in a folder name runs.
+    const QString command =
+        shellQuoted(executable) + QStringLiteral(" --open ") + shellQuoted(workspace);
+    return QStringLiteral(
+               "## No editor tools in this session\n"
+               "\n"
+               "The `mcp__quorl-editor__*` tools reach a RUNNING editor. If you do not have them,\n"
+               "no editor is running this session, and they will not appear in this session on\n"
+               "their own: Claude Code connects its MCP servers once, at startup, and nothing you\n"
+               "can call changes that. Retrying a tool call only spends the turn.\n"
+               "\n"
+               "What works, in one message to the person:\n"
+               "\n"
+               "1. Start the editor on this directory (you may run this yourself):\n"
+               "\n"
+               "   ```\n"
+               "   ") +
+           command +
+           QStringLiteral(
+               "\n"
+               "   ```\n"
+               "\n"
+               "2. Ask them to run `/mcp reconnect quorl-editor`. If it answers that there is\n"
+               "   no server by that name, this directory had no `.mcp.json` when the session\n"
+               "   started — the editor has written one now, and they need to restart `claude`\n"
+               "   for it to be read.\n"
+               "\n"
+               "Until one of those happens, work as an ordinary coding agent on the files in\n"
+               "this directory, and say plainly that the live editor is out of reach.\n");
 }
 
 QString memoryFile(const QString& mode, const QString& revival)

@@ -185,7 +185,8 @@ TEST_F(WorkspaceFilesTest, RuleCommandsRunNothingAFolderNameHolds)
         path(QStringLiteral("my editor")), "printf '%s|' \"$@\" > \"$(dirname \"$0\")/argv\"\n");
     const QString section = revivalSection(editor, folder);
     const qsizetype start = section.indexOf(QStringLiteral("```\n")) + 4;
-    const QString command = section.mid(start, section.indexOf(QLatin1Char('\n'), start) - start);
+    const QString command =
+        section.mid(start, section.indexOf(QLatin1Char('\n'), start) - start).trimmed();
     ProgramRunOptions options;
     options.program = QStringLiteral("/bin/sh");
     options.arguments = {QStringLiteral("-c"), command};
