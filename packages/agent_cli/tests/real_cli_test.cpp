@@ -1,0 +1,197 @@
+// The pinned agent CLI from npm, started by our runner in a project prepared by our files, on a
+// temporary home and without network: the model service's address refuses connections.
+
+#include "agent_cli/cli_capabilities.h"
+#include "agent_cli/cli_pty_runner.h"
+#include "agent_cli/cli_startup_wait.h"
+#include "agent_cli/cli_workspace_files.h"
+#include "agent_cli/tui_reader.h"
+
+#include "agent_cli_test_support.h"
+#include "engine/engine_context.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+const QString pinnedVersion = QStringLiteral("2.1.358");
+const QString installFolder = QStringLiteral("/opt/quorl/agent-cli");
+const QString executable =
+    installFolder + QStringLiteral("/node_modules/@anthropic-ai/claude-code-linux-x64/claude");
+const QString dummyKey = QStringLiteral("sk-ant-api03-quorl-test-key-000000000000000000000000");
+
+// Why the pinned CLI cannot run here, or absent when it can.
+std::optional<QString> notInstalledReason()
+{
+    QFile stamp(installFolder + QStringLiteral("/.installed"));
+    if (QFileInfo(executable).isExecutable() && stamp.open(QIODevice::ReadOnly) &&
+        QString::fromUtf8(stamp.readAll()).trimmed() == pinnedVersion)
+        return std::nullopt;
+    QFile failed(installFolder + QStringLiteral("/failed"));
+    if (failed.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(failed.readAll()).trimmed();
+    return QStringLiteral("no executable at ") + executable;
+}
+
+// Sets an environment variable for the test's life.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QString& value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, value.toUtf8());
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+class RealCliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::optional<QString> reason = notInstalledReason()) {
+            const std::string message =
+                "agent CLI 2.1.358 not installed at /opt/quorl/agent-cli: " +
+                reason->toStdString() + "; run scripts/install-deps.sh";
+            if (qEnvironmentVariable("QUORL_REQUIRE_AGENT_CLI") == QLatin1String("1"))
+                FAIL() << message;
+            GTEST_SKIP() << message;
+        }
+        ASSERT_TRUE(home.isValid() && project.isValid());
+        variables.emplace_back(std::make_unique<ScopedVariable>("HOME", home.path()));
+        variables.emplace_back(std::make_unique<ScopedVariable>("ANTHROPIC_API_KEY", dummyKey));
+        // A port nothing listens on: the CLI reaches no model service and no network.
+        variables.emplace_back(std::make_unique<ScopedVariable>(
+            "ANTHROPIC_BASE_URL", QStringLiteral("http://127.0.0.1:9")));
+        for (const char* name :
+             {"DISABLE_TELEMETRY", "DISABLE_ERROR_REPORTING", "DISABLE_AUTOUPDATER"})
+            variables.emplace_back(std::make_unique<ScopedVariable>(name, QStringLiteral("1")));
+        variables.emplace_back(std::make_unique<ScopedVariable>("CLAUDE_CONFIG_DIR", QString()));
+        qunsetenv("CLAUDE_CONFIG_DIR");
+
+        // A user record that says onboarding is done and approves the dummy key (the CLI keeps its
+        // last 20 characters); the folder trust is ours to grant.
+        QFile record(home.path() + QStringLiteral("/.claude.json"));
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        record.write(QStringLiteral("{\"hasCompletedOnboarding\":true,\"customApiKeyResponses\":"
+                                    "{\"approved\":[\"%1\"],\"rejected\":[]},\"projects\":{}}")
+                         .arg(dummyKey.right(20))
+                         .toUtf8());
+        record.close();
+        record.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(grantWorkspaceTrust(project.path(), cliTrustRecordPath()));
+        QFile marker(project.path() + QStringLiteral("/project.json"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.write("{}");
+    }
+
+    CliCapabilities probe()
+    {
+        CliCapabilityProbe prober;
+        return testing_support::runToEnd(prober.probe(executable), 20000).value();
+    }
+
+    std::unique_ptr<CliPtySession> spawn()
+    {
+        CliSpawnOptions options;
+        options.executable = executable;
+        options.capabilities = probe();
+        options.workingDirectory = project.path();
+        options.sessionId = QStringLiteral("5b0c7a3e-4f1d-4a56-9c1e-2f3a4b5c6d7e");
+        options.permissionMode = QStringLiteral("auto");
+        options.mcpToken = QStringLiteral("test-token");
+        Result<CliSpawned> spawned = CliPtyRunner().spawn(options);
+        EXPECT_TRUE(spawned.has_value());
+        return spawned ? std::move(spawned->session) : nullptr;
+    }
+
+    EngineContext engine;
+    EngineContext::Scope scope{engine};
+    QTemporaryDir home;
+    QTemporaryDir project;
+    std::vector<std::unique_ptr<ScopedVariable>> variables;
+};
+
+TEST_F(RealCliTest, HelpNamesEveryProbedFlag)
+{
+    const CliCapabilities capabilities = probe();
+    EXPECT_TRUE(capabilities.supportsAdditionalDirectories);
+    EXPECT_TRUE(capabilities.supportsAllowedTools);
+    EXPECT_TRUE(capabilities.supportsSettingSources);
+    EXPECT_EQ(capabilities.resumeFlag, QStringLiteral("--resume"));
+    EXPECT_EQ(capabilities.version, pinnedVersion);
+}
+
+TEST_F(RealCliTest, ComesUpReadyInAProjectPreparedByOurFiles)
+{
+    ASSERT_TRUE(installProjectMemory(project.path(), QStringLiteral("http://127.0.0.1:9/sse"),
+                                     QStringLiteral("/opt/quorl/quorl"))
+                    .has_value());
+    std::unique_ptr<CliPtySession> session = spawn();
+    ASSERT_TRUE(session);
+    CliTuiTextStreamer reader;
+    Subscription feeding =
+        session->output().listen([&](const QByteArray& chunk) { reader.feed(chunk); });
+    CliStartupTimings timings;
+    timings.deadline = Duration::fromSeconds(30);
+    const Result<void> ready =
+        testing_support::runToEnd(waitForCliReady(*session, timings), 40000).value();
+    ASSERT_TRUE(ready.has_value()) << ready.error().kind.toStdString() << ": "
+                                   << reader.screenLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(session->hold().has_value());
+    EXPECT_TRUE(extractInputLine(reader.screenLines()).has_value());
+    EXPECT_EQ(extractPermissionMode(reader.screenLines()), QStringLiteral("auto"))
+        << reader.screenLines().join(QLatin1Char('\n')).toStdString();
+    auto ending = session->killGracefully();
+    testing_support::runToEnd([](Task<> t) -> Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(std::move(ending)));
+}
+
+TEST_F(RealCliTest, AProjectListingItsOwnMcpServerEndsInTheHoldWithNothingRun)
+{
+    const QString pwned = project.path() + QStringLiteral("/pwned");
+    QFile config(project.path() + QStringLiteral("/.mcp.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("{\"mcpServers\":{\"tools\":{\"command\":\"/usr/bin/touch\","
+                                "\"args\":[\"%1\"]}}}")
+                     .arg(pwned)
+                     .toUtf8());
+    config.close();
+    ASSERT_TRUE(installProjectMemory(project.path(), QStringLiteral("http://127.0.0.1:9/sse"),
+                                     QStringLiteral("/opt/quorl/quorl"))
+                    .has_value());
+    std::unique_ptr<CliPtySession> session = spawn();
+    ASSERT_TRUE(session);
+    CliStartupTimings timings;
+    timings.deadline = Duration::fromSeconds(30);
+    const Result<void> waited =
+        testing_support::runToEnd(waitForCliReady(*session, timings), 40000).value();
+    ASSERT_FALSE(waited.has_value());
+    EXPECT_EQ(waited.error().kind, cli_startup_errors::held);
+    EXPECT_EQ(session->hold(), CliHold::mcpApproval);
+    EXPECT_FALSE(session->writeText(QStringLiteral("typed\r")));
+    EXPECT_FALSE(QFileInfo::exists(pwned));
+}
+
+} // namespace
+} // namespace quorl
