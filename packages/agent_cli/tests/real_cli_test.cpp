@@ -7,8 +7,11 @@
 #include "agent_cli/cli_workspace_files.h"
 #include "agent_cli/tui_reader.h"
 
+#include "agent_cli/tui_prompt_submitter.h"
+
 #include "agent_cli_test_support.h"
 #include "engine/engine_context.h"
+#include "fake_model_api.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,6 +194,78 @@ TEST_F(RealCliTest, AProjectListingItsOwnMcpServerEndsInTheHoldWithNothingRun)
     EXPECT_EQ(session->hold(), CliHold::mcpApproval);
     EXPECT_FALSE(session->writeText(QStringLiteral("typed\r")));
     EXPECT_FALSE(QFileInfo::exists(pwned));
+}
+
+TEST_F(RealCliTest, APastedPromptReachesTheModelServiceAndTheScreenReadsBack)
+{
+    testing_support::FakeModelApi api;
+    ASSERT_NE(api.listen(), 0);
+    api.script(
+        testing_support::FakeModelApi::Reply::saying(QStringLiteral("Hello from the fake model")));
+    qputenv("ANTHROPIC_BASE_URL", api.baseUrl().toUtf8());
+    ASSERT_TRUE(installProjectMemory(project.path(), QStringLiteral("http://127.0.0.1:9/sse"),
+                                     QStringLiteral("/opt/quorl/quorl"))
+                    .has_value());
+    std::unique_ptr<CliPtySession> session = spawn();
+    ASSERT_TRUE(session);
+    CliTuiTextStreamer reader;
+    std::vector<CliScreenEvent> events;
+    Subscription feeding =
+        session->output().listen([&](const QByteArray& chunk) { reader.feed(chunk); });
+    Subscription reading =
+        reader.events().listen([&](const CliScreenEvent& e) { events.push_back(e); });
+    CliStartupTimings timings;
+    timings.deadline = Duration::fromSeconds(30);
+    ASSERT_TRUE(
+        testing_support::runToEnd(waitForCliReady(*session, timings), 40000).value().has_value());
+
+    TuiPromptSubmitter::Collaborators with;
+    CliPtySession* cli = session.get();
+    with.typeText = [cli](const QString& text) { cli->writeText(text); };
+    with.pressEnter = [cli] { cli->enter(); };
+    with.readScreen = [&reader] { return reader.screenLines(); };
+    with.wait = [](Duration d) -> Task<> {
+        auto pause = delay(d);
+        co_await std::move(pause);
+    };
+    TuiPromptSubmitter submitter(with);
+    const TuiSubmitOutcome outcome =
+        testing_support::runToEnd(submitter.send(QStringLiteral("Say hello\nin two lines")), 60000)
+            .value_or(TuiSubmitOutcome::stuck);
+    EXPECT_EQ(outcome, TuiSubmitOutcome::submitted)
+        << reader.screenLines().join(QLatin1Char('\n')).toStdString();
+
+    const auto answered = [&] {
+        for (const CliScreenEvent& e : events) {
+            if (const auto* answer = std::get_if<CliAnswerEvent>(&e);
+                answer && answer->text.contains(QStringLiteral("Hello from the fake model")))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(testing_support::spinUntil(answered, 30000))
+        << reader.screenLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(api.toolRequests().empty());
+    EXPECT_TRUE(api.toolRequests().back().contains("Say hello\\nin two lines"))
+        << api.toolRequests().back().left(2000).toStdString();
+    const auto index = [&](auto pick) {
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            if (pick(events[i]))
+                return int(i);
+        }
+        return -1;
+    };
+    const int working =
+        index([](const CliScreenEvent& e) { return std::holds_alternative<CliWorkingEvent>(e); });
+    EXPECT_GE(working, 0);
+    EXPECT_TRUE(testing_support::spinUntil(
+        [&] { return !events.empty() && std::holds_alternative<CliIdleEvent>(events.back()); },
+        30000));
+    auto ending = session->killGracefully();
+    testing_support::runToEnd([](Task<> t) -> Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(std::move(ending)));
 }
 
 } // namespace
