@@ -15,26 +15,12 @@ int clamp(int value, int low, int high)
     return std::max(low, std::min(value, high));
 }
 
-// The parameters split at ";", each a whole number (0 when it is not one), capped.
-std::vector<int> parametersOf(QStringView text)
-{
-    std::vector<int> numbers;
-    if (text.isEmpty())
-        return numbers;
-    for (QStringView part : text.split(u';')) {
-        int value = 0;
-        bool digits = !part.isEmpty();
-        for (QChar c : part) {
-            if (c < u'0' || c > u'9') {
-                digits = false;
-                break;
-            }
-            value = std::min(value * 10 + (c.unicode() - u'0'), TerminalScreen::maxParameter);
-        }
-        numbers.push_back(digits ? value : 0);
-    }
-    return numbers;
-}
+// The first two parameters of a CSI sequence (each part between ";" read as a whole number, 0
+// when it is not one, capped); the rest are read by no final this screen knows.
+struct CsiParameters {
+    int values[2] = {0, 0};
+    int count = 0;
+};
 
 } // namespace
 
@@ -113,18 +99,45 @@ qsizetype TerminalScreen::escape(QStringView text, qsizetype at)
         return 0;
     const QChar kind = text[at + 1];
     if (kind == u'[') {
-        QString parameters;
+        CsiParameters parameters;
+        int part = 0;
+        bool partIsNumber = false;
+        bool partHasText = false;
+        const auto endPart = [&] {
+            if (part < 2)
+                parameters.values[part] = partIsNumber ? parameters.values[part] : 0;
+            ++part;
+            partIsNumber = false;
+            partHasText = false;
+        };
         qsizetype index = at + 2;
+        bool any = false;
         for (; index < size; ++index) {
             const char16_t c = text[index].unicode();
             if (c < 32 || c > 63)
                 break;
-            if (c != u'?')
-                parameters.append(QChar(c));
+            if (c == u'?')
+                continue;
+            any = true;
+            if (c == u';') {
+                endPart();
+                continue;
+            }
+            const bool digit = c >= u'0' && c <= u'9';
+            if (part < 2) {
+                int& value = parameters.values[part];
+                if (digit && (!partHasText || partIsNumber))
+                    value = std::min(value * 10 + (c - u'0'), maxParameter);
+                partIsNumber = digit && (!partHasText || partIsNumber);
+            }
+            partHasText = true;
         }
         if (index >= size)
             return 0;
-        csi(parameters, text[index]);
+        if (any)
+            endPart();
+        parameters.count = part;
+        csi(parameters.values, parameters.count, text[index]);
         return index - at + 1;
     }
     if (kind == u']') {
@@ -145,11 +158,10 @@ qsizetype TerminalScreen::escape(QStringView text, qsizetype at)
     return 2;
 }
 
-void TerminalScreen::csi(QStringView parameterText, QChar final)
+void TerminalScreen::csi(const int* values, int count, QChar final)
 {
-    const std::vector<int> parameters = parametersOf(parameterText);
-    const auto parameter = [&](std::size_t index, int missing) {
-        return index < parameters.size() ? parameters[index] : missing;
+    const auto parameter = [&](int index, int missing) {
+        return index < count ? values[index] : missing;
     };
     const int first = parameter(0, 0);
     const int n = first == 0 ? 1 : first;

@@ -43,7 +43,8 @@ private:
     // Handles the escape sequence at text[at] (an ESC); answers how many code units it took, or
     // 0 when it is incomplete.
     qsizetype escape(QStringView text, qsizetype at);
-    void csi(QStringView parameters, QChar final);
+    // The first two parameters, how many there were, and the final character.
+    void csi(const int* values, int count, QChar final);
     void put(QChar unit);
     void newLine();
     void eraseInLine(int mode);

@@ -19,39 +19,6 @@ const QStringList& spinnerGlyphs()
     return glyphs;
 }
 
-const QStringList& chromeFragments()
-{
-    static const QStringList fragments{QStringLiteral("❯"),
-                                       QStringLiteral("╭"),
-                                       QStringLiteral("╮"),
-                                       QStringLiteral("╰"),
-                                       QStringLiteral("╯"),
-                                       QStringLiteral("│"),
-                                       QStringLiteral("├"),
-                                       QStringLiteral("┤"),
-                                       QStringLiteral("─"),
-                                       QStringLiteral("◆"),
-                                       QStringLiteral("◇"),
-                                       QStringLiteral("═"),
-                                       QStringLiteral("║"),
-                                       QStringLiteral("⏵"),
-                                       QStringLiteral("✻"),
-                                       QStringLiteral("✽"),
-                                       QStringLiteral("✶"),
-                                       QStringLiteral("✳"),
-                                       QStringLiteral("✢"),
-                                       QStringLiteral("? for"),
-                                       QStringLiteral("Update available"),
-                                       QStringLiteral("/effort"),
-                                       QStringLiteral("Press Ctrl"),
-                                       QStringLiteral("Tip:"),
-                                       QStringLiteral("bypass permissions"),
-                                       QStringLiteral("shift+tab"),
-                                       QStringLiteral("for agents"),
-                                       QStringLiteral("auto-accept")};
-    return fragments;
-}
-
 struct OptionLine {
     bool pointer = false;
     int number = 0;
@@ -137,7 +104,7 @@ std::optional<TuiPicker> selectQuestion(const QStringList& lines, qsizetype foot
             continue;
         }
         if (!line.trimmed().isEmpty()) {
-            if (line.trimmed().startsWith(u'─') || line.startsWith(QLatin1String("  ")))
+            if (line.trimmed().startsWith(u'─') || line.startsWith(u"  "))
                 continue;
             question = questionText(line);
             break;
@@ -177,9 +144,9 @@ std::optional<TuiPicker> confirmMenu(const QStringList& lines)
 {
     qsizetype footer = -1;
     for (qsizetype at = lines.size() - 1; at >= 0; --at) {
-        const QString lower = lines[at].toLower();
-        if (lower.contains(QLatin1String("enter to confirm")) &&
-            lower.contains(QLatin1String("esc to cancel"))) {
+        const QString& line = lines[at];
+        if (line.contains(u"enter to confirm", Qt::CaseInsensitive) &&
+            line.contains(u"esc to cancel", Qt::CaseInsensitive)) {
             footer = at;
             break;
         }
@@ -255,15 +222,17 @@ std::optional<TuiPicker> anchoredMenu(const QStringList& lines)
     qsizetype anchor = -1;
     bool permission = false;
     for (qsizetype at = lines.size() - 1; at >= 0; --at) {
-        const QString lower = lines[at].toLower();
+        const QString& line = lines[at];
+        if (!line.contains(u'?'))
+            continue;
+        const QString lower = line.toLower();
         const QString trimmed = lower.trimmed();
-        if (trimmed.startsWith(QLatin1String("do you want to ")) && trimmed.endsWith(u'?')) {
+        if (trimmed.startsWith(u"do you want to ") && trimmed.endsWith(u'?')) {
             anchor = at;
             permission = true;
             break;
         }
-        if (lower.contains(QLatin1String("would you like to proceed?")) ||
-            lower.contains(QLatin1String("ready to code?"))) {
+        if (lower.contains(u"would you like to proceed?") || lower.contains(u"ready to code?")) {
             anchor = at;
             break;
         }
@@ -349,10 +318,10 @@ bool TuiPicker::hasFreeText() const
 std::optional<TuiPicker> extractPickerQuestion(const QStringList& lines)
 {
     for (qsizetype at = lines.size() - 1; at >= 0; --at) {
-        const QString lower = lines[at].toLower();
-        if (lower.contains(QLatin1String("enter to select")) &&
-            (lower.contains(QLatin1String("esc to cancel")) ||
-             lower.contains(QLatin1String("keys to navigate"))))
+        const QString& line = lines[at];
+        if (line.contains(u"enter to select", Qt::CaseInsensitive) &&
+            (line.contains(u"esc to cancel", Qt::CaseInsensitive) ||
+             line.contains(u"keys to navigate", Qt::CaseInsensitive)))
             return selectQuestion(lines, at);
     }
     if (std::optional<TuiPicker> confirm = confirmMenu(lines))
@@ -388,12 +357,12 @@ bool isSpinnerLine(QStringView line)
 bool hasElapsedMark(QStringView line)
 {
     static const QRegularExpression pattern(QStringLiteral("\\(\\d+s"));
-    return pattern.match(line).hasMatch();
+    return line.contains(u'(') && pattern.match(line).hasMatch();
 }
 
 bool isSpinnerTailFragment(QStringView line)
 {
-    return line.contains(QLatin1String("· thinking)")) || line.endsWith(QLatin1String("thinking)"));
+    return line.contains(u"· thinking)") || line.endsWith(u"thinking)");
 }
 
 bool isBusySpinnerLine(QStringView line)
@@ -401,26 +370,26 @@ bool isBusySpinnerLine(QStringView line)
     if (!isSpinnerLine(line))
         return false;
     if (line.startsWith(u'●'))
-        return line.contains(QLatin1String("esc to interrupt")) || hasElapsedMark(line);
-    return line.contains(u'…') || line.contains(QLatin1String("...")) || hasElapsedMark(line);
+        return line.contains(u"esc to interrupt") || hasElapsedMark(line);
+    return line.contains(u'…') || line.contains(u"...") || hasElapsedMark(line);
 }
 
 bool isStatus(QStringView line)
 {
     static const QRegularExpression tokens(QStringLiteral("\\d\\s*tokens?\\b"));
     static const QRegularExpression capitalisedWord(QStringLiteral("^\\p{Lu}\\p{L}*…$"));
-    if (line.contains(QLatin1String("esc to interrupt")))
+    if (line.contains(u"esc to interrupt"))
         return true;
-    if ((line.contains(u'↓') || line.contains(u'↑')) && line.contains(QLatin1String("token")))
+    if ((line.contains(u'↓') || line.contains(u'↑')) && line.contains(u"token"))
         return true;
-    if (line.contains(QLatin1String("Retrying")) || line.contains(QLatin1String("error attempt")) ||
-        line.contains(QLatin1String("retrying in"), Qt::CaseInsensitive))
+    if (line.contains(u"Retrying") || line.contains(u"error attempt") ||
+        line.contains(u"retrying in"))
         return true;
-    if (tokens.match(line).hasMatch())
+    if (line.contains(u"token") && tokens.match(line).hasMatch())
         return true;
     if (isSpinnerTailFragment(line))
         return true;
-    if (capitalisedWord.match(line).hasMatch())
+    if (line.endsWith(u'…') && capitalisedWord.match(line).hasMatch())
         return true;
     return isBusySpinnerLine(line);
 }
@@ -429,8 +398,17 @@ bool isChrome(QStringView line)
 {
     if (line.isEmpty())
         return false;
-    for (const QString& fragment : chromeFragments()) {
-        if (line.contains(fragment))
+    // The glyph fragments are single characters: one pass over the line finds any of them.
+    static const QString glyphs =
+        QStringLiteral("❯╭╮╰╯│├┤─◆◇═║⏵✻✽✶✳✢");
+    for (QChar c : line) {
+        if (c.unicode() >= 0x80 && glyphs.contains(c))
+            return true;
+    }
+    for (const char16_t* fragment :
+         {u"? for", u"Update available", u"/effort", u"Press Ctrl", u"Tip:", u"bypass permissions",
+          u"shift+tab", u"for agents", u"auto-accept"}) {
+        if (line.contains(QStringView(fragment)))
             return true;
     }
     return isStatus(line);

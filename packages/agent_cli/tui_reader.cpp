@@ -9,19 +9,32 @@ namespace {
 const QString promptGlyph = QStringLiteral("\u276F");
 const QStringList answerBullets{QStringLiteral("⏺"), QStringLiteral("●")};
 
+// Every run of spaces and tabs as one space.
 QString collapseSpaces(const QString& text)
 {
-    static const QRegularExpression runs(QStringLiteral("[ \\t]+"));
-    QString result = text;
-    return result.replace(runs, QStringLiteral(" "));
+    QString result;
+    result.reserve(text.size());
+    bool inRun = false;
+    for (QChar c : text) {
+        const bool blank = c == u' ' || c == u'\t';
+        if (blank && inRun)
+            continue;
+        result.append(blank ? QChar(u' ') : c);
+        inRun = blank;
+    }
+    return result;
 }
 
 QString cutFooters(QString text)
 {
-    for (const char* fragment : {"? for shortcuts", "esc to interrupt", "? for ", "Jump to "}) {
-        const qsizetype at = text.indexOf(QLatin1String(fragment));
-        if (at >= 0)
-            text.truncate(at);
+    // Each footer fragment holds "?", "esc" or "Jump".
+    if (text.contains(u'?') || text.contains(u"esc to") || text.contains(u"Jump to ")) {
+        for (const char16_t* fragment :
+             {u"? for shortcuts", u"esc to interrupt", u"? for ", u"Jump to "}) {
+            const qsizetype at = text.indexOf(QStringView(fragment));
+            if (at >= 0)
+                text.truncate(at);
+        }
     }
     while (!text.isEmpty() && text.back().isSpace())
         text.chop(1);
@@ -30,9 +43,8 @@ QString cutFooters(QString text)
 
 bool holdsRetry(QStringView line)
 {
-    return line.contains(QLatin1String("Retrying")) ||
-           line.contains(QLatin1String("error attempt")) ||
-           line.contains(QLatin1String("retrying in"), Qt::CaseInsensitive);
+    return line.contains(u"Retrying") || line.contains(u"error attempt") ||
+           line.contains(u"retrying in");
 }
 
 // Where the first answer bullet stands in the line, and its length; -1 when none.
@@ -74,7 +86,7 @@ bool screenIsWorking(const QStringList& lines)
 {
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
-        if (line.contains(QLatin1String("esc to interrupt")) || holdsRetry(line) ||
+        if (line.contains(u"esc to interrupt") || holdsRetry(line) ||
             tui_lines::isSpinnerTailFragment(line) || tui_lines::isBusySpinnerLine(line))
             return true;
     }
@@ -99,10 +111,10 @@ std::optional<QString> extractStatus(const QStringList& lines)
     static const QRegularExpression interrupt(QStringLiteral("\\s*·?\\s*esc to interrupt"));
     for (const QString& raw : lines) {
         const QString line = raw.trimmed();
-        if (line.contains(QLatin1String("bypass permissions")) ||
-            line.contains(QLatin1String("shift+tab")) || line.contains(QLatin1String("for agents")))
+        if (line.contains(u"bypass permissions") || line.contains(u"shift+tab") ||
+            line.contains(u"for agents"))
             continue;
-        if (!line.contains(QLatin1String("esc to interrupt")) && !holdsRetry(line) &&
+        if (!line.contains(u"esc to interrupt") && !holdsRetry(line) &&
             !tui_lines::isBusySpinnerLine(line))
             continue;
         QString cleaned = line;
@@ -140,8 +152,7 @@ std::optional<QString> extractAssistantText(const QStringList& lines)
         if (bulletAt < 0)
             continue;
         const QString text = lines[at].mid(bulletAt + bulletSize).trimmed();
-        if (tui_lines::isStatus(text) || text.contains(QLatin1String("ctrl+o to expand")) ||
-            isToolProgress(text))
+        if (tui_lines::isStatus(text) || text.contains(u"ctrl+o to expand") || isToolProgress(text))
             continue;
         // A "●" line is also the CLI's spinner: busy marks make it a status line.
         if (lines[at].trimmed().startsWith(u'●') &&
@@ -193,7 +204,7 @@ std::optional<QString> extractPermissionMode(const QStringList& lines)
 bool isSubmitPrompt(const QStringList& lines)
 {
     for (const QString& line : lines) {
-        if (line.toLower().contains(QLatin1String("ready to submit your answers")))
+        if (line.toLower().contains(u"ready to submit your answers"))
             return true;
     }
     return false;
@@ -203,7 +214,7 @@ bool modeUnavailableForModel(const QStringList& lines)
 {
     QString joined = lines.join(QLatin1Char(' ')).toLower();
     joined.remove(QRegularExpression(QStringLiteral("\\s")));
-    return joined.contains(QLatin1String("modeunavailableforthismodel"));
+    return joined.contains(u"modeunavailableforthismodel");
 }
 
 qsizetype completeUtf8PrefixLength(const QByteArray& bytes)

@@ -115,6 +115,8 @@ TEST(TuiMenusTest, LinePredicates)
     EXPECT_TRUE(isChrome(QStringLiteral("╭───╮")));
     EXPECT_TRUE(isChrome(QStringLiteral("  ? for shortcuts")));
     EXPECT_FALSE(isChrome(QStringLiteral("plain text")));
+    EXPECT_TRUE(isChrome(QStringLiteral("Tip: run /help")));
+    EXPECT_TRUE(isChrome(QStringLiteral("Update available! Run: npm i")));
     EXPECT_FALSE(isChrome(QString()));
 }
 

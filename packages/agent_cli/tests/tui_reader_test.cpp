@@ -28,6 +28,8 @@ TEST(TuiReaderClassifiersTest, AssistantStatusAndMode)
         extractAssistantText(readerScreen("⏺ First line\n  second line\n\n  ⎿ tool output\n"
                                           "╭────╮\n│ ❯ │")),
         QStringLiteral("First line\nsecond line"));
+    EXPECT_EQ(extractAssistantText(readerScreen("⏺ Cut here ? for more\n  Jump to bottom")),
+              QStringLiteral("Cut here"));
     EXPECT_EQ(extractAssistantText(readerScreen("● Linux bullet answer? for shortcuts")),
               QStringLiteral("Linux bullet answer"));
     EXPECT_EQ(extractStatus(readerScreen(
