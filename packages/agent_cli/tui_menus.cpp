@@ -383,7 +383,7 @@ bool isStatus(QStringView line)
     if ((line.contains(u'↓') || line.contains(u'↑')) && line.contains(u"token"))
         return true;
     if (line.contains(u"Retrying") || line.contains(u"error attempt") ||
-        line.contains(u"retrying in"))
+        (line.contains(u"retrying in") && line.contains(u"attempt")))
         return true;
     if (line.contains(u"token") && tokens.match(line).hasMatch())
         return true;

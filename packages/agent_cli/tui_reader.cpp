@@ -44,7 +44,7 @@ QString cutFooters(QString text)
 bool holdsRetry(QStringView line)
 {
     return line.contains(u"Retrying") || line.contains(u"error attempt") ||
-           line.contains(u"retrying in");
+           (line.contains(u"retrying in") && line.contains(u"attempt"));
 }
 
 // Where the first answer bullet stands in the line, and its length; -1 when none.
