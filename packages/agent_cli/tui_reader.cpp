@@ -7,7 +7,6 @@ namespace quorl {
 namespace {
 
 const QString promptGlyph = QStringLiteral("\u276F");
-const QStringList answerBullets{QStringLiteral("⏺"), QStringLiteral("●")};
 
 // Every run of spaces and tabs as one space.
 QString collapseSpaces(const QString& text)
@@ -47,16 +46,18 @@ bool holdsRetry(QStringView line)
            (line.contains(u"retrying in") && line.contains(u"attempt"));
 }
 
-// Where the first answer bullet stands in the line, and its length; -1 when none.
+// Where the first answer bullet ("⏺", or "●" as the CLI draws it on Linux) stands in the line,
+// and its length; -1 when none. One pass, as most lines hold neither.
 std::pair<qsizetype, qsizetype> answerBullet(const QString& line)
 {
-    std::pair<qsizetype, qsizetype> first{-1, 0};
-    for (const QString& bullet : answerBullets) {
-        const qsizetype at = line.indexOf(bullet);
-        if (at >= 0 && (first.first < 0 || at < first.first))
-            first = {at, bullet.size()};
+    const qsizetype size = line.size();
+    const QChar* data = line.constData();
+    for (qsizetype at = 0; at < size; ++at) {
+        const char16_t c = data[at].unicode();
+        if (c == u'\u23FA' || c == u'\u25CF')
+            return {at, 1};
     }
-    return first;
+    return {-1, 0};
 }
 
 QString pickerKey(const TuiPicker& picker)
