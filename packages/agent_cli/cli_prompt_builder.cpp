@@ -2,6 +2,7 @@
 
 #include "agent_cli/cli_workspace_files.h"
 
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace quorl {
@@ -144,6 +145,11 @@ QString cliContextKey(const std::optional<AgentMessageContext>& context)
 QString launchEditorCommand(const QString& folder, const QString& executable)
 {
     return shellQuoted(executable) + QStringLiteral(" --open ") + shellQuoted(folder);
+}
+
+QString launchEditorCommandForThisBuild(const QString& folder)
+{
+    return launchEditorCommand(folder, QCoreApplication::applicationFilePath());
 }
 
 } // namespace quorl

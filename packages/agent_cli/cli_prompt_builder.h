@@ -31,5 +31,7 @@ public:
 
 // The command that starts this editor on the folder, quoted for a POSIX shell.
 [[nodiscard]] QString launchEditorCommand(const QString& folder, const QString& executable);
+// The same for the running editor executable.
+[[nodiscard]] QString launchEditorCommandForThisBuild(const QString& folder);
 
 } // namespace quorl

@@ -97,14 +97,17 @@ Task<> CliPtySession::killGracefully()
     if (m_process->hasExited())
         co_return;
     m_process->terminate();
-    // Polled on the engine's clock: the exit handler may run at any time meanwhile.
+    // Polled on the engine's clock: the exit handler may run at any time meanwhile, and the
+    // session may go away (its destructor kills the process group then).
+    std::weak_ptr<bool> alive = m_alive;
     constexpr int pollMillis = 20;
-    for (int waited = 0; waited < 1000 && !m_process->hasExited(); waited += pollMillis) {
+    for (int waited = 0; waited < 1000; waited += pollMillis) {
         auto pause = delay(Duration::fromMilliseconds(pollMillis));
         co_await std::move(pause);
+        if (alive.expired() || m_process->hasExited())
+            co_return;
     }
-    if (!m_process->hasExited())
-        m_process->kill();
+    m_process->kill();
 }
 
 void CliPtySession::holdForPerson(CliHold hold)

@@ -96,6 +96,8 @@ private:
     SharedOutcome<bool> m_release;
     QString m_holdBuffer;
     std::optional<QStringDecoder> m_holdDecoder;
+    // Expires with the session, for the coroutines that outlive a call.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quorl

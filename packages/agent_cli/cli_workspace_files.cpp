@@ -5,6 +5,7 @@
 #include "fs/files.h"
 #include "fs/path_guard.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -431,6 +432,14 @@ Result<ProjectMemory> installProjectMemory(const QString& workspace,
 Result<void> installUserMemory(const QString& executable, const QString& home)
 {
     return put(home, QStringLiteral(".claude/rules/quorl-editor.md"), userRuleFile(executable));
+}
+
+Result<void> installUserMemoryForThisBuild()
+{
+    const QString home = environmentValue("HOME");
+    if (home.isEmpty())
+        return {};
+    return installUserMemory(QCoreApplication::applicationFilePath(), home);
 }
 
 QString cliConfigFolder()

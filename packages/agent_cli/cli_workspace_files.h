@@ -61,6 +61,8 @@ struct ProjectMemory {
                                                          const QString& executable);
 // Writes ~/.claude/rules/quorl-editor.md unless it holds that text already.
 [[nodiscard]] Result<void> installUserMemory(const QString& executable, const QString& home);
+// installUserMemory for the running editor executable and $HOME; nothing without a home.
+[[nodiscard]] Result<void> installUserMemoryForThisBuild();
 
 // Where the CLI keeps its settings and its trust record: CLAUDE_CONFIG_DIR when set and not
 // empty, else $HOME/.claude and $HOME/.claude.json.

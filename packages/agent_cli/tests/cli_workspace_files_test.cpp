@@ -6,6 +6,8 @@
 #include "engine/engine_context.h"
 #include "pty/program_run.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -237,6 +239,25 @@ TEST_F(WorkspaceFilesTest, TrustKeysAndGrant)
 
     write(QStringLiteral(".claude.json"), "[]");
     EXPECT_FALSE(grantWorkspaceTrust(other, record));
+}
+
+TEST_F(WorkspaceFilesTest, UserRuleFileIsWrittenOnceForThisBuild)
+{
+    const QString home = path(QStringLiteral("home"));
+    ASSERT_TRUE(QDir().mkpath(home));
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", home.toUtf8());
+    ASSERT_TRUE(installUserMemoryForThisBuild().has_value());
+    const QString rule = home + QStringLiteral("/.claude/rules/quorl-editor.md");
+    QFile file(rule);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(
+        file.readAll().contains(shellQuoted(QCoreApplication::applicationFilePath()).toUtf8()));
+    file.close();
+    const QDateTime written = QFileInfo(rule).lastModified();
+    ASSERT_TRUE(installUserMemoryForThisBuild().has_value());
+    EXPECT_EQ(QFileInfo(rule).lastModified(), written);
+    qputenv("HOME", oldHome);
 }
 
 TEST(UserSettingsTest, ModelReadAndReplace)
