@@ -112,14 +112,14 @@ protected:
         return testing_support::runToEnd(prober.probe(executable), 20000).value();
     }
 
-    std::unique_ptr<CliPtySession> spawn()
+    std::unique_ptr<CliPtySession> spawn(const QString& mode = QStringLiteral("auto"))
     {
         CliSpawnOptions options;
         options.executable = executable;
         options.capabilities = probe();
         options.workingDirectory = project.path();
         options.sessionId = QStringLiteral("5b0c7a3e-4f1d-4a56-9c1e-2f3a4b5c6d7e");
-        options.permissionMode = QStringLiteral("auto");
+        options.permissionMode = mode;
         options.mcpToken = QStringLiteral("test-token");
         Result<CliSpawned> spawned = CliPtyRunner().spawn(options);
         EXPECT_TRUE(spawned.has_value());
@@ -261,6 +261,61 @@ TEST_F(RealCliTest, APastedPromptReachesTheModelServiceAndTheScreenReadsBack)
     EXPECT_TRUE(testing_support::spinUntil(
         [&] { return !events.empty() && std::holds_alternative<CliIdleEvent>(events.back()); },
         30000));
+    auto ending = session->killGracefully();
+    testing_support::runToEnd([](Task<> t) -> Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(std::move(ending)));
+}
+
+TEST_F(RealCliTest, AToolUseStreamedInPiecesBringsUpThePermissionQuestion)
+{
+    testing_support::FakeModelApi api;
+    ASSERT_NE(api.listen(), 0);
+    testing_support::FakeModelApi::Reply toolUse;
+    toolUse.toolName = QStringLiteral("Bash");
+    toolUse.toolInputJson = R"({"command":"touch made-by-tool","description":"Make a file"})";
+    toolUse.stopReason = QStringLiteral("tool_use");
+    api.script(toolUse);
+    qputenv("ANTHROPIC_BASE_URL", api.baseUrl().toUtf8());
+    ASSERT_TRUE(
+        installProjectMemory(project.path(), std::nullopt, QStringLiteral("/opt/quorl/quorl"))
+            .has_value());
+    std::unique_ptr<CliPtySession> session = spawn(QStringLiteral("manual"));
+    ASSERT_TRUE(session);
+    CliTuiTextStreamer reader;
+    std::vector<CliQuestionPendingEvent> questions;
+    Subscription feeding =
+        session->output().listen([&](const QByteArray& chunk) { reader.feed(chunk); });
+    Subscription reading = reader.events().listen([&](const CliScreenEvent& e) {
+        if (const auto* question = std::get_if<CliQuestionPendingEvent>(&e))
+            questions.push_back(*question);
+    });
+    CliStartupTimings timings;
+    timings.deadline = Duration::fromSeconds(30);
+    ASSERT_TRUE(
+        testing_support::runToEnd(waitForCliReady(*session, timings), 40000).value().has_value());
+    TuiPromptSubmitter::Collaborators with;
+    CliPtySession* cli = session.get();
+    with.typeText = [cli](const QString& text) { cli->writeText(text); };
+    with.pressEnter = [cli] { cli->enter(); };
+    with.readScreen = [&reader] { return reader.screenLines(); };
+    with.wait = [](Duration d) -> Task<> {
+        auto pause = delay(d);
+        co_await std::move(pause);
+    };
+    TuiPromptSubmitter submitter(with);
+    EXPECT_EQ(testing_support::runToEnd(submitter.send(QStringLiteral("Make a file")), 60000),
+              TuiSubmitOutcome::submitted);
+    EXPECT_TRUE(testing_support::spinUntil([&] { return !questions.empty(); }, 30000))
+        << reader.screenLines().join(QLatin1Char('\n')).toStdString();
+    if (!questions.empty()) {
+        EXPECT_TRUE(questions.back().question.contains(QStringLiteral("touch made-by-tool")))
+            << questions.back().question.toStdString();
+        EXPECT_GE(questions.back().realOptions.size(), 2);
+        EXPECT_EQ(questions.back().realOptions.value(0), QStringLiteral("Yes"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(project.path() + QStringLiteral("/made-by-tool")));
     auto ending = session->killGracefully();
     testing_support::runToEnd([](Task<> t) -> Task<bool> {
         co_await std::move(t);
