@@ -42,6 +42,19 @@ std::optional<QString> notInstalledReason()
     return QStringLiteral("no executable at ") + executable;
 }
 
+// With QUORL_RECORD_AGENT_CLI=1 the raw output of a case is kept as a fixture of this CLI version,
+// for the screen reader's tests (tests/recorded/<version>/<name>.raw).
+void recordScreens(const char* name, const QByteArray& raw)
+{
+    if (qEnvironmentVariable("QUORL_RECORD_AGENT_CLI") != QLatin1String("1"))
+        return;
+    const QString folder = QStringLiteral(RECORDED_SCREENS) + QLatin1Char('/') + pinnedVersion;
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".raw"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(raw);
+}
+
 // Sets an environment variable for the test's life.
 class ScopedVariable {
 public:
@@ -151,8 +164,11 @@ TEST_F(RealCliTest, ComesUpReadyInAProjectPreparedByOurFiles)
     std::unique_ptr<CliPtySession> session = spawn();
     ASSERT_TRUE(session);
     CliTuiTextStreamer reader;
-    Subscription feeding =
-        session->output().listen([&](const QByteArray& chunk) { reader.feed(chunk); });
+    QByteArray raw;
+    Subscription feeding = session->output().listen([&](const QByteArray& chunk) {
+        raw += chunk;
+        reader.feed(chunk);
+    });
     CliStartupTimings timings;
     timings.deadline = Duration::fromSeconds(30);
     const Result<void> ready =
@@ -163,6 +179,7 @@ TEST_F(RealCliTest, ComesUpReadyInAProjectPreparedByOurFiles)
     EXPECT_TRUE(extractInputLine(reader.screenLines()).has_value());
     EXPECT_EQ(extractPermissionMode(reader.screenLines()), QStringLiteral("auto"))
         << reader.screenLines().join(QLatin1Char('\n')).toStdString();
+    recordScreens("ready", raw);
     auto ending = session->killGracefully();
     testing_support::runToEnd([](Task<> t) -> Task<bool> {
         co_await std::move(t);
@@ -210,8 +227,11 @@ TEST_F(RealCliTest, APastedPromptReachesTheModelServiceAndTheScreenReadsBack)
     ASSERT_TRUE(session);
     CliTuiTextStreamer reader;
     std::vector<CliScreenEvent> events;
-    Subscription feeding =
-        session->output().listen([&](const QByteArray& chunk) { reader.feed(chunk); });
+    QByteArray raw;
+    Subscription feeding = session->output().listen([&](const QByteArray& chunk) {
+        raw += chunk;
+        reader.feed(chunk);
+    });
     Subscription reading =
         reader.events().listen([&](const CliScreenEvent& e) { events.push_back(e); });
     CliStartupTimings timings;
@@ -261,6 +281,7 @@ TEST_F(RealCliTest, APastedPromptReachesTheModelServiceAndTheScreenReadsBack)
     EXPECT_TRUE(testing_support::spinUntil(
         [&] { return !events.empty() && std::holds_alternative<CliIdleEvent>(events.back()); },
         30000));
+    recordScreens("answer", raw);
     auto ending = session->killGracefully();
     testing_support::runToEnd([](Task<> t) -> Task<bool> {
         co_await std::move(t);
@@ -285,8 +306,11 @@ TEST_F(RealCliTest, AToolUseStreamedInPiecesBringsUpThePermissionQuestion)
     ASSERT_TRUE(session);
     CliTuiTextStreamer reader;
     std::vector<CliQuestionPendingEvent> questions;
-    Subscription feeding =
-        session->output().listen([&](const QByteArray& chunk) { reader.feed(chunk); });
+    QByteArray raw;
+    Subscription feeding = session->output().listen([&](const QByteArray& chunk) {
+        raw += chunk;
+        reader.feed(chunk);
+    });
     Subscription reading = reader.events().listen([&](const CliScreenEvent& e) {
         if (const auto* question = std::get_if<CliQuestionPendingEvent>(&e))
             questions.push_back(*question);
@@ -316,6 +340,7 @@ TEST_F(RealCliTest, AToolUseStreamedInPiecesBringsUpThePermissionQuestion)
         EXPECT_EQ(questions.back().realOptions.value(0), QStringLiteral("Yes"));
     }
     EXPECT_FALSE(QFileInfo::exists(project.path() + QStringLiteral("/made-by-tool")));
+    recordScreens("permission", raw);
     auto ending = session->killGracefully();
     testing_support::runToEnd([](Task<> t) -> Task<bool> {
         co_await std::move(t);
