@@ -227,3 +227,10 @@ if [ "$(cat "$agent_cli_stamp" 2>/dev/null)" != "$agent_cli_version" ]; then
             sudo_if_needed tee "$agent_cli_dir/failed" >/dev/null
     fi
 fi
+
+# libvterm, the reference terminal the agent CLI's screen model is compared with in its tests.
+if ! dpkg-query -W -f='${Status}' libvterm-dev 2>/dev/null | grep -q 'install ok installed'; then
+    echo "[install-deps] installing: libvterm-dev"
+    sudo_if_needed apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive sudo_if_needed apt-get install -y -qq --no-install-recommends libvterm-dev
+fi
