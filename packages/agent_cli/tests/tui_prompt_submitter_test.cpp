@@ -115,6 +115,28 @@ TEST_F(TuiPromptSubmitterTest, AnIgnoredEnterIsPressedThreeTimesThenStuck)
     EXPECT_EQ(enters, 3);
 }
 
+TEST_F(TuiPromptSubmitterTest, EnterWaitsForFourEqualReadingsOfTheBox)
+{
+    // The CLI renders a long paste: the box text grows for a second after the echo.
+    std::int64_t pastedAt = -1;
+    std::int64_t enterAt = -1;
+    run([&] {
+        if (!pasted())
+            return lines("❯ \n? for shortcuts");
+        if (pastedAt < 0)
+            pastedAt = millisSinceStart();
+        if (enters > 0 && enterAt < 0)
+            enterAt = millisSinceStart();
+        if (enters > 0)
+            return lines("❯ \n? for shortcuts");
+        const std::int64_t since = std::min<std::int64_t>(millisSinceStart() - pastedAt, 1000);
+        return QStringList{QStringLiteral("❯ hi ") + QString(int(since / 40), QLatin1Char('x')),
+                           QStringLiteral("? for shortcuts")};
+    });
+    EXPECT_GE(enterAt - pastedAt, 1000 + 160);
+    EXPECT_LT(enterAt - pastedAt, 1000 + 400);
+}
+
 TEST_F(TuiPromptSubmitterTest, ASlowEchoIsReported)
 {
     const std::int64_t echoAt = 3200;
