@@ -205,7 +205,7 @@ std::optional<QString> extractPermissionMode(const QStringList& lines)
 bool isSubmitPrompt(const QStringList& lines)
 {
     for (const QString& line : lines) {
-        if (line.toLower().contains(u"ready to submit your answers"))
+        if (line.contains(u"ready to submit your answers", Qt::CaseInsensitive))
             return true;
     }
     return false;
