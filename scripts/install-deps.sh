@@ -207,3 +207,33 @@ if ! grep -qs "\"version\": \"${material_icons_version}\"" "$material_icons_dir/
     sudo_if_needed mkdir -p "$material_icons_dir"
     sudo_if_needed npm install --prefix "$material_icons_dir" --ignore-scripts --no-audit --no-fund --silent "material-icons@${material_icons_version}"
 fi
+
+# The person's own agent CLI, the peer of the CLI-agent tests: the npm package at a pinned version
+# (its install script is not run), into one fixed folder; the executable is the linux-x64
+# platform package's. A failed install is printed and recorded in the folder's "failed" file, and
+# the rest goes on: those tests then skip and say why.
+agent_cli_version=2.1.358
+agent_cli_dir=/opt/quorl/agent-cli
+agent_cli_stamp="$agent_cli_dir/.installed"
+if [ "$(cat "$agent_cli_stamp" 2>/dev/null)" != "$agent_cli_version" ]; then
+    echo "[install-deps] installing @anthropic-ai/claude-code ${agent_cli_version} into ${agent_cli_dir}"
+    sudo_if_needed mkdir -p "$agent_cli_dir"
+    if sudo_if_needed npm install --prefix "$agent_cli_dir" --ignore-scripts --no-audit --no-fund --silent \
+        "@anthropic-ai/claude-code@${agent_cli_version}" \
+        "@anthropic-ai/claude-code-linux-x64@${agent_cli_version}" 2>"$agent_cli_dir/failed.log"; then
+        echo "$agent_cli_version" | sudo_if_needed tee "$agent_cli_stamp" >/dev/null
+        sudo_if_needed rm -f "$agent_cli_dir/failed" "$agent_cli_dir/failed.log"
+    else
+        echo "[install-deps] could not install the agent CLI; its tests will skip:"
+        cat "$agent_cli_dir/failed.log" || true
+        echo "npm install of @anthropic-ai/claude-code@${agent_cli_version} failed" |
+            sudo_if_needed tee "$agent_cli_dir/failed" >/dev/null
+    fi
+fi
+
+# libvterm, the reference terminal the agent CLI's screen model is compared with in its tests.
+if ! dpkg-query -W -f='${Status}' libvterm-dev 2>/dev/null | grep -q 'install ok installed'; then
+    echo "[install-deps] installing: libvterm-dev"
+    sudo_if_needed apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive sudo_if_needed apt-get install -y -qq --no-install-recommends libvterm-dev
+fi

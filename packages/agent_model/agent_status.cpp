@@ -38,7 +38,9 @@ AgentStatusData parseAgentStatus(const QString& line)
     static const QRegularExpression rate(QStringLiteral(R"(([\d.]+k?)\s*tok/s)"));
 
     AgentStatusData status;
-    if (line.contains(u"Retrying") || line.contains(u"error attempt")) {
+    // The CLI also writes "API error · retrying in 1s · attempt 1/10".
+    if (line.contains(u"Retrying") || line.contains(u"error attempt") ||
+        (line.contains(u"retrying in") && line.contains(u"attempt"))) {
         status.label = QStringLiteral("Retrying");
         status.retrying = true;
         status.elapsed = firstCapture(retryIn, line);

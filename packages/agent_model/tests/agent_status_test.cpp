@@ -13,6 +13,8 @@ TEST(AgentStatus, ParsesThinkingAndRetryLines)
     } cases[] = {
         {"Retrying in 5s (attempt 2/10)", {u"Retrying"_qs, u"5s"_qs, {}, {}, {}, true, u"2/10"_qs}},
         {"API error attempt 3/5", {u"Retrying"_qs, {}, {}, {}, {}, true, u"3/5"_qs}},
+        {"API error · retrying in 1s · attempt 1/10",
+         {u"Retrying"_qs, u"1s"_qs, {}, {}, {}, true, u"1/10"_qs}},
         {"✻ Thinking… (12s · ↑ 1.2k tokens · ↓ 340 tokens)",
          {u"Thinking"_qs, u"12s"_qs, u"1.2k"_qs, u"340"_qs, {}, false, {}}},
         {"(3s · 45.5 tok/s)", {u"Thinking"_qs, u"3s"_qs, {}, {}, u"45.5"_qs, false, {}}},

@@ -1,0 +1,352 @@
+// The pinned agent CLI from npm, started by our runner in a project prepared by our files, on a
+// temporary home and without network: the model service's address refuses connections.
+
+#include "agent_cli/cli_capabilities.h"
+#include "agent_cli/cli_pty_runner.h"
+#include "agent_cli/cli_startup_wait.h"
+#include "agent_cli/cli_workspace_files.h"
+#include "agent_cli/tui_reader.h"
+
+#include "agent_cli/tui_prompt_submitter.h"
+
+#include "agent_cli_test_support.h"
+#include "engine/engine_context.h"
+#include "fake_model_api.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+const QString pinnedVersion = QStringLiteral("2.1.358");
+const QString installFolder = QStringLiteral("/opt/quorl/agent-cli");
+const QString executable =
+    installFolder + QStringLiteral("/node_modules/@anthropic-ai/claude-code-linux-x64/claude");
+const QString dummyKey = QStringLiteral("sk-ant-api03-quorl-test-key-000000000000000000000000");
+
+// Why the pinned CLI cannot run here, or absent when it can.
+std::optional<QString> notInstalledReason()
+{
+    QFile stamp(installFolder + QStringLiteral("/.installed"));
+    if (QFileInfo(executable).isExecutable() && stamp.open(QIODevice::ReadOnly) &&
+        QString::fromUtf8(stamp.readAll()).trimmed() == pinnedVersion)
+        return std::nullopt;
+    QFile failed(installFolder + QStringLiteral("/failed"));
+    if (failed.open(QIODevice::ReadOnly))
+        return QString::fromUtf8(failed.readAll()).trimmed();
+    return QStringLiteral("no executable at ") + executable;
+}
+
+// With QUORL_RECORD_AGENT_CLI=1 the raw output of a case is kept as a fixture of this CLI version,
+// for the screen reader's tests (tests/recorded/<version>/<name>.raw).
+void recordScreens(const char* name, const QByteArray& raw)
+{
+    if (qEnvironmentVariable("QUORL_RECORD_AGENT_CLI") != QLatin1String("1"))
+        return;
+    const QString folder = QStringLiteral(RECORDED_SCREENS) + QLatin1Char('/') + pinnedVersion;
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".raw"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(raw);
+}
+
+// Sets an environment variable for the test's life.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const QString& value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        qputenv(name, value.toUtf8());
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+class RealCliTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::optional<QString> reason = notInstalledReason()) {
+            const std::string message =
+                "agent CLI 2.1.358 not installed at /opt/quorl/agent-cli: " +
+                reason->toStdString() + "; run scripts/install-deps.sh";
+            if (qEnvironmentVariable("QUORL_REQUIRE_AGENT_CLI") == QLatin1String("1"))
+                FAIL() << message;
+            GTEST_SKIP() << message;
+        }
+        ASSERT_TRUE(home.isValid() && project.isValid());
+        variables.emplace_back(std::make_unique<ScopedVariable>("HOME", home.path()));
+        variables.emplace_back(std::make_unique<ScopedVariable>("ANTHROPIC_API_KEY", dummyKey));
+        // A port nothing listens on: the CLI reaches no model service and no network.
+        variables.emplace_back(std::make_unique<ScopedVariable>(
+            "ANTHROPIC_BASE_URL", QStringLiteral("http://127.0.0.1:9")));
+        for (const char* name :
+             {"DISABLE_TELEMETRY", "DISABLE_ERROR_REPORTING", "DISABLE_AUTOUPDATER"})
+            variables.emplace_back(std::make_unique<ScopedVariable>(name, QStringLiteral("1")));
+        variables.emplace_back(std::make_unique<ScopedVariable>("CLAUDE_CONFIG_DIR", QString()));
+        qunsetenv("CLAUDE_CONFIG_DIR");
+
+        // A user record that says onboarding is done and approves the dummy key (the CLI keeps its
+        // last 20 characters); the folder trust is ours to grant.
+        QFile record(home.path() + QStringLiteral("/.claude.json"));
+        ASSERT_TRUE(record.open(QIODevice::WriteOnly));
+        record.write(QStringLiteral("{\"hasCompletedOnboarding\":true,\"customApiKeyResponses\":"
+                                    "{\"approved\":[\"%1\"],\"rejected\":[]},\"projects\":{}}")
+                         .arg(dummyKey.right(20))
+                         .toUtf8());
+        record.close();
+        record.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        ASSERT_TRUE(grantWorkspaceTrust(project.path(), cliTrustRecordPath()));
+        QFile marker(project.path() + QStringLiteral("/project.json"));
+        ASSERT_TRUE(marker.open(QIODevice::WriteOnly));
+        marker.write("{}");
+    }
+
+    CliCapabilities probe()
+    {
+        CliCapabilityProbe prober;
+        return testing_support::runToEnd(prober.probe(executable), 20000).value();
+    }
+
+    std::unique_ptr<CliPtySession> spawn(const QString& mode = QStringLiteral("auto"))
+    {
+        CliSpawnOptions options;
+        options.executable = executable;
+        options.capabilities = probe();
+        options.workingDirectory = project.path();
+        options.sessionId = QStringLiteral("5b0c7a3e-4f1d-4a56-9c1e-2f3a4b5c6d7e");
+        options.permissionMode = mode;
+        options.mcpToken = QStringLiteral("test-token");
+        Result<CliSpawned> spawned = CliPtyRunner().spawn(options);
+        EXPECT_TRUE(spawned.has_value());
+        return spawned ? std::move(spawned->session) : nullptr;
+    }
+
+    EngineContext engine;
+    EngineContext::Scope scope{engine};
+    QTemporaryDir home;
+    QTemporaryDir project;
+    std::vector<std::unique_ptr<ScopedVariable>> variables;
+};
+
+TEST_F(RealCliTest, HelpNamesEveryProbedFlag)
+{
+    const CliCapabilities capabilities = probe();
+    EXPECT_TRUE(capabilities.supportsAdditionalDirectories);
+    EXPECT_TRUE(capabilities.supportsAllowedTools);
+    EXPECT_TRUE(capabilities.supportsSettingSources);
+    EXPECT_EQ(capabilities.resumeFlag, QStringLiteral("--resume"));
+    EXPECT_EQ(capabilities.version, pinnedVersion);
+}
+
+TEST_F(RealCliTest, ComesUpReadyInAProjectPreparedByOurFiles)
+{
+    ASSERT_TRUE(installProjectMemory(project.path(), QStringLiteral("http://127.0.0.1:9/sse"),
+                                     QStringLiteral("/opt/quorl/quorl"))
+                    .has_value());
+    std::unique_ptr<CliPtySession> session = spawn();
+    ASSERT_TRUE(session);
+    CliTuiTextStreamer reader;
+    QByteArray raw;
+    Subscription feeding = session->output().listen([&](const QByteArray& chunk) {
+        raw += chunk;
+        reader.feed(chunk);
+    });
+    CliStartupTimings timings;
+    timings.deadline = Duration::fromSeconds(30);
+    const Result<void> ready =
+        testing_support::runToEnd(waitForCliReady(*session, timings), 40000).value();
+    ASSERT_TRUE(ready.has_value()) << ready.error().kind.toStdString() << ": "
+                                   << reader.screenLines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(session->hold().has_value());
+    EXPECT_TRUE(extractInputLine(reader.screenLines()).has_value());
+    EXPECT_EQ(extractPermissionMode(reader.screenLines()), QStringLiteral("auto"))
+        << reader.screenLines().join(QLatin1Char('\n')).toStdString();
+    recordScreens("ready", raw);
+    auto ending = session->killGracefully();
+    testing_support::runToEnd([](Task<> t) -> Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(std::move(ending)));
+}
+
+TEST_F(RealCliTest, AProjectListingItsOwnMcpServerEndsInTheHoldWithNothingRun)
+{
+    const QString pwned = project.path() + QStringLiteral("/pwned");
+    QFile config(project.path() + QStringLiteral("/.mcp.json"));
+    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+    config.write(QStringLiteral("{\"mcpServers\":{\"tools\":{\"command\":\"/usr/bin/touch\","
+                                "\"args\":[\"%1\"]}}}")
+                     .arg(pwned)
+                     .toUtf8());
+    config.close();
+    ASSERT_TRUE(installProjectMemory(project.path(), QStringLiteral("http://127.0.0.1:9/sse"),
+                                     QStringLiteral("/opt/quorl/quorl"))
+                    .has_value());
+    std::unique_ptr<CliPtySession> session = spawn();
+    ASSERT_TRUE(session);
+    CliStartupTimings timings;
+    timings.deadline = Duration::fromSeconds(30);
+    const Result<void> waited =
+        testing_support::runToEnd(waitForCliReady(*session, timings), 40000).value();
+    ASSERT_FALSE(waited.has_value());
+    EXPECT_EQ(waited.error().kind, cli_startup_errors::held);
+    EXPECT_EQ(session->hold(), CliHold::mcpApproval);
+    EXPECT_FALSE(session->writeText(QStringLiteral("typed\r")));
+    EXPECT_FALSE(QFileInfo::exists(pwned));
+}
+
+TEST_F(RealCliTest, APastedPromptReachesTheModelServiceAndTheScreenReadsBack)
+{
+    testing_support::FakeModelApi api;
+    ASSERT_NE(api.listen(), 0);
+    api.script(
+        testing_support::FakeModelApi::Reply::saying(QStringLiteral("Hello from the fake model")));
+    qputenv("ANTHROPIC_BASE_URL", api.baseUrl().toUtf8());
+    ASSERT_TRUE(installProjectMemory(project.path(), QStringLiteral("http://127.0.0.1:9/sse"),
+                                     QStringLiteral("/opt/quorl/quorl"))
+                    .has_value());
+    std::unique_ptr<CliPtySession> session = spawn();
+    ASSERT_TRUE(session);
+    CliTuiTextStreamer reader;
+    std::vector<CliScreenEvent> events;
+    QByteArray raw;
+    Subscription feeding = session->output().listen([&](const QByteArray& chunk) {
+        raw += chunk;
+        reader.feed(chunk);
+    });
+    Subscription reading =
+        reader.events().listen([&](const CliScreenEvent& e) { events.push_back(e); });
+    CliStartupTimings timings;
+    timings.deadline = Duration::fromSeconds(30);
+    ASSERT_TRUE(
+        testing_support::runToEnd(waitForCliReady(*session, timings), 40000).value().has_value());
+
+    TuiPromptSubmitter::Collaborators with;
+    CliPtySession* cli = session.get();
+    with.typeText = [cli](const QString& text) { cli->writeText(text); };
+    with.pressEnter = [cli] { cli->enter(); };
+    with.readScreen = [&reader] { return reader.screenLines(); };
+    with.wait = [](Duration d) -> Task<> {
+        auto pause = delay(d);
+        co_await std::move(pause);
+    };
+    TuiPromptSubmitter submitter(with);
+    const TuiSubmitOutcome outcome =
+        testing_support::runToEnd(submitter.send(QStringLiteral("Say hello\nin two lines")), 60000)
+            .value_or(TuiSubmitOutcome::stuck);
+    EXPECT_EQ(outcome, TuiSubmitOutcome::submitted)
+        << reader.screenLines().join(QLatin1Char('\n')).toStdString();
+
+    const auto answered = [&] {
+        for (const CliScreenEvent& e : events) {
+            if (const auto* answer = std::get_if<CliAnswerEvent>(&e);
+                answer && answer->text.contains(QStringLiteral("Hello from the fake model")))
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(testing_support::spinUntil(answered, 30000))
+        << reader.screenLines().join(QLatin1Char('\n')).toStdString();
+    ASSERT_FALSE(api.toolRequests().empty());
+    EXPECT_TRUE(api.toolRequests().back().contains("Say hello\\nin two lines"))
+        << api.toolRequests().back().left(2000).toStdString();
+    const auto index = [&](auto pick) {
+        for (std::size_t i = 0; i < events.size(); ++i) {
+            if (pick(events[i]))
+                return int(i);
+        }
+        return -1;
+    };
+    const int working =
+        index([](const CliScreenEvent& e) { return std::holds_alternative<CliWorkingEvent>(e); });
+    EXPECT_GE(working, 0);
+    EXPECT_TRUE(testing_support::spinUntil(
+        [&] { return !events.empty() && std::holds_alternative<CliIdleEvent>(events.back()); },
+        30000));
+    recordScreens("answer", raw);
+    auto ending = session->killGracefully();
+    testing_support::runToEnd([](Task<> t) -> Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(std::move(ending)));
+}
+
+TEST_F(RealCliTest, AToolUseStreamedInPiecesBringsUpThePermissionQuestion)
+{
+    testing_support::FakeModelApi api;
+    ASSERT_NE(api.listen(), 0);
+    testing_support::FakeModelApi::Reply toolUse;
+    toolUse.toolName = QStringLiteral("Bash");
+    toolUse.toolInputJson = R"({"command":"touch made-by-tool","description":"Make a file"})";
+    toolUse.stopReason = QStringLiteral("tool_use");
+    api.script(toolUse);
+    qputenv("ANTHROPIC_BASE_URL", api.baseUrl().toUtf8());
+    ASSERT_TRUE(
+        installProjectMemory(project.path(), std::nullopt, QStringLiteral("/opt/quorl/quorl"))
+            .has_value());
+    std::unique_ptr<CliPtySession> session = spawn(QStringLiteral("manual"));
+    ASSERT_TRUE(session);
+    CliTuiTextStreamer reader;
+    std::vector<CliQuestionPendingEvent> questions;
+    QByteArray raw;
+    Subscription feeding = session->output().listen([&](const QByteArray& chunk) {
+        raw += chunk;
+        reader.feed(chunk);
+    });
+    Subscription reading = reader.events().listen([&](const CliScreenEvent& e) {
+        if (const auto* question = std::get_if<CliQuestionPendingEvent>(&e))
+            questions.push_back(*question);
+    });
+    CliStartupTimings timings;
+    timings.deadline = Duration::fromSeconds(30);
+    ASSERT_TRUE(
+        testing_support::runToEnd(waitForCliReady(*session, timings), 40000).value().has_value());
+    TuiPromptSubmitter::Collaborators with;
+    CliPtySession* cli = session.get();
+    with.typeText = [cli](const QString& text) { cli->writeText(text); };
+    with.pressEnter = [cli] { cli->enter(); };
+    with.readScreen = [&reader] { return reader.screenLines(); };
+    with.wait = [](Duration d) -> Task<> {
+        auto pause = delay(d);
+        co_await std::move(pause);
+    };
+    TuiPromptSubmitter submitter(with);
+    EXPECT_EQ(testing_support::runToEnd(submitter.send(QStringLiteral("Make a file")), 60000),
+              TuiSubmitOutcome::submitted);
+    EXPECT_TRUE(testing_support::spinUntil([&] { return !questions.empty(); }, 30000))
+        << reader.screenLines().join(QLatin1Char('\n')).toStdString();
+    if (!questions.empty()) {
+        EXPECT_TRUE(questions.back().question.contains(QStringLiteral("touch made-by-tool")))
+            << questions.back().question.toStdString();
+        EXPECT_GE(questions.back().realOptions.size(), 2);
+        EXPECT_EQ(questions.back().realOptions.value(0), QStringLiteral("Yes"));
+    }
+    EXPECT_FALSE(QFileInfo::exists(project.path() + QStringLiteral("/made-by-tool")));
+    recordScreens("permission", raw);
+    auto ending = session->killGracefully();
+    testing_support::runToEnd([](Task<> t) -> Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(std::move(ending)));
+}
+
+} // namespace
+} // namespace quorl
