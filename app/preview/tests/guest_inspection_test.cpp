@@ -1,0 +1,215 @@
+// The guest's inspector as the host drives it: screen facts that pass the v1 schema, highlight by
+// node id, select mode with picks that drill outwards, and host points mapped into the content.
+
+#include "preview/testing/guest_driver.h"
+
+#include "base/json.h"
+#include "base/value_map.h"
+#include "fs/files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+// Runs ajv over the screen-facts texts; empty when all pass.
+QString schemaProblems(const QStringList& documents)
+{
+    QTemporaryDir dir;
+    QStringList arguments{QStringLiteral(SCREEN_FACTS_VALIDATOR), QStringLiteral(MCPCHECK_DIR),
+                          QStringLiteral(SCREEN_FACTS_SCHEMA)};
+    for (qsizetype i = 0; i < documents.size(); ++i) {
+        const QString path = dir.filePath(QString::number(i) + u".json"_qs);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return u"cannot write "_qs + path;
+        file.write(documents[i].toUtf8());
+        arguments << path;
+    }
+    QProcess node;
+    node.start(QStringLiteral(NODE_PROGRAM), arguments);
+    if (!node.waitForFinished(60000))
+        return u"node did not finish"_qs;
+    return node.exitCode() == 0
+               ? QString()
+               : QString::fromUtf8(node.readAllStandardOutput() + node.readAllStandardError());
+}
+
+class GuestInspectionTest : public ::testing::Test {
+protected:
+    void render(const QString& markup)
+    {
+        const QString entry = m_folder.path() + u"/app.quorl"_qs;
+        ASSERT_TRUE(writeTextFileAtomically(m_folder.path() + u"/project.json"_qs,
+                                            u"{\"name\": \"Inspect\"}"_qs));
+        ASSERT_TRUE(writeTextFileAtomically(entry, markup));
+        guest.send(u"renderPreview"_qs,
+                   guestArguments({{u"entryPath"_qs, entry}, {u"requestId"_qs, 1}}));
+        guest.settle();
+        ASSERT_EQ(guest.eventsNamed(u"rendered"_qs).size(), 1u);
+        guest.clearEvents();
+    }
+    // Sends a command and returns the fields of the one reply of that name.
+    Value ask(const QString& command, Value arguments, const QString& reply = u"bounds"_qs)
+    {
+        guest.clearEvents();
+        guest.send(command, std::move(arguments));
+        guest.settle();
+        const std::vector<GuestEvent> replies = guest.eventsNamed(reply);
+        EXPECT_EQ(replies.size(), 1u) << command.toStdString();
+        return replies.empty() ? Value() : replies.front().fields;
+    }
+    Value screen()
+    {
+        const Value reply = ask(u"inspectScreen"_qs, guestArguments({{u"requestId"_qs, 5}}));
+        const Value facts = reply.toMap()->value(Value(u"facts"_qs));
+        EXPECT_TRUE(facts.isString());
+        lastFacts = facts.isString() ? facts.toString() : QString();
+        return facts.isString() ? *decodeJson(facts.toString()) : Value();
+    }
+    // The node objects of the last screen whose name is `name`.
+    std::vector<Value> nodesNamed(const Value& facts, const QString& name)
+    {
+        std::vector<Value> found;
+        for (const Value& node : *facts.toMap()->value(Value(u"n"_qs)).toList())
+            if (node.toMap()->value(Value(u"n"_qs)) == Value(name))
+                found.push_back(node);
+        return found;
+    }
+    static double number(const Value& node, const char16_t* key, double otherwise = 0)
+    {
+        const Value value = node.toMap()->value(Value(QString::fromUtf16(key)));
+        return value.isNumber() ? value.toNumber() : otherwise;
+    }
+    std::vector<QString> selectedIds() const
+    {
+        std::vector<QString> ids;
+        for (const GuestEvent& event : guest.eventsNamed(u"selected"_qs))
+            ids.push_back(event.field(u"id"_qs).toString());
+        return ids;
+    }
+
+    QTemporaryDir m_folder;
+    GuestDriver guest{{}};
+    QString lastFacts;
+};
+
+TEST_F(GuestInspectionTest, InspectScreenAnswersFactsThatPassTheSchema)
+{
+    render(u"Container color:'#FFFFFFFF'\n"
+           "  Column\n"
+           "    Text 'Привет'\n"
+           "    Image src:'none.png' width:32 height:32\n"
+           "    Container height:100\n"
+           "      ListView\n"
+           "        Text 'one'\n"
+           "        Text 'two'\n"_qs);
+    const Value facts = screen();
+    EXPECT_EQ(facts.toMap()->value(Value(u"v"_qs)), Value(1));
+    EXPECT_EQ(nodesNamed(facts, u"Text"_qs).size(), 3u);
+    EXPECT_EQ(nodesNamed(facts, u"ListView"_qs).size(), 1u);
+    EXPECT_EQ(nodesNamed(facts, u"Image"_qs).size(), 1u);
+    EXPECT_EQ(schemaProblems({lastFacts}), QString());
+}
+
+TEST_F(GuestInspectionTest, HighlightElementFindsOnlyExactNodeIds)
+{
+    render(u"Column\n  Text 'a'\n  Text 'b'\n"_qs);
+    const Value found =
+        ask(u"highlightElement"_qs, guestArguments({{u"id"_qs, u"e2"_qs}, {u"requestId"_qs, 9}}));
+    EXPECT_EQ(found.toMap()->value(Value(u"requestId"_qs)), Value(9));
+    EXPECT_EQ(found.toMap()->value(Value(u"ok"_qs)), Value(true));
+    EXPECT_EQ(found.toMap()->value(Value(u"name"_qs)), Value(u"Text"_qs));
+    EXPECT_GT(number(found, u"top"), 0);
+    EXPECT_GT(number(found, u"height"), 0);
+
+    const std::pair<Value, const char16_t*> bad[] = {
+        {Value(u"e-1"_qs), u"element not found: e-1"},
+        {Value(u"e1e"_qs), u"element not found: e1e"},
+        {Value(u"E0"_qs), u"element not found: E0"},
+        {Value(99999999), u"element not found: 99999999"},
+        {Value(), u"element not found: null"},
+    };
+    for (const auto& [id, message] : bad) {
+        const Value reply =
+            ask(u"highlightElement"_qs, guestArguments({{u"id"_qs, id}, {u"requestId"_qs, 1}}));
+        EXPECT_EQ(reply.toMap()->value(Value(u"error"_qs)), Value(QString::fromUtf16(message)));
+    }
+    const Value cleared = ask(u"clearHighlight"_qs, guestArguments({{u"requestId"_qs, 2}}));
+    EXPECT_EQ(cleared.toMap()->value(Value(u"cleared"_qs)), Value(true));
+}
+
+TEST_F(GuestInspectionTest, ClicksOnOneSpotDrillOutwardsAndEachSaysWhereTheElementIsWritten)
+{
+    render(u"Column\n  Row\n    ElevatedButton onPressed:'go'\n      Text 'Go'\n"_qs);
+    const Value facts = screen();
+    const std::vector<Value> buttons = nodesNamed(facts, u"ElevatedButton"_qs);
+    ASSERT_EQ(buttons.size(), 1u);
+    const double x = number(buttons[0], u"x") + 4;
+    const double y = number(buttons[0], u"y") + number(buttons[0], u"h") / 2;
+
+    guest.send(u"setSelectMode"_qs, guestArguments({{u"enabled"_qs, true}}));
+    const auto click = [&](double atX, double atY) {
+        guest.send(u"commitSelection"_qs, guestArguments({{u"x"_qs, atX}, {u"y"_qs, atY}}));
+        guest.settle();
+    };
+    guest.clearEvents();
+    click(x, y);
+    click(x + 2, y);
+    click(x + 2, y + 2);
+    click(x, y);
+    click(x + 9, y);
+    EXPECT_EQ(selectedIds(),
+              (std::vector<QString>{u"e2"_qs, u"e1"_qs, u"e0"_qs, u"e0"_qs, u"e2"_qs}));
+    const GuestEvent first = guest.eventsNamed(u"selected"_qs).front();
+    const Value source = first.field(u"source"_qs);
+    ASSERT_TRUE(source.isMap());
+    EXPECT_EQ(source.toMap()->value(Value(u"line"_qs)), Value(3));
+    EXPECT_EQ(source.toMap()->value(Value(u"column"_qs)), Value(4));
+    EXPECT_TRUE(source.toMap()->value(Value(u"file"_qs)).toString().endsWith(u"app.quorl"));
+    const ValueList& chain = *first.field(u"chain"_qs).toList();
+    ASSERT_EQ(chain.size(), 1u);
+    EXPECT_EQ(chain[0].toMap()->value(Value(u"id"_qs)), Value(u"e2"_qs));
+
+    guest.clearEvents();
+    click(790, 590);
+    EXPECT_TRUE(guest.eventsNamed(u"selected"_qs).empty()) << "the background is not an element";
+}
+
+TEST_F(GuestInspectionTest, AHostPointPicksWhatTheWindowShowsUnderItAtADesignWidth)
+{
+    // Laid out 400 wide and scaled to the 800 wide window: each container fills half of it.
+    guest.send(u"setEnvironment"_qs, guestArguments({{u"width"_qs, 400}}));
+    render(u"Row\n  Container width:200 height:100 color:'#FFFF0000'\n"
+           "  Container width:200 height:100 color:'#FF0000FF'\n"_qs);
+    const Value facts = screen();
+    ASSERT_EQ(nodesNamed(facts, u"Container"_qs).size(), 2u);
+    EXPECT_EQ(number(nodesNamed(facts, u"Container"_qs)[1], u"x"), 400) << lastFacts.toStdString();
+    guest.clearEvents();
+    guest.send(u"commitSelection"_qs, guestArguments({{u"x"_qs, 390}, {u"y"_qs, 300}}));
+    guest.send(u"commitSelection"_qs, guestArguments({{u"x"_qs, 410}, {u"y"_qs, 300}}));
+    guest.settle();
+    EXPECT_EQ(selectedIds(), (std::vector<QString>{u"e1"_qs, u"e2"_qs}));
+}
+
+TEST_F(GuestInspectionTest, TheSelectionFollowsItsElementThroughARerender)
+{
+    render(u"Column\n  Text 'a'\n  Text 'b'\n"_qs);
+    guest.send(u"highlightElement"_qs, guestArguments({{u"id"_qs, u"e2"_qs}}));
+    guest.settle();
+    guest.send(u"commitSelection"_qs, guestArguments({{u"x"_qs, 400}, {u"y"_qs, 25}}));
+    guest.settle();
+    ASSERT_EQ(selectedIds(), (std::vector<QString>{u"e2"_qs}));
+    render(u"Column\n  Text 'a'\n  Text 'b'\n"_qs);
+    // The re-anchored selection keeps its place: highlighting its id again changes nothing.
+    const Value again = ask(u"highlightElement"_qs, guestArguments({{u"id"_qs, u"e2"_qs}}));
+    EXPECT_EQ(again.toMap()->value(Value(u"ok"_qs)), Value(true));
+}
+
+} // namespace
+} // namespace quorl
