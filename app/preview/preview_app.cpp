@@ -575,6 +575,13 @@ tk::ViewPtr PreviewAppState::build(tk::BuildContext&)
     std::vector<tk::ViewPtr> layers;
     layers.push_back(tk::Positioned::fill(
         tk::make<tk::RepaintBoundary>({.key = m_contentKey, .child = std::move(content)})));
+    const double badgeScale = 1.0;
+    if (const std::optional<PreviewBadge>& hover = m_inspection->hoverBadge())
+        if (tk::ViewPtr overlay = badgeOverlay(*hover, false, badgeScale))
+            layers.push_back(std::move(overlay));
+    if (const std::optional<PreviewBadge>& selection = m_inspection->selectionBadge())
+        if (tk::ViewPtr overlay = badgeOverlay(*selection, true, badgeScale))
+            layers.push_back(std::move(overlay));
     if (m_inspection->selectMode())
         layers.push_back(selectLayer());
     if (!m_warnings.isEmpty())

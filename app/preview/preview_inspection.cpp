@@ -45,7 +45,52 @@ PreviewInspection::PreviewInspection(Hooks hooks)
     , m_inspector(std::make_shared<GuestInspector>())
 {}
 
-PreviewInspection::~PreviewInspection() = default;
+PreviewInspection::~PreviewInspection()
+{
+    *m_alive = false;
+}
+
+// ---- Badges
+
+void PreviewInspection::setBadge(std::optional<PreviewBadge>& holder,
+                                 std::optional<PreviewBadge> badge)
+{
+    if (holder == badge)
+        return;
+    holder = std::move(badge);
+    if (m_hooks.rebuild)
+        m_hooks.rebuild();
+}
+
+void PreviewInspection::updateBadge(const std::shared_ptr<QuorlElement>& element, bool selection)
+{
+    std::optional<PreviewBadge>& holder = selection ? m_selectionBadge : m_hoverBadge;
+    std::optional<PreviewBadge> badge;
+    if (element)
+        badge = badgeOf(*element, selection, *m_inspector, orderedNodes(),
+                        m_hooks.contentRoot ? m_hooks.contentRoot() : nullptr);
+    setBadge(holder, std::move(badge));
+    if (element && element == m_inspector->selected())
+        scheduleBadgeSync();
+}
+
+void PreviewInspection::scheduleBadgeSync()
+{
+    // Keeps the selection badge on its element after layout changes: recomputed after each
+    // frame while something is selected, with at most one callback pending and no frame asked.
+    if (m_badgeSyncScheduled)
+        return;
+    m_badgeSyncScheduled = true;
+    std::weak_ptr<bool> alive = m_alive;
+    tk::Binding::current().scheduler().addPostFrameCallback([this, alive](Duration) {
+        const std::shared_ptr<bool> living = alive.lock();
+        if (!living || !*living)
+            return;
+        m_badgeSyncScheduled = false;
+        if (const std::shared_ptr<QuorlElement> selected = m_inspector->selected())
+            updateBadge(selected, true);
+    });
+}
 
 // ---- Ordered nodes
 
@@ -104,8 +149,14 @@ void PreviewInspection::pickHover(tk::Offset globalPoint)
     const QString id = nodeIdOf(picked.front());
     m_hoveredId = id;
     m_hoverPoint = *point;
-    if (const std::shared_ptr<QuorlElement> element = elementForId(id))
-        m_inspector->hover(element);
+    const std::shared_ptr<QuorlElement> element = elementForId(id);
+    if (!element)
+        return;
+    m_inspector->hover(element);
+    if (element == m_inspector->selected())
+        setBadge(m_hoverBadge, std::nullopt);
+    else
+        updateBadge(element, false);
 }
 
 void PreviewInspection::pickCommit(tk::Offset globalPoint)
@@ -134,6 +185,9 @@ void PreviewInspection::commitId(const QString& id)
     const std::vector<ScreenNode>& nodes = orderedNodes();
     m_selectionPath = tagPathTo(orderedElementsOf(nodes), *element);
     m_inspector->select(element);
+    updateBadge(element, true);
+    if (!m_inspector->hovered() || m_inspector->hovered() == element)
+        setBadge(m_hoverBadge, std::nullopt);
 
     SourceLinesCache sources(m_hooks.readSource);
     MapRef fields = guestEventFields({{u"id"_qs, id}});
@@ -168,6 +222,7 @@ void PreviewInspection::setSelectMode(bool enabled)
         m_hoveredId.reset();
         m_hoverPoint.reset();
         m_inspector->hover(nullptr);
+        setBadge(m_hoverBadge, std::nullopt);
     }
 }
 
@@ -195,8 +250,12 @@ void PreviewInspection::reanchorSelection()
     const std::shared_ptr<QuorlElement> target =
         reanchorTarget(ordered, *m_selectionPath, name, sourcePath, start);
     m_inspector->select(target);
-    if (target)
-        m_selectionPath = tagPathTo(ordered, *target);
+    if (!target) {
+        setBadge(m_selectionBadge, std::nullopt);
+        return;
+    }
+    updateBadge(target, true);
+    m_selectionPath = tagPathTo(ordered, *target);
 }
 
 // ---- Commands
@@ -210,6 +269,7 @@ Value PreviewInspection::highlightReply(const Value& id)
         return Value(
             guestEventFields({{u"error"_qs, QString(u"element not found: "_qs + idText)}}));
     m_inspector->select(element);
+    updateBadge(element, true);
     MapRef fields = guestEventFields({{u"ok"_qs, true}, {u"name"_qs, element->name()}});
     tk::RenderBox* root = m_hooks.contentRoot ? m_hooks.contentRoot() : nullptr;
     if (root)
@@ -239,6 +299,7 @@ void PreviewInspection::addCommands(PreviewCommandTable& table)
                [this, reply](CommandArguments a) -> Task<Result<void>> {
                    m_selectionPath.reset();
                    m_inspector->select(nullptr);
+                   setBadge(m_selectionBadge, std::nullopt);
                    reply(a.raw(u"requestId"),
                          guestEventFields({{u"ok"_qs, true}, {u"cleared"_qs, true}}));
                    co_return Result<void>();

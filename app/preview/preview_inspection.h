@@ -11,6 +11,7 @@
 //
 // Owned by the preview's root state; engine thread only.
 
+#include "preview/preview_badges.h"
 #include "preview/preview_commands.h"
 
 #include "render/inspector/screen_facts.h"
@@ -57,6 +58,13 @@ public:
     // A render for another entry document starts.
     void dropSelectionPath() { m_selectionPath.reset(); }
 
+    // The badges over the content (each none when hidden).
+    [[nodiscard]] const std::optional<PreviewBadge>& selectionBadge() const
+    {
+        return m_selectionBadge;
+    }
+    [[nodiscard]] const std::optional<PreviewBadge>& hoverBadge() const { return m_hoverBadge; }
+
     // The ordered nodes of the current frame.
     [[nodiscard]] const std::vector<ScreenNode>& orderedNodes();
 
@@ -69,6 +77,9 @@ private:
     [[nodiscard]] std::vector<int> pickListAt(tk::Offset point);
     [[nodiscard]] std::shared_ptr<QuorlElement> elementForId(const QString& id);
     [[nodiscard]] Value highlightReply(const Value& id);
+    void updateBadge(const std::shared_ptr<QuorlElement>& element, bool selection);
+    void setBadge(std::optional<PreviewBadge>& holder, std::optional<PreviewBadge> badge);
+    void scheduleBadgeSync();
 
     Hooks m_hooks;
     std::shared_ptr<GuestInspector> m_inspector;
@@ -80,6 +91,11 @@ private:
     std::optional<tk::Offset> m_lastPickPoint;
     int m_lastDrillIndex = 0;
     bool m_selectMode = false;
+    std::optional<PreviewBadge> m_selectionBadge;
+    std::optional<PreviewBadge> m_hoverBadge;
+    bool m_badgeSyncScheduled = false;
+    // Ends with the object, so a pending end-of-frame callback does nothing after it.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace quorl

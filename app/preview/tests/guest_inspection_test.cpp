@@ -142,6 +142,17 @@ TEST_F(GuestInspectionTest, HighlightElementFindsOnlyExactNodeIds)
     }
     const Value cleared = ask(u"clearHighlight"_qs, guestArguments({{u"requestId"_qs, 2}}));
     EXPECT_EQ(cleared.toMap()->value(Value(u"cleared"_qs)), Value(true));
+    EXPECT_FALSE(guest.showsTextContaining(u"Text \u00b7 "_qs));
+}
+
+TEST_F(GuestInspectionTest, TheSelectionShowsANameBadgeWithItsSize)
+{
+    render(u"Column\n  SizedBox width:120 height:48\n  Text 'b'\n"_qs);
+    ask(u"highlightElement"_qs, guestArguments({{u"id"_qs, u"e1"_qs}, {u"requestId"_qs, 1}}));
+    EXPECT_TRUE(guest.shows(u"SizedBox \u00b7 120 \u00d7 48"_qs));
+    ask(u"highlightElement"_qs, guestArguments({{u"id"_qs, u"e2"_qs}, {u"requestId"_qs, 1}}));
+    EXPECT_FALSE(guest.shows(u"SizedBox \u00b7 120 \u00d7 48"_qs));
+    EXPECT_TRUE(guest.showsTextContaining(u"Text \u00b7 "_qs));
 }
 
 TEST_F(GuestInspectionTest, ClicksOnOneSpotDrillOutwardsAndEachSaysWhereTheElementIsWritten)
