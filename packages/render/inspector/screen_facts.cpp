@@ -24,6 +24,7 @@
 #include <cmath>
 #include <functional>
 #include <set>
+#include <typeinfo>
 
 namespace quorl {
 
@@ -35,41 +36,97 @@ namespace {
 constexpr double kCoverTolerance = 0.01;
 
 // ---- Classifying render objects
+//
+// What kind of box a render object is, asked once per class: the walks meet every object of a
+// large tree several times, and a chain of casts for each would dominate them.
+
+struct RenderClass {
+    bool tag = false;
+    bool clip = false;
+    bool viewport = false;
+    bool opacity = false;
+    bool offstage = false;
+    bool scene = false;
+    bool flex = false;
+    bool stack = false;
+    bool paragraph = false;
+    bool decorated = false;
+    bool coloured = false;
+    bool image = false;
+    // Paints other than a solid colour whatever it is configured with.
+    bool paintsPicture = false;
+};
+
+RenderClass classify(const tk::RenderObject& object)
+{
+    RenderClass kind;
+    kind.tag = dynamic_cast<const RenderQuorlInspectorTag*>(&object);
+    kind.clip = dynamic_cast<const tk::RenderClipRect*>(&object) ||
+                dynamic_cast<const tk::RenderClipRRect*>(&object) ||
+                dynamic_cast<const tk::RenderClipPath*>(&object) ||
+                dynamic_cast<const tk::RenderClipOval*>(&object);
+    kind.viewport = dynamic_cast<const tk::RenderViewport*>(&object);
+    kind.opacity = dynamic_cast<const tk::RenderOpacity*>(&object);
+    kind.offstage = dynamic_cast<const tk::RenderOffstage*>(&object);
+    kind.scene = dynamic_cast<const SceneTreeSource*>(&object);
+    kind.flex = dynamic_cast<const tk::RenderFlex*>(&object);
+    kind.stack = dynamic_cast<const tk::RenderStack*>(&object);
+    kind.paragraph = dynamic_cast<const tk::RenderParagraph*>(&object);
+    kind.decorated = dynamic_cast<const tk::RenderDecoratedBox*>(&object);
+    kind.coloured = dynamic_cast<const tk::RenderColoredBox*>(&object);
+    kind.image = dynamic_cast<const tk::RenderImage*>(&object);
+    kind.paintsPicture = kind.image || dynamic_cast<const tk::RenderBackdropFilter*>(&object) ||
+                         dynamic_cast<const tk::RenderShaderMask*>(&object);
+    return kind;
+}
+
+const RenderClass& classOf(const tk::RenderObject& object)
+{
+    // Keyed by the class's type information; a class that has two of them gets two equal entries.
+    thread_local QHash<const std::type_info*, RenderClass> classes;
+    const std::type_info* type = &typeid(object);
+    auto found = classes.constFind(type);
+    if (found == classes.constEnd())
+        found = classes.insert(type, classify(object));
+    return *found;
+}
 
 const RenderQuorlInspectorTag* asTag(const tk::RenderObject& object)
 {
-    return dynamic_cast<const RenderQuorlInspectorTag*>(&object);
+    return classOf(object).tag ? static_cast<const RenderQuorlInspectorTag*>(&object) : nullptr;
 }
 
 bool isClipBox(const tk::RenderObject& object)
 {
-    return dynamic_cast<const tk::RenderClipRect*>(&object) ||
-           dynamic_cast<const tk::RenderClipRRect*>(&object) ||
-           dynamic_cast<const tk::RenderClipPath*>(&object) ||
-           dynamic_cast<const tk::RenderClipOval*>(&object);
+    return classOf(object).clip;
 }
 
 const tk::RenderViewport* asViewport(const tk::RenderObject& object)
 {
-    return dynamic_cast<const tk::RenderViewport*>(&object);
+    return classOf(object).viewport ? dynamic_cast<const tk::RenderViewport*>(&object) : nullptr;
 }
 
 double ownOpacity(const tk::RenderObject& object)
 {
-    if (const auto* opacity = dynamic_cast<const tk::RenderOpacity*>(&object))
-        return opacity->opacity();
+    if (classOf(object).opacity)
+        return static_cast<const tk::RenderOpacity&>(object).opacity();
     return 1.0;
 }
 
 bool isOffstage(const tk::RenderObject& object)
 {
-    const auto* offstage = dynamic_cast<const tk::RenderOffstage*>(&object);
-    return offstage && offstage->offstage();
+    return classOf(object).offstage && static_cast<const tk::RenderOffstage&>(object).offstage();
 }
 
 const SceneTreeSource* asScene(const tk::RenderObject& object)
 {
-    return dynamic_cast<const SceneTreeSource*>(&object);
+    return classOf(object).scene ? dynamic_cast<const SceneTreeSource*>(&object) : nullptr;
+}
+
+const tk::RenderDecoratedBox* asDecorated(const tk::RenderObject& object)
+{
+    return classOf(object).decorated ? static_cast<const tk::RenderDecoratedBox*>(&object)
+                                     : nullptr;
 }
 
 bool hasGradientOrImage(const tk::Decoration* decoration)
@@ -85,18 +142,17 @@ bool hasGradientOrImage(const tk::Decoration* decoration)
 // shader mask, or a gradient or image decoration.
 bool obscures(const tk::RenderObject& object)
 {
-    if (dynamic_cast<const tk::RenderImage*>(&object) ||
-        dynamic_cast<const tk::RenderBackdropFilter*>(&object) ||
-        dynamic_cast<const tk::RenderShaderMask*>(&object))
+    const RenderClass& kind = classOf(object);
+    if (kind.paintsPicture)
         return true;
-    if (const auto* decorated = dynamic_cast<const tk::RenderDecoratedBox*>(&object))
+    if (const tk::RenderDecoratedBox* decorated = asDecorated(object))
         return hasGradientOrImage(decorated->decoration().get());
     return false;
 }
 
 std::optional<tk::Color> fillOf(const tk::RenderObject& object)
 {
-    if (const auto* decorated = dynamic_cast<const tk::RenderDecoratedBox*>(&object)) {
+    if (const tk::RenderDecoratedBox* decorated = asDecorated(object)) {
         const tk::Decoration* decoration = decorated->decoration().get();
         if (const auto* box = dynamic_cast<const tk::BoxDecoration*>(decoration))
             return box->props().gradient ? std::nullopt : box->props().color;
@@ -104,8 +160,8 @@ std::optional<tk::Color> fillOf(const tk::RenderObject& object)
             return shape->props().gradient ? std::nullopt : shape->props().color;
         return std::nullopt;
     }
-    if (const auto* coloured = dynamic_cast<const tk::RenderColoredBox*>(&object))
-        return coloured->color();
+    if (classOf(object).coloured)
+        return static_cast<const tk::RenderColoredBox&>(object).color();
     return tk::materialFillOf(object);
 }
 
@@ -149,9 +205,10 @@ QString kindsOf(const RenderQuorlInspectorTag& tag)
 {
     std::set<QChar> letters;
     walkBelowTag(tag, [&](const tk::RenderObject& object, bool&) {
-        if (dynamic_cast<const tk::RenderFlex*>(&object))
+        const RenderClass& kind = classOf(object);
+        if (kind.flex)
             letters.insert(u'F');
-        if (dynamic_cast<const tk::RenderStack*>(&object))
+        if (kind.stack)
             letters.insert(u'S');
         if (const tk::RenderViewport* viewport = asViewport(object)) {
             letters.insert(u'V');
@@ -384,8 +441,7 @@ std::optional<FactColor> backgroundOf(const RenderQuorlInspectorTag& tag, const 
         return fills.front();
 
     for (const tk::RenderObject* ancestor = tag.parent(); ancestor; ancestor = ancestor->parent()) {
-        if (dynamic_cast<const tk::RenderImage*>(ancestor) || asScene(*ancestor) ||
-            obscures(*ancestor))
+        if (classOf(*ancestor).image || asScene(*ancestor) || obscures(*ancestor))
             return std::nullopt;
         const std::optional<tk::Color> fill = fillOf(*ancestor);
         if (fill && fill->alpha() > 0 && isLaidOutBox(*ancestor)) {
@@ -418,7 +474,7 @@ bool isUniformRadius(const tk::BorderRadius& radius, double& value)
 void shapeOf(const RenderQuorlInspectorTag& tag, ScreenPaint& paint)
 {
     walkBelowTag(tag, [&](const tk::RenderObject& object, bool& stop) {
-        const auto* decorated = dynamic_cast<const tk::RenderDecoratedBox*>(&object);
+        const tk::RenderDecoratedBox* decorated = asDecorated(object);
         if (!decorated)
             return true;
         const tk::Decoration* decoration = decorated->decoration().get();
@@ -532,8 +588,8 @@ std::vector<const tk::RenderParagraph*> resolvedParagraphsOf(const RenderQuorlIn
 {
     std::vector<const tk::RenderParagraph*> paragraphs;
     walkBelowTag(tag, [&](const tk::RenderObject& object, bool&) {
-        if (const auto* paragraph = dynamic_cast<const tk::RenderParagraph*>(&object)) {
-            paragraphs.push_back(paragraph);
+        if (classOf(object).paragraph) {
+            paragraphs.push_back(static_cast<const tk::RenderParagraph*>(&object));
             return false;
         }
         return true;
@@ -587,6 +643,13 @@ std::optional<QString> resolvedTextOf(const RenderQuorlInspectorTag& tag)
 
 ScreenPaint effectivePaintOf(const ScreenNode& node, const tk::RenderObject& root)
 {
+    return effectivePaintOf(node, root,
+                            node.tag ? screenTextOf(*node.tag) : std::optional<ScreenText>());
+}
+
+ScreenPaint effectivePaintOf(const ScreenNode& node, const tk::RenderObject& root,
+                             const std::optional<ScreenText>& text)
+{
     if (!node.tag || !isLaidOutBox(*node.tag))
         return {};
     const RenderQuorlInspectorTag& tag = *node.tag;
@@ -600,7 +663,6 @@ ScreenPaint effectivePaintOf(const ScreenNode& node, const tk::RenderObject& roo
     paint.background = backgroundOf(tag, textRect, root);
     paint.backgroundUnknown = !paint.background;
     if (paint.background) {
-        const std::optional<ScreenText> text = screenTextOf(tag);
         if (text && text->color && !text->iconic) {
             FactColor colour = *text->color;
             colour.a *= node.opacity;

@@ -98,6 +98,9 @@ resolvedParagraphsOf(const RenderQuorlInspectorTag& tag);
 [[nodiscard]] std::optional<QString> resolvedTextOf(const RenderQuorlInspectorTag& tag);
 
 [[nodiscard]] ScreenPaint effectivePaintOf(const ScreenNode& node, const tk::RenderObject& root);
+// The same with the node's text facts already at hand.
+[[nodiscard]] ScreenPaint effectivePaintOf(const ScreenNode& node, const tk::RenderObject& root,
+                                           const std::optional<ScreenText>& text);
 
 // The WCAG 2 contrast ratio of two colours (their alpha is not looked at).
 [[nodiscard]] double contrastRatio(const FactColor& a, const FactColor& b);

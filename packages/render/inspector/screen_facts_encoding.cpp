@@ -140,8 +140,10 @@ Value encodeNode(const ScreenNode& node, std::optional<int> parent, const tk::Re
     if (node.opacity <= 0)
         flags += u'h';
 
-    if (node.tag) {
-        if (const std::optional<ScreenText> text = screenTextOf(*node.tag)) {
+    const std::optional<ScreenText> text =
+        node.tag ? screenTextOf(*node.tag) : std::optional<ScreenText>();
+    {
+        if (text) {
             if (text->iconic) {
                 out->insert(u"ic"_qs, true);
             } else {
@@ -165,7 +167,7 @@ Value encodeNode(const ScreenNode& node, std::optional<int> parent, const tk::Re
         }
     }
 
-    const ScreenPaint paint = effectivePaintOf(node, root);
+    const ScreenPaint paint = effectivePaintOf(node, root, text);
     if (paint.background)
         out->insert(u"bg"_qs, screenFactsHex(*paint.background));
     if (paint.backgroundUnknown)
