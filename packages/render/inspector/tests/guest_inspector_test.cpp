@@ -3,12 +3,16 @@
 
 #include "render/inspector/guest_inspector.h"
 
+#include "render/pipeline.h"
 #include "render/runtime_scope.h"
 #include "render/tests/render_test_support.h"
 
 #include "element_parser/markup/element.h"
 
 #include "toolkit/rendering/render_box.h"
+#include "toolkit/widgets/component.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/layout_views.h"
 
 #include <gtest/gtest.h>
 
