@@ -7,6 +7,9 @@
 #include "base/value_map.h"
 #include "fs/files.h"
 
+#include "toolkit/hosts/offscreen_host.h"
+#include "toolkit/testing/golden/image_golden.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -190,6 +193,32 @@ TEST_F(GuestInspectionTest, ClicksOnOneSpotDrillOutwardsAndEachSaysWhereTheEleme
     guest.clearEvents();
     click(790, 590);
     EXPECT_TRUE(guest.eventsNamed(u"selected"_qs).empty()) << "the background is not an element";
+}
+
+TEST_F(GuestInspectionTest, ThreeClicksOutlineTheButtonItsRowAndItsColumnWithTheirBadges)
+{
+    render(u"Center\n"
+           "  Column mainAxisSize:min\n"
+           "    Text 'Форма'\n"
+           "    Row mainAxisSize:min\n"
+           "      Text 'Имя'\n"
+           "      ElevatedButton onPressed:'go'\n"
+           "        Text 'Сохранить'\n"_qs);
+    const Value facts = screen();
+    const std::vector<Value> buttons = nodesNamed(facts, u"ElevatedButton"_qs);
+    ASSERT_EQ(buttons.size(), 1u);
+    const double x = number(buttons[0], u"x") + 10;
+    const double y = number(buttons[0], u"y") + number(buttons[0], u"h") / 2;
+    guest.send(u"setSelectMode"_qs, guestArguments({{u"enabled"_qs, true}}));
+    const char* const goldens[] = {"select_button", "select_row", "select_column"};
+    for (const char* golden : goldens) {
+        SCOPED_TRACE(golden);
+        guest.send(u"commitSelection"_qs, guestArguments({{u"x"_qs, x}, {u"y"_qs, y}}));
+        guest.settle();
+        const tk::GoldenResult result = tk::matchesGolden(
+            guest.host().frame(), QStringLiteral(GUEST_GOLDEN_DIR), QString::fromLatin1(golden));
+        EXPECT_TRUE(result.matches) << result.message.toStdString();
+    }
 }
 
 TEST_F(GuestInspectionTest, AHostPointPicksWhatTheWindowShowsUnderItAtADesignWidth)

@@ -27,6 +27,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "testing/support/golden_file.h"
+
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -65,22 +67,10 @@ QString pretty(const Value& value)
     return *encodeJson(value, JsonStyle::Pretty);
 }
 
-// Compares with the golden file, or writes it under QUORL_UPDATE_GOLDENS=1.
+// Compares with the golden file (rewritten under the golden switch).
 void expectGolden(const Value& document, const QString& name)
 {
-    const QString path = kGoldenDir + u'/' + name + u".json"_qs;
-    const QString text = pretty(document) + u'\n';
-    if (qEnvironmentVariableIsSet("QUORL_UPDATE_GOLDENS")) {
-        QDir().mkpath(kGoldenDir);
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text.toUtf8());
-        return;
-    }
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly))
-        << "no golden " << path.toStdString() << "; run with QUORL_UPDATE_GOLDENS=1";
-    EXPECT_EQ(QString::fromUtf8(file.readAll()).toStdString(), text.toStdString());
+    testing::expectGoldenText(kGoldenDir + u'/' + name + u".json"_qs, pretty(document) + u'\n');
 }
 
 Value field(const Value& map, const QString& key)
