@@ -25,6 +25,7 @@
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/inspector/guest_inspector.h"
+#include "render/inspector/state_inspection.h"
 #include "render/precache.h"
 #include "render/project_image_provider.h"
 #include "render/runtime_scope.h"
@@ -463,6 +464,20 @@ void PreviewAppState::startInspection()
         },
         .readSource = [this](const QString& path) { return readSourceText(path); },
         .rebuild = [this] { setState([] {}); },
+        .documentRoot = [this]() -> const QuorlElement* { return m_root.get(); },
+        .documentPath = [this] { return m_documentPath; },
+        .storageRows = []() -> Value {
+            ValueList rows;
+            const auto storage =
+                std::dynamic_pointer_cast<ProjectFileStorage>(QuorlRegister::hooks().storage);
+            if (storage)
+                for (const auto& [key, value] : storage->entries())
+                    rows.push_back(Value(guestEventFields(
+                        {{u"key"_qs, key},
+                         {u"value"_qs, value.isString() ? value : Value(valueTextForm(value))}})));
+            return Value::list(std::move(rows));
+        },
+        .forceFrame = [this] { forceGuestFrame(); },
     });
     // Set before the first document is built, so that every rendered element is tagged.
     quorlUnscopedSurface().inspector = m_inspection->inspector();

@@ -7,6 +7,7 @@
 #include "render/inspector/render_mapping.h"
 #include "render/inspector/screen_facts_encoding.h"
 #include "render/inspector/source_locations.h"
+#include "render/inspector/state_inspection.h"
 
 #include "base/json.h"
 #include "base/value_map.h"
@@ -24,6 +25,8 @@ namespace quorl {
 namespace {
 
 constexpr QStringView kNotRendered = u"preview not rendered yet";
+// A selection's text is cut to this many UTF-16 code units.
+constexpr int kSelectionTextLimit = 80;
 
 double oneDecimalRounded(double value)
 {
@@ -282,6 +285,91 @@ Value PreviewInspection::highlightReply(const Value& id)
     return Value(fields);
 }
 
+Value PreviewInspection::collectSelection()
+{
+    const std::shared_ptr<QuorlElement> element = m_inspector->selected();
+    if (!element)
+        return {};
+    const std::vector<ScreenNode>& nodes = orderedNodes();
+    QStringList ancestry;
+    for (const QuorlElement* node = element.get(); node; node = node->parent())
+        if (node->hasName() && node->kind() != QuorlElementKind::Root)
+            ancestry.prepend(node->name());
+    MapRef selection = std::make_shared<ValueMap>();
+    QString text;
+    for (const ScreenNode& node : nodes) {
+        if (node.element != element)
+            continue;
+        selection->insert(u"id"_qs, nodeIdOf(node.index));
+        if (node.tag)
+            text = resolvedTextOf(*node.tag).value_or(QString()).simplified();
+        break;
+    }
+    selection->insert(u"name"_qs, element->name());
+    if (!text.isEmpty())
+        selection->insert(u"text"_qs, text.left(kSelectionTextLimit));
+    SourceLinesCache sources(m_hooks.readSource);
+    const auto idOf = [&nodes](const QuorlElement& of) -> std::optional<QString> {
+        for (const ScreenNode& node : nodes)
+            if (node.element.get() == &of)
+                return nodeIdOf(node.index);
+        return std::nullopt;
+    };
+    selection->insert(u"chain"_qs, selectionChainFrames(*element, idOf, sources));
+    ValueList names;
+    for (const QString& name : ancestry)
+        names.push_back(name);
+    selection->insert(u"ancestry"_qs, Value::list(std::move(names)));
+    tk::RenderBox* root = m_hooks.contentRoot ? m_hooks.contentRoot() : nullptr;
+    if (root)
+        if (const std::optional<tk::Rect> bounds = m_inspector->boundsOf(*element, *root)) {
+            selection->insert(u"left"_qs, oneDecimalRounded(bounds->left));
+            selection->insert(u"top"_qs, oneDecimalRounded(bounds->top));
+            selection->insert(u"width"_qs, oneDecimalRounded(bounds->width()));
+            selection->insert(u"height"_qs, oneDecimalRounded(bounds->height()));
+        }
+    selection->insert(u"source"_qs,
+                      resolveSourceLocation(*element, true, sources).value_or(Value()));
+    return Value(selection);
+}
+
+Value PreviewInspection::collectTree()
+{
+    SourceLinesCache sources(m_hooks.readSource);
+    ValueList rows;
+    for (const ScreenNode& node : orderedNodes()) {
+        if (!node.rect)
+            continue;
+        MapRef row = std::make_shared<ValueMap>();
+        row->insert(u"id"_qs, nodeIdOf(node.index));
+        row->insert(u"name"_qs,
+                    node.element && node.element->hasName() ? node.element->name() : u"?"_qs);
+        row->insert(u"depth"_qs, node.depth);
+        row->insert(u"left"_qs, oneDecimalRounded(node.rect->left));
+        row->insert(u"top"_qs, oneDecimalRounded(node.rect->top));
+        row->insert(u"width"_qs, oneDecimalRounded(node.rect->width()));
+        row->insert(u"height"_qs, oneDecimalRounded(node.rect->height()));
+        row->insert(u"source"_qs,
+                    node.element
+                        ? resolveSourceLocation(*node.element, false, sources).value_or(Value())
+                        : Value());
+        if (node.tag)
+            if (const std::optional<QString> text = resolvedTextOf(*node.tag))
+                row->insert(u"resolvedText"_qs, *text);
+        rows.push_back(Value(row));
+    }
+    return Value::list(std::move(rows));
+}
+
+Value PreviewInspection::rootSize()
+{
+    tk::RenderBox* root = m_hooks.contentRoot ? m_hooks.contentRoot() : nullptr;
+    if (!root || !root->hasSize())
+        return {};
+    return Value(guestEventFields({{u"width"_qs, oneDecimalRounded(root->size().width)},
+                                   {u"height"_qs, oneDecimalRounded(root->size().height)}}));
+}
+
 void PreviewInspection::addCommands(PreviewCommandTable& table)
 {
     const auto reply = [](const Value& requestId, MapRef fields) {
@@ -319,6 +407,48 @@ void PreviewInspection::addCommands(PreviewCommandTable& table)
                    reply(a.raw(u"requestId"), guestEventFields({{u"facts"_qs, *facts}}));
                    co_return Result<void>();
                }});
+    table.add(
+        {u"inspectTree"_qs, u"bounds"_qs, [this, reply](CommandArguments a) -> Task<Result<void>> {
+             const QuorlElement* root = m_hooks.documentRoot ? m_hooks.documentRoot() : nullptr;
+             reply(a.raw(u"requestId"), guestEventFields({{u"tree"_qs, collectTree()},
+                                                          {u"variables"_qs, collectVariables(root)},
+                                                          {u"root"_qs, rootSize()}}));
+             co_return Result<void>();
+         }});
+    table.add(
+        {u"inspectState"_qs, u"state"_qs, [this](CommandArguments a) -> Task<Result<void>> {
+             const QuorlElement* root = m_hooks.documentRoot ? m_hooks.documentRoot() : nullptr;
+             MapRef answer = guestEventFields(
+                 {{u"requestId"_qs, a.raw(u"requestId")},
+                  {u"variables"_qs, collectVariables(root)},
+                  {u"storage"_qs, m_hooks.storageRows ? m_hooks.storageRows() : Value::list()}});
+             if (const std::optional<QString> path =
+                     m_hooks.documentPath ? m_hooks.documentPath() : std::nullopt)
+                 answer->insert(u"document"_qs, *path);
+             answer->insert(u"selection"_qs, collectSelection());
+             sendToHost(u"state"_qs, answer);
+             co_return Result<void>();
+         }});
+    table.add(
+        {u"setState"_qs, u"stateSet"_qs, [this](CommandArguments a) -> Task<Result<void>> {
+             const Value target = a.raw(u"target");
+             const QuorlElement* root = m_hooks.documentRoot ? m_hooks.documentRoot() : nullptr;
+             const std::optional<QString> error =
+                 target.isString()
+                     ? setVariable(root, target.toString(), a.raw(u"value"))
+                     : std::optional<QString>(u"variable not found: "_qs +
+                                              (target.isNull() ? u"null"_qs : valueToText(target)));
+             MapRef answer = guestEventFields({{u"requestId"_qs, a.raw(u"requestId")}});
+             if (error) {
+                 answer->insert(u"error"_qs, *error);
+             } else {
+                 answer->insert(u"ok"_qs, true);
+                 if (m_hooks.forceFrame)
+                     m_hooks.forceFrame();
+             }
+             sendToHost(u"stateSet"_qs, answer);
+             co_return Result<void>();
+         }});
     table.add({u"setSelectMode"_qs, QString(), [this](CommandArguments a) -> Task<Result<void>> {
                    const Result<std::optional<bool>> enabled = a.boolean(u"enabled");
                    if (!enabled)

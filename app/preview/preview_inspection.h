@@ -38,8 +38,15 @@ public:
         std::function<tk::RenderBox*()> contentRoot;
         // The text of a source file for locations (the editor's buffers, else the file).
         std::function<std::optional<QString>(const QString& path)> readSource;
-        // Asks for a rebuild of the preview (select mode changed).
+        // Asks for a rebuild of the preview (select mode changed, a badge moved).
         std::function<void()> rebuild;
+        // The root of the document rendered last; null before the first render.
+        std::function<const QuorlElement*()> documentRoot;
+        std::function<std::optional<QString>()> documentPath;
+        // The storage rows ("key", "value") of the preview's own storage.
+        std::function<Value()> storageRows;
+        // Draws a frame soon (after a variable was written).
+        std::function<void()> forceFrame;
     };
 
     explicit PreviewInspection(Hooks hooks);
@@ -77,6 +84,9 @@ private:
     [[nodiscard]] std::vector<int> pickListAt(tk::Offset point);
     [[nodiscard]] std::shared_ptr<QuorlElement> elementForId(const QString& id);
     [[nodiscard]] Value highlightReply(const Value& id);
+    [[nodiscard]] Value collectSelection();
+    [[nodiscard]] Value collectTree();
+    [[nodiscard]] Value rootSize();
     void updateBadge(const std::shared_ptr<QuorlElement>& element, bool selection);
     void setBadge(std::optional<PreviewBadge>& holder, std::optional<PreviewBadge> badge);
     void scheduleBadgeSync();

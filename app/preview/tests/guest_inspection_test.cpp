@@ -237,6 +237,42 @@ TEST_F(GuestInspectionTest, AHostPointPicksWhatTheWindowShowsUnderItAtADesignWid
     EXPECT_EQ(selectedIds(), (std::vector<QString>{u"e1"_qs, u"e2"_qs}));
 }
 
+TEST_F(GuestInspectionTest, InspectTreeAndStateDescribeNodesVariablesAndTheSelection)
+{
+    render(u"@count:1\nColumn\n  Text 'a'\n  Text $count\n"_qs);
+    const Value tree = ask(u"inspectTree"_qs, guestArguments({{u"requestId"_qs, 3}}));
+    const ValueList& rows = *tree.toMap()->value(Value(u"tree"_qs)).toList();
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1].toMap()->value(Value(u"resolvedText"_qs)), Value(u"a"_qs));
+    EXPECT_EQ(rows[1].toMap()->value(Value(u"depth"_qs)), Value(1));
+    EXPECT_TRUE(rows[1].toMap()->value(Value(u"source"_qs)).isMap());
+    EXPECT_EQ(tree.toMap()->value(Value(u"variables"_qs)).toList()->size(), 1u);
+    EXPECT_TRUE(tree.toMap()->value(Value(u"root"_qs)).isMap());
+
+    Value state = ask(u"inspectState"_qs, guestArguments({{u"requestId"_qs, 4}}), u"state"_qs);
+    EXPECT_TRUE(state.toMap()->value(Value(u"selection"_qs)).isNull());
+    EXPECT_TRUE(state.toMap()->value(Value(u"document"_qs)).toString().endsWith(u"app.quorl"));
+
+    guest.send(u"highlightElement"_qs, guestArguments({{u"id"_qs, u"e1"_qs}}));
+    state = ask(u"inspectState"_qs, guestArguments({{u"requestId"_qs, 4}}), u"state"_qs);
+    const Value selection = state.toMap()->value(Value(u"selection"_qs));
+    ASSERT_TRUE(selection.isMap());
+    EXPECT_EQ(selection.toMap()->value(Value(u"text"_qs)), Value(u"a"_qs));
+    EXPECT_EQ(*encodeJson(selection.toMap()->value(Value(u"ancestry"_qs))),
+              uR"(["Column","Text"])");
+
+    const Value written =
+        ask(u"setState"_qs,
+            guestArguments(
+                {{u"target"_qs, u"count"_qs}, {u"value"_qs, u"42"_qs}, {u"requestId"_qs, 6}}),
+            u"stateSet"_qs);
+    EXPECT_EQ(written.toMap()->value(Value(u"ok"_qs)), Value(true));
+    EXPECT_TRUE(guest.shows(u"42"_qs));
+    const Value missing =
+        ask(u"setState"_qs, guestArguments({{u"requestId"_qs, 7}}), u"stateSet"_qs);
+    EXPECT_EQ(missing.toMap()->value(Value(u"error"_qs)), Value(u"variable not found: null"_qs));
+}
+
 TEST_F(GuestInspectionTest, TheSelectionFollowsItsElementThroughARerender)
 {
     render(u"Column\n  Text 'a'\n  Text 'b'\n"_qs);
