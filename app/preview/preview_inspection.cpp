@@ -1,6 +1,7 @@
 #include "preview/preview_inspection.h"
 
 #include "preview/guest_bridge.h"
+#include "preview/preview_records_command.h"
 
 #include "render/inspector/guest_inspector.h"
 #include "render/inspector/picking.h"
@@ -449,6 +450,11 @@ void PreviewInspection::addCommands(PreviewCommandTable& table)
              sendToHost(u"stateSet"_qs, answer);
              co_return Result<void>();
          }});
+    table.add({u"records"_qs, u"records"_qs, [](CommandArguments a) -> Task<Result<void>> {
+                   auto handling = handleRecordsCommand(std::move(a));
+                   co_await std::move(handling);
+                   co_return Result<void>();
+               }});
     table.add({u"setSelectMode"_qs, QString(), [this](CommandArguments a) -> Task<Result<void>> {
                    const Result<std::optional<bool>> enabled = a.boolean(u"enabled");
                    if (!enabled)

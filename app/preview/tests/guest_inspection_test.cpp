@@ -273,6 +273,45 @@ TEST_F(GuestInspectionTest, InspectTreeAndStateDescribeNodesVariablesAndTheSelec
     EXPECT_EQ(missing.toMap()->value(Value(u"error"_qs)), Value(u"variable not found: null"_qs));
 }
 
+TEST_F(GuestInspectionTest, RecordsAreFilledListedReadAndCleared)
+{
+    render(u"Text 'records'\n"_qs);
+    const auto records = [&](std::initializer_list<std::pair<QString, Value>> fields) {
+        return ask(u"records"_qs, guestArguments(fields), u"records"_qs);
+    };
+    const Value filled =
+        records({{u"requestId"_qs, 1},
+                 {u"action"_qs, u"fill"_qs},
+                 {u"collection"_qs, u"notes"_qs},
+                 {u"records"_qs,
+                  Value::list({guestArguments({{u"id"_qs, u"n1"_qs}, {u"title"_qs, u"first"_qs}}),
+                               Value(u"not a record"_qs),
+                               guestArguments({{u"title"_qs, u"second"_qs}})})}});
+    EXPECT_EQ(filled.toMap()->value(Value(u"written"_qs)), Value(2));
+
+    const Value listed = records({{u"requestId"_qs, 2}});
+    EXPECT_TRUE(encodeJson(listed)->contains(uR"({"name":"notes","count":2})"))
+        << encodeJson(listed)->toStdString();
+    const Value read = records(
+        {{u"requestId"_qs, 3}, {u"action"_qs, u"read"_qs}, {u"collection"_qs, u"notes"_qs}});
+    EXPECT_TRUE(encodeJson(read)->contains(u"id: n1"_qs)) << "a given id is kept";
+
+    const Value badList = records({{u"requestId"_qs, 4},
+                                   {u"action"_qs, u"fill"_qs},
+                                   {u"collection"_qs, u"notes"_qs},
+                                   {u"records"_qs, u"many"_qs}});
+    EXPECT_TRUE(badList.toMap()->value(Value(u"error"_qs)).isString());
+    const Value noCollection = records({{u"requestId"_qs, 5}, {u"action"_qs, u"read"_qs}});
+    EXPECT_TRUE(noCollection.toMap()->value(Value(u"error"_qs)).isString());
+
+    const Value cleared = records(
+        {{u"requestId"_qs, 6}, {u"action"_qs, u"clear"_qs}, {u"collection"_qs, u"notes"_qs}});
+    EXPECT_EQ(cleared.toMap()->value(Value(u"ok"_qs)), Value(true));
+    const Value after = records(
+        {{u"requestId"_qs, 7}, {u"action"_qs, u"read"_qs}, {u"collection"_qs, u"notes"_qs}});
+    EXPECT_EQ(after.toMap()->value(Value(u"records"_qs)).toList()->size(), 0u);
+}
+
 TEST_F(GuestInspectionTest, TheSelectionFollowsItsElementThroughARerender)
 {
     render(u"Column\n  Text 'a'\n  Text 'b'\n"_qs);
