@@ -590,7 +590,7 @@ tk::ViewPtr PreviewAppState::build(tk::BuildContext&)
     std::vector<tk::ViewPtr> layers;
     layers.push_back(tk::Positioned::fill(
         tk::make<tk::RepaintBoundary>({.key = m_contentKey, .child = std::move(content)})));
-    const double badgeScale = 1.0;
+    const double badgeScale = m_inspection->badgeScale();
     if (const std::optional<PreviewBadge>& hover = m_inspection->hoverBadge())
         if (tk::ViewPtr overlay = badgeOverlay(*hover, false, badgeScale))
             layers.push_back(std::move(overlay));

@@ -56,6 +56,17 @@ PreviewInspection::~PreviewInspection()
 
 // ---- Badges
 
+double PreviewInspection::badgeScale() const
+{
+    tk::RenderBox* root = m_hooks.contentRoot ? m_hooks.contentRoot() : nullptr;
+    if (!root || !root->hasSize())
+        return 1;
+    const auto* window = dynamic_cast<const tk::RenderBox*>(&topOf(*root));
+    if (!window || !window->hasSize() || !(window->size().width > 0))
+        return 1;
+    return root->size().width / window->size().width;
+}
+
 void PreviewInspection::setBadge(std::optional<PreviewBadge>& holder,
                                  std::optional<PreviewBadge> badge)
 {

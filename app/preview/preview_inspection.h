@@ -71,6 +71,8 @@ public:
         return m_selectionBadge;
     }
     [[nodiscard]] const std::optional<PreviewBadge>& hoverBadge() const { return m_hoverBadge; }
+    // Content units per logical window pixel, so that badges keep their size on screen.
+    [[nodiscard]] double badgeScale() const;
 
     // The ordered nodes of the current frame.
     [[nodiscard]] const std::vector<ScreenNode>& orderedNodes();
