@@ -9,6 +9,7 @@
 
 #include "toolkit/hosts/offscreen_host.h"
 #include "toolkit/testing/golden/image_golden.h"
+#include "toolkit/widgets/binding.h"
 
 #include <QDir>
 #include <QFile>
@@ -219,6 +220,39 @@ TEST_F(GuestInspectionTest, ThreeClicksOutlineTheButtonItsRowAndItsColumnWithThe
             guest.host().frame(), QStringLiteral(GUEST_GOLDEN_DIR), QString::fromLatin1(golden));
         EXPECT_TRUE(result.matches) << result.message.toStdString();
     }
+}
+
+TEST_F(GuestInspectionTest, InSelectModeThePointerHoversAndPicksInsteadOfPressingTheContent)
+{
+    render(u"@pressed:0\nColumn\n  ElevatedButton onPressed:{pressed = pressed + 1}\n"
+           "    Text 'Press'\n  Text $pressed\n"_qs);
+    const Value facts = screen();
+    const std::vector<Value> buttons = nodesNamed(facts, u"ElevatedButton"_qs);
+    ASSERT_EQ(buttons.size(), 1u);
+    const tk::Offset on{number(buttons[0], u"x") + 10,
+                        number(buttons[0], u"y") + number(buttons[0], u"h") / 2};
+    const auto pointer = [&](tk::PointerEventKind kind, int buttonsDown) {
+        tk::Binding::current().handlePointer(
+            {.kind = kind, .pointer = 1, .position = on, .buttons = buttonsDown});
+        guest.settle();
+    };
+    guest.send(u"setSelectMode"_qs, guestArguments({{u"enabled"_qs, true}}));
+    guest.settle();
+    guest.clearEvents();
+    pointer(tk::PointerEventKind::hover, 0);
+    EXPECT_TRUE(guest.shows(u"ElevatedButton"_qs)) << "the hover badge names the element";
+    EXPECT_TRUE(guest.eventsNamed(u"selected"_qs).empty()) << "a hover only highlights";
+    pointer(tk::PointerEventKind::down, tk::kPrimaryButton);
+    pointer(tk::PointerEventKind::up, 0);
+    EXPECT_EQ(selectedIds(), (std::vector<QString>{u"e1"_qs}));
+    EXPECT_TRUE(guest.shows(u"0"_qs)) << "the button was not pressed";
+
+    guest.send(u"setSelectMode"_qs, guestArguments({{u"enabled"_qs, false}}));
+    guest.settle();
+    EXPECT_FALSE(guest.shows(u"ElevatedButton"_qs)) << "the hover badge goes with select mode";
+    pointer(tk::PointerEventKind::down, tk::kPrimaryButton);
+    pointer(tk::PointerEventKind::up, 0);
+    EXPECT_TRUE(guest.shows(u"1"_qs)) << "out of select mode the button presses again";
 }
 
 TEST_F(GuestInspectionTest, AHostPointPicksWhatTheWindowShowsUnderItAtADesignWidth)
