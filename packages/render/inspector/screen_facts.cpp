@@ -19,6 +19,7 @@
 #include "toolkit/rendering/render_viewport.h"
 #include "toolkit/rendering/stack_box.h"
 #include "toolkit/widgets/image_view.h"
+#include "toolkit/widgets/list_wheel_scroll_view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +45,8 @@ struct RenderClass {
     bool tag = false;
     bool clip = false;
     bool viewport = false;
+    // A list wheel's viewport: it clips to its bounds like the scrolling viewports.
+    bool wheel = false;
     bool opacity = false;
     bool offstage = false;
     bool scene = false;
@@ -66,6 +69,7 @@ RenderClass classify(const tk::RenderObject& object)
                 dynamic_cast<const tk::RenderClipPath*>(&object) ||
                 dynamic_cast<const tk::RenderClipOval*>(&object);
     kind.viewport = dynamic_cast<const tk::RenderViewport*>(&object);
+    kind.wheel = tk::isListWheelViewport(object);
     kind.opacity = dynamic_cast<const tk::RenderOpacity*>(&object);
     kind.offstage = dynamic_cast<const tk::RenderOffstage*>(&object);
     kind.scene = dynamic_cast<const SceneTreeSource*>(&object);
@@ -210,6 +214,8 @@ QString kindsOf(const RenderQuorlInspectorTag& tag)
             letters.insert(u'F');
         if (kind.stack)
             letters.insert(u'S');
+        if (kind.wheel)
+            letters.insert(u'V');
         if (const tk::RenderViewport* viewport = asViewport(object)) {
             letters.insert(u'V');
             if (tk::axisOf(viewport->axisDirection()) == tk::Axis::horizontal)
@@ -237,7 +243,8 @@ std::optional<tk::Rect> intersectClip(const std::optional<tk::Rect>& clip,
 
 std::optional<tk::Rect> clipBoundsOf(const tk::RenderObject& object, const tk::RenderObject& root)
 {
-    if (!isClipBox(object) && !asViewport(object))
+    const RenderClass& kind = classOf(object);
+    if (!kind.clip && !kind.viewport && !kind.wheel)
         return std::nullopt;
     if (!isLaidOutBox(object))
         return std::nullopt;

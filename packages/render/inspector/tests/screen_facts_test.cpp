@@ -230,6 +230,20 @@ TEST_F(ScreenFactsTest, OpacityOffstageAndClipsAccumulateDownTheTree)
     EXPECT_EQ(schemaProblems({document()}), QString());
 }
 
+TEST_F(ScreenFactsTest, AListWheelIsAViewportThatClipsItsItems)
+{
+    show(
+        u"SizedBox height:120\n  CupertinoPicker itemExtent:30\n    Text 'one'\n    Text 'two'"_qs);
+    const std::vector<ScreenNode> list = nodes();
+    ASSERT_GE(list.size(), 3u);
+    const auto picker = std::find_if(list.begin(), list.end(), [](const ScreenNode& n) {
+        return n.name() == u"CupertinoPicker";
+    });
+    ASSERT_NE(picker, list.end());
+    EXPECT_TRUE(picker->kinds.contains(u'V')) << picker->kinds.toStdString();
+    EXPECT_TRUE(list.back().clip) << "the wheel clips its items";
+}
+
 TEST_F(ScreenFactsTest, BackgroundsCompositeAndImagesOrGradientsLeaveThemUnknown)
 {
     struct Case {
