@@ -3,6 +3,7 @@
 #include "preview/guest_bridge.h"
 #include "preview/preview_commands.h"
 #include "preview/preview_diagnostics.h"
+#include "preview/preview_inspection.h"
 
 #include "input_limits.h"
 #include "shell/design_scale_scope.h"
@@ -12,6 +13,7 @@
 #include "element_parser/markup/root_element.h"
 #include "engine_host/method_channel.h"
 #include "fs/files.h"
+#include "fs/path_guard.h"
 #include "plugin_manager/preview_guest.h"
 #include "project/json_fields.h"
 #include "render/ambient_theme.h"
@@ -22,13 +24,18 @@
 #include "render/document_render.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
+#include "render/inspector/guest_inspector.h"
+#include "render/inspector/state_inspection.h"
 #include "render/precache.h"
 #include "render/project_image_provider.h"
+#include "render/runtime_scope.h"
 #include "render/theme_controller.h"
 
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/element.h"
+#include "toolkit/widgets/global_key_lookup.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/media_query.h"
 #include "toolkit/widgets/stack_views.h"
@@ -111,7 +118,14 @@ private:
     // ---- Commands
     void installCommands();
 
+    // ---- Inspection
+    void startInspection();
+    void reanchorAfterFrame();
+    [[nodiscard]] std::optional<QString> readSourceText(const QString& path) const;
+    tk::ViewPtr selectLayer();
+
     PreviewCommandTable m_commands;
+    std::unique_ptr<PreviewInspection> m_inspection;
     std::optional<QString> m_documentPath;
     PreviewOverrides m_overrides;
     std::shared_ptr<QuorlMarkupChanges> m_contentChanged = std::make_shared<QuorlMarkupChanges>();
@@ -130,6 +144,7 @@ private:
 
 void PreviewAppState::initState()
 {
+    startInspection();
     installCommands();
     MethodChannel(kGuestViewBridgeChannel.toString())
         .setMethodCallHandler([this](const MethodCall& call, MethodReply reply) {
@@ -150,6 +165,8 @@ void PreviewAppState::initState()
 void PreviewAppState::dispose()
 {
     MethodChannel(kGuestViewBridgeChannel.toString()).setMethodCallHandler({});
+    if (quorlUnscopedSurface().inspector == m_inspection->inspector())
+        quorlUnscopedSurface().inspector.reset();
 }
 
 // ---- Loading and rendering
@@ -240,6 +257,7 @@ Task<> PreviewAppState::renderContent(QString source, std::optional<std::int64_t
     view().props().viewFactory->reload();
     m_contentChanged->notifyListeners();
     forceGuestFrame();
+    reanchorAfterFrame();
 }
 
 Task<> PreviewAppState::renderPreview(CommandArguments arguments)
@@ -279,8 +297,10 @@ Task<> PreviewAppState::renderPreview(CommandArguments arguments)
         };
         hooks.devMarkupChanges = m_contentChanged;
         const std::int64_t generation = ++m_generation;
-        if (changed)
+        if (changed) {
             resetAllViewScaling();
+            m_inspection->dropSelectionPath();
+        }
 
         std::optional<QString> source;
         if (const auto override = overrides.constFind(QFileInfo(path).absoluteFilePath());
@@ -341,6 +361,7 @@ void PreviewAppState::forceGuestFrame()
 
 void PreviewAppState::installCommands()
 {
+    m_inspection->addCommands(m_commands);
     const auto ok = [] { return Result<void>(); };
     m_commands.add(
         {u"openDocument"_qs, QString(), [this, ok](CommandArguments a) -> Task<Result<void>> {
@@ -432,6 +453,81 @@ void PreviewAppState::installCommands()
                     }});
 }
 
+// ---- Inspection
+
+void PreviewAppState::startInspection()
+{
+    m_inspection = std::make_unique<PreviewInspection>(PreviewInspection::Hooks{
+        .contentRoot = [this]() -> tk::RenderBox* {
+            tk::Element* element = tk::currentElementOf(m_contentKey);
+            return element ? dynamic_cast<tk::RenderBox*>(element->findRenderObject()) : nullptr;
+        },
+        .readSource = [this](const QString& path) { return readSourceText(path); },
+        .rebuild = [this] { setState([] {}); },
+        .documentRoot = [this]() -> const QuorlElement* { return m_root.get(); },
+        .documentPath = [this] { return m_documentPath; },
+        .storageRows = []() -> Value {
+            ValueList rows;
+            const auto storage =
+                std::dynamic_pointer_cast<ProjectFileStorage>(QuorlRegister::hooks().storage);
+            if (storage)
+                for (const auto& [key, value] : storage->entries())
+                    rows.push_back(Value(guestEventFields(
+                        {{u"key"_qs, key},
+                         {u"value"_qs, value.isString() ? value : Value(valueTextForm(value))}})));
+            return Value::list(std::move(rows));
+        },
+        .forceFrame = [this] { forceGuestFrame(); },
+    });
+    // Set before the first document is built, so that every rendered element is tagged.
+    quorlUnscopedSurface().inspector = m_inspection->inspector();
+}
+
+void PreviewAppState::reanchorAfterFrame()
+{
+    const tk::StateAnchor anchor = this->anchor();
+    const std::int64_t generation = m_generation;
+    tk::Binding::current().scheduler().addPostFrameCallback([this, anchor, generation](Duration) {
+        if (anchor.mounted() && generation == m_generation)
+            m_inspection->reanchorSelection();
+    });
+}
+
+std::optional<QString> PreviewAppState::readSourceText(const QString& path) const
+{
+    // The editor's unsaved buffers first; otherwise only files inside the project, within the
+    // markup size limit.
+    if (const auto override = m_overrides.constFind(path); override != m_overrides.constEnd())
+        return *override;
+    const std::optional<QString> folder = view().props().viewFactory->documentFolder();
+    const QString base = GuestFolders::current().projectRoot.isEmpty()
+                             ? folder.value_or(QString())
+                             : GuestFolders::current().projectRoot;
+    if (base.isEmpty())
+        return std::nullopt;
+    const Result<QString> resolved = resolveInside(base, path);
+    if (!resolved)
+        return std::nullopt;
+    Result<QString> text = readTextFile(*resolved, markupByteLimit());
+    return text ? std::optional<QString>(*text) : std::nullopt;
+}
+
+tk::ViewPtr PreviewAppState::selectLayer()
+{
+    PreviewInspection* inspection = m_inspection.get();
+    return tk::Positioned::fill(
+        tk::make<tk::Listener>({.callbacks = {.onPointerDown =
+                                                  [inspection](const tk::PointerEvent& event) {
+                                                      inspection->pickCommit(event.position);
+                                                  },
+                                              .onPointerHover =
+                                                  [inspection](const tk::PointerEvent& event) {
+                                                      inspection->pickHover(event.position);
+                                                  }},
+                                .behavior = tk::HitTestBehavior::opaque,
+                                .child = tk::SizedBox::expand()}));
+}
+
 // ---- Views
 
 tk::ViewPtr PreviewAppState::buildContent()
@@ -494,6 +590,15 @@ tk::ViewPtr PreviewAppState::build(tk::BuildContext&)
     std::vector<tk::ViewPtr> layers;
     layers.push_back(tk::Positioned::fill(
         tk::make<tk::RepaintBoundary>({.key = m_contentKey, .child = std::move(content)})));
+    const double badgeScale = m_inspection->badgeScale();
+    if (const std::optional<PreviewBadge>& hover = m_inspection->hoverBadge())
+        if (tk::ViewPtr overlay = badgeOverlay(*hover, false, badgeScale))
+            layers.push_back(std::move(overlay));
+    if (const std::optional<PreviewBadge>& selection = m_inspection->selectionBadge())
+        if (tk::ViewPtr overlay = badgeOverlay(*selection, true, badgeScale))
+            layers.push_back(std::move(overlay));
+    if (m_inspection->selectMode())
+        layers.push_back(selectLayer());
     if (!m_warnings.isEmpty())
         layers.push_back(warningBanner());
     return tk::make<tk::ColoredBox>(

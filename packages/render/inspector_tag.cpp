@@ -1,8 +1,29 @@
 #include "render/inspector_tag.h"
 
+#include "element_parser/markup/element.h"
+
+#include "toolkit/painting/canvas.h"
+#include "toolkit/rendering/painting_context.h"
+
 namespace quorl {
 
+namespace {
+
+constexpr double kOutlineWidth = 2.0;
+
+} // namespace
+
 QuorlInspectorRegistry::~QuorlInspectorRegistry() = default;
+
+bool QuorlInspectorRegistry::shouldHighlight(const QuorlElement&) const
+{
+    return false;
+}
+
+std::uint32_t QuorlInspectorRegistry::highlightColorFor(const QuorlElement&) const
+{
+    return 0;
+}
 
 std::unique_ptr<tk::RenderObject>
 QuorlInspectorTag::createRenderObject(tk::BuildContext& context) const
@@ -35,6 +56,7 @@ void RenderQuorlInspectorTag::configure(std::weak_ptr<QuorlElement> element,
     m_nonVisual = nonVisual;
     if (attached())
         registerNow();
+    markNeedsPaint();
 }
 
 void RenderQuorlInspectorTag::attach(tk::PipelineOwner& owner)
@@ -47,6 +69,26 @@ void RenderQuorlInspectorTag::detach()
 {
     unregisterNow();
     tk::RenderProxyBox::detach();
+}
+
+void RenderQuorlInspectorTag::paint(tk::PaintingContext& context, tk::Offset offset)
+{
+    tk::RenderProxyBox::paint(context, offset);
+    const std::shared_ptr<QuorlElement> element = m_element.lock();
+    if (!m_registry || !element || !m_registry->shouldHighlight(*element))
+        return;
+    tk::Paint outline;
+    outline.style = tk::PaintStyle::stroke;
+    outline.strokeWidth = kOutlineWidth;
+    outline.color = tk::Color(m_registry->highlightColorFor(*element));
+    context.canvas().drawRect(tk::Rect::fromOffsetAndSize(offset, size()), outline);
+}
+
+bool RenderQuorlInspectorTag::hitTest(tk::BoxHitTestResult& result, tk::Offset position)
+{
+    if (!hasSize())
+        return false;
+    return tk::RenderProxyBox::hitTest(result, position);
 }
 
 void RenderQuorlInspectorTag::registerNow()

@@ -6,11 +6,14 @@
 // nothing themselves (data and state elements).
 //
 // The registry belongs to whoever renders the surface (the preview's inspector, the artboard's
-// edit registry); it is used on the engine's thread only.
+// edit registry); it is used on the engine's thread only. A registry that highlights elements
+// (the preview's selection and hover) answers shouldHighlight, and the tag strokes a 2-pixel
+// outline in highlightColorFor over its child.
 
 #include "toolkit/rendering/single_child_box.h"
 #include "toolkit/widgets/render_object_view.h"
 
+#include <cstdint>
 #include <memory>
 
 namespace quorl {
@@ -25,6 +28,11 @@ public:
                              bool nonVisual) = 0;
     // The box left the tree (or shows another element next).
     virtual void unregisterBox(tk::RenderBox& box) = 0;
+
+    // Whether the tags of the element draw the highlight outline (none by default).
+    [[nodiscard]] virtual bool shouldHighlight(const QuorlElement& element) const;
+    // The outline's colour, 0xAARRGGBB.
+    [[nodiscard]] virtual std::uint32_t highlightColorFor(const QuorlElement& element) const;
 };
 
 class QuorlInspectorTag final : public tk::SingleChildRenderObjectView {
@@ -53,7 +61,8 @@ private:
     Props m_props;
 };
 
-// The tag's box: lays out and paints as its child.
+// The tag's box: lays out and paints as its child, with the registry's outline over it while the
+// registry highlights the element. A box that has not been laid out is never hit.
 class RenderQuorlInspectorTag final : public tk::RenderProxyBox {
 public:
     ~RenderQuorlInspectorTag() override;
@@ -62,9 +71,12 @@ public:
                    std::shared_ptr<QuorlInspectorRegistry> registry, bool nonVisual);
     const std::weak_ptr<QuorlElement>& element() const { return m_element; }
     bool nonVisual() const { return m_nonVisual; }
+    const std::shared_ptr<QuorlInspectorRegistry>& registry() const { return m_registry; }
 
     void attach(tk::PipelineOwner& owner) override;
     void detach() override;
+    void paint(tk::PaintingContext& context, tk::Offset offset) override;
+    bool hitTest(tk::BoxHitTestResult& result, tk::Offset position) override;
     QString typeName() const override { return QStringLiteral("RenderQuorlInspectorTag"); }
 
 private:

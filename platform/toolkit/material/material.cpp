@@ -70,6 +70,7 @@ public:
         markNeedsPaint();
     }
 
+    const SurfacePaint& surface() const { return m_surface; }
     bool isRepaintBoundary() const override { return true; }
     QString typeName() const override { return QStringLiteral("RenderMaterial"); }
     RenderKind kind() const override { return RenderKind::effect; }
@@ -351,6 +352,14 @@ ViewPtr Card::build(BuildContext& context) const
         {.padding = p.margin.value_or(EdgeInsetsGeometry(EdgeInsets::all(m3::kCardMargin))),
          .child = std::move(material)});
     return make<Semantics>({.container = p.semanticContainer, .child = std::move(card)});
+}
+
+std::optional<Color> materialFillOf(const RenderObject& object)
+{
+    const auto* material = dynamic_cast<const RenderMaterial*>(&object);
+    if (!material || material->surface().type == MaterialType::transparency)
+        return std::nullopt;
+    return material->surface().color;
 }
 
 } // namespace tk

@@ -99,4 +99,10 @@ private:
     Props m_props;
 };
 
+class RenderObject;
+
+// The solid colour a Material's box fills its shape with; none for other boxes and for
+// transparent materials. Lets tools that describe a screen read surfaces without pixels.
+[[nodiscard]] std::optional<Color> materialFillOf(const RenderObject& object);
+
 } // namespace tk

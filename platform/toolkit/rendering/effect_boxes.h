@@ -14,6 +14,7 @@ namespace tk {
 class RenderColoredBox final : public RenderProxyBox {
 public:
     void setColor(Color color);
+    Color color() const { return m_color; }
     QString typeName() const override { return QStringLiteral("RenderColoredBox"); }
     RenderKind kind() const override { return RenderKind::effect; }
     void paint(PaintingContext& context, Offset offset) override;

@@ -651,6 +651,11 @@ std::unique_ptr<StateBase> ListWheelScrollView::createState() const
     return std::make_unique<ListWheelScrollViewState>();
 }
 
+bool isListWheelViewport(const RenderObject& object)
+{
+    return dynamic_cast<const RenderListWheelViewport*>(&object) != nullptr;
+}
+
 } // namespace tk
 
 TK_DEFINE_VIEW_FACTORY(tk::ListWheelScrollView)

@@ -97,4 +97,9 @@ private:
     Props m_props;
 };
 
+class RenderObject;
+// Whether the render object is a list wheel's viewport (which clips to its bounds), for tools that
+// describe a screen without pixels.
+[[nodiscard]] bool isListWheelViewport(const RenderObject& object);
+
 } // namespace tk
