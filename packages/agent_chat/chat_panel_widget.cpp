@@ -215,13 +215,18 @@ public:
                 {.child = tk::make<tk::Text>(
                      {.data = QString::fromUtf16(kNoAgentText),
                       .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 13.0}})});
-        std::vector<tk::ViewPtr> column{
-            tk::make<tk::Expanded>({.child = tk::make<ChatMessageList>({
-                                        .key = tk::valueKey(Value(u"chat-messages"_qs)),
-                                        .messages = m_controller->messages(),
-                                        .registry = &m_registry,
-                                        .scrollController = &m_scroll,
-                                    })})};
+        std::vector<tk::ViewPtr> column{tk::make<tk::Expanded>(
+            {.child = tk::make<ChatMessageList>({
+                 .key = tk::valueKey(Value(u"chat-messages"_qs)),
+                 .messages = m_controller->messages(),
+                 .registry = &m_registry,
+                 .scrollController = &m_scroll,
+                 .expanded = m_controller->expandedBlocks(),
+                 .onAction =
+                     [this](const QString& action) {
+                         return m_controller && m_controller->handleAction(action);
+                     },
+             })})};
         if (!m_note.isEmpty())
             column.push_back(noteLine());
         column.push_back(composer());
