@@ -7,6 +7,7 @@
 #include "agent_chat/chat_style.h"
 #include "agent_chat/mentionable_files.h"
 #include "agent_chat/pasteboard_file.h"
+#include "agent_chat/permission_card.h"
 #include "async/worker.h"
 #include "base/value_map.h"
 #include "editor_ui/l10n/editor_localizations.h"
@@ -25,6 +26,7 @@
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/layout_views.h"
@@ -91,10 +93,15 @@ tk::ViewPtr trustQuestion(tk::BuildContext& context, const QString& folder, bool
         .content = tk::make<tk::Column>({
             .mainAxisSize = tk::MainAxisSize::min,
             .crossAxisAlignment = tk::CrossAxisAlignment::start,
-            .children = {tk::make<tk::SelectableText>(
-                             {.text = tk::TextSpan{.text = folder},
-                              .style = tk::TextStyle{.fontFamily = u"DejaVu Sans Mono"_qs,
-                                                     .fontSize = 12.0}}),
+            // The folder can be selected with the mouse, but Tab goes only between the two
+            // answers: a focus on the text would show nothing and Enter would choose nothing.
+            .children = {tk::make<tk::Focus>(
+                             {.child = tk::make<tk::SelectableText>(
+                                  {.text = tk::TextSpan{.text = folder},
+                                   .style = tk::TextStyle{.fontFamily = u"DejaVu Sans Mono"_qs,
+                                                          .fontSize = 12.0}}),
+                              .skipTraversal = true,
+                              .descendantsAreTraversable = false}),
                          tk::make<tk::SizedBox>({.height = 12.0}),
                          tk::make<tk::Text>(
                              {.data = ru ? u"Агент сможет читать, менять и выполнять здесь файлы. "
@@ -229,6 +236,15 @@ public:
              })})};
         if (!m_note.isEmpty())
             column.push_back(noteLine());
+        if (std::optional<AgentPermissionRequest> request = m_controller->pendingPermission())
+            column.push_back(tk::make<PermissionRequestCard>({
+                .key = tk::valueKey(Value(u"permission-"_qs + request->id)),
+                .request = *request,
+                .onAction =
+                    [this](const QString& action) {
+                        return m_controller && m_controller->handleAction(action);
+                    },
+            }));
         column.push_back(composer());
         return tk::make<ChatPanelScope>(
             {.controller = m_controller,

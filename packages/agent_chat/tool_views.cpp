@@ -96,32 +96,76 @@ const AgentToolUseBlock* firstAwaitingApproval(const std::vector<AgentToolUseBlo
 tk::ViewPtr approvalChip(const QString& keyText, const tk::IconData& icon, const QString& label,
                          std::function<void()> onTap)
 {
-    const QuorlColors& colors = chatColors();
-    return tk::make<tk::Material>({
-        .key = tk::valueKey(Value(keyText)),
-        .color = colors.backgroundElevated,
-        .borderRadius = tk::BorderRadius::circular(6),
-        .child = tk::make<tk::InkWell>({
-            .child = tk::make<tk::Container>({
-                .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{8, 4, 10, 4}),
-                .decoration = tk::BoxDecoration::make(
-                    {.border = tk::Border::all(tk::BorderSide{.color = colors.warning}),
-                     .borderRadius = tk::BorderRadius::circular(6)}),
-                .child = tk::make<tk::Row>({
-                    .mainAxisSize = tk::MainAxisSize::min,
-                    .children = {glyph(icon, colors.warning, 12.0), gap(6),
-                                 tk::make<tk::Text>(
-                                     {.data = label,
-                                      .style = tk::TextStyle{.color = colors.textSecondary,
-                                                             .fontSize = 11.5}})},
-                }),
-            }),
-            .onTap = std::move(onTap),
-            .borderRadius = tk::BorderRadius::circular(6),
-            .focusColor = colors.warningSoft,
-        }),
-    });
+    return tk::make<ChatActionChip>({.key = tk::valueKey(Value(keyText)),
+                                     .icon = icon,
+                                     .label = label,
+                                     .accent = chatColors().warning,
+                                     .onTap = std::move(onTap)});
 }
+
+class TurningGlyphState final : public tk::AnimatedState<TurningGlyph> {
+public:
+    void initState() override
+    {
+        m_turns = std::make_shared<tk::AnimationController>(
+            *this, tk::AnimationController::Options{.duration = view().props().turn});
+        m_turns->repeat();
+    }
+    void dispose() override { m_turns.reset(); }
+    tk::ViewPtr build(tk::BuildContext&) override
+    {
+        const auto& props = view().props();
+        return tk::make<tk::RotationTransition>(
+            {.turns = m_turns,
+             .child = tk::make<tk::Icon>(
+                 {.icon = props.icon, .size = props.size, .color = props.color})});
+    }
+
+private:
+    tk::AnimationControllerPtr m_turns;
+};
+
+class ChatActionChipState final : public tk::State<ChatActionChip> {
+public:
+    tk::ViewPtr build(tk::BuildContext&) override
+    {
+        const auto& props = view().props();
+        const QuorlColors& colors = chatColors();
+        return tk::make<tk::Material>(
+            {
+                .color = m_focused ? colors.warningSoft : colors.backgroundElevated,
+                .borderRadius = tk::BorderRadius::circular(6),
+                .child = tk::make<tk::InkWell>({
+                    .child = tk::make<tk::Container>({
+                        .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{8, 4, 10, 4}),
+                        .decoration = tk::BoxDecoration::make(
+                            {.border = tk::Border::all(tk::BorderSide{
+                                 .color = m_focused ? colors.textPrimary : props.accent,
+                                 .width = m_focused ? 2.0 : 1.0}),
+                             .borderRadius = tk::BorderRadius::circular(6)}),
+                        .child = tk::make<tk::Row>({
+                            .mainAxisSize = tk::MainAxisSize::min,
+                            .children = {glyph(props.icon, props.accent, 12.0), gap(6),
+                                         tk::make<tk::Text>(
+                                             {.data = props.label,
+                                              .style = tk::TextStyle{.color = colors.textSecondary,
+                                                                     .fontSize = 11.5}})},
+                        }),
+                    }),
+                    .onTap = props.onTap,
+                    .onFocusChange =
+                        [this](bool focused) {
+                            if (mounted())
+                                setState([&] { m_focused = focused; });
+                        },
+                    .borderRadius = tk::BorderRadius::circular(6),
+                }),
+            });
+    }
+
+private:
+    bool m_focused = false;
+};
 
 tk::ViewPtr sectionLabel(const QString& text, bool error)
 {
@@ -175,9 +219,11 @@ public:
             failed += toolCallFailed(call) ? 1 : 0;
 
         std::vector<tk::ViewPtr> row;
-        row.push_back(active
-                          ? spinner(colors.textFaint, 11.0)
-                          : glyph(activityGlyph(toolActivityKeyOf(shown.name)), colors.textFaint));
+        row.push_back(
+            active ? tk::make<TurningGlyph>({.key = tk::valueKey(Value(u"tool-activity-loader"_qs)),
+                                             .icon = chat_glyphs::loader(),
+                                             .color = colors.textFaint})
+                   : glyph(activityGlyph(toolActivityKeyOf(shown.name)), colors.textFaint));
         row.push_back(gap(6));
         row.push_back(tk::make<tk::Flexible>(
             {.child = tk::make<tk::FadeTransition>({
@@ -297,6 +343,16 @@ tk::ViewPtr ToolApprovalActions::build(tk::BuildContext& context) const
                           tk::make<tk::Wrap>(
                               {.spacing = 6.0, .runSpacing = 6.0, .children = std::move(chips)})},
          })});
+}
+
+std::unique_ptr<tk::StateBase> TurningGlyph::createState() const
+{
+    return std::make_unique<TurningGlyphState>();
+}
+
+std::unique_ptr<tk::StateBase> ChatActionChip::createState() const
+{
+    return std::make_unique<ChatActionChipState>();
 }
 
 std::unique_ptr<tk::StateBase> ToolActivityLine::createState() const
@@ -455,6 +511,8 @@ void showToolCallDialog(tk::BuildContext& context, const AgentToolUseBlock& call
 
 } // namespace quorl
 
+TK_DEFINE_VIEW_FACTORY(quorl::TurningGlyph)
+TK_DEFINE_VIEW_FACTORY(quorl::ChatActionChip)
 TK_DEFINE_VIEW_FACTORY(quorl::ToolStatusBadge)
 TK_DEFINE_VIEW_FACTORY(quorl::ToolApprovalActions)
 TK_DEFINE_VIEW_FACTORY(quorl::ToolActivityLine)

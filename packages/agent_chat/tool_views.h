@@ -9,6 +9,7 @@
 
 #include "agent_model/agent_chat_message.h"
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/icon.h"
 
 #include <functional>
 #include <vector>
@@ -26,6 +27,53 @@ inline constexpr double kToolDialogMaxHeight = 600.0;
 // Greens and blues the tool views share with the editor's syntax colours.
 inline constexpr std::uint32_t kToolSuccessColor = 0xFF4EC9B0;
 inline constexpr std::uint32_t kToolNameColor = 0xFF9CDCFE;
+
+// A glyph that turns once per `turn` for as long as it is on screen.
+class TurningGlyph final : public tk::StatefulView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        tk::IconData icon{};
+        tk::Color color{};
+        double size = 13.0;
+        Duration turn = Duration::fromMilliseconds(1000);
+    };
+    TK_VIEW_CLASS(TurningGlyph)
+    TK_VIEW_FACTORY(TurningGlyph)
+    explicit TurningGlyph(Props props)
+        : StatefulView(props.key)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+// A small bordered chip with a glyph and a label; reachable by Tab, where its border shows the
+// focus, and pressed by Enter or Space.
+class ChatActionChip final : public tk::StatefulView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        tk::IconData icon{};
+        QString label{};
+        tk::Color accent{};
+        std::function<void()> onTap{};
+    };
+    TK_VIEW_CLASS(ChatActionChip)
+    TK_VIEW_FACTORY(ChatActionChip)
+    explicit ChatActionChip(Props props)
+        : StatefulView(props.key)
+        , m_props(std::move(props))
+    {}
+    const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
 
 class ToolStatusBadge final : public tk::StatelessView {
 public:

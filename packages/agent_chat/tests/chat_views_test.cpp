@@ -17,6 +17,7 @@
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
+#include "toolkit/widgets/selectable_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -185,6 +186,118 @@ TEST_F(ChatPanelViewTest, TypedPromptAsksForTrustThenStreamsTheReplyWithItsCaret
     EXPECT_FALSE(t.findAll(Finder::byKey(Value(u"chat-code"_qs))).empty());
     if (qEnvironmentVariableIsSet("CHAT_VIEW_CAPTURE"))
         t.captureImage().save(qEnvironmentVariable("CHAT_VIEW_CAPTURE"));
+}
+
+TEST_F(ChatPanelViewTest, TheTrustQuestionAnswersByKeyboard)
+{
+    t.pumpView(panel());
+    pumpFor(300);
+    type(u"first"_qs);
+    pumpFor(300);
+    ASSERT_TRUE(showsText(u"Let the agent work in this folder?"_qs));
+    // Allow has the focus: Enter chooses it.
+    t.sendKey(tk::LogicalKeyboardKey::enter);
+    pumpFor(300);
+    EXPECT_EQ(backend->prompts(), QStringList{u"first"_qs});
+    EXPECT_FALSE(showsText(u"Let the agent work in this folder?"_qs));
+}
+
+TEST_F(ChatPanelViewTest, TabInTheTrustQuestionMovesBetweenItsTwoAnswers)
+{
+    t.pumpView(panel());
+    pumpFor(300);
+    type(u"first"_qs);
+    pumpFor(300);
+    ASSERT_TRUE(showsText(u"Let the agent work in this folder?"_qs));
+    const auto focused = [] { return tk::Binding::current().focusManager().primaryFocus(); };
+    tk::FocusNode* first = focused();
+    t.sendKey(tk::LogicalKeyboardKey::tab);
+    t.pump();
+    tk::FocusNode* second = focused();
+    t.sendKey(tk::LogicalKeyboardKey::tab);
+    t.pump();
+    EXPECT_EQ(focused(), first) << "two answers, and Tab goes round them";
+    EXPECT_NE(first, second);
+    // Tab from Allow reaches Not now; Enter there keeps the prompt back.
+    t.sendKey(tk::LogicalKeyboardKey::tab);
+    t.pump();
+    t.sendKey(tk::LogicalKeyboardKey::enter);
+    pumpFor(300);
+    EXPECT_TRUE(backend->prompts().isEmpty());
+}
+
+TEST_F(ChatPanelViewTest, ToolRunShowsItsLineAndWaitsForTheApprovalGivenByKeyboard)
+{
+    trust.grant(project());
+    t.pumpView(panel());
+    pumpFor(300);
+    type(u"look at the tools"_qs);
+    bool sawRead = false;
+    for (int i = 0; i < 150 && !sawRead; ++i) {
+        pumpFor(20);
+        sawRead = showsText(u"read: home.quorl"_qs) && showsText(u"+2"_qs);
+    }
+    EXPECT_TRUE(sawRead) << "the read runs after two other calls";
+    for (int i = 0; i < 200 && !showsText(u"Allow this tool for session"_qs); ++i)
+        pumpFor(20);
+    ASSERT_TRUE(showsText(u"Allow this tool for session"_qs));
+    EXPECT_TRUE(showsText(u"run: List the pages"_qs));
+    pumpFor(500);
+    EXPECT_TRUE(backend->approvals().isEmpty());
+    EXPECT_FALSE(showsText(u"I looked at"_qs)) << "the agent waits for the approval";
+
+    // From the composer, Shift+Tab walks back past the attach button to the approval chip.
+    const auto onChip = [&] {
+        tk::FocusNode* node = tk::Binding::current().focusManager().primaryFocus();
+        if (!node || !node->context())
+            return false;
+        for (tk::Element* e : t.findAll(Finder::byKey(Value(u"approve-session"_qs))))
+            for (tk::Element* at = node->context(); at; at = at->parent())
+                if (at == e)
+                    return true;
+        return false;
+    };
+    int presses = 0;
+    while (!onChip() && presses < 6) {
+        t.sendKey(tk::LogicalKeyboardKey::tab, 0, tk::kShiftModifier);
+        t.pump();
+        ++presses;
+    }
+    ASSERT_TRUE(onChip());
+    EXPECT_EQ(presses, 2);
+    if (qEnvironmentVariableIsSet("CHAT_VIEW_CAPTURE"))
+        t.captureImage().save(qEnvironmentVariable("CHAT_VIEW_CAPTURE"));
+    t.sendKey(tk::LogicalKeyboardKey::enter);
+    pumpFor(100);
+    EXPECT_EQ(backend->approvals(), QStringList{u"session:Bash"_qs});
+    EXPECT_EQ(backend->uiLog().back(), u"ui: Approve session: Bash"_qs);
+    for (int i = 0; i < 200 && !showsText(u"I looked at home.quorl and listed the pages: about "
+                                          u"and home."_qs);
+         ++i)
+        pumpFor(20);
+    EXPECT_FALSE(showsText(u"Allow this tool for session"_qs));
+}
+
+TEST_F(ChatPanelViewTest, ShellPermissionCardAnswersOnce)
+{
+    trust.grant(project());
+    t.pumpView(panel());
+    pumpFor(300);
+    type(u"run the shell"_qs);
+    for (int i = 0; i < 100 && t.findAll(Finder::byKey(Value(u"permission-card"_qs))).empty(); ++i)
+        pumpFor(20);
+    ASSERT_FALSE(t.findAll(Finder::byKey(Value(u"permission-card"_qs))).empty());
+    EXPECT_TRUE(showsText(u"The agent asks to use Bash"_qs));
+    bool escaped = false;
+    for (tk::Element* e : t.findAll(Finder::byType<tk::SelectableText>()))
+        if (static_cast<const tk::SelectableText&>(e->view()).props().text.text.contains(
+                u"npm run build\\u001b[31m"_qs))
+            escaped = true;
+    EXPECT_TRUE(escaped) << "the escape code is shown escaped";
+    t.tap(Finder::byKey(Value(u"permission-allow"_qs)));
+    pumpFor(100);
+    EXPECT_EQ(backend->approvals(), QStringList{u"permission:perm-shell:allow"_qs});
+    EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"permission-card"_qs))).empty());
 }
 
 TEST_F(ChatPanelViewTest, CostLineShowsInTheNoteLine)

@@ -84,6 +84,11 @@ bool hasText(tk::ViewTester& t, const QString& text)
     return !t.findAll(Finder::byText(text)).empty();
 }
 
+std::size_t loaders(tk::ViewTester& t)
+{
+    return t.findAll(Finder::byKey(Value(u"tool-activity-loader"_qs))).size();
+}
+
 std::size_t spinners(tk::ViewTester& t)
 {
     return t.findAll(Finder::byType<tk::CircularProgressIndicator>()).size();
@@ -108,7 +113,7 @@ TEST(ToolActivityLineTest, ShowsTheLastActiveCallTheRestCountedAndFailures)
     EXPECT_TRUE(hasText(t, u"read: app.quorl"_qs));
     EXPECT_TRUE(hasText(t, u"+3"_qs));
     EXPECT_TRUE(hasText(t, u"1"_qs)) << "one failed call";
-    EXPECT_EQ(spinners(t), 1u) << "a working call shows the loader";
+    EXPECT_EQ(loaders(t), 1u) << "a working call shows the loader";
 
     // None active: the last call with its own glyph, and the failures counted.
     calls[3].status = AgentToolStatus::success;
@@ -117,7 +122,7 @@ TEST(ToolActivityLineTest, ShowsTheLastActiveCallTheRestCountedAndFailures)
     t.pump(Duration::fromMilliseconds(300));
     EXPECT_TRUE(hasText(t, u"read: app.quorl"_qs));
     EXPECT_TRUE(hasText(t, u"2"_qs)) << "a failed status and an error result";
-    EXPECT_EQ(spinners(t), 0u);
+    EXPECT_EQ(loaders(t), 0u);
 
     // A call awaiting approval counts as active and is the one shown.
     calls[1].status = AgentToolStatus::needsApproval;

@@ -211,6 +211,36 @@ Task<Result<void>> ScriptedAgentBackend::sendSlashCommand(QString command)
     co_return Result<void>();
 }
 
+void ScriptedAgentBackend::approveToolForSession(const QString& toolName)
+{
+    m_approvals << u"session:"_qs + toolName;
+}
+
+Task<Result<void>> ScriptedAgentBackend::approveToolAlways(QString pattern)
+{
+    m_approvals << u"always:"_qs + pattern;
+    co_return Result<void>();
+}
+
+void ScriptedAgentBackend::respondToPermission(const QString& id, const QString& decision)
+{
+    m_approvals << u"permission:"_qs + id + u":"_qs + decision;
+    log(u"permission"_qs, id + u" "_qs + decision);
+}
+
+bool ScriptedAgentBackend::approves(const QString& toolName) const
+{
+    for (const QString& approval : m_approvals) {
+        if (approval == u"session:"_qs + toolName)
+            return true;
+        // "always:mcp__server__*" allows every tool of that server.
+        if (approval.startsWith(u"always:") && approval.endsWith(u'*') &&
+            toolName.startsWith(QStringView(approval).mid(7).chopped(1)))
+            return true;
+    }
+    return false;
+}
+
 void ScriptedAgentBackend::logUiAction(const QString& tag, const QString& text)
 {
     m_uiLog << tag + u": "_qs + text;
@@ -366,7 +396,13 @@ Task<> ScriptedAgentBackend::playStep(const Value& step, QString messageId, QStr
             AgentChatMessageChanges changes;
             changes.blocks = blocks;
             replaceLast(message->copyWith(changes));
-            if (!last) {
+            if (!last && use.status == AgentToolStatus::needsApproval) {
+                // As a real agent does: the call goes on once the person allows it.
+                while (stillPlaying() && !approves(use.name)) {
+                    auto waiting = delay(Duration::fromMilliseconds(50));
+                    co_await std::move(waiting);
+                }
+            } else if (!last) {
                 auto waiting = delay(every);
                 co_await std::move(waiting);
             }

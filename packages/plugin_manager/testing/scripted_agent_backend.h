@@ -56,6 +56,10 @@ public:
         return m_contexts;
     }
     [[nodiscard]] const QStringList& uiLog() const { return m_uiLog; }
+    // The approvals it got, in order: "session:" + tool, "always:" + pattern,
+    // "permission:" + id + ":" + decision. A tool step that waits for approval ("needsApproval"
+    // before its last status) goes on once its tool is approved for the session or by pattern.
+    [[nodiscard]] const QStringList& approvals() const { return m_approvals; }
 
     // ---- AgentInterface
 
@@ -117,6 +121,9 @@ public:
     Task<Result<void>> answerPickerText(QString text) override;
     Task<Result<void>> approvePlan() override;
     Task<Result<void>> refinePlan(QString feedback) override;
+    void approveToolForSession(const QString& toolName) override;
+    Task<Result<void>> approveToolAlways(QString pattern) override;
+    void respondToPermission(const QString& id, const QString& decision) override;
     bool showProjectConsent(AgentProjectConsent consent) override;
     void lockProjectConsent(const QString& consentId, bool approved) override;
 
@@ -129,6 +136,7 @@ private:
     Task<> playStep(const Value& step, QString messageId, QString prompt,
                     const std::optional<AgentMessageContext>& context);
     Value nextTurn(const QString& prompt);
+    bool approves(const QString& toolName) const;
     QString nextId(const QString& prefix);
     void setPhase(std::optional<QString> phase);
     void publishMessages();
@@ -148,6 +156,7 @@ private:
     QStringList m_prompts;
     std::vector<std::optional<AgentMessageContext>> m_contexts;
     QStringList m_uiLog;
+    QStringList m_approvals;
     AgentMessageList m_messages;
     std::optional<QString> m_phase;
     std::optional<AgentLimitsSnapshot> m_limits;
