@@ -136,6 +136,9 @@ tk::ViewPtr ChatMessageTile::build(tk::BuildContext& context) const
                  {.data = message.text,
                   .style = tk::TextStyle{.color = chatColors().textFaint, .fontSize = 11.0}})});
     std::vector<tk::ViewPtr> blocks = agentBody(context);
+    if (m_props.cards)
+        for (tk::ViewPtr& card : messageCards(message, *m_props.cards))
+            blocks.push_back(std::move(card));
     // An agent message with nothing to show yet takes no room.
     if (blocks.empty())
         return tk::SizedBox::shrink();
@@ -155,19 +158,21 @@ tk::ViewPtr ChatMessageList::build(tk::BuildContext&) const
     const BlockRendererRegistry* registry = m_props.registry;
     const QSet<QString> expanded = m_props.expanded;
     const ChatActionHandler onAction = m_props.onAction;
+    const ChatCardHandlers* cards = m_props.cards;
     const int count = int(messages.size());
     return tk::make<tk::ListView>({
         .options = {.reverse = true, .controller = m_props.scrollController},
         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{0, 8, 0, 8}),
         .delegate = tk::SliverChildDelegate::builderOf(
-            [messages, registry, expanded, onAction, count](tk::BuildContext&,
-                                                            int index) -> tk::ViewPtr {
+            [messages, registry, expanded, onAction, cards, count](tk::BuildContext&,
+                                                                   int index) -> tk::ViewPtr {
                 const AgentChatMessage& message = messages[std::size_t(count - 1 - index)];
                 return tk::make<ChatMessageTile>({.key = tk::valueKey(Value(message.id)),
                                                   .message = message,
                                                   .registry = registry,
                                                   .expanded = expanded,
-                                                  .onAction = onAction});
+                                                  .onAction = onAction,
+                                                  .cards = cards});
             },
             count),
     });

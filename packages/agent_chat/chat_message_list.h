@@ -8,6 +8,7 @@
 // thread only.
 
 #include "agent_chat/chat_blocks.h"
+#include "agent_chat/chat_cards.h"
 #include "agent_chat/tool_views.h"
 
 #include "agent_model/agent_chat_message.h"
@@ -32,6 +33,8 @@ public:
         // Opened tool groups (by their first call's id) and messages (by id).
         QSet<QString> expanded{};
         ChatActionHandler onAction{};
+        // What the message's cards call; none shows no cards.
+        const ChatCardHandlers* cards = nullptr;
     };
     TK_VIEW_CLASS(ChatMessageTile)
     TK_VIEW_FACTORY(ChatMessageTile)
@@ -57,6 +60,7 @@ public:
         tk::ScrollController* scrollController = nullptr;
         QSet<QString> expanded{};
         ChatActionHandler onAction{};
+        const ChatCardHandlers* cards = nullptr;
     };
     TK_VIEW_CLASS(ChatMessageList)
     TK_VIEW_FACTORY(ChatMessageList)

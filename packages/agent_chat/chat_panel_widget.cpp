@@ -165,6 +165,7 @@ public:
             auto asking = askForTrust(std::move(folder));
             co_return co_await std::move(asking);
         };
+        bindCards();
         m_sendPath = std::make_unique<ChatSendPath>(m_agent, *m_controller, *m_attachments,
                                                     std::move(hooks));
         m_draft.setText(m_controller->draft());
@@ -233,6 +234,7 @@ public:
                      [this](const QString& action) {
                          return m_controller && m_controller->handleAction(action);
                      },
+                 .cards = &m_cards,
              })})};
         if (!m_note.isEmpty())
             column.push_back(noteLine());
@@ -254,6 +256,32 @@ public:
     }
 
 private:
+    // The cards answer the agent directly, as the markup's "chat:" actions do through the
+    // controller; a consent goes to the controller's gate.
+    void bindCards()
+    {
+        const std::shared_ptr<AgentInterface> agent = m_agent;
+        m_cards.pickOption = [agent](const QString& option) {
+            (void)agent->answerPickerOption(option);
+        };
+        m_cards.answerText = [agent](const QString& text) { (void)agent->answerPickerText(text); };
+        m_cards.pickOptions = [agent](const QStringList& options) {
+            (void)agent->answerPickerMultiSelect(options);
+        };
+        m_cards.answerQuestions = [agent](const QStringList& answers) {
+            (void)agent->answerQuestions(answers);
+        };
+        m_cards.approvePlan = [agent] { (void)agent->approvePlan(); };
+        m_cards.refinePlan = [agent](const QString& feedback) {
+            (void)agent->refinePlan(feedback);
+        };
+        m_cards.decideConsent = [this](const QString& id, bool approved) {
+            if (m_controller)
+                m_controller->handleAction(
+                    (approved ? u"chat:consent:yes:"_qs : u"chat:consent:no:"_qs) + id);
+        };
+    }
+
     void onControllerChanged()
     {
         if (!mounted())
@@ -477,6 +505,7 @@ private:
     AgentChatPanelController* m_controller = nullptr;
     std::unique_ptr<ChatSendPath> m_sendPath;
     BlockRendererRegistry m_registry;
+    ChatCardHandlers m_cards;
     tk::ScrollController m_scroll;
     tk::TextEditingController m_draft;
     tk::FocusNodePtr m_inputFocus;

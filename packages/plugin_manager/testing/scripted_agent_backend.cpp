@@ -509,13 +509,29 @@ Task<Result<void>> ScriptedAgentBackend::answerPickerText(QString text)
     return sendMessage(std::move(text), std::nullopt);
 }
 
+void ScriptedAgentBackend::recordPlanDecision(const QString& decision)
+{
+    for (std::size_t i = m_messages.size(); i-- > 0;) {
+        const AgentChatMessage& message = m_messages[i];
+        if (message.planProposal && !message.planProposal->decision) {
+            AgentChatMessageChanges changes;
+            changes.planProposal = message.planProposal->copyWith(decision);
+            m_messages = m_messages.set(i, message.copyWith(changes));
+            publishMessages();
+            return;
+        }
+    }
+}
+
 Task<Result<void>> ScriptedAgentBackend::approvePlan()
 {
+    recordPlanDecision(u"approved"_qs);
     return sendMessage(u"Plan approved"_qs, std::nullopt);
 }
 
 Task<Result<void>> ScriptedAgentBackend::refinePlan(QString feedback)
 {
+    recordPlanDecision(u"refined"_qs);
     return sendMessage(u"Refine the plan: "_qs + feedback, std::nullopt);
 }
 
@@ -525,6 +541,23 @@ bool ScriptedAgentBackend::showProjectConsent(AgentProjectConsent consent)
     card.projectConsent = std::move(consent);
     addMessage(std::move(card));
     return true;
+}
+
+Task<Result<void>> ScriptedAgentBackend::answerQuestions(QStringList answers)
+{
+    m_approvals << u"answers:"_qs + answers.join(u" | ");
+    // The card of the questions is answered; the answers go on as the next prompt.
+    for (std::size_t i = m_messages.size(); i-- > 0;) {
+        const AgentChatMessage& message = m_messages[i];
+        if (message.clarificationQuestions && !message.clarificationAnswer) {
+            AgentChatMessageChanges changes;
+            changes.clarificationAnswer = answers.join(u"; ");
+            m_messages = m_messages.set(i, message.copyWith(changes));
+            publishMessages();
+            break;
+        }
+    }
+    return sendMessage(answers.join(u"\n"), std::nullopt);
 }
 
 void ScriptedAgentBackend::lockProjectConsent(const QString& consentId, bool approved)

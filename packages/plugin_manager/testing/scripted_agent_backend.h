@@ -57,8 +57,9 @@ public:
     }
     [[nodiscard]] const QStringList& uiLog() const { return m_uiLog; }
     // The approvals it got, in order: "session:" + tool, "always:" + pattern,
-    // "permission:" + id + ":" + decision. A tool step that waits for approval ("needsApproval"
-    // before its last status) goes on once its tool is approved for the session or by pattern.
+    // "permission:" + id + ":" + decision, "answers:" + answers joined by " | ". A tool step that
+    // waits for approval ("needsApproval" before its last status) goes on once its tool is approved
+    // for the session or by pattern.
     [[nodiscard]] const QStringList& approvals() const { return m_approvals; }
 
     // ---- AgentInterface
@@ -120,6 +121,7 @@ public:
 
     Task<Result<void>> answerPickerText(QString text) override;
     Task<Result<void>> approvePlan() override;
+    Task<Result<void>> answerQuestions(QStringList answers) override;
     Task<Result<void>> refinePlan(QString feedback) override;
     void approveToolForSession(const QString& toolName) override;
     Task<Result<void>> approveToolAlways(QString pattern) override;
@@ -137,6 +139,8 @@ private:
                     const std::optional<AgentMessageContext>& context);
     Value nextTurn(const QString& prompt);
     bool approves(const QString& toolName) const;
+    // Records the decision on the last undecided plan, as an agent's back-end does.
+    void recordPlanDecision(const QString& decision);
     QString nextId(const QString& prefix);
     void setPhase(std::optional<QString> phase);
     void publishMessages();
