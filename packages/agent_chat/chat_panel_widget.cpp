@@ -1,5 +1,6 @@
 #include "agent_chat/chat_panel_widget.h"
 
+#include "agent_chat/agent_status_view.h"
 #include "agent_chat/attachment_controller.h"
 #include "agent_chat/chat_blocks.h"
 #include "agent_chat/chat_message_list.h"
@@ -236,6 +237,11 @@ public:
                      },
                  .cards = &m_cards,
              })})};
+        column.push_back(tk::make<LiveActivityZone>({
+            .phase = m_controller->phase(),
+            .brand = agentBrandLabel(m_agent->backendId()),
+            .subagents = m_controller->subagents(),
+        }));
         if (!m_note.isEmpty())
             column.push_back(noteLine());
         if (std::optional<AgentPermissionRequest> request = m_controller->pendingPermission())

@@ -238,6 +238,10 @@ TEST_F(ChatPanelViewTest, ToolRunShowsItsLineAndWaitsForTheApprovalGivenByKeyboa
         sawRead = showsText(u"read: home.quorl"_qs) && showsText(u"+2"_qs);
     }
     EXPECT_TRUE(sawRead) << "the read runs after two other calls";
+    EXPECT_TRUE(showsText(u"Thinking"_qs)) << "the status line under the transcript";
+    EXPECT_TRUE(showsText(u"12s"_qs));
+    EXPECT_TRUE(showsText(u"1.2k"_qs));
+    EXPECT_FALSE(t.findAll(Finder::byKey(Value(u"subagent-sub-explore"_qs))).empty());
     for (int i = 0; i < 200 && !showsText(u"Allow this tool for session"_qs); ++i)
         pumpFor(20);
     ASSERT_TRUE(showsText(u"Allow this tool for session"_qs));
@@ -276,6 +280,9 @@ TEST_F(ChatPanelViewTest, ToolRunShowsItsLineAndWaitsForTheApprovalGivenByKeyboa
          ++i)
         pumpFor(20);
     EXPECT_FALSE(showsText(u"Allow this tool for session"_qs));
+    pumpFor(500);
+    EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"agent-status"_qs))).empty())
+        << "the status line leaves with the turn";
 }
 
 TEST_F(ChatPanelViewTest, ShellPermissionCardAnswersOnce)

@@ -308,6 +308,11 @@ Task<> ScriptedAgentBackend::play(Value turn, QString prompt,
         m_limits->turns = 1;
     }
     m_limitsOut.add(*m_limits);
+    // Sub-agents finish with the turn that started them.
+    if (!m_subagents.empty()) {
+        m_subagents.clear();
+        m_subagentsOut.add(m_subagents);
+    }
     setPhase(std::nullopt);
 }
 

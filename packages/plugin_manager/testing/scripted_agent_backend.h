@@ -21,7 +21,7 @@
 //        {"subagent": {"id", "type", "description"}}, {"limits": {"turns": 1}},
 //        {"session": "title"}]}]}
 // A turn without steps replies with its "text"; past the last turn the prompt is echoed. Phases
-// end with the turn. Engine thread only.
+// and sub-agents end with the turn. Engine thread only.
 
 #include "plugin_manager/agent_interface.h"
 
