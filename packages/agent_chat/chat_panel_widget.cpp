@@ -1,5 +1,6 @@
 #include "agent_chat/chat_panel_widget.h"
 
+#include "agent_chat/agent_notices.h"
 #include "agent_chat/agent_status_view.h"
 #include "agent_chat/attachment_controller.h"
 #include "agent_chat/chat_blocks.h"
@@ -39,6 +40,7 @@
 #include "toolkit/widgets/text_views.h"
 #include "toolkit/widgets/wrap_view.h"
 
+#include <QDesktopServices>
 #include <QThreadPool>
 
 namespace quorl {
@@ -244,6 +246,8 @@ public:
         }));
         if (!m_note.isEmpty())
             column.push_back(noteLine());
+        if (tk::ViewPtr notice = agentNotice())
+            column.push_back(std::move(notice));
         if (std::optional<AgentPermissionRequest> request = m_controller->pendingPermission())
             column.push_back(tk::make<PermissionRequestCard>({
                 .key = tk::valueKey(Value(u"permission-"_qs + request->id)),
@@ -262,6 +266,36 @@ public:
     }
 
 private:
+    // The notice of why the agent cannot take a prompt, with the way out that fits the reason.
+    tk::ViewPtr agentNotice()
+    {
+        const ChatPanelServices& services = view().props().services;
+        const std::optional<QString> reason = agentNoticeReason(
+            m_controller->billingIssue(), !services.billing || services.billing->offersBilling(),
+            bool(m_agent), m_controller->modelStatus());
+        if (!reason)
+            return nullptr;
+        AgentCreditsNotice::Props notice{.key = tk::valueKey(Value(u"notice-"_qs + *reason)),
+                                         .reason = *reason};
+        if (*reason == u"outOfCredits" && services.billing)
+            notice.onTopUp = [this] { openTopUp(); };
+        if (*reason == u"signedOut" && services.signIn)
+            notice.onSignIn = services.signIn;
+        if (*reason == u"agentError")
+            if (const std::optional<QUrl> url = agentSetupUrl(m_agent.get()))
+                notice.onSetup = [url = *url] { QDesktopServices::openUrl(url); };
+        return tk::make<AgentCreditsNotice>(std::move(notice));
+    }
+
+    void openTopUp()
+    {
+        if (!mounted())
+            return;
+        if (m_agent)
+            m_agent->logUiAction(u"ui"_qs, u"Top-up opened from the chat notice"_qs);
+        showCreditsTopUpDialog(context(), view().props().services.billing);
+    }
+
     // The cards answer the agent directly, as the markup's "chat:" actions do through the
     // controller; a consent goes to the controller's gate.
     void bindCards()

@@ -1,3 +1,4 @@
+#include "agent_chat/agent_notices.h"
 #include "agent_chat/attachment_controller.h"
 #include "agent_chat/chat_blocks.h"
 #include "agent_chat/chat_message_list.h"
@@ -121,6 +122,7 @@ protected:
         services.attachments = attachments;
         services.hooks.projectRoot = [this] { return std::optional<QString>(project()); };
         services.hooks.trustStore = &trust;
+        services.billing = billing;
         return inPage(makeChatPanelWidget(std::move(services)));
     }
 
@@ -147,6 +149,7 @@ protected:
     WorkspaceTrustStore trust{
         {home.filePath(u".quorl/workspace_trust.json"_qs), home.filePath(u".claude.json"_qs)}};
     std::shared_ptr<testing::ScriptedAgentBackend> backend;
+    std::shared_ptr<CreditsBilling> billing;
     std::shared_ptr<AttachmentController> attachments =
         std::make_shared<AttachmentController>([this] { return project(); });
 };
@@ -332,6 +335,32 @@ TEST_F(ChatPanelViewTest, AQuestionCardsAnswerReachesTheAgentAndThePlanCardLocks
     EXPECT_TRUE(showsText(u"Приступаю к выполнению…"_qs));
     EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"plan-approve"_qs))).empty());
     EXPECT_TRUE(backend->prompts().contains(u"Plan approved"_qs));
+}
+
+class OnePackBilling final : public CreditsBilling {
+public:
+    bool offersBilling() const override { return true; }
+    std::vector<CreditPack> packs() const override
+    {
+        return {{u"m"_qs, u"Medium"_qs, 99000, u"RUB"_qs, 250, QString()}};
+    }
+    bool handleAction(const QString&) override { return true; }
+};
+
+TEST_F(ChatPanelViewTest, OutOfCreditsShowsTheNoticeAndItsTopUp)
+{
+    trust.grant(project());
+    billing = std::make_shared<OnePackBilling>();
+    t.pumpView(panel());
+    pumpFor(300);
+    type(u"spend my credits"_qs);
+    for (int i = 0; i < 100 && !showsText(u"Out of credits"_qs); ++i)
+        pumpFor(20);
+    ASSERT_TRUE(showsText(u"Out of credits"_qs));
+    t.tap(Finder::byKey(Value(u"notice-topup"_qs)));
+    pumpFor(300);
+    EXPECT_TRUE(showsText(u"Medium · 250"_qs));
+    EXPECT_EQ(backend->uiLog().back(), u"ui: Top-up opened from the chat notice"_qs);
 }
 
 TEST_F(ChatPanelViewTest, CostLineShowsInTheNoteLine)

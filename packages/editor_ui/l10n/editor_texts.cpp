@@ -185,6 +185,10 @@ constexpr std::array kPluralRows{
               u"{n} реплика", u"{n} реплики", u"{n} реплик", u"{n} реплики"},
     PluralRow{u"searchResultsFiles", nullptr, u"1 file", u"{n} files", nullptr, u"{n} файле",
               u"{n} файлах", u"{n} файлах", u"{n} файла"},
+    // Agent chat: finished pictures of an image generation ("One picture" is written out).
+    PluralRow{u"chatImagesToLookAt", nullptr, u"One picture to look at", u"{n} pictures to look at",
+              nullptr, u"{n} картинка на просмотре", u"{n} картинки на просмотре",
+              u"{n} картинок на просмотре", u"{n} картинок на просмотре"},
 };
 
 constexpr bool filled(const char16_t* text)

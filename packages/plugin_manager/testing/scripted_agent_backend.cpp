@@ -448,6 +448,17 @@ Task<> ScriptedAgentBackend::playStep(const Value& step, QString messageId, QStr
             textField(consent, u"path"), std::nullopt, std::nullopt, std::nullopt});
         co_return;
     }
+    if (const Value billing = member(step, u"billing"); billing.isString()) {
+        AgentBillingSnapshot snapshot;
+        if (billing.toString() == u"outOfCredits")
+            snapshot.issue = AgentBillingIssue::outOfCredits;
+        else if (billing.toString() == u"signedOut")
+            snapshot.issue = AgentBillingIssue::signedOut;
+        else if (billing.toString() == u"unavailable")
+            snapshot.issue = AgentBillingIssue::unavailable;
+        m_billing = snapshot;
+        co_return;
+    }
     if (const Value permission = member(step, u"permission"); permission.isMap()) {
         m_permissionsOut.add(
             AgentPermissionRequest{textField(permission, u"id", nextId(u"perm"_qs)),

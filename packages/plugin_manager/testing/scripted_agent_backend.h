@@ -19,7 +19,7 @@
 //        {"plan": "..."}, {"picker": ["A", "B"], "multi": false}, {"questions": [{...}]},
 //        {"consent": {"action": "open", "path": "/x"}}, {"permission": {"id", "tool"}},
 //        {"subagent": {"id", "type", "description"}}, {"limits": {"turns": 1}},
-//        {"session": "title"}]}]}
+//        {"session": "title"}, {"billing": "outOfCredits"}]}]}
 // A turn without steps replies with its "text"; past the last turn the prompt is echoed. Phases
 // and sub-agents end with the turn. Engine thread only.
 
@@ -95,7 +95,7 @@ public:
     }
     std::optional<AgentLimitsSnapshot> limitsSnapshot() const override { return m_limits; }
     Stream<AgentLimitsSnapshot> limitsStream() const override { return m_limitsOut.stream(); }
-    std::optional<AgentBillingSnapshot> billingSnapshot() const override { return std::nullopt; }
+    std::optional<AgentBillingSnapshot> billingSnapshot() const override { return m_billing; }
     QString permissionMode() const override { return m_mode; }
     void setPermissionMode(QString mode) override;
     Stream<QString> permissionModeStream() const override { return m_modeOut.stream(); }
@@ -115,7 +115,8 @@ public:
     std::optional<QString> respondingModel() const override { return m_model; }
     QStringList availablePermissionModes() const override { return m_modes; }
     std::shared_ptr<TerminalSession> terminalSession() const override { return m_terminal; }
-    bool spendsPlatformCredits() const override { return false; }
+    // From the first "billing" step on, it plays a back-end that spends platform credits.
+    bool spendsPlatformCredits() const override { return m_billing.has_value(); }
     bool usesInlineDiscovery() const override { return false; }
     bool canResumeHomeSession() const override { return false; }
 
@@ -161,6 +162,7 @@ private:
     std::vector<std::optional<AgentMessageContext>> m_contexts;
     QStringList m_uiLog;
     QStringList m_approvals;
+    std::optional<AgentBillingSnapshot> m_billing;
     AgentMessageList m_messages;
     std::optional<QString> m_phase;
     std::optional<AgentLimitsSnapshot> m_limits;
