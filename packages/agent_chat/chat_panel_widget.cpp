@@ -10,6 +10,7 @@
 #include "agent_chat/mentionable_files.h"
 #include "agent_chat/pasteboard_file.h"
 #include "agent_chat/permission_card.h"
+#include "agent_chat/tool_blocks.h"
 #include "async/worker.h"
 #include "base/value_map.h"
 #include "editor_ui/l10n/editor_localizations.h"
@@ -169,6 +170,10 @@ public:
             co_return co_await std::move(asking);
         };
         bindCards();
+        m_registry = BlockRendererRegistry(
+            chatToolRenderers(m_agent), genericToolRenderer([this](const QString& action) {
+                return m_controller && m_controller->handleAction(action);
+            }));
         m_sendPath = std::make_unique<ChatSendPath>(m_agent, *m_controller, *m_attachments,
                                                     std::move(hooks));
         m_draft.setText(m_controller->draft());
