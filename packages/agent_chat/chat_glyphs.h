@@ -98,6 +98,14 @@ inline tk::IconData alert()
 {
     return tk::IconData::lucide(0xe077);
 }
+inline tk::IconData chevronLeft()
+{
+    return tk::IconData::lucide(0xe06e);
+}
+inline tk::IconData download()
+{
+    return tk::IconData::lucide(0xe0b2);
+}
 inline tk::IconData retry()
 {
     return tk::IconData::lucide(0xe145);

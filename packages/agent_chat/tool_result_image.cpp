@@ -1,11 +1,16 @@
 #include "agent_chat/tool_result_image.h"
 
 #include "agent_chat/chat_style.h"
+#include "agent_chat/image_gallery.h"
+#include "editor_ui/l10n/editor_localizations.h"
 
 #include "toolkit/images/image_provider.h"
+#include "toolkit/material/tooltip.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/image_view.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/text_views.h"
 
 namespace quorl {
@@ -54,13 +59,34 @@ public:
             picture = tk::make<tk::ConstrainedBox>(
                 {.constraints = tk::BoxConstraints{.maxHeight = props.extent},
                  .child = std::move(picture)});
-        return tk::make<tk::Align>(
-            {.alignment = tk::Alignment::centerLeft(),
-             .child = tk::make<tk::ClipRRect>(
-                 {.borderRadius = tk::BorderRadius::circular(6), .child = std::move(picture)})});
+        const bool ru =
+            EditorLocalizations::of(context()).language() == EditorLocalizations::Language::ru;
+        return tk::make<tk::Align>({
+            .alignment = tk::Alignment::centerLeft(),
+            .child = tk::make<tk::Tooltip>({
+                .message = ru ? u"Нажмите, чтобы увеличить"_qs : u"Tap to enlarge"_qs,
+                .waitDuration = Duration::fromMilliseconds(500),
+                .child = tk::make<tk::MouseRegion>({
+                    .cursor = tk::MouseCursor::click,
+                    .child = tk::make<tk::GestureDetector>({
+                        .key = tk::valueKey(Value(u"tool-image"_qs)),
+                        .child =
+                            tk::make<tk::ClipRRect>({.borderRadius = tk::BorderRadius::circular(6),
+                                                     .child = std::move(picture)}),
+                        .onTap = [this] { enlarge(); },
+                    }),
+                }),
+            }),
+        });
     }
 
 private:
+    void enlarge()
+    {
+        if (mounted() && m_bytes)
+            showImageGallery(context(), {GalleryImage{*m_bytes, QString()}}, 0);
+    }
+
     void decode()
     {
         std::optional<QByteArray> bytes = decodeToolImageBase64(view().props().base64);

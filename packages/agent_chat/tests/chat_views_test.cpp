@@ -363,6 +363,23 @@ TEST_F(ChatPanelViewTest, OutOfCreditsShowsTheNoticeAndItsTopUp)
     EXPECT_EQ(backend->uiLog().back(), u"ui: Top-up opened from the chat notice"_qs);
 }
 
+TEST_F(ChatPanelViewTest, AScreenshotThumbnailOpensTheGallery)
+{
+    trust.grant(project());
+    t.pumpView(panel());
+    pumpFor(300);
+    type(u"take a screenshot"_qs);
+    for (int i = 0; i < 100 && t.findAll(Finder::byKey(Value(u"tool-image"_qs))).empty(); ++i)
+        pumpFor(20);
+    ASSERT_FALSE(t.findAll(Finder::byKey(Value(u"tool-image"_qs))).empty());
+    t.tap(Finder::byKey(Value(u"tool-image"_qs)));
+    pumpFor(400);
+    EXPECT_FALSE(t.findAll(Finder::byKey(Value(u"image-gallery"_qs))).empty());
+    t.sendKey(tk::LogicalKeyboardKey::escape);
+    pumpFor(400);
+    EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"image-gallery"_qs))).empty());
+}
+
 TEST_F(ChatPanelViewTest, CostLineShowsInTheNoteLine)
 {
     trust.grant(project());
