@@ -8,6 +8,7 @@
 
 #include "toolkit/animation/animation_controller.h"
 #include "toolkit/animation/curves.h"
+#include "toolkit/animation/interval.h"
 #include "toolkit/rendering/single_child_box.h"
 #include "toolkit/scheduler/scheduler.h"
 #include "toolkit/widgets/binding.h"
