@@ -3,7 +3,9 @@
 #include "editor_ui/l10n/editor_localizations.h"
 
 #include "toolkit/material/material.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/binding.h"
 
 #include <gtest/gtest.h>
 
