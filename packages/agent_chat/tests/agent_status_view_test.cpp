@@ -86,7 +86,8 @@ TEST(AgentStatusViewTest, TheLineShowsTimeTokensAttemptsAndSubAgents)
 
     // Elapsed times move on with the one-second tick, and the tick ends with the sub-agents.
     t.pump(Duration::fromMilliseconds(1000));
-    t.clock().advanceMillis(0);
+    t.pump();
+    EXPECT_TRUE(statusShows(t, u"⤷ Explore · locate · 1m 16s"_qs));
     t.pumpView(view(u"Working"_qs, {}));
     EXPECT_TRUE(statusShows(t, u"Working"_qs));
 }

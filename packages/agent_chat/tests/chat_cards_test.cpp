@@ -6,6 +6,7 @@
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/layout_views.h"
 
 #include <gtest/gtest.h>
 

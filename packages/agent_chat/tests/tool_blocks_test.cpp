@@ -4,6 +4,8 @@
 
 #include "toolkit/material/material.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/layout_views.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "toolkit/material/material.h"
 #include "toolkit/material/progress_indicator.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 
