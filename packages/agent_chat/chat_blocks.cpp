@@ -1,6 +1,7 @@
 #include "agent_chat/chat_blocks.h"
 
 #include "agent_chat/chat_style.h"
+#include "agent_chat/tool_blocks.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/timer.h"
 #include "render/builders/markdown/markdown_view.h"
@@ -8,6 +9,7 @@
 #include "toolkit/animation/animation_controller.h"
 #include "toolkit/material/progress_indicator.h"
 #include "toolkit/services/clipboard.h"
+#include "toolkit/widgets/animated_switcher.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
@@ -277,8 +279,10 @@ tk::ViewPtr ChatCodeBlock::build(tk::BuildContext&) const
         }));
 }
 
-BlockRendererRegistry::BlockRendererRegistry(std::map<QString, ToolRenderer> tools)
+BlockRendererRegistry::BlockRendererRegistry(std::map<QString, ToolRenderer> tools,
+                                             ToolRenderer fallback)
     : m_tools(std::move(tools))
+    , m_fallback(std::move(fallback))
 {}
 
 tk::ViewPtr BlockRendererRegistry::buildBlock(tk::BuildContext& context,
@@ -294,6 +298,8 @@ tk::ViewPtr BlockRendererRegistry::buildBlock(tk::BuildContext& context,
         const auto found = m_tools.find(use->name);
         if (found != m_tools.end())
             return found->second(context, *use);
+        if (m_fallback)
+            return m_fallback(context, *use);
         // The generic tool view and the result views come with the tool cards.
         return pad(12, 2,
                    tk::make<tk::Text>({.key = key,
@@ -302,11 +308,7 @@ tk::ViewPtr BlockRendererRegistry::buildBlock(tk::BuildContext& context,
                                                               .fontSize = 12.0}}));
     }
     if (const auto* result = std::get_if<AgentToolResultBlock>(&block))
-        return pad(12, 4,
-                   tk::make<tk::Text>({.key = key,
-                                       .data = result->content,
-                                       .style = tk::TextStyle{.color = chatColors().textMuted,
-                                                              .fontSize = 12.0}}));
+        return tk::make<tk::KeyedSubtree>({.key = key, .child = orphanResultBlock(*result)});
     return nullptr;
 }
 

@@ -115,7 +115,9 @@ class BlockRendererRegistry {
 public:
     using ToolRenderer = std::function<tk::ViewPtr(tk::BuildContext&, const AgentToolUseBlock&)>;
 
-    explicit BlockRendererRegistry(std::map<QString, ToolRenderer> tools = {});
+    // `fallback` builds the calls no entry of `tools` names; none shows the tool's name.
+    explicit BlockRendererRegistry(std::map<QString, ToolRenderer> tools = {},
+                                   ToolRenderer fallback = {});
 
     // None for a block kind it has no view for. Keyed by the block's id, so a view's state stays
     // with its block.
@@ -124,6 +126,7 @@ public:
 
 private:
     std::map<QString, ToolRenderer> m_tools;
+    ToolRenderer m_fallback;
 };
 
 } // namespace quorl

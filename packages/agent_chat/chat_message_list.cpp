@@ -2,6 +2,8 @@
 
 #include "agent_chat/chat_style.h"
 #include "agent_chat/path_text.h"
+#include "agent_chat/tool_naming.h"
+#include "agent_chat/tool_result_image.h"
 
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
@@ -41,7 +43,86 @@ tk::ViewPtr userBubble(const AgentChatMessage& message)
     });
 }
 
+bool carriesImage(const AgentMessageBlock& block)
+{
+    if (const auto* use = std::get_if<AgentToolUseBlock>(&block))
+        return use->result && use->result->imageBase64;
+    if (const auto* result = std::get_if<AgentToolResultBlock>(&block))
+        return bool(result->imageBase64);
+    return false;
+}
+
+// Whether a text block with non-blank text stands at or after `from`.
+bool answeredAfter(const std::vector<AgentMessageBlock>& blocks, std::size_t from)
+{
+    for (std::size_t i = from; i < blocks.size(); ++i)
+        if (const auto* text = std::get_if<AgentTextBlock>(&blocks[i]);
+            text && !text->text.trimmed().isEmpty())
+            return true;
+    return false;
+}
+
 } // namespace
+
+std::vector<tk::ViewPtr> ChatMessageTile::agentBody(tk::BuildContext& context) const
+{
+    const AgentChatMessage& message = m_props.message;
+    const bool messageExpanded = m_props.expanded.contains(message.id);
+    std::vector<tk::ViewPtr> views;
+    std::vector<AgentToolUseBlock> pending;
+    auto flush = [&](std::size_t index) {
+        if (pending.empty())
+            return;
+        std::vector<AgentToolUseBlock> calls = std::move(pending);
+        pending.clear();
+        if (toolGroupSpent(answeredAfter(message.blocks, index), calls, messageExpanded))
+            return;
+        const QString first = calls.front().id;
+        const tk::KeyPtr key = tk::valueKey(Value(u"chips-"_qs + first));
+        if (m_props.expanded.contains(first)) {
+            views.push_back(tk::make<ToolChipsRow>(
+                {.key = key, .calls = std::move(calls), .onAction = m_props.onAction}));
+            return;
+        }
+        const ChatActionHandler onAction = m_props.onAction;
+        views.push_back(tk::make<ToolActivityLine>({
+            .key = key,
+            .calls = std::move(calls),
+            .onTap =
+                [onAction, first] {
+                    if (onAction)
+                        onAction(u"chat:tools:"_qs + first);
+                },
+            .onAction = onAction,
+        }));
+    };
+    for (std::size_t i = 0; i < message.blocks.size(); ++i) {
+        const AgentMessageBlock& block = message.blocks[i];
+        if (carriesImage(block)) {
+            flush(i);
+            const AgentToolResultBlock* result = nullptr;
+            if (const auto* use = std::get_if<AgentToolUseBlock>(&block))
+                result = &*use->result;
+            else
+                result = &std::get<AgentToolResultBlock>(block);
+            views.push_back(tk::make<tk::Padding>(
+                {.key = tk::valueKey(Value(blockId(block))),
+                 .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 4, 12, 4}),
+                 .child = toolResultImageView(*result, kToolImageThumbnail, true)}));
+            continue;
+        }
+        if (const auto* use = std::get_if<AgentToolUseBlock>(&block)) {
+            pending.push_back(*use);
+            continue;
+        }
+        flush(i);
+        if (m_props.registry)
+            if (tk::ViewPtr view = m_props.registry->buildBlock(context, block))
+                views.push_back(std::move(view));
+    }
+    flush(message.blocks.size());
+    return views;
+}
 
 tk::ViewPtr ChatMessageTile::build(tk::BuildContext& context) const
 {
@@ -54,13 +135,10 @@ tk::ViewPtr ChatMessageTile::build(tk::BuildContext& context) const
              .child = tk::make<tk::Text>(
                  {.data = message.text,
                   .style = tk::TextStyle{.color = chatColors().textFaint, .fontSize = 11.0}})});
-    std::vector<tk::ViewPtr> blocks;
-    for (const AgentMessageBlock& block : message.blocks) {
-        if (!m_props.registry)
-            break;
-        if (tk::ViewPtr view = m_props.registry->buildBlock(context, block))
-            blocks.push_back(std::move(view));
-    }
+    std::vector<tk::ViewPtr> blocks = agentBody(context);
+    if (m_props.cards)
+        for (tk::ViewPtr& card : messageCards(message, *m_props.cards))
+            blocks.push_back(std::move(card));
     // An agent message with nothing to show yet takes no room.
     if (blocks.empty())
         return tk::SizedBox::shrink();
@@ -78,16 +156,23 @@ tk::ViewPtr ChatMessageList::build(tk::BuildContext&) const
                   .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 13.0}})});
     const AgentMessageList messages = m_props.messages;
     const BlockRendererRegistry* registry = m_props.registry;
+    const QSet<QString> expanded = m_props.expanded;
+    const ChatActionHandler onAction = m_props.onAction;
+    const ChatCardHandlers* cards = m_props.cards;
     const int count = int(messages.size());
     return tk::make<tk::ListView>({
         .options = {.reverse = true, .controller = m_props.scrollController},
         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{0, 8, 0, 8}),
         .delegate = tk::SliverChildDelegate::builderOf(
-            [messages, registry, count](tk::BuildContext&, int index) -> tk::ViewPtr {
+            [messages, registry, expanded, onAction, cards, count](tk::BuildContext&,
+                                                                   int index) -> tk::ViewPtr {
                 const AgentChatMessage& message = messages[std::size_t(count - 1 - index)];
                 return tk::make<ChatMessageTile>({.key = tk::valueKey(Value(message.id)),
                                                   .message = message,
-                                                  .registry = registry});
+                                                  .registry = registry,
+                                                  .expanded = expanded,
+                                                  .onAction = onAction,
+                                                  .cards = cards});
             },
             count),
     });

@@ -2,12 +2,19 @@
 
 // The transcript: messages drawn newest-first from the bottom (offset 0 shows the newest), each
 // a ChatMessageTile keyed by its id. A person's message is a bubble at the right; an agent's is
-// its blocks through the panel's BlockRendererRegistry. Engine thread only.
+// its blocks: each run of tool calls as one activity line (or, once opened, its chips), a tool
+// picture as a thumbnail, other blocks through the panel's BlockRendererRegistry. A finished run
+// followed by the agent's answer leaves the transcript unless the message is opened. Engine
+// thread only.
 
 #include "agent_chat/chat_blocks.h"
+#include "agent_chat/chat_cards.h"
+#include "agent_chat/tool_views.h"
 
 #include "agent_model/agent_chat_message.h"
 #include "toolkit/widgets/component.h"
+
+#include <QSet>
 
 #include <optional>
 
@@ -23,6 +30,11 @@ public:
         tk::KeyPtr key{};
         AgentChatMessage message{QString(), AgentMessageRole::agent, QString()};
         const BlockRendererRegistry* registry = nullptr;
+        // Opened tool groups (by their first call's id) and messages (by id).
+        QSet<QString> expanded{};
+        ChatActionHandler onAction{};
+        // What the message's cards call; none shows no cards.
+        const ChatCardHandlers* cards = nullptr;
     };
     TK_VIEW_CLASS(ChatMessageTile)
     TK_VIEW_FACTORY(ChatMessageTile)
@@ -34,6 +46,8 @@ public:
     tk::ViewPtr build(tk::BuildContext& context) const override;
 
 private:
+    std::vector<tk::ViewPtr> agentBody(tk::BuildContext& context) const;
+
     Props m_props;
 };
 
@@ -44,6 +58,9 @@ public:
         AgentMessageList messages{};
         const BlockRendererRegistry* registry = nullptr;
         tk::ScrollController* scrollController = nullptr;
+        QSet<QString> expanded{};
+        ChatActionHandler onAction{};
+        const ChatCardHandlers* cards = nullptr;
     };
     TK_VIEW_CLASS(ChatMessageList)
     TK_VIEW_FACTORY(ChatMessageList)

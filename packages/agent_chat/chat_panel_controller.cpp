@@ -434,6 +434,20 @@ bool AgentChatPanelController::handleAction(const QString& action)
     }
     if (auto argument = suffixArgument(action, u"chat:permission:"))
         return handlePermission(*argument);
+    if (auto tool = suffixArgument(action, u"chat:approve:session:")) {
+        if (agent) {
+            agent->logUiAction(u"ui"_qs, u"Approve session: "_qs + *tool);
+            agent->approveToolForSession(*tool);
+        }
+        return true;
+    }
+    if (auto pattern = suffixArgument(action, u"chat:approve:always:")) {
+        if (agent) {
+            agent->logUiAction(u"ui"_qs, u"Approve always: "_qs + *pattern);
+            startDetached(agent->approveToolAlways(*pattern));
+        }
+        return true;
+    }
     return false;
 }
 

@@ -1,5 +1,7 @@
 #include "agent_chat/chat_panel_widget.h"
 
+#include "agent_chat/agent_notices.h"
+#include "agent_chat/agent_status_view.h"
 #include "agent_chat/attachment_controller.h"
 #include "agent_chat/chat_blocks.h"
 #include "agent_chat/chat_message_list.h"
@@ -7,6 +9,8 @@
 #include "agent_chat/chat_style.h"
 #include "agent_chat/mentionable_files.h"
 #include "agent_chat/pasteboard_file.h"
+#include "agent_chat/permission_card.h"
+#include "agent_chat/tool_blocks.h"
 #include "async/worker.h"
 #include "base/value_map.h"
 #include "editor_ui/l10n/editor_localizations.h"
@@ -25,6 +29,7 @@
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/layout_views.h"
@@ -36,6 +41,7 @@
 #include "toolkit/widgets/text_views.h"
 #include "toolkit/widgets/wrap_view.h"
 
+#include <QDesktopServices>
 #include <QThreadPool>
 
 namespace quorl {
@@ -91,10 +97,15 @@ tk::ViewPtr trustQuestion(tk::BuildContext& context, const QString& folder, bool
         .content = tk::make<tk::Column>({
             .mainAxisSize = tk::MainAxisSize::min,
             .crossAxisAlignment = tk::CrossAxisAlignment::start,
-            .children = {tk::make<tk::SelectableText>(
-                             {.text = tk::TextSpan{.text = folder},
-                              .style = tk::TextStyle{.fontFamily = u"DejaVu Sans Mono"_qs,
-                                                     .fontSize = 12.0}}),
+            // The folder can be selected with the mouse, but Tab goes only between the two
+            // answers: a focus on the text would show nothing and Enter would choose nothing.
+            .children = {tk::make<tk::Focus>(
+                             {.child = tk::make<tk::SelectableText>(
+                                  {.text = tk::TextSpan{.text = folder},
+                                   .style = tk::TextStyle{.fontFamily = u"DejaVu Sans Mono"_qs,
+                                                          .fontSize = 12.0}}),
+                              .skipTraversal = true,
+                              .descendantsAreTraversable = false}),
                          tk::make<tk::SizedBox>({.height = 12.0}),
                          tk::make<tk::Text>(
                              {.data = ru ? u"Агент сможет читать, менять и выполнять здесь файлы. "
@@ -158,6 +169,11 @@ public:
             auto asking = askForTrust(std::move(folder));
             co_return co_await std::move(asking);
         };
+        bindCards();
+        m_registry = BlockRendererRegistry(
+            chatToolRenderers(m_agent), genericToolRenderer([this](const QString& action) {
+                return m_controller && m_controller->handleAction(action);
+            }));
         m_sendPath = std::make_unique<ChatSendPath>(m_agent, *m_controller, *m_attachments,
                                                     std::move(hooks));
         m_draft.setText(m_controller->draft());
@@ -215,15 +231,37 @@ public:
                 {.child = tk::make<tk::Text>(
                      {.data = QString::fromUtf16(kNoAgentText),
                       .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 13.0}})});
-        std::vector<tk::ViewPtr> column{
-            tk::make<tk::Expanded>({.child = tk::make<ChatMessageList>({
-                                        .key = tk::valueKey(Value(u"chat-messages"_qs)),
-                                        .messages = m_controller->messages(),
-                                        .registry = &m_registry,
-                                        .scrollController = &m_scroll,
-                                    })})};
+        std::vector<tk::ViewPtr> column{tk::make<tk::Expanded>(
+            {.child = tk::make<ChatMessageList>({
+                 .key = tk::valueKey(Value(u"chat-messages"_qs)),
+                 .messages = m_controller->messages(),
+                 .registry = &m_registry,
+                 .scrollController = &m_scroll,
+                 .expanded = m_controller->expandedBlocks(),
+                 .onAction =
+                     [this](const QString& action) {
+                         return m_controller && m_controller->handleAction(action);
+                     },
+                 .cards = &m_cards,
+             })})};
+        column.push_back(tk::make<LiveActivityZone>({
+            .phase = m_controller->phase(),
+            .brand = agentBrandLabel(m_agent->backendId()),
+            .subagents = m_controller->subagents(),
+        }));
         if (!m_note.isEmpty())
             column.push_back(noteLine());
+        if (tk::ViewPtr notice = agentNotice())
+            column.push_back(std::move(notice));
+        if (std::optional<AgentPermissionRequest> request = m_controller->pendingPermission())
+            column.push_back(tk::make<PermissionRequestCard>({
+                .key = tk::valueKey(Value(u"permission-"_qs + request->id)),
+                .request = *request,
+                .onAction =
+                    [this](const QString& action) {
+                        return m_controller && m_controller->handleAction(action);
+                    },
+            }));
         column.push_back(composer());
         return tk::make<ChatPanelScope>(
             {.controller = m_controller,
@@ -233,6 +271,62 @@ public:
     }
 
 private:
+    // The notice of why the agent cannot take a prompt, with the way out that fits the reason.
+    tk::ViewPtr agentNotice()
+    {
+        const ChatPanelServices& services = view().props().services;
+        const std::optional<QString> reason = agentNoticeReason(
+            m_controller->billingIssue(), !services.billing || services.billing->offersBilling(),
+            bool(m_agent), m_controller->modelStatus());
+        if (!reason)
+            return nullptr;
+        AgentCreditsNotice::Props notice{.key = tk::valueKey(Value(u"notice-"_qs + *reason)),
+                                         .reason = *reason};
+        if (*reason == u"outOfCredits" && services.billing)
+            notice.onTopUp = [this] { openTopUp(); };
+        if (*reason == u"signedOut" && services.signIn)
+            notice.onSignIn = services.signIn;
+        if (*reason == u"agentError")
+            if (const std::optional<QUrl> url = agentSetupUrl(m_agent.get()))
+                notice.onSetup = [url = *url] { QDesktopServices::openUrl(url); };
+        return tk::make<AgentCreditsNotice>(std::move(notice));
+    }
+
+    void openTopUp()
+    {
+        if (!mounted())
+            return;
+        if (m_agent)
+            m_agent->logUiAction(u"ui"_qs, u"Top-up opened from the chat notice"_qs);
+        showCreditsTopUpDialog(context(), view().props().services.billing);
+    }
+
+    // The cards answer the agent directly, as the markup's "chat:" actions do through the
+    // controller; a consent goes to the controller's gate.
+    void bindCards()
+    {
+        const std::shared_ptr<AgentInterface> agent = m_agent;
+        m_cards.pickOption = [agent](const QString& option) {
+            (void)agent->answerPickerOption(option);
+        };
+        m_cards.answerText = [agent](const QString& text) { (void)agent->answerPickerText(text); };
+        m_cards.pickOptions = [agent](const QStringList& options) {
+            (void)agent->answerPickerMultiSelect(options);
+        };
+        m_cards.answerQuestions = [agent](const QStringList& answers) {
+            (void)agent->answerQuestions(answers);
+        };
+        m_cards.approvePlan = [agent] { (void)agent->approvePlan(); };
+        m_cards.refinePlan = [agent](const QString& feedback) {
+            (void)agent->refinePlan(feedback);
+        };
+        m_cards.decideConsent = [this](const QString& id, bool approved) {
+            if (m_controller)
+                m_controller->handleAction(
+                    (approved ? u"chat:consent:yes:"_qs : u"chat:consent:no:"_qs) + id);
+        };
+    }
+
     void onControllerChanged()
     {
         if (!mounted())
@@ -456,6 +550,7 @@ private:
     AgentChatPanelController* m_controller = nullptr;
     std::unique_ptr<ChatSendPath> m_sendPath;
     BlockRendererRegistry m_registry;
+    ChatCardHandlers m_cards;
     tk::ScrollController m_scroll;
     tk::TextEditingController m_draft;
     tk::FocusNodePtr m_inputFocus;

@@ -19,6 +19,7 @@ namespace quorl {
 class AgentChatPanelController;
 class AgentInterface;
 class AttachmentController;
+class CreditsBilling;
 
 struct ChatPanelServices {
     // The window's agent (the router); none: the panel says the plug-in is missing.
@@ -31,6 +32,10 @@ struct ChatPanelServices {
     // The window's services for the send path; askForTrust, showSnackBar, onScreen and rebuild
     // are the panel's own and need not be given.
     ChatSendPath::Hooks hooks;
+    // The platform account's billing, for the top-up; none: out of credits offers no top-up.
+    std::shared_ptr<CreditsBilling> billing;
+    // Opens the platform's sign-in; none: a signed-out notice offers no sign-in.
+    std::function<void()> signIn;
 };
 
 // The text shown in place of the chat when no agent is registered.

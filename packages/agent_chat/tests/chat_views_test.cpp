@@ -1,3 +1,4 @@
+#include "agent_chat/agent_notices.h"
 #include "agent_chat/attachment_controller.h"
 #include "agent_chat/chat_blocks.h"
 #include "agent_chat/chat_message_list.h"
@@ -17,6 +18,7 @@
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
+#include "toolkit/widgets/selectable_text.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -120,6 +122,7 @@ protected:
         services.attachments = attachments;
         services.hooks.projectRoot = [this] { return std::optional<QString>(project()); };
         services.hooks.trustStore = &trust;
+        services.billing = billing;
         return inPage(makeChatPanelWidget(std::move(services)));
     }
 
@@ -146,6 +149,7 @@ protected:
     WorkspaceTrustStore trust{
         {home.filePath(u".quorl/workspace_trust.json"_qs), home.filePath(u".claude.json"_qs)}};
     std::shared_ptr<testing::ScriptedAgentBackend> backend;
+    std::shared_ptr<CreditsBilling> billing;
     std::shared_ptr<AttachmentController> attachments =
         std::make_shared<AttachmentController>([this] { return project(); });
 };
@@ -185,6 +189,195 @@ TEST_F(ChatPanelViewTest, TypedPromptAsksForTrustThenStreamsTheReplyWithItsCaret
     EXPECT_FALSE(t.findAll(Finder::byKey(Value(u"chat-code"_qs))).empty());
     if (qEnvironmentVariableIsSet("CHAT_VIEW_CAPTURE"))
         t.captureImage().save(qEnvironmentVariable("CHAT_VIEW_CAPTURE"));
+}
+
+TEST_F(ChatPanelViewTest, TheTrustQuestionAnswersByKeyboard)
+{
+    t.pumpView(panel());
+    pumpFor(300);
+    type(u"first"_qs);
+    pumpFor(300);
+    ASSERT_TRUE(showsText(u"Let the agent work in this folder?"_qs));
+    // Allow has the focus: Enter chooses it.
+    t.sendKey(tk::LogicalKeyboardKey::enter);
+    pumpFor(300);
+    EXPECT_EQ(backend->prompts(), QStringList{u"first"_qs});
+    EXPECT_FALSE(showsText(u"Let the agent work in this folder?"_qs));
+}
+
+TEST_F(ChatPanelViewTest, TabInTheTrustQuestionMovesBetweenItsTwoAnswers)
+{
+    t.pumpView(panel());
+    pumpFor(300);
+    type(u"first"_qs);
+    pumpFor(300);
+    ASSERT_TRUE(showsText(u"Let the agent work in this folder?"_qs));
+    const auto focused = [] { return tk::Binding::current().focusManager().primaryFocus(); };
+    tk::FocusNode* first = focused();
+    t.sendKey(tk::LogicalKeyboardKey::tab);
+    t.pump();
+    tk::FocusNode* second = focused();
+    t.sendKey(tk::LogicalKeyboardKey::tab);
+    t.pump();
+    EXPECT_EQ(focused(), first) << "two answers, and Tab goes round them";
+    EXPECT_NE(first, second);
+    // Tab from Allow reaches Not now; Enter there keeps the prompt back.
+    t.sendKey(tk::LogicalKeyboardKey::tab);
+    t.pump();
+    t.sendKey(tk::LogicalKeyboardKey::enter);
+    pumpFor(300);
+    EXPECT_TRUE(backend->prompts().isEmpty());
+}
+
+TEST_F(ChatPanelViewTest, ToolRunShowsItsLineAndWaitsForTheApprovalGivenByKeyboard)
+{
+    trust.grant(project());
+    t.pumpView(panel());
+    pumpFor(300);
+    type(u"look at the tools"_qs);
+    bool sawRead = false;
+    for (int i = 0; i < 150 && !sawRead; ++i) {
+        pumpFor(20);
+        sawRead = showsText(u"read: home.quorl"_qs) && showsText(u"+2"_qs);
+    }
+    EXPECT_TRUE(sawRead) << "the read runs after two other calls";
+    EXPECT_TRUE(showsText(u"Thinking"_qs)) << "the status line under the transcript";
+    EXPECT_TRUE(showsText(u"12s"_qs));
+    EXPECT_TRUE(showsText(u"1.2k"_qs));
+    EXPECT_FALSE(t.findAll(Finder::byKey(Value(u"subagent-sub-explore"_qs))).empty());
+    for (int i = 0; i < 200 && !showsText(u"Allow this tool for session"_qs); ++i)
+        pumpFor(20);
+    ASSERT_TRUE(showsText(u"Allow this tool for session"_qs));
+    EXPECT_TRUE(showsText(u"run: List the pages"_qs));
+    pumpFor(500);
+    EXPECT_TRUE(backend->approvals().isEmpty());
+    EXPECT_FALSE(showsText(u"I looked at"_qs)) << "the agent waits for the approval";
+
+    // From the composer, Shift+Tab walks back past the attach button to the approval chip.
+    const auto onChip = [&] {
+        tk::FocusNode* node = tk::Binding::current().focusManager().primaryFocus();
+        if (!node || !node->context())
+            return false;
+        for (tk::Element* e : t.findAll(Finder::byKey(Value(u"approve-session"_qs))))
+            for (tk::Element* at = node->context(); at; at = at->parent())
+                if (at == e)
+                    return true;
+        return false;
+    };
+    int presses = 0;
+    while (!onChip() && presses < 6) {
+        t.sendKey(tk::LogicalKeyboardKey::tab, 0, tk::kShiftModifier);
+        t.pump();
+        ++presses;
+    }
+    ASSERT_TRUE(onChip());
+    EXPECT_EQ(presses, 2);
+    if (qEnvironmentVariableIsSet("CHAT_VIEW_CAPTURE"))
+        t.captureImage().save(qEnvironmentVariable("CHAT_VIEW_CAPTURE"));
+    t.sendKey(tk::LogicalKeyboardKey::enter);
+    pumpFor(100);
+    EXPECT_EQ(backend->approvals(), QStringList{u"session:Bash"_qs});
+    EXPECT_EQ(backend->uiLog().back(), u"ui: Approve session: Bash"_qs);
+    for (int i = 0; i < 200 && !showsText(u"I looked at home.quorl and listed the pages: about "
+                                          u"and home."_qs);
+         ++i)
+        pumpFor(20);
+    EXPECT_FALSE(showsText(u"Allow this tool for session"_qs));
+    pumpFor(500);
+    EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"agent-status"_qs))).empty())
+        << "the status line leaves with the turn";
+}
+
+TEST_F(ChatPanelViewTest, ShellPermissionCardAnswersOnce)
+{
+    trust.grant(project());
+    t.pumpView(panel());
+    pumpFor(300);
+    type(u"run the shell"_qs);
+    for (int i = 0; i < 100 && t.findAll(Finder::byKey(Value(u"permission-card"_qs))).empty(); ++i)
+        pumpFor(20);
+    ASSERT_FALSE(t.findAll(Finder::byKey(Value(u"permission-card"_qs))).empty());
+    EXPECT_TRUE(showsText(u"The agent asks to use Bash"_qs));
+    bool escaped = false;
+    for (tk::Element* e : t.findAll(Finder::byType<tk::SelectableText>()))
+        if (static_cast<const tk::SelectableText&>(e->view()).props().text.text.contains(
+                u"npm run build\\u001b[31m"_qs))
+            escaped = true;
+    EXPECT_TRUE(escaped) << "the escape code is shown escaped";
+    t.tap(Finder::byKey(Value(u"permission-allow"_qs)));
+    pumpFor(100);
+    EXPECT_EQ(backend->approvals(), QStringList{u"permission:perm-shell:allow"_qs});
+    EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"permission-card"_qs))).empty());
+}
+
+TEST_F(ChatPanelViewTest, AQuestionCardsAnswerReachesTheAgentAndThePlanCardLocks)
+{
+    trust.grant(project());
+    t.pumpView(panel());
+    pumpFor(300);
+    type(u"a question for me"_qs);
+    for (int i = 0; i < 100 && !showsText(u"Which colour should the button be?"_qs); ++i)
+        pumpFor(20);
+    ASSERT_FALSE(t.findAll(Finder::byKey(Value(u"clarify-option-Blue"_qs))).empty());
+    t.tap(Finder::byKey(Value(u"clarify-option-Blue"_qs)));
+    pumpFor(200);
+    EXPECT_EQ(backend->approvals(), QStringList{u"answers:Blue"_qs});
+    EXPECT_TRUE(showsText(u"Отвечено"_qs));
+    pumpFor(1000);
+
+    type(u"make a plan"_qs);
+    for (int i = 0; i < 100 && t.findAll(Finder::byKey(Value(u"plan-approve"_qs))).empty(); ++i)
+        pumpFor(20);
+    ASSERT_FALSE(t.findAll(Finder::byKey(Value(u"plan-approve"_qs))).empty());
+    EXPECT_TRUE(showsText(u"Приступить к выполнению"_qs));
+    t.tap(Finder::byKey(Value(u"plan-approve"_qs)));
+    pumpFor(100);
+    EXPECT_TRUE(showsText(u"Приступаю к выполнению…"_qs));
+    EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"plan-approve"_qs))).empty());
+    EXPECT_TRUE(backend->prompts().contains(u"Plan approved"_qs));
+}
+
+class OnePackBilling final : public CreditsBilling {
+public:
+    bool offersBilling() const override { return true; }
+    std::vector<CreditPack> packs() const override
+    {
+        return {{u"m"_qs, u"Medium"_qs, 99000, u"RUB"_qs, 250, QString()}};
+    }
+    bool handleAction(const QString&) override { return true; }
+};
+
+TEST_F(ChatPanelViewTest, OutOfCreditsShowsTheNoticeAndItsTopUp)
+{
+    trust.grant(project());
+    billing = std::make_shared<OnePackBilling>();
+    t.pumpView(panel());
+    pumpFor(300);
+    type(u"spend my credits"_qs);
+    for (int i = 0; i < 100 && !showsText(u"Out of credits"_qs); ++i)
+        pumpFor(20);
+    ASSERT_TRUE(showsText(u"Out of credits"_qs));
+    t.tap(Finder::byKey(Value(u"notice-topup"_qs)));
+    pumpFor(300);
+    EXPECT_TRUE(showsText(u"Medium · 250"_qs));
+    EXPECT_EQ(backend->uiLog().back(), u"ui: Top-up opened from the chat notice"_qs);
+}
+
+TEST_F(ChatPanelViewTest, AScreenshotThumbnailOpensTheGallery)
+{
+    trust.grant(project());
+    t.pumpView(panel());
+    pumpFor(300);
+    type(u"take a screenshot"_qs);
+    for (int i = 0; i < 100 && t.findAll(Finder::byKey(Value(u"tool-image"_qs))).empty(); ++i)
+        pumpFor(20);
+    ASSERT_FALSE(t.findAll(Finder::byKey(Value(u"tool-image"_qs))).empty());
+    t.tap(Finder::byKey(Value(u"tool-image"_qs)));
+    pumpFor(400);
+    EXPECT_FALSE(t.findAll(Finder::byKey(Value(u"image-gallery"_qs))).empty());
+    t.sendKey(tk::LogicalKeyboardKey::escape);
+    pumpFor(400);
+    EXPECT_TRUE(t.findAll(Finder::byKey(Value(u"image-gallery"_qs))).empty());
 }
 
 TEST_F(ChatPanelViewTest, CostLineShowsInTheNoteLine)

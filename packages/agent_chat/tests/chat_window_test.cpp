@@ -110,6 +110,11 @@ TEST(ChatWindowTest, TypingInTheWindowStreamsTheScriptedReply)
     runChildOnXServer(u"ChatWindowChild.TypesAPromptAndSeesTheReplyStreamIn"_qs, u"xdotool"_qs);
 }
 
+TEST(ChatWindowTest, AToolWaitingForApprovalIsAllowedByKeyboard)
+{
+    runChildOnXServer(u"ChatWindowChild.ApprovesAToolByKeyboard"_qs, u"xdotool"_qs);
+}
+
 TEST(ChatWindowTest, TheClipboardGivesAListedFileAPastedImageAndNoFileForText)
 {
     runChildOnXServer(u"ChatWindowChild.ReadsTheClipboardThatXclipFilled"_qs, u"xclip"_qs);
@@ -190,6 +195,92 @@ TEST(ChatWindowChild, TypesAPromptAndSeesTheReplyStreamIn)
         << seen.back().toStdString();
     EXPECT_GT(seen.size(), 5) << "the answer came in pieces";
     EXPECT_TRUE(controller.draft().isEmpty());
+    for (const tk::Issue& issue : issues)
+        ADD_FAILURE() << qPrintable(issue.message);
+}
+
+// Runs in the program started above: the scripted agent asks to run a shell command, and the
+// person, without the mouse, walks back from the composer to "Allow this tool for session".
+TEST(ChatWindowChild, ApprovesAToolByKeyboard)
+{
+    if (qEnvironmentVariableIsEmpty(kChildSwitch))
+        GTEST_SKIP() << "runs on the X server of AToolWaitingForApprovalIsAllowedByKeyboard";
+    auto clock = std::make_shared<FakeClock>();
+    EngineContext engine({clock, u"chat window"_qs});
+    EngineContext::Scope scope(engine);
+    std::vector<tk::Issue> issues;
+    engine.slot<tk::IssueSink>().setHook([&](const tk::Issue& i) { issues.push_back(i); });
+
+    QTemporaryDir home;
+    const QString project = home.filePath(u"site"_qs);
+    ASSERT_TRUE(writeFileAtomically(project + u"/main.quorl"_qs, "App"));
+    WorkspaceTrustStore trust({home.filePath(u"trust.json"_qs), home.filePath(u".claude.json"_qs)});
+    trust.grant(project);
+    auto made = testing::ScriptedAgentBackend::fromFile(QStringLiteral(DEMO_SCENARIO));
+    ASSERT_TRUE(made);
+    std::shared_ptr<testing::ScriptedAgentBackend> backend = *made;
+    AgentChatPanelController controller(backend, {}, [] { return true; });
+    ChatPanelServices services;
+    services.agent = backend;
+    services.controller = &controller;
+    services.attachments = std::make_shared<AttachmentController>([project] { return project; });
+    services.hooks.projectRoot = [project] { return std::optional<QString>(project); };
+    services.hooks.trustStore = &trust;
+    tk::ViewPtr panel = makeChatPanelWidget(std::move(services));
+
+    tk::WindowHost window(
+        engine, {.title = u"Chat"_qs, .size = {720, 560}, .followDesktopSettings = false});
+    window.postToEngine([&](tk::EngineConnection& c) {
+        c.binding().attachRootView(tk::make<tk::Navigator>(
+            {.initialRoutes = {std::make_shared<tk::PageRoute>(
+                 tk::PageRoute::Options{.builder =
+                                            [panel](tk::BuildContext&, const tk::AnimationPtr&) {
+                                                return tk::make<tk::Material>({.child = panel});
+                                            },
+                                        .transitionDuration = Duration::fromMilliseconds(1)})}}));
+    });
+    auto detach = qScopeGuard([&] {
+        window.postToEngine(
+            [](tk::EngineConnection& c) { c.binding().attachRootView(tk::SizedBox::shrink()); });
+        runUntil(
+            *clock, [] { return false; }, 100);
+    });
+    window.show();
+    window.requestActivate();
+    ASSERT_TRUE(runUntil(*clock, [&] { return window.framesShown() >= 1; }));
+    const QString id = QString::number(window.winId());
+    ASSERT_TRUE(runOnDisplay(u"xdotool"_qs, {u"windowfocus"_qs, u"--sync"_qs, id}));
+    runUntil(
+        *clock, [] { return false; }, 200);
+    ASSERT_TRUE(
+        runOnDisplay(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"30"_qs, u"use the tools"_qs}));
+    ASSERT_TRUE(runOnDisplay(u"xdotool"_qs, {u"key"_qs, u"Return"_qs}));
+
+    const auto waiting = [&] {
+        const AgentMessageList& messages = controller.messages();
+        if (messages.empty())
+            return false;
+        for (const AgentMessageBlock& block : messages.back().blocks)
+            if (const auto* use = std::get_if<AgentToolUseBlock>(&block);
+                use && use->status == AgentToolStatus::needsApproval)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE(runUntil(*clock, waiting)) << "the agent never asked";
+    runUntil(
+        *clock, [] { return false; }, 300);
+    EXPECT_TRUE(backend->approvals().isEmpty());
+    // Back from the composer past the attach button, then Enter on the chip.
+    ASSERT_TRUE(runOnDisplay(u"xdotool"_qs, {u"key"_qs, u"--delay"_qs, u"60"_qs, u"shift+Tab"_qs,
+                                             u"shift+Tab"_qs, u"Return"_qs}));
+    ASSERT_TRUE(runUntil(*clock, [&] { return !backend->approvals().isEmpty(); }))
+        << "Enter on the chip approved nothing";
+    EXPECT_EQ(backend->approvals(), QStringList{u"session:Bash"_qs});
+    ASSERT_TRUE(runUntil(*clock, [&] { return !controller.phase(); }));
+    EXPECT_TRUE(controller.messages().back().text.startsWith(u"I looked at **home.quorl**"_qs))
+        << controller.messages().back().text.toStdString();
+    EXPECT_TRUE(backend->prompts() == QStringList{u"use the tools"_qs})
+        << "the Enter went to the chip, not to the composer";
     for (const tk::Issue& issue : issues)
         ADD_FAILURE() << qPrintable(issue.message);
 }

@@ -143,6 +143,35 @@ constexpr std::array kTextRows{
     TextRow{u"chatModelProSublabel", u"Slower, but better on hard edits",
             u"Дольше, но точнее на сложных правках"},
     TextRow{u"chatModelFlashSublabel", u"Quick answer", u"Быстрый ответ"},
+    // Agent chat: the phrase of each tool activity ("read: home.quorl").
+    TextRow{u"chatActKnowledge", u"docs", u"документация"},
+    TextRow{u"chatActAgent", u"agent", u"агент"},
+    TextRow{u"chatActTools", u"tools", u"инструменты"},
+    TextRow{u"chatActAsk", u"ask", u"вопрос"},
+    TextRow{u"chatActPlan", u"plan", u"план"},
+    TextRow{u"chatActShot", u"screenshot", u"снимок"},
+    TextRow{u"chatActPreview", u"preview", u"превью"},
+    TextRow{u"chatActBrowser", u"browser", u"браузер"},
+    TextRow{u"chatActImage", u"image", u"картинка"},
+    TextRow{u"chatActAssets", u"assets", u"ресурсы"},
+    TextRow{u"chatActData", u"data", u"данные"},
+    TextRow{u"chatActTheme", u"theme", u"тема"},
+    TextRow{u"chatActProject", u"project", u"проект"},
+    TextRow{u"chatActCheck", u"check", u"проверка"},
+    TextRow{u"chatActSchema", u"schema", u"схема"},
+    TextRow{u"chatActState", u"state", u"состояние"},
+    TextRow{u"chatActOpen", u"open", u"открыть"},
+    TextRow{u"chatActTodo", u"tasks", u"задачи"},
+    TextRow{u"chatActWeb", u"web", u"веб"},
+    TextRow{u"chatActSkill", u"skill", u"навык"},
+    TextRow{u"chatActFormat", u"format", u"формат"},
+    TextRow{u"chatActBash", u"run", u"команда"},
+    TextRow{u"chatActList", u"list", u"список"},
+    TextRow{u"chatActSearch", u"search", u"поиск"},
+    TextRow{u"chatActWrite", u"write", u"запись"},
+    TextRow{u"chatActEdit", u"edit", u"правка"},
+    TextRow{u"chatActRead", u"read", u"чтение"},
+    TextRow{u"chatActOther", u"tool", u"инструмент"},
 };
 
 constexpr std::array kPluralRows{
@@ -156,6 +185,10 @@ constexpr std::array kPluralRows{
               u"{n} реплика", u"{n} реплики", u"{n} реплик", u"{n} реплики"},
     PluralRow{u"searchResultsFiles", nullptr, u"1 file", u"{n} files", nullptr, u"{n} файле",
               u"{n} файлах", u"{n} файлах", u"{n} файла"},
+    // Agent chat: finished pictures of an image generation ("One picture" is written out).
+    PluralRow{u"chatImagesToLookAt", nullptr, u"One picture to look at", u"{n} pictures to look at",
+              nullptr, u"{n} картинка на просмотре", u"{n} картинки на просмотре",
+              u"{n} картинок на просмотре", u"{n} картинок на просмотре"},
 };
 
 constexpr bool filled(const char16_t* text)

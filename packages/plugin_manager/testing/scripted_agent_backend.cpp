@@ -211,6 +211,36 @@ Task<Result<void>> ScriptedAgentBackend::sendSlashCommand(QString command)
     co_return Result<void>();
 }
 
+void ScriptedAgentBackend::approveToolForSession(const QString& toolName)
+{
+    m_approvals << u"session:"_qs + toolName;
+}
+
+Task<Result<void>> ScriptedAgentBackend::approveToolAlways(QString pattern)
+{
+    m_approvals << u"always:"_qs + pattern;
+    co_return Result<void>();
+}
+
+void ScriptedAgentBackend::respondToPermission(const QString& id, const QString& decision)
+{
+    m_approvals << u"permission:"_qs + id + u":"_qs + decision;
+    log(u"permission"_qs, id + u" "_qs + decision);
+}
+
+bool ScriptedAgentBackend::approves(const QString& toolName) const
+{
+    for (const QString& approval : m_approvals) {
+        if (approval == u"session:"_qs + toolName)
+            return true;
+        // "always:mcp__server__*" allows every tool of that server.
+        if (approval.startsWith(u"always:") && approval.endsWith(u'*') &&
+            toolName.startsWith(QStringView(approval).mid(7).chopped(1)))
+            return true;
+    }
+    return false;
+}
+
 void ScriptedAgentBackend::logUiAction(const QString& tag, const QString& text)
 {
     m_uiLog << tag + u": "_qs + text;
@@ -278,6 +308,11 @@ Task<> ScriptedAgentBackend::play(Value turn, QString prompt,
         m_limits->turns = 1;
     }
     m_limitsOut.add(*m_limits);
+    // Sub-agents finish with the turn that started them.
+    if (!m_subagents.empty()) {
+        m_subagents.clear();
+        m_subagentsOut.add(m_subagents);
+    }
     setPhase(std::nullopt);
 }
 
@@ -366,7 +401,13 @@ Task<> ScriptedAgentBackend::playStep(const Value& step, QString messageId, QStr
             AgentChatMessageChanges changes;
             changes.blocks = blocks;
             replaceLast(message->copyWith(changes));
-            if (!last) {
+            if (!last && use.status == AgentToolStatus::needsApproval) {
+                // As a real agent does: the call goes on once the person allows it.
+                while (stillPlaying() && !approves(use.name)) {
+                    auto waiting = delay(Duration::fromMilliseconds(50));
+                    co_await std::move(waiting);
+                }
+            } else if (!last) {
                 auto waiting = delay(every);
                 co_await std::move(waiting);
             }
@@ -405,6 +446,17 @@ Task<> ScriptedAgentBackend::playStep(const Value& step, QString messageId, QStr
         showProjectConsent(AgentProjectConsent{
             AgentProjectConsent::newId(), textField(consent, u"action", u"open"_qs),
             textField(consent, u"path"), std::nullopt, std::nullopt, std::nullopt});
+        co_return;
+    }
+    if (const Value billing = member(step, u"billing"); billing.isString()) {
+        AgentBillingSnapshot snapshot;
+        if (billing.toString() == u"outOfCredits")
+            snapshot.issue = AgentBillingIssue::outOfCredits;
+        else if (billing.toString() == u"signedOut")
+            snapshot.issue = AgentBillingIssue::signedOut;
+        else if (billing.toString() == u"unavailable")
+            snapshot.issue = AgentBillingIssue::unavailable;
+        m_billing = snapshot;
         co_return;
     }
     if (const Value permission = member(step, u"permission"); permission.isMap()) {
@@ -473,13 +525,29 @@ Task<Result<void>> ScriptedAgentBackend::answerPickerText(QString text)
     return sendMessage(std::move(text), std::nullopt);
 }
 
+void ScriptedAgentBackend::recordPlanDecision(const QString& decision)
+{
+    for (std::size_t i = m_messages.size(); i-- > 0;) {
+        const AgentChatMessage& message = m_messages[i];
+        if (message.planProposal && !message.planProposal->decision) {
+            AgentChatMessageChanges changes;
+            changes.planProposal = message.planProposal->copyWith(decision);
+            m_messages = m_messages.set(i, message.copyWith(changes));
+            publishMessages();
+            return;
+        }
+    }
+}
+
 Task<Result<void>> ScriptedAgentBackend::approvePlan()
 {
+    recordPlanDecision(u"approved"_qs);
     return sendMessage(u"Plan approved"_qs, std::nullopt);
 }
 
 Task<Result<void>> ScriptedAgentBackend::refinePlan(QString feedback)
 {
+    recordPlanDecision(u"refined"_qs);
     return sendMessage(u"Refine the plan: "_qs + feedback, std::nullopt);
 }
 
@@ -489,6 +557,23 @@ bool ScriptedAgentBackend::showProjectConsent(AgentProjectConsent consent)
     card.projectConsent = std::move(consent);
     addMessage(std::move(card));
     return true;
+}
+
+Task<Result<void>> ScriptedAgentBackend::answerQuestions(QStringList answers)
+{
+    m_approvals << u"answers:"_qs + answers.join(u" | ");
+    // The card of the questions is answered; the answers go on as the next prompt.
+    for (std::size_t i = m_messages.size(); i-- > 0;) {
+        const AgentChatMessage& message = m_messages[i];
+        if (message.clarificationQuestions && !message.clarificationAnswer) {
+            AgentChatMessageChanges changes;
+            changes.clarificationAnswer = answers.join(u"; ");
+            m_messages = m_messages.set(i, message.copyWith(changes));
+            publishMessages();
+            break;
+        }
+    }
+    return sendMessage(answers.join(u"\n"), std::nullopt);
 }
 
 void ScriptedAgentBackend::lockProjectConsent(const QString& consentId, bool approved)

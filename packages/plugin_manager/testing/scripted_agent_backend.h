@@ -19,9 +19,9 @@
 //        {"plan": "..."}, {"picker": ["A", "B"], "multi": false}, {"questions": [{...}]},
 //        {"consent": {"action": "open", "path": "/x"}}, {"permission": {"id", "tool"}},
 //        {"subagent": {"id", "type", "description"}}, {"limits": {"turns": 1}},
-//        {"session": "title"}]}]}
+//        {"session": "title"}, {"billing": "outOfCredits"}]}]}
 // A turn without steps replies with its "text"; past the last turn the prompt is echoed. Phases
-// end with the turn. Engine thread only.
+// and sub-agents end with the turn. Engine thread only.
 
 #include "plugin_manager/agent_interface.h"
 
@@ -56,6 +56,11 @@ public:
         return m_contexts;
     }
     [[nodiscard]] const QStringList& uiLog() const { return m_uiLog; }
+    // The approvals it got, in order: "session:" + tool, "always:" + pattern,
+    // "permission:" + id + ":" + decision, "answers:" + answers joined by " | ". A tool step that
+    // waits for approval ("needsApproval" before its last status) goes on once its tool is approved
+    // for the session or by pattern.
+    [[nodiscard]] const QStringList& approvals() const { return m_approvals; }
 
     // ---- AgentInterface
 
@@ -90,7 +95,7 @@ public:
     }
     std::optional<AgentLimitsSnapshot> limitsSnapshot() const override { return m_limits; }
     Stream<AgentLimitsSnapshot> limitsStream() const override { return m_limitsOut.stream(); }
-    std::optional<AgentBillingSnapshot> billingSnapshot() const override { return std::nullopt; }
+    std::optional<AgentBillingSnapshot> billingSnapshot() const override { return m_billing; }
     QString permissionMode() const override { return m_mode; }
     void setPermissionMode(QString mode) override;
     Stream<QString> permissionModeStream() const override { return m_modeOut.stream(); }
@@ -110,13 +115,18 @@ public:
     std::optional<QString> respondingModel() const override { return m_model; }
     QStringList availablePermissionModes() const override { return m_modes; }
     std::shared_ptr<TerminalSession> terminalSession() const override { return m_terminal; }
-    bool spendsPlatformCredits() const override { return false; }
+    // From the first "billing" step on, it plays a back-end that spends platform credits.
+    bool spendsPlatformCredits() const override { return m_billing.has_value(); }
     bool usesInlineDiscovery() const override { return false; }
     bool canResumeHomeSession() const override { return false; }
 
     Task<Result<void>> answerPickerText(QString text) override;
     Task<Result<void>> approvePlan() override;
+    Task<Result<void>> answerQuestions(QStringList answers) override;
     Task<Result<void>> refinePlan(QString feedback) override;
+    void approveToolForSession(const QString& toolName) override;
+    Task<Result<void>> approveToolAlways(QString pattern) override;
+    void respondToPermission(const QString& id, const QString& decision) override;
     bool showProjectConsent(AgentProjectConsent consent) override;
     void lockProjectConsent(const QString& consentId, bool approved) override;
 
@@ -129,6 +139,9 @@ private:
     Task<> playStep(const Value& step, QString messageId, QString prompt,
                     const std::optional<AgentMessageContext>& context);
     Value nextTurn(const QString& prompt);
+    bool approves(const QString& toolName) const;
+    // Records the decision on the last undecided plan, as an agent's back-end does.
+    void recordPlanDecision(const QString& decision);
     QString nextId(const QString& prefix);
     void setPhase(std::optional<QString> phase);
     void publishMessages();
@@ -148,6 +161,8 @@ private:
     QStringList m_prompts;
     std::vector<std::optional<AgentMessageContext>> m_contexts;
     QStringList m_uiLog;
+    QStringList m_approvals;
+    std::optional<AgentBillingSnapshot> m_billing;
     AgentMessageList m_messages;
     std::optional<QString> m_phase;
     std::optional<AgentLimitsSnapshot> m_limits;

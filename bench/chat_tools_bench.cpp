@@ -1,0 +1,89 @@
+// The chat while an agent calls many tools: one group grows call by call to 500 calls, and after
+// each change the tile rebuilds its activity line (collapsed) or its chips (opened), then lays
+// out and paints a frame (the budget is 2 ms per change); and a 3840 x 2160 screenshot result is
+// checked and decoded as the thumbnail's worker does it (the budget is 40 ms).
+//
+//   QT_QPA_PLATFORM=offscreen build/release/bench/chat_tools_bench
+
+#include "agent_chat/chat_message_list.h"
+#include "agent_chat/tool_result_image.h"
+#include "base/value_map.h"
+
+#include "toolkit/material/material.h"
+#include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/scroll_views.h"
+
+#include <QBuffer>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+namespace quorl {
+namespace {
+
+AgentToolUseBlock callNumber(int i, AgentToolStatus status)
+{
+    AgentToolUseBlock call;
+    call.id = u"c"_qs + QString::number(i);
+    call.toolUseId = call.id;
+    call.name = i % 3 ? u"mcp__quorl-editor__quorl_read_file"_qs : u"Grep"_qs;
+    auto input = std::make_shared<ValueMap>();
+    input->insert(Value(u"path"_qs),
+                  Value(u"quorl/pages/page"_qs + QString::number(i) + u".quorl"));
+    call.input = Value(input);
+    call.status = status;
+    return call;
+}
+
+void growGroup(benchmark::State& state)
+{
+    const bool opened = state.range(0) != 0;
+    tk::ViewTester t;
+    BlockRendererRegistry registry;
+    for (auto _ : state) {
+        state.PauseTiming();
+        AgentChatMessage message(u"m"_qs, AgentMessageRole::agent, QString());
+        state.ResumeTiming();
+        // 20 calls a second: each change is one new running call, the one before it finished.
+        for (int i = 0; i < 500; ++i) {
+            if (!message.blocks.empty())
+                std::get<AgentToolUseBlock>(message.blocks.back()).status =
+                    AgentToolStatus::success;
+            message.blocks.push_back(callNumber(i, AgentToolStatus::running));
+            t.pumpView(tk::make<tk::Material>(
+                {.child = tk::make<tk::SingleChildScrollView>(
+                     {.child = tk::make<ChatMessageTile>(
+                          {.message = message,
+                           .registry = &registry,
+                           .expanded = opened ? QSet<QString>{u"c0"_qs} : QSet<QString>{}})})}));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * 500);
+    state.counters["per_change_us"] =
+        benchmark::Counter(double(state.iterations()) * 500,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(growGroup)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void decodeScreenshot(benchmark::State& state)
+{
+    QImage image(3840, 2160, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); x += 7)
+            image.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    const QString base64 = QString::fromLatin1(png.toBase64());
+    for (auto _ : state) {
+        const std::optional<QByteArray> bytes = decodeToolImageBase64(base64);
+        QImage decoded;
+        decoded.loadFromData(*bytes, "PNG");
+        benchmark::DoNotOptimize(decoded.width());
+    }
+}
+BENCHMARK(decodeScreenshot)->Unit(benchmark::kMillisecond);
+
+} // namespace
+} // namespace quorl
