@@ -7,6 +7,8 @@
 
 #include <QTemporaryDir>
 
+#include "git/testing/loopback_git_servers.h"
+
 #include <chrono>
 #include <optional>
 #include <string>
@@ -14,15 +16,14 @@
 
 namespace quorl::git_engine::testing {
 
-struct ProcessResult {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
+using ProcessResult = git_testing::CommandResult;
 
 // Runs a program with an argument list in `dir` and waits for it.
-ProcessResult runProgram(const std::vector<std::string>& argv, const std::string& dir = {},
-                         const std::vector<std::string>& extraEnv = {});
+inline ProcessResult runProgram(const std::vector<std::string>& argv, const std::string& dir = {},
+                                const std::vector<std::string>& extraEnv = {})
+{
+    return git_testing::runCommand(argv, dir, extraEnv);
+}
 
 // Runs git in `dir`; fails the test when it exits non-zero unless `allowFailure`.
 std::string git(const std::string& dir, const std::vector<std::string>& args,
