@@ -30,7 +30,6 @@
 #include <QImage>
 #include <QMimeData>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
@@ -65,6 +64,70 @@ bool runUntil(FakeClock& clock, const std::function<bool()>& done, int millis = 
     }
     return true;
 }
+
+// The chat panel of a project with the scripted agent and its controller.
+tk::ViewPtr panelFor(const std::shared_ptr<testing::ScriptedAgentBackend>& backend,
+                     AgentChatPanelController& controller, const QString& project,
+                     WorkspaceTrustStore& trust)
+{
+    ChatPanelServices services;
+    services.agent = backend;
+    services.controller = &controller;
+    services.attachments = std::make_shared<AttachmentController>([project] { return project; });
+    services.hooks.projectRoot = [project] { return std::optional<QString>(project); };
+    services.hooks.trustStore = &trust;
+    return makeChatPanelWidget(std::move(services));
+}
+
+// A panel in a window of its own on the X server. The panel leaves the screen before the
+// controller and the agent it uses end (the window goes first).
+class PanelWindow {
+public:
+    PanelWindow(EngineContext& engine, FakeClock& clock, tk::ViewPtr panel)
+        : m_clock(clock)
+        , m_window(engine,
+                   {.title = u"Chat"_qs, .size = {720, 560}, .followDesktopSettings = false})
+    {
+        m_window.postToEngine([panel](tk::EngineConnection& c) {
+            c.binding().attachRootView(tk::make<tk::Navigator>(
+                {.initialRoutes = {std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
+                     .builder = [panel](tk::BuildContext&,
+                                        const tk::AnimationPtr&) {
+                         return tk::make<tk::Material>({.child = panel});
+                     },
+                     .transitionDuration = Duration::fromMilliseconds(1)})}}));
+        });
+        m_window.show();
+        m_window.requestActivate();
+    }
+    ~PanelWindow()
+    {
+        m_window.postToEngine(
+            [](tk::EngineConnection& c) { c.binding().attachRootView(tk::SizedBox::shrink()); });
+        runUntil(
+            m_clock, [] { return false; }, 100);
+    }
+    PanelWindow(const PanelWindow&) = delete;
+    PanelWindow& operator=(const PanelWindow&) = delete;
+
+    // Whether the window showed a frame and took the keyboard: without a window manager,
+    // xdotool gives it, as a manager would.
+    [[nodiscard]] bool shownWithTheKeyboard()
+    {
+        if (!runUntil(m_clock, [&] { return m_window.framesShown() >= 1; }))
+            return false;
+        const QString id = QString::number(m_window.winId());
+        if (!runOnDisplay(u"xdotool"_qs, {u"windowfocus"_qs, u"--sync"_qs, id}))
+            return false;
+        runUntil(
+            m_clock, [] { return false; }, 200);
+        return true;
+    }
+
+private:
+    FakeClock& m_clock;
+    tk::WindowHost m_window;
+};
 
 // Starts an X server, runs this program's tests matching `filter` on it, and expects them to
 // pass; skips where Xvfb or `tool` is missing.
@@ -149,40 +212,8 @@ TEST(ChatWindowChild, TypesAPromptAndSeesTheReplyStreamIn)
             (seen.isEmpty() || seen.back() != messages.back().text))
             seen << messages.back().text;
     });
-    ChatPanelServices services;
-    services.agent = backend;
-    services.controller = &controller;
-    services.attachments = std::make_shared<AttachmentController>([project] { return project; });
-    services.hooks.projectRoot = [project] { return std::optional<QString>(project); };
-    services.hooks.trustStore = &trust;
-    tk::ViewPtr panel = makeChatPanelWidget(std::move(services));
-
-    tk::WindowHost window(
-        engine, {.title = u"Chat"_qs, .size = {720, 560}, .followDesktopSettings = false});
-    window.postToEngine([&](tk::EngineConnection& c) {
-        c.binding().attachRootView(tk::make<tk::Navigator>(
-            {.initialRoutes = {std::make_shared<tk::PageRoute>(
-                 tk::PageRoute::Options{.builder =
-                                            [panel](tk::BuildContext&, const tk::AnimationPtr&) {
-                                                return tk::make<tk::Material>({.child = panel});
-                                            },
-                                        .transitionDuration = Duration::fromMilliseconds(1)})}}));
-    });
-    // The panel leaves the screen before the controller and the agent it uses end.
-    auto detach = qScopeGuard([&] {
-        window.postToEngine(
-            [](tk::EngineConnection& c) { c.binding().attachRootView(tk::SizedBox::shrink()); });
-        runUntil(
-            *clock, [] { return false; }, 100);
-    });
-    window.show();
-    window.requestActivate();
-    ASSERT_TRUE(runUntil(*clock, [&] { return window.framesShown() >= 1; }));
-    const QString id = QString::number(window.winId());
-    // Without a window manager the window gets the keyboard from xdotool, as a manager would.
-    ASSERT_TRUE(runOnDisplay(u"xdotool"_qs, {u"windowfocus"_qs, u"--sync"_qs, id}));
-    runUntil(
-        *clock, [] { return false; }, 200);
+    PanelWindow window(engine, *clock, panelFor(backend, controller, project, trust));
+    ASSERT_TRUE(window.shownWithTheKeyboard());
     ASSERT_TRUE(
         runOnDisplay(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"30"_qs, u"a greeting"_qs}));
     ASSERT_TRUE(runOnDisplay(u"xdotool"_qs, {u"key"_qs, u"Return"_qs}));
@@ -220,38 +251,8 @@ TEST(ChatWindowChild, ApprovesAToolByKeyboard)
     ASSERT_TRUE(made);
     std::shared_ptr<testing::ScriptedAgentBackend> backend = *made;
     AgentChatPanelController controller(backend, {}, [] { return true; });
-    ChatPanelServices services;
-    services.agent = backend;
-    services.controller = &controller;
-    services.attachments = std::make_shared<AttachmentController>([project] { return project; });
-    services.hooks.projectRoot = [project] { return std::optional<QString>(project); };
-    services.hooks.trustStore = &trust;
-    tk::ViewPtr panel = makeChatPanelWidget(std::move(services));
-
-    tk::WindowHost window(
-        engine, {.title = u"Chat"_qs, .size = {720, 560}, .followDesktopSettings = false});
-    window.postToEngine([&](tk::EngineConnection& c) {
-        c.binding().attachRootView(tk::make<tk::Navigator>(
-            {.initialRoutes = {std::make_shared<tk::PageRoute>(
-                 tk::PageRoute::Options{.builder =
-                                            [panel](tk::BuildContext&, const tk::AnimationPtr&) {
-                                                return tk::make<tk::Material>({.child = panel});
-                                            },
-                                        .transitionDuration = Duration::fromMilliseconds(1)})}}));
-    });
-    auto detach = qScopeGuard([&] {
-        window.postToEngine(
-            [](tk::EngineConnection& c) { c.binding().attachRootView(tk::SizedBox::shrink()); });
-        runUntil(
-            *clock, [] { return false; }, 100);
-    });
-    window.show();
-    window.requestActivate();
-    ASSERT_TRUE(runUntil(*clock, [&] { return window.framesShown() >= 1; }));
-    const QString id = QString::number(window.winId());
-    ASSERT_TRUE(runOnDisplay(u"xdotool"_qs, {u"windowfocus"_qs, u"--sync"_qs, id}));
-    runUntil(
-        *clock, [] { return false; }, 200);
+    PanelWindow window(engine, *clock, panelFor(backend, controller, project, trust));
+    ASSERT_TRUE(window.shownWithTheKeyboard());
     ASSERT_TRUE(
         runOnDisplay(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"30"_qs, u"use the tools"_qs}));
     ASSERT_TRUE(runOnDisplay(u"xdotool"_qs, {u"key"_qs, u"Return"_qs}));
