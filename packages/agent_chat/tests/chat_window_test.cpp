@@ -91,10 +91,10 @@ public:
         m_window.postToEngine([panel](tk::EngineConnection& c) {
             c.binding().attachRootView(tk::make<tk::Navigator>(
                 {.initialRoutes = {std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
-                     .builder = [panel](tk::BuildContext&,
-                                        const tk::AnimationPtr&) {
-                         return tk::make<tk::Material>({.child = panel});
-                     },
+                     .builder =
+                         [panel](tk::BuildContext&, const tk::AnimationPtr&) {
+                             return tk::make<tk::Material>({.child = panel});
+                         },
                      .transitionDuration = Duration::fromMilliseconds(1)})}}));
         });
         m_window.show();
