@@ -1,5 +1,5 @@
-#include "analyzer/refactoring/component_extractor.h"
 #include "edit_command.h"
+#include "analyzer/refactoring/component_extractor.h"
 
 #include "edit_file_system.h"
 #include "edit_window_layout.h"

@@ -31,9 +31,9 @@ protected:
     void SetUp() override
     {
         if (!QFileInfo(kExecutable).isExecutable()) {
-            const std::string message =
-                "the agent CLI is not installed at " + kInstallFolder.toStdString() +
-                "; run scripts/install-deps.sh";
+            const std::string message = "the agent CLI is not installed at " +
+                                        kInstallFolder.toStdString() +
+                                        "; run scripts/install-deps.sh";
             if (qEnvironmentVariable("QUORL_REQUIRE_AGENT_CLI") == u"1"_qs)
                 FAIL() << message;
             GTEST_SKIP() << message;

@@ -52,10 +52,10 @@ private:
 };
 
 // The environment of a program that opens windows on `screen`: its display, its session bus, Qt's
-// X platform, and under the sanitizer stage the checks the system libraries it loads allow. xkbcommon (opening the
-// X keyboard map) calls strndup on a length-bounded buffer without a terminator, which strict
-// string checks report though strndup reads no further than its bound; the D-Bus client keeps a
-// buffer for the life of the process, which the leak check would report.
+// X platform, and under the sanitizer stage the checks the system libraries it loads allow.
+// xkbcommon (opening the X keyboard map) calls strndup on a length-bounded buffer without a
+// terminator, which strict string checks report though strndup reads no further than its bound; the
+// D-Bus client keeps a buffer for the life of the process, which the leak check would report.
 [[nodiscard]] QProcessEnvironment windowProgramEnvironment(const XvfbScreen& screen);
 
 // Asks the window with the X id `window` (as xdotool names it) to close, as a window manager's

@@ -252,8 +252,7 @@ bool isParameterListCharacter(QChar c)
 bool writtenAsCallbackLiteral(QStringView elementText, QStringView key)
 {
     const qsizetype size = elementText.size();
-    for (qsizetype at = elementText.indexOf(key); at >= 0;
-         at = elementText.indexOf(key, at + 1)) {
+    for (qsizetype at = elementText.indexOf(key); at >= 0; at = elementText.indexOf(key, at + 1)) {
         if (at > 0 && !isAsciiSpace(elementText[at - 1]))
             continue;
         qsizetype i = at + key.size();

@@ -2,9 +2,9 @@
 
 // "SearchPanelData": runs the quick-open screen's query through the search controller of the
 // nearest SearchPanelScope and publishes the result rows, each with the action that selects it
-// ("search:select:" and its index) and whether it is the highlighted one ("selected"). Its children are lifecycle slots, always "ready"; a change
-// of the rows publishes without rebuilding. Searches start at the end of the frame, never during
-// a build.
+// ("search:select:" and its index) and whether it is the highlighted one ("selected"). Its children
+// are lifecycle slots, always "ready"; a change of the rows publishes without rebuilding. Searches
+// start at the end of the frame, never during a build.
 //
 // Engine thread only.
 

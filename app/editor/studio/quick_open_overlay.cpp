@@ -65,8 +65,7 @@ public:
                 navigator->pop();
         });
         if (m_search)
-            m_rowsChanged =
-                m_search->addListener([this] { setState(); });
+            m_rowsChanged = m_search->addListener([this] { setState(); });
         qInfo().noquote() << "[studio] quick open shown";
     }
 

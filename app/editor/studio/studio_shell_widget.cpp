@@ -1,5 +1,5 @@
-#include "analyzer/refactoring/component_extractor.h"
 #include "studio_shell_widget.h"
+#include "analyzer/refactoring/component_extractor.h"
 
 #include "code_with_problems.h"
 #include "editor_shell_controller.h"

@@ -245,9 +245,8 @@ TEST_F(EditorPopupsTest, TheDurationEditorOpenedByAPressTakesTypedDigits)
     // press on a typed value does, with the project's vocabulary).
     const tk::Rect rows = tester.globalRect(tk::Finder::byType<CodeRowsView>());
     tester.tapAt({rows.left + 200, rows.top + model->lineHeight() * 0.5});
-    model->openAffordanceEditor({.kind = u"duration"_s,
-                                 .range = {{35, 0, 35}, {40, 0, 40}},
-                                 .value = u"300ms"_s});
+    model->openAffordanceEditor(
+        {.kind = u"duration"_s, .range = {{35, 0, 35}, {40, 0, 40}}, .value = u"300ms"_s});
     settle(5);
     const tk::Finder popup = tk::Finder::byKey(Value(u"editor:value:35"_s));
     ASSERT_FALSE(tester.findAll(popup).empty()) << tester.dumpElements().toStdString();
