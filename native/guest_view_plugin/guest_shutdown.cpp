@@ -22,6 +22,22 @@ namespace quorl {
 
 namespace {
 
+// Ends a guest process here and now: SIGTERM, SIGKILL after the grace time, reaped before it
+// returns. For a plug-in that is going with its engine, whose loop would not run a later step.
+void endProcessNow(std::unique_ptr<QProcess> process, int graceMs)
+{
+    QObject::disconnect(process.get(), nullptr, nullptr, nullptr);
+    const pid_t pid = pid_t(process->processId());
+    if (process->state() != QProcess::NotRunning) {
+        process->terminate();
+        if (!process->waitForFinished(graceMs)) {
+            process->kill();
+            process->waitForFinished(1'000);
+        }
+    }
+    ChildProcesses::forget(pid);
+}
+
 // Ends a guest process without waiting: SIGTERM now, SIGKILL after the grace time; the process
 // object lives until the guest has ended and been reaped.
 void endProcess(std::unique_ptr<QProcess> owned, int graceMs)
@@ -79,7 +95,10 @@ void GuestViewPlugin::ShutdownGuest(GuestRecord& record)
     // 4. The guest itself.
     if (record.process_) {
         journalLine(QStringLiteral("guest %1: ending pid=%2").arg(record.id_).arg(record.pid_));
-        endProcess(std::move(record.process_), m_options.killGraceMs);
+        if (m_destroying)
+            endProcessNow(std::move(record.process_), m_options.killGraceMs);
+        else
+            endProcess(std::move(record.process_), m_options.killGraceMs);
     } else if (record.guestEngine_) {
         journalLine(QStringLiteral("guest %1: ending in-process engine %2")
                         .arg(record.id_)
