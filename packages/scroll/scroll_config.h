@@ -118,6 +118,8 @@ struct ScrollConfig::Changes {
 // The bounds every configuration is kept within, whatever its source: the layout divides by the
 // count and walks lines of the estimated size, so a zero estimate or a count of 0 would build
 // every item, and a non-finite value would make every offset non-finite.
+// The most items one line holds.
+inline constexpr int kMaxScrollCrossAxisCount = 9999;
 inline constexpr double kMinEstimatedItemExtent = 1;
 inline constexpr double kMaxEstimatedItemExtent = 10000;
 inline constexpr Duration kMaxScrollDuration = Duration::fromSeconds(10);

@@ -8,8 +8,6 @@ namespace quorl {
 
 namespace {
 
-constexpr int kMaxCrossAxisCount = 9999;
-
 int lineOf(int index, int count)
 {
     return index / count; // truncates toward zero: index -1 lies on line 0
@@ -117,10 +115,10 @@ int ScrollItemManager::crossAxisCount() const
         if (!std::isfinite(extent) || extent <= 0)
             return 1;
         const double count = std::ceil(crossAvailable / extent);
-        return count > 0 ? int(std::min<double>(count, kMaxCrossAxisCount)) : 1;
+        return count > 0 ? int(std::min<double>(count, kMaxScrollCrossAxisCount)) : 1;
     }
     if (const auto* fixed = std::get_if<FixedCountDelegate>(&config().gridDelegate))
-        return std::clamp(fixed->crossAxisCount, 1, kMaxCrossAxisCount);
+        return std::clamp(fixed->crossAxisCount, 1, kMaxScrollCrossAxisCount);
     return 1;
 }
 
