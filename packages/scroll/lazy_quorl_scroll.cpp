@@ -211,9 +211,11 @@ private:
         try {
             switch (key.kind) {
             case ScrollSlotType::item:
-                if (p.builders->item)
-                    return p.builders->item(*this, key.index,
-                                            key.index == p.state.focusedIndex && p.hasFocus);
+                if (!p.builders->item)
+                    return nullptr;
+                if (tk::ViewPtr item = p.builders->item(
+                        *this, key.index, key.index == p.state.focusedIndex && p.hasFocus))
+                    return tk::make<QuorlScrollItemScope>({.index = key.index, .child = item});
                 return nullptr;
             case ScrollSlotType::separator:
                 return p.builders->separator ? p.builders->separator(*this, key.index) : nullptr;
@@ -297,8 +299,11 @@ void LazyQuorlScrollWidget::updateRenderObject(tk::BuildContext&, tk::RenderObje
     scroll.setViewportChanged(m_props.onViewportChanged);
     scroll.setScrollState(m_props.state);
     scroll.setSelectorPaintOffset(m_props.selectorOffset);
+    if (m_props.onRenderObject)
+        m_props.onRenderObject(&scroll);
 }
 
 } // namespace quorl
 
 TK_DEFINE_VIEW_FACTORY(quorl::LazyQuorlScrollWidget)
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlScrollItemScope)

@@ -8,6 +8,7 @@
 
 #include "scroll/render_quorl_scroll.h"
 
+#include "toolkit/widgets/inherited.h"
 #include "toolkit/widgets/render_object_view.h"
 
 #include <functional>
@@ -24,6 +25,30 @@ struct QuorlScrollBuilders {
 // Compared by identity: a view keeps one instance while its builders stay the same.
 using QuorlScrollBuildersRef = std::shared_ptr<const QuorlScrollBuilders>;
 
+// Around every item: tells a scroll view inside an item that it is nested, and in which item.
+class QuorlScrollItemScope final : public tk::InheritedView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        int index = 0;
+        tk::ViewPtr child{};
+    };
+    TK_VIEW_CLASS(QuorlScrollItemScope)
+    TK_VIEW_FACTORY(QuorlScrollItemScope)
+    explicit QuorlScrollItemScope(Props props)
+        : tk::InheritedView(props.key, props.child)
+        , m_index(props.index)
+    {}
+    int index() const { return m_index; }
+    bool updateShouldNotify(const tk::InheritedView& old) const override
+    {
+        return static_cast<const QuorlScrollItemScope&>(old).m_index != m_index;
+    }
+
+private:
+    int m_index;
+};
+
 class LazyQuorlScrollWidget final : public tk::RenderObjectView {
 public:
     static constexpr std::size_t kMaxKeptAlive = 256;
@@ -38,6 +63,8 @@ public:
         QuorlScrollBuildersRef builders{};
         RenderQuorlScroll::ItemMeasured onItemMeasured{};
         RenderQuorlScroll::ViewportChanged onViewportChanged{};
+        // Told the render object whenever it is created or updated.
+        std::function<void(RenderQuorlScroll*)> onRenderObject{};
     };
     TK_VIEW_CLASS(LazyQuorlScrollWidget)
     TK_VIEW_FACTORY(LazyQuorlScrollWidget)
