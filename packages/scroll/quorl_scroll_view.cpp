@@ -72,6 +72,7 @@ public:
             tk::FocusNode::Options{.debugLabel = u"QuorlScrollView"_qs});
         m_resolved = resolvedConfig();
         m_holder->clampEdges = m_resolved->clampEdges;
+        warnShrinkWrapBound();
         m_manager = std::make_unique<ScrollItemManager>(m_resolved, props().initialIndex,
                                                         props().itemCount);
         syncHolder();
@@ -179,9 +180,23 @@ private:
         return given->copyWith({.shrinkWrap = m_nested});
     }
 
+    void warnShrinkWrapBound()
+    {
+        if (m_shrinkWrapWarned || !m_resolved->shrinkWrap.value_or(false) ||
+            props().itemCount <= ScrollItemManager::kMaxShrinkWrapItems)
+            return;
+        m_shrinkWrapWarned = true;
+        logEvent(
+            LogLevel::Warning, u"SCROLL",
+            QStringLiteral("QuorlScroll: a shrink-wrapped view of %1 items builds the first %2")
+                .arg(props().itemCount)
+                .arg(ScrollItemManager::kMaxShrinkWrapItems));
+    }
+
     void applyConfig()
     {
         m_resolved = resolvedConfig();
+        warnShrinkWrapBound();
         m_manager->setConfig(m_resolved);
         m_holder->clampEdges = m_resolved->clampEdges;
         syncHolder();
@@ -484,6 +499,8 @@ private:
     {
         if (!m_press || m_press->pointer != event.pointer)
             return;
+        if (m_press->dragging && event.localPosition != m_press->last)
+            pointerMove(event); // the release carries the last stretch of the drag
         Press press = std::move(*m_press);
         m_press.reset();
         if (!press.dragging) {
@@ -616,6 +633,7 @@ private:
     RenderQuorlScroll* m_render = nullptr;
     ScrollState m_scrollState{};
     bool m_nested = false;
+    bool m_shrinkWrapWarned = false;
     bool m_ignoreNextHover = false;
     double m_heldAccumulator = 0;
     double m_heldPageAccumulator = 0;

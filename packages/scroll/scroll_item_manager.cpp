@@ -273,7 +273,7 @@ IndexRange ScrollItemManager::computeActiveWindow(double offset)
     if (m_itemCount == 0)
         return IndexRange::empty();
     if (config().shrinkWrap.value_or(false))
-        return {0, m_itemCount - 1};
+        return {0, std::min(m_itemCount, kMaxShrinkWrapItems) - 1};
     const double cache = config().effectiveCacheExtent();
     double before = 0;
     double after = 0;

@@ -24,6 +24,8 @@ class ScrollItemManager {
 public:
     // The bounds of the item count: larger counts are clamped with a warning by the view.
     static constexpr int kMaxItemCount = 1000000;
+    // A shrink-wrapped view builds every item, up to this many.
+    static constexpr int kMaxShrinkWrapItems = 10000;
 
     ScrollItemManager(ScrollConfigRef config, int initialIndex, int itemCount);
 
