@@ -143,6 +143,7 @@ TEST(QuorlScrollViewTest, WheelScrollsAndDragPastTheStartRubberBands)
     ViewFixture dragged;
     dragged.show(dragTester);
     dragTester.dragFrom({50, 50}, {0, 100}, 10);
+    dragTester.pump(); // the frame of the release: the snap-back starts from here
     const tk::Rect item = dragTester.globalRect(tk::Finder::byKey(Value(0)));
     EXPECT_NEAR(item.top, 35, 1.5); // 0.35 of the pull past the start
     frames(dragTester, 1000);
