@@ -236,6 +236,13 @@ private:
     {
         const int before = previous.value_or(m_scrollState.focusedIndex);
         m_scrollState = state;
+        // A selector at rest stays on its item while the content moves under it (wheel, drag,
+        // fling); a moving one is on its way to where the item will stand.
+        if (state.focusedIndex >= 0 && !m_selector->isAnimating()) {
+            const tk::Rect rect = m_manager->computeItemRect(state.focusedIndex, state.offset);
+            if (tk::Offset{rect.left, rect.top} != m_selector->current())
+                m_selector->jumpTo({rect.left, rect.top});
+        }
         setState();
         if (!notify || before == state.focusedIndex)
             return;
