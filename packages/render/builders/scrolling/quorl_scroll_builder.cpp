@@ -214,7 +214,7 @@ tk::ViewPtr QuorlScrollBuilder::build(const QuorlParamsRef& params,
         const std::optional<std::int64_t> written =
             params->get<std::int64_t>(Value(u"itemCount"_qs));
         if (!written)
-            return emptyBox(params->getWidgetKey());
+            return builderReads::emptyBox(params->getWidgetKey());
         count = boundedCount(*written);
         builders->item = [item](tk::BuildContext&, int index, bool focused) {
             return instance(item, {{u"index"_qs, Value(std::int64_t(index))},
@@ -227,7 +227,7 @@ tk::ViewPtr QuorlScrollBuilder::build(const QuorlParamsRef& params,
                 items.push_back(child);
         }
         if (items.empty())
-            return emptyBox(params->getWidgetKey());
+            return builderReads::emptyBox(params->getWidgetKey());
         count = boundedCount(
             params->getValue<std::int64_t>(Value(u"itemCount"_qs), std::int64_t(items.size())));
         builders->item = [items](tk::BuildContext&, int index, bool) -> tk::ViewPtr {
