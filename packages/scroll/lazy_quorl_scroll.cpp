@@ -203,6 +203,12 @@ private:
         return dynamic_cast<tk::RenderBox*>(element.renderObject());
     }
 
+    int itemDepth() const
+    {
+        const QuorlScrollItemScope* outer = find<QuorlScrollItemScope>();
+        return outer ? outer->depth() + 1 : 1;
+    }
+
     tk::ViewPtr buildView(ScrollSlotKey key)
     {
         const LazyQuorlScrollWidget::Props& p = props();
@@ -215,7 +221,8 @@ private:
                     return nullptr;
                 if (tk::ViewPtr item = p.builders->item(
                         *this, key.index, key.index == p.state.focusedIndex && p.hasFocus))
-                    return tk::make<QuorlScrollItemScope>({.index = key.index, .child = item});
+                    return tk::make<QuorlScrollItemScope>(
+                        {.index = key.index, .depth = itemDepth(), .child = item});
                 return nullptr;
             case ScrollSlotType::separator:
                 return p.builders->separator ? p.builders->separator(*this, key.index) : nullptr;

@@ -25,12 +25,14 @@ struct QuorlScrollBuilders {
 // Compared by identity: a view keeps one instance while its builders stay the same.
 using QuorlScrollBuildersRef = std::shared_ptr<const QuorlScrollBuilders>;
 
-// Around every item: tells a scroll view inside an item that it is nested, and in which item.
+// Around every item: tells a scroll view inside an item that it is nested, in which item, and
+// how deep (1 for an item of the outermost view).
 class QuorlScrollItemScope final : public tk::InheritedView {
 public:
     struct Props {
         tk::KeyPtr key{};
         int index = 0;
+        int depth = 1;
         tk::ViewPtr child{};
     };
     TK_VIEW_CLASS(QuorlScrollItemScope)
@@ -38,15 +40,19 @@ public:
     explicit QuorlScrollItemScope(Props props)
         : tk::InheritedView(props.key, props.child)
         , m_index(props.index)
+        , m_depth(props.depth)
     {}
     int index() const { return m_index; }
+    int depth() const { return m_depth; }
     bool updateShouldNotify(const tk::InheritedView& old) const override
     {
-        return static_cast<const QuorlScrollItemScope&>(old).m_index != m_index;
+        const auto& before = static_cast<const QuorlScrollItemScope&>(old);
+        return before.m_index != m_index || before.m_depth != m_depth;
     }
 
 private:
     int m_index;
+    int m_depth;
 };
 
 class LazyQuorlScrollWidget final : public tk::RenderObjectView {

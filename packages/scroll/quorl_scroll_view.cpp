@@ -11,13 +11,48 @@
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/focus_views.h"
+#include "toolkit/widgets/inherited.h"
 #include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/ticker_provider.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace quorl {
+
+// The scroll views nested one level inside the items of an outermost view, by the item that
+// holds them: the outermost view hands the keyboard focus into a row across its axis, and the row
+// hands it back at its ends. A view nested deeper runs on its own.
+struct QuorlScrollNesting {
+    struct Child {
+        tk::FocusNode* node = nullptr;
+        tk::Axis axis = tk::Axis::vertical;
+    };
+    tk::FocusNode* root = nullptr;
+    std::map<int, Child> children;
+};
+
+class QuorlScrollCoordinatorScope final : public tk::InheritedView {
+public:
+    struct Props {
+        tk::KeyPtr key{};
+        std::shared_ptr<QuorlScrollNesting> nesting{};
+        tk::ViewPtr child{};
+    };
+    TK_VIEW_CLASS(QuorlScrollCoordinatorScope)
+    TK_VIEW_FACTORY(QuorlScrollCoordinatorScope)
+    explicit QuorlScrollCoordinatorScope(Props props)
+        : tk::InheritedView(props.key, props.child)
+        , m_nesting(std::move(props.nesting))
+    {}
+    const std::shared_ptr<QuorlScrollNesting>& nesting() const { return m_nesting; }
+    // The registry lives as long as the outermost view; replacing the scope tells no one.
+    bool updateShouldNotify(const tk::InheritedView&) const override { return false; }
+
+private:
+    std::shared_ptr<QuorlScrollNesting> m_nesting;
+};
 
 namespace {
 
@@ -94,6 +129,7 @@ public:
     void didChangeDependencies() override
     {
         tk::TickerProviderState::didChangeDependencies();
+        registerNesting();
         const bool nested = context().find<QuorlScrollItemScope>() != nullptr;
         if (nested != m_nested) {
             m_nested = nested;
@@ -120,6 +156,7 @@ public:
 
     void dispose() override
     {
+        unregisterNesting();
         m_render = nullptr;
         m_settleTimer.cancel();
         m_heldKey.reset();
@@ -156,16 +193,78 @@ public:
              .cursor = m_resolved->itemMouseCursor,
              .opaque = false,
              .child = pointer});
-        return tk::make<tk::Focus>(
+        tk::ViewPtr focus = tk::make<tk::Focus>(
             {.child = region,
              .focusNode = m_focusNode,
              .autofocus = props().autofocus,
              .onFocusChange = [this](bool focused) { onFocusChange(focused); },
              .onKeyEvent = [this](tk::FocusNode&,
                                   const tk::KeyEvent& event) { return onKeyEvent(event); }});
+        if (!m_ownNesting)
+            return focus;
+        return tk::make<QuorlScrollCoordinatorScope>({.nesting = m_ownNesting, .child = focus});
     }
 
 private:
+    void registerNesting()
+    {
+        const QuorlScrollCoordinatorScope* scope = context().find<QuorlScrollCoordinatorScope>();
+        if (!scope) {
+            if (!m_ownNesting) {
+                m_ownNesting = std::make_shared<QuorlScrollNesting>();
+                m_ownNesting->root = m_focusNode.get();
+            }
+            return;
+        }
+        const QuorlScrollItemScope* item = context().find<QuorlScrollItemScope>();
+        if (!item || item->depth() != 1) {
+            unregisterNesting();
+            return;
+        }
+        if (m_nesting.lock() == scope->nesting() && m_nestedIndex == item->index())
+            return;
+        unregisterNesting();
+        m_nesting = scope->nesting();
+        m_nestedIndex = item->index();
+        scope->nesting()->children[item->index()] = {m_focusNode.get(), props().config->direction};
+    }
+
+    void unregisterNesting()
+    {
+        if (auto nesting = m_nesting.lock()) {
+            const auto found = nesting->children.find(m_nestedIndex);
+            if (found != nesting->children.end() && found->second.node == m_focusNode.get())
+                nesting->children.erase(found);
+        }
+        m_nesting.reset();
+    }
+
+    // The root hands the focus into the row of its focused item across its own axis.
+    bool enterNestedRow(ScrollAxisDirection direction)
+    {
+        if (!m_ownNesting || !isCrossArrow(direction))
+            return false;
+        const auto found = m_ownNesting->children.find(m_manager->focusedIndex());
+        if (found == m_ownNesting->children.end() || found->second.axis == config().direction)
+            return false;
+        logScroll(u"ROOT enters the row of idx="_qs + QString::number(m_manager->focusedIndex()) +
+                  u" dir=" + toString(direction));
+        found->second.node->requestFocus();
+        return true;
+    }
+
+    // A row at its end along its axis gives the focus back to the root.
+    bool leaveToRoot(ScrollAxisDirection direction)
+    {
+        const auto nesting = m_nesting.lock();
+        if (!nesting || !nesting->root || isCrossArrow(direction))
+            return false;
+        logScroll(u"child(p="_qs + QString::number(m_nestedIndex) + u") returns the focus dir=" +
+                  toString(direction));
+        nesting->root->requestFocus();
+        return true;
+    }
+
     const QuorlScrollView::Props& props() const
     {
         return static_cast<const QuorlScrollView&>(viewBase()).props();
@@ -283,6 +382,8 @@ private:
             return false;
         }
         m_manager->setFocusedIndex(*next);
+        if (m_ownNesting && !m_focusNode->hasPrimaryFocus())
+            m_focusNode->requestFocus(); // a key that a row passed on moves the root
         const double target = m_manager->computeTargetOffset(*next, currentOffset());
         logScroll(u"ROOT _navigateParentStep dir="_qs + toString(direction) + u" idx=" +
                   QString::number(old) + u"→" + QString::number(*next) + u" offset=" +
@@ -303,6 +404,8 @@ private:
     tk::KeyEventResult onKeyEvent(const tk::KeyEvent& event)
     {
         const std::optional<ScrollAxisDirection> arrow = arrowOf(event.logical);
+        if (arrow && event.kind == tk::KeyEventKind::down && enterNestedRow(*arrow))
+            return tk::KeyEventResult::handled;
         if (arrow && std::holds_alternative<SingleAxisDelegate>(config().gridDelegate) &&
             isCrossArrow(*arrow))
             return tk::KeyEventResult::ignored;
@@ -326,7 +429,8 @@ private:
             m_heldAccumulator = 0;
             if (!navigateStep(*arrow)) {
                 m_heldKey->onKeyUp();
-                return tk::KeyEventResult::ignored;
+                return leaveToRoot(*arrow) ? tk::KeyEventResult::handled
+                                           : tk::KeyEventResult::ignored;
             }
             return tk::KeyEventResult::handled;
         }
@@ -640,6 +744,9 @@ private:
     RenderQuorlScroll* m_render = nullptr;
     ScrollState m_scrollState{};
     bool m_nested = false;
+    std::shared_ptr<QuorlScrollNesting> m_ownNesting;
+    std::weak_ptr<QuorlScrollNesting> m_nesting;
+    int m_nestedIndex = -1;
     bool m_shrinkWrapWarned = false;
     bool m_ignoreNextHover = false;
     double m_heldAccumulator = 0;
@@ -663,3 +770,4 @@ std::unique_ptr<tk::StateBase> QuorlScrollView::createState() const
 } // namespace quorl
 
 TK_DEFINE_VIEW_FACTORY(quorl::QuorlScrollView)
+TK_DEFINE_VIEW_FACTORY(quorl::QuorlScrollCoordinatorScope)

@@ -152,3 +152,63 @@ TEST(QuorlScrollViewTest, WheelScrollsAndDragPastTheStartRubberBands)
 
 } // namespace
 } // namespace quorl
+
+namespace quorl {
+namespace {
+
+// A vertical list whose first item hosts a horizontal row of four tiles.
+TEST(QuorlScrollNestingTest, ARowTakesTheFocusAcrossAndGivesItBackAtItsEnd)
+{
+    tk::ViewTester tester;
+    std::vector<int> rootChanges;
+    std::vector<std::pair<int, bool>> rowChanges;
+    auto rowBuilders = std::make_shared<QuorlScrollBuilders>();
+    rowBuilders->item = [](tk::BuildContext&, int, bool) {
+        return tk::make<tk::SizedBox>({.width = 80, .height = 60});
+    };
+    ScrollConfig rowConfig;
+    rowConfig.direction = tk::Axis::horizontal;
+    rowConfig.estimatedItemSize = {80, 60};
+    auto rootBuilders = std::make_shared<QuorlScrollBuilders>();
+    rootBuilders->item = [&](tk::BuildContext&, int index, bool) -> tk::ViewPtr {
+        if (index != 0)
+            return tk::make<tk::SizedBox>({.height = 100});
+        return tk::make<tk::SizedBox>({.height = 60,
+                                       .child = tk::make<QuorlScrollView>(
+                                           {.itemCount = 4,
+                                            .builders = rowBuilders,
+                                            .config = std::make_shared<ScrollConfig>(rowConfig),
+                                            .onIndexChanged = [&](int i, bool focused) {
+                                                rowChanges.emplace_back(i, focused);
+                                            }})});
+    };
+    tester.pumpView(tk::make<QuorlScrollView>(
+                        {.itemCount = 20,
+                         .builders = rootBuilders,
+                         .config = std::make_shared<ScrollConfig>(),
+                         .autofocus = true,
+                         .onIndexChanged = [&](int i, bool) { rootChanges.push_back(i); }}),
+                    tk::Size{400, 300});
+    tester.pump(Duration::fromMilliseconds(16));
+    auto press = [&tester](std::uint64_t key) {
+        const bool handled = tester.sendKeyEvent({.kind = tk::KeyEventKind::down, .logical = key});
+        tester.sendKeyEvent({.kind = tk::KeyEventKind::up, .logical = key});
+        tester.pump(Duration::fromMilliseconds(16));
+        return handled;
+    };
+    ASSERT_EQ(tester.findAll(tk::Finder::byType<LazyQuorlScrollWidget>()).size(), 2u);
+
+    EXPECT_TRUE(press(LogicalKeyboardKey::arrowRight)); // into the row
+    ASSERT_FALSE(rowChanges.empty());
+    EXPECT_EQ(rowChanges.back(), (std::pair{0, true}));
+    EXPECT_TRUE(press(LogicalKeyboardKey::arrowRight));
+    EXPECT_EQ(rowChanges.back(), (std::pair{1, true}));
+    EXPECT_TRUE(press(LogicalKeyboardKey::arrowLeft));
+    EXPECT_TRUE(press(LogicalKeyboardKey::arrowLeft)); // at its start: back to the list
+    EXPECT_EQ(rowChanges.back(), (std::pair{0, false}));
+    EXPECT_TRUE(press(LogicalKeyboardKey::arrowDown));
+    EXPECT_EQ(rootChanges.back(), 1);
+}
+
+} // namespace
+} // namespace quorl
