@@ -242,7 +242,13 @@ private:
     // The root hands the focus into the row of its focused item across its own axis.
     bool enterNestedRow(ScrollAxisDirection direction)
     {
-        if (!m_ownNesting || !isCrossArrow(direction))
+        // Only the arrow that moves forward across the list enters, so that the arrow which left
+        // the row at its start does not enter it again.
+        const ScrollAxisDirection forward = !config().isVertical() ? ScrollAxisDirection::down
+                                            : config().textDirection == tk::TextDirection::rtl
+                                                ? ScrollAxisDirection::left
+                                                : ScrollAxisDirection::right;
+        if (!m_ownNesting || direction != forward)
             return false;
         const auto found = m_ownNesting->children.find(m_manager->focusedIndex());
         if (found == m_ownNesting->children.end() || found->second.axis == config().direction)

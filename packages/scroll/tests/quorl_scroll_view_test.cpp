@@ -206,6 +206,7 @@ TEST(QuorlScrollNestingTest, ARowTakesTheFocusAcrossAndGivesItBackAtItsEnd)
     EXPECT_TRUE(press(LogicalKeyboardKey::arrowLeft));
     EXPECT_TRUE(press(LogicalKeyboardKey::arrowLeft)); // at its start: back to the list
     EXPECT_EQ(rowChanges.back(), (std::pair{0, false}));
+    EXPECT_FALSE(press(LogicalKeyboardKey::arrowLeft)); // the list does not take Left back in
     EXPECT_TRUE(press(LogicalKeyboardKey::arrowDown));
     EXPECT_EQ(rootChanges.back(), 1);
 }
