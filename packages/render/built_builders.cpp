@@ -35,6 +35,7 @@
 #include "render/builders/overlays/overlay_builders.h"
 #include "render/builders/pickers/picker_builders.h"
 #include "render/builders/scrolling/layout_publishers.h"
+#include "render/builders/scrolling/quorl_scroll_builder.h"
 #include "render/builders/scrolling/scroll_observers.h"
 #include "render/builders/scrolling/scroll_view_builders.h"
 #include "render/builders/surfaces/surface_builders.h"
@@ -96,6 +97,8 @@ QuorlElementBuilderRef makeBuiltBuilder(const QString& name)
         return std::make_shared<QuorlConsentBuilder>();
     if (name == u"Markdown")
         return std::make_shared<QuorlMarkdownBuilder>();
+    if (name == u"QuorlScroll")
+        return std::make_shared<QuorlScrollBuilder>();
     if (auto builder = makeBoxBuilder(name))
         return builder;
     if (auto builder = makeEffectBuilder(name))
