@@ -92,6 +92,12 @@ TEST_F(QuorlScrollBuilderTest, ConfigurationObject)
     EXPECT_EQ(std::get<MaxExtentDelegate>(config().gridDelegate).maxCrossAxisExtent,
               std::numeric_limits<double>::max());
     EXPECT_EQ(config().estimatedItemSize, (tk::Size{1, 20})); // an estimate of 0 reads 1
+
+    // Without the object, the element's own parameters of the same names configure it.
+    show(u"QuorlScroll direction:'horizontal' spacing:8 keepAliveEnabled:true\n  Text 'a'"_qs);
+    EXPECT_EQ(config().direction, tk::Axis::horizontal);
+    EXPECT_EQ(config().spacing, 8);
+    EXPECT_TRUE(config().keepAliveEnabled);
 }
 
 TEST_F(QuorlScrollBuilderTest, CallbacksGetTheIndexAndTheFocus)

@@ -185,9 +185,11 @@ tk::ViewPtr QuorlScrollBuilder::build(const QuorlParamsRef& params,
                               .selector = templateOf(children, u"selectorBuilder"_qs),
                               .separator = templateOf(children, u"separatorBuilder"_qs),
                               .underlay = templateOf(children, u"underlayBuilder"_qs)};
+    // The configuration is the `config` object's, else the element's own parameters of the same
+    // names (`QuorlScroll spacing:8 direction:horizontal`), as the vocabulary declares both.
     const std::optional<QuorlParamsRef> configObject = objectOf(*params, u"config"_qs);
     auto config = std::make_shared<const ScrollConfig>(
-        configObject ? parseScrollConfig(**configObject) : ScrollConfig{});
+        parseScrollConfig(configObject ? **configObject : *params));
     const int initialIndex =
         int(std::clamp<std::int64_t>(params->getValue<std::int64_t>(Value(u"initialIndex"_qs), 0),
                                      -1, ScrollItemManager::kMaxItemCount));
