@@ -4,27 +4,15 @@
 // Enter takes the focus, Tab reaches its second button and Enter presses it. A marker above each
 // page turns green when the keys did what they should.
 
-#include "engine/engine_context.h"
-#include "xvfb_screen.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QFile>
-#include <QImage>
-#include <QProcess>
-#include <QStandardPaths>
-#include <QTemporaryDir>
+#include "view_marker_test.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
-#include <optional>
 
 namespace quorl {
 // Named rather than anonymous: unity builds compile the window tests together.
 namespace view_keyboard_test {
 
-constexpr QRgb kWaiting = qRgb(255, 0, 255);
+constexpr QRgb kWaiting = testing::kViewMarkerWaiting;
 constexpr QRgb kDone = qRgb(0, 255, 0);
 constexpr QRgb kWrong = qRgb(0, 0, 255);
 
@@ -84,90 +72,14 @@ constexpr const char* kDialogPage =
     "    ElevatedButton onPressed:{navigator.showDialog('confirm')}\n"
     "      Text 'Delete draft'\n";
 
-std::optional<QPoint> findPixel(const QImage& screen, QRgb color)
-{
-    for (int y = 0; y < screen.height(); ++y)
-        for (int x = 0; x < screen.width(); ++x)
-            if (screen.pixel(x, y) == color)
-                return QPoint(x, y);
-    return std::nullopt;
-}
-
-class ViewKeyboardTest : public ::testing::Test {
+class ViewKeyboardTest : public testing::ViewMarkerTest {
 protected:
-    void SetUp() override
-    {
-        if (testing::XvfbScreen::program().isEmpty())
-            GTEST_SKIP() << "Xvfb is not installed";
-        if (QStandardPaths::findExecutable(u"xdotool"_qs).isEmpty())
-            GTEST_SKIP() << "xdotool is not installed";
-        ASSERT_TRUE(screen.start({500, 700})) << "Xvfb did not start";
-    }
-
-    void TearDown() override { testing::endProcessGroup(viewer); }
-
-    void view(const char* page)
-    {
-        QFile file(project.filePath(u"page.quorl"_qs));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(page);
-        file.close();
-        viewer.setProcessEnvironment(environment());
-        testing::startInOwnProcessGroup(
-            viewer, QStringLiteral(QUORL_PROGRAM),
-            {u"view"_qs, project.filePath(u"page.quorl"_qs), u"--size"_qs, u"420x640"_qs});
-        ASSERT_TRUE(viewer.waitForStarted(5'000));
-        std::optional<QPoint> marker;
-        ASSERT_TRUE(waitForScreen([&](const QImage& image) {
-            marker = findPixel(image, kWaiting);
-            return marker.has_value();
-        })) << "the page did not show: "
-            << errors().toStdString();
-        // Keys go to the window under the pointer (there is no window manager): the pointer
-        // rests on the page, away from its controls, and never clicks.
-        xdotool({u"mousemove"_qs, QString::number(marker->x() + 300),
-                 QString::number(marker->y() + 560)});
-        m_marker = *marker;
-    }
-
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment environment = testing::windowProgramEnvironment(screen);
-        environment.insert(u"HOME"_qs, home.path());
-        return environment;
-    }
-
-    std::optional<QImage> waitForScreen(const std::function<bool(const QImage&)>& shows,
-                                        int milliseconds = 30'000)
-    {
-        QDeadlineTimer deadline(milliseconds);
-        while (!deadline.hasExpired() && viewer.state() == QProcess::Running) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-            const std::optional<QImage> captured = screen.capture();
-            if (captured && shows(*captured))
-                return captured;
-        }
-        return std::nullopt;
-    }
+    void view(const char* page) { ViewMarkerTest::view(page, {300, 560}); }
 
     // The marker's colour once it is one of the final ones, or the waiting one on time-out.
     QRgb outcome()
     {
-        QRgb seen = kWaiting;
-        waitForScreen([&](const QImage& image) {
-            seen = image.pixel(m_marker);
-            return seen == kDone || seen == kWrong;
-        });
-        return seen;
-    }
-
-    void xdotool(const QStringList& arguments)
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(environment());
-        tool.start(u"xdotool"_qs, arguments);
-        ASSERT_TRUE(tool.waitForFinished(20'000));
-        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        return markerOnce([](QRgb seen) { return seen == kDone || seen == kWrong; });
     }
     // Key names as X knows them ("Tab", "Return", "Down", "space"), pressed one after another.
     void keys(const QStringList& names)
@@ -175,21 +87,6 @@ protected:
         xdotool(QStringList{u"key"_qs, u"--delay"_qs, u"120"_qs} + names);
     }
     void type(const QString& text) { xdotool({u"type"_qs, u"--delay"_qs, u"60"_qs, text}); }
-
-    QString errors()
-    {
-        standardError += QString::fromUtf8(viewer.readAllStandardError());
-        return standardError;
-    }
-
-    testing::XvfbScreen screen;
-    QTemporaryDir project;
-    QTemporaryDir home;
-    QProcess viewer;
-    QString standardError;
-    QPoint m_marker;
-    EngineContext engine{{{}, u"view-keyboard-test"_qs}};
-    EngineContext::Scope scope{engine};
 };
 
 TEST_F(ViewKeyboardTest, TabThroughTheSignUpFormPickThePlanFromTheDropdownAndSubmitWithEnter)
