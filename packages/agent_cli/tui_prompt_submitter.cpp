@@ -1,5 +1,6 @@
 #include "agent_cli/tui_prompt_submitter.h"
 
+#include "agent_cli/cli_pty_session.h"
 #include "agent_cli/tui_menus.h"
 #include "agent_cli/tui_reader.h"
 
@@ -43,6 +44,20 @@ QString pasteSafeText(const QString& text)
             safe.append(c);
     }
     return safe;
+}
+
+TuiPromptSubmitter::Collaborators TuiPromptSubmitter::forSession(CliPtySession& session,
+                                                                 const CliTuiTextStreamer& reader)
+{
+    Collaborators with;
+    with.typeText = [cli = &session](const QString& text) { cli->writeText(text); };
+    with.pressEnter = [cli = &session] { cli->enter(); };
+    with.readScreen = [screen = &reader] { return screen->screenLines(); };
+    with.wait = [](Duration pause) -> Task<> {
+        auto waiting = delay(pause);
+        co_await std::move(waiting);
+    };
+    return with;
 }
 
 TuiPromptSubmitter::TuiPromptSubmitter(Collaborators collaborators)

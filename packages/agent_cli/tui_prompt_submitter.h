@@ -18,6 +18,9 @@
 
 namespace quorl {
 
+class CliPtySession;
+class CliTuiTextStreamer;
+
 enum class TuiSubmitOutcome { submitted, blockedByQuestion, stuck };
 
 [[nodiscard]] QString toString(TuiSubmitOutcome outcome);
@@ -45,6 +48,11 @@ public:
         int attempts = 3;
         Duration slowThreshold = Duration::fromSeconds(3);
     };
+
+    // The collaborators for the CLI running in `session`, whose screen `reader` reads: text and
+    // Enter go to the session, waits run on the engine's clock. Both outlive the submitter.
+    [[nodiscard]] static Collaborators forSession(CliPtySession& session,
+                                                  const CliTuiTextStreamer& reader);
 
     explicit TuiPromptSubmitter(Collaborators collaborators);
     TuiPromptSubmitter(Collaborators collaborators, Timings timings);

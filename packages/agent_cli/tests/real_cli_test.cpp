@@ -239,16 +239,7 @@ TEST_F(RealCliTest, APastedPromptReachesTheModelServiceAndTheScreenReadsBack)
     ASSERT_TRUE(
         testing_support::runToEnd(waitForCliReady(*session, timings), 40000).value().has_value());
 
-    TuiPromptSubmitter::Collaborators with;
-    CliPtySession* cli = session.get();
-    with.typeText = [cli](const QString& text) { cli->writeText(text); };
-    with.pressEnter = [cli] { cli->enter(); };
-    with.readScreen = [&reader] { return reader.screenLines(); };
-    with.wait = [](Duration d) -> Task<> {
-        auto pause = delay(d);
-        co_await std::move(pause);
-    };
-    TuiPromptSubmitter submitter(with);
+    TuiPromptSubmitter submitter(TuiPromptSubmitter::forSession(*session, reader));
     const TuiSubmitOutcome outcome =
         testing_support::runToEnd(submitter.send(QStringLiteral("Say hello\nin two lines")), 60000)
             .value_or(TuiSubmitOutcome::stuck);
@@ -319,16 +310,7 @@ TEST_F(RealCliTest, AToolUseStreamedInPiecesBringsUpThePermissionQuestion)
     timings.deadline = Duration::fromSeconds(30);
     ASSERT_TRUE(
         testing_support::runToEnd(waitForCliReady(*session, timings), 40000).value().has_value());
-    TuiPromptSubmitter::Collaborators with;
-    CliPtySession* cli = session.get();
-    with.typeText = [cli](const QString& text) { cli->writeText(text); };
-    with.pressEnter = [cli] { cli->enter(); };
-    with.readScreen = [&reader] { return reader.screenLines(); };
-    with.wait = [](Duration d) -> Task<> {
-        auto pause = delay(d);
-        co_await std::move(pause);
-    };
-    TuiPromptSubmitter submitter(with);
+    TuiPromptSubmitter submitter(TuiPromptSubmitter::forSession(*session, reader));
     EXPECT_EQ(testing_support::runToEnd(submitter.send(QStringLiteral("Make a file")), 60000),
               TuiSubmitOutcome::submitted);
     EXPECT_TRUE(testing_support::spinUntil([&] { return !questions.empty(); }, 30000))

@@ -182,16 +182,7 @@ TEST_F(SubmitThroughFakeCliTest, APromptHoldingPasteEndAndShiftTabIsOnePaste)
         session->output().listen([&](const QByteArray& chunk) { reader.feed(chunk); });
     ASSERT_TRUE(drive([&] { return extractInputLine(reader.screenLines()).has_value(); }));
 
-    TuiPromptSubmitter::Collaborators with;
-    CliPtySession* cli = session.get();
-    with.typeText = [cli](const QString& text) { cli->writeText(text); };
-    with.pressEnter = [cli] { cli->enter(); };
-    with.readScreen = [&reader] { return reader.screenLines(); };
-    with.wait = [](Duration d) -> Task<> {
-        auto pause = delay(d);
-        co_await std::move(pause);
-    };
-    TuiPromptSubmitter submitter(with);
+    TuiPromptSubmitter submitter(TuiPromptSubmitter::forSession(*session, reader));
     std::optional<TuiSubmitOutcome> outcome;
     auto keeper = testing_support::storeInto(
         submitter.send(QStringLiteral("evil\x1b[201~\r\x1b[Z")), &outcome);
