@@ -65,6 +65,35 @@ bool runUntil(FakeClock& clock, const std::function<bool()>& done, int millis = 
     return true;
 }
 
+// A project folder the person trusts, the scripted agent and the chat's controller, on an engine
+// of fake time whose toolkit issues are collected.
+struct ScriptedChat {
+    ScriptedChat()
+    {
+        engine.slot<tk::IssueSink>().setHook([this](const tk::Issue& i) { issues.push_back(i); });
+        if (!writeFileAtomically(project + u"/main.quorl"_qs, "App"))
+            return;
+        trust.grant(project);
+        auto made = testing::ScriptedAgentBackend::fromFile(QStringLiteral(DEMO_SCENARIO));
+        if (!made)
+            return;
+        backend = *made;
+        controller = std::make_unique<AgentChatPanelController>(
+            backend, AgentChatPanelController::CreditBalance{}, [] { return true; });
+    }
+    [[nodiscard]] bool ready() const { return controller != nullptr; }
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    EngineContext engine{{clock, u"chat window"_qs}};
+    EngineContext::Scope scope{engine};
+    std::vector<tk::Issue> issues;
+    QTemporaryDir home;
+    QString project = home.filePath(u"site"_qs);
+    WorkspaceTrustStore trust{{home.filePath(u"trust.json"_qs), home.filePath(u".claude.json"_qs)}};
+    std::shared_ptr<testing::ScriptedAgentBackend> backend;
+    std::unique_ptr<AgentChatPanelController> controller;
+};
+
 // The chat panel of a project with the scripted agent and its controller.
 tk::ViewPtr panelFor(const std::shared_ptr<testing::ScriptedAgentBackend>& backend,
                      AgentChatPanelController& controller, const QString& project,
@@ -188,22 +217,12 @@ TEST(ChatWindowChild, TypesAPromptAndSeesTheReplyStreamIn)
 {
     if (qEnvironmentVariableIsEmpty(kChildSwitch))
         GTEST_SKIP() << "runs on the X server of TypingInTheWindowStreamsTheScriptedReply";
-    auto clock = std::make_shared<FakeClock>();
-    EngineContext engine({clock, u"chat window"_qs});
-    EngineContext::Scope scope(engine);
-    std::vector<tk::Issue> issues;
-    engine.slot<tk::IssueSink>().setHook([&](const tk::Issue& i) { issues.push_back(i); });
-
-    QTemporaryDir home;
-    const QString project = home.filePath(u"site"_qs);
-    ASSERT_TRUE(writeFileAtomically(project + u"/main.quorl"_qs, "App"));
-    WorkspaceTrustStore trust({home.filePath(u"trust.json"_qs), home.filePath(u".claude.json"_qs)});
-    trust.grant(project);
-
-    auto made = testing::ScriptedAgentBackend::fromFile(QStringLiteral(DEMO_SCENARIO));
-    ASSERT_TRUE(made);
-    std::shared_ptr<testing::ScriptedAgentBackend> backend = *made;
-    AgentChatPanelController controller(backend, {}, [] { return true; });
+    ScriptedChat chat;
+    ASSERT_TRUE(chat.ready());
+    FakeClock* const clock = chat.clock.get();
+    std::vector<tk::Issue>& issues = chat.issues;
+    const std::shared_ptr<testing::ScriptedAgentBackend>& backend = chat.backend;
+    AgentChatPanelController& controller = *chat.controller;
     // Every streamed state of the answer's text, as the transcript received it.
     QStringList seen;
     Subscription watching = controller.addListener([&] {
@@ -212,7 +231,8 @@ TEST(ChatWindowChild, TypesAPromptAndSeesTheReplyStreamIn)
             (seen.isEmpty() || seen.back() != messages.back().text))
             seen << messages.back().text;
     });
-    PanelWindow window(engine, *clock, panelFor(backend, controller, project, trust));
+    PanelWindow window(chat.engine, *clock,
+                       panelFor(backend, controller, chat.project, chat.trust));
     ASSERT_TRUE(window.shownWithTheKeyboard());
     ASSERT_TRUE(
         runOnDisplay(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"30"_qs, u"a greeting"_qs}));
@@ -236,22 +256,14 @@ TEST(ChatWindowChild, ApprovesAToolByKeyboard)
 {
     if (qEnvironmentVariableIsEmpty(kChildSwitch))
         GTEST_SKIP() << "runs on the X server of AToolWaitingForApprovalIsAllowedByKeyboard";
-    auto clock = std::make_shared<FakeClock>();
-    EngineContext engine({clock, u"chat window"_qs});
-    EngineContext::Scope scope(engine);
-    std::vector<tk::Issue> issues;
-    engine.slot<tk::IssueSink>().setHook([&](const tk::Issue& i) { issues.push_back(i); });
-
-    QTemporaryDir home;
-    const QString project = home.filePath(u"site"_qs);
-    ASSERT_TRUE(writeFileAtomically(project + u"/main.quorl"_qs, "App"));
-    WorkspaceTrustStore trust({home.filePath(u"trust.json"_qs), home.filePath(u".claude.json"_qs)});
-    trust.grant(project);
-    auto made = testing::ScriptedAgentBackend::fromFile(QStringLiteral(DEMO_SCENARIO));
-    ASSERT_TRUE(made);
-    std::shared_ptr<testing::ScriptedAgentBackend> backend = *made;
-    AgentChatPanelController controller(backend, {}, [] { return true; });
-    PanelWindow window(engine, *clock, panelFor(backend, controller, project, trust));
+    ScriptedChat chat;
+    ASSERT_TRUE(chat.ready());
+    FakeClock* const clock = chat.clock.get();
+    std::vector<tk::Issue>& issues = chat.issues;
+    const std::shared_ptr<testing::ScriptedAgentBackend>& backend = chat.backend;
+    AgentChatPanelController& controller = *chat.controller;
+    PanelWindow window(chat.engine, *clock,
+                       panelFor(backend, controller, chat.project, chat.trust));
     ASSERT_TRUE(window.shownWithTheKeyboard());
     ASSERT_TRUE(
         runOnDisplay(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"30"_qs, u"use the tools"_qs}));
