@@ -39,15 +39,16 @@ void endProcessNow(std::unique_ptr<QProcess> process, int graceMs)
 }
 
 // Ends a guest process without waiting: SIGTERM now, SIGKILL after the grace time; the process
-// object lives until the guest has ended and been reaped.
-void endProcess(std::unique_ptr<QProcess> owned, int graceMs)
+// object lives until the guest has ended and been reaped. Returns the process while it is still
+// ending, for the plug-in to end at once should it go first.
+QProcess* endProcess(std::unique_ptr<QProcess> owned, int graceMs)
 {
     QProcess* process = owned.release();
     QObject::disconnect(process, nullptr, nullptr, nullptr);
     if (process->state() == QProcess::NotRunning) {
         ChildProcesses::forget(pid_t(process->processId()));
         process->deleteLater();
-        return;
+        return nullptr;
     }
     const pid_t pid = pid_t(process->processId());
     QObject::connect(process, &QProcess::finished, process, [process, pid] {
@@ -59,6 +60,7 @@ void endProcess(std::unique_ptr<QProcess> owned, int graceMs)
         if (process->state() != QProcess::NotRunning)
             process->kill();
     });
+    return process;
 }
 
 } // namespace
@@ -97,8 +99,8 @@ void GuestViewPlugin::ShutdownGuest(GuestRecord& record)
         journalLine(QStringLiteral("guest %1: ending pid=%2").arg(record.id_).arg(record.pid_));
         if (m_destroying)
             endProcessNow(std::move(record.process_), m_options.killGraceMs);
-        else
-            endProcess(std::move(record.process_), m_options.killGraceMs);
+        else if (QProcess* ending = endProcess(std::move(record.process_), m_options.killGraceMs))
+            ending_processes_.emplace_back(ending);
     } else if (record.guestEngine_) {
         journalLine(QStringLiteral("guest %1: ending in-process engine %2")
                         .arg(record.id_)
@@ -120,6 +122,15 @@ void GuestViewPlugin::shutdownAll()
     for (auto& [handle, record] : guests_)
         ShutdownGuest(*record);
     guests_.clear();
+}
+
+void GuestViewPlugin::endEndingProcessesNow()
+{
+    for (QPointer<QProcess>& ending : ending_processes_) {
+        if (ending)
+            endProcessNow(std::unique_ptr<QProcess>(ending.data()), m_options.killGraceMs);
+    }
+    ending_processes_.clear();
 }
 
 void GuestViewPlugin::loseGuest(std::int32_t handle, const QString& reason)

@@ -93,6 +93,7 @@ GuestViewPlugin::~GuestViewPlugin()
 {
     m_destroying = true;
     shutdownAll();
+    endEndingProcessesNow();
     std::lock_guard lock(inProcessMutex());
     inProcessGuestEngines().erase(m_engine);
 }

@@ -24,6 +24,7 @@
 
 #include "engine_host/method_reply.h"
 
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace quorl {
 
@@ -118,6 +120,9 @@ private:
     // Ending (guest_shutdown.cpp).
     void ShutdownGuest(GuestRecord& record);
     void shutdownAll();
+    // Guests still ending after SIGTERM when the plug-in goes: waited for and reaped here, so
+    // none outlives the editor and no process object is left behind.
+    void endEndingProcessesNow();
     void loseGuest(std::int32_t handle, const QString& reason);
     void sendEvent(const QString& method, Value arguments);
 
@@ -137,6 +142,7 @@ private:
     Options m_options;
     std::unique_ptr<BridgeLink> host_link_;
     std::map<std::int32_t, std::unique_ptr<GuestRecord>> guests_;
+    std::vector<QPointer<QProcess>> ending_processes_;
     std::int32_t next_guest_id_ = 1;
     bool m_destroying = false;
 

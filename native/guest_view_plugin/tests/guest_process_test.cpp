@@ -253,6 +253,25 @@ TEST(GuestProcess, AStoppedGuestThatIsFloodedIsLostAndEnded)
     EXPECT_TRUE(spinUntil([&] { return processGone(pid); }));
 }
 
+TEST(GuestProcess, AGuestStillEndingWhenTheHostGoesIsEndedWithIt)
+{
+    std::int64_t pid = -1;
+    {
+        HostHarness harness;
+        createGuest(harness);
+        ASSERT_TRUE(harness.waitForEvent(u"guestEvent"_qs, [](const Value& arguments) {
+            return guestEventIs(arguments, 1, u"ready"_qs);
+        }));
+        pid = childGuestPid();
+        ASSERT_GT(pid, 0);
+        // Stopped, the guest cannot act on SIGTERM: its shutdown is still under way when the
+        // host goes right after.
+        ASSERT_EQ(::kill(pid_t(pid), SIGSTOP), 0);
+        harness.call(u"shutdownEngine"_qs, mapOf({{u"engineHandle"_qs, Value(std::int64_t(1))}}));
+    }
+    EXPECT_TRUE(processGone(pid));
+}
+
 TEST(GuestProcess, TheGuestCannotTruncateItsSegmentAndFramesFollowAResize)
 {
     HostHarness harness;
