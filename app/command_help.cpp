@@ -100,15 +100,17 @@ QString newHelp()
 {
     return uR"(usage: quorl new DIR [--template NAME]
 
-Creates a project in DIR (a new or empty folder) from a template installed with Quorl: its
-project.json, a first page in quorl/main.quorl and the folders it uses.
+Creates a project in DIR (a new or empty folder) from one of the templates the studio offers: its
+project.json, a first page in quorl/main.quorl, the icon sets in data/icons, the editor's state
+file and a .gitignore that keeps that state out of git.
 
 Templates:
-  app      an application: a page with a button that changes state and a list (the default)
-  website  a web site with a home page
+  blank-app      an application with one screen to start from (the default)
+  one-page-site  a web site on one page: a hero and three sections
+  short-film     a few seconds of motion: a title that rises over a moving gradient
 
 Options:
-  --template NAME  the template to start from ("app" without it)
+  --template NAME  the template to start from ("blank-app" without it)
   --help           print this text
 
 Exit status: 0 when the project is written, 1 when it cannot be (DIR is not empty), 2 on bad

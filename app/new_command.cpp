@@ -1,11 +1,14 @@
 #include "new_command.h"
 
-#include "editor/project_creation.h"
-#include "vocabulary/packaged_assets.h"
+#include "editor/project_folders.h"
+#include "editor/project_from_template.h"
+
+#include "async/task.h"
 
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace quorl {
@@ -14,7 +17,7 @@ namespace {
 
 using namespace Qt::StringLiterals;
 
-constexpr QLatin1StringView kDefaultTemplate{"app"};
+constexpr QLatin1StringView kDefaultTemplate{"blank-app"};
 const QLatin1String kNewUsage("usage: quorl new DIR [--template NAME]\n"
                               "(quorl new --help lists the templates)");
 
@@ -51,12 +54,18 @@ std::optional<NewArguments> parseNewArguments(const QStringList& arguments)
     return parsed;
 }
 
-QString templateNames(const ProjectTemplateFolder& templates)
+QString templateNames(const std::vector<ProjectTemplate>& templates)
 {
     QStringList names;
-    for (const ProjectTemplate& description : templates.list())
+    for (const ProjectTemplate& description : templates)
         names << description.id;
     return names.join(u", "_s);
+}
+
+bool hasTemplate(const std::vector<ProjectTemplate>& templates, const QString& id)
+{
+    return std::any_of(templates.begin(), templates.end(),
+                       [&](const ProjectTemplate& description) { return description.id == id; });
 }
 
 // Why DIR cannot take a new project, or nothing when it can.
@@ -75,17 +84,6 @@ std::optional<QString> folderRefusal(const QString& folder)
 
 } // namespace
 
-std::optional<QString> installedTemplateFolder()
-{
-    const std::optional<QString> assets = packagedAssetFolder();
-    if (!assets)
-        return std::nullopt;
-    const QString folder = *assets + u"/project_templates"_s;
-    if (!QFileInfo(folder).isDir())
-        return std::nullopt;
-    return folder;
-}
-
 int runNewCommand(const QStringList& arguments)
 {
     const std::optional<NewArguments> args = parseNewArguments(arguments);
@@ -93,15 +91,15 @@ int runNewCommand(const QStringList& arguments)
         printNewCommandLine(kNewUsage, stderr);
         return 2;
     }
-    const std::optional<QString> templateFolder = installedTemplateFolder();
-    if (!templateFolder) {
+    const ProjectTemplateRepository templates = packagedTemplateRepository();
+    const std::vector<ProjectTemplate> available = QCoro::waitFor(templates.list());
+    if (available.empty()) {
         printNewCommandLine(u"quorl new: this installation has no project templates"_s, stderr);
         return 1;
     }
-    const ProjectTemplateFolder templates(*templateFolder);
-    if (!templates.files(args->templateId)) {
+    if (!hasTemplate(available, args->templateId)) {
         printNewCommandLine(u"quorl new: no template \""_s + args->templateId +
-                                u"\"; the templates are "_s + templateNames(templates),
+                                u"\"; the templates are "_s + templateNames(available),
                             stderr);
         return 2;
     }
@@ -114,9 +112,22 @@ int runNewCommand(const QStringList& arguments)
     request.name = QFileInfo(absolute).fileName();
     request.templateId = args->templateId;
     request.folder = absolute;
-    const Result<QString> created = scaffoldProject(request, templates, std::nullopt);
-    if (!created) {
-        printNewCommandLine(u"quorl new: "_s + created.error().message, stderr);
+    const QString identifier = projectIdentifier(request.slug, request.name, request.templateId);
+    // A motion template keeps its own frame size; the studio asks for none either.
+    const Result<TemplateInstance> instance =
+        QCoro::waitFor(templates.instantiate(request.templateId, identifier, std::nullopt));
+    if (!instance) {
+        printNewCommandLine(u"quorl new: "_s + instance.error().message, stderr);
+        return 1;
+    }
+    if (!ensureFolder(absolute)) {
+        printNewCommandLine(u"quorl new: cannot create "_s + args->folder, stderr);
+        return 1;
+    }
+    if (const Result<void> made =
+            writeProjectFromPlan(instance->plan, absolute, std::nullopt, request);
+        !made) {
+        printNewCommandLine(u"quorl new: "_s + made.error().message, stderr);
         return 1;
     }
     printNewCommandLine(u"Created "_s + args->folder + u" from the \""_s + args->templateId +

@@ -6,21 +6,18 @@
 
 #include "editor/project_creation.h"
 #include "editor/project_folders.h"
+#include "editor/project_from_template.h"
 
 #include "ai_ui/shell/home_conversation_controller.h"
 #include "async/worker.h"
 #include "base/value_map.h"
-#include "editor_core/content_bundle.h"
 #include "editor_core/editor_locale.h"
-#include "editor_core/project_commands.h"
 #include "editor_core/project_consent_gate.h"
 #include "editor_core/project_history.h"
 #include "editor_core/project_index.h"
 #include "editor_core/project_template_repository.h"
 #include "editor_core/projects_directory.h"
 #include "editor_core/workspace_trust_store.h"
-#include "fs/files.h"
-#include "git/gitignore_entries.h"
 #include "plugin_manager/agent_interface.h"
 #include "plugin_manager/plugin_manager.h"
 #include "render/components/toast.h"
@@ -29,10 +26,7 @@
 #include "render/host_hooks.h"
 #include "shell/content_hooks.h"
 #include "shell/runtime_ambient.h"
-#include "toolkit/text/font_registry.h"
-#include "vocabulary/packaged_assets.h"
 
-#include <QFileInfo>
 #include <QThreadPool>
 
 namespace quorl {
@@ -43,23 +37,6 @@ QThreadPool& projectWorkers()
 {
     static QThreadPool pool;
     return pool;
-}
-
-// The editor's own copy of an icon font, when it has one.
-QString bundledFontEnding(const QString& fileName)
-{
-    for (const QString& file : tk::FontRegistry::bundledFontFiles()) {
-        if (file.endsWith(u'/' + fileName) && QFileInfo(file).isFile())
-            return file;
-    }
-    return QString();
-}
-
-ProjectCommands::Options projectCommandOptions()
-{
-    return {.materialIconsFont = bundledFontEnding(u"MaterialIcons-Regular.ttf"_qs),
-            .cupertinoIconsFont = bundledFontEnding(u"CupertinoIcons.ttf"_qs),
-            .completeGitignore = ensureGitignoreEntries};
 }
 
 Value errorValue(const QString& message)
@@ -366,11 +343,7 @@ ProjectTemplateRepository QuorlEditorPlugin::templateRepository() const
     if (hooks.contentBundle && hooks.contentBundle->bundle())
         return {hooks.contentBundle->bundle(), hooks.contentRoot};
     // No content source (a test, a command): the content the application ships.
-    const std::optional<QString> assets = packagedAssetFolder();
-    if (!assets)
-        return {nullptr, QString()};
-    return {std::make_shared<FolderContentBundle>(*assets + u"/assets/sealed/editor_ui"_qs),
-            QString()};
+    return packagedTemplateRepository();
 }
 
 Task<Result<QString>> QuorlEditorPlugin::scaffoldProject(ScaffoldRequest request, bool open)
@@ -396,16 +369,11 @@ Task<Result<QString>> QuorlEditorPlugin::scaffoldProject(ScaffoldRequest request
     if (!ensureFolder(folder))
         co_return fail(u"project.directory"_qs, u"cannot create "_qs + folder);
     workspaceTrust().grant(folder);
-    auto creating = runOnWorker(
-        projectWorkers(),
-        [plan = std::move(instance->plan), folder, locale = editorLanguage(),
-         request]() -> Result<void> {
-            const Result<void> made = ProjectCommands(projectCommandOptions())
-                                          .createProject(plan, folder, locale, request.name);
-            if (made && request.plan && !request.plan->trimmed().isEmpty())
-                (void)writeTextFileAtomicallyInside(folder, u"PLAN.md"_qs, *request.plan);
-            return made;
-        });
+    auto creating = runOnWorker(projectWorkers(),
+                                [plan = std::move(instance->plan), folder,
+                                 locale = editorLanguage(), request]() -> Result<void> {
+                                    return writeProjectFromPlan(plan, folder, locale, request);
+                                });
     const Result<void> made = co_await std::move(creating);
     if (!made)
         co_return tl::unexpected(made.error());

@@ -240,11 +240,11 @@ TEST_F(AnalyzeCommandTest, BadFilesInAFolderAreFindingsAndLinksOutAreNotFollowed
         << run.errors.toStdString();
 }
 
-// A new project is one that the other commands take as it is: no finding, and its first page
-// renders without a problem.
+// A new project is one that the other commands take as it is: no finding, its first page renders
+// without a problem, and git leaves the editor's state out.
 TEST_F(AnalyzeCommandTest, ANewProjectAnalysesCleanAndRenders)
 {
-    for (const QString& name : {u"app"_s, u"website"_s}) {
+    for (const QString& name : {u"blank-app"_s, u"one-page-site"_s, u"short-film"_s}) {
         const QString project = dir.filePath(name);
         const ProgramOutput created = runQuorlProgram({u"new"_s, project, u"--template"_s, name});
         ASSERT_EQ(created.exitCode, 0) << created.errors.toStdString();
@@ -254,19 +254,34 @@ TEST_F(AnalyzeCommandTest, ANewProjectAnalysesCleanAndRenders)
         EXPECT_EQ(analysed.exitCode, 0) << name.toStdString();
         EXPECT_EQ(analysed.out, QString()) << analysed.out.toStdString();
 
-        const ProgramOutput rendered = runQuorlProgram(
-            {u"render"_s, project + u"/quorl/main.quorl"_s, dir.filePath(name + u".png"_s)});
-        EXPECT_EQ(rendered.exitCode, 0) << rendered.errors.toStdString();
-        EXPECT_FALSE(rendered.errors.contains(u"main.quorl"_s)) << rendered.errors.toStdString();
+        // The film's motion elements do not draw yet (the README says so): its page is
+        // analysed, not rendered.
+        if (name != u"short-film") {
+            const ProgramOutput rendered = runQuorlProgram(
+                {u"render"_s, project + u"/quorl/main.quorl"_s, dir.filePath(name + u".png"_s)});
+            EXPECT_EQ(rendered.exitCode, 0) << rendered.errors.toStdString();
+            EXPECT_FALSE(rendered.errors.contains(u"main.quorl"_s))
+                << rendered.errors.toStdString();
+        }
+
+        EXPECT_TRUE(QFileInfo::exists(project + u"/data/icons/icons.json"_s));
+        QProcess git;
+        git.setWorkingDirectory(project);
+        git.start(u"git"_s, {u"init"_s, u"-q"_s});
+        ASSERT_TRUE(git.waitForFinished());
+        git.start(u"git"_s, {u"check-ignore"_s, u".quorl/state.json"_s});
+        ASSERT_TRUE(git.waitForFinished());
+        EXPECT_EQ(git.exitCode(), 0) << name.toStdString() << " keeps the editor state in git";
     }
     // Nothing a person has is overwritten, and a misspelt template is named with the real ones.
-    const ProgramOutput again = runQuorlProgram({u"new"_s, dir.filePath(u"app"_s)});
+    const ProgramOutput again = runQuorlProgram({u"new"_s, dir.filePath(u"blank-app"_s)});
     EXPECT_EQ(again.exitCode, 1);
     EXPECT_TRUE(again.errors.contains(u"is not empty"_s)) << again.errors.toStdString();
     const ProgramOutput unknown =
-        runQuorlProgram({u"new"_s, dir.filePath(u"x"_s), u"--template"_s, u"ap"_s});
+        runQuorlProgram({u"new"_s, dir.filePath(u"x"_s), u"--template"_s, u"app"_s});
     EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_TRUE(unknown.errors.contains(u"app, website"_s)) << unknown.errors.toStdString();
+    EXPECT_TRUE(unknown.errors.contains(u"blank-app, one-page-site, short-film"_s))
+        << unknown.errors.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.filePath(u"x"_s)));
 }
 
@@ -419,7 +434,7 @@ TEST(CommandHelpTest, EveryVerbListsItsOptions)
           u"--out"_s, u"--config"_s, u"--template"_s, u"--version"_s}},
         {{u"render"_s, u"--help"_s}, {u"--size"_s, u"--theme"_s, u"--seed"_s, u"--locale"_s}},
         {{u"view"_s, u"--help"_s}, {u"--size"_s, u"--theme"_s, u"--seed"_s, u"--locale"_s}},
-        {{u"new"_s, u"--help"_s}, {u"--template"_s, u"app"_s, u"website"_s}},
+        {{u"new"_s, u"--help"_s}, {u"--template"_s, u"blank-app"_s, u"one-page-site"_s}},
         {{u"kit"_s, u"--help"_s}, {u"--help"_s}},
         {{u"edit"_s, u"--help"_s}, {u"--help"_s}},
         {{u"analyze"_s, u"--help"_s}, {u"--project"_s, u"--no-project"_s, u"--json"_s}},
