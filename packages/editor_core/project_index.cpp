@@ -197,23 +197,58 @@ std::optional<ProjectIndexEntry> ProjectIndexEntry::fromJson(const Value& value)
 
 QStringList projectQueryWords(const QString& query)
 {
-    return query.simplified().split(u' ', Qt::SkipEmptyParts);
+    QStringList words = query.simplified().split(u' ', Qt::SkipEmptyParts);
+    // Folded once here, so that matching folds only the entries' texts.
+    for (QString& word : words)
+        word = word.toCaseFolded();
+    return words;
 }
+
+namespace {
+
+char16_t foldedUnit(char16_t unit)
+{
+    if (unit < 0x80)
+        return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+    return QChar(unit).toCaseFolded().unicode();
+}
+
+// Whether `folded` (already case-folded) occurs in `text` ignoring case, unit by unit as
+// QString::contains(..., Qt::CaseInsensitive) compares, without its per-call set-up: the index
+// search runs it for every field of every entry.
+bool containsFolded(QStringView text, QStringView folded)
+{
+    const qsizetype last = text.size() - folded.size();
+    if (folded.isEmpty())
+        return true;
+    const char16_t first = folded.front().unicode();
+    for (qsizetype start = 0; start <= last; ++start) {
+        if (foldedUnit(text[start].unicode()) != first)
+            continue;
+        qsizetype i = 1;
+        while (i < folded.size() && foldedUnit(text[start + i].unicode()) == folded[i].unicode())
+            ++i;
+        if (i == folded.size())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 bool projectMatchesWords(const ProjectIndexEntry& entry, const QStringList& words)
 {
     // A word holds no white space, so it occurs in a trimmed text exactly when it occurs in the
     // text: the label (title, cloud name or folder) needs no field of its own.
     const auto has = [](const std::optional<QString>& text, const QString& word) {
-        return text && text->contains(word, Qt::CaseInsensitive);
+        return text && containsFolded(*text, word);
     };
     for (const QString& word : words) {
         const bool found =
-            entry.folder.contains(word, Qt::CaseInsensitive) || has(entry.title, word) ||
+            containsFolded(entry.folder, word) || has(entry.title, word) ||
             has(entry.cloudName, word) || has(entry.path, word) || has(entry.gitRemote, word) ||
-            std::any_of(entry.domains.begin(), entry.domains.end(), [&](const QString& domain) {
-                return domain.contains(word, Qt::CaseInsensitive);
-            });
+            std::any_of(entry.domains.begin(), entry.domains.end(),
+                        [&](const QString& domain) { return containsFolded(domain, word); });
         if (!found)
             return false;
     }

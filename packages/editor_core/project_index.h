@@ -62,7 +62,7 @@ struct ProjectIndexEntry {
 // Every word of the query (split at white space) occurs, ignoring case, in the label, the folder,
 // the path, the cloud name, a domain or the git remote. The blank query matches every entry.
 [[nodiscard]] bool projectMatchesQuery(const ProjectIndexEntry& entry, const QString& query);
-// The same with the query split once, for matching many entries.
+// The same with the query split (and case-folded) once, for matching many entries.
 [[nodiscard]] QStringList projectQueryWords(const QString& query);
 [[nodiscard]] bool projectMatchesWords(const ProjectIndexEntry& entry, const QStringList& words);
 

@@ -121,6 +121,24 @@ TEST_F(ProjectIndexTest, QueriesMatchEveryWordIgnoringCase)
     EXPECT_EQ(matching(u""_qs).size(), 5);
 }
 
+TEST(ProjectIndexQuery, CaseIsIgnoredBeyondAsciiAndAWordMustOccurWhole)
+{
+    ProjectIndexEntry entry;
+    entry.folder = u"magazin"_qs;
+    entry.title = u"Магазин Ünïcode"_qs;
+    entry.domains = {u"shop.example.com"_qs};
+    const struct {
+        QString query;
+        bool matches;
+    } cases[] = {
+        {u"МАГАЗИН"_qs, true},     {u"üNÏ"_qs, true},           {u"MAGAZIN ünicode"_qs, false},
+        {u"EXAMPLE.COM"_qs, true}, {u"example.comx"_qs, false}, {u"com shop"_qs, true},
+        {u"Z"_qs, true},           {u"магазины"_qs, false},
+    };
+    for (const auto& [query, matches] : cases)
+        EXPECT_EQ(projectMatchesQuery(entry, query), matches) << query.toStdString();
+}
+
 TEST_F(ProjectIndexTest, ADamagedOrMistypedFileReadsEmptyOrSkipsEntries)
 {
     const QString file = at(u".quorl/project_index.json"_qs);
