@@ -2,14 +2,15 @@
 
 #include "toolkit/rendering/render_box.h"
 
-#include <vector>
+#include <QVarLengthArray>
 
 namespace quorl {
 
 std::optional<tk::Matrix4> transformToAncestor(const tk::RenderObject& object,
                                                const tk::RenderObject& ancestor)
 {
-    std::vector<const tk::RenderObject*> chain;
+    // Inline for the depths of real pages: the screen facts map every tagged node.
+    QVarLengthArray<const tk::RenderObject*, 64> chain;
     const tk::RenderObject* node = &object;
     for (; node && node != &ancestor; node = node->parent())
         chain.push_back(node);
@@ -17,7 +18,7 @@ std::optional<tk::Matrix4> transformToAncestor(const tk::RenderObject& object,
         return std::nullopt;
     chain.push_back(&ancestor);
     tk::Matrix4 transform;
-    for (std::size_t i = chain.size(); i-- > 1;)
+    for (qsizetype i = chain.size(); i-- > 1;)
         chain[i]->applyChildPaintTransform(*chain[i - 1], transform);
     return transform;
 }
@@ -37,7 +38,7 @@ std::optional<tk::Rect> boundsInAncestor(const tk::RenderBox& box, const tk::Ren
 
 bool isLaidOutBox(const tk::RenderObject& object)
 {
-    const auto* box = dynamic_cast<const tk::RenderBox*>(&object);
+    const tk::RenderBox* box = object.asRenderBox();
     return box && box->attached() && box->hasSize();
 }
 

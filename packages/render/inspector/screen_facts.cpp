@@ -23,9 +23,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <typeinfo>
+#include <unordered_map>
 
 namespace quorl {
 
@@ -56,6 +58,7 @@ struct RenderClass {
     bool decorated = false;
     bool coloured = false;
     bool image = false;
+    bool material = false;
     // Paints other than a solid colour whatever it is configured with.
     bool paintsPicture = false;
 };
@@ -79,6 +82,7 @@ RenderClass classify(const tk::RenderObject& object)
     kind.decorated = dynamic_cast<const tk::RenderDecoratedBox*>(&object);
     kind.coloured = dynamic_cast<const tk::RenderColoredBox*>(&object);
     kind.image = dynamic_cast<const tk::RenderImage*>(&object);
+    kind.material = tk::isMaterialBox(object);
     kind.paintsPicture = kind.image || dynamic_cast<const tk::RenderBackdropFilter*>(&object) ||
                          dynamic_cast<const tk::RenderShaderMask*>(&object);
     return kind;
@@ -86,13 +90,25 @@ RenderClass classify(const tk::RenderObject& object)
 
 const RenderClass& classOf(const tk::RenderObject& object)
 {
-    // Keyed by the class's type information; a class that has two of them gets two equal entries.
-    thread_local QHash<const std::type_info*, RenderClass> classes;
+    // Keyed by the class's type information; a class that has two of them gets two equal
+    // entries. The walks ask many times per object, so a direct-mapped cache of the classes met
+    // answers before the map (whose nodes stay where they are, so the cache may point into it).
+    // The cache is plain data, so reaching it needs no check that it was made first.
+    struct Recent {
+        const std::type_info* type;
+        const RenderClass* kind;
+    };
+    thread_local Recent recent[64] = {};
     const std::type_info* type = &typeid(object);
-    auto found = classes.constFind(type);
-    if (found == classes.constEnd())
-        found = classes.insert(type, classify(object));
-    return *found;
+    Recent& slot = recent[(reinterpret_cast<std::uintptr_t>(type) >> 4) % 64];
+    if (slot.type == type)
+        return *slot.kind;
+    thread_local std::unordered_map<const std::type_info*, RenderClass> known;
+    auto found = known.find(type);
+    if (found == known.end())
+        found = known.emplace(type, classify(object)).first;
+    slot = {type, &found->second};
+    return found->second;
 }
 
 const RenderQuorlInspectorTag* asTag(const tk::RenderObject& object)
@@ -164,9 +180,10 @@ std::optional<tk::Color> fillOf(const tk::RenderObject& object)
             return shape->props().gradient ? std::nullopt : shape->props().color;
         return std::nullopt;
     }
-    if (classOf(object).coloured)
+    const RenderClass& kind = classOf(object);
+    if (kind.coloured)
         return static_cast<const tk::RenderColoredBox&>(object).color();
-    return tk::materialFillOf(object);
+    return kind.material ? tk::materialFillOf(object) : std::nullopt;
 }
 
 // ---- Walking
@@ -192,9 +209,10 @@ void walkInsideTag(const tk::RenderObject& start,
             continue;
         if (!visit(*object, stop) || stop)
             continue;
-        const std::vector<const tk::RenderObject*> children = childrenOf(*object);
-        for (auto child = children.rbegin(); child != children.rend(); ++child)
-            pending.push_back(*child);
+        // The children go on in reverse, so the first is visited next.
+        const std::size_t first = pending.size();
+        object->visitChildren([&](tk::RenderObject& child) { pending.push_back(&child); });
+        std::reverse(pending.begin() + std::ptrdiff_t(first), pending.end());
     }
 }
 

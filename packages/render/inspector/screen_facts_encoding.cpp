@@ -80,46 +80,47 @@ std::optional<double> sceneSecondsBelow(const tk::RenderObject& root)
         pending.pop_back();
         if (const auto* scene = dynamic_cast<const SceneTreeSource*>(object))
             return scene->sceneSeconds();
-        std::vector<const tk::RenderObject*> children;
-        object->visitChildren([&](tk::RenderObject& child) { children.push_back(&child); });
-        for (auto child = children.rbegin(); child != children.rend(); ++child)
-            pending.push_back(*child);
+        // The children go on in reverse, so the first is searched next.
+        const std::size_t first = pending.size();
+        object->visitChildren([&](tk::RenderObject& child) { pending.push_back(&child); });
+        std::reverse(pending.begin() + std::ptrdiff_t(first), pending.end());
     }
     return std::nullopt;
 }
 
 Value encodeNode(const ScreenNode& node, std::optional<int> parent, const tk::RenderObject& root)
 {
-    MapRef out = std::make_shared<ValueMap>();
+    // Every key below goes in once at most, so none is looked for first.
+    MapRef out = ValueMap::withRoom(16);
     QString flags;
-    out->insert(u"i"_qs, node.index);
+    out->insertNew(u"i"_qs, node.index);
     if (node.element && node.element->hasName())
-        out->insert(u"n"_qs, node.name());
+        out->insertNew(u"n"_qs, node.name());
     if (parent ? *parent != node.index - 1 : (node.depth == 0 && node.index > 0))
-        out->insert(u"p"_qs, parent.value_or(-1));
+        out->insertNew(u"p"_qs, parent.value_or(-1));
 
     if (!node.rect) {
         flags += u'z';
     } else {
         const tk::Rect& rect = *node.rect;
         if (roundHalfAway(rect.left) != 0)
-            out->insert(u"x"_qs, integer(rect.left));
+            out->insertNew(u"x"_qs, integer(rect.left));
         if (roundHalfAway(rect.top) != 0)
-            out->insert(u"y"_qs, integer(rect.top));
-        out->insert(u"w"_qs, integer(rect.width()));
-        out->insert(u"h"_qs, integer(rect.height()));
+            out->insertNew(u"y"_qs, integer(rect.top));
+        out->insertNew(u"w"_qs, integer(rect.width()));
+        out->insertNew(u"h"_qs, integer(rect.height()));
         if (!(rect.width() >= 0.5) || !(rect.height() >= 0.5))
             flags += u'z';
     }
     if (node.clip)
-        out->insert(u"cl"_qs, rectangle(*node.clip));
+        out->insertNew(u"cl"_qs, rectangle(*node.clip));
     if (node.paintedBounds) {
         flags += u'g';
         if (!node.rect || !sameRounded(*node.rect, *node.paintedBounds))
-            out->insert(u"pr"_qs, rectangle(*node.paintedBounds));
+            out->insertNew(u"pr"_qs, rectangle(*node.paintedBounds));
     }
     if (node.shownFrame)
-        out->insert(u"fr"_qs, *node.shownFrame);
+        out->insertNew(u"fr"_qs, *node.shownFrame);
 
     if (node.nonVisual)
         flags += u'v';
@@ -136,7 +137,7 @@ Value encodeNode(const ScreenNode& node, std::optional<int> parent, const tk::Re
         flags += u'l';
 
     if (node.opacity < 1)
-        out->insert(u"op"_qs, integer(node.opacity * 100));
+        out->insertNew(u"op"_qs, integer(node.opacity * 100));
     if (node.opacity <= 0)
         flags += u'h';
 
@@ -145,23 +146,23 @@ Value encodeNode(const ScreenNode& node, std::optional<int> parent, const tk::Re
     {
         if (text) {
             if (text->iconic) {
-                out->insert(u"ic"_qs, true);
+                out->insertNew(u"ic"_qs, true);
             } else {
-                out->insert(u"t"_qs, cut(text->text));
+                out->insertNew(u"t"_qs, cut(text->text));
                 if (!text->otherTexts.isEmpty()) {
                     ValueList others;
                     for (const QString& other : text->otherTexts)
                         others.push_back(cut(other));
-                    out->insert(u"t2"_qs, Value::list(std::move(others)));
+                    out->insertNew(u"t2"_qs, Value::list(std::move(others)));
                 }
-                out->insert(
+                out->insertNew(
                     u"ts"_qs,
                     Value::list({text->color ? Value(screenFactsHex(*text->color)) : Value(),
                                  text->fontSize ? integer(*text->fontSize) : Value(),
                                  text->fontWeight ? Value(*text->fontWeight) : Value()}));
             }
             if (text->maxLines)
-                out->insert(u"ml"_qs, *text->maxLines);
+                out->insertNew(u"ml"_qs, *text->maxLines);
             if (text->clipped)
                 flags += u'c';
         }
@@ -169,25 +170,25 @@ Value encodeNode(const ScreenNode& node, std::optional<int> parent, const tk::Re
 
     const ScreenPaint paint = effectivePaintOf(node, root, text);
     if (paint.background)
-        out->insert(u"bg"_qs, screenFactsHex(*paint.background));
+        out->insertNew(u"bg"_qs, screenFactsHex(*paint.background));
     if (paint.backgroundUnknown)
         flags += u'?';
     if (paint.borderWidth)
-        out->insert(u"bw"_qs, oneDecimal(*paint.borderWidth));
+        out->insertNew(u"bw"_qs, oneDecimal(*paint.borderWidth));
     if (paint.borderRadius)
-        out->insert(u"br"_qs, oneDecimal(*paint.borderRadius));
+        out->insertNew(u"br"_qs, oneDecimal(*paint.borderRadius));
     if (paint.contrast && *paint.contrast < kScreenFactsContrastLimit)
-        out->insert(u"cr"_qs, oneDecimal(*paint.contrast));
+        out->insertNew(u"cr"_qs, oneDecimal(*paint.contrast));
 
     if (node.element && !node.element->sourcePath().isEmpty() &&
         node.element->sourceOffset() >= 0) {
         const std::int64_t end = node.element->headerEndOffset();
-        out->insert(u"s"_qs,
-                    Value::list({node.element->sourcePath(), node.element->sourceOffset(),
-                                 end >= node.element->sourceOffset() ? Value(end) : Value()}));
+        out->insertNew(u"s"_qs,
+                       Value::list({node.element->sourcePath(), node.element->sourceOffset(),
+                                    end >= node.element->sourceOffset() ? Value(end) : Value()}));
     }
     if (!flags.isEmpty())
-        out->insert(u"f"_qs, flags);
+        out->insertNew(u"f"_qs, flags);
     return Value(out);
 }
 
@@ -207,13 +208,23 @@ double oneDecimal(double value)
 
 QString screenFactsHex(const FactColor& color)
 {
-    const auto component = [](double value) {
+    // Written digit by digit: every node's colours pass here.
+    static constexpr char16_t kDigits[] = u"0123456789ABCDEF";
+    QString hex;
+    hex.reserve(9);
+    hex += u'#';
+    const auto component = [&](double value) {
         const int scaled =
             static_cast<int>(std::clamp<std::int64_t>(roundHalfAway(value * 255), 0, 255));
-        return QStringLiteral("%1").arg(scaled, 2, 16, QLatin1Char('0')).toUpper();
+        hex += QChar(kDigits[scaled >> 4]);
+        hex += QChar(kDigits[scaled & 15]);
     };
-    const QString rgb = component(color.r) + component(color.g) + component(color.b);
-    return u'#' + (color.isOpaque() ? rgb : component(color.a) + rgb);
+    if (!color.isOpaque())
+        component(color.a);
+    component(color.r);
+    component(color.g);
+    component(color.b);
+    return hex;
 }
 
 Value encodeScreenFacts(const std::vector<ScreenNode>& nodes, const tk::RenderObject& root)

@@ -86,14 +86,23 @@ std::optional<Offset> Matrix4::asTranslation() const
     return Offset{entry(0, 3), entry(1, 3)};
 }
 
+// Both in place: multiplying by a translation changes only the last column, by a scale only
+// the first three, with the products and sums a full multiplication would make in the same order
+// (a layout walk translates once per box).
 void Matrix4::translate(double dx, double dy, double dz)
 {
-    multiply(translation(dx, dy, dz));
+    for (int row = 0; row < 4; ++row)
+        setEntry(row, 3,
+                 entry(row, 0) * dx + entry(row, 1) * dy + entry(row, 2) * dz + entry(row, 3));
 }
 
 void Matrix4::scale(double sx, double sy, double sz)
 {
-    multiply(diagonal3(sx, sy, sz));
+    const double factors[3] = {sx, sy, sz};
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 4; ++row)
+            setEntry(row, column, entry(row, column) * factors[column]);
+    }
 }
 
 Matrix4 operator*(const Matrix4& a, const Matrix4& b)

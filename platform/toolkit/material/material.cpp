@@ -362,6 +362,11 @@ std::optional<Color> materialFillOf(const RenderObject& object)
     return material->surface().color;
 }
 
+bool isMaterialBox(const RenderObject& object)
+{
+    return dynamic_cast<const RenderMaterial*>(&object) != nullptr;
+}
+
 } // namespace tk
 
 TK_DEFINE_VIEW_FACTORY(tk::Material)

@@ -104,5 +104,8 @@ class RenderObject;
 // The solid colour a Material's box fills its shape with; none for other boxes and for
 // transparent materials. Lets tools that describe a screen read surfaces without pixels.
 [[nodiscard]] std::optional<Color> materialFillOf(const RenderObject& object);
+// Whether the object is a Material's box (whatever its surface), for tools that sort render
+// objects by class once and ask materialFillOf only of these.
+[[nodiscard]] bool isMaterialBox(const RenderObject& object);
 
 } // namespace tk

@@ -302,7 +302,7 @@ void RenderBox::applyPaintTransform(const RenderBox& child, Matrix4& transform) 
 
 void RenderBox::applyChildPaintTransform(const RenderObject& child, Matrix4& transform) const
 {
-    if (const auto* box = dynamic_cast<const RenderBox*>(&child))
+    if (const RenderBox* box = child.asRenderBox())
         applyPaintTransform(*box, transform);
 }
 

@@ -61,6 +61,8 @@ public:
     RenderBox();
     ~RenderBox() override;
 
+    const RenderBox* asRenderBox() const final { return this; }
+
     // Layout
     void layout(const BoxConstraints& constraints,
                 ParentUsesSize parentUsesSize = ParentUsesSize::No);

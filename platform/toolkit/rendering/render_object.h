@@ -22,6 +22,7 @@
 namespace tk {
 
 class Matrix4;
+class RenderBox;
 class PipelineOwner;
 class PaintingContext;
 class PictureLayer;
@@ -62,6 +63,10 @@ public:
     bool attached() const { return m_owner != nullptr; }
     ParentData* parentData() const { return m_parentData.get(); }
     virtual void visitChildren(const std::function<void(RenderObject&)>& visitor) const;
+
+    // This object as a box, or null: one virtual call where the walks over every object of a
+    // tree (paint transforms, hit tests, the inspector) would otherwise pay a dynamic_cast.
+    virtual const RenderBox* asRenderBox() const { return nullptr; }
 
     // How a child's coordinates map to this object's (nothing by default).
     virtual void applyChildPaintTransform(const RenderObject& child, Matrix4& transform) const;

@@ -82,6 +82,22 @@ TEST(Matrix4, TransformsAndInvertsPoints)
               Rect::fromLTRB(2, 3, 4, 6));
 }
 
+TEST(Matrix4, TranslateAndScaleInPlaceEqualTheFullProducts)
+{
+    // A matrix with every entry in use, so a wrong row or column shows.
+    Matrix4 general;
+    for (int row = 0; row < 4; ++row) {
+        for (int column = 0; column < 4; ++column)
+            general.setEntry(row, column, 0.5 + row * 1.25 - column * 0.75);
+    }
+    Matrix4 translated = general;
+    translated.translate(3.5, -7.25, 2);
+    EXPECT_EQ(translated, general * Matrix4::translation(3.5, -7.25, 2));
+    Matrix4 scaled = general;
+    scaled.scale(2, -0.5, 3);
+    EXPECT_EQ(scaled, general * Matrix4::diagonal3(2, -0.5, 3));
+}
+
 TEST(Matrix4, PerspectiveDividesByW)
 {
     Matrix4 m;
