@@ -1,0 +1,142 @@
+#include "editor_builders/git_lanes_builder.h"
+
+#include "data_element_harness.h"
+
+#include "toolkit/testing/golden/image_golden.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <functional>
+
+namespace quorl {
+namespace {
+
+TEST(LanesPainterTest, RepaintsWhenAnyFieldDiffers)
+{
+    LanesPainter base;
+    base.edges = {{0, 0}, {0, 1}};
+    base.incoming = {0};
+    base.colors = {tk::Color(0xFF112233), tk::Color(0xFF445566)};
+    EXPECT_FALSE(LanesPainter(base).shouldRepaint(base));
+    const std::vector<std::pair<const char*, std::function<void(LanesPainter&)>>> changes = {
+        {"lane", [](LanesPainter& p) { p.lane = 1; }},
+        {"columns", [](LanesPainter& p) { p.columns = 2; }},
+        {"mainLane", [](LanesPainter& p) { p.mainLane = 0; }},
+        {"mainColor", [](LanesPainter& p) { p.mainColor = tk::Color(0xFF000000); }},
+        {"dotColor", [](LanesPainter& p) { p.dotColor = tk::Color(0xFF000000); }},
+        {"hollow", [](LanesPainter& p) { p.hollow = true; }},
+        {"laneWidth", [](LanesPainter& p) { p.laneWidth = 15; }},
+        {"dotRadius", [](LanesPainter& p) { p.dotRadius = 5; }},
+        {"stroke", [](LanesPainter& p) { p.stroke = 2; }},
+        {"edge pair",
+         [](LanesPainter& p) {
+             p.edges[1] = {1, 0};
+         }},
+        {"edge count", [](LanesPainter& p) { p.edges.pop_back(); }},
+        {"incoming", [](LanesPainter& p) { p.incoming = {1}; }},
+        {"palette colour", [](LanesPainter& p) { p.colors[1] = tk::Color(0xFF445567); }},
+        {"palette length", [](LanesPainter& p) { p.colors.pop_back(); }},
+    };
+    for (const auto& [name, change] : changes) {
+        LanesPainter changed = base;
+        change(changed);
+        EXPECT_TRUE(changed.shouldRepaint(base)) << name;
+    }
+}
+
+TEST(LanesPainterTest, ColoursLanesByPaletteAndMainLane)
+{
+    LanesPainter painter;
+    painter.colors = {tk::Color(0xFF000001), tk::Color(0xFF000002), tk::Color(0xFF000003)};
+    EXPECT_EQ(painter.colorOf(4), tk::Color(0xFF000002));
+    EXPECT_EQ(painter.colorOf(-1), tk::Color(0xFF000003));
+    painter.mainLane = 4;
+    EXPECT_EQ(painter.colorOf(4), tk::Color(0xFF000002)) << "no main colour given";
+    painter.mainColor = tk::Color(0xFFFF0000);
+    EXPECT_EQ(painter.colorOf(4), tk::Color(0xFFFF0000));
+    EXPECT_EQ(painter.colorOf(1), tk::Color(0xFF000002));
+}
+
+class GitLanesElementTest : public testing::DataElementHarness {
+protected:
+    GitLanesElementTest() { registerBuilder(makeGitLanesBuilder()); }
+
+    QImage cell(const QString& lanesLine)
+    {
+        show(u"Column\n  SizedBox width:56 height:40\n    " + lanesLine + u'\n', {56, 40});
+        return tester.captureImage(1.0);
+    }
+};
+
+bool near(tk::Color expected, QRgb actual)
+{
+    return std::abs(int(qRed(actual)) - int(expected.red())) < 40 &&
+           std::abs(int(qGreen(actual)) - int(expected.green())) < 40 &&
+           std::abs(int(qBlue(actual)) - int(expected.blue())) < 40;
+}
+
+// Lanes are 14 wide: lane centres at x = 7, 21, 35; the dot sits at half height (y = 20).
+TEST_F(GitLanesElementTest, PaintsIncomingLinesCurvesAndTheDot)
+{
+    const tk::Color red(0xFFFF0000);
+    const tk::Color green(0xFF00FF00);
+    const tk::Color blue(0xFF0000FF);
+    const QImage image =
+        cell(u"GitLanes lane:0 colors:['#FF0000', '#00FF00', '#0000FF', 'nonsense'] "
+             u"edges:{[[from: 0, to: 0], [from: 0, to: 2], [from: 1, to: 0]]} "
+             u"incoming:[0, 1] stroke:2 dotRadius:4"_qs);
+    ASSERT_FALSE(image.isNull());
+    // The dot in lane 0's colour.
+    EXPECT_TRUE(near(red, image.pixel(7, 20)));
+    // Lane 0 enters from the top and leaves straight down.
+    EXPECT_TRUE(near(red, image.pixel(7, 5)));
+    EXPECT_TRUE(near(red, image.pixel(7, 36)));
+    // Lane 1 merges into the dot: its curve starts straight down at the top of lane 1 and
+    // bends over; no straight line of its own reaches half height.
+    EXPECT_TRUE(near(green, image.pixel(21, 1)));
+    EXPECT_FALSE(near(green, image.pixel(21, 19)));
+    // The line to lane 2 takes lane 2's colour and ends straight down at the bottom of lane 2;
+    // halfway it lies between the lanes (the curve's middle at x = 21, y = 30).
+    EXPECT_TRUE(near(blue, image.pixel(35, 39)));
+    EXPECT_TRUE(near(blue, image.pixel(21, 30)));
+    // Nothing at the far right.
+    EXPECT_EQ(qAlpha(image.pixel(50, 10)), 0);
+
+    const tk::GoldenResult result =
+        tk::matchesGolden(image, QStringLiteral(EDITOR_BUILDERS_GOLDEN_DIR), u"git_lanes_merge"_qs);
+    EXPECT_TRUE(result.matches) << qPrintable(result.message);
+}
+
+TEST_F(GitLanesElementTest, DropsEntriesThatAreNoLanes)
+{
+    // Only the pass-through from 1.7 (lane 1) to 1 survives; texts, NaN and maps without numbers
+    // are dropped, and an unparsable palette paints everything grey.
+    const QImage image = cell(u"GitLanes lane:-1 dotRadius:0 "
+                              u"edges:{[[from: 1.7, to: 1], [from: 0, to: 'x'], 'x', [from: 0]]} "
+                              u"incoming:['a', 2.9] colors:['nonsense']"_qs);
+    const tk::Color grey(0xFF8B8B9E);
+    EXPECT_TRUE(near(grey, image.pixel(21, 35)));
+    EXPECT_EQ(qAlpha(image.pixel(7, 35)), 0);
+    EXPECT_TRUE(near(grey, image.pixel(35, 5)));
+    EXPECT_TRUE(tester.takeIssues().empty());
+}
+
+TEST_F(GitLanesElementTest, DrawsARingForAHollowDotInItsOwnColour)
+{
+    const QImage image =
+        cell(u"GitLanes lane:1 hollow:true dotColor:'#FF00FF' dotRadius:4 stroke:2 "
+             u"mainLane:1 mainColor:'#00FF00' edges:{[[from: 1, to: 1]]}"_qs);
+    const tk::Color magenta(0xFFFF00FF);
+    // The ring (radius 6.5, 2 wide) around the dot (radius 4) at (21, 20), a gap between them.
+    EXPECT_TRUE(near(magenta, image.pixel(21, 20)));
+    EXPECT_TRUE(near(magenta, image.pixel(14, 20)));
+    EXPECT_TRUE(near(magenta, image.pixel(27, 20)));
+    EXPECT_LT(qAlpha(image.pixel(16, 20)), 64);
+    // The main lane's line below the dot is in the main colour.
+    EXPECT_TRUE(near(tk::Color(0xFF00FF00), image.pixel(21, 36)));
+}
+
+} // namespace
+} // namespace quorl
