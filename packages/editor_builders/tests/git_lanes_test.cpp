@@ -1,5 +1,7 @@
 #include "editor_builders/git_lanes_builder.h"
 
+#include "editor_builders/git_graph_layout.h"
+
 #include "data_element_harness.h"
 
 #include "toolkit/testing/golden/image_golden.h"
@@ -7,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <functional>
 
@@ -136,6 +140,85 @@ TEST_F(GitLanesElementTest, DrawsARingForAHollowDotInItsOwnColour)
     EXPECT_LT(qAlpha(image.pixel(16, 20)), 64);
     // The main lane's line below the dot is in the main colour.
     EXPECT_TRUE(near(tk::Color(0xFF00FF00), image.pixel(21, 36)));
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+// A small history with merges and an open branch, made by git with fixed dates so that its ids
+// and its order are the same on every run; then one row per commit, each row's graph cell a
+// GitLanes element fed from the layout, as the git window shows them.
+TEST_F(GitLanesElementTest, DrawsTheGraphOfAGitMadeHistory)
+{
+    QTemporaryDir folder;
+    QProcess script;
+    script.setWorkingDirectory(folder.path());
+    script.start(u"sh"_qs, {u"-e"_qs, u"-c"_qs, uR"(
+export GIT_AUTHOR_NAME=T GIT_AUTHOR_EMAIL=t@example.com GIT_COMMITTER_NAME=T GIT_COMMITTER_EMAIL=t@example.com
+n=0
+c() { n=$((n+1)); export GIT_AUTHOR_DATE="2026-01-01T00:00:$(printf %02d $n)Z" GIT_COMMITTER_DATE="2026-01-01T00:00:$(printf %02d $n)Z"; git commit -q --allow-empty -m "$1"; }
+m() { n=$((n+1)); export GIT_AUTHOR_DATE="2026-01-01T00:00:$(printf %02d $n)Z" GIT_COMMITTER_DATE="2026-01-01T00:00:$(printf %02d $n)Z"; git merge -q --no-ff --no-edit "$1"; }
+git init -q -b main .
+c root
+git checkout -q -b a; c a1; c a2
+git checkout -q main; c m1; m a
+git checkout -q -b b; c b1; c b2
+git checkout -q -b c; c c1
+git checkout -q main; c m2; m c
+git checkout -q b; c b3
+)"_qs});
+    ASSERT_TRUE(script.waitForFinished(60000));
+    ASSERT_EQ(script.exitCode(), 0) << script.readAllStandardError().toStdString();
+    QProcess log;
+    log.setWorkingDirectory(folder.path());
+    log.start(u"git"_qs, {u"log"_qs, u"--all"_qs, u"--topo-order"_qs, u"--format=%H %P"_qs});
+    ASSERT_TRUE(log.waitForFinished(20000));
+    std::vector<GitGraphCommit> commits;
+    for (const QString& line :
+         QString::fromUtf8(log.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        QStringList ids = line.split(u' ', Qt::SkipEmptyParts);
+        const QString oid = ids.takeFirst();
+        commits.push_back({oid, ids});
+    }
+    QProcess chainList;
+    chainList.setWorkingDirectory(folder.path());
+    chainList.start(u"git"_qs, {u"rev-list"_qs, u"--first-parent"_qs, u"main"_qs});
+    ASSERT_TRUE(chainList.waitForFinished(20000));
+    const QStringList chainIds =
+        QString::fromUtf8(chainList.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    const QSet<QString> chain(chainIds.begin(), chainIds.end());
+    const std::vector<GitGraphRow> rows = layoutGitGraph(commits, chain, chainIds.first());
+    ASSERT_EQ(rows.size(), 11u);
+
+    auto list = [](const std::vector<int>& lanes) -> QString {
+        QStringList items;
+        for (int lane : lanes)
+            items << QString::number(lane);
+        return u"[" + items.join(u", "_qs) + u']';
+    };
+    QString markup = u"Column\n"_qs;
+    for (const GitGraphRow& row : rows) {
+        QStringList edges;
+        for (const GitGraphEdge& edge : row.edges)
+            edges << u"[from: " + QString::number(edge.from) + u", to: " +
+                         QString::number(edge.to) + u']';
+        markup += u"  SizedBox width:" + QString::number(row.columns * 14) + u" height:22\n" +
+                  u"    GitLanes lane:" + QString::number(row.lane) + u" edges:{[" +
+                  edges.join(u", "_qs) + u"]} incoming:" + list(row.incoming) + u" columns:" +
+                  QString::number(row.columns) + u" mainLane:" + QString::number(row.mainLane) +
+                  u" mainColor:'#2F81F7' colors:['#3FB950', '#D29922', '#DB61A2'] stroke:2"
+                  u" hollow:" +
+                  (row.commit.parents.size() > 1 ? u"true"_qs : u"false"_qs) + u'\n';
+    }
+    show(markup, {double(rows.front().columns * 14), 22.0 * 11});
+    EXPECT_TRUE(tester.takeIssues().empty());
+    const QImage image = tester.captureImage(2.0);
+    const tk::GoldenResult result = tk::matchesGolden(
+        image, QStringLiteral(EDITOR_BUILDERS_GOLDEN_DIR), u"git_lanes_history"_qs);
+    EXPECT_TRUE(result.matches) << qPrintable(result.message);
 }
 
 } // namespace
