@@ -11,20 +11,17 @@ QStringList diffTextLines(QStringView text)
     QStringList lines;
     if (text.isEmpty())
         return lines;
-    QString current;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-            continue;
-        if (c == u'\n') {
-            lines.append(current);
-            current.clear();
-            continue;
-        }
-        current.append(c);
+    const QList<QStringView> pieces = text.split(u'\n');
+    lines.reserve(pieces.size());
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        QStringView line = pieces[i];
+        // A CR right before an LF is part of the line break; a CR anywhere else is a character.
+        if (i + 1 < pieces.size() && line.endsWith(u'\r'))
+            line.chop(1);
+        lines.append(line.toString());
     }
-    if (!current.isEmpty())
-        lines.append(current);
+    if (lines.last().isEmpty())
+        lines.removeLast();
     return lines;
 }
 
@@ -94,8 +91,11 @@ void internLines(const QStringList& oldLines, const QStringList& newLines, std::
 
 LineDiff diffLines(QStringView oldText, QStringView newText)
 {
-    const QStringList oldLines = diffTextLines(oldText);
-    const QStringList newLines = diffTextLines(newText);
+    return diffLineLists(diffTextLines(oldText), diffTextLines(newText));
+}
+
+LineDiff diffLineLists(const QStringList& oldLines, const QStringList& newLines)
+{
     if (oldLines.size() > kDiffMaxLines || newLines.size() > kDiffMaxLines)
         return wholeFileHunk(oldLines, newLines);
     std::vector<int> oldIds;

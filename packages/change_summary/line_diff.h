@@ -47,6 +47,8 @@ inline constexpr int kDiffMaxPasses = 4000;
 
 // The diff of two texts (split with diffTextLines).
 [[nodiscard]] LineDiff diffLines(QStringView oldText, QStringView newText);
+// The same for texts already split, for callers that need the lines too.
+[[nodiscard]] LineDiff diffLineLists(const QStringList& oldLines, const QStringList& newLines);
 
 // The matched index pairs (i, j), a[i] equal to b[j], in ascending order, along the greedy
 // shortest edit script; nothing when the script needs more than `maxPasses` passes.

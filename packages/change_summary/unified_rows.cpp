@@ -110,7 +110,7 @@ std::vector<DiffRow> unifiedDiffRows(QStringView oldText, QStringView newText)
 {
     const QStringList oldLines = diffTextLines(oldText);
     const QStringList newLines = diffTextLines(newText);
-    const LineDiff diff = diffLines(oldText, newText);
+    const LineDiff diff = diffLineLists(oldLines, newLines);
     if (diff.hunks.empty())
         return {};
     RowWriter writer(oldLines, newLines);
@@ -130,11 +130,11 @@ std::vector<DiffRow> unifiedDiffRows(QStringView oldText, QStringView newText)
 
 std::optional<QString> revertHunkAt(QStringView oldText, QStringView newText, int index)
 {
-    const LineDiff diff = diffLines(oldText, newText);
+    const QStringList lines = diffTextLines(newText);
+    const LineDiff diff = diffLineLists(diffTextLines(oldText), lines);
     if (index < 0 || index >= int(diff.hunks.size()))
         return std::nullopt;
     const DiffHunk& hunk = diff.hunks[std::size_t(index)];
-    const QStringList lines = diffTextLines(newText);
     const qsizetype addedEnd = hunk.newStart + hunk.added.size();
     if (lines.size() < addedEnd)
         return std::nullopt;
