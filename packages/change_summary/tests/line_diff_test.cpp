@@ -181,6 +181,20 @@ TEST(UnifiedDiffRowsTest, StopsAtThreeHundredRowsWithAClosingGap)
     EXPECT_EQ(rows[300], gap(500));
 }
 
+TEST(UnifiedDiffRowsTest, EndsWithoutAGapWhenTheLimitFallsInTheLastRun)
+{
+    QString oldText;
+    QString same;
+    for (int i = 0; i < 299; ++i)
+        oldText += u"gone " + QString::number(i) + u'\n';
+    for (int i = 0; i < 10; ++i)
+        same += u"kept " + QString::number(i) + u'\n';
+    const std::vector<DiffRow> rows = unifiedDiffRows(QString(oldText + same), same);
+    ASSERT_EQ(rows.size(), 300u);
+    EXPECT_EQ(rows[298].kind, DiffRowKind::removed);
+    EXPECT_EQ(rows[299], context(u"kept 0"_qs, 300, 1));
+}
+
 TEST(RevertHunkTest, PutsOneHunkBackKeepingLineBreaks)
 {
     EXPECT_FALSE(revertHunkAt(u"a\n"_qs, u"b\n"_qs, -1));
