@@ -200,6 +200,42 @@ TEST_F(FleetBackendTest, AServerThatCannotAnswerGivesTheFallback)
     EXPECT_FALSE(failing.fromModel);
 }
 
+// On the fake clock: a stream that never ends gives the fallback at the limit.
+TEST_F(FleetBackendTest, AStreamThatNeverEndsGivesUpAtTheLimit)
+{
+    startServer({}, R"(["event: status\ndata: thinking\n\n", {"await_tool_result": true}])");
+    auto clock = std::make_shared<FakeClock>();
+    EngineContext fakeEngine{{clock, {}}};
+    EngineContext::Scope fakeScope{fakeEngine};
+    std::optional<CommitMessageOutcome> result;
+    auto keeper =
+        collectInto(serviceFor(u"local"_qs).generate(twoScreens(), u"en"_qs, u"shop"_qs), &result);
+    const auto asked = [this] {
+        for (const Value& entry : requests()) {
+            if (field(entry, u"path") == Value(u"/task/stream"_qs))
+                return true;
+        }
+        return false;
+    };
+    QDeadlineTimer deadline(10000);
+    while (!asked() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(asked());
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(result);
+    clock->advance(kCommitMessageTimeout);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->reason, u"local took longer than 45s");
+    EXPECT_EQ(result->message, u"Update screens, translations\n\nFiles changed: 2");
+    // The abandoned stream ends with the server, on this engine, and its answer is dropped.
+    server.kill();
+    server.waitForFinished(5000);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(result->reason, u"local took longer than 45s");
+}
+
 TEST_F(FleetBackendTest, NoServerMeansNoAsker)
 {
     variables[u"QUORL_FLEET_PORT"_qs] = u"1"_qs;
