@@ -3,6 +3,7 @@
 #include "editor_builders/design_system_data.h"
 #include "editor_builders/export_data.h"
 #include "editor_builders/git_data.h"
+#include "editor_builders/git_lanes_builder.h"
 #include "editor_builders/layers_data.h"
 #include "editor_builders/local_models_data.h"
 #include "editor_builders/project_builds_data.h"

@@ -252,6 +252,13 @@ Task<Result<void>> HttpFleetTransport::taskStream(FleetTaskRequest task, EventHa
     for (;;) {
         FleetReplyProgress progress(reply.get());
         co_await progress;
+        // An answer other than 200 carries no events, whatever its body holds.
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && status.toInt() != 200) {
+            reply->abort();
+            co_return tl::unexpected(
+                fleetError(QStringLiteral("fleet answered ") + QString::number(status.toInt())));
+        }
         const bool finished = reply->isFinished();
         const QByteArray bytes = reply->readAll();
         const QString piece = decoder.decode(bytes);

@@ -80,7 +80,8 @@ public:
 
     // Sends the turn and hands each event to `onEvent` in order, waiting for it before reading
     // on; ends after "done", when `onEvent` answers false, or with the body. Fails when the
-    // request cannot be sent, the body cannot be read or is not UTF-8.
+    // request cannot be sent, the server answers another status than 200 ("fleet answered
+    // 500"), or the body cannot be read or is not UTF-8.
     using EventHandler = std::function<Task<bool>(FleetEvent)>;
     [[nodiscard]] Task<Result<void>> taskStream(FleetTaskRequest request, EventHandler onEvent);
 

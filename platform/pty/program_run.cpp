@@ -10,6 +10,7 @@
 #include <csignal>
 #include <fcntl.h>
 #include <memory>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -141,6 +142,33 @@ private:
     SharedOutcome<ProgramRun> m_outcome;
 };
 
+// The program's standard input: the given bytes in an anonymous file read from its start (the
+// program reads them at its own pace, so no pipe can fill while nobody reads), or /dev/null.
+int openInput(const QByteArray& bytes)
+{
+    if (bytes.isEmpty())
+        return ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int fd = int(::memfd_create("program-input", MFD_CLOEXEC));
+    if (fd < 0)
+        return -1;
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t count =
+            ::write(fd, bytes.constData() + written, size_t(bytes.size() - written));
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            const int code = errno;
+            ::close(fd);
+            errno = code;
+            return -1;
+        }
+        written += count;
+    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
 ProgramRun startFailure(int error)
 {
     ProgramRun run;
@@ -167,7 +195,13 @@ Task<ProgramRun> runProgram(ProgramRunOptions options)
         ::close(output[1]);
         co_return startFailure(code);
     }
-    const int input = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int input = openInput(options.input);
+    if (input < 0) {
+        const int code = errno;
+        for (int fd : {output[0], output[1], error[0], error[1]})
+            ::close(fd);
+        co_return startFailure(code);
+    }
 
     child_start::Spec spec;
     spec.program = program;

@@ -4,9 +4,9 @@
 // to outside programs ("--version", "--help").
 //
 // The program is started directly (an argument list, never a shell) with the editor's own
-// environment unless one is given, its input closed, in a process group of its own. Past the
-// time limit the group is killed and the run counts as timed out. The limit runs on the current
-// engine's clock.
+// environment unless one is given, its input closed (or the given bytes, then closed), in a process
+// group of its own. Past the time limit the group is killed and the run counts as timed out. The
+// limit runs on the current engine's clock.
 
 #include "async/task.h"
 
@@ -26,6 +26,8 @@ struct ProgramRunOptions {
     Duration timeLimit = Duration::fromSeconds(3);
     // What each of standard output and standard error keeps at most; the rest is read and dropped.
     qsizetype outputLimit = 1 << 20;
+    // What the program reads on its standard input, then the end of input; empty: nothing.
+    QByteArray input{};
 };
 
 struct ProgramRun {

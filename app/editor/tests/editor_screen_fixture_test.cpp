@@ -211,7 +211,8 @@ EditorState
     GitData branch:@branch changeCount:@changeCount
       Column
         Text {'git ' + branch + ' ' + changeCount}
-        GitLanes key:'lanes' lane:0 laneCount:{changeCount + 1}
+        SizedBox width:{(changeCount + 1) * 12} height:16
+          GitLanes key:'lanes' lane:0 columns:{changeCount + 1}
     FileTree rootPath:'/p' onFileSelected:(path) {opened = path}
     Text {'opened ' + opened}
     PreviewPanel content:{'Text ' + q} debounceMs:120

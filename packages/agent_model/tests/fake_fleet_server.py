@@ -13,6 +13,8 @@ Environment:
   FAKE_FLEET_PROVE       "0": never prove the token (a program that took the port)
   FAKE_FLEET_CHATTY      "1": before each "/health" answer write 128 KiB to standard output and
                          as much to standard error (more than a pipe holds unread)
+  FAKE_FLEET_HEALTH_STATUS, FAKE_FLEET_TASK_STATUS
+                         the status "/health" and "/task/stream" answer with (200)
 """
 
 import hashlib
@@ -29,6 +31,8 @@ journal_path = os.environ.get("FAKE_FLEET_JOURNAL")
 stream_path = os.environ.get("FAKE_FLEET_STREAM")
 prove = os.environ.get("FAKE_FLEET_PROVE", "1") != "0"
 chatty = os.environ.get("FAKE_FLEET_CHATTY") == "1"
+health_status = int(os.environ.get("FAKE_FLEET_HEALTH_STATUS", "200"))
+task_status = int(os.environ.get("FAKE_FLEET_TASK_STATUS", "200"))
 journal_lock = threading.Lock()
 tool_results = threading.Semaphore(0)
 
@@ -64,7 +68,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             for stream in (sys.stdout, sys.stderr):
                 stream.write(("chatter " * 1024 + "\n") * 16)
                 stream.flush()
-        self.send_response(200)
+        self.send_response(health_status)
         challenge = self.headers.get("x-fleet-challenge")
         if challenge and token and prove:
             proof = hmac.new(token.encode(), challenge.encode(), hashlib.sha256).hexdigest()
@@ -89,6 +93,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
         if stream_path:
             with open(stream_path, encoding="utf-8") as spec:
                 pieces = json.load(spec)
+        if task_status != 200:
+            self.send_response(task_status)
+            self.send_header("content-length", "5")
+            self.end_headers()
+            self.wfile.write(b"error")
+            return
         self.send_response(200)
         self.send_header("content-type", "text/event-stream")
         self.send_header("connection", "close")

@@ -55,8 +55,13 @@ TEST(GitDataOutputsTest, RowsCountsAndListStates)
     FakeGitSession session;
     session.branchName.reset();
     session.changeList = {{u"main.quorl"_qs, u"M"_qs, true}, {u"new.json"_qs, u"?"_qs, false}};
-    session.commitList = {{u"0123456789abcdef"_qs, u"Merge"_qs, u"Ann"_qs,
-                           u"2026-03-05T10:00:00+02:00"_qs, 1, {1, 0}, 2}};
+    session.commitList = {{u"0123456789abcdef"_qs,
+                           u"Merge"_qs,
+                           u"Ann"_qs,
+                           u"2026-03-05T10:00:00+02:00"_qs,
+                           1,
+                           {1, 0},
+                           2}};
     const DataOutputs outputs = gitDataOutputs(session);
     ASSERT_EQ(outputs.size(), std::size_t(gitDataKeys().size()));
     EXPECT_EQ(outputValue(outputs, u"branch"), Value(u""_qs)) << "detached";
@@ -76,8 +81,9 @@ TEST(GitDataOutputsTest, RowsCountsAndListStates)
         bool changed;
         const char16_t* state;
     };
-    for (const Case& c : {Case{false, true, true, u"notRepository"}, Case{true, true, true, u"loading"},
-                          Case{true, false, false, u"clean"}, Case{true, false, true, u"changes"}}) {
+    for (const Case& c :
+         {Case{false, true, true, u"notRepository"}, Case{true, true, true, u"loading"},
+          Case{true, false, false, u"clean"}, Case{true, false, true, u"changes"}}) {
         FakeGitSession one;
         one.repository = c.repository;
         one.isLoading = c.loading;
@@ -88,32 +94,11 @@ TEST(GitDataOutputsTest, RowsCountsAndListStates)
     }
 }
 
-TEST(GitLanesTest, RowsClampToTheirLanes)
-{
-    struct Case {
-        int lane;
-        int laneCount;
-        std::vector<int> parents;
-        GitLaneRow expected;
-    };
-    const Case cases[] = {
-        {0, 1, {0}, {1, 0, {0}}},
-        {1, 3, {1, 2, 7, -1}, {3, 1, {1, 2}}},
-        {4, 2, {0}, {2, -1, {0}}},
-        {0, 0, {}, {1, 0, {}}},
-        {0, 500, {}, {32, 0, {}}},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(gitLaneRowOf(c.lane, c.laneCount, c.parents), c.expected)
-            << c.lane << "/" << c.laneCount;
-}
-
 class GitElementsTest : public DataElementHarness {
 protected:
     GitElementsTest()
     {
         registerBuilder(makeGitDataBuilder([this] { return session; }));
-        registerBuilder(makeGitLanesBuilder());
     }
     std::shared_ptr<FakeGitSession> session = std::make_shared<FakeGitSession>();
 };
@@ -153,16 +138,6 @@ TEST_F(GitElementsTest, WithoutASessionShowsReadyAndPublishesNothing)
     EXPECT_EQ(value(u"branch"_qs), Value());
 }
 
-TEST_F(GitElementsTest, LanesPaintOneLinePerLaneADotAndAMergeLine)
-{
-    show(u"Row\n  GitLanes lane:1 laneCount:3 parentLanes:[1, 0] laneWidth:10 height:20\n"_qs);
-    const tk::Rect lanes = tester.globalRect(tk::Finder::byType<tk::Stack>());
-    EXPECT_EQ(lanes.width(), 30);
-    EXPECT_EQ(lanes.height(), 20);
-    // Three lane lines, one line across to lane 0, one dot.
-    EXPECT_EQ(tester.findAll(tk::Finder::byType<tk::Positioned>()).size(), 5U);
-}
-
 class FakeLocalModels final : public LocalModelServices {
 public:
     const std::vector<LocalModel>& models() const override { return list; }
@@ -191,8 +166,8 @@ TEST(LocalModelsOutputsTest, RowsOfferTheActionsOfTheirState)
     services.list = {{u"small"_qs, u"Small"_qs, 850'000'000, LocalModelState::installed},
                      {u"big"_qs, u"Big"_qs, 4'200'000'000, LocalModelState::downloading,
                       1'050'000'000, 4'200'000'000},
-                     {u"odd"_qs, u"Odd"_qs, std::nullopt, LocalModelState::failed, 10,
-                      std::nullopt, u"disk full"_qs}};
+                     {u"odd"_qs, u"Odd"_qs, std::nullopt, LocalModelState::failed, 10, std::nullopt,
+                      u"disk full"_qs}};
     services.loaded = u"small"_qs;
     const DataOutputs outputs = localModelsOutputs(services);
     const ListRef rows = outputValue(outputs, u"models").toList();

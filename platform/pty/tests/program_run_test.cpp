@@ -110,6 +110,17 @@ TEST_F(ProgramRunTest, AProgramPastItsLimitIsKilledWithWhatItStarted)
     EXPECT_TRUE(gone);
 }
 
+TEST_F(ProgramRunTest, GivenInputIsReadToItsEnd)
+{
+    // More than a pipe holds: the program reads it at its own pace.
+    ProgramRunOptions options = shell(QStringLiteral("cat; echo end"));
+    options.input = QByteArray(300000, 'x');
+    const ProgramRun result = run(options);
+    EXPECT_EQ(result.outcome, ProgramRun::Outcome::Exited);
+    EXPECT_EQ(result.standardOutput, QByteArray(300000, 'x') + "end\n");
+    EXPECT_EQ(run(shell(QStringLiteral("wc -c"))).standardOutput.trimmed(), "0");
+}
+
 TEST_F(ProgramRunTest, OutputPastTheLimitIsDroppedWhileTheProgramRunsOn)
 {
     ProgramRunOptions options = shell(QStringLiteral("head -c 300000 /dev/zero; echo done >&2"));
