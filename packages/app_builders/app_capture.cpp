@@ -1,0 +1,50 @@
+#include "app_builders/app_capture.h"
+
+#include "engine/engine_context.h"
+
+#include "toolkit/rendering/boundary_capture.h"
+#include "toolkit/rendering/render_object.h"
+#include "toolkit/widgets/element.h"
+#include "toolkit/widgets/global_key_lookup.h"
+
+#include <QBuffer>
+
+namespace quorl {
+
+namespace {
+
+struct AppCaptureKey {
+    tk::KeyPtr key = tk::globalKey(u"appCaptureBoundary"_qs);
+};
+
+} // namespace
+
+const tk::KeyPtr& appCaptureBoundaryKey()
+{
+    return EngineContext::require().slot<AppCaptureKey>().key;
+}
+
+std::optional<QByteArray> encodePng(const QImage& image)
+{
+    if (image.isNull())
+        return std::nullopt;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG") || bytes.isEmpty())
+        return std::nullopt;
+    return bytes;
+}
+
+std::optional<QByteArray> captureAppBoundary(double pixelRatio)
+{
+    tk::Element* element = tk::currentElementOf(appCaptureBoundaryKey());
+    const tk::RenderObject* boundary = element ? element->findRenderObject() : nullptr;
+    if (!boundary || !boundary->isRepaintBoundary())
+        return std::nullopt;
+    // The image is released when this returns, whether encoding worked or not.
+    const QImage image = tk::captureBoundary(*boundary, pixelRatio);
+    return encodePng(image);
+}
+
+} // namespace quorl
