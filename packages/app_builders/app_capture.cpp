@@ -1,5 +1,7 @@
 #include "app_builders/app_capture.h"
 
+#include "app_builders/app_navigation.h"
+
 #include "engine/engine_context.h"
 
 #include "toolkit/rendering/boundary_capture.h"
@@ -21,7 +23,8 @@ struct AppCaptureKey {
 
 const tk::KeyPtr& appCaptureBoundaryKey()
 {
-    return EngineContext::require().slot<AppCaptureKey>().key;
+    const tk::KeyPtr& active = AppNavigation::current().captureBoundaryKey;
+    return active ? active : EngineContext::require().slot<AppCaptureKey>().key;
 }
 
 std::optional<QByteArray> encodePng(const QImage& image)

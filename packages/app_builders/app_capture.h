@@ -14,7 +14,8 @@
 
 namespace quorl {
 
-// The engine's one global key, labelled "appCaptureBoundary".
+// The global key (labelled "appCaptureBoundary") of the mounted application's boundary; with
+// none mounted, one that no view carries.
 [[nodiscard]] const tk::KeyPtr& appCaptureBoundaryKey();
 
 // A PNG of the boundary at the pixel ratio; none when no application is mounted, its boundary is
