@@ -90,7 +90,9 @@ public:
         // A shorter code cuts what was typed; the cells follow the new length.
         const QString kept = digitsOf(m_controller.text(), view().props().length);
         if (kept != m_controller.text())
-            m_controller.setText(kept);
+            m_controller.setValue({.text = kept,
+                                   .selectionBase = int(kept.size()),
+                                   .selectionExtent = int(kept.size())});
     }
 
     tk::ViewPtr build(tk::BuildContext&) override
@@ -115,7 +117,8 @@ public:
                   .focusNode = m_focus,
                   .readOnly = !props.enabled,
                   .autofocus = true,
-                  .maxLength = props.length,
+                  // Hidden: no caret to blink.
+                  .showCursor = false,
                   .keyboardType = tk::TextInputType::numberWithOptions(false, false)})});
         tk::ViewPtr row = tk::make<tk::Row>({.mainAxisAlignment = tk::MainAxisAlignment::center,
                                              .mainAxisSize = tk::MainAxisSize::min,
@@ -140,8 +143,12 @@ private:
         const QString text = m_controller.text();
         const QString digits = digitsOf(text, props.length);
         if (digits != text) {
-            // Letters pasted or typed never reach the code: the field takes the digits alone.
-            m_controller.setText(digits);
+            // Letters pasted or typed never reach the code, nor digits past its length: the
+            // field keeps the digits alone, the caret after them. (The field's own length limit
+            // would cut a paste before its letters are dropped.)
+            m_controller.setValue({.text = digits,
+                                   .selectionBase = int(digits.size()),
+                                   .selectionExtent = int(digits.size())});
             return;
         }
         if (text != m_reported) {
