@@ -11,6 +11,7 @@
 #include "shell/record_store.h"
 
 #include "analyzer/quorl_highlight.h"
+#include "app_builders/app_builders_plugin.h"
 #include "common/app_logger.h"
 #include "editor_core/quorl_code_highlighter.h"
 #include "engine/engine_context.h"
@@ -106,6 +107,8 @@ Task<> runPreviewGuest(QStringList arguments, PreviewGuestOptions options)
     GuestDiagnostics::current().installHooks();
     markPreviewGuest();
 
+    // Markup apps (routes, route data, the PIN field) render in the guest as in an editor window.
+    QuorlAppBuildersPlugin::registerWith();
     auto initializing = PluginManager::instance().initializeAll();
     co_await std::move(initializing);
     PluginManager::instance().registerQuorlBuilders();

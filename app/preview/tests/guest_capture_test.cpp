@@ -5,7 +5,9 @@
 
 #include "preview/preview_capture.h"
 
+#include "app_builders/app_capture.h"
 #include "fs/files.h"
+#include "render/components/navigator_controller.h"
 #include "render/scene_services.h"
 
 #include "toolkit/rendering/boundary_capture.h"
@@ -479,6 +481,50 @@ TEST(GuestSceneAudio, SoundsResolveAgainstTheProjectRoot)
     EXPECT_EQ(resolved[2], u"/abs/b.wav"_qs);
     EXPECT_TRUE(resolved[3].endsWith(u"/media/c.wav"_qs));
     EXPECT_TRUE(QDir::isAbsolutePath(resolved[3]));
+}
+
+// The shop fixture: a markup app with a shell and three routes.
+TEST(GuestApp, TheShopAppRendersNavigatesAndIsPictured)
+{
+    const QString main = QStringLiteral(GUEST_FIXTURE_DIR) + u"/app/quorl/main.quorl"_qs;
+    GuestDriver guest({.size = {900, 600}});
+    guest.send(u"renderPreview"_qs, guestArguments({{u"entryPath"_qs, main}}));
+    guest.settle();
+    ASSERT_TRUE(guest.shows(u"Shop"_qs));
+    EXPECT_TRUE(guest.shows(u"Open item 42"_qs));
+    QuorlNavigatorController::showRoute(u"/items/42"_qs);
+    guest.settle();
+    EXPECT_TRUE(guest.shows(u"Item 42"_qs));
+    EXPECT_TRUE(guest.shows(u"Shop"_qs));
+    QuorlNavigatorController::showRoute(u"back"_qs);
+    guest.settle();
+    EXPECT_TRUE(guest.shows(u"Open item 42"_qs));
+
+    guest.clearEvents();
+    guest.send(u"captureScreenshot"_qs, guestArguments({{u"requestId"_qs, 1}}));
+    guest.settle();
+    const std::vector<GuestEvent> shots = guest.eventsNamed(u"screenshot"_qs);
+    ASSERT_EQ(shots.size(), 1u);
+    const QByteArray png = QByteArray::fromBase64(shots[0].field(u"png"_qs).toString().toLatin1());
+    QTemporaryDir out;
+    ASSERT_TRUE(writeFileAtomically(out.path() + u"/shop.png"_qs, png).has_value());
+    int code = -1;
+    run(u"pngcheck"_qs, {out.path() + u"/shop.png"_qs}, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(QImage::fromData(png).size(), QSize(1800, 1200));
+    // The app's own picture: its routed content, below the shell's bar.
+    const std::optional<QByteArray> app = captureAppBoundary(1.0);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(QImage::fromData(*app).width(), 900);
+
+    installToneMix();
+    guest.clearEvents();
+    const QString wav = out.path() + u"/shop.wav"_qs;
+    guest.send(u"sceneAudio"_qs,
+               guestArguments({{u"requestId"_qs, 2}, {u"path"_qs, wav}, {u"toMs"_qs, 1000}}));
+    guest.settle();
+    EXPECT_EQ(run(u"soxi"_qs, {u"-D"_qs, wav}), u"1.000000"_qs);
+    SceneServices::current() = {};
 }
 
 TEST(AudioMixWav, HeaderAndClippedSamples)
