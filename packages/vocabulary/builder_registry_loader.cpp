@@ -157,7 +157,8 @@ Task<Result<std::shared_ptr<const BuilderRegistry>>> BuilderRegistryLoader::load
     if (loaderState().detecting) {
         const SharedOutcome<Result<std::shared_ptr<const BuilderRegistry>>> pending =
             *loaderState().detecting;
-        co_return co_await pending.wait();
+        auto waiting = pending.wait();
+        co_return co_await std::move(waiting);
     }
     SharedOutcome<Result<std::shared_ptr<const BuilderRegistry>>> outcome;
     loaderState().detecting = outcome;
