@@ -1,6 +1,7 @@
 #include "app_builders/app_capture.h"
 
 #include "app_builders/app_navigation.h"
+#include "app_builders/png_encoding.h"
 
 #include "engine/engine_context.h"
 
@@ -8,8 +9,6 @@
 #include "toolkit/rendering/render_object.h"
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/global_key_lookup.h"
-
-#include <QBuffer>
 
 namespace quorl {
 
@@ -29,14 +28,7 @@ const tk::KeyPtr& appCaptureBoundaryKey()
 
 std::optional<QByteArray> encodePng(const QImage& image)
 {
-    if (image.isNull())
-        return std::nullopt;
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    if (!image.save(&buffer, "PNG") || bytes.isEmpty())
-        return std::nullopt;
-    return bytes;
+    return encodeFastPng(image);
 }
 
 std::optional<QByteArray> captureAppBoundary(double pixelRatio)
