@@ -421,6 +421,23 @@ TEST_F(AppNavigationTest, TheLatestAppKeepsItsHooksWhenAnOtherGoes)
     EXPECT_FALSE(captureAppBoundary(1.0));
 }
 
+TEST_F(AppNavigationTest, OutsideAddressesGoToTheHostsOpener)
+{
+    QStringList opened;
+    AppNavigation::current().openExternal = [&](const QString& address) { opened << address; };
+    show(kNestedApp);
+    go(u"https://example.org/a"_qs);
+    go(u"file:///etc/passwd"_qs);
+    go(u"//example.org"_qs);
+    EXPECT_EQ(opened, (QStringList{u"https://example.org/a"_qs, u"file:///etc/passwd"_qs,
+                                   u"//example.org"_qs}));
+    EXPECT_EQ(location(), u"/"_qs);
+    // Without an opener nothing is opened and nothing fails.
+    AppNavigation::current().openExternal = nullptr;
+    go(u"mailto:a@b.c"_qs);
+    EXPECT_EQ(location(), u"/"_qs);
+}
+
 TEST_F(AppNavigationTest, ChangedRoutesReplaceTheConfigurationInPlace)
 {
     show(u"AppMainBuilder title:'A'\n  AppRoute '/'\n  AppRoute '/b'\n"_qs);
