@@ -72,6 +72,18 @@ void navigateTo(DeclarativeRouter& router, QString path, const Value& extra)
     }
 }
 
+bool hasActiveRouter()
+{
+    return AppNavigation::current().activeRouter != nullptr;
+}
+
+void navigateActiveRouter(const QString& route)
+{
+    // Held for the call: navigating may unmount the app that owns the router.
+    if (const std::shared_ptr<DeclarativeRouter> router = AppNavigation::current().activeRouter)
+        navigateTo(*router, route);
+}
+
 void AppNavigatorObserver::didPush(const AppRouteState& route)
 {
     note(u"PUSH "_qs + quoted(route));

@@ -46,6 +46,11 @@ struct AppNavigation {
 
 void navigateTo(DeclarativeRouter& router, QString path, const Value& extra = {});
 
+// What the debug control server asks of the mounted app: whether one is mounted, and navigation
+// of its router (nothing without one).
+[[nodiscard]] bool hasActiveRouter();
+void navigateActiveRouter(const QString& route);
+
 // The key of `stackedOver` the path matches: an equal key at once, else the first key with as
 // many segments whose every segment is a ":" one or equal.
 [[nodiscard]] std::optional<QString> matchedNestedPath(const QString& path);

@@ -414,8 +414,12 @@ TEST_F(AppNavigationTest, TheLatestAppKeepsItsHooksWhenAnOtherGoes)
     EXPECT_TRUE(QuorlNavigatorController::hasRouteHook());
     QuorlNavigatorController::showRoute(u"/b"_qs);
     EXPECT_EQ(latest->current().location, u"/b"_qs);
+    navigateActiveRouter(u"/second"_qs);
+    EXPECT_EQ(latest->current().location, u"/second"_qs);
     // The second goes too: nothing is left.
     tester.pumpView(tk::make<tk::SizedBox>({}));
+    EXPECT_FALSE(hasActiveRouter());
+    navigateActiveRouter(u"/b"_qs);
     EXPECT_FALSE(AppNavigation::current().activeRouter);
     EXPECT_FALSE(QuorlNavigatorController::hasRouteHook());
     EXPECT_FALSE(captureAppBoundary(1.0));
