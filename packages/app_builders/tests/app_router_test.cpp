@@ -4,6 +4,9 @@
 
 #include "app_builders/app_router.h"
 
+#include "app_builders/app_builders_plugin.h"
+#include "plugin_manager/plugin_manager.h"
+
 #include "app_builders/app_capture.h"
 #include "app_builders/app_navigation.h"
 #include "app_builders/declarative_router.h"
@@ -423,6 +426,18 @@ TEST_F(AppNavigationTest, TheLatestAppKeepsItsHooksWhenAnOtherGoes)
     EXPECT_FALSE(AppNavigation::current().activeRouter);
     EXPECT_FALSE(QuorlNavigatorController::hasRouteHook());
     EXPECT_FALSE(captureAppBoundary(1.0));
+}
+
+TEST(AppBuildersPluginTest, RegistersOnceAndAddsTheFiveBuilders)
+{
+    tk::ViewTester tester;
+    QuorlAppBuildersPlugin::registerWith();
+    QuorlAppBuildersPlugin::registerWith();
+    EXPECT_EQ(PluginManager::instance().getAllType<QuorlAppBuildersPlugin>().size(), 1u);
+    PluginManager::instance().registerQuorlBuilders();
+    for (const QString& name : {u"AppMainBuilder"_qs, u"AppRoute"_qs, u"AppContent"_qs,
+                                u"RouteData"_qs, u"APincodeField"_qs})
+        EXPECT_TRUE(QuorlRegister::instance().getBuilder(name)) << name.toStdString();
 }
 
 TEST_F(AppNavigationTest, OutsideAddressesGoToTheHostsOpener)
