@@ -299,6 +299,10 @@ public:
             std::make_shared<DeclarativeRouter>(routingConfiguration(*config), first,
                                                 std::vector<std::shared_ptr<AppRouterObserver>>{
                                                     std::make_shared<AppNavigatorObserver>()});
+        // An app inside another renders nothing: taking the navigation from the outer app would
+        // leave its screens unreachable, and clear the hooks when this one goes.
+        if (context().find<AppMainMarker>())
+            return;
         AppNavigation& navigation = AppNavigation::current();
         navigation.activeRouter = m_router;
         navigation.homePath = config->routes.empty() || !config->routes.front()->path

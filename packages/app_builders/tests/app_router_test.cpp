@@ -375,11 +375,17 @@ TEST_F(AppNavigationTest, ANestedAppIsAnEmptyBoxAndObserversTick)
     const std::optional<QByteArray> png = captureAppBoundary(1.0);
     ASSERT_TRUE(png);
     EXPECT_EQ(QImage::fromData(*png).size(), QSize(800, 600));
-    // A screen holding an app of its own shows nothing of it; the outer app is still pictured.
+    // A screen holding an app of its own shows nothing of it; the outer app is still pictured
+    // and still navigated.
+    const auto outer = AppNavigation::current().activeRouter;
     go(u"/nested"_qs);
     EXPECT_FALSE(shows(u"view /x"_qs));
     EXPECT_FALSE(shows(u"Route not found"_qs));
     EXPECT_TRUE(captureAppBoundary(1.0));
+    EXPECT_EQ(AppNavigation::current().activeRouter, outer);
+    go(u"/inner"_qs);
+    EXPECT_TRUE(shows(u"view /inner"_qs));
+    EXPECT_TRUE(QuorlNavigatorController::hasRouteHook());
 }
 
 TEST_F(AppNavigationTest, TheLatestAppKeepsItsHooksWhenAnOtherGoes)

@@ -9,6 +9,7 @@
 #include "render/quorl_actions.h"
 #include "render/quorl_builder.h"
 
+#include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/root_element.h"
 
@@ -171,6 +172,26 @@ TEST_F(PincodeFieldTest, WithoutATemplateItRendersAndSendsNothing)
     EXPECT_EQ(cells(), QStringList{u"after"_qs});
     type(u"123456"_qs);
     EXPECT_TRUE(takeHeard().isEmpty());
+}
+
+TEST_F(PincodeFieldTest, TheCellsFollowAChangedLength)
+{
+    show(u"@n:6\nAPincodeField name:'code' length:$n\n"
+         "  @Macros id:cell focused:false isCurrent:false value:''\n"
+         "    Text $'[${value}|${isCurrent}|${focused}]'\n"_qs);
+    type(u"12345"_qs);
+    takeHeard();
+    quorlVariableOf(root->params().value(Value(u"n"_qs)))->setValue(Value(3));
+    settle();
+    EXPECT_EQ(cells(),
+              (QStringList{u"[1|false|true]"_qs, u"[2|false|true]"_qs, u"[3|false|true]"_qs}));
+    EXPECT_EQ(takeHeard(), (QStringList{u"save code=123"_qs, u"submit"_qs}));
+    quorlVariableOf(root->params().value(Value(u"n"_qs)))->setValue(Value(4));
+    settle();
+    EXPECT_EQ(cells().size(), 4);
+    EXPECT_EQ(cells().back(), u"[|true|true]"_qs);
+    type(u"4"_qs);
+    EXPECT_EQ(takeHeard(), (QStringList{u"save code=1234"_qs, u"submit"_qs}));
 }
 
 TEST(PincodeLength, OutOfRangeLengths)
