@@ -19,6 +19,7 @@
 #include "render/quorl_builder.h"
 #include "render/scope_views.h"
 
+#include "common/app_logger.h"
 #include "element_parser/expressions/subscribe_variable.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/root_element.h"
@@ -177,6 +178,25 @@ TEST(DeclarativeRouterTest, GoPushPopAndQueries)
     EXPECT_EQ(observer->lines,
               (QStringList{u"push /items/:id"_qs, u"push /nowhere"_qs, u"remove /nowhere"_qs,
                            u"remove /items/:id"_qs, u"replace / with /"_qs}));
+}
+
+TEST(AppNavigatorObserverTest, LogsEachChangeAndMovesTheTick)
+{
+    tk::ViewTester tester;
+    QStringList lines;
+    initializeAppLogger({true, [&](LogLevel, const QString& line) { lines << line; }});
+    const auto tick = AppNavigation::current().appNavigationTick;
+    const std::int64_t before = tick->value();
+    DeclarativeRouter router({.patterns = {u"/"_qs, u"/about"_qs, u"/items/:id"_qs}}, u"/"_qs,
+                             {std::make_shared<AppNavigatorObserver>()});
+    router.push(u"/items/3"_qs);
+    router.pop();
+    router.go(u"/about"_qs);
+    EXPECT_EQ(tick->value(), before + 3);
+    ASSERT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines[0].endsWith(u"[AppNavigatorObserver] PUSH \"/items/:id\""_qs)) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(u"[AppNavigatorObserver] POP \"/items/:id\""_qs));
+    EXPECT_TRUE(lines[2].endsWith(u"[AppNavigatorObserver] REPLACED \"/\" with \"/about\""_qs));
 }
 
 TEST(DeclarativeRouterTest, RedirectsStopAtTheLimitAndAtLoops)
