@@ -4,6 +4,7 @@
 #include "input_limits.h"
 #include "preview/preview_guest.h"
 #include "preview/shared_frame_surface.h"
+#include "preview/side_modes.h"
 #include "preview_main.h"
 #include "single_instance.h"
 
@@ -447,6 +448,9 @@ int runEditorApplication(int argc, char** argv)
     }
     const QStringList arguments = *absolute;
     const bool preview = arguments.contains(QStringLiteral("--preview"));
+    // The guest's diagnostic side modes measure and end; no editor, no guest.
+    if (preview && isSideMode(arguments))
+        return runSideMode(arguments);
     // Before anything slow: a second start only hands its arguments over.
     SingleInstance instance;
     if (!preview && !instance.acquire()) {

@@ -5,6 +5,7 @@
 #include "page_theme.h"
 #include "render_command.h"
 #include "view_file_picker.h"
+#include "view_routes.h"
 
 #include "common/app_logger.h"
 #include "element_parser/markup/root_element.h"
@@ -27,9 +28,9 @@
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QApplication>
 #include <QMetaObject>
 
 #include <cstdio>
@@ -121,35 +122,38 @@ std::unique_ptr<tk::StateBase> PagePlace::createState() const
 
 // Addresses the page opens outside the app go to the desktop's URL handler (on the main thread)
 // when they are safe to hand it; others are reported on standard error and in the window.
+void openOutside(const std::shared_ptr<tk::BuildContext*>& place, const QString& address)
+{
+    QString why;
+    if (const std::optional<QUrl> url = externalUrlToOpen(address, &why)) {
+        QMetaObject::invokeMethod(
+            qApp, [url = *url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
+        return;
+    }
+    printError(u"navigator: not opened: "_qs + address + u" ("_qs + why + u')');
+    if (*place)
+        QuorlToast::show(**place, u"Not opened: "_qs + address);
+}
+
 void installExternalAddressHook(std::shared_ptr<tk::BuildContext*> place)
 {
-    (void)QuorlNavigatorController::installExternalHook([place](const QString& address) {
-        QString why;
-        if (const std::optional<QUrl> url = externalUrlToOpen(address, &why)) {
-            QMetaObject::invokeMethod(
-                qApp, [url = *url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
-            return;
-        }
-        printError(u"navigator: not opened: "_qs + address + u" ("_qs + why + u')');
-        if (*place)
-            QuorlToast::show(**place, u"Not opened: "_qs + address);
-    });
+    (void)QuorlNavigatorController::installExternalHook(
+        [place](const QString& address) { openOutside(place, address); });
 }
 
 // Shows the window, warms the page's images and data (at most the precache's cap), then shows
 // the page in it.
 Task<> showAfterPrecache(tk::WindowHost* window, std::shared_ptr<QuorlRootElement> root,
-                         std::optional<QString> locale)
+                         std::optional<QString> locale, std::shared_ptr<tk::BuildContext*> place)
 {
     // Shown at once: a window that is first shown once the event loop has run never draws its
     // first frame, and the page's data may take that long (a fixture imported on a first run).
     window->show();
     auto warming = PrecacheCoordinator().warmAll(collectPrecacheRequests(*root));
     co_await std::move(warming);
-    window->postToEngine([root, locale](tk::EngineConnection& connection) {
+    window->postToEngine([root, locale, place](tk::EngineConnection& connection) {
         // The page as the first route of a navigator, whose overlay takes its dialogs, popovers,
         // dropdowns, popup menus, tooltips and toasts.
-        auto place = std::make_shared<tk::BuildContext*>(nullptr);
         installExternalAddressHook(place);
         auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
             .builder = [root, place](tk::BuildContext&, const tk::AnimationPtr&) -> tk::ViewPtr {
@@ -188,6 +192,12 @@ int runViewCommand(int argc, char** argv)
     std::unique_ptr<PageRuntime> runtime =
         PageRuntime::install(args->page, {.persistent = true, .locale = args->options.locale});
     QuorlRegister::hooks().filePicker = makeViewFilePicker();
+    // A markup app's routes are documents beside the page; while the app is mounted, its own
+    // hook opens outside addresses by the same rule.
+    auto place = std::make_shared<tk::BuildContext*>(nullptr);
+    installViewRoutes(args->page, reports.get(), [place](const QString& address) {
+        view_command::openOutside(place, address);
+    });
     const Result<std::shared_ptr<QuorlRootElement>> root = parsePage(args->page, reports.get());
     if (!root) {
         view_command::printError(args->page + u": "_qs + root.error().message);
@@ -204,7 +214,7 @@ int runViewCommand(int argc, char** argv)
     runtime->waitForProjectData(view_command::kProjectDataWait);
     tk::WindowHost window(engine, {.title = u"Quorl - "_qs + QFileInfo(args->page).fileName(),
                                    .size = args->options.size});
-    (void)view_command::showAfterPrecache(&window, *root, args->options.locale);
+    (void)view_command::showAfterPrecache(&window, *root, args->options.locale, place);
     // Ctrl+C and a polite kill end the page as closing its window does, keeping what it stored.
     const SignalWatcher signals([](int) { QCoreApplication::quit(); });
     const int exitCode = app.exec();

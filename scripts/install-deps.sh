@@ -51,6 +51,8 @@ packages=(
     # the git engine embeds libgit2; its tests serve repositories through git's http-backend under
     # lighttpd and through a throwaway sshd, and drive them with the OpenSSH client
     libgit2-dev lighttpd openssh-server openssh-client
+    # the preview's screenshots and scene audio checked by independent readers
+    pngcheck sox
 )
 
 sudo_if_needed() {

@@ -1,6 +1,7 @@
 #include "preview/preview_app.h"
 
 #include "preview/guest_bridge.h"
+#include "preview/preview_capture.h"
 #include "preview/preview_commands.h"
 #include "preview/preview_diagnostics.h"
 #include "preview/preview_inspection.h"
@@ -121,11 +122,13 @@ private:
     // ---- Inspection
     void startInspection();
     void reanchorAfterFrame();
+    [[nodiscard]] tk::RenderBox* contentRenderBox() const;
     [[nodiscard]] std::optional<QString> readSourceText(const QString& path) const;
     tk::ViewPtr selectLayer();
 
     PreviewCommandTable m_commands;
     std::unique_ptr<PreviewInspection> m_inspection;
+    std::unique_ptr<PreviewCapture> m_capture;
     std::optional<QString> m_documentPath;
     PreviewOverrides m_overrides;
     std::shared_ptr<QuorlMarkupChanges> m_contentChanged = std::make_shared<QuorlMarkupChanges>();
@@ -362,6 +365,12 @@ void PreviewAppState::forceGuestFrame()
 void PreviewAppState::installCommands()
 {
     m_inspection->addCommands(m_commands);
+    m_capture = std::make_unique<PreviewCapture>(PreviewCapture::Hooks{
+        .contentRoot = [this] { return contentRenderBox(); },
+        .hasDocument = [this] { return m_root != nullptr; },
+        .projectRoot = [] { return GuestFolders::current().projectRoot; },
+    });
+    m_capture->addCommands(m_commands);
     const auto ok = [] { return Result<void>(); };
     m_commands.add(
         {u"openDocument"_qs, QString(), [this, ok](CommandArguments a) -> Task<Result<void>> {
@@ -458,10 +467,7 @@ void PreviewAppState::installCommands()
 void PreviewAppState::startInspection()
 {
     m_inspection = std::make_unique<PreviewInspection>(PreviewInspection::Hooks{
-        .contentRoot = [this]() -> tk::RenderBox* {
-            tk::Element* element = tk::currentElementOf(m_contentKey);
-            return element ? dynamic_cast<tk::RenderBox*>(element->findRenderObject()) : nullptr;
-        },
+        .contentRoot = [this] { return contentRenderBox(); },
         .readSource = [this](const QString& path) { return readSourceText(path); },
         .rebuild = [this] { setState([] {}); },
         .documentRoot = [this]() -> const QuorlElement* { return m_root.get(); },
@@ -483,13 +489,22 @@ void PreviewAppState::startInspection()
     quorlUnscopedSurface().inspector = m_inspection->inspector();
 }
 
+tk::RenderBox* PreviewAppState::contentRenderBox() const
+{
+    tk::Element* element = tk::currentElementOf(m_contentKey);
+    return element ? dynamic_cast<tk::RenderBox*>(element->findRenderObject()) : nullptr;
+}
+
 void PreviewAppState::reanchorAfterFrame()
 {
     const tk::StateAnchor anchor = this->anchor();
     const std::int64_t generation = m_generation;
     tk::Binding::current().scheduler().addPostFrameCallback([this, anchor, generation](Duration) {
-        if (anchor.mounted() && generation == m_generation)
+        if (anchor.mounted() && generation == m_generation) {
             m_inspection->reanchorSelection();
+            // A scene rendered again shows the time the host set.
+            m_capture->applyHostSceneTime();
+        }
     });
 }
 

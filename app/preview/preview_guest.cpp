@@ -6,11 +6,15 @@
 #include "preview/preview_environment.h"
 #include "preview/preview_http.h"
 
+#include "external_address.h"
+
 #include "shell/http_cache_box.h"
 #include "shell/http_mock_store.h"
 #include "shell/record_store.h"
 
 #include "analyzer/quorl_highlight.h"
+#include "app_builders/app_builders_plugin.h"
+#include "app_builders/app_navigation.h"
 #include "common/app_logger.h"
 #include "editor_core/quorl_code_highlighter.h"
 #include "engine/engine_context.h"
@@ -27,7 +31,11 @@
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
 
+#include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
+#include <QMetaObject>
+#include <QUrl>
 
 namespace quorl {
 
@@ -68,6 +76,16 @@ void installServices(const std::shared_ptr<FileViewFactory>& views)
         []() -> Task<std::optional<QString>> { co_return previewRecordsDir(); },
         u"quorl_records"_qs);
     QuorlProjectImageProvider::install();
+    // A markup app's outside addresses go to the desktop by the rule "quorl view" follows.
+    AppNavigation::current().openExternal = [](const QString& address) {
+        QString why;
+        if (const std::optional<QUrl> url = externalUrlToOpen(address, &why)) {
+            QMetaObject::invokeMethod(
+                qApp, [url = *url] { QDesktopServices::openUrl(url); }, Qt::QueuedConnection);
+            return;
+        }
+        logGuestLine(u"navigator: not opened: "_qs + address + u" ("_qs + why + u')');
+    };
 }
 
 // The theme and strings of the content: the project's files once a document is open; the host
@@ -106,6 +124,8 @@ Task<> runPreviewGuest(QStringList arguments, PreviewGuestOptions options)
     GuestDiagnostics::current().installHooks();
     markPreviewGuest();
 
+    // Markup apps (routes, route data, the PIN field) render in the guest as in an editor window.
+    QuorlAppBuildersPlugin::registerWith();
     auto initializing = PluginManager::instance().initializeAll();
     co_await std::move(initializing);
     PluginManager::instance().registerQuorlBuilders();

@@ -1,5 +1,10 @@
 #include "app_builders/app_router.h"
 
+#include "app_builders/app_capture.h"
+#include "app_builders/app_navigation.h"
+#include "app_builders/pincode_field.h"
+#include "app_builders/route_data.h"
+
 #include "render/builder_kinds.h"
 #include "render/components/navigator_controller.h"
 #include "render/element_register.h"
@@ -25,7 +30,14 @@
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
 
+#include "base/log_sink.h"
+
+#include "toolkit/widgets/effect_views.h"
+
 #include <QStringList>
+
+#include <algorithm>
+#include <stdexcept>
 
 #include <vector>
 
@@ -56,17 +68,48 @@ public:
     }
 };
 
-// The flattened routes: each route, then its nested ones.
-void flatten(const std::vector<QuorlChildSpecRef>& specs,
-             std::vector<std::shared_ptr<const AppRouteSpec>>& out)
+using AppRouteRef = std::shared_ptr<const AppRouteSpec>;
+
+std::vector<AppRouteRef> subRoutesOf(const std::vector<QuorlChildSpecRef>& specs)
 {
-    for (const QuorlChildSpecRef& spec : specs) {
-        if (auto route = std::dynamic_pointer_cast<const AppRouteSpec>(spec)) {
-            if (route->path)
-                out.push_back(route);
-            flatten(route->children, out);
-        }
+    std::vector<AppRouteRef> routes;
+    for (const QuorlChildSpecRef& spec : specs)
+        if (auto route = std::dynamic_pointer_cast<const AppRouteSpec>(spec))
+            routes.push_back(route);
+    return routes;
+}
+
+// Each route, then its nested ones (pre-order); routes without a path are left out.
+void flatten(const std::vector<AppRouteRef>& routes, std::vector<AppRouteRef>& out)
+{
+    for (const AppRouteRef& route : routes) {
+        if (route->path)
+            out.push_back(route);
+        flatten(subRoutesOf(route->children), out);
     }
+}
+
+// Nested route path -> the path of the route it is nested in: top-level routes first, then
+// depth-first.
+void parentsOf(const std::vector<AppRouteRef>& routes,
+               std::vector<std::pair<QString, QString>>& out)
+{
+    for (const AppRouteRef& route : routes) {
+        const std::vector<AppRouteRef> nested = subRoutesOf(route->children);
+        if (route->path)
+            for (const AppRouteRef& sub : nested)
+                if (sub->path)
+                    out.emplace_back(*sub->path, *route->path);
+        parentsOf(nested, out);
+    }
+}
+
+bool sameRoutes(const std::vector<AppRouteRef>& a, const std::vector<AppRouteRef>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const AppRouteRef& x, const AppRouteRef& y) {
+                          return x->path == y->path && x->fullscreen == y->fullscreen;
+                      });
 }
 
 // The routed screen, for the shell macro's "AppContent".
@@ -124,7 +167,10 @@ public:
 
 struct AppConfig {
     std::optional<QString> title;
-    std::vector<std::shared_ptr<const AppRouteSpec>> routes;
+    bool cupertino = false;
+    // The top-level routes, and every route in pre-order.
+    std::vector<AppRouteRef> routes;
+    std::vector<AppRouteRef> flattened;
     std::shared_ptr<QuorlMacrosElement> shell;
 };
 
@@ -145,7 +191,7 @@ private:
     Props m_props;
 };
 
-tk::ViewPtr routeNotFound(const QString& location)
+tk::ViewPtr routeNotFound(const AppRouteState& state)
 {
     return tk::make<tk::Center>(
         {.child = tk::make<tk::Padding>(
@@ -155,15 +201,23 @@ tk::ViewPtr routeNotFound(const QString& location)
                    .children = {tk::make<tk::SizedBox>({.height = 12}),
                                 tk::make<tk::Text>({.data = u"Route not found"_qs}),
                                 tk::make<tk::SizedBox>({.height = 4}),
-                                tk::make<tk::Text>({.data = location})}})})});
+                                tk::make<tk::Text>({.data = state.location})}})})});
 }
 
-// The page under the app's navigator: the shown route, framed by the shell.
+DeclarativeRouter::Configuration routingConfiguration(const AppConfig& config)
+{
+    DeclarativeRouter::Configuration configuration;
+    for (const AppRouteRef& route : config.flattened)
+        configuration.patterns << *route->path;
+    return configuration;
+}
+
+// The shown location, framed by the shell.
 class AppPage final : public tk::StatefulView {
 public:
     struct Props {
-        std::shared_ptr<ValueNotifier<QString>> location{};
-        std::shared_ptr<const std::shared_ptr<const AppConfig>> config{};
+        std::shared_ptr<DeclarativeRouter> router{};
+        std::shared_ptr<ValueNotifier<std::shared_ptr<const AppConfig>>> config{};
     };
     TK_VIEW_CLASS(AppPage)
     explicit AppPage(Props props)
@@ -181,42 +235,51 @@ class AppPageState final : public tk::State<AppPage> {
 public:
     void initState() override
     {
-        m_listening = view().props().location->addListener([this] { setState(); });
+        m_routerChanges = view().props().router->addListener([this] { setState(); });
+        m_configChanges = view().props().config->addListener([this] { setState(); });
     }
-    void dispose() override { m_listening = {}; }
+    void dispose() override
+    {
+        m_routerChanges = {};
+        m_configChanges = {};
+    }
 
     tk::ViewPtr build(tk::BuildContext&) override
     {
-        const AppConfig& config = **view().props().config;
-        const QString location = view().props().location->value();
-        const QString path = location.section(u'?', 0, 0);
-        std::shared_ptr<const AppRouteSpec> route;
-        for (const auto& candidate : config.routes) {
-            if (appRouteMatches(*candidate->path, path)) {
-                route = candidate;
-                break;
-            }
+        const AppConfig& config = *view().props().config->value();
+        const AppRouteState& state = view().props().router->current();
+        tk::ViewPtr screen;
+        QString viewPath = u"/"_qs;
+        if (!state.pattern || state.error) {
+            screen = routeNotFound(state);
+        } else {
+            viewPath = appRouteViewPath(*state.pattern);
+            const std::shared_ptr<QuorlViewFactory> factory = QuorlRegister::hooks().viewFactory;
+            tk::ViewPtr routed = factory ? factory->buildView(viewPath) : nullptr;
+            screen =
+                tk::make<RouteDataScope>({.pathParameters = state.pathParameters,
+                                          .extra = state.extra,
+                                          .queryParameters = state.queryParameters,
+                                          .child = routed ? routed : tk::make<tk::SizedBox>({})});
         }
-        if (!route)
-            return routeNotFound(location);
-        const QString viewPath = appRouteViewPath(*route->path);
-        const std::shared_ptr<QuorlViewFactory> factory = QuorlRegister::hooks().viewFactory;
-        tk::ViewPtr screen = factory ? factory->buildView(viewPath) : nullptr;
-        if (!screen)
-            screen = tk::make<tk::SizedBox>({});
-        tk::ViewPtr framed = screen;
-        if (config.shell) {
-            framed = tk::make<AppContentScope>(
-                {.content = screen,
-                 .child = tk::make<QuorlMacrosBuilder>(
-                     {.macroTemplate = config.shell, .childName = u"AppContent"_qs})});
-        }
-        return tk::make<RoutePathScope>(
-            {.path = viewPath, .fullscreen = route->fullscreen, .child = framed});
+        if (!config.shell)
+            return screen;
+        bool fullscreen = false;
+        for (const AppRouteRef& route : config.flattened)
+            fullscreen =
+                fullscreen || (appRouteViewPath(*route->path) == viewPath && route->fullscreen);
+        return tk::make<AppContentScope>(
+            {.content = screen,
+             .child = tk::make<RoutePathScope>(
+                 {.path = viewPath,
+                  .fullscreen = fullscreen,
+                  .child = tk::make<QuorlMacrosBuilder>(
+                      {.macroTemplate = config.shell, .childName = u"AppContent"_qs})})});
     }
 
 private:
-    Subscription m_listening;
+    Subscription m_routerChanges;
+    Subscription m_configChanges;
 };
 
 std::unique_ptr<tk::StateBase> AppPage::createState() const
@@ -228,82 +291,116 @@ class AppMainState final : public tk::State<AppMainView> {
 public:
     void initState() override
     {
-        *m_config = view().props().config;
-        const auto& routes = (*m_config)->routes;
-        m_location->setValue(routes.empty() ? u"/"_qs : *routes.front()->path);
-        m_hook = QuorlNavigatorController::installRouteHook(
-            [this](const QString& target, const Value&) { navigate(target); });
+        const std::shared_ptr<const AppConfig>& config = view().props().config;
+        m_config->setValue(config);
+        const QString first =
+            config->flattened.empty() ? u"/"_qs : *config->flattened.front()->path;
+        m_router =
+            std::make_shared<DeclarativeRouter>(routingConfiguration(*config), first,
+                                                std::vector<std::shared_ptr<AppRouterObserver>>{
+                                                    std::make_shared<AppNavigatorObserver>()});
+        // An app inside another renders nothing: taking the navigation from the outer app would
+        // leave its screens unreachable, and clear the hooks when this one goes.
+        if (context().find<AppMainMarker>())
+            return;
+        AppNavigation& navigation = AppNavigation::current();
+        navigation.activeRouter = m_router;
+        navigation.homePath = config->routes.empty() || !config->routes.front()->path
+                                  ? std::optional<QString>(first)
+                                  : config->routes.front()->path;
+        navigation.stackedOver.clear();
+        parentsOf(config->routes, navigation.stackedOver);
+        std::weak_ptr<DeclarativeRouter> router = m_router;
+        m_routeHook = QuorlNavigatorController::installRouteHook(
+            [router](const QString& target, const Value& extra) {
+                if (auto shown = router.lock())
+                    navigateTo(*shown, target, extra);
+            });
+        m_externalHook = QuorlNavigatorController::installExternalHook([](const QString& address) {
+            if (const auto& open = AppNavigation::current().openExternal) {
+                open(address);
+                return;
+            }
+            logEvent(LogLevel::Warning, u"AppNavigator", QString(u"not opened: "_qs + address));
+        });
     }
 
-    void didUpdateView(const tk::View&) override
+    void didUpdateView(const tk::View& oldView) override
     {
-        *m_config = view().props().config;
-        // A route list without the shown route goes to the first route.
-        const QString path = m_location->value().section(u'?', 0, 0);
-        bool known = false;
-        for (const auto& route : (*m_config)->routes)
-            known = known || appRouteMatches(*route->path, path);
-        if (!known && !(*m_config)->routes.empty())
-            m_location->setValue(*(*m_config)->routes.front()->path);
-        m_pageKey = tk::valueKey(Value(++m_revision));
+        const auto& old = static_cast<const AppMainView&>(oldView).props().config;
+        const std::shared_ptr<const AppConfig>& config = view().props().config;
+        if (!sameRoutes(old->routes, config->routes) ||
+            !sameRoutes(old->flattened, config->flattened)) {
+            const std::optional<QString> shown = m_router->current().pattern;
+            m_router->setConfiguration(routingConfiguration(*config));
+            if (AppNavigation::current().activeRouter == m_router) {
+                AppNavigation::current().stackedOver.clear();
+                parentsOf(config->routes, AppNavigation::current().stackedOver);
+            }
+            bool kept = false;
+            for (const AppRouteRef& route : config->flattened)
+                kept = kept || (shown && *route->path == *shown);
+            if (!kept && !config->flattened.empty())
+                m_router->go(*config->flattened.front()->path);
+        }
+        m_config->setValue(config);
     }
 
-    void dispose() override { QuorlNavigatorController::clearRouteHook(m_hook); }
+    void dispose() override
+    {
+        AppNavigation& navigation = AppNavigation::current();
+        if (navigation.activeRouter == m_router) {
+            QuorlNavigatorController::clearRouteHook(m_routeHook);
+            QuorlNavigatorController::clearExternalHook(m_externalHook);
+            navigation.activeRouter.reset();
+            navigation.homePath.reset();
+        }
+        if (navigation.captureBoundaryKey == m_boundaryKey)
+            navigation.captureBoundaryKey.reset();
+    }
 
     tk::ViewPtr build(tk::BuildContext& context) override
     {
         if (context.dependOn<AppMainMarker>())
             return tk::make<tk::SizedBox>({.width = 0, .height = 0});
-        const auto location = m_location;
+        // The app that renders is the one pictured.
+        AppNavigation::current().captureBoundaryKey = m_boundaryKey;
+        const std::shared_ptr<DeclarativeRouter> router = m_router;
         const auto config = m_config;
-        auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
-            .builder = [location, config](tk::BuildContext&, const tk::AnimationPtr&) {
-                return tk::make<AppPage>({.location = location, .config = config});
+        const bool cupertino = view().props().config->cupertino;
+        const tk::KeyPtr boundaryKey = m_boundaryKey;
+        auto page = std::make_shared<tk::PageRoute>(
+            tk::PageRoute::Options{.builder = [router, config, cupertino, boundaryKey](
+                                                  tk::BuildContext&, const tk::AnimationPtr&) {
+                tk::ViewPtr content = tk::make<AppPage>({.router = router, .config = config});
+                if (cupertino)
+                    return content;
+                // The routed content is what the editor pictures of the app.
+                return tk::make<tk::RepaintBoundary>(
+                    {.key = boundaryKey, .child = std::move(content)});
             }});
         return tk::make<AppMainMarker>(
             {.child = tk::make<QuorlActions>(
                  {.onAction =
-                      [this](const QString& action) {
+                      [router](const QString& action) {
                           if (!action.startsWith(u"navigate:"))
                               return false;
-                          navigate(action.mid(9));
+                          navigateTo(*router, action.mid(9));
                           return true;
                       },
                   .child = tk::make<tk::MaterialApp>(
-                      {.home = tk::make<tk::Navigator>(
-                           {.key = m_pageKey, .initialRoutes = {std::move(page)}})})})});
+                      {.home = tk::make<tk::Navigator>({.initialRoutes = {std::move(page)}})})})});
     }
 
 private:
-    void navigate(QString target)
-    {
-        if (!mounted())
-            return;
-        if (target == u"back") {
-            if (!m_history.isEmpty())
-                m_location->setValue(m_history.takeLast());
-            else if (!(*m_config)->routes.empty())
-                m_location->setValue(*(*m_config)->routes.front()->path);
-            return;
-        }
-        if (!target.startsWith(u'/'))
-            target.prepend(u'/');
-        if (target == m_location->value())
-            return;
-        m_history.append(m_location->value());
-        // The stack of places to go back to stays small.
-        if (m_history.size() > 64)
-            m_history.removeFirst();
-        m_location->setValue(target);
-    }
-
-    std::shared_ptr<ValueNotifier<QString>> m_location = std::make_shared<ValueNotifier<QString>>();
-    std::shared_ptr<std::shared_ptr<const AppConfig>> m_config =
-        std::make_shared<std::shared_ptr<const AppConfig>>();
-    QStringList m_history;
-    QuorlNavigatorController::HookInstallation m_hook = 0;
-    tk::KeyPtr m_pageKey = tk::valueKey(Value(0));
-    int m_revision = 0;
+    std::shared_ptr<ValueNotifier<std::shared_ptr<const AppConfig>>> m_config =
+        std::make_shared<ValueNotifier<std::shared_ptr<const AppConfig>>>();
+    std::shared_ptr<DeclarativeRouter> m_router;
+    // Each app its own, so two apps side by side never share a global key; the active one's is
+    // the application's capture boundary.
+    tk::KeyPtr m_boundaryKey = tk::globalKey(u"appCaptureBoundary"_qs);
+    QuorlNavigatorController::HookInstallation m_routeHook = 0;
+    QuorlNavigatorController::HookInstallation m_externalHook = 0;
 };
 
 std::unique_ptr<tk::StateBase> AppMainView::createState() const
@@ -321,6 +418,7 @@ public:
     {
         auto config = std::make_shared<AppConfig>();
         config->title = params->get<QString>(Value(u"title"_qs));
+        config->cupertino = params->getValue<bool>(Value(u"cupertino"_qs), false);
         std::vector<QuorlElementRef> routeElements;
         for (const QuorlElementRef& child : children) {
             if (auto macro = std::dynamic_pointer_cast<QuorlMacrosElement>(child)) {
@@ -331,7 +429,11 @@ public:
             }
             routeElements.push_back(child);
         }
-        flatten(buildChildSpecs(routeElements), config->routes);
+        config->routes = subRoutesOf(buildChildSpecs(routeElements));
+        flatten(config->routes, config->flattened);
+        // An app without a route has no first place to show.
+        if (config->flattened.empty())
+            throw std::runtime_error("AppMainBuilder needs at least one AppRoute with a path");
         return tk::make<AppMainView>({.config = config});
     }
 };
@@ -342,7 +444,8 @@ void registerAppBuilders()
 {
     QuorlRegister::instance().addAllBuilders({std::make_shared<QuorlAppMainBuilder>(),
                                               std::make_shared<QuorlAppRouteBuilder>(),
-                                              std::make_shared<QuorlAppContentBuilder>()});
+                                              std::make_shared<QuorlAppContentBuilder>(),
+                                              makeRouteDataBuilder(), makePincodeFieldBuilder()});
 }
 
 QString appRouteViewPath(const QString& pattern)
@@ -357,15 +460,7 @@ QString appRouteViewPath(const QString& pattern)
 
 bool appRouteMatches(const QString& pattern, const QString& path)
 {
-    const QStringList want = pattern.split(u'/', Qt::SkipEmptyParts);
-    const QStringList have = path.split(u'/', Qt::SkipEmptyParts);
-    if (want.size() != have.size())
-        return false;
-    for (qsizetype i = 0; i < want.size(); ++i) {
-        if (!want[i].startsWith(u':') && want[i] != have[i])
-            return false;
-    }
-    return true;
+    return matchRoutePattern(pattern, path).has_value();
 }
 
 } // namespace quorl

@@ -6,13 +6,16 @@
 // its "AppContent" element stands. The screen of a route is the host's routed view of the route's
 // view path (the pattern without its ":" segments), from the host's view factory.
 //
-// Navigation: "navigate:" + path strings from the app's documents, the navigator controller's
-// route hook (the markup's show(...) and code that navigates) and "back". Going to a path
-// replaces the shown route; "back" returns to the route shown before, else to the first route.
-// An unknown path shows "Route not found" with the path. Only the outermost app renders; an
-// app inside another is an empty box.
+// Navigation (app_navigation.h): "navigate:" + path strings from the app's documents, the
+// navigator controller's route hook (the markup's show(...) and code that navigates) and "back".
+// A nested route's path is pushed over the shown one and "back" pops it, or goes to the route it
+// is nested in; any other path replaces the stack. An unknown path shows "Route not found" with
+// the path. Screens read their route's parameters with "RouteData" (route_data.h). Only the
+// outermost app renders; an app inside another is an empty box. Addresses outside the app go to
+// AppNavigation::openExternal.
 //
-// Engine thread only; the most recently mounted app receives the route hook.
+// Engine thread only; the most recently mounted app receives the route hook and the external
+// one, and clears them when it goes only while they are still its own.
 
 #include <QString>
 
@@ -20,14 +23,16 @@
 
 namespace quorl {
 
-// Adds "AppMainBuilder", "AppRoute" and "AppContent" to the engine's element register.
+// Adds "AppMainBuilder", "AppRoute", "AppContent", "RouteData" and "APincodeField" to the
+// engine's element register.
 void registerAppBuilders();
 
 // The view path of a pattern: "/" and its segments that are not empty and do not begin with ":",
 // joined by "/" ("/orders/:id/edit" gives "/orders/edit").
 [[nodiscard]] QString appRouteViewPath(const QString& pattern);
 
-// Whether the path matches the pattern: as many segments, each equal or a ":" segment.
+// Whether the path matches the pattern: as many segments, each equal or a ":" segment over a
+// non-empty one.
 [[nodiscard]] bool appRouteMatches(const QString& pattern, const QString& path);
 
 } // namespace quorl

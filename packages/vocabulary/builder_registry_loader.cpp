@@ -1,5 +1,6 @@
 #include "vocabulary/builder_registry_loader.h"
 
+#include "async/shared_outcome.h"
 #include "base/json.h"
 #include "base/value_map.h"
 #include "common/app_logger.h"
@@ -10,6 +11,7 @@
 
 #include "engine/engine_context.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -24,6 +26,8 @@ namespace {
 struct LoaderState {
     BuilderRegistryLoader::Options options{packagedAssetReader(), QString()};
     std::shared_ptr<const BuilderRegistry> autoDetected;
+    // The auto-detection under way: callers that come while it runs wait for its outcome.
+    std::optional<SharedOutcome<Result<std::shared_ptr<const BuilderRegistry>>>> detecting;
 };
 
 LoaderState& loaderState()
@@ -136,11 +140,37 @@ void BuilderRegistryLoader::resetForTests()
 
 // ---- Loading
 
+QString BuilderRegistryLoader::developmentBase()
+{
+    const QString& configured = loaderOptions().currentFolder;
+    if (!configured.isEmpty())
+        return configured;
+    // The source tree lies around the program, wherever it was started from.
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
+                                        : QDir::currentPath();
+}
+
 Task<Result<std::shared_ptr<const BuilderRegistry>>> BuilderRegistryLoader::loadAutoDetect()
 {
     if (std::shared_ptr<const BuilderRegistry> cached = cachedRegistry())
         co_return cached;
+    if (loaderState().detecting) {
+        const SharedOutcome<Result<std::shared_ptr<const BuilderRegistry>>> pending =
+            *loaderState().detecting;
+        auto waiting = pending.wait();
+        co_return co_await std::move(waiting);
+    }
+    SharedOutcome<Result<std::shared_ptr<const BuilderRegistry>>> outcome;
+    loaderState().detecting = outcome;
+    auto detecting = detectOnce();
+    Result<std::shared_ptr<const BuilderRegistry>> detected = co_await std::move(detecting);
+    loaderState().detecting.reset();
+    outcome.set(detected);
+    co_return detected;
+}
 
+Task<Result<std::shared_ptr<const BuilderRegistry>>> BuilderRegistryLoader::detectOnce()
+{
     auto loadingAssets = tryLoadFromAssets();
     Result<std::shared_ptr<const BuilderRegistry>> fromAssets = co_await std::move(loadingAssets);
     if (!fromAssets)
@@ -148,10 +178,7 @@ Task<Result<std::shared_ptr<const BuilderRegistry>>> BuilderRegistryLoader::load
     if (*fromAssets)
         co_return keepRegistry(*fromAssets);
 
-    QString currentFolder = loaderOptions().currentFolder;
-    if (currentFolder.isEmpty())
-        currentFolder = QDir::currentPath();
-    const QDir base(currentFolder);
+    const QDir base(developmentBase());
     QStringList folders;
     for (const QString& folder : developmentFolders()) {
         const QString here = base.filePath(folder);

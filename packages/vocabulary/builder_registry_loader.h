@@ -53,8 +53,8 @@ public:
     struct Options {
         // The application's asset bundle; without one, auto-detection goes to the folders.
         AssetReader readAsset;
-        // The folder the development folders are looked for from; the process's current folder
-        // when empty.
+        // The folder the development folders are looked for from; the program's own folder when
+        // empty (the process's current folder without an application object).
         QString currentFolder;
     };
 
@@ -68,13 +68,14 @@ public:
 
     // Sets the engine's options, before the first loadAutoDetect. Without it the bundle is the
     // assets installed with the application (packaged_assets.h), and the development folders are
-    // looked for from the process's current folder.
+    // looked for from the program's own folder.
     static void configure(Options options);
 
     // ---- Loading
 
     // The engine's registry: from the asset bundle, else from the development folders, else
-    // empty. Loaded on the first call and shared afterwards. Fails when the bundle reports
+    // empty. Loaded on the first call and shared afterwards; calls made while the first one
+    // loads wait for its outcome instead of loading again. Fails when the bundle reports
     // anything but a missing asset, or when a descriptor file cannot be read.
     [[nodiscard]] static Task<Result<std::shared_ptr<const BuilderRegistry>>> loadAutoDetect();
 
@@ -109,8 +110,14 @@ public:
     [[nodiscard]] static std::shared_ptr<const BuilderRegistry>
     merge(const std::vector<std::shared_ptr<const BuilderRegistry>>& registries);
 
+    // The folder the development folders are looked for from (Options::currentFolder).
+    [[nodiscard]] static QString developmentBase();
+
     // For tests: forgets the cached registry and the options.
     static void resetForTests();
+
+private:
+    [[nodiscard]] static Task<Result<std::shared_ptr<const BuilderRegistry>>> detectOnce();
 };
 
 } // namespace quorl

@@ -6,6 +6,7 @@
 #include "vocabulary/doc_translations.h"
 #include "vocabulary/packaged_assets.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -51,7 +52,10 @@ DescriptorDocs::Options docsOptions()
 // The development copy of the Russian table; empty when it is missing or unreadable.
 QHash<QString, QString> readDevelopmentCopy(const QString& currentFolder)
 {
-    const QString base = currentFolder.isEmpty() ? QDir::currentPath() : currentFolder;
+    // The source tree lies around the program, wherever it was started from.
+    const QString programFolder =
+        QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QDir::currentPath();
+    const QString base = currentFolder.isEmpty() ? programFolder : currentFolder;
     const QString path = QDir(base).filePath(QString(DescriptorDocs::kRussianDevelopmentFile));
     if (!QFileInfo(path).isFile())
         return {};

@@ -26,8 +26,8 @@ public:
     struct Options {
         // The application's asset bundle; without one, only the development copy is tried.
         AssetReader readAsset;
-        // The folder the development copy is looked for from; the process's current folder when
-        // empty.
+        // The folder the development copy is looked for from; the program's own folder when
+        // empty (the process's current folder without an application object).
         QString currentFolder;
     };
 

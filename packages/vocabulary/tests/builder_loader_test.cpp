@@ -9,6 +9,7 @@
 #include "vocabulary/descriptor_docs.h"
 #include "vocabulary/doc_translations.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -419,6 +420,58 @@ TEST_F(BuilderLoaderTest, WithoutAssetsOrFoldersTheEmptyRegistryIsKept)
         run(BuilderRegistryLoader::loadAutoDetect());
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(second->get(), first->get());
+}
+
+TEST_F(BuilderLoaderTest, CallsWhileTheFirstLoadRunsShareIt)
+{
+    FakeDescriptorAssets assets;
+    assets.texts.insert(u"packages/quorl_builder_loader/assets/builders/manifest.json"_qs,
+                        u"{\"files\": [\"widgets\"]}"_qs);
+    assets.addDescriptor(u"widgets"_qs, u"Builder \"Text\"\n"_qs);
+    BuilderRegistryLoader::configure({assets.reader(), QString()});
+    std::vector<std::shared_ptr<const BuilderRegistry>> seen;
+    std::vector<Task<>> callers;
+    for (int i = 0; i < 3; ++i)
+        callers.push_back(BuilderRegistryLoader::loadAutoDetect().then(
+            [&](Result<std::shared_ptr<const BuilderRegistry>> loaded) {
+                ASSERT_TRUE(loaded.has_value());
+                seen.push_back(*loaded);
+            }));
+    for (int i = 0; i < 100 && seen.size() < 3; ++i)
+        m_clock->advanceMillis(1);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0], seen[1]);
+    EXPECT_EQ(seen[1], seen[2]);
+    // One manifest and one descriptor read: one load.
+    EXPECT_EQ(assets.reads, 2);
+    EXPECT_EQ(seen[0]->builderNames(), QStringList{u"Text"_qs});
+}
+
+TEST_F(BuilderLoaderTest, TheDevelopmentFoldersAreLookedForFromTheProgram)
+{
+    BuilderRegistryLoader::configure({nullptr, QString()});
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+    EXPECT_EQ(BuilderRegistryLoader::developmentBase(), QCoreApplication::applicationDirPath());
+    // Not from wherever the process was started.
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(elsewhere.path()));
+    EXPECT_EQ(BuilderRegistryLoader::developmentBase(), QCoreApplication::applicationDirPath());
+    ASSERT_TRUE(QDir::setCurrent(before));
+    BuilderRegistryLoader::configure({nullptr, elsewhere.path()});
+    EXPECT_EQ(BuilderRegistryLoader::developmentBase(), elsewhere.path());
+}
+
+TEST_F(BuilderLoaderTest, FoldersWithLinkLoopsAreListedOnce)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    writeFile(folder.filePath(u"a/one.quorl"_qs), u"Builder \"One\"\n"_qs);
+    // a/loop -> the folder itself, a/back -> a.
+    ASSERT_TRUE(QFile::link(folder.path(), folder.filePath(u"a/loop"_qs)));
+    ASSERT_TRUE(QFile::link(folder.filePath(u"a"_qs), folder.filePath(u"a/back"_qs)));
+    const std::shared_ptr<const BuilderRegistry> registry = fromFolders({folder.path()});
+    EXPECT_EQ(registry->builderNames(), QStringList{u"One"_qs});
 }
 
 TEST_F(BuilderLoaderTest, AManifestOfTheWrongShapeReachesTheCaller)
