@@ -56,8 +56,10 @@ using namespace diagnostics_handlers;
 EditorDiagnostics::EditorDiagnostics(Options options)
     : m_options(std::move(options))
 {
+    // The hub may outlive this object (the code editor holds it too): its reader holds only the
+    // inputs.
     m_hub = std::make_shared<DiagnosticsHub>(
-        [this](const QString& fileKey) { return sourceOf(fileKey); });
+        [inputs = m_options.inputs](const QString& fileKey) { return sourceOf(inputs, fileKey); });
     m_sweeper = std::make_unique<ProjectDiagnosticsSweeper>(
         ProjectDiagnosticsSweeper::Options{.hub = m_hub.get(),
                                            .watcher = m_options.watcher,
@@ -72,17 +74,23 @@ EditorDiagnostics::~EditorDiagnostics()
     m_lifetime.end();
 }
 
-std::optional<QString> EditorDiagnostics::sourceOf(const QString& fileKey) const
+std::optional<QString> EditorDiagnostics::sourceOf(const ProjectDiagnosticsInputs& inputs,
+                                                   const QString& fileKey)
 {
-    const QString root = m_options.inputs.currentRoot();
+    const QString root = inputs.currentRoot();
     if (root.isEmpty())
         return std::nullopt;
-    const ContentProviderRef provider = m_options.inputs.currentProvider();
-    const ProjectFiles project(root, provider, m_options.inputs.limits);
+    const ContentProviderRef provider = inputs.currentProvider();
+    const ProjectFiles project(root, provider, inputs.limits);
     const std::optional<QString> file = project.inside(fileKey);
     if (!file)
         return std::nullopt;
-    return readQuorlFile(provider, *file, m_options.inputs.limits);
+    return readQuorlFile(provider, *file, inputs.limits);
+}
+
+std::optional<QString> EditorDiagnostics::sourceOf(const QString& fileKey) const
+{
+    return sourceOf(m_options.inputs, fileKey);
 }
 
 void EditorDiagnostics::followProject(const QString& root)
@@ -132,6 +140,15 @@ Task<std::optional<Value>> EditorDiagnostics::diagnosticsSnapshot()
     const QString root = m_options.inputs.currentRoot();
     if (root.isEmpty() || !isQuorlProjectRoot(root))
         co_return std::nullopt;
+    // Before the first pass the list only knows the open documents: an agent asking then gets
+    // the whole project's, not "nothing is wrong".
+    const QString registryRoot = m_options.registryRoot ? m_options.registryRoot() : root;
+    if (m_sweeper->passCount() == 0 && registryRoot == root) {
+        const LifetimeWatch watch = m_lifetime.watch();
+        auto settling = watch.guard(settleSweep());
+        if (!co_await std::move(settling))
+            co_return std::nullopt;
+    }
     co_return answerMap({{u"issues"_qs, Value::list(diagnosticsSnapshotIssues(m_hub->all()))}});
 }
 

@@ -85,6 +85,8 @@ private:
     // A sweep, and the end of a pass that was running already.
     [[nodiscard]] Task<> settleSweep();
     [[nodiscard]] std::optional<QString> sourceOf(const QString& fileKey) const;
+    [[nodiscard]] static std::optional<QString> sourceOf(const ProjectDiagnosticsInputs& inputs,
+                                                         const QString& fileKey);
 
     Options m_options;
     std::shared_ptr<DiagnosticsHub> m_hub;

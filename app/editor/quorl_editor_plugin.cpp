@@ -4,6 +4,7 @@
 #include "editor_core/quorl_code_highlighter.h"
 
 #include "editor/editor_data_loader.h"
+#include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
 #include "editor/window_project_holders.h"
 
@@ -205,6 +206,32 @@ FolderWatcher& QuorlEditorPlugin::folderWatcher()
     if (!m_watcher)
         m_watcher = std::make_unique<InotifyFolderWatcher>();
     return *m_watcher;
+}
+
+EditorDiagnostics& QuorlEditorPlugin::editorDiagnostics()
+{
+    if (!m_editorDiagnostics) {
+        m_editorDiagnostics = std::make_unique<EditorDiagnostics>(EditorDiagnostics::Options{
+            .watcher = &folderWatcher(),
+            .inputs = {.registry = [this] { return m_builtinRegistry; },
+                       .contentProvider =
+                           [this] {
+                               return mcpService ? mcpService->contentProvider()
+                                                 : std::shared_ptr<QuorlContentProvider>();
+                           },
+                       .projectRoot =
+                           [this] { return projectState().projectRoot().value_or(QString()); }}});
+    }
+    return *m_editorDiagnostics;
+}
+
+void QuorlEditorPlugin::followProjectDiagnostics()
+{
+    const QString root = projectState().projectRoot().value_or(QString());
+    if (m_diagnosticsRoot == root)
+        return;
+    m_diagnosticsRoot = root;
+    editorDiagnostics().followProject(root);
 }
 
 ResidentWatch& QuorlEditorPlugin::resident()
