@@ -3,6 +3,7 @@
 
 #include "edit_file_system.h"
 #include "edit_window_layout.h"
+#include "editor/disk_listed_content_provider.h"
 #include "editor/editor_content_provider.h"
 #include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
@@ -197,12 +198,17 @@ int runEditCommand(int argc, char** argv)
     // Problems lists every source of the project, not only the open ones; the sweeps start once
     // the vocabulary they check against is in.
     auto editorProvider = std::make_shared<ContentProviderRef>();
+    // This window scans no file tree: the sources are listed from the disk, read and written
+    // through the editor.
+    const auto sweptProvider = std::make_shared<DiskListedContentProvider>(
+        [editorProvider] { return *editorProvider; }, [root] { return root; });
     auto editorModel = std::make_shared<std::weak_ptr<CodeEditorModel>>();
     auto vocabularyRoot = std::make_shared<QString>();
     EditorDiagnostics diagnostics(
         {.watcher = &folderWatcher,
          .inputs = {.registry = [vocabulary] { return *vocabulary; },
-                    .contentProvider = [editorProvider] { return *editorProvider; },
+                    .contentProvider =
+                        [sweptProvider] { return ContentProviderRef(sweptProvider); },
                     .projectRoot = [root] { return root; },
                     .themeCatalog = projectThemeCatalogSource([root] { return root; })},
          .registryRoot = [vocabularyRoot] { return *vocabularyRoot; },
