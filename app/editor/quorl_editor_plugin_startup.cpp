@@ -9,6 +9,7 @@
 #include "editor_core/projects_directory.h"
 
 #include "editor/app_updates.h"
+#include "editor/editor_diagnostics.h"
 #include "editor/editor_link_claims.h"
 #include "editor/embedded_mcp_service.h"
 
