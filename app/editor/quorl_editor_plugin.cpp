@@ -3,6 +3,7 @@
 #include "analyzer/quorl_highlight.h"
 #include "editor_core/quorl_code_highlighter.h"
 
+#include "editor/disk_listed_content_provider.h"
 #include "editor/editor_data_loader.h"
 #include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
@@ -214,11 +215,15 @@ EditorDiagnostics& QuorlEditorPlugin::editorDiagnostics()
         m_editorDiagnostics = std::make_unique<EditorDiagnostics>(EditorDiagnostics::Options{
             .watcher = &folderWatcher(),
             .inputs = {.registry = [this] { return m_builtinRegistry; },
-                       .contentProvider =
-                           [this] {
-                               return mcpService ? mcpService->contentProvider()
-                                                 : std::shared_ptr<QuorlContentProvider>();
-                           },
+                       // The sources come from the disk while the editor lists none yet.
+                       .contentProvider = [this]() -> std::shared_ptr<QuorlContentProvider> {
+                           return std::make_shared<DiskListedContentProvider>(
+                               [this] {
+                                   return mcpService ? mcpService->contentProvider()
+                                                     : std::shared_ptr<QuorlContentProvider>();
+                               },
+                               [this] { return projectState().projectRoot().value_or(QString()); });
+                       },
                        .projectRoot =
                            [this] { return projectState().projectRoot().value_or(QString()); }}});
     }

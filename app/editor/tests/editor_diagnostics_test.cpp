@@ -1,6 +1,7 @@
 // The project's diagnostics as one editor keeps them: the sweeper on the fake clock and the fake
 // folder watch, the fix service and the agents' handlers on a small project on disk.
 
+#include "editor/disk_listed_content_provider.h"
 #include "editor/editor_diagnostics.h"
 #include "editor/issue_fix_service.h"
 #include "editor/project_diagnostics_sweeper.h"
@@ -348,6 +349,43 @@ TEST_F(EditorDiagnosticsTest, AKeyframeEditReadsAndWritesOnlyAMarkupSourceInTheP
     root.clear();
     EXPECT_EQ(edit(u"scenes/intro.quorl"_qs, 4, {.at = 3}),
               uR"({"error":"no project is open"})"_qs);
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+class ListingEditor final : public QuorlContentProvider {
+public:
+    QStringList listed;
+    std::optional<QString> workspaceRoot() const override { return std::nullopt; }
+    QStringList projectFiles() const override { return listed; }
+    QStringList openFiles() const override { return {}; }
+    std::optional<ActiveFile> activeFile() const override { return std::nullopt; }
+    std::optional<QString> getFileContent(const QString&) const override { return u"unsaved"_qs; }
+    Task<Result<bool>> writeFileContent(QString, QString) override { co_return true; }
+};
+
+TEST_F(EditorDiagnosticsTest, TheSweptProviderListsTheDiskOnlyWhileTheEditorListsNothing)
+{
+    write(u"pages/a.quorl"_qs, u"Column\n"_qs);
+    write(u"b.quorl"_qs, u"Column\n"_qs);
+    auto editor = std::make_shared<ListingEditor>();
+    DiskListedContentProvider provider([editor] { return editor; }, [this] { return root; });
+    QStringList listed;
+    for (const QString& file : provider.projectFiles())
+        listed << QDir(root).relativeFilePath(file);
+    listed.sort();
+    EXPECT_EQ(listed, (QStringList{u"b.quorl"_qs, u"pages/a.quorl"_qs}));
+    editor->listed = {root + u"/b.quorl"_qs};
+    EXPECT_EQ(provider.projectFiles(), editor->listed);
+    EXPECT_EQ(provider.getFileContent(root + u"/b.quorl"_qs), u"unsaved"_qs);
+    DiskListedContentProvider alone({}, [this] { return root; });
+    EXPECT_EQ(alone.getFileContent(root + u"/b.quorl"_qs), std::nullopt);
+    EXPECT_FALSE(finish(alone.writeFileContent(root + u"/b.quorl"_qs, u"x"_qs)).value_or(true))
+        << "without an editor the caller writes the disk itself";
 }
 
 } // namespace
