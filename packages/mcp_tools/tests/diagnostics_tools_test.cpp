@@ -475,6 +475,23 @@ TEST_F(FixSweepTest, RepairsOnlySelectedSourcesAndReportsEachRepair)
     EXPECT_TRUE(result.created.empty());
 }
 
+TEST_F(FixSweepTest, AFindingLeftInEveryPassIsReportedOnce)
+{
+    // The rename needs a second pass to see that nothing more changes; the over-long file has
+    // no child to split in either.
+    QString flat = u"Txt\n"_qs;
+    for (int i = 0; i < 300; ++i)
+        flat += u"Text\n"_qs;
+    const FixSweepResult result = sweep({{u"quorl/home.quorl"_qs, flat}}, {u"home.quorl"_qs}, true);
+    EXPECT_EQ(result.changed, QStringList{u"quorl/home.quorl"_qs});
+    int tooLong = 0;
+    for (const Value& entry : result.unresolved)
+        tooLong += entry.toMap()->value(Value(u"code"_qs)) == Value(u"file_too_long"_qs) ? 1 : 0;
+    EXPECT_EQ(tooLong, 1) << jsonText(Value::list(result.unresolved)).toStdString();
+    ASSERT_FALSE(result.fixed.empty());
+    EXPECT_TRUE(result.contents[0].second.startsWith(u"Text\n"_qs));
+}
+
 TEST_F(FixSweepTest, SplitsAnOverLongFileOnlyWhenAskedAndNeverSweepsTheComponent)
 {
     QString longSource = u"Column\n  Row\n"_qs;
