@@ -3,7 +3,9 @@
 
 #include "edit_file_system.h"
 #include "edit_window_layout.h"
+#include "editor/disk_listed_content_provider.h"
 #include "editor/editor_content_provider.h"
+#include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
 #include "element_vocabulary.h"
 #include "file_manager_reveal.h"
@@ -80,7 +82,8 @@ using VocabularySlot = std::shared_ptr<std::shared_ptr<const BuilderRegistry>>;
 // `shown` runs once the first file is in its tab (or could not be read): a window shown before
 // would take keys into a buffer that the file's text then replaces.
 Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot vocabulary, QString root,
-               QStringList files, std::function<void()> shown)
+               QStringList files, std::function<void()> shown,
+               std::function<void()> vocabularyLoaded = {})
 {
     // The vocabulary comes first, so that the first analysis of each file checks its elements.
     auto loading = loadElementVocabulary(root);
@@ -90,6 +93,8 @@ Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot vocabulary
     else
         printError(u"quorl edit: no element vocabulary ("_qs + loaded.error().message +
                    u"); element checks are left out"_qs);
+    if (vocabularyLoaded)
+        vocabularyLoaded();
     for (const QString& file : files) {
         auto loading = model->loadFile(file);
         co_await std::move(loading);
@@ -183,7 +188,6 @@ int runEditCommand(int argc, char** argv)
     EngineContext::Scope scope(engine);
     initializeAppLogger();
 
-    DiagnosticsHub hub;
     const QString root = edit_command::workspaceFor(files);
     EditFileSystem fileSystem(root, files);
     // One watch of the project for every open file: another program's change reloads a clean
@@ -191,6 +195,31 @@ int runEditCommand(int argc, char** argv)
     InotifyFolderWatcher folderWatcher;
     DocumentWatchHub watchHub(folderWatcher, root);
     auto vocabulary = std::make_shared<std::shared_ptr<const BuilderRegistry>>();
+    // Problems lists every source of the project, not only the open ones; the sweeps start once
+    // the vocabulary they check against is in.
+    auto editorProvider = std::make_shared<ContentProviderRef>();
+    // This window scans no file tree: the sources are listed from the disk, read and written
+    // through the editor.
+    const auto sweptProvider = std::make_shared<DiskListedContentProvider>(
+        [editorProvider] { return *editorProvider; }, [root] { return root; });
+    auto editorModel = std::make_shared<std::weak_ptr<CodeEditorModel>>();
+    auto vocabularyRoot = std::make_shared<QString>();
+    EditorDiagnostics diagnostics(
+        {.watcher = &folderWatcher,
+         .inputs = {.registry = [vocabulary] { return *vocabulary; },
+                    .contentProvider =
+                        [sweptProvider] { return ContentProviderRef(sweptProvider); },
+                    .projectRoot = [root] { return root; },
+                    .themeCatalog = projectThemeCatalogSource([root] { return root; })},
+         .registryRoot = [vocabularyRoot] { return *vocabularyRoot; },
+         .editorIgnore = [editorModel](QuorlIssue issue, QString reason) -> Task<Result<void>> {
+             const std::shared_ptr<CodeEditorModel> model = editorModel->lock();
+             if (!model)
+                 co_return Result<void>();
+             auto ignoring = model->ignoreIssue(std::move(issue), std::move(reason));
+             co_return co_await std::move(ignoring);
+         }});
+    DiagnosticsHub& hub = diagnostics.hub();
     AnalysisProviders providers;
     providers.registry = [vocabulary] { return *vocabulary; };
     providers.planner = ComponentExtractor::shared();
@@ -228,11 +257,14 @@ int runEditCommand(int argc, char** argv)
     };
     useAnalyzerLanguageServices(editorOptions, themeCatalog);
     auto model = std::make_shared<CodeEditorModel>(std::move(editorOptions));
+    *editorModel = model;
     // Unsaved edits are written before the process ends, on the window's close, SIGINT and
     // SIGTERM alike. Made before the window, so that it outlives it.
     edit_command::EditExit editExit(model, tools, fileSystem);
-    tools->setContentProvider(contentProviderOfEditor(model));
+    *editorProvider = contentProviderOfEditor(model);
+    tools->setContentProvider(*editorProvider);
     auto toolsStarting = tools->start(root, portForWorkspace(root));
+    diagnostics.install(*tools);
     (void)std::move(toolsStarting).then([](Result<void> started) {
         if (!started)
             edit_command::printError(u"quorl edit: the agents' tool server did not start: "_qs +
@@ -263,7 +295,7 @@ int runEditCommand(int argc, char** argv)
                                    .background = QuorlEditorTheme::dark().colors().backgroundPage});
     // The outline's go-to-line and the active document's analysis reach the editor through it.
     auto controller = std::make_shared<EditorStateController>();
-    window.postToEngine([model, controller, findInFilesRequests, &hub, &texts,
+    window.postToEngine([model, controller, findInFilesRequests, &hub, &diagnostics, &texts,
                          &chromeAssets](tk::EngineConnection& connection) {
         // The editor and its panels as the first page of a navigator, whose overlay takes their
         // dialogs and menus.
@@ -271,6 +303,7 @@ int runEditCommand(int argc, char** argv)
             {.controller = controller.get(),
              .child = editWindowLayout({.model = model,
                                         .hub = &hub,
+                                        .diagnostics = &diagnostics,
                                         .controller = controller.get(),
                                         .findInFilesRequests = findInFilesRequests,
                                         .welcomePage = [&chromeAssets](tk::ViewPtr nativePage) {
@@ -288,7 +321,12 @@ int runEditCommand(int argc, char** argv)
         connection.binding().attachRootView(
             EditorThemeScope::wrap(QuorlEditorTheme::dark(), localized));
     });
-    (void)edit_command::openAll(model, vocabulary, root, files, [&window] { window.show(); });
+    (void)edit_command::openAll(
+        model, vocabulary, root, files, [&window] { window.show(); },
+        [&diagnostics, vocabularyRoot, root] {
+            *vocabularyRoot = root;
+            diagnostics.followProject(root);
+        });
 
     return app.exec();
 }

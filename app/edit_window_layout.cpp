@@ -1,4 +1,5 @@
 #include "edit_window_layout.h"
+#include "editor/editor_diagnostics.h"
 
 #include "async/subscription.h"
 #include "code_editor/code_editor_model.h"
@@ -249,7 +250,7 @@ private:
     ViewPtr codeWithProblems(ViewPtr code)
     {
         std::weak_ptr<CodeEditorModel> weakModel = view().props().model;
-        // No autofix engine runs here, nor a data view, so Fix, Fix all and Data stay away.
+        // No data view runs here, so Data stays away; Fix and Fix all come with the fix service.
         return make<CodeWithProblems>(
             {.key = tk::valueKey(Value(u"edit:problems-pane"_qs)),
              .code = std::move(code),
@@ -276,7 +277,28 @@ private:
                      co_return Result<void>();
                  auto ignoring = model->ignoreIssue(std::move(issue), std::move(reason));
                  co_return co_await std::move(ignoring);
-             }});
+             },
+             .onFix = fixAction(),
+             .onFixAll = fixAllAction()});
+    }
+
+    std::function<Task<Result<void>>(QuorlIssue)> fixAction() const
+    {
+        EditorDiagnostics* diagnostics = view().props().diagnostics;
+        if (!diagnostics)
+            return {};
+        return
+            [diagnostics](QuorlIssue issue) { return diagnostics->fixFromPanel(std::move(issue)); };
+    }
+
+    std::function<Task<Result<void>>(std::vector<QuorlIssue>)> fixAllAction() const
+    {
+        EditorDiagnostics* diagnostics = view().props().diagnostics;
+        if (!diagnostics)
+            return {};
+        return [diagnostics](std::vector<QuorlIssue> issues) {
+            return diagnostics->fixAllFromPanel(std::move(issues));
+        };
     }
 
     // Rebuilt on the model's and the hub's notices only when one of its texts changed.

@@ -25,11 +25,14 @@ namespace quorl {
 
 class CodeEditorModel;
 class DiagnosticsHub;
+class EditorDiagnostics;
 class EditorStateController;
 
 struct EditWindowParts {
     std::shared_ptr<CodeEditorModel> model;
     DiagnosticsHub* hub = nullptr;
+    // The Problems panel's Fix and Fix all; none: the buttons stay away.
+    EditorDiagnostics* diagnostics = nullptr;
     // Makes the outline's go-to-line reach the editor; holds the active document's analysis.
     EditorStateController* controller = nullptr;
     // Counts the editor's find-in-files requests; each change opens the search.

@@ -1,9 +1,13 @@
 #include "mcp_serve_command.h"
 
+#include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
+#include "element_vocabulary.h"
 #include "input_limits.h"
+#include "project_theme_catalog.h"
 
 #include "engine_host/signal_watcher.h"
+#include "watch/inotify_folder_watch.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -107,6 +111,19 @@ int runMcpCommand(const QStringList& args)
     auto service = std::make_shared<EmbeddedMcpService>(options);
     const quint16 base = request->port.value_or(portForWorkspace(root));
 
+    // The agents' diagnostics over the disk: every source of the folder, swept on each change
+    // once the vocabulary it is checked against is in.
+    InotifyFolderWatcher folderWatcher;
+    auto vocabulary = std::make_shared<std::shared_ptr<const BuilderRegistry>>();
+    auto vocabularyRoot = std::make_shared<QString>();
+    EditorDiagnostics diagnostics(
+        {.watcher = &folderWatcher,
+         .inputs = {.registry = [vocabulary] { return *vocabulary; },
+                    .projectRoot = [root] { return root; },
+                    .themeCatalog = projectThemeCatalogSource([root] { return root; }),
+                    .limits = options.sourceReadLimits},
+         .registryRoot = [vocabularyRoot] { return *vocabularyRoot; }});
+
     int exitCode = 0;
     bool stopping = false;
     const auto stop = [&](int code) {
@@ -120,6 +137,21 @@ int runMcpCommand(const QStringList& args)
     SignalWatcher signalWatcher([&](int) { stop(0); });
 
     auto starting = service->start(root, base);
+    diagnostics.install(*service);
+    auto loadingVocabulary = loadElementVocabulary(root);
+    (void)std::move(loadingVocabulary)
+        .then(
+            [&, vocabulary, vocabularyRoot](Result<std::shared_ptr<const BuilderRegistry>> loaded) {
+                if (loaded)
+                    *vocabulary = *loaded;
+                else
+                    mcp_serve_command::printLine(u"quorl mcp serve: no element vocabulary ("_qs +
+                                                     loaded.error().message +
+                                                     u"); element checks are left out"_qs,
+                                                 stderr);
+                *vocabularyRoot = root;
+                diagnostics.followProject(root);
+            });
     (void)std::move(starting).then([&](Result<void> started) {
         if (!started) {
             mcp_serve_command::printLine(u"quorl mcp serve: "_qs + started.error().message, stderr);

@@ -92,6 +92,10 @@ public:
     [[nodiscard]] EditorToolSlots& editorToolSlots() { return m_editorToolSlots; }
 
     void setContentProvider(std::shared_ptr<QuorlContentProvider> provider);
+    [[nodiscard]] const std::shared_ptr<QuorlContentProvider>& contentProvider() const
+    {
+        return m_contentProvider;
+    }
 
     // ---- Kept slots
     void setPreviewControlHandler(ToolOpHandler handler)

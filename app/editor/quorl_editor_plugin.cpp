@@ -3,7 +3,9 @@
 #include "analyzer/quorl_highlight.h"
 #include "editor_core/quorl_code_highlighter.h"
 
+#include "editor/disk_listed_content_provider.h"
 #include "editor/editor_data_loader.h"
+#include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
 #include "editor/window_project_holders.h"
 
@@ -205,6 +207,36 @@ FolderWatcher& QuorlEditorPlugin::folderWatcher()
     if (!m_watcher)
         m_watcher = std::make_unique<InotifyFolderWatcher>();
     return *m_watcher;
+}
+
+EditorDiagnostics& QuorlEditorPlugin::editorDiagnostics()
+{
+    if (!m_editorDiagnostics) {
+        m_editorDiagnostics = std::make_unique<EditorDiagnostics>(EditorDiagnostics::Options{
+            .watcher = &folderWatcher(),
+            .inputs = {.registry = [this] { return m_builtinRegistry; },
+                       // The sources come from the disk while the editor lists none yet.
+                       .contentProvider = [this]() -> std::shared_ptr<QuorlContentProvider> {
+                           return std::make_shared<DiskListedContentProvider>(
+                               [this] {
+                                   return mcpService ? mcpService->contentProvider()
+                                                     : std::shared_ptr<QuorlContentProvider>();
+                               },
+                               [this] { return projectState().projectRoot().value_or(QString()); });
+                       },
+                       .projectRoot =
+                           [this] { return projectState().projectRoot().value_or(QString()); }}});
+    }
+    return *m_editorDiagnostics;
+}
+
+void QuorlEditorPlugin::followProjectDiagnostics()
+{
+    const QString root = projectState().projectRoot().value_or(QString());
+    if (m_diagnosticsRoot == root)
+        return;
+    m_diagnosticsRoot = root;
+    editorDiagnostics().followProject(root);
 }
 
 ResidentWatch& QuorlEditorPlugin::resident()

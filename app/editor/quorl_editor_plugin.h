@@ -42,6 +42,7 @@ class ChromeAssetLoader;
 class ChromeContentSource;
 class DebugControlServer;
 class DiagnosticsHub;
+class EditorDiagnostics;
 class ProjectGate;
 class ProjectConsentGate;
 struct ProjectHolder;
@@ -135,6 +136,9 @@ public:
     [[nodiscard]] ProjectService& projectService();
     // The window's one folder watcher: the project service's and the code editors' watches.
     [[nodiscard]] FolderWatcher& folderWatcher();
+    // The window's diagnostics: the hub, the project sweeper, the fix service and the agents'
+    // handlers; made on first use.
+    [[nodiscard]] EditorDiagnostics& editorDiagnostics();
     [[nodiscard]] ResidentWatch& resident();
     // The chat's one attachment list, shared by its views and staged in the open project.
     [[nodiscard]] const std::shared_ptr<AttachmentController>& homeAttachmentController();
@@ -290,6 +294,8 @@ private:
     // studio.
     [[nodiscard]] Task<> openFromStudio(QString path);
     void onProjectPathChanged();
+    // The sweeper follows the project root; its analyzer issues of the project before go.
+    void followProjectDiagnostics();
     [[nodiscard]] Task<Result<void>> initializeAgent();
     [[nodiscard]] Task<Result<void>> startDebugControl();
     void setLinkDefaults();
@@ -300,6 +306,8 @@ private:
     std::unique_ptr<FolderWatcher> m_watcher;
     // The window's problems of every origin, and the active document's latest analysis.
     std::shared_ptr<DiagnosticsHub> m_diagnostics;
+    std::unique_ptr<EditorDiagnostics> m_editorDiagnostics;
+    std::optional<QString> m_diagnosticsRoot;
     std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> m_activeAnalysis;
     // The built-in vocabulary; none until loaded.
     std::shared_ptr<const BuilderRegistry> m_builtinRegistry;

@@ -3,6 +3,7 @@
 #include "editor/quorl_editor_plugin.h"
 
 #include "editor/editor_builders.h"
+#include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
 
 #include "render/element_register.h"
@@ -229,7 +230,7 @@ Task<> QuorlEditorPlugin::loadBuiltinRegistry()
 EditorBuilderServices QuorlEditorPlugin::builderServices()
 {
     if (!m_diagnostics)
-        m_diagnostics = std::make_shared<DiagnosticsHub>();
+        m_diagnostics = editorDiagnostics().sharedHub();
     if (!m_activeAnalysis)
         m_activeAnalysis =
             std::make_shared<ValueNotifier<std::shared_ptr<const AnalysisResult>>>(nullptr);

@@ -9,6 +9,7 @@
 #include "editor_core/projects_directory.h"
 
 #include "editor/app_updates.h"
+#include "editor/editor_diagnostics.h"
 #include "editor/editor_link_claims.h"
 #include "editor/embedded_mcp_service.h"
 
@@ -163,6 +164,8 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
         auto starting = subsystems.startMcpService(projectState().projectRoot());
         if (Result<void> started = co_await std::move(starting); !started)
             co_return started;
+        if (mcpService)
+            editorDiagnostics().install(*mcpService);
         mark(u"  editor: embedded MCP");
     }
 
@@ -188,6 +191,8 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
     // The title names the project once one opened, not the folder that was asked for.
     (void)windowTitle.update(projectState().projectPath().value());
     (void)projectService();
+    if (!guest)
+        followProjectDiagnostics();
     (void)openLaunchProject();
     if (!guest)
         registerEditorExitHandling(shutdownActions());
@@ -253,6 +258,8 @@ void QuorlEditorPlugin::onProjectPathChanged()
         (void)mcpService->updateWorkspace(*current);
     if (previous != current)
         appMenu().publish();
+    if (m_editorDiagnostics)
+        followProjectDiagnostics();
 }
 
 // ---- Menu

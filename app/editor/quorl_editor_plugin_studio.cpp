@@ -3,10 +3,11 @@
 #include "editor/studio_host.h"
 
 #include "editor/editor_builders.h"
+#include "editor/editor_diagnostics.h"
 #include "editor/quorl_editor_plugin.h"
-#include "editor/studio_chat_pane.h"
 #include "editor/studio/file_tree_widget.h"
 #include "editor/studio/studio_shell_widget.h"
+#include "editor/studio_chat_pane.h"
 
 #include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/keymap/keymap_controller.h"
@@ -121,6 +122,12 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
     services->prefs = &parts->prefs;
     services->folderWatcher = &plugin.folderWatcher();
     services->diagnostics = builders.diagnostics.get();
+    services->fixIssue = [&plugin](QuorlIssue issue) {
+        return plugin.editorDiagnostics().fixFromPanel(std::move(issue));
+    };
+    services->fixAllIssues = [&plugin](std::vector<QuorlIssue> issues) {
+        return plugin.editorDiagnostics().fixAllFromPanel(std::move(issues));
+    };
     services->analysis = builders.analysis;
     services->vocabulary = builders.builderRegistry;
     services->projectTitle = [&plugin] {

@@ -479,13 +479,47 @@ TEST_F(EditWindowTest, ListsAProjectsProblemsOutlineAndSearchHitsAndGoesToTheirL
     EXPECT_TRUE(waitForColor(QRect(24, 668, 24, 20), kWarning))
         << "the panel did not show the new finding";
 
-    // Ignoring the first page's finding with a reason writes the ignore comment above its line.
-    click({210, 632});
+    // Ignoring the first page's finding with a reason writes the ignore comment above its line
+    // (Fix stands before Ignore).
+    click({250, 636});
     run({u"type"_qs, u"--delay"_qs, u"30"_qs, u"brand typo"_qs});
     run({u"key"_qs, u"Return"_qs});
     EXPECT_TRUE(waitForFileAt(page, [](const QString& text) {
         return text.contains(u"  Text \"Hello\"\n  // quorl:ignore unknown_element — brand typo\n"
                              u"  Txet \"Typo\"\n"_qs);
+    })) << readFileAt(page).toStdString();
+}
+
+// Problems lists the findings of every source of the project, also of pages no tab shows, with
+// the status bar's counts; Fix all repairs them all, the open page in its buffer (one undo step)
+// and the others on disk, and the list empties.
+TEST_F(EditWindowTest, ProblemsListsSourcesThatAreNotOpenAndFixAllRepairsThem)
+{
+    writeFileAt(folder.filePath(u"project.json"_qs), u"{\"name\": \"broken\"}\n"_qs);
+    const QString page = folder.filePath(u"pages/home.quorl"_qs);
+    writeFileAt(page, u"Column\n  Text \"Hello\"\n  Txt \"Typo\"\n"_qs);
+    const QString other = folder.filePath(u"pages/other.quorl"_qs);
+    writeFileAt(other, u"Column\n  Text \"first\"\n  Colum\n    Text \"needle\"\n"_qs);
+
+    ASSERT_TRUE(screen.start({1100, 800})) << "Xvfb did not start";
+    startEditor(page);
+    ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
+        << "no window showed the editor: " << editor.readAllStandardError().toStdString();
+    ASSERT_TRUE(waitForColor(QRect(74, kLineY[2] + 2, 40, 8), kWarning))
+        << "no finding was underlined";
+    click({950, 768 - 12});
+    // Two groups: the open page's, and below it the page no tab shows.
+    ASSERT_TRUE(waitForColor(QRect(24, 600, 24, 20), kWarning)) << "the panel lists no problem";
+    ASSERT_TRUE(waitForColor(QRect(24, 668, 24, 20), kWarning))
+        << "the panel does not list the page that is not open";
+    // "Fix all (2)" at the panel's head.
+    click({950, 565});
+    EXPECT_TRUE(waitForFileAt(other, [](const QString& text) {
+        return text == u"Column\n  Text \"first\"\n  Column\n    Text \"needle\"\n"_qs;
+    })) << readFileAt(other).toStdString();
+    run({u"key"_qs, u"ctrl+s"_qs});
+    EXPECT_TRUE(waitForFileAt(page, [](const QString& text) {
+        return text == u"Column\n  Text \"Hello\"\n  Text \"Typo\"\n"_qs;
     })) << readFileAt(page).toStdString();
 }
 

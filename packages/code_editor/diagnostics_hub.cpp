@@ -1,7 +1,10 @@
 #include "code_editor/diagnostics_hub.h"
 
 #include "analyzer/diagnostic_suppressions.h"
+#include "base/value_map.h"
+#include "diagnostics/diagnostic_catalogue.h"
 
+#include <algorithm>
 #include <set>
 #include <tuple>
 
@@ -62,9 +65,19 @@ void DiagnosticsHub::publish(IssueOrigin origin, const QString& fileKey,
     issuesChanged();
 }
 
+void DiagnosticsHub::clearOrigin(IssueOrigin origin, const QSet<QString>& except)
+{
+    auto& files = m_byOrigin[std::size_t(origin)];
+    const std::size_t dropped =
+        std::erase_if(files, [&](const auto& entry) { return !except.contains(entry.first); });
+    if (dropped > 0)
+        issuesChanged();
+}
+
 void DiagnosticsHub::issuesChanged()
 {
     m_deduplicated.reset();
+    m_sorted.reset();
     m_counts.reset();
     notifyListeners();
 }
@@ -97,10 +110,27 @@ const std::vector<QuorlIssue>& DiagnosticsHub::deduplicatedCache() const
     return all;
 }
 
+const std::vector<QuorlIssue>& DiagnosticsHub::all() const
+{
+    if (m_sorted)
+        return *m_sorted;
+    std::vector<QuorlIssue>& sorted = m_sorted.emplace(deduplicatedCache());
+    // Stable, so that issues equal on the three keys keep the walk's order and every reader sees
+    // the same list.
+    std::stable_sort(sorted.begin(), sorted.end(), [](const QuorlIssue& a, const QuorlIssue& b) {
+        if (a.severity != b.severity)
+            return int(a.severity) < int(b.severity);
+        if (a.file != b.file)
+            return a.file < b.file;
+        return a.range.start.line < b.range.start.line;
+    });
+    return sorted;
+}
+
 std::vector<QuorlIssue> DiagnosticsHub::forFile(const QString& fileKey) const
 {
     std::vector<QuorlIssue> issues;
-    for (const QuorlIssue& issue : deduplicatedCache()) {
+    for (const QuorlIssue& issue : all()) {
         if (issue.file == fileKey)
             issues.push_back(issue);
     }
@@ -165,6 +195,32 @@ void DiagnosticsHub::reapplySuppressions()
     }
     if (changed)
         issuesChanged();
+}
+
+ValueList diagnosticsSnapshotIssues(const std::vector<QuorlIssue>& issues)
+{
+    ValueList entries;
+    entries.reserve(issues.size());
+    for (const QuorlIssue& issue : issues) {
+        Value entry = Value::map();
+        ValueMap& map = *entry.toMap();
+        map.insert(Value(u"file"_qs), Value(issue.file));
+        map.insert(Value(u"line"_qs), Value(std::int64_t(issue.range.start.line) + 1));
+        map.insert(Value(u"column"_qs), Value(std::int64_t(issue.range.start.column) + 1));
+        map.insert(Value(u"code"_qs), Value(wireCode(issue.code)));
+        map.insert(Value(u"severity"_qs), Value(severityName(issue.severity)));
+        map.insert(Value(u"origin"_qs), Value(issueOriginName(issue.origin)));
+        map.insert(Value(u"message"_qs), Value(issue.message));
+        map.insert(Value(u"fixable"_qs), Value(diagnosticSpecFor(issue.code).autofixable));
+        if (!issue.fixes.empty()) {
+            ValueList titles;
+            for (const IssueFix& fix : issue.fixes)
+                titles.emplace_back(fix.label);
+            map.insert(Value(u"fixes"_qs), Value::list(std::move(titles)));
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
 
 } // namespace quorl

@@ -73,7 +73,7 @@ ProjectContents loadProjectContents(const ContentProviderRef& provider, const QS
     return contents;
 }
 
-ProjectImportLoader projectImportLoader(ProjectContents contents, ContentProviderRef provider,
+ProjectSourceLoader projectImportLoader(ProjectContents contents, ContentProviderRef provider,
                                         QString root, SourceReadLimits limits)
 {
     std::vector<std::pair<QString, QString>> byStem;

@@ -23,8 +23,9 @@ namespace quorl {
 // Relative path ("/"-separated) to text, in the order of the source list.
 using ProjectContents = std::vector<std::pair<QString, QString>>;
 
-// From an import path as written to the imported source's text, or nothing.
-using ProjectImportLoader = std::function<std::optional<QString>(const QString& importPath)>;
+// From an import path as written to the imported source's text, or nothing. (Not the parser's
+// ProjectImportLoader, which reads the disk only.)
+using ProjectSourceLoader = std::function<std::optional<QString>(const QString& importPath)>;
 
 // The markup sources, tooling paths left out: with a provider exactly its list (as it spells the
 // paths, never the disk, even when it lists nothing); without one a disk walk.
@@ -49,7 +50,7 @@ using ProjectImportLoader = std::function<std::optional<QString>(const QString& 
 
 // Finds an import by its stem in the contents, then by a stem ending in "/" + it, then reads the
 // file the import names inside the root.
-[[nodiscard]] ProjectImportLoader projectImportLoader(ProjectContents contents,
+[[nodiscard]] ProjectSourceLoader projectImportLoader(ProjectContents contents,
                                                       ContentProviderRef provider, QString root,
                                                       SourceReadLimits limits = {});
 

@@ -2,7 +2,9 @@
 
 #include "mcp_tools/browser_tools.h"
 #include "mcp_tools/capture_tools.h"
+#include "mcp_tools/diagnostics_tool.h"
 #include "mcp_tools/editor_nav_tools.h"
+#include "mcp_tools/extract_component_tool.h"
 #include "mcp_tools/git_tools.h"
 #include "mcp_tools/lens_tool.h"
 #include "mcp_tools/list_read_tools.h"
@@ -10,6 +12,7 @@
 #include "mcp_tools/md.h"
 #include "mcp_tools/preview_control_tools.h"
 #include "mcp_tools/project_tools.h"
+#include "mcp_tools/scene_tools.h"
 #include "mcp_tools/tool_catalogue.h"
 
 #include <QElapsedTimer>
@@ -141,6 +144,22 @@ const QHash<QString, Route>& routes()
         });
         r.insert(u"quorl_lens"_qs, [](ToolRegistry& reg, Value a) {
             return ready(LensTool(sourceToolSettings(reg)).call(a));
+        });
+
+        r.insert(u"quorl_diagnostics"_qs, [](ToolRegistry& reg, Value a) {
+            return callDiagnosticsTool({.snapshot = reg.handlers().diagnostics,
+                                        .fix = reg.handlers().diagnosticsFix,
+                                        .ignore = reg.handlers().diagnosticsIgnore},
+                                       std::move(a));
+        });
+        r.insert(u"quorl_extract_component"_qs, [](ToolRegistry& reg, Value a) {
+            return callExtractComponentTool(reg.handlers().extractComponent, std::move(a));
+        });
+        r.insert(u"quorl_timeline"_qs, [](ToolRegistry& reg, Value a) {
+            return ready(callTimelineTool(sourceToolSettings(reg), a));
+        });
+        r.insert(u"quorl_keyframe"_qs, [](ToolRegistry& reg, Value a) {
+            return callKeyframeTool(reg.handlers().keyframeEdit, std::move(a));
         });
 
         r.insert(u"quorl_ask_user"_qs, [](ToolRegistry& reg, Value a) {

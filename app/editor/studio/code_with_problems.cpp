@@ -74,6 +74,8 @@ public:
              .issues = problemsInPanelOrder(props.hub->deduplicated()),
              .onOpenIssue = props.onOpenIssue,
              .onClose = props.onClose,
+             .onFix = props.onFix,
+             .onFixAll = props.onFixAll,
              .onIgnore = props.onIgnore});
     }
 

@@ -39,6 +39,9 @@ public:
         std::function<void(const QuorlIssue& issue)> onOpenIssue{};
         std::function<void()> onClose{};
         std::function<Task<Result<void>>(QuorlIssue, QString reason)> onIgnore{};
+        // Fix and Fix all show only where an autofix engine runs.
+        std::function<Task<Result<void>>(QuorlIssue)> onFix{};
+        std::function<Task<Result<void>>(std::vector<QuorlIssue>)> onFixAll{};
     };
     TK_VIEW_CLASS(CodeWithProblems)
     explicit CodeWithProblems(Props props)

@@ -597,7 +597,9 @@ private:
                      co_return Result<void>();
                  auto ignoring = model->ignoreIssue(std::move(issue), std::move(reason));
                  co_return co_await std::move(ignoring);
-             }});
+             },
+             .onFix = services().fixIssue,
+             .onFixAll = services().fixAllIssues});
     }
 
     void openIssue(const QuorlIssue& issue)

@@ -18,6 +18,8 @@
 #include "studio_views.h"
 
 #include "async/task.h"
+#include "base/result.h"
+#include "diagnostics/quorl_issue.h"
 
 #include "toolkit/widgets/component.h"
 #include "toolkit/widgets/shortcuts.h"
@@ -53,6 +55,9 @@ struct StudioShellServices {
     KeyValueStorage* prefs = nullptr;
     FolderWatcher* folderWatcher = nullptr;
     DiagnosticsHub* diagnostics = nullptr;
+    // The Problems panel's Fix and Fix all; none: the buttons stay away.
+    std::function<Task<Result<void>>(QuorlIssue)> fixIssue{};
+    std::function<Task<Result<void>>(std::vector<QuorlIssue>)> fixAllIssues{};
     // Set to the active document's latest analysis; none: kept to the shell.
     std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> analysis{};
     std::function<std::shared_ptr<const BuilderRegistry>()> vocabulary{};

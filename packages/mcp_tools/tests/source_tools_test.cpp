@@ -360,7 +360,7 @@ TEST_F(SourceToolsTest, ContentsAndImports)
     const ProjectContents contents = loadProjectContents(provider, root);
     ASSERT_EQ(contents.size(), 2u);
     EXPECT_EQ(contents[1].first, u"components/card.quorl");
-    const ProjectImportLoader load = projectImportLoader(contents, provider, root);
+    const ProjectSourceLoader load = projectImportLoader(contents, provider, root);
     for (const char* import :
          {"card", "components/card", "./components/card", "components/card.quorl"})
         EXPECT_EQ(load(QString::fromUtf8(import)), contents[1].second) << import;
