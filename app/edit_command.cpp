@@ -5,11 +5,12 @@
 #include "edit_window_layout.h"
 #include "editor/editor_content_provider.h"
 #include "editor/embedded_mcp_service.h"
-#include "element_vocabulary.h"
 #include "file_manager_reveal.h"
 #include "input_limits.h"
 #include "project_root.h"
 #include "project_theme_catalog.h"
+
+#include "analyzer/project_catalogues.h"
 
 #include "code_editor/analyzer_language_services.h"
 #include "code_editor/code_editor_model.h"
@@ -25,8 +26,12 @@
 #include "engine/engine_context.h"
 #include "engine_host/signal_watcher.h"
 #include "vocabulary/builder_registry.h"
+#include "vocabulary/builder_registry_loader.h"
 #include "vocabulary/packaged_assets.h"
 #include "watch/inotify_folder_watch.h"
+#include "workspace/project_builder_registry.h"
+#include "workspace/workspace_catalogues.h"
+#include "workspace/workspace_file_changes.h"
 
 #include "toolkit/hosts/window_host.h"
 #include "toolkit/text/font_registry.h"
@@ -74,22 +79,26 @@ QString workspaceFor(const QStringList& files)
     return findProjectRoot(common).value_or(common);
 }
 
-// The element vocabulary the documents are analysed with, set once it has loaded.
+// The built-in element vocabulary, set once it has loaded.
 using VocabularySlot = std::shared_ptr<std::shared_ptr<const BuilderRegistry>>;
 
 // `shown` runs once the first file is in its tab (or could not be read): a window shown before
 // would take keys into a buffer that the file's text then replaces.
-Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot vocabulary, QString root,
+Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot builtin,
+               ProjectBuilderRegistry* projectRegistry, std::optional<QString> projectRoot,
                QStringList files, std::function<void()> shown)
 {
     // The vocabulary comes first, so that the first analysis of each file checks its elements.
-    auto loading = loadElementVocabulary(root);
+    auto loading = BuilderRegistryLoader::loadAutoDetect();
     Result<std::shared_ptr<const BuilderRegistry>> loaded = co_await std::move(loading);
-    if (loaded)
-        *vocabulary = *loaded;
-    else
+    if (loaded && *loaded && !(*loaded)->isEmpty())
+        *builtin = *loaded;
+    else if (!loaded)
         printError(u"quorl edit: no element vocabulary ("_qs + loaded.error().message +
                    u"); element checks are left out"_qs);
+    // The project's own descriptors (its "analyzer" folder) merged over the built-in ones.
+    auto loadingOwn = projectRegistry->load(projectRoot);
+    co_await std::move(loadingOwn);
     for (const QString& file : files) {
         auto loading = model->loadFile(file);
         co_await std::move(loading);
@@ -191,11 +200,21 @@ int runEditCommand(int argc, char** argv)
     InotifyFolderWatcher folderWatcher;
     DocumentWatchHub watchHub(folderWatcher, root);
     auto vocabulary = std::make_shared<std::shared_ptr<const BuilderRegistry>>();
+    // The project as the analysis sees it: its vocabulary, its files, fonts and theme tokens,
+    // followed as they change on disk. Files outside a project are checked against none.
+    const std::optional<QString> projectRoot = findProjectRoot(root);
+    ProjectBuilderRegistry projectRegistry([vocabulary] { return *vocabulary; });
+    WorkspaceCatalogues catalogues(
+        {.readTheme = [](const QString& folder) { return *readProjectThemeCatalog(folder); }});
     AnalysisProviders providers;
-    providers.registry = [vocabulary] { return *vocabulary; };
+    providers.registry = [vocabulary, &projectRegistry] {
+        return effectiveRegistry(&projectRegistry, *vocabulary);
+    };
     providers.planner = ComponentExtractor::shared();
-    const auto themeCatalog = projectThemeCatalogSource([root] { return root; });
+    const ThemeCatalogSource themeCatalog = [&catalogues] { return catalogues.themeCatalog(); };
     providers.themeCatalog = themeCatalog;
+    providers.fontCatalog = [&catalogues] { return catalogues.fontCatalog(); };
+    providers.assetCatalog = [&catalogues] { return catalogues.assetCatalog(); };
     auto findInFilesRequests = std::make_shared<ValueNotifier<int>>(0);
     // The agents reach the editor's tabs through its tool server, like an editor window's.
     EmbeddedMcpService::Options toolOptions;
@@ -228,6 +247,37 @@ int runEditCommand(int argc, char** argv)
     };
     useAnalyzerLanguageServices(editorOptions, themeCatalog);
     auto model = std::make_shared<CodeEditorModel>(std::move(editorOptions));
+    // A new catalogue or vocabulary changes what the open documents' problems are.
+    const auto reanalyze = [model] { model->reanalyzeOpenDocuments(); };
+    Subscription followingTheme = catalogues.themeChanged.addListener(reanalyze);
+    Subscription followingFiles = catalogues.filesChanged.addListener(reanalyze);
+    Subscription followingVocabulary = projectRegistry.registry().addListener(reanalyze);
+    std::unique_ptr<FolderWatch> projectWatch;
+    Subscription followingProject;
+    if (projectRoot) {
+        catalogues.setProjectRoot(*projectRoot);
+        if (Result<std::unique_ptr<FolderWatch>> watching = folderWatcher.watch(*projectRoot))
+            projectWatch = std::move(*watching);
+        else
+            edit_command::printError(u"quorl edit: the project's files are not followed: "_qs +
+                                     watching.error().message);
+        if (projectWatch)
+            followingProject = projectWatch->changes().listen(
+                [&catalogues, &projectRegistry, folder = *projectRoot](const FolderChanges& batch) {
+                    const WorkspaceFileImpact impact = impactOf(folder, batch);
+                    if (impact.files)
+                        catalogues.rebuildFiles();
+                    if (impact.theme)
+                        catalogues.rebuildThemeFromFiles();
+                    for (const FolderChange& change : batch) {
+                        if (change.kind == FolderChangeKind::Rescan ||
+                            change.path.startsWith(folder + u"/analyzer/"_qs)) {
+                            (void)projectRegistry.load(folder);
+                            break;
+                        }
+                    }
+                });
+    }
     // Unsaved edits are written before the process ends, on the window's close, SIGINT and
     // SIGTERM alike. Made before the window, so that it outlives it.
     edit_command::EditExit editExit(model, tools, fileSystem);
@@ -288,7 +338,8 @@ int runEditCommand(int argc, char** argv)
         connection.binding().attachRootView(
             EditorThemeScope::wrap(QuorlEditorTheme::dark(), localized));
     });
-    (void)edit_command::openAll(model, vocabulary, root, files, [&window] { window.show(); });
+    (void)edit_command::openAll(model, vocabulary, &projectRegistry, projectRoot, files,
+                                [&window] { window.show(); });
 
     return app.exec();
 }

@@ -68,6 +68,7 @@ void WorkspaceCatalogues::setProjectRoot(std::optional<QString> root)
         themeChanged.notifyListeners();
     filesChanged.notifyListeners();
     rebuildFiles();
+    rebuildThemeFromFiles();
 }
 
 void WorkspaceCatalogues::rebuildFiles()
@@ -107,6 +108,13 @@ Task<> WorkspaceCatalogues::runFiles()
         rebuildFiles();
 }
 
+void WorkspaceCatalogues::rebuildThemeFromFiles()
+{
+    if (!m_options.readTheme || !m_root)
+        return;
+    publishTheme(std::make_shared<const QuorlThemeCatalog>(m_options.readTheme(*m_root)));
+}
+
 void WorkspaceCatalogues::setThemeLayers(const QuorlThemeLayers& layers, const QString& mode)
 {
     m_projectLeaves.clear();
@@ -122,11 +130,15 @@ void WorkspaceCatalogues::setThemeLayers(const QuorlThemeLayers& layers, const Q
 
 void WorkspaceCatalogues::rebuildTheme(const Value& theme, const QStringList& strings)
 {
-    auto rebuilt = std::make_shared<const QuorlThemeCatalog>(
-        themeCatalogOf(theme, m_projectLeaves, m_kitLeaves, strings));
-    if (rebuilt->sameAs(*m_theme))
+    publishTheme(std::make_shared<const QuorlThemeCatalog>(
+        themeCatalogOf(theme, m_projectLeaves, m_kitLeaves, strings)));
+}
+
+void WorkspaceCatalogues::publishTheme(std::shared_ptr<const QuorlThemeCatalog> catalog)
+{
+    if (catalog->sameAs(*m_theme))
         return;
-    m_theme = std::move(rebuilt);
+    m_theme = std::move(catalog);
     themeChanged.notifyListeners();
 }
 

@@ -41,6 +41,11 @@ public:
         // Read on the worker; the analyzer's fillers when not given.
         std::function<QuorlAssetCatalog(const QString& root)> readAssets{};
         std::function<QuorlFontCatalog(const QString& root)> readFonts{};
+        // For hosts without a running theme controller (`quorl edit`): the theme catalogue read
+        // from the project's files. It runs on the engine thread (the theme is published the way
+        // an engine's theme controller publishes it; the files are a few small documents). None:
+        // the theme catalogue comes from rebuildTheme only.
+        std::function<QuorlThemeCatalog(const QString& root)> readTheme{};
         // The engine's file worker when null.
         QThreadPool* worker = nullptr;
     };
@@ -66,6 +71,9 @@ public:
     void setProjectRoot(std::optional<QString> root);
     // Rebuilds the asset and font catalogues of the current root on the worker.
     void rebuildFiles();
+    // Rebuilds the theme catalogue from the project's files now (Options::readTheme); nothing
+    // without a reader.
+    void rebuildThemeFromFiles();
     // Whether a rebuild runs or waits (for tests and benchmarks).
     [[nodiscard]] bool filesBusy() const { return m_running || m_queued; }
     // How many asset and font rebuilds ran to their end.
@@ -80,6 +88,7 @@ public:
 
 private:
     [[nodiscard]] Task<> runFiles();
+    void publishTheme(std::shared_ptr<const QuorlThemeCatalog> catalog);
 
     Options m_options;
     std::optional<QString> m_root;

@@ -198,6 +198,32 @@ TEST_F(WorkspaceCataloguesTest, ARebuildForAnEarlierProjectPublishesNothing)
     EXPECT_EQ(sorted(catalogues.assetCatalog()->paths()), QStringList{u"b.png"_qs});
 }
 
+TEST_F(WorkspaceCataloguesTest, WithoutAThemeControllerTheThemeIsReadFromTheFiles)
+{
+    ProjectFolder project;
+    project.write(u"data/theme/light.json"_qs, uR"({"colors": {"primary": "#FF0000"}})"_qs);
+    WorkspaceCatalogues catalogues(
+        {.readTheme = [](const QString& root) { return projectThemeCatalogOf(root); }});
+    int changes = 0;
+    Subscription listening = catalogues.themeChanged.addListener([&] { ++changes; });
+    catalogues.setProjectRoot(project.root());
+    settle(catalogues);
+    EXPECT_TRUE(catalogues.themeCatalog()->tokens().contains(u"colors.primary"_qs));
+    EXPECT_FALSE(catalogues.themeCatalog()->tokens().contains(u"colors.brand"_qs));
+    EXPECT_EQ(changes, 1);
+
+    catalogues.rebuildThemeFromFiles();
+    settle(catalogues);
+    EXPECT_EQ(changes, 1) << "the same files are no change";
+
+    project.write(u"data/theme/light.json"_qs,
+                  uR"({"colors": {"primary": "#FF0000", "brand": "#112233"}})"_qs);
+    catalogues.rebuildThemeFromFiles();
+    settle(catalogues);
+    EXPECT_EQ(catalogues.themeCatalog()->tokens().value(u"colors.brand"_qs).origin, u"project"_qs);
+    EXPECT_EQ(changes, 2);
+}
+
 TEST(StringKeysTest, KeysOfTheStringsMapExceptCallables)
 {
     const Value strings = decodeJson(uR"({"title": "T", "count": 2})"_qs).value_or(Value());
