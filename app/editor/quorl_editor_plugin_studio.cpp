@@ -4,9 +4,9 @@
 
 #include "editor/editor_builders.h"
 #include "editor/quorl_editor_plugin.h"
-#include "editor/studio_chat_pane.h"
 #include "editor/studio/file_tree_widget.h"
 #include "editor/studio/studio_shell_widget.h"
+#include "editor/studio_chat_pane.h"
 
 #include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/keymap/keymap_controller.h"
@@ -158,7 +158,8 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
     };
     services->chatPanel = [] { return makeStudioChatPane(); };
     services->toolSlots = builders.editorToolSlots;
-    services->themeCatalog = themeCatalogOfProject(builders.projectRoot);
+    services->themeCatalog =
+        builders.themeCatalog ? builders.themeCatalog : themeCatalogOfProject(builders.projectRoot);
     parts->services = std::move(services);
     return parts;
 }
