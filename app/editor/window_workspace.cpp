@@ -34,13 +34,21 @@ WindowWorkspace::WindowWorkspace(Hooks hooks)
     : m_hooks(std::move(hooks))
     , m_registry(std::make_unique<ProjectBuilderRegistry>(m_hooks.builtinRegistry))
     , m_catalogues(std::make_unique<WorkspaceCatalogues>())
-{}
+{
+    const auto relay = [this] { projectFacts.notifyListeners(); };
+    m_themeChanged = m_catalogues->themeChanged.addListener(relay);
+    m_filesChanged = m_catalogues->filesChanged.addListener(relay);
+    m_registryChanged = m_registry->registry().addListener(relay);
+}
 
 WindowWorkspace::~WindowWorkspace()
 {
     *m_alive = false;
     m_ambientChanges.cancel();
     m_assetChanges.cancel();
+    m_themeChanged.cancel();
+    m_filesChanged.cancel();
+    m_registryChanged.cancel();
     if (m_theme)
         m_theme->dispose();
     if (m_strings)

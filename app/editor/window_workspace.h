@@ -61,6 +61,9 @@ public:
     WindowWorkspace(const WindowWorkspace&) = delete;
     WindowWorkspace& operator=(const WindowWorkspace&) = delete;
 
+    // Notifies when the theme, font or asset catalogue or the vocabulary changed.
+    ChangeNotifier projectFacts;
+
     // ---- What the window's services read
     [[nodiscard]] ProjectBuilderRegistry& registry() { return *m_registry; }
     [[nodiscard]] WorkspaceCatalogues& catalogues() { return *m_catalogues; }
@@ -117,6 +120,9 @@ private:
     std::shared_ptr<QuorlThemeController> m_theme;
     std::shared_ptr<QuorlStringsController> m_strings;
     QuorlThemeLayers m_themeSources;
+    Subscription m_themeChanged;
+    Subscription m_filesChanged;
+    Subscription m_registryChanged;
     Subscription m_ambientChanges;
     Subscription m_assetChanges;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
