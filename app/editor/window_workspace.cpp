@@ -124,13 +124,17 @@ void WindowWorkspace::ensureControllers()
 void WindowWorkspace::refreshThemeSources()
 {
     const std::optional<QString> root = m_hooks.projectRoot ? m_hooks.projectRoot() : std::nullopt;
-    m_catalogues->setProjectRoot(root);
+    // Another project starts its own rebuild; the same one rebuilds its files (the font
+    // manifest may have changed).
+    if (root == m_catalogues->projectRoot())
+        m_catalogues->rebuildFiles();
+    else
+        m_catalogues->setProjectRoot(root);
     const QString selected =
         m_hooks.selectedConfiguration ? m_hooks.selectedConfiguration() : QString();
     m_themeSources = root ? projectThemeSourcesOf(*root, selected).layers : QuorlThemeLayers{};
     if (m_theme)
         m_theme->setSourceLayers(m_themeSources);
-    m_catalogues->rebuildFiles();
     rebuildThemeCatalog();
     registerProjectFonts();
 }

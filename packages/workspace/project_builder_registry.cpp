@@ -39,9 +39,9 @@ Task<> ProjectBuilderRegistry::load(std::optional<QString> path)
             published = builtin;
         } else if (*own && builtin) {
             published = BuilderRegistryLoader::merge({builtin, *own});
-        } else if (*own) {
-            published = *own;
         } else {
+            // Without the built-in vocabulary the project's descriptors alone would make every
+            // standard element unknown: nothing is checked until it has loaded.
             published = builtin;
         }
     }

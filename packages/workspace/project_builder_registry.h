@@ -3,8 +3,8 @@
 // ProjectBuilderRegistry: the element vocabulary in force for the open project. It publishes the
 // built-in vocabulary merged with the descriptors of the project's own "analyzer" folder (the
 // project's descriptors win for an element of the same name), or the built-in one alone when the
-// project has no such folder or it does not load. Each published registry is a new object that
-// replaces the previous one whole.
+// project has no such folder or it does not load (and nothing while the built-in one is not
+// known). Each published registry is a new object that replaces the previous one whole.
 //
 // A load overtaken by a later load publishes nothing, so a slow read of the first project never
 // lands over the second one.

@@ -142,11 +142,22 @@ TEST_F(WindowWorkspaceTest, OpeningAnotherProjectMovesVocabularyCataloguesAndPro
     // A theme file written by another program: one ambient change, the new token in the
     // catalogue.
     const int revision = editor.ambientRevision.value();
-    writeFile(second + u"/data/theme/light.json"_qs,
-              uR"({"colors": {"onlyB": "#112233", "brand": "#445566"}})"_qs);
+    // The folder watch may still be starting (its changes before that go unreported): the
+    // file is written again, past the service's quiet time, until the change is seen.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        writeFile(second + u"/data/theme/light.json"_qs,
+                  uR"({"colors": {"onlyB": "#112233", "brand": "#445566"}})"_qs);
+        for (int round = 0; round < 40; ++round) {
+            m_clock->advance(Duration::fromMilliseconds(50));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (workspace.themeCatalogSnapshot()->tokens().contains(u"colors.brand"_qs))
+                break;
+        }
+        if (editor.ambientRevision.value() != revision)
+            break;
+    }
     runUntil(
-        [&] { return workspace.themeCatalogSnapshot()->tokens().contains(u"colors.brand"_qs); },
-        Duration::fromMilliseconds(50));
+        [&] { return workspace.themeCatalogSnapshot()->tokens().contains(u"colors.brand"_qs); });
     EXPECT_TRUE(workspace.themeCatalogSnapshot()->tokens().contains(u"colors.brand"_qs));
     // Well past the service's quiet time: still one change.
     for (int round = 0; round < 40; ++round) {

@@ -77,6 +77,15 @@ TEST_F(ProjectBuilderRegistryTest, ABrokenDescriptorFolderFallsBackToTheBuiltInR
     EXPECT_EQ(registry.current(), builtin);
 }
 
+TEST_F(ProjectBuilderRegistryTest, WithoutTheBuiltInVocabularyTheProjectsDescriptorsAloneAreNotUsed)
+{
+    ProjectFolder project;
+    project.write(u"analyzer/own.quorl"_qs, u"Builder \"BrandBadge\"\n"_qs);
+    ProjectBuilderRegistry unloaded([] { return std::shared_ptr<const BuilderRegistry>(); });
+    finish(*clock, unloaded.load(project.root()));
+    EXPECT_EQ(unloaded.current(), nullptr) << "every standard element would be unknown";
+}
+
 TEST_F(ProjectBuilderRegistryTest, ALoadOvertakenByALaterOnePublishesNothing)
 {
     ProjectFolder first;
