@@ -216,10 +216,12 @@ QuorlIconFontRegistrar::registerFromLoader(std::shared_ptr<QuorlDataLoaderInterf
                      qPrintable(entry.path), qPrintable(entry.slug));
             continue;
         }
-        QString family = entry.family.isEmpty() ? families->front() : entry.family;
-        // Icons ask for the manifest's family; Qt finds the file's own family through it.
-        if (!families->contains(family))
-            QFont::insertSubstitution(family, families->front());
+        // The icons are drawn in a family the file holds: the manifest's when it is one of
+        // them, else the file's own (the toolkit's family chain does not go through Qt's
+        // substitutions). Text that names the manifest's family still finds the file.
+        const QString family = families->contains(entry.family) ? entry.family : families->front();
+        if (!entry.family.isEmpty() && entry.family != family)
+            QFont::insertSubstitution(entry.family, family);
         const IconFontSpec spec{
             .family = family, .styled = entry.styled, .defaultStyle = QStringLiteral("baseline")};
         IconFontRegistry& icons = IconFontRegistry::instance();

@@ -43,11 +43,12 @@ public:
 
 // QuorlIconFontRegistrar::registerFromLoader registers the icon fonts of a project's
 // "data/icons/icons.json" (an object from slug to {"path", "family", "styled"}): each file's bytes
-// go to the toolkit's font registry under the entry's family (a file registered once per
-// process), and the slug to the engine's icon font registry, so that `Icon 'home' font:'<slug>'`
-// draws from it ("home_baseline" in a styled set). An entry whose file is missing, outside the
-// project, larger than the budget or no font is skipped with a log line; a slug registered again
-// with another file replaces its spec.
+// go to the toolkit's font registry (a file registered once per process), and the slug to the
+// engine's icon font registry, so that `Icon 'home' font:'<slug>'` draws from it
+// ("home_baseline" in a styled set). The set draws in the entry's family when the file holds it,
+// else in the file's own family (the entry's name then stands for it in text). An entry whose file
+// is missing, outside the project, larger than the budget or no font is skipped with a log line; a
+// slug registered again with another file replaces its spec.
 class QuorlIconFontRegistrar {
 public:
     static constexpr QStringView kManifestPath = u"data/icons/icons.json";

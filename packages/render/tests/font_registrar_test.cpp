@@ -136,9 +136,11 @@ TEST_F(IconFontRegistrarTest, RegistersTheProjectsIconSetsUnderTheirSlugs)
 
     EXPECT_EQ(registerIconsFrom(files), QStringList({u"brand"_qs, u"plain"_qs}));
     const IconFontRegistry& icons = IconFontRegistry::instance();
+    // The file's own family draws: the toolkit does not follow Qt's substitutions.
     EXPECT_EQ(icons.specFor(u"brand"_qs),
               (IconFontSpec{
-                  .family = u"Brand Icons"_qs, .styled = true, .defaultStyle = u"baseline"_qs}));
+                  .family = u"Material Icons"_qs, .styled = true, .defaultStyle = u"baseline"_qs}));
+    EXPECT_EQ(QFontInfo(QFont(u"Brand Icons"_qs)).family(), u"Material Icons"_qs);
     EXPECT_EQ(icons.specFor(u"plain"_qs)->styled, false);
     for (const char16_t* skipped : {u"missing", u"broken", u"wrong", u"flag", u"list"})
         EXPECT_FALSE(icons.specFor(QString::fromUtf16(skipped)))
@@ -150,7 +152,7 @@ TEST_F(IconFontRegistrarTest, RegistersTheProjectsIconSetsUnderTheirSlugs)
     const auto shown = viewsOf<tk::Icon>();
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0]->props().icon->glyph, u"home_baseline"_qs) << "a styled set";
-    EXPECT_EQ(shown[0]->props().icon->fontFamily, u"Brand Icons"_qs);
+    EXPECT_EQ(shown[0]->props().icon->fontFamily, u"Material Icons"_qs);
     EXPECT_EQ(shown[1]->props().icon->glyph, u"home"_qs);
 
     // Once per slug and file: the same manifest again changes nothing; another file for a slug
@@ -160,7 +162,6 @@ TEST_F(IconFontRegistrarTest, RegistersTheProjectsIconSetsUnderTheirSlugs)
                         uR"({"brand": {"path": "icons/other.ttf", "family": "Other Icons"}})"_qs);
     files->bytes.insert(u"icons/other.ttf"_qs, bytes);
     EXPECT_EQ(registerIconsFrom(files), QStringList{u"brand"_qs});
-    EXPECT_EQ(icons.specFor(u"brand"_qs)->family, u"Other Icons"_qs);
     EXPECT_FALSE(icons.specFor(u"brand"_qs)->styled);
 }
 
