@@ -10,6 +10,8 @@
 #include "base/value_map.h"
 #include "base/value_text.h"
 
+#include <QFileInfo>
+
 #include <utility>
 
 namespace quorl {
@@ -60,8 +62,8 @@ void WorkspaceCatalogues::setProjectRoot(std::optional<QString> root)
     // One project's catalogues never describe another's files.
     m_assets = QuorlAssetCatalog::empty();
     m_fonts = QuorlFontCatalog::empty();
-    m_projectLeaves.clear();
-    m_kitLeaves.clear();
+    m_projectLayer = {};
+    m_kitLayer = {};
     const bool themeWasKnown = !m_theme->isEmpty();
     m_theme = QuorlThemeCatalog::empty();
     if (themeWasKnown)
@@ -100,7 +102,13 @@ Task<> WorkspaceCatalogues::runFiles()
     ++m_fileRebuilds;
     // A rebuild for the project before is dropped; the one for the new root is queued.
     if (m_root == root) {
-        m_assets = std::move(read.first);
+        // An existing project that lists no file went over the listing's budget: the files
+        // known before stay rather than every path turning unknown.
+        if (read.first->isEmpty() && !m_assets->isEmpty() && QFileInfo(root).isDir())
+            qWarning("[workspace] %s holds more than %d files; its asset catalogue is kept",
+                     qPrintable(root), kMaxCatalogueFiles);
+        else
+            m_assets = std::move(read.first);
         m_fonts = std::move(read.second);
         filesChanged.notifyListeners();
     }
@@ -117,21 +125,29 @@ void WorkspaceCatalogues::rebuildThemeFromFiles()
 
 void WorkspaceCatalogues::setThemeLayers(const QuorlThemeLayers& layers, const QString& mode)
 {
-    m_projectLeaves.clear();
-    m_kitLeaves.clear();
-    if (!m_root)
-        return;
     const ThemeLayerPaths paths = themeLayerPaths(layers, mode);
-    if (paths.project)
-        m_projectLeaves = themeLayerFileLeaves(*m_root, *paths.project);
-    if (paths.kit)
-        m_kitLeaves = themeLayerFileLeaves(*m_root, *paths.kit);
+    readLayerLeaves(m_projectLayer, paths.project);
+    readLayerLeaves(m_kitLayer, paths.kit);
+}
+
+void WorkspaceCatalogues::readLayerLeaves(LayerLeaves& layer, const std::optional<QString>& path)
+{
+    if (!m_root || !path) {
+        layer = {};
+        return;
+    }
+    // A layer being written (not JSON for a moment) keeps the leaves it had.
+    const MapRef read = readThemeLayerFile(*m_root, *path);
+    if (!read && layer.path == *path && QFileInfo(*m_root + u'/' + *path).isFile())
+        return;
+    layer.path = *path;
+    layer.leaves = read ? themeLayerLeaves(Value(read)) : QSet<QString>();
 }
 
 void WorkspaceCatalogues::rebuildTheme(const Value& theme, const QStringList& strings)
 {
     publishTheme(std::make_shared<const QuorlThemeCatalog>(
-        themeCatalogOf(theme, m_projectLeaves, m_kitLeaves, strings)));
+        themeCatalogOf(theme, m_projectLayer.leaves, m_kitLayer.leaves, strings)));
 }
 
 void WorkspaceCatalogues::publishTheme(std::shared_ptr<const QuorlThemeCatalog> catalog)

@@ -95,8 +95,14 @@ private:
     std::shared_ptr<const QuorlAssetCatalog> m_assets;
     std::shared_ptr<const QuorlFontCatalog> m_fonts;
     std::shared_ptr<const QuorlThemeCatalog> m_theme;
-    QSet<QString> m_projectLeaves;
-    QSet<QString> m_kitLeaves;
+    struct LayerLeaves {
+        QString path;
+        QSet<QString> leaves;
+    };
+    void readLayerLeaves(LayerLeaves& layer, const std::optional<QString>& path);
+
+    LayerLeaves m_projectLayer;
+    LayerLeaves m_kitLayer;
     bool m_running = false;
     bool m_queued = false;
     int m_fileRebuilds = 0;

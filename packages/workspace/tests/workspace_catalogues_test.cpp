@@ -224,6 +224,40 @@ TEST_F(WorkspaceCataloguesTest, WithoutAThemeControllerTheThemeIsReadFromTheFile
     EXPECT_EQ(changes, 2);
 }
 
+TEST_F(WorkspaceCataloguesTest, BadInputLeavesThePreviousCataloguesInPlace)
+{
+    ProjectFolder project;
+    project.write(u"images/a.png"_qs, u"a"_qs);
+    project.write(u"data/theme/light.json"_qs, uR"({"colors": {"brand": "#112233"}})"_qs);
+    bool overBudget = false;
+    WorkspaceCatalogues catalogues({.readAssets = [&](const QString& root) {
+        return overBudget ? QuorlAssetCatalog() : assetCatalogOf(root);
+    }});
+    catalogues.setProjectRoot(project.root());
+    settle(catalogues);
+    const QuorlThemeLayers layers{{u"light"_qs, {u"data/theme/light.json"_qs}}};
+    const Value theme = json(uR"({"colors": {"brand": "#112233"}})"_qs);
+    catalogues.setThemeLayers(layers, u"light"_qs);
+    catalogues.rebuildTheme(theme, {});
+    ASSERT_EQ(catalogues.themeCatalog()->tokens().value(u"colors.brand"_qs).origin, u"project"_qs);
+
+    // A layer caught half written, and a project grown past the listing's budget.
+    project.write(u"data/theme/light.json"_qs, uR"({"colors": {"brand": )"_qs);
+    catalogues.setThemeLayers(layers, u"light"_qs);
+    catalogues.rebuildTheme(theme, {});
+    EXPECT_EQ(catalogues.themeCatalog()->tokens().value(u"colors.brand"_qs).origin, u"project"_qs);
+    overBudget = true;
+    catalogues.rebuildFiles();
+    settle(catalogues);
+    EXPECT_TRUE(catalogues.assetCatalog()->has(u"images/a.png"_qs));
+
+    // A layer that is gone no longer defines anything.
+    QFile::remove(project.path(u"data/theme/light.json"_qs));
+    catalogues.setThemeLayers(layers, u"light"_qs);
+    catalogues.rebuildTheme(theme, {});
+    EXPECT_EQ(catalogues.themeCatalog()->tokens().value(u"colors.brand"_qs).origin, u"base"_qs);
+}
+
 TEST(StringKeysTest, KeysOfTheStringsMapExceptCallables)
 {
     const Value strings = decodeJson(uR"({"title": "T", "count": 2})"_qs).value_or(Value());
