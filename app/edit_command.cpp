@@ -30,8 +30,8 @@
 #include "vocabulary/packaged_assets.h"
 #include "watch/inotify_folder_watch.h"
 #include "workspace/project_builder_registry.h"
+#include "workspace/project_files_follower.h"
 #include "workspace/workspace_catalogues.h"
-#include "workspace/workspace_file_changes.h"
 
 #include "toolkit/hosts/window_host.h"
 #include "toolkit/text/font_registry.h"
@@ -252,31 +252,12 @@ int runEditCommand(int argc, char** argv)
     Subscription followingTheme = catalogues.themeChanged.addListener(reanalyze);
     Subscription followingFiles = catalogues.filesChanged.addListener(reanalyze);
     Subscription followingVocabulary = projectRegistry.registry().addListener(reanalyze);
-    std::unique_ptr<FolderWatch> projectWatch;
-    Subscription followingProject;
+    ProjectFilesFollower following(catalogues, projectRegistry);
     if (projectRoot) {
         catalogues.setProjectRoot(*projectRoot);
-        if (Result<std::unique_ptr<FolderWatch>> watching = folderWatcher.watch(*projectRoot))
-            projectWatch = std::move(*watching);
-        else
+        if (Result<void> started = following.follow(folderWatcher, *projectRoot); !started)
             edit_command::printError(u"quorl edit: the project's files are not followed: "_qs +
-                                     watching.error().message);
-        if (projectWatch)
-            followingProject = projectWatch->changes().listen(
-                [&catalogues, &projectRegistry, folder = *projectRoot](const FolderChanges& batch) {
-                    const WorkspaceFileImpact impact = impactOf(folder, batch);
-                    if (impact.files)
-                        catalogues.rebuildFiles();
-                    if (impact.theme)
-                        catalogues.rebuildThemeFromFiles();
-                    for (const FolderChange& change : batch) {
-                        if (change.kind == FolderChangeKind::Rescan ||
-                            change.path.startsWith(folder + u"/analyzer/"_qs)) {
-                            (void)projectRegistry.load(folder);
-                            break;
-                        }
-                    }
-                });
+                                     started.error().message);
     }
     // Unsaved edits are written before the process ends, on the window's close, SIGINT and
     // SIGTERM alike. Made before the window, so that it outlives it.
