@@ -11,8 +11,10 @@
 #include "editor_core/design_system_controller.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_service.h"
+#include "element_parser/expressions/subscribe_variable.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
+#include "render/data/strings_controller.h"
 #include "render/theme_controller.h"
 #include "vocabulary/builder_registry.h"
 #include "workspace/project_builder_registry.h"
@@ -165,6 +167,62 @@ TEST_F(WindowWorkspaceTest, OpeningAnotherProjectMovesVocabularyCataloguesAndPro
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     EXPECT_EQ(editor.ambientRevision.value(), revision + 1);
+}
+
+TEST_F(WindowWorkspaceTest, TheTokensAnswerNamesTheThemeAndTheStrings)
+{
+    const QString root = makeProject(m_projects, u"D"_qs);
+    writeFile(root + u"/data/strings/en.json"_qs, uR"({"title": "Shop", "cart": "Cart"})"_qs);
+    QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
+    EXPECT_EQ(editor.workspace().tokens().toMap()->value(Value(u"theme"_qs)), Value())
+        << "no theme controller yet";
+    auto loading = editor.loadBuiltinVocabulary();
+    runUntil([&] { return loading.isReady(); });
+    WindowWorkspace& workspace = editor.workspace();
+    workspace.ensureControllers();
+    workspace.themeController()->setMode(u"light"_qs);
+    open(editor, root);
+    bool refreshed = false;
+    auto refreshing = [](QuorlEditorPlugin& editor, bool* done) -> Task<> {
+        auto finding = editor.refreshLocaleSources();
+        co_await std::move(finding);
+        *done = true;
+    }(editor, &refreshed);
+    runUntil([&] {
+        return refreshed && workspace.stringsController()->variable()->value().isMap() &&
+               workspace.stringsController()->variable()->value().toMap()->contains(
+                   Value(u"title"_qs));
+    });
+
+    const Value answer = workspace.tokens();
+    const Value theme = answer.toMap()->value(Value(u"theme"_qs));
+    ASSERT_TRUE(theme.isMap());
+    EXPECT_EQ(theme.toMap()->value(Value(u"mode"_qs)), Value(u"light"_qs));
+    const Value modes = theme.toMap()->value(Value(u"modes"_qs));
+    ASSERT_TRUE(modes.isList());
+    EXPECT_GE(modes.toList()->size(), 2u);
+    const Value tokens = theme.toMap()->value(Value(u"tokens"_qs));
+    ASSERT_TRUE(tokens.isMap());
+    EXPECT_FALSE(tokens.toMap()->empty());
+    for (const auto& [key, value] : *tokens.toMap()) {
+        EXPECT_NE(key, Value(u"mode"_qs));
+        EXPECT_NE(key, Value(u"brightness"_qs));
+        EXPECT_TRUE(value.isString()) << "tokens are texts, groups are left out";
+    }
+    const Value provenance = theme.toMap()->value(Value(u"provenance"_qs));
+    ASSERT_TRUE(provenance.isMap()) << "the project has a theme layer";
+    EXPECT_EQ(provenance.toMap()->size(), tokens.toMap()->size());
+
+    const Value strings = answer.toMap()->value(Value(u"strings"_qs));
+    ASSERT_TRUE(strings.isMap());
+    const Value keys = strings.toMap()->value(Value(u"keys"_qs));
+    ASSERT_TRUE(keys.isList());
+    QStringList names;
+    for (const Value& key : *keys.toList())
+        names << key.toString();
+    EXPECT_TRUE(names.contains(u"title"_qs));
+    EXPECT_TRUE(names.contains(u"cart"_qs));
+    EXPECT_FALSE(names.contains(u"locale"_qs));
 }
 
 TEST_F(WindowWorkspaceTest, TheDesignSystemWritesTheOpenProjectsLayerAndTheCatalogueFollows)
