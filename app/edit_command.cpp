@@ -7,11 +7,12 @@
 #include "editor/editor_content_provider.h"
 #include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
-#include "element_vocabulary.h"
 #include "file_manager_reveal.h"
 #include "input_limits.h"
 #include "project_root.h"
 #include "project_theme_catalog.h"
+
+#include "analyzer/project_catalogues.h"
 
 #include "code_editor/analyzer_language_services.h"
 #include "code_editor/code_editor_model.h"
@@ -27,8 +28,12 @@
 #include "engine/engine_context.h"
 #include "engine_host/signal_watcher.h"
 #include "vocabulary/builder_registry.h"
+#include "vocabulary/builder_registry_loader.h"
 #include "vocabulary/packaged_assets.h"
 #include "watch/inotify_folder_watch.h"
+#include "workspace/project_builder_registry.h"
+#include "workspace/project_files_follower.h"
+#include "workspace/workspace_catalogues.h"
 
 #include "toolkit/hosts/window_host.h"
 #include "toolkit/text/font_registry.h"
@@ -76,23 +81,27 @@ QString workspaceFor(const QStringList& files)
     return findProjectRoot(common).value_or(common);
 }
 
-// The element vocabulary the documents are analysed with, set once it has loaded.
+// The built-in element vocabulary, set once it has loaded.
 using VocabularySlot = std::shared_ptr<std::shared_ptr<const BuilderRegistry>>;
 
 // `shown` runs once the first file is in its tab (or could not be read): a window shown before
 // would take keys into a buffer that the file's text then replaces.
-Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot vocabulary, QString root,
+Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot builtin,
+               ProjectBuilderRegistry* projectRegistry, std::optional<QString> projectRoot,
                QStringList files, std::function<void()> shown,
                std::function<void()> vocabularyLoaded = {})
 {
     // The vocabulary comes first, so that the first analysis of each file checks its elements.
-    auto loading = loadElementVocabulary(root);
+    auto loading = BuilderRegistryLoader::loadAutoDetect();
     Result<std::shared_ptr<const BuilderRegistry>> loaded = co_await std::move(loading);
-    if (loaded)
-        *vocabulary = *loaded;
-    else
+    if (loaded && *loaded && !(*loaded)->isEmpty())
+        *builtin = *loaded;
+    else if (!loaded)
         printError(u"quorl edit: no element vocabulary ("_qs + loaded.error().message +
                    u"); element checks are left out"_qs);
+    // The project's own descriptors (its "analyzer" folder) merged over the built-in ones.
+    auto loadingOwn = projectRegistry->load(projectRoot);
+    co_await std::move(loadingOwn);
     if (vocabularyLoaded)
         vocabularyLoaded();
     for (const QString& file : files) {
@@ -195,6 +204,12 @@ int runEditCommand(int argc, char** argv)
     InotifyFolderWatcher folderWatcher;
     DocumentWatchHub watchHub(folderWatcher, root);
     auto vocabulary = std::make_shared<std::shared_ptr<const BuilderRegistry>>();
+    // The project as the analysis sees it: its vocabulary, its files, fonts and theme tokens,
+    // followed as they change on disk. Files outside a project are checked against none.
+    const std::optional<QString> projectRoot = findProjectRoot(root);
+    ProjectBuilderRegistry projectRegistry([vocabulary] { return *vocabulary; });
+    WorkspaceCatalogues catalogues(
+        {.readTheme = [](const QString& folder) { return *readProjectThemeCatalog(folder); }});
     // Problems lists every source of the project, not only the open ones; the sweeps start once
     // the vocabulary they check against is in.
     auto editorProvider = std::make_shared<ContentProviderRef>();
@@ -206,11 +221,14 @@ int runEditCommand(int argc, char** argv)
     auto vocabularyRoot = std::make_shared<QString>();
     EditorDiagnostics diagnostics(
         {.watcher = &folderWatcher,
-         .inputs = {.registry = [vocabulary] { return *vocabulary; },
+         .inputs = {.registry =
+                        [vocabulary, &projectRegistry] {
+                            return effectiveRegistry(&projectRegistry, *vocabulary);
+                        },
                     .contentProvider =
                         [sweptProvider] { return ContentProviderRef(sweptProvider); },
                     .projectRoot = [root] { return root; },
-                    .themeCatalog = projectThemeCatalogSource([root] { return root; })},
+                    .themeCatalog = [&catalogues] { return catalogues.themeCatalog(); }},
          .registryRoot = [vocabularyRoot] { return *vocabularyRoot; },
          .editorIgnore = [editorModel](QuorlIssue issue, QString reason) -> Task<Result<void>> {
              const std::shared_ptr<CodeEditorModel> model = editorModel->lock();
@@ -221,10 +239,14 @@ int runEditCommand(int argc, char** argv)
          }});
     DiagnosticsHub& hub = diagnostics.hub();
     AnalysisProviders providers;
-    providers.registry = [vocabulary] { return *vocabulary; };
+    providers.registry = [vocabulary, &projectRegistry] {
+        return effectiveRegistry(&projectRegistry, *vocabulary);
+    };
     providers.planner = ComponentExtractor::shared();
-    const auto themeCatalog = projectThemeCatalogSource([root] { return root; });
+    const ThemeCatalogSource themeCatalog = [&catalogues] { return catalogues.themeCatalog(); };
     providers.themeCatalog = themeCatalog;
+    providers.fontCatalog = [&catalogues] { return catalogues.fontCatalog(); };
+    providers.assetCatalog = [&catalogues] { return catalogues.assetCatalog(); };
     auto findInFilesRequests = std::make_shared<ValueNotifier<int>>(0);
     // The agents reach the editor's tabs through its tool server, like an editor window's.
     EmbeddedMcpService::Options toolOptions;
@@ -258,6 +280,18 @@ int runEditCommand(int argc, char** argv)
     useAnalyzerLanguageServices(editorOptions, themeCatalog);
     auto model = std::make_shared<CodeEditorModel>(std::move(editorOptions));
     *editorModel = model;
+    // A new catalogue or vocabulary changes what the open documents' problems are.
+    const auto reanalyze = [model] { model->reanalyzeOpenDocuments(); };
+    Subscription followingTheme = catalogues.themeChanged.addListener(reanalyze);
+    Subscription followingFiles = catalogues.filesChanged.addListener(reanalyze);
+    Subscription followingVocabulary = projectRegistry.registry().addListener(reanalyze);
+    ProjectFilesFollower following(catalogues, projectRegistry);
+    if (projectRoot) {
+        catalogues.setProjectRoot(*projectRoot);
+        if (Result<void> started = following.follow(folderWatcher, *projectRoot); !started)
+            edit_command::printError(u"quorl edit: the project's files are not followed: "_qs +
+                                     started.error().message);
+    }
     // Unsaved edits are written before the process ends, on the window's close, SIGINT and
     // SIGTERM alike. Made before the window, so that it outlives it.
     edit_command::EditExit editExit(model, tools, fileSystem);
@@ -322,7 +356,7 @@ int runEditCommand(int argc, char** argv)
             EditorThemeScope::wrap(QuorlEditorTheme::dark(), localized));
     });
     (void)edit_command::openAll(
-        model, vocabulary, root, files, [&window] { window.show(); },
+        model, vocabulary, &projectRegistry, projectRoot, files, [&window] { window.show(); },
         [&diagnostics, vocabularyRoot, root] {
             *vocabularyRoot = root;
             diagnostics.followProject(root);

@@ -415,6 +415,10 @@ Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platfo
         [] { return QuorlEditorPlugin::instance().leaveMachineOwner(); });
     editor.launchCommand = editorCommandFromArgs(start.arguments);
     installToolService(editor);
+    editor.subsystems.loadBuilderRegistry = [&editor] { return editor.loadBuiltinVocabulary(); };
+    editor.subsystems.loadProjectRegistry = [&editor](std::optional<QString> projectPath) {
+        return editor.loadProjectVocabulary(std::move(projectPath));
+    };
     // The window's preview guests end before the editor's own start-up and before its sweep.
     editor.subsystems.shutdownGuestEngines = endGuestEngines;
     EngineShutdown::current().addStep(u"guest engines"_qs, endGuestEngines);

@@ -191,8 +191,11 @@ std::unique_ptr<PageRuntime> PageRuntime::install(const QString& page, const Opt
                                         .sources = projectStringSources(projectRoot),
                                         .storage = hooks.storage});
     [](std::shared_ptr<QuorlDataLoaderInterface> loader, std::shared_ptr<bool> done) -> Task<> {
-        auto registering = QuorlFontRegistrar::registerFromLoader(std::move(loader));
+        auto registering = QuorlFontRegistrar::registerFromLoader(loader);
         co_await std::move(registering);
+        // The project's icon sets ("data/icons/icons.json"), so `Icon font:'<set>'` draws.
+        auto registeringIcons = QuorlIconFontRegistrar::registerFromLoader(std::move(loader));
+        co_await std::move(registeringIcons);
         *done = true;
     }(hooks.dataLoader, runtime->m_fontsRegistered);
 

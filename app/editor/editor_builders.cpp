@@ -54,22 +54,24 @@ contentHandOverOf(const EditorBuilderServices& services)
     };
 }
 
-
 QuorlElementBuilderRef makeCodeEditor(const EditorBuilderServices& services)
 {
-    return std::make_shared<QuorlCodeEditorBuilder>(
-        CodeEditorElementServices{.fileSystem = services.fileSystem,
-                                  .projectState = services.projectState,
-                                  .diagnosticsHub = services.diagnostics.get(),
-                                  .projectRoot = services.projectRoot,
-                                  .projectKinds = {},
-                                  .folderWatcher = services.folderWatcher,
-                                  .registry = services.builderRegistry,
-                                  .themeCatalog = themeCatalogOfProject(services.projectRoot),
-                                  .attachBuffers = services.attachGitBuffers,
-                                  .handOverContentProvider = contentHandOverOf(services),
-                                  .toolSlots = services.editorToolSlots,
-                                  .loadChromeMarkup = services.loadChromeMarkup});
+    return std::make_shared<QuorlCodeEditorBuilder>(CodeEditorElementServices{
+        .fileSystem = services.fileSystem,
+        .projectState = services.projectState,
+        .diagnosticsHub = services.diagnostics.get(),
+        .projectRoot = services.projectRoot,
+        .projectKinds = {},
+        .folderWatcher = services.folderWatcher,
+        .registry = services.builderRegistry,
+        .themeCatalog = services.themeCatalog ? services.themeCatalog
+                                              : themeCatalogOfProject(services.projectRoot),
+        .fontCatalog = services.fontCatalog,
+        .assetCatalog = services.assetCatalog,
+        .attachBuffers = services.attachGitBuffers,
+        .handOverContentProvider = contentHandOverOf(services),
+        .toolSlots = services.editorToolSlots,
+        .loadChromeMarkup = services.loadChromeMarkup});
 }
 
 QuorlElementBuilderRef makeGitData(const EditorBuilderServices& services)

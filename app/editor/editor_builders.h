@@ -37,6 +37,8 @@ class GuestInspectorBus;
 class LocalModelServices;
 class OpenDocuments;
 class QuorlContentProvider;
+class QuorlAssetCatalog;
+class QuorlFontCatalog;
 class QuorlThemeCatalog;
 class ProjectBuildsSession;
 class VersionHistorySession;
@@ -102,6 +104,11 @@ struct EditorBuilderServices {
     std::function<void(OpenDocuments& documents)> attachGitBuffers{};
     // The open project's vocabulary, else the built-in one; none before either is loaded.
     std::function<std::shared_ptr<const BuilderRegistry>()> builderRegistry{};
+    // The open project's catalogues; none: the theme is read from the project's files and fonts
+    // and asset paths are not checked.
+    std::function<std::shared_ptr<const QuorlThemeCatalog>()> themeCatalog{};
+    std::function<std::shared_ptr<const QuorlFontCatalog>()> fontCatalog{};
+    std::function<std::shared_ptr<const QuorlAssetCatalog>()> assetCatalog{};
     // The open project's theme tokens in catalogue order (dotted path and value text).
     std::function<std::vector<std::pair<QString, QString>>()> themeTokens{};
     // The platform sync's revision label (empty until one is known) and its notifier.

@@ -1,4 +1,5 @@
 #include "editor/quorl_editor_plugin.h"
+#include "editor/window_workspace.h"
 
 #include "analyzer/quorl_highlight.h"
 #include "editor_core/quorl_code_highlighter.h"
@@ -112,6 +113,8 @@ QuorlEditorPlugin::QuorlEditorPlugin()
 
 QuorlEditorPlugin::~QuorlEditorPlugin()
 {
+    // Its subscriptions are to the project service, which goes before it otherwise.
+    m_workspace.reset();
     m_menuHistory.cancel();
     m_menuIndex.cancel();
     m_indexFollow.cancel();
@@ -297,6 +300,41 @@ Task<> QuorlEditorPlugin::refreshLocaleSources()
         co_return;
     defaultLocale = locale;
     localeSources = std::move(sources);
+    if (m_workspace)
+        m_workspace->applyLocaleSources();
+}
+
+WindowWorkspace& QuorlEditorPlugin::workspace()
+{
+    if (!m_workspace) {
+        const LifetimeWatch watch = m_lifetime.watch();
+        m_workspace = std::make_unique<WindowWorkspace>(WindowWorkspace::Hooks{
+            .projectRoot = [this, watch]() -> std::optional<QString> {
+                return watch.alive() ? projectState().projectRoot() : std::nullopt;
+            },
+            .selectedConfiguration =
+                [this, watch] {
+                    const BuildConfiguration* selected =
+                        watch.alive() && m_projectService
+                            ? m_projectService->selectedConfiguration()
+                            : nullptr;
+                    return selected ? selected->name : QString();
+                },
+            .builtinRegistry = [this,
+                                watch] { return watch.alive() ? m_builtinRegistry : nullptr; },
+            .dataLoader = [] { return QuorlRegister::hooks().dataLoader; },
+            .storage = [] { return QuorlRegister::hooks().storage; },
+            .localeSources =
+                [this, watch] { return watch.alive() ? localeSources : NamedEntries<QString>(); },
+            .refreshLocaleSources =
+                [this, watch] {
+                    if (watch.alive())
+                        (void)refreshLocaleSources();
+                },
+            .ambientRevision = &ambientRevision,
+        });
+    }
+    return *m_workspace;
 }
 
 EditorShutdownActions QuorlEditorPlugin::shutdownActions()

@@ -60,6 +60,7 @@ class EditorProjectState;
 class FolderWatcher;
 class ProjectHistory;
 class ProjectService;
+class WindowWorkspace;
 class WorkspaceTrustStore;
 
 // What opening a folder in this window came to.
@@ -188,6 +189,12 @@ public:
     // Refreshes the project's string files ("data/strings") and its default locale.
     [[nodiscard]] Task<> refreshLocaleSources();
 
+    // ---- The open project's vocabulary, catalogues and theme (window_workspace.h)
+    [[nodiscard]] WindowWorkspace& workspace();
+    // The start-up's vocabulary steps: the built-in vocabulary, then the project's.
+    [[nodiscard]] Task<Result<void>> loadBuiltinVocabulary();
+    [[nodiscard]] Task<Result<void>> loadProjectVocabulary(std::optional<QString> projectPath);
+
     // The window's seven shutdown steps over its services.
     [[nodiscard]] EditorShutdownActions shutdownActions();
 
@@ -311,6 +318,7 @@ private:
     std::shared_ptr<ValueNotifier<std::shared_ptr<const AnalysisResult>>> m_activeAnalysis;
     // The built-in vocabulary; none until loaded.
     std::shared_ptr<const BuilderRegistry> m_builtinRegistry;
+    std::unique_ptr<WindowWorkspace> m_workspace;
     std::unique_ptr<ChromeContentSource> m_chromeSource;
     std::unique_ptr<ChromeAssetLoader> m_chromeAssets;
     std::unique_ptr<ProjectHistory> m_projectHistory;

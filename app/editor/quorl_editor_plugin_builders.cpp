@@ -19,6 +19,7 @@
 #include "editing/guest_inspector_bus.h"
 #include "editor/studio_host.h"
 #include "editor/studio_platform_stand_ins.h"
+#include "editor/window_workspace.h"
 #include "editor_builders/services/project_source.h"
 #include "editor_core/app_update_service.h"
 #include "editor_core/chrome_asset_loader.h"
@@ -31,6 +32,11 @@
 #include "shell/content_hooks.h"
 #include "shell/dev_content_source.h"
 #include "vocabulary/builder_registry_loader.h"
+#include "workspace/project_builder_registry.h"
+
+#include "analyzer/project_catalogues.h"
+
+#include <algorithm>
 
 namespace quorl {
 
@@ -134,6 +140,20 @@ Result<void> QuorlEditorPlugin::registerQuorlBuilders()
 {
     QuorlRegister::instance().addAllBuilders(makeEditorElementBuilders(builderServicesOf(*this)));
     (void)loadBuiltinRegistry();
+    // The window's project theme and strings controllers, made once, as the renderer's global
+    // ones (the interface's own ambient stays private); then the theme sources again.
+    workspace().ensureControllers();
+    if (mcpService)
+        mcpService->setTokensHandler(
+            [this, watch = m_lifetime.watch()]() -> Task<std::optional<Value>> {
+                if (!watch.alive())
+                    co_return std::nullopt;
+                co_return workspace().tokens();
+            });
+    if (!windowSessions.designSystem) {
+        windowSessions.designSystem = std::make_shared<DesignSystemController>();
+        workspace().wireDesignSystem(*windowSessions.designSystem);
+    }
     // The editor's screens read their assets through the chrome asset loader.
     registerEditorChromeAssets(std::make_shared<ChromeAssetsDataLoader>(chromeAssets()));
     (void)refreshLocaleSources();
@@ -210,6 +230,20 @@ Task<> QuorlEditorPlugin::openPickedProject()
     openFromProduct(*picked);
 }
 
+Task<Result<void>> QuorlEditorPlugin::loadBuiltinVocabulary()
+{
+    auto loading = loadBuiltinRegistry();
+    co_await std::move(loading);
+    co_return Result<void>();
+}
+
+Task<Result<void>> QuorlEditorPlugin::loadProjectVocabulary(std::optional<QString> projectPath)
+{
+    auto loading = workspace().registry().load(std::move(projectPath));
+    co_await std::move(loading);
+    co_return Result<void>();
+}
+
 Task<> QuorlEditorPlugin::loadBuiltinRegistry()
 {
     if (m_builtinRegistry)
@@ -249,8 +283,21 @@ EditorBuilderServices QuorlEditorPlugin::builderServices()
         .setProjectRoot =
             [this](const QString& folder) { (void)projectState().setProjectRoot(folder); },
         .loadChromeMarkup = [this](QString key) { return loadChromeMarkup(std::move(key)); },
-        // The inspector's vocabulary; the window loads no project vocabulary of its own yet.
-        .builderRegistry = [this] { return m_builtinRegistry; },
+        // The open project's vocabulary, else the built-in one.
+        .builderRegistry = [this] { return workspace().effectiveRegistry(); },
+        .themeCatalog = [this] { return workspace().themeCatalogSnapshot(); },
+        .fontCatalog = [this] { return workspace().fontCatalogSnapshot(); },
+        .assetCatalog = [this] { return workspace().assetCatalogSnapshot(); },
+        .themeTokens =
+            [this] {
+                std::vector<std::pair<QString, QString>> tokens;
+                const auto catalog = workspace().themeCatalogSnapshot();
+                for (auto token = catalog->tokens().begin(); token != catalog->tokens().end();
+                     ++token)
+                    tokens.emplace_back(token.key(), token.value().value);
+                std::sort(tokens.begin(), tokens.end());
+                return tokens;
+            },
     };
 }
 

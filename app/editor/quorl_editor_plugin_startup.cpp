@@ -3,6 +3,7 @@
 // debug hooks.
 
 #include "editor/quorl_editor_plugin.h"
+#include "editor/window_workspace.h"
 
 #include "editor_core/project_gate.h"
 #include "editor_core/project_index.h"
@@ -254,6 +255,8 @@ void QuorlEditorPlugin::onProjectPathChanged()
     (void)projectGate().projectChanged(previous, current);
     (void)windowTitle.update(current);
     (void)refreshLocaleSources();
+    // The project's vocabulary, theme sources and catalogues; its ambient and asset changes.
+    workspace().projectChanged(projectService());
     if (mcpService && current && previous != current)
         (void)mcpService->updateWorkspace(*current);
     if (previous != current)

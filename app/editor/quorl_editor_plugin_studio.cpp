@@ -1,6 +1,7 @@
 // The editor plug-in's studio: the shell of the "/studio" route and the file tree element.
 
 #include "editor/studio_host.h"
+#include "editor/window_workspace.h"
 
 #include "editor/editor_builders.h"
 #include "editor/editor_diagnostics.h"
@@ -165,7 +166,11 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
     };
     services->chatPanel = [] { return makeStudioChatPane(); };
     services->toolSlots = builders.editorToolSlots;
-    services->themeCatalog = themeCatalogOfProject(builders.projectRoot);
+    services->themeCatalog =
+        builders.themeCatalog ? builders.themeCatalog : themeCatalogOfProject(builders.projectRoot);
+    services->fontCatalog = builders.fontCatalog;
+    services->assetCatalog = builders.assetCatalog;
+    services->projectFacts = &plugin.workspace().projectFacts;
     parts->services = std::move(services);
     return parts;
 }

@@ -140,7 +140,8 @@ TEST(EditorWindow, StartsThroughTheChainAndTheGateAndEndsCleanlyOnTerminate)
             marks << label;
     }
     EXPECT_EQ(marks,
-              (QStringList{u"editor: engines shutdown"_qs, u"editor: app updates"_qs,
+              (QStringList{u"editor: engines shutdown"_qs, u"editor: builder registry"_qs,
+                           u"editor: project registry"_qs, u"editor: app updates"_qs,
                            u"editor: embedded MCP"_qs, u"editor: choose backend"_qs,
                            u"app storage"_qs, u"runApp"_qs, u"setupDependencies"_qs,
                            u"gate: default icon font"_qs, u"gate: content source"_qs,

@@ -105,6 +105,7 @@ std::shared_ptr<const QuorlDocumentAnalyzer> AnalysisScheduler::analyzer()
     options.themeCatalog = m_providers.themeCatalog;
     options.projectKinds = m_providers.projectKinds;
     options.fontCatalog = m_providers.fontCatalog;
+    options.assetCatalog = m_providers.assetCatalog;
     options.validators = defaultValidatorChain(m_providers.planner);
     m_analyzer = std::make_shared<const QuorlDocumentAnalyzer>(std::move(options));
     m_registry = std::move(registry);

@@ -30,6 +30,7 @@ class AnalysisResult;
 class BuilderRegistry;
 class ExtractComponentProvider;
 class QuorlDocumentAnalyzer;
+class QuorlAssetCatalog;
 class QuorlFontCatalog;
 class QuorlThemeCatalog;
 
@@ -39,6 +40,7 @@ struct AnalysisProviders {
     std::function<std::shared_ptr<const QuorlThemeCatalog>()> themeCatalog;
     std::function<QSet<QString>()> projectKinds;
     std::function<std::shared_ptr<const QuorlFontCatalog>()> fontCatalog;
+    std::function<std::shared_ptr<const QuorlAssetCatalog>()> assetCatalog;
     // Names the components a shrink of an over-long document would extract; may be null.
     std::shared_ptr<const ExtractComponentProvider> planner;
 };

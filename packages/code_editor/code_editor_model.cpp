@@ -521,6 +521,14 @@ void CodeEditorModel::fileRenamed(const QString& oldPath, const QString& newPath
     m_tabs.updateTabPath(oldPath, newPath);
 }
 
+void CodeEditorModel::reanalyzeOpenDocuments()
+{
+    for (const QString& path : m_open->paths()) {
+        if (const OpenDocuments::Entry entry = m_open->find(path); entry && entry->document)
+            entry->document->reanalyze();
+    }
+}
+
 void CodeEditorModel::fileDeleted(const QString& path)
 {
     if (const OpenDocuments::Entry entry = m_open->find(path))

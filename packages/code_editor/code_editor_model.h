@@ -196,6 +196,8 @@ public:
     void fileRenamed(const QString& oldPath, const QString& newPath);
     // The file is gone: its tab closes and its unsaved edits are dropped, not written.
     void fileDeleted(const QString& path);
+    // The project's catalogues or vocabulary changed: every open document is analysed again.
+    void reanalyzeOpenDocuments();
     // Attaches to the nearest editor state controller (null: none), detaching from the one
     // before; queued open-in-view requests become view choices without opening their files.
     void attachStateController(EditorStateController* controller);

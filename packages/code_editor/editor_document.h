@@ -214,6 +214,9 @@ public:
     void updatePathAfterRename(const QString& newPath);
     // Analyses the current text at once, without imports.
     AnalysisScheduler::ResultRef analyzeNow();
+    // What the analysis checks against changed (the project's catalogues or vocabulary): the
+    // text is analysed again after the usual delay.
+    void reanalyze();
 
     // For tests and benchmarks.
     [[nodiscard]] const UndoStack& history();

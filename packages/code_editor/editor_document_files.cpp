@@ -285,6 +285,12 @@ AnalysisScheduler::ResultRef EditorDocument::analyzeNow()
     return m_analysis->analyzeNow();
 }
 
+void EditorDocument::reanalyze()
+{
+    if (!m_disposed)
+        m_analysis->schedule();
+}
+
 Task<Result<std::optional<QString>>> EditorDocument::loadImport(QString importPath)
 {
     if (!m_path || !m_context.fileSystem || m_context.projectRoot.isEmpty())

@@ -82,7 +82,8 @@ public:
                           .providers = {.registry = services.registry,
                                         .themeCatalog = services.themeCatalog,
                                         .projectKinds = {},
-                                        .fontCatalog = {},
+                                        .fontCatalog = services.fontCatalog,
+                                        .assetCatalog = services.assetCatalog,
                                         .planner = ComponentExtractor::shared()}},
             .measurer = std::make_unique<ParagraphLineMeasurer>(
                 editorTextStyle(view().props().fontSize, view().props().fontFamily)),

@@ -30,6 +30,8 @@ class EditorProjectState;
 class EditorToolSlots;
 class FolderWatcher;
 class OpenDocuments;
+class QuorlAssetCatalog;
+class QuorlFontCatalog;
 class QuorlThemeCatalog;
 
 // What the "CodeEditor" element's editors are made with; the window's plug-in owns all of it.
@@ -50,6 +52,10 @@ struct CodeEditorElementServices {
     // The open project's theme catalogue, for the analysis and for completing and explaining
     // theme and string keys; none: no keys are known.
     std::function<std::shared_ptr<const QuorlThemeCatalog>()> themeCatalog{};
+    // The open project's font and asset catalogues, read at each analysis; none: fonts and
+    // asset paths are not checked.
+    std::function<std::shared_ptr<const QuorlFontCatalog>()> fontCatalog{};
+    std::function<std::shared_ptr<const QuorlAssetCatalog>()> assetCatalog{};
     // Hands the editor's open documents to the git service once per editor; none: not handed.
     std::function<void(OpenDocuments& documents)> attachBuffers{};
     // Hands the editor's model over once per editor, for the window to make a content provider of

@@ -349,6 +349,9 @@ private:
         m_watchHub = std::make_unique<DocumentWatchHub>(*s.folderWatcher, *root);
         AnalysisProviders providers;
         providers.registry = s.vocabulary;
+        providers.themeCatalog = s.themeCatalog;
+        providers.fontCatalog = s.fontCatalog;
+        providers.assetCatalog = s.assetCatalog;
         providers.planner = ComponentExtractor::shared();
         const std::weak_ptr<EditorShellController> shell = m_shell;
         const tk::StateAnchor alive = anchor();
@@ -389,6 +392,11 @@ private:
         options.mcpService = s.toolSlots;
         useAnalyzerLanguageServices(options, s.themeCatalog);
         m_model = std::make_shared<CodeEditorModel>(std::move(options));
+        if (s.projectFacts)
+            m_projectFacts = s.projectFacts->addListener([model = std::weak_ptr(m_model)] {
+                if (const auto open = model.lock())
+                    open->reanalyzeOpenDocuments();
+            });
         (void)m_model->restoreTabsFromProjectState();
     }
 
@@ -396,6 +404,7 @@ private:
     {
         if (!m_model && !m_watchHub)
             return;
+        m_projectFacts.cancel();
         (void)retireEditor(std::move(m_model), std::move(m_watchHub));
         m_model.reset();
         m_watchHub.reset();
@@ -751,6 +760,7 @@ private:
     EditorStateController m_controller;
     std::shared_ptr<CodeEditorModel> m_model;
     std::unique_ptr<DocumentWatchHub> m_watchHub;
+    Subscription m_projectFacts;
     std::optional<QString> m_editorRoot;
     std::function<std::optional<FileEntry>()> m_treeReader;
     Subscription m_shellChanges;

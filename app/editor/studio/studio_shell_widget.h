@@ -43,6 +43,8 @@ class EditorToolSlots;
 class FolderWatcher;
 class KeyValueStorage;
 class ProjectService;
+class QuorlAssetCatalog;
+class QuorlFontCatalog;
 class QuorlThemeCatalog;
 template <class T> class ValueNotifier;
 
@@ -94,6 +96,12 @@ struct StudioShellServices {
     // The project's theme catalogue for the code editor's completion and hover; none: only the
     // vocabulary's words.
     std::function<std::shared_ptr<const QuorlThemeCatalog>()> themeCatalog{};
+    // The project's font and asset catalogues the analysis checks against; none: not checked.
+    std::function<std::shared_ptr<const QuorlFontCatalog>()> fontCatalog{};
+    std::function<std::shared_ptr<const QuorlAssetCatalog>()> assetCatalog{};
+    // Notifies when the project's catalogues or vocabulary changed: the open documents are
+    // analysed again. None: they are analysed when they change.
+    ChangeNotifier* projectFacts = nullptr;
 };
 
 class StudioShellWidget final : public tk::StatefulView {

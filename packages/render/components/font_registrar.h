@@ -41,11 +41,27 @@ public:
     [[nodiscard]] static QStringList loadedFamilies();
 };
 
+// QuorlIconFontRegistrar::registerFromLoader registers the icon fonts of a project's
+// "data/icons/icons.json" (an object from slug to {"path", "family", "styled"}): each file's bytes
+// go to the toolkit's font registry (a file registered once per process), and the slug to the
+// engine's icon font registry, so that `Icon 'home' font:'<slug>'` draws from it
+// ("home_baseline" in a styled set). The set draws in the entry's family when the file holds it,
+// else in the file's own family (the entry's name then stands for it in text). An entry whose file
+// is missing, outside the project, larger than the budget or no font is skipped with a log line; a
+// slug registered again with another file replaces its spec.
 class QuorlIconFontRegistrar {
 public:
+    static constexpr QStringView kManifestPath = u"data/icons/icons.json";
+    // At most this many icon sets of one manifest are registered.
+    static constexpr int kMaxSets = 64;
+
     // Registers the built-in icon fonts once per process; fonts that are not installed are
     // skipped (their icons show the fallback font's glyphs).
     static void registerDefault();
+    // Registers the project's icon sets; answers the slugs registered or replaced now. Does
+    // nothing unless the loader can load both texts and bytes.
+    [[nodiscard]] static Task<QStringList>
+    registerFromLoader(std::shared_ptr<QuorlDataLoaderInterface> loader);
 };
 
 } // namespace quorl
