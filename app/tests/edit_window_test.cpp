@@ -479,9 +479,18 @@ TEST_F(EditWindowTest, ListsAProjectsProblemsOutlineAndSearchHitsAndGoesToTheirL
     EXPECT_TRUE(waitForColor(QRect(24, 668, 24, 20), kWarning))
         << "the panel did not show the new finding";
 
-    // Ignoring the first page's finding with a reason writes the ignore comment above its line
-    // (Fix stands before Ignore).
-    click({250, 636});
+    // Ignoring the first page's finding with a reason writes the ignore comment above its line.
+    // Ignore is the row's last button, after Fix, whose width follows the language: it is found
+    // from the right, where the panel's background ends.
+    const std::optional<QImage> panel = screen.capture();
+    ASSERT_TRUE(panel);
+    const int buttonY = 636;
+    const QRgb background = panel->pixel(760, buttonY);
+    int ignoreRight = 760;
+    while (ignoreRight > 100 && panel->pixel(ignoreRight, buttonY) == background)
+        --ignoreRight;
+    ASSERT_GT(ignoreRight, 100) << "the finding's row shows no button";
+    click({ignoreRight - 12, buttonY});
     run({u"type"_qs, u"--delay"_qs, u"30"_qs, u"brand typo"_qs});
     run({u"key"_qs, u"Return"_qs});
     EXPECT_TRUE(waitForFileAt(page, [](const QString& text) {
