@@ -59,7 +59,7 @@ struct BridgeEvent {
 };
 
 // The sizes of a film range.
-struct FrameSize {
+struct RangeFrameSize {
     double width = 0;
     double height = 0;
 };
@@ -72,8 +72,8 @@ struct RenderRangeRequest {
     std::optional<QString> file{};
     QString codec = QStringLiteral("h264");
     std::optional<double> bitrate{};
-    std::optional<FrameSize> frameSize{};
-    std::optional<FrameSize> outputSize{};
+    std::optional<RangeFrameSize> frameSize{};
+    std::optional<RangeFrameSize> outputSize{};
     std::function<void(std::int64_t done, std::int64_t total)> onProgress{};
 };
 
