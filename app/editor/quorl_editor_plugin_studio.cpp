@@ -4,9 +4,10 @@
 
 #include "editor/editor_builders.h"
 #include "editor/quorl_editor_plugin.h"
-#include "editor/studio_chat_pane.h"
 #include "editor/studio/file_tree_widget.h"
 #include "editor/studio/studio_shell_widget.h"
+#include "editor/studio_chat_pane.h"
+#include "editor/studio_preview_panel.h"
 
 #include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/keymap/keymap_controller.h"
@@ -157,6 +158,7 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
         return studioActionHook(context, action);
     };
     services->chatPanel = [] { return makeStudioChatPane(); };
+    services->previewPanel = makeStudioPreviewPanel(plugin, builders);
     services->toolSlots = builders.editorToolSlots;
     services->themeCatalog = themeCatalogOfProject(builders.projectRoot);
     parts->services = std::move(services);
