@@ -61,6 +61,19 @@ Options:
   --help               print this text)"_s;
 }
 
+QString previewHelp()
+{
+    return uR"(usage: quorl preview PATH [--size WIDTHxHEIGHT]
+
+Shows the live preview of a page in a window until the window is closed: the page runs in a
+preview process of its own, at the given device size (the window's size without one), and renders
+again whenever the file changes on disk. A preview process that ends is started again.
+
+Options:
+  --size WIDTHxHEIGHT  the device size, whole logical pixels from 1 to 10000
+  --help               print this text)"_s;
+}
+
 QString analyzeHelp()
 {
     return uR"(usage: quorl analyze [--project ROOT | --no-project] [--json] FILE|FOLDER...
@@ -181,6 +194,8 @@ Commands:
   quorl view PAGE.quorl [--size WIDTHxHEIGHT] [--theme light|dark] [--seed COLOR] [--locale TAG]
                       show a page in a window
   quorl edit FILE...  edit files in the code editor
+  quorl preview PAGE.quorl [--size WIDTHxHEIGHT]
+                      show a page's live preview in a window
   quorl kit           show the editor kit's controls in a window
   quorl analyze [--project ROOT | --no-project] [--json] FILE|FOLDER...
                       check pages or a whole project and print the findings
@@ -214,6 +229,8 @@ std::optional<QString> verbHelp(const QString& verb)
         return viewHelp();
     if (verb == u"edit")
         return editHelp();
+    if (verb == u"preview")
+        return previewHelp();
     if (verb == u"analyze")
         return analyzeHelp();
     if (verb == u"lang")

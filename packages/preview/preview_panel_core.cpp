@@ -297,7 +297,7 @@ void PreviewPanelCore::onError(const Value& data)
         removeLogLines(kErrorTag);
         for (const QString& error : std::as_const(m_errors))
             appendLog(kErrorTag + error);
-    } else {
+    } else if (m_statusLog.isEmpty() || m_statusLog.last() != kWarningTag + message) {
         appendLog(kWarningTag + message);
     }
     changed();
@@ -778,8 +778,12 @@ Task<> PreviewPanelCore::addRuntimeIssue(QString message, std::optional<QString>
         if (*text)
             line = lineOfOffset(**text, *offset);
     }
-    m_runtimeIssues.emplace_back(fileKey,
-                                 runtimeIssue(fileKey, line, message, code, std::nullopt, offset));
+    QuorlIssue issue = runtimeIssue(fileKey, line, message, code, std::nullopt, offset);
+    // Each render reports a failing expression again; the store keeps it once.
+    for (const auto& [key, known] : m_runtimeIssues)
+        if (key == fileKey && known == issue)
+            co_return;
+    m_runtimeIssues.emplace_back(fileKey, std::move(issue));
     publishRuntimeIssues();
 }
 
