@@ -273,10 +273,13 @@ TEST_F(PreviewPanelCoreTest, RuntimeErrorsAreFiledUnderTheirFileAndClearedTogeth
     EXPECT_EQ(core->errors(), (QStringList{u"boom"_qs, u"second"_qs}));
     EXPECT_EQ(core->statusLog().filter(u"[error] "_qs).size(), 2);
 
-    event(u"error"_qs,
-          mapOf({{u"message"_qs, u"a hint"_qs}, {u"code"_qs, u"unknown_variable"_qs}}));
+    for (int render = 0; render < 2; ++render)
+        event(u"error"_qs,
+              mapOf({{u"message"_qs, u"a hint"_qs}, {u"code"_qs, u"unknown_variable"_qs}}));
     EXPECT_EQ(core->errors().size(), 2) << "a lower severity only logs";
-    EXPECT_TRUE(core->statusLog().contains(u"[warning] a hint"_qs));
+    EXPECT_EQ(core->statusLog().filter(u"[warning] a hint"_qs).size(), 1);
+    EXPECT_EQ(issuesOf(u"quorl/main.quorl"_qs).size(), 3u)
+        << "a message each render repeats is filed once";
 
     event(u"error"_qs, mapOf({{u"clear"_qs, true}}));
     EXPECT_TRUE(issuesOf(u"quorl/main.quorl"_qs).empty());
