@@ -1,0 +1,132 @@
+// "quorl preview PAGE --size WxH" on a real X server: the page runs in a preview process of its
+// own and shows in the window at the device size, renders again when the file changes on disk,
+// and comes back by itself when its preview process is killed.
+
+#include "xvfb_screen.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace quorl {
+// Named rather than anonymous: the unity build compiles the tests together.
+namespace preview_command_test {
+
+constexpr QRgb kBlue = 0xFF1E90FF;
+constexpr QRgb kOrange = 0xFFFF8C00;
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) &&
+           file.write(bytes) == bytes.size();
+}
+
+QByteArray page(const char* colour)
+{
+    return QByteArray("Container width:300 height:200 color:'") + colour + "'\n";
+}
+
+int countNear(const QImage& screen, QRgb colour)
+{
+    int count = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width(); ++x) {
+            const QRgb pixel = screen.pixel(x, y);
+            count += std::abs(qRed(pixel) - qRed(colour)) <= 8 &&
+                             std::abs(qGreen(pixel) - qGreen(colour)) <= 8 &&
+                             std::abs(qBlue(pixel) - qBlue(colour)) <= 8
+                         ? 1
+                         : 0;
+        }
+    return count;
+}
+
+bool screenShows(const testing::XvfbScreen& display, QRgb colour, int millis = 60'000)
+{
+    QDeadlineTimer deadline(millis);
+    while (!deadline.hasExpired()) {
+        if (const std::optional<QImage> screen = display.capture())
+            if (countNear(*screen, colour) >= 300 * 200 / 2)
+                return true;
+        QThread::msleep(100);
+    }
+    return false;
+}
+
+// The preview process of `parent`, 0 when none runs.
+qint64 previewProcessOf(qint64 parent)
+{
+    for (const QString& entry : QDir(u"/proc"_qs).entryList(QDir::Dirs)) {
+        bool ok = false;
+        const qint64 pid = entry.toLongLong(&ok);
+        if (!ok)
+            continue;
+        QFile stat(u"/proc/%1/stat"_qs.arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> fields = stat.readAll().split(' ');
+        if (fields.size() <= 3 || fields[3].toLongLong() != parent || fields[2] == "Z")
+            continue;
+        QFile cmdline(u"/proc/%1/cmdline"_qs.arg(pid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains("--bridge-fd=3"))
+            return pid;
+    }
+    return 0;
+}
+
+TEST(PreviewCommand, ShowsThePageFollowsTheFileAndComesBackAfterItsProcessIsKilled)
+{
+    if (testing::XvfbScreen::program().isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    testing::XvfbScreen display;
+    ASSERT_TRUE(display.start({1024, 768})) << "Xvfb did not start";
+    QTemporaryDir project;
+    QTemporaryDir home;
+    ASSERT_TRUE(writeFile(project.path() + u"/project.json"_qs, "{}"));
+    const QString main = project.path() + u"/quorl/main.quorl"_qs;
+    ASSERT_TRUE(writeFile(main, page("#1E90FF")));
+
+    QProcess preview;
+    QProcessEnvironment environment = testing::windowProgramEnvironment(display);
+    environment.insert(u"HOME"_qs, home.path());
+    preview.setProcessEnvironment(environment);
+    preview.setProcessChannelMode(QProcess::MergedChannels);
+    preview.start(QStringLiteral(QUORL_PROGRAM),
+                  {u"preview"_qs, main, u"--size"_qs, u"320x240"_qs});
+    ASSERT_TRUE(preview.waitForStarted(5'000));
+    const auto output = [&preview] { return QString::fromUtf8(preview.readAll()).toStdString(); };
+
+    EXPECT_TRUE(screenShows(display, kBlue)) << output();
+    ASSERT_TRUE(writeFile(main, page("#FF8C00")));
+    EXPECT_TRUE(screenShows(display, kOrange)) << "the saved change shows: " << output();
+
+    const qint64 first = previewProcessOf(preview.processId());
+    ASSERT_NE(first, 0);
+    ::kill(pid_t(first), SIGKILL);
+    QDeadlineTimer deadline(30'000);
+    qint64 second = 0;
+    while (!deadline.hasExpired() && (second == 0 || second == first)) {
+        QThread::msleep(100);
+        second = previewProcessOf(preview.processId());
+    }
+    EXPECT_NE(second, 0) << "a new preview process started";
+    EXPECT_NE(second, first);
+    ASSERT_TRUE(writeFile(main, page("#1E90FF")));
+    EXPECT_TRUE(screenShows(display, kBlue)) << "the new preview renders: " << output();
+
+    preview.kill();
+    preview.waitForFinished(5'000);
+}
+
+} // namespace preview_command_test
+} // namespace quorl
