@@ -4,6 +4,8 @@
 #include "guest_view/guest_view_bridge.h"
 #include "guest_view/guest_view_engine.h"
 
+#include "base/value_map.h"
+
 #include "engine/fake_clock.h"
 #include "toolkit/testing/view_tester.h"
 

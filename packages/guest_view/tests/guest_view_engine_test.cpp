@@ -5,6 +5,8 @@
 #include "guest_view/guest_view_bridge.h"
 #include "guest_view/guest_view_engine.h"
 
+#include "base/value_map.h"
+
 #include "toolkit/testing/view_tester.h"
 
 #include <gtest/gtest.h>

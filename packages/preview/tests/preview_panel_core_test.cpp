@@ -362,6 +362,27 @@ TEST_F(PreviewPanelCoreTest, APickedElementOpensItsSourceAndIsPublished)
     EXPECT_EQ(selection.selectedId(), u"e9"_qs);
 }
 
+TEST_F(PreviewPanelCoreTest, TheInspectorBusReachesTheGuestWhileItRuns)
+{
+    startPanel();
+    ASSERT_TRUE(bus.onHighlight);
+    auto highlighting = bus.onHighlight(u"e3"_qs);
+    clock->flush();
+    const auto highlights = commandsNamed(u"highlightElement"_qs);
+    ASSERT_EQ(highlights.size(), 1u);
+    EXPECT_EQ(fieldOf(highlights[0].arguments, u"id"_qs), Value(u"e3"_qs));
+    auto clearing = bus.onClearCollection(u"notes"_qs);
+    clock->flush();
+    const auto records = commandsNamed(u"records"_qs);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(fieldOf(records[0].arguments, u"action"_qs), Value(u"clear"_qs));
+    EXPECT_EQ(fieldOf(records[0].arguments, u"collection"_qs), Value(u"notes"_qs));
+
+    core->dispose();
+    EXPECT_FALSE(bus.onHighlight) << "nothing stays bound to a gone preview";
+    clock->advanceMillis(30000);
+}
+
 TEST_F(PreviewPanelCoreTest, DisposingWhileTheGuestStartsEndsTheNewGuest)
 {
     plugin.holdAnswers(u"createEngine"_qs);
