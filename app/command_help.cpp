@@ -52,12 +52,15 @@ Options:
 
 QString editHelp()
 {
-    return uR"(usage: quorl edit FILE...
+    return uR"(usage: quorl edit [--no-preview] FILE...
 
 Opens the files in tabs of the code editor in a window until the window is closed. Edits are
-saved a second after the last change, with Ctrl+S, and when the window closes.
+saved a second after the last change, with Ctrl+S, and when the window closes. The live preview
+right of the code runs the active tab in a preview process of its own and follows every edit,
+saved or not.
 
 Options:
+  --no-preview         leave the live preview out
   --help               print this text)"_s;
 }
 
@@ -193,7 +196,8 @@ Commands:
                       render a page to a PNG image
   quorl view PAGE.quorl [--size WIDTHxHEIGHT] [--theme light|dark] [--seed COLOR] [--locale TAG]
                       show a page in a window
-  quorl edit FILE...  edit files in the code editor
+  quorl edit [--no-preview] FILE...
+                      edit files in the code editor beside their live preview
   quorl preview PAGE.quorl [--size WIDTHxHEIGHT]
                       show a page's live preview in a window
   quorl kit           show the editor kit's controls in a window

@@ -1,6 +1,7 @@
-// "quorl preview PAGE --size WxH" on a real X server: the page runs in a preview process of its
-// own and shows in the window at the device size, renders again when the file changes on disk,
-// and comes back by itself when its preview process is killed.
+// The live preview on a real X server. "quorl preview PAGE --size WxH": the page runs in a preview
+// process of its own and shows in the window at the device size, renders again when the file
+// changes on disk, and comes back by itself when its preview process is killed. "quorl edit": the
+// preview right of the code shows what is typed before it is saved.
 
 #include "xvfb_screen.h"
 
@@ -9,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -126,6 +128,52 @@ TEST(PreviewCommand, ShowsThePageFollowsTheFileAndComesBackAfterItsProcessIsKill
 
     preview.kill();
     preview.waitForFinished(5'000);
+}
+
+TEST(PreviewCommand, TheEditorShowsThePageRightOfTheCodeAndFollowsWhatIsTyped)
+{
+    if (testing::XvfbScreen::program().isEmpty())
+        GTEST_SKIP() << "Xvfb is not installed";
+    testing::XvfbScreen display;
+    ASSERT_TRUE(display.start({1600, 1000})) << "Xvfb did not start";
+    const QString xdotool = QStandardPaths::findExecutable(u"xdotool"_qs);
+    if (xdotool.isEmpty())
+        GTEST_SKIP() << "xdotool is not installed";
+    QTemporaryDir project;
+    QTemporaryDir home;
+    ASSERT_TRUE(writeFile(project.path() + u"/project.json"_qs, "{}"));
+    const QString main = project.path() + u"/quorl/main.quorl"_qs;
+    ASSERT_TRUE(writeFile(main, page("#1E90FF")));
+
+    QProcess editor;
+    QProcessEnvironment environment = testing::windowProgramEnvironment(display);
+    environment.insert(u"HOME"_qs, home.path());
+    editor.setProcessEnvironment(environment);
+    editor.setProcessChannelMode(QProcess::MergedChannels);
+    editor.start(QStringLiteral(QUORL_PROGRAM), {u"edit"_qs, main});
+    ASSERT_TRUE(editor.waitForStarted(5'000));
+    const auto output = [&editor] { return QString::fromUtf8(editor.readAll()).toStdString(); };
+    EXPECT_TRUE(screenShows(display, kBlue)) << output();
+
+    // The colour typed into the code, unsaved, shows in the preview.
+    const auto xdo = [&](const QStringList& arguments) {
+        QProcess tool;
+        tool.setProcessEnvironment(testing::windowProgramEnvironment(display));
+        tool.start(xdotool, arguments);
+        tool.waitForFinished(10'000);
+    };
+    xdo({u"mousemove"_qs, u"300"_qs, u"40"_qs, u"click"_qs, u"1"_qs});
+    xdo({u"key"_qs, u"End"_qs});
+    for (int i = 0; i < 7; ++i)
+        xdo({u"key"_qs, u"BackSpace"_qs});
+    xdo({u"type"_qs, u"--delay"_qs, u"40"_qs, u"FF8C00'"_qs});
+    EXPECT_TRUE(screenShows(display, kOrange, 10'000)) << output();
+
+    ::kill(pid_t(editor.processId()), SIGTERM);
+    EXPECT_TRUE(editor.waitForFinished(10'000));
+    QFile saved(main);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), page("#FF8C00")) << "the edit is written as the editor ends";
 }
 
 } // namespace preview_command_test
