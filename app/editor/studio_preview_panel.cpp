@@ -5,6 +5,8 @@
 
 #include "code_editor/diagnostics_hub.h"
 #include "editing/guest_inspector_bus.h"
+#include "editor_core/editor_project_state.h"
+#include "editor_core/project_service.h"
 #include "preview/preview_panel_widget.h"
 
 #include <QDirIterator>
