@@ -329,6 +329,8 @@ void PreviewPanelCore::onGuestLost(const QString& reason)
         appendLog(kEmbeddedTag +
                   u"the preview stopped %1 times within a minute — restart it to try again"_qs.arg(
                       kRestartsPerMinute + 1));
+        // The lost guest shows nothing any more: the panel offers the restart instead.
+        forgetGuest();
         changed();
         return;
     }
@@ -342,23 +344,10 @@ Task<Result<bool>> PreviewPanelCore::hotRestartPreview()
     if (m_restarting || m_disposed)
         co_return false;
     m_restarting = true;
-    changed();
-    unbindInspectorBus();
-    m_bridgeEvents.cancel();
-    m_bridgeLost.cancel();
-    std::shared_ptr<GuestViewEngine> oldEngine = std::exchange(m_engine, nullptr);
-    std::shared_ptr<GuestViewBridge> oldBridge = std::exchange(m_bridge, nullptr);
-    m_backend.reset();
+    forgetGuest();
     m_errors.clear();
     m_warnings.clear();
-    m_ready = false;
-    if (m_services.inspectorBus)
-        m_services.inspectorBus->guestGone();
     changed();
-    if (oldBridge)
-        oldBridge->dispose();
-    if (oldEngine)
-        (void)oldEngine->dispose();
     auto starting = m_lifetime.guard(initEmbeddedEngine());
     if (!co_await std::move(starting))
         co_return true;
@@ -371,6 +360,23 @@ Task<Result<bool>> PreviewPanelCore::hotRestartPreview()
     m_restarting = false;
     changed();
     co_return true;
+}
+
+void PreviewPanelCore::forgetGuest()
+{
+    unbindInspectorBus();
+    m_bridgeEvents.cancel();
+    m_bridgeLost.cancel();
+    std::shared_ptr<GuestViewEngine> oldEngine = std::exchange(m_engine, nullptr);
+    std::shared_ptr<GuestViewBridge> oldBridge = std::exchange(m_bridge, nullptr);
+    m_backend.reset();
+    m_ready = false;
+    if (m_services.inspectorBus && (oldEngine || oldBridge))
+        m_services.inspectorBus->guestGone();
+    if (oldBridge)
+        oldBridge->dispose();
+    if (oldEngine)
+        (void)oldEngine->dispose();
 }
 
 // ---- Rendering

@@ -149,6 +149,8 @@ private:
     [[nodiscard]] Task<> initEmbeddedEngine();
     void onBridgeEvent(const BridgeEvent& event);
     void onGuestLost(const QString& reason);
+    // Ends the current guest and forgets it with its bridge and back-end.
+    void forgetGuest();
     void onReady();
     void onWarning(const Value& data);
     void onError(const Value& data);

@@ -6,6 +6,7 @@
 #include "design_tokens/quorl_editor_theme.h"
 #include "guest_view/guest_view_view.h"
 
+#include "toolkit/material/buttons.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/layout_views.h"
@@ -56,13 +57,13 @@ public:
 private:
     ViewPtr surface(const QuorlColors& colors)
     {
-        if (!m_core->engine())
-            return make<tk::Center>(
-                {.child =
-                     make<tk::Text>({.data = m_core->restarting() || m_core->statusLog().isEmpty()
-                                                 ? u"Starting the preview…"_qs
-                                                 : u"The preview is not running."_qs,
-                                     .style = tk::TextStyle{.color = colors.textMuted}})});
+        if (!m_core->engine()) {
+            if (m_core->restarting() || m_core->statusLog().isEmpty())
+                return make<tk::Center>(
+                    {.child = make<tk::Text>({.data = u"Starting the preview…"_qs,
+                                              .style = tk::TextStyle{.color = colors.textMuted}})});
+            return stopped(colors);
+        }
         ViewPtr guest = make<GuestViewView>(
             {.key = tk::valueKey(Value(m_core->engine()->handle())), .engine = m_core->engine()});
         const std::optional<PreviewSize> size = m_core->effectiveSize();
@@ -71,6 +72,21 @@ private:
         return make<tk::Center>(
             {.child = make<tk::SizedBox>(
                  {.width = size->width, .height = size->height, .child = std::move(guest)})});
+    }
+
+    // The guest could not start, or was lost too often: say so, and offer to start it again.
+    ViewPtr stopped(const QuorlColors& colors)
+    {
+        return make<tk::Center>(
+            {.child = make<tk::Column>(
+                 {.mainAxisSize = tk::MainAxisSize::min,
+                  .spacing = 8,
+                  .children = {make<tk::Text>({.data = u"The preview is not running."_qs,
+                                               .style = tk::TextStyle{.color = colors.textMuted}}),
+                               make<tk::TextButton>(
+                                   {.key = tk::valueKey(Value(u"preview:restart"_qs)),
+                                    .onPressed = [this] { (void)m_core->hotRestartPreview(); },
+                                    .child = make<tk::Text>({.data = u"Restart preview"_qs})})}})});
     }
 
     ViewPtr statusLog(const QuorlColors& colors)

@@ -240,6 +240,7 @@ TEST_F(PreviewPanelCoreTest, ALostGuestIsLoggedAndRestartedAtMostThreeTimesAMinu
         << "the first start and three restarts";
     EXPECT_TRUE(core->statusLog().contains(u"[embedded] killed by signal 9"_qs));
     EXPECT_TRUE(core->statusLog().last().startsWith(u"[embedded] the preview stopped 4 times"_qs));
+    EXPECT_FALSE(core->engine()) << "the lost guest is let go; a restart is offered instead";
 }
 
 TEST_F(PreviewPanelCoreTest, AFailedStartIsLoggedAndNothingRenders)

@@ -76,6 +76,15 @@ TEST_F(PreviewPanelWidgetTest, ResponsiveFillsThePanelAndAFailedStartSaysSo)
     show();
     EXPECT_TRUE(tester.findAll(tk::Finder::byType<GuestViewView>()).empty());
     EXPECT_FALSE(tester.findAll(tk::Finder::byText(u"The preview is not running."_qs)).empty());
+
+    // The restart offered starts a guest again.
+    plugin.answer(u"createEngine"_qs,
+                  MethodResponse::success(mapOf({{u"engineHandle"_qs, 5}, {u"textureId"_qs, 3}})));
+    tester.tap(tk::Finder::byKey(Value(u"preview:restart"_qs)));
+    tester.pump();
+    EXPECT_EQ(plugin.argumentsOf(u"createEngine"_qs).size(), 3u);
+    EXPECT_EQ(tester.findAll(tk::Finder::byType<GuestViewView>()).size(), 1u);
+    tester.pump(Duration::fromMilliseconds(8000));
     EXPECT_EQ(plugin.argumentsOf(u"shutdownEngine"_qs).size(), 1u)
         << "the first panel's guest ended with it";
 }
