@@ -7,6 +7,7 @@
 
 #include "base/value_fields.h"
 #include "base/value_map.h"
+#include "engine/engine_context.h"
 #include "engine/timer.h"
 
 #include <array>
@@ -441,9 +442,12 @@ void GuestViewBridge::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    BridgeRouter& router = BridgeRouter::current();
-    router.unregisterBridge(m_engine->handle());
-    router.unregisterEngine(m_engine->handle());
+    // The router may already be gone when the engine ends before the panel.
+    if (EngineContext* engine = EngineContext::current())
+        if (BridgeRouter* router = engine->findSlot<BridgeRouter>()) {
+            router->unregisterBridge(m_engine->handle());
+            router->unregisterEngine(m_engine->handle());
+        }
     previewSettled();
     m_events.close();
     m_lost.close();
