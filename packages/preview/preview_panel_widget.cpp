@@ -1,5 +1,7 @@
 #include "preview/preview_panel_widget.h"
 
+#include "preview/custom_size_row.h"
+
 #include "code_editor/code_editor_model.h"
 #include "code_editor/editor_document.h"
 #include "code_editor/open_documents.h"
@@ -46,6 +48,8 @@ public:
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         std::vector<ViewPtr> children{
             make<tk::Expanded>({.child = make<tk::ClipRect>({.child = surface(colors)})})};
+        if (presetByName(m_core->settings().preset).custom)
+            children.push_back(customSize());
         if (ViewPtr log = statusLog(colors))
             children.push_back(std::move(log));
         return make<tk::ColoredBox>(
@@ -87,6 +91,25 @@ private:
                                    {.key = tk::valueKey(Value(u"preview:restart"_qs)),
                                     .onPressed = [this] { (void)m_core->hotRestartPreview(); },
                                     .child = make<tk::Text>({.data = u"Restart preview"_qs})})}})});
+    }
+
+    // The custom device's size, under the preview while "Custom" is chosen.
+    ViewPtr customSize()
+    {
+        const PreviewSettings& settings = m_core->settings();
+        return make<tk::Padding>(
+            {.padding = tk::EdgeInsets::symmetric(8, 4),
+             .child = make<tk::Align>(
+                 {.alignment = tk::Alignment::centerLeft(),
+                  .child = make<CustomSizeRow>({.width = settings.customWidth,
+                                                .height = settings.customHeight,
+                                                .onChanged = [this](double width, double height) {
+                                                    m_core->changeSettings(
+                                                        [width, height](PreviewSettings& changed) {
+                                                            changed.customWidth = width;
+                                                            changed.customHeight = height;
+                                                        });
+                                                }})})});
     }
 
     ViewPtr statusLog(const QuorlColors& colors)

@@ -7,6 +7,7 @@
 
 #include "engine/fake_clock.h"
 #include "toolkit/rendering/render_box.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_views.h"
@@ -64,6 +65,24 @@ TEST_F(PreviewPanelWidgetTest, TheGuestShowsAtTheChosenDeviceSizeWithTheLogBelow
     tester.pump();
     EXPECT_FALSE(tester.findAll(tk::Finder::byText(u"[error] boom"_qs)).empty());
     EXPECT_LT(tester.renderBox(tk::Finder::byType<GuestViewView>())->size().height, 600);
+}
+
+TEST_F(PreviewPanelWidgetTest, ACustomDeviceShowsItsSizeEditorWhichResizesTheGuest)
+{
+    show([](PreviewPanelCore& core) {
+        core.changeSettings([](PreviewSettings& settings) {
+            settings.preset = u"Custom"_qs;
+            settings.customWidth = 300;
+            settings.customHeight = 200;
+        });
+    });
+    EXPECT_EQ(tester.renderBox(tk::Finder::byType<GuestViewView>())->size(), (tk::Size{300, 200}));
+    tester.tap(tk::Finder::byKey(Value(u"custom-width"_qs)));
+    tester.sendKey(tk::LogicalKeyboardKey::end);
+    tester.sendKey(tk::LogicalKeyboardKey::backspace);
+    tester.sendKey(tk::LogicalKeyboardKey::enter);
+    tester.pump();
+    EXPECT_EQ(tester.renderBox(tk::Finder::byType<GuestViewView>())->size(), (tk::Size{30, 200}));
 }
 
 TEST_F(PreviewPanelWidgetTest, ResponsiveFillsThePanelAndAFailedStartSaysSo)
