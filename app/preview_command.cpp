@@ -231,9 +231,9 @@ int runPreviewCommand(int argc, char** argv)
 
     const preview_command::PreviewedFile::Props file{request->path, request->size,
                                                      findProjectRoot(info.absolutePath())};
-    // Room for the status lines under a device of the given size.
+    // Room for the size editor and the status lines under a device of the given size.
     const tk::Size windowSize = request->size
-                                    ? tk::Size{request->size->width, request->size->height + 64}
+                                    ? tk::Size{request->size->width, request->size->height + 120}
                                     : tk::Size{420, 820};
     preview_command::PreviewWindow* window = nullptr;
     std::unique_ptr<EngineHost> host;

@@ -1,5 +1,7 @@
 #include "preview/custom_size_row.h"
 
+#include "design_tokens/quorl_editor_theme.h"
+
 #include "toolkit/material/text_field.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/layout_views.h"
@@ -51,13 +53,15 @@ public:
             m_heightCtrl->setText(integerPartOf(view().props().height));
     }
 
-    tk::ViewPtr build(tk::BuildContext&) override
+    tk::ViewPtr build(tk::BuildContext& context) override
     {
+        const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         return make<tk::Row>(
             {.mainAxisSize = tk::MainAxisSize::min,
              .spacing = 6,
              .children = {field(m_widthCtrl.get(), u"custom-width"_qs, u"W"_qs),
-                          make<tk::Text>({.data = u"×"_qs}),
+                          make<tk::Text>(
+                              {.data = u"×"_qs, .style = tk::TextStyle{.color = colors.textMuted}}),
                           field(m_heightCtrl.get(), u"custom-height"_qs, u"H"_qs)}});
     }
 
