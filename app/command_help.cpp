@@ -52,12 +52,28 @@ Options:
 
 QString editHelp()
 {
-    return uR"(usage: quorl edit FILE...
+    return uR"(usage: quorl edit [--no-preview] FILE...
 
 Opens the files in tabs of the code editor in a window until the window is closed. Edits are
-saved a second after the last change, with Ctrl+S, and when the window closes.
+saved a second after the last change, with Ctrl+S, and when the window closes. The live preview
+right of the code runs the active tab in a preview process of its own and follows every edit,
+saved or not.
 
 Options:
+  --no-preview         leave the live preview out
+  --help               print this text)"_s;
+}
+
+QString previewHelp()
+{
+    return uR"(usage: quorl preview PATH [--size WIDTHxHEIGHT]
+
+Shows the live preview of a page in a window until the window is closed: the page runs in a
+preview process of its own, at the given device size (the window's size without one), and renders
+again whenever the file changes on disk. A preview process that ends is started again.
+
+Options:
+  --size WIDTHxHEIGHT  the device size, whole logical pixels from 1 to 10000
   --help               print this text)"_s;
 }
 
@@ -182,7 +198,10 @@ Commands:
                       render a page to a PNG image
   quorl view PAGE.quorl [--size WIDTHxHEIGHT] [--theme light|dark] [--seed COLOR] [--locale TAG]
                       show a page in a window
-  quorl edit FILE...  edit files in the code editor
+  quorl edit [--no-preview] FILE...
+                      edit files in the code editor beside their live preview
+  quorl preview PAGE.quorl [--size WIDTHxHEIGHT]
+                      show a page's live preview in a window
   quorl kit           show the editor kit's controls in a window
   quorl analyze [--project ROOT | --no-project] [--json] FILE|FOLDER...
                       check pages or a whole project and print the findings
@@ -216,6 +235,8 @@ std::optional<QString> verbHelp(const QString& verb)
         return viewHelp();
     if (verb == u"edit")
         return editHelp();
+    if (verb == u"preview")
+        return previewHelp();
     if (verb == u"analyze")
         return analyzeHelp();
     if (verb == u"lang")

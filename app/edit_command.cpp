@@ -7,6 +7,7 @@
 #include "editor/editor_content_provider.h"
 #include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
+#include "element_vocabulary.h"
 #include "file_manager_reveal.h"
 #include "input_limits.h"
 #include "project_root.h"
@@ -21,12 +22,16 @@
 #include "code_editor/editor_state_controller.h"
 #include "common/app_logger.h"
 #include "design_tokens/quorl_editor_theme.h"
+#include "editing/guest_inspector_bus.h"
 #include "editor_builders/panel_elements.h"
 #include "editor_core/chrome_asset_loader.h"
 #include "editor_core/content_bundle.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/engine_context.h"
-#include "engine_host/signal_watcher.h"
+#include "engine/engine_mailbox.h"
+#include "engine_host/engine_host.h"
+#include "guest_view_plugin/guest_view_plugin.h"
+#include "preview/preview_panel_widget.h"
 #include "vocabulary/builder_registry.h"
 #include "vocabulary/builder_registry_loader.h"
 #include "vocabulary/packaged_assets.h"
@@ -47,7 +52,9 @@
 #include <QGuiApplication>
 #include <QLocale>
 #include <QMetaObject>
+#include <QThread>
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <utility>
@@ -65,7 +72,7 @@ void printError(const QString& text)
 
 int usage()
 {
-    printError(u"usage: quorl edit FILE..."_qs);
+    printError(u"usage: quorl edit [--no-preview] FILE..."_qs);
     return 2;
 }
 
@@ -81,7 +88,7 @@ QString workspaceFor(const QStringList& files)
     return findProjectRoot(common).value_or(common);
 }
 
-// The built-in element vocabulary, set once it has loaded.
+// The element vocabulary the documents are analysed with, set once it has loaded.
 using VocabularySlot = std::shared_ptr<std::shared_ptr<const BuilderRegistry>>;
 
 // `shown` runs once the first file is in its tab (or could not be read): a window shown before
@@ -118,152 +125,220 @@ Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot builtin,
     }
 }
 
-// Ends with 1 when a file kept text that could not be written, naming each such file.
-Task<> closeAfterWriting(std::shared_ptr<CodeEditorModel> model,
-                         std::shared_ptr<EmbeddedMcpService> tools, const EditFileSystem* files)
-{
-    auto writing = model->dispose();
-    co_await std::move(writing);
-    // The agents' server and its registry row and token file go before the process does.
-    auto stopping = tools->stop();
-    co_await std::move(stopping);
-    for (const auto& [path, reason] : files->unwritten())
-        printError(u"quorl edit: "_qs + path + u" is not saved: "_qs + reason);
-    QGuiApplication::exit(files->unwritten().empty() ? 0 : 1);
-}
-
-// The one way out, whether the window closed or a signal came: every open document's unsaved
-// edits are written (a write in flight finishes first), then the application quits. A second
-// signal while that runs ends the process at once; writes are atomic, so a file then holds its
-// old text or its new one, never a part.
-class EditExit {
+// The window of the command's engine, on the platform thread: made when the engine starts, given
+// its view host once the engine runs, shown once the first file is in its tab.
+class EditWindow final : public EngineWindow, public QObject {
 public:
-    EditExit(std::shared_ptr<CodeEditorModel> model, std::shared_ptr<EmbeddedMcpService> tools,
-             const EditFileSystem& files)
-        : m_model(std::move(model))
-        , m_tools(std::move(tools))
-        , m_files(&files)
+    EditWindow(EngineHost& host, EngineId engine, QString title, tk::Size size)
+        : m_host(host)
+        , m_engine(engine)
+        , m_title(std::move(title))
+        , m_size(size)
     {}
-
-    void windowClosed() { begin(); }
-
-    void signalled(int signal)
+    ~EditWindow() override
     {
-        if (m_started) {
-            printError(u"quorl edit: ending without waiting for the last writes"_qs);
-            QGuiApplication::exit(128 + signal);
-            return;
+        // Still attached here means the engine never let go: its thread is gone.
+        if (m_view)
+            (void)m_view.release();
+    }
+
+    void attach(EngineContext& engine, QThread* thread,
+                std::function<void(tk::EngineConnection&)> attachRoot)
+    {
+        m_view = std::make_unique<tk::WindowHost>(
+            engine,
+            tk::WindowHost::Options{.title = m_title,
+                                    .size = m_size,
+                                    .background = QuorlEditorTheme::dark().colors().backgroundPage,
+                                    .engineThread = thread});
+        m_view->installEventFilter(this);
+        m_view->postToEngine(std::move(attachRoot));
+        if (m_showWhenAttached)
+            m_view->show();
+    }
+
+    void show()
+    {
+        m_showWhenAttached = true;
+        if (m_view)
+            m_view->show();
+    }
+
+    void engineStopping() override { m_view.reset(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_view.get() && event->type() == QEvent::Close) {
+            event->ignore();
+            m_host.closeWindow(m_engine);
+            return true;
         }
-        begin();
+        return false;
     }
 
 private:
-    void begin()
-    {
-        if (m_started)
-            return;
-        m_started = true;
-        (void)closeAfterWriting(m_model, m_tools, m_files);
-    }
-
-    std::shared_ptr<CodeEditorModel> m_model;
-    std::shared_ptr<EmbeddedMcpService> m_tools;
-    const EditFileSystem* m_files;
-    bool m_started = false;
+    EngineHost& m_host;
+    EngineId m_engine;
+    QString m_title;
+    tk::Size m_size;
+    std::unique_ptr<tk::WindowHost> m_view;
+    bool m_showWhenAttached = false;
 };
 
-} // namespace edit_command
-
-int runEditCommand(int argc, char** argv)
-{
-    QGuiApplication app(argc, argv);
+struct EditStart {
     QStringList files;
-    for (const QString& arg : app.arguments().mid(2)) {
-        if (arg.startsWith(u"--"))
-            return edit_command::usage();
-        files << QDir::cleanPath(QFileInfo(arg).absoluteFilePath());
-    }
-    if (files.isEmpty())
-        return edit_command::usage();
-    for (const QString& file : files) {
-        if (QFileInfo(file).isDir()) {
-            edit_command::printError(file + u": is a folder"_qs);
-            return 1;
-        }
-    }
+    QString root;
+    bool preview = true;
+    std::shared_ptr<std::atomic<int>> exitCode;
+    std::shared_ptr<EngineMailbox> platform;
+    EditWindow** window = nullptr;
+};
 
-    tk::FontRegistry::instance().ensureBundledFonts();
-    EngineContext engine({{}, u"edit"_qs});
-    EngineContext::Scope scope(engine);
-    initializeAppLogger();
+// What the command's editor keeps, on the engine's thread, for the engine's life.
+struct EditSession {
+    explicit EditSession(const EditStart& start)
+        : fileSystem(start.root, start.files)
+        , watchHub(folderWatcher, start.root)
+        , projectRoot(findProjectRoot(start.root))
+        , projectRegistry([builtin = vocabulary] { return *builtin; })
+        , catalogues(
+              {.readTheme = [](const QString& folder) { return *readProjectThemeCatalog(folder); }})
+        , following(catalogues, projectRegistry)
+    {}
 
-    const QString root = edit_command::workspaceFor(files);
-    EditFileSystem fileSystem(root, files);
+    EditFileSystem fileSystem;
     // One watch of the project for every open file: another program's change reloads a clean
     // buffer and is asked about over unsaved edits.
     InotifyFolderWatcher folderWatcher;
-    DocumentWatchHub watchHub(folderWatcher, root);
-    auto vocabulary = std::make_shared<std::shared_ptr<const BuilderRegistry>>();
+    DocumentWatchHub watchHub;
+    VocabularySlot vocabulary = std::make_shared<std::shared_ptr<const BuilderRegistry>>();
     // The project as the analysis sees it: its vocabulary, its files, fonts and theme tokens,
     // followed as they change on disk. Files outside a project are checked against none.
-    const std::optional<QString> projectRoot = findProjectRoot(root);
-    ProjectBuilderRegistry projectRegistry([vocabulary] { return *vocabulary; });
-    WorkspaceCatalogues catalogues(
-        {.readTheme = [](const QString& folder) { return *readProjectThemeCatalog(folder); }});
+    std::optional<QString> projectRoot;
+    ProjectBuilderRegistry projectRegistry;
+    WorkspaceCatalogues catalogues;
+    ProjectFilesFollower following;
+    // A new catalogue or vocabulary changes what the open documents' problems are.
+    std::vector<Subscription> reanalysing;
     // Problems lists every source of the project, not only the open ones; the sweeps start once
     // the vocabulary they check against is in.
-    auto editorProvider = std::make_shared<ContentProviderRef>();
+    std::shared_ptr<ContentProviderRef> editorProvider = std::make_shared<ContentProviderRef>();
+    std::shared_ptr<QString> vocabularyRoot = std::make_shared<QString>();
+    std::unique_ptr<EditorDiagnostics> diagnostics;
+    std::shared_ptr<EmbeddedMcpService> tools;
+    std::shared_ptr<CodeEditorModel> model;
+    std::shared_ptr<ValueNotifier<int>> findInFilesRequests =
+        std::make_shared<ValueNotifier<int>>(0);
+    std::shared_ptr<EditorStateController> controller = std::make_shared<EditorStateController>();
+    FixedChromeContentSource chromeSource;
+    std::unique_ptr<ChromeAssetLoader> chromeAssets;
+    const EditorLocalizations* texts = nullptr;
+    GuestInspectorBus inspectorBus;
+};
+
+// Every open document's unsaved edits are written (a write in flight finishes first) and the
+// agents' server stops, as the engine ends: on the window's close, SIGINT and SIGTERM alike.
+Task<Result<void>> writeEdits(EditSession* session, std::shared_ptr<std::atomic<int>> exitCode)
+{
+    auto writing = session->model->dispose();
+    co_await std::move(writing);
+    // The agents' server and its registry row and token file go before the process does.
+    auto stopping = session->tools->stop();
+    co_await std::move(stopping);
+    for (const auto& [path, reason] : session->fileSystem.unwritten())
+        printError(u"quorl edit: "_qs + path + u" is not saved: "_qs + reason);
+    if (!session->fileSystem.unwritten().empty())
+        exitCode->store(1);
+    co_return Result<void>{};
+}
+
+// The live preview of the active tab, right of the code.
+std::function<tk::ViewPtr()> editPreview(EditSession* session, QString root)
+{
+    auto services = [session, root] {
+        return PreviewPanelServices{
+            .fileSystem = &session->fileSystem,
+            .diagnostics = &session->diagnostics->hub(),
+            .inspectorBus = &session->inspectorBus,
+            .editorTools = &session->tools->editorToolSlots(),
+            .projectFiles =
+                [session] {
+                    QStringList paths;
+                    for (const QString& path : session->model->openDocuments().paths())
+                        paths << path;
+                    return paths;
+                },
+            .projectRoot = root,
+            .systemLocales = QLocale::system().uiLanguages(),
+        };
+    };
+    return [session, services] {
+        return tk::make<EditorPreviewPanel>({.key = tk::valueKey(Value(u"edit:preview"_qs)),
+                                             .model = session->model,
+                                             .services = services});
+    };
+}
+
+// Builds the editor on the engine's thread and hands the window its view.
+void startEditing(EditStart start)
+{
+    initializeAppLogger();
+    EngineContext& engine = EngineContext::require();
+    auto& slot = engine.slot<std::unique_ptr<EditSession>>();
+    slot = std::make_unique<EditSession>(start);
+    EditSession* session = slot.get();
+    const QString root = start.root;
+
     // This window scans no file tree: the sources are listed from the disk, read and written
     // through the editor.
     const auto sweptProvider = std::make_shared<DiskListedContentProvider>(
-        [editorProvider] { return *editorProvider; }, [root] { return root; });
+        [editorProvider = session->editorProvider] { return *editorProvider; },
+        [root] { return root; });
     auto editorModel = std::make_shared<std::weak_ptr<CodeEditorModel>>();
-    auto vocabularyRoot = std::make_shared<QString>();
-    EditorDiagnostics diagnostics(
-        {.watcher = &folderWatcher,
-         .inputs = {.registry =
-                        [vocabulary, &projectRegistry] {
-                            return effectiveRegistry(&projectRegistry, *vocabulary);
-                        },
-                    .contentProvider =
-                        [sweptProvider] { return ContentProviderRef(sweptProvider); },
-                    .projectRoot = [root] { return root; },
-                    .themeCatalog = [&catalogues] { return catalogues.themeCatalog(); }},
-         .registryRoot = [vocabularyRoot] { return *vocabularyRoot; },
-         .editorIgnore = [editorModel](QuorlIssue issue, QString reason) -> Task<Result<void>> {
-             const std::shared_ptr<CodeEditorModel> model = editorModel->lock();
-             if (!model)
-                 co_return Result<void>();
-             auto ignoring = model->ignoreIssue(std::move(issue), std::move(reason));
-             co_return co_await std::move(ignoring);
-         }});
-    DiagnosticsHub& hub = diagnostics.hub();
-    AnalysisProviders providers;
-    providers.registry = [vocabulary, &projectRegistry] {
-        return effectiveRegistry(&projectRegistry, *vocabulary);
+    const auto effective = [session] {
+        return effectiveRegistry(&session->projectRegistry, *session->vocabulary);
     };
+    session->diagnostics = std::make_unique<EditorDiagnostics>(EditorDiagnostics::Options{
+        .watcher = &session->folderWatcher,
+        .inputs = {.registry = effective,
+                   .contentProvider = [sweptProvider] { return ContentProviderRef(sweptProvider); },
+                   .projectRoot = [root] { return root; },
+                   .themeCatalog = [session] { return session->catalogues.themeCatalog(); }},
+        .registryRoot = [vocabularyRoot = session->vocabularyRoot] { return *vocabularyRoot; },
+        .editorIgnore = [editorModel](QuorlIssue issue, QString reason) -> Task<Result<void>> {
+            const std::shared_ptr<CodeEditorModel> model = editorModel->lock();
+            if (!model)
+                co_return Result<void>();
+            auto ignoring = model->ignoreIssue(std::move(issue), std::move(reason));
+            co_return co_await std::move(ignoring);
+        }});
+    AnalysisProviders providers;
+    providers.registry = effective;
     providers.planner = ComponentExtractor::shared();
-    const ThemeCatalogSource themeCatalog = [&catalogues] { return catalogues.themeCatalog(); };
+    const ThemeCatalogSource themeCatalog = [session] {
+        return session->catalogues.themeCatalog();
+    };
     providers.themeCatalog = themeCatalog;
-    providers.fontCatalog = [&catalogues] { return catalogues.fontCatalog(); };
-    providers.assetCatalog = [&catalogues] { return catalogues.assetCatalog(); };
-    auto findInFilesRequests = std::make_shared<ValueNotifier<int>>(0);
+    providers.fontCatalog = [session] { return session->catalogues.fontCatalog(); };
+    providers.assetCatalog = [session] { return session->catalogues.assetCatalog(); };
     // The agents reach the editor's tabs through its tool server, like an editor window's.
     EmbeddedMcpService::Options toolOptions;
     // The source tools read within the limits of every other read of the project's files.
     const InputLimits limits = InputLimits::fromEnvironment(toolOptions.environment, nullptr);
     toolOptions.sourceReadLimits = {.markupBytes = limits.markupBytes,
                                     .jsonBytes = limits.jsonBytes};
-    auto tools = std::make_shared<EmbeddedMcpService>(toolOptions);
+    session->tools = std::make_shared<EmbeddedMcpService>(toolOptions);
+    auto findInFilesRequests = session->findInFilesRequests;
     CodeEditorModel::Options editorOptions{
-        .documents = {.fileSystem = &fileSystem,
+        .documents = {.fileSystem = &session->fileSystem,
                       .projectRoot = root,
-                      .watchHub = &watchHub,
+                      .watchHub = &session->watchHub,
                       .providers = providers},
         .measurer = std::make_unique<ParagraphLineMeasurer>(
             editorTextStyle(13, QString::fromUtf16(kQuorlCodeFontFamily))),
-        .diagnosticsHub = &hub,
-        .mcpService = &tools->editorToolSlots(),
+        .diagnosticsHub = &session->diagnostics->hub(),
+        .mcpService = &session->tools->editorToolSlots(),
         .clipboard = [] { return tk::Binding::current().clipboard(); },
         // The bus and the desktop services belong to the platform thread.
         .reveal =
@@ -278,91 +353,168 @@ int runEditCommand(int argc, char** argv)
             },
     };
     useAnalyzerLanguageServices(editorOptions, themeCatalog);
-    auto model = std::make_shared<CodeEditorModel>(std::move(editorOptions));
-    *editorModel = model;
-    // A new catalogue or vocabulary changes what the open documents' problems are.
-    const auto reanalyze = [model] { model->reanalyzeOpenDocuments(); };
-    Subscription followingTheme = catalogues.themeChanged.addListener(reanalyze);
-    Subscription followingFiles = catalogues.filesChanged.addListener(reanalyze);
-    Subscription followingVocabulary = projectRegistry.registry().addListener(reanalyze);
-    ProjectFilesFollower following(catalogues, projectRegistry);
-    if (projectRoot) {
-        catalogues.setProjectRoot(*projectRoot);
-        if (Result<void> started = following.follow(folderWatcher, *projectRoot); !started)
-            edit_command::printError(u"quorl edit: the project's files are not followed: "_qs +
-                                     started.error().message);
+    session->model = std::make_shared<CodeEditorModel>(std::move(editorOptions));
+    *editorModel = session->model;
+    const auto reanalyze = [model = session->model] { model->reanalyzeOpenDocuments(); };
+    session->reanalysing.push_back(session->catalogues.themeChanged.addListener(reanalyze));
+    session->reanalysing.push_back(session->catalogues.filesChanged.addListener(reanalyze));
+    session->reanalysing.push_back(session->projectRegistry.registry().addListener(reanalyze));
+    if (session->projectRoot) {
+        session->catalogues.setProjectRoot(*session->projectRoot);
+        if (Result<void> started =
+                session->following.follow(session->folderWatcher, *session->projectRoot);
+            !started)
+            printError(u"quorl edit: the project's files are not followed: "_qs +
+                       started.error().message);
     }
-    // Unsaved edits are written before the process ends, on the window's close, SIGINT and
-    // SIGTERM alike. Made before the window, so that it outlives it.
-    edit_command::EditExit editExit(model, tools, fileSystem);
-    *editorProvider = contentProviderOfEditor(model);
-    tools->setContentProvider(*editorProvider);
-    auto toolsStarting = tools->start(root, portForWorkspace(root));
-    diagnostics.install(*tools);
+    EngineShutdown::current().addStep(
+        u"edits"_qs, [session, exitCode = start.exitCode] { return writeEdits(session, exitCode); },
+        StepOrder::last);
+    *session->editorProvider = contentProviderOfEditor(session->model);
+    session->tools->setContentProvider(*session->editorProvider);
+    auto toolsStarting = session->tools->start(root, portForWorkspace(root));
+    session->diagnostics->install(*session->tools);
     (void)std::move(toolsStarting).then([](Result<void> started) {
         if (!started)
-            edit_command::printError(u"quorl edit: the agents' tool server did not start: "_qs +
-                                     started.error().message);
+            printError(u"quorl edit: the agents' tool server did not start: "_qs +
+                       started.error().message);
     });
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    QObject::connect(&app, &QGuiApplication::lastWindowClosed,
-                     [&editExit] { editExit.windowClosed(); });
-    SignalWatcher signalWatcher([&editExit](int signal) { editExit.signalled(signal); });
-    if (!signalWatcher.isActive())
-        edit_command::printError(
-            u"quorl edit: SIGINT and SIGTERM end the editor without writing"_qs);
 
-    const EditorLocalizations& texts = resolveEditorLocalizations(QLocale::system().uiLanguages());
-
+    session->texts = &resolveEditorLocalizations(QLocale::system().uiLanguages());
     // The editor's shipped screens (the empty window's welcome) come from the packaged assets;
     // without them the window shows its own note.
-    FixedChromeContentSource chromeSource;
     if (const std::optional<QString> assets = packagedAssetFolder()) {
-        chromeSource.bundle = std::make_shared<FolderContentBundle>(*assets);
-        chromeSource.root = u"assets/sealed/editor_ui"_qs;
+        session->chromeSource.bundle = std::make_shared<FolderContentBundle>(*assets);
+        session->chromeSource.root = u"assets/sealed/editor_ui"_qs;
     }
-    ChromeAssetLoader chromeAssets(
-        chromeSource, [](QString) -> Task<std::optional<QByteArray>> { co_return std::nullopt; });
+    session->chromeAssets = std::make_unique<ChromeAssetLoader>(
+        session->chromeSource,
+        [](QString) -> Task<std::optional<QByteArray>> { co_return std::nullopt; });
 
-    tk::WindowHost window(engine, {.title = u"Quorl - "_qs + QFileInfo(files.first()).fileName(),
-                                   .size = {1024, 768},
-                                   .background = QuorlEditorTheme::dark().colors().backgroundPage});
-    // The outline's go-to-line and the active document's analysis reach the editor through it.
-    auto controller = std::make_shared<EditorStateController>();
-    window.postToEngine([model, controller, findInFilesRequests, &hub, &diagnostics, &texts,
-                         &chromeAssets](tk::EngineConnection& connection) {
+    std::function<tk::ViewPtr()> preview;
+    if (start.preview)
+        preview = editPreview(session, root);
+    auto attachRoot = [session, preview](tk::EngineConnection& connection) {
+        ChromeAssetLoader* chromeAssets = session->chromeAssets.get();
         // The editor and its panels as the first page of a navigator, whose overlay takes their
         // dialogs and menus.
         auto editor = tk::make<EditorStateProvider>(
-            {.controller = controller.get(),
-             .child = editWindowLayout({.model = model,
-                                        .hub = &hub,
-                                        .diagnostics = &diagnostics,
-                                        .controller = controller.get(),
-                                        .findInFilesRequests = findInFilesRequests,
-                                        .welcomePage = [&chromeAssets](tk::ViewPtr nativePage) {
-                                            return editorWelcomePage(
-                                                [&chromeAssets](QString key) {
-                                                    return chromeAssets.loadMarkup(std::move(key));
-                                                },
-                                                std::move(nativePage));
-                                        }})});
+            {.controller = session->controller.get(),
+             .child = editWindowLayout({.model = session->model,
+                                        .hub = &session->diagnostics->hub(),
+                                        .diagnostics = session->diagnostics.get(),
+                                        .controller = session->controller.get(),
+                                        .findInFilesRequests = session->findInFilesRequests,
+                                        .welcomePage =
+                                            [chromeAssets](tk::ViewPtr nativePage) {
+                                                return editorWelcomePage(
+                                                    [chromeAssets](QString key) {
+                                                        return chromeAssets->loadMarkup(
+                                                            std::move(key));
+                                                    },
+                                                    std::move(nativePage));
+                                            },
+                                        .preview = preview})});
         auto page = std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
             .builder = [editor](tk::BuildContext&, const tk::AnimationPtr&) { return editor; }});
         auto navigator = tk::make<tk::Navigator>({.initialRoutes = {std::move(page)}});
         auto localized = tk::make<EditorLocalizationsScope>(
-            {.texts = &texts, .child = tk::make<tk::AppRoot>({.child = navigator})});
+            {.texts = session->texts, .child = tk::make<tk::AppRoot>({.child = navigator})});
         connection.binding().attachRootView(
             EditorThemeScope::wrap(QuorlEditorTheme::dark(), localized));
+    };
+    std::shared_ptr<EngineMailbox> platform = start.platform;
+    EditWindow** window = start.window;
+    platform->post([window, engine = &engine, thread = QThread::currentThread(), attachRoot] {
+        if (*window)
+            (*window)->attach(*engine, thread, attachRoot);
     });
-    (void)edit_command::openAll(
-        model, vocabulary, &projectRegistry, projectRoot, files, [&window] { window.show(); },
-        [&diagnostics, vocabularyRoot, root] {
-            *vocabularyRoot = root;
-            diagnostics.followProject(root);
+    (void)openAll(
+        session->model, session->vocabulary, &session->projectRegistry, session->projectRoot,
+        start.files,
+        [platform, window] {
+            platform->post([window] {
+                if (*window)
+                    (*window)->show();
+            });
+        },
+        [session, root] {
+            *session->vocabularyRoot = root;
+            session->diagnostics->followProject(root);
         });
+}
 
-    return app.exec();
+} // namespace edit_command
+
+int runEditCommand(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    QStringList files;
+    bool preview = true;
+    for (const QString& arg : app.arguments().mid(2)) {
+        if (arg == u"--no-preview") {
+            preview = false;
+            continue;
+        }
+        if (arg.startsWith(u"--"))
+            return edit_command::usage();
+        files << QDir::cleanPath(QFileInfo(arg).absoluteFilePath());
+    }
+    if (files.isEmpty())
+        return edit_command::usage();
+    for (const QString& file : files) {
+        if (QFileInfo(file).isDir()) {
+            edit_command::printError(file + u": is a folder"_qs);
+            return 1;
+        }
+    }
+
+    tk::FontRegistry::instance().ensureBundledFonts();
+    const QString root = edit_command::workspaceFor(files);
+    // Set by the engine's last shutdown step: 1 when a file kept text that could not be written.
+    auto exitCode = std::make_shared<std::atomic<int>>(0);
+    edit_command::EditWindow* window = nullptr;
+    std::unique_ptr<EngineHost> host;
+    EngineHost::Options options;
+    options.entryPoints[QStringLiteral("main")] = [&host, &window, files, root, preview,
+                                                   exitCode](EngineStart) -> Task<> {
+        edit_command::startEditing({.files = files,
+                                    .root = root,
+                                    .preview = preview,
+                                    .exitCode = exitCode,
+                                    .platform = host->platformMailbox(),
+                                    .window = &window});
+        co_return;
+    };
+    if (preview)
+        options.platformPlugins.push_back(
+            {QStringLiteral("guest_view"),
+             [](PlatformPluginRegistrar& registrar) { GuestViewPlugin::registerWith(registrar); }});
+    options.createWindow = [&window, &files, preview](EngineHost& engineHost,
+                                                      const EngineStart& start) {
+        auto made = std::make_unique<edit_command::EditWindow>(
+            engineHost, start.id, u"Quorl - "_qs + QFileInfo(files.first()).fileName(),
+            preview ? tk::Size{1440, 860} : tk::Size{1024, 768});
+        window = made.get();
+        return std::unique_ptr<EngineWindow>(std::move(made));
+    };
+    options.exit.exitProcess = [exitCode](int code) {
+        QGuiApplication::exit(code != 0 ? code : exitCode->load());
+    };
+    host = std::make_unique<EngineHost>(std::move(options));
+    host->setEngineEndedCallback([&host](EngineId) {
+        if (host->engines().empty() && !host->isExiting())
+            host->requestExit(QStringLiteral("the window closed"));
+    });
+    const Result<EngineId> started = host->startEngine(
+        {QStringLiteral("main"), app.arguments(), QString(), QStringLiteral("edit"), nullptr});
+    if (!started) {
+        edit_command::printError(u"quorl edit: "_qs + started.error().message);
+        return 1;
+    }
+    const int code = app.exec();
+    host.reset();
+    return code;
 }
 
 } // namespace quorl

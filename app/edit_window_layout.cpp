@@ -38,6 +38,7 @@ using tk::ViewPtr;
 class EditWindowLayout final : public tk::StatefulView {
 public:
     static constexpr double kSideColumnWidth = 300;
+    static constexpr double kPreviewWidth = 440;
     static constexpr double kProblemsHeight = 200;
 
     using Props = EditWindowParts;
@@ -179,12 +180,17 @@ public:
                  return welcome ? welcome(editWindowWelcome()) : editWindowWelcome();
              }});
 
+        std::vector<ViewPtr> row{make<tk::Expanded>({.child = std::move(editor)})};
+        if (view().props().preview) {
+            row.push_back(editLayoutDivider(colors.border, /*vertical=*/true));
+            row.push_back(make<tk::SizedBox>(
+                {.width = EditWindowLayout::kPreviewWidth, .child = view().props().preview()}));
+        }
+        row.push_back(editLayoutDivider(colors.border, /*vertical=*/true));
+        row.push_back(make<tk::SizedBox>(
+            {.width = EditWindowLayout::kSideColumnWidth, .child = sideColumn(colors)}));
         auto editorRow = make<tk::Row>(
-            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-             .children = {make<tk::Expanded>({.child = std::move(editor)}),
-                          editLayoutDivider(colors.border, /*vertical=*/true),
-                          make<tk::SizedBox>({.width = EditWindowLayout::kSideColumnWidth,
-                                              .child = sideColumn(colors)})}});
+            {.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(row)});
         std::vector<ViewPtr> column{
             make<tk::Expanded>({.child = codeWithProblems(std::move(editorRow))})};
         column.push_back(statusBar());

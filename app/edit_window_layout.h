@@ -42,6 +42,8 @@ struct EditWindowParts {
     // What the editor shows while no tab is open, given the window's own note (its welcome in
     // the interface's language) as the fallback; none: that note.
     std::function<tk::ViewPtr(tk::ViewPtr nativePage)> welcomePage{};
+    // The live preview, right of the code; none: the window has none.
+    std::function<tk::ViewPtr()> preview{};
 };
 
 [[nodiscard]] tk::ViewPtr editWindowLayout(EditWindowParts parts);

@@ -7,6 +7,7 @@
 #include "command_help.h"
 #include "common/app_logger.h"
 #include "edit_command.h"
+#include "preview_command.h"
 #include "editor_app.h"
 #include "element_parser/markup/element_parser.h"
 #include "element_parser/markup/parse_observer.h"
@@ -232,6 +233,8 @@ int main(int argc, char** argv)
         return quorl::runViewCommand(argc, argv);
     if (argc > 1 && QByteArrayView(argv[1]) == "edit")
         return quorl::runEditCommand(argc, argv);
+    if (argc > 1 && QByteArrayView(argv[1]) == "preview")
+        return quorl::runPreviewCommand(argc, argv);
     if (argc > 1 && QByteArrayView(argv[1]) == "kit")
         return quorl::runKitGalleryCommand(argc, argv);
     QCoreApplication app(argc, argv);

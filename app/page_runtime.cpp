@@ -13,7 +13,7 @@
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/precache.h"
-#include "shell/accept_language.h"
+#include "common/accept_language.h"
 #include "shell/common_http.h"
 #include "shell/file_hand_over.h"
 #include "shell/http_cache_box.h"

@@ -5,6 +5,7 @@
 #include "editor/editor_builders.h"
 #include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
+#include "editor/studio_preview_panel.h"
 
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -75,6 +76,7 @@ EditorBuilderServices builderServicesOf(QuorlEditorPlugin& plugin)
     services.inspectorBus = [sessions] { return sessions->inspectorBus; };
     services.studioHost = makeStudioHost(plugin, services);
     services.fileTreeView = makeStudioFileTree(plugin, services);
+    services.previewPanelView = makePreviewPanelView(plugin, services);
     services.editorBuild = {
         .updates = sessions->updates,
         // Installing needs the owner's updater; without an update service there is nothing to do.

@@ -9,6 +9,7 @@
 #include "editor/studio/file_tree_widget.h"
 #include "editor/studio/studio_shell_widget.h"
 #include "editor/studio_chat_pane.h"
+#include "editor/studio_preview_panel.h"
 
 #include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/keymap/keymap_controller.h"
@@ -165,6 +166,7 @@ std::shared_ptr<StudioHostParts> studioHostParts(QuorlEditorPlugin& plugin,
         return studioActionHook(context, action);
     };
     services->chatPanel = [] { return makeStudioChatPane(); };
+    services->previewPanel = makeStudioPreviewPanel(plugin, builders);
     services->toolSlots = builders.editorToolSlots;
     services->themeCatalog =
         builders.themeCatalog ? builders.themeCatalog : themeCatalogOfProject(builders.projectRoot);

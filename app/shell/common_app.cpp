@@ -4,7 +4,7 @@
 
 #include "editor_core/file_picker.h"
 
-#include "shell/accept_language.h"
+#include "common/accept_language.h"
 #include "shell/build_settings.h"
 #include "shell/common_http.h"
 #include "shell/content_hooks.h"

@@ -68,7 +68,10 @@ protected:
     void startEditorOn(const QString& file)
     {
         editor.setProcessEnvironment(testing::windowProgramEnvironment(screen));
-        testing::startInOwnProcessGroup(editor, QStringLiteral(QUORL_PROGRAM), {u"edit"_qs, file});
+        // The editor alone: a live preview would change the window's size and the layout these
+        // tests measure.
+        testing::startInOwnProcessGroup(editor, QStringLiteral(QUORL_PROGRAM),
+                                        {u"edit"_qs, u"--no-preview"_qs, file});
         ASSERT_TRUE(editor.waitForStarted(5'000));
         ASSERT_TRUE(waitForPixel({5, 768 - 12}, kStatusBar))
             << "no window showed the editor: " << editor.readAllStandardError().toStdString();

@@ -71,7 +71,10 @@ protected:
     void startEditor(const QString& file)
     {
         editor.setProcessEnvironment(testing::windowProgramEnvironment(screen));
-        testing::startInOwnProcessGroup(editor, QStringLiteral(QUORL_PROGRAM), {u"edit"_qs, file});
+        // The editor alone: a live preview would change the window's size and the layout these
+        // tests measure.
+        testing::startInOwnProcessGroup(editor, QStringLiteral(QUORL_PROGRAM),
+                                        {u"edit"_qs, u"--no-preview"_qs, file});
         ASSERT_TRUE(editor.waitForStarted(5'000));
     }
 

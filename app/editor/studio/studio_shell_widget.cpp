@@ -527,6 +527,8 @@ private:
         case StudioPane::Chat:
             return chatPane(colors);
         case StudioPane::Preview:
+            if (services().previewPanel && m_model)
+                return services().previewPanel(m_model);
             return studioPaneNote(
                 u"Live preview"_qs,
                 u"The open file renders here once the live preview panel is part of this build."_qs,

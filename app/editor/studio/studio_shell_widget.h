@@ -36,6 +36,7 @@ namespace quorl {
 class AnalysisResult;
 class BuilderRegistry;
 class ChangeNotifier;
+class CodeEditorModel;
 class DiagnosticsHub;
 class EditorFileSystem;
 class EditorProjectState;
@@ -91,6 +92,8 @@ struct StudioShellServices {
     std::function<void(const QString& message)> showToast{};
     // The agent chat under the chat pane's mode strip; none: a note says where it will be.
     std::function<tk::ViewPtr()> chatPanel{};
+    // The live preview of the code editor's active tab; none: a note says where it will be.
+    std::function<tk::ViewPtr(std::shared_ptr<CodeEditorModel> model)> previewPanel{};
     // The agents' tool server's slots for the code editor; none while no server runs.
     EditorToolSlots* toolSlots = nullptr;
     // The project's theme catalogue for the code editor's completion and hover; none: only the

@@ -1,4 +1,4 @@
-#include "shell/accept_language.h"
+#include "common/accept_language.h"
 #include "shell/common_http.h"
 #include "shell/http_content_transport.h"
 #include "shell/http_mock_store.h"

@@ -1,4 +1,4 @@
-#include "shell/accept_language.h"
+#include "common/accept_language.h"
 
 #include "base/number_text.h"
 

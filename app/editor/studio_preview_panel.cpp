@@ -1,0 +1,83 @@
+#include "editor/studio_preview_panel.h"
+
+#include "editor/editor_builders.h"
+#include "editor/quorl_editor_plugin.h"
+
+#include "code_editor/diagnostics_hub.h"
+#include "editing/guest_inspector_bus.h"
+#include "editor_core/editor_project_state.h"
+#include "editor_core/project_service.h"
+#include "preview/preview_panel_widget.h"
+
+#include <QDirIterator>
+#include <QLocale>
+
+namespace quorl {
+
+namespace {
+
+// The project's markup files, for filing issues under their project paths.
+QStringList markupFilesBelow(const std::optional<QString>& root)
+{
+    QStringList files;
+    if (!root)
+        return files;
+    // Bounded: a huge folder opened as a project must not stall every issue.
+    constexpr int kMaxFiles = 5000;
+    QDirIterator it(*root + u"/quorl"_qs, {u"*.quorl"_qs}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext() && files.size() < kMaxFiles)
+        files << it.next();
+    return files;
+}
+
+std::function<PreviewPanelServices()> windowServices(QuorlEditorPlugin& plugin,
+                                                     const EditorBuilderServices& builders)
+{
+    auto diagnostics = builders.diagnostics;
+    EditorToolSlots* tools = builders.editorToolSlots;
+    return [&plugin, diagnostics, tools] {
+        EditorProjectState* state = &plugin.projectState();
+        return PreviewPanelServices{
+            .fileSystem = plugin.fileSystem.get(),
+            .project = &plugin.projectService(),
+            .projectState = state,
+            .diagnostics = diagnostics.get(),
+            .inspectorBus = plugin.windowSessions.inspectorBus.get(),
+            .editorTools = tools,
+            .projectFiles = [state] { return markupFilesBelow(state->projectRoot()); },
+            .systemLocales = QLocale::system().uiLanguages(),
+        };
+    };
+}
+
+} // namespace
+
+std::function<tk::ViewPtr(std::shared_ptr<CodeEditorModel> model)>
+makeStudioPreviewPanel(QuorlEditorPlugin& plugin, const EditorBuilderServices& builders)
+{
+    auto services = windowServices(plugin, builders);
+    return [services](std::shared_ptr<CodeEditorModel> model) -> tk::ViewPtr {
+        // A new editor (another project) gets a panel of its own.
+        const auto key =
+            tk::valueKey(Value(std::int64_t(reinterpret_cast<std::intptr_t>(model.get()))));
+        return tk::make<EditorPreviewPanel>(
+            {.key = key, .model = std::move(model), .services = services});
+    };
+}
+
+PreviewPanelViewFactory makePreviewPanelView(QuorlEditorPlugin& plugin,
+                                             const EditorBuilderServices& builders)
+{
+    auto services = windowServices(plugin, builders);
+    return [services](PreviewPanelViewConfig config) -> tk::ViewPtr {
+        return tk::make<PreviewPanelWidget>({.key = config.key,
+                                             .inputs = {.sourceText = config.content,
+                                                        .filePath = config.filePath,
+                                                        .debounceMs = config.debounceMs,
+                                                        .inspectAlways = config.pollsInspector},
+                                             .services = services});
+    };
+}
+
+} // namespace quorl

@@ -1,0 +1,273 @@
+#include "preview_command.h"
+
+#include "input_limits.h"
+#include "project_root.h"
+
+#include "design_tokens/quorl_editor_theme.h"
+#include "editor_core/local_editor_file_system.h"
+#include "engine/engine_mailbox.h"
+#include "engine_host/engine_host.h"
+#include "guest_view_plugin/guest_view_plugin.h"
+#include "preview/preview_panel_widget.h"
+
+#include "toolkit/hosts/window_host.h"
+#include "toolkit/text/font_registry.h"
+#include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/binding.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QThread>
+
+#include <cstdio>
+
+namespace quorl {
+
+// Named rather than anonymous: the unity build compiles the commands together.
+namespace preview_command {
+
+void printError(const QString& text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stderr);
+}
+
+int usage()
+{
+    printError(u"usage: quorl preview PATH [--size WxH]"_qs);
+    return 2;
+}
+
+struct Request {
+    QString path;
+    std::optional<PreviewSize> size;
+};
+
+std::optional<Request> parse(const QStringList& arguments)
+{
+    Request request;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (argument == u"--size" && i + 1 < arguments.size()) {
+            request.size = parsePreviewSize(arguments[++i]);
+            if (!request.size)
+                return std::nullopt;
+        } else if (argument.startsWith(u"--size=")) {
+            request.size = parsePreviewSize(argument.mid(7));
+            if (!request.size)
+                return std::nullopt;
+        } else if (argument.startsWith(u"-") || !request.path.isEmpty()) {
+            return std::nullopt;
+        } else {
+            request.path = QFileInfo(argument).absoluteFilePath();
+        }
+    }
+    if (request.path.isEmpty())
+        return std::nullopt;
+    return request;
+}
+
+// The file's text as the preview shows it, read again when another program changes the file.
+class PreviewedFile final : public tk::StatefulView {
+public:
+    struct Props {
+        QString path;
+        std::optional<PreviewSize> size;
+        std::optional<QString> projectRoot;
+    };
+    TK_VIEW_CLASS(PreviewedFile)
+    explicit PreviewedFile(Props props)
+        : tk::StatefulView(nullptr)
+        , m_props(std::move(props))
+    {}
+    [[nodiscard]] const Props& props() const { return m_props; }
+    std::unique_ptr<tk::StateBase> createState() const override;
+
+private:
+    Props m_props;
+};
+
+class PreviewedFileState final : public tk::State<PreviewedFile> {
+public:
+    void initState() override
+    {
+        m_watcher.addPath(view().props().path);
+        QObject::connect(&m_watcher, &QFileSystemWatcher::fileChanged, [this](const QString& path) {
+            // An atomic save replaces the file: watch the new one.
+            if (!m_watcher.files().contains(path) && QFileInfo::exists(path))
+                m_watcher.addPath(path);
+            reread();
+        });
+        reread();
+    }
+
+    tk::ViewPtr build(tk::BuildContext&) override
+    {
+        const auto& props = view().props();
+        const std::optional<PreviewSize> size = props.size;
+        LocalEditorFileSystem* files = &m_files;
+        const std::optional<QString> root = props.projectRoot;
+        return tk::make<PreviewPanelWidget>(
+            {.inputs = {.sourceText = m_text, .filePath = props.path, .debounceMs = 120},
+             .services =
+                 [files, root] {
+                     return PreviewPanelServices{.fileSystem = files,
+                                                 .projectRoot = root,
+                                                 .systemLocales = QLocale::system().uiLanguages()};
+                 },
+             .onStarted =
+                 [size](PreviewPanelCore& core) {
+                     if (!size)
+                         return;
+                     core.changeSettings([size](PreviewSettings& settings) {
+                         settings.preset = u"Custom"_qs;
+                         settings.customWidth = size->width;
+                         settings.customHeight = size->height;
+                     });
+                 }});
+    }
+
+private:
+    void reread()
+    {
+        const InputLimits limits =
+            InputLimits::fromEnvironment(QProcessEnvironment::systemEnvironment(), nullptr);
+        QFile file(view().props().path);
+        QString text;
+        if (file.size() <= limits.markupBytes && file.open(QIODevice::ReadOnly))
+            text = QString::fromUtf8(file.readAll());
+        if (text == m_text && m_read)
+            return;
+        m_read = true;
+        setState([&] { m_text = std::move(text); });
+    }
+
+    LocalEditorFileSystem m_files;
+    QFileSystemWatcher m_watcher;
+    QString m_text;
+    bool m_read = false;
+};
+
+std::unique_ptr<tk::StateBase> PreviewedFile::createState() const
+{
+    return std::make_unique<PreviewedFileState>();
+}
+
+// The window of the command's one engine; platform thread only.
+class PreviewWindow final : public EngineWindow, public QObject {
+public:
+    PreviewWindow(EngineHost& host, EngineId engine, QString title, tk::Size size)
+        : m_host(host)
+        , m_engine(engine)
+        , m_title(std::move(title))
+        , m_size(size)
+    {}
+    ~PreviewWindow() override
+    {
+        if (m_view)
+            (void)m_view.release();
+    }
+
+    void attach(EngineContext& engine, QThread* thread, PreviewedFile::Props file)
+    {
+        m_view = std::make_unique<tk::WindowHost>(
+            engine,
+            tk::WindowHost::Options{.title = m_title,
+                                    .size = m_size,
+                                    .background = QuorlEditorTheme::dark().colors().backgroundPage,
+                                    .engineThread = thread});
+        m_view->installEventFilter(this);
+        m_view->postToEngine([file](tk::EngineConnection& connection) {
+            connection.binding().attachRootView(EditorThemeScope::wrap(
+                QuorlEditorTheme::dark(),
+                tk::make<tk::AppRoot>({.child = std::make_shared<PreviewedFile>(file)})));
+        });
+        m_view->show();
+    }
+
+    void engineStopping() override { m_view.reset(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == m_view.get() && event->type() == QEvent::Close) {
+            event->ignore();
+            m_host.closeWindow(m_engine);
+            return true;
+        }
+        return false;
+    }
+
+private:
+    EngineHost& m_host;
+    EngineId m_engine;
+    QString m_title;
+    tk::Size m_size;
+    std::unique_ptr<tk::WindowHost> m_view;
+};
+
+} // namespace preview_command
+
+int runPreviewCommand(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    const std::optional<preview_command::Request> request =
+        preview_command::parse(app.arguments().mid(2));
+    if (!request)
+        return preview_command::usage();
+    const QFileInfo info(request->path);
+    if (!info.isFile()) {
+        preview_command::printError(request->path + u": no such file"_qs);
+        return 1;
+    }
+    if (info.suffix() != u"quorl") {
+        preview_command::printError(request->path + u": not a .quorl document"_qs);
+        return 1;
+    }
+    tk::FontRegistry::instance().ensureBundledFonts();
+
+    const preview_command::PreviewedFile::Props file{request->path, request->size,
+                                                     findProjectRoot(info.absolutePath())};
+    // Room for the size editor and the status lines under a device of the given size.
+    const tk::Size windowSize = request->size
+                                    ? tk::Size{request->size->width, request->size->height + 120}
+                                    : tk::Size{420, 820};
+    preview_command::PreviewWindow* window = nullptr;
+    std::unique_ptr<EngineHost> host;
+    EngineHost::Options options;
+    options.entryPoints[QStringLiteral("main")] = [&window, &host, file](EngineStart) -> Task<> {
+        EngineContext* engine = &EngineContext::require();
+        QThread* thread = QThread::currentThread();
+        host->platformMailbox()->post([&window, engine, thread, file] {
+            if (window)
+                window->attach(*engine, thread, file);
+        });
+        co_return;
+    };
+    options.platformPlugins.push_back(
+        {QStringLiteral("guest_view"),
+         [](PlatformPluginRegistrar& registrar) { GuestViewPlugin::registerWith(registrar); }});
+    options.createWindow = [&window, &file, windowSize](EngineHost& engineHost,
+                                                        const EngineStart& start) {
+        auto made = std::make_unique<preview_command::PreviewWindow>(
+            engineHost, start.id, u"Quorl preview - "_qs + QFileInfo(file.path).fileName(),
+            windowSize);
+        window = made.get();
+        return std::unique_ptr<EngineWindow>(std::move(made));
+    };
+    host = std::make_unique<EngineHost>(std::move(options));
+    const Result<EngineId> started = host->startEngine(
+        {QStringLiteral("main"), app.arguments(), QString(), QStringLiteral("preview"), nullptr});
+    if (!started) {
+        preview_command::printError(u"quorl preview: "_qs + started.error().message);
+        return 1;
+    }
+    const int exitCode = app.exec();
+    host.reset();
+    return exitCode;
+}
+
+} // namespace quorl

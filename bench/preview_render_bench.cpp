@@ -1,0 +1,274 @@
+// The live preview's edit-to-preview time: a changed editor buffer (the entry document, 2,000
+// lines, with 10 other documents open in the editor) to the guest's new frame on the editor's
+// texture, through the real guest engine plug-in and a preview process of the quorl executable.
+// The render quiet time is set to 0 (the editor's 120 ms come on top). Also the test that skips
+// unchanged renders, over 30 unchanged open buffers.
+
+#include "preview/pending_render.h"
+#include "preview/preview_overrides.h"
+#include "preview/preview_panel_core.h"
+
+#include "editor_core/local_editor_file_system.h"
+#include "engine/engine_context.h"
+#include "engine/engine_mailbox.h"
+#include "engine/fake_clock.h"
+#include "engine_host/engine_host.h"
+#include "guest_view/guest_view_bridge.h"
+#include "guest_view/guest_view_engine.h"
+#include "guest_view_plugin/guest_view_plugin.h"
+
+#include "toolkit/images/external_images.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QGuiApplication>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <future>
+#include <mutex>
+
+namespace quorl {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+constexpr int kOpenBuffers = 10;
+
+QString entryDocument(int changed)
+{
+    QString text;
+    for (int i = 0; i < kOpenBuffers; ++i)
+        text += u"import screen_"_qs + QString::number(i) + u'\n';
+    text += u"Column\n  Text 'Edit "_qs + QString::number(changed) + u"'\n"_qs;
+    for (int i = 0; i < kOpenBuffers; ++i)
+        text += u"  $Screen"_qs + QString::number(i) + u'\n';
+    // Two lines an element, to 2,000 lines.
+    while (text.count(u'\n') < 2000)
+        text +=
+            u"  Text 'Row "_qs + QString::number(text.count(u'\n')) + u"'\n    #padding all 1\n"_qs;
+    return text;
+}
+
+QString screenDocument(int index)
+{
+    return u"@Screen"_qs + QString::number(index) + u"\n  Column\n    Text 'Screen "_qs +
+           QString::number(index) + u"'\n"_qs;
+}
+
+// The editor engine's side, on its thread.
+struct Editor {
+    LocalEditorFileSystem files;
+    std::map<QString, QString> buffers;
+    std::unique_ptr<PreviewPanelCore> core;
+    tk::ExternalImages::ListenerId frames = 0;
+    std::int64_t frameCount = 0;
+    QString entry;
+};
+
+struct Harness {
+    QTemporaryDir project;
+    std::shared_ptr<EngineMailbox> editor;
+    QThread* platform = nullptr;
+    std::mutex mutex;
+
+    static Harness& instance()
+    {
+        static Harness harness;
+        return harness;
+    }
+
+    void start()
+    {
+        QDir().mkpath(project.path() + u"/quorl"_qs);
+        std::promise<void> ready;
+        platform = QThread::create([this, &ready] {
+            EngineHost::Options options;
+            options.exit.watchSignals = false;
+            options.log = [](LogLevel, QStringView, const QString&) {};
+            options.entryPoints = {{QStringLiteral("editor"), [this](EngineStart) -> Task<> {
+                                        std::lock_guard lock(mutex);
+                                        editor = EngineContext::require().mailbox();
+                                        co_return;
+                                    }}};
+            options.platformPlugins = {
+                {QStringLiteral("guest_view"), [](PlatformPluginRegistrar& registrar) {
+                     GuestViewPlugin::registerWith(
+                         registrar,
+                         {.executable = QStringLiteral(QUORL_PROGRAM), .processMode = true});
+                 }}};
+            EngineHost host(std::move(options));
+            (void)host.startEngine({QStringLiteral("editor"), {}, std::nullopt, {}, nullptr});
+            ready.set_value();
+            QEventLoop loop;
+            loop.exec();
+        });
+        platform->start();
+        ready.get_future().wait();
+        while (true) {
+            std::lock_guard lock(mutex);
+            if (editor)
+                break;
+        }
+    }
+
+    void stop()
+    {
+        platform->quit();
+        platform->wait();
+        delete platform;
+    }
+
+    // Runs `call` on the editor engine and waits for what it gives.
+    template <class T> T onEditor(std::function<void(std::promise<T>*)> call)
+    {
+        std::promise<T> done;
+        editor->post([&call, &done] { call(&done); });
+        return done.get_future().get();
+    }
+};
+
+// Starts the panel and waits for the guest's first render (editor thread).
+void startPanel(const QString& root, std::promise<bool>* done)
+{
+    Editor& editor = EngineContext::require().slot<Editor>();
+    editor.entry = root + u"/quorl/main.quorl"_qs;
+    QFile entry(editor.entry);
+    (void)entry.open(QIODevice::WriteOnly);
+    (void)entry.write(entryDocument(0).toUtf8());
+    entry.close();
+    for (int i = 0; i < kOpenBuffers; ++i) {
+        const QString path = root + u"/quorl/screen_"_qs + QString::number(i) + u".quorl"_qs;
+        QFile file(path);
+        (void)file.open(QIODevice::WriteOnly);
+        (void)file.write(screenDocument(i).toUtf8());
+        editor.buffers[path] = screenDocument(i) + u"  Text 'unsaved'\n"_qs;
+    }
+    PreviewPanelServices services{
+        .fileSystem = &editor.files,
+        .openFiles =
+            [&editor] {
+                QStringList paths;
+                for (const auto& [path, text] : editor.buffers)
+                    paths << path;
+                return paths;
+            },
+        .bufferOf = [&editor](const QString& path) -> std::optional<QString> {
+            auto found = editor.buffers.find(path);
+            return found == editor.buffers.end() ? std::nullopt
+                                                 : std::optional<QString>(found->second);
+        },
+        .projectRoot = root};
+    editor.core = std::make_unique<PreviewPanelCore>(
+        std::move(services), PreviewPanelInputs{entryDocument(0), editor.entry, 0, false}, [] {});
+    editor.core->start();
+    (void)[](Editor * editor, std::promise<bool> * done)->Task<>
+    {
+        for (int i = 0; i < 600 && !editor->core->ready(); ++i) {
+            auto waiting = delay(Duration::fromMilliseconds(50));
+            co_await std::move(waiting);
+        }
+        if (!editor->core->ready() || !editor->core->engine()->textureId()) {
+            done->set_value(false);
+            co_return;
+        }
+        editor->frames = tk::ExternalImages::current().addListener(
+            *editor->core->engine()->textureId(), [editor] { ++editor->frameCount; });
+        auto catching = editor->core->previewCaughtUp();
+        co_await std::move(catching);
+        done->set_value(true);
+    }
+    (&editor, done);
+}
+
+// Changes the entry's buffer and waits for the guest's frame of it (editor thread).
+void editAndWait(int iteration, std::promise<double>* done)
+{
+    Editor& editor = EngineContext::require().slot<Editor>();
+    const auto started = SteadyClock::now();
+    const std::int64_t framesBefore = editor.frameCount;
+    editor.core->update({entryDocument(iteration), editor.entry, 0, false});
+    (void)[](Editor * editor, std::int64_t framesBefore, SteadyClock::time_point started,
+             std::promise<double> * done)
+        ->Task<>
+    {
+        // The render goes out after a zero quiet time; then the guest's "rendered" and a frame.
+        auto yielding = delay(Duration{});
+        co_await std::move(yielding);
+        auto catching = editor->core->previewCaughtUp();
+        co_await std::move(catching);
+        for (int i = 0; i < 200 && editor->frameCount == framesBefore; ++i) {
+            auto waiting = delay(Duration::fromMilliseconds(1));
+            co_await std::move(waiting);
+        }
+        done->set_value(
+            std::chrono::duration<double, std::milli>(SteadyClock::now() - started).count());
+    }
+    (&editor, framesBefore, started, done);
+}
+
+void BM_EditToPreviewFrame(benchmark::State& state)
+{
+    Harness& harness = Harness::instance();
+    const QString root = harness.project.path();
+    if (!harness.onEditor<bool>([root](std::promise<bool>* done) { startPanel(root, done); })) {
+        state.SkipWithError("the preview guest did not start");
+        return;
+    }
+    int iteration = 0;
+    std::vector<double> samples;
+    for (auto _ : state) {
+        const int edit = ++iteration;
+        const double ms = harness.onEditor<double>(
+            [edit](std::promise<double>* done) { editAndWait(edit, done); });
+        state.SetIterationTime(ms / 1000);
+        samples.push_back(ms);
+    }
+    std::sort(samples.begin(), samples.end());
+    state.counters["median_ms"] = samples[samples.size() / 2];
+    state.counters["p90_ms"] = samples[samples.size() * 9 / 10];
+}
+BENCHMARK(BM_EditToPreviewFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_OverridesEffectivelyEqualUnchanged(benchmark::State& state)
+{
+    auto clock = std::make_shared<FakeClock>();
+    EngineContext engine({clock, {}});
+    EngineContext::Scope scope(engine);
+    PreviewOverrides overrides;
+    for (int i = 0; i < 30; ++i)
+        overrides[u"/p/quorl/screen_"_qs + QString::number(i) + u".quorl"_qs] = screenDocument(i);
+    const FileReader unread = [](QString) -> Task<Result<QString>> {
+        co_return tl::unexpected(Error(u"fs.unread"_qs, u"not read"_qs));
+    };
+    for (auto _ : state) {
+        bool equal = false;
+        auto comparing = [](PreviewOverrides next, PreviewOverrides previous, FileReader read,
+                            bool* out) -> Task<> {
+            auto testing = overridesEffectivelyEqual(std::move(next), std::move(previous), read);
+            *out = co_await std::move(testing);
+        }(overrides, overrides, unread, &equal);
+        clock->flush();
+        benchmark::DoNotOptimize(equal);
+    }
+}
+BENCHMARK(BM_OverridesEffectivelyEqualUnchanged)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+} // namespace quorl
+
+int main(int argc, char** argv)
+{
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    quorl::Harness::instance().start();
+    benchmark::RunSpecifiedBenchmarks();
+    // The host, and with it the preview process, ends with its thread.
+    quorl::Harness::instance().stop();
+    benchmark::Shutdown();
+    return 0;
+}

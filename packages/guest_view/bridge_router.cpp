@@ -1,0 +1,97 @@
+#include "guest_view/bridge_router.h"
+
+#include "guest_view/guest_view_bridge.h"
+#include "guest_view/guest_view_channel.h"
+#include "guest_view/guest_view_engine.h"
+
+#include "base/value_fields.h"
+#include "base/value_map.h"
+#include "engine/engine_context.h"
+
+namespace quorl {
+
+namespace {
+
+std::optional<std::int64_t> handleOf(const ValueMap& map)
+{
+    const Value value = value_fields::field(map, u"engineHandle");
+    if (value.isInt())
+        return value.toInt();
+    return std::nullopt;
+}
+
+} // namespace
+
+BridgeRouter::BridgeRouter()
+{
+    GuestViewChannel::current().setHandler(
+        [this](const QString& method, const Value& arguments) { handle(method, arguments); });
+}
+
+BridgeRouter::~BridgeRouter()
+{
+    if (EngineContext* engine = EngineContext::current())
+        if (GuestViewChannel* channel = engine->findSlot<GuestViewChannel>())
+            channel->setHandler({});
+}
+
+BridgeRouter& BridgeRouter::current()
+{
+    return EngineContext::require().slot<BridgeRouter>();
+}
+
+void BridgeRouter::registerBridge(std::int64_t handle, GuestViewBridge* bridge)
+{
+    m_bridges[handle] = bridge;
+}
+
+void BridgeRouter::registerEngine(GuestViewEngine* engine)
+{
+    m_engines[engine->handle()] = engine;
+}
+
+void BridgeRouter::unregisterBridge(std::int64_t handle)
+{
+    m_bridges.erase(handle);
+}
+
+void BridgeRouter::unregisterEngine(std::int64_t handle)
+{
+    m_engines.erase(handle);
+}
+
+void BridgeRouter::handle(const QString& method, const Value& arguments)
+{
+    const ValueMap* fields = value_fields::mapOf(arguments);
+    if (!fields)
+        return;
+    const std::optional<std::int64_t> handle = handleOf(*fields);
+    if (!handle)
+        return;
+    if (method == u"surfaceChanged") {
+        const bool nativeChild =
+            value_fields::boolOf(value_fields::field(*fields, u"nativeChild")).value_or(false);
+        auto engine = m_engines.find(*handle);
+        if (nativeChild && engine != m_engines.end())
+            engine->second->fallBackToWindow();
+        return;
+    }
+    auto bridge = m_bridges.find(*handle);
+    if (bridge == m_bridges.end())
+        return;
+    if (method == u"guestEvent") {
+        const std::optional<QString> name =
+            value_fields::textOf(value_fields::field(*fields, u"method"));
+        if (!name)
+            return;
+        // A copy: the bridge and its listeners may keep it.
+        const ValueMap* data = value_fields::mapOf(value_fields::field(*fields, u"data"));
+        auto copy = data ? std::make_shared<ValueMap>(*data) : std::make_shared<ValueMap>();
+        bridge->second->onEvent(*name, Value(std::move(copy)));
+    } else if (method == u"guestLost") {
+        bridge->second->onGuestLost(
+            value_fields::textOr(value_fields::field(*fields, u"reason"), QString()));
+    }
+}
+
+} // namespace quorl

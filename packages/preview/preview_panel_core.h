@@ -1,0 +1,260 @@
+#pragma once
+
+// PreviewPanelCore: what a live preview panel does apart from drawing. It starts the guest
+// engine (a preview process of our own executable) with its bridge and back-end, restarts it when
+// asked and, when the guest is lost, by itself (at most three times a minute); sends the guest a
+// render of the entry with the editor's unsaved buffers after each change's quiet time, unless
+// nothing it would show changed; keeps the status log, the guest's errors and warnings; files
+// runtime errors and screen findings in the diagnostics hub; holds the source, device, appearance
+// and language settings; and links the guest's selection to the code editor and the inspector.
+//
+// Owned by the preview panel's view state (or a test), which hands it new inputs and disposes it;
+// it tells `onChanged` when what the panel shows changed. The services belong to the window and
+// outlive it. Engine thread only.
+
+#include "preview/pending_render.h"
+#include "preview/preview_overrides.h"
+#include "preview/preview_settings.h"
+#include "preview/screen_checks.h"
+
+#include "async/lifetime.h"
+#include "async/subscription.h"
+#include "async/task.h"
+#include "diagnostics/quorl_issue.h"
+#include "engine/timer.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorl {
+
+struct BuildConfiguration;
+class DiagnosticsHub;
+class EditSelectionController;
+class EditorFileSystem;
+class EditorProjectState;
+class EditorToolSlots;
+class GuestInspectorBus;
+class GuestViewBridge;
+class GuestViewEngine;
+class LivePreviewBackend;
+class ProjectService;
+struct BridgeEvent;
+
+struct PreviewPanelInputs {
+    // The previewed file's text as the editor holds it; empty when none.
+    QString sourceText;
+    // The active editor tab's file.
+    std::optional<QString> filePath;
+    // The quiet time after a change before a render.
+    int debounceMs = 300;
+    // Polls the guest's element tree also outside edit mode.
+    bool inspectAlways = false;
+};
+
+struct PreviewPanelServices {
+    EditorFileSystem* fileSystem = nullptr;
+    ProjectService* project = nullptr;
+    EditorProjectState* projectState = nullptr;
+    DiagnosticsHub* diagnostics = nullptr;
+    GuestInspectorBus* inspectorBus = nullptr;
+    EditSelectionController* selection = nullptr;
+    // The code editor's navigation (selecting a picked element's source).
+    EditorToolSlots* editorTools = nullptr;
+    // The editor's open tabs, their buffers and the project's files; empty without an editor.
+    std::function<QStringList()> openFiles{};
+    std::function<std::optional<QString>(const QString& path)> bufferOf{};
+    std::function<QStringList()> projectFiles{};
+    // The project folder when there is no project service (a folder of files).
+    std::optional<QString> projectRoot{};
+    // A file's last modification; none when it cannot be read.
+    std::function<std::optional<QDateTime>(const QString& path)> modifiedAt{};
+    ScreenChecks screenChecks{};
+    // The system's preferred locales, first the most wanted.
+    QStringList systemLocales{};
+    // Wall-clock time (tests give a fake one).
+    std::function<QDateTime()> now{};
+};
+
+class PreviewPanelCore {
+public:
+    // How often the guest is restarted by itself after it was lost, per minute.
+    static constexpr int kRestartsPerMinute = 3;
+
+    PreviewPanelCore(PreviewPanelServices services, PreviewPanelInputs inputs,
+                     std::function<void()> onChanged);
+    ~PreviewPanelCore();
+    PreviewPanelCore(const PreviewPanelCore&) = delete;
+    PreviewPanelCore& operator=(const PreviewPanelCore&) = delete;
+
+    // Wires the triggers and starts the guest (without waiting for it).
+    void start();
+    // New inputs from the panel's parent.
+    void update(PreviewPanelInputs inputs);
+    // Ends the guest and every subscription; nothing runs afterwards.
+    void dispose();
+
+    // ---- What the panel shows
+
+    [[nodiscard]] const std::shared_ptr<GuestViewEngine>& engine() const { return m_engine; }
+    [[nodiscard]] const std::shared_ptr<GuestViewBridge>& bridge() const { return m_bridge; }
+    [[nodiscard]] LivePreviewBackend* backend() const { return m_backend.get(); }
+    [[nodiscard]] const QStringList& statusLog() const { return m_statusLog; }
+    [[nodiscard]] const QStringList& errors() const { return m_errors; }
+    [[nodiscard]] const QStringList& warnings() const { return m_warnings; }
+    [[nodiscard]] bool restarting() const { return m_restarting; }
+    [[nodiscard]] bool ready() const { return m_ready; }
+    [[nodiscard]] const PreviewSettings& settings() const { return m_settings; }
+    [[nodiscard]] const QStringList& availableLocales() const { return m_availableLocales; }
+    [[nodiscard]] const std::optional<QString>& sourceWarning() const { return m_sourceWarning; }
+    [[nodiscard]] const PreviewPanelInputs& inputs() const { return m_inputs; }
+    // The size the preview is shown at; none: the panel's own size.
+    [[nodiscard]] std::optional<PreviewSize> effectiveSize() const;
+    [[nodiscard]] std::optional<QString> effectiveLocale() const;
+    [[nodiscard]] std::optional<QString> projectRoot() const;
+    [[nodiscard]] QStringList configurationNames() const;
+
+    // ---- Rendering
+
+    // Asks for a render after the quiet time; a forced one is sent even when nothing changed.
+    void renderPreview(bool force = false);
+    // Waits (at most 3 s) until the preview shows what is on disk and in the buffers.
+    [[nodiscard]] Task<> previewCaughtUp();
+    // A new guest; false while a restart runs.
+    [[nodiscard]] Task<Result<bool>> hotRestartPreview();
+
+    // ---- Settings
+
+    void selectPreviewConfig(std::optional<QString> source);
+    // Applies a changed setting, stores the settings and tells the guest.
+    void changeSettings(const std::function<void(PreviewSettings&)>& change);
+    [[nodiscard]] Task<> refreshAvailableLocales();
+
+    // ---- Selection
+
+    void setSelectMode(bool enabled);
+    [[nodiscard]] bool selectMode() const { return m_selectMode; }
+
+private:
+    struct RuntimeIssues;
+
+    [[nodiscard]] Task<> initEmbeddedEngine();
+    void onBridgeEvent(const BridgeEvent& event);
+    void onGuestLost(const QString& reason);
+    // Ends the current guest and forgets it with its bridge and back-end.
+    void forgetGuest();
+    void onReady();
+    void onWarning(const Value& data);
+    void onError(const Value& data);
+    void onSelected(const Value& data);
+
+    [[nodiscard]] Task<> renderNow();
+    [[nodiscard]] PreviewOverrides buildOverrides();
+    [[nodiscard]] Task<bool> diskAheadOfPreview();
+    [[nodiscard]] FileReader fileReader() const;
+
+    void subscribeProject();
+    void noteDiskNewer(const QStringList& paths);
+    void onSourceChanges(const QStringList& paths);
+    void onAmbientChange();
+    void onAssetChanges(const QStringList& paths);
+    void onManifestChanged();
+    void healPreviewSource();
+    void onProjectLoaded();
+    [[nodiscard]] Task<std::optional<QString>> resolveConfigEntryPath();
+    [[nodiscard]] const BuildConfiguration* effectiveConfig() const;
+
+    void seedFromProjectState();
+    void persistPreviewSettings();
+    void sendAppearance();
+    void pushEnvironment();
+
+    void rememberRuntimeIssue(QString message, std::optional<QString> file,
+                              std::optional<int> offset, QString code);
+    [[nodiscard]] Task<> addRuntimeIssue(QString message, std::optional<QString> file,
+                                         std::optional<int> offset, QString code);
+    void publishRuntimeIssues();
+    [[nodiscard]] Task<> publishScreenIssues(PreviewOverrides renderedWith);
+    void publishOrigin(IssueOrigin origin, std::map<QString, std::vector<QuorlIssue>> byFile,
+                       const QStringList& keep = {});
+    [[nodiscard]] std::optional<QString> relativeToRoot(const std::optional<QString>& path) const;
+    [[nodiscard]] Task<std::optional<QString>> readSource(QString path);
+
+    void bindInspectorBus();
+    void unbindInspectorBus();
+    void startInspectPolling();
+    void stopInspectPolling();
+    [[nodiscard]] Task<> pollInspectTree();
+    void openCodeForSelectedElement(const Value& source);
+    void publishGuestSelection(const QString& id, const Value& source, const Value& chain,
+                               std::optional<QString> name);
+    void onInspectorBusChanged();
+    [[nodiscard]] Task<> publishHighlightedFromPreview(QString id);
+    void onSelectionChainStep();
+
+    void appendLog(const QString& line);
+    void removeLogLines(QStringView tag);
+    void warnOnce(const QString& line);
+    void changed();
+
+    PreviewPanelServices m_services;
+    PreviewPanelInputs m_inputs;
+    std::function<void()> m_onChanged;
+
+    std::shared_ptr<GuestViewEngine> m_engine;
+    std::shared_ptr<GuestViewBridge> m_bridge;
+    std::unique_ptr<LivePreviewBackend> m_backend;
+    Subscription m_bridgeEvents;
+    Subscription m_bridgeLost;
+    std::optional<SharedOutcome<bool>> m_readyOutcome;
+    bool m_ready = false;
+    bool m_restarting = false;
+    std::deque<QDateTime> m_lostRestarts;
+
+    QStringList m_statusLog;
+    QStringList m_warnings;
+    QStringList m_errors;
+
+    Timer m_renderTimer;
+    Timer m_settleTimer;
+    bool m_force = false;
+    PendingRender m_pendingRender;
+    DiskNewerBuffers m_diskNewer;
+    std::optional<QString> m_lastEntryPath;
+    std::optional<PreviewOverrides> m_lastOverrides;
+    std::optional<QDateTime> m_lastRenderTime;
+
+    PreviewSettings m_settings;
+    QStringList m_availableLocales;
+    std::optional<QString> m_sourceWarning;
+
+    std::vector<std::pair<QString, QuorlIssue>> m_runtimeIssues;
+    QStringList m_publishedRuntimeKeys;
+    QStringList m_publishedScreenKeys;
+
+    Timer m_pollTimer;
+    bool m_pollRunning = false;
+    std::optional<QString> m_lastHighlightedId;
+    int m_chainStep = 0;
+    bool m_selectMode = false;
+
+    Subscription m_sourceChanges;
+    Subscription m_ambientChanges;
+    Subscription m_assetChanges;
+    Subscription m_manifestListener;
+    Subscription m_projectLoaded;
+    Subscription m_busListener;
+    Subscription m_selectionListener;
+    bool m_disposed = false;
+    LifetimeToken m_lifetime;
+};
+
+} // namespace quorl

@@ -1,0 +1,237 @@
+#include "preview/preview_panel_widget.h"
+
+#include "preview/custom_size_row.h"
+
+#include "code_editor/code_editor_model.h"
+#include "code_editor/editor_document.h"
+#include "code_editor/open_documents.h"
+#include "design_tokens/quorl_editor_theme.h"
+#include "guest_view/guest_view_view.h"
+
+#include "toolkit/material/buttons.h"
+#include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/text_views.h"
+
+namespace quorl {
+
+using tk::make;
+using tk::ViewPtr;
+
+namespace {
+
+// How many of the status log's newest lines show under the preview.
+constexpr int kShownLogLines = 3;
+
+class PreviewPanelWidgetState final : public tk::State<PreviewPanelWidget> {
+public:
+    void initState() override
+    {
+        const auto& props = view().props();
+        PreviewPanelServices services = props.services ? props.services() : PreviewPanelServices{};
+        m_core = std::make_unique<PreviewPanelCore>(std::move(services), props.inputs, [this] {
+            if (mounted())
+                setState();
+        });
+        m_core->start();
+        if (props.onStarted)
+            props.onStarted(*m_core);
+    }
+
+    void didUpdateView(const tk::View&) override { m_core->update(view().props().inputs); }
+
+    void dispose() override { m_core->dispose(); }
+
+    ViewPtr build(tk::BuildContext& context) override
+    {
+        const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+        std::vector<ViewPtr> children{
+            make<tk::Expanded>({.child = make<tk::ClipRect>({.child = surface(colors)})})};
+        if (presetByName(m_core->settings().preset).custom)
+            children.push_back(customSize());
+        if (ViewPtr log = statusLog(colors))
+            children.push_back(std::move(log));
+        return make<tk::ColoredBox>(
+            {.color = colors.backgroundPage,
+             .child = make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                        .children = std::move(children)})});
+    }
+
+private:
+    ViewPtr surface(const QuorlColors& colors)
+    {
+        if (!m_core->engine()) {
+            if (m_core->restarting() || m_core->statusLog().isEmpty())
+                return make<tk::Center>(
+                    {.child = make<tk::Text>({.data = u"Starting the preview…"_qs,
+                                              .style = tk::TextStyle{.color = colors.textMuted}})});
+            return stopped(colors);
+        }
+        ViewPtr guest = make<GuestViewView>(
+            {.key = tk::valueKey(Value(m_core->engine()->handle())), .engine = m_core->engine()});
+        const std::optional<PreviewSize> size = m_core->effectiveSize();
+        if (!size)
+            return guest;
+        return make<tk::Center>(
+            {.child = make<tk::SizedBox>(
+                 {.width = size->width, .height = size->height, .child = std::move(guest)})});
+    }
+
+    // The guest could not start, or was lost too often: say so, and offer to start it again.
+    ViewPtr stopped(const QuorlColors& colors)
+    {
+        return make<tk::Center>(
+            {.child = make<tk::Column>(
+                 {.mainAxisSize = tk::MainAxisSize::min,
+                  .spacing = 8,
+                  .children = {make<tk::Text>({.data = u"The preview is not running."_qs,
+                                               .style = tk::TextStyle{.color = colors.textMuted}}),
+                               make<tk::TextButton>(
+                                   {.key = tk::valueKey(Value(u"preview:restart"_qs)),
+                                    .onPressed = [this] { (void)m_core->hotRestartPreview(); },
+                                    .child = make<tk::Text>({.data = u"Restart preview"_qs})})}})});
+    }
+
+    // The custom device's size, under the preview while "Custom" is chosen.
+    ViewPtr customSize()
+    {
+        const PreviewSettings& settings = m_core->settings();
+        return make<tk::Padding>(
+            {.padding = tk::EdgeInsets::symmetric(8, 4),
+             .child = make<tk::Align>(
+                 {.alignment = tk::Alignment::centerLeft(),
+                  .child = make<CustomSizeRow>({.width = settings.customWidth,
+                                                .height = settings.customHeight,
+                                                .onChanged = [this](double width, double height) {
+                                                    m_core->changeSettings(
+                                                        [width, height](PreviewSettings& changed) {
+                                                            changed.customWidth = width;
+                                                            changed.customHeight = height;
+                                                        });
+                                                }})})});
+    }
+
+    ViewPtr statusLog(const QuorlColors& colors)
+    {
+        const QStringList& log = m_core->statusLog();
+        if (log.isEmpty())
+            return nullptr;
+        std::vector<ViewPtr> lines;
+        for (qsizetype i = std::max<qsizetype>(0, log.size() - kShownLogLines); i < log.size(); ++i)
+            lines.push_back(make<tk::Text>(
+                {.data = log[i],
+                 .style = tk::TextStyle{.color = log[i].startsWith(u"[error]") ? colors.error
+                                                                               : colors.textMuted,
+                                        .fontSize = 12},
+                 .overflow = tk::TextOverflow::ellipsis,
+                 .maxLines = 1}));
+        return make<tk::Padding>(
+            {.padding = tk::EdgeInsets::symmetric(8, 4),
+             .child = make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
+                                        .crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                        .children = std::move(lines)})});
+    }
+
+    std::unique_ptr<PreviewPanelCore> m_core;
+};
+
+class EditorPreviewPanelState final : public tk::State<EditorPreviewPanel> {
+public:
+    void initState() override
+    {
+        m_modelListener = view().props().model->addListener([this] { followActiveDocument(); });
+        followActiveDocument();
+    }
+
+    void dispose() override
+    {
+        m_modelListener.cancel();
+        m_documentListener.cancel();
+    }
+
+    ViewPtr build(tk::BuildContext&) override
+    {
+        const auto& props = view().props();
+        std::shared_ptr<CodeEditorModel> model = props.model;
+        auto services = props.services;
+        return make<PreviewPanelWidget>({.inputs = {.sourceText = m_text,
+                                                    .filePath = m_path,
+                                                    .debounceMs = EditorPreviewPanel::kDebounceMs,
+                                                    .inspectAlways = props.inspectAlways},
+                                         .services =
+                                             [model, services] {
+                                                 PreviewPanelServices made =
+                                                     services ? services() : PreviewPanelServices{};
+                                                 fillEditorBuffers(made, model);
+                                                 return made;
+                                             },
+                                         .onStarted = props.onStarted});
+    }
+
+private:
+    void followActiveDocument()
+    {
+        EditorDocument* document = &view().props().model->document();
+        if (document != m_document) {
+            m_document = document;
+            m_documentListener = document->addTextListener([this] { readActiveDocument(); });
+        }
+        readActiveDocument();
+    }
+
+    void readActiveDocument()
+    {
+        if (!mounted() || !m_document)
+            return;
+        std::optional<QString> path = m_document->path();
+        QString text = m_document->text();
+        if (path == m_path && text == m_text)
+            return;
+        setState([&] {
+            m_path = std::move(path);
+            m_text = std::move(text);
+        });
+    }
+
+    Subscription m_modelListener;
+    Subscription m_documentListener;
+    EditorDocument* m_document = nullptr;
+    std::optional<QString> m_path;
+    QString m_text;
+};
+
+} // namespace
+
+void fillEditorBuffers(PreviewPanelServices& services, std::shared_ptr<CodeEditorModel> model)
+{
+    std::weak_ptr<CodeEditorModel> weak = model;
+    services.openFiles = [weak] {
+        auto model = weak.lock();
+        return model ? model->openDocuments().paths() : QStringList();
+    };
+    services.bufferOf = [weak](const QString& path) -> std::optional<QString> {
+        auto model = weak.lock();
+        if (!model)
+            return std::nullopt;
+        const OpenDocuments::Entry entry = model->openDocuments().find(path);
+        if (!entry || !entry->document)
+            return std::nullopt;
+        return entry->document->text();
+    };
+}
+
+TK_DEFINE_VIEW_FACTORY(quorl::PreviewPanelWidget)
+TK_DEFINE_VIEW_FACTORY(quorl::EditorPreviewPanel)
+
+std::unique_ptr<tk::StateBase> PreviewPanelWidget::createState() const
+{
+    return std::make_unique<PreviewPanelWidgetState>();
+}
+
+std::unique_ptr<tk::StateBase> EditorPreviewPanel::createState() const
+{
+    return std::make_unique<EditorPreviewPanelState>();
+}
+
+} // namespace quorl

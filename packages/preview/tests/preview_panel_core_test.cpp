@@ -1,0 +1,400 @@
+#include "fake_guest_plugin.h"
+
+#include "preview/preview_panel_core.h"
+
+#include "base/json.h"
+#include "code_editor/diagnostics_hub.h"
+#include "code_editor/editor_tool_slots.h"
+#include "editing/edit_selection_controller.h"
+#include "editing/guest_inspector_bus.h"
+#include "editor_core/in_memory_editor_file_system.h"
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+#include "guest_view/guest_view_bridge.h"
+#include "guest_view/guest_view_engine.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using testing::fieldOf;
+using testing::mapOf;
+
+const QString kRoot = QStringLiteral("/p");
+const QString kMain = QStringLiteral("/p/quorl/main.quorl");
+const QString kOther = QStringLiteral("/p/quorl/other.quorl");
+
+class PreviewPanelCoreTest : public ::testing::Test {
+protected:
+    PreviewPanelCoreTest()
+    {
+        files.putFile(kMain, u"Text \"disk\""_qs);
+        files.putFile(kOther, u"Column"_qs);
+        plugin.answer(u"createEngine"_qs,
+                      MethodResponse::success(
+                          mapOf({{u"engineHandle"_qs, nextHandle}, {u"textureId"_qs, 1}})));
+        tools.setEditorNavHandler([this](QString op, Value args) -> Task<Value> {
+            navigations.push_back({op, args});
+            co_return Value::map();
+        });
+    }
+
+    PreviewPanelServices services()
+    {
+        return {.fileSystem = &files,
+                .diagnostics = &hub,
+                .inspectorBus = &bus,
+                .selection = &selection,
+                .editorTools = &tools,
+                .openFiles = [this] { return openTabs; },
+                .bufferOf = [this](const QString& path) -> std::optional<QString> {
+                    auto found = buffers.find(path);
+                    if (found == buffers.end())
+                        return std::nullopt;
+                    return found->second;
+                },
+                .projectFiles =
+                    [] {
+                        return QStringList{kMain, kOther};
+                    },
+                .projectRoot = kRoot,
+                .screenChecks = [this](const Value&) { return findings; },
+                .systemLocales = {u"en-US"_qs}};
+    }
+
+    void startPanel(PreviewPanelInputs inputs = {u"Text \"typed\""_qs, kMain, 120, false})
+    {
+        core = std::make_unique<PreviewPanelCore>(services(), std::move(inputs),
+                                                  [this] { ++changes; });
+        core->start();
+        clock->flush();
+    }
+    void event(const QString& name, Value data = mapOf({}))
+    {
+        plugin.guestEvent(handle(), name, std::move(data));
+        clock->flush();
+    }
+    std::int64_t handle() const { return core->engine() ? core->engine()->handle() : 0; }
+    std::vector<testing::RecordedCall> commandsNamed(const QString& name) const
+    {
+        std::vector<testing::RecordedCall> found;
+        for (const auto& call : plugin.commands())
+            if (call.method == name)
+                found.push_back(call);
+        return found;
+    }
+    std::size_t renders() const { return commandsNamed(u"renderPreview"_qs).size(); }
+    Value lastRender() const { return commandsNamed(u"renderPreview"_qs).back().arguments; }
+    // The guest draws what it was asked to render.
+    void rendered()
+    {
+        event(u"rendered"_qs, mapOf({{u"requestId"_qs, fieldOf(lastRender(), u"requestId"_qs)}}));
+    }
+    void readyAndRendered()
+    {
+        event(u"ready"_qs);
+        clock->advanceMillis(120);
+        rendered();
+    }
+    std::vector<QuorlIssue> issuesOf(const QString& key) { return hub.forFile(key); }
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    EngineContext engine{{clock, {}}};
+    EngineContext::Scope scope{engine};
+    testing::FakeGuestPlugin plugin;
+    std::int64_t nextHandle = 1;
+    InMemoryEditorFileSystem files;
+    DiagnosticsHub hub;
+    GuestInspectorBus bus;
+    EditSelectionController selection;
+    EditorToolSlots tools;
+    std::vector<std::pair<QString, Value>> navigations;
+    QStringList openTabs;
+    std::map<QString, QString> buffers;
+    std::vector<ScreenFinding> findings;
+    std::unique_ptr<PreviewPanelCore> core;
+    int changes = 0;
+};
+
+TEST_F(PreviewPanelCoreTest, StartsTheGuestAndRendersTheUnsavedTextOnceItIsReady)
+{
+    startPanel();
+    const Value created = plugin.argumentsOf(u"createEngine"_qs).at(0);
+    EXPECT_EQ(testing::jsonOf(fieldOf(created, u"entryArgs"_qs)),
+              u"[\"--preview\",\"/p/quorl/main.quorl\"]"_qs);
+    ASSERT_TRUE(core->engine());
+    EXPECT_EQ(renders(), 0u) << "nothing is sent before the guest is ready";
+
+    event(u"ready"_qs);
+    EXPECT_EQ(plugin.argumentsOf(u"activateRendering"_qs).size(), 1u);
+    EXPECT_FALSE(commandsNamed(u"setEnvironment"_qs).empty());
+    clock->advanceMillis(119);
+    EXPECT_EQ(renders(), 0u) << "the quiet time first";
+    clock->advanceMillis(1);
+    ASSERT_EQ(renders(), 1u);
+    EXPECT_EQ(fieldOf(lastRender(), u"entryPath"_qs), Value(kMain));
+    EXPECT_EQ(fieldOf(fieldOf(lastRender(), u"overrides"_qs), kMain), Value(u"Text \"typed\""_qs));
+    const auto appearance = commandsNamed(u"setAppearance"_qs);
+    ASSERT_FALSE(appearance.empty()) << "the appearance follows every render";
+    EXPECT_EQ(fieldOf(appearance.back().arguments, u"brightness"_qs), Value(u"dark"_qs));
+}
+
+TEST_F(PreviewPanelCoreTest, OnlyChangesAndForcedRequestsAreSent)
+{
+    startPanel();
+    readyAndRendered();
+    ASSERT_EQ(renders(), 1u);
+
+    core->renderPreview();
+    clock->advanceMillis(120);
+    EXPECT_EQ(renders(), 1u) << "unchanged overrides send nothing";
+
+    openTabs = {kOther};
+    buffers[kOther] = u"Column"_qs;
+    core->renderPreview();
+    clock->advanceMillis(120);
+    EXPECT_EQ(renders(), 1u) << "a tab opened unchanged sends nothing";
+    openTabs.clear();
+    buffers.clear();
+    core->renderPreview();
+    clock->advanceMillis(120);
+    EXPECT_EQ(renders(), 1u) << "closing it sends nothing either";
+
+    core->renderPreview(true);
+    core->renderPreview(false);
+    clock->advanceMillis(120);
+    EXPECT_EQ(renders(), 2u) << "a forced request is not weakened by a later one";
+
+    // Two keystrokes within the quiet time: one render, with the newer text.
+    core->update({u"Text \"a\""_qs, kMain, 120, false});
+    clock->advanceMillis(60);
+    core->update({u"Text \"ab\""_qs, kMain, 120, false});
+    clock->advanceMillis(119);
+    EXPECT_EQ(renders(), 2u);
+    clock->advanceMillis(1);
+    ASSERT_EQ(renders(), 3u);
+    EXPECT_EQ(fieldOf(fieldOf(lastRender(), u"overrides"_qs), kMain), Value(u"Text \"ab\""_qs));
+}
+
+TEST_F(PreviewPanelCoreTest, ACaughtUpPreviewWaitsForTheGuestsFrame)
+{
+    startPanel();
+    readyAndRendered();
+    core->update({u"Text \"new\""_qs, kMain, 120, false});
+    bool caughtUp = false;
+    auto waiting = [](PreviewPanelCore* c, bool* done) -> Task<> {
+        auto catching = c->previewCaughtUp();
+        co_await std::move(catching);
+        *done = true;
+    }(core.get(), &caughtUp);
+    clock->advanceMillis(200);
+    EXPECT_FALSE(caughtUp) << "the render is sent but not drawn yet";
+    rendered();
+    clock->advanceMillis(20);
+    EXPECT_TRUE(caughtUp);
+}
+
+TEST_F(PreviewPanelCoreTest, ARestartWaitsAtMostEightSecondsForASilentGuest)
+{
+    startPanel();
+    readyAndRendered();
+    std::optional<Result<bool>> restarted;
+    auto running = [](PreviewPanelCore* c, std::optional<Result<bool>>* out) -> Task<> {
+        auto restarting = c->hotRestartPreview();
+        *out = co_await std::move(restarting);
+    }(core.get(), &restarted);
+    clock->flush();
+    EXPECT_TRUE(core->restarting());
+    EXPECT_EQ(plugin.argumentsOf(u"shutdownEngine"_qs).size(), 1u);
+    EXPECT_EQ(plugin.argumentsOf(u"createEngine"_qs).size(), 2u);
+    std::optional<Result<bool>> second;
+    auto again = [](PreviewPanelCore* c, std::optional<Result<bool>>* out) -> Task<> {
+        auto restarting = c->hotRestartPreview();
+        *out = co_await std::move(restarting);
+    }(core.get(), &second);
+    clock->flush();
+    ASSERT_TRUE(second && *second);
+    EXPECT_FALSE(**second) << "a restart while one runs answers false";
+
+    clock->advanceMillis(7900);
+    EXPECT_FALSE(restarted);
+    clock->advanceMillis(200);
+    ASSERT_TRUE(restarted && *restarted);
+    EXPECT_TRUE(**restarted);
+    EXPECT_FALSE(core->restarting());
+}
+
+TEST_F(PreviewPanelCoreTest, ALostGuestIsLoggedAndRestartedAtMostThreeTimesAMinute)
+{
+    startPanel();
+    readyAndRendered();
+    for (int loss = 1; loss <= 4; ++loss) {
+        plugin.deliver(u"guestLost"_qs, mapOf({{u"engineHandle"_qs, handle()},
+                                               {u"reason"_qs, u"killed by signal 9"_qs}}));
+        clock->flush();
+        event(u"ready"_qs);
+        clock->advanceMillis(200);
+    }
+    EXPECT_EQ(plugin.argumentsOf(u"createEngine"_qs).size(), 4u)
+        << "the first start and three restarts";
+    EXPECT_TRUE(core->statusLog().contains(u"[embedded] killed by signal 9"_qs));
+    EXPECT_TRUE(core->statusLog().last().startsWith(u"[embedded] the preview stopped 4 times"_qs));
+    EXPECT_FALSE(core->engine()) << "the lost guest is let go; a restart is offered instead";
+}
+
+TEST_F(PreviewPanelCoreTest, AFailedStartIsLoggedAndNothingRenders)
+{
+    plugin.answer(u"createEngine"_qs,
+                  MethodResponse::error({u"CREATE_FAILED"_qs, u"no guest"_qs, {}}));
+    startPanel();
+    EXPECT_FALSE(core->engine());
+    ASSERT_EQ(core->statusLog().size(), 1);
+    EXPECT_TRUE(core->statusLog()[0].startsWith(u"[embedded] Ошибка создания engine: "_qs));
+    core->renderPreview(true);
+    clock->advanceMillis(500);
+    EXPECT_EQ(renders(), 0u);
+}
+
+TEST_F(PreviewPanelCoreTest, RuntimeErrorsAreFiledUnderTheirFileAndClearedTogether)
+{
+    startPanel();
+    readyAndRendered();
+    event(u"error"_qs, mapOf({{u"message"_qs, u"boom"_qs}, {u"code"_qs, u"render_threw"_qs}}));
+    event(u"error"_qs, mapOf({{u"message"_qs, u"boom"_qs}}));
+    event(u"error"_qs, mapOf({{u"message"_qs, u"second"_qs},
+                              {u"file"_qs, u"quorl/main.quorl"_qs},
+                              {u"offset"_qs, 5}}));
+    const std::vector<QuorlIssue> issues = issuesOf(u"quorl/main.quorl"_qs);
+    ASSERT_EQ(issues.size(), 2u)
+        << "a repeated message is ignored; no file files under the previewed one";
+    EXPECT_EQ(issues[0].message, u"boom"_qs);
+    EXPECT_EQ(issues[1].message, u"second"_qs);
+    EXPECT_EQ(issues[0].origin, IssueOrigin::runtime);
+    EXPECT_EQ(core->errors(), (QStringList{u"boom"_qs, u"second"_qs}));
+    EXPECT_EQ(core->statusLog().filter(u"[error] "_qs).size(), 2);
+
+    for (int render = 0; render < 2; ++render)
+        event(u"error"_qs,
+              mapOf({{u"message"_qs, u"a hint"_qs}, {u"code"_qs, u"unknown_variable"_qs}}));
+    EXPECT_EQ(core->errors().size(), 2) << "a lower severity only logs";
+    EXPECT_EQ(core->statusLog().filter(u"[warning] a hint"_qs).size(), 1);
+    EXPECT_EQ(issuesOf(u"quorl/main.quorl"_qs).size(), 3u)
+        << "a message each render repeats is filed once";
+
+    event(u"error"_qs, mapOf({{u"clear"_qs, true}}));
+    EXPECT_TRUE(issuesOf(u"quorl/main.quorl"_qs).empty());
+    EXPECT_TRUE(core->errors().isEmpty());
+    EXPECT_TRUE(core->statusLog().filter(u"[error] "_qs).isEmpty());
+}
+
+TEST_F(PreviewPanelCoreTest, AnErrorWithoutAnyFileGoesUnderPreview)
+{
+    startPanel({QString(), std::nullopt, 120, false});
+    event(u"ready"_qs);
+    event(u"error"_qs, mapOf({{u"message"_qs, u"boom"_qs}}));
+    EXPECT_EQ(issuesOf(u"preview"_qs).size(), 1u);
+}
+
+TEST_F(PreviewPanelCoreTest, AStaleScreenFindingKeepsTheFilesEarlierIssues)
+{
+    startPanel({u"Text \"disk\""_qs, kMain, 120, false});
+    event(u"ready"_qs);
+    findings = {{u"overflow"_qs, u"quorl/main.quorl"_qs, 0, u"overflows"_qs, std::nullopt},
+                {u"no_such_check"_qs, u"quorl/main.quorl"_qs, 0, u"?"_qs, std::nullopt}};
+    const auto answerFacts = [this] {
+        const auto asked = commandsNamed(u"inspectScreen"_qs);
+        ASSERT_FALSE(asked.empty());
+        event(u"bounds"_qs,
+              mapOf({{u"requestId"_qs, fieldOf(asked.back().arguments, u"requestId"_qs)},
+                     {u"facts"_qs, u"{\"v\":1,\"n\":[]}"_qs}}));
+    };
+    clock->advanceMillis(120 + 400);
+    answerFacts();
+    ASSERT_EQ(issuesOf(u"quorl/main.quorl"_qs).size(), 1u) << "an unknown check files nothing";
+    EXPECT_EQ(issuesOf(u"quorl/main.quorl"_qs)[0].origin, IssueOrigin::screen);
+
+    // The file is edited after the next render was sent: the frame shows an older text.
+    core->renderPreview(true);
+    clock->advanceMillis(120);
+    buffers[kMain] = u"Text \"edited\""_qs;
+    findings = {};
+    clock->advanceMillis(400);
+    findings = {{u"overflow"_qs, u"quorl/main.quorl"_qs, 0, u"new"_qs, std::nullopt}};
+    answerFacts();
+    ASSERT_EQ(issuesOf(u"quorl/main.quorl"_qs).size(), 1u);
+    EXPECT_EQ(issuesOf(u"quorl/main.quorl"_qs)[0].message, u"overflows"_qs);
+}
+
+TEST_F(PreviewPanelCoreTest, ASlowTreeKeepsOnePollInFlight)
+{
+    startPanel({u"x"_qs, kMain, 120, true});
+    event(u"ready"_qs);
+    clock->advanceMillis(1200 * 3);
+    const auto asked = commandsNamed(u"inspectTree"_qs);
+    ASSERT_EQ(asked.size(), 1u) << "ticks that find a poll running are dropped";
+    event(u"bounds"_qs,
+          mapOf({{u"requestId"_qs, fieldOf(asked[0].arguments, u"requestId"_qs)},
+                 {u"tree"_qs,
+                  Value::list({mapOf({{u"id"_qs, u"e1"_qs}, {u"name"_qs, u"Text"_qs}})})}}));
+    ASSERT_EQ(bus.nodes().size(), 1u);
+    clock->advanceMillis(1200);
+    EXPECT_EQ(commandsNamed(u"inspectTree"_qs).size(), 2u);
+}
+
+TEST_F(PreviewPanelCoreTest, APickedElementOpensItsSourceAndIsPublished)
+{
+    startPanel();
+    event(u"ready"_qs);
+    event(u"selected"_qs, mapOf({{u"id"_qs, u"e9"_qs},
+                                 {u"source"_qs, mapOf({{u"file"_qs, kMain}, {u"line"_qs, 4}})}}));
+    ASSERT_EQ(navigations.size(), 1u);
+    EXPECT_EQ(navigations[0].first, u"set_code_selection"_qs);
+    EXPECT_EQ(fieldOf(navigations[0].second, u"startLine"_qs), Value(4));
+    EXPECT_EQ(fieldOf(navigations[0].second, u"path"_qs), Value(kMain));
+    EXPECT_EQ(selection.selectedId(), u"e9"_qs);
+    ASSERT_EQ(selection.nodes()->size(), 1u);
+    EXPECT_EQ(selection.nodes()->at(0).name, u"?"_qs) << "an id the bus does not know";
+    EXPECT_EQ(bus.selectedId(), u"e9"_qs);
+
+    event(u"selected"_qs,
+          mapOf({{u"id"_qs, u"e10"_qs}, {u"source"_qs, mapOf({{u"file"_qs, kMain}})}}));
+    EXPECT_EQ(navigations.size(), 1u) << "a source without a line opens nothing";
+    EXPECT_EQ(selection.selectedId(), u"e9"_qs);
+}
+
+TEST_F(PreviewPanelCoreTest, TheInspectorBusReachesTheGuestWhileItRuns)
+{
+    startPanel();
+    ASSERT_TRUE(bus.onHighlight);
+    auto highlighting = bus.onHighlight(u"e3"_qs);
+    clock->flush();
+    const auto highlights = commandsNamed(u"highlightElement"_qs);
+    ASSERT_EQ(highlights.size(), 1u);
+    EXPECT_EQ(fieldOf(highlights[0].arguments, u"id"_qs), Value(u"e3"_qs));
+    auto clearing = bus.onClearCollection(u"notes"_qs);
+    clock->flush();
+    const auto records = commandsNamed(u"records"_qs);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(fieldOf(records[0].arguments, u"action"_qs), Value(u"clear"_qs));
+    EXPECT_EQ(fieldOf(records[0].arguments, u"collection"_qs), Value(u"notes"_qs));
+
+    core->dispose();
+    EXPECT_FALSE(bus.onHighlight) << "nothing stays bound to a gone preview";
+    clock->advanceMillis(30000);
+}
+
+TEST_F(PreviewPanelCoreTest, DisposingWhileTheGuestStartsEndsTheNewGuest)
+{
+    plugin.holdAnswers(u"createEngine"_qs);
+    startPanel();
+    core->dispose();
+    plugin.release(u"createEngine"_qs);
+    clock->flush();
+    EXPECT_EQ(plugin.argumentsOf(u"shutdownEngine"_qs).size(), 0u)
+        << "the panel is gone; its guest is ended by the plug-in's own teardown";
+    EXPECT_TRUE(core->statusLog().isEmpty());
+}
+
+} // namespace
+} // namespace quorl
