@@ -42,9 +42,8 @@ protected:
     }
     void start(const QString& backend = u"deepseek"_qs)
     {
-        m_chat.start(QStringLiteral(QUORL_PROGRAM),
-                     {u"agent"_qs, u"chat"_qs, u"--backend"_qs, backend, u"--project"_qs,
-                      m_project.path()});
+        m_chat.start(QStringLiteral(QUORL_PROGRAM), {u"agent"_qs, u"chat"_qs, u"--backend"_qs,
+                                                     backend, u"--project"_qs, m_project.path()});
         ASSERT_TRUE(m_chat.waitForStarted(10000));
     }
     void type(const QString& line) { m_chat.write(line.toUtf8() + '\n'); }
@@ -76,11 +75,13 @@ protected:
 
 TEST_F(AgentChatCommandTest, StreamsAReplyAndRunsAShellCommandOnlyAfterAllow)
 {
-    m_fake.enqueue(FakeAnswer::events({R"({"choices":[{"delta":{"content":"Hello "}}]})",
-                                       R"({"choices":[{"delta":{"content":"there."},"finish_reason":"stop"}]})"}));
+    m_fake.enqueue(FakeAnswer::events(
+        {R"({"choices":[{"delta":{"content":"Hello "}}]})",
+         R"({"choices":[{"delta":{"content":"there."},"finish_reason":"stop"}]})"}));
     m_fake.enqueue(FakeAnswer::events(
         {R"({"choices":[{"delta":{"tool_calls":[{"index":0,"id":"c1","function":{"name":"run_shell","arguments":"{\"command\":\"touch made-by-shell\"}"}}]},"finish_reason":"tool_calls"}]})"}));
-    m_fake.enqueue(FakeAnswer::events({R"({"choices":[{"delta":{"content":"Made it."},"finish_reason":"stop"}]})"}));
+    m_fake.enqueue(FakeAnswer::events(
+        {R"({"choices":[{"delta":{"content":"Made it."},"finish_reason":"stop"}]})"}));
     start();
     type(u"say hello"_qs);
     ASSERT_TRUE(waitForOutput(R"("text":"Hello there.")"));
@@ -99,7 +100,8 @@ TEST_F(AgentChatCommandTest, StreamsAReplyAndRunsAShellCommandOnlyAfterAllow)
 
 TEST_F(AgentChatCommandTest, CancelEndsAStalledTurnAtOnce)
 {
-    FakeAnswer stall = FakeAnswer::events({R"({"choices":[{"delta":{"content":"thinking"}}]})"}, false);
+    FakeAnswer stall =
+        FakeAnswer::events({R"({"choices":[{"delta":{"content":"thinking"}}]})"}, false);
     stall.end = FakeAnswer::End::stall;
     m_fake.enqueue(stall);
     start();

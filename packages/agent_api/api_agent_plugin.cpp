@@ -635,6 +635,8 @@ Task<Result<void>> runTurn(StatePtr state, QString text, std::optional<AgentMess
     const ApiConfig config = *state->config;
     if (state->history->empty())
         state->history->push_back(SystemMessage{kSystemPrompt});
+    if (repairDanglingToolCalls(*state->history))
+        state->addLog(u"turn"_qs, u"repaired tool calls left without a result"_qs);
 
     QString prompt = text;
     if (context && context->isNotEmpty()) {

@@ -1,9 +1,11 @@
 #include "agent_api/api_chat_records.h"
 
+#include "base/json.h"
 #include "base/value_fields.h"
 #include "base/value_map.h"
 
 #include <algorithm>
+#include <map>
 
 namespace quorl {
 
@@ -73,6 +75,70 @@ ValueList historyToWire(const ApiHistory& history)
     for (const ApiChatMessage& message : history)
         wire.push_back(chatMessageToWire(message));
     return wire;
+}
+
+bool repairDanglingToolCalls(ApiHistory& history)
+{
+    const bool anyTools = std::any_of(history.begin(), history.end(), [](const ApiChatMessage& m) {
+        const auto* assistant = std::get_if<AssistantMessage>(&m);
+        return std::holds_alternative<ToolMessage>(m) ||
+               (assistant && !assistant->toolCalls.empty());
+    });
+    if (!anyTools)
+        return false;
+    std::map<QString, QString> firstResult;
+    for (const ApiChatMessage& message : history) {
+        if (const auto* tool = std::get_if<ToolMessage>(&message))
+            firstResult.emplace(tool->toolCallId, tool->content);
+    }
+    const QString interrupted = QStringLiteral(
+        "The turn was interrupted before this tool ran. Re-issue the call if the work still needs "
+        "doing.");
+    ApiHistory repaired;
+    repaired.reserve(history.size());
+    std::vector<QString> pending;
+    bool open = false;
+    const auto close = [&] {
+        if (!open)
+            return;
+        for (const QString& id : pending) {
+            const auto found = firstResult.find(id);
+            repaired.push_back(
+                ToolMessage{id, found != firstResult.end() ? found->second : interrupted});
+        }
+        pending.clear();
+        open = false;
+    };
+    for (const ApiChatMessage& message : history) {
+        const auto* assistant = std::get_if<AssistantMessage>(&message);
+        if (assistant && !assistant->toolCalls.empty()) {
+            close();
+            repaired.push_back(message);
+            for (const ApiToolCall& call : assistant->toolCalls)
+                pending.push_back(call.id);
+            open = true;
+        } else if (const auto* tool = std::get_if<ToolMessage>(&message)) {
+            const auto it = std::find(pending.begin(), pending.end(), tool->toolCallId);
+            if (open && it != pending.end()) {
+                pending.erase(it);
+                repaired.push_back(message);
+            }
+        } else {
+            close();
+            repaired.push_back(message);
+        }
+    }
+    close();
+    const bool changed =
+        repaired.size() != history.size() ||
+        !std::equal(repaired.begin(), repaired.end(), history.begin(),
+                    [](const ApiChatMessage& a, const ApiChatMessage& b) {
+                        return encodeJson(chatMessageToWire(a)).value_or(QString()) ==
+                               encodeJson(chatMessageToWire(b)).value_or(QString());
+                    });
+    if (changed)
+        history = std::move(repaired);
+    return changed;
 }
 
 Value normalizeApiTool(const Value& definition)

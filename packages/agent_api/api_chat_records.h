@@ -80,6 +80,11 @@ struct LoopDone {
 using LoopEvent = std::variant<LoopTextDelta, LoopThinkingDelta, LoopUsage, LoopToolUse,
                                LoopToolResult, LoopDone>;
 
+// Pairs every assistant tool call with exactly one tool result, as the service requires: a result
+// without its call is dropped, a call left without a result (a turn cut short) gets a note that
+// it never ran. Returns whether anything changed.
+bool repairDanglingToolCalls(ApiHistory& history);
+
 // Tool definitions in the chat-completions form, from either that form or an MCP-style one.
 [[nodiscard]] Value normalizeApiTool(const Value& definition);
 [[nodiscard]] QString apiToolName(const Value& definition);

@@ -173,6 +173,31 @@ TEST(ApiChatRecordsTest, WireFormsTruncationAndToolDefinitions)
         uR"({"type":"function","function":{"name":"zeta","description":"z","parameters":{"type":"object"}}}])");
 }
 
+TEST(ApiChatRecordsTest, DanglingToolCallsAreRepaired)
+{
+    ApiHistory history = {
+        SystemMessage{u"s"_qs},
+        ToolMessage{u"stray"_qs, u"no call"_qs},
+        AssistantMessage{std::nullopt,
+                         std::nullopt,
+                         {{u"a"_qs, u"t"_qs, u"{}"_qs}, {u"b"_qs, u"t"_qs, u"{}"_qs}}},
+        ToolMessage{u"a"_qs, u"first"_qs},
+        ToolMessage{u"a"_qs, u"again"_qs},
+        UserMessage{u"next"_qs}};
+    ASSERT_TRUE(repairDanglingToolCalls(history));
+    EXPECT_EQ(
+        compactJson(Value::list(historyToWire(history))),
+        uR"([{"role":"system","content":"s"},)"
+        uR"({"role":"assistant","reasoning_content":"","tool_calls":[)"
+        uR"({"id":"a","type":"function","function":{"name":"t","arguments":"{}"}},)"
+        uR"({"id":"b","type":"function","function":{"name":"t","arguments":"{}"}}]},)"
+        uR"({"role":"tool","tool_call_id":"a","content":"first"},)"
+        uR"({"role":"tool","tool_call_id":"b","content":"The turn was interrupted before this )"
+        uR"(tool ran. Re-issue the call if the work still needs doing."},)"
+        uR"({"role":"user","content":"next"}])");
+    EXPECT_FALSE(repairDanglingToolCalls(history)) << "a sound history is left as it is";
+}
+
 TEST_F(ApiAgentLoopTest, ToolsRunInOrderAndTheModelAnswers)
 {
     m_rounds = {{content(u"Looking"), call(1, u"c1", u"list_directory", u"{}"),
