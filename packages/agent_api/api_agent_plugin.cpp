@@ -521,20 +521,56 @@ ValueList sortedToolDefinitions(const StatePtr& state)
 QString renderContext(const AgentMessageContext& context)
 {
     QStringList lines;
+    if (context.workspace && !context.workspace->isEmpty()) {
+        lines << u"- "_qs + context.workspace->title + u" ["_qs + context.workspace->kind + u"]"_qs;
+        for (const QString& line : context.workspace->lines)
+            lines << u"  "_qs + line;
+    }
+    if (context.previewSelection) {
+        const PreviewSelectionContext& selection = *context.previewSelection;
+        QString line = u"- Selected in the live preview: "_qs + selection.name;
+        if (selection.file) {
+            line += u" ("_qs + *selection.file + u':' +
+                    (selection.line ? QString::number(*selection.line) : u"?"_qs);
+            if (selection.column)
+                line += u':' + QString::number(*selection.column);
+            line += u')';
+        }
+        lines << line;
+        for (const QString& detail : selection.detailLines())
+            lines << u"  "_qs + detail;
+    }
     if (context.codeSelection) {
         const CodeSelectionContext& code = *context.codeSelection;
         lines << QStringLiteral("- Code selection: %1:%2-%3")
                      .arg(code.path)
                      .arg(code.startLine)
                      .arg(code.endLine);
+        if (code.text && !code.text->trimmed().isEmpty()) {
+            QString text = *code.text;
+            while (!text.isEmpty() && text.back().isSpace())
+                text.chop(1);
+            lines << u"  ```\n"_qs + text + u"\n  ```"_qs;
+        }
     }
     if (context.activeTabPath && !context.activeTabPath->isEmpty() &&
         (!context.codeSelection || context.codeSelection->path != *context.activeTabPath))
         lines << u"- Active editor tab: "_qs + *context.activeTabPath;
+    if (context.previewSource) {
+        if (const std::optional<QString> described = context.previewSource->describe())
+            lines << u"- Preview source: "_qs + *described;
+    }
     if (context.previewErrors && !context.previewErrors->isEmpty()) {
         lines << u"- Live preview has errors (fix these — the layout is broken):"_qs;
         for (const QString& error : *context.previewErrors)
             lines << u"  - "_qs + error;
+    }
+    if (context.diagnostics && !context.diagnostics->isEmpty()) {
+        lines << u"- Analyzer diagnostics for the open file (static analysis — these are real "
+                 u"defects even when the preview looks fine; a null read renders as EMPTY, not as "
+                 u"an error):"_qs;
+        for (const QString& diagnostic : *context.diagnostics)
+            lines << u"  - "_qs + diagnostic;
     }
     if (context.attachments && !context.attachments->empty()) {
         QStringList pictures, others;
@@ -546,12 +582,17 @@ QString renderContext(const AgentMessageContext& context)
         if (!pictures.isEmpty())
             lines << u"- Pictures the user attached to THIS message. To SEE one, call "
                      u"`quorl_look` with its path and a specific question — the answer is words, "
-                     u"so ask what you actually need to know."_qs
+                     u"so ask what you actually need to know. `quorl_add_asset` copies a picture "
+                     u"into the project and returns the path to reference in markup (these paths "
+                     u"are outside the project and do not survive publishing):"_qs
                   << pictures;
         if (!others.isEmpty())
-            lines << u"- Other files the user attached to THIS message. You cannot see their "
-                     u"content on this backend — never describe or infer what one contains."_qs
-                  << others;
+            lines
+                << u"- Other files the user attached to THIS message. You cannot see their "
+                   u"content on this backend — never describe or infer what one contains. "
+                   u"`quorl_read_file` gives format and weight; `quorl_add_asset` copies one into "
+                   u"the project:"_qs
+                << others;
     }
     if (lines.isEmpty())
         return {};

@@ -264,6 +264,32 @@ TEST_F(ApiAgentPluginTest, LookReadsOnlyPicturesOfTheProjectOrTheChat)
     EXPECT_TRUE(block->result->imageBase64);
 }
 
+TEST_F(ApiAgentPluginTest, TheEditorContextIsSentOnlyWhenItChanged)
+{
+    for (int i = 0; i < 3; ++i)
+        m_fake.enqueue(FakeAnswer::events({textAnswer(u"ok"_qs)}));
+    auto backend = plugin();
+    AgentMessageContext context;
+    context.activeTabPath = u"pages/home.quorl"_qs;
+    context.diagnostics = QStringList{u"line 3: unknown element"_qs};
+    for (const char16_t* tab : {u"pages/home.quorl", u"pages/home.quorl", u"pages/about.quorl"}) {
+        context.activeTabPath = QString::fromUtf16(tab);
+        auto done = send(*backend, u"fix it"_qs, context);
+        ASSERT_TRUE(pumpUntil([&] { return *done; }));
+    }
+    const std::vector<FakeRequest>& journal = m_fake.journal();
+    ASSERT_EQ(journal.size(), 3u);
+    const auto lastUserContent = [](const QByteArray& body) {
+        return body.mid(body.lastIndexOf(R"({"role":"user")"));
+    };
+    EXPECT_TRUE(lastUserContent(journal[0].body).contains("- Active editor tab: pages/home.quorl"));
+    EXPECT_TRUE(lastUserContent(journal[0].body).contains("  - line 3: unknown element"));
+    EXPECT_TRUE(
+        lastUserContent(journal[1].body).startsWith(R"({"role":"user","content":"fix it"})"));
+    EXPECT_TRUE(lastUserContent(journal[2].body).contains("pages/about.quorl"));
+    EXPECT_EQ(backend->messages()[0].text, u"fix it") << "the chat shows what was typed";
+}
+
 TEST_F(ApiAgentPluginTest, WithoutSettingsAPromptGetsTheSetupNote)
 {
     QFile::remove(m_home.path() + u"/.quorl/deepseek.json"_qs);
