@@ -41,10 +41,10 @@ void BM_ParseAndDecode10MB(benchmark::State& state)
         std::size_t events = 0;
         // Network-sized pieces.
         for (qsizetype at = 0; at < stream.size(); at += 16384) {
-            const Result<QStringList> payloads = parser.addBytes(
+            const Result<QList<QByteArray>> payloads = parser.addBytesUtf8(
                 QByteArrayView(stream).sliced(at, std::min<qsizetype>(16384, stream.size() - at)));
-            for (const QString& payload : *payloads)
-                events += decodeApiPayload(payload).size();
+            for (const QByteArray& payload : *payloads)
+                events += decodeApiPayloadUtf8(payload).size();
         }
         benchmark::DoNotOptimize(events);
     }

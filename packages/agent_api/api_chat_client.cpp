@@ -321,13 +321,13 @@ Task<ApiStreamResult> ApiChatClient::stream(ValueList messages, bool reasoning, 
                 co_return ApiStreamResult();
             const QByteArray piece = reply->readAll();
             if (!piece.isEmpty()) {
-                const Result<QStringList> payloads = parser.addBytes(piece);
+                const Result<QList<QByteArray>> payloads = parser.addBytesUtf8(piece);
                 if (!payloads)
                     co_return tl::unexpected(brokenAnswer(payloads.error().message));
-                for (const QString& payload : *payloads) {
-                    if (payload == u"[DONE]")
+                for (const QByteArray& payload : *payloads) {
+                    if (payload == "[DONE]")
                         co_return ApiStreamResult();
-                    for (const ApiStreamEvent& event : decodeApiPayload(payload)) {
+                    for (const ApiStreamEvent& event : decodeApiPayloadUtf8(payload)) {
                         if (std::holds_alternative<FinishEvent>(event))
                             finishSeen = true;
                         sink(event);

@@ -11,7 +11,9 @@
 
 #include "base/result.h"
 
+#include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringDecoder>
 #include <QStringList>
@@ -26,19 +28,21 @@ public:
 
     explicit ApiSseParser(qsizetype maxLineBytes = kDefaultMaxLineBytes);
 
-    // The payloads completed by this piece, in order; "api.sse" for malformed UTF-8 or a line over
-    // the limit.
+    // The payloads completed by this piece, in order, as UTF-8; "api.sse" for malformed UTF-8 or
+    // a line over the limit.
+    [[nodiscard]] Result<QList<QByteArray>> addBytesUtf8(QByteArrayView piece);
+    // The same as text.
     [[nodiscard]] Result<QStringList> addBytes(QByteArrayView piece);
-    // The same for text already decoded.
     [[nodiscard]] Result<QStringList> addChunk(QStringView piece);
 
 private:
-    void handleLine(QStringView line, QStringList& completed);
+    void handleLine(QByteArrayView line, QList<QByteArray>& completed);
 
-    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    // Only checks the bytes (a character may be split across pieces); the text is not kept.
+    QStringDecoder m_validator{QStringDecoder::Utf8};
     qsizetype m_maxLineBytes;
-    QString m_pending;
-    QStringList m_data;
+    QByteArray m_pending;
+    QList<QByteArray> m_data;
     bool m_collecting = false;
 };
 

@@ -69,39 +69,64 @@ Value buildApiBody(const ApiConfig& config, const ValueList& messages, bool reas
     return Value(body);
 }
 
+namespace {
+
+// Keys made once: a payload is decoded per streamed delta.
+enum PayloadKey { kQuorl, kChoices, kDelta, kReasoning, kContent, kToolCalls, kFinish, kUsage };
+
+Value payloadMember(const ValueMap& map, PayloadKey which)
+{
+    static const Value keys[] = {Value(u"quorl"_qs),         Value(u"choices"_qs),
+                                 Value(u"delta"_qs),         Value(u"reasoning_content"_qs),
+                                 Value(u"content"_qs),       Value(u"tool_calls"_qs),
+                                 Value(u"finish_reason"_qs), Value(u"usage"_qs)};
+    const Value* found = map.find(keys[which]);
+    return found ? *found : Value();
+}
+
+} // namespace
+
 std::vector<ApiStreamEvent> decodeApiPayload(QStringView payload)
 {
+    return decodeApiPayloadUtf8(payload.toUtf8());
+}
+
+std::vector<ApiStreamEvent> decodeApiPayloadUtf8(QByteArrayView payload)
+{
     std::vector<ApiStreamEvent> events;
-    const Result<Value> decoded = decodeJson(payload);
+    const Result<Value> decoded = decodeJsonUtf8(payload);
     if (!decoded)
         return events;
     const ValueMap* root = mapOf(*decoded);
     if (!root)
         return events;
-    if (const ValueMap* credits = mapOf(field(*root, u"quorl"))) {
+    if (const ValueMap* credits = mapOf(payloadMember(*root, kQuorl))) {
         events.push_back(CreditsEvent{numberOf(field(*credits, u"creditsSpent")).value_or(0),
                                       numberOf(field(*credits, u"creditsBalance")).value_or(0)});
         return events;
     }
-    const ValueList* choices = listOf(field(*root, u"choices"));
+    const Value choicesValue = payloadMember(*root, kChoices);
+    const ValueList* choices = listOf(choicesValue);
     if (choices && !choices->empty()) {
         if (const ValueMap* choice = mapOf(choices->front())) {
-            if (const ValueMap* delta = mapOf(field(*choice, u"delta"))) {
-                if (const std::optional<QString> reasoning =
-                        textOf(field(*delta, u"reasoning_content")))
-                    events.push_back(ReasoningDelta{*reasoning});
-                if (const std::optional<QString> content = textOf(field(*delta, u"content"));
-                    content && !content->isEmpty())
-                    events.push_back(ContentDelta{*content});
-                const Value toolCalls = field(*delta, u"tool_calls");
+            const Value deltaValue = payloadMember(*choice, kDelta);
+            if (const ValueMap* delta = mapOf(deltaValue)) {
+                const Value reasoning = payloadMember(*delta, kReasoning);
+                if (reasoning.isString())
+                    events.push_back(ReasoningDelta{reasoning.toString()});
+                const Value content = payloadMember(*delta, kContent);
+                if (content.isString() && !content.toString().isEmpty())
+                    events.push_back(ContentDelta{content.toString()});
+                const Value toolCalls = payloadMember(*delta, kToolCalls);
                 if (toolCalls.isList())
                     events.push_back(ToolCallDelta{toolCalls});
             }
-            if (const std::optional<QString> finish = textOf(field(*choice, u"finish_reason")))
-                events.push_back(FinishEvent{*finish});
+            const Value finish = payloadMember(*choice, kFinish);
+            if (finish.isString())
+                events.push_back(FinishEvent{finish.toString()});
         }
     }
-    const Value usage = field(*root, u"usage");
+    const Value usage = payloadMember(*root, kUsage);
     if (usage.isMap())
         events.push_back(UsageEvent{ApiUsage::fromWire(usage)});
     return events;

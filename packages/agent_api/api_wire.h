@@ -26,6 +26,7 @@ namespace quorl {
 
 // The events of one data payload; none for a payload that is not JSON.
 [[nodiscard]] std::vector<ApiStreamEvent> decodeApiPayload(QStringView payload);
+[[nodiscard]] std::vector<ApiStreamEvent> decodeApiPayloadUtf8(QByteArrayView payload);
 
 // Which project a request is made for; every field optional.
 struct ProjectIdentity {

@@ -11,6 +11,24 @@ ToolCallAccumulator::ToolCallAccumulator(std::function<void(const QString&)> war
     : m_warn(std::move(warn))
 {}
 
+namespace {
+
+// Keys made once: a fragment arrives per streamed delta, often one character of arguments.
+const Value& key(int which)
+{
+    static const Value keys[] = {Value(u"index"_qs), Value(u"id"_qs), Value(u"function"_qs),
+                                 Value(u"name"_qs), Value(u"arguments"_qs)};
+    return keys[which];
+}
+enum Key { kIndexKey, kIdKey, kFunctionKey, kNameKey, kArgumentsKey };
+
+const Value* member(const ValueMap& map, Key which)
+{
+    return map.find(key(which));
+}
+
+} // namespace
+
 void ToolCallAccumulator::add(const Value& fragments)
 {
     const ValueList* list = listOf(fragments);
@@ -20,22 +38,26 @@ void ToolCallAccumulator::add(const Value& fragments)
         const ValueMap* map = mapOf(fragment);
         if (!map)
             continue;
-        const std::optional<std::int64_t> index = saturatedInt64(field(*map, u"index"));
+        const Value* indexValue = member(*map, kIndexKey);
+        const std::optional<std::int64_t> index =
+            indexValue ? saturatedInt64(*indexValue) : std::nullopt;
         if (!index || *index < 0 || *index > kMaxIndex) {
             if (m_warn)
                 m_warn(QStringLiteral("a tool-call fragment without a usable index was dropped"));
             continue;
         }
-        Partial& partial = m_partials[*index];
-        if (const std::optional<QString> id = textOf(field(*map, u"id")))
-            partial.id = *id;
-        const ValueMap* function = mapOf(field(*map, u"function"));
+        Partial& partial = m_partials.try_emplace(*index).first->second;
+        if (const Value* id = member(*map, kIdKey); id && id->isString())
+            partial.id = id->toString();
+        const Value* functionValue = member(*map, kFunctionKey);
+        const ValueMap* function = functionValue ? mapOf(*functionValue) : nullptr;
         if (!function)
             continue;
-        if (const std::optional<QString> name = textOf(field(*function, u"name")))
-            partial.name += *name;
-        if (const std::optional<QString> arguments = textOf(field(*function, u"arguments")))
-            partial.arguments += *arguments;
+        if (const Value* name = member(*function, kNameKey); name && name->isString())
+            partial.name += name->toString();
+        if (const Value* arguments = member(*function, kArgumentsKey);
+            arguments && arguments->isString())
+            partial.arguments += arguments->toString();
     }
 }
 
