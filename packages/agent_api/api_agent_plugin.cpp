@@ -653,7 +653,10 @@ void applyLoopEvent(const StatePtr& state, const LoopEvent& event)
     state->emitMessages();
 }
 
-Task<Result<void>> runTurn(StatePtr state, QString text, std::optional<AgentMessageContext> context)
+// `systemTurn`: a prompt the person did not type; the chat shows no bubble of it, and a turn that
+// failed before the model answered is taken back and reported to the caller.
+Task<Result<void>> runTurn(StatePtr state, QString text, std::optional<AgentMessageContext> context,
+                           bool systemTurn = false)
 {
     if (!text.trimmed().isEmpty() && state->pendingQuestion) {
         OneShot<QString> question = *state->pendingQuestion;
@@ -687,11 +690,14 @@ Task<Result<void>> runTurn(StatePtr state, QString text, std::optional<AgentMess
             prompt = text + u"\n\n⟦editor-context⟧\n"_qs + rendered;
         }
     }
-    AgentChatMessage user(state->nextId(u"u"_qs), AgentMessageRole::user, text);
-    user.attachments =
-        context && context->attachments ? *context->attachments : std::vector<AttachmentRef>();
-    state->messages = state->messages.pushBack(user);
-    state->emitMessages();
+    if (!systemTurn) {
+        AgentChatMessage user(state->nextId(u"u"_qs), AgentMessageRole::user, text);
+        user.attachments =
+            context && context->attachments ? *context->attachments : std::vector<AttachmentRef>();
+        state->messages = state->messages.pushBack(user);
+        state->emitMessages();
+    }
+    const std::size_t historyBefore = state->history->size();
     state->startReply();
     state->emitMessages();
     state->setPhase(u"Working…"_qs);
@@ -728,6 +734,19 @@ Task<Result<void>> runTurn(StatePtr state, QString text, std::optional<AgentMess
     const ApiStreamResult result = co_await std::move(turn);
     if (state->disposed)
         co_return Result<void>();
+    if (!result && systemTurn && state->history->size() <= historyBefore + 1) {
+        // Nothing came of it: the prompt leaves the history and the reply the chat.
+        state->history->resize(historyBefore);
+        AgentMessageList kept;
+        for (std::size_t i = 0; i + 1 < state->messages.size(); ++i)
+            kept = kept.pushBack(state->messages[i]);
+        state->messages = kept;
+        state->cancel.reset();
+        state->proxyHandle.reset();
+        state->emitMessages();
+        state->setPhase(std::nullopt);
+        co_return tl::unexpected(Error(u"api.turn"_qs, result.error().toText()));
+    }
     if (result) {
         if (state->billing && state->billing->issue)
             state->emitBilling(std::nullopt, true, std::nullopt);
@@ -906,8 +925,20 @@ Task<Result<void>> ApiAgentPlugin::sendSystemTurn(QString prompt, QString note)
         state->messages = state->messages.pushBack(label);
         state->emitMessages();
     }
-    auto turn = runTurn(state, std::move(prompt), std::nullopt);
-    co_return co_await std::move(turn);
+    const std::optional<QString> labelId =
+        note.isEmpty() ? std::nullopt : std::optional<QString>(state->messages.back().id);
+    auto turn = runTurn(state, std::move(prompt), std::nullopt, true);
+    Result<void> result = co_await std::move(turn);
+    if (!result && labelId) {
+        AgentMessageList kept;
+        for (std::size_t i = 0; i < state->messages.size(); ++i) {
+            if (state->messages[i].id != *labelId)
+                kept = kept.pushBack(state->messages[i]);
+        }
+        state->messages = kept;
+        state->emitMessages();
+    }
+    co_return result;
 }
 
 Task<Result<void>> ApiAgentPlugin::cancelMessage()

@@ -290,6 +290,31 @@ TEST_F(ApiAgentPluginTest, TheEditorContextIsSentOnlyWhenItChanged)
     EXPECT_EQ(backend->messages()[0].text, u"fix it") << "the chat shows what was typed";
 }
 
+TEST_F(ApiAgentPluginTest, ASystemTurnShowsNoBubbleAndAFailedOneIsTakenBack)
+{
+    m_fake.enqueue(FakeAnswer::events({textAnswer(u"Checked."_qs)}));
+    m_fake.enqueue(FakeAnswer::error(400, R"({"error":"bad"})"));
+    auto backend = plugin();
+    std::optional<Result<void>> result;
+    m_running.push_back(
+        backend->sendSystemTurn(u"check the project"_qs, u"Checking"_qs).then([&](Result<void> r) {
+            result = r;
+        }));
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    EXPECT_TRUE(*result);
+    ASSERT_EQ(backend->messages().size(), 2u);
+    EXPECT_EQ(backend->messages()[0].text, u"Checking");
+    EXPECT_EQ(backend->messages()[1].text, u"Checked.");
+
+    result.reset();
+    m_running.push_back(backend->sendSystemTurn(u"again"_qs, u"Again"_qs).then([&](Result<void> r) {
+        result = r;
+    }));
+    ASSERT_TRUE(pumpUntil([&] { return result.has_value(); }));
+    ASSERT_FALSE(*result);
+    EXPECT_EQ(backend->messages().size(), 2u) << "the label and the empty reply are gone";
+}
+
 TEST_F(ApiAgentPluginTest, WithoutSettingsAPromptGetsTheSetupNote)
 {
     QFile::remove(m_home.path() + u"/.quorl/deepseek.json"_qs);
