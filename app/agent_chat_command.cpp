@@ -224,6 +224,16 @@ Task<AgentToolInvocationResult> invokeTool(std::shared_ptr<EmbeddedMcpService> s
     co_return AgentToolInvocationResult{encodeJson(*answer).value_or(QString()), false};
 }
 
+// The shell tool as the model is offered it.
+Value runShellDefinition()
+{
+    return *decodeJson(QStringLiteral(
+        R"({"name":"run_shell","description":"Run a shell command in the project folder and get )"
+        R"(its output and exit code. The person is asked to allow every command before it runs.",)"
+        R"("inputSchema":{"type":"object","properties":{"command":{"type":"string",)"
+        R"("description":"The command line, run by /bin/sh."}},"required":["command"]}})"));
+}
+
 } // namespace agent_chat_command
 
 QString agentHelp()
@@ -285,7 +295,11 @@ int runAgentCommand(const QStringList& args)
         std::shared_ptr<AgentInterface> agent = weakRouter.lock();
         return invokeTool(service, agent, root, std::move(name), std::move(input));
     });
-    router->setToolDefinitionsProvider([service] { return service->toolDefinitions(); });
+    router->setToolDefinitionsProvider([service] {
+        ValueList definitions = service->toolDefinitions();
+        definitions.push_back(runShellDefinition());
+        return definitions;
+    });
     router->setDiscoveryWorkingDir(root);
 
     std::vector<Subscription> subscriptions;

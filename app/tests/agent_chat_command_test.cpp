@@ -93,6 +93,9 @@ TEST_F(AgentChatCommandTest, StreamsAReplyAndRunsAShellCommandOnlyAfterAllow)
     type(u"/allow "_qs + QString::fromUtf8(permissionId()));
     ASSERT_TRUE(waitForOutput(R"("text":"Made it.")"));
     EXPECT_TRUE(QFileInfo::exists(made));
+    EXPECT_TRUE(m_fake.journal()[0].body.contains(R"("name":"run_shell")"))
+        << "the model is offered the shell tool";
+    EXPECT_TRUE(m_fake.journal()[0].body.contains(R"("name":"quorl_look")"));
     type(u"/quit"_qs);
     ASSERT_TRUE(m_chat.waitForFinished(10000));
     EXPECT_EQ(m_chat.exitCode(), 0);
