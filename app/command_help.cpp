@@ -1,6 +1,7 @@
 #include "command_help.h"
 
 #include "mcp_serve_command.h"
+#include "agent_chat_command.h"
 
 namespace quorl {
 
@@ -217,6 +218,8 @@ Commands:
                       build a project's web site
   quorl mcp serve DIR [--port N]
                       serve the project's agent tools over MCP on the loopback address
+  quorl agent chat --backend ID [--project DIR]
+                      chat with an agent back-end, one JSON line per change
   quorl --version     print the version
   quorl --help        print this text
 
@@ -249,6 +252,8 @@ std::optional<QString> verbHelp(const QString& verb)
         return kitHelp();
     if (verb == u"mcp")
         return mcpHelp();
+    if (verb == u"agent")
+        return agentHelp();
     return std::nullopt;
 }
 

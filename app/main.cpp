@@ -20,6 +20,7 @@
 #include "kit_gallery_command.h"
 #include "lang_command.h"
 #include "mcp_serve_command.h"
+#include "agent_chat_command.h"
 #include "new_command.h"
 #include "project/manifest_file.h"
 #include "project_root.h"
@@ -267,5 +268,7 @@ int main(int argc, char** argv)
         return quorl::runNewCommand(args.mid(1));
     if (args.first() == u"mcp")
         return quorl::runMcpCommand(args.mid(1));
+    if (args.first() == u"agent")
+        return quorl::runAgentCommand(args.mid(1));
     return runOnFile(args.first(), limits);
 }

@@ -463,6 +463,11 @@ void AgentBackendRouter::approveToolForSession(const QString& toolName)
     active().approveToolForSession(toolName);
 }
 
+Task<QString> AgentBackendRouter::requestToolApproval(QString toolName, Value input)
+{
+    return active().requestToolApproval(std::move(toolName), std::move(input));
+}
+
 void AgentBackendRouter::respondToPermission(const QString& requestId, const QString& decision)
 {
     active().respondToPermission(requestId, decision);

@@ -111,6 +111,7 @@ public:
     Task<Result<void>> approveToolAlways(QString toolName) override;
     void approveToolForSession(const QString& toolName) override;
     void respondToPermission(const QString& requestId, const QString& decision) override;
+    Task<QString> requestToolApproval(QString toolName, Value input) override;
 
     bool showProjectConsent(AgentProjectConsent consent) override;
     void lockProjectConsent(const QString& consentId, bool approved) override;

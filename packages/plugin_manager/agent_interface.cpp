@@ -106,6 +106,11 @@ Task<Result<void>> AgentInterface::answerPickerMultiSelect(QStringList options)
     return sendMessage(options.join(QStringLiteral(", ")));
 }
 
+Task<QString> AgentInterface::requestToolApproval(QString, Value)
+{
+    co_return QStringLiteral("deny");
+}
+
 Task<Result<void>> AgentInterface::approveToolAlways(QString)
 {
     return done();

@@ -163,6 +163,10 @@ public:
     virtual void approveToolForSession(const QString&) {}
     // decision: "allow", "deny" or "always".
     virtual void respondToPermission(const QString&, const QString&) {}
+    // Asks the person whether the agent may run `toolName` with `input` (the tool invoker asks
+    // before "run_shell"); answers "allow" or "deny". A back-end that asks publishes an
+    // AgentPermissionRequest and waits for respondToPermission; the default denies.
+    [[nodiscard]] virtual Task<QString> requestToolApproval(QString toolName, Value input);
 
     // ---- Project consent and hand-off
 

@@ -90,6 +90,9 @@ TEST_F(AgentInterfaceTest, TheDefaultsOfTheContract)
     EXPECT_FALSE(resultOf(backend.beginProjectHandoff(u"/p"_qs), *clock));
     EXPECT_TRUE(resultOf(backend.adoptWorkingDir(u"/p"_qs), *clock));
     EXPECT_TRUE(resultOf(backend.analyzeCurrentFile(), *clock).diagnostics.empty());
+    EXPECT_EQ(resultOf(backend.requestToolApproval(u"run_shell"_qs, Value::map()), *clock),
+              u"deny"_qs)
+        << "a back-end that cannot ask never lets a command run";
     EXPECT_TRUE(resultOf(backend.initialize(), *clock));
     EXPECT_TRUE(resultOf(backend.initialize(), *clock)) << "a second initialize does no harm";
 }
