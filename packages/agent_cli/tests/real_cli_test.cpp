@@ -3,6 +3,7 @@
 
 #include "agent_cli/cli_capabilities.h"
 #include "agent_cli/cli_pty_runner.h"
+#include "agent_cli/cli_sidechannel_tailer.h"
 #include "agent_cli/cli_startup_wait.h"
 #include "agent_cli/cli_workspace_files.h"
 #include "agent_cli/tui_reader.h"
@@ -323,6 +324,92 @@ TEST_F(RealCliTest, AToolUseStreamedInPiecesBringsUpThePermissionQuestion)
     }
     EXPECT_FALSE(QFileInfo::exists(project.path() + QStringLiteral("/made-by-tool")));
     recordScreens("permission", raw);
+    auto ending = session->killGracefully();
+    testing_support::runToEnd([](Task<> t) -> Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(std::move(ending)));
+}
+
+// The transcript the CLI writes is followed while it answers: a tool call of its own file reader,
+// the tool's result and the closing text come through, and the turn ends on the transcript's end.
+TEST_F(RealCliTest, TheTranscriptOfAnAnsweredPromptIsTailedWhileTheCliWorks)
+{
+    testing_support::FakeModelApi api;
+    ASSERT_NE(api.listen(), 0);
+    testing_support::FakeModelApi::Reply reading;
+    reading.toolName = QStringLiteral("Read");
+    reading.toolInputJson =
+        QStringLiteral(R"({"file_path":"%1/project.json"})").arg(project.path()).toUtf8();
+    reading.stopReason = QStringLiteral("tool_use");
+    api.script(reading);
+    api.script(testing_support::FakeModelApi::Reply::saying(QStringLiteral("The file is empty.")));
+    qputenv("ANTHROPIC_BASE_URL", api.baseUrl().toUtf8());
+    ASSERT_TRUE(installProjectMemory(project.path(), QStringLiteral("http://127.0.0.1:9/sse"),
+                                     QStringLiteral("/opt/quorl/quorl"))
+                    .has_value());
+    std::unique_ptr<CliPtySession> session = spawn();
+    ASSERT_TRUE(session);
+    CliTuiTextStreamer reader;
+    Subscription feeding =
+        session->output().listen([&](const QByteArray& chunk) { reader.feed(chunk); });
+    CliStartupTimings timings;
+    timings.deadline = Duration::fromSeconds(30);
+    ASSERT_TRUE(
+        testing_support::runToEnd(waitForCliReady(*session, timings), 40000).value().has_value());
+
+    QString key = QFileInfo(project.path()).canonicalFilePath();
+    for (QChar& c : key) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-')
+            c = u'-';
+    }
+    const QString transcript = home.path() + QStringLiteral("/.claude/projects/") + key + u'/' +
+                               QStringLiteral("5b0c7a3e-4f1d-4a56-9c1e-2f3a4b5c6d7e.jsonl");
+    CliSidechannelTailer tailer(transcript, 0);
+    QStringList events;
+    Subscription tailing = tailer.events().listen([&](const CliTranscriptEvent& event) {
+        if (!std::holds_alternative<CliSessionStatusEvent>(event))
+            events << describeTranscriptEvent(event);
+    });
+    tailer.start();
+
+    TuiPromptSubmitter submitter(TuiPromptSubmitter::forSession(*session, reader));
+    EXPECT_EQ(
+        testing_support::runToEnd(submitter.send(QStringLiteral("What is in project.json?")), 60000)
+            .value_or(TuiSubmitOutcome::stuck),
+        TuiSubmitOutcome::submitted);
+    const auto ended = [&] {
+        return !events.isEmpty() && events.back().startsWith(QStringLiteral("usage "));
+    };
+    EXPECT_TRUE(testing_support::spinUntil(ended, 40000)) << events.join(u'\n').toStdString();
+    ASSERT_GE(events.size(), 4) << events.join(u'\n').toStdString();
+    EXPECT_TRUE(events[0].startsWith(QStringLiteral(R"(tool-use "toolu_)")))
+        << events[0].toStdString();
+    EXPECT_TRUE(events[0].contains(QStringLiteral(R"("Read" {"file_path":)")));
+    EXPECT_TRUE(events[1].startsWith(QStringLiteral(R"(tool-result "toolu_)")))
+        << events[1].toStdString();
+    EXPECT_EQ(events[events.size() - 2], QStringLiteral(R"(text "The file is empty.")"));
+    EXPECT_TRUE(events.back().startsWith(QStringLiteral(R"(usage "end_turn")")));
+    for (const QString& event : events)
+        EXPECT_FALSE(event.startsWith(QStringLiteral("raw"))) << event.toStdString();
+
+    testing_support::runToEnd([](Task<> t) -> Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(tailer.dispose()));
+    QFile written(transcript);
+    if (written.open(QIODevice::ReadOnly) &&
+        qEnvironmentVariable("QUORL_RECORD_AGENT_CLI") == QLatin1String("1")) {
+        // Kept with the test's own paths replaced, so the fixture names no temporary folder.
+        QByteArray text = written.readAll();
+        text.replace(project.path().toUtf8(), "/work/fixture-project");
+        text.replace(key.toUtf8(), "-work-fixture-project");
+        text.replace(home.path().toUtf8(), "/home/fixture");
+        const QString folder = QStringLiteral(RECORDED_SCREENS) + u'/' + pinnedVersion;
+        QFile fixture(folder + QStringLiteral("/transcript.jsonl"));
+        if (fixture.open(QIODevice::WriteOnly))
+            fixture.write(text);
+    }
     auto ending = session->killGracefully();
     testing_support::runToEnd([](Task<> t) -> Task<bool> {
         co_await std::move(t);
