@@ -506,6 +506,12 @@ void CliConversation::resetMessages(AgentMessageList messages)
     publishMessages();
 }
 
+void CliConversation::resetMessagesKeepingReply(AgentMessageList messages)
+{
+    m_state.messages = std::move(messages);
+    publishMessages();
+}
+
 void CliConversation::addTextBlockDelta(int index, const QString& text, bool streaming)
 {
     if (!validIndex(index))

@@ -64,6 +64,9 @@ public:
     CliConversation(const CliConversation&) = delete;
     CliConversation& operator=(const CliConversation&) = delete;
 
+    // For an owner that builds the hooks after the conversation.
+    void setHooks(CliConversationHooks hooks) { m_hooks = std::move(hooks); }
+
     // "claude_" and the next number; messages and blocks share the counter.
     [[nodiscard]] QString newId();
     [[nodiscard]] int replyIndex() const { return m_replyIndex; }
@@ -93,6 +96,8 @@ public:
     void setToolBlockStatus(const QString& toolUseId, AgentToolStatus status);
     // Replaces the whole conversation (a session switched or replayed).
     void resetMessages(AgentMessageList messages);
+    // Replaces the list with one that keeps every message where it was (a card added or locked).
+    void resetMessagesKeepingReply(AgentMessageList messages);
 
 private:
     void handleParserEvent(const CliTranscriptEvent& event, int index);

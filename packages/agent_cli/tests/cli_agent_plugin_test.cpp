@@ -1,0 +1,350 @@
+#include "agent_cli/cli_agent_plugin.h"
+
+#include "agent_cli/cli_prompt_builder.h"
+#include "agent_cli/cli_transcript_paths.h"
+
+#include "agent_cli_test_support.h"
+#include "engine/engine_context.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+const QString pastedBox =
+    QStringLiteral("\x1b[2J\x1b[H╭────╮\r\n ❯ pasted\r\n╰────╯\r\n  ? for shortcuts\r\n");
+const QString emptyBox =
+    QStringLiteral("\x1b[2J\x1b[H╭────╮\r\n ❯ \r\n╰────╯\r\n  ? for shortcuts\r\n");
+const QString working = QStringLiteral("\x1b[2J\x1b[H✻ Thinking… (1s · esc to interrupt)\r\n");
+
+QJsonObject assistantLine(const QJsonArray& content, const QJsonValue& stopReason = QJsonValue())
+{
+    return {{QStringLiteral("type"), QStringLiteral("assistant")},
+            {QStringLiteral("message"),
+             QJsonObject{
+                 {QStringLiteral("model"), QStringLiteral("claude-test")},
+                 {QStringLiteral("content"), content},
+                 {QStringLiteral("stop_reason"), stopReason},
+                 {QStringLiteral("usage"), QJsonObject{{QStringLiteral("output_tokens"), 9}}}}}};
+}
+QJsonObject textBlock(const QString& text)
+{
+    return {{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), text}};
+}
+
+// A rule: the Enter after a paste that holds `prompt` shows work, writes the reply's transcript
+// lines, and comes back idle.
+QJsonObject answerOnEnter(const QString& prompt, const QJsonArray& transcript)
+{
+    return {{QStringLiteral("match"), QStringLiteral("\r")},
+            {QStringLiteral("after"), prompt},
+            {QStringLiteral("transcript"), transcript},
+            {QStringLiteral("screen"), QString(working + emptyBox)}};
+}
+
+QJsonObject echoPastes()
+{
+    return {{QStringLiteral("match"), QStringLiteral("\x1b[201~")},
+            {QStringLiteral("each"), true},
+            {QStringLiteral("screen"), pastedBox}};
+}
+
+class CliAgentPluginTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(home.isValid());
+        config = home.filePath(QStringLiteral("config"));
+        project = home.filePath(QStringLiteral("project"));
+        ASSERT_TRUE(QDir().mkpath(config) && QDir().mkpath(project));
+        qputenv("CLAUDE_CONFIG_DIR", QFile::encodeName(config));
+        qputenv("FAKE_CLI_JOURNAL",
+                QFile::encodeName(home.filePath(QStringLiteral("journal.jsonl"))));
+    }
+    void TearDown() override
+    {
+        if (backend)
+            finish(backend->dispose());
+        qunsetenv("CLAUDE_CONFIG_DIR");
+        qunsetenv("FAKE_CLI_SCRIPT");
+        qunsetenv("FAKE_CLI_JOURNAL");
+    }
+
+    void start(const QJsonObject& script)
+    {
+        const QString path = home.filePath(QStringLiteral("script.json"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QJsonDocument(script).toJson());
+        file.close();
+        qputenv("FAKE_CLI_SCRIPT", QFile::encodeName(path));
+        CliAgentPlugin::Options options;
+        options.executable = QStringLiteral(FAKE_CLI);
+        options.capabilities = CliCapabilities{};
+        options.configFolder = config;
+        options.editorExecutable = QStringLiteral("/opt/quorl/quorl");
+        backend = std::make_shared<CliAgentPlugin>(options);
+        logging = backend->logStream().listen(
+            [this](const AgentLogEntry& entry) { logs << entry.toLogLine(); });
+        ASSERT_TRUE(finish(backend->initialize()).has_value());
+        ASSERT_EQ(backend->modelStatus(), AgentModelStatus::ready);
+    }
+
+    // Runs the real loop for 5 ms, then moves the fake clock on by 20 ms, round after round.
+    bool drive(const std::function<bool()>& done, int fakeMillisLimit = 60000)
+    {
+        for (int waited = 0; waited < fakeMillisLimit; waited += 20) {
+            if (done())
+                return true;
+            QEventLoop round;
+            QTimer::singleShot(5, &round, &QEventLoop::quit);
+            round.exec();
+            clock->advanceMillis(20);
+        }
+        return done();
+    }
+
+    template <class T> T finish(Task<T> task)
+    {
+        std::optional<T> result;
+        auto keeper = testing_support::storeInto(std::move(task), &result);
+        EXPECT_TRUE(drive([&] { return result.has_value(); }));
+        return std::move(result).value();
+    }
+
+    bool turnOver()
+    {
+        return !backend->state().turnInProgress && !backend->currentPhase().has_value();
+    }
+
+    // The pastes the fake CLI read, in order.
+    QStringList pastes() const
+    {
+        QFile file(home.filePath(QStringLiteral("journal.jsonl")));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QString read;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QJsonObject entry = QJsonDocument::fromJson(line).object();
+            read += entry.value(QStringLiteral("input")).toString();
+        }
+        QStringList found;
+        for (const QString& piece : read.split(QStringLiteral("\x1b[200~")).mid(1))
+            found << piece.section(QStringLiteral("\x1b[201~"), 0, 0);
+        return found;
+    }
+
+    QString logText() const { return logs.join(u'\n'); }
+
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    EngineContext engine{{clock, {}}};
+    EngineContext::Scope scope{engine};
+    QTemporaryDir home;
+    QString config;
+    QString project;
+    std::shared_ptr<CliAgentPlugin> backend;
+    Subscription logging;
+    QStringList logs;
+};
+
+TEST_F(CliAgentPluginTest, APromptIsAnsweredFromTheTranscriptAndTheNextGoesToTheSameProcess)
+{
+    const QJsonArray firstReply{
+        assistantLine({textBlock(QStringLiteral("Hi there"))}),
+        assistantLine(
+            {QJsonObject{{QStringLiteral("type"), QStringLiteral("tool_use")},
+                         {QStringLiteral("id"), QStringLiteral("toolu_1")},
+                         {QStringLiteral("name"), QStringLiteral("mcp__quorl-editor__read")},
+                         {QStringLiteral("input"),
+                          QJsonObject{{QStringLiteral("path"), QStringLiteral("a.quorl")}}}}},
+            QStringLiteral("tool_use")),
+        QJsonObject{
+            {QStringLiteral("type"), QStringLiteral("user")},
+            {QStringLiteral("message"),
+             QJsonObject{{QStringLiteral("content"),
+                          QJsonArray{QJsonObject{
+                              {QStringLiteral("type"), QStringLiteral("tool_result")},
+                              {QStringLiteral("tool_use_id"), QStringLiteral("toolu_1")},
+                              {QStringLiteral("content"), QStringLiteral("Column\n  Text")}}}}}}},
+        assistantLine({textBlock(QStringLiteral("Done."))}, QStringLiteral("end_turn"))};
+    start({{QStringLiteral("start"), emptyBox},
+           {QStringLiteral("rules"),
+            QJsonArray{echoPastes(), answerOnEnter(QStringLiteral("Please read"), firstReply),
+                       answerOnEnter(QStringLiteral("Second"),
+                                     {assistantLine({textBlock(QStringLiteral("Again."))},
+                                                    QStringLiteral("end_turn"))})}}});
+    backend->setProjectPathForTests(project, SessionRegistry{});
+    AgentMessageContext context;
+    context.activeTabPath = QStringLiteral("pages/home.quorl");
+    const QString prompt = QStringLiteral("Please read the header of the home page and tell me");
+
+    ASSERT_TRUE(finish(backend->sendMessage(prompt, context)).has_value())
+        << logText().toStdString();
+    ASSERT_TRUE(drive([&] { return turnOver(); })) << logText().toStdString();
+    const std::optional<int> pid = backend->livePid();
+    ASSERT_TRUE(pid);
+
+    const AgentMessageList messages = backend->messages();
+    ASSERT_EQ(messages.size(), 2u) << logText().toStdString();
+    EXPECT_EQ(messages[0].role, AgentMessageRole::user);
+    EXPECT_EQ(messages[0].text, prompt) << "the context is not shown";
+    EXPECT_EQ(messages[1].text, QStringLiteral("Hi there\n\nDone."));
+    EXPECT_EQ(messages[1].agentModel, QStringLiteral("claude-test"));
+    ASSERT_EQ(messages[1].blocks.size(), 3u);
+    const auto* tool = std::get_if<AgentToolUseBlock>(&messages[1].blocks[1]);
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->status, AgentToolStatus::success);
+    ASSERT_TRUE(tool->result);
+    EXPECT_EQ(tool->result->content, QStringLiteral("Column\n  Text"));
+
+    // The registry entry was made at the start, titled from the prompt, and counts the reply.
+    ASSERT_EQ(backend->registry().sessions.size(), 1u);
+    const SessionMeta& meta = backend->registry().sessions[0];
+    EXPECT_EQ(meta.title, prompt.left(40) + QStringLiteral("…(+11)"));
+    EXPECT_TRUE(drive([&] { return backend->registry().sessions[0].messageCount == 2; }));
+    EXPECT_EQ(backend->activeSessionId(), meta.id);
+    EXPECT_TRUE(isSessionIdText(meta.id));
+    EXPECT_TRUE(QFileInfo::exists(SessionRegistryStore::registryPath(project)));
+
+    // The same context again: the second prompt is the plain text, to the same process.
+    ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("Second"), context)).has_value());
+    ASSERT_TRUE(drive([&] { return turnOver() && backend->messages().size() == 4; }))
+        << logText().toStdString();
+    EXPECT_EQ(backend->livePid(), pid);
+    EXPECT_EQ(backend->messages()[3].text, QStringLiteral("Again."));
+    const QStringList typed = pastes();
+    ASSERT_EQ(typed.size(), 2);
+    EXPECT_TRUE(typed[0].contains(cliContextBlockMarker.mid(5))) << typed[0].toStdString();
+    EXPECT_EQ(typed[1], QStringLiteral("Second"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("[turn] START len=")));
+}
+
+TEST_F(CliAgentPluginTest, SendsRefusedBeforeReadyAndDuringATurn)
+{
+    CliAgentPlugin::Options options;
+    options.executable = QStringLiteral(FAKE_CLI);
+    options.capabilities = CliCapabilities{};
+    options.configFolder = config;
+    backend = std::make_shared<CliAgentPlugin>(options);
+    const Result<void> early = finish(backend->sendMessage(QStringLiteral("x"), std::nullopt));
+    ASSERT_FALSE(early.has_value());
+    EXPECT_EQ(early.error().message,
+              QStringLiteral("Agent is not ready (status: "
+                             "AgentModelStatus.notLoaded). Call initialize() first."));
+    EXPECT_TRUE(backend->messages().empty());
+    backend.reset();
+
+    start({{QStringLiteral("start"), emptyBox},
+           {QStringLiteral("rules"),
+            QJsonArray{echoPastes(), QJsonObject{{QStringLiteral("match"), QStringLiteral("\r")},
+                                                 {QStringLiteral("screen"), working}}}}});
+    ASSERT_TRUE(finish(backend->initialize()).has_value()) << "a second initialize does nothing";
+    ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("long job"), std::nullopt)).has_value());
+    ASSERT_TRUE(backend->state().turnInProgress);
+    const Result<void> during = finish(backend->sendMessage(QStringLiteral("more"), std::nullopt));
+    ASSERT_FALSE(during.has_value());
+    EXPECT_EQ(during.error().message,
+              QStringLiteral("Turn already in progress — call cancelMessage() first."));
+    EXPECT_EQ(backend->messages().size(), 2u) << "nothing added";
+
+    // Cancel types Ctrl+C and closes the turn; the process keeps running.
+    ASSERT_TRUE(finish(backend->cancelMessage()).has_value());
+    EXPECT_FALSE(backend->state().turnInProgress);
+    EXPECT_EQ(backend->messages().back().text, QStringLiteral("Cancelled by user"));
+    EXPECT_TRUE(backend->livePid());
+    EXPECT_TRUE(drive([&] {
+        QFile file(home.filePath(QStringLiteral("journal.jsonl")));
+        return file.open(QIODevice::ReadOnly) && file.readAll().contains("\\u0003");
+    }));
+}
+
+TEST_F(CliAgentPluginTest, AnExitEndsTheSessionAndTheNextSendStartsANewConversation)
+{
+    start({{QStringLiteral("start"), emptyBox},
+           {QStringLiteral("rules"),
+            QJsonArray{echoPastes(),
+                       QJsonObject{{QStringLiteral("match"), QStringLiteral("\r")},
+                                   {QStringLiteral("transcript"),
+                                    QJsonArray{assistantLine({textBlock(QStringLiteral("Bye"))},
+                                                             QStringLiteral("end_turn"))}},
+                                   {QStringLiteral("screen"), QString(working + emptyBox)},
+                                   {QStringLiteral("exit"), 0}}}}});
+    backend->setProjectPathForTests(project, SessionRegistry{});
+    ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("hi"), std::nullopt)).has_value());
+    ASSERT_TRUE(drive([&] { return !backend->livePid().has_value(); })) << logText().toStdString();
+    EXPECT_EQ(backend->messages().back().text,
+              QStringLiteral("Claude process exited (code=0). Send another message to restart."));
+    EXPECT_FALSE(backend->state().sessionId.has_value());
+    EXPECT_FALSE(backend->state().resumable);
+    EXPECT_TRUE(logText().contains(QStringLiteral("Crashed code=0")));
+    ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("again"), std::nullopt)).has_value());
+    EXPECT_EQ(logText().count(QStringLiteral("Spawning (new)")), 2) << logText().toStdString();
+    EXPECT_FALSE(logText().contains(QStringLiteral("Spawning (resume)")));
+    EXPECT_EQ(backend->registry().sessions.size(), 2u) << "a second conversation";
+}
+
+TEST_F(CliAgentPluginTest, AResumedTranscriptIsNotReplayedIntoTheChat)
+{
+    const QString id = QStringLiteral("5b0c7a3e-4f1d-4a56-9c1e-2f3a4b5c6d7e");
+    const QString transcript = cliTranscriptPath(config, project, id);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(transcript).path()));
+    QFile old(transcript);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    const QByteArray oldLine =
+        QJsonDocument(
+            assistantLine({textBlock(QStringLiteral("old answer"))}, QStringLiteral("end_turn")))
+            .toJson(QJsonDocument::Compact) +
+        '\n';
+    while (old.size() < 50 * 1024)
+        old.write(oldLine);
+    old.close();
+    start({{QStringLiteral("start"), emptyBox},
+           {QStringLiteral("rules"),
+            QJsonArray{echoPastes(),
+                       answerOnEnter(QStringLiteral("go on"),
+                                     {assistantLine({textBlock(QStringLiteral("new answer"))},
+                                                    QStringLiteral("end_turn"))})}}});
+    SessionMeta meta;
+    meta.id = id;
+    meta.createdAt = meta.updatedAt = QDateTime::currentDateTime();
+    backend->setProjectPathForTests(project, SessionRegistry{}.upsert(meta).withActive(id));
+    ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("go on"), std::nullopt)).has_value());
+    ASSERT_TRUE(drive([&] { return turnOver(); })) << logText().toStdString();
+    ASSERT_EQ(backend->messages().size(), 2u);
+    EXPECT_EQ(backend->messages()[1].text, QStringLiteral("new answer"));
+    EXPECT_TRUE(logText().contains(QStringLiteral("Spawning (resume)")));
+    EXPECT_EQ(backend->registry().sessions.size(), 1u) << "no second entry";
+}
+
+TEST_F(CliAgentPluginTest, TheLogKeepsTheNewestThousandEntries)
+{
+    start({{QStringLiteral("start"), emptyBox}});
+    for (int i = 0; i < 1005; ++i)
+        backend->logUiAction(QStringLiteral("ui"), QString::number(i));
+    const std::vector<AgentLogEntry> history = backend->logHistory();
+    ASSERT_EQ(history.size(), 1000u);
+    EXPECT_TRUE(history.back().toLogLine().endsWith(QStringLiteral("[ui] 1004")));
+}
+
+TEST(CliAllowedDirsTest, TheTopmostRootAboveTheFolderWithinTwelveLevels)
+{
+    QTemporaryDir root;
+    const QString repo = root.filePath(QStringLiteral("repo"));
+    const QString deep = repo + QStringLiteral("/a/b/c");
+    ASSERT_TRUE(QDir().mkpath(deep));
+    ASSERT_TRUE(QDir().mkpath(repo + QStringLiteral("/.git")));
+    EXPECT_EQ(CliAgentPlugin::collectAllowedDirs(deep), QStringList{repo});
+    EXPECT_EQ(CliAgentPlugin::collectAllowedDirs(repo), QStringList());
+}
+
+} // namespace
+} // namespace quorl
