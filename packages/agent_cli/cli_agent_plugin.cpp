@@ -980,6 +980,7 @@ Task<Result<void>> CliAgentPlugin::switchSession(QString sessionId)
 void CliAgentPlugin::setProjectPathForTests(std::optional<QString> path, SessionRegistry registry)
 {
     m_state.projectPath = std::move(path);
+    m_requestedProjectPath = m_state.projectPath;
     m_registry = std::move(registry);
     m_state.sessionId = m_registry.activeSessionId;
     m_state.resumable = m_registry.activeSessionId.has_value();

@@ -19,6 +19,7 @@
 #include "agent_cli/tui_prompt_submitter.h"
 
 #include "async/lifetime.h"
+#include "async/serial_turns.h"
 #include "engine/timer.h"
 #include "plugin_manager/agent_interface.h"
 
@@ -113,6 +114,16 @@ public:
     [[nodiscard]] Task<Result<void>> newSession() override;
     [[nodiscard]] Task<Result<void>> switchSession(QString sessionId) override;
 
+    // ---- The open project
+    // Each path that differs from the last one asked for is followed, one change after another.
+    void setProjectPathStream(Stream<std::optional<QString>> paths) override;
+    // True once the back-end works in `folder`; false after 5 s without.
+    [[nodiscard]] Task<bool> adoptWorkingDir(QString folder) override;
+    [[nodiscard]] Task<Result<void>> prepareWorkspace(QString projectFolder) override;
+    [[nodiscard]] Task<Result<void>> resumeHomeSession(QString projectFolder) override;
+    // The form project paths are compared in: links resolved, no trailing "/".
+    [[nodiscard]] static std::optional<QString> comparablePath(const std::optional<QString>& path);
+
     // ---- For the project following and for tests
     [[nodiscard]] const ProjectAgentState& state() const { return m_state; }
     [[nodiscard]] const SessionRegistry& registry() const { return m_registry; }
@@ -143,6 +154,8 @@ private:
     Task<> updateRegistryTitle(QString title);
     Task<Result<void>> saveRegistry(SessionRegistry registry);
     void emitSessions();
+    Task<> followProjectPath(std::optional<QString> path);
+    Task<> onProjectPathChanged(std::optional<QString> path);
     QString workingFolder() const;
     std::optional<EditorMcpServer> mcpServer() const;
 
@@ -164,6 +177,11 @@ private:
     SessionRegistry m_registry;
     std::vector<AgentChatSession> m_sessions;
     bool m_switchingSession = false;
+    Subscription m_projectPaths;
+    // Changes of the project run one after another, in the order asked.
+    SerialTurns m_projectChanges;
+    // The last folder asked for (none: the home screen); absent before the first request.
+    std::optional<std::optional<QString>> m_requestedProjectPath;
 
     ProjectAgentState m_state;
     CliConversation m_conversation;

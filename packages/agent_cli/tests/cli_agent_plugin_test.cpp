@@ -15,6 +15,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <signal.h>
+
 #include <gtest/gtest.h>
 
 namespace quorl {
@@ -344,6 +346,186 @@ TEST(CliAllowedDirsTest, TheTopmostRootAboveTheFolderWithinTwelveLevels)
     ASSERT_TRUE(QDir().mkpath(repo + QStringLiteral("/.git")));
     EXPECT_EQ(CliAgentPlugin::collectAllowedDirs(deep), QStringList{repo});
     EXPECT_EQ(CliAgentPlugin::collectAllowedDirs(repo), QStringList());
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+class CliProjectFollowingTest : public CliAgentPluginTest {
+protected:
+    // A folder whose registry names `id` as active, with a transcript of one exchange when asked.
+    QString folderWithSession(const QString& name, const QString& id, bool withTranscript)
+    {
+        const QString folder = home.filePath(name);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        SessionMeta meta;
+        meta.id = id;
+        meta.title = name;
+        meta.createdAt = meta.updatedAt = QDateTime::currentDateTime();
+        EXPECT_TRUE(finish(SessionRegistryStore::saveNow(
+                               folder, SessionRegistry{}.upsert(meta).withActive(id)))
+                        .has_value());
+        if (withTranscript) {
+            const QString transcript = cliTranscriptPath(config, folder, id);
+            EXPECT_TRUE(QDir().mkpath(QFileInfo(transcript).path()));
+            QFile file(transcript);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QJsonDocument(QJsonObject{{QStringLiteral("type"), QStringLiteral("user")},
+                                                 {QStringLiteral("message"),
+                                                  QJsonObject{{QStringLiteral("content"), name}}}})
+                           .toJson(QJsonDocument::Compact) +
+                       '\n' +
+                       QJsonDocument(assistantLine({textBlock(u"Answer in " + name)},
+                                                   QStringLiteral("end_turn")))
+                           .toJson(QJsonDocument::Compact) +
+                       '\n');
+        }
+        return folder;
+    }
+
+    QStringList projectLogs() const
+    {
+        QStringList picked;
+        for (const QString& line : logs) {
+            if (line.contains(QStringLiteral("[project]")))
+                picked << line.section(QStringLiteral("[project] "), 1);
+        }
+        return picked;
+    }
+
+    StreamController<std::optional<QString>> paths;
+};
+
+const QString sessionA = QStringLiteral("11111111-2222-4333-8444-555555555555");
+const QString sessionB = QStringLiteral("66666666-7777-4888-9999-aaaaaaaaaaaa");
+
+TEST_F(CliProjectFollowingTest, QuickChangesRunInOrderAndRestoreTheActiveConversation)
+{
+    const QString a = folderWithSession(QStringLiteral("a"), sessionA, true);
+    const QString b = home.filePath(QStringLiteral("b"));
+    ASSERT_TRUE(QDir().mkpath(b));
+    start({{QStringLiteral("start"), emptyBox}});
+    backend->setProjectPathStream(paths.stream());
+    paths.add(a);
+    paths.add(b);
+    paths.add(a + u'/');
+    ASSERT_TRUE(drive([&] { return projectLogs().size() == 5; })) << logText().toStdString();
+    const QString restored =
+        QStringLiteral("Restored session %1 (2 messages) for %2.").arg(sessionA, a);
+    EXPECT_EQ(
+        projectLogs(),
+        (QStringList{restored, QStringLiteral("Project changed to %1. Session resumed.").arg(a),
+                     QStringLiteral("Project changed to %1. Session reset.").arg(b), restored,
+                     QStringLiteral("Project changed to %1. Session resumed.").arg(a)}))
+        << "each change after the one before, the last one back in the first folder";
+    EXPECT_EQ(backend->state().projectPath, a);
+    ASSERT_EQ(backend->messages().size(), 2u);
+    EXPECT_EQ(backend->messages()[1].text, QStringLiteral("Answer in a"));
+    EXPECT_EQ(backend->state().sessionId, sessionA);
+    EXPECT_TRUE(backend->state().resumable);
+    ASSERT_EQ(backend->sessions().size(), 1u);
+    EXPECT_TRUE(backend->sessions()[0].resumable);
+
+    paths.add(a);
+    drive([] { return false; }, 500);
+    EXPECT_EQ(projectLogs().size(), 5) << "the folder in use again: nothing";
+}
+
+TEST_F(CliProjectFollowingTest, AStaleActiveSessionIsClearedOnDisk)
+{
+    const QString c = folderWithSession(QStringLiteral("c"), sessionB, false);
+    start({{QStringLiteral("start"), emptyBox}});
+    backend->setProjectPathStream(paths.stream());
+    paths.add(c);
+    ASSERT_TRUE(drive([&] { return projectLogs().size() == 2; })) << logText().toStdString();
+    EXPECT_EQ(
+        projectLogs()[0],
+        QStringLiteral("Transcript for %1 not found — clearing active session.").arg(sessionB));
+    const SessionRegistry::Read read = finish(SessionRegistryStore::load(c));
+    EXPECT_EQ(read.registry.activeSessionId, std::nullopt);
+    EXPECT_EQ(read.registry.sessions.size(), 1u) << "the entry itself stays";
+    EXPECT_TRUE(backend->messages().empty());
+}
+
+TEST_F(CliProjectFollowingTest, AdoptingAFolderWaitsAtMostFiveSeconds)
+{
+    start({{QStringLiteral("start"), emptyBox}});
+    backend->setProjectPathForTests(project, SessionRegistry{});
+    const std::int64_t before = clock->monotonicMicros();
+    EXPECT_TRUE(finish(backend->adoptWorkingDir(project + u'/')));
+    EXPECT_EQ(clock->monotonicMicros(), before) << "the current folder at once";
+    EXPECT_FALSE(finish(backend->adoptWorkingDir(home.filePath(QStringLiteral("never")))));
+    EXPECT_GE(clock->monotonicMicros() - before, 5'000'000);
+    EXPECT_LT(clock->monotonicMicros() - before, 5'200'000);
+}
+
+TEST_F(CliProjectFollowingTest, AChangeDuringATurnKillsTheCliAndTheConversationComesBack)
+{
+    start(
+        {{QStringLiteral("start"), emptyBox},
+         {QStringLiteral("rules"),
+          QJsonArray{
+              echoPastes(),
+              QJsonObject{{QStringLiteral("match"), QStringLiteral("\r")},
+                          {QStringLiteral("transcript"),
+                           QJsonArray{QJsonObject{{QStringLiteral("type"), QStringLiteral("user")},
+                                                  {QStringLiteral("message"),
+                                                   QJsonObject{{QStringLiteral("content"),
+                                                                QStringLiteral("Build it")}}}},
+                                      assistantLine({textBlock(QStringLiteral("Working on it"))})}},
+                          {QStringLiteral("screen"), working}}}}});
+    backend->setProjectPathStream(paths.stream());
+    paths.add(project);
+    ASSERT_TRUE(drive([&] { return backend->state().projectPath == project; }));
+    std::vector<AgentMessageList> published;
+    Subscription watching = backend->messagesStream().listen(
+        [&](const AgentMessageList& list) { published.push_back(list); });
+    ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("Build it"), std::nullopt)).has_value());
+    ASSERT_TRUE(drive([&] {
+        return backend->messages().size() == 2 && !backend->messages()[1].text.isEmpty();
+    })) << logText().toStdString();
+    ASSERT_TRUE(backend->state().turnInProgress);
+    const std::optional<int> pid = backend->livePid();
+    ASSERT_TRUE(pid);
+
+    const QString other = home.filePath(QStringLiteral("other"));
+    ASSERT_TRUE(QDir().mkpath(other));
+    paths.add(other);
+    ASSERT_TRUE(drive([&] { return backend->state().projectPath == other; }));
+    EXPECT_FALSE(backend->livePid());
+    EXPECT_TRUE(backend->messages().empty());
+    bool truncatedShown = false;
+    for (const AgentMessageList& list : published) {
+        if (!list.empty() &&
+            list.back().text == QStringLiteral("Project changing — current turn truncated."))
+            truncatedShown = true;
+    }
+    EXPECT_TRUE(truncatedShown);
+    EXPECT_EQ(::kill(*pid, 0), -1) << "the CLI was ended";
+
+    paths.add(project);
+    ASSERT_TRUE(drive([&] {
+        return backend->state().projectPath == project && !backend->messages().empty();
+    })) << logText().toStdString();
+    ASSERT_EQ(backend->messages().size(), 2u);
+    EXPECT_EQ(backend->messages()[0].text, QStringLiteral("Build it"));
+    EXPECT_EQ(backend->messages()[1].text, QStringLiteral("Working on it"));
+}
+
+TEST(CliComparablePathTest, LinksAndTrailingSlashesCompareEqual)
+{
+    QTemporaryDir root;
+    const QString real = root.filePath(QStringLiteral("real"));
+    ASSERT_TRUE(QDir().mkpath(real));
+    ASSERT_TRUE(QFile::link(real, root.filePath(QStringLiteral("link"))));
+    EXPECT_EQ(CliAgentPlugin::comparablePath(root.filePath(QStringLiteral("link/"))),
+              CliAgentPlugin::comparablePath(real));
+    EXPECT_EQ(CliAgentPlugin::comparablePath(QStringLiteral("/no/such/dir/")),
+              QStringLiteral("/no/such/dir"));
+    EXPECT_EQ(CliAgentPlugin::comparablePath(std::nullopt), std::nullopt);
 }
 
 } // namespace
