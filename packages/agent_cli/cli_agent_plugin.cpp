@@ -109,16 +109,6 @@ QString newSessionId()
     return hex;
 }
 
-// The trust record of the CLI, read now; none when there is none.
-std::optional<QString> readTrustRecord()
-{
-    const std::optional<QString> path = cliTrustRecordPath();
-    if (!path)
-        return std::nullopt;
-    Result<QString> text = readTextFile(*path, qint64(64) << 20);
-    return text ? std::optional<QString>(*text) : std::nullopt;
-}
-
 QString collapsedWhitespace(const QString& text)
 {
     return text.simplified();
@@ -297,6 +287,13 @@ Task<Result<void>> CliAgentPlugin::sendSystemTurn(QString prompt, QString note)
 Task<Result<void>> CliAgentPlugin::send(QString text, std::optional<AgentMessageContext> context,
                                         QString note, bool showUser)
 {
+    // After a project change still running: it may end the CLI and replace the registry.
+    if (m_projectChanges.busy()) {
+        auto waiting = m_lifetime.guard(m_projectChanges.next());
+        std::optional<SerialTurns::Turn> turn = co_await std::move(waiting);
+        if (!turn)
+            co_return Result<void>{};
+    }
     if (m_status != AgentModelStatus::ready)
         co_return tl::unexpected(stateError(u"Agent is not ready (status: " + statusText(m_status) +
                                             u"). Call initialize() first."));
@@ -309,7 +306,8 @@ Task<Result<void>> CliAgentPlugin::send(QString text, std::optional<AgentMessage
     const std::optional<QString> mcpUrl =
         server ? std::optional<QString>(server->sseUrl) : std::nullopt;
     std::optional<QString> respawnReason;
-    if (m_pty && m_state.spawnedUntrusted && cliTrustsWorkspace(workingFolder(), readTrustRecord()))
+    if (m_pty && m_state.spawnedUntrusted &&
+        cliTrustsWorkspace(workingFolder(), cliTrustRecordPath()))
         respawnReason = QStringLiteral("Workspace trusted now — respawning with the editor tools");
     else if (m_pty && mcpUrl != m_state.spawnedMcpUrl)
         respawnReason = QStringLiteral("MCP URL changed (%1 → %2), respawning")
@@ -573,7 +571,7 @@ Task<Result<void>> CliAgentPlugin::spawnSession(std::optional<EditorMcpServer> s
     m_state.spawnedMcpUrl = server ? std::optional<QString>(server->sseUrl) : std::nullopt;
     m_state.spawnedTrustedTools = m_state.trustedTools;
     const QString folder = workingFolder();
-    m_state.spawnedUntrusted = !cliTrustsWorkspace(folder, readTrustRecord());
+    m_state.spawnedUntrusted = !cliTrustsWorkspace(folder, cliTrustRecordPath());
     if (m_state.spawnedUntrusted)
         log(AgentLogLevel::info, QStringLiteral("session"),
             u"No MCP tools: " + folder + u" is not trusted yet");
