@@ -1130,3 +1130,107 @@ void CliAgentPlugin::requestTerminal(const QString& reason)
 }
 
 } // namespace quorl
+
+namespace quorl {
+
+Task<> CliAgentPlugin::continueAfterLosing()
+{
+    const std::vector<SessionMeta> left = m_registry.active();
+    if (!left.empty()) {
+        auto switching = m_lifetime.guard(switchSession(left.front().id));
+        std::optional<Result<void>> switched = co_await std::move(switching);
+        if (switched && !*switched)
+            log(AgentLogLevel::warning, QStringLiteral("session"),
+                u"Could not continue with " + left.front().id + u": " + switched->error().message);
+    } else {
+        auto starting = m_lifetime.guard(newSession());
+        co_await std::move(starting);
+    }
+}
+
+Task<Result<void>> CliAgentPlugin::archiveSession(QString sessionId)
+{
+    const SessionMeta* meta = m_state.projectPath ? m_registry.byId(sessionId) : nullptr;
+    if (!meta)
+        co_return Result<void>{};
+    const bool wasCurrent =
+        m_registry.activeSessionId == sessionId || m_state.sessionId == sessionId;
+    SessionMetaChanges changes;
+    changes.archived = true;
+    auto saving = m_lifetime.guard(saveRegistry(m_registry.upsert(meta->copyWith(changes))));
+    std::optional<Result<void>> saved = co_await std::move(saving);
+    if (!saved)
+        co_return Result<void>{};
+    if (!*saved) {
+        log(AgentLogLevel::warning, QStringLiteral("registry"),
+            QStringLiteral("archiveSession(%1) failed: %2").arg(sessionId, saved->error().message));
+        co_return Result<void>{};
+    }
+    if (wasCurrent) {
+        auto continuing = m_lifetime.guard(continueAfterLosing());
+        if (!co_await std::move(continuing))
+            co_return Result<void>{};
+    }
+    emitSessions();
+    co_return Result<void>{};
+}
+
+Task<Result<void>> CliAgentPlugin::unarchiveSession(QString sessionId)
+{
+    const SessionMeta* meta = m_state.projectPath ? m_registry.byId(sessionId) : nullptr;
+    if (!meta)
+        co_return Result<void>{};
+    SessionMetaChanges changes;
+    changes.archived = false;
+    auto saving = m_lifetime.guard(saveRegistry(m_registry.upsert(meta->copyWith(changes))));
+    std::optional<Result<void>> saved = co_await std::move(saving);
+    if (saved && !*saved)
+        log(AgentLogLevel::warning, QStringLiteral("registry"),
+            QStringLiteral("unarchiveSession(%1) failed: %2")
+                .arg(sessionId, saved->error().message));
+    emitSessions();
+    co_return Result<void>{};
+}
+
+Task<Result<void>> CliAgentPlugin::deleteSession(QString sessionId)
+{
+    if (!m_state.projectPath)
+        co_return Result<void>{};
+    const bool wasCurrent =
+        m_registry.activeSessionId == sessionId || m_state.sessionId == sessionId;
+    auto saving = m_lifetime.guard(saveRegistry(m_registry.removeById(sessionId)));
+    std::optional<Result<void>> saved = co_await std::move(saving);
+    if (!saved)
+        co_return Result<void>{};
+    if (!*saved) {
+        log(AgentLogLevel::warning, QStringLiteral("registry"),
+            QStringLiteral("deleteSession(%1) failed: %2").arg(sessionId, saved->error().message));
+        co_return Result<void>{};
+    }
+    if (wasCurrent) {
+        auto continuing = m_lifetime.guard(continueAfterLosing());
+        if (!co_await std::move(continuing))
+            co_return Result<void>{};
+    }
+    emitSessions();
+    co_return Result<void>{};
+}
+
+Task<Result<void>> CliAgentPlugin::renameSession(QString sessionId, QString title)
+{
+    const SessionMeta* meta = m_state.projectPath ? m_registry.byId(sessionId) : nullptr;
+    if (!meta)
+        co_return Result<void>{};
+    SessionMetaChanges changes;
+    changes.title = title;
+    changes.titleOverridden = true;
+    auto saving = m_lifetime.guard(saveRegistry(m_registry.upsert(meta->copyWith(changes))));
+    std::optional<Result<void>> saved = co_await std::move(saving);
+    if (saved && !*saved)
+        log(AgentLogLevel::warning, QStringLiteral("registry"),
+            QStringLiteral("renameSession(%1) failed: %2").arg(sessionId, saved->error().message));
+    emitSessions();
+    co_return Result<void>{};
+}
+
+} // namespace quorl

@@ -113,6 +113,10 @@ public:
     [[nodiscard]] std::optional<QString> activeSessionId() const override;
     [[nodiscard]] Task<Result<void>> newSession() override;
     [[nodiscard]] Task<Result<void>> switchSession(QString sessionId) override;
+    [[nodiscard]] Task<Result<void>> archiveSession(QString sessionId) override;
+    [[nodiscard]] Task<Result<void>> unarchiveSession(QString sessionId) override;
+    [[nodiscard]] Task<Result<void>> deleteSession(QString sessionId) override;
+    [[nodiscard]] Task<Result<void>> renameSession(QString sessionId, QString title) override;
 
     // ---- The open project
     // Each path that differs from the last one asked for is followed, one change after another.
@@ -154,6 +158,9 @@ private:
     Task<> updateRegistryTitle(QString title);
     Task<Result<void>> saveRegistry(SessionRegistry registry);
     void emitSessions();
+    // After the running or active conversation was archived or deleted: the newest one left,
+    // or a fresh one.
+    Task<> continueAfterLosing();
     Task<> followProjectPath(std::optional<QString> path);
     Task<> onProjectPathChanged(std::optional<QString> path);
     QString workingFolder() const;

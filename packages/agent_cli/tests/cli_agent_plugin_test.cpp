@@ -145,7 +145,15 @@ protected:
         return found;
     }
 
-    QString logText() const { return logs.join(u'\n'); }
+    QString logText() const
+    {
+        QStringList lines;
+        if (backend) {
+            for (const AgentLogEntry& entry : backend->logHistory())
+                lines << entry.toLogLine();
+        }
+        return lines.join(u'\n');
+    }
 
     std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
     EngineContext engine{{clock, {}}};
@@ -526,6 +534,69 @@ TEST(CliComparablePathTest, LinksAndTrailingSlashesCompareEqual)
     EXPECT_EQ(CliAgentPlugin::comparablePath(QStringLiteral("/no/such/dir/")),
               QStringLiteral("/no/such/dir"));
     EXPECT_EQ(CliAgentPlugin::comparablePath(std::nullopt), std::nullopt);
+}
+
+} // namespace
+} // namespace quorl
+
+namespace quorl {
+namespace {
+
+class CliSessionOperationsTest : public CliProjectFollowingTest {};
+
+TEST_F(CliSessionOperationsTest, ArchivingDeletingAndRenamingConversations)
+{
+    // Two conversations with transcripts; the newer one is active.
+    const QString folder = folderWithSession(QStringLiteral("p"), sessionA, true);
+    const QString transcriptB = cliTranscriptPath(config, folder, sessionB);
+    QFile::copy(cliTranscriptPath(config, folder, sessionA), transcriptB);
+    SessionRegistry registry = finish(SessionRegistryStore::load(folder)).registry;
+    SessionMeta b = registry.sessions[0];
+    b.id = sessionB;
+    b.title = QStringLiteral("b");
+    b.updatedAt = b.updatedAt.addSecs(-60);
+    ASSERT_TRUE(finish(SessionRegistryStore::saveNow(folder, registry.upsert(b))).has_value());
+    start({{QStringLiteral("start"), emptyBox}});
+    backend->setProjectPathStream(paths.stream());
+    paths.add(folder);
+    ASSERT_TRUE(drive([&] { return backend->messages().size() == 2; })) << logText().toStdString();
+
+    ASSERT_TRUE(finish(backend->renameSession(sessionB, QStringLiteral("Named"))).has_value());
+    EXPECT_TRUE(backend->registry().byId(sessionB)->titleOverridden);
+
+    // Archiving the active one continues with the newest one left.
+    ASSERT_TRUE(finish(backend->archiveSession(sessionA)).has_value());
+    EXPECT_EQ(backend->activeSessionId(), sessionB);
+    EXPECT_EQ(backend->state().sessionId, sessionB);
+    ASSERT_EQ(backend->sessions().size(), 2u);
+    EXPECT_EQ(backend->sessions()[0].id, sessionB) << "active ones above archived ones";
+    EXPECT_TRUE(backend->sessions()[1].archived);
+
+    // Deleting the last active one starts a fresh, empty conversation; its files stay.
+    ASSERT_TRUE(finish(backend->deleteSession(sessionB)).has_value());
+    EXPECT_EQ(backend->activeSessionId(), std::nullopt);
+    EXPECT_FALSE(backend->state().sessionId.has_value());
+    EXPECT_TRUE(backend->messages().empty());
+    EXPECT_TRUE(QFileInfo::exists(transcriptB));
+    const SessionRegistry::Read onDisk = finish(SessionRegistryStore::load(folder));
+    ASSERT_EQ(onDisk.registry.sessions.size(), 1u);
+    EXPECT_TRUE(onDisk.registry.sessions[0].archived);
+
+    ASSERT_TRUE(finish(backend->unarchiveSession(sessionA)).has_value());
+    EXPECT_FALSE(backend->registry().byId(sessionA)->archived);
+}
+
+TEST_F(CliSessionOperationsTest, ASwitchToAConversationWithoutTranscriptChangesNothing)
+{
+    const QString folder = folderWithSession(QStringLiteral("q"), sessionA, true);
+    start({{QStringLiteral("start"), emptyBox}});
+    backend->setProjectPathStream(paths.stream());
+    paths.add(folder);
+    ASSERT_TRUE(drive([&] { return backend->messages().size() == 2; }));
+    ASSERT_TRUE(finish(backend->switchSession(sessionB)).has_value());
+    EXPECT_EQ(backend->state().sessionId, sessionA);
+    EXPECT_EQ(backend->messages().size(), 2u);
+    EXPECT_TRUE(logText().contains(QStringLiteral("transcript not found")));
 }
 
 } // namespace
