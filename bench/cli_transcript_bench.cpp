@@ -45,7 +45,7 @@ void BM_TranscriptPollOf2MB(benchmark::State& state)
         CliTranscriptParser parser;
         std::vector<CliTranscriptEvent> events;
         const QByteArray bytes = reader.readAppended(qint64(8) << 20).value();
-        cutter.append(bytes, [&](QString line) { parser.parseLine(line, events); });
+        cutter.appendBytes(bytes, [&](QByteArrayView line) { parser.parseLineUtf8(line, events); });
         benchmark::DoNotOptimize(events.data());
     }
     state.counters["lines"] = double(lines);

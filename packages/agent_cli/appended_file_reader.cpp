@@ -95,6 +95,25 @@ qint64 fileLengthOrZero(const QString& path)
 void JsonLinesCutter::append(QByteArrayView bytes, const std::function<void(QString)>& onLine,
                              const std::function<void(qint64)>& onDropped)
 {
+    appendBytes(
+        bytes,
+        [&](QByteArrayView line) {
+            QString text = QString::fromUtf8(line).trimmed();
+            if (!text.isEmpty())
+                onLine(std::move(text));
+        },
+        onDropped);
+}
+
+void JsonLinesCutter::appendBytes(QByteArrayView bytes,
+                                  const std::function<void(QByteArrayView)>& onLine,
+                                  const std::function<void(qint64)>& onDropped)
+{
+    const auto deliver = [&](QByteArrayView line) {
+        line = line.trimmed();
+        if (!line.isEmpty())
+            onLine(line);
+    };
     qsizetype start = 0;
     if (m_skipping) {
         const qsizetype end = bytes.indexOf('\n');
@@ -103,22 +122,18 @@ void JsonLinesCutter::append(QByteArrayView bytes, const std::function<void(QStr
         m_skipping = false;
         start = end + 1;
     }
-    // Lines that lie wholly inside `bytes` are decoded from it without copying them to the carry.
+    // Lines that lie wholly inside `bytes` are handed over from it without copying them.
     while (start < bytes.size()) {
         const qsizetype end = bytes.indexOf('\n', start);
         if (end < 0)
             break;
-        QString line;
         if (m_carry.isEmpty()) {
-            line = QString::fromUtf8(bytes.sliced(start, end - start));
+            deliver(bytes.sliced(start, end - start));
         } else {
             m_carry.append(bytes.sliced(start, end - start));
-            line = QString::fromUtf8(m_carry);
-            m_carry.clear();
+            const QByteArray line = std::exchange(m_carry, QByteArray());
+            deliver(line);
         }
-        line = std::move(line).trimmed();
-        if (!line.isEmpty())
-            onLine(std::move(line));
         start = end + 1;
     }
     m_carry.append(bytes.sliced(start));

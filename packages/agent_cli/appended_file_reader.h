@@ -60,6 +60,10 @@ public:
     // line it gave up on (the rest of that line is passed over unread).
     void append(QByteArrayView bytes, const std::function<void(QString)>& onLine,
                 const std::function<void(qint64)>& onDropped = {});
+    // The same, handing each finished line over as its bytes, trimmed of ASCII white space, when
+    // not empty; the view lasts for the call only.
+    void appendBytes(QByteArrayView bytes, const std::function<void(QByteArrayView)>& onLine,
+                     const std::function<void(qint64)>& onDropped = {});
     // The unfinished last line, decoded and trimmed, and forgotten.
     [[nodiscard]] QString takeRest();
 

@@ -75,8 +75,8 @@ Task<> CliSidechannelTailer::poll()
 void CliSidechannelTailer::absorb(QByteArrayView bytes)
 {
     std::vector<CliTranscriptEvent> events;
-    m_cutter.append(
-        bytes, [&](QString line) { m_parser.parseLine(line, events); },
+    m_cutter.appendBytes(
+        bytes, [&](QByteArrayView line) { m_parser.parseLineUtf8(line, events); },
         [&](qint64) {
             events.emplace_back(CliTranscriptWarningEvent{
                 QStringLiteral("A transcript line longer than %1 bytes was skipped")

@@ -217,24 +217,50 @@ void CliTranscriptParser::parseLine(QStringView line, std::vector<CliTranscriptE
         out.emplace_back(CliRawEvent{line.toString()});
         return;
     }
+    parseObject(
+        *map, [line] { return line.toString(); }, out, userMessages);
+}
+
+void CliTranscriptParser::parseLineUtf8(QByteArrayView line, std::vector<CliTranscriptEvent>& out,
+                                        UserMessages userMessages)
+{
+    Result<Value> decoded = decodeJsonUtf8(line);
+    if (!decoded) {
+        // Not JSON, or not UTF-8: read again as text with replacement characters.
+        parseLine(QString::fromUtf8(line), out, userMessages);
+        return;
+    }
+    const ValueMap* map = mapOf(*decoded);
+    if (!map) {
+        out.emplace_back(CliRawEvent{QString::fromUtf8(line)});
+        return;
+    }
+    parseObject(
+        *map, [line] { return QString::fromUtf8(line); }, out, userMessages);
+}
+
+void CliTranscriptParser::parseObject(const ValueMap& map, const std::function<QString()>& lineText,
+                                      std::vector<CliTranscriptEvent>& out,
+                                      UserMessages userMessages)
+{
     // A line whose fields do not parse adds nothing but its raw event; a pending command that
     // the line flushed stays flushed.
     std::vector<CliTranscriptEvent> events;
     try {
-        const QString type = textOr(field(*map, u"type"), QString());
+        const QString type = textOr(field(map, u"type"), QString());
         if (type == u"assistant") {
             flushPendingCommand(out);
-            parseAssistant(*map, events);
+            parseAssistant(map, events);
         } else if (type == u"user") {
-            parseUser(*map, events, userMessages);
+            parseUser(map, events, userMessages);
         } else if (type == u"attachment") {
-            parseAttachment(*map, events);
+            parseAttachment(map, events);
         } else if (type == u"ai-title") {
-            if (auto title = nonEmptyTextOf(field(*map, u"title")))
+            if (auto title = nonEmptyTextOf(field(map, u"title")))
                 events.emplace_back(CliTitleEvent{*title});
         }
     } catch (const UnexpectedShape&) {
-        out.emplace_back(CliRawEvent{line.toString(), true});
+        out.emplace_back(CliRawEvent{lineText(), true});
         return;
     }
     for (CliTranscriptEvent& event : events)

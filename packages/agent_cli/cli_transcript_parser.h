@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,10 +32,16 @@ public:
     // the person's own messages.
     void parseLine(QStringView line, std::vector<CliTranscriptEvent>& out,
                    UserMessages userMessages = UserMessages::Skip);
+    // The same for a line as UTF-8 bytes, trimmed: read without a detour through UTF-16; bytes
+    // that are not UTF-8 are read with replacement characters.
+    void parseLineUtf8(QByteArrayView line, std::vector<CliTranscriptEvent>& out,
+                       UserMessages userMessages = UserMessages::Skip);
     // Appends the local command still waiting for its output, if any.
     void flushPendingCommand(std::vector<CliTranscriptEvent>& out);
 
 private:
+    void parseObject(const ValueMap& map, const std::function<QString()>& lineText,
+                     std::vector<CliTranscriptEvent>& out, UserMessages userMessages);
     void parseAssistant(const ValueMap& line, std::vector<CliTranscriptEvent>& out);
     void parseUser(const ValueMap& line, std::vector<CliTranscriptEvent>& out,
                    UserMessages userMessages);
