@@ -10,6 +10,7 @@
 #include "agent_cli/cli_transcript_replay.h"
 #include "agent_cli/cli_workspace_files.h"
 #include "agent_cli/screen_text.h"
+#include "agent_cli/terminal_screen.h"
 #include "agent_cli/tui_reader.h"
 
 #include "agent_model/agent_time.h"
@@ -24,6 +25,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
+
+#include <cstdio>
 
 namespace quorl {
 
@@ -107,6 +110,13 @@ QString newSessionId()
         hex += QStringLiteral("%1").arg(bytes[i], 2, 16, QLatin1Char('0'));
     }
     return hex;
+}
+
+// QUORL_AGENT_RAW_PTY=1 logs what the CLI prints, read once.
+bool rawOutputLogging()
+{
+    static const bool on = qEnvironmentVariable("QUORL_AGENT_RAW_PTY") == u"1";
+    return on;
 }
 
 QString collapsedWhitespace(const QString& text)
@@ -646,6 +656,8 @@ Task<Result<void>> CliAgentPlugin::spawnSession(std::optional<EditorMcpServer> s
             m_reader->feed(chunk);
         if (m_terminalOutput.hasListener())
             m_terminalOutput.add(chunk);
+        if (rawOutputLogging())
+            logRawOutput(chunk);
     });
     m_terminal->applyToNewSession();
     m_conversation.sessionStarted();
@@ -723,6 +735,16 @@ Task<> CliAgentPlugin::killSession()
         auto ending = old->killGracefully();
         co_await std::move(ending);
     }
+}
+
+void CliAgentPlugin::logRawOutput(const QByteArray& chunk)
+{
+    const QString text = stripAnsi(QString::fromUtf8(chunk)).simplified();
+    if (text.isEmpty())
+        return;
+    const QString shown = truncatedText(text, 400);
+    log(AgentLogLevel::debug, QStringLiteral("pty"), shown);
+    std::fprintf(stderr, "[pty] %s\n", shown.toUtf8().constData());
 }
 
 void CliAgentPlugin::onSessionExited(const CliPtySession* session, int code)

@@ -152,6 +152,7 @@ private:
     void holdForSignIn();
     void abortTurn(bool questionWaiting);
     void onSessionExited(const CliPtySession* session, int code);
+    void logRawOutput(const QByteArray& chunk);
     void retuneSubagentWatcher();
     Task<> finishSubagent(QString agentId, bool failed);
     Task<> updateRegistryAtTurnEnd();

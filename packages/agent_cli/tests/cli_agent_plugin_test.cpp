@@ -236,6 +236,7 @@ TEST_F(CliAgentPluginTest, APromptIsAnsweredFromTheTranscriptAndTheNextGoesToThe
     EXPECT_TRUE(typed[0].contains(cliContextBlockMarker.mid(5))) << typed[0].toStdString();
     EXPECT_EQ(typed[1], QStringLiteral("Second"));
     EXPECT_TRUE(logText().contains(QStringLiteral("[turn] START len=")));
+    EXPECT_FALSE(logText().contains(QStringLiteral("[pty]"))) << "raw output logging is off";
 }
 
 TEST_F(CliAgentPluginTest, SendsRefusedBeforeReadyAndDuringATurn)
