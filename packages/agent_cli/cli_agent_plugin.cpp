@@ -14,6 +14,7 @@
 #include "agent_cli/tui_reader.h"
 
 #include "agent_model/agent_time.h"
+#include "base/value_map.h"
 #include "async/file_tasks.h"
 #include "async/worker.h"
 #include "engine/clock.h"
