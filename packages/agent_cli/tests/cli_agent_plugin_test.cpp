@@ -602,3 +602,89 @@ TEST_F(CliSessionOperationsTest, ASwitchToAConversationWithoutTranscriptChangesN
 
 } // namespace
 } // namespace quorl
+
+namespace quorl {
+namespace {
+
+QJsonObject replyTo(const QString& prompt, const QString& answer)
+{
+    return answerOnEnter(prompt, {assistantLine({textBlock(answer)}, QStringLiteral("end_turn"))});
+}
+
+TEST_F(CliAgentPluginTest, TheContextIsSentWhenItChangedAndAgainAfterARespawn)
+{
+    start({{QStringLiteral("start"), emptyBox},
+           {QStringLiteral("rules"),
+            QJsonArray{echoPastes(), replyTo(QStringLiteral("one"), QStringLiteral("1")),
+                       replyTo(QStringLiteral("two"), QStringLiteral("2")),
+                       replyTo(QStringLiteral("three"), QStringLiteral("3"))}}});
+    backend->setProjectPathForTests(project, SessionRegistry{});
+    QString url = QStringLiteral("http://127.0.0.1:4100/sse");
+    backend->setMcpConfigProvider([&url] {
+        return std::optional<EditorMcpServer>(EditorMcpServer{url, QByteArray("secret-token")});
+    });
+    AgentMessageContext context;
+    context.activeTabPath = QStringLiteral("pages/home.quorl");
+    context.diagnostics = QStringList{QStringLiteral("warning at 3")};
+    const auto turn = [&](const QString& text) {
+        EXPECT_TRUE(finish(backend->sendMessage(text, context)).has_value());
+        EXPECT_TRUE(drive([&] { return turnOver(); })) << logText().toStdString();
+    };
+    turn(QStringLiteral("one"));
+    const std::optional<int> firstPid = backend->livePid();
+    context.diagnostics = QStringList{QStringLiteral("error at 9")};
+    turn(QStringLiteral("two"));
+    EXPECT_EQ(backend->livePid(), firstPid);
+    url = QStringLiteral("http://127.0.0.1:4200/sse");
+    turn(QStringLiteral("three"));
+    EXPECT_NE(backend->livePid(), firstPid);
+    EXPECT_TRUE(logText().contains(QStringLiteral(
+        "MCP URL changed (http://127.0.0.1:4100/sse → http://127.0.0.1:4200/sse), respawning")));
+    const QStringList typed = pastes();
+    ASSERT_EQ(typed.size(), 3);
+    EXPECT_TRUE(typed[0].startsWith(QStringLiteral("one")) &&
+                typed[0].contains(u"pages/home.quorl"));
+    EXPECT_EQ(typed[1], QStringLiteral("two")) << "only the diagnostics changed";
+    EXPECT_TRUE(typed[2].startsWith(QStringLiteral("three")) &&
+                typed[2].contains(u"pages/home.quorl"))
+        << "a new process gets the context again";
+    EXPECT_FALSE(logText().contains(QStringLiteral("secret-token"))) << "the token is never logged";
+}
+
+TEST_F(CliAgentPluginTest, AnUnknownScreenHoldsSystemTurnsButNotThePerson)
+{
+    start({{QStringLiteral("start"),
+            QStringLiteral("\x1b[2J\x1b[HSomething the editor never saw\r\n")},
+           {QStringLiteral("rules"),
+            QJsonArray{QJsonObject{{QStringLiteral("match"), QStringLiteral("\x1b[201~")},
+                                   {QStringLiteral("each"), true},
+                                   {QStringLiteral("screen"), pastedBox}},
+                       replyTo(QStringLiteral("typed anyway"), QStringLiteral("ok"))}}});
+    std::vector<QString> requests;
+    Subscription attention = backend->terminalAttentionStream().listen(
+        [&](const QString& reason) { requests.push_back(reason); });
+    ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("first"), std::nullopt)).has_value());
+    EXPECT_FALSE(backend->state().turnInProgress);
+    ASSERT_TRUE(backend->livePid());
+    const QString held = backend->messages().back().text;
+    EXPECT_TRUE(held.startsWith(
+        QStringLiteral("The editor did not recognise what Claude Code is showing")));
+    EXPECT_TRUE(pastes().isEmpty()) << "nothing typed";
+
+    ASSERT_TRUE(
+        finish(backend->sendSystemTurn(QStringLiteral("system prompt"), QString())).has_value());
+    EXPECT_EQ(backend->messages().back().text, held) << "refused with the hold's text";
+    EXPECT_TRUE(pastes().isEmpty());
+
+    ASSERT_TRUE(
+        finish(backend->sendMessage(QStringLiteral("typed anyway"), std::nullopt)).has_value());
+    EXPECT_TRUE(drive([&] { return turnOver() && backend->messages().back().text == u"ok"; }))
+        << logText().toStdString();
+    EXPECT_TRUE(logText().contains(QStringLiteral(
+        "the person sent again on an unrecognised screen — typing as they decided")));
+    clock->flush();
+    EXPECT_GE(requests.size(), 2u);
+}
+
+} // namespace
+} // namespace quorl
