@@ -688,3 +688,81 @@ TEST_F(CliAgentPluginTest, AnUnknownScreenHoldsSystemTurnsButNotThePerson)
 
 } // namespace
 } // namespace quorl
+
+namespace quorl {
+namespace {
+
+TEST_F(CliAgentPluginTest, ABackgroundSubagentShowsWhileItRunsAndItsTaskEndsWithIt)
+{
+    const QJsonObject launched{
+        {QStringLiteral("type"), QStringLiteral("user")},
+        {QStringLiteral("message"),
+         QJsonObject{{QStringLiteral("content"),
+                      QJsonArray{QJsonObject{
+                          {QStringLiteral("type"), QStringLiteral("tool_result")},
+                          {QStringLiteral("tool_use_id"), QStringLiteral("toolu_task")},
+                          {QStringLiteral("content"),
+                           QStringLiteral("Async agent launched successfully. agentId: a1")}}}}}}};
+    const QJsonObject notified{
+        {QStringLiteral("type"), QStringLiteral("user")},
+        {QStringLiteral("message"),
+         QJsonObject{{QStringLiteral("content"),
+                      QStringLiteral("<task-notification><task-id>a1</task-id><status>completed"
+                                     "</status></task-notification>")}}}};
+    QJsonObject first = answerOnEnter(
+        QStringLiteral("research"),
+        {assistantLine({QJsonObject{{QStringLiteral("type"), QStringLiteral("tool_use")},
+                                    {QStringLiteral("id"), QStringLiteral("toolu_task")},
+                                    {QStringLiteral("name"), QStringLiteral("Task")},
+                                    {QStringLiteral("input"), QJsonObject{}}}},
+                       QStringLiteral("tool_use")),
+         launched,
+         assistantLine({textBlock(QStringLiteral("Started."))}, QStringLiteral("end_turn"))});
+    first.insert(
+        QStringLiteral("subagents"),
+        QJsonObject{
+            {QStringLiteral("agent-a1.meta.json"),
+             QStringLiteral(
+                 R"({"agentType":"Explore","description":"Look around","toolUseId":"toolu_task"})")},
+            {QStringLiteral("agent-a1.jsonl"),
+             QStringLiteral(
+                 R"({"timestamp":"2026-01-01T00:00:00Z","message":{"content":[{"type":"tool_use","name":"Grep"}],"usage":{"output_tokens":12}}})"
+                 "\n")}});
+    start({{QStringLiteral("start"), emptyBox},
+           {QStringLiteral("rules"),
+            QJsonArray{echoPastes(), first,
+                       answerOnEnter(QStringLiteral("status"),
+                                     {notified, assistantLine({textBlock(QStringLiteral("Done."))},
+                                                              QStringLiteral("end_turn"))})}}});
+    backend->setProjectPathForTests(project, SessionRegistry{});
+    std::vector<std::vector<AgentSubagentStatus>> lists;
+    Subscription watching = backend->subagentsStream().listen(
+        [&](const std::vector<AgentSubagentStatus>& list) { lists.push_back(list); });
+    ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("research"), std::nullopt)).has_value());
+    ASSERT_TRUE(drive([&] { return turnOver() && backend->subagents().size() == 1; }))
+        << logText().toStdString();
+    const AgentSubagentStatus row = backend->subagents()[0];
+    EXPECT_EQ(row.type, QStringLiteral("Explore"));
+    EXPECT_EQ(row.lastTool, QStringLiteral("Grep"));
+    EXPECT_EQ(row.outputTokens, 12);
+    const auto taskStatus = [&] {
+        for (std::size_t i = 0; i < backend->messages().size(); ++i) {
+            for (const AgentMessageBlock& block : backend->messages()[i].blocks) {
+                if (const auto* call = std::get_if<AgentToolUseBlock>(&block))
+                    return call->status;
+            }
+        }
+        return AgentToolStatus::error;
+    };
+    EXPECT_EQ(taskStatus(), AgentToolStatus::running);
+
+    ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("status"), std::nullopt)).has_value());
+    ASSERT_TRUE(drive([&] { return turnOver() && taskStatus() == AgentToolStatus::success; }))
+        << logText().toStdString();
+    EXPECT_TRUE(backend->subagents().empty());
+    ASSERT_FALSE(lists.empty());
+    EXPECT_TRUE(lists.back().empty());
+}
+
+} // namespace
+} // namespace quorl
