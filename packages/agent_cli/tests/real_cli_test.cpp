@@ -1,8 +1,10 @@
 // The pinned agent CLI from npm, started by our runner in a project prepared by our files, on a
 // temporary home and without network: the model service's address refuses connections.
 
+#include "agent_cli/cli_agent_plugin.h"
 #include "agent_cli/cli_capabilities.h"
 #include "agent_cli/cli_pty_runner.h"
+#include "agent_cli/cli_sidechannel_tailer.h"
 #include "agent_cli/cli_startup_wait.h"
 #include "agent_cli/cli_workspace_files.h"
 #include "agent_cli/tui_reader.h"
@@ -328,6 +330,182 @@ TEST_F(RealCliTest, AToolUseStreamedInPiecesBringsUpThePermissionQuestion)
         co_await std::move(t);
         co_return true;
     }(std::move(ending)));
+}
+
+// The transcript the CLI writes is followed while it answers: a tool call of its own file reader,
+// the tool's result and the closing text come through, and the turn ends on the transcript's end.
+TEST_F(RealCliTest, TheTranscriptOfAnAnsweredPromptIsTailedWhileTheCliWorks)
+{
+    testing_support::FakeModelApi api;
+    ASSERT_NE(api.listen(), 0);
+    testing_support::FakeModelApi::Reply reading;
+    reading.toolName = QStringLiteral("Read");
+    reading.toolInputJson =
+        QStringLiteral(R"({"file_path":"%1/project.json"})").arg(project.path()).toUtf8();
+    reading.stopReason = QStringLiteral("tool_use");
+    api.script(reading);
+    api.script(testing_support::FakeModelApi::Reply::saying(QStringLiteral("The file is empty.")));
+    qputenv("ANTHROPIC_BASE_URL", api.baseUrl().toUtf8());
+    ASSERT_TRUE(installProjectMemory(project.path(), QStringLiteral("http://127.0.0.1:9/sse"),
+                                     QStringLiteral("/opt/quorl/quorl"))
+                    .has_value());
+    std::unique_ptr<CliPtySession> session = spawn();
+    ASSERT_TRUE(session);
+    CliTuiTextStreamer reader;
+    Subscription feeding =
+        session->output().listen([&](const QByteArray& chunk) { reader.feed(chunk); });
+    CliStartupTimings timings;
+    timings.deadline = Duration::fromSeconds(30);
+    ASSERT_TRUE(
+        testing_support::runToEnd(waitForCliReady(*session, timings), 40000).value().has_value());
+
+    QString key = QFileInfo(project.path()).canonicalFilePath();
+    for (QChar& c : key) {
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-')
+            c = u'-';
+    }
+    const QString transcript = home.path() + QStringLiteral("/.claude/projects/") + key + u'/' +
+                               QStringLiteral("5b0c7a3e-4f1d-4a56-9c1e-2f3a4b5c6d7e.jsonl");
+    CliSidechannelTailer tailer(transcript, 0);
+    QStringList events;
+    Subscription tailing = tailer.events().listen([&](const CliTranscriptEvent& event) {
+        if (!std::holds_alternative<CliSessionStatusEvent>(event))
+            events << describeTranscriptEvent(event);
+    });
+    tailer.start();
+
+    TuiPromptSubmitter submitter(TuiPromptSubmitter::forSession(*session, reader));
+    EXPECT_EQ(
+        testing_support::runToEnd(submitter.send(QStringLiteral("What is in project.json?")), 60000)
+            .value_or(TuiSubmitOutcome::stuck),
+        TuiSubmitOutcome::submitted);
+    const auto ended = [&] {
+        return !events.isEmpty() && events.back().startsWith(QStringLiteral("usage "));
+    };
+    EXPECT_TRUE(testing_support::spinUntil(ended, 40000)) << events.join(u'\n').toStdString();
+    ASSERT_GE(events.size(), 4) << events.join(u'\n').toStdString();
+    EXPECT_TRUE(events[0].startsWith(QStringLiteral(R"(tool-use "toolu_)")))
+        << events[0].toStdString();
+    EXPECT_TRUE(events[0].contains(QStringLiteral(R"("Read" {"file_path":)")));
+    EXPECT_TRUE(events[1].startsWith(QStringLiteral(R"(tool-result "toolu_)")))
+        << events[1].toStdString();
+    EXPECT_EQ(events[events.size() - 2], QStringLiteral(R"(text "The file is empty.")"));
+    EXPECT_TRUE(events.back().startsWith(QStringLiteral(R"(usage "end_turn")")));
+    for (const QString& event : events)
+        EXPECT_FALSE(event.startsWith(QStringLiteral("raw"))) << event.toStdString();
+
+    testing_support::runToEnd([](Task<> t) -> Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(tailer.dispose()));
+    QFile written(transcript);
+    if (written.open(QIODevice::ReadOnly) &&
+        qEnvironmentVariable("QUORL_RECORD_AGENT_CLI") == QLatin1String("1")) {
+        // Kept with the test's own paths replaced, so the fixture names no temporary folder.
+        QByteArray text = written.readAll();
+        text.replace(project.path().toUtf8(), "/work/fixture-project");
+        text.replace(key.toUtf8(), "-work-fixture-project");
+        text.replace(home.path().toUtf8(), "/home/fixture");
+        const QString folder = QStringLiteral(RECORDED_SCREENS) + u'/' + pinnedVersion;
+        QFile fixture(folder + QStringLiteral("/transcript.jsonl"));
+        if (fixture.open(QIODevice::WriteOnly))
+            fixture.write(text);
+    }
+    auto ending = session->killGracefully();
+    testing_support::runToEnd([](Task<> t) -> Task<bool> {
+        co_await std::move(t);
+        co_return true;
+    }(std::move(ending)));
+}
+
+// The back-end over the pinned CLI: a prompt is answered with text, a call of the CLI's own file
+// reader and text; the chat holds them as one agent message; the next prompt goes to the same
+// process without the context; a project change ends the CLI and the conversation comes back
+// from its transcript when the folder is opened again.
+TEST_F(RealCliTest, TheBackEndAnswersFromTheTranscriptAndRestoresTheConversation)
+{
+    testing_support::FakeModelApi api;
+    ASSERT_NE(api.listen(), 0);
+    testing_support::FakeModelApi::Reply reading;
+    reading.toolName = QStringLiteral("Read");
+    reading.toolInputJson =
+        QStringLiteral(R"({"file_path":"%1/project.json"})").arg(project.path()).toUtf8();
+    reading.stopReason = QStringLiteral("tool_use");
+    api.script(reading);
+    api.script(testing_support::FakeModelApi::Reply::saying(QStringLiteral("The file is empty.")));
+    api.script(testing_support::FakeModelApi::Reply::saying(QStringLiteral("Second answer.")));
+    qputenv("ANTHROPIC_BASE_URL", api.baseUrl().toUtf8());
+
+    CliAgentPlugin::Options options;
+    options.executable = executable;
+    options.configFolder = home.path() + QStringLiteral("/.claude");
+    options.editorExecutable = QStringLiteral("/opt/quorl/quorl");
+    options.startupTimings.deadline = Duration::fromSeconds(30);
+    auto backend = std::make_shared<CliAgentPlugin>(options);
+    QStringList logs;
+    Subscription logging =
+        backend->logStream().listen([&](const AgentLogEntry& entry) { logs << entry.toLogLine(); });
+    const auto ran = [](Task<Result<void>> task) {
+        return testing_support::runToEnd(std::move(task), 90000).value_or(tl::unexpected(Error()));
+    };
+    ASSERT_TRUE(ran(backend->initialize()).has_value());
+    ASSERT_EQ(backend->modelStatus(), AgentModelStatus::ready) << logs.join(u'\n').toStdString();
+    StreamController<std::optional<QString>> paths;
+    backend->setProjectPathStream(paths.stream());
+    paths.add(project.path());
+    ASSERT_TRUE(
+        testing_support::spinUntil([&] { return backend->state().projectPath.has_value(); }));
+
+    AgentMessageContext context;
+    context.activeTabPath = QStringLiteral("pages/home.quorl");
+    ASSERT_TRUE(
+        ran(backend->sendMessage(QStringLiteral("What is in project.json?"), context)).has_value())
+        << logs.join(u'\n').toStdString();
+    const auto turnOver = [&] { return !backend->state().turnInProgress; };
+    ASSERT_TRUE(testing_support::spinUntil(turnOver, 60000)) << logs.join(u'\n').toStdString();
+    ASSERT_TRUE(testing_support::spinUntil([&] {
+        return !backend->registry().sessions.empty() &&
+               backend->registry().sessions[0].messageCount == 2;
+    })) << logs.join(u'\n').toStdString();
+    const AgentMessageList messages = backend->messages();
+    ASSERT_EQ(messages.size(), 2u) << logs.join(u'\n').toStdString();
+    EXPECT_EQ(messages[0].text, QStringLiteral("What is in project.json?"));
+    EXPECT_EQ(messages[1].text, QStringLiteral("The file is empty."));
+    ASSERT_EQ(messages[1].blocks.size(), 2u);
+    const auto* tool = std::get_if<AgentToolUseBlock>(&messages[1].blocks[0]);
+    ASSERT_TRUE(tool);
+    EXPECT_EQ(tool->name, QStringLiteral("Read"));
+    EXPECT_EQ(tool->status, AgentToolStatus::success);
+    ASSERT_TRUE(tool->result);
+    EXPECT_TRUE(tool->result->content.contains(QStringLiteral("{}")));
+    EXPECT_EQ(backend->registry().sessions[0].title, QStringLiteral("What is in project.json?"));
+    EXPECT_TRUE(api.toolRequests().front().contains("[QUORL editor context]"));
+    const std::optional<int> pid = backend->livePid();
+    ASSERT_TRUE(pid);
+
+    ASSERT_TRUE(ran(backend->sendMessage(QStringLiteral("And now?"), context)).has_value());
+    ASSERT_TRUE(testing_support::spinUntil(
+        [&] { return turnOver() && backend->messages().size() == 4; }, 60000))
+        << logs.join(u'\n').toStdString();
+    EXPECT_EQ(backend->livePid(), pid);
+    EXPECT_EQ(backend->messages()[3].text, QStringLiteral("Second answer."));
+    EXPECT_FALSE(api.toolRequests().back().contains("And now?\\n---\\n[QUORL editor context]"));
+
+    QTemporaryDir other;
+    paths.add(other.path());
+    ASSERT_TRUE(testing_support::spinUntil(
+        [&] {
+            return backend->state().projectPath == CliAgentPlugin::comparablePath(other.path());
+        },
+        20000));
+    EXPECT_FALSE(backend->livePid());
+    EXPECT_TRUE(backend->messages().empty());
+    paths.add(project.path());
+    ASSERT_TRUE(testing_support::spinUntil([&] { return backend->messages().size() == 4; }, 20000))
+        << logs.join(u'\n').toStdString();
+    EXPECT_EQ(backend->messages()[1].text, QStringLiteral("The file is empty."));
+    EXPECT_EQ(backend->messages()[3].text, QStringLiteral("Second answer."));
+    testing_support::runToEnd(backend->dispose(), 20000);
 }
 
 } // namespace
