@@ -5,6 +5,8 @@
 #include "editor/editor_builders.h"
 #include "editor/embedded_mcp_service.h"
 
+#include "agent_chat/chat_image_store.h"
+
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/host_interfaces.h"
@@ -116,9 +118,11 @@ ChromeAssetLoader& QuorlEditorPlugin::chromeAssets()
 {
     if (!m_chromeAssets) {
         m_chromeSource = std::make_unique<HookChromeContentSource>();
+        // "chat-image/..." assets are the chat's attachments and tool pictures.
         m_chromeAssets = std::make_unique<ChromeAssetLoader>(
-            *m_chromeSource,
-            [](QString) -> Task<std::optional<QByteArray>> { co_return std::nullopt; });
+            *m_chromeSource, [images = chatImages()](QString path) {
+                return images->bytesFor(std::move(path));
+            });
     }
     return *m_chromeAssets;
 }

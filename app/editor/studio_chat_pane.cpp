@@ -19,6 +19,10 @@ tk::ViewPtr makeStudioChatPane()
         return QuorlEditorPlugin::instance().projectState().projectRoot();
     };
     services.hooks.trustStore = &editor.workspaceTrust();
+    services.images = editor.chatImages();
+    services.messageScreen = [] {
+        return QuorlEditorPlugin::instance().loadChromeMarkup(u"chrome/chat_message"_qs);
+    };
     return makeChatPanelWidget(std::move(services));
 }
 

@@ -4,10 +4,13 @@
 #include "agent_chat/agent_status_view.h"
 #include "agent_chat/attachment_controller.h"
 #include "agent_chat/chat_blocks.h"
+#include "agent_chat/chat_image_store.h"
 #include "agent_chat/chat_message_list.h"
+#include "agent_chat/chat_message_surface.h"
 #include "agent_chat/chat_panel_controller.h"
 #include "agent_chat/chat_style.h"
 #include "agent_chat/mentionable_files.h"
+#include "agent_chat/image_gallery.h"
 #include "agent_chat/pasteboard_file.h"
 #include "agent_chat/permission_card.h"
 #include "agent_chat/tool_blocks.h"
@@ -202,6 +205,11 @@ public:
             });
         refreshMentionableFiles();
         (void)m_sendPath->refreshContext();
+        if (services.images)
+            m_imagesHandle = services.images->registerMessages(
+                [controller = m_controller] { return controller->messages(); });
+        if (services.messageScreen)
+            (void)loadMessageScreen();
     }
 
     void didChangeDependencies() override
@@ -219,6 +227,8 @@ public:
         if (m_dropHandler)
             tk::Binding::current().removeFileDropHandler(m_dropHandler);
         m_sendPath.reset();
+        if (m_imagesHandle && view().props().services.images)
+            view().props().services.images->unregisterMessages(m_imagesHandle);
         if (m_ownController)
             m_ownController->dispose();
         m_lifetime.end();
@@ -238,11 +248,13 @@ public:
                  .registry = &m_registry,
                  .scrollController = &m_scroll,
                  .expanded = m_controller->expandedBlocks(),
-                 .onAction =
-                     [this](const QString& action) {
-                         return m_controller && m_controller->handleAction(action);
-                     },
+                 .onAction = [this](const QString& action) { return handleFeedAction(action); },
                  .cards = &m_cards,
+                 .markup = m_messageScreen,
+                 .phaseActive = m_controller->phase().has_value(),
+                 .brand = chatAuthorBrandOf(m_agent->backendId()),
+                 .userLabel = m_russian ? u"Вы"_qs : u"You"_qs,
+                 .backendId = m_agent->backendId(),
              })})};
         column.push_back(tk::make<LiveActivityZone>({
             .phase = m_controller->phase(),
@@ -271,6 +283,48 @@ public:
     }
 
 private:
+    // The transcript's actions: a chat image opens the gallery, the rest go to the controller.
+    bool handleFeedAction(const QString& action)
+    {
+        if (const std::optional<QString> url = chatImagePathFromAction(action)) {
+            (void)openChatImage(*url);
+            return true;
+        }
+        return m_controller && m_controller->handleAction(action);
+    }
+
+    Task<> openChatImage(QString url)
+    {
+        const std::shared_ptr<ChatImageStore> images = view().props().services.images;
+        if (!images)
+            co_return;
+        const LifetimeWatch alive = m_lifetime.watch();
+        auto reading = alive.guard(images->bytesFor(url));
+        const std::optional<std::optional<QByteArray>> bytes = co_await std::move(reading);
+        if (!bytes || !*bytes || (*bytes)->isEmpty() || !mounted())
+            co_return;
+        GalleryImage image{.bytes = **bytes, .caption = QString()};
+        if (const std::optional<QString> name = images->nameFor(url))
+            image.saveName = *name;
+        showImageGallery(context(), {std::move(image)}, 0);
+    }
+
+    Task<> loadMessageScreen()
+    {
+        const LifetimeWatch alive = m_lifetime.watch();
+        auto loading = alive.guard(view().props().services.messageScreen());
+        const std::optional<std::optional<QString>> text = co_await std::move(loading);
+        if (!text || !mounted())
+            co_return;
+        // Checked once: a screen that cannot be drawn gives one line, and every tile is native.
+        const QString screen = text->value_or(QString());
+        if (const std::optional<QString> problem = chatMessageScreenProblem(screen)) {
+            logChatMessageFallback(QString::fromUtf16(kChatMessageScreenPath), *problem);
+            co_return;
+        }
+        setState([this, screen] { m_messageScreen = screen; });
+    }
+
     // The notice of why the agent cannot take a prompt, with the way out that fits the reason.
     tk::ViewPtr agentNotice()
     {
@@ -562,6 +616,9 @@ private:
     QString m_note;
     Timer m_noteTimer;
     bool m_russian = false;
+    // The message screen's text once loaded and drawable; empty: native tiles.
+    QString m_messageScreen;
+    int m_imagesHandle = 0;
     LifetimeToken m_lifetime;
 };
 

@@ -19,6 +19,7 @@ namespace quorl {
 class AgentChatPanelController;
 class AgentInterface;
 class AttachmentController;
+class ChatImageStore;
 class CreditsBilling;
 
 struct ChatPanelServices {
@@ -36,6 +37,12 @@ struct ChatPanelServices {
     std::shared_ptr<CreditsBilling> billing;
     // Opens the platform's sign-in; none: a signed-out notice offers no sign-in.
     std::function<void()> signIn;
+    // The text of the chat's message screen (chrome/chat_message.quorl); none or no text: the
+    // native tiles.
+    std::function<Task<std::optional<QString>>()> messageScreen;
+    // The window's chat image store; the panel's messages are registered with it while it
+    // lives. None: chat images open nothing.
+    std::shared_ptr<ChatImageStore> images;
 };
 
 // The text shown in place of the chat when no agent is registered.
