@@ -4,6 +4,7 @@
 
 #include "agent_chat/chat_panel_widget.h"
 #include "editor_core/editor_project_state.h"
+#include "editor_core/project_consent_gate.h"
 #include "plugin_manager/agent_interface.h"
 #include "plugin_manager/plugin_manager.h"
 
@@ -20,6 +21,13 @@ tk::ViewPtr makeStudioChatPane()
     };
     services.hooks.trustStore = &editor.workspaceTrust();
     services.images = editor.chatImages();
+    services.abandonPendingConsent = [] {
+        QuorlEditorPlugin::instance().projectConsentGate().abandon();
+    };
+    services.debugControl = editor.debugControl.get();
+    services.pendingConsent = [] {
+        return QuorlEditorPlugin::instance().projectConsentGate().pendingId();
+    };
     services.messageScreen = [] {
         return QuorlEditorPlugin::instance().loadChromeMarkup(u"chrome/chat_message"_qs);
     };

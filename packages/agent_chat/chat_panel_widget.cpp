@@ -4,10 +4,13 @@
 #include "agent_chat/agent_status_view.h"
 #include "agent_chat/attachment_controller.h"
 #include "agent_chat/chat_blocks.h"
+#include "agent_chat/chat_debug_hooks.h"
 #include "agent_chat/chat_image_store.h"
 #include "agent_chat/chat_message_list.h"
 #include "agent_chat/chat_message_surface.h"
 #include "agent_chat/chat_panel_controller.h"
+#include "agent_chat/chat_session_actions.h"
+#include "agent_chat/chat_session_views.h"
 #include "agent_chat/chat_style.h"
 #include "agent_chat/mentionable_files.h"
 #include "agent_chat/image_gallery.h"
@@ -18,6 +21,7 @@
 #include "base/value_map.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/timer.h"
+#include "plugin_manager/agent_backend_router.h"
 #include "plugin_manager/agent_interface.h"
 #include "toolkit/animation/curves.h"
 #include "toolkit/animation/interval.h"
@@ -210,6 +214,21 @@ public:
                 [controller = m_controller] { return controller->messages(); });
         if (services.messageScreen)
             (void)loadMessageScreen();
+        registerChatDebugHooks({
+            .server = services.debugControl,
+            .backendId = [agent = m_agent]() -> std::optional<QString> {
+                return agent->backendId();
+            },
+            .attachments = m_attachments,
+            .controller = m_controller,
+            .pendingConsent = services.pendingConsent,
+            .projectRoot = services.hooks.projectRoot,
+            .switchBackend = [this, alive](const QString& id) {
+                if (alive.alive())
+                    switchBackend(id);
+            },
+            .surface = u"studio"_qs,
+        });
     }
 
     void didChangeDependencies() override
@@ -221,6 +240,7 @@ public:
     void dispose() override
     {
         m_noteTimer.cancel();
+        removeChatDebugHooks(view().props().services.debugControl, m_controller);
         m_controllerChanged = {};
         m_draftEdited = {};
         m_focusChanged = {};
@@ -241,7 +261,8 @@ public:
                 {.child = tk::make<tk::Text>(
                      {.data = QString::fromUtf16(kNoAgentText),
                       .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 13.0}})});
-        std::vector<tk::ViewPtr> column{tk::make<tk::Expanded>(
+        std::vector<tk::ViewPtr> column = sessionViews();
+        column.push_back(tk::make<tk::Expanded>(
             {.child = tk::make<ChatMessageList>({
                  .key = tk::valueKey(Value(u"chat-messages"_qs)),
                  .messages = m_controller->messages(),
@@ -255,7 +276,7 @@ public:
                  .brand = chatAuthorBrandOf(m_agent->backendId()),
                  .userLabel = m_russian ? u"Вы"_qs : u"You"_qs,
                  .backendId = m_agent->backendId(),
-             })})};
+             })}));
         column.push_back(tk::make<LiveActivityZone>({
             .phase = m_controller->phase(),
             .brand = agentBrandLabel(m_agent->backendId()),
@@ -283,6 +304,84 @@ public:
     }
 
 private:
+    // The composer's "agent-backend:" + id: the router makes another back-end active.
+    void switchBackend(const QString& id)
+    {
+        auto router = std::dynamic_pointer_cast<AgentBackendRouter>(m_agent);
+        if (!router)
+            return;
+        m_agent->logUiAction(u"ui"_qs, u"Agent backend → "_qs + id);
+        if (const Result<void> switched = router->setBackend(id); !switched)
+            showNote(switched.error().message, Duration::fromSeconds(4));
+        setState([] {});
+    }
+
+    ChatSessionActions sessionActions() const
+    {
+        return ChatSessionActions{.agent = m_agent,
+                                  .controller = m_controller,
+                                  .attachments = m_attachments,
+                                  .abandonPendingConsent =
+                                      view().props().services.abandonPendingConsent};
+    }
+
+    // The bar, and under it the history while it is open (at most 320 px, scrolling).
+    std::vector<tk::ViewPtr> sessionViews()
+    {
+        std::optional<QString> title;
+        const std::optional<QString> active = m_controller->activeSessionId();
+        for (const AgentChatSession& session : m_controller->sessions())
+            if (active && session.id == *active && !session.title.isEmpty())
+                title = session.title;
+        std::vector<tk::ViewPtr> views{tk::make<ChatSessionBar>({
+            .title = title,
+            .onNewChat = [this] { sessionActions().newChat(); },
+            .onToggleHistory = [this] { setState([this] { m_sessionListOpen = !m_sessionListOpen; }); },
+            .historyOpen = m_sessionListOpen,
+            .russian = m_russian,
+        })};
+        if (!m_sessionListOpen)
+            return views;
+        views.push_back(tk::make<tk::ConstrainedBox>({
+            .constraints = tk::BoxConstraints{.maxHeight = 320},
+            .child = tk::make<ChatSessionList>({
+                .key = tk::valueKey(Value(u"session-list"_qs)),
+                .sessions = m_controller->sessions(),
+                .activeSessionId = active,
+                .onSelect =
+                    [this](const QString& id) {
+                        sessionActions().select(id);
+                        setState([this] { m_sessionListOpen = false; });
+                    },
+                .onRename = [this](const QString& id) { (void)renameSession(id); },
+                .onArchive = [this](const QString& id) { sessionActions().archive(id); },
+                .onUnarchive = [this](const QString& id) { sessionActions().unarchive(id); },
+                .onDelete = [this](const QString& id) { (void)deleteSession(id); },
+                .russian = m_russian,
+            }),
+        }));
+        return views;
+    }
+
+    Task<> renameSession(QString id)
+    {
+        const LifetimeWatch alive = m_lifetime.watch();
+        auto asking = alive.guard(showRenameChatDialog(
+            context(), ChatSessionActions::initialName(m_controller->sessions(), id), m_russian));
+        const std::optional<std::optional<QString>> answer = co_await std::move(asking);
+        if (answer)
+            sessionActions().rename(id, *answer);
+    }
+
+    Task<> deleteSession(QString id)
+    {
+        const LifetimeWatch alive = m_lifetime.watch();
+        auto asking = alive.guard(confirmChatDelete(context(), m_russian));
+        const std::optional<bool> answer = co_await std::move(asking);
+        if (answer)
+            sessionActions().remove(id, *answer);
+    }
+
     // The transcript's actions: a chat image opens the gallery, the rest go to the controller.
     bool handleFeedAction(const QString& action)
     {
@@ -619,6 +718,7 @@ private:
     // The message screen's text once loaded and drawable; empty: native tiles.
     QString m_messageScreen;
     int m_imagesHandle = 0;
+    bool m_sessionListOpen = false;
     LifetimeToken m_lifetime;
 };
 

@@ -21,6 +21,7 @@ class AgentInterface;
 class AttachmentController;
 class ChatImageStore;
 class CreditsBilling;
+class DebugControlServer;
 
 struct ChatPanelServices {
     // The window's agent (the router); none: the panel says the plug-in is missing.
@@ -43,6 +44,14 @@ struct ChatPanelServices {
     // The window's chat image store; the panel's messages are registered with it while it
     // lives. None: chat images open nothing.
     std::shared_ptr<ChatImageStore> images;
+    // Drops the project consent that waits for the person (a new chat does); none: nothing to
+    // drop.
+    std::function<void()> abandonPendingConsent;
+    // The window's debug control server: the panel registers the chat's hooks on it while it
+    // lives. None: no hooks.
+    DebugControlServer* debugControl = nullptr;
+    // The id of the project consent card waiting for the person, or none.
+    std::function<std::optional<QString>()> pendingConsent;
 };
 
 // The text shown in place of the chat when no agent is registered.
