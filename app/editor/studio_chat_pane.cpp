@@ -2,6 +2,8 @@
 
 #include "editor/quorl_editor_plugin.h"
 
+#include "editor/embedded_mcp_service.h"
+
 #include "agent_chat/chat_panel_widget.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/project_consent_gate.h"
@@ -25,6 +27,12 @@ tk::ViewPtr makeStudioChatPane()
         QuorlEditorPlugin::instance().projectConsentGate().abandon();
     };
     services.debugControl = editor.debugControl.get();
+    services.projectRootChanges = &editor.projectState().projectPath();
+    services.toolCalls = []() -> std::optional<Stream<ToolCallEvent>> {
+        if (const auto& mcp = QuorlEditorPlugin::instance().mcpService)
+            return mcp->toolCallStream();
+        return std::nullopt;
+    };
     services.pendingConsent = [] {
         return QuorlEditorPlugin::instance().projectConsentGate().pendingId();
     };

@@ -1,5 +1,6 @@
 #include "agent_chat/chat_panel_widget.h"
 
+#include "agent_chat/agent_log_writer.h"
 #include "agent_chat/agent_notices.h"
 #include "agent_chat/agent_status_view.h"
 #include "agent_chat/attachment_controller.h"
@@ -49,6 +50,7 @@
 #include "toolkit/widgets/wrap_view.h"
 
 #include <QDesktopServices>
+#include <QProcessEnvironment>
 #include <QThreadPool>
 
 namespace quorl {
@@ -214,6 +216,10 @@ public:
                 [controller = m_controller] { return controller->messages(); });
         if (services.messageScreen)
             (void)loadMessageScreen();
+        restartAgentLog();
+        if (services.projectRootChanges)
+            m_projectRootChanged =
+                services.projectRootChanges->addListener([this] { restartAgentLog(); });
         registerChatDebugHooks({
             .server = services.debugControl,
             .backendId = [agent = m_agent]() -> std::optional<QString> {
@@ -241,6 +247,9 @@ public:
     {
         m_noteTimer.cancel();
         removeChatDebugHooks(view().props().services.debugControl, m_controller);
+        m_projectRootChanged = {};
+        if (m_agentLog)
+            m_agentLog->dispose();
         m_controllerChanged = {};
         m_draftEdited = {};
         m_focusChanged = {};
@@ -304,6 +313,25 @@ public:
     }
 
 private:
+    // A new agent log for the open project, while the debug control switch is on.
+    void restartAgentLog()
+    {
+        const ChatPanelServices& services = view().props().services;
+        const QProcessEnvironment environment =
+            services.environment ? services.environment() : QProcessEnvironment::systemEnvironment();
+        if (!m_agent || !AgentLogWriter::enabledIn(environment))
+            return;
+        if (m_agentLog)
+            m_agentLog->dispose();
+        const std::optional<QString> root =
+            services.hooks.projectRoot ? services.hooks.projectRoot() : std::nullopt;
+        m_agentLog = std::make_unique<AgentLogWriter>();
+        m_agentLog->startAutoLog(agentLogPath(root), m_agent->logStream(), m_agent->logHistory());
+        if (services.toolCalls)
+            if (std::optional<Stream<ToolCallEvent>> calls = services.toolCalls())
+                m_agentLog->attachToolCallStream(std::move(*calls));
+    }
+
     // The composer's "agent-backend:" + id: the router makes another back-end active.
     void switchBackend(const QString& id)
     {
@@ -719,6 +747,8 @@ private:
     QString m_messageScreen;
     int m_imagesHandle = 0;
     bool m_sessionListOpen = false;
+    std::unique_ptr<AgentLogWriter> m_agentLog;
+    Subscription m_projectRootChanged;
     LifetimeToken m_lifetime;
 };
 

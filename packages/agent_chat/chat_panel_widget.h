@@ -9,6 +9,10 @@
 // unless it is given one (then the giver keeps it). Engine thread only.
 
 #include "agent_chat/chat_send_path.h"
+#include "async/stream.h"
+#include "mcp_tools/tool_call_event.h"
+
+#include <QProcessEnvironment>
 
 #include "toolkit/widgets/component.h"
 
@@ -21,6 +25,7 @@ class AgentInterface;
 class AttachmentController;
 class ChatImageStore;
 class CreditsBilling;
+class ChangeNotifier;
 class DebugControlServer;
 
 struct ChatPanelServices {
@@ -52,6 +57,13 @@ struct ChatPanelServices {
     DebugControlServer* debugControl = nullptr;
     // The id of the project consent card waiting for the person, or none.
     std::function<std::optional<QString>()> pendingConsent;
+    // Told when the open project changes (a new agent log starts); none: never.
+    ChangeNotifier* projectRootChanges = nullptr;
+    // The embedded MCP service's tool calls, logged to the agent log; none: not logged.
+    std::function<std::optional<Stream<ToolCallEvent>>()> toolCalls;
+    // The environment whose debug control switch turns the agent log on; the process's when
+    // absent.
+    std::function<QProcessEnvironment()> environment;
 };
 
 // The text shown in place of the chat when no agent is registered.
