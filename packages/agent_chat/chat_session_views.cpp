@@ -10,7 +10,9 @@
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/icon.h"
 #include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/scroll_physics.h"
 #include "toolkit/widgets/scroll_views.h"
+#include "toolkit/widgets/sliver_list_views.h"
 #include "toolkit/widgets/text_views.h"
 
 namespace quorl {
@@ -240,13 +242,12 @@ public:
                     rows.push_back(sessionRow(*session, session->id == props.activeSessionId,
                                               archivedCalls, now, props.russian));
         }
+        // Shrink-wrapped, without overscroll: as tall as its rows up to the panel's limit.
         return tk::make<tk::Container>(
             {.decoration = bottomBorder(),
-             .child = tk::make<tk::SingleChildScrollView>(
-                 {.child = tk::make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
-                                                 .crossAxisAlignment =
-                                                     tk::CrossAxisAlignment::stretch,
-                                                 .children = std::move(rows)})})});
+             .child = tk::make<tk::ListView>(
+                 {.options = {.physics = tk::ScrollPhysics::clamping(), .shrinkWrap = true},
+                  .delegate = tk::SliverChildDelegate::list(std::move(rows))})});
     }
 
 private:
