@@ -120,9 +120,8 @@ ChromeAssetLoader& QuorlEditorPlugin::chromeAssets()
         m_chromeSource = std::make_unique<HookChromeContentSource>();
         // "chat-image/..." assets are the chat's attachments and tool pictures.
         m_chromeAssets = std::make_unique<ChromeAssetLoader>(
-            *m_chromeSource, [images = chatImages()](QString path) {
-                return images->bytesFor(std::move(path));
-            });
+            *m_chromeSource,
+            [images = chatImages()](QString path) { return images->bytesFor(std::move(path)); });
     }
     return *m_chromeAssets;
 }

@@ -25,8 +25,8 @@ QString clipped(const QString& text, qsizetype limit)
 // Keeps one entry on one line.
 QString oneLine(QString line)
 {
-    for (const QChar breakChar : {QChar(u'\n'), QChar(u'\r'), QChar(0x0085), QChar(0x2028),
-                                  QChar(0x2029)})
+    for (const QChar breakChar :
+         {QChar(u'\n'), QChar(u'\r'), QChar(0x0085), QChar(0x2028), QChar(0x2029)})
         line.replace(breakChar, u'␤');
     return line;
 }
@@ -103,7 +103,7 @@ void AgentLogWriter::dispose()
 
 QString AgentLogWriter::toolCallLine(const ToolCallEvent& event)
 {
-    const QString phase = !event.isCompleted()   ? u"start"_qs
+    const QString phase = !event.isCompleted()    ? u"start"_qs
                           : event.isUnknownTool() ? u"UNKNOWN TOOL"_qs
                                                   : u"done"_qs;
     QString line = u'[' + formatIsoDateTime(event.startedAt) + u"] [info] [mcp_call] "_qs + phase +

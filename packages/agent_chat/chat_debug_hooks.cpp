@@ -37,17 +37,17 @@ std::optional<QString> parameter(const Query& query, const char16_t* name)
     return *found;
 }
 
-Task<Result<QString>> tooLong(const char16_t* name)
+QString tooLong(const char16_t* name)
 {
-    co_return u"?"_qs + QString::fromUtf16(name) + u"= is longer than "_qs +
-        QString::number(kMaxParameter) + u" characters"_qs;
+    return u"?"_qs + QString::fromUtf16(name) + u"= is longer than "_qs +
+           QString::number(kMaxParameter) + u" characters"_qs;
 }
 
 Task<Result<QString>> fill(ChatDebugHookBindings b, Query query)
 {
     const QString text = parameter(query, u"text").value_or(QString());
     if (text.size() > kMaxParameter)
-        co_return co_await tooLong(u"text");
+        co_return tooLong(u"text");
     b.controller->setDraft(text);
     co_return u"filled ("_qs + QString::number(b.controller->draft().size()) + u" chars)"_qs;
 }
@@ -58,7 +58,7 @@ Task<Result<QString>> send(ChatDebugHookBindings b, Query query)
     if (text.trimmed().isEmpty())
         co_return u"no ?text="_qs;
     if (text.size() > kMaxParameter)
-        co_return co_await tooLong(u"text");
+        co_return tooLong(u"text");
     AgentChatPanelController* controller = b.controller;
     if (const std::optional<AgentBillingIssue> issue = controller->billingIssue())
         co_return u"blocked ("_qs + agentBillingIssueName(*issue) + u')';
@@ -96,7 +96,7 @@ Task<Result<QString>> state(ChatDebugHookBindings b, Query)
 Task<Result<QString>> cancel(ChatDebugHookBindings b, Query)
 {
     co_return b.controller->handleAction(u"chat:cancel"_qs) ? u"cancel sent"_qs
-                                                             : u"action not handled"_qs;
+                                                            : u"action not handled"_qs;
 }
 
 Task<Result<QString>> backend(ChatDebugHookBindings b, Query query)
@@ -106,7 +106,7 @@ Task<Result<QString>> backend(ChatDebugHookBindings b, Query query)
     if (id.isEmpty())
         co_return u"backend "_qs + old;
     if (id.size() > kMaxParameter)
-        co_return co_await tooLong(u"id");
+        co_return tooLong(u"id");
     if (b.switchBackend)
         b.switchBackend(id);
     co_return u"backend "_qs + old + u" → "_qs + id;
@@ -118,7 +118,7 @@ Task<Result<QString>> attach(ChatDebugHookBindings b, Query query)
     if (path.isEmpty())
         co_return u"no ?path="_qs;
     if (path.size() > kMaxParameter)
-        co_return co_await tooLong(u"path");
+        co_return tooLong(u"path");
     if (!QFileInfo(path).isFile())
         co_return u"not a file: "_qs + path;
     if (b.attachments)

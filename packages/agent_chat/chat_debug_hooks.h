@@ -5,11 +5,11 @@
 //   "chat.fill"      ?text=         the draft                        "filled (n chars)"
 //   "chat.send"      ?text=         draft and send   "sent: t", "queued (n): t", "blocked (issue)",
 //                                                    "held (workspace not trusted)", "no ?text="
-//   "consent.decide" ?approved=0|1  the waiting consent card         "consent <id> approved|declined"
-//   "chat.state"                    the chat as compact JSON
-//   "chat.cancel"                   "chat:cancel"                    "cancel sent"
-//   "agent.backend"  ?id=           reads or switches the back-end   "backend a → b"
-//   "chat.attach"    ?path=         attaches a regular file          "attach p → now n pending"
+//   "consent.decide" ?approved=0|1  the waiting consent card         "consent <id>
+//   approved|declined" "chat.state"                    the chat as compact JSON "chat.cancel"
+//   "chat:cancel"                    "cancel sent" "agent.backend"  ?id=           reads or
+//   switches the back-end   "backend a → b" "chat.attach"    ?path=         attaches a regular file
+//   "attach p → now n pending"
 //
 // Every hook but "chat.state" changes state and answers only POST. The surface that registered
 // last (the studio panel or the home composer) answers every hook; when it goes, the hooks go

@@ -146,21 +146,20 @@ tk::ViewPtr ChatMessageTile::build(tk::BuildContext& context) const
         return buildNative(context);
     const AgentChatMessage& message = m_props.message;
     auto variables = std::make_shared<std::vector<std::pair<QString, Value>>>();
-    variables->emplace_back(u"msg"_qs, chatMessageRow(message, m_props.expanded, {},
-                                                      m_props.backendId));
-    variables->emplace_back(u"author"_qs,
-                            chatAuthorRow(message, m_props.brand, m_props.userLabel));
+    variables->emplace_back(u"msg"_qs,
+                            chatMessageRow(message, m_props.expanded, {}, m_props.backendId));
+    variables->emplace_back(u"author"_qs, chatAuthorRow(message, m_props.brand, m_props.userLabel));
     // A copy of the tile for the fallback: the surface may outlive this build.
     auto self = std::make_shared<ChatMessageTile>(m_props);
     return tk::make<ChatMessageSurface>({
         .markup = m_props.markup,
         .variables = std::move(variables),
-        .fallback = [self](tk::BuildContext& fallbackContext) {
-            return self->buildNative(fallbackContext);
-        },
-        .onAction = [onAction = m_props.onAction](const QString& action) {
-            return onAction && onAction(action);
-        },
+        .fallback =
+            [self](tk::BuildContext& fallbackContext) {
+                return self->buildNative(fallbackContext);
+            },
+        .onAction = [onAction = m_props.onAction](
+                        const QString& action) { return onAction && onAction(action); },
     });
 }
 

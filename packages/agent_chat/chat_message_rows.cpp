@@ -2,6 +2,7 @@
 
 #include "agent_chat/tool_naming.h"
 
+#include <QHash>
 #include <QRegularExpression>
 #include <QTimeZone>
 
@@ -14,12 +15,13 @@ namespace {
 // A map row built key by key, in the order written.
 class Row {
 public:
-    Row& set(const char16_t* key, Value value)
+    // Keys are literals: no copy of their text is made.
+    Row& set(const QString& key, Value value)
     {
         m_value.toMap()->insert(Value(key), std::move(value));
         return *this;
     }
-    template <class A, class B> Row& set(const char16_t* key, const QStringBuilder<A, B>& text)
+    template <class A, class B> Row& set(const QString& key, const QStringBuilder<A, B>& text)
     {
         return set(key, Value(QString(text)));
     }
@@ -69,34 +71,49 @@ QString imageKeyOf(const std::optional<AgentToolResultBlock>& result)
     return QString::fromUtf16(kChatImagePrefix) + result->id;
 }
 
+// The kind and activity key of a tool name, worked out once per name: a transcript names a
+// handful of tools thousands of times.
+const std::pair<QString, QString>& toolNaming(const QString& name)
+{
+    thread_local QHash<QString, std::pair<QString, QString>> known;
+    auto found = known.find(name);
+    if (found == known.end()) {
+        if (known.size() > 4096)
+            known.clear();
+        found = known.insert(name, {toolKindOf(name), toolActivityKeyOf(name)});
+    }
+    return *found;
+}
+
 Value chipRow(const AgentToolUseBlock& call)
 {
     QString tooltip;
-    if (toolKindOf(call.name) == u"agent"_qs) {
+    const auto& [kind, activityKey] = toolNaming(call.name);
+    if (kind == u"agent") {
         tooltip = call.name;
         const ValueMap* input = call.input.isMap() ? call.input.toMap().get() : nullptr;
-        auto textAt = [input](const char16_t* key) {
+        auto textAt = [input](const QString& key) {
             if (!input)
                 return QString();
             const Value value = input->value(Value(key));
             return value.isString() ? value.toString() : QString();
         };
-        if (const QString type = textAt(u"subagent_type"); !type.isEmpty())
+        if (const QString type = textAt(u"subagent_type"_qs); !type.isEmpty())
             tooltip += u" · "_qs + type;
-        if (const QString description = textAt(u"description"); !description.isEmpty())
+        if (const QString description = textAt(u"description"_qs); !description.isEmpty())
             tooltip += u" — "_qs + description;
     }
     return Row()
-        .set(u"id", call.id)
-        .set(u"imageSrc", imageKeyOf(call.result))
-        .set(u"toolName", call.name)
-        .set(u"toolKind", toolKindOf(call.name))
-        .set(u"actKey", toolActivityKeyOf(call.name))
-        .set(u"subject", toolSubjectOf(call.input))
-        .set(u"tooltip", tooltip)
-        .set(u"status", agentToolStatusName(call.status))
-        .set(u"isError", toolCallFailed(call))
-        .set(u"running", toolCallActive(call))
+        .set(u"id"_qs, call.id)
+        .set(u"imageSrc"_qs, imageKeyOf(call.result))
+        .set(u"toolName"_qs, call.name)
+        .set(u"toolKind"_qs, kind)
+        .set(u"actKey"_qs, activityKey)
+        .set(u"subject"_qs, toolSubjectOf(call.input))
+        .set(u"tooltip"_qs, tooltip)
+        .set(u"status"_qs, agentToolStatusName(call.status))
+        .set(u"isError"_qs, toolCallFailed(call))
+        .set(u"running"_qs, toolCallActive(call))
         .take();
 }
 
@@ -104,19 +121,19 @@ Value chipRow(const AgentToolUseBlock& call)
 Row blockRowBase(const QString& id, const QString& kind)
 {
     Row row;
-    row.set(u"id", id)
-        .set(u"kind", kind)
-        .set(u"text", QString())
-        .set(u"streaming", false)
-        .set(u"preview", QString())
-        .set(u"expanded", false)
-        .set(u"toolName", QString())
-        .set(u"toolStatus", QString())
-        .set(u"isError", false)
-        .set(u"durationMs", Value())
-        .set(u"hasImage", false)
-        .set(u"imageSrc", QString())
-        .set(u"media", Value::list());
+    row.set(u"id"_qs, id)
+        .set(u"kind"_qs, kind)
+        .set(u"text"_qs, QString())
+        .set(u"streaming"_qs, false)
+        .set(u"preview"_qs, QString())
+        .set(u"expanded"_qs, false)
+        .set(u"toolName"_qs, QString())
+        .set(u"toolStatus"_qs, QString())
+        .set(u"isError"_qs, false)
+        .set(u"durationMs"_qs, Value())
+        .set(u"hasImage"_qs, false)
+        .set(u"imageSrc"_qs, QString())
+        .set(u"media"_qs, Value::list());
     return row;
 }
 
@@ -134,11 +151,11 @@ Value toolsRow(const std::vector<AgentToolUseBlock>& calls, bool answeredAfter,
     }
     const QString& first = calls.front().id;
     Row row = blockRowBase(first, u"tools"_qs);
-    row.set(u"streaming", streaming)
-        .set(u"expanded", expanded.contains(first))
-        .set(u"tools", rows(std::move(chips)))
-        .set(u"errorCount", errorCount)
-        .set(u"hidden", toolGroupSpent(answeredAfter, calls, messageExpanded));
+    row.set(u"streaming"_qs, streaming)
+        .set(u"expanded"_qs, expanded.contains(first))
+        .set(u"tools"_qs, rows(std::move(chips)))
+        .set(u"errorCount"_qs, errorCount)
+        .set(u"hidden"_qs, toolGroupSpent(answeredAfter, calls, messageExpanded));
     return row.take();
 }
 
@@ -185,41 +202,41 @@ Value clarifyRow(const AgentChatMessage& message)
         QStringList options = question.options;
         options << u"Type something."_qs;
         questions.push_back(Row()
-                                .set(u"title", question.question)
-                                .set(u"options", texts(options))
-                                .set(u"multiSelect", question.multiSelect)
+                                .set(u"title"_qs, question.question)
+                                .set(u"options"_qs, texts(options))
+                                .set(u"multiSelect"_qs, question.multiSelect)
                                 .take());
     }
     const QStringList given = message.clarificationAnswers.value_or(QStringList{});
     ValueList pairs;
     for (qsizetype i = 0; i < qsizetype(asked.size()) && i < given.size(); ++i)
         pairs.push_back(Row()
-                            .set(u"title", asked[std::size_t(i)].question)
-                            .set(u"answer", given[i])
+                            .set(u"title"_qs, asked[std::size_t(i)].question)
+                            .set(u"answer"_qs, given[i])
                             .take());
     const QStringList options = message.clarificationOptions.value_or(QStringList{});
     const bool offers = !options.isEmpty();
     const QString answer = message.clarificationAnswer.value_or(QString());
     return Row()
-        .set(u"questions", rows(std::move(questions)))
-        .set(u"step", int(given.size()))
-        .set(u"total", int(asked.size()))
-        .set(u"given", texts(given))
-        .set(u"answered", answer)
-        .set(u"pairs", rows(std::move(pairs)))
-        .set(u"ticked", texts(message.clarificationTicks.value_or(QStringList{})))
-        .set(u"stepAction", u"chat:clarify:step:"_qs + message.id + u':')
-        .set(u"toggleStepAction", u"chat:clarify:toggleStep:"_qs + message.id + u':')
-        .set(u"title", message.text)
-        .set(u"options", texts(options))
-        .set(u"multiSelect", message.clarificationMultiSelect)
-        .set(u"answer", answer)
-        .set(u"picked", Value::list())
-        .set(u"selectAction", offers ? u"chat:clarify:select:"_qs : QString())
-        .set(u"textAction", offers ? u"chat:clarify:text:"_qs : QString())
-        .set(u"toggleAction",
+        .set(u"questions"_qs, rows(std::move(questions)))
+        .set(u"step"_qs, int(given.size()))
+        .set(u"total"_qs, int(asked.size()))
+        .set(u"given"_qs, texts(given))
+        .set(u"answered"_qs, answer)
+        .set(u"pairs"_qs, rows(std::move(pairs)))
+        .set(u"ticked"_qs, texts(message.clarificationTicks.value_or(QStringList{})))
+        .set(u"stepAction"_qs, u"chat:clarify:step:"_qs + message.id + u':')
+        .set(u"toggleStepAction"_qs, u"chat:clarify:toggleStep:"_qs + message.id + u':')
+        .set(u"title"_qs, message.text)
+        .set(u"options"_qs, texts(options))
+        .set(u"multiSelect"_qs, message.clarificationMultiSelect)
+        .set(u"answer"_qs, answer)
+        .set(u"picked"_qs, Value::list())
+        .set(u"selectAction"_qs, offers ? u"chat:clarify:select:"_qs : QString())
+        .set(u"textAction"_qs, offers ? u"chat:clarify:text:"_qs : QString())
+        .set(u"toggleAction"_qs,
              offers ? QString(u"chat:clarify:toggle:"_qs + message.id + u':') : QString())
-        .set(u"submitAction", offers ? u"chat:clarify:submit:"_qs + message.id : QString())
+        .set(u"submitAction"_qs, offers ? u"chat:clarify:submit:"_qs + message.id : QString())
         .take();
 }
 
@@ -227,11 +244,11 @@ Value planRow(const AgentChatMessage& message)
 {
     const std::optional<AgentPlanProposal>& plan = message.planProposal;
     return Row()
-        .set(u"markdown", plan ? plan->plan : QString())
-        .set(u"isCreate", plan && plan->isCreate)
-        .set(u"decision", plan ? plan->decision.value_or(QString()) : QString())
-        .set(u"approveAction", plan ? u"chat:plan:approve"_qs : QString())
-        .set(u"refineAction", plan ? u"chat:plan:refine:"_qs : QString())
+        .set(u"markdown"_qs, plan ? plan->plan : QString())
+        .set(u"isCreate"_qs, plan && plan->isCreate)
+        .set(u"decision"_qs, plan ? plan->decision.value_or(QString()) : QString())
+        .set(u"approveAction"_qs, plan ? u"chat:plan:approve"_qs : QString())
+        .set(u"refineAction"_qs, plan ? u"chat:plan:refine:"_qs : QString())
         .take();
 }
 
@@ -242,14 +259,14 @@ Value consentRow(const AgentChatMessage& message, const QString& backendId)
         return consent ? value.value_or(QString()) : QString();
     };
     return Row()
-        .set(u"act", consent ? consent->action : QString())
-        .set(u"agent", consent ? backendId : QString())
-        .set(u"path", consent ? consent->path : QString())
-        .set(u"name", field(consent ? consent->name : std::nullopt))
-        .set(u"template", field(consent ? consent->templateName : std::nullopt))
-        .set(u"decision", field(consent ? consent->decision : std::nullopt))
-        .set(u"approveAction", consent ? u"chat:consent:yes:"_qs + consent->id : QString())
-        .set(u"declineAction", consent ? u"chat:consent:no:"_qs + consent->id : QString())
+        .set(u"act"_qs, consent ? consent->action : QString())
+        .set(u"agent"_qs, consent ? backendId : QString())
+        .set(u"path"_qs, consent ? consent->path : QString())
+        .set(u"name"_qs, field(consent ? consent->name : std::nullopt))
+        .set(u"template"_qs, field(consent ? consent->templateName : std::nullopt))
+        .set(u"decision"_qs, field(consent ? consent->decision : std::nullopt))
+        .set(u"approveAction"_qs, consent ? u"chat:consent:yes:"_qs + consent->id : QString())
+        .set(u"declineAction"_qs, consent ? u"chat:consent:no:"_qs + consent->id : QString())
         .take();
 }
 
@@ -298,25 +315,25 @@ Value chatBlockRow(const AgentMessageBlock& block, const QSet<QString>& expanded
 {
     if (const auto* text = std::get_if<AgentTextBlock>(&block)) {
         Row row = blockRowBase(text->id, u"text"_qs);
-        row.set(u"text", text->text).set(u"streaming", text->streaming);
+        row.set(u"text"_qs, text->text).set(u"streaming"_qs, text->streaming);
         if (!text->streaming && media)
-            row.set(u"media", Value::list(media(text->text)));
+            row.set(u"media"_qs, Value::list(media(text->text)));
         return row.take();
     }
     if (const auto* thinking = std::get_if<AgentThinkingBlock>(&block)) {
         Row row = blockRowBase(thinking->id, u"thinking"_qs);
-        row.set(u"text", thinking->text)
-            .set(u"streaming", thinking->streaming)
-            .set(u"preview", chatFirstLine(thinking->text))
-            .set(u"expanded", expanded.contains(thinking->id));
+        row.set(u"text"_qs, thinking->text)
+            .set(u"streaming"_qs, thinking->streaming)
+            .set(u"preview"_qs, chatFirstLine(thinking->text))
+            .set(u"expanded"_qs, expanded.contains(thinking->id));
         return row.take();
     }
     if (const auto* result = std::get_if<AgentToolResultBlock>(&block)) {
         Row row = blockRowBase(result->id, u"result"_qs);
-        row.set(u"text", result->content)
-            .set(u"isError", result->isError)
-            .set(u"hasImage", bool(result->imageBase64))
-            .set(u"imageSrc", imageKeyOf(*result));
+        row.set(u"text"_qs, result->content)
+            .set(u"isError"_qs, result->isError)
+            .set(u"hasImage"_qs, bool(result->imageBase64))
+            .set(u"imageSrc"_qs, imageKeyOf(*result));
         return row.take();
     }
     return Value::map();
@@ -330,25 +347,25 @@ Value chatMessageRow(const AgentChatMessage& message, const QSet<QString>& expan
     ValueList attachments;
     for (std::size_t i = 0; i < message.attachments.size(); ++i) {
         const AttachmentRef& attachment = message.attachments[i];
-        attachments.push_back(
-            Row()
-                .set(u"name", lastSegment(attachment.path))
-                .set(u"imageSrc",
-                     attachment.isImage() ? chatAttachmentImageKey(message.id, i) : QString())
-                .take());
+        attachments.push_back(Row()
+                                  .set(u"name"_qs, lastSegment(attachment.path))
+                                  .set(u"imageSrc"_qs, attachment.isImage()
+                                                           ? chatAttachmentImageKey(message.id, i)
+                                                           : QString())
+                                  .take());
     }
     return Row()
-        .set(u"id", message.id)
-        .set(u"role", agentMessageRoleName(message.role))
-        .set(u"text", message.text)
-        .set(u"time", isoTime(message.timestamp))
-        .set(u"state", streamingMessage(message) ? u"streaming"_qs : u"done"_qs)
-        .set(u"blockCount", blockCount)
-        .set(u"blocks", rows(std::move(blocks)))
-        .set(u"clarify", clarifyRow(message))
-        .set(u"plan", planRow(message))
-        .set(u"consent", consentRow(message, backendId))
-        .set(u"attachments", rows(std::move(attachments)))
+        .set(u"id"_qs, message.id)
+        .set(u"role"_qs, agentMessageRoleName(message.role))
+        .set(u"text"_qs, message.text)
+        .set(u"time"_qs, isoTime(message.timestamp))
+        .set(u"state"_qs, streamingMessage(message) ? u"streaming"_qs : u"done"_qs)
+        .set(u"blockCount"_qs, blockCount)
+        .set(u"blocks"_qs, rows(std::move(blocks)))
+        .set(u"clarify"_qs, clarifyRow(message))
+        .set(u"plan"_qs, planRow(message))
+        .set(u"consent"_qs, consentRow(message, backendId))
+        .set(u"attachments"_qs, rows(std::move(attachments)))
         .take();
 }
 
@@ -378,12 +395,12 @@ Value chatAuthorRow(const AgentChatMessage& message, const std::optional<ChatAut
         break;
     }
     return Row()
-        .set(u"role", agentMessageRoleName(message.role))
-        .set(u"label", label)
-        .set(u"initials", initials)
-        .set(u"accent", brand ? brand->accent : QString())
-        .set(u"accentSoft", brand ? brand->accentSoft : QString())
-        .set(u"model", chatModelLabel(message.agentModel.value_or(QString())))
+        .set(u"role"_qs, agentMessageRoleName(message.role))
+        .set(u"label"_qs, label)
+        .set(u"initials"_qs, initials)
+        .set(u"accent"_qs, brand ? brand->accent : QString())
+        .set(u"accentSoft"_qs, brand ? brand->accentSoft : QString())
+        .set(u"model"_qs, chatModelLabel(message.agentModel.value_or(QString())))
         .take();
 }
 
@@ -400,9 +417,9 @@ QString chatModelLabel(const QString& modelId)
     QStringList version;
     for (qsizetype i = 1; i < parts.size(); ++i) {
         const QString& part = parts[i];
-        const bool digits = !part.isEmpty() && part.size() <= 2 &&
-                            std::all_of(part.begin(), part.end(),
-                                        [](QChar c) { return c >= u'0' && c <= u'9'; });
+        const bool digits =
+            !part.isEmpty() && part.size() <= 2 &&
+            std::all_of(part.begin(), part.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         if (digits)
             version << part;
     }

@@ -73,8 +73,7 @@ Parsed parseScreen(const QString& markup, const QString& path)
     DegradeObserver observer;
     std::shared_ptr<QuorlRootElement> root;
     try {
-        root = QuorlElementParser::fromString(markup,
-                                              {.observer = &observer, .sourcePath = path});
+        root = QuorlElementParser::fromString(markup, {.observer = &observer, .sourcePath = path});
     } catch (...) {
         return {nullptr, u"не разобрался: "_qs + errorText(std::current_exception())};
     }

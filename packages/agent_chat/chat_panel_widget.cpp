@@ -13,8 +13,8 @@
 #include "agent_chat/chat_session_actions.h"
 #include "agent_chat/chat_session_views.h"
 #include "agent_chat/chat_style.h"
-#include "agent_chat/mentionable_files.h"
 #include "agent_chat/image_gallery.h"
+#include "agent_chat/mentionable_files.h"
 #include "agent_chat/pasteboard_file.h"
 #include "agent_chat/permission_card.h"
 #include "agent_chat/tool_blocks.h"
@@ -229,10 +229,11 @@ public:
             .controller = m_controller,
             .pendingConsent = services.pendingConsent,
             .projectRoot = services.hooks.projectRoot,
-            .switchBackend = [this, alive](const QString& id) {
-                if (alive.alive())
-                    switchBackend(id);
-            },
+            .switchBackend =
+                [this, alive](const QString& id) {
+                    if (alive.alive())
+                        switchBackend(id);
+                },
             .surface = u"studio"_qs,
         });
     }
@@ -317,8 +318,9 @@ private:
     void restartAgentLog()
     {
         const ChatPanelServices& services = view().props().services;
-        const QProcessEnvironment environment =
-            services.environment ? services.environment() : QProcessEnvironment::systemEnvironment();
+        const QProcessEnvironment environment = services.environment
+                                                    ? services.environment()
+                                                    : QProcessEnvironment::systemEnvironment();
         if (!m_agent || !AgentLogWriter::enabledIn(environment))
             return;
         if (m_agentLog)
@@ -364,7 +366,8 @@ private:
         std::vector<tk::ViewPtr> views{tk::make<ChatSessionBar>({
             .title = title,
             .onNewChat = [this] { sessionActions().newChat(); },
-            .onToggleHistory = [this] { setState([this] { m_sessionListOpen = !m_sessionListOpen; }); },
+            .onToggleHistory =
+                [this] { setState([this] { m_sessionListOpen = !m_sessionListOpen; }); },
             .historyOpen = m_sessionListOpen,
             .russian = m_russian,
         })};

@@ -44,21 +44,21 @@ tk::ViewPtr renameDialog(tk::BuildContext& context,
         .content = tk::make<tk::TextField>({
             .key = tk::valueKey(Value(u"rename-chat-field"_qs)),
             .editable = {.controller = field.get(),
-                         .style = tk::TextStyle{.color = chatColors().textPrimary,
-                                                .fontSize = 13.0},
+                         .style =
+                             tk::TextStyle{.color = chatColors().textPrimary, .fontSize = 13.0},
                          .autofocus = true,
                          .onSubmitted = [answer](const QString&) { answer(); }},
             .decoration =
                 tk::InputDecoration{.hintText = text(russian, u"Chat name", u"Название чата")},
         }),
-        .actions = {tk::make<tk::TextButton>(
-                        {.key = tk::valueKey(Value(u"rename-chat-cancel"_qs)),
-                         .onPressed =
-                             [navigator] {
-                                 if (navigator)
-                                     navigator->pop(Value());
-                             },
-                         .child = tk::make<tk::Text>({.data = text(russian, u"Cancel", u"Отмена")})}),
+        .actions = {tk::make<tk::TextButton>({.key = tk::valueKey(Value(u"rename-chat-cancel"_qs)),
+                                              .onPressed =
+                                                  [navigator] {
+                                                      if (navigator)
+                                                          navigator->pop(Value());
+                                                  },
+                                              .child = tk::make<tk::Text>(
+                                                  {.data = text(russian, u"Cancel", u"Отмена")})}),
                     tk::make<tk::FilledButton>(
                         {.key = tk::valueKey(Value(u"rename-chat-ok"_qs)),
                          .onPressed = answer,
@@ -84,11 +84,11 @@ tk::ViewPtr deleteDialog(tk::BuildContext& context, bool russian)
                           u"file on disk is kept.",
                           u"Сессия будет удалена из списка. Транскрипт Claude останется на "
                           u"диске.")}),
-        .actions = {tk::make<tk::TextButton>(
-                        {.key = tk::valueKey(Value(u"delete-chat-cancel"_qs)),
-                         .onPressed = answer(false),
-                         .autofocus = true,
-                         .child = tk::make<tk::Text>({.data = text(russian, u"Cancel", u"Отмена")})}),
+        .actions = {tk::make<tk::TextButton>({.key = tk::valueKey(Value(u"delete-chat-cancel"_qs)),
+                                              .onPressed = answer(false),
+                                              .autofocus = true,
+                                              .child = tk::make<tk::Text>(
+                                                  {.data = text(russian, u"Cancel", u"Отмена")})}),
                     tk::make<tk::TextButton>(
                         {.key = tk::valueKey(Value(u"delete-chat-ok"_qs)),
                          .onPressed = answer(true),

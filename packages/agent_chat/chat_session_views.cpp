@@ -123,13 +123,11 @@ tk::ViewPtr sessionRow(const AgentChatSession& session, bool active, const RowCa
     const tk::Color faint = session.resumable ? chatColors().textSecondary : chatColors().textMuted;
     const QString title =
         session.title.isEmpty() ? tr2(russian, u"New Chat", u"Новый чат") : session.title;
-    std::vector<tk::ViewPtr> titleLine{tk::make<tk::Flexible>(
-        {.child = label(title, 12, titleColor,
-                        active ? 600 : 400)})};
+    std::vector<tk::ViewPtr> titleLine{
+        tk::make<tk::Flexible>({.child = label(title, 12, titleColor, active ? 600 : 400)})};
     if (!session.resumable) {
         titleLine.push_back(tk::make<tk::SizedBox>({.width = 4.0}));
-        titleLine.push_back(
-            label(tr2(russian, u"expired", u"истёк"), 9, chatColors().textMuted));
+        titleLine.push_back(label(tr2(russian, u"expired", u"истёк"), 9, chatColors().textMuted));
     }
     std::vector<tk::ViewPtr> column{tk::make<tk::Row>({.children = std::move(titleLine)})};
     if (session.lastPreview && !session.lastPreview->isEmpty()) {
@@ -138,32 +136,39 @@ tk::ViewPtr sessionRow(const AgentChatSession& session, bool active, const RowCa
     }
     const QString id = session.id;
     const ChatSessionCallback select = calls.select;
-    return tk::make<tk::GestureDetector>({
-        .key = tk::valueKey(Value(u"session-"_qs + id)),
-        .child = tk::make<tk::Container>({
-            .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 7, 4, 7}),
-            .decoration = bottomBorder(active ? std::optional(chatColors().backgroundActive)
-                                              : std::nullopt),
-            .child = tk::make<tk::Row>({.children = {
-                                            tk::make<tk::Expanded>({.child = tk::make<tk::Column>(
-                                                 {.mainAxisSize = tk::MainAxisSize::min,
-                                                  .crossAxisAlignment =
-                                                      tk::CrossAxisAlignment::start,
-                                                  .children = std::move(column)})}),
-                                            tk::make<tk::SizedBox>({.width = 4.0}),
-                                            label(chatSessionRelativeTime(session.updatedAt, now,
-                                                                          russian),
-                                                  11, faint),
-                                            sessionMenu(session, calls, russian),
-                                        }}),
-        }),
-        .behavior = tk::HitTestBehavior::opaque,
-        .onTap = session.resumable ? std::function<void()>([select, id] {
-            if (select)
-                select(id);
-        })
-                                   : std::function<void()>(),
-    });
+    return tk::make<tk::GestureDetector>(
+        {
+            .key = tk::valueKey(Value(u"session-"_qs + id)),
+            .child =
+                tk::make<tk::Container>(
+                    {
+                        .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 7, 4, 7}),
+                        .decoration = bottomBorder(
+                            active ? std::optional(chatColors().backgroundActive) : std::nullopt),
+                        .child =
+                            tk::make<tk::Row>({.children =
+                                                   {
+                                                       tk::make<tk::Expanded>(
+                                                           {.child =
+                                                                tk::make<tk::Column>({.mainAxisSize =
+                                                                                          tk::MainAxisSize::min,
+                                                                                      .crossAxisAlignment = tk::CrossAxisAlignment::start,
+                                                                                      .children = std::move(
+                                                                                          column)})}),
+                                                       tk::make<tk::SizedBox>({.width = 4.0}),
+                                                       label(chatSessionRelativeTime(
+                                                                 session.updatedAt, now, russian),
+                                                             11, faint),
+                                                       sessionMenu(session, calls, russian),
+                                                   }}),
+                    }),
+            .behavior = tk::HitTestBehavior::opaque,
+            .onTap = session.resumable ? std::function<void()>([select, id] {
+                if (select)
+                    select(id);
+            })
+                                       : std::function<void()>(),
+        });
 }
 
 tk::ViewPtr emptyList(bool russian)
@@ -172,39 +177,45 @@ tk::ViewPtr emptyList(bool russian)
         .key = tk::valueKey(Value(u"sessions-empty"_qs)),
         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{0, 16, 0, 16}),
         .decoration = bottomBorder(),
-        .child = tk::make<tk::Center>({.child = label(tr2(russian, u"No chat history",
-                                                          u"Нет истории чатов"),
-                                                      12, chatColors().textMuted)}),
+        .child = tk::make<tk::Center>(
+            {.child = label(tr2(russian, u"No chat history", u"Нет истории чатов"), 12,
+                            chatColors().textMuted)}),
     });
 }
 
 tk::ViewPtr archiveHeader(std::size_t count, bool open, std::function<void()> onToggle,
                           bool russian)
 {
-    return tk::make<tk::GestureDetector>({
-        .key = tk::valueKey(Value(u"sessions-archive"_qs)),
-        .child = tk::make<tk::Container>({
-            .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 6, 12, 6}),
-            .decoration = tk::BoxDecoration::make(
-                {.border = tk::Border::only(tk::BorderSide{.color = chatColors().border},
-                                            tk::BorderSide::none(),
-                                            tk::BorderSide{.color = chatColors().border})}),
-            .child = tk::make<tk::Row>({.children = {
-                                            tk::make<tk::Icon>({.icon = tk::IconData::material(
-                                                                    open ? u"expand_more"_qs
-                                                                         : u"chevron_right"_qs),
-                                                                .size = 14.0,
-                                                                .color = chatColors().textMuted}),
-                                            tk::make<tk::SizedBox>({.width = 4.0}),
-                                            label(tr2(russian, u"Archive (", u"Архив (") +
-                                                      QString::number(count) + u')',
-                                                  11, chatColors().textSecondary,
-                                                  500),
-                                        }}),
-        }),
-        .behavior = tk::HitTestBehavior::opaque,
-        .onTap = std::move(onToggle),
-    });
+    return tk::make<tk::GestureDetector>(
+        {
+            .key = tk::valueKey(Value(u"sessions-archive"_qs)),
+            .child =
+                tk::make<tk::Container>(
+                    {
+                        .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{12, 6, 12, 6}),
+                        .decoration = tk::BoxDecoration::make(
+                            {.border =
+                                 tk::Border::only(tk::BorderSide{.color = chatColors().border},
+                                                  tk::BorderSide::none(),
+                                                  tk::BorderSide{.color = chatColors().border})}),
+                        .child =
+                            tk::make<tk::Row>({.children =
+                                                   {
+                                                       tk::make<tk::Icon>({.icon = tk::IconData::material(open
+                                                                                                              ? u"expand_more"_qs
+                                                                                                              : u"chevron_right"_qs),
+                                                                           .size = 14.0,
+                                                                           .color = chatColors().textMuted}),
+                                                       tk::make<tk::SizedBox>({.width = 4.0}),
+                                                       label(
+                                                           tr2(russian, u"Archive (", u"Архив (") +
+                                                               QString::number(count) + u')',
+                                                           11, chatColors().textSecondary, 500),
+                                                   }}),
+                    }),
+            .behavior = tk::HitTestBehavior::opaque,
+            .onTap = std::move(onToggle),
+        });
 }
 
 class ChatSessionListState final : public tk::State<ChatSessionList> {
@@ -284,28 +295,28 @@ tk::ViewPtr ChatSessionBar::build(tk::BuildContext&) const
             .tooltip = std::move(tooltip),
         });
     };
-    const QString title = m_props.title && !m_props.title->isEmpty()
-                              ? *m_props.title
-                              : tr2(ru, u"Chat", u"Чат");
-    return tk::make<tk::Container>({
-        .key = tk::valueKey(Value(u"session-bar"_qs)),
-        .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{16, 0, 16, 0}),
-        .decoration = bottomBorder(),
-        .height = 44.0,
-        .child = tk::make<tk::Row>({.children = {
-                                        tk::make<tk::Expanded>({.child = label(
-                                                                    title, 12,
-                                                                    chatColors().textPrimary,
-                                                                    600)}),
-                                        button(u"session-new", u"add",
-                                               tr2(ru, u"New chat", u"Новый чат"),
-                                               m_props.onNewChat, false),
-                                        tk::make<tk::SizedBox>({.width = 4.0}),
-                                        button(u"session-history", u"history",
-                                               tr2(ru, u"Chat history", u"История чатов"),
-                                               m_props.onToggleHistory, m_props.historyOpen),
-                                    }}),
-    });
+    const QString title =
+        m_props.title && !m_props.title->isEmpty() ? *m_props.title : tr2(ru, u"Chat", u"Чат");
+    return tk::make<tk::Container>(
+        {
+            .key = tk::valueKey(Value(u"session-bar"_qs)),
+            .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{16, 0, 16, 0}),
+            .decoration = bottomBorder(),
+            .height = 44.0,
+            .child =
+                tk::make<tk::Row>(
+                    {.children =
+                         {
+                             tk::make<tk::Expanded>(
+                                 {.child = label(title, 12, chatColors().textPrimary, 600)}),
+                             button(u"session-new", u"add", tr2(ru, u"New chat", u"Новый чат"),
+                                    m_props.onNewChat, false),
+                             tk::make<tk::SizedBox>({.width = 4.0}),
+                             button(u"session-history",
+                                    u"history", tr2(ru, u"Chat history", u"История чатов"),
+                                    m_props.onToggleHistory, m_props.historyOpen),
+                         }}),
+        });
 }
 
 std::unique_ptr<tk::StateBase> ChatSessionList::createState() const

@@ -308,9 +308,8 @@ Task<DebugAnswer> hook(StatePtr state, Query query, QByteArray method)
     if (!name || *name == u"?")
         co_return text(QStringLiteral("hooks: ") + hookList(*state));
     if (state->postOnlyHooks.contains(*name) && method != "POST") {
-        DebugAnswer refused = text(QStringLiteral("hook \"") + *name +
-                                       QStringLiteral("\" changes state: use POST"),
-                                   405);
+        DebugAnswer refused = text(
+            QStringLiteral("hook \"") + *name + QStringLiteral("\" changes state: use POST"), 405);
         refused.headers.append({QByteArrayLiteral("Allow"), QByteArrayLiteral("POST")});
         co_return refused;
     }

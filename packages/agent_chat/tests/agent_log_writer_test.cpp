@@ -31,7 +31,7 @@ TEST(AgentLogSwitchTest, FollowsTheDebugControlSwitch)
         std::optional<QString> value;
         bool on;
     };
-    const std::vector<Case> cases = {{std::nullopt, false}, {u""_qs, false},  {u"0"_qs, false},
+    const std::vector<Case> cases = {{std::nullopt, false}, {u""_qs, false},    {u"0"_qs, false},
                                      {u"off"_qs, false},    {u"OFF"_qs, false}, {u"1"_qs, true},
                                      {u"true"_qs, true},    {u"On"_qs, true}};
     for (const Case& c : cases) {
@@ -57,14 +57,17 @@ TEST_F(AgentLogTest, PathsGoToTheProjectOrTheUsersFolderNeverTheWorkingFolder)
 {
     EXPECT_EQ(agentLogPath(project()), project() + u"/.quorl/agent.log"_qs);
     EXPECT_TRUE(QFileInfo(project() + u"/.quorl"_qs).isDir());
-    EXPECT_EQ(agentLogPath(std::nullopt, home.path() + u"/.quorl"_qs), home.path() + u"/.quorl/agent.log"_qs);
-    EXPECT_EQ(agentLogPath(u""_qs, home.path() + u"/.quorl"_qs), home.path() + u"/.quorl/agent.log"_qs);
+    EXPECT_EQ(agentLogPath(std::nullopt, home.path() + u"/.quorl"_qs),
+              home.path() + u"/.quorl/agent.log"_qs);
+    EXPECT_EQ(agentLogPath(u""_qs, home.path() + u"/.quorl"_qs),
+              home.path() + u"/.quorl/agent.log"_qs);
     // A ".quorl" that leads out of the project.
     const QString other = dir.filePath(u"other"_qs);
     QDir().mkpath(other + u"/outside"_qs);
     QDir().mkpath(other + u"/proj"_qs);
     ASSERT_TRUE(QFile::link(other + u"/outside"_qs, other + u"/proj/.quorl"_qs));
-    EXPECT_EQ(agentLogPath(other + u"/proj"_qs, home.path() + u"/.quorl"_qs), home.path() + u"/.quorl/agent.log"_qs);
+    EXPECT_EQ(agentLogPath(other + u"/proj"_qs, home.path() + u"/.quorl"_qs),
+              home.path() + u"/.quorl/agent.log"_qs);
 }
 
 TEST_F(AgentLogTest, HeaderBacklogEntriesAndToolCallsInOrderEachOnOneLine)
@@ -119,11 +122,12 @@ TEST_F(AgentLogTest, ToolCallLinesClipTheirArgumentsAndMarkErrorsAndImages)
     Value image = Value::map();
     image.toMap()->insert(Value(u"type"_qs), Value(u"image"_qs));
     failed.toMap()->insert(Value(u"content"_qs), Value::list({image}));
-    EXPECT_TRUE(AgentLogWriter::toolCallLine(started.completed(failed, Duration::fromMilliseconds(3)))
-                    .endsWith(u"(3ms) error=1 result=[image]"_qs));
-    EXPECT_TRUE(AgentLogWriter::toolCallLine(
-                    started.completed(std::nullopt, Duration::fromMilliseconds(1)))
-                    .contains(u"[mcp_call] UNKNOWN TOOL write_file"_qs));
+    EXPECT_TRUE(
+        AgentLogWriter::toolCallLine(started.completed(failed, Duration::fromMilliseconds(3)))
+            .endsWith(u"(3ms) error=1 result=[image]"_qs));
+    EXPECT_TRUE(
+        AgentLogWriter::toolCallLine(started.completed(std::nullopt, Duration::fromMilliseconds(1)))
+            .contains(u"[mcp_call] UNKNOWN TOOL write_file"_qs));
 }
 
 } // namespace

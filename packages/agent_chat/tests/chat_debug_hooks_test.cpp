@@ -189,7 +189,8 @@ TEST_F(ChatDebugHooksTest, StateIsJsonInMemberOrderWithTheLastTwoHundredCharacte
               u"{\"surface\":\"studio\",\"project\":\"/p/shop\",\"backend\":\"claude\","
               u"\"phase\":null,\"streaming\":false,\"send\":\"send\",\"queued\":0,"
               u"\"subagents\":[],\"consent\":null,\"permission\":false,\"messages\":0}"_qs);
-    AgentChatMessage last(u"m"_qs, AgentMessageRole::agent, QString(800, u'a') + QString(200, u'z'));
+    AgentChatMessage last(u"m"_qs, AgentMessageRole::agent,
+                          QString(800, u'a') + QString(200, u'z'));
     agent->publish(AgentMessageList{last});
     QCoreApplication::processEvents();
     const QString state = body(u"name=chat.state"_qs, false);
@@ -210,10 +211,10 @@ TEST_F(ChatDebugHooksTest, StateChangingHooksAnswerOnlyPostAndEveryHookWantsTheT
             continue;
         EXPECT_EQ(hook(u"name="_qs + name, false).status, 405) << name.toStdString();
     }
-    const testing::HttpAnswer anonymous = runCurl(
-        {u"-X"_qs, u"POST"_qs,
-         u"http://127.0.0.1:"_qs + QString::number(server->port()) +
-             u"/hook?name=chat.send&text=hi"_qs});
+    const testing::HttpAnswer anonymous =
+        runCurl({u"-X"_qs, u"POST"_qs,
+                 u"http://127.0.0.1:"_qs + QString::number(server->port()) +
+                     u"/hook?name=chat.send&text=hi"_qs});
     EXPECT_EQ(anonymous.status, 401);
     EXPECT_TRUE(agent->sent.isEmpty());
     // A megabyte of draft is refused (by the server or the hook), never stored.

@@ -83,8 +83,8 @@ TEST_F(ChatImageStoreTest, AFileDeletedAfterItsFirstServeIsStillServedOneDeleted
 {
     const QString early = writeFile(u"early.png"_qs, "EARLY");
     const QString late = writeFile(u"late.png"_qs, "LATE");
-    messages = messages.pushBack(
-        withAttachments(u"m"_qs, {{early, std::nullopt}, {late, std::nullopt}}));
+    messages =
+        messages.pushBack(withAttachments(u"m"_qs, {{early, std::nullopt}, {late, std::nullopt}}));
     ASSERT_EQ(bytes(u"chat-image/att-m-0"_qs), QByteArray("EARLY"));
     QFile::remove(early);
     QFile::remove(late);
@@ -124,9 +124,12 @@ TEST_F(ChatImageStoreTest, ResultImagesComeFromTheFirstBlockWithTheirIdAndStrict
                                                          .imageBase64 = std::nullopt}};
     message.blocks = {
         use,
-        AgentToolResultBlock{.id = u"r1"_qs, .content = QString(), .isError = false, .imageBase64 = u"UE5H"_qs},
-        AgentToolResultBlock{.id = u"r2"_qs, .content = QString(), .isError = false, .imageBase64 = u"UE5H"_qs},
-        AgentToolResultBlock{.id = u"r3"_qs, .content = QString(), .isError = false, .imageBase64 = u"U!5H"_qs},
+        AgentToolResultBlock{
+            .id = u"r1"_qs, .content = QString(), .isError = false, .imageBase64 = u"UE5H"_qs},
+        AgentToolResultBlock{
+            .id = u"r2"_qs, .content = QString(), .isError = false, .imageBase64 = u"UE5H"_qs},
+        AgentToolResultBlock{
+            .id = u"r3"_qs, .content = QString(), .isError = false, .imageBase64 = u"U!5H"_qs},
     };
     messages = messages.pushBack(message);
     EXPECT_EQ(bytes(u"chat-image/r1"_qs), std::nullopt);
@@ -143,8 +146,10 @@ TEST_F(ChatImageStoreTest, TheCacheLetsTheLeastRecentlyUsedGoPastItsLimit)
     AgentChatMessage message(u"a"_qs, AgentMessageRole::agent, QString());
     const QString big = QString::fromLatin1(QByteArray(20 * 1024 * 1024, 'x').toBase64());
     for (int i = 0; i < 4; ++i)
-        message.blocks.push_back(AgentToolResultBlock{
-            .id = u"r"_qs + QString::number(i), .content = QString(), .isError = false, .imageBase64 = big});
+        message.blocks.push_back(AgentToolResultBlock{.id = u"r"_qs + QString::number(i),
+                                                      .content = QString(),
+                                                      .isError = false,
+                                                      .imageBase64 = big});
     messages = messages.pushBack(message);
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(bytes(u"chat-image/r"_qs + QString::number(i)));

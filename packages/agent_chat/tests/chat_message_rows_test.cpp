@@ -77,15 +77,14 @@ TEST(ChatMessageRowsTest, TextToolsTextToolsGiveFourRowsAsTheGoldenHolds)
     const AgentChatMessage message = agentMessage({
         text(u"t1"_qs, u"Let me look."_qs),
         tool(u"a"_qs, AgentToolStatus::success, ok),
-        tool(u"b"_qs, AgentToolStatus::success,
-             result(u"r-b"_qs, u"ok"_qs)),
+        tool(u"b"_qs, AgentToolStatus::success, result(u"r-b"_qs, u"ok"_qs)),
         text(u"t2"_qs, u"Both files read."_qs),
-        tool(u"c"_qs, AgentToolStatus::success,
-             result(u"r-c"_qs, u"ok"_qs)),
+        tool(u"c"_qs, AgentToolStatus::success, result(u"r-c"_qs, u"ok"_qs)),
     });
     const Value row = chatMessageRow(message, {}, {});
     const QString actual = *encodeJson(row, JsonStyle::Pretty);
-    EXPECT_EQ(actual, goldenText(u"rows_text_tools_text_tools.json"_qs, actual)) << actual.toStdString();
+    EXPECT_EQ(actual, goldenText(u"rows_text_tools_text_tools.json"_qs, actual))
+        << actual.toStdString();
     EXPECT_EQ(at(row, u"blockCount").toInt(), 4);
     const ValueList blocks = listAt(row, u"blocks");
     // A+B are spent (both succeeded, answered after); C stays, nothing follows it.
@@ -100,8 +99,7 @@ TEST(ChatMessageRowsTest, FailedGroupsStayAndCountBothKindsOfError)
 {
     const AgentChatMessage message = agentMessage({
         tool(u"a"_qs, AgentToolStatus::error),
-        tool(u"b"_qs, AgentToolStatus::success,
-             result(u"r-b"_qs, u"boom"_qs, true)),
+        tool(u"b"_qs, AgentToolStatus::success, result(u"r-b"_qs, u"boom"_qs, true)),
         tool(u"c"_qs, AgentToolStatus::success),
         text(u"t"_qs, u"Sorry."_qs),
     });
@@ -118,9 +116,9 @@ TEST(ChatMessageRowsTest, ApprovalRunsTheChipButDoesNotStreamTheRow)
     EXPECT_FALSE(at(tools, u"streaming").toBool());
     EXPECT_TRUE(at(listAt(tools, u"tools")[0], u"running").toBool());
     EXPECT_EQ(at(listAt(tools, u"tools")[0], u"status").toString(), u"needsApproval"_qs);
-    const Value running = listAt(
-        chatMessageRow(agentMessage({tool(u"a"_qs, AgentToolStatus::running)}), {}, {}),
-        u"blocks")[0];
+    const Value running =
+        listAt(chatMessageRow(agentMessage({tool(u"a"_qs, AgentToolStatus::running)}), {}, {}),
+               u"blocks")[0];
     EXPECT_TRUE(at(running, u"streaming").toBool());
 }
 
@@ -134,9 +132,8 @@ TEST(ChatMessageRowsTest, BlankTextDoesNotAnswerAGroup)
 TEST(ChatMessageRowsTest, ThinkingPreviewResultImagesAndMedia)
 {
     AgentChatMessage message = agentMessage({
-        AgentThinkingBlock{.id = u"th"_qs,
-                           .text = u"\n   \n  Look   at\tthe page\nmore"_qs,
-                           .streaming = false},
+        AgentThinkingBlock{
+            .id = u"th"_qs, .text = u"\n   \n  Look   at\tthe page\nmore"_qs, .streaming = false},
         AgentToolResultBlock{
             .id = u"shot"_qs, .content = QString(), .isError = false, .imageBase64 = u"iVBO"_qs},
         AgentTextBlock{.id = u"s"_qs, .text = u"see x.png"_qs, .streaming = true},

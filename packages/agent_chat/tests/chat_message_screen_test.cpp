@@ -4,8 +4,8 @@
 #include "agent_chat/chat_message_list.h"
 #include "agent_chat/chat_style.h"
 
-#include "chat_log_capture.h"
 #include "base/value_map.h"
+#include "chat_log_capture.h"
 #include "render/ambient_scope.h"
 #include "render/element_register.h"
 #include "render/host_hooks.h"
@@ -62,11 +62,11 @@ AgentMessageList transcript()
                            .streaming = false},
         call(u"r1"_qs, u"Read"_qs, u"pages/home.quorl"_qs, AgentToolStatus::success),
         call(u"r2"_qs, u"Read"_qs, u"theme.json"_qs, AgentToolStatus::success),
-        AgentTextBlock{.id = u"t1"_qs, .text = u"Found it. Changing the colour."_qs,
-                       .streaming = false},
+        AgentTextBlock{
+            .id = u"t1"_qs, .text = u"Found it. Changing the colour."_qs, .streaming = false},
         call(u"e1"_qs, u"Edit"_qs, u"pages/home.quorl"_qs, AgentToolStatus::error),
-        AgentTextBlock{.id = u"t2"_qs, .text = u"The **header** is blue now."_qs,
-                       .streaming = false},
+        AgentTextBlock{
+            .id = u"t2"_qs, .text = u"The **header** is blue now."_qs, .streaming = false},
     };
     return AgentMessageList{question, answer};
 }
@@ -84,29 +84,24 @@ protected:
         ambient->registerApi(u"theme"_qs, theme);
         QuorlRegister::hooks().runtimeAmbient = ambient;
     }
-    ~ChatMessageScreenTest() override
-    {
-        QuorlRegister::hooks().runtimeAmbient = nullptr;
-    }
+    ~ChatMessageScreenTest() override { QuorlRegister::hooks().runtimeAmbient = nullptr; }
 
     void show(AgentMessageList messages, QSet<QString> expanded = {})
     {
-        tester.pumpView(
-            tk::make<tk::AppRoot>(
-                {.child = tk::make<tk::Container>(
-                     {.color = chatColors().backgroundSurface,
-                      .child = tk::make<ChatMessageList>({
-                          .messages = std::move(messages),
-                          .expanded = std::move(expanded),
-                          .onAction =
-                              [this](const QString& action) {
-                                  heard << action;
-                                  return true;
-                              },
-                          .markup = screenText(),
-                          .brand = chatAuthorBrandOf(u"claude"_qs),
-                      })})}),
-            tk::Size(520, 420));
+        tester.pumpView(tk::make<tk::AppRoot>({.child = tk::make<tk::Container>(
+                                                   {.color = chatColors().backgroundSurface,
+                                                    .child = tk::make<ChatMessageList>({
+                                                        .messages = std::move(messages),
+                                                        .expanded = std::move(expanded),
+                                                        .onAction =
+                                                            [this](const QString& action) {
+                                                                heard << action;
+                                                                return true;
+                                                            },
+                                                        .markup = screenText(),
+                                                        .brand = chatAuthorBrandOf(u"claude"_qs),
+                                                    })})}),
+                        tk::Size(520, 420));
         tester.pump();
     }
 
@@ -126,7 +121,8 @@ protected:
 TEST_F(ChatMessageScreenTest, DrawsTheTranscriptWithoutFallingBack)
 {
     show(transcript());
-    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty()) << chat_test::ChatLogCapture::lines().join(u'\n').toStdString();
+    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty())
+        << chat_test::ChatLogCapture::lines().join(u'\n').toStdString();
     const QString text = allText();
     EXPECT_TRUE(text.contains(u"Claude Code"_qs)) << text.toStdString();
     EXPECT_TRUE(text.contains(u"Sonnet 4.5"_qs));
@@ -137,9 +133,8 @@ TEST_F(ChatMessageScreenTest, DrawsTheTranscriptWithoutFallingBack)
     EXPECT_FALSE(text.contains(u"Read"_qs));
     EXPECT_TRUE(text.contains(u"Edit: home.quorl"_qs));
     EXPECT_TRUE(text.contains(u"1 failed"_qs));
-    const tk::GoldenResult result =
-        tk::matchesGolden(tester.captureImage(), QStringLiteral(CHAT_GOLDEN_DIR),
-                          u"chat_message_screen"_qs);
+    const tk::GoldenResult result = tk::matchesGolden(
+        tester.captureImage(), QStringLiteral(CHAT_GOLDEN_DIR), u"chat_message_screen"_qs);
     EXPECT_TRUE(result.matches) << result.message.toStdString();
 }
 

@@ -3,8 +3,8 @@
 
 #include "agent_chat/chat_message_surface.h"
 
-#include "chat_log_capture.h"
 #include "base/value_map.h"
+#include "chat_log_capture.h"
 #include "render/quorl_actions.h"
 
 #include "toolkit/testing/finder.h"
@@ -88,8 +88,9 @@ TEST_F(ChatMessageSurfaceTest, EveryReasonShowsTheNativeTileWithOneLine)
         tester.pumpView(tk::make<tk::Text>({.data = u"reset"_qs}));
         show(c.markup, message(u"hi"_qs));
         EXPECT_EQ(shownTexts(), QStringList{u"native"_qs});
-        EXPECT_EQ(chat_test::ChatLogCapture::lines(), QStringList{u"[chat] chrome/chat_message.quorl: "_qs + c.reason +
-                                           u" — показана нативная плитка"_qs});
+        EXPECT_EQ(chat_test::ChatLogCapture::lines(),
+                  QStringList{u"[chat] chrome/chat_message.quorl: "_qs + c.reason +
+                              u" — показана нативная плитка"_qs});
     }
 }
 

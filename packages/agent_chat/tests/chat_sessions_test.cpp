@@ -86,10 +86,12 @@ QStringList texts(const tk::ViewTester& tester)
 tk::ViewPtr inPage(tk::ViewPtr child)
 {
     return tk::make<tk::Navigator>(
-        {.initialRoutes = {std::make_shared<tk::PageRoute>(tk::PageRoute::Options{
-             .builder = [child](tk::BuildContext&,
-                                const tk::AnimationPtr&) { return tk::make<tk::Material>({.child = child}); },
-             .transitionDuration = Duration::fromMilliseconds(1)})}});
+        {.initialRoutes = {std::make_shared<tk::PageRoute>(
+             tk::PageRoute::Options{.builder =
+                                        [child](tk::BuildContext&, const tk::AnimationPtr&) {
+                                            return tk::make<tk::Material>({.child = child});
+                                        },
+                                    .transitionDuration = Duration::fromMilliseconds(1)})}});
 }
 
 TEST(ChatSessionTimeTest, RelativeTimes)
@@ -120,26 +122,21 @@ protected:
     void show(std::vector<AgentChatSession> sessions, std::optional<QString> active = {})
     {
         tester.pumpView(inPage(tk::make<ChatSessionList>({
-                                                    .sessions = std::move(sessions),
-                                                    .activeSessionId = std::move(active),
-                                                    .onSelect = record(u"select"),
-                                                    .onRename = record(u"rename"),
-                                                    .onArchive = record(u"archive"),
-                                                    .onUnarchive = record(u"unarchive"),
-                                                    .onDelete = record(u"delete"),
-                                                    .now = [] {
-                                                        return QDateTime(QDate(2026, 3, 1),
-                                                                         QTime(10, 30));
-                                                    },
-                                                })));
+            .sessions = std::move(sessions),
+            .activeSessionId = std::move(active),
+            .onSelect = record(u"select"),
+            .onRename = record(u"rename"),
+            .onArchive = record(u"archive"),
+            .onUnarchive = record(u"unarchive"),
+            .onDelete = record(u"delete"),
+            .now = [] { return QDateTime(QDate(2026, 3, 1), QTime(10, 30)); },
+        })));
         tester.pump();
     }
 
     ChatSessionCallback record(const char16_t* what)
     {
-        return [this, what](const QString& id) {
-            heard << QString::fromUtf16(what) + u' ' + id;
-        };
+        return [this, what](const QString& id) { heard << QString::fromUtf16(what) + u' ' + id; };
     }
 
     // The entries of a row's menu, read while it is open; then picks entry `pick` with the
@@ -268,9 +265,8 @@ TEST_F(ChatSessionActionsTest, RenamesTrimmedBlankNamesChangeNothing)
     actions.remove(u"s1"_qs, true);
     actions.select(u"s1"_qs);
     EXPECT_EQ(backend->calls.mid(1), (QStringList{u"delete s1"_qs, u"switch s1"_qs}));
-    EXPECT_EQ(ChatSessionActions::initialName({session(u"a"_qs, QString()),
-                                               session(u"a"_qs, u"second"_qs)},
-                                              u"a"_qs),
+    EXPECT_EQ(ChatSessionActions::initialName(
+                  {session(u"a"_qs, QString()), session(u"a"_qs, u"second"_qs)}, u"a"_qs),
               QString());
 }
 

@@ -259,9 +259,8 @@ TEST(ChatWindowChild, DrawsTheReplyWithTheScreenAndOpensTheHistory)
     ASSERT_TRUE(
         runOnDisplay(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"30"_qs, u"a greeting"_qs}));
     ASSERT_TRUE(runOnDisplay(u"xdotool"_qs, {u"key"_qs, u"Return"_qs}));
-    ASSERT_TRUE(runUntil(*clock, [&] {
-        return !controller.phase() && controller.messages().size() >= 2;
-    }));
+    ASSERT_TRUE(
+        runUntil(*clock, [&] { return !controller.phase() && controller.messages().size() >= 2; }));
     runUntil(
         *clock, [] { return false; }, 300);
     const QString shots = qEnvironmentVariable("CHAT_WINDOW_SHOTS");
