@@ -17,6 +17,8 @@
 #include "agent_chat/mentionable_files.h"
 #include "agent_chat/pasteboard_file.h"
 #include "agent_chat/permission_card.h"
+#include "agent_chat/terminal_model.h"
+#include "agent_chat/terminal_view.h"
 #include "agent_chat/tool_blocks.h"
 #include "async/worker.h"
 #include "base/value_map.h"
@@ -216,6 +218,7 @@ public:
                 [controller = m_controller] { return controller->messages(); });
         if (services.messageScreen)
             (void)loadMessageScreen();
+        wireSessionTerminal();
         restartAgentLog();
         if (services.projectRootChanges)
             m_projectRootChanged =
@@ -249,6 +252,7 @@ public:
         m_noteTimer.cancel();
         removeChatDebugHooks(view().props().services.debugControl, m_controller);
         m_projectRootChanged = {};
+        m_terminalOutput = {};
         if (m_agentLog)
             m_agentLog->dispose();
         m_controllerChanged = {};
@@ -272,21 +276,36 @@ public:
                      {.data = QString::fromUtf16(kNoAgentText),
                       .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 13.0}})});
         std::vector<tk::ViewPtr> column = sessionViews();
-        column.push_back(tk::make<tk::Expanded>(
-            {.child = tk::make<ChatMessageList>({
-                 .key = tk::valueKey(Value(u"chat-messages"_qs)),
-                 .messages = m_controller->messages(),
-                 .registry = &m_registry,
-                 .scrollController = &m_scroll,
-                 .expanded = m_controller->expandedBlocks(),
-                 .onAction = [this](const QString& action) { return handleFeedAction(action); },
-                 .cards = &m_cards,
-                 .markup = m_messageScreen,
-                 .phaseActive = m_controller->phase().has_value(),
-                 .brand = chatAuthorBrandOf(m_agent->backendId()),
-                 .userLabel = m_russian ? u"Вы"_qs : u"You"_qs,
-                 .backendId = m_agent->backendId(),
-             })}));
+        const bool terminalShown = m_terminal && m_controller->showsTerminal();
+        if (terminalShown && std::exchange(m_focusTerminal, false))
+            postFrame([this] { m_terminalFocus->requestFocus(); });
+        if (terminalShown)
+            column.push_back(tk::make<tk::Expanded>(
+                {.child = tk::make<QuorlTerminalView>({
+                     .model = m_terminal.get(),
+                     .clipboardText =
+                         [] {
+                             tk::Clipboard* clipboard = tk::Binding::current().clipboard();
+                             return clipboard ? clipboard->text() : QString();
+                         },
+                     .focusNode = m_terminalFocus,
+                 })}));
+        else
+            column.push_back(tk::make<tk::Expanded>(
+                {.child = tk::make<ChatMessageList>({
+                     .key = tk::valueKey(Value(u"chat-messages"_qs)),
+                     .messages = m_controller->messages(),
+                     .registry = &m_registry,
+                     .scrollController = &m_scroll,
+                     .expanded = m_controller->expandedBlocks(),
+                     .onAction = [this](const QString& action) { return handleFeedAction(action); },
+                     .cards = &m_cards,
+                     .markup = m_messageScreen,
+                     .phaseActive = m_controller->phase().has_value(),
+                     .brand = chatAuthorBrandOf(m_agent->backendId()),
+                     .userLabel = m_russian ? u"Вы"_qs : u"You"_qs,
+                     .backendId = m_agent->backendId(),
+                 })}));
         column.push_back(tk::make<LiveActivityZone>({
             .phase = m_controller->phase(),
             .brand = agentBrandLabel(m_agent->backendId()),
@@ -314,6 +333,43 @@ public:
     }
 
 private:
+    // The back-end's terminal session as a terminal model, made once per back-end: what the
+    // person types goes to the session, the session's output to the screen.
+    void wireSessionTerminal()
+    {
+        const std::shared_ptr<TerminalSession> session =
+            m_agent ? m_agent->terminalSession() : nullptr;
+        if (!session || m_terminal)
+            return;
+        const std::shared_ptr<AgentInterface> agent = m_agent;
+        m_terminal = std::make_unique<TerminalModel>(
+            [agent](const QByteArray& bytes) {
+                if (const std::shared_ptr<TerminalSession> now = agent->terminalSession())
+                    now->write(bytes);
+            },
+            [agent](int columns, int rows) {
+                if (const std::shared_ptr<TerminalSession> now = agent->terminalSession())
+                    now->resize(rows, columns);
+            });
+        m_terminal->onChanged = [this] {
+            if (mounted() && m_controller && m_controller->showsTerminal())
+                setState([] {});
+        };
+        m_terminal->resize(400, 50);
+        m_terminalOutput = session->output().listen([this](const QByteArray& bytes) {
+            if (m_terminal)
+                m_terminal->write(terminalText(bytes));
+        });
+    }
+
+    // Shows or hides the terminal; shown, it takes the keyboard.
+    void toggleTerminal()
+    {
+        wireSessionTerminal();
+        m_controller->handleAction(u"chat:terminal:toggle"_qs);
+        m_focusTerminal = m_controller->showsTerminal();
+    }
+
     // A new agent log for the open project, while the debug control switch is on.
     void restartAgentLog()
     {
@@ -341,8 +397,16 @@ private:
         if (!router)
             return;
         m_agent->logUiAction(u"ui"_qs, u"Agent backend → "_qs + id);
-        if (const Result<void> switched = router->setBackend(id); !switched)
+        if (const Result<void> switched = router->setBackend(id); !switched) {
             showNote(switched.error().message, Duration::fromSeconds(4));
+            return;
+        }
+        // The terminal belongs to the back-end it came from.
+        m_terminalOutput = {};
+        m_terminal.reset();
+        if (m_controller->showsTerminal())
+            m_controller->handleAction(u"chat:terminal:toggle"_qs);
+        wireSessionTerminal();
         setState([] {});
     }
 
@@ -515,6 +579,8 @@ private:
     {
         if (!mounted())
             return;
+        if (m_agent && m_agent->terminalSession())
+            wireSessionTerminal();
         if (m_draft.text() != m_controller->draft())
             m_draft.setText(m_controller->draft());
         setState([] {});
@@ -646,6 +712,24 @@ private:
         });
     }
 
+    // The attach button, the field, the terminal toggle (when the back-end has a terminal) and
+    // send.
+    std::vector<tk::ViewPtr> composerRow(tk::ViewPtr attach, tk::ViewPtr field, tk::ViewPtr action)
+    {
+        std::vector<tk::ViewPtr> row{std::move(attach), tk::make<tk::Expanded>({.child = field})};
+        if (m_controller->hasTerminal())
+            row.push_back(tk::make<tk::IconButton>({
+                .key = tk::valueKey(Value(u"chat-terminal-toggle"_qs)),
+                .onPressed = [this] { toggleTerminal(); },
+                .icon = tk::make<tk::Icon>({.icon = tk::IconData::material(u"terminal"_qs)}),
+                .color =
+                    m_controller->showsTerminal() ? chatColors().primary : chatColors().textMuted,
+                .tooltip = m_russian ? u"Терминал"_qs : u"Terminal"_qs,
+            }));
+        row.push_back(std::move(action));
+        return row;
+    }
+
     tk::ViewPtr composer()
     {
         std::vector<tk::ViewPtr> chips;
@@ -717,9 +801,8 @@ private:
                 {.color = chatColors().backgroundElevated,
                  .border = tk::Border::all(tk::BorderSide{.color = chatColors().border}),
                  .borderRadius = tk::BorderRadius::circular(14)}),
-            .child = tk::make<tk::Row>(
-                {.crossAxisAlignment = tk::CrossAxisAlignment::end,
-                 .children = {attach, tk::make<tk::Expanded>({.child = field}), action}}),
+            .child = tk::make<tk::Row>({.crossAxisAlignment = tk::CrossAxisAlignment::end,
+                                        .children = composerRow(attach, field, action)}),
         }));
         return tk::make<tk::Padding>(
             {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets::all(10)),
@@ -751,6 +834,12 @@ private:
     int m_imagesHandle = 0;
     bool m_sessionListOpen = false;
     std::unique_ptr<AgentLogWriter> m_agentLog;
+    std::unique_ptr<TerminalModel> m_terminal;
+    // The terminal takes the keyboard once it is on screen.
+    bool m_focusTerminal = false;
+    tk::FocusNodePtr m_terminalFocus =
+        std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"chat terminal"_qs});
+    Subscription m_terminalOutput;
     Subscription m_projectRootChanged;
     LifetimeToken m_lifetime;
 };

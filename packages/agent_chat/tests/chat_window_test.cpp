@@ -266,9 +266,9 @@ TEST(ChatWindowChild, DrawsTheReplyWithTheScreenAndOpensTheHistory)
     const QString shots = qEnvironmentVariable("CHAT_WINDOW_SHOTS");
     if (!shots.isEmpty())
         window.frame().save(shots + u"/chat-screen-reply.png"_qs);
-    // From the composer: the attach button, "New chat", then "Chat history".
+    // From the composer: the terminal toggle, send, "New chat", then "Chat history".
     ASSERT_TRUE(runOnDisplay(u"xdotool"_qs, {u"key"_qs, u"--delay"_qs, u"80"_qs, u"Tab"_qs,
-                                             u"Tab"_qs, u"Tab"_qs, u"Return"_qs}));
+                                             u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"Return"_qs}));
     runUntil(
         *clock, [] { return false; }, 300);
     if (!shots.isEmpty())
