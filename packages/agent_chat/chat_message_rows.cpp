@@ -1,6 +1,7 @@
 #include "agent_chat/chat_message_rows.h"
 
 #include "agent_chat/tool_naming.h"
+#include "base/value_map.h"
 
 #include <QHash>
 #include <QRegularExpression>

@@ -12,6 +12,7 @@
 #include "toolkit/material/material.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 
