@@ -2,15 +2,24 @@
 // its header and entry lines, tool-call lines, and a new header each time the project changes.
 
 #include "agent_chat/agent_log_writer.h"
+#include "agent_chat/attachment_controller.h"
+#include "agent_chat/chat_panel_widget.h"
+#include "async/notifier.h"
 
 #include "base/value_map.h"
 #include "chat_test_support.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
+#include <QThread>
+
+#include "toolkit/material/material.h"
+#include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/layout_views.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +137,53 @@ TEST_F(AgentLogTest, ToolCallLinesClipTheirArgumentsAndMarkErrorsAndImages)
     EXPECT_TRUE(
         AgentLogWriter::toolCallLine(started.completed(std::nullopt, Duration::fromMilliseconds(1)))
             .contains(u"[mcp_call] UNKNOWN TOOL write_file"_qs));
+}
+
+// The panel keeps the log only while the switch is on, and starts it anew for each project.
+TEST_F(AgentLogTest, ThePanelLogsPerProjectOnlyWhileTheSwitchIsOn)
+{
+    const QString second = dir.filePath(u"blog"_qs);
+    QDir().mkpath(second);
+    std::optional<QString> root = project();
+    ChangeNotifier projectChanges;
+    auto controller = makeController();
+    for (const char* value : {"", "0", "off", "1"}) {
+        SCOPED_TRACE(value);
+        ChatPanelServices services;
+        services.agent = agent;
+        services.controller = controller.get();
+        services.attachments = std::make_shared<AttachmentController>([] { return QString(); });
+        services.hooks.projectRoot = [&root] { return root; };
+        services.projectRootChanges = &projectChanges;
+        services.environment = [value] {
+            QProcessEnvironment environment;
+            environment.insert(u"QUORL_DEBUG_CONTROL"_qs, QString::fromUtf8(value));
+            return environment;
+        };
+        tk::ViewTester t;
+        t.pumpView(tk::make<tk::Material>({.child = makeChatPanelWidget(services)}));
+        t.pump();
+        const bool on = QByteArrayView(value) == "1";
+        // The writer appends on its own thread: give it a moment when a file is expected.
+        const QDeadlineTimer written(on ? 5000 : 0);
+        while (!QFileInfo::exists(project() + u"/.quorl/agent.log"_qs) && !written.hasExpired())
+            QThread::msleep(5);
+        EXPECT_EQ(QFileInfo::exists(project() + u"/.quorl/agent.log"_qs), on);
+        if (on) {
+            root = second;
+            projectChanges.notifyListeners();
+            root = project();
+            projectChanges.notifyListeners();
+            t.pump();
+        }
+        t.pumpView(tk::SizedBox::shrink());
+    }
+    int headers = 0;
+    for (const QString& line : linesOf(project() + u"/.quorl/agent.log"_qs))
+        headers += line.startsWith(u"=== Agent log started "_qs) ? 1 : 0;
+    EXPECT_EQ(headers, 2);
+    EXPECT_EQ(linesOf(second + u"/.quorl/agent.log"_qs).size(), 1);
+    controller->dispose();
 }
 
 } // namespace
