@@ -11,6 +11,7 @@
 #include "editor/window_project_holders.h"
 
 #include "agent_chat/attachment_controller.h"
+#include "agent_chat/chat_image_store.h"
 #include "editing/debug_control_server.h"
 #include "editor_core/chrome_asset_loader.h"
 #include "editor_core/editor_project_state.h"
@@ -149,6 +150,13 @@ const std::shared_ptr<AttachmentController>& QuorlEditorPlugin::homeAttachmentCo
             [this] { return projectState().projectRoot().value_or(QString()); },
             [] { return pickFilesFromWindow(); });
     return m_homeAttachments;
+}
+
+const std::shared_ptr<ChatImageStore>& QuorlEditorPlugin::chatImages()
+{
+    if (!m_chatImages)
+        m_chatImages = std::make_shared<ChatImageStore>();
+    return m_chatImages;
 }
 
 WorkspaceTrustStore& QuorlEditorPlugin::workspaceTrust()

@@ -38,6 +38,7 @@ namespace quorl {
 
 class AnalysisResult;
 class AttachmentController;
+class ChatImageStore;
 class ChromeAssetLoader;
 class ChromeContentSource;
 class DebugControlServer;
@@ -143,6 +144,8 @@ public:
     [[nodiscard]] ResidentWatch& resident();
     // The chat's one attachment list, shared by its views and staged in the open project.
     [[nodiscard]] const std::shared_ptr<AttachmentController>& homeAttachmentController();
+    // The window's one chat image store, over the messages of the chat panels on screen.
+    [[nodiscard]] const std::shared_ptr<ChatImageStore>& chatImages();
     // The folders the person let an agent work in.
     [[nodiscard]] WorkspaceTrustStore& workspaceTrust();
     // The preferences over the renderer's storage; none without one.
@@ -324,6 +327,7 @@ private:
     std::unique_ptr<ProjectHistory> m_projectHistory;
     std::unique_ptr<EditorProjectState> m_projectState;
     std::shared_ptr<AttachmentController> m_homeAttachments;
+    std::shared_ptr<ChatImageStore> m_chatImages;
     std::unique_ptr<WorkspaceTrustStore> m_workspaceTrust;
     std::shared_ptr<ProjectsDirectory> m_projectsDirectory;
     Subscription m_projectsFolderAccess;

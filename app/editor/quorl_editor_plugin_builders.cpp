@@ -7,6 +7,8 @@
 #include "editor/embedded_mcp_service.h"
 #include "editor/studio_preview_panel.h"
 
+#include "agent_chat/chat_image_store.h"
+
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "render/host_interfaces.h"
@@ -125,9 +127,10 @@ ChromeAssetLoader& QuorlEditorPlugin::chromeAssets()
 {
     if (!m_chromeAssets) {
         m_chromeSource = std::make_unique<HookChromeContentSource>();
+        // "chat-image/..." assets are the chat's attachments and tool pictures.
         m_chromeAssets = std::make_unique<ChromeAssetLoader>(
             *m_chromeSource,
-            [](QString) -> Task<std::optional<QByteArray>> { co_return std::nullopt; });
+            [images = chatImages()](QString path) { return images->bytesFor(std::move(path)); });
     }
     return *m_chromeAssets;
 }

@@ -2,8 +2,11 @@
 
 #include "editor/quorl_editor_plugin.h"
 
+#include "editor/embedded_mcp_service.h"
+
 #include "agent_chat/chat_panel_widget.h"
 #include "editor_core/editor_project_state.h"
+#include "editor_core/project_consent_gate.h"
 #include "plugin_manager/agent_interface.h"
 #include "plugin_manager/plugin_manager.h"
 
@@ -19,6 +22,23 @@ tk::ViewPtr makeStudioChatPane()
         return QuorlEditorPlugin::instance().projectState().projectRoot();
     };
     services.hooks.trustStore = &editor.workspaceTrust();
+    services.images = editor.chatImages();
+    services.abandonPendingConsent = [] {
+        QuorlEditorPlugin::instance().projectConsentGate().abandon();
+    };
+    services.debugControl = editor.debugControl.get();
+    services.projectRootChanges = &editor.projectState().projectPath();
+    services.toolCalls = []() -> std::optional<Stream<ToolCallEvent>> {
+        if (const auto& mcp = QuorlEditorPlugin::instance().mcpService)
+            return mcp->toolCallStream();
+        return std::nullopt;
+    };
+    services.pendingConsent = [] {
+        return QuorlEditorPlugin::instance().projectConsentGate().pendingId();
+    };
+    services.messageScreen = [] {
+        return QuorlEditorPlugin::instance().loadChromeMarkup(u"chrome/chat_message"_qs);
+    };
     return makeChatPanelWidget(std::move(services));
 }
 

@@ -1,5 +1,6 @@
 #include "agent_chat/chat_message_list.h"
 
+#include "agent_chat/chat_message_surface.h"
 #include "agent_chat/chat_style.h"
 #include "agent_chat/path_text.h"
 #include "agent_chat/tool_naming.h"
@@ -124,7 +125,45 @@ std::vector<tk::ViewPtr> ChatMessageTile::agentBody(tk::BuildContext& context) c
     return views;
 }
 
+std::optional<ChatAuthorBrand> chatAuthorBrandOf(const QString& backendId)
+{
+    auto brand = [](std::uint32_t rgb, const char16_t* initials, const char16_t* label) {
+        return ChatAuthorBrand{.accent = chatColorText(0xFF000000u | rgb),
+                               .accentSoft = chatColorText(0x29000000u | rgb),
+                               .initials = QString::fromUtf16(initials),
+                               .label = QString::fromUtf16(label)};
+    };
+    if (backendId == u"claude")
+        return brand(0xD97757, u"Cl", u"Claude Code");
+    if (backendId == u"deepseek")
+        return brand(0x4D6BFE, u"DS", u"DeepSeek");
+    return std::nullopt;
+}
+
 tk::ViewPtr ChatMessageTile::build(tk::BuildContext& context) const
+{
+    if (m_props.markup.isEmpty() || m_props.native)
+        return buildNative(context);
+    const AgentChatMessage& message = m_props.message;
+    auto variables = std::make_shared<std::vector<std::pair<QString, Value>>>();
+    variables->emplace_back(u"msg"_qs,
+                            chatMessageRow(message, m_props.expanded, {}, m_props.backendId));
+    variables->emplace_back(u"author"_qs, chatAuthorRow(message, m_props.brand, m_props.userLabel));
+    // A copy of the tile for the fallback: the surface may outlive this build.
+    auto self = std::make_shared<ChatMessageTile>(m_props);
+    return tk::make<ChatMessageSurface>({
+        .markup = m_props.markup,
+        .variables = std::move(variables),
+        .fallback =
+            [self](tk::BuildContext& fallbackContext) {
+                return self->buildNative(fallbackContext);
+            },
+        .onAction = [onAction = m_props.onAction](
+                        const QString& action) { return onAction && onAction(action); },
+    });
+}
+
+tk::ViewPtr ChatMessageTile::buildNative(tk::BuildContext& context) const
 {
     const AgentChatMessage& message = m_props.message;
     if (message.role == AgentMessageRole::user)
@@ -160,19 +199,29 @@ tk::ViewPtr ChatMessageList::build(tk::BuildContext&) const
     const ChatActionHandler onAction = m_props.onAction;
     const ChatCardHandlers* cards = m_props.cards;
     const int count = int(messages.size());
+    const QString markup = m_props.markup;
+    const bool phaseActive = m_props.phaseActive;
+    const std::optional<ChatAuthorBrand> brand = m_props.brand;
+    const QString userLabel = m_props.userLabel;
+    const QString backendId = m_props.backendId;
     return tk::make<tk::ListView>({
         .options = {.reverse = true, .controller = m_props.scrollController},
         .padding = tk::EdgeInsetsGeometry(tk::EdgeInsets{0, 8, 0, 8}),
         .delegate = tk::SliverChildDelegate::builderOf(
-            [messages, registry, expanded, onAction, cards, count](tk::BuildContext&,
-                                                                   int index) -> tk::ViewPtr {
+            [messages, registry, expanded, onAction, cards, count, markup, phaseActive, brand,
+             userLabel, backendId](tk::BuildContext&, int index) -> tk::ViewPtr {
                 const AgentChatMessage& message = messages[std::size_t(count - 1 - index)];
                 return tk::make<ChatMessageTile>({.key = tk::valueKey(Value(message.id)),
                                                   .message = message,
                                                   .registry = registry,
                                                   .expanded = expanded,
                                                   .onAction = onAction,
-                                                  .cards = cards});
+                                                  .cards = cards,
+                                                  .markup = markup,
+                                                  .native = phaseActive && index == 0,
+                                                  .brand = brand,
+                                                  .userLabel = userLabel,
+                                                  .backendId = backendId});
             },
             count),
     });

@@ -9,6 +9,7 @@
 
 #include "agent_chat/chat_blocks.h"
 #include "agent_chat/chat_cards.h"
+#include "agent_chat/chat_message_rows.h"
 #include "agent_chat/tool_views.h"
 
 #include "agent_model/agent_chat_message.h"
@@ -35,6 +36,14 @@ public:
         ChatActionHandler onAction{};
         // What the message's cards call; none shows no cards.
         const ChatCardHandlers* cards = nullptr;
+        // The chat's markup screen; empty: the native tile.
+        QString markup{};
+        // Drawn natively even with a screen (the newest message while a phase is reported).
+        bool native = false;
+        std::optional<ChatAuthorBrand> brand{};
+        QString userLabel = u"You"_qs;
+        // The active back-end's id, for the consent row.
+        QString backendId{};
     };
     TK_VIEW_CLASS(ChatMessageTile)
     TK_VIEW_FACTORY(ChatMessageTile)
@@ -47,6 +56,7 @@ public:
 
 private:
     std::vector<tk::ViewPtr> agentBody(tk::BuildContext& context) const;
+    tk::ViewPtr buildNative(tk::BuildContext& context) const;
 
     Props m_props;
 };
@@ -61,6 +71,12 @@ public:
         QSet<QString> expanded{};
         ChatActionHandler onAction{};
         const ChatCardHandlers* cards = nullptr;
+        QString markup{};
+        // A phase is reported: the newest message is drawn natively.
+        bool phaseActive = false;
+        std::optional<ChatAuthorBrand> brand{};
+        QString userLabel = u"You"_qs;
+        QString backendId{};
     };
     TK_VIEW_CLASS(ChatMessageList)
     TK_VIEW_FACTORY(ChatMessageList)
@@ -74,6 +90,9 @@ public:
 private:
     Props m_props;
 };
+
+// The brand of a back-end's messages: "claude" and "deepseek" have one.
+[[nodiscard]] std::optional<ChatAuthorBrand> chatAuthorBrandOf(const QString& backendId);
 
 // The hint of an empty transcript.
 inline constexpr char16_t kEmptyChatHint[] = u"Ask the agent to analyze or modify your QUORL code";

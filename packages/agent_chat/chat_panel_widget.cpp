@@ -1,20 +1,30 @@
 #include "agent_chat/chat_panel_widget.h"
 
+#include "agent_chat/agent_log_writer.h"
 #include "agent_chat/agent_notices.h"
 #include "agent_chat/agent_status_view.h"
 #include "agent_chat/attachment_controller.h"
 #include "agent_chat/chat_blocks.h"
+#include "agent_chat/chat_debug_hooks.h"
+#include "agent_chat/chat_image_store.h"
 #include "agent_chat/chat_message_list.h"
+#include "agent_chat/chat_message_surface.h"
 #include "agent_chat/chat_panel_controller.h"
+#include "agent_chat/chat_session_actions.h"
+#include "agent_chat/chat_session_views.h"
 #include "agent_chat/chat_style.h"
+#include "agent_chat/image_gallery.h"
 #include "agent_chat/mentionable_files.h"
 #include "agent_chat/pasteboard_file.h"
 #include "agent_chat/permission_card.h"
+#include "agent_chat/terminal_model.h"
+#include "agent_chat/terminal_view.h"
 #include "agent_chat/tool_blocks.h"
 #include "async/worker.h"
 #include "base/value_map.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/timer.h"
+#include "plugin_manager/agent_backend_router.h"
 #include "plugin_manager/agent_interface.h"
 #include "toolkit/animation/curves.h"
 #include "toolkit/animation/interval.h"
@@ -42,6 +52,7 @@
 #include "toolkit/widgets/wrap_view.h"
 
 #include <QDesktopServices>
+#include <QProcessEnvironment>
 #include <QThreadPool>
 
 namespace quorl {
@@ -202,6 +213,32 @@ public:
             });
         refreshMentionableFiles();
         (void)m_sendPath->refreshContext();
+        if (services.images)
+            m_imagesHandle = services.images->registerMessages(
+                [controller = m_controller] { return controller->messages(); });
+        if (services.messageScreen)
+            (void)loadMessageScreen();
+        wireSessionTerminal();
+        restartAgentLog();
+        if (services.projectRootChanges)
+            m_projectRootChanged =
+                services.projectRootChanges->addListener([this] { restartAgentLog(); });
+        registerChatDebugHooks({
+            .server = services.debugControl,
+            .backendId = [agent = m_agent]() -> std::optional<QString> {
+                return agent->backendId();
+            },
+            .attachments = m_attachments,
+            .controller = m_controller,
+            .pendingConsent = services.pendingConsent,
+            .projectRoot = services.hooks.projectRoot,
+            .switchBackend =
+                [this, alive](const QString& id) {
+                    if (alive.alive())
+                        switchBackend(id);
+                },
+            .surface = u"studio"_qs,
+        });
     }
 
     void didChangeDependencies() override
@@ -213,12 +250,19 @@ public:
     void dispose() override
     {
         m_noteTimer.cancel();
+        removeChatDebugHooks(view().props().services.debugControl, m_controller);
+        m_projectRootChanged = {};
+        m_terminalOutput = {};
+        if (m_agentLog)
+            m_agentLog->dispose();
         m_controllerChanged = {};
         m_draftEdited = {};
         m_focusChanged = {};
         if (m_dropHandler)
             tk::Binding::current().removeFileDropHandler(m_dropHandler);
         m_sendPath.reset();
+        if (m_imagesHandle && view().props().services.images)
+            view().props().services.images->unregisterMessages(m_imagesHandle);
         if (m_ownController)
             m_ownController->dispose();
         m_lifetime.end();
@@ -231,19 +275,37 @@ public:
                 {.child = tk::make<tk::Text>(
                      {.data = QString::fromUtf16(kNoAgentText),
                       .style = tk::TextStyle{.color = chatColors().textMuted, .fontSize = 13.0}})});
-        std::vector<tk::ViewPtr> column{tk::make<tk::Expanded>(
-            {.child = tk::make<ChatMessageList>({
-                 .key = tk::valueKey(Value(u"chat-messages"_qs)),
-                 .messages = m_controller->messages(),
-                 .registry = &m_registry,
-                 .scrollController = &m_scroll,
-                 .expanded = m_controller->expandedBlocks(),
-                 .onAction =
-                     [this](const QString& action) {
-                         return m_controller && m_controller->handleAction(action);
-                     },
-                 .cards = &m_cards,
-             })})};
+        std::vector<tk::ViewPtr> column = sessionViews();
+        const bool terminalShown = m_terminal && m_controller->showsTerminal();
+        if (terminalShown && std::exchange(m_focusTerminal, false))
+            postFrame([this] { m_terminalFocus->requestFocus(); });
+        if (terminalShown)
+            column.push_back(tk::make<tk::Expanded>(
+                {.child = tk::make<QuorlTerminalView>({
+                     .model = m_terminal.get(),
+                     .clipboardText =
+                         [] {
+                             tk::Clipboard* clipboard = tk::Binding::current().clipboard();
+                             return clipboard ? clipboard->text() : QString();
+                         },
+                     .focusNode = m_terminalFocus,
+                 })}));
+        else
+            column.push_back(tk::make<tk::Expanded>(
+                {.child = tk::make<ChatMessageList>({
+                     .key = tk::valueKey(Value(u"chat-messages"_qs)),
+                     .messages = m_controller->messages(),
+                     .registry = &m_registry,
+                     .scrollController = &m_scroll,
+                     .expanded = m_controller->expandedBlocks(),
+                     .onAction = [this](const QString& action) { return handleFeedAction(action); },
+                     .cards = &m_cards,
+                     .markup = m_messageScreen,
+                     .phaseActive = m_controller->phase().has_value(),
+                     .brand = chatAuthorBrandOf(m_agent->backendId()),
+                     .userLabel = m_russian ? u"Вы"_qs : u"You"_qs,
+                     .backendId = m_agent->backendId(),
+                 })}));
         column.push_back(tk::make<LiveActivityZone>({
             .phase = m_controller->phase(),
             .brand = agentBrandLabel(m_agent->backendId()),
@@ -271,6 +333,192 @@ public:
     }
 
 private:
+    // The back-end's terminal session as a terminal model, made once per back-end: what the
+    // person types goes to the session, the session's output to the screen.
+    void wireSessionTerminal()
+    {
+        const std::shared_ptr<TerminalSession> session =
+            m_agent ? m_agent->terminalSession() : nullptr;
+        if (!session || m_terminal)
+            return;
+        const std::shared_ptr<AgentInterface> agent = m_agent;
+        m_terminal = std::make_unique<TerminalModel>(
+            [agent](const QByteArray& bytes) {
+                if (const std::shared_ptr<TerminalSession> now = agent->terminalSession())
+                    now->write(bytes);
+            },
+            [agent](int columns, int rows) {
+                if (const std::shared_ptr<TerminalSession> now = agent->terminalSession())
+                    now->resize(rows, columns);
+            });
+        m_terminal->onChanged = [this] {
+            if (mounted() && m_controller && m_controller->showsTerminal())
+                setState([] {});
+        };
+        m_terminal->resize(400, 50);
+        m_terminalOutput = session->output().listen([this](const QByteArray& bytes) {
+            if (m_terminal)
+                m_terminal->write(terminalText(bytes));
+        });
+    }
+
+    // Shows or hides the terminal; shown, it takes the keyboard.
+    void toggleTerminal()
+    {
+        wireSessionTerminal();
+        m_controller->handleAction(u"chat:terminal:toggle"_qs);
+        m_focusTerminal = m_controller->showsTerminal();
+    }
+
+    // A new agent log for the open project, while the debug control switch is on.
+    void restartAgentLog()
+    {
+        const ChatPanelServices& services = view().props().services;
+        const QProcessEnvironment environment = services.environment
+                                                    ? services.environment()
+                                                    : QProcessEnvironment::systemEnvironment();
+        if (!m_agent || !AgentLogWriter::enabledIn(environment))
+            return;
+        if (m_agentLog)
+            m_agentLog->dispose();
+        const std::optional<QString> root =
+            services.hooks.projectRoot ? services.hooks.projectRoot() : std::nullopt;
+        m_agentLog = std::make_unique<AgentLogWriter>();
+        m_agentLog->startAutoLog(agentLogPath(root), m_agent->logStream(), m_agent->logHistory());
+        if (services.toolCalls)
+            if (std::optional<Stream<ToolCallEvent>> calls = services.toolCalls())
+                m_agentLog->attachToolCallStream(std::move(*calls));
+    }
+
+    // The composer's "agent-backend:" + id: the router makes another back-end active.
+    void switchBackend(const QString& id)
+    {
+        auto router = std::dynamic_pointer_cast<AgentBackendRouter>(m_agent);
+        if (!router)
+            return;
+        m_agent->logUiAction(u"ui"_qs, u"Agent backend → "_qs + id);
+        if (const Result<void> switched = router->setBackend(id); !switched) {
+            showNote(switched.error().message, Duration::fromSeconds(4));
+            return;
+        }
+        // The terminal belongs to the back-end it came from.
+        m_terminalOutput = {};
+        m_terminal.reset();
+        if (m_controller->showsTerminal())
+            m_controller->handleAction(u"chat:terminal:toggle"_qs);
+        wireSessionTerminal();
+        setState([] {});
+    }
+
+    ChatSessionActions sessionActions() const
+    {
+        return ChatSessionActions{.agent = m_agent,
+                                  .controller = m_controller,
+                                  .attachments = m_attachments,
+                                  .abandonPendingConsent =
+                                      view().props().services.abandonPendingConsent};
+    }
+
+    // The bar, and under it the history while it is open (at most 320 px, scrolling).
+    std::vector<tk::ViewPtr> sessionViews()
+    {
+        std::optional<QString> title;
+        const std::optional<QString> active = m_controller->activeSessionId();
+        for (const AgentChatSession& session : m_controller->sessions())
+            if (active && session.id == *active && !session.title.isEmpty())
+                title = session.title;
+        std::vector<tk::ViewPtr> views{tk::make<ChatSessionBar>({
+            .title = title,
+            .onNewChat = [this] { sessionActions().newChat(); },
+            .onToggleHistory =
+                [this] { setState([this] { m_sessionListOpen = !m_sessionListOpen; }); },
+            .historyOpen = m_sessionListOpen,
+            .russian = m_russian,
+        })};
+        if (!m_sessionListOpen)
+            return views;
+        views.push_back(tk::make<tk::ConstrainedBox>({
+            .constraints = tk::BoxConstraints{.maxHeight = 320},
+            .child = tk::make<ChatSessionList>({
+                .key = tk::valueKey(Value(u"session-list"_qs)),
+                .sessions = m_controller->sessions(),
+                .activeSessionId = active,
+                .onSelect =
+                    [this](const QString& id) {
+                        sessionActions().select(id);
+                        setState([this] { m_sessionListOpen = false; });
+                    },
+                .onRename = [this](const QString& id) { (void)renameSession(id); },
+                .onArchive = [this](const QString& id) { sessionActions().archive(id); },
+                .onUnarchive = [this](const QString& id) { sessionActions().unarchive(id); },
+                .onDelete = [this](const QString& id) { (void)deleteSession(id); },
+                .russian = m_russian,
+            }),
+        }));
+        return views;
+    }
+
+    Task<> renameSession(QString id)
+    {
+        const LifetimeWatch alive = m_lifetime.watch();
+        auto asking = alive.guard(showRenameChatDialog(
+            context(), ChatSessionActions::initialName(m_controller->sessions(), id), m_russian));
+        const std::optional<std::optional<QString>> answer = co_await std::move(asking);
+        if (answer)
+            sessionActions().rename(id, *answer);
+    }
+
+    Task<> deleteSession(QString id)
+    {
+        const LifetimeWatch alive = m_lifetime.watch();
+        auto asking = alive.guard(confirmChatDelete(context(), m_russian));
+        const std::optional<bool> answer = co_await std::move(asking);
+        if (answer)
+            sessionActions().remove(id, *answer);
+    }
+
+    // The transcript's actions: a chat image opens the gallery, the rest go to the controller.
+    bool handleFeedAction(const QString& action)
+    {
+        if (const std::optional<QString> url = chatImagePathFromAction(action)) {
+            (void)openChatImage(*url);
+            return true;
+        }
+        return m_controller && m_controller->handleAction(action);
+    }
+
+    Task<> openChatImage(QString url)
+    {
+        const std::shared_ptr<ChatImageStore> images = view().props().services.images;
+        if (!images)
+            co_return;
+        const LifetimeWatch alive = m_lifetime.watch();
+        auto reading = alive.guard(images->bytesFor(url));
+        const std::optional<std::optional<QByteArray>> bytes = co_await std::move(reading);
+        if (!bytes || !*bytes || (*bytes)->isEmpty() || !mounted())
+            co_return;
+        GalleryImage image{.bytes = **bytes, .caption = QString()};
+        if (const std::optional<QString> name = images->nameFor(url))
+            image.saveName = *name;
+        showImageGallery(context(), {std::move(image)}, 0);
+    }
+
+    Task<> loadMessageScreen()
+    {
+        const LifetimeWatch alive = m_lifetime.watch();
+        auto loading = alive.guard(view().props().services.messageScreen());
+        const std::optional<std::optional<QString>> text = co_await std::move(loading);
+        if (!text || !mounted())
+            co_return;
+        // Checked once: a screen that cannot be drawn gives one line, and every tile is native.
+        const QString screen = text->value_or(QString());
+        if (const std::optional<QString> problem = chatMessageScreenProblem(screen)) {
+            logChatMessageFallback(QString::fromUtf16(kChatMessageScreenPath), *problem);
+            co_return;
+        }
+        setState([this, screen] { m_messageScreen = screen; });
+    }
+
     // The notice of why the agent cannot take a prompt, with the way out that fits the reason.
     tk::ViewPtr agentNotice()
     {
@@ -331,6 +579,8 @@ private:
     {
         if (!mounted())
             return;
+        if (m_agent && m_agent->terminalSession())
+            wireSessionTerminal();
         if (m_draft.text() != m_controller->draft())
             m_draft.setText(m_controller->draft());
         setState([] {});
@@ -462,6 +712,24 @@ private:
         });
     }
 
+    // The attach button, the field, the terminal toggle (when the back-end has a terminal) and
+    // send.
+    std::vector<tk::ViewPtr> composerRow(tk::ViewPtr attach, tk::ViewPtr field, tk::ViewPtr action)
+    {
+        std::vector<tk::ViewPtr> row{std::move(attach), tk::make<tk::Expanded>({.child = field})};
+        if (m_controller->hasTerminal())
+            row.push_back(tk::make<tk::IconButton>({
+                .key = tk::valueKey(Value(u"chat-terminal-toggle"_qs)),
+                .onPressed = [this] { toggleTerminal(); },
+                .icon = tk::make<tk::Icon>({.icon = tk::IconData::material(u"terminal"_qs)}),
+                .color =
+                    m_controller->showsTerminal() ? chatColors().primary : chatColors().textMuted,
+                .tooltip = m_russian ? u"Терминал"_qs : u"Terminal"_qs,
+            }));
+        row.push_back(std::move(action));
+        return row;
+    }
+
     tk::ViewPtr composer()
     {
         std::vector<tk::ViewPtr> chips;
@@ -533,9 +801,8 @@ private:
                 {.color = chatColors().backgroundElevated,
                  .border = tk::Border::all(tk::BorderSide{.color = chatColors().border}),
                  .borderRadius = tk::BorderRadius::circular(14)}),
-            .child = tk::make<tk::Row>(
-                {.crossAxisAlignment = tk::CrossAxisAlignment::end,
-                 .children = {attach, tk::make<tk::Expanded>({.child = field}), action}}),
+            .child = tk::make<tk::Row>({.crossAxisAlignment = tk::CrossAxisAlignment::end,
+                                        .children = composerRow(attach, field, action)}),
         }));
         return tk::make<tk::Padding>(
             {.padding = tk::EdgeInsetsGeometry(tk::EdgeInsets::all(10)),
@@ -562,6 +829,18 @@ private:
     QString m_note;
     Timer m_noteTimer;
     bool m_russian = false;
+    // The message screen's text once loaded and drawable; empty: native tiles.
+    QString m_messageScreen;
+    int m_imagesHandle = 0;
+    bool m_sessionListOpen = false;
+    std::unique_ptr<AgentLogWriter> m_agentLog;
+    std::unique_ptr<TerminalModel> m_terminal;
+    // The terminal takes the keyboard once it is on screen.
+    bool m_focusTerminal = false;
+    tk::FocusNodePtr m_terminalFocus =
+        std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"chat terminal"_qs});
+    Subscription m_terminalOutput;
+    Subscription m_projectRootChanged;
     LifetimeToken m_lifetime;
 };
 

@@ -9,6 +9,10 @@
 // unless it is given one (then the giver keeps it). Engine thread only.
 
 #include "agent_chat/chat_send_path.h"
+#include "async/stream.h"
+#include "mcp_tools/tool_call_event.h"
+
+#include <QProcessEnvironment>
 
 #include "toolkit/widgets/component.h"
 
@@ -19,7 +23,10 @@ namespace quorl {
 class AgentChatPanelController;
 class AgentInterface;
 class AttachmentController;
+class ChatImageStore;
 class CreditsBilling;
+class ChangeNotifier;
+class DebugControlServer;
 
 struct ChatPanelServices {
     // The window's agent (the router); none: the panel says the plug-in is missing.
@@ -36,6 +43,27 @@ struct ChatPanelServices {
     std::shared_ptr<CreditsBilling> billing;
     // Opens the platform's sign-in; none: a signed-out notice offers no sign-in.
     std::function<void()> signIn;
+    // The text of the chat's message screen (chrome/chat_message.quorl); none or no text: the
+    // native tiles.
+    std::function<Task<std::optional<QString>>()> messageScreen;
+    // The window's chat image store; the panel's messages are registered with it while it
+    // lives. None: chat images open nothing.
+    std::shared_ptr<ChatImageStore> images;
+    // Drops the project consent that waits for the person (a new chat does); none: nothing to
+    // drop.
+    std::function<void()> abandonPendingConsent;
+    // The window's debug control server: the panel registers the chat's hooks on it while it
+    // lives. None: no hooks.
+    DebugControlServer* debugControl = nullptr;
+    // The id of the project consent card waiting for the person, or none.
+    std::function<std::optional<QString>()> pendingConsent;
+    // Told when the open project changes (a new agent log starts); none: never.
+    ChangeNotifier* projectRootChanges = nullptr;
+    // The embedded MCP service's tool calls, logged to the agent log; none: not logged.
+    std::function<std::optional<Stream<ToolCallEvent>>()> toolCalls;
+    // The environment whose debug control switch turns the agent log on; the process's when
+    // absent.
+    std::function<QProcessEnvironment()> environment;
 };
 
 // The text shown in place of the chat when no agent is registered.

@@ -302,11 +302,17 @@ QString hookList(const DebugControlServer::State& state)
     return names.join(QStringLiteral(", "));
 }
 
-Task<DebugAnswer> hook(StatePtr state, Query query)
+Task<DebugAnswer> hook(StatePtr state, Query query, QByteArray method)
 {
     const std::optional<QString> name = query.text("name");
     if (!name || *name == u"?")
         co_return text(QStringLiteral("hooks: ") + hookList(*state));
+    if (state->postOnlyHooks.contains(*name) && method != "POST") {
+        DebugAnswer refused = text(
+            QStringLiteral("hook \"") + *name + QStringLiteral("\" changes state: use POST"), 405);
+        refused.headers.append({QByteArrayLiteral("Allow"), QByteArrayLiteral("POST")});
+        co_return refused;
+    }
     auto invoking = invokeDebugHook(state, *name, query.all());
     const std::optional<Result<QString>> answer = co_await std::move(invoking);
     if (!answer)
@@ -367,7 +373,7 @@ Task<DebugAnswer> answerDebugRequest(StatePtr state, HttpRequest request)
     if (path == u"/submit")
         return ready(submit(state, query));
     if (path == u"/hook")
-        return hook(state, query);
+        return hook(state, query, request.method);
     if (path == u"/maximize")
         return maximize(state);
     return ready(DebugAnswer{404, QByteArray()});

@@ -66,7 +66,7 @@ Task<> serve(std::shared_ptr<DebugControlServer::State> state, HttpRequest reque
     }
     auto answering = answerDebugRequest(state, std::move(request));
     const DebugAnswer answer = co_await std::move(answering);
-    responder.send(answer.status, answer.body, answer.contentType);
+    responder.send(answer.status, answer.body, answer.contentType, answer.headers);
 }
 
 } // namespace
@@ -159,10 +159,14 @@ const QString& DebugControlServer::tokenFilePath() const
     return m_state->tokenFilePath;
 }
 
-void DebugControlServer::registerHook(const QString& name, Hook hook)
+void DebugControlServer::registerHook(const QString& name, Hook hook, HookMethods methods)
 {
     if (!enabledNow(*m_state))
         return;
+    if (methods == HookMethods::postOnly)
+        m_state->postOnlyHooks.insert(name);
+    else
+        m_state->postOnlyHooks.remove(name);
     for (auto& [existing, operation] : m_state->hooks) {
         if (existing == name) {
             operation = std::move(hook);
@@ -175,6 +179,7 @@ void DebugControlServer::registerHook(const QString& name, Hook hook)
 void DebugControlServer::removeHook(const QString& name)
 {
     std::erase_if(m_state->hooks, [&](const auto& entry) { return entry.first == name; });
+    m_state->postOnlyHooks.remove(name);
 }
 
 QStringList DebugControlServer::hookNames() const

@@ -64,9 +64,13 @@ public:
 
     // ---- Hooks
 
+    // Which requests may reach a hook: any method, or only POST (a hook that changes state;
+    // any other method is answered 405 with "Allow: POST").
+    enum class HookMethods { any, postOnly };
+
     // Stores the hook under the name (replacing one of the same name in its place); ignored
     // while the server is off.
-    void registerHook(const QString& name, Hook hook);
+    void registerHook(const QString& name, Hook hook, HookMethods methods = HookMethods::any);
     void removeHook(const QString& name);
     // The names in registration order.
     QStringList hookNames() const;

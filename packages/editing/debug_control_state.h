@@ -6,8 +6,10 @@
 #include "async/lifetime.h"
 #include "editing/debug_control_server.h"
 #include "http/http_request.h"
+#include "http/http_responder.h"
 
 #include <QByteArray>
+#include <QSet>
 
 #include <memory>
 #include <utility>
@@ -22,6 +24,8 @@ struct DebugControlServer::State {
     DebugPreviewOperations previews;
     EnvironmentReader environment;
     std::vector<std::pair<QString, Hook>> hooks;
+    // The hooks that answer only POST.
+    QSet<QString> postOnlyHooks;
     std::unique_ptr<HttpServer> http;
     QByteArray token;
     QString tokenFilePath;
@@ -36,6 +40,7 @@ struct DebugAnswer {
     int status = 200;
     QByteArray body;
     QByteArray contentType = QByteArrayLiteral("text/plain; charset=utf-8");
+    HttpHeaders headers{};
 };
 
 // Serves one request that passed the access checks.

@@ -28,6 +28,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+
+#include "agent_chat/chat_style.h"
+#include "base/value_map.h"
+#include "render/ambient_scope.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
 #include <QMimeData>
 #include <QProcess>
 #include <QStandardPaths>
@@ -94,10 +100,11 @@ struct ScriptedChat {
     std::unique_ptr<AgentChatPanelController> controller;
 };
 
-// The chat panel of a project with the scripted agent and its controller.
+// The chat panel of a project with the scripted agent and its controller; with `screen`, its
+// messages are drawn by the studio's chat message screen.
 tk::ViewPtr panelFor(const std::shared_ptr<testing::ScriptedAgentBackend>& backend,
                      AgentChatPanelController& controller, const QString& project,
-                     WorkspaceTrustStore& trust)
+                     WorkspaceTrustStore& trust, bool screen = false)
 {
     ChatPanelServices services;
     services.agent = backend;
@@ -105,6 +112,13 @@ tk::ViewPtr panelFor(const std::shared_ptr<testing::ScriptedAgentBackend>& backe
     services.attachments = std::make_shared<AttachmentController>([project] { return project; });
     services.hooks.projectRoot = [project] { return std::optional<QString>(project); };
     services.hooks.trustStore = &trust;
+    if (screen)
+        services.messageScreen = []() -> Task<std::optional<QString>> {
+            QFile file(QStringLiteral(CHAT_MESSAGE_SCREEN));
+            if (!file.open(QIODevice::ReadOnly))
+                co_return std::nullopt;
+            co_return QString::fromUtf8(file.readAll());
+        };
     return makeChatPanelWidget(std::move(services));
 }
 
@@ -138,6 +152,8 @@ public:
     }
     PanelWindow(const PanelWindow&) = delete;
     PanelWindow& operator=(const PanelWindow&) = delete;
+
+    const QImage& frame() const { return m_window.shownFrame(); }
 
     // Whether the window showed a frame and took the keyboard: without a window manager,
     // xdotool gives it, as a manager would.
@@ -210,6 +226,56 @@ TEST(ChatWindowTest, AToolWaitingForApprovalIsAllowedByKeyboard)
 TEST(ChatWindowTest, TheClipboardGivesAListedFileAPastedImageAndNoFileForText)
 {
     runChildOnXServer(u"ChatWindowChild.ReadsTheClipboardThatXclipFilled"_qs, u"xclip"_qs);
+}
+
+TEST(ChatWindowTest, TheScreenDrawsTheReplyAndTheHistoryOpensByKeyboard)
+{
+    runChildOnXServer(u"ChatWindowChild.DrawsTheReplyWithTheScreenAndOpensTheHistory"_qs,
+                      u"xdotool"_qs);
+}
+
+// Runs on the X server: the transcript drawn by chrome/chat_message.quorl, then Tab to the
+// session bar's history button and Enter. CHAT_WINDOW_SHOTS names a folder for the frames.
+TEST(ChatWindowChild, DrawsTheReplyWithTheScreenAndOpensTheHistory)
+{
+    if (qEnvironmentVariableIsEmpty(kChildSwitch))
+        GTEST_SKIP() << "runs on the X server of TheScreenDrawsTheReplyAndTheHistoryOpens...";
+    ScriptedChat chat;
+    ASSERT_TRUE(chat.ready());
+    // The editor's colours, as the studio's chrome scope gives them.
+    auto ambient = std::make_shared<QuorlAmbientScope>();
+    Value colors = Value::map();
+    for (const auto& [name, hex] : chatColors().toTokenMap())
+        colors.toMap()->insert(Value(name), Value(hex));
+    Value theme = Value::map();
+    theme.toMap()->insert(Value(u"colors"_qs), colors);
+    ambient->registerApi(u"theme"_qs, theme);
+    QuorlRegister::hooks().runtimeAmbient = ambient;
+    FakeClock* const clock = chat.clock.get();
+    AgentChatPanelController& controller = *chat.controller;
+    PanelWindow window(chat.engine, *clock,
+                       panelFor(chat.backend, controller, chat.project, chat.trust, true));
+    ASSERT_TRUE(window.shownWithTheKeyboard());
+    ASSERT_TRUE(
+        runOnDisplay(u"xdotool"_qs, {u"type"_qs, u"--delay"_qs, u"30"_qs, u"a greeting"_qs}));
+    ASSERT_TRUE(runOnDisplay(u"xdotool"_qs, {u"key"_qs, u"Return"_qs}));
+    ASSERT_TRUE(
+        runUntil(*clock, [&] { return !controller.phase() && controller.messages().size() >= 2; }));
+    runUntil(
+        *clock, [] { return false; }, 300);
+    const QString shots = qEnvironmentVariable("CHAT_WINDOW_SHOTS");
+    if (!shots.isEmpty())
+        window.frame().save(shots + u"/chat-screen-reply.png"_qs);
+    // From the composer: the terminal toggle, send, "New chat", then "Chat history".
+    ASSERT_TRUE(runOnDisplay(u"xdotool"_qs, {u"key"_qs, u"--delay"_qs, u"80"_qs, u"Tab"_qs,
+                                             u"Tab"_qs, u"Tab"_qs, u"Tab"_qs, u"Return"_qs}));
+    runUntil(
+        *clock, [] { return false; }, 300);
+    if (!shots.isEmpty())
+        window.frame().save(shots + u"/chat-screen-history.png"_qs);
+    EXPECT_EQ(controller.messages().size(), 2u) << "a key reached New chat";
+    for (const tk::Issue& issue : chat.issues)
+        ADD_FAILURE() << qPrintable(issue.message);
 }
 
 // Runs in the program started above, on its X server.

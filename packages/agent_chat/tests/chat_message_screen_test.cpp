@@ -1,0 +1,153 @@
+// The studio's own chat message screen (chrome/chat_message.quorl) over real rows: it parses,
+// draws every kind of block, hides spent groups, sends the rows' actions, and looks as reviewed.
+
+#include "agent_chat/chat_message_list.h"
+#include "agent_chat/chat_style.h"
+
+#include "base/value_map.h"
+#include "chat_log_capture.h"
+#include "render/ambient_scope.h"
+#include "render/element_register.h"
+#include "render/host_hooks.h"
+
+#include "toolkit/testing/finder.h"
+#include "toolkit/testing/golden/image_golden.h"
+#include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/decoration_views.h"
+#include "toolkit/widgets/element.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/text_views.h"
+
+#include <QFile>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+QString screenText()
+{
+    QFile file(QStringLiteral(CHAT_MESSAGE_SCREEN));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    return QString::fromUtf8(file.readAll());
+}
+
+AgentToolUseBlock call(const QString& id, const QString& name, const QString& file,
+                       AgentToolStatus status)
+{
+    Value input = Value::map();
+    input.toMap()->insert(Value(u"file_path"_qs), Value(file));
+    return AgentToolUseBlock{.id = id,
+                             .toolUseId = id,
+                             .name = name,
+                             .input = input,
+                             .status = status,
+                             .result = std::nullopt};
+}
+
+AgentMessageList transcript()
+{
+    const QDateTime at(QDate(2026, 3, 1), QTime(9, 30), QTimeZone::utc());
+    AgentChatMessage question(u"u1"_qs, AgentMessageRole::user, u"Make the header blue"_qs);
+    question.timestamp = at;
+    question.attachments = {{u"/p/.quorl/attachments/a/mock.png"_qs, std::nullopt}};
+    AgentChatMessage answer(u"a1"_qs, AgentMessageRole::agent, QString());
+    answer.timestamp = at.addSecs(5);
+    answer.agentModel = u"claude-sonnet-4-5"_qs;
+    answer.blocks = {
+        AgentThinkingBlock{.id = u"th1"_qs,
+                           .text = u"The header lives in pages/home.quorl.\nCheck it."_qs,
+                           .streaming = false},
+        call(u"r1"_qs, u"Read"_qs, u"pages/home.quorl"_qs, AgentToolStatus::success),
+        call(u"r2"_qs, u"Read"_qs, u"theme.json"_qs, AgentToolStatus::success),
+        AgentTextBlock{
+            .id = u"t1"_qs, .text = u"Found it. Changing the colour."_qs, .streaming = false},
+        call(u"e1"_qs, u"Edit"_qs, u"pages/home.quorl"_qs, AgentToolStatus::error),
+        AgentTextBlock{
+            .id = u"t2"_qs, .text = u"The **header** is blue now."_qs, .streaming = false},
+    };
+    return AgentMessageList{question, answer};
+}
+
+class ChatMessageScreenTest : public ::testing::Test {
+protected:
+    ChatMessageScreenTest()
+    {
+        auto ambient = std::make_shared<QuorlAmbientScope>();
+        Value colors = Value::map();
+        for (const auto& [name, hex] : chatColors().toTokenMap())
+            colors.toMap()->insert(Value(name), Value(hex));
+        Value theme = Value::map();
+        theme.toMap()->insert(Value(u"colors"_qs), colors);
+        ambient->registerApi(u"theme"_qs, theme);
+        QuorlRegister::hooks().runtimeAmbient = ambient;
+    }
+    ~ChatMessageScreenTest() override { QuorlRegister::hooks().runtimeAmbient = nullptr; }
+
+    void show(AgentMessageList messages, QSet<QString> expanded = {})
+    {
+        tester.pumpView(tk::make<tk::AppRoot>({.child = tk::make<tk::Container>(
+                                                   {.color = chatColors().backgroundSurface,
+                                                    .child = tk::make<ChatMessageList>({
+                                                        .messages = std::move(messages),
+                                                        .expanded = std::move(expanded),
+                                                        .onAction =
+                                                            [this](const QString& action) {
+                                                                heard << action;
+                                                                return true;
+                                                            },
+                                                        .markup = screenText(),
+                                                        .brand = chatAuthorBrandOf(u"claude"_qs),
+                                                    })})}),
+                        tk::Size(520, 420));
+        tester.pump();
+    }
+
+    QString allText() const
+    {
+        QStringList texts;
+        for (tk::Element* element : tester.findAll(tk::Finder::byType<tk::RichText>()))
+            texts << static_cast<const tk::RichText&>(element->view()).props().text.toPlainText();
+        return texts.join(u'|');
+    }
+
+    tk::ViewTester tester;
+    QStringList heard;
+    chat_test::ChatLogCapture log;
+};
+
+TEST_F(ChatMessageScreenTest, DrawsTheTranscriptWithoutFallingBack)
+{
+    show(transcript());
+    EXPECT_TRUE(chat_test::ChatLogCapture::lines().isEmpty())
+        << chat_test::ChatLogCapture::lines().join(u'\n').toStdString();
+    const QString text = allText();
+    EXPECT_TRUE(text.contains(u"Claude Code"_qs)) << text.toStdString();
+    EXPECT_TRUE(text.contains(u"Sonnet 4.5"_qs));
+    EXPECT_TRUE(text.contains(u"Make the header blue"_qs));
+    EXPECT_TRUE(text.contains(u"mock.png"_qs));
+    EXPECT_TRUE(text.contains(u"Thinking: The header lives in pages/home.quorl."_qs));
+    // The two reads were answered: spent, left out. The failed edit stays.
+    EXPECT_FALSE(text.contains(u"Read"_qs));
+    EXPECT_TRUE(text.contains(u"Edit: home.quorl"_qs));
+    EXPECT_TRUE(text.contains(u"1 failed"_qs));
+    const tk::GoldenResult result = tk::matchesGolden(
+        tester.captureImage(), QStringLiteral(CHAT_GOLDEN_DIR), u"chat_message_screen"_qs);
+    EXPECT_TRUE(result.matches) << result.message.toStdString();
+}
+
+TEST_F(ChatMessageScreenTest, TapsSendTheRowsActionsAndOpenedGroupsShowTheirChips)
+{
+    show(transcript(), {u"a1"_qs, u"e1"_qs});
+    EXPECT_TRUE(allText().contains(u"Read: home.quorl  +1"_qs)) << allText().toStdString();
+    EXPECT_TRUE(allText().contains(u"✕ Edit: home.quorl"_qs));
+    tester.tap(tk::Finder::byKey(Value(u"tools-r1"_qs)));
+    tester.tap(tk::Finder::byKey(Value(u"thinking-th1"_qs)));
+    tester.pump();
+    EXPECT_EQ(heard, (QStringList{u"chat:tools:r1"_qs, u"chat:thinking:th1"_qs}));
+}
+
+} // namespace
+} // namespace quorl
