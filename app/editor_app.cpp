@@ -12,8 +12,12 @@
 #include "shell/desktop_window_manager.h"
 #include "shell/window_project.h"
 
+#include "agent_api/api_agent_plugin.h"
 #include "agent_chat/pasteboard_file.h"
+#include "agent_cli/cli_agent_plugin.h"
+#include "agent_cli/cli_binary_resolver.h"
 #include "base/value_map.h"
+#include "editor/agent_backend_choice.h"
 #include "editor/editor_shutdown.h"
 #include "editor/embedded_mcp_service.h"
 #include "editor/quorl_editor_plugin.h"
@@ -350,6 +354,24 @@ std::shared_ptr<CommonAppOptions> windowOptions()
     return options;
 }
 
+// Whether the agent CLI can be started on this machine.
+Task<bool> agentCliFound()
+{
+    auto resolving = CliBinaryResolver::instance().resolve();
+    const std::optional<QString> path = co_await std::move(resolving);
+    co_return path.has_value();
+}
+
+// The back-end the chat starts with: the person's saved choice, else the CLI's when it is found,
+// else the API back-end.
+Task<Result<void>> chooseBackendAtStart(std::shared_ptr<AgentInterface> agent)
+{
+    auto choosing = chooseStartingBackend(std::move(agent), agentCliFound,
+                                          AgentBackendStore(AgentBackendStore::defaultPath()));
+    (void)co_await std::move(choosing);
+    co_return Result<void>();
+}
+
 // The window's agents' tool service, started by the plug-in's start-up for the window's project.
 // A window whose server finds no free port still opens; in-process agents keep the tools.
 void installToolService(QuorlEditorPlugin& editor)
@@ -422,9 +444,15 @@ Task<> editorWindowMain(EngineStart start, std::shared_ptr<EngineMailbox> platfo
     // The window's preview guests end before the editor's own start-up and before its sweep.
     editor.subsystems.shutdownGuestEngines = endGuestEngines;
     EngineShutdown::current().addStep(u"guest engines"_qs, endGuestEngines);
-    // QUORL_TEST_AGENT names a scenario for the scripted "test" back-end.
-    if (auto scripted = testing::ScriptedAgentBackend::fromEnvironment())
+    // The person's agent back-ends, the CLI's first; QUORL_TEST_AGENT names a scenario for the
+    // scripted "test" back-end, which then stands in for them.
+    if (auto scripted = testing::ScriptedAgentBackend::fromEnvironment()) {
         PluginManager::instance().registerPlugin(std::move(scripted));
+    } else {
+        CliAgentPlugin::registerWith();
+        ApiAgentPlugin::registerWith();
+    }
+    editor.subsystems.chooseStartingBackend = chooseBackendAtStart;
 
     auto starting = runCommonStartup(windowOptions());
     const Result<void> started = co_await std::move(starting);

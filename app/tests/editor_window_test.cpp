@@ -139,14 +139,14 @@ TEST(EditorWindow, StartsThroughTheChainAndTheGateAndEndsCleanlyOnTerminate)
             !label.startsWith(u"chrome on screen: "))
             marks << label;
     }
-    EXPECT_EQ(marks,
-              (QStringList{u"editor: engines shutdown"_qs, u"editor: builder registry"_qs,
-                           u"editor: project registry"_qs, u"editor: app updates"_qs,
-                           u"editor: embedded MCP"_qs, u"editor: choose backend"_qs,
-                           u"app storage"_qs, u"runApp"_qs, u"setupDependencies"_qs,
-                           u"gate: default icon font"_qs, u"gate: content source"_qs,
-                           u"gate: manifest"_qs, u"gate: ambient"_qs, u"gate: project fonts"_qs,
-                           u"gate: record schema"_qs, u"FIRST FRAME past the gate"_qs}))
+    EXPECT_EQ(marks, (QStringList{u"editor: engines shutdown"_qs, u"editor: builder registry"_qs,
+                                  u"editor: project registry"_qs, u"editor: app updates"_qs,
+                                  u"editor: embedded MCP"_qs, u"editor: choose backend"_qs,
+                                  u"editor: agent.initialize"_qs, u"app storage"_qs, u"runApp"_qs,
+                                  u"setupDependencies"_qs, u"gate: default icon font"_qs,
+                                  u"gate: content source"_qs, u"gate: manifest"_qs,
+                                  u"gate: ambient"_qs, u"gate: project fonts"_qs,
+                                  u"gate: record schema"_qs, u"FIRST FRAME past the gate"_qs}))
         << quorl.errors().toStdString();
 }
 
