@@ -532,8 +532,12 @@ void refreshAmbientSources(const QString& documentFolder)
         strings->setSources(QuorlStringSources(tables.begin(), tables.end()));
     }
     GuestDiagnostics::current().clearMissingTranslations();
-    if (hooks.dataLoader)
+    if (hooks.dataLoader) {
         (void)QuorlFontRegistrar::registerFromLoader(hooks.dataLoader);
+        // The project's icon sets ("data/icons/icons.json"), so `Icon font:'<set>'` draws here as
+        // in render and view.
+        (void)QuorlIconFontRegistrar::registerFromLoader(hooks.dataLoader);
+    }
 }
 
 // ---- Top-level views
