@@ -1,5 +1,7 @@
 #include "git_session/commit_message_backends.h"
 
+#include "agent_api/api_config_store.h"
+
 #include "agent_cli/cli_binary_resolver.h"
 #include "agent_model/fleet_transport.h"
 #include "base/json.h"
@@ -137,7 +139,61 @@ CommitBackendEnvironment withDefaults(CommitBackendEnvironment environment)
     }
     if (!environment.findCli)
         environment.findCli = [] { return CliBinaryResolver::instance().resolve(); };
+    if (!environment.readApiConfig) {
+        environment.readApiConfig = [variable = environment.variable] {
+            ApiConfigStore::Options options;
+            if (std::optional<QString> home = variable(u"HOME"_qs); home && !home->isEmpty())
+                options.home = *home;
+            return ApiConfigStore(std::move(options)).read();
+        };
+    }
     return environment;
+}
+
+Value chatMessage(const QString& role, const QString& content)
+{
+    auto message = std::make_shared<ValueMap>();
+    message->insert(u"role"_qs, role);
+    message->insert(u"content"_qs, content);
+    return Value(message);
+}
+
+// The API's answer to the two messages: the text of its content deltas up to the first finish.
+Task<Result<QString>> askApi(std::shared_ptr<ApiChatClient> client, QString system, QString user)
+{
+    auto collected = std::make_shared<QString>();
+    auto finished = std::make_shared<bool>(false);
+    auto streaming =
+        client->stream({chatMessage(u"system"_qs, system), chatMessage(u"user"_qs, user)}, false,
+                       {}, [collected, finished](const ApiStreamEvent& event) {
+                           if (*finished)
+                               return;
+                           if (const auto* delta = std::get_if<ContentDelta>(&event))
+                               collected->append(delta->text);
+                           else if (std::holds_alternative<FinishEvent>(event))
+                               *finished = true;
+                       });
+    const ApiStreamResult streamed = co_await std::move(streaming);
+    if (!streamed)
+        co_return tl::unexpected(askerError(streamed.error().toText()));
+    co_return *collected;
+}
+
+std::optional<CommitAsker> buildApiAsker(const CommitBackendEnvironment& environment)
+{
+    std::optional<ApiConfig> config = environment.readApiConfig();
+    // The proxy takes the platform account's token: without an account there is nobody to ask.
+    if (!config || (config->mode == ApiBackendMode::proxy && !environment.apiTokenProvider))
+        return std::nullopt;
+    config->chatModel = u"deepseek-v4-flash"_qs;
+    ApiChatClient::Options options;
+    if (config->mode == ApiBackendMode::proxy)
+        options.tokenProvider = environment.apiTokenProvider;
+    options.network = environment.network;
+    auto client = std::make_shared<ApiChatClient>(std::move(*config), std::move(options));
+    return CommitAsker([client](QString system, QString user) {
+        return askApi(client, std::move(system), std::move(user));
+    });
 }
 
 } // namespace
@@ -158,6 +214,8 @@ Task<std::optional<CommitAsker>> buildCommitAsker(QString backendId,
         std::optional<CommitAsker> asker = co_await std::move(building);
         co_return asker;
     }
+    if (backendId == u"deepseek")
+        co_return buildApiAsker(environment);
     if (backendId == u"claude") {
         co_return CommitAsker([environment](QString system, QString user) {
             return askCli(environment, std::move(system), std::move(user));

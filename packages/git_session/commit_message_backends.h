@@ -11,13 +11,19 @@
 //             in a process group of its own, the prompt on its
 //             standard input; the group is ended when the time limit passes.
 //
-// Any other id has no asker, the API agent's "deepseek" included until its chat client is
-// available here. Failure texts never carry the fleet token.
+//   "deepseek" the API back-end's settings (~/.quorl/deepseek.json) with the chat model
+//             "deepseek-v4-flash": the system and the user text streamed through its chat
+//             client, reasoning off, no tools; no settings (or the proxy mode without the
+//             platform account's token), no asker. The platform token goes to the proxy only.
+//
+// Any other id has no asker. Failure texts never carry a token.
 //
 // Used on one engine's thread.
 
 #include "git_session/commit_message_service.h"
 
+#include "agent_api/api_chat_client.h"
+#include "agent_api/api_config.h"
 #include "async/task.h"
 
 #include <QString>
@@ -34,6 +40,12 @@ struct CommitBackendEnvironment {
     std::function<Task<std::optional<QString>>()> findCli;
     // How long the CLI may run before its group is ended.
     Duration cliTimeLimit = kCommitMessageTimeout;
+    // The API back-end's settings; none when not configured. Default: its settings file.
+    std::function<std::optional<ApiConfig>()> readApiConfig;
+    // The platform account's token, for the API back-end's proxy mode; none: not signed in.
+    ApiTokenProvider apiTokenProvider;
+    // The network the API client uses; the engine's when none.
+    std::shared_ptr<QNetworkAccessManager> network;
 };
 
 [[nodiscard]] Task<std::optional<CommitAsker>>

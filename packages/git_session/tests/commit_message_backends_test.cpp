@@ -1,11 +1,13 @@
 #include "git_session/commit_message_backends.h"
 
+#include "agent_api/testing/fake_chat_completions.h"
 #include "agent_cli/cli_binary_resolver.h"
 #include "base/json.h"
 #include "base/value_map.h"
 #include "change_summary/commit_prompt.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
+#include "fs/files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +15,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -372,6 +375,51 @@ TEST_F(CliBackendTest, ACliPastTheLimitIsEndedWithItsGroup)
     while (::kill(-pid, 0) == 0 && !deadline.hasExpired())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_NE(::kill(-pid, 0), 0) << "a process of the CLI's group is left";
+}
+
+// ---- against a fake chat-completions service
+
+TEST_F(CommitBackendsTest, TheApiDraftsFromItsContentUpToTheFinishWithTheFlashModel)
+{
+    FakeChatCompletions service;
+    service.enqueue(FakeAnswer::events({R"({"choices":[{"delta":{"content":"Update the "}}]})",
+                                        R"({"choices":[{"delta":{"content":""}}]})",
+                                        R"({"choices":[{"delta":{"content":"home screen"}}]})",
+                                        R"({"choices":[{"delta":{},"finish_reason":"stop"}]})",
+                                        R"({"choices":[{"delta":{"content":" and more"}}]})"}));
+    const QString settingsText = u"{\"mode\": \"direct\", \"app_token\": \"sk-test\", "
+                                 u"\"base_url\": \""_qs +
+                                 service.baseUrl() + u"\"}"_qs;
+    ASSERT_TRUE(writeTextFileAtomically(home.filePath(u".quorl/deepseek.json"_qs), settingsText));
+    CommitBackendEnvironment settings = environment();
+    settings.network = std::make_shared<QNetworkAccessManager>();
+    const std::optional<CommitAsker> asker = await(buildCommitAsker(u"deepseek"_qs, settings));
+    ASSERT_TRUE(asker);
+    const Result<QString> reply = await((*asker)(u"Write it."_qs, u"Changes: home"_qs));
+    ASSERT_TRUE(reply) << reply.error().message.toStdString();
+    EXPECT_EQ(*reply, u"Update the home screen"_qs);
+    ASSERT_EQ(service.journal().size(), 1u);
+    const Result<Value> body = decodeJson(QString::fromUtf8(service.journal()[0].body));
+    ASSERT_TRUE(body && body->isMap());
+    EXPECT_EQ(body->toMap()->value(u"model"_qs), Value(u"deepseek-v4-flash"_qs));
+    EXPECT_EQ(
+        encodeJson(body->toMap()->value(u"messages"_qs)).value_or(QString()),
+        uR"([{"role":"system","content":"Write it."},{"role":"user","content":"Changes: home"}])"_qs);
+
+    // A failing answer passes its error on; the proxy mode without an account has no asker.
+    service.enqueue(FakeAnswer::error(400, R"({"error":{"message":"bad request"}})"));
+    const CommitMessageOutcome outcome = await(
+        CommitMessageService({[] { return u"deepseek"_qs; },
+                              [settings](QString id) -> Task<Result<std::optional<CommitAsker>>> {
+                                  auto building = buildCommitAsker(std::move(id), settings);
+                                  std::optional<CommitAsker> built = co_await std::move(building);
+                                  co_return built;
+                              }})
+            .generate(twoScreens(), u"en"_qs, u"shop"_qs));
+    EXPECT_FALSE(outcome.reason.isEmpty()) << "a failed answer is not a draft";
+    ASSERT_TRUE(writeTextFileAtomically(home.filePath(u".quorl/deepseek.json"_qs),
+                                        uR"({"mode": "proxy"})"_qs));
+    EXPECT_FALSE(await(buildCommitAsker(u"deepseek"_qs, environment())));
 }
 
 } // namespace
