@@ -1,6 +1,7 @@
 #include "edit_command.h"
 #include "analyzer/refactoring/component_extractor.h"
 
+#include "command_window.h"
 #include "edit_file_system.h"
 #include "edit_window_layout.h"
 #include "editor/disk_listed_content_provider.h"
@@ -125,74 +126,13 @@ Task<> openAll(std::shared_ptr<CodeEditorModel> model, VocabularySlot builtin,
     }
 }
 
-// The window of the command's engine, on the platform thread: made when the engine starts, given
-// its view host once the engine runs, shown once the first file is in its tab.
-class EditWindow final : public EngineWindow, public QObject {
-public:
-    EditWindow(EngineHost& host, EngineId engine, QString title, tk::Size size)
-        : m_host(host)
-        , m_engine(engine)
-        , m_title(std::move(title))
-        , m_size(size)
-    {}
-    ~EditWindow() override
-    {
-        // Still attached here means the engine never let go: its thread is gone.
-        if (m_view)
-            (void)m_view.release();
-    }
-
-    void attach(EngineContext& engine, QThread* thread,
-                std::function<void(tk::EngineConnection&)> attachRoot)
-    {
-        m_view = std::make_unique<tk::WindowHost>(
-            engine,
-            tk::WindowHost::Options{.title = m_title,
-                                    .size = m_size,
-                                    .background = QuorlEditorTheme::dark().colors().backgroundPage,
-                                    .engineThread = thread});
-        m_view->installEventFilter(this);
-        m_view->postToEngine(std::move(attachRoot));
-        if (m_showWhenAttached)
-            m_view->show();
-    }
-
-    void show()
-    {
-        m_showWhenAttached = true;
-        if (m_view)
-            m_view->show();
-    }
-
-    void engineStopping() override { m_view.reset(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_view.get() && event->type() == QEvent::Close) {
-            event->ignore();
-            m_host.closeWindow(m_engine);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    EngineHost& m_host;
-    EngineId m_engine;
-    QString m_title;
-    tk::Size m_size;
-    std::unique_ptr<tk::WindowHost> m_view;
-    bool m_showWhenAttached = false;
-};
-
 struct EditStart {
     QStringList files;
     QString root;
     bool preview = true;
     std::shared_ptr<std::atomic<int>> exitCode;
     std::shared_ptr<EngineMailbox> platform;
-    EditWindow** window = nullptr;
+    CommandWindow** window = nullptr;
 };
 
 // What the command's editor keeps, on the engine's thread, for the engine's life.
@@ -424,7 +364,7 @@ void startEditing(EditStart start)
             EditorThemeScope::wrap(QuorlEditorTheme::dark(), localized));
     };
     std::shared_ptr<EngineMailbox> platform = start.platform;
-    EditWindow** window = start.window;
+    CommandWindow** window = start.window;
     platform->post([window, engine = &engine, thread = QThread::currentThread(), attachRoot] {
         if (*window)
             (*window)->attach(*engine, thread, attachRoot);
@@ -473,7 +413,7 @@ int runEditCommand(int argc, char** argv)
     const QString root = edit_command::workspaceFor(files);
     // Set by the engine's last shutdown step: 1 when a file kept text that could not be written.
     auto exitCode = std::make_shared<std::atomic<int>>(0);
-    edit_command::EditWindow* window = nullptr;
+    CommandWindow* window = nullptr;
     std::unique_ptr<EngineHost> host;
     EngineHost::Options options;
     options.entryPoints[QStringLiteral("main")] = [&host, &window, files, root, preview,
@@ -492,7 +432,7 @@ int runEditCommand(int argc, char** argv)
              [](PlatformPluginRegistrar& registrar) { GuestViewPlugin::registerWith(registrar); }});
     options.createWindow = [&window, &files, preview](EngineHost& engineHost,
                                                       const EngineStart& start) {
-        auto made = std::make_unique<edit_command::EditWindow>(
+        auto made = std::make_unique<CommandWindow>(
             engineHost, start.id, u"Quorl - "_qs + QFileInfo(files.first()).fileName(),
             preview ? tk::Size{1440, 860} : tk::Size{1024, 768});
         window = made.get();

@@ -1,5 +1,6 @@
 #include "preview_command.h"
 
+#include "command_window.h"
 #include "input_limits.h"
 #include "project_root.h"
 
@@ -156,59 +157,6 @@ std::unique_ptr<tk::StateBase> PreviewedFile::createState() const
     return std::make_unique<PreviewedFileState>();
 }
 
-// The window of the command's one engine; platform thread only.
-class PreviewWindow final : public EngineWindow, public QObject {
-public:
-    PreviewWindow(EngineHost& host, EngineId engine, QString title, tk::Size size)
-        : m_host(host)
-        , m_engine(engine)
-        , m_title(std::move(title))
-        , m_size(size)
-    {}
-    ~PreviewWindow() override
-    {
-        if (m_view)
-            (void)m_view.release();
-    }
-
-    void attach(EngineContext& engine, QThread* thread, PreviewedFile::Props file)
-    {
-        m_view = std::make_unique<tk::WindowHost>(
-            engine,
-            tk::WindowHost::Options{.title = m_title,
-                                    .size = m_size,
-                                    .background = QuorlEditorTheme::dark().colors().backgroundPage,
-                                    .engineThread = thread});
-        m_view->installEventFilter(this);
-        m_view->postToEngine([file](tk::EngineConnection& connection) {
-            connection.binding().attachRootView(EditorThemeScope::wrap(
-                QuorlEditorTheme::dark(),
-                tk::make<tk::AppRoot>({.child = std::make_shared<PreviewedFile>(file)})));
-        });
-        m_view->show();
-    }
-
-    void engineStopping() override { m_view.reset(); }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == m_view.get() && event->type() == QEvent::Close) {
-            event->ignore();
-            m_host.closeWindow(m_engine);
-            return true;
-        }
-        return false;
-    }
-
-private:
-    EngineHost& m_host;
-    EngineId m_engine;
-    QString m_title;
-    tk::Size m_size;
-    std::unique_ptr<tk::WindowHost> m_view;
-};
-
 } // namespace preview_command
 
 int runPreviewCommand(int argc, char** argv)
@@ -235,15 +183,22 @@ int runPreviewCommand(int argc, char** argv)
     const tk::Size windowSize = request->size
                                     ? tk::Size{request->size->width, request->size->height + 120}
                                     : tk::Size{420, 820};
-    preview_command::PreviewWindow* window = nullptr;
+    CommandWindow* window = nullptr;
     std::unique_ptr<EngineHost> host;
     EngineHost::Options options;
     options.entryPoints[QStringLiteral("main")] = [&window, &host, file](EngineStart) -> Task<> {
         EngineContext* engine = &EngineContext::require();
         QThread* thread = QThread::currentThread();
         host->platformMailbox()->post([&window, engine, thread, file] {
-            if (window)
-                window->attach(*engine, thread, file);
+            if (!window)
+                return;
+            window->attach(*engine, thread, [file](tk::EngineConnection& connection) {
+                connection.binding().attachRootView(EditorThemeScope::wrap(
+                    QuorlEditorTheme::dark(),
+                    tk::make<tk::AppRoot>(
+                        {.child = std::make_shared<preview_command::PreviewedFile>(file)})));
+            });
+            window->show();
         });
         co_return;
     };
@@ -252,7 +207,7 @@ int runPreviewCommand(int argc, char** argv)
          [](PlatformPluginRegistrar& registrar) { GuestViewPlugin::registerWith(registrar); }});
     options.createWindow = [&window, &file, windowSize](EngineHost& engineHost,
                                                         const EngineStart& start) {
-        auto made = std::make_unique<preview_command::PreviewWindow>(
+        auto made = std::make_unique<CommandWindow>(
             engineHost, start.id, u"Quorl preview - "_qs + QFileInfo(file.path).fileName(),
             windowSize);
         window = made.get();
