@@ -69,19 +69,7 @@ public:
         std::shared_ptr<Shared> shared = m_shared;
         shared->waiting = waiting;
         QPointer<QNetworkReply> reply = m_reply;
-        const auto resume = [shared](Activity outcome) {
-            if (shared->resumed)
-                return;
-            shared->resumed = true;
-            shared->outcome = outcome;
-            for (const QMetaObject::Connection& connection : shared->connections)
-                QObject::disconnect(connection);
-            if (outcome != Activity::timedOut)
-                shared->timer.cancel();
-            const CancelToken token = shared->cancel;
-            token.forget(shared->cancelId);
-            shared->waiting.resume();
-        };
+        const auto resume = [shared](Activity outcome) { resumeWith(shared, outcome); };
         const auto progress = [resume] { resume(Activity::progress); };
         shared->connections = {
             QObject::connect(m_reply, &QNetworkReply::readyRead, m_reply, progress,
@@ -91,7 +79,13 @@ public:
             QObject::connect(m_reply, &QNetworkReply::metaDataChanged, m_reply, progress,
                              Qt::QueuedConnection),
         };
-        shared->timer = Timer::singleShot(m_timeout, [resume] { resume(Activity::timedOut); });
+        // The timer keeps no hold on the shared state: a fired timer's callback stays with its
+        // state, and a strong hold there would keep both alive for good. The awaiter, in the
+        // waiting coroutine's frame, keeps the state while it waits.
+        shared->timer = Timer::singleShot(m_timeout, [weak = std::weak_ptr<Shared>(shared)] {
+            if (const std::shared_ptr<Shared> alive = weak.lock())
+                resumeWith(alive, Activity::timedOut);
+        });
         shared->cancel = m_cancel;
         // Cancelling may happen inside someone else's call stack: resume from the event loop.
         shared->cancelId = m_cancel.onCancel([reply, resume] {
@@ -103,6 +97,22 @@ public:
     Activity await_resume() const noexcept { return m_shared->outcome; }
 
 private:
+    struct Shared;
+    static void resumeWith(const std::shared_ptr<Shared>& shared, Activity outcome)
+    {
+        if (shared->resumed)
+            return;
+        shared->resumed = true;
+        shared->outcome = outcome;
+        for (const QMetaObject::Connection& connection : shared->connections)
+            QObject::disconnect(connection);
+        if (outcome != Activity::timedOut)
+            shared->timer.cancel();
+        const CancelToken token = shared->cancel;
+        token.forget(shared->cancelId);
+        shared->waiting.resume();
+    }
+
     struct Shared {
         std::coroutine_handle<> waiting;
         std::vector<QMetaObject::Connection> connections;
