@@ -2,6 +2,8 @@
 // on a project with faults in several files. The list names them, `fix: true` repairs them on
 // disk and the list that follows is shorter; the keyframe tool moves a key.
 
+#include "mcp_sdk_calls.h"
+
 #include "base/json.h"
 #include "base/value_map.h"
 
@@ -66,21 +68,10 @@ protected:
     // The texts of the calls as the SDK client printed them.
     QStringList callThroughSdk(const QByteArray& calls)
     {
-        QProcess node;
-        QProcessEnvironment made = environment();
-        made.insert(u"QUORL_MCPCHECK_DIR"_qs, QStringLiteral(MCPCHECK_DIR));
-        made.insert(u"WORKSPACE"_qs, root);
-        made.insert(u"CALLS"_qs, QString::fromUtf8(calls));
-        node.setProcessEnvironment(made);
-        node.start(QStringLiteral(NODE_PROGRAM), {QStringLiteral(MCP_CALLS_SCRIPT)});
-        EXPECT_TRUE(node.waitForFinished(60'000));
-        const QByteArray out = node.readAllStandardOutput();
-        auto decoded = decodeJsonUtf8(out);
-        EXPECT_TRUE(decoded && decoded->isList())
-            << out.constData() << node.readAllStandardError().constData();
+        const Value decoded = testing::callMcpThroughSdk(environment(), root, calls);
         QStringList texts;
-        if (decoded && decoded->isList()) {
-            for (const Value& result : *decoded->toList())
+        if (decoded.isList()) {
+            for (const Value& result : *decoded.toList())
                 texts << result.toMap()->value(Value(u"text")).toString();
         }
         return texts;

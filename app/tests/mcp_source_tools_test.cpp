@@ -1,6 +1,8 @@
 // The project-source tools as an agent meets them: the official MCP SDK client against
 // "quorl mcp serve" on a small real project, answering what the tools answer in-process.
 
+#include "mcp_sdk_calls.h"
+
 #include "engine/engine_context.h"
 #include "engine/microtask_queue.h"
 #include "mcp_tools/tool_registry.h"
@@ -73,19 +75,7 @@ protected:
     // The calls' texts as the SDK client printed them.
     Value callThroughSdk(const QByteArray& calls)
     {
-        QProcess node;
-        QProcessEnvironment made = environment();
-        made.insert(u"QUORL_MCPCHECK_DIR"_qs, QStringLiteral(MCPCHECK_DIR));
-        made.insert(u"WORKSPACE"_qs, root);
-        made.insert(u"CALLS"_qs, QString::fromUtf8(calls));
-        node.setProcessEnvironment(made);
-        node.start(QStringLiteral(NODE_PROGRAM), {QStringLiteral(MCP_CALLS_SCRIPT)});
-        EXPECT_TRUE(node.waitForFinished(60'000));
-        const QByteArray out = node.readAllStandardOutput();
-        auto decoded = decodeJsonUtf8(out);
-        EXPECT_TRUE(decoded && decoded->isList())
-            << out.constData() << node.readAllStandardError().constData();
-        return decoded.value_or(Value());
+        return testing::callMcpThroughSdk(environment(), root, calls);
     }
 
     QString callInProcess(ToolRegistry& registry, EngineContext& engine, const Value& call)
