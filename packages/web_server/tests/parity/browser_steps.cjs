@@ -66,6 +66,43 @@ function countRequests(page) {
   return { get underWay() { return waiting.size; } };
 }
 
+// The page's own short timers still to fire (a data client waits out its debounce before it
+// asks) and its fetches still unanswered, counted in the page before any of its scripts runs. Settling waits for them too: a
+// request that a timer has yet to send is invisible to countRequests, and on a loaded machine
+// the timer may fire well after the texts have been quiet for kQuietMilliseconds. Timers of a
+// second and more (time-outs, clocks) are not work that a step started.
+const kShortTimerMilliseconds = 1000;
+
+async function countPageTimers(context) {
+  await context.addInitScript((shortest) => {
+    const armed = new Set();
+    const setTimer = window.setTimeout.bind(window);
+    const clearTimer = window.clearTimeout.bind(window);
+    window.setTimeout = (callback, delay, ...rest) => {
+      if (typeof callback !== 'function' || !(Number(delay) < shortest)) return setTimer(callback, delay, ...rest);
+      const id = setTimer(() => { armed.delete(id); callback(...rest); }, delay);
+      armed.add(id);
+      return id;
+    };
+    window.clearTimeout = (id) => { armed.delete(id); clearTimer(id); };
+    // A fetch the page has begun counts at once, before the browser reports its request.
+    let fetching = 0;
+    const fetchNow = window.fetch.bind(window);
+    window.fetch = (...args) => {
+      fetching++;
+      const done = () => { fetching--; };
+      const asked = fetchNow(...args);
+      asked.then(done, done);
+      return asked;
+    };
+    window.__parityTimersArmed = () => armed.size + fetching;
+  }, kShortTimerMilliseconds);
+}
+
+async function timersArmed(page) {
+  return page.evaluate(() => (window.__parityTimersArmed ? window.__parityTimersArmed() : 0));
+}
+
 async function settleWeb(page, requests) {
   await page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   const started = Date.now();
@@ -78,7 +115,8 @@ async function settleWeb(page, requests) {
       last = now;
       quietSince = Date.now();
     } else if (requests.underWay === 0 && Date.now() - quietSince >= kQuietMilliseconds) {
-      return;
+      if ((await timersArmed(page)) === 0) return;
+      quietSince = Date.now();
     }
   }
 }
@@ -199,4 +237,4 @@ async function recordOutside(context, localHosts) {
   };
 }
 
-module.exports = { recordOutside, cornerColor, webTexts, countRequests, settleWeb, doWebStep, checkOverflow, checkIcons };
+module.exports = { recordOutside, cornerColor, webTexts, countRequests, countPageTimers, settleWeb, doWebStep, checkOverflow, checkIcons };

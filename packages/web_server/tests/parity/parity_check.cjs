@@ -26,7 +26,7 @@ const { tool, chromiumLaunchOptions, kChromium } = require(path.join(siteChecks,
 const { serve } = require(path.join(siteChecks, 'static_server.cjs'));
 const { startBooksService, kServicePlaceholder } = require('./books_service.cjs');
 const { compareTexts, schemeOf, describeStep } = require('./snapshots.cjs');
-const { recordOutside, cornerColor, webTexts, countRequests, settleWeb, doWebStep, checkIcons, checkOverflow } = require('./browser_steps.cjs');
+const { recordOutside, cornerColor, webTexts, countRequests, countPageTimers, settleWeb, doWebStep, checkIcons, checkOverflow } = require('./browser_steps.cjs');
 const { Findings } = require('./findings.cjs');
 
 const run = promisify(execFile);
@@ -156,6 +156,7 @@ async function browserChecks(page, findings, project, where) {
 async function runWeb(browser, project, findings, service) {
   const server = await serve(project.site);
   const context = await browser.newContext({ viewport: { width: project.steps.width || 390, height: 844 }, serviceWorkers: 'block' });
+  await countPageTimers(context);
   const page = await context.newPage();
   const outside = await recordOutside(context, [new URL(server.origin).host, new URL(service.origin).host]);
   let where = 0;
