@@ -74,13 +74,14 @@ protected:
             endProcessGroup(m_editor);
     }
 
-    // Whether the editor wrote `text` within `millis`; false too once it has ended.
-    bool waitForOutput(const QString& text, int millis = 60'000)
+    // Whether the editor wrote `text` within `millis` (at or after `from` in its output); false
+    // too once it has ended.
+    bool waitForOutput(const QString& text, int millis = 60'000, qsizetype from = 0)
     {
         QDeadlineTimer deadline(millis);
         while (!deadline.hasExpired()) {
             m_output += QString::fromUtf8(m_editor.readAllStandardOutput());
-            if (m_output.contains(text))
+            if (m_output.indexOf(text, from) >= 0)
                 return true;
             if (m_editor.state() == QProcess::NotRunning)
                 return false;

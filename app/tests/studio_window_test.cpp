@@ -188,6 +188,35 @@ TEST_F(StudioWindowTest, QuickOpenOnAProjectOpenedAtLaunchOpensTheRowItsArrowKey
         << m_output.toStdString();
 }
 
+// In a project's window Tab belongs to the code editor, so F6 goes from pane to pane; the tree is
+// then walked with the arrows and a file opened with Enter.
+TEST_F(StudioWindowTest, F6ReachesTheFileTreeWhoseKeysOpenAFile)
+{
+    QTemporaryDir projects;
+    const QString project = writeProject(projects);
+    start({u"--open"_qs, project});
+    ASSERT_TRUE(waitForOutput(u"[studio] mode developer"_qs)) << m_output.toStdString();
+    focusTheWindow();
+    bool inTree = false;
+    for (int press = 0; press < 8 && !inTree; ++press) {
+        const qsizetype seen = m_output.size();
+        xdotool({u"key"_qs, u"F6"_qs});
+        const QString mark = u"[studio] pane focus: "_qs;
+        ASSERT_TRUE(waitForOutput(mark, 20'000, seen)) << m_output.toStdString();
+        const qsizetype at = m_output.indexOf(mark, seen);
+        ASSERT_TRUE(waitForOutput(u"\n"_qs, 20'000, at)) << m_output.toStdString();
+        inTree = m_output.mid(at + mark.size()).startsWith(u"tree\n"_qs);
+    }
+    ASSERT_TRUE(inTree) << m_output.toStdString();
+    // The first row is the "quorl" folder, open or closed: Left closes it (or stays), Right
+    // opens it, Right again steps to its first file.
+    for (const QString& key : {u"Home"_qs, u"Left"_qs, u"Right"_qs, u"Right"_qs, u"Return"_qs})
+        xdotool({u"key"_qs, key});
+    EXPECT_TRUE(
+        waitForOutput(u"[studio] open file: "_qs + project + u"/quorl/home.quorl"_qs, 20'000))
+        << m_output.toStdString();
+}
+
 TEST_F(StudioWindowTest, TheModeChosenByItsKeyIsTheModeAfterARestart)
 {
     QTemporaryDir projects;

@@ -1,5 +1,6 @@
 #include "code_editor/diagnostics_panel_widget.h"
 
+#include "design_tokens/editor_pressable.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "diagnostics/diagnostic_catalogue.h"
 #include "editor_ui/l10n/editor_localizations.h"
@@ -236,11 +237,10 @@ private:
     ViewPtr action(const QString& key, const QString& text, tk::Color color,
                    std::function<void()> onTap)
     {
-        return make<tk::GestureDetector>(
+        return editorPressable(
             {.key = tk::valueKey(Value(key)),
              .child = make<tk::Padding>({.padding = tk::EdgeInsets::symmetric(8, 6),
                                          .child = problemsLabel(text, color, 12, 500)}),
-             .behavior = tk::HitTestBehavior::opaque,
              .onTap = std::move(onTap)});
     }
 
@@ -333,11 +333,10 @@ public:
                                              .style = problemsText(colors.textSecondary, 12)}),
                                         make<tk::SizedBox>({.height = 4}),
                                         make<tk::Row>({.children = std::move(meta)})}})})}});
-        return make<tk::GestureDetector>(
+        return editorPressable(
             {.key = tk::valueKey(Value(u"problems:issue:"_qs + key)),
-             .child = make<tk::Padding>({.padding = tk::EdgeInsets::only(28, 4, 12, 4),
-                                         .child = std::move(body)}),
-             .behavior = tk::HitTestBehavior::opaque,
+             .child = make<tk::Padding>(
+                 {.padding = tk::EdgeInsets::only(28, 4, 12, 4), .child = std::move(body)}),
              .onTap = [this] {
                  if (view().props().onOpenIssue)
                      view().props().onOpenIssue(view().props().issue);
@@ -349,7 +348,7 @@ private:
                          bool busyShown = true)
     {
         const bool busy = busyShown && m_busy;
-        return make<tk::GestureDetector>(
+        return editorPressable(
             {.key = tk::valueKey(Value(key)),
              .child = make<tk::Container>(
                  {.padding = tk::EdgeInsets::symmetric(8, 2),
@@ -357,14 +356,13 @@ private:
                       {.color = kProblemsOrange, .borderRadius = tk::BorderRadius::circular(4)}),
                   .child = busy ? smallSpinner(kProblemsWhite)
                                 : problemsLabel(text, kProblemsWhite, 11, 500)}),
-             .behavior = tk::HitTestBehavior::opaque,
              .onTap = busy ? std::function<void()>() : std::move(onTap)});
     }
 
     ViewPtr outlinedButton(const QuorlColors& colors, const QString& key, const QString& text,
                            std::function<void()> onTap)
     {
-        return make<tk::GestureDetector>(
+        return editorPressable(
             {.key = tk::valueKey(Value(key)),
              .child = make<tk::Container>(
                  {.padding = tk::EdgeInsets::symmetric(8, 2),
@@ -374,7 +372,6 @@ private:
                        .borderRadius = tk::BorderRadius::circular(4)}),
                   .child = m_busy ? smallSpinner(colors.textSecondary)
                                   : problemsLabel(text, colors.textSecondary, 11)}),
-             .behavior = tk::HitTestBehavior::opaque,
              .onTap = m_busy ? std::function<void()>() : std::move(onTap)});
     }
 
@@ -452,19 +449,14 @@ public:
 
     ViewPtr build(tk::BuildContext&) override
     {
-        return make<tk::MouseRegion>(
-            {.cursor = tk::MouseCursor::click,
-             .child = make<tk::GestureDetector>(
-                 {.child = make<tk::Container>(
-                      {.padding = tk::EdgeInsets::symmetric(10, 3),
-                       .decoration = tk::BoxDecoration::make(
-                           {.color = kProblemsOrange,
-                            .borderRadius = tk::BorderRadius::circular(4)}),
-                       .child = m_busy ? smallSpinner(kProblemsWhite)
-                                       : problemsLabel(view().props().label, kProblemsWhite, 11,
-                                                       500)}),
-                  .behavior = tk::HitTestBehavior::opaque,
-                  .onTap = m_busy ? std::function<void()>() : [this] { (void)fixAll(); }})});
+        return editorPressable(
+            {.child = make<tk::Container>(
+                 {.padding = tk::EdgeInsets::symmetric(10, 3),
+                  .decoration = tk::BoxDecoration::make(
+                      {.color = kProblemsOrange, .borderRadius = tk::BorderRadius::circular(4)}),
+                  .child = m_busy ? smallSpinner(kProblemsWhite)
+                                  : problemsLabel(view().props().label, kProblemsWhite, 11, 500)}),
+             .onTap = m_busy ? std::function<void()>() : [this] { (void)fixAll(); }});
     }
 
 private:
@@ -532,16 +524,15 @@ private:
                  count({DiagnosticSeverity::info, DiagnosticSeverity::hint}), kGlyphInfo,
                  colors.primary);
         if (m_filter != ProblemsFilter::none) {
-            row.push_back(make<tk::GestureDetector>(
+            row.push_back(editorPressable(
                 {.key = tk::valueKey(Value(u"problems:all"_qs)),
                  .child = make<tk::Container>(
                      {.padding = tk::EdgeInsets::symmetric(8, 2),
                       .decoration = tk::BoxDecoration::make(
                           {.border = tk::Border::all({.color = colors.border, .width = 1}),
                            .borderRadius = tk::BorderRadius::circular(8)}),
-                      .child = problemsLabel(texts.text(u"problemsAll"), colors.textSecondary,
-                                             11)}),
-                 .behavior = tk::HitTestBehavior::opaque,
+                      .child =
+                          problemsLabel(texts.text(u"problemsAll"), colors.textSecondary, 11)}),
                  .onTap = [this] { setFilter(ProblemsFilter::none); }}));
         }
         row.push_back(make<tk::Expanded>({.child = problemsGap(0)}));
@@ -552,11 +543,10 @@ private:
                                                       .onFixAll = view().props().onFixAll}));
             row.push_back(problemsGap(8));
         }
-        row.push_back(make<tk::GestureDetector>(
+        row.push_back(editorPressable(
             {.key = tk::valueKey(Value(u"problems:close"_qs)),
              .child = make<tk::Padding>({.padding = tk::EdgeInsets::all(3),
                                          .child = problemsIcon(kGlyphX, colors.textSecondary, 14)}),
-             .behavior = tk::HitTestBehavior::opaque,
              .onTap = [this] {
                  if (view().props().onClose)
                      view().props().onClose();
@@ -575,7 +565,7 @@ private:
             return;
         const tk::Color shown = dimmed ? color.withOpacity(0.45) : color;
         static const char16_t* const kNames[] = {u"none", u"error", u"warning", u"info"};
-        row.push_back(make<tk::GestureDetector>(
+        row.push_back(editorPressable(
             {.key = tk::valueKey(
                  Value(u"problems:badge:"_qs + QString::fromUtf16(kNames[int(severity)]))),
              .child = make<tk::Container>(
@@ -586,9 +576,7 @@ private:
                   .child = make<tk::Row>(
                       {.mainAxisSize = tk::MainAxisSize::min,
                        .children = {problemsIcon(glyph, shown, 12), problemsGap(4),
-                                    problemsLabel(QString::number(count), shown, 11,
-                                                  500)}})}),
-             .behavior = tk::HitTestBehavior::opaque,
+                                    problemsLabel(QString::number(count), shown, 11, 500)}})}),
              .onTap = [this, severity] {
                  setFilter(m_filter == severity ? ProblemsFilter::none : severity);
              }}));

@@ -10,6 +10,7 @@
 #include "toolkit/gestures/mouse_cursor.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
 #include "toolkit/widgets/layout_builder.h"
 #include "toolkit/widgets/layout_views.h"
@@ -69,14 +70,17 @@ public:
     ViewPtr build(tk::BuildContext&) override
     {
         const CodeWithProblems::Props& props = view().props();
-        return make<DiagnosticsPanelWidget>(
-            {.key = tk::valueKey(Value(u"studio:problems"_qs)),
-             .issues = problemsInPanelOrder(props.hub->deduplicated()),
-             .onOpenIssue = props.onOpenIssue,
-             .onClose = props.onClose,
-             .onFix = props.onFix,
-             .onFixAll = props.onFixAll,
-             .onIgnore = props.onIgnore});
+        auto panel =
+            make<DiagnosticsPanelWidget>({.key = tk::valueKey(Value(u"studio:problems"_qs)),
+                                          .issues = problemsInPanelOrder(props.hub->deduplicated()),
+                                          .onOpenIssue = props.onOpenIssue,
+                                          .onClose = props.onClose,
+                                          .onFix = props.onFix,
+                                          .onFixAll = props.onFixAll,
+                                          .onIgnore = props.onIgnore});
+        if (!props.problemsFocus)
+            return panel;
+        return make<tk::Focus>({.child = std::move(panel), .focusNode = props.problemsFocus});
     }
 
 private:

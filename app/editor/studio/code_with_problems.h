@@ -14,6 +14,7 @@
 #include "diagnostics/quorl_issue.h"
 
 #include "toolkit/widgets/component.h"
+#include "toolkit/widgets/focus_manager.h"
 
 #include <functional>
 #include <vector>
@@ -42,6 +43,9 @@ public:
         // Fix and Fix all show only where an autofix engine runs.
         std::function<Task<Result<void>>(QuorlIssue)> onFix{};
         std::function<Task<Result<void>>(std::vector<QuorlIssue>)> onFixAll{};
+        // The strip's views sit under this node when given: the window moves the focus to the
+        // strip as to a pane of its own.
+        tk::FocusNodePtr problemsFocus{};
     };
     TK_VIEW_CLASS(CodeWithProblems)
     explicit CodeWithProblems(Props props)

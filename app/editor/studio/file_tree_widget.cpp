@@ -12,8 +12,8 @@
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/build_context.h"
 #include "toolkit/widgets/decoration_views.h"
-#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/editable_text.h"
+#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
 #include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/gesture_detector.h"
@@ -21,6 +21,8 @@
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/pointer_views.h"
 #include "toolkit/widgets/routes.h"
+#include "toolkit/widgets/scroll_controller.h"
+#include "toolkit/widgets/scroll_position.h"
 #include "toolkit/widgets/scroll_views.h"
 #include "toolkit/widgets/text_editing_controller.h"
 #include "toolkit/widgets/text_views.h"
@@ -28,6 +30,7 @@
 #include <QDebug>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 
@@ -217,7 +220,8 @@ private:
             visibleTreeRows(m_scanner->rootEntry(), m_expanded));
         if (rows->empty())
             return studioPaneNote(u"No files"_qs, u"This folder has no files the tree shows."_qs);
-        return make<tk::ListView>({.itemExtent = kRowHeight,
+        return make<tk::ListView>({.options = {.controller = &m_scroll},
+                                   .itemExtent = kRowHeight,
                                    .delegate = tk::SliverChildDelegate::builderOf(
                                        [this, rows, colors](tk::BuildContext&, int index) {
                                            return rowView((*rows)[std::size_t(index)], colors);
@@ -296,7 +300,11 @@ private:
 
     bool onKey(const tk::KeyEvent& event)
     {
-        if (event.kind == tk::KeyEventKind::up || !m_selected || m_renaming)
+        if (event.kind == tk::KeyEventKind::up || m_renaming)
+            return false;
+        if (event.modifiers == 0 && navigate(event.logical))
+            return true;
+        if (!m_selected)
             return false;
         if (event.logical == tk::platformKey(Qt::Key_F2)) {
             startRename(*m_selected);
@@ -307,6 +315,65 @@ private:
             return true;
         }
         return false;
+    }
+
+    // The arrows, Home, End and Enter over the rows shown now.
+    bool navigate(std::uint64_t key)
+    {
+        if (!m_scanner || !m_scanner->hasScanned() || m_scanner->error())
+            return false;
+        const std::vector<FileTreeRow> rows = visibleTreeRows(m_scanner->rootEntry(), m_expanded);
+        const TreeKeyOutcome outcome = treeKeyOutcome(rows, m_expanded, m_selected, key);
+        switch (outcome.act) {
+        case TreeKeyAct::none:
+            return isTreeKey(key);
+        case TreeKeyAct::select:
+            setState([&] {
+                m_message.reset();
+                m_selected = outcome.path;
+            });
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                if (rows[i].entry->path == outcome.path)
+                    showRow(int(i));
+            }
+            break;
+        case TreeKeyAct::expand:
+            setState([&] { m_expanded.push_back(outcome.path); });
+            break;
+        case TreeKeyAct::collapse:
+            setState([&] { m_expanded.removeAll(outcome.path); });
+            break;
+        case TreeKeyAct::open:
+            if (config().onFileOpened)
+                config().onFileOpened(outcome.path);
+            break;
+        }
+        keepViewState();
+        return true;
+    }
+
+    static bool isTreeKey(std::uint64_t key)
+    {
+        using Key = tk::LogicalKeyboardKey;
+        return key == Key::arrowUp || key == Key::arrowDown || key == Key::arrowLeft ||
+               key == Key::arrowRight || key == Key::home || key == Key::end;
+    }
+
+    // Scrolls the list as little as it takes for the row to show whole.
+    void showRow(int index)
+    {
+        const tk::ScrollPosition* position = m_scroll.position();
+        if (!position)
+            return;
+        const double top = index * kRowHeight;
+        const double bottom = top + kRowHeight;
+        const double from = position->pixels();
+        const double to = from + position->viewportDimension();
+        if (top < from)
+            m_scroll.jumpTo(top);
+        else if (bottom > to)
+            m_scroll.jumpTo(
+                std::min(bottom - position->viewportDimension(), position->maxScrollExtent()));
     }
 
     void keepViewState()
@@ -433,6 +500,7 @@ private:
     bool m_asking = false;
     tk::FocusNodePtr m_focus =
         std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"file tree"_qs});
+    tk::ScrollController m_scroll;
 };
 
 } // namespace
@@ -442,6 +510,63 @@ std::vector<FileTreeRow> visibleTreeRows(const FileEntry& root, const QStringLis
     std::vector<FileTreeRow> rows;
     appendRows(root, expanded, 0, rows);
     return rows;
+}
+
+TreeKeyOutcome treeKeyOutcome(const std::vector<FileTreeRow>& rows, const QStringList& expanded,
+                              const std::optional<QString>& selected, std::uint64_t key)
+{
+    using Key = tk::LogicalKeyboardKey;
+    if (rows.empty())
+        return {};
+    const auto at = [&](std::size_t index) {
+        return TreeKeyOutcome{TreeKeyAct::select, rows[index].entry->path};
+    };
+    std::optional<std::size_t> current;
+    for (std::size_t i = 0; selected && i < rows.size(); ++i) {
+        if (rows[i].entry->path == *selected)
+            current = i;
+    }
+    if (key == Key::home)
+        return at(0);
+    if (key == Key::end)
+        return at(rows.size() - 1);
+    if (!current) {
+        // A selection that is hidden or gone starts over at an end.
+        if (key == Key::arrowDown)
+            return at(0);
+        if (key == Key::arrowUp)
+            return at(rows.size() - 1);
+        return {};
+    }
+    const std::size_t i = *current;
+    const FileEntry& entry = *rows[i].entry;
+    const bool open = entry.isDir && expanded.contains(entry.path);
+    if (key == Key::arrowDown)
+        return i + 1 < rows.size() ? at(i + 1) : TreeKeyOutcome{};
+    if (key == Key::arrowUp)
+        return i > 0 ? at(i - 1) : TreeKeyOutcome{};
+    if (key == Key::arrowRight) {
+        if (entry.isDir && !open)
+            return {TreeKeyAct::expand, entry.path};
+        if (open && i + 1 < rows.size() && rows[i + 1].depth > rows[i].depth)
+            return at(i + 1);
+        return {};
+    }
+    if (key == Key::arrowLeft) {
+        if (open)
+            return {TreeKeyAct::collapse, entry.path};
+        for (std::size_t up = i; up-- > 0;) {
+            if (rows[up].depth < rows[i].depth)
+                return at(up);
+        }
+        return {};
+    }
+    if (key == Key::enter || key == Key::numpadEnter) {
+        if (!entry.isDir)
+            return {TreeKeyAct::open, entry.path};
+        return {open ? TreeKeyAct::collapse : TreeKeyAct::expand, entry.path};
+    }
+    return {};
 }
 
 std::unique_ptr<tk::StateBase> FileTreeWidget::createState() const

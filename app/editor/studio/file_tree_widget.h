@@ -19,7 +19,9 @@
 
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace quorl {
 
@@ -64,5 +66,20 @@ struct FileTreeRow {
 // depth first.
 [[nodiscard]] std::vector<FileTreeRow> visibleTreeRows(const FileEntry& root,
                                                        const QStringList& expanded);
+
+// What a key pressed in the tree does, as file trees of the desktop do it: Up and Down move the
+// selection a row, Home and End to the ends; Right opens a closed folder or steps into an open
+// one, Left closes an open folder or steps out to the parent; Enter opens a file or opens and
+// closes a folder.
+enum class TreeKeyAct { none, select, expand, collapse, open };
+struct TreeKeyOutcome {
+    TreeKeyAct act = TreeKeyAct::none;
+    QString path{};
+    friend bool operator==(const TreeKeyOutcome&, const TreeKeyOutcome&) = default;
+};
+[[nodiscard]] TreeKeyOutcome treeKeyOutcome(const std::vector<FileTreeRow>& rows,
+                                            const QStringList& expanded,
+                                            const std::optional<QString>& selected,
+                                            std::uint64_t key);
 
 } // namespace quorl

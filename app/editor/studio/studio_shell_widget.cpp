@@ -5,6 +5,7 @@
 #include "editor_shell_controller.h"
 #include "file_tree_widget.h"
 #include "issue_opening.h"
+#include "pane_focus_ring.h"
 #include "pane_layout.h"
 #include "quick_open_overlay.h"
 #include "studio_header_actions.h"
@@ -27,6 +28,7 @@
 #include "shell/key_value_storage.h"
 
 #include "toolkit/gestures/mouse_cursor.h"
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/effect_views.h"
@@ -55,6 +57,10 @@ constexpr Duration kToastTime = Duration::fromMilliseconds(4000);
 const QString kEditorCommandPrefix = QStringLiteral("editor:");
 
 // The studio's keys, by key-map id, that the shell runs itself.
+// The stops of the pane focus ring that are not panes of the layout.
+const QString kHeaderStop = u"header"_qs;
+const QString kProblemsStop = u"problems"_qs;
+
 const QStringList kShellKeys = {u"search"_qs,   u"toggleMode"_qs, u"toggleInspector"_qs,
                                 u"closeTab"_qs, u"openFolder"_qs, u"toggleChat"_qs};
 
@@ -237,7 +243,7 @@ public:
         std::vector<ViewPtr> stack{make<tk::Column>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
              .children = {
-                 header(onAction),
+                 m_paneFocus.wrap(kHeaderStop, header(onAction)),
                  make<tk::SizedBox>(
                      {.height = 1, .child = make<tk::ColoredBox>({.color = colors.border})}),
                  make<tk::Expanded>({.child = make<tk::LayoutBuilder>(
@@ -446,6 +452,9 @@ private:
                          .rightPanelCollapsed = state.view().rightPanelCollapsed,
                          .chatHidden = m_chatHidden,
                          .sizes = sizes});
+        m_shownPanes.clear();
+        for (const PlacedPane& shown : placed)
+            m_shownPanes.push_back(shown.pane);
         std::vector<ViewPtr> row;
         for (std::size_t i = 0; i < placed.size(); ++i) {
             double paneWidth = placed[i].width;
@@ -457,7 +466,8 @@ private:
             row.push_back(
                 make<tk::SizedBox>({.key = tk::valueKey(Value(studioPaneName(placed[i].pane))),
                                     .width = paneWidth,
-                                    .child = paneView(placed[i].pane, colors)}));
+                                    .child = m_paneFocus.wrap(studioPaneName(placed[i].pane),
+                                                              paneView(placed[i].pane, colors))}));
         }
         return make<tk::Row>(
             {.crossAxisAlignment = tk::CrossAxisAlignment::stretch, .children = std::move(row)});
@@ -610,7 +620,8 @@ private:
                  co_return co_await std::move(ignoring);
              },
              .onFix = services().fixIssue,
-             .onFixAll = services().fixAllIssues});
+             .onFixAll = services().fixAllIssues,
+             .problemsFocus = m_paneFocus.nodeFor(kProblemsStop)});
     }
 
     void openIssue(const QuorlIssue& issue)
@@ -642,6 +653,11 @@ private:
             if (const std::optional<tk::SingleActivator> activator = services().activatorFor(id))
                 bindings.push_back({*activator, [this, id] { runKeyAction(id); }});
         }
+        // The panes by keyboard: F6 and Shift+F6, where Tab belongs to the focused pane.
+        const std::uint64_t f6 = tk::platformKey(Qt::Key_F6);
+        bindings.push_back({tk::SingleActivator(f6), [this] { movePaneFocus(1); }});
+        bindings.push_back(
+            {tk::SingleActivator(f6, {.shift = true}), [this] { movePaneFocus(-1); }});
         return bindings;
     }
 
@@ -665,6 +681,27 @@ private:
             setState([this] { m_chatHidden = !m_chatHidden; });
         else if (services().runKeymapAction)
             services().runKeymapAction(id);
+    }
+
+    // The header, the panes as shown and, below the code, the problems strip while it is open.
+    void movePaneFocus(int step)
+    {
+        std::vector<PaneFocusRing::Stop> stops{{.name = kHeaderStop}};
+        for (StudioPane pane : m_shownPanes) {
+            PaneFocusRing::Stop stop{.name = studioPaneName(pane)};
+            if (pane == StudioPane::Right)
+                stop.enter = [this] {
+                    if (!m_model)
+                        return false;
+                    m_model->executeCommand(u"requestFocus"_qs);
+                    return true;
+                };
+            stops.push_back(std::move(stop));
+            if (pane == StudioPane::Right && m_problemsOpen && m_model)
+                stops.push_back({.name = kProblemsStop});
+        }
+        if (const std::optional<int> entered = m_paneFocus.move(stops, step))
+            qInfo().noquote() << "[studio] pane focus:" << stops[std::size_t(*entered)].name;
     }
 
     void toggleRightPanel()
@@ -770,6 +807,9 @@ private:
     Subscription m_analysisChanges;
     QString m_shownMode;
     bool m_problemsOpen = false;
+    PaneFocusRing m_paneFocus;
+    // The panes of the last layout, left to right.
+    std::vector<StudioPane> m_shownPanes;
     bool m_chatHidden = false;
     // The widths while a divider is dragged; none between drags.
     std::optional<StudioPaneSizes> m_dragSizes;

@@ -1,5 +1,6 @@
 #include "studio_views.h"
 
+#include "design_tokens/editor_pressable.h"
 #include "design_tokens/quorl_editor_theme.h"
 
 #include "toolkit/gestures/mouse_cursor.h"
@@ -71,17 +72,15 @@ tk::ViewPtr studioText(const QString& text, tk::Color color, double size, bool b
 tk::ViewPtr studioButton(const QString& label, tk::Color foreground, tk::Color background,
                          std::function<void()> onTap, tk::KeyPtr key)
 {
-    return make<tk::MouseRegion>(
+    return editorPressable(
         {.key = std::move(key),
-         .cursor = tk::MouseCursor::click,
-         .child = make<tk::GestureDetector>(
-             {.child = make<tk::Container>(
-                  {.padding = tk::EdgeInsets::symmetric(10, 4),
-                   .decoration = std::make_shared<tk::BoxDecoration>(tk::BoxDecoration::Props{
-                       .color = background, .borderRadius = tk::BorderRadius::circular(6)}),
-                   .child = studioText(label, foreground, 12)}),
-              .behavior = tk::HitTestBehavior::opaque,
-              .onTap = std::move(onTap)})});
+         .child = make<tk::Container>(
+             {.padding = tk::EdgeInsets::symmetric(10, 4),
+              .decoration = std::make_shared<tk::BoxDecoration>(tk::BoxDecoration::Props{
+                  .color = background, .borderRadius = tk::BorderRadius::circular(6)}),
+              .child = studioText(label, foreground, 12)}),
+         .onTap = std::move(onTap),
+         .radius = 6});
 }
 
 tk::ViewPtr studioPaneNote(const QString& title, const QString& body, tk::KeyPtr key)

@@ -11,6 +11,7 @@
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/binding.h"
+#include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
 #include "toolkit/widgets/text_views.h"
@@ -321,6 +322,39 @@ TEST_F(DiagnosticsPanelTest, FixOneIssueIsBusyWhileItRuns)
     pending.set(Result<void>());
     settle();
     EXPECT_EQ(textsUnder(fix), QStringList{u"Fix"_s});
+}
+
+// The panel by keyboard alone: Tab walks its buttons, Enter presses Fix, Space opens Ignore's
+// question, whose buttons Tab reaches too.
+TEST_F(DiagnosticsPanelTest, TabReachesEveryButtonAndEnterOrSpacePressesIt)
+{
+    show({kFixableError});
+    const auto tabTo = [&](const QString& key) {
+        const tk::Rect target = tester.globalRect(tk::Finder::byKey(Value(key)));
+        for (int i = 0; i < 20; ++i) {
+            tester.sendKey(tk::LogicalKeyboardKey::tab);
+            settle();
+            const tk::FocusNode* focused = tester.binding().focusManager().primaryFocus();
+            if (focused && target.contains(focused->rect().center()))
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(tabTo(u"problems:fix:"_s + issueKey(kFixableError)));
+    tester.sendKey(tk::LogicalKeyboardKey::enter);
+    settle();
+    EXPECT_EQ(fixed.size(), 1u);
+    pending.set(Result<void>());
+    settle();
+    ASSERT_TRUE(tabTo(u"problems:ignore:"_s + issueKey(kFixableError)));
+    tester.sendKey(tk::LogicalKeyboardKey::space);
+    settle();
+    ASSERT_TRUE(shows(u"Why ignore this?"_s));
+    ASSERT_TRUE(tabTo(u"ignore:cancel"_s));
+    tester.sendKey(tk::LogicalKeyboardKey::enter);
+    settle();
+    EXPECT_FALSE(shows(u"Why ignore this?"_s));
+    EXPECT_TRUE(ignored.empty());
 }
 
 TEST_F(DiagnosticsPanelTest, IgnoreAsksForAReason)

@@ -4,6 +4,7 @@
 
 #include "editor/studio/code_with_problems.h"
 #include "editor/studio/file_tree_widget.h"
+#include "editor/studio/pane_focus_ring.h"
 #include "editor/studio/quick_open_overlay.h"
 
 #include "code_editor/diagnostics_hub.h"
@@ -16,6 +17,7 @@
 #include "studio_test_support.h"
 #include "watch/fake_folder_watch.h"
 
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
@@ -23,6 +25,8 @@
 #include "toolkit/widgets/component.h"
 #include "toolkit/widgets/editable_text.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
@@ -290,6 +294,74 @@ TEST_F(StudioFolderTest, TheTreeListsWhatTheFilterKeepsAndOpensFoldersAndFiles)
     tester.pump();
     EXPECT_EQ(openedFiles, QStringList{at(u"quorl/home.quorl"_qs)});
     EXPECT_EQ(state.view().selectedFile, at(u"quorl/home.quorl"_qs));
+}
+
+// F6 reaches the tree as one pane of a window; the keys alone then walk it, open and close its
+// folders and open a file; leaving and coming back finds the focus where it was.
+TEST_F(StudioFolderTest, TheKeyboardAloneReachesTheTreeWalksItAndOpensAFile)
+{
+    PaneFocusRing ring;
+    tk::FocusNodePtr other = std::make_shared<tk::FocusNode>();
+    tester.pumpView(page(make<tk::Column>(
+        {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+         .children = {
+             make<tk::Expanded>(
+                 {.child = ring.wrap(
+                      u"tree"_qs,
+                      make<FileTreeWidget>(
+                          {.config = {.rootPath = root,
+                                      .endings = {u".quorl"_qs, u".json"_qs},
+                                      .onFileOpened =
+                                          [this](const QString& path) { openedFiles << path; }},
+                           .fileSystem = &files,
+                           .projectService = &service,
+                           .frames = &frames,
+                           .projectState = &state}))}),
+             // A pane with nothing that takes the focus is passed over.
+             ring.wrap(u"empty"_qs, make<tk::SizedBox>({.height = 20})),
+             ring.wrap(u"other"_qs, make<tk::Focus>({.child = make<tk::SizedBox>({.height = 20}),
+                                                     .focusNode = other})),
+         }})));
+    runUntil([&] { return shows(tester, u"quorl"_qs) && shows(tester, u"data"_qs); });
+    const std::vector<PaneFocusRing::Stop> stops{
+        {.name = u"tree"_qs}, {.name = u"empty"_qs}, {.name = u"other"_qs}};
+    ASSERT_EQ(ring.move(stops, 1), 0);
+    tester.pump();
+    EXPECT_EQ(ring.focusedIndex(stops), 0);
+
+    using Key = tk::LogicalKeyboardKey;
+    const auto press = [&](std::uint64_t key) {
+        EXPECT_TRUE(tester.sendKey(key));
+        tester.pump();
+    };
+    press(Key::arrowDown);
+    EXPECT_EQ(state.view().selectedFile, at(u"data"_qs)) << "the first row";
+    press(Key::arrowDown);
+    EXPECT_EQ(state.view().selectedFile, at(u"quorl"_qs));
+    press(Key::arrowRight);
+    EXPECT_TRUE(shows(tester, u"home.quorl"_qs)) << "Right opens a closed folder";
+    press(Key::arrowRight);
+    EXPECT_EQ(state.view().selectedFile, at(u"quorl/about.quorl"_qs)) << "and steps into it";
+    press(Key::arrowDown);
+    press(Key::enter);
+    EXPECT_EQ(openedFiles, QStringList{at(u"quorl/home.quorl"_qs)});
+    press(Key::arrowLeft);
+    EXPECT_EQ(state.view().selectedFile, at(u"quorl"_qs)) << "Left steps out to the folder";
+    press(Key::arrowLeft);
+    EXPECT_FALSE(shows(tester, u"home.quorl"_qs)) << "and then closes it";
+    EXPECT_TRUE(state.view().expandedPaths.isEmpty());
+
+    ASSERT_EQ(ring.move(stops, 1), 2) << "past the empty pane";
+    tester.pump();
+    EXPECT_TRUE(other->hasPrimaryFocus());
+    ASSERT_EQ(ring.move(stops, 1), 0) << "around the ring";
+    tester.pump();
+    EXPECT_EQ(ring.focusedIndex(stops), 0);
+    press(Key::arrowUp);
+    EXPECT_EQ(state.view().selectedFile, at(u"data"_qs)) << "the tree's keys work again";
+    ASSERT_EQ(ring.move(stops, -1), 2) << "back from the first pane to the last";
+    tester.pump();
+    EXPECT_TRUE(other->hasPrimaryFocus());
 }
 
 TEST_F(StudioFolderTest, AScreenMadeByAnotherProgramAppearsOnceTheWatchIsQuiet)

@@ -1,0 +1,81 @@
+#include "pane_focus_ring.h"
+
+#include "toolkit/widgets/focus_views.h"
+
+namespace quorl {
+
+const tk::FocusNodePtr& PaneFocusRing::nodeFor(const QString& name)
+{
+    tk::FocusNodePtr& node = m_nodes[name];
+    if (!node)
+        node = std::make_shared<tk::FocusNode>(
+            tk::FocusNode::Options{.debugLabel = u"pane "_qs + name, .skipTraversal = true});
+    return node;
+}
+
+tk::ViewPtr PaneFocusRing::wrap(const QString& name, tk::ViewPtr child)
+{
+    return tk::make<tk::Focus>({.child = std::move(child), .focusNode = nodeFor(name)});
+}
+
+int PaneFocusRing::focusedIndex(const std::vector<Stop>& shown) const
+{
+    int found = -1;
+    for (int i = 0; i < int(shown.size()); ++i) {
+        const auto node = m_nodes.find(shown[std::size_t(i)].name);
+        if (node == m_nodes.end() || !node->second->hasFocus())
+            continue;
+        // Where panes nest, the inner one is where the focus is.
+        if (found < 0 || node->second->isDescendantOf(*m_nodes.at(shown[std::size_t(found)].name)))
+            found = i;
+    }
+    return found;
+}
+
+std::optional<int> PaneFocusRing::move(const std::vector<Stop>& shown, int step)
+{
+    const int count = int(shown.size());
+    if (count == 0 || step == 0)
+        return std::nullopt;
+    const int current = focusedIndex(shown);
+    if (current >= 0) {
+        const tk::FocusNodePtr& pane = nodeFor(shown[std::size_t(current)].name);
+        if (tk::FocusManager* manager = pane->manager(); manager && manager->primaryFocus())
+            m_left[shown[std::size_t(current)].name] = manager->primaryFocus()->weak_from_this();
+    }
+    const int start = current >= 0 ? current : (step > 0 ? -1 : count);
+    for (int tried = 1; tried <= count; ++tried) {
+        const int index = ((start + step * tried) % count + count) % count;
+        if (index == current)
+            break;
+        if (enter(shown[std::size_t(index)]))
+            return index;
+    }
+    return std::nullopt;
+}
+
+bool PaneFocusRing::enter(const Stop& stop)
+{
+    const tk::FocusNodePtr& pane = nodeFor(stop.name);
+    if (!pane->attached())
+        return false;
+    if (const auto left = m_left.find(stop.name); left != m_left.end()) {
+        const tk::FocusNodePtr before = left->second.lock();
+        if (before && before.get() != pane.get() && before->attached() &&
+            before->isDescendantOf(*pane) && before->canRequestFocus()) {
+            before->requestFocus();
+            return true;
+        }
+    }
+    if (stop.enter && stop.enter())
+        return true;
+    for (tk::FocusNode* node : pane->descendants()) {
+        if (node->isTraversable()) {
+            node->requestFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace quorl

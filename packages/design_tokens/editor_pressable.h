@@ -1,0 +1,27 @@
+#pragma once
+
+// A tappable area of the editor's own native screens that the keyboard reaches as well as the
+// pointer: Tab focuses it (the area takes the focus colour), Enter and Space press it, and the
+// pointer shows the click cursor and a hover tint. It stands where a bare gesture detector would
+// leave a control to the mouse alone. Without `onTap` it is shown disabled: neither focused nor
+// pressed.
+//
+// Views; used on the engine's thread.
+
+#include "toolkit/widgets/view.h"
+
+#include <functional>
+
+namespace quorl {
+
+struct EditorPressableProps {
+    tk::KeyPtr key{};
+    tk::ViewPtr child{};
+    std::function<void()> onTap{};
+    // The corners of the focus and hover tint, matching the control's own shape.
+    double radius = 4;
+};
+
+tk::ViewPtr editorPressable(EditorPressableProps props);
+
+} // namespace quorl
