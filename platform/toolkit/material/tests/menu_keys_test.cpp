@@ -236,6 +236,42 @@ TEST(PopupMenuKeysTest, AMenuOpenedByTapTakesTheKeysFromAFocusedNodeAndGivesThem
     EXPECT_EQ(canceled, 1);
 }
 
+// A popup menu on a page of a navigator: an item chosen by a tap is reported once and the menu
+// leaves the screen, as it does when the item is chosen by keys.
+TEST(PopupMenuTapTest, AnItemTappedOnANavigatorPageClosesTheMenu)
+{
+    ViewTester t;
+    std::vector<Value> selected;
+    auto page = std::make_shared<PageRoute>(
+        PageRoute::Options{.builder = [&](BuildContext&, const AnimationPtr&) -> ViewPtr {
+            return make<Material>(
+                {.child = make<Align>(
+                     {.alignment = Alignment::topLeft(),
+                      .child = make<PopupMenuButton>(
+                          {.itemBuilder =
+                               [](BuildContext&) {
+                                   return std::vector<PopupMenuItem>{
+                                       {.value = Value(u"edit"_qs),
+                                        .child = make<Text>({.data = u"Edit"_qs})},
+                                       {.value = Value(u"drop"_qs),
+                                        .child = make<Text>({.data = u"Drop"_qs})}};
+                               },
+                           .onSelected = [&](const Value& v) { selected.push_back(v); }})})});
+        }});
+    t.pumpView(make<Navigator>({.initialRoutes = {page}}));
+    t.pumpAndSettle();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        t.tap(Finder::byType<PopupMenuButton>());
+        t.pumpAndSettle();
+        ASSERT_FALSE(t.findAll(menuItem(u"Drop"_qs)).empty());
+        t.tap(menuItem(u"Drop"_qs));
+        t.pumpAndSettle();
+        EXPECT_TRUE(t.findAll(menuItem(u"Drop"_qs)).empty()) << "the menu is gone";
+    }
+    EXPECT_EQ(selected, (std::vector<Value>{Value(u"drop"_qs), Value(u"drop"_qs)}));
+}
+
 TEST(DropdownStyleTest, ElevationColourAndCornersReachTheOpenMenu)
 {
     ViewTester t;
