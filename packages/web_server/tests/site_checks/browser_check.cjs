@@ -126,8 +126,18 @@ async function checkSite(browser, site, report, screenshots) {
         if (message.type() === 'error') report.fail(where, `console error: ${message.text()}`);
       });
       page.on('pageerror', (error) => report.fail(where, `page error: ${error.message}`));
+      // Each request is known by the visit that made it. Going to the next page aborts what the
+      // last one still had under way (a font it started late, on a loaded machine): that is the
+      // check moving on, not a fault of the site; any other failure is.
+      let visit = 0;
+      const madeBy = new WeakMap();
+      page.on('request', (request) => madeBy.set(request, { visit, where }));
       page.on('requestfailed', (request) => {
-        if (new URL(request.url()).host === host) report.fail(where, `request failed: ${request.url()} ${request.failure()?.errorText}`);
+        if (new URL(request.url()).host !== host) return;
+        const origin = madeBy.get(request) || { visit, where };
+        const error = request.failure()?.errorText;
+        if (error === 'net::ERR_ABORTED' && origin.visit < visit) return;
+        report.fail(origin.where, `request failed: ${request.url()} ${error}`);
       });
       page.on('response', (response) => {
         const expected404 = response.url() === `${server.origin}/404.html`;
@@ -135,6 +145,7 @@ async function checkSite(browser, site, report, screenshots) {
       });
       for (const file of pages) {
         where = `${site.name}${addressOf(file)} @${viewport.width}`;
+        visit += 1;
         report.visits += 1;
         await visitPage(page, server.origin, addressOf(file), where, report, screenshots,
           sourceHasText(pageOf(site, file)));
