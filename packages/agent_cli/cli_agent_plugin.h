@@ -196,9 +196,9 @@ private:
     // Records the answer on the open ask card's first step; false when no card is open.
     Task<std::optional<Result<void>>> answerOpenQuestion(QString answer);
     void clearPendingPicker();
-    bool pickerPending() const { return m_state.pendingPicker.has_value(); }
-    Task<> commitWhenAnswered(QString answer);
-    void commitPickerAnswer(const QString& answer);
+    void forgetOwnRedraws();
+    bool menuStillShown(const CliPendingPicker& answered) const;
+    Task<> commitWhenAnswered(QString answer, CliPendingPicker answered);
     Task<> answerPlanMenu(QString label);
     std::unique_ptr<CliKeyTypist> typistForLiveSession();
 

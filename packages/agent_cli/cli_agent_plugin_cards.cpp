@@ -119,10 +119,28 @@ void CliAgentPlugin::clearPendingPicker()
     m_conversation.activity().clearQuestion();
 }
 
-Task<> CliAgentPlugin::commitWhenAnswered(QString answer)
+// Called right before the key that answers: the menu's own redraws while the cursor moved to the
+// row are not a sign that the answer failed, only what the screen shows after that key is.
+void CliAgentPlugin::forgetOwnRedraws()
+{
+    m_state.pendingPicker.reset();
+}
+
+bool CliAgentPlugin::menuStillShown(const CliPendingPicker& answered) const
+{
+    if (m_state.pendingPicker)
+        return true;
+    const std::optional<TuiPicker> onScreen =
+        m_reader ? extractPickerQuestion(m_reader->screenLines()) : std::nullopt;
+    return onScreen && onScreen->question == answered.question &&
+           onScreen->options == answered.options;
+}
+
+Task<> CliAgentPlugin::commitWhenAnswered(QString answer, CliPendingPicker answered)
 {
     std::unique_ptr<CliKeyTypist> typist = typistForLiveSession();
-    auto landing = m_lifetime.guard(typist->answerLanded([this] { return pickerPending(); }));
+    auto landing = m_lifetime.guard(
+        typist->answerLanded([this, answered] { return menuStillShown(answered); }));
     std::optional<bool> landed = co_await std::move(landing);
     if (!landed)
         co_return;
@@ -160,8 +178,9 @@ Task<Result<void>> CliAgentPlugin::answerPickerOption(QString option)
     auto moving = m_lifetime.guard(typist->navigate(picker.cursor, row));
     if (!co_await std::move(moving))
         co_return Result<void>{};
+    forgetOwnRedraws();
     typist->press(cli_keys::enter);
-    auto committing = m_lifetime.guard(commitWhenAnswered(option));
+    auto committing = m_lifetime.guard(commitWhenAnswered(option, picker));
     co_await std::move(committing);
     co_return Result<void>{};
 }
@@ -207,9 +226,10 @@ Task<Result<void>> CliAgentPlugin::answerPickerMultiSelect(QStringList options)
         if (!co_await std::move(pausing))
             co_return Result<void>{};
     }
+    forgetOwnRedraws();
     typist->press(cli_keys::enter);
-    auto committing = m_lifetime.guard(
-        commitWhenAnswered(options.isEmpty() ? QStringLiteral("—") : options.join(QStringLiteral(", "))));
+    auto committing = m_lifetime.guard(commitWhenAnswered(
+        options.isEmpty() ? QStringLiteral("—") : options.join(QStringLiteral(", ")), picker));
     co_await std::move(committing);
     co_return Result<void>{};
 }
@@ -236,8 +256,11 @@ Task<Result<void>> CliAgentPlugin::answerPickerText(QString text)
         m_lifetime.guard(typist->navigate(picker.cursor, int(picker.options.indexOf(freeTextRow))));
     if (!co_await std::move(moving))
         co_return Result<void>{};
+    forgetOwnRedraws();
     typist->press(cli_keys::enter);
-    auto opening = m_lifetime.guard(typist->fieldOpened([this] { return pickerPending(); }));
+    // The field has opened once the menu with its "Type something." row is gone.
+    auto opening = m_lifetime.guard(
+        typist->fieldOpened([this, picker] { return menuStillShown(picker); }));
     std::optional<bool> opened = co_await std::move(opening);
     if (!opened)
         co_return Result<void>{};
@@ -254,7 +277,7 @@ Task<Result<void>> CliAgentPlugin::answerPickerText(QString text)
     if (!co_await std::move(pausing))
         co_return Result<void>{};
     typist->press(cli_keys::enter);
-    auto committing = m_lifetime.guard(commitWhenAnswered(line));
+    auto committing = m_lifetime.guard(commitWhenAnswered(line, picker));
     co_await std::move(committing);
     co_return Result<void>{};
 }
