@@ -383,3 +383,147 @@ TEST_F(CliAgentPluginTest, AlwaysApprovalsLiveInThePersonsStoreNotInTheProject)
 
 } // namespace
 } // namespace quorl
+
+namespace quorl {
+namespace {
+
+using namespace testing_support;
+
+// ---- The model
+
+class CliModelSwitchTest : public CliAgentPluginTest {
+protected:
+    QString settingsPath() const { return config + QStringLiteral("/settings.json"); }
+
+    void writeSettings(const QByteArray& text)
+    {
+        QFile file(settingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    }
+    QByteArray readSettings() const
+    {
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // A running, idle CLI whose "/model sonnet" asks the switch question with the pointer on the
+    // accept row or on "No, go back".
+    void startIdle(bool pointerOnYes)
+    {
+        const QString question =
+            QStringLiteral("\x1b[2J\x1b[HSwitch model?\r\n") +
+            (pointerOnYes ? QStringLiteral("❯ 1. Yes, switch to Sonnet\r\n  2. No, go back\r\n")
+                          : QStringLiteral("  1. Yes, switch to Sonnet\r\n❯ 2. No, go back\r\n")) +
+            QStringLiteral("Enter to confirm · Esc to cancel\r\n");
+        start({{QStringLiteral("start"), emptyBox},
+               {QStringLiteral("rules"),
+                QJsonArray{echoPastes(),
+                           answerOnEnter(QStringLiteral("hello"),
+                                         {assistantLine({textBlock(QStringLiteral("Hi"))},
+                                                        QStringLiteral("end_turn"))}),
+                           rule(QStringLiteral("/model sonnet\r"), question),
+                           rule(QStringLiteral("\r"), emptyBox, QStringLiteral("/model sonnet\r"))}}});
+        ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("hello"), std::nullopt)));
+        ASSERT_TRUE(drive([&] { return turnOver(); }));
+        typedBefore = inputRead().size();
+    }
+
+    // Switches to "sonnet" while the CLI, like the real one, writes the model into the settings.
+    void switchToSonnet(const std::optional<QByteArray>& writtenByCli)
+    {
+        backend->setSelectedModel(QStringLiteral("sonnet"));
+        ASSERT_TRUE(drive([&] { return inputRead().contains("/model sonnet\r"); }));
+        if (writtenByCli)
+            writeSettings(*writtenByCli);
+        ASSERT_TRUE(drive([&] { return !backend->state().modelSwitching; }))
+            << logText().toStdString();
+    }
+
+    qsizetype typedBefore = 0;
+};
+
+TEST_F(CliModelSwitchTest, UpAndEnterWhenThePointerIsElsewhereAndTheMissingKeyIsRemovedAgain)
+{
+    writeSettings(R"({"theme": "dark"})");
+    startIdle(false);
+    switchToSonnet(QByteArray(R"({"theme": "dark", "model": "sonnet"})"));
+    EXPECT_EQ(inputRead().mid(typedBefore), "/model sonnet\r" + cli_keys::up + cli_keys::enter);
+    EXPECT_EQ(backend->state().spawnedModel, QStringLiteral("sonnet"));
+    const QByteArray restored = readSettings();
+    EXPECT_FALSE(restored.contains("model")) << restored.toStdString();
+    EXPECT_TRUE(restored.contains("\"theme\": \"dark\""));
+    EXPECT_EQ(QFileInfo(settingsPath()).permissions() & (QFile::ReadGroup | QFile::ReadOther),
+              QFile::Permissions())
+        << "the file keeps its mode";
+    EXPECT_TRUE(logText().contains(
+        QStringLiteral("Модель по умолчанию в настройках CLI возвращена: (ключ убран)")));
+}
+
+TEST_F(CliModelSwitchTest, EnterAloneOnTheAcceptRowAndTheFormerModelComesBack)
+{
+    writeSettings(R"({"model": "opus"})");
+    startIdle(true);
+    switchToSonnet(QByteArray(R"({"model": "sonnet", "added": 1})"));
+    EXPECT_EQ(inputRead().mid(typedBefore), "/model sonnet\r" + cli_keys::enter);
+    const QByteArray restored = readSettings();
+    EXPECT_TRUE(restored.contains("\"model\": \"opus\"")) << restored.toStdString();
+    EXPECT_TRUE(restored.contains("\"added\": 1")) << "what the file holds now is kept";
+}
+
+TEST_F(CliModelSwitchTest, AnEmptyOrMalformedSettingsFileIsLeftAlone)
+{
+    for (const QByteArray& text : {QByteArray(""), QByteArray("[1, 2]"), QByteArray("{oops")}) {
+        SCOPED_TRACE(text.toStdString());
+        if (backend) {
+            finish(backend->dispose());
+            backend.reset();
+        }
+        QFile::remove(home.filePath(QStringLiteral("journal.jsonl")));
+        writeSettings(text);
+        startIdle(true);
+        switchToSonnet(std::nullopt);
+        EXPECT_EQ(backend->state().spawnedModel, QStringLiteral("sonnet"));
+        EXPECT_EQ(readSettings(), text);
+    }
+}
+
+TEST_F(CliModelSwitchTest, DefaultTheSameModelAndUnofferedNamesTypeNothing)
+{
+    startIdle(true);
+    backend->setSelectedModel(QStringLiteral("default"));
+    backend->setSelectedModel(QStringLiteral("gpt-5"));
+    backend->setSelectedModel(QStringLiteral("sonnet\r/clear"));
+    drive([] { return false; }, 1000);
+    EXPECT_EQ(inputRead().mid(typedBefore), QByteArray());
+    EXPECT_EQ(backend->selectedModel(), QStringLiteral("default"));
+    EXPECT_EQ(logText().count(QStringLiteral("is not offered")), 2);
+    EXPECT_EQ(backend->availableModels(),
+              (QStringList{QStringLiteral("default"), QStringLiteral("sonnet"),
+                           QStringLiteral("opus"), QStringLiteral("haiku")}));
+}
+
+TEST_F(CliModelSwitchTest, AChoiceMadeDuringATurnIsAppliedWhenItEnds)
+{
+    start({{QStringLiteral("start"), emptyBox},
+           {QStringLiteral("rules"),
+            QJsonArray{echoPastes(), rule(QStringLiteral("\r"), working, QStringLiteral("long")),
+                       QJsonObject{{QStringLiteral("match"), QStringLiteral("\x05")},
+                                   {QStringLiteral("transcript"),
+                                    QJsonArray{assistantLine({textBlock(QStringLiteral("Done"))},
+                                                             QStringLiteral("end_turn"))}},
+                                   {QStringLiteral("screen"), emptyBox}}}}});
+    ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("long"), std::nullopt)));
+    backend->setSelectedModel(QStringLiteral("haiku"));
+    EXPECT_TRUE(logText().contains(
+        QStringLiteral("Модель haiku: идёт ход — переключу, когда агент остановится")));
+    EXPECT_FALSE(inputRead().contains("/model"));
+    backend->terminalSession()->write(QByteArray("\x05"));
+    EXPECT_TRUE(drive([&] { return inputRead().contains("/model haiku\r"); }))
+        << logText().toStdString();
+}
+
+} // namespace
+} // namespace quorl
