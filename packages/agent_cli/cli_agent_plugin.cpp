@@ -176,6 +176,11 @@ CliAgentPlugin::CliAgentPlugin(Options options)
 CliAgentPlugin::~CliAgentPlugin()
 {
     m_lifetime.end();
+    // Whoever still waits for the handoff or the turn learns that neither comes.
+    if (m_handoffWaiter && !m_handoffWaiter->isSet())
+        m_handoffWaiter->set(false);
+    if (m_turnWaiter && !m_turnWaiter->isSet())
+        m_turnWaiter->set(false);
 }
 
 void CliAgentPlugin::registerWith()
@@ -248,6 +253,7 @@ Task<Result<void>> CliAgentPlugin::dispose()
     auto killing = m_lifetime.guard(killSession());
     if (!co_await std::move(killing))
         co_return Result<void>{};
+    disarmHandoff(false);
     m_watching = {};
     if (m_watcher) {
         auto disposing = m_lifetime.guard(m_watcher->dispose());

@@ -71,11 +71,13 @@ Task<> CliAgentPlugin::awaitTurnEnd()
         if (!waiter.isSet())
             waiter.set(false);
     });
-    auto waiting = waiter.wait();
-    const bool ended = co_await std::move(waiting);
+    auto waiting = m_lifetime.guard(waiter.wait());
+    const std::optional<bool> ended = co_await std::move(waiting);
+    if (!ended)
+        co_return;
     limit.cancel();
     m_turnWaiter.reset();
-    if (!ended) {
+    if (!*ended) {
         log(AgentLogLevel::warning, QStringLiteral("handoff"),
             QStringLiteral("Turn did not end in 10 min — moving the conversation into the project "
                            "over it."));

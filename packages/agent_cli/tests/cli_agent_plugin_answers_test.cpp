@@ -197,6 +197,12 @@ TEST_F(CliAnswersTest, ApprovingThePlanPressesItsRow)
     startWithQuestion(menu(QStringLiteral("Would you like to proceed?"), rows, 0), {});
     ASSERT_TRUE(finish(backend->approvePlan()));
     EXPECT_EQ(typedSinceQuestion(), cli_keys::down + cli_keys::enter);
+    // The menu is still drawn with the pointer on the first row: refining goes two rows down,
+    // and a blank text sends no prompt.
+    ASSERT_TRUE(finish(backend->refinePlan(QStringLiteral("  "))));
+    EXPECT_EQ(typedSinceQuestion(), cli_keys::down + cli_keys::enter + cli_keys::down +
+                                        cli_keys::down + cli_keys::enter);
+    EXPECT_EQ(pastes().size(), 1) << "only the first prompt was pasted";
 }
 
 TEST_F(CliAnswersTest, AnOpenAskCardTakesThePickerAnswerAndNothingIsTyped)
