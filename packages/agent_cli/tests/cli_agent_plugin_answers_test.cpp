@@ -244,7 +244,8 @@ TEST_F(CliAgentPluginTest, AskCardRepliesWaitForTheTurnAndTheLaterReplacesTheEar
 
     // The turn ends, and the newer reply goes out.
     backend->terminalSession()->write(QByteArray("\x05"));
-    ASSERT_TRUE(drive([&] { return pastes().size() == 2; })) << logText().toStdString();
+    ASSERT_TRUE(drive([&] { return inputRead().count("\x1b[201~") == 2; }))
+        << logText().toStdString();
     EXPECT_EQ(QString::fromUtf8(pastes()[1].toLatin1()), QStringLiteral("Ответ на «Size?»: large"));
 }
 
@@ -341,7 +342,7 @@ TEST_F(CliAgentPluginTest, AlwaysApprovalsLiveInThePersonsStoreNotInTheProject)
     StreamController<std::optional<QString>> paths;
     backend->setProjectPathStream(paths.stream());
     paths.add(project);
-    ASSERT_TRUE(drive([&] { return backend->state().projectPath.has_value(); }));
+    ASSERT_TRUE(drive([&] { return logText().contains(QStringLiteral("Project changed to")); }));
 
     for (const QString& bad : {QStringLiteral("Bash(rm\n-rf)"), QString(201, u'x'), QString()})
         ASSERT_TRUE(finish(backend->approveToolAlways(bad)));
@@ -375,7 +376,7 @@ TEST_F(CliAgentPluginTest, AlwaysApprovalsLiveInThePersonsStoreNotInTheProject)
     StreamController<std::optional<QString>> again;
     backend->setProjectPathStream(again.stream());
     again.add(project);
-    ASSERT_TRUE(drive([&] { return backend->state().projectPath.has_value(); }));
+    ASSERT_TRUE(drive([&] { return logText().contains(QStringLiteral("Project changed to")); }));
     ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("hello"), std::nullopt)));
     ASSERT_FALSE(startArguments().empty());
     const QStringList args = startArguments().back();

@@ -39,19 +39,25 @@ protected:
         backend->setProjectPathStream(paths.stream());
         open(scratch);
         ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("make me a site"), std::nullopt)));
-        ASSERT_TRUE(drive([&] { return turnOver() && backend->messages().size() == 2; }))
-            << logText().toStdString();
+        ASSERT_TRUE(drive([&] {
+            return turnOver() && backend->messages().size() == 2 &&
+                   backend->messages()[1].text == u"Made";
+        })) << logText().toStdString();
         sessionId = backend->state().sessionId.value_or(QString());
-        ASSERT_TRUE(QFileInfo::exists(cliTranscriptPath(config, scratch, sessionId)));
+        ASSERT_TRUE(QFileInfo::exists(cliTranscriptPath(config, scratch, sessionId)))
+            << logText().toStdString();
     }
 
+    // Opens the folder and waits until the change has run to its end.
     void open(const QString& folder)
     {
+        const qsizetype changes = logText().count(QStringLiteral("[project] Project changed to"));
         paths.add(folder);
         ASSERT_TRUE(drive([&] {
-            return CliAgentPlugin::comparablePath(backend->state().projectPath) ==
-                   CliAgentPlugin::comparablePath(folder);
+            return logText().count(QStringLiteral("[project] Project changed to")) > changes;
         })) << logText().toStdString();
+        ASSERT_EQ(CliAgentPlugin::comparablePath(backend->state().projectPath),
+                  CliAgentPlugin::comparablePath(folder));
     }
 
     bool hasSystemMessage(const QString& text) const
