@@ -231,6 +231,7 @@ TEST_F(CliAgentPluginTest, AskCardRepliesWaitForTheTurnAndTheLaterReplacesTheEar
                                                              QStringLiteral("end_turn"))}},
                                    {QStringLiteral("screen"), emptyBox}},
                        answerOnEnter(QStringLiteral("large"), {})}}});
+    backend->setProjectPathForTests(project, SessionRegistry{});
     EXPECT_FALSE(backend->showQuestion({})) << "no card without questions";
     ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("long job"), std::nullopt)));
     ASSERT_TRUE(backend->state().turnInProgress);
@@ -264,6 +265,7 @@ TEST_F(CliAgentPluginTest, PermissionModesArePressedAndTheStoredModeFollowsTheFo
                        QJsonObject{{QStringLiteral("match"), QStringLiteral("\x1b[Z")},
                                    {QStringLiteral("nth"), 3},
                                    {QStringLiteral("screen"), planFooter}}}}});
+    backend->setProjectPathForTests(project, SessionRegistry{});
     EXPECT_EQ(backend->availablePermissionModes(),
               (QStringList{QStringLiteral("auto"), QStringLiteral("plan")}));
     QStringList published;
@@ -300,6 +302,7 @@ TEST_F(CliAgentPluginTest, OnlyTheAllowedSlashCommandsAreTypedAsOneLine)
                        answerOnEnter(QStringLiteral("hello"), {assistantLine(
                                                                   {textBlock(QStringLiteral("Hi"))},
                                                                   QStringLiteral("end_turn"))})}}});
+    backend->setProjectPathForTests(project, SessionRegistry{});
     // A new, empty conversation has nothing to run the command in.
     ASSERT_TRUE(finish(backend->sendSlashCommand(QStringLiteral("/help"))));
     EXPECT_TRUE(logText().contains(
@@ -433,6 +436,7 @@ protected:
                                                         QStringLiteral("end_turn"))}),
                            rule(QStringLiteral("/model sonnet\r"), question),
                            rule(QStringLiteral("\r"), emptyBox, QStringLiteral("/model sonnet\r"))}}});
+        backend->setProjectPathForTests(project, SessionRegistry{});
         ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("hello"), std::nullopt)));
         ASSERT_TRUE(drive([&] { return turnOver(); }));
         typedBefore = inputRead().size();
@@ -522,6 +526,7 @@ TEST_F(CliModelSwitchTest, AChoiceMadeDuringATurnIsAppliedWhenItEnds)
                                     QJsonArray{assistantLine({textBlock(QStringLiteral("Done"))},
                                                              QStringLiteral("end_turn"))}},
                                    {QStringLiteral("screen"), emptyBox}}}}});
+    backend->setProjectPathForTests(project, SessionRegistry{});
     ASSERT_TRUE(finish(backend->sendMessage(QStringLiteral("long"), std::nullopt)));
     backend->setSelectedModel(QStringLiteral("haiku"));
     EXPECT_TRUE(logText().contains(
