@@ -1,6 +1,7 @@
 #include "agent_chat_command.h"
 
 #include "agent_api/api_agent_plugin.h"
+#include "agent_cli/cli_agent_plugin.h"
 #include "editor/embedded_mcp_service.h"
 #include "input_limits.h"
 
@@ -120,6 +121,16 @@ Value messageValue(const AgentChatMessage& message)
         map->insert(Value(u"tools"_qs), Value::list(std::move(tools)));
     if (streaming)
         map->insert(Value(u"streaming"_qs), Value(true));
+    if (message.clarificationOptions) {
+        ValueList options;
+        for (const QString& option : *message.clarificationOptions)
+            options.push_back(Value(option));
+        map->insert(Value(u"options"_qs), Value::list(std::move(options)));
+    }
+    if (message.clarificationAnswer)
+        map->insert(Value(u"answer"_qs), Value(*message.clarificationAnswer));
+    if (message.planProposal)
+        map->insert(Value(u"plan"_qs), Value(message.planProposal->plan));
     if (message.clarificationQuestions) {
         ValueList questions;
         for (const AskQuestion& question : *message.clarificationQuestions)
@@ -248,14 +259,24 @@ only after the person allows each one. Every input line is a prompt, or one of:
   /allow ID        allow the tool request ID once
   /deny ID         decline it
   /always ID       allow it, and that tool in this project from now on
+  /always TOOL     let the agent use TOOL (a name or pattern) in this project from now on
   /answer TEXT     answer the open question card
+  /option TEXT     choose the option TEXT of the question the agent shows
+  /text TEXT       answer that question with your own TEXT
+  /plan approve    approve the agent's plan
+  /plan refine TEXT  keep planning, with TEXT as what to change
+  /mode M          switch the agent's permission mode (auto, manual, acceptEdits, plan)
+  /model M         switch the agent's model
+  /slash C         run the agent's slash command C
   /new             start a new conversation
   /switch ID       open the stored conversation ID
   /quit            leave
-Every change of the message list, the phase, the model status and the session list, and every
-tool request, is printed as one JSON line.
+Every change of the message list, the phase, the model status, the session list and the
+permission mode, and every tool request, is printed as one JSON line; the agent's warnings go to
+standard error.
 
 Back-ends:
+  claude           the person's own Claude Code CLI, driven in a terminal
   deepseek         the chat-completions back-end (settings in ~/.quorl/deepseek.json))"_s;
 }
 
@@ -272,9 +293,10 @@ int runAgentCommand(const QStringList& args)
     }
     const QString root = QDir::cleanPath(folder.absoluteFilePath());
 
+    auto cli = std::make_shared<CliAgentPlugin>();
     auto api = std::make_shared<ApiAgentPlugin>();
-    Result<std::shared_ptr<AgentBackendRouter>> routed =
-        AgentBackendRouter::create({{api->backendId(), api}}, request->backend);
+    Result<std::shared_ptr<AgentBackendRouter>> routed = AgentBackendRouter::create(
+        {{cli->backendId(), cli}, {api->backendId(), api}}, request->backend);
     if (!routed) {
         printLine(u"quorl agent chat: "_qs + routed.error().message, stderr);
         return 2;
@@ -301,6 +323,16 @@ int runAgentCommand(const QStringList& args)
         return definitions;
     });
     router->setDiscoveryWorkingDir(root);
+    // The CLI back-end reaches the tools through the service's own address.
+    router->setMcpConfigProvider([service]() -> std::optional<EditorMcpServer> {
+        const std::optional<QString> url = service->sseUrl();
+        if (!url)
+            return std::nullopt;
+        return EditorMcpServer{*url, service->token()};
+    });
+    StreamController<std::optional<QString>> projectPaths;
+    router->setProjectPathStream(projectPaths.stream());
+    projectPaths.add(root);
 
     std::vector<Subscription> subscriptions;
     subscriptions.push_back(router->messagesStream().listen([](const AgentMessageList& messages) {
@@ -325,8 +357,17 @@ int runAgentCommand(const QStringList& args)
                 list.push_back(Value(session.id));
             printJson({{u"type"_qs, Value(u"sessions"_qs)}, {u"sessions"_qs, Value::list(list)}});
         }));
+    subscriptions.push_back(router->permissionModeStream().listen([](const QString& mode) {
+        printJson({{u"type"_qs, Value(u"mode"_qs)}, {u"mode"_qs, Value(mode)}});
+    }));
+    subscriptions.push_back(router->logStream().listen([](const AgentLogEntry& entry) {
+        if (entry.level == AgentLogLevel::warning || entry.level == AgentLogLevel::error)
+            printLine(entry.toLogLine(), stderr);
+    }));
+    QSet<QString> permissionIds;
     subscriptions.push_back(
-        router->permissionRequestStream().listen([](const AgentPermissionRequest& request) {
+        router->permissionRequestStream().listen([&permissionIds](const AgentPermissionRequest& request) {
+            permissionIds.insert(request.id);
             printJson({{u"type"_qs, Value(u"permission"_qs)},
                        {u"id"_qs, Value(request.id)},
                        {u"tool"_qs, Value(request.toolName)},
@@ -358,8 +399,26 @@ int runAgentCommand(const QStringList& args)
             quit();
         } else if (command == u"/cancel") {
             (void)router->cancelMessage().then(report);
-        } else if (command == u"/allow" || command == u"/deny" || command == u"/always") {
+        } else if (command == u"/allow" || command == u"/deny" ||
+                   (command == u"/always" && permissionIds.contains(rest))) {
+            permissionIds.remove(rest);
             router->respondToPermission(rest, command.mid(1));
+        } else if (command == u"/always") {
+            (void)router->approveToolAlways(rest).then(report);
+        } else if (command == u"/option") {
+            (void)router->answerPickerOption(rest).then(report);
+        } else if (command == u"/text") {
+            (void)router->answerPickerText(rest).then(report);
+        } else if (command == u"/plan" && rest.section(u' ', 0, 0) == u"approve") {
+            (void)router->approvePlan().then(report);
+        } else if (command == u"/plan" && rest.section(u' ', 0, 0) == u"refine") {
+            (void)router->refinePlan(rest.section(u' ', 1).trimmed()).then(report);
+        } else if (command == u"/mode") {
+            router->setPermissionMode(rest);
+        } else if (command == u"/model") {
+            router->setSelectedModel(rest);
+        } else if (command == u"/slash") {
+            (void)router->sendSlashCommand(rest).then(report);
         } else if (command == u"/answer") {
             (void)router->answerPickerText(rest).then(report);
         } else if (command == u"/new") {

@@ -134,6 +134,8 @@ CliAgentPlugin::CliAgentPlugin()
 CliAgentPlugin::CliAgentPlugin(Options options)
     : m_options(std::move(options))
     , m_conversation(m_state, {})
+    , m_approvals(m_options.approvalStorePath ? AgentApprovalStore(*m_options.approvalStorePath)
+                                              : AgentApprovalStore())
 {
     CliConversationHooks hooks;
     hooks.log = [this](AgentLogLevel level, const QString& tag, const QString& text) {
@@ -147,8 +149,14 @@ CliAgentPlugin::CliAgentPlugin(Options options)
     hooks.turnClosed = [this] {
         if (m_reader)
             m_reader->resetTurn();
+        if (m_turnWaiter && !m_turnWaiter->isSet())
+            m_turnWaiter->set(true);
     };
-    hooks.turnEnded = [this] { auto t = updateRegistryAtTurnEnd(); };
+    hooks.turnEnded = [this] {
+        auto t = updateRegistryAtTurnEnd();
+        applyModelChoice();
+        auto flushing = flushQueuedAnswer();
+    };
     hooks.hasScreen = [this] { return m_reader != nullptr; };
     hooks.screenShowsWorking = [this] {
         return m_reader && screenIsWorking(m_reader->screenLines());
@@ -156,7 +164,7 @@ CliAgentPlugin::CliAgentPlugin(Options options)
     hooks.subagentFinished = [this](const QString& id, bool failed) {
         auto t = finishSubagent(id, failed);
     };
-    hooks.permissionModeSeen = [this](const QString& mode) { m_permissionMode = mode; };
+    hooks.permissionModeSeen = [this](const QString& mode) { followScreenPermissionMode(mode); };
     hooks.pressEnter = [this] {
         if (m_pty)
             m_pty->enter();
@@ -168,6 +176,11 @@ CliAgentPlugin::CliAgentPlugin(Options options)
 CliAgentPlugin::~CliAgentPlugin()
 {
     m_lifetime.end();
+    // Whoever still waits for the handoff or the turn learns that neither comes.
+    if (m_handoffWaiter && !m_handoffWaiter->isSet())
+        m_handoffWaiter->set(false);
+    if (m_turnWaiter && !m_turnWaiter->isSet())
+        m_turnWaiter->set(false);
 }
 
 void CliAgentPlugin::registerWith()
@@ -240,6 +253,7 @@ Task<Result<void>> CliAgentPlugin::dispose()
     auto killing = m_lifetime.guard(killSession());
     if (!co_await std::move(killing))
         co_return Result<void>{};
+    disarmHandoff(false);
     m_watching = {};
     if (m_watcher) {
         auto disposing = m_lifetime.guard(m_watcher->dispose());
@@ -257,6 +271,7 @@ Task<Result<void>> CliAgentPlugin::dispose()
     m_slashCommandsStream.close();
     m_limitsStream.close();
     m_subagentsStream.close();
+    m_permissionModeStream.close();
     co_return Result<void>{};
 }
 
@@ -1014,33 +1029,16 @@ std::optional<int> CliAgentPlugin::livePid() const
 
 // ---- Cards
 
-Task<Result<void>> CliAgentPlugin::answerPickerText(QString text)
-{
-    auto sending = sendMessage(std::move(text), std::nullopt);
-    co_return co_await std::move(sending);
-}
-
-Task<Result<void>> CliAgentPlugin::approvePlan()
-{
-    co_return tl::unexpected(
-        Error(QStringLiteral("Unsupported"),
-              QStringLiteral("Plan approval is not available for the CLI agent "
-                             "yet: answer the plan in the terminal")));
-}
-
-Task<Result<void>> CliAgentPlugin::refinePlan(QString)
-{
-    co_return tl::unexpected(Error(QStringLiteral("Unsupported"),
-                                   QStringLiteral("Plan refinement is not available for the CLI "
-                                                  "agent yet: answer the plan in the terminal")));
-}
-
 bool CliAgentPlugin::showProjectConsent(AgentProjectConsent consent)
 {
     AgentChatMessage message(m_conversation.newId(), AgentMessageRole::agent, QString());
     message.projectConsent = std::move(consent);
     AgentMessageList list = m_state.messages.pushBack(std::move(message));
     m_conversation.resetMessagesKeepingReply(std::move(list));
+    log(AgentLogLevel::info, QStringLiteral("consent"),
+        u"project consent asked: " + m_state.messages[m_state.messages.size() - 1]
+                                         .projectConsent->action +
+            u' ' + m_state.messages[m_state.messages.size() - 1].projectConsent->path);
     return true;
 }
 
@@ -1121,10 +1119,6 @@ std::optional<QString> CliAgentPlugin::respondingModel() const
 {
     return m_state.respondingModel;
 }
-QStringList CliAgentPlugin::availablePermissionModes() const
-{
-    return cliPermissionModeCycle();
-}
 std::shared_ptr<TerminalSession> CliAgentPlugin::terminalSession() const
 {
     return m_terminal;
@@ -1145,6 +1139,9 @@ void CliAgentPlugin::setStatus(AgentModelStatus status)
 {
     m_status = status;
     m_statusStream.add(status);
+    if (status == AgentModelStatus::ready && m_queuedAnswer) {
+        auto flushing = flushQueuedAnswer();
+    }
 }
 
 void CliAgentPlugin::requestTerminal(const QString& reason)

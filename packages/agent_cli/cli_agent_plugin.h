@@ -13,21 +13,28 @@
 #include "agent_cli/cli_capabilities.h"
 #include "agent_cli/cli_conversation.h"
 #include "agent_cli/cli_pty_runner.h"
+#include "agent_cli/cli_session_handoff.h"
 #include "agent_cli/cli_session_registry.h"
 #include "agent_cli/cli_startup_wait.h"
 #include "agent_cli/project_agent_state.h"
 #include "agent_cli/tui_prompt_submitter.h"
 
+#include "agent_model/agent_approval_store.h"
+#include "agent_model/ask_card_controller.h"
 #include "async/lifetime.h"
 #include "async/serial_turns.h"
+#include "async/shared_outcome.h"
 #include "engine/timer.h"
 #include "plugin_manager/agent_interface.h"
+
+#include <QSet>
 
 #include <deque>
 #include <memory>
 
 namespace quorl {
 
+class CliKeyTypist;
 class CliPtySession;
 class CliSidechannelTailer;
 class CliSubagentWatcher;
@@ -49,7 +56,16 @@ public:
         std::optional<QString> editorExecutable;
         CliStartupTimings startupTimings;
         TuiPromptSubmitter::Timings submitTimings;
+        // The person's always-approvals; "~/.quorl/agent/trusted-tools.json" when absent.
+        std::optional<QString> approvalStorePath;
+        // rename(2) of the handoff's file work; the system's when empty.
+        SessionHandoff::RenameFunction handoffRename;
     };
+
+    // A pattern the person approves: one printable line of at most this many characters.
+    static constexpr qsizetype kApprovalPatternLimit = 200;
+    // How long a handoff waits for the running turn before it moves the conversation over it.
+    static constexpr Duration handoffTurnLimit = Duration::fromSeconds(600);
 
     CliAgentPlugin();
     explicit CliAgentPlugin(Options options);
@@ -92,20 +108,35 @@ public:
     [[nodiscard]] std::vector<AgentSubagentStatus> subagents() const override;
     [[nodiscard]] Stream<std::vector<AgentSubagentStatus>> subagentsStream() const override;
     [[nodiscard]] Stream<QString> terminalAttentionStream() const override;
+    [[nodiscard]] QStringList availableModels() const override;
     [[nodiscard]] QString selectedModel() const override { return m_selectedModel; }
-    void setSelectedModel(QString model) override { m_selectedModel = std::move(model); }
+    // Only a model of availableModels; applied to the running CLI when it is idle.
+    void setSelectedModel(QString model) override;
     [[nodiscard]] std::optional<QString> respondingModel() const override;
     [[nodiscard]] QStringList availablePermissionModes() const override;
     [[nodiscard]] QString permissionMode() const override { return m_permissionMode; }
+    // Only a mode of the CLI's Shift+Tab cycle; a running CLI gets the presses, the stored mode
+    // then follows its footer.
+    void setPermissionMode(QString mode) override;
+    [[nodiscard]] Stream<QString> permissionModeStream() const override;
+    [[nodiscard]] Task<Result<void>> sendSlashCommand(QString command) override;
     [[nodiscard]] std::shared_ptr<TerminalSession> terminalSession() const override;
     [[nodiscard]] bool spendsPlatformCredits() const override { return false; }
     [[nodiscard]] bool usesInlineDiscovery() const override { return false; }
     [[nodiscard]] bool canResumeHomeSession() const override { return false; }
 
     // ---- Cards
+    bool showQuestion(std::vector<AskQuestion> questions) override;
+    [[nodiscard]] Task<Result<void>> answerQuestion(int step, QString answer) override;
+    [[nodiscard]] Task<Result<void>> answerQuestions(QStringList answers) override;
+    [[nodiscard]] Task<Result<void>> toggleQuestionTick(int step, QString option) override;
+    [[nodiscard]] Task<Result<void>> answerPickerOption(QString option) override;
+    [[nodiscard]] Task<Result<void>> answerPickerMultiSelect(QStringList options) override;
     [[nodiscard]] Task<Result<void>> answerPickerText(QString text) override;
     [[nodiscard]] Task<Result<void>> approvePlan() override;
     [[nodiscard]] Task<Result<void>> refinePlan(QString feedback) override;
+    void approveToolForSession(const QString& tool) override;
+    [[nodiscard]] Task<Result<void>> approveToolAlways(QString tool) override;
     bool showProjectConsent(AgentProjectConsent consent) override;
     void lockProjectConsent(const QString& consentId, bool approved) override;
 
@@ -125,6 +156,10 @@ public:
     [[nodiscard]] Task<bool> adoptWorkingDir(QString folder) override;
     [[nodiscard]] Task<Result<void>> prepareWorkspace(QString projectFolder) override;
     [[nodiscard]] Task<Result<void>> resumeHomeSession(QString projectFolder) override;
+    // Arms the carrying of this home conversation into `target`, answered when it ends.
+    [[nodiscard]] Task<bool> beginProjectHandoff(QString target) override;
+    // Deletes the CLI transcript folders of home conversations' scratch folders.
+    [[nodiscard]] Task<> sweepScratchTranscripts(QStringList folders);
     // The form project paths are compared in: links resolved, no trailing "/".
     [[nodiscard]] static std::optional<QString> comparablePath(const std::optional<QString>& path);
 
@@ -153,6 +188,34 @@ private:
     void abortTurn(bool questionWaiting);
     void onSessionExited(const CliPtySession* session, int code);
     void logRawOutput(const QByteArray& chunk);
+
+    // Questions, pickers and the plan menu.
+    AskCardController& askCards();
+    Task<Result<void>> deliverAnswer(QString text);
+    Task<> flushQueuedAnswer();
+    // Records the answer on the open ask card's first step; false when no card is open.
+    Task<std::optional<Result<void>>> answerOpenQuestion(QString answer);
+    void clearPendingPicker();
+    void forgetOwnRedraws();
+    bool menuStillShown(const CliPendingPicker& answered) const;
+    Task<> commitWhenAnswered(QString answer, CliPendingPicker answered);
+    Task<> answerPlanMenu(QString label);
+    std::unique_ptr<CliKeyTypist> typistForLiveSession();
+
+    // Models, modes, approvals.
+    void applyModelChoice();
+    Task<> switchLiveModel(QString model);
+    Task<> restoreUserModel(QString settingsPath, std::optional<QString> model);
+    void followScreenPermissionMode(const QString& mode);
+    Task<> pressShiftTabs(int count);
+    Task<> loadPersistedTrustedTools();
+
+    // The handoff.
+    Task<> completeHandoff(QString target);
+    Task<> awaitTurnEnd();
+    void disarmHandoff(bool answer);
+    // A project change that the armed handoff takes, or that cancels it; true: the change stops.
+    bool handoffTakesProjectChange(const std::optional<QString>& path);
     void retuneSubagentWatcher();
     Task<> finishSubagent(QString agentId, bool failed);
     Task<> updateRegistryAtTurnEnd();
@@ -219,6 +282,21 @@ private:
     StreamController<std::vector<AgentSubagentStatus>> m_subagentsStream;
     StreamController<QString> m_terminalRequests;
     StreamController<QByteArray> m_terminalOutput;
+    StreamController<QString> m_permissionModeStream;
+
+    std::unique_ptr<AskCardController> m_askCards;
+    std::optional<QString> m_queuedAnswer;
+    AgentApprovalStore m_approvals;
+    // Projects whose own allowed-tools file was already reported as ignored.
+    QSet<QString> m_trustFileNoted;
+
+    std::optional<QString> m_handoffTarget;
+    std::optional<QString> m_handoffSource;
+    std::optional<SharedOutcome<bool>> m_handoffWaiter;
+    bool m_handoffRunning = false;
+    // Completed when the running turn ends, is cancelled or aborted, or the CLI is killed.
+    std::optional<SharedOutcome<bool>> m_turnWaiter;
+
     LifetimeToken m_lifetime;
 };
 

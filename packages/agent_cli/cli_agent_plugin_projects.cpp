@@ -53,6 +53,8 @@ Task<> CliAgentPlugin::followProjectPath(std::optional<QString> path)
 
 Task<> CliAgentPlugin::onProjectPathChanged(std::optional<QString> path)
 {
+    if (handoffTakesProjectChange(path))
+        co_return;
     if (m_state.turnInProgress)
         m_conversation.addSystemMessage(
             QStringLiteral("Project changing — current turn truncated."));
@@ -64,6 +66,9 @@ Task<> CliAgentPlugin::onProjectPathChanged(std::optional<QString> path)
     m_state.resumable = false;
     m_state.projectPath = path;
     m_state.trustedTools = QStringList{QStringLiteral("mcp__quorl-editor__*")};
+    auto trusting = m_lifetime.guard(loadPersistedTrustedTools());
+    if (!co_await std::move(trusting))
+        co_return;
     if (!path) {
         m_registry = SessionRegistry{};
         retuneSubagentWatcher();

@@ -220,8 +220,8 @@ void CliConversation::handleParserEvent(const CliTranscriptEvent& event, int ind
             QStringLiteral("tool_result"),
             QStringLiteral("id=%1 error=%2 result=%3")
                 .arg(e->toolUseId, e->isError ? u"true" : u"false", shown));
-        if (m_planToolUseId && e->toolUseId == *m_planToolUseId && !e->isError)
-            resolvePlanCard();
+        if (m_planToolUseId && e->toolUseId == *m_planToolUseId)
+            resolvePlanCard(!e->isError);
         attachToolResult(index, *e);
     } else if (const auto* e = std::get_if<CliToolUseEvent>(&event)) {
         setPhase(QStringLiteral("tool: ") + e->name);
@@ -652,17 +652,46 @@ void CliConversation::finalizeStreamingBlocks()
     publishMessages();
 }
 
-void CliConversation::resolvePlanCard()
+// The CLI recorded the decision on the plan: an error result means the plan stays to be refined.
+void CliConversation::resolvePlanCard(bool approved)
 {
+    m_planToolUseId.reset();
+    m_activity->clearQuestion();
     for (int i = int(m_state.messages.size()) - 1; i >= 0; --i) {
         const AgentChatMessage& message = m_state.messages[std::size_t(i)];
         if (!message.planProposal)
             continue;
         if (!message.planProposal->decision) {
             AgentChatMessageChanges changes;
-            changes.planProposal = message.planProposal->copyWith(QStringLiteral("approved"));
+            changes.planProposal = message.planProposal->copyWith(
+                approved ? QStringLiteral("approved") : QStringLiteral("refined"));
             replaceMessage(i, message.copyWith(changes));
+            log(AgentLogLevel::info, QStringLiteral("plan"),
+                approved ? QStringLiteral("План одобрен")
+                         : QStringLiteral("План оставлен на доработку"));
         }
+        return;
+    }
+}
+
+void CliConversation::commitPickerAnswer(const QString& answer)
+{
+    const std::optional<QString> id = std::exchange(m_state.pendingQuestionMessageId, std::nullopt);
+    if (!id)
+        return;
+    for (int i = int(m_state.messages.size()) - 1; i >= 0; --i) {
+        const AgentChatMessage& message = m_state.messages[std::size_t(i)];
+        if (message.id != *id)
+            continue;
+        AgentChatMessageChanges changes;
+        changes.clarificationAnswer = answer;
+        m_state.messages = m_state.messages.set(std::size_t(i), message.copyWith(changes));
+        if (m_state.turnInProgress) {
+            // The reply after the answer streams below the answered question.
+            appendMessage(AgentChatMessage(newId(), AgentMessageRole::agent, QString()), false);
+            m_replyIndex = int(m_state.messages.size()) - 1;
+        }
+        publishMessages();
         return;
     }
 }

@@ -98,6 +98,11 @@ public:
     void resetMessages(AgentMessageList messages);
     // Replaces the list with one that keeps every message where it was (a card added or locked).
     void resetMessagesKeepingReply(AgentMessageList messages);
+    // The answer of the question waiting on screen landed: its message shows it, and a turn that
+    // goes on gets a fresh reply message below it.
+    void commitPickerAnswer(const QString& answer);
+    // The plan-exit call waiting for the person's decision, if any.
+    [[nodiscard]] const std::optional<QString>& planToolUseId() const { return m_planToolUseId; }
 
 private:
     void handleParserEvent(const CliTranscriptEvent& event, int index);
@@ -115,7 +120,7 @@ private:
     void pushToolUseBlock(int index, const Value& input, const QString& name, const QString& id);
     void attachToolResult(int index, const CliToolResultEvent& result);
     void finalizeStreamingBlocks();
-    void resolvePlanCard();
+    void resolvePlanCard(bool approved);
 
     [[nodiscard]] bool validIndex(int index) const;
     [[nodiscard]] bool hasCard(const AgentChatMessage& message) const;

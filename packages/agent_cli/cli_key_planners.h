@@ -16,6 +16,7 @@ inline const QByteArray enter("\r");
 inline const QByteArray interrupt("\x03");
 inline const QByteArray up("\x1b[A");
 inline const QByteArray down("\x1b[B");
+inline const QByteArray right("\x1b[C");
 inline const QByteArray shiftTab("\x1b[Z");
 } // namespace cli_keys
 

@@ -4,6 +4,7 @@
 #include "agent_cli/cli_transcript_paths.h"
 
 #include "agent_cli_test_support.h"
+#include "cli_plugin_fixture.h"
 #include "engine/engine_context.h"
 
 #include <QDir>
@@ -22,149 +23,7 @@
 namespace quorl {
 namespace {
 
-const QString pastedBox =
-    QStringLiteral("\x1b[2J\x1b[H╭────╮\r\n ❯ pasted\r\n╰────╯\r\n  ? for shortcuts\r\n");
-const QString emptyBox =
-    QStringLiteral("\x1b[2J\x1b[H╭────╮\r\n ❯ \r\n╰────╯\r\n  ? for shortcuts\r\n");
-const QString working = QStringLiteral("\x1b[2J\x1b[H✻ Thinking… (1s · esc to interrupt)\r\n");
-
-QJsonObject assistantLine(const QJsonArray& content, const QJsonValue& stopReason = QJsonValue())
-{
-    return {{QStringLiteral("type"), QStringLiteral("assistant")},
-            {QStringLiteral("message"),
-             QJsonObject{
-                 {QStringLiteral("model"), QStringLiteral("claude-test")},
-                 {QStringLiteral("content"), content},
-                 {QStringLiteral("stop_reason"), stopReason},
-                 {QStringLiteral("usage"), QJsonObject{{QStringLiteral("output_tokens"), 9}}}}}};
-}
-QJsonObject textBlock(const QString& text)
-{
-    return {{QStringLiteral("type"), QStringLiteral("text")}, {QStringLiteral("text"), text}};
-}
-
-// A rule: the Enter after a paste that holds `prompt` shows work, writes the reply's transcript
-// lines, and comes back idle.
-QJsonObject answerOnEnter(const QString& prompt, const QJsonArray& transcript)
-{
-    return {{QStringLiteral("match"), QStringLiteral("\r")},
-            {QStringLiteral("after"), prompt},
-            {QStringLiteral("transcript"), transcript},
-            {QStringLiteral("screen"), QString(working + emptyBox)}};
-}
-
-QJsonObject echoPastes()
-{
-    return {{QStringLiteral("match"), QStringLiteral("\x1b[201~")},
-            {QStringLiteral("each"), true},
-            {QStringLiteral("screen"), pastedBox}};
-}
-
-class CliAgentPluginTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(home.isValid());
-        config = home.filePath(QStringLiteral("config"));
-        project = home.filePath(QStringLiteral("project"));
-        ASSERT_TRUE(QDir().mkpath(config) && QDir().mkpath(project));
-        qputenv("CLAUDE_CONFIG_DIR", QFile::encodeName(config));
-        qputenv("FAKE_CLI_JOURNAL",
-                QFile::encodeName(home.filePath(QStringLiteral("journal.jsonl"))));
-    }
-    void TearDown() override
-    {
-        if (backend)
-            finish(backend->dispose());
-        qunsetenv("CLAUDE_CONFIG_DIR");
-        qunsetenv("FAKE_CLI_SCRIPT");
-        qunsetenv("FAKE_CLI_JOURNAL");
-    }
-
-    void start(const QJsonObject& script)
-    {
-        const QString path = home.filePath(QStringLiteral("script.json"));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(QJsonDocument(script).toJson());
-        file.close();
-        qputenv("FAKE_CLI_SCRIPT", QFile::encodeName(path));
-        CliAgentPlugin::Options options;
-        options.executable = QStringLiteral(FAKE_CLI);
-        options.capabilities = CliCapabilities{};
-        options.configFolder = config;
-        options.editorExecutable = QStringLiteral("/opt/quorl/quorl");
-        backend = std::make_shared<CliAgentPlugin>(options);
-        logging = backend->logStream().listen(
-            [this](const AgentLogEntry& entry) { logs << entry.toLogLine(); });
-        ASSERT_TRUE(finish(backend->initialize()).has_value());
-        ASSERT_EQ(backend->modelStatus(), AgentModelStatus::ready);
-    }
-
-    // Runs the real loop for 5 ms, then moves the fake clock on by 20 ms, round after round.
-    bool drive(const std::function<bool()>& done, int fakeMillisLimit = 60000)
-    {
-        for (int waited = 0; waited < fakeMillisLimit; waited += 20) {
-            if (done())
-                return true;
-            QEventLoop round;
-            QTimer::singleShot(5, &round, &QEventLoop::quit);
-            round.exec();
-            clock->advanceMillis(20);
-        }
-        return done();
-    }
-
-    template <class T> T finish(Task<T> task)
-    {
-        std::optional<T> result;
-        auto keeper = testing_support::storeInto(std::move(task), &result);
-        EXPECT_TRUE(drive([&] { return result.has_value(); }));
-        return std::move(result).value();
-    }
-
-    bool turnOver()
-    {
-        return !backend->state().turnInProgress && !backend->currentPhase().has_value();
-    }
-
-    // The pastes the fake CLI read, in order.
-    QStringList pastes() const
-    {
-        QFile file(home.filePath(QStringLiteral("journal.jsonl")));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QString read;
-        for (const QByteArray& line : file.readAll().split('\n')) {
-            const QJsonObject entry = QJsonDocument::fromJson(line).object();
-            read += entry.value(QStringLiteral("input")).toString();
-        }
-        QStringList found;
-        for (const QString& piece : read.split(QStringLiteral("\x1b[200~")).mid(1))
-            found << piece.section(QStringLiteral("\x1b[201~"), 0, 0);
-        return found;
-    }
-
-    QString logText() const
-    {
-        QStringList lines;
-        if (backend) {
-            for (const AgentLogEntry& entry : backend->logHistory())
-                lines << entry.toLogLine();
-        }
-        return lines.join(u'\n');
-    }
-
-    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
-    EngineContext engine{{clock, {}}};
-    EngineContext::Scope scope{engine};
-    QTemporaryDir home;
-    QString config;
-    QString project;
-    std::shared_ptr<CliAgentPlugin> backend;
-    Subscription logging;
-    QStringList logs;
-};
+using namespace testing_support;
 
 TEST_F(CliAgentPluginTest, APromptIsAnsweredFromTheTranscriptAndTheNextGoesToTheSameProcess)
 {

@@ -371,6 +371,28 @@ TEST_F(CliConversationTest, QuestionsOnScreenGrowOneMessageAndWaitForAPlanCard)
     EXPECT_EQ(enters, 1);
 }
 
+TEST_F(CliConversationTest, APlanRejectedInTheTerminalIsRefinedOnceAndQuestionsShowAgain)
+{
+    conversation->openSentTurn();
+    transcript({CliPlanExitedEvent{QStringLiteral("# Plan"), QStringLiteral("p2")}});
+    transcript({CliToolResultEvent{QStringLiteral("p2"),
+                                   QStringLiteral("The user doesn't want to proceed"), true, {}, {}}});
+    EXPECT_EQ(dump(state.messages).back(),
+              QStringLiteral(R"(claude_2 agent "" plan="# Plan" create=yes decision=refined)"));
+    EXPECT_EQ(takeLogs({QStringLiteral("plan")}).back(),
+              QStringLiteral("[plan] План оставлен на доработку"));
+    // The card is decided: a later result of the same call changes nothing, and a question on
+    // screen is no longer taken for the plan's.
+    transcript({CliToolResultEvent{QStringLiteral("p2"), QStringLiteral("late"), false, {}, {}}});
+    EXPECT_TRUE(dump(state.messages).back().endsWith(u"decision=refined"));
+    screen({CliQuestionPendingEvent{QStringLiteral("Which colour?"),
+                                    {QStringLiteral("Red"), QStringLiteral("Blue")},
+                                    {QStringLiteral("Red"), QStringLiteral("Blue")},
+                                    false,
+                                    0}});
+    EXPECT_TRUE(state.pendingPicker.has_value());
+}
+
 TEST_F(CliConversationTest, McpServersAreLoggedOncePerTurn)
 {
     const CliSessionStatusEvent status{

@@ -11,6 +11,8 @@
 
 #include "agent_cli/tui_prompt_submitter.h"
 
+#include "async/stream.h"
+
 #include "agent_cli_test_support.h"
 #include "engine/engine_context.h"
 #include "fake_model_api.h"
@@ -506,6 +508,131 @@ TEST_F(RealCliTest, TheBackEndAnswersFromTheTranscriptAndRestoresTheConversation
     EXPECT_EQ(backend->messages()[1].text, QStringLiteral("The file is empty."));
     EXPECT_EQ(backend->messages()[3].text, QStringLiteral("Second answer."));
     testing_support::runToEnd(backend->dispose(), 20000);
+}
+
+// In manual mode the CLI asks before it runs a command; the chat shows that question with its
+// rows, and the row the person picks is typed: "No" runs nothing, "Yes" runs it. The mode set on
+// the running CLI reaches its footer and comes back on the mode stream.
+class RealCliPermissionTest : public RealCliTest {
+protected:
+    // The back-end in manual mode, its prompt asking for a shell call that makes the marker.
+    void askToMakeTheMarker()
+    {
+        ASSERT_NE(api.listen(), 0);
+        testing_support::FakeModelApi::Reply shell;
+        shell.toolName = QStringLiteral("Bash");
+        shell.toolInputJson = R"({"command":"touch marker","description":"Make a marker"})";
+        shell.stopReason = QStringLiteral("tool_use");
+        api.script(shell);
+        api.script(testing_support::FakeModelApi::Reply::saying(QStringLiteral("Done.")));
+        qputenv("ANTHROPIC_BASE_URL", api.baseUrl().toUtf8());
+
+        CliAgentPlugin::Options options;
+        options.executable = executable;
+        options.configFolder = home.path() + QStringLiteral("/.claude");
+        options.editorExecutable = QStringLiteral("/opt/quorl/quorl");
+        options.approvalStorePath = home.path() + QStringLiteral("/trusted-tools.json");
+        options.startupTimings.deadline = Duration::fromSeconds(30);
+        backend = std::make_shared<CliAgentPlugin>(options);
+        logging = backend->logStream().listen(
+            [this](const AgentLogEntry& entry) { logs << entry.toLogLine(); });
+        modes = backend->permissionModeStream().listen(
+            [this](const QString& mode) { publishedModes << mode; });
+        ASSERT_TRUE(ran(backend->initialize()).has_value());
+        backend->setProjectPathStream(paths.stream());
+        paths.add(project.path());
+        ASSERT_TRUE(
+            testing_support::spinUntil([&] { return backend->state().projectPath.has_value(); }));
+        backend->setPermissionMode(QStringLiteral("manual"));
+        ASSERT_TRUE(ran(backend->sendMessage(QStringLiteral("Make the marker"), std::nullopt))
+                        .has_value())
+            << logText();
+        ASSERT_TRUE(testing_support::spinUntil([&] { return question() != nullptr; }, 60000))
+            << logText();
+    }
+
+    const AgentChatMessage* question() const
+    {
+        const AgentMessageList& list = backend->state().messages;
+        for (std::size_t i = list.size(); i-- > 0;) {
+            if (list[i].clarificationOptions)
+                return &list[i];
+        }
+        return nullptr;
+    }
+    const AgentToolUseBlock* shellBlock() const
+    {
+        const AgentMessageList& list = backend->state().messages;
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            for (const AgentMessageBlock& block : list[i].blocks) {
+                if (const auto* tool = std::get_if<AgentToolUseBlock>(&block);
+                    tool && tool->name == u"Bash")
+                    return tool;
+            }
+        }
+        return nullptr;
+    }
+    Result<void> ran(Task<Result<void>> task)
+    {
+        return testing_support::runToEnd(std::move(task), 90000).value_or(tl::unexpected(Error()));
+    }
+    std::string logText() const { return logs.join(u'\n').toStdString(); }
+    QString marker() const { return project.path() + QStringLiteral("/marker"); }
+
+    void TearDown() override
+    {
+        if (backend)
+            testing_support::runToEnd(backend->dispose(), 20000);
+        RealCliTest::TearDown();
+    }
+
+    testing_support::FakeModelApi api;
+    std::shared_ptr<CliAgentPlugin> backend;
+    StreamController<std::optional<QString>> paths;
+    Subscription logging;
+    Subscription modes;
+    QStringList logs;
+    QStringList publishedModes;
+};
+
+TEST_F(RealCliPermissionTest, NoRefusesTheCommandAndNothingIsWritten)
+{
+    askToMakeTheMarker();
+    ASSERT_TRUE(question()->text.contains(QStringLiteral("touch marker"))) << logText();
+    ASSERT_TRUE(question()->clarificationOptions->contains(QStringLiteral("Yes")));
+    ASSERT_TRUE(question()->clarificationOptions->contains(QStringLiteral("No"))) << logText();
+    ASSERT_TRUE(ran(backend->answerPickerOption(QStringLiteral("No"))).has_value());
+    EXPECT_EQ(question()->clarificationAnswer, QStringLiteral("No")) << logText();
+    EXPECT_TRUE(testing_support::spinUntil(
+        [&] { return shellBlock() && shellBlock()->status == AgentToolStatus::error; }, 30000))
+        << logText();
+    EXPECT_FALSE(QFileInfo::exists(marker()));
+}
+
+TEST_F(RealCliPermissionTest, YesRunsTheCommand)
+{
+    askToMakeTheMarker();
+    ASSERT_TRUE(ran(backend->answerPickerOption(QStringLiteral("Yes"))).has_value());
+    EXPECT_TRUE(testing_support::spinUntil([&] { return QFileInfo::exists(marker()); }, 30000))
+        << logText();
+    EXPECT_TRUE(testing_support::spinUntil(
+        [&] { return !backend->state().turnInProgress; }, 60000))
+        << logText();
+}
+
+TEST_F(RealCliPermissionTest, PlanModeSetOnTheRunningCliReachesItsFooter)
+{
+    askToMakeTheMarker();
+    ASSERT_TRUE(ran(backend->answerPickerOption(QStringLiteral("No"))).has_value());
+    ASSERT_TRUE(testing_support::spinUntil(
+        [&] { return shellBlock() && shellBlock()->status == AgentToolStatus::error; }, 30000))
+        << logText();
+    EXPECT_EQ(backend->permissionMode(), QStringLiteral("manual"));
+    backend->setPermissionMode(QStringLiteral("plan"));
+    EXPECT_TRUE(testing_support::spinUntil(
+        [&] { return backend->permissionMode() == u"plan"; }, 20000))
+        << logText();
+    EXPECT_TRUE(publishedModes.contains(QStringLiteral("plan"))) << logText();
 }
 
 } // namespace
