@@ -21,6 +21,7 @@
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/text_views.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -214,9 +215,12 @@ TEST_F(ScreenDataTest, TheHomeDocumentShowsAndSendsItsActions)
     ASSERT_FALSE(document.isEmpty());
     recents = {recent(u"one"_qs), recent(u"two"_qs), recent(u"three"_qs), recent(u"four"_qs),
                recent(u"five"_qs)};
+    recents[0].openedAt = QDateTime(QDate(2025, 3, 7), QTime(12, 0)).toMSecsSinceEpoch();
     const QString earlier = sessions->create(u"claude"_qs, u"earlier idea"_qs);
     show(document);
     const QStringList texts = shownTexts();
+    EXPECT_TRUE(texts.contains(u"Updated 7.3.2025"_qs)) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(u"/projects/two"_qs)) << "a project never opened shows its path";
     EXPECT_FALSE(texts.contains(u"native"_qs));
     EXPECT_TRUE(texts.contains(u"Where shall we start?"_qs));
     EXPECT_TRUE(texts.contains(u"Welcome"_qs));
