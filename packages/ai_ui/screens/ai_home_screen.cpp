@@ -2,6 +2,7 @@
 
 #include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/screens/home_actions.h"
+#include "ai_ui/screens/screen_focus_scope.h"
 #include "ai_ui/screens/screen_parts.h"
 #include "ai_ui/shell/home_conversation_controller.h"
 #include "ai_ui/shell/platform_account.h"
@@ -76,13 +77,14 @@ public:
         const ChromeMarkupLoader loader = s.shell ? s.shell->chromeLoader : ChromeMarkupLoader{};
         // A scope of its own: the shell around it already holds the focus, and the prompt asks
         // for it only within its scope.
-        return tk::make<tk::FocusScope>(
-            {.child = tk::make<ChromeSurface>(
-                 {.load = chromeDocumentOf(loader, u"chrome/home"_qs),
-                  .fallback = [this](tk::BuildContext& context) { return nativeBody(context); },
-                  .path = u"chrome/home.quorl"_qs,
-                  .importLoader = chromeImportsOf(loader),
-                  .onAction = [this](const QString& action) { return onAction(action); }})});
+        return screenFocusScope(
+            m_scope,
+            tk::make<ChromeSurface>(
+                {.load = chromeDocumentOf(loader, u"chrome/home"_qs),
+                 .fallback = [this](tk::BuildContext& context) { return nativeBody(context); },
+                 .path = u"chrome/home.quorl"_qs,
+                 .importLoader = chromeImportsOf(loader),
+                 .onAction = [this](const QString& action) { return onAction(action); }}));
     }
 
 private:
@@ -459,6 +461,8 @@ private:
     tk::TextEditingController m_link;
     tk::FocusNodePtr m_promptFocus =
         std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"home prompt"_qs});
+    tk::FocusScopeNodePtr m_scope =
+        std::make_shared<tk::FocusScopeNode>(tk::FocusNode::Options{.debugLabel = u"home"_qs});
     bool m_submittable = false;
     bool m_showVariants = false;
     bool m_attachOpen = false;

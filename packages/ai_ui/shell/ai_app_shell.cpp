@@ -115,15 +115,19 @@ public:
         }
         tk::ViewPtr keyed = tk::make<tk::CallbackShortcuts>(
             {.bindings = std::move(shortcuts),
-             .child = tk::make<tk::Focus>(
-                 {.child = tk::make<tk::Container>(
-                      {.color = theme.colors().backgroundPage, .child = frame}),
-                  .focusNode = m_focus,
-                  .autofocus = true,
-                  .onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
-                      return capture(event) ? tk::KeyEventResult::handled
-                                            : tk::KeyEventResult::ignored;
-                  }})});
+             .child =
+                 tk::make<tk::Focus>({.child = tk::make<tk::Container>(
+                                          {.color = theme.colors().backgroundPage, .child = frame}),
+                                      .focusNode = m_focus,
+                                      .autofocus = true,
+                                      .onKeyEvent =
+                                          [this](tk::FocusNode&, const tk::KeyEvent& event) {
+                                              return capture(event) ? tk::KeyEventResult::handled
+                                                                    : tk::KeyEventResult::ignored;
+                                          },
+                                      // It holds the keys for a capture and until a screen takes
+                                      // them; Tab passes it by, as it shows nothing of its own.
+                                      .skipTraversal = true})});
         return EditorThemeScope::wrap(
             theme, tk::make<EditorLocalizationsScope>(
                        {.texts = &localizationsForDesktop(), .child = std::move(keyed)}));
