@@ -2,6 +2,7 @@
 
 #include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/screens/home_actions.h"
+#include "ai_ui/screens/screen_button.h"
 #include "ai_ui/screens/screen_focus_scope.h"
 #include "ai_ui/screens/screen_parts.h"
 #include "ai_ui/shell/home_conversation_controller.h"
@@ -265,7 +266,7 @@ private:
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         return tk::make<tk::Tooltip>(
             {.message = studioText(context, u"Attach", u"Прикрепить"),
-             .child = screenTapArea(
+             .child = screenButton(
                  tk::make<tk::Padding>(
                      {.padding = tk::EdgeInsets::all(6),
                       .child = tk::make<tk::Icon>(
@@ -359,7 +360,7 @@ private:
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         const auto segment = [&](ProjectKind kind, const QString& text) {
             const bool selected = m_kind == kind;
-            return screenTapArea(
+            return screenButton(
                 tk::make<tk::AnimatedContainer>(
                     {.padding = tk::EdgeInsets::symmetric(10, 5),
                      .decoration = std::make_shared<tk::BoxDecoration>(tk::BoxDecoration::Props{
@@ -389,7 +390,7 @@ private:
     tk::ViewPtr variantsToggle(tk::BuildContext& context)
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
-        return screenTapArea(
+        return screenButton(
             tk::make<tk::Row>(
                 {.mainAxisSize = tk::MainAxisSize::min,
                  .children = {tk::make<tk::Icon>(
@@ -415,9 +416,9 @@ private:
                      {.child =
                           screenLabel(studioText(context, u"Recent projects", u"Недавние проекты"),
                                       15, colors.textPrimary, 700)}),
-                 screenTapArea(screenLabel(studioText(context, u"See all projects", u"Все проекты"),
-                                           12, colors.primary, 600),
-                               [] { navigateStudio(u"/projects"_qs); }),
+                 screenButton(screenLabel(studioText(context, u"See all projects", u"Все проекты"),
+                                          12, colors.primary, 600),
+                              [] { navigateStudio(u"/projects"_qs); }),
              }});
     }
 

@@ -249,6 +249,23 @@ TEST_F(StudioScreensTest, NativeHomeShowsThreeRecentsAndSubmitsOnEnter)
     EXPECT_FALSE(conversation->homeVisible());
 }
 
+TEST_F(StudioScreensTest, NativeHomeReachesItsRecentProjectsByKeyboard)
+{
+    recents.push_back({.path = u"/p/one"_qs, .name = u"one"_qs, .openedAt = 0});
+    show(tk::make<AiHomeScreen>({.services = services}));
+    // From the prompt, Tab walks the prompt card's controls and then the recent project's row
+    // and its remove button; Enter presses each one reached.
+    int presses = 0;
+    while (!calls.contains(u"forget /p/one"_qs) && presses < 20) {
+        ++presses;
+        tester.sendKey(tk::LogicalKeyboardKey::tab);
+        settle();
+        tester.sendKey(tk::LogicalKeyboardKey::enter);
+        settle();
+    }
+    EXPECT_EQ(calls, (QStringList{u"open /p/one"_qs, u"forget /p/one"_qs}));
+}
+
 TEST(ScreenFocusScopeTest, TabLeavesTheScreenAtItsEndsAndWalksInsideIt)
 {
     tk::ViewTester tester;
