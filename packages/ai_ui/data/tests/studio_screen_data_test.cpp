@@ -334,14 +334,18 @@ TEST_F(ScreenDataTest, TemplatesDataPublishesTemplatesAndCategories)
 
 TEST_F(ScreenDataTest, TheProjectsAndTemplatesDocumentsAreUsableByKeyboardAlone)
 {
-    catalog = {ProjectListItem{.name = u"Site"_qs, .path = u"/p/site"_qs}};
+    catalog = {ProjectListItem{.name = u"Site"_qs, .path = u"/p/site"_qs},
+               ProjectListItem{.name = u"Shop"_qs, .path = u"/p/shop"_qs}};
     templates = {{.id = u"app"_qs, .name = u"App"_qs, .description = u"One page"_qs, .tags = {}}};
     show(editorDocument("chrome/projects.quorl"));
     EXPECT_EQ(tabThenEnter(), u"open-from-disk");
     EXPECT_EQ(tabThenEnter(), u"navigate:/templates") << "New project";
     EXPECT_EQ(tabThenEnter(), QString()) << "Enter in the search field sends nothing";
+    // Each card, then its remove button, though the buttons of a row sit below all its cards.
     EXPECT_EQ(tabThenEnter(), u"open-project:/p/site");
     EXPECT_EQ(tabThenEnter(), u"remove-project:/p/site");
+    EXPECT_EQ(tabThenEnter(), u"open-project:/p/shop");
+    EXPECT_EQ(tabThenEnter(), u"remove-project:/p/shop");
 
     show(editorDocument("chrome/templates.quorl"));
     EXPECT_EQ(tabThenEnter(), u"use-template:app");
