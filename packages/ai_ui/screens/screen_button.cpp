@@ -30,7 +30,8 @@ public:
              .onTap = p.onTap,
              .onFocusChange =
                  [this](bool focused) {
-                     if (focused != m_focused) {
+                     // The focus also moves while the tree is taken down.
+                     if (mounted() && focused != m_focused) {
                          m_focused = focused;
                          setState();
                      }
