@@ -88,6 +88,7 @@ std::shared_ptr<StudioScreenServices> QuorlEditorPlugin::makeStudioScreenService
         for (const ProjectTemplate& t : templates)
             infos.push_back(
                 {.id = t.id, .name = t.name, .description = t.description, .tags = t.tags});
+        qInfo("[studio] templates listed: %d", int(infos.size()));
         co_return infos;
     };
     services->useTemplate = [this](const QString& templateId, const QString& name) {

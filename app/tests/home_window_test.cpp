@@ -1,6 +1,7 @@
 // The studio's home in a real window on an X server, driven with real X input from xdotool: a
 // prompt typed into the home prompt and sent with Enter reaches the home generation, which keeps
-// it as a home session, and the session appears among the home's conversations.
+// it as a home session, and the session appears among the home's conversations; and, by Tab and
+// Enter alone, the templates reached from the home start a project that opens in the studio.
 
 #include "studio_process_test.h"
 
@@ -47,6 +48,27 @@ TEST_F(HomeWindowTest, APromptTypedAndSentWithEnterStartsAHomeSession)
         testing::processEventsFor(200);
     EXPECT_TRUE(sessionsFile().contains(u"\"prompt\":\"a small todo app\""_qs))
         << sessionsFile().toStdString();
+}
+
+TEST_F(HomeWindowTest, ByTabAndEnterAloneATemplateStartsAProjectThatOpens)
+{
+    start();
+    const auto press = [this](const QString& key, int times) {
+        for (int i = 0; i < times; ++i)
+            xdotool({u"key"_qs, key});
+    };
+    // From the prompt: Generate and "See all projects" (no recent projects yet), then out of the
+    // home into the sidebar: Sign in, New project, Home, Projects, Templates.
+    press(u"Tab"_qs, 7);
+    press(u"Return"_qs, 1);
+    ASSERT_TRUE(waitForOutput(u"[studio] templates listed: "_qs)) << m_output.toStdString();
+    // On through Publications, Help and Settings to the first template's Use: the blank app.
+    press(u"Tab"_qs, 4);
+    press(u"Return"_qs, 1);
+    EXPECT_TRUE(waitForOutput(u"[studio] open file: "_qs + m_home.path() +
+                                  u"/Documents/QuorlProjects/blank_app/quorl/main.quorl"_qs,
+                              30'000))
+        << m_output.toStdString();
 }
 
 } // namespace

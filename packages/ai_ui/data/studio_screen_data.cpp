@@ -156,6 +156,10 @@ class ScreenDataState final : public EditorDataState<ScreenDataView> {
                 editorRow({{u"path", Value(p.path)},
                            {u"name", Value(p.name)},
                            {u"daysAgo", Value(daysAgo(p.openedAt, now))},
+                           {u"dateLabel",
+                            Value(p.openedAt > 0
+                                      ? catalogDateLabel(QDateTime::fromMSecsSinceEpoch(p.openedAt))
+                                      : QString())},
                            {u"workspaceName", Value(QString())},
                            {u"coverFrom", Value(colorText(cover.from))},
                            {u"coverTo", Value(colorText(cover.to))},

@@ -2,6 +2,8 @@
 
 #include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/screens/home_actions.h"
+#include "ai_ui/screens/screen_button.h"
+#include "ai_ui/screens/screen_focus_scope.h"
 #include "ai_ui/screens/screen_parts.h"
 #include "ai_ui/shell/home_conversation_controller.h"
 #include "ai_ui/shell/platform_account.h"
@@ -76,13 +78,14 @@ public:
         const ChromeMarkupLoader loader = s.shell ? s.shell->chromeLoader : ChromeMarkupLoader{};
         // A scope of its own: the shell around it already holds the focus, and the prompt asks
         // for it only within its scope.
-        return tk::make<tk::FocusScope>(
-            {.child = tk::make<ChromeSurface>(
-                 {.load = chromeDocumentOf(loader, u"chrome/home"_qs),
-                  .fallback = [this](tk::BuildContext& context) { return nativeBody(context); },
-                  .path = u"chrome/home.quorl"_qs,
-                  .importLoader = chromeImportsOf(loader),
-                  .onAction = [this](const QString& action) { return onAction(action); }})});
+        return screenFocusScope(
+            m_scope,
+            tk::make<ChromeSurface>(
+                {.load = chromeDocumentOf(loader, u"chrome/home"_qs),
+                 .fallback = [this](tk::BuildContext& context) { return nativeBody(context); },
+                 .path = u"chrome/home.quorl"_qs,
+                 .importLoader = chromeImportsOf(loader),
+                 .onAction = [this](const QString& action) { return onAction(action); }}));
     }
 
 private:
@@ -263,7 +266,7 @@ private:
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         return tk::make<tk::Tooltip>(
             {.message = studioText(context, u"Attach", u"Прикрепить"),
-             .child = screenTapArea(
+             .child = screenButton(
                  tk::make<tk::Padding>(
                      {.padding = tk::EdgeInsets::all(6),
                       .child = tk::make<tk::Icon>(
@@ -357,7 +360,7 @@ private:
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         const auto segment = [&](ProjectKind kind, const QString& text) {
             const bool selected = m_kind == kind;
-            return screenTapArea(
+            return screenButton(
                 tk::make<tk::AnimatedContainer>(
                     {.padding = tk::EdgeInsets::symmetric(10, 5),
                      .decoration = std::make_shared<tk::BoxDecoration>(tk::BoxDecoration::Props{
@@ -387,7 +390,7 @@ private:
     tk::ViewPtr variantsToggle(tk::BuildContext& context)
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
-        return screenTapArea(
+        return screenButton(
             tk::make<tk::Row>(
                 {.mainAxisSize = tk::MainAxisSize::min,
                  .children = {tk::make<tk::Icon>(
@@ -413,9 +416,9 @@ private:
                      {.child =
                           screenLabel(studioText(context, u"Recent projects", u"Недавние проекты"),
                                       15, colors.textPrimary, 700)}),
-                 screenTapArea(screenLabel(studioText(context, u"See all projects", u"Все проекты"),
-                                           12, colors.primary, 600),
-                               [] { navigateStudio(u"/projects"_qs); }),
+                 screenButton(screenLabel(studioText(context, u"See all projects", u"Все проекты"),
+                                          12, colors.primary, 600),
+                              [] { navigateStudio(u"/projects"_qs); }),
              }});
     }
 
@@ -459,6 +462,8 @@ private:
     tk::TextEditingController m_link;
     tk::FocusNodePtr m_promptFocus =
         std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"home prompt"_qs});
+    tk::FocusScopeNodePtr m_scope =
+        std::make_shared<tk::FocusScopeNode>(tk::FocusNode::Options{.debugLabel = u"home"_qs});
     bool m_submittable = false;
     bool m_showVariants = false;
     bool m_attachOpen = false;

@@ -3,6 +3,7 @@
 #include "ai_ui/chrome/chrome_surface.h"
 #include "ai_ui/projects/catalog_rules.h"
 #include "ai_ui/screens/projects_screen_model.h"
+#include "ai_ui/screens/screen_button.h"
 #include "ai_ui/screens/screen_parts.h"
 #include "ai_ui/shell/platform_account.h"
 
@@ -316,13 +317,13 @@ private:
             row.push_back(screenLabel(text, 12,
                                       selected ? colors.textPrimary : colors.textSecondary,
                                       selected ? 600 : 400));
-            return screenTapArea(raised(context, selected,
-                                        tk::make<tk::Row>({.mainAxisSize = tk::MainAxisSize::min,
-                                                           .children = std::move(row)})),
-                                 [this, type] {
-                                     m_model.tapPill(type);
-                                     setState();
-                                 });
+            return screenButton(raised(context, selected,
+                                       tk::make<tk::Row>({.mainAxisSize = tk::MainAxisSize::min,
+                                                          .children = std::move(row)})),
+                                [this, type] {
+                                    m_model.tapPill(type);
+                                    setState();
+                                });
         };
         return groupBox(context,
                         {pill(std::nullopt, studioText(context, u"All", u"Все"), std::nullopt),
@@ -400,14 +401,14 @@ private:
             return tk::make<tk::Tooltip>(
                 {.message = hint,
                  .child =
-                     screenTapArea(raised(context, m_model.viewMode == mode,
-                                          tk::make<tk::Icon>({.icon = tk::IconData::lucide(glyph),
-                                                              .size = 15,
-                                                              .color = colors.textSecondary})),
-                                   [this, mode] {
-                                       m_model.viewMode = mode;
-                                       setState();
-                                   })});
+                     screenButton(raised(context, m_model.viewMode == mode,
+                                         tk::make<tk::Icon>({.icon = tk::IconData::lucide(glyph),
+                                                             .size = 15,
+                                                             .color = colors.textSecondary})),
+                                  [this, mode] {
+                                      m_model.viewMode = mode;
+                                      setState();
+                                  })});
         };
         return groupBox(
             context,
@@ -473,7 +474,7 @@ private:
         if (onRemove) {
             foot.push_back(tk::make<tk::Tooltip>(
                 {.message = studioText(context, u"Remove from recent", u"Убрать из недавних"),
-                 .child = screenTapArea(
+                 .child = screenButton(
                      tk::make<tk::Padding>(
                          {.padding = tk::EdgeInsets::all(6),
                           .child = tk::make<tk::Icon>({.icon = tk::IconData::lucide(0xE1B2),
@@ -496,7 +497,7 @@ private:
                                {.fit = tk::StackFit::expand, .children = std::move(coverLayers)})}),
                       tk::make<tk::SizedBox>({.height = 10}),
                       tk::make<tk::Row>({.children = std::move(foot)})}})});
-        return onOpen ? screenTapArea(std::move(body), std::move(onOpen)) : body;
+        return onOpen ? screenButton(std::move(body), std::move(onOpen), 14) : body;
     }
 
     // ---- Catalogue mode
@@ -557,7 +558,7 @@ private:
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
         const tk::Color white(0xFFFFFFFF);
-        return screenTapArea(
+        return screenButton(
             tk::make<tk::Container>(
                 {.padding = tk::EdgeInsets::symmetric(10, 6),
                  .decoration = std::make_shared<tk::BoxDecoration>(tk::BoxDecoration::Props{
@@ -629,7 +630,7 @@ private:
                                                        .color = colors.textMuted})}})});
             if (!views.empty())
                 views.push_back(tk::make<tk::SizedBox>({.height = 8}));
-            views.push_back(open ? screenTapArea(std::move(row), open) : row);
+            views.push_back(open ? screenButton(std::move(row), open, 12) : row);
         }
         if (m_model.viewMode == ProjectsViewMode::grid)
             return cardGrid(std::move(views), kGridGap);
@@ -652,7 +653,7 @@ private:
                                 char32_t glyph) {
             const bool selected = m_model.newProjectType == type;
             return tk::make<tk::Expanded>(
-                {.child = screenTapArea(
+                {.child = screenButton(
                      tk::make<tk::AnimatedContainer>(
                          {.padding = tk::EdgeInsets::all(12),
                           .decoration =
@@ -718,7 +719,7 @@ private:
                                                         u"Назовите проект и выберите тип. "
                                                         u"Детали уточните позже."),
                                                     12, colors.textMuted, 400, 2)}})}),
-                                 screenTapArea(
+                                 screenButton(
                                      tk::make<tk::Icon>({.icon = tk::IconData::lucide(0xE1B2),
                                                          .size = 16,
                                                          .color = colors.textMuted}),

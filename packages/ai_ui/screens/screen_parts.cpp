@@ -1,5 +1,7 @@
 #include "ai_ui/screens/screen_parts.h"
 
+#include "ai_ui/screens/screen_button.h"
+
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
@@ -107,7 +109,7 @@ tk::ViewPtr projectStateBadge(tk::BuildContext& context, ProjectListItemState st
 tk::ViewPtr gradientButton(const tk::IconData& icon, const QString& label,
                            std::function<void()> onTap)
 {
-    return screenTapArea(
+    return screenButton(
         tk::make<tk::Container>(
             {.padding = tk::EdgeInsets::symmetric(16, 0),
              .decoration = std::make_shared<tk::BoxDecoration>(tk::BoxDecoration::Props{
@@ -129,7 +131,7 @@ tk::ViewPtr outlineButton(tk::BuildContext& context, const tk::IconData& icon, c
                           std::function<void()> onTap)
 {
     const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
-    return screenTapArea(
+    return screenButton(
         tk::make<tk::Container>(
             {.padding = tk::EdgeInsets::symmetric(16, 0),
              .decoration = std::make_shared<tk::BoxDecoration>(tk::BoxDecoration::Props{
@@ -208,17 +210,16 @@ tk::ViewPtr recentProjectRow(RecentProjectRowOptions options)
         const auto onOpen = options.onOpen;
         tk::ViewPtr remove = tk::make<tk::Tooltip>(
             {.message = studioText(context, u"Remove from recent", u"Убрать из недавних"),
-             .child = screenTapArea(
-                 tk::make<tk::Padding>(
-                     {.padding = tk::EdgeInsets::all(8),
-                      .child = tk::make<tk::Icon>({.icon = tk::IconData::lucide(0xE1B2),
-                                                   .size = 16,
-                                                   .color = colors.textMuted})}),
-                 [onRemove, path] {
-                     if (onRemove)
-                         onRemove(path);
-                 })});
-        return screenTapArea(
+             .child = screenButton(tk::make<tk::Padding>({.padding = tk::EdgeInsets::all(8),
+                                                          .child = tk::make<tk::Icon>(
+                                                              {.icon = tk::IconData::lucide(0xE1B2),
+                                                               .size = 16,
+                                                               .color = colors.textMuted})}),
+                                   [onRemove, path] {
+                                       if (onRemove)
+                                           onRemove(path);
+                                   })});
+        return screenButton(
             tk::make<tk::Container>(
                 {.padding = tk::EdgeInsets::all(10),
                  .decoration = std::make_shared<tk::BoxDecoration>(tk::BoxDecoration::Props{

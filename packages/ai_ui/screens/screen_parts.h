@@ -26,7 +26,8 @@ namespace quorl {
 
 inline constexpr tk::Color kScreenTransparent{0x00000000};
 
-// Taps anywhere on the child, including its empty parts.
+// Taps anywhere on the child, including its empty parts: for scrims and for swallowing taps;
+// a control the keyboard must reach is a screenButton.
 [[nodiscard]] tk::ViewPtr screenTapArea(tk::ViewPtr child, std::function<void()> onTap);
 
 // One line of text cut with an ellipsis (or `maxLines` lines).

@@ -24,6 +24,7 @@
 #include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_traversal.h"
 #include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/navigator.h"
@@ -86,9 +87,14 @@ public:
         AiShellController& shell = *props.services->shell;
         const QuorlEditorTheme& theme =
             shell.isDarkTheme() ? QuorlEditorTheme::dark() : QuorlEditorTheme::light();
-        tk::ViewPtr content = tk::make<QuorlActions>(
+        // The sidebar, the top bar and the screen are each walked whole by Tab, in that order,
+        // rather than row by row across all three.
+        const auto region = [](tk::ViewPtr child) {
+            return tk::make<tk::FocusTraversalGroup>({.child = std::move(child)});
+        };
+        tk::ViewPtr content = region(tk::make<QuorlActions>(
             {.onAction = [this](const QString& action) { return onContentAction(action); },
-             .child = props.screen ? props.screen : tk::make<tk::SizedBox>({})});
+             .child = props.screen ? props.screen : tk::make<tk::SizedBox>({})}));
         tk::ViewPtr frame = content;
         if (!props.fullscreen) {
             const QString label = shell.keymap().capturing().isEmpty()
@@ -96,13 +102,13 @@ public:
                                       : QString();
             frame = tk::make<tk::Row>(
                 {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                 .children = {studioSidebar(props.services, props.route),
+                 .children = {region(studioSidebar(props.services, props.route)),
                               tk::make<tk::Expanded>(
                                   {.child = tk::make<tk::Column>(
                                        {.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
                                         .children = {
-                                            studioTopbar(
-                                                props.services, [this] { openPalette(); }, label),
+                                            region(studioTopbar(
+                                                props.services, [this] { openPalette(); }, label)),
                                             tk::make<tk::Expanded>({.child = content}),
                                         }})})}});
         }
@@ -115,15 +121,19 @@ public:
         }
         tk::ViewPtr keyed = tk::make<tk::CallbackShortcuts>(
             {.bindings = std::move(shortcuts),
-             .child = tk::make<tk::Focus>(
-                 {.child = tk::make<tk::Container>(
-                      {.color = theme.colors().backgroundPage, .child = frame}),
-                  .focusNode = m_focus,
-                  .autofocus = true,
-                  .onKeyEvent = [this](tk::FocusNode&, const tk::KeyEvent& event) {
-                      return capture(event) ? tk::KeyEventResult::handled
-                                            : tk::KeyEventResult::ignored;
-                  }})});
+             .child =
+                 tk::make<tk::Focus>({.child = tk::make<tk::Container>(
+                                          {.color = theme.colors().backgroundPage, .child = frame}),
+                                      .focusNode = m_focus,
+                                      .autofocus = true,
+                                      .onKeyEvent =
+                                          [this](tk::FocusNode&, const tk::KeyEvent& event) {
+                                              return capture(event) ? tk::KeyEventResult::handled
+                                                                    : tk::KeyEventResult::ignored;
+                                          },
+                                      // It holds the keys for a capture and until a screen takes
+                                      // them; Tab passes it by, as it shows nothing of its own.
+                                      .skipTraversal = true})});
         return EditorThemeScope::wrap(
             theme, tk::make<EditorLocalizationsScope>(
                        {.texts = &localizationsForDesktop(), .child = std::move(keyed)}));

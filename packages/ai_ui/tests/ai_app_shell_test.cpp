@@ -14,12 +14,14 @@
 
 #include "base/log_sink.h"
 
+#include "toolkit/material/ink_well.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/services/key_event.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/focus_manager.h"
 #include "toolkit/widgets/focus_views.h"
 #include "toolkit/widgets/navigator.h"
 #include "toolkit/widgets/routes.h"
@@ -193,6 +195,23 @@ TEST_F(AiAppShellTest, CaptureTakesTheKeysBeforeAFocusedScreen)
     EXPECT_TRUE(pressControl(u'y'));
     EXPECT_EQ(screenKeys, before);
     EXPECT_EQ(shell->keymap().bindings()[1].keys, u"mod+y");
+}
+
+TEST_F(AiAppShellTest, TabPassesTheShellsOwnFocusBy)
+{
+    const auto only =
+        std::make_shared<tk::FocusNode>(tk::FocusNode::Options{.debugLabel = u"only"_qs});
+    show(u"/home"_qs, false,
+         tk::make<tk::InkWell>({.child = tk::make<tk::Text>({.data = u"press"_qs}),
+                                .onTap = [] {},
+                                .focusNode = only}));
+    // The shell holds the keys until something takes them; the native sidebar and top bar offer
+    // no stop of their own here, so Tab lands on the screen's one control and stays there.
+    for (int i = 0; i < 3; ++i) {
+        tester.sendKey(tk::LogicalKeyboardKey::tab);
+        tester.pump();
+        EXPECT_TRUE(only->hasFocus()) << "Tab " << i + 1;
+    }
 }
 
 TEST_F(AiAppShellTest, TheActiveDestinationAndBadgeFollowTheRouteAndRecents)

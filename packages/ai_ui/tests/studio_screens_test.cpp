@@ -8,6 +8,7 @@
 #include "ai_ui/screens/home_actions.h"
 #include "ai_ui/screens/home_generation.h"
 #include "ai_ui/screens/projects_screen_model.h"
+#include "ai_ui/screens/screen_focus_scope.h"
 #include "ai_ui/shell/ai_shell_controller.h"
 #include "ai_ui/shell/home_conversation_controller.h"
 #include "ai_ui/tests/studio_fakes.h"
@@ -15,13 +16,18 @@
 #include "editor_core/home_session_store.h"
 #include "editor_ui/kit/quorl_kit.h"
 
+#include "toolkit/material/ink_well.h"
 #include "toolkit/material/theme.h"
 #include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/editable_text.h"
 #include "toolkit/widgets/element.h"
+#include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/focus_manager.h"
+#include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_editing_controller.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -241,6 +247,71 @@ TEST_F(StudioScreensTest, NativeHomeShowsThreeRecentsAndSubmitsOnEnter)
     EXPECT_EQ(calls, QStringList{u"open /p/two"_qs});
     tester.pumpView(tk::make<tk::AppRoot>({.child = tk::make<tk::Text>({.data = u"gone"_qs})}));
     EXPECT_FALSE(conversation->homeVisible());
+}
+
+TEST_F(StudioScreensTest, NativeHomeReachesItsRecentProjectsByKeyboard)
+{
+    recents.push_back({.path = u"/p/one"_qs, .name = u"one"_qs, .openedAt = 0});
+    show(tk::make<AiHomeScreen>({.services = services}));
+    // From the prompt, Tab walks the prompt card's controls and then the recent project's row
+    // and its remove button; Enter presses each one reached.
+    int presses = 0;
+    while (!calls.contains(u"forget /p/one"_qs) && presses < 20) {
+        ++presses;
+        tester.sendKey(tk::LogicalKeyboardKey::tab);
+        settle();
+        tester.sendKey(tk::LogicalKeyboardKey::enter);
+        settle();
+    }
+    EXPECT_EQ(calls, (QStringList{u"open /p/one"_qs, u"forget /p/one"_qs}));
+}
+
+TEST(ScreenFocusScopeTest, TabLeavesTheScreenAtItsEndsAndWalksInsideIt)
+{
+    tk::ViewTester tester;
+    const auto node = [](const char16_t* name) {
+        return std::make_shared<tk::FocusNode>(
+            tk::FocusNode::Options{.debugLabel = QString::fromUtf16(name)});
+    };
+    const tk::FocusNodePtr outside = node(u"outside");
+    const tk::FocusNodePtr first = node(u"first");
+    const tk::FocusNodePtr last = node(u"last");
+    const auto button = [](const tk::FocusNodePtr& focus, bool autofocus = false) {
+        return tk::make<tk::InkWell>({.child = tk::make<tk::SizedBox>({.width = 40, .height = 20}),
+                                      .onTap = [] {},
+                                      .focusNode = focus,
+                                      .autofocus = autofocus});
+    };
+    tester.pumpView(tk::make<tk::AppRoot>(
+                        {.child = tk::make<tk::Column>(
+                             {.children = {button(outside),
+                                           screenFocusScope(std::make_shared<tk::FocusScopeNode>(),
+                                                            tk::make<tk::Column>(
+                                                                {.children = {button(first, true),
+                                                                              button(last)}}))}})}),
+                    tk::Size{400, 300});
+    tester.pump();
+    const auto focused = [&tester] {
+        const tk::FocusNode* primary = tester.binding().focusManager().primaryFocus();
+        return primary ? primary->debugLabel() : QString();
+    };
+    ASSERT_EQ(focused(), u"first") << "the screen's own autofocus holds";
+    const auto press = [&tester](int modifiers = 0) {
+        tester.sendKey(tk::LogicalKeyboardKey::tab, 0, modifiers);
+        tester.pump();
+    };
+    press();
+    EXPECT_EQ(focused(), u"last");
+    press();
+    EXPECT_EQ(focused(), u"outside") << "Tab past the last control leaves the screen";
+    press();
+    EXPECT_EQ(focused(), u"last") << "coming back restores what had the focus inside";
+    press(tk::kShiftModifier);
+    EXPECT_EQ(focused(), u"first");
+    press(tk::kShiftModifier);
+    EXPECT_EQ(focused(), u"outside") << "Shift+Tab before the first control leaves it too";
+    press();
+    EXPECT_EQ(focused(), u"first");
 }
 
 // ---- Projects

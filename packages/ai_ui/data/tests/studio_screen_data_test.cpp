@@ -13,12 +13,15 @@
 #include "editor_core/project_builds_session.h"
 #include "render/element_register.h"
 
+#include "toolkit/services/logical_keys.h"
 #include "toolkit/testing/finder.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/app_root.h"
+#include "toolkit/widgets/binding.h"
 #include "toolkit/widgets/element.h"
 #include "toolkit/widgets/text_views.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -120,6 +123,19 @@ protected:
 
     bool shows(const QString& text) const { return !tester.findAll(label(text)).empty(); }
 
+    // Moves the keyboard on by Tab and presses Enter on what it reached; the action that sent,
+    // or nothing.
+    QString tabThenEnter(int tabs = 1)
+    {
+        for (int i = 0; i < tabs; ++i)
+            tester.sendKey(tk::LogicalKeyboardKey::tab);
+        settle();
+        const qsizetype before = actions.size();
+        tester.sendKey(tk::LogicalKeyboardKey::enter);
+        settle();
+        return actions.size() > before ? actions.last() : QString();
+    }
+
     QStringList shownTexts() const
     {
         QStringList texts;
@@ -199,9 +215,12 @@ TEST_F(ScreenDataTest, TheHomeDocumentShowsAndSendsItsActions)
     ASSERT_FALSE(document.isEmpty());
     recents = {recent(u"one"_qs), recent(u"two"_qs), recent(u"three"_qs), recent(u"four"_qs),
                recent(u"five"_qs)};
+    recents[0].openedAt = QDateTime(QDate(2025, 3, 7), QTime(12, 0)).toMSecsSinceEpoch();
     const QString earlier = sessions->create(u"claude"_qs, u"earlier idea"_qs);
     show(document);
     const QStringList texts = shownTexts();
+    EXPECT_TRUE(texts.contains(u"Updated 7.3.2025"_qs)) << texts.join(u'|').toStdString();
+    EXPECT_TRUE(texts.contains(u"/projects/two"_qs)) << "a project never opened shows its path";
     EXPECT_FALSE(texts.contains(u"native"_qs));
     EXPECT_TRUE(texts.contains(u"Where shall we start?"_qs));
     EXPECT_TRUE(texts.contains(u"Welcome"_qs));
@@ -228,6 +247,41 @@ TEST_F(ScreenDataTest, TheHomeDocumentShowsAndSendsItsActions)
     tester.tap(label(u"Choose folder"_qs));
     settle();
     EXPECT_TRUE(actions.contains(u"storage-access-pick"_qs));
+}
+
+TEST_F(ScreenDataTest, TheHomeDocumentIsUsableByKeyboardAlone)
+{
+    recents = {recent(u"one"_qs), recent(u"two"_qs)};
+    const QString earlier = sessions->create(u"claude"_qs, u"earlier idea"_qs);
+    auto access = std::make_shared<StorageAccess>();
+    services->storageAccess = access;
+    access->refused();
+    show(editorDocument("chrome/home.quorl"));
+    ASSERT_TRUE(shows(u"Choose folder"_qs));
+
+    // The prompt has the keyboard when the home shows; from it Tab walks every control in
+    // reading order, and Enter presses the one it reached.
+    EXPECT_EQ(tabThenEnter(), u"submit-prompt:") << "Generate";
+    EXPECT_TRUE(generation->prompts().isEmpty()) << "a blank prompt starts nothing";
+    EXPECT_EQ(tabThenEnter(), u"navigate:/projects");
+    EXPECT_EQ(tabThenEnter(), u"open-project:/projects/one");
+    EXPECT_EQ(tabThenEnter(), u"remove-project:/projects/one");
+    EXPECT_EQ(tabThenEnter(), u"open-project:/projects/two");
+    EXPECT_EQ(tabThenEnter(), u"remove-project:/projects/two");
+    EXPECT_EQ(tabThenEnter(), u"home-session:"_qs + earlier);
+    EXPECT_EQ(conversation->id(), earlier);
+    EXPECT_EQ(tabThenEnter(), u"home-session-remove:"_qs + earlier);
+    EXPECT_EQ(opened, (QStringList{u"/projects/one"_qs, u"/projects/two"_qs}));
+    EXPECT_EQ(removed, (QStringList{u"/projects/one"_qs, u"/projects/two"_qs}));
+
+    // Past the last row the keyboard comes round to the storage notice, then to the prompt.
+    EXPECT_EQ(tabThenEnter(), u"storage-access-pick");
+    tester.sendKey(tk::LogicalKeyboardKey::tab);
+    settle();
+    tester.binding().handleTextInput({.commit = u"a shop"_qs});
+    settle();
+    EXPECT_EQ(tabThenEnter(), u"submit-prompt:a shop") << "Generate sends the typed prompt";
+    EXPECT_EQ(generation->prompts(), QStringList{u"a shop"_qs});
 }
 
 TEST_F(ScreenDataTest, ProjectCatalogDataPublishesActionsPhasesAndFollowsTheQuery)
@@ -276,6 +330,25 @@ TEST_F(ScreenDataTest, TemplatesDataPublishesTemplatesAndCategories)
          "    Text {templates[0].action + ' ' + templates[0].category + ' [' + "
          "templates[1].category + ']'}\n"_qs);
     EXPECT_EQ(shownTexts(), (QStringList{u"3 1 app"_qs, u"use-template:app app []"_qs}));
+}
+
+TEST_F(ScreenDataTest, TheProjectsAndTemplatesDocumentsAreUsableByKeyboardAlone)
+{
+    catalog = {ProjectListItem{.name = u"Site"_qs, .path = u"/p/site"_qs},
+               ProjectListItem{.name = u"Shop"_qs, .path = u"/p/shop"_qs}};
+    templates = {{.id = u"app"_qs, .name = u"App"_qs, .description = u"One page"_qs, .tags = {}}};
+    show(editorDocument("chrome/projects.quorl"));
+    EXPECT_EQ(tabThenEnter(), u"open-from-disk");
+    EXPECT_EQ(tabThenEnter(), u"navigate:/templates") << "New project";
+    EXPECT_EQ(tabThenEnter(), QString()) << "Enter in the search field sends nothing";
+    // Each card, then its remove button, though the buttons of a row sit below all its cards.
+    EXPECT_EQ(tabThenEnter(), u"open-project:/p/site");
+    EXPECT_EQ(tabThenEnter(), u"remove-project:/p/site");
+    EXPECT_EQ(tabThenEnter(), u"open-project:/p/shop");
+    EXPECT_EQ(tabThenEnter(), u"remove-project:/p/shop");
+
+    show(editorDocument("chrome/templates.quorl"));
+    EXPECT_EQ(tabThenEnter(), u"use-template:app");
 }
 
 TEST_F(ScreenDataTest, TheProjectsAndTemplatesDocumentsShowWithoutFallingBack)
