@@ -129,10 +129,13 @@ std::optional<QString> VisualEditActions::translationFilePath() const
 {
     const std::optional<QString> root =
         m_services.projectRoot ? m_services.projectRoot() : std::nullopt;
-    if (!root || root->isEmpty())
+    const QString name = locale();
+    // A locale names a file of the strings folder, never a path.
+    if (!root || root->isEmpty() || name.contains(u'/') || name.contains(u'\\') ||
+        name.startsWith(u'.'))
         return std::nullopt;
     Result<QString> path =
-        resolveInside(*root, QStringLiteral("data/strings/") + locale() + QStringLiteral(".arb"));
+        resolveInside(*root, QStringLiteral("data/strings/") + name + QStringLiteral(".arb"));
     if (!path)
         return std::nullopt;
     return *path;

@@ -205,8 +205,13 @@ TEST_F(VisualEditActionsTest, ALocaleCannotLeadTheTranslationFileOutOfTheProject
 {
     VisualEditServices services;
     services.projectRoot = [this]() -> std::optional<QString> { return root.path(); };
-    services.effectiveLocale = [] { return u"../../etc/x"_s; };
-    EXPECT_FALSE(VisualEditActions(services).translationFilePath());
+    for (const QString& locale : {u"../../../etc/x"_s, u"../main"_s, u".."_s}) {
+        services.effectiveLocale = [locale] { return locale; };
+        EXPECT_FALSE(VisualEditActions(services).translationFilePath()) << locale.toStdString();
+    }
+    services.effectiveLocale = [] { return u"ru"_s; };
+    EXPECT_EQ(VisualEditActions(services).translationFilePath(),
+              QDir(root.path()).canonicalPath() + u"/data/strings/ru.arb"_s);
 }
 
 TEST_F(VisualEditActionsTest, BoardKeysUndoAndRedoOnlyWithControlOrMeta)
