@@ -2,27 +2,17 @@
 
 #include "base/json.h"
 #include "base/value_map.h"
-#include "base/log_sink.h"
 #include "editing/edit_command.h"
 #include "editing/edit_controller.h"
 #include "editing/structural_edit.h"
 #include "editing/translation_arb.h"
 #include "fs/files.h"
 #include "fs/path_guard.h"
+#include "visual_edit/edit_log.h"
 
 #include <QFileInfo>
 
 namespace quorl {
-
-namespace {
-
-// Lines read "[edit] ...": the tag is written by the sink.
-void logLine(const QString& message)
-{
-    logEvent(LogLevel::Warning, u"edit", message);
-}
-
-} // namespace
 
 VisualEditActions::VisualEditActions(VisualEditServices services)
     : m_services(std::move(services))
@@ -109,7 +99,7 @@ Task<> VisualEditActions::run(std::shared_ptr<const EditCommand> command, bool c
     std::optional<std::optional<QString>> error = co_await std::move(running);
     if (!error || !*error)
         co_return;
-    logLine(label + QStringLiteral(" failed: ") + **error);
+    logEditLine(label + QStringLiteral(" failed: ") + **error);
     if (m_services.clearTransient)
         m_services.clearTransient(artboardId);
     if (commit)
@@ -183,7 +173,7 @@ Task<bool> VisualEditActions::commitText(InspectorNodeSource source, QString tex
                                          std::optional<QString> artboardId)
 {
     auto failed = [this](const QString& english, const QString& russian) {
-        logLine(QStringLiteral("commitText failed: ") + english);
+        logEditLine(QStringLiteral("commitText failed: ") + english);
         reportFailure(english, russian);
         return false;
     };
