@@ -133,6 +133,7 @@ public:
     {
         m_overlay.reset();
         m_editor.reset();
+        m_editorFocus.reset();
     }
 
     tk::ViewPtr build(tk::BuildContext& context) override
@@ -204,10 +205,19 @@ private:
     {
         if (!m_overlay->textEdit()) {
             m_editor.reset();
+            m_editorFocus.reset();
             return;
         }
-        if (!m_editor)
-            m_editor = std::make_unique<tk::TextEditingController>(m_overlay->textEdit()->text);
+        if (m_editor)
+            return;
+        m_editor = std::make_unique<tk::TextEditingController>(m_overlay->textEdit()->text);
+        m_editorFocus = std::make_shared<tk::FocusNode>(
+            tk::FocusNode::Options{.debugLabel = QStringLiteral("edit-overlay-text")});
+        // The field takes the keys as soon as it is shown.
+        postFrame([this, focus = m_editorFocus] {
+            if (m_editorFocus == focus)
+                focus->requestFocus();
+        });
     }
 
     tk::ViewPtr editor(const QRectF& field)
@@ -224,6 +234,7 @@ private:
         };
         parts.push_back(make<tk::TextField>(
             {.editable = {.controller = m_editor.get(),
+                          .focusNode = m_editorFocus,
                           .autofocus = true,
                           .maxLines = std::nullopt,
                           .onSubmitted = [commit](const QString&) { commit(); },
@@ -243,6 +254,7 @@ private:
     tk::FocusNodePtr m_focus;
     std::unique_ptr<LayoutOverlayState> m_overlay;
     std::unique_ptr<tk::TextEditingController> m_editor;
+    tk::FocusNodePtr m_editorFocus;
 };
 
 } // namespace
