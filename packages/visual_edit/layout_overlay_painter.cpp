@@ -1,11 +1,15 @@
 #include "visual_edit/layout_overlay_painter.h"
 
+#include "visual_edit/overlay_geometry.h"
+
 #include "toolkit/foundation/rrect.h"
 #include "toolkit/painting/canvas.h"
 #include "toolkit/painting/paint.h"
 #include "toolkit/text/paragraph.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace quorl {
 
