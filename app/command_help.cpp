@@ -67,7 +67,7 @@ Options:
 
 QString previewHelp()
 {
-    return uR"(usage: quorl preview PATH [--size WIDTHxHEIGHT]
+    return uR"(usage: quorl preview PATH [--size WIDTHxHEIGHT] [--board]
 
 Shows the live preview of a page in a window until the window is closed: the page runs in a
 preview process of its own, at the given device size (the window's size without one), and renders
@@ -75,6 +75,9 @@ again whenever the file changes on disk. A preview process that ends is started 
 
 Options:
   --size WIDTHxHEIGHT  the device size, whole logical pixels from 1 to 10000
+  --board              show the edit board instead: every route screen and screen variant of the
+                       app side by side, each editable on the board (Ctrl+Z undoes, Ctrl+Shift+Z
+                       redoes)
   --help               print this text)"_s;
 }
 

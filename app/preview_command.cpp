@@ -1,5 +1,6 @@
 #include "preview_command.h"
 
+#include "board_preview.h"
 #include "command_window.h"
 #include "input_limits.h"
 #include "project_root.h"
@@ -38,13 +39,15 @@ void printError(const QString& text)
 
 int usage()
 {
-    printError(u"usage: quorl preview PATH [--size WxH]"_qs);
+    printError(u"usage: quorl preview PATH [--size WxH] [--board]"_qs);
     return 2;
 }
 
 struct Request {
     QString path;
     std::optional<PreviewSize> size;
+    // The edit board: every route screen and variant, editable.
+    bool board = false;
 };
 
 std::optional<Request> parse(const QStringList& arguments)
@@ -52,7 +55,9 @@ std::optional<Request> parse(const QStringList& arguments)
     Request request;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
-        if (argument == u"--size" && i + 1 < arguments.size()) {
+        if (argument == u"--board") {
+            request.board = true;
+        } else if (argument == u"--size" && i + 1 < arguments.size()) {
             request.size = parsePreviewSize(arguments[++i]);
             if (!request.size)
                 return std::nullopt;
@@ -78,6 +83,7 @@ public:
         QString path;
         std::optional<PreviewSize> size;
         std::optional<QString> projectRoot;
+        bool board = false;
     };
     TK_VIEW_CLASS(PreviewedFile)
     explicit PreviewedFile(Props props)
@@ -108,6 +114,9 @@ public:
     tk::ViewPtr build(tk::BuildContext&) override
     {
         const auto& props = view().props();
+        if (props.board)
+            return tk::make<BoardPreview>(
+                {.path = props.path, .text = m_text, .projectRoot = props.projectRoot});
         const std::optional<PreviewSize> size = props.size;
         LocalEditorFileSystem* files = &m_files;
         const std::optional<QString> root = props.projectRoot;
@@ -178,9 +187,11 @@ int runPreviewCommand(int argc, char** argv)
     tk::FontRegistry::instance().ensureBundledFonts();
 
     const preview_command::PreviewedFile::Props file{request->path, request->size,
-                                                     findProjectRoot(info.absolutePath())};
+                                                     findProjectRoot(info.absolutePath()),
+                                                     request->board};
     // Room for the size editor and the status lines under a device of the given size.
-    const tk::Size windowSize = request->size
+    const tk::Size windowSize = request->board ? tk::Size{1280, 860}
+                                : request->size
                                     ? tk::Size{request->size->width, request->size->height + 120}
                                     : tk::Size{420, 820};
     CommandWindow* window = nullptr;

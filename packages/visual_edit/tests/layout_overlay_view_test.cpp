@@ -1,0 +1,73 @@
+#include "visual_edit/layout_overlay_view.h"
+
+#include "toolkit/services/logical_keys.h"
+#include "toolkit/testing/view_tester.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using namespace Qt::Literals::StringLiterals;
+
+InspectorTreeNode textNode(QString id, QString name, int depth, double top, double height, int line)
+{
+    InspectorTreeNode n;
+    n.id = id;
+    n.name = name;
+    n.depth = depth;
+    n.left = 0;
+    n.top = top;
+    n.width = 200;
+    n.height = height;
+    n.source = InspectorNodeSource{u"main.quorl"_s, line, 2 * depth, {}, {}};
+    return n;
+}
+
+// The overlay over a Column of three Texts, designed at 200x600 and shown at half size, driven
+// through the toolkit's real pointer and key path.
+TEST(LayoutOverlayView, ClickSelectsDragReordersAndDeleteRemovesThroughThePointerPath)
+{
+    EditSelectionController selection;
+    QStringList calls;
+    LayoutOverlayConfig config;
+    config.nodes = std::make_shared<const std::vector<InspectorTreeNode>>(std::vector{
+        textNode(u"c"_s, u"Column"_s, 0, 0, 600, 1), textNode(u"a"_s, u"Text"_s, 1, 0, 200, 2),
+        textNode(u"b"_s, u"Text"_s, 1, 200, 200, 3), textNode(u"t"_s, u"Text"_s, 1, 400, 200, 4)});
+    config.guestSize = QSizeF(200, 600);
+    config.viewSize = QSizeF(100, 300);
+    config.editSelection = &selection;
+    config.callbacks.onReorder = [&](InspectorNodeSource parent, int from, int to, bool commit) {
+        calls << u"reorder %1 %2->%3 %4"_s.arg(parent.line).arg(from).arg(to).arg(commit);
+    };
+    config.callbacks.onClearTransient = [&] { calls << u"clear"_s; };
+    config.callbacks.onDelete = [&](InspectorNodeSource source) {
+        calls << u"delete %1"_s.arg(source.line);
+    };
+
+    tk::ViewTester t;
+    t.pumpView(tk::make<LayoutOverlay>({.config = config}), tk::Size{100, 300});
+    t.pump();
+    t.tapAt({50, 150});
+    t.pumpAndSettle();
+    EXPECT_EQ(selection.surfaceId(), u"live"_s);
+    EXPECT_EQ(selection.selectedId(), u"b"_s);
+
+    t.setDragDevice(tk::PointerDeviceKind::mouse);
+    t.dragFrom({50, 150}, {0, 110}, 10);
+    t.pumpAndSettle();
+    ASSERT_FALSE(calls.isEmpty());
+    EXPECT_EQ(calls.last(), u"reorder 1 1->2 1"_s) << calls.join(u", "_s).toStdString();
+    EXPECT_TRUE(calls.contains(u"reorder 1 1->2 0"_s)) << calls.join(u", "_s).toStdString();
+
+    // Far from the last tap: the walk starts again at the deepest element.
+    t.tapAt({50, 250});
+    t.pumpAndSettle();
+    EXPECT_TRUE(t.sendKey(tk::LogicalKeyboardKey::del));
+    t.pumpAndSettle();
+    EXPECT_EQ(calls.last(), u"delete 4"_s);
+    EXPECT_FALSE(selection.selectedId());
+}
+
+} // namespace
+} // namespace quorl
