@@ -1,0 +1,263 @@
+#include "fake_guest_plugin.h"
+
+#include "preview/preview_frame.h"
+#include "preview/preview_panel_widget.h"
+#include "preview/preview_toolbar.h"
+
+#include "code_editor/diagnostics_hub.h"
+#include "design_tokens/quorl_editor_theme.h"
+#include "editor_ui/l10n/editor_localizations.h"
+#include "guest_view/guest_view_view.h"
+
+#include "engine/fake_clock.h"
+#include "toolkit/rendering/render_box.h"
+#include "toolkit/services/logical_keys.h"
+#include "toolkit/testing/golden/image_golden.h"
+#include "toolkit/testing/view_tester.h"
+#include "toolkit/widgets/icon.h"
+#include "toolkit/widgets/layout_views.h"
+#include "toolkit/widgets/text_views.h"
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+using testing::mapOf;
+
+QuorlIssue issueOf(DiagnosticSeverity severity, int line)
+{
+    QuorlIssue issue;
+    issue.file = u"quorl/main.quorl"_qs;
+    issue.range.start.line = line;
+    issue.range.end.line = line;
+    issue.severity = severity;
+    issue.message = u"issue "_qs + QString::number(line);
+    return issue;
+}
+
+class PreviewToolbarViewTest : public ::testing::Test {
+protected:
+    void showToolbar(const QuorlEditorTheme& theme, PreviewToolbarInputs inputs,
+                     const EditorLocalizations& texts = EditorLocalizations::english())
+    {
+        inputs.diagnostics = &hub;
+        tester.pumpView(
+            EditorThemeScope::wrap(
+                theme, tk::make<EditorLocalizationsScope>(
+                           {.texts = &texts,
+                            .child = tk::make<tk::Align>(
+                                {.alignment = tk::Alignment::topLeft(),
+                                 .child = tk::make<tk::SizedBox>(
+                                     {.width = 900,
+                                      .child = tk::make<PreviewNativeToolbar>(
+                                          {.inputs = inputs,
+                                           .handlers = {.onAction =
+                                                            [this](const QString& action) {
+                                                                actions << action;
+                                                            },
+                                                        .onShowProblems =
+                                                            [this] { ++problemsShown; }}})})})})),
+            tk::Size{900, 44});
+        tester.pump();
+    }
+
+    static PreviewToolbarInputs attached()
+    {
+        return {.facts = {.sizePresetName = u"iPhone 15 Pro"_qs,
+                          .landscape = true,
+                          .modeToggleOffered = true,
+                          .screenshotsPossible = true,
+                          .pickingPossible = true,
+                          .activeLocale = u"en"_qs,
+                          .locales = {u"en"_qs, u"ru"_qs},
+                          .brightnessOffered = true,
+                          .localesOffered = true},
+                .configurations = {{u"app"_qs, u"android"_qs}, {u"site"_qs, u"web"_qs}},
+                .selectorLocale = u"en"_qs,
+                .backendAttached = true,
+                .editingEnabled = true};
+    }
+
+    bool shows(const QString& text) const
+    {
+        return !tester.findAll(tk::Finder::byText(text)).empty();
+    }
+
+    tk::ViewTester tester;
+    DiagnosticsHub hub;
+    QStringList actions;
+    int problemsShown = 0;
+};
+
+TEST_F(PreviewToolbarViewTest, TheNativeToolbarInBothPalettes)
+{
+    hub.publish(IssueOrigin::analyzer, u"quorl/main.quorl"_qs,
+                {issueOf(DiagnosticSeverity::warning, 1), issueOf(DiagnosticSeverity::warning, 2),
+                 issueOf(DiagnosticSeverity::warning, 3)});
+    for (const auto& [theme, name] :
+         {std::pair{&QuorlEditorTheme::dark(), u"native_toolbar_dark"_qs},
+          std::pair{&QuorlEditorTheme::light(), u"native_toolbar_light"_qs}}) {
+        showToolbar(*theme, attached());
+        EXPECT_TRUE(shows(u"iPhone 15 Pro (393×852)"_qs));
+        EXPECT_TRUE(shows(u"Active tab"_qs));
+        EXPECT_TRUE(shows(u"EN"_qs));
+        EXPECT_TRUE(shows(u"Live"_qs) && shows(u"Edit"_qs));
+        const tk::GoldenResult result =
+            tk::matchesGolden(tester.captureImage(), QStringLiteral(PREVIEW_GOLDEN_DIR), name);
+        EXPECT_TRUE(result.matches) << result.message.toStdString();
+    }
+}
+
+TEST_F(PreviewToolbarViewTest, TheBadgeShowsOnlyTheWarningsWhenThereIsNoError)
+{
+    showToolbar(QuorlEditorTheme::dark(), attached());
+    EXPECT_TRUE(tester.findAll(tk::Finder::byType<PreviewIssuesBadge>()).size() == 1);
+    EXPECT_FALSE(shows(u"0"_qs)) << "no issues: no badge";
+
+    hub.publish(IssueOrigin::analyzer, u"quorl/main.quorl"_qs,
+                {issueOf(DiagnosticSeverity::warning, 1), issueOf(DiagnosticSeverity::warning, 2),
+                 issueOf(DiagnosticSeverity::warning, 3)});
+    tester.pump();
+    const auto badgeTexts = tester.findAll(tk::Finder::descendant(
+        tk::Finder::byType<PreviewIssuesBadge>(), tk::Finder::byType<tk::Text>()));
+    ASSERT_EQ(badgeTexts.size(), 1u) << "only the warning part";
+    EXPECT_EQ(static_cast<const tk::Text&>(badgeTexts.front()->view()).props().data, u"3"_qs)
+        << "the badge follows the hub";
+    EXPECT_FALSE(shows(u"0"_qs)) << "0 errors: no error part";
+    tester.tap(tk::Finder::byType<PreviewIssuesBadge>());
+    EXPECT_EQ(problemsShown, 1);
+}
+
+TEST_F(PreviewToolbarViewTest, ControlsSendTheirActionsByPointerAndByKeyboard)
+{
+    showToolbar(QuorlEditorTheme::dark(), attached());
+    tester.tap(tk::Finder::byKey(Value(u"preview-size:cycle"_qs)));
+    tester.tap(tk::Finder::byKey(Value(u"preview-size:orientation"_qs)));
+    tester.tap(tk::Finder::byKey(Value(u"preview:mode:edit"_qs)));
+    tester.tap(tk::Finder::byKey(Value(u"preview:select"_qs)));
+    EXPECT_EQ(actions, (QStringList{u"preview:size:iPhone 15 Pro Max"_qs,
+                                    u"preview:orientation:portrait"_qs, u"preview:mode:edit"_qs,
+                                    u"preview:select"_qs}));
+
+    // Tab walks the controls; Enter presses the focused one.
+    actions.clear();
+    for (int i = 0; i < 40 && actions.isEmpty(); ++i) {
+        tester.sendKey(tk::LogicalKeyboardKey::tab);
+        tester.pump();
+        tester.sendKey(tk::LogicalKeyboardKey::enter);
+        tester.pump();
+        tester.pump(Duration::fromMilliseconds(400));
+    }
+    ASSERT_FALSE(actions.isEmpty()) << "no control took the keyboard";
+}
+
+TEST_F(PreviewToolbarViewTest, WithoutABackEndOnlyTheDeviceAndRestartRemain)
+{
+    showToolbar(QuorlEditorTheme::dark(), {.facts = {.sizePresetName = u"Custom"_qs}});
+    EXPECT_TRUE(shows(u"Custom"_qs));
+    EXPECT_TRUE(tester.findAll(tk::Finder::byKey(Value(u"preview-size:orientation"_qs))).empty())
+        << "Custom has no orientation";
+    EXPECT_FALSE(shows(u"Live"_qs));
+    EXPECT_TRUE(tester.findAll(tk::Finder::byKey(Value(u"preview-source:cycle"_qs))).empty())
+        << "no configurations: no source selector";
+    tester.tap(tk::Finder::byKey(Value(u"preview:screenshot"_qs)));
+    tester.tap(tk::Finder::byKey(Value(u"preview:restart"_qs)));
+    EXPECT_EQ(actions, QStringList{u"preview:restart"_qs}) << "the screenshot needs a back-end";
+}
+
+class PreviewFramingTest : public ::testing::Test {
+protected:
+    PreviewFramingTest()
+    {
+        plugin.answer(u"createEngine"_qs, MethodResponse::success(mapOf(
+                                              {{u"engineHandle"_qs, 4}, {u"textureId"_qs, 2}})));
+    }
+
+    void show(const QString& preset, bool landscape, const QuorlEditorTheme& theme,
+              tk::Size size = {800, 600})
+    {
+        tester.pumpView(
+            EditorThemeScope::wrap(
+                theme, tk::make<PreviewPanelWidget>(
+                           {.inputs = {.sourceText = u"Text 'a'"_qs,
+                                       .filePath = u"/p/quorl/main.quorl"_qs,
+                                       .debounceMs = 120,
+                                       .editingEnabled = true},
+                            .onStarted =
+                                [preset, landscape](PreviewPanelCore& core) {
+                                    core.changeSettings([&](PreviewSettings& settings) {
+                                        settings.preset = preset;
+                                        settings.landscape = landscape;
+                                    });
+                                }})),
+            size);
+        tester.pump();
+    }
+    tk::Size guestSize() const
+    {
+        tk::RenderBox* guest = tester.renderBox(tk::Finder::byType<GuestViewView>());
+        return guest ? guest->size() : tk::Size{};
+    }
+    bool shows(const QString& text) const
+    {
+        return !tester.findAll(tk::Finder::byText(text)).empty();
+    }
+
+    tk::ViewTester tester;
+    testing::FakeGuestPlugin plugin;
+};
+
+TEST_F(PreviewFramingTest, AFramedPhoneInLandscapeIsCaptionedWithItsLogicalSize)
+{
+    for (const auto& [theme, name] :
+         {std::pair{&QuorlEditorTheme::dark(), u"framed_phone_landscape_dark"_qs},
+          std::pair{&QuorlEditorTheme::light(), u"framed_phone_landscape_light"_qs}}) {
+        show(u"iPhone 15 Pro"_qs, true, *theme);
+        EXPECT_TRUE(shows(u"852 × 393"_qs));
+        // The area under the toolbar is 800 x 555; less 16 a side that is 768 x 523.
+        const double scale = 768.0 / 852.0;
+        EXPECT_NEAR(guestSize().width, 852 * scale, 0.01);
+        EXPECT_NEAR(guestSize().height, 393 * scale, 0.01);
+        const tk::GoldenResult result =
+            tk::matchesGolden(tester.captureImage(), QStringLiteral(PREVIEW_GOLDEN_DIR), name);
+        EXPECT_TRUE(result.matches) << result.message.toStdString();
+        tester.pumpView(tk::SizedBox::shrink());
+    }
+}
+
+TEST_F(PreviewFramingTest, ADeviceLargerThanTheAreaIsShrunkAndASmallOneIsNotEnlarged)
+{
+    show(u"TV 4K"_qs, false, QuorlEditorTheme::dark());
+    const double scale = std::min(768.0 / 3840.0, 523.0 / 2160.0);
+    EXPECT_NEAR(guestSize().width, 3840 * scale, 0.01);
+    EXPECT_NEAR(guestSize().height, 2160 * scale, 0.01);
+    EXPECT_TRUE(shows(u"3840 × 2160"_qs)) << "the caption keeps the logical size";
+    tester.pumpView(tk::SizedBox::shrink());
+
+    show(u"iPhone SE"_qs, false, QuorlEditorTheme::dark(), {1200, 900});
+    EXPECT_EQ(guestSize(), (tk::Size{375, 667}));
+    tester.pumpView(tk::SizedBox::shrink());
+
+    show(u"Responsive"_qs, false, QuorlEditorTheme::dark());
+    EXPECT_EQ(guestSize(), (tk::Size{800, 555})) << "Responsive fills the area";
+    EXPECT_TRUE(tester.findAll(tk::Finder::byType<DeviceFrame>()).empty());
+    const tk::GoldenResult result = tk::matchesGolden(
+        tester.captureImage(), QStringLiteral(PREVIEW_GOLDEN_DIR), u"responsive_fills"_qs);
+    EXPECT_TRUE(result.matches) << result.message.toStdString();
+}
+
+TEST_F(PreviewFramingTest, NoOpenTabAndNoSourceSaysThereIsNothingToShow)
+{
+    tester.pumpView(EditorThemeScope::wrap(
+                        QuorlEditorTheme::dark(),
+                        tk::make<PreviewPanelWidget>(
+                            {.inputs = {.sourceText = {}, .filePath = {}, .debounceMs = 120}})),
+                    tk::Size{800, 600});
+    tester.pump();
+    EXPECT_TRUE(shows(u"Nothing to preview: the source is the active tab, and no tab is open."_qs));
+    EXPECT_TRUE(tester.findAll(tk::Finder::byType<GuestViewView>()).empty());
+}
+
+} // namespace
+} // namespace quorl
