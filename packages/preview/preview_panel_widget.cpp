@@ -10,6 +10,7 @@
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "project/build_configuration.h"
+#include "render/components/toast.h"
 #include "guest_view/guest_view_view.h"
 
 #include "toolkit/material/buttons.h"
@@ -37,6 +38,11 @@ public:
     {
         const auto& props = view().props();
         PreviewPanelServices services = props.services ? props.services() : PreviewPanelServices{};
+        if (!services.showMessage)
+            services.showMessage = [this](const QString& message) {
+                if (mounted())
+                    QuorlToast::show(context(), message);
+            };
         m_core = std::make_unique<PreviewPanelCore>(std::move(services), props.inputs, [this] {
             if (mounted())
                 setState();
