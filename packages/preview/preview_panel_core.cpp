@@ -172,6 +172,7 @@ void PreviewPanelCore::dispose()
     m_backend.reset();
     m_bridge.reset();
     m_engine.reset();
+    m_webLauncher.stop();
 }
 
 void PreviewPanelCore::changed()

@@ -16,6 +16,7 @@
 #include "preview/preview_overrides.h"
 #include "preview/preview_settings.h"
 #include "preview/screen_checks.h"
+#include "preview/web_preview_launcher.h"
 
 #include "editor_builders/services/editor_scopes.h"
 
@@ -295,6 +296,8 @@ private:
     bool m_selectMode = false;
     bool m_editMode = false;
     bool m_capturing = false;
+    // Shows a served site in a browser app window; stopped with the panel.
+    WebPreviewLauncher m_webLauncher;
 
     Subscription m_sourceChanges;
     Subscription m_ambientChanges;
