@@ -3,6 +3,7 @@
 #include "preview/preview_frame.h"
 #include "preview/preview_panel_widget.h"
 #include "preview/preview_toolbar.h"
+#include "preview/web_preview_frame.h"
 
 #include "code_editor/diagnostics_hub.h"
 #include "design_tokens/quorl_editor_theme.h"
@@ -15,6 +16,7 @@
 #include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/icon.h"
+#include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -257,6 +259,112 @@ TEST_F(PreviewFramingTest, NoOpenTabAndNoSourceSaysThereIsNothingToShow)
     tester.pump();
     EXPECT_TRUE(shows(u"Nothing to preview: the source is the active tab, and no tab is open."_qs));
     EXPECT_TRUE(tester.findAll(tk::Finder::byType<GuestViewView>()).empty());
+}
+
+class WebPreviewFrameTest : public ::testing::Test {
+protected:
+    void show(WebPreviewFrame::Props props, tk::Size size = {1000, 800})
+    {
+        props.page = [this](double scale, bool phone) -> tk::ViewPtr {
+            seenScale = scale;
+            seenPhone = phone;
+            return tk::make<tk::SizedBox>({.key = tk::valueKey(Value(u"page"_qs)),
+                                           .width = tk::kInfinity,
+                                           .height = tk::kInfinity});
+        };
+        tester.pumpView(EditorThemeScope::wrap(QuorlEditorTheme::dark(),
+                                               tk::make<WebPreviewFrame>(std::move(props))),
+                        size);
+        tester.pump();
+    }
+    tk::Size pageSize() const
+    {
+        tk::RenderBox* page = tester.renderBox(tk::Finder::byKey(Value(u"page"_qs)));
+        return page ? page->size() : tk::Size{};
+    }
+    bool shows(const QString& text) const
+    {
+        return !tester.findAll(tk::Finder::byText(text)).empty();
+    }
+
+    tk::ViewTester tester;
+    double seenScale = 0;
+    bool seenPhone = false;
+};
+
+TEST_F(WebPreviewFrameTest, TheSiteIsFramedAtTheDevicesLogicalSize)
+{
+    // Responsive: the area less 32 each way, unscaled.
+    show({.address = u"http://127.0.0.1:1/"_qs});
+    EXPECT_EQ(pageSize(), (tk::Size{968, 768}));
+    EXPECT_EQ(seenScale, 1.0);
+    EXPECT_FALSE(seenPhone);
+    EXPECT_TRUE(tester.findAll(tk::Finder::byType<tk::ClipRRect>()).empty()) << "square corners";
+
+    // Desktop HD in the smaller area: shrunk, and the page still lays out at 1920 wide.
+    show({.address = u"http://127.0.0.1:1/"_qs, .device = PreviewSize{1920, 1080}});
+    const double scale = std::min(968.0 / 1920, 768.0 / 1080);
+    EXPECT_DOUBLE_EQ(seenScale, scale);
+    EXPECT_NEAR(pageSize().width, 1920, 0.01);
+    EXPECT_NEAR(pageSize().height, 1080, 0.01);
+    EXPECT_FALSE(seenPhone) << "a desktop is not phone-sized";
+
+    show({.address = u"http://127.0.0.1:1/"_qs, .device = PreviewSize{375, 667}});
+    EXPECT_EQ(seenScale, 1.0) << "a phone that fits is shown unscaled";
+    EXPECT_EQ(pageSize(), (tk::Size{375, 667}));
+    EXPECT_TRUE(seenPhone);
+}
+
+TEST_F(WebPreviewFrameTest, ASurfaceAtHalfScaleLaysOutAtTwiceTheSize)
+{
+    tester.pumpView(EditorThemeScope::wrap(
+                        QuorlEditorTheme::dark(),
+                        tk::make<tk::Align>(
+                            {.alignment = tk::Alignment::topLeft(),
+                             .child = tk::make<tk::SizedBox>(
+                                 {.width = 300,
+                                  .height = 200,
+                                  .child = tk::make<WebPreviewSurface>(
+                                      {.scale = 0.5, .page = [] {
+                                           return tk::make<tk::SizedBox>(
+                                               {.key = tk::valueKey(Value(u"page"_qs)),
+                                                .width = tk::kInfinity,
+                                                .height = tk::kInfinity});
+                                       }})})})),
+                    tk::Size{800, 600});
+    tester.pump();
+    EXPECT_EQ(pageSize(), (tk::Size{600, 400}));
+
+    tester.pumpView(EditorThemeScope::wrap(QuorlEditorTheme::dark(),
+                                           tk::make<WebPreviewSurface>({.scale = 0.5})),
+                    tk::Size{800, 600});
+    tester.pump();
+    EXPECT_TRUE(shows(WebPreviewSurface::kRuntimeMissingNotice)) << "no embedded page";
+}
+
+TEST_F(WebPreviewFrameTest, BannersShowTheWarningsAndTheMissingBrowser)
+{
+    show({.address = std::nullopt});
+    EXPECT_TRUE(tester.findAll(tk::Finder::byKey(Value(u"page"_qs))).empty())
+        << "a spinner until there is an address";
+
+    show({.address = u"http://127.0.0.1:1/"_qs});
+    EXPECT_FALSE(shows(WebPreviewFrame::kChromeMissingText));
+    const tk::Size without = pageSize();
+
+    int downloads = 0;
+    show({.address = u"http://127.0.0.1:1/"_qs,
+          .warnings = {{u"web_unsupported_element"_qs, u"Camera is not shown on the web"_qs},
+                       {u"web_other"_qs, u"A font fell back"_qs}},
+          .chromeMissing = true,
+          .onDownloadChrome = [&downloads] { ++downloads; }});
+    EXPECT_TRUE(shows(u"Web-рендерер пропустил 1 элемент — страница может быть пустой; ещё 1 "
+                      u"замечание"_qs));
+    EXPECT_TRUE(shows(u"Camera is not shown on the web"_qs));
+    EXPECT_TRUE(shows(u"A font fell back"_qs));
+    EXPECT_LT(pageSize().height, without.height) << "the banners take their room";
+    tester.tap(tk::Finder::byKey(Value(u"web-preview:download-chrome"_qs)));
+    EXPECT_EQ(downloads, 1);
 }
 
 } // namespace
