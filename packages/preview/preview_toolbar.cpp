@@ -9,6 +9,8 @@
 #include "editor_builders/preview_toolbar_data.h"
 #include "editor_ui/l10n/editor_localizations.h"
 
+#include "base/value_map.h"
+
 #include "toolkit/material/ink_well.h"
 #include "toolkit/material/material.h"
 #include "toolkit/material/popup_menu_button.h"
@@ -71,6 +73,22 @@ tk::PopupMenuItem menuDivider(const QuorlColors& colors)
                                                                      .height = 1})}),
             .enabled = false,
             .height = 16};
+}
+
+// Every colour token of the editor palette as "#AARRGGBB" by name (translucent ones keep their
+// alpha), and "focus", the focus ring's colour.
+Value paletteVariable(const QuorlColors& palette)
+{
+    const auto text = [](tk::Color color) {
+        return Value(u"#%1"_qs.arg(color.value(), 8, 16, QLatin1Char('0')));
+    };
+    auto colors = std::make_shared<ValueMap>();
+#define QUORL_PALETTE_ENTRY(name, dark, light)                                                    \
+    colors->insert(Value(QStringLiteral(#name)), text(palette.name));
+    QUORL_COLOR_TOKENS(QUORL_PALETTE_ENTRY)
+#undef QUORL_PALETTE_ENTRY
+    colors->insert(Value(u"focus"_qs), text(palette.shadowFocus));
+    return Value(std::move(colors));
 }
 
 class NativeToolbarBuild {
@@ -434,7 +452,7 @@ std::unique_ptr<tk::StateBase> PreviewIssuesBadge::createState() const
     return std::make_unique<PreviewIssuesBadgeState>();
 }
 
-ViewPtr PreviewToolbar::build(tk::BuildContext&) const
+ViewPtr PreviewToolbar::build(tk::BuildContext& context) const
 {
     const PreviewToolbarInputs inputs = m_props.inputs;
     const PreviewToolbarHandlers handlers = m_props.handlers;
@@ -451,6 +469,8 @@ ViewPtr PreviewToolbar::build(tk::BuildContext&) const
          .fallback = std::move(native),
          .path = u"chrome/preview_toolbar.quorl"_qs,
          .importLoader = [loader](QString path) { return loader(std::move(path)); },
+         // The editor's palette: not every window with a preview has the studio's theme.
+         .variables = {{u"colors"_qs, paletteVariable(QuorlEditorTheme::of(context).colors())}},
          .onAction =
              [onAction](const QString& action) {
                  return handlePreviewToolbarAction(action, [onAction](const QString& accepted) {

@@ -8,7 +8,9 @@
 #include "code_editor/diagnostics_hub.h"
 #include "design_tokens/quorl_editor_theme.h"
 #include "editor_ui/l10n/editor_localizations.h"
+#include "editor_builders/preview_toolbar_data.h"
 #include "guest_view/guest_view_view.h"
+#include "render/element_register.h"
 
 #include "engine/fake_clock.h"
 #include "toolkit/rendering/render_box.h"
@@ -16,9 +18,13 @@
 #include "toolkit/testing/golden/image_golden.h"
 #include "toolkit/testing/view_tester.h"
 #include "toolkit/widgets/icon.h"
+#include "toolkit/widgets/app_root.h"
 #include "toolkit/widgets/effect_views.h"
+#include "toolkit/widgets/element.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_views.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -166,6 +172,72 @@ TEST_F(PreviewToolbarViewTest, WithoutABackEndOnlyTheDeviceAndRestartRemain)
     tester.tap(tk::Finder::byKey(Value(u"preview:screenshot"_qs)));
     tester.tap(tk::Finder::byKey(Value(u"preview:restart"_qs)));
     EXPECT_EQ(actions, QStringList{u"preview:restart"_qs}) << "the screenshot needs a back-end";
+}
+
+QString toolbarDocument()
+{
+    QFile file(QStringLiteral(QUORL_EDITOR_UI_DIR "/quorl/chrome/preview_toolbar.quorl"));
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+TEST_F(PreviewToolbarViewTest, TheChromeDocumentShowsTheFactsAndSendsActions)
+{
+    hub.publish(IssueOrigin::analyzer, u"quorl/main.quorl"_qs,
+                {issueOf(DiagnosticSeverity::warning, 1), issueOf(DiagnosticSeverity::warning, 2),
+                 issueOf(DiagnosticSeverity::warning, 3)});
+    QuorlRegister::instance().addAllBuilders({std::make_shared<PreviewToolbarDataBuilder>(
+        nullptr, std::shared_ptr<DiagnosticsHub>(std::shared_ptr<void>(), &hub))});
+    const QString document = toolbarDocument();
+    ASSERT_FALSE(document.isEmpty());
+    PreviewToolbarInputs inputs = attached();
+    inputs.diagnostics = &hub;
+    for (const auto& [theme, name] :
+         {std::pair{&QuorlEditorTheme::dark(), u"chrome_toolbar_dark"_qs},
+          std::pair{&QuorlEditorTheme::light(), u"chrome_toolbar_light"_qs}}) {
+        tester.pumpView(
+            EditorThemeScope::wrap(
+                *theme,
+                tk::make<EditorLocalizationsScope>({.child = tk::make<tk::AppRoot>(
+                    {.child = tk::make<PreviewToolbarScope>(
+                         {.facts = inputs.facts,
+                          .child = tk::make<tk::Align>(
+                              {.alignment = tk::Alignment::topLeft(),
+                               .child = tk::make<tk::SizedBox>(
+                                   {.width = 900,
+                                    .height = 44,
+                                    .child = tk::make<PreviewToolbar>(
+                                        {.key = tk::valueKey(Value(name)),
+                                         .inputs = inputs,
+                                         .handlers = {.onAction =
+                                                          [this](const QString& action) {
+                                                              actions << action;
+                                                          }},
+                                         .loadChromeMarkup =
+                                             [document](QString) -> Task<std::optional<QString>> {
+                                             co_return document;
+                                         }})})})})})})),
+            tk::Size{900, 44});
+        for (int i = 0; i < 5; ++i)
+            tester.pump(Duration::fromMilliseconds(16));
+        EXPECT_TRUE(tester.findAll(tk::Finder::byType<PreviewNativeToolbar>()).empty())
+            << "the document shows, not the native row";
+        EXPECT_TRUE(shows(u"iPhone 15 Pro"_qs));
+        EXPECT_TRUE(shows(u"⚠ 3"_qs)) << "three warnings, no error part";
+        EXPECT_FALSE(shows(u"⨯ 0"_qs));
+        const tk::GoldenResult result =
+            tk::matchesGolden(tester.captureImage(), QStringLiteral(PREVIEW_GOLDEN_DIR), name);
+        EXPECT_TRUE(result.matches) << result.message.toStdString();
+    }
+    // The document's own Text views (their markup wrappers show the same text).
+    const auto textView = [](const QString& text) {
+        return tk::Finder::byPredicate(u"Text "_qs + text, [text](const tk::Element& element) {
+            return dynamic_cast<const tk::Text*>(&element.view()) &&
+                   element.view().shownText() == text;
+        });
+    };
+    tester.tap(textView(u"Edit"_qs));
+    tester.tap(textView(u"⚠ 3"_qs));
+    EXPECT_EQ(actions.mid(0, 2), (QStringList{u"preview:mode:edit"_qs, u"preview:issues"_qs}));
 }
 
 class PreviewFramingTest : public ::testing::Test {
