@@ -9,6 +9,7 @@
 #include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
 #include "element_vocabulary.h"
+#include "file_dialogs.h"
 #include "file_manager_reveal.h"
 #include "input_limits.h"
 #include "project_root.h"
@@ -25,14 +26,19 @@
 #include "design_tokens/quorl_editor_theme.h"
 #include "editing/guest_inspector_bus.h"
 #include "editor_builders/panel_elements.h"
+#include "editor_builders/preview_toolbar_data.h"
 #include "editor_core/chrome_asset_loader.h"
 #include "editor_core/content_bundle.h"
+#include "editor_core/file_picker.h"
+#include "editor_core/project_window_manager.h"
 #include "editor_ui/l10n/editor_localizations.h"
 #include "engine/engine_context.h"
 #include "engine/engine_mailbox.h"
 #include "engine_host/engine_host.h"
+#include "engine_host/platform_messenger.h"
 #include "guest_view_plugin/guest_view_plugin.h"
 #include "preview/preview_panel_widget.h"
+#include "render/element_register.h"
 #include "vocabulary/builder_registry.h"
 #include "vocabulary/builder_registry_loader.h"
 #include "vocabulary/packaged_assets.h"
@@ -211,12 +217,25 @@ std::function<tk::ViewPtr()> editPreview(EditSession* session, QString root)
                 },
             .projectRoot = root,
             .systemLocales = QLocale::system().uiLanguages(),
+            .choosePngPath =
+                [](QString suggestedName) {
+                    return pickSaveFile(std::move(suggestedName), u"PNG image"_qs, u"png"_qs);
+                },
+            .loadChromeMarkup =
+                [session](QString key) { return session->chromeAssets->loadMarkup(std::move(key)); },
+            .russian = session->texts &&
+                       session->texts->language() == EditorLocalizations::Language::ru,
         };
     };
+    // The toolbar's chrome document reads the facts and the problem counts through its element.
+    QuorlRegister::instance().addAllBuilders({std::make_shared<PreviewToolbarDataBuilder>(
+        nullptr, std::shared_ptr<DiagnosticsHub>(std::shared_ptr<void>(),
+                                                 &session->diagnostics->hub()))});
     return [session, services] {
         return tk::make<EditorPreviewPanel>({.key = tk::valueKey(Value(u"edit:preview"_qs)),
                                              .model = session->model,
-                                             .services = services});
+                                             .services = services,
+                                             .editingEnabled = true});
     };
 }
 
@@ -426,10 +445,22 @@ int runEditCommand(int argc, char** argv)
                                     .window = &window});
         co_return;
     };
-    if (preview)
+    if (preview) {
         options.platformPlugins.push_back(
             {QStringLiteral("guest_view"),
              [](PlatformPluginRegistrar& registrar) { GuestViewPlugin::registerWith(registrar); }});
+        // The preview's screenshot asks where to save through the window's save dialog.
+        options.platformPlugins.push_back(
+            {QStringLiteral("edit_window"), [](PlatformPluginRegistrar& registrar) {
+                 registrar.messenger().setMethodCallHandler(
+                     kEditorWindowChannel.toString(), [](const MethodCall& call, MethodReply reply) {
+                         if (call.method == u"pickSaveFile")
+                             showSaveFileDialog(call.arguments, std::move(reply));
+                         else
+                             reply.notImplemented();
+                     });
+             }});
+    }
     options.createWindow = [&window, &files, preview](EngineHost& engineHost,
                                                       const EngineStart& start) {
         auto made = std::make_unique<CommandWindow>(

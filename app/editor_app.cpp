@@ -251,6 +251,10 @@ private:
             showDirectoryDialog(std::move(reply));
             return;
         }
+        if (call.method == u"pickSaveFile") {
+            showSaveFileDialog(call.arguments, std::move(reply));
+            return;
+        }
         if (call.method == u"pendingLaunchArgs") {
             m_listening.insert(call.engine);
             ValueList queued;

@@ -91,6 +91,31 @@ void showDirectoryDialog(MethodReply reply)
     dialog->open();
 }
 
+void showSaveFileDialog(const Value& arguments, MethodReply reply)
+{
+    const auto text = [&arguments](const char16_t* key) {
+        const Value value = arguments.isMap() ? arguments.toMap()->value(QString::fromUtf16(key))
+                                              : Value();
+        return value.isString() ? value.toString() : QString();
+    };
+    auto* dialog = new QFileDialog(nullptr, u"Save"_qs);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    const QString extension = text(u"extension");
+    if (!extension.isEmpty()) {
+        dialog->setNameFilter(text(u"typeLabel") + u" (*."_qs + extension + u')');
+        dialog->setDefaultSuffix(extension);
+    }
+    dialog->selectFile(text(u"suggestedName"));
+    auto answer = once(std::move(reply));
+    QObject::connect(dialog, &QFileDialog::fileSelected, dialog,
+                     [answer](const QString& path) { answer->success(path); });
+    QObject::connect(dialog, &QFileDialog::rejected, dialog,
+                     [answer] { answer->success(Value()); });
+    dialog->open();
+}
+
 void showOpenProjectQuestion(const QString& path, MethodReply reply)
 {
     auto* box = new QMessageBox(QMessageBox::Question, u"Open project"_qs,

@@ -24,6 +24,8 @@ namespace quorl {
 
 void showFilesDialog(const Value& arguments, MethodReply reply);
 void showDirectoryDialog(MethodReply reply);
+// "pickSaveFile" ({"suggestedName", "typeLabel", "extension"}): the path to write, or null.
+void showSaveFileDialog(const Value& arguments, MethodReply reply);
 // "confirmOpenProject" ({"path"}): whether the person opens a folder that a link named (any
 // program or web page can send the editor a link). Answers true for "Open", false otherwise.
 void showOpenProjectQuestion(const QString& path, MethodReply reply);

@@ -6,6 +6,8 @@
 #include "code_editor/diagnostics_hub.h"
 #include "editing/guest_inspector_bus.h"
 #include "editor_core/editor_project_state.h"
+#include "editor_core/file_picker.h"
+#include "editor_ui/l10n/editor_localizations.h"
 #include "editor_core/project_service.h"
 #include "preview/preview_panel_widget.h"
 
@@ -47,6 +49,13 @@ std::function<PreviewPanelServices()> windowServices(QuorlEditorPlugin& plugin,
             .editorTools = tools,
             .projectFiles = [state] { return markupFilesBelow(state->projectRoot()); },
             .systemLocales = QLocale::system().uiLanguages(),
+            .choosePngPath =
+                [](QString suggestedName) {
+                    return pickSaveFile(std::move(suggestedName), u"PNG image"_qs, u"png"_qs);
+                },
+            .loadChromeMarkup = [&plugin](QString key) { return plugin.loadChromeMarkup(key); },
+            .russian = resolveEditorLocalizations(QLocale::system().uiLanguages()).language() ==
+                       EditorLocalizations::Language::ru,
         };
     };
 }
@@ -61,8 +70,11 @@ makeStudioPreviewPanel(QuorlEditorPlugin& plugin, const EditorBuilderServices& b
         // A new editor (another project) gets a panel of its own.
         const auto key =
             tk::valueKey(Value(std::int64_t(reinterpret_cast<std::intptr_t>(model.get()))));
-        return tk::make<EditorPreviewPanel>(
-            {.key = key, .model = std::move(model), .services = services});
+        // The studio's panel offers Live/Edit and the framed device's editing look.
+        return tk::make<EditorPreviewPanel>({.key = key,
+                                             .model = std::move(model),
+                                             .services = services,
+                                             .editingEnabled = true});
     };
 }
 

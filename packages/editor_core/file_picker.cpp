@@ -150,4 +150,23 @@ Task<Result<std::optional<QString>>> pickDirectory()
     co_return std::optional<QString>(response.value().toString());
 }
 
+Task<Result<std::optional<QString>>> pickSaveFile(QString suggestedName, QString typeLabel,
+                                                  QString extension)
+{
+    const MethodChannel channel(kEditorWindowChannel.toString());
+    auto arguments = std::make_shared<ValueMap>();
+    arguments->insert(QStringLiteral("suggestedName"), suggestedName);
+    arguments->insert(QStringLiteral("typeLabel"), typeLabel);
+    arguments->insert(QStringLiteral("extension"), extension);
+    auto asking = channel.invokeMethod(QStringLiteral("pickSaveFile"), Value(arguments));
+    const MethodResponse response = co_await std::move(asking);
+    if (response.isNotImplemented())
+        co_return tl::unexpected(pickerUnavailable());
+    if (response.isError())
+        co_return fail(QStringLiteral("picker.failed"), response.error().message);
+    if (!response.value().isString() || response.value().toString().isEmpty())
+        co_return std::optional<QString>();
+    co_return std::optional<QString>(response.value().toString());
+}
+
 } // namespace quorl

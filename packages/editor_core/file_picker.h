@@ -61,4 +61,9 @@ pickDesktopFiles(QuorlFilePickRequest request);
 // Asks the platform thread's dialog for a folder; none when cancelled.
 [[nodiscard]] Task<Result<std::optional<QString>>> pickDirectory();
 
+// Asks the platform thread's save dialog ("pickSaveFile") for a path to write, suggesting a file
+// name and offering one file type; none when cancelled.
+[[nodiscard]] Task<Result<std::optional<QString>>>
+pickSaveFile(QString suggestedName, QString typeLabel, QString extension);
+
 } // namespace quorl

@@ -128,7 +128,7 @@ void PreviewPanelCore::update(PreviewPanelInputs inputs)
     if (old.inspectAlways != m_inputs.inspectAlways) {
         if (m_inputs.inspectAlways)
             startInspectPolling();
-        else
+        else if (!m_editMode)
             stopInspectPolling();
     }
     if (m_settings.source && m_services.project && !m_services.project->manifest().value()) {
@@ -172,6 +172,7 @@ void PreviewPanelCore::dispose()
     m_backend.reset();
     m_bridge.reset();
     m_engine.reset();
+    m_webLauncher.stop();
 }
 
 void PreviewPanelCore::changed()
@@ -250,7 +251,7 @@ void PreviewPanelCore::onReady()
     pushEnvironment();
     if (m_selectMode && m_backend)
         (void)m_backend->setSelectMode(true);
-    if (m_inputs.inspectAlways)
+    if (m_inputs.inspectAlways || m_editMode)
         startInspectPolling();
     changed();
 }
@@ -594,6 +595,19 @@ QStringList PreviewPanelCore::configurationNames() const
          m_services.project->manifest().value()->configurations)
         names << configuration.name;
     return names;
+}
+
+std::vector<BuildConfiguration> PreviewPanelCore::configurations() const
+{
+    if (!m_services.project || !m_services.project->manifest().value())
+        return {};
+    return m_services.project->manifest().value()->configurations;
+}
+
+bool PreviewPanelCore::nothingToShow() const
+{
+    return previewTarget(m_settings.source.has_value(), std::nullopt, m_inputs.filePath)
+        .nothingToShow;
 }
 
 const BuildConfiguration* PreviewPanelCore::effectiveConfig() const

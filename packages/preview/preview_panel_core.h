@@ -16,6 +16,9 @@
 #include "preview/preview_overrides.h"
 #include "preview/preview_settings.h"
 #include "preview/screen_checks.h"
+#include "preview/web_preview_launcher.h"
+
+#include "editor_builders/services/editor_scopes.h"
 
 #include "async/lifetime.h"
 #include "async/subscription.h"
@@ -58,6 +61,8 @@ struct PreviewPanelInputs {
     int debounceMs = 300;
     // Polls the guest's element tree also outside edit mode.
     bool inspectAlways = false;
+    // The panel offers the Live/Edit toggle, the device frame look and the live editing overlay.
+    bool editingEnabled = false;
 };
 
 struct PreviewPanelServices {
@@ -82,6 +87,18 @@ struct PreviewPanelServices {
     QStringList systemLocales{};
     // Wall-clock time (tests give a fake one).
     std::function<QDateTime()> now{};
+    // The system save dialog for a PNG: the chosen path, none when cancelled.
+    std::function<Task<Result<std::optional<QString>>>(QString suggestedName)> choosePngPath{};
+    // Shows a short message in the window's snack bar; absent where there is none.
+    std::function<void(const QString& message)> showMessage{};
+    // Opens the problems list (the issues badge and the "issues" action).
+    std::function<void()> showProblems{};
+    // Opens an address in the user's default browser.
+    std::function<void(const QString& url)> openUrl{};
+    // The editor's chrome documents by key ("chrome/preview_toolbar"); none when unreadable.
+    std::function<Task<std::optional<QString>>(QString key)> loadChromeMarkup{};
+    // The interface speaks Russian (the snack bars' texts).
+    bool russian = false;
 };
 
 class PreviewPanelCore {
@@ -121,6 +138,11 @@ public:
     [[nodiscard]] std::optional<QString> effectiveLocale() const;
     [[nodiscard]] std::optional<QString> projectRoot() const;
     [[nodiscard]] QStringList configurationNames() const;
+    // The project's build configurations in manifest order; empty without a manifest.
+    [[nodiscard]] std::vector<BuildConfiguration> configurations() const;
+    // The source is the active tab and no tab is open.
+    [[nodiscard]] bool nothingToShow() const;
+    [[nodiscard]] const PreviewPanelServices& services() const { return m_services; }
 
     // ---- Rendering
 
@@ -142,6 +164,33 @@ public:
 
     void setSelectMode(bool enabled);
     [[nodiscard]] bool selectMode() const { return m_selectMode; }
+
+    // ---- The toolbar's operations
+
+    // What the toolbar shows, from the current state.
+    [[nodiscard]] PreviewToolbarFacts toolbarFacts() const;
+    // Runs one "preview:..." action of the toolbar; unknown ones do nothing.
+    void onPreviewToolbarAction(const QString& action);
+    // Select mode on, or (while the picker is active) off with the highlight cleared.
+    void toggleSelectMode();
+    // Select mode is on or the inspector holds a highlighted element.
+    [[nodiscard]] bool pickerActive() const;
+    // Captures the preview at pixel ratio 2 and saves it where the person chooses; a second
+    // request while one runs is ignored.
+    [[nodiscard]] Task<> captureAndSave();
+    [[nodiscard]] bool capturing() const { return m_capturing; }
+    void setEditMode(bool on);
+    [[nodiscard]] bool editMode() const { return m_editMode; }
+    // Chooses a preset ("Responsive" also turns landscape off) and persists it.
+    void choosePreset(const QString& name);
+    void setLandscape(bool landscape);
+    void toggleBrightness();
+    // None follows the system's language again.
+    void setPreviewLocale(std::optional<QString> code);
+    void cyclePreviewLocale();
+    void cyclePreviewSource();
+    // The locale the locale selector shows: the effective one, else the first available.
+    [[nodiscard]] std::optional<QString> selectorLocale() const;
 
 private:
     struct RuntimeIssues;
@@ -245,6 +294,10 @@ private:
     std::optional<QString> m_lastHighlightedId;
     int m_chainStep = 0;
     bool m_selectMode = false;
+    bool m_editMode = false;
+    bool m_capturing = false;
+    // Shows a served site in a browser app window; stopped with the panel.
+    WebPreviewLauncher m_webLauncher;
 
     Subscription m_sourceChanges;
     Subscription m_ambientChanges;

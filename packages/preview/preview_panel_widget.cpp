@@ -1,16 +1,24 @@
 #include "preview/preview_panel_widget.h"
 
 #include "preview/custom_size_row.h"
+#include "preview/preview_frame.h"
+#include "preview/preview_toolbar.h"
 
 #include "code_editor/code_editor_model.h"
 #include "code_editor/editor_document.h"
 #include "code_editor/open_documents.h"
 #include "design_tokens/quorl_editor_theme.h"
+#include "editor_ui/l10n/editor_localizations.h"
+#include "project/build_configuration.h"
+#include "render/components/toast.h"
 #include "guest_view/guest_view_view.h"
 
 #include "toolkit/material/buttons.h"
+#include "toolkit/material/progress_indicator.h"
+#include "toolkit/widgets/stack_views.h"
 #include "toolkit/widgets/effect_views.h"
 #include "toolkit/widgets/flex_views.h"
+#include "toolkit/widgets/decoration_views.h"
 #include "toolkit/widgets/layout_views.h"
 #include "toolkit/widgets/text_views.h"
 
@@ -30,6 +38,11 @@ public:
     {
         const auto& props = view().props();
         PreviewPanelServices services = props.services ? props.services() : PreviewPanelServices{};
+        if (!services.showMessage)
+            services.showMessage = [this](const QString& message) {
+                if (mounted())
+                    QuorlToast::show(context(), message);
+            };
         m_core = std::make_unique<PreviewPanelCore>(std::move(services), props.inputs, [this] {
             if (mounted())
                 setState();
@@ -46,54 +59,166 @@ public:
     ViewPtr build(tk::BuildContext& context) override
     {
         const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
-        std::vector<ViewPtr> children{
-            make<tk::Expanded>({.child = make<tk::ClipRect>({.child = surface(colors)})})};
-        if (presetByName(m_core->settings().preset).custom)
+        std::vector<ViewPtr> children{toolbar(), divider(colors)};
+        if (presetByName(m_core->settings().preset).custom) {
             children.push_back(customSize());
+            children.push_back(divider(colors));
+        }
+        children.push_back(make<tk::Expanded>({.child = make<tk::ClipRect>({.child = area()})}));
         if (ViewPtr log = statusLog(colors))
             children.push_back(std::move(log));
-        return make<tk::ColoredBox>(
-            {.color = colors.backgroundPage,
-             .child = make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
-                                        .children = std::move(children)})});
+        return make<PreviewToolbarScope>(
+            {.facts = m_core->toolbarFacts(),
+             .child = make<tk::ColoredBox>(
+                 {.color = colors.backgroundPage,
+                  .child = make<tk::Column>({.crossAxisAlignment = tk::CrossAxisAlignment::stretch,
+                                             .children = std::move(children)})})});
     }
 
 private:
-    ViewPtr surface(const QuorlColors& colors)
+    static ViewPtr divider(const QuorlColors& colors)
+    {
+        return make<tk::Container>({.color = colors.border, .height = 1});
+    }
+
+    ViewPtr toolbar()
+    {
+        PreviewPanelCore* core = m_core.get();
+        const PreviewPanelServices& services = core->services();
+        std::vector<std::pair<QString, QString>> configurations;
+        for (const BuildConfiguration& configuration : core->configurations())
+            configurations.emplace_back(configuration.name, configuration.target);
+        return make<PreviewToolbar>(
+            {.inputs = {.facts = core->toolbarFacts(),
+                        .configurations = std::move(configurations),
+                        .selectorLocale = core->selectorLocale().value_or(QString()),
+                        .backendAttached = core->backend() != nullptr,
+                        .editingEnabled = core->inputs().editingEnabled,
+                        .diagnostics = services.diagnostics},
+             .handlers = {.onAction = [core](const QString& action) {
+                              core->onPreviewToolbarAction(action);
+                          },
+                          .onCycleSource = [core] { core->cyclePreviewSource(); },
+                          .onCycleLocale = [core] { core->cyclePreviewLocale(); },
+                          .onToggleBrightness = [core] { core->toggleBrightness(); },
+                          .onShowProblems = services.showProblems},
+             .loadChromeMarkup = services.loadChromeMarkup});
+    }
+
+    // The preview area: what there is to show, framed in the device when one is chosen.
+    ViewPtr area()
+    {
+        if (m_core->nothingToShow())
+            return nothingToShow();
+        if (m_core->editMode())
+            if (const auto& board = view().props().editBoard)
+                if (ViewPtr shown = board(*m_core))
+                    return shown;
+        if (!m_core->engine())
+            return content(std::nullopt);
+        const std::optional<PreviewSize> size = m_core->effectiveSize();
+        if (!size)
+            return content(std::nullopt);
+        return make<DeviceFrame>(
+            {.device = *size,
+             .editable = m_core->inputs().editingEnabled,
+             .content = [this](PreviewSize shown) { return content(shown); }});
+    }
+
+    // The guest, with the live editing overlay over it in edit mode; the notices before it runs.
+    ViewPtr content(std::optional<PreviewSize> shown)
     {
         if (!m_core->engine()) {
             if (m_core->restarting() || m_core->statusLog().isEmpty())
-                return make<tk::Center>(
-                    {.child = make<tk::Text>({.data = u"Starting the preview…"_qs,
-                                              .style = tk::TextStyle{.color = colors.textMuted}})});
-            return stopped(colors);
+                return starting();
+            return stopped();
         }
+        // The guest takes the pointer itself: in select mode it picks the element clicked.
         ViewPtr guest = make<GuestViewView>(
             {.key = tk::valueKey(Value(m_core->engine()->handle())), .engine = m_core->engine()});
-        const std::optional<PreviewSize> size = m_core->effectiveSize();
-        if (!size)
+        const auto& overlay = view().props().liveOverlay;
+        if (!overlay || !m_core->editMode() || !m_core->inputs().editingEnabled)
             return guest;
-        return make<tk::Center>(
-            {.child = make<tk::SizedBox>(
-                 {.width = size->width, .height = size->height, .child = std::move(guest)})});
+        ViewPtr over = overlay(*m_core, shown.value_or(PreviewSize{}));
+        if (!over)
+            return guest;
+        return make<tk::Stack>(
+            {.children = {tk::Positioned::fill(std::move(guest)), tk::Positioned::fill(over)}});
+    }
+
+    ViewPtr nothingToShow()
+    {
+        return make<tk::Builder>({.builder = [this](tk::BuildContext& context) -> ViewPtr {
+            const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+            const bool russian =
+                EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+            std::vector<ViewPtr> lines{make<tk::Text>(
+                {.data = russian
+                             ? u"Показывать нечего: источник — открытая вкладка, а вкладок нет."_qs
+                             : u"Nothing to preview: the source is the active tab, and no tab is open."_qs,
+                 .style = tk::TextStyle{.color = colors.textMuted},
+                 .textAlign = tk::TextAlign::center})};
+            const std::vector<BuildConfiguration> configurations = m_core->configurations();
+            if (!configurations.empty()) {
+                PreviewPanelCore* core = m_core.get();
+                const QString first = configurations.front().name;
+                lines.push_back(make<tk::TextButton>(
+                    {.key = tk::valueKey(Value(u"preview:show-entry"_qs)),
+                     .onPressed = [core, first] { core->selectPreviewConfig(first); },
+                     .child = make<tk::Text>(
+                         {.data = russian ? u"Показать точку входа"_qs
+                                          : u"Show the entry point"_qs})}));
+            }
+            return make<tk::Center>(
+                {.child = make<tk::Padding>(
+                     {.padding = tk::EdgeInsets::all(16),
+                      .child = make<tk::Column>({.mainAxisSize = tk::MainAxisSize::min,
+                                                 .spacing = 8,
+                                                 .children = std::move(lines)})})});
+        }});
+    }
+
+    static ViewPtr starting()
+    {
+        return make<tk::Builder>({.builder = [](tk::BuildContext& context) -> ViewPtr {
+            const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+            const bool russian =
+                EditorLocalizations::of(context).language() == EditorLocalizations::Language::ru;
+            return make<tk::Center>(
+                {.child = make<tk::Column>(
+                     {.mainAxisSize = tk::MainAxisSize::min,
+                      .spacing = 12,
+                      .children = {make<tk::SizedBox>(
+                                       {.width = 20,
+                                        .height = 20,
+                                        .child = make<tk::CircularProgressIndicator>(
+                                            {.color = colors.textMuted, .strokeWidth = 2})}),
+                                   make<tk::Text>(
+                                       {.data = russian ? u"Запуск preview engine…"_qs
+                                                        : u"Starting preview engine…"_qs,
+                                        .style = tk::TextStyle{.color = colors.textMuted}})}})});
+        }});
     }
 
     // The guest could not start, or was lost too often: say so, and offer to start it again.
-    ViewPtr stopped(const QuorlColors& colors)
+    ViewPtr stopped()
     {
-        return make<tk::Center>(
-            {.child = make<tk::Column>(
-                 {.mainAxisSize = tk::MainAxisSize::min,
-                  .spacing = 8,
-                  .children = {make<tk::Text>({.data = u"The preview is not running."_qs,
-                                               .style = tk::TextStyle{.color = colors.textMuted}}),
-                               make<tk::TextButton>(
-                                   {.key = tk::valueKey(Value(u"preview:restart"_qs)),
-                                    .onPressed = [this] { (void)m_core->hotRestartPreview(); },
-                                    .child = make<tk::Text>({.data = u"Restart preview"_qs})})}})});
+        return make<tk::Builder>({.builder = [this](tk::BuildContext& context) -> ViewPtr {
+            const QuorlColors& colors = QuorlEditorTheme::of(context).colors();
+            return make<tk::Center>(
+                {.child = make<tk::Column>(
+                     {.mainAxisSize = tk::MainAxisSize::min,
+                      .spacing = 8,
+                      .children = {make<tk::Text>({.data = u"The preview is not running."_qs,
+                                                   .style = tk::TextStyle{.color = colors.textMuted}}),
+                                   make<tk::TextButton>(
+                                       {.key = tk::valueKey(Value(u"preview:restart-stopped"_qs)),
+                                        .onPressed = [this] { (void)m_core->hotRestartPreview(); },
+                                        .child = make<tk::Text>({.data = u"Restart preview"_qs})})}})});
+        }});
     }
 
-    // The custom device's size, under the preview while "Custom" is chosen.
+    // The custom device's size, under the toolbar while "Custom" is chosen.
     ViewPtr customSize()
     {
         const PreviewSettings& settings = m_core->settings();
@@ -158,7 +283,8 @@ public:
         return make<PreviewPanelWidget>({.inputs = {.sourceText = m_text,
                                                     .filePath = m_path,
                                                     .debounceMs = EditorPreviewPanel::kDebounceMs,
-                                                    .inspectAlways = props.inspectAlways},
+                                                    .inspectAlways = props.inspectAlways,
+                                                    .editingEnabled = props.editingEnabled},
                                          .services =
                                              [model, services] {
                                                  PreviewPanelServices made =
@@ -166,7 +292,9 @@ public:
                                                  fillEditorBuffers(made, model);
                                                  return made;
                                              },
-                                         .onStarted = props.onStarted});
+                                         .onStarted = props.onStarted,
+                                         .liveOverlay = props.liveOverlay,
+                                         .editBoard = props.editBoard});
     }
 
 private:

@@ -2,9 +2,18 @@
 
 // The live preview panel's views.
 //
-// PreviewPanelWidget shows the guest of its PreviewPanelCore at the chosen device size (the
-// panel's whole area for "Responsive"), and the status log's newest lines under it. Its inputs
+// PreviewPanelWidget stacks, on the page background, the preview toolbar, the custom size row
+// (while "Custom" is chosen) and the preview area. The area shows what there is: the nothing-to-
+// show notice, the start-up notice, the guest framed in the chosen device (fitted into the area,
+// never enlarged, with its logical size under it; the whole area for "Responsive"), or, in edit
+// mode, the edit board its owner supplies. The status log's newest lines sit under the area.
+// Everything under the panel sees the toolbar's facts through PreviewToolbarScope. Its inputs
 // come from its parent on every build; the services are asked for once, when it starts.
+//
+// Slots for the visual-editing views (absent: nothing is drawn for them):
+//   liveOverlay  laid over the framed guest in edit mode, at the shown size, rebuilt whenever
+//                the panel's core changes (the inspector's tree with it)
+//   editBoard    replaces the framed guest in edit mode while it gives a view
 //
 // EditorPreviewPanel follows a code editor: the active tab's file and text are its inputs, with
 // the editor's 120 ms quiet time, and its open buffers are the renders' overrides.
@@ -30,6 +39,8 @@ public:
         std::function<PreviewPanelServices()> services{};
         // Told the panel's core once it started (tests, and the commands that drive it).
         std::function<void(PreviewPanelCore&)> onStarted{};
+        std::function<tk::ViewPtr(PreviewPanelCore&, PreviewSize shown)> liveOverlay{};
+        std::function<tk::ViewPtr(PreviewPanelCore&)> editBoard{};
     };
     TK_VIEW_CLASS(PreviewPanelWidget)
     TK_VIEW_FACTORY(PreviewPanelWidget)
@@ -55,7 +66,10 @@ public:
         // The window's services; the editor's open buffers are filled in from the model.
         std::function<PreviewPanelServices()> services{};
         bool inspectAlways = false;
+        bool editingEnabled = false;
         std::function<void(PreviewPanelCore&)> onStarted{};
+        std::function<tk::ViewPtr(PreviewPanelCore&, PreviewSize shown)> liveOverlay{};
+        std::function<tk::ViewPtr(PreviewPanelCore&)> editBoard{};
     };
     TK_VIEW_CLASS(EditorPreviewPanel)
     TK_VIEW_FACTORY(EditorPreviewPanel)

@@ -50,6 +50,8 @@ struct PreviewToolbarFacts {
     bool editMode = false;
     bool webSite = false;
     bool modeToggleOffered = false;
+    // True without a back-end, or when the back-end sizes its device.
+    bool resizeOffered = true;
     bool screenshotsPossible = false;
     bool pickingPossible = false;
     bool screenshotRunning = false;

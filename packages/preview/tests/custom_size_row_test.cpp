@@ -47,7 +47,7 @@ TEST_F(CustomSizeRowTest, ShowsIntegerPartsAndReplacesOnlyTheValueThatChanged)
     EXPECT_EQ(textOf(u"custom-height"_qs), u"66"_qs);
 }
 
-TEST_F(CustomSizeRowTest, SubmittingReportsBothSidesAndRestoresATextThatIsNoSize)
+TEST_F(CustomSizeRowTest, SubmittingReportsBothSidesClampedAndAnEmptySideKeepsItsValue)
 {
     show(375, 667);
     tester.tap(tk::Finder::byKey(Value(u"custom-height"_qs)));
@@ -56,15 +56,26 @@ TEST_F(CustomSizeRowTest, SubmittingReportsBothSidesAndRestoresATextThatIsNoSize
     tester.sendKey(tk::LogicalKeyboardKey::enter);
     tester.pump();
     ASSERT_TRUE(reported);
-    EXPECT_EQ(*reported, std::make_pair(375.0, 66.0));
+    EXPECT_EQ(*reported, std::make_pair(375.0, 100.0)) << "66 is below the smallest side";
 
     reported.reset();
     for (int i = 0; i < 2; ++i)
         tester.sendKey(tk::LogicalKeyboardKey::backspace);
     tester.sendKey(tk::LogicalKeyboardKey::enter);
     tester.pump();
-    EXPECT_FALSE(reported) << "an empty side is no size";
-    EXPECT_EQ(textOf(u"custom-height"_qs), u"667"_qs);
+    ASSERT_TRUE(reported);
+    EXPECT_EQ(*reported, std::make_pair(375.0, 667.0)) << "an empty side keeps the current one";
+}
+
+TEST(CustomSideTest, ClampsToTheRowsRange)
+{
+    const struct {
+        const char16_t* text;
+        std::optional<double> side;
+    } cases[] = {{u"50", 100.0}, {u"9000", 7680.0}, {u"640", 640.0}, {u"", std::nullopt},
+                 {u"100", 100.0}, {u"7680", 7680.0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(customSideOf(QString::fromUtf16(c.text)), c.side) << QString::fromUtf16(c.text).toStdString();
 }
 
 } // namespace

@@ -82,13 +82,15 @@ TEST_F(PreviewPanelWidgetTest, ACustomDeviceShowsItsSizeEditorWhichResizesTheGue
     tester.sendKey(tk::LogicalKeyboardKey::backspace);
     tester.sendKey(tk::LogicalKeyboardKey::enter);
     tester.pump();
-    EXPECT_EQ(tester.renderBox(tk::Finder::byType<GuestViewView>())->size(), (tk::Size{30, 200}));
+    EXPECT_EQ(tester.renderBox(tk::Finder::byType<GuestViewView>())->size(), (tk::Size{100, 200}))
+        << "a width under 100 is taken as 100";
 }
 
 TEST_F(PreviewPanelWidgetTest, ResponsiveFillsThePanelAndAFailedStartSaysSo)
 {
     show();
-    EXPECT_EQ(tester.renderBox(tk::Finder::byType<GuestViewView>())->size(), (tk::Size{800, 600}));
+    // The area under the 44-pixel toolbar and its divider.
+    EXPECT_EQ(tester.renderBox(tk::Finder::byType<GuestViewView>())->size(), (tk::Size{800, 555}));
 
     tester.pumpView(tk::SizedBox::shrink());
     plugin.answer(u"createEngine"_qs, MethodResponse::error({u"NO_EXE"_qs, u"no guest"_qs, {}}));
@@ -99,7 +101,7 @@ TEST_F(PreviewPanelWidgetTest, ResponsiveFillsThePanelAndAFailedStartSaysSo)
     // The restart offered starts a guest again.
     plugin.answer(u"createEngine"_qs,
                   MethodResponse::success(mapOf({{u"engineHandle"_qs, 5}, {u"textureId"_qs, 3}})));
-    tester.tap(tk::Finder::byKey(Value(u"preview:restart"_qs)));
+    tester.tap(tk::Finder::byKey(Value(u"preview:restart-stopped"_qs)));
     tester.pump();
     EXPECT_EQ(plugin.argumentsOf(u"createEngine"_qs).size(), 3u);
     EXPECT_EQ(tester.findAll(tk::Finder::byType<GuestViewView>()).size(), 1u);
