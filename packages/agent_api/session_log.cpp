@@ -247,8 +247,11 @@ std::optional<MapRef> decodeRecord(QByteArrayView line)
     return decoded->toMap();
 }
 
-QString cutPreview(const QString& text)
+// The person's own words: the editor context sent after the marker is not part of them.
+QString cutPreview(QString text)
 {
+    if (const qsizetype marker = text.indexOf(kContextMarker); marker >= 0)
+        text = withoutTrailingSpace(text.left(marker));
     return text.size() > kPreviewLength ? text.left(kPreviewLength) + u"…"_qs : text;
 }
 

@@ -199,6 +199,39 @@ TEST_F(ExpertDelegationTest, NothingReportedIsAnError)
     EXPECT_EQ(delegate(delegation, u"charts"_qs, u"brief"_qs).text, u"DeepSeek is not configured."_qs);
 }
 
+TEST_F(ExpertDelegationTest, ALoopGivenTheGateSendsDelegateCallsToTheExpert)
+{
+    ExpertDelegation delegation(hooks());
+    auto history = std::make_shared<ApiHistory>(ApiHistory{SystemMessage{u"parent"_qs}});
+    ApiAgentLoop::Options options;
+    options.delegateGate = delegation.gate();
+    ApiAgentLoop loop(hooks().completion(*m_config, u"deepseek"_qs), hooks().runTool, {}, history,
+                      10, false, options);
+    // Parent asks; the expert answers; the parent finishes.
+    m_rounds.push_back({callTool(u"d1"_qs, u"delegate"_qs,
+                                 uR"({"expert":" design ","task":"Make the header","items":[" Header ",3,""]})"_qs)});
+    m_rounds.push_back({say(u"Header done, 3 as well"_qs)});
+    m_rounds.push_back({say(u"All finished"_qs)});
+    std::optional<ApiStreamResult> result;
+    auto turn = loop.runTurn(u"go"_qs, [](const LoopEvent&) {}, CancelToken());
+    auto done = std::move(turn).then([&](ApiStreamResult r) { result = r; });
+    for (int i = 0; i < 1000 && !result; ++i)
+        m_clock->advanceMillis(1000);
+    ASSERT_TRUE(result);
+    ASSERT_EQ(m_sent.size(), 3u);
+    // The expert forked the conversation as it stood before the delegating reply.
+    const ValueList& expert = m_sent[1];
+    ASSERT_EQ(expert.size(), 3u);
+    const QString brief = expert[2].toMap()->value(Value(u"content"_qs)).toString();
+    EXPECT_TRUE(brief.startsWith(u"You are the design expert"_qs));
+    EXPECT_TRUE(brief.contains(u"## Task\n\nMake the header\n"_qs));
+    EXPECT_TRUE(brief.contains(u"1. Header\n2. 3\n\n"_qs));
+    const ApiChatMessage& answered = (*history)[3];
+    ASSERT_TRUE(std::holds_alternative<ToolMessage>(answered));
+    EXPECT_EQ(std::get<ToolMessage>(answered).content, u"Header done, 3 as well");
+    EXPECT_TRUE(m_ran.isEmpty());
+}
+
 TEST(ExpertBriefTest, BriefCarriesSkillsItemsToolsAndDone)
 {
     const ExpertSpec* strings = expertById(u"strings"_qs);
