@@ -10,7 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include <set>
+#include <QSet>
 
 namespace quorl {
 
@@ -157,26 +157,32 @@ AgentMessageList buildUiMessages(const std::vector<MapRef>& records, const QDate
 {
     std::vector<AgentChatMessage> out;
     std::optional<std::size_t> current;
-    std::set<QString> seenCalls;
+    QSet<QString> seenCalls;
     int n = 0;
+    // Messages are copied from these, so that the clock is read once and not per message.
+    AgentChatMessage userPrototype(QString(), AgentMessageRole::user, QString());
+    userPrototype.timestamp = loadedAt;
+    AgentChatMessage agentPrototype(QString(), AgentMessageRole::agent, QString());
+    agentPrototype.timestamp = loadedAt;
     for (const MapRef& map : records) {
         const QString role = textOr(field(*map, u"role"), {});
         if (role == u"user") {
             QString text = textOr(field(*map, u"content"), {});
             if (const qsizetype marker = text.indexOf(kContextMarker); marker >= 0)
                 text.truncate(marker);
-            AgentChatMessage message(u"r"_qs + QString::number(n++), AgentMessageRole::user,
-                                     withoutTrailingSpace(text));
+            AgentChatMessage message = userPrototype;
+            message.id = u"r"_qs + QString::number(n++);
+            message.text = withoutTrailingSpace(text);
             for (const QString& path : nonEmptyTextsOf(field(*map, u"attachments")))
                 message.attachments.push_back(AttachmentRef{path, std::nullopt});
-            message.timestamp = loadedAt;
             out.push_back(std::move(message));
             current.reset();
         } else if (role == u"assistant") {
             const QString id = u"r"_qs + QString::number(n++);
             const QString content = textOr(field(*map, u"content"), {});
-            AgentChatMessage message(id, AgentMessageRole::agent, content);
-            message.timestamp = loadedAt;
+            AgentChatMessage message = agentPrototype;
+            message.id = id;
+            message.text = content;
             if (const std::optional<QString> reasoning = optionalText(*map, u"reasoning")) {
                 message.thinkingText = *reasoning;
                 if (!reasoning->isEmpty())
@@ -204,7 +210,7 @@ AgentMessageList buildUiMessages(const std::vector<MapRef>& records, const QDate
             current = out.size() - 1;
         } else if (role == u"tool") {
             const QString callId = textOr(field(*map, u"toolCallId"), {});
-            if (!current || !seenCalls.count(callId))
+            if (!current || !seenCalls.contains(callId))
                 continue;
             for (AgentMessageBlock& block : out[*current].blocks) {
                 auto* use = std::get_if<AgentToolUseBlock>(&block);
@@ -274,6 +280,34 @@ Result<SessionLog> SessionLog::create(QString file, QString id, QString model, Q
     return log;
 }
 
+// The records of a whole file. A file whose every line is JSON (the usual case) is decoded in
+// one go as a list of them; otherwise line by line, skipping what does not decode.
+std::vector<MapRef> decodeRecords(const QByteArray& bytes)
+{
+    std::vector<MapRef> records;
+    QByteArray list;
+    list.reserve(bytes.size() + 2);
+    list += '[';
+    forEachRecord(bytes, [&](QByteArrayView line) {
+        if (list.size() > 1)
+            list += ',';
+        list += line;
+    });
+    list += ']';
+    if (const Result<Value> all = decodeJsonUtf8(list); all && all->isList()) {
+        for (const Value& item : *all->toList()) {
+            if (item.isMap())
+                records.push_back(item.toMap());
+        }
+        return records;
+    }
+    forEachRecord(bytes, [&](QByteArrayView line) {
+        if (std::optional<MapRef> map = decodeRecord(line))
+            records.push_back(std::move(*map));
+    });
+    return records;
+}
+
 std::optional<SessionLog> SessionLog::load(const QString& file, const QDateTime& loadedAt)
 {
     if (!QFileInfo(file).isFile())
@@ -285,10 +319,8 @@ std::optional<SessionLog> SessionLog::load(const QString& file, const QDateTime&
     log.m_file = file;
     bool haveMeta = false;
     std::vector<MapRef> messages;
-    forEachRecord(*bytes, [&](QByteArrayView line) {
-        const std::optional<MapRef> map = decodeRecord(line);
-        if (!map)
-            return;
+    for (const MapRef& record : decodeRecords(*bytes)) {
+        const std::optional<MapRef> map = record;
         const QString type = textOr(field(**map, u"type"), {});
         if (type == u"meta") {
             log.m_meta = readMeta(**map);
@@ -296,7 +328,7 @@ std::optional<SessionLog> SessionLog::load(const QString& file, const QDateTime&
         } else if (type == u"msg") {
             messages.push_back(*map);
         }
-    });
+    }
     if (!haveMeta) {
         log.m_meta = SessionLogMeta();
         log.m_meta.id = QFileInfo(file).fileName();

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringView>
 
 #include <algorithm>
 #include <cmath>
@@ -36,29 +37,40 @@ QString backticked(const QStringList& items)
     return quoted.join(u", "_qs);
 }
 
+// The title of a "## " heading line ("##", white space, the title), or nothing for any other
+// line ("###" included).
+std::optional<QString> headingTitle(QStringView line)
+{
+    if (line.size() < 3 || !line.startsWith(u"##") || !line[2].isSpace())
+        return std::nullopt;
+    return line.mid(2).trimmed().toString();
+}
+
 // Windows line ends are made plain first, so a document saved with them still has its headings.
 std::vector<Section> splitSections(const QString& text)
 {
-    static const QRegularExpression heading(u"^##\\s+(.*)$"_qs);
-    std::vector<Section> sections;
-    QStringList body;
-    auto close = [&] {
-        if (!sections.empty())
-            sections.back().body = body.join(u'\n').trimmed();
-        body.clear();
-    };
     QString plain = text;
-    plain.replace(u"\r\n"_qs, u"\n"_qs);
-    for (const QString& line : plain.split(u'\n')) {
-        const QRegularExpressionMatch match = heading.match(line);
-        if (match.hasMatch()) {
-            close();
-            sections.push_back(Section{match.captured(1).trimmed(), {}});
-        } else if (!sections.empty()) {
-            body << line;
+    if (plain.contains(u'\r'))
+        plain.replace(u"\r\n"_qs, u"\n"_qs);
+    std::vector<Section> sections;
+    qsizetype bodyStart = -1;
+    auto close = [&](qsizetype end) {
+        if (!sections.empty())
+            sections.back().body = QStringView(plain).mid(bodyStart, end - bodyStart).trimmed().toString();
+    };
+    qsizetype at = 0;
+    while (at <= plain.size()) {
+        qsizetype end = plain.indexOf(u'\n', at);
+        if (end < 0)
+            end = plain.size();
+        if (std::optional<QString> title = headingTitle(QStringView(plain).mid(at, end - at))) {
+            close(at);
+            sections.push_back(Section{std::move(*title), {}});
+            bodyStart = std::min(end + 1, plain.size());
         }
+        at = end + 1;
     }
-    close();
+    close(plain.size());
     return sections;
 }
 
