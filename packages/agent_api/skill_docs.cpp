@@ -1,6 +1,7 @@
 #include "agent_api/skill_docs.h"
 
 #include "base/json.h"
+#include "base/value_map.h"
 #include "fs/files.h"
 #include "fs/path_guard.h"
 
