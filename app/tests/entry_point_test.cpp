@@ -181,9 +181,10 @@ TEST_F(EntryPointTest, RunningOutOfMemoryIsReportedNotAnAbort)
     if (!kAddressSpaceCanBeLimited)
         GTEST_SKIP() << "the address space cannot be limited under the address sanitizer";
     // A 24 MiB text needs several times its size on the way (the bytes, the decoded text, the
-    // printed form): more than the 128 MiB of address space the program is given.
+    // printed form): more than the 160 MiB of address space the program is given. A limit close
+    // to what the loaded program itself takes would run out before the file is read.
     const QString json = write(QStringLiteral("long.json"), '"' + QByteArray(24 << 20, 'a') + '"');
-    const ProgramRun run = runQuorl(json, {}, rlim_t(128) << 20);
+    const ProgramRun run = runQuorl(json, {}, rlim_t(160) << 20);
     EXPECT_FALSE(run.crashed) << run.errors.toStdString();
     EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
     EXPECT_TRUE(run.errors.contains(QStringLiteral(": out of memory; the file is too large")))
