@@ -380,9 +380,11 @@ Task<ToolOutcome> delegateTo(std::shared_ptr<ExpertDelegation::State> state, QSt
     const ApiConfig expertConfig = configured->forExpert();
     const QString role = u"deepseek:"_qs + id;
 
-    std::shared_ptr<ApiHistory>& history = state->histories[id];
-    if (!history)
+    std::shared_ptr<ApiHistory> history = state->histories[id];
+    if (!history) {
         history = std::make_shared<ApiHistory>(std::move(parent));
+        state->histories[id] = history;
+    }
 
     const std::vector<SkillDoc> skills =
         state->hooks.skills ? state->hooks.skills() : std::vector<SkillDoc>();
