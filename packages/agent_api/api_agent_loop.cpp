@@ -3,6 +3,7 @@
 #include "agent_api/tool_call_accumulator.h"
 
 #include "base/json.h"
+#include "base/value_fields.h"
 #include "base/value_map.h"
 #include "engine/timer.h"
 
@@ -132,6 +133,32 @@ namespace {
 Task<ToolOutcome> runTool(std::shared_ptr<ApiAgentLoop::State> state, ApiToolCall call,
                           CancelToken turn);
 
+Task<ToolOutcome> delegate(ApiDelegateGate gate, ApiToolCall call, ApiHistory parent)
+{
+    using namespace value_fields;
+    const Value args = decodeObject(call.arguments);
+    const ValueMap& map = *args.toMap();
+    const QString expert = textOr(field(map, u"expert"), {}).trimmed();
+    const Value briefValue = map.contains(Value(u"brief"_qs)) ? field(map, u"brief")
+                                                              : field(map, u"task");
+    const QString brief = textOr(briefValue, {}).trimmed();
+    QStringList items;
+    if (const ValueList* list = listOf(field(map, u"items"))) {
+        for (const Value& item : *list) {
+            // A number or an object the model wrote as an item counts as its JSON text.
+            const QString text =
+                (item.isString() ? item.toString() : encodeJson(item).value_or(QString()))
+                    .trimmed();
+            if (!text.isEmpty())
+                items << text;
+        }
+    }
+    auto running = gate(expert, brief, items, std::move(parent));
+    ToolOutcome outcome = co_await std::move(running);
+    outcome.text = truncateToolResult(outcome.text);
+    co_return outcome;
+}
+
 } // namespace
 
 Task<ApiStreamResult> ApiAgentLoop::runTurn(QString userText, LoopEventSink sink,
@@ -234,6 +261,7 @@ Task<ApiStreamResult> ApiAgentLoop::runTurn(QString userText, LoopEventSink sink
         }
 
         const bool empty = calls.empty() && replyText.trimmed().isEmpty();
+        const ApiHistory beforeReply = options.delegateGate ? history : ApiHistory();
         if (!empty)
             history.push_back(AssistantMessage{presentText(replyText, false),
                                                presentText(reasoningText, false), calls});
@@ -287,8 +315,14 @@ Task<ApiStreamResult> ApiAgentLoop::runTurn(QString userText, LoopEventSink sink
             for (const ApiToolCall& call : calls) {
                 if (!emit(LoopToolUse{call}))
                     co_return ApiStreamResult();
-                auto running = runTool(state, call, cancel);
-                const ToolOutcome outcome = co_await std::move(running);
+                ToolOutcome outcome;
+                if (options.delegateGate && call.name == u"delegate") {
+                    auto delegating = delegate(options.delegateGate, call, beforeReply);
+                    outcome = co_await std::move(delegating);
+                } else {
+                    auto running = runTool(state, call, cancel);
+                    outcome = co_await std::move(running);
+                }
                 anyError = anyError || outcome.isError;
                 history.push_back(ToolMessage{call.id, outcome.text});
                 if (!emit(LoopToolResult{call.id, call.name, outcome.text, outcome.isError}))

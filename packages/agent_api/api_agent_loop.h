@@ -44,11 +44,17 @@ using ApiToolExecutor =
 // The answers, one per question in order (fewer, or none, when the person did not answer).
 using ApiAskUserGate = std::function<Task<QStringList>(std::vector<AskQuestion> questions)>;
 using LoopEventSink = std::function<void(const LoopEvent&)>;
+// Hands a piece of work to an expert: its id, the brief, the work items and a copy of the
+// conversation before the delegating reply.
+using ApiDelegateGate = std::function<Task<ToolOutcome>(QString expert, QString brief,
+                                                        QStringList items, ApiHistory parent)>;
 
 class ApiAgentLoop {
 public:
     struct Options {
         ApiAskUserGate askUserGate;
+        // With a gate, a call named "delegate" goes to it instead of the executor.
+        ApiDelegateGate delegateGate;
         std::optional<std::int64_t> outputLimit;
         bool reasoningEnabled = false;
         Duration toolTimeout = Duration::fromSeconds(60);

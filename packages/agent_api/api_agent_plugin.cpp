@@ -1,10 +1,13 @@
 #include "agent_api/api_agent_plugin.h"
 
 #include "agent_api/api_agent_loop.h"
+#include "agent_api/api_system_prompt.h"
 #include "agent_api/image_fit.h"
 #include "agent_api/one_shot.h"
 
 #include "agent_model/ask_card_controller.h"
+#include "agent_model/agent_time.h"
+#include "async/file_tasks.h"
 #include "async/subscription.h"
 #include "async/worker.h"
 #include "base/json.h"
@@ -14,6 +17,7 @@
 #include "fs/path_guard.h"
 #include "plugin_manager/plugin_manager.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMimeDatabase>
@@ -29,14 +33,6 @@ namespace {
 const QStringList kScreenshotTools = {u"capture_preview"_qs,          u"capture_screen"_qs,
                                       u"quorl_screenshot_preview"_qs, u"quorl_screenshot_editor"_qs,
                                       u"quorl_browser_screenshot"_qs, u"quorl_render"_qs};
-
-const QString kSystemPrompt = QStringLiteral(
-    "You are the coding agent of QUORL, a studio in which people build applications and web sites "
-    "from \".quorl\" markup documents, JSON data and media. Work in the open project through the "
-    "tools you are given: read before you change, make small and exact edits, check your work "
-    "with the diagnostics tools, and answer in the person's language. Never guess the markup "
-    "syntax: look it up with the documentation tools. Ask the person only what you cannot find "
-    "out yourself.");
 
 const QString kLookPrompt = QStringLiteral(
     "You are looking at one picture from a UI editor and answering ONE question about it.\n"
@@ -99,6 +95,25 @@ struct ApiAgentPlugin::State : std::enable_shared_from_this<ApiAgentPlugin::Stat
     ApiTokenProvider tokenProvider;
     std::optional<QString> workingDir;
     Subscription projectPaths;
+    bool homeMode = false;
+    std::optional<QString> locale;
+
+    // The conversation's skills and the pieces of them already sent.
+    std::vector<SkillDoc> skills;
+    QSet<QString> servedSkills;
+
+    // The open session file and what of the history it already holds (non-system messages).
+    std::optional<SessionLog> sessionLog;
+    std::optional<QString> activeSession;
+    std::size_t persistedCount = 0;
+    QStringList pendingAttachments;
+    std::vector<AgentChatSession> sessionRows;
+
+    // The home hand-over, and a project change that waits for the running turn or switch.
+    std::optional<QString> handoffTarget;
+    std::optional<OneShot<bool>> handoffDone;
+    std::optional<std::pair<std::optional<QString>, bool>> pendingSwitch;
+    bool switching = false;
 
     AgentMessageList messages;
     std::shared_ptr<ApiHistory> history = std::make_shared<ApiHistory>();
@@ -135,6 +150,7 @@ struct ApiAgentPlugin::State : std::enable_shared_from_this<ApiAgentPlugin::Stat
     StreamController<AgentLimitsSnapshot> limitsStream;
     StreamController<AgentBillingSnapshot> billingStream;
     StreamController<AgentPermissionRequest> permissionStream;
+    StreamController<std::vector<AgentChatSession>> sessionsStream;
 
     // ---- Small state operations
 
@@ -199,6 +215,48 @@ struct ApiAgentPlugin::State : std::enable_shared_from_this<ApiAgentPlugin::Stat
         toolJustRan = false;
         replyId = nextId(u"a"_qs);
         messages = messages.pushBack(buildReply(true));
+    }
+
+    // Sessions live in the working folder, or in the home folder while none is known.
+    QString sessionBase() const
+    {
+        if (workingDir && !workingDir->isEmpty())
+            return *workingDir;
+        return options.homeFolder.value_or(QDir::homePath());
+    }
+    // Home mode holds while the working folder is not a project.
+    bool isHomeMode() const
+    {
+        return homeMode &&
+               (!workingDir || !QFileInfo::exists(*workingDir + u"/project.json"_qs));
+    }
+    void resetUsage()
+    {
+        promptTokens = cacheHitTokens = completionTokens = turns = latestPromptTokens = 0;
+        limits.reset();
+    }
+    // Forgets the conversation in memory: history, chat, served skills and usage.
+    void clearConversation()
+    {
+        messages = AgentMessageList();
+        history = std::make_shared<ApiHistory>();
+        servedSkills.clear();
+        askCards.reset();
+        replyId.reset();
+        lastContext.reset();
+        resetUsage();
+    }
+    void forgetSession()
+    {
+        sessionLog.reset();
+        activeSession.reset();
+        persistedCount = 0;
+    }
+    void finishHandoff(bool carried)
+    {
+        handoffTarget.reset();
+        if (auto done = std::exchange(handoffDone, std::nullopt))
+            done->complete(carried);
     }
 
     void emitLimits()
@@ -373,6 +431,15 @@ Task<ToolOutcome> executeTool(StatePtr state, QString name, QString arguments,
         auto looking = look(state, question, source);
         co_return co_await std::move(looking);
     }
+    if (name == u"load_skill") {
+        const Value args = decodeArgs(arguments);
+        const ValueMap& map = *args.toMap();
+        const SkillPayload payload =
+            renderSkillPayload(state->skills, textOr(field(map, u"skill"), {}),
+                               textOf(field(map, u"reference")), state->servedSkills,
+                               textOf(field(map, u"section")));
+        co_return ToolOutcome{payload.text, payload.isError};
+    }
     if (!state->toolInvoker)
         co_return ToolOutcome{u"No tool executor is wired for this backend."_qs, true};
     Value args = Value::map();
@@ -392,6 +459,9 @@ Task<ToolOutcome> executeTool(StatePtr state, QString name, QString arguments,
     auto invoking = state->toolInvoker(name, args);
     const AgentToolInvocationResult result = co_await std::move(invoking);
     state->runningCall.reset();
+    // A project that was not created takes the home conversation nowhere.
+    if (name == u"quorl_create_project" && result.isError && state->handoffDone)
+        state->finishHandoff(false);
     if (hostTool) {
         QString line = QStringLiteral("done %1 args=%2 (%3ms)")
                            .arg(name, clipLog(arguments, 200))
@@ -514,6 +584,8 @@ ValueList sortedToolDefinitions(const StatePtr& state)
         }
     }
     tools.push_back(lookDefinition());
+    if (!state->skills.empty())
+        tools.push_back(loadSkillToolDefinition());
     sortToolDefinitions(tools);
     return tools;
 }
@@ -653,6 +725,324 @@ void applyLoopEvent(const StatePtr& state, const LoopEvent& event)
     state->emitMessages();
 }
 
+// ---- The conversation's system prompt and its session file
+
+Task<std::vector<SkillDoc>> loadSkillsFor(StatePtr state)
+{
+    const SkillsLoader loader = state->options.skillsLoader;
+    const std::optional<QString> folder = state->workingDir;
+    auto loading = runOnWorker(fileWorker(), [loader, folder] {
+        QStringList notes;
+        const auto note = [&notes](const QString& line) { notes << line; };
+        std::vector<SkillDoc> skills =
+            loader ? loader(folder, note) : defaultSkillsLoader(folder, note);
+        return std::make_pair(std::move(skills), notes);
+    });
+    std::pair<std::vector<SkillDoc>, QStringList> loaded = co_await std::move(loading);
+    for (const QString& note : loaded.second)
+        state->addLog(u"setup"_qs, note, {}, AgentLogLevel::warning);
+    co_return std::move(loaded.first);
+}
+
+// The prompt for the skills the state holds and the working folder's vocabulary.
+Task<QString> buildSystemPrompt(StatePtr state)
+{
+    const VocabularyLoader loader = state->options.vocabularyLoader;
+    const std::optional<QString> folder = state->workingDir;
+    auto loading = runOnWorker(fileWorker(), [loader, folder] {
+        return loader ? loader(folder) : defaultVocabularyLoader(folder);
+    });
+    ProjectVocabulary vocabulary = co_await std::move(loading);
+    ApiSystemPromptInputs inputs;
+    inputs.bounded = state->config && state->config->boundedPrompt;
+    inputs.home = state->isHomeMode();
+    inputs.languageCode = state->locale;
+    inputs.skills = state->skills;
+    inputs.terse = state->config && state->config->tersePrompt;
+    inputs.vocabulary = std::move(vocabulary);
+    co_return buildApiSystemPrompt(inputs);
+}
+
+Task<void> seedHistoryIfEmpty(StatePtr state)
+{
+    if (!state->history->empty())
+        co_return;
+    auto loading = loadSkillsFor(state);
+    std::vector<SkillDoc> skills = co_await std::move(loading);
+    if (state->disposed || !state->history->empty())
+        co_return;
+    state->skills = std::move(skills);
+    auto building = buildSystemPrompt(state);
+    const QString prompt = co_await std::move(building);
+    if (state->disposed || !state->history->empty())
+        co_return;
+    state->history->push_back(SystemMessage{prompt});
+    state->addLog(u"setup"_qs, u"Seeded system prompt · "_qs +
+                                   QString::number(state->skills.size()) + u" skills · home="_qs +
+                                   (state->isHomeMode() ? u"true"_qs : u"false"_qs) +
+                                   u" · root="_qs + state->workingDir.value_or(QString()));
+}
+
+void ensureSession(const StatePtr& state)
+{
+    if (state->sessionLog)
+        return;
+    const QString id = state->activeSession.value_or(newSessionId());
+    state->activeSession = id;
+    const QString base = state->sessionBase();
+    const QString model = state->config ? state->config->chatModel : u"deepseek"_qs;
+    Result<SessionLog> created = SessionLog::create(
+        sessionFile(base, id), id, model, formatIsoDateTime(QDateTime::currentDateTimeUtc()));
+    if (!created) {
+        state->addLog(u"session"_qs, u"cannot create the session file: "_qs + created.error().message,
+                      {}, AgentLogLevel::warning);
+        return;
+    }
+    state->sessionLog = std::move(*created);
+    writeActiveSession(base, id);
+}
+
+QString sessionTitle(QString text)
+{
+    if (const qsizetype marker = text.indexOf(u"⟦editor-context⟧"_qs); marker >= 0)
+        text.truncate(marker);
+    text = text.trimmed();
+    return text.size() > 60 ? text.left(60) + u"…"_qs : text;
+}
+
+void persistNewMessages(const StatePtr& state)
+{
+    if (!state->sessionLog)
+        return;
+    std::size_t index = 0;
+    std::optional<QString> firstUser;
+    for (const ApiChatMessage& message : *state->history) {
+        if (std::holds_alternative<SystemMessage>(message))
+            continue;
+        const auto* user = std::get_if<UserMessage>(&message);
+        if (user && !firstUser)
+            firstUser = user->content;
+        if (index++ < state->persistedCount)
+            continue;
+        QStringList attachments;
+        if (user && !state->pendingAttachments.isEmpty())
+            attachments = std::exchange(state->pendingAttachments, {});
+        const Result<void> appended = state->sessionLog->appendMessage(message, attachments);
+        if (!appended) {
+            state->addLog(u"session"_qs, u"cannot write the session file: "_qs +
+                                             appended.error().message,
+                          {}, AgentLogLevel::warning);
+            return;
+        }
+        state->persistedCount = index;
+    }
+    if (!state->sessionLog->meta().title && firstUser) {
+        const Result<void> titled = state->sessionLog->setTitle(sessionTitle(*firstUser));
+        if (!titled)
+            state->addLog(u"session"_qs, u"cannot title the session: "_qs + titled.error().message,
+                          {}, AgentLogLevel::warning);
+    }
+}
+
+Task<std::vector<AgentChatSession>> listSessions(QString base)
+{
+    auto listing = runOnWorker(fileWorker(), [base] { return listSessionRows(base); });
+    co_return co_await std::move(listing);
+}
+
+Task<void> refreshSessions(StatePtr state)
+{
+    const QString base = state->sessionBase();
+    auto listing = listSessions(base);
+    std::vector<AgentChatSession> rows = co_await std::move(listing);
+    if (state->disposed || base != state->sessionBase())
+        co_return;
+    state->sessionRows = std::move(rows);
+    state->sessionsStream.add(state->sessionRows);
+}
+
+Task<std::optional<SessionLog>> loadSession(QString file)
+{
+    const QDateTime loadedAt = agentNow();
+    auto loading = runOnWorker(fileWorker(), [file, loadedAt] {
+        return SessionLog::load(file, loadedAt);
+    });
+    co_return co_await std::move(loading);
+}
+
+// Opens a stored session of the working folder with its whole history; false when there is no
+// such file or it cannot be read.
+Task<bool> openSession(StatePtr state, QString id)
+{
+    if (!isSessionId(id))
+        co_return false;
+    const QString base = state->sessionBase();
+    auto loading = loadSession(sessionFile(base, id));
+    std::optional<SessionLog> log = co_await std::move(loading);
+    if (!log || state->disposed)
+        co_return false;
+    auto loadingSkills = loadSkillsFor(state);
+    std::vector<SkillDoc> skills = co_await std::move(loadingSkills);
+    if (state->disposed)
+        co_return false;
+    state->sessionLog = std::move(*log);
+    state->activeSession = id;
+    writeActiveSession(base, id);
+    state->skills = std::move(skills);
+    state->servedSkills.clear();
+    auto building = buildSystemPrompt(state);
+    const QString prompt = co_await std::move(building);
+    if (state->disposed)
+        co_return false;
+    auto history = std::make_shared<ApiHistory>();
+    history->push_back(SystemMessage{prompt});
+    for (const ApiChatMessage& message : state->sessionLog->history())
+        history->push_back(message);
+    state->history = history;
+    state->persistedCount = state->sessionLog->history().size();
+    state->messages = state->sessionLog->uiMessages();
+    state->counter = int(state->messages.size()) + 1;
+    state->askCards.reset();
+    state->replyId.reset();
+    state->lastContext.reset();
+    state->pendingAttachments.clear();
+    state->resetUsage();
+    for (std::size_t i = 0; i < state->messages.size(); ++i) {
+        if (state->messages[i].role == AgentMessageRole::agent)
+            ++state->turns;
+    }
+    state->emitMessages();
+    co_return true;
+}
+
+// Reopens the session the working folder's "active" file names, else its newest one, else
+// starts empty.
+Task<void> restoreProjectSession(StatePtr state)
+{
+    state->forgetSession();
+    const QString base = state->sessionBase();
+    std::optional<QString> id = readActiveSession(base);
+    auto listing = listSessions(base);
+    std::vector<AgentChatSession> rows = co_await std::move(listing);
+    if (state->disposed)
+        co_return;
+    state->sessionRows = rows;
+    if (!id && !rows.empty())
+        id = rows.front().id;
+    bool opened = false;
+    if (id) {
+        auto opening = openSession(state, *id);
+        opened = co_await std::move(opening);
+    }
+    if (state->disposed)
+        co_return;
+    if (!opened) {
+        state->forgetSession();
+        state->clearConversation();
+        state->emitMessages();
+    }
+    state->sessionsStream.add(state->sessionRows);
+}
+
+// Moves the running conversation's file from the old working folder into the new one and keeps
+// the conversation in memory. A file that cannot be moved stays where it was, and the session
+// goes on writing there.
+Task<void> carrySession(StatePtr state, QString oldFolder)
+{
+    state->handoffTarget.reset();
+    state->servedSkills.clear();
+    bool carried = true;
+    if (state->activeSession) {
+        const QString id = *state->activeSession;
+        const QString base = state->sessionBase();
+        const QString from = sessionFile(oldFolder, id);
+        const QString to = sessionFile(base, id);
+        if (QFileInfo::exists(from)) {
+            QDir().mkpath(sessionsFolder(base));
+            const Result<void> moved = moveSessionFile(from, to, state->options.fileMover);
+            if (moved) {
+                auto loading = loadSession(to);
+                std::optional<SessionLog> log = co_await std::move(loading);
+                if (state->disposed)
+                    co_return;
+                if (log)
+                    state->sessionLog = std::move(*log);
+                writeActiveSession(base, id);
+                writeActiveSession(oldFolder, std::nullopt);
+            } else {
+                carried = false;
+                state->addLog(u"handoff"_qs,
+                              u"session carry failed: "_qs + moved.error().message +
+                                  u" (the conversation stays in "_qs + from + u")"_qs,
+                              {}, AgentLogLevel::warning);
+            }
+        }
+    }
+    auto refreshing = refreshSessions(state);
+    co_await std::move(refreshing);
+    if (state->disposed)
+        co_return;
+    state->emitMessages();
+    state->finishHandoff(carried);
+}
+
+// Applies a project change, then any that arrived meanwhile.
+Task<void> applyProjectSwitch(StatePtr state, std::optional<QString> path, bool carry)
+{
+    state->switching = true;
+    for (;;) {
+        const std::optional<QString> old = state->workingDir;
+        state->workingDir = path;
+        state->homeMode = false;
+        state->abandonWaits();
+        if (carry && old && !old->isEmpty() && path && !path->isEmpty()) {
+            auto carrying = carrySession(state, *old);
+            co_await std::move(carrying);
+        } else {
+            auto restoring = restoreProjectSession(state);
+            co_await std::move(restoring);
+        }
+        if (state->disposed)
+            co_return;
+        if (state->cancel || !state->pendingSwitch)
+            break;
+        std::tie(path, carry) = *std::exchange(state->pendingSwitch, std::nullopt);
+        if (path == state->workingDir)
+            break;
+    }
+    state->switching = false;
+}
+
+// A project change asked for while a turn or another change runs waits for it; the latest wins.
+void requestProjectSwitch(const StatePtr& state, std::optional<QString> path)
+{
+    if (path == state->workingDir)
+        return;
+    const bool carry = state->handoffTarget && path && *path == *state->handoffTarget;
+    if (state->cancel || state->switching) {
+        state->pendingSwitch = std::make_pair(path, carry);
+        return;
+    }
+    auto switching = applyProjectSwitch(state, std::move(path), carry);
+    (void)switching;
+}
+
+// The end of every turn: its messages go to the session file, the list is refreshed, and a
+// project change that waited for the turn is applied.
+Task<void> finishTurn(StatePtr state)
+{
+    persistNewMessages(state);
+    auto refreshing = refreshSessions(state);
+    co_await std::move(refreshing);
+    if (state->disposed || state->cancel)
+        co_return;
+    if (auto pending = std::exchange(state->pendingSwitch, std::nullopt);
+        pending && pending->first != state->workingDir) {
+        auto switching = applyProjectSwitch(state, pending->first, pending->second);
+        (void)switching;
+    }
+}
+
 // `systemTurn`: a prompt the person did not type; the chat shows no bubble of it, and a turn that
 // failed before the model answered is taken back and reported to the caller.
 Task<Result<void>> runTurn(StatePtr state, QString text, std::optional<AgentMessageContext> context,
@@ -677,10 +1067,23 @@ Task<Result<void>> runTurn(StatePtr state, QString text, std::optional<AgentMess
     if (state->cancel)
         co_return tl::unexpected(Error(u"api.busy"_qs, u"A turn is already running."_qs));
     const ApiConfig config = *state->config;
-    if (state->history->empty())
-        state->history->push_back(SystemMessage{kSystemPrompt});
-    if (repairDanglingToolCalls(*state->history))
+    // The turn counts as running from here: a project change waits for it.
+    CancelToken cancel;
+    state->cancel = cancel;
+    if (context && context->locale)
+        state->locale = *context->locale;
+    auto seeding = seedHistoryIfEmpty(state);
+    co_await std::move(seeding);
+    if (state->disposed)
+        co_return Result<void>();
+    if (repairDanglingToolCalls(*state->history)) {
         state->addLog(u"turn"_qs, u"repaired tool calls left without a result"_qs);
+        std::size_t kept = 0;
+        for (const ApiChatMessage& message : *state->history)
+            kept += std::holds_alternative<SystemMessage>(message) ? 0 : 1;
+        state->persistedCount = std::min(state->persistedCount, kept);
+    }
+    ensureSession(state);
 
     QString prompt = text;
     if (context && context->isNotEmpty()) {
@@ -695,18 +1098,22 @@ Task<Result<void>> runTurn(StatePtr state, QString text, std::optional<AgentMess
         user.attachments =
             context && context->attachments ? *context->attachments : std::vector<AttachmentRef>();
         state->messages = state->messages.pushBack(user);
-        state->emitMessages();
     }
+    if (context && context->attachments && !context->attachments->empty()) {
+        state->pendingAttachments.clear();
+        for (const AttachmentRef& attachment : *context->attachments)
+            state->pendingAttachments << attachment.path;
+    }
+    if (!systemTurn)
+        state->emitMessages();
     const std::size_t historyBefore = state->history->size();
     state->startReply();
     state->emitMessages();
     state->setPhase(u"Working…"_qs);
 
-    CancelToken cancel;
-    state->cancel = cancel;
     ApiAgentLoop::Options loopOptions;
     loopOptions.outputLimit = config.maxTokens;
-    loopOptions.reasoningEnabled = state->reasoningMode;
+    loopOptions.reasoningEnabled = state->reasoningMode || state->isHomeMode();
     loopOptions.toolTimeout = state->options.toolTimeout;
     std::weak_ptr<ApiAgentPlugin::State> weak = state;
     loopOptions.warn = [weak](const QString& warning) {
@@ -745,6 +1152,8 @@ Task<Result<void>> runTurn(StatePtr state, QString text, std::optional<AgentMess
         state->proxyHandle.reset();
         state->emitMessages();
         state->setPhase(std::nullopt);
+        auto finishing = finishTurn(state);
+        co_await std::move(finishing);
         co_return tl::unexpected(Error(u"api.turn"_qs, result.error().toText()));
     }
     if (result) {
@@ -778,6 +1187,8 @@ Task<Result<void>> runTurn(StatePtr state, QString text, std::optional<AgentMess
     state->emitMessages();
     state->setPhase(std::nullopt);
     state->emitLimits();
+    auto finishing = finishTurn(state);
+    co_await std::move(finishing);
     co_return Result<void>();
 }
 
@@ -845,6 +1256,8 @@ Task<Result<void>> ApiAgentPlugin::dispose()
     state->statusStream.close();
     state->logStream.close();
     state->permissionStream.close();
+    state->sessionsStream.close();
+    state->finishHandoff(false);
     co_return Result<void>();
 }
 
@@ -885,19 +1298,52 @@ void ApiAgentPlugin::setProjectPathStream(Stream<std::optional<QString>> paths)
     std::weak_ptr<State> weak = m_state;
     m_state->projectPaths = paths.listen([weak](const std::optional<QString>& path) {
         auto state = weak.lock();
-        if (!state || state->disposed || path == state->workingDir)
+        if (!state || state->disposed)
             return;
-        // A switch denies what waits for the person in the old project.
-        state->abandonWaits();
-        state->workingDir = path;
+        requestProjectSwitch(state, path);
     });
 }
 
 void ApiAgentPlugin::setDiscoveryWorkingDir(std::optional<QString> folder)
 {
-    if (folder != m_state->workingDir)
-        m_state->abandonWaits();
-    m_state->workingDir = std::move(folder);
+    const StatePtr state = m_state;
+    state->abandonWaits();
+    state->workingDir = std::move(folder);
+    state->homeMode = true;
+    state->forgetSession();
+    state->clearConversation();
+    state->emitMessages();
+    auto refreshing = refreshSessions(state);
+    (void)refreshing;
+}
+
+Task<Result<void>> ApiAgentPlugin::resumeHomeSession(QString folder)
+{
+    const StatePtr state = m_state;
+    state->abandonWaits();
+    state->workingDir = std::move(folder);
+    state->homeMode = true;
+    auto restoring = restoreProjectSession(state);
+    co_await std::move(restoring);
+    co_return Result<void>();
+}
+
+Task<bool> ApiAgentPlugin::beginProjectHandoff(QString targetFolder)
+{
+    const StatePtr state = m_state;
+    const bool possible = state->workingDir && !state->workingDir->isEmpty() &&
+                          *state->workingDir != targetFolder && state->activeSession &&
+                          state->messages.size() > 0 &&
+                          !QFileInfo::exists(*state->workingDir + u"/project.json"_qs);
+    if (!possible)
+        co_return false;
+    // An earlier hand-over that never completed is answered now.
+    state->finishHandoff(false);
+    state->handoffTarget = targetFolder;
+    OneShot<bool> done;
+    state->handoffDone = done;
+    auto waiting = done.wait();
+    co_return co_await std::move(waiting);
 }
 
 // ---- Turns
@@ -1244,28 +1690,91 @@ void ApiAgentPlugin::lockProjectConsent(const QString& consentId, bool approved)
     }
 }
 
+// ---- Sessions
+
+std::vector<AgentChatSession> ApiAgentPlugin::sessions() const
+{
+    return m_state->sessionRows;
+}
+
+Stream<std::vector<AgentChatSession>> ApiAgentPlugin::sessionsStream() const
+{
+    return m_state->sessionsStream.stream();
+}
+
+std::optional<QString> ApiAgentPlugin::activeSessionId() const
+{
+    return m_state->activeSession;
+}
+
 Task<Result<void>> ApiAgentPlugin::newSession()
 {
     const StatePtr state = m_state;
     if (state->cancel)
         state->cancel->cancel();
     state->abandonWaits();
-    state->messages = AgentMessageList();
-    state->history = std::make_shared<ApiHistory>();
-    state->askCards.reset();
-    state->replyId.reset();
-    state->lastContext.reset();
-    state->promptTokens = state->cacheHitTokens = state->completionTokens = state->turns =
-        state->latestPromptTokens = 0;
-    state->limits.reset();
+    writeActiveSession(state->sessionBase(), std::nullopt);
+    state->forgetSession();
+    state->clearConversation();
+    state->pendingAttachments.clear();
     state->emitMessages();
+    auto refreshing = refreshSessions(state);
+    co_await std::move(refreshing);
     co_return Result<void>();
 }
 
-Task<Result<void>> ApiAgentPlugin::switchSession(QString)
+Task<Result<void>> ApiAgentPlugin::switchSession(QString sessionId)
 {
-    co_return tl::unexpected(
-        Error(u"api.sessions"_qs, u"This back-end keeps no stored sessions yet."_qs));
+    const StatePtr state = m_state;
+    if (state->cancel)
+        co_return tl::unexpected(Error(u"api.busy"_qs, u"A turn is running."_qs));
+    const QString id = sessionId.trimmed();
+    auto opening = openSession(state, id);
+    const bool opened = co_await std::move(opening);
+    if (!opened)
+        co_return tl::unexpected(
+            Error(u"api.sessions"_qs, u"No stored conversation \""_qs + id + u"\"."_qs));
+    co_return Result<void>();
+}
+
+Task<Result<void>> ApiAgentPlugin::deleteSession(QString sessionId)
+{
+    const StatePtr state = m_state;
+    const QString id = sessionId.trimmed();
+    if (isSessionId(id)) {
+        const QString file = sessionFile(state->sessionBase(), id);
+        if (QFileInfo::exists(file))
+            QFile::remove(file);
+        if (id == state->activeSession) {
+            auto starting = newSession();
+            co_await std::move(starting);
+            co_return Result<void>();
+        }
+    }
+    auto refreshing = refreshSessions(state);
+    co_await std::move(refreshing);
+    co_return Result<void>();
+}
+
+Task<Result<void>> ApiAgentPlugin::renameSession(QString sessionId, QString title)
+{
+    const StatePtr state = m_state;
+    const QString id = sessionId.trimmed();
+    Result<void> titled;
+    if (state->sessionLog && state->activeSession == id) {
+        titled = state->sessionLog->setTitle(title);
+    } else if (isSessionId(id)) {
+        auto loading = loadSession(sessionFile(state->sessionBase(), id));
+        std::optional<SessionLog> log = co_await std::move(loading);
+        if (log)
+            titled = log->setTitle(title);
+    }
+    if (!titled)
+        state->addLog(u"session"_qs, u"cannot rename the session: "_qs + titled.error().message,
+                      {}, AgentLogLevel::warning);
+    auto refreshing = refreshSessions(state);
+    co_await std::move(refreshing);
+    co_return titled;
 }
 
 } // namespace quorl

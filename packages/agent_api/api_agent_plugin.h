@@ -11,9 +11,18 @@
 //
 // One per window, on its engine's thread; its tasks share state that outlives the object (a
 // disposed back-end's late continuations change nothing). One turn runs at a time.
+//
+// Every conversation opens with a system prompt built from the project's skills and vocabulary,
+// and is kept as a session file in the working folder (session_log.h), written as the turn ends.
+// The back-end follows the open project: a change reopens that project's last conversation, or,
+// during the home hand-over, carries the running one into the new project. A project change
+// during a turn waits until the turn has ended.
 
 #include "agent_api/api_chat_client.h"
 #include "agent_api/api_config_store.h"
+#include "agent_api/project_vocabulary.h"
+#include "agent_api/session_log.h"
+#include "agent_api/skill_docs.h"
 
 #include "agent_model/agent_approval_store.h"
 #include "plugin_manager/agent_interface.h"
@@ -30,6 +39,12 @@ public:
         // The client's time limits (tests shorten them) and network access.
         ApiChatClient::Options client;
         Duration toolTimeout = Duration::fromSeconds(60);
+        // Default: defaultSkillsLoader and defaultVocabularyLoader.
+        SkillsLoader skillsLoader;
+        VocabularyLoader vocabularyLoader;
+        // Where sessions live while no working folder is known; default the user's home.
+        std::optional<QString> homeFolder;
+        SessionFileMover fileMover = defaultSessionFileMover();
     };
 
     ApiAgentPlugin();
@@ -83,7 +98,7 @@ public:
     std::shared_ptr<TerminalSession> terminalSession() const override { return nullptr; }
     bool spendsPlatformCredits() const override;
     bool usesInlineDiscovery() const override { return true; }
-    bool canResumeHomeSession() const override { return false; }
+    bool canResumeHomeSession() const override { return true; }
 
     bool showQuestion(std::vector<AskQuestion> questions) override;
     Task<Result<void>> answerQuestion(int index, QString answer) override;
@@ -100,9 +115,16 @@ public:
     bool showProjectConsent(AgentProjectConsent consent) override;
     void lockProjectConsent(const QString& consentId, bool approved) override;
 
-    std::optional<QString> activeSessionId() const override { return std::nullopt; }
+    Task<bool> beginProjectHandoff(QString targetFolder) override;
+    Task<Result<void>> resumeHomeSession(QString folder) override;
+
+    std::vector<AgentChatSession> sessions() const override;
+    Stream<std::vector<AgentChatSession>> sessionsStream() const override;
+    std::optional<QString> activeSessionId() const override;
     Task<Result<void>> newSession() override;
     Task<Result<void>> switchSession(QString sessionId) override;
+    Task<Result<void>> deleteSession(QString sessionId) override;
+    Task<Result<void>> renameSession(QString sessionId, QString title) override;
 
     struct State;
 
