@@ -142,8 +142,10 @@ int runMcpCommand(const QStringList& args)
     (void)std::move(loadingVocabulary)
         .then(
             [&, vocabulary, vocabularyRoot](Result<std::shared_ptr<const BuilderRegistry>> loaded) {
-                if (loaded)
+                if (loaded) {
                     *vocabulary = *loaded;
+                    service->setVocabulary(*loaded);
+                }
                 else
                     mcp_serve_command::printLine(u"quorl mcp serve: no element vocabulary ("_qs +
                                                      loaded.error().message +

@@ -121,6 +121,7 @@ Task<Result<void>> EmbeddedMcpService::start(std::optional<QString> workspace, q
     m_registry = std::make_shared<ToolRegistry>(working);
     m_registry->handlers() = m_kept;
     m_registry->setContentProvider(m_contentProvider);
+    m_registry->setVocabulary(m_vocabulary);
     m_registry->setSourceReadLimits(m_options.sourceReadLimits);
     attachEditorSlots();
     const quint16 base = mcpBasePort(m_options.environment, basePort);
@@ -195,6 +196,13 @@ void EmbeddedMcpService::setContentProvider(std::shared_ptr<QuorlContentProvider
     m_contentProvider = std::move(provider);
     if (m_registry)
         m_registry->setContentProvider(m_contentProvider);
+}
+
+void EmbeddedMcpService::setVocabulary(std::shared_ptr<const BuilderRegistry> vocabulary)
+{
+    m_vocabulary = std::move(vocabulary);
+    if (m_registry)
+        m_registry->setVocabulary(m_vocabulary);
 }
 
 Task<std::optional<Value>> EmbeddedMcpService::getPreviewState()

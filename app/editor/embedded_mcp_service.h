@@ -29,6 +29,7 @@
 
 namespace quorl {
 
+class BuilderRegistry;
 class QuorlContentProvider;
 
 // The base port of a workspace path: 7335 plus the low six bits of the 32-bit FNV-1a hash of its
@@ -92,6 +93,8 @@ public:
     [[nodiscard]] EditorToolSlots& editorToolSlots() { return m_editorToolSlots; }
 
     void setContentProvider(std::shared_ptr<QuorlContentProvider> provider);
+    // The element vocabulary the schema tool explains; kept across restarts.
+    void setVocabulary(std::shared_ptr<const BuilderRegistry> vocabulary);
     [[nodiscard]] const std::shared_ptr<QuorlContentProvider>& contentProvider() const
     {
         return m_contentProvider;
@@ -285,6 +288,7 @@ private:
     EditorToolSlots m_editorToolSlots;
     ToolHandlers m_kept;
     std::shared_ptr<QuorlContentProvider> m_contentProvider;
+    std::shared_ptr<const BuilderRegistry> m_vocabulary;
     std::shared_ptr<ToolRegistry> m_registry;
     std::shared_ptr<StreamController<ToolCallEvent>> m_events;
     std::shared_ptr<CompositeToolSet> m_composite;

@@ -264,6 +264,8 @@ Task<> QuorlEditorPlugin::loadBuiltinRegistry()
         co_return;
     }
     m_builtinRegistry = std::move(*loaded);
+    if (mcpService)
+        mcpService->setVocabulary(m_builtinRegistry);
 }
 
 EditorBuilderServices QuorlEditorPlugin::builderServices()

@@ -14,6 +14,7 @@
 #include "mcp_tools/preview_control_tools.h"
 #include "mcp_tools/project_tools.h"
 #include "mcp_tools/scene_tools.h"
+#include "mcp_tools/schema_tool.h"
 #include "mcp_tools/source_transform_tools.h"
 #include "mcp_tools/tokens_tool.h"
 #include "mcp_tools/tool_catalogue.h"
@@ -150,6 +151,10 @@ const QHash<QString, Route>& routes()
         });
         r.insert(u"quorl_tokens"_qs, [](ToolRegistry& reg, Value) {
             return TokensTool::call(reg.handlers().tokens);
+        });
+        r.insert(u"quorl_schema"_qs, [](ToolRegistry& reg, Value a) {
+            return SchemaTool::call(
+                SchemaTool(reg.vocabulary(), reg.handlers().documentationQuestion), std::move(a));
         });
         r.insert(u"quorl_format"_qs,
                  [](ToolRegistry&, Value a) { return ready(FormatTool::call(a)); });
