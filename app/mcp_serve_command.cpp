@@ -4,6 +4,7 @@
 #include "editor/embedded_mcp_service.h"
 #include "element_vocabulary.h"
 #include "input_limits.h"
+#include "project_design_catalog.h"
 #include "project_theme_catalog.h"
 
 #include "engine_host/signal_watcher.h"
@@ -136,6 +137,10 @@ int runMcpCommand(const QStringList& args)
     };
     SignalWatcher signalWatcher([&](int) { stop(0); });
 
+    // The design catalog of the files as they are at each call.
+    service->setTokensHandler([root]() -> Task<std::optional<Value>> {
+        co_return projectDesignCatalog(root);
+    });
     auto starting = service->start(root, base);
     diagnostics.install(*service);
     auto loadingVocabulary = loadElementVocabulary(root);

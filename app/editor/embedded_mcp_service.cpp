@@ -126,8 +126,11 @@ Task<Result<void>> EmbeddedMcpService::start(std::optional<QString> workspace, q
     attachEditorSlots();
     const quint16 base = mcpBasePort(m_options.environment, basePort);
     m_events = std::make_shared<StreamController<ToolCallEvent>>();
+    // The knowledge tools after the main registry; this build has no documentation corpus nor
+    // toolset factory yet, so they answer that documentation search is not available.
+    m_knowledge = std::make_shared<KnowledgeToolRegistry>(DocCorpusProvider{});
     m_composite = std::make_shared<CompositeToolSet>(
-        std::vector<std::shared_ptr<McpToolSet>>{m_registry}, m_events);
+        std::vector<std::shared_ptr<McpToolSet>>{m_registry, m_knowledge}, m_events);
 
     if (Result<void> listening = m_server.start(m_composite, base); !listening)
         co_return listening;
@@ -153,6 +156,7 @@ Task<> EmbeddedMcpService::stop()
     if (m_events)
         m_events->close();
     m_composite.reset();
+    m_knowledge.reset();
     m_events.reset();
     if (m_registry)
         m_registry->dispose();
@@ -174,7 +178,14 @@ Task<std::optional<Value>> EmbeddedMcpService::callTool(QString name, Value args
 
 ValueList EmbeddedMcpService::toolDefinitions() const
 {
-    return m_registry ? m_registry->definitions() : ValueList{};
+    if (!m_registry)
+        return {};
+    ValueList definitions = m_registry->definitions();
+    if (m_knowledge) {
+        for (Value& definition : m_knowledge->readsWithoutQuestion())
+            definitions.push_back(std::move(definition));
+    }
+    return definitions;
 }
 
 Stream<ToolCallEvent> EmbeddedMcpService::toolCallStream() const

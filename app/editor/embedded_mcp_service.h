@@ -17,6 +17,7 @@
 #include "code_editor/editor_tool_slots.h"
 #include "mcp_tools/composite_tool_set.h"
 #include "mcp_tools/embedded_mcp_server.h"
+#include "mcp_tools/knowledge_tools.h"
 #include "mcp_tools/tool_registry.h"
 
 #include "async/notifier.h"
@@ -291,6 +292,7 @@ private:
     std::shared_ptr<const BuilderRegistry> m_vocabulary;
     std::shared_ptr<ToolRegistry> m_registry;
     std::shared_ptr<StreamController<ToolCallEvent>> m_events;
+    std::shared_ptr<KnowledgeToolRegistry> m_knowledge;
     std::shared_ptr<CompositeToolSet> m_composite;
     std::optional<QString> m_instanceId;
     std::function<Task<>()> m_freezePreview;
