@@ -167,7 +167,6 @@ Value withoutTicket(const Value& args)
 
 } // namespace
 
-DocCorpus::~DocCorpus() = default;
 KnowledgeToolset::~KnowledgeToolset() = default;
 
 KnowledgeToolRegistry::KnowledgeToolRegistry(DocCorpusProvider corpus,

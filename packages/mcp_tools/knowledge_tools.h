@@ -14,6 +14,7 @@
 // Engine thread.
 
 #include "base/value.h"
+#include "mcp_tools/doc_corpus.h"
 #include "mcp_tools/tool_set.h"
 
 #include <QHash>
@@ -28,12 +29,6 @@
 namespace quorl {
 
 enum class KnowledgeMode { search, solve };
-
-// The documentation an engine searches: project documents and the editor's library.
-class DocCorpus {
-public:
-    virtual ~DocCorpus();
-};
 
 struct KnowledgeToolReply {
     QString text;

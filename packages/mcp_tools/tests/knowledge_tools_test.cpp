@@ -16,7 +16,11 @@ using testing::json;
 using testing::resultIsError;
 using testing::resultText;
 
-class FakeCorpus : public DocCorpus {};
+class FakeCorpus : public DocCorpus {
+public:
+    QStringList documents() const override { return {u"guide.md"_qs}; }
+    std::optional<QString> read(const QString&) const override { return u"# Guide"_qs; }
+};
 
 // Answers every tool with its name, the mode and the arguments it got; an answer whose first
 // claim quotes "wrong" is refused, any other answer and a not-found are verdicts.
