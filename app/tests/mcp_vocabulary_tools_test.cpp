@@ -141,14 +141,15 @@ TEST_F(McpVocabularyToolsTest, TheSdkClientGetsTheVocabularyTokensAndShapesOfThe
         << textOf(1).toStdString();
     EXPECT_TRUE(textOf(2).startsWith(u"## Search `scroll` — ")) << textOf(2).toStdString();
     const QString tokens = textOf(3);
-    EXPECT_TRUE(tokens.startsWith(u"## Theme tokens (mode: light; modes: light, dark)\n"))
-        << tokens.toStdString();
-    EXPECT_TRUE(tokens.contains(u"\n- `primary` `#FF112233` — project\n")) << tokens.toStdString();
-    EXPECT_TRUE(tokens.contains(u"\n- `accent` `#FF00AA00` — kit\n")) << tokens.toStdString();
-    EXPECT_TRUE(tokens.contains(u" — base\n")) << tokens.toStdString();
-    EXPECT_TRUE(tokens.contains(u"`base` = editor default._\n\n## Strings (locale: en)\n- `title`\n"
-                                u"- `cta`"))
-        << tokens.toStdString();
+    // The project's layer wins over the kit's; what neither sets is the editor's default.
+    EXPECT_EQ(tokens, u"## Theme tokens (mode: light; modes: light, dark)\n"
+                      u"- `primary` `#112233` — project\n"
+                      u"- `accent` `#00AA00` — kit\n"
+                      u"- `sizeClass` `expanded` — base\n\n"
+                      u"_source: `project` overrides win (edit `data/theme/<mode>.json`); `kit` = "
+                      u"the baseline an applied kit contributed (override it in the project — "
+                      u"never hand-edit `data/theme/brandkit/*`); `base` = editor default._\n\n"
+                      u"## Strings (locale: en)\n- `title`\n- `cta`"_qs);
 
     EngineContext engine;
     EngineContext::Scope scope(engine);
