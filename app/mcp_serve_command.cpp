@@ -1,5 +1,6 @@
 #include "mcp_serve_command.h"
 
+#include "editor/documentation_wiring.h"
 #include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
 #include "element_vocabulary.h"
@@ -141,6 +142,8 @@ int runMcpCommand(const QStringList& args)
     service->setTokensHandler([root]() -> Task<std::optional<Value>> {
         co_return projectDesignCatalog(root);
     });
+    wireDocumentation(*service, [root]() -> std::optional<QString> { return root; },
+                      options.environment, options.log);
     auto starting = service->start(root, base);
     diagnostics.install(*service);
     auto loadingVocabulary = loadElementVocabulary(root);

@@ -126,9 +126,11 @@ Task<Result<void>> EmbeddedMcpService::start(std::optional<QString> workspace, q
     attachEditorSlots();
     const quint16 base = mcpBasePort(m_options.environment, basePort);
     m_events = std::make_shared<StreamController<ToolCallEvent>>();
-    // The knowledge tools after the main registry; this build has no documentation corpus nor
-    // toolset factory yet, so they answer that documentation search is not available.
-    m_knowledge = std::make_shared<KnowledgeToolRegistry>(DocCorpusProvider{});
+    // The knowledge tools after the main registry; this build has no toolset factory yet, so
+    // they answer that documentation search is not available.
+    m_knowledge = std::make_shared<KnowledgeToolRegistry>([this]() -> DocCorpusRef {
+        return m_docCorpusProvider ? m_docCorpusProvider() : nullptr;
+    });
     m_composite = std::make_shared<CompositeToolSet>(
         std::vector<std::shared_ptr<McpToolSet>>{m_registry, m_knowledge}, m_events);
 

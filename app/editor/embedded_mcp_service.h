@@ -94,6 +94,11 @@ public:
     [[nodiscard]] EditorToolSlots& editorToolSlots() { return m_editorToolSlots; }
 
     void setContentProvider(std::shared_ptr<QuorlContentProvider> provider);
+    // The documentation the knowledge tools read, asked at each call; kept across restarts.
+    void setDocCorpusProvider(DocCorpusProvider provider)
+    {
+        m_docCorpusProvider = std::move(provider);
+    }
     // The element vocabulary the schema tool explains; kept across restarts.
     void setVocabulary(std::shared_ptr<const BuilderRegistry> vocabulary);
     [[nodiscard]] const std::shared_ptr<QuorlContentProvider>& contentProvider() const
@@ -293,6 +298,7 @@ private:
     std::shared_ptr<ToolRegistry> m_registry;
     std::shared_ptr<StreamController<ToolCallEvent>> m_events;
     std::shared_ptr<KnowledgeToolRegistry> m_knowledge;
+    DocCorpusProvider m_docCorpusProvider;
     std::shared_ptr<CompositeToolSet> m_composite;
     std::optional<QString> m_instanceId;
     std::function<Task<>()> m_freezePreview;

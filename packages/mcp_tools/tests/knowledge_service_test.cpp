@@ -122,6 +122,109 @@ TEST(KnowledgeLibraryTest, TheStoreVersionAndTheLibraryFolder)
     EXPECT_EQ(logged.size(), 3);
 }
 
+class FakeStore : public KnowledgeLibraryStore {
+public:
+    std::vector<QString> versions;
+    QHash<QString, QString> texts;
+    QStringList fetched;
+
+    Task<Result<std::vector<QString>>> editorVersions() override { co_return versions; }
+    Task<Result<QString>> verifiedText(QString version) override
+    {
+        fetched.append(version);
+        if (!texts.contains(version))
+            co_return fail(u"store.verify"_qs, u"the signature does not match"_qs);
+        co_return texts.value(version);
+    }
+};
+
+// The library after the bundled assets (packed text, version) and the store's offer.
+struct LibraryRun {
+    QStringList logged;
+    std::shared_ptr<KnowledgeLibrary> library;
+};
+
+LibraryRun warm(std::optional<QString> packed, std::optional<QString> version,
+                std::shared_ptr<FakeStore> store)
+{
+    LibraryRun run;
+    run.library = std::make_shared<KnowledgeLibrary>(
+        KnowledgeLibrarySource{}, [&run](const QString& line) { run.logged.append(line); });
+    auto assets = [packed, version](QString key) -> Task<Result<QString>> {
+        const std::optional<QString>& text = key.endsWith(u"version") ? version : packed;
+        if (!text)
+            co_return fail(u"content.missing"_qs, key + u": no such asset"_qs);
+        co_return *text;
+    };
+    awaitDone(KnowledgeLibrary::warmBundled(run.library, assets, store));
+    return run;
+}
+
+TEST(KnowledgeLibraryTest, BundledThenNewerVerifiedCopiesFromTheStore)
+{
+    EngineContext engine;
+    EngineContext::Scope scope{engine};
+    const QString builtIn = u"{\"guide.md\": \"built in\"}"_qs;
+    const auto offering = [](std::vector<QString> versions) {
+        auto store = std::make_shared<FakeStore>();
+        store->versions = std::move(versions);
+        store->texts.insert(u"7"_qs, u"{\"guide.md\": \"seven\"}"_qs);
+        return store;
+    };
+    struct Case {
+        const char16_t* version;
+        std::vector<QString> offered;
+        const char16_t* text;
+        std::optional<std::int64_t> served;
+    };
+    const Case cases[] = {
+        {u"7", {u"3"_qs, u"7"_qs}, u"built in", 7},
+        {u"5", {u"3"_qs, u"7"_qs}, u"seven", 7},
+        {u"5", {u"x"_qs}, u"built in", 5},
+        {u"not a number", {u"7"_qs}, u"seven", 7},
+    };
+    for (const Case& c : cases) {
+        const LibraryRun run = warm(builtIn, QString::fromUtf16(c.version), offering(c.offered));
+        EXPECT_EQ(run.library->corpus()->read(u"guide.md"_qs), QString::fromUtf16(c.text))
+            << QString::fromUtf16(c.version).toStdString();
+        EXPECT_EQ(run.library->version(), c.served);
+    }
+
+    // An artifact the store cannot verify, or one that does not decode, keeps the built-in.
+    auto unverified = offering({u"9"_qs});
+    LibraryRun run = warm(builtIn, u"5"_qs, unverified);
+    EXPECT_EQ(unverified->fetched, QStringList{u"9"_qs});
+    EXPECT_EQ(run.library->corpus()->read(u"guide.md"_qs), std::optional<QString>(u"built in"_qs));
+    EXPECT_EQ(run.logged, QStringList{u"[knowledge] обновление библиотеки не удалось (the signature "
+                                      u"does not match) — остаёмся на вшитом"_qs});
+    auto broken = offering({u"8"_qs});
+    broken->texts.insert(u"8"_qs, u"[1]"_qs);
+    run = warm(builtIn, u"5"_qs, broken);
+    EXPECT_EQ(run.logged, QStringList{u"[knowledge] пакет 8 из стора не разобрался — остаёмся на "
+                                      u"вшитом"_qs});
+
+    // A packed library that is a list, or no asset at all: no library, a logged reason.
+    run = warm(u"[\"a.md\"]"_qs, u"1"_qs, nullptr);
+    EXPECT_EQ(run.library->corpus(), nullptr);
+    EXPECT_EQ(run.logged,
+              QStringList{u"[knowledge] вшитый пакет не разобрался — библиотека недоступна"_qs});
+    run = warm(std::nullopt, std::nullopt, nullptr);
+    EXPECT_EQ(run.library->corpus(), nullptr);
+    ASSERT_EQ(run.logged.size(), 1);
+    EXPECT_TRUE(run.logged[0].startsWith(u"[knowledge] вшитый пакет не прочитан ("));
+}
+
+TEST(KnowledgeLibraryTest, ANamedFolderServesInstead)
+{
+    QTemporaryDir folder;
+    writeDoc(folder.path() + u"/guide.md", "# From the folder");
+    const KnowledgeLibrary library(KnowledgeLibrarySource{QDir(folder.path()).canonicalPath()}, {});
+    ASSERT_NE(library.corpus(), nullptr);
+    EXPECT_EQ(library.corpus()->documents(), QStringList{u"guide.md"_qs});
+    EXPECT_EQ(library.corpus()->read(u"guide.md"_qs),
+              std::optional<QString>(u"# From the folder"_qs));
+}
+
 class RecordingDriver : public KnowledgeDriver {
 public:
     Task<KnowledgeOutcome> ask(QString question, DocCorpusRef corpus, KnowledgeMode) override
