@@ -1,9 +1,11 @@
 #include "mcp_serve_command.h"
 
+#include "editor/documentation_wiring.h"
 #include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
 #include "element_vocabulary.h"
 #include "input_limits.h"
+#include "project_design_catalog.h"
 #include "project_theme_catalog.h"
 
 #include "engine_host/signal_watcher.h"
@@ -136,14 +138,22 @@ int runMcpCommand(const QStringList& args)
     };
     SignalWatcher signalWatcher([&](int) { stop(0); });
 
+    // The design catalog of the files as they are at each call.
+    service->setTokensHandler([root]() -> Task<std::optional<Value>> {
+        co_return projectDesignCatalog(root);
+    });
+    wireDocumentation(*service, [root]() -> std::optional<QString> { return root; },
+                      options.environment, options.log);
     auto starting = service->start(root, base);
     diagnostics.install(*service);
     auto loadingVocabulary = loadElementVocabulary(root);
     (void)std::move(loadingVocabulary)
         .then(
             [&, vocabulary, vocabularyRoot](Result<std::shared_ptr<const BuilderRegistry>> loaded) {
-                if (loaded)
+                if (loaded) {
                     *vocabulary = *loaded;
+                    service->setVocabulary(*loaded);
+                }
                 else
                     mcp_serve_command::printLine(u"quorl mcp serve: no element vocabulary ("_qs +
                                                      loaded.error().message +

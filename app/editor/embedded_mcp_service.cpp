@@ -121,12 +121,18 @@ Task<Result<void>> EmbeddedMcpService::start(std::optional<QString> workspace, q
     m_registry = std::make_shared<ToolRegistry>(working);
     m_registry->handlers() = m_kept;
     m_registry->setContentProvider(m_contentProvider);
+    m_registry->setVocabulary(m_vocabulary);
     m_registry->setSourceReadLimits(m_options.sourceReadLimits);
     attachEditorSlots();
     const quint16 base = mcpBasePort(m_options.environment, basePort);
     m_events = std::make_shared<StreamController<ToolCallEvent>>();
+    // The knowledge tools after the main registry; this build has no toolset factory yet, so
+    // they answer that documentation search is not available.
+    m_knowledge = std::make_shared<KnowledgeToolRegistry>([this]() -> DocCorpusRef {
+        return m_docCorpusProvider ? m_docCorpusProvider() : nullptr;
+    });
     m_composite = std::make_shared<CompositeToolSet>(
-        std::vector<std::shared_ptr<McpToolSet>>{m_registry}, m_events);
+        std::vector<std::shared_ptr<McpToolSet>>{m_registry, m_knowledge}, m_events);
 
     if (Result<void> listening = m_server.start(m_composite, base); !listening)
         co_return listening;
@@ -152,6 +158,7 @@ Task<> EmbeddedMcpService::stop()
     if (m_events)
         m_events->close();
     m_composite.reset();
+    m_knowledge.reset();
     m_events.reset();
     if (m_registry)
         m_registry->dispose();
@@ -173,7 +180,14 @@ Task<std::optional<Value>> EmbeddedMcpService::callTool(QString name, Value args
 
 ValueList EmbeddedMcpService::toolDefinitions() const
 {
-    return m_registry ? m_registry->definitions() : ValueList{};
+    if (!m_registry)
+        return {};
+    ValueList definitions = m_registry->definitions();
+    if (m_knowledge) {
+        for (Value& definition : m_knowledge->readsWithoutQuestion())
+            definitions.push_back(std::move(definition));
+    }
+    return definitions;
 }
 
 Stream<ToolCallEvent> EmbeddedMcpService::toolCallStream() const
@@ -195,6 +209,13 @@ void EmbeddedMcpService::setContentProvider(std::shared_ptr<QuorlContentProvider
     m_contentProvider = std::move(provider);
     if (m_registry)
         m_registry->setContentProvider(m_contentProvider);
+}
+
+void EmbeddedMcpService::setVocabulary(std::shared_ptr<const BuilderRegistry> vocabulary)
+{
+    m_vocabulary = std::move(vocabulary);
+    if (m_registry)
+        m_registry->setVocabulary(m_vocabulary);
 }
 
 Task<std::optional<Value>> EmbeddedMcpService::getPreviewState()

@@ -17,6 +17,7 @@
 #include "code_editor/editor_tool_slots.h"
 #include "mcp_tools/composite_tool_set.h"
 #include "mcp_tools/embedded_mcp_server.h"
+#include "mcp_tools/knowledge_tools.h"
 #include "mcp_tools/tool_registry.h"
 
 #include "async/notifier.h"
@@ -29,6 +30,7 @@
 
 namespace quorl {
 
+class BuilderRegistry;
 class QuorlContentProvider;
 
 // The base port of a workspace path: 7335 plus the low six bits of the 32-bit FNV-1a hash of its
@@ -92,6 +94,13 @@ public:
     [[nodiscard]] EditorToolSlots& editorToolSlots() { return m_editorToolSlots; }
 
     void setContentProvider(std::shared_ptr<QuorlContentProvider> provider);
+    // The documentation the knowledge tools read, asked at each call; kept across restarts.
+    void setDocCorpusProvider(DocCorpusProvider provider)
+    {
+        m_docCorpusProvider = std::move(provider);
+    }
+    // The element vocabulary the schema tool explains; kept across restarts.
+    void setVocabulary(std::shared_ptr<const BuilderRegistry> vocabulary);
     [[nodiscard]] const std::shared_ptr<QuorlContentProvider>& contentProvider() const
     {
         return m_contentProvider;
@@ -285,8 +294,11 @@ private:
     EditorToolSlots m_editorToolSlots;
     ToolHandlers m_kept;
     std::shared_ptr<QuorlContentProvider> m_contentProvider;
+    std::shared_ptr<const BuilderRegistry> m_vocabulary;
     std::shared_ptr<ToolRegistry> m_registry;
     std::shared_ptr<StreamController<ToolCallEvent>> m_events;
+    std::shared_ptr<KnowledgeToolRegistry> m_knowledge;
+    DocCorpusProvider m_docCorpusProvider;
     std::shared_ptr<CompositeToolSet> m_composite;
     std::optional<QString> m_instanceId;
     std::function<Task<>()> m_freezePreview;

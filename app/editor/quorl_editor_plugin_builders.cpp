@@ -2,6 +2,7 @@
 
 #include "editor/quorl_editor_plugin.h"
 
+#include "editor/documentation_wiring.h"
 #include "editor/editor_builders.h"
 #include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
@@ -155,6 +156,17 @@ Result<void> QuorlEditorPlugin::registerQuorlBuilders()
                     co_return std::nullopt;
                 co_return workspace().tokens();
             });
+    if (mcpService) {
+        wireDocumentation(
+            *mcpService,
+            [this, watch = m_lifetime.watch()]() -> std::optional<QString> {
+                if (!watch.alive())
+                    return std::nullopt;
+                return projectState().projectRoot();
+            },
+            QProcessEnvironment::systemEnvironment(),
+            [](const QString& line) { qInfo("%s", qPrintable(line)); });
+    }
     if (!windowSessions.designSystem) {
         windowSessions.designSystem = std::make_shared<DesignSystemController>();
         workspace().wireDesignSystem(*windowSessions.designSystem);
@@ -264,6 +276,8 @@ Task<> QuorlEditorPlugin::loadBuiltinRegistry()
         co_return;
     }
     m_builtinRegistry = std::move(*loaded);
+    if (mcpService)
+        mcpService->setVocabulary(m_builtinRegistry);
 }
 
 EditorBuilderServices QuorlEditorPlugin::builderServices()

@@ -8,6 +8,7 @@
 #include "project/build_configuration.h"
 #include "render/components/font_registrar.h"
 #include "render/data/strings_controller.h"
+#include "workspace/design_catalog.h"
 #include "workspace/design_system_source.h"
 #include "workspace/project_builder_registry.h"
 #include "workspace/theme_sources.h"
@@ -17,18 +18,6 @@
 #include "element_parser/expressions/subscribe_variable.h"
 
 namespace quorl {
-
-namespace {
-
-Value listOfTexts(const QStringList& texts)
-{
-    ValueList items;
-    for (const QString& text : texts)
-        items.push_back(Value(text));
-    return Value::list(std::move(items));
-}
-
-} // namespace
 
 WindowWorkspace::WindowWorkspace(Hooks hooks)
     : m_hooks(std::move(hooks))
@@ -223,35 +212,13 @@ WindowWorkspace::tokenProvenance(const QString& mode, const QStringList& names) 
 
 Value WindowWorkspace::tokens() const
 {
-    ValueMap answer;
     Value theme;
     if (m_theme) {
-        ValueMap tokens;
-        QStringList names;
-        const Value published = m_theme->variable()->value();
-        if (published.isMap()) {
-            for (const auto& [key, value] : *published.toMap()) {
-                const QString name = key.isString() ? key.toString() : valueToText(key);
-                if (value.isHost() || value.isMap() || name == u"mode" || name == u"brightness")
-                    continue;
-                tokens.insert(Value(name), Value(valueToText(value)));
-                names << name;
-            }
-        }
-        ValueMap entry;
-        entry.insert(Value(u"mode"_qs), Value(m_theme->mode()));
-        entry.insert(Value(u"modes"_qs), listOfTexts(m_theme->modes()));
-        entry.insert(Value(u"tokens"_qs), Value(std::make_shared<ValueMap>(std::move(tokens))));
-        if (const auto provenance = tokenProvenance(m_theme->effectiveMode(), names)) {
-            ValueMap sources;
-            for (const QString& name : names)
-                sources.insert(Value(name), Value(provenance->value(name)));
-            entry.insert(Value(u"provenance"_qs),
-                         Value(std::make_shared<ValueMap>(std::move(sources))));
-        }
-        theme = Value(std::make_shared<ValueMap>(std::move(entry)));
+        theme = themeCatalogEntry(m_theme->variable()->value(), m_theme->mode(), m_theme->modes(),
+                                  [this](const QStringList& names) {
+                                      return tokenProvenance(m_theme->effectiveMode(), names);
+                                  });
     }
-    answer.insert(Value(u"theme"_qs), theme);
     Value strings;
     if (m_strings) {
         QStringList keys;
@@ -263,14 +230,9 @@ Value WindowWorkspace::tokens() const
                     keys << name;
             }
         }
-        ValueMap entry;
-        entry.insert(Value(u"locale"_qs), Value(m_strings->effectiveLocale()));
-        entry.insert(Value(u"locales"_qs), listOfTexts(m_strings->locales()));
-        entry.insert(Value(u"keys"_qs), listOfTexts(keys));
-        strings = Value(std::make_shared<ValueMap>(std::move(entry)));
+        strings = stringsCatalogEntry(m_strings->effectiveLocale(), m_strings->locales(), keys);
     }
-    answer.insert(Value(u"strings"_qs), strings);
-    return Value(std::make_shared<ValueMap>(std::move(answer)));
+    return designCatalog(std::move(theme), std::move(strings));
 }
 
 } // namespace quorl

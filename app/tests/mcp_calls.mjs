@@ -1,7 +1,8 @@
 // Calls the tools of a running editor with the official MCP SDK client: the editor found through
 // the running-editor registry ($HOME/.quorl_mcp/instances.json, the row of WORKSPACE), its token
 // from $XDG_RUNTIME_DIR/quorl/mcp-<port>.token, the calls ([name, arguments] pairs) from CALLS.
-// Prints one JSON list of {text, isError}, or {"error"}.
+// Prints one JSON list of {text, isError} (of {names} for the pseudo-call "#list"), or
+// {"error"}.
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import path from 'node:path';
@@ -21,6 +22,12 @@ try {
     }));
     const results = [];
     for (const [name, args] of JSON.parse(process.env.CALLS)) {
+        // "#list" stands for tools/list: the advertised names, in order.
+        if (name === '#list') {
+            const listed = await client.listTools();
+            results.push({ names: listed.tools.map((tool) => tool.name) });
+            continue;
+        }
         const result = await client.callTool({ name, arguments: args });
         results.push({ text: result.content[0].text, isError: result.isError });
     }

@@ -9,6 +9,7 @@
 
 #include "mcp_tools/ask_user_tool.h"
 #include "mcp_tools/inspection_tools.h"
+#include "mcp_tools/schema_tool.h"
 #include "mcp_tools/tool_set.h"
 
 namespace quorl {
@@ -54,6 +55,8 @@ struct ToolHandlers {
     ToolArgsHandler motionFacts;
     ToolArgsHandler contactSheet;
     ToolArgsHandler knowledge;
+    // A documentation question of the schema tool (schema_tool.h); the answer as Markdown.
+    DocumentationQuestion documentationQuestion;
     ToolQueryHandler tokens;
     ToolArgsHandler generateImage;
     ToolArgsHandler generateAudio;

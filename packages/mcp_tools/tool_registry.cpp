@@ -2,6 +2,7 @@
 
 #include "mcp_tools/browser_tools.h"
 #include "mcp_tools/capture_tools.h"
+#include "mcp_tools/analyze_tool.h"
 #include "mcp_tools/diagnostics_tool.h"
 #include "mcp_tools/editor_nav_tools.h"
 #include "mcp_tools/extract_component_tool.h"
@@ -13,6 +14,9 @@
 #include "mcp_tools/preview_control_tools.h"
 #include "mcp_tools/project_tools.h"
 #include "mcp_tools/scene_tools.h"
+#include "mcp_tools/schema_tool.h"
+#include "mcp_tools/source_transform_tools.h"
+#include "mcp_tools/tokens_tool.h"
 #include "mcp_tools/tool_catalogue.h"
 
 #include <QElapsedTimer>
@@ -144,6 +148,20 @@ const QHash<QString, Route>& routes()
         });
         r.insert(u"quorl_lens"_qs, [](ToolRegistry& reg, Value a) {
             return ready(LensTool(sourceToolSettings(reg)).call(a));
+        });
+        r.insert(u"quorl_tokens"_qs, [](ToolRegistry& reg, Value) {
+            return TokensTool::call(reg.handlers().tokens);
+        });
+        r.insert(u"quorl_schema"_qs, [](ToolRegistry& reg, Value a) {
+            return SchemaTool::call(
+                SchemaTool(reg.vocabulary(), reg.handlers().documentationQuestion), std::move(a));
+        });
+        r.insert(u"quorl_format"_qs,
+                 [](ToolRegistry&, Value a) { return ready(FormatTool::call(a)); });
+        r.insert(u"quorl_decompress"_qs,
+                 [](ToolRegistry&, Value a) { return ready(DecompressTool::call(a)); });
+        r.insert(u"quorl_analyze"_qs, [](ToolRegistry& reg, Value a) {
+            return ready(AnalyzeTool(sourceToolSettings(reg)).call(a));
         });
 
         r.insert(u"quorl_diagnostics"_qs, [](ToolRegistry& reg, Value a) {

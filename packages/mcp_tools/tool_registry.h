@@ -19,6 +19,7 @@
 
 namespace quorl {
 
+class BuilderRegistry;
 class QuorlContentProvider;
 
 class ToolRegistry : public McpToolSet {
@@ -36,6 +37,15 @@ public:
     [[nodiscard]] const std::shared_ptr<QuorlContentProvider>& contentProvider() const
     {
         return m_contentProvider;
+    }
+    // The element vocabulary the schema tool explains; none reads as an empty one.
+    void setVocabulary(std::shared_ptr<const BuilderRegistry> vocabulary)
+    {
+        m_vocabulary = std::move(vocabulary);
+    }
+    [[nodiscard]] const std::shared_ptr<const BuilderRegistry>& vocabulary() const
+    {
+        return m_vocabulary;
     }
     // What the project-source tools read of one file at most.
     void setSourceReadLimits(SourceReadLimits limits) { m_sourceReadLimits = limits; }
@@ -56,6 +66,7 @@ private:
 
     QString m_workspace;
     std::shared_ptr<QuorlContentProvider> m_contentProvider;
+    std::shared_ptr<const BuilderRegistry> m_vocabulary;
     SourceReadLimits m_sourceReadLimits;
     ToolHandlers m_handlers;
     std::shared_ptr<StreamController<ToolCallEvent>> m_events;

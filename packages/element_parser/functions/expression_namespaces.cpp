@@ -287,9 +287,9 @@ const QuorlNamespaceMethod* QuorlNamespace::operator[](const QString& methodName
     return nullptr;
 }
 
-QString QuorlNamespaceMethod::signatureLine(const QString& namespaceName) const
+QString quorlSignatureLine(const QString& callee, const QuorlFnSignature& signature)
 {
-    // Without a maximum (a variadic method) the minimum says how many parameters are named.
+    // Without a maximum (a variadic call) the minimum says how many parameters are named.
     const std::int64_t count =
         signature.variadic ? signature.minArgs : std::max(signature.maxArgs, signature.minArgs);
     QStringList parameters;
@@ -304,7 +304,12 @@ QString QuorlNamespaceMethod::signatureLine(const QString& namespaceName) const
     }
     if (signature.variadic)
         parameters << u"…"_qs;
-    return namespaceName + u'.' + name + u'(' + parameters.join(u", "_qs) + u')';
+    return callee + u'(' + parameters.join(u", "_qs) + u')';
+}
+
+QString QuorlNamespaceMethod::signatureLine(const QString& namespaceName) const
+{
+    return quorlSignatureLine(namespaceName + u'.' + name, signature);
 }
 
 QStringList QuorlNamespace::methodNames() const

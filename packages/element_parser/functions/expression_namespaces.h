@@ -46,6 +46,10 @@ struct QuorlNamespace {
     [[nodiscard]] QStringList methodNames() const;
 };
 
+// The one-line signature of a call of `callee` (a function name, or a namespace name, "." and a
+// method name) as signatureLine writes it.
+[[nodiscard]] QString quorlSignatureLine(const QString& callee, const QuorlFnSignature& signature);
+
 // The nine namespaces in their documented order.
 [[nodiscard]] const std::vector<QuorlNamespace>& quorlNamespaces();
 // The namespace of that exact (case-sensitive) name, or null.

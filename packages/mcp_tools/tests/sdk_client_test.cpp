@@ -7,6 +7,7 @@
 #include "mcp_test_support.h"
 #include "mcp_tools/composite_tool_set.h"
 #include "mcp_tools/embedded_mcp_server.h"
+#include "mcp_tools/knowledge_tools.h"
 #include "mcp_tools/tool_args.h"
 #include "mcp_tools/tool_catalogue.h"
 #include "mcp_tools/tool_registry.h"
@@ -57,8 +58,12 @@ protected:
     EngineContext engine{{clock, QStringLiteral("sdk")}};
     EngineContext::Scope scope{engine};
     std::shared_ptr<ToolRegistry> registry = std::make_shared<ToolRegistry>(u"/tmp"_qs);
+    // The knowledge tools after the registry, as the editor serves them.
+    std::shared_ptr<KnowledgeToolRegistry> knowledge =
+        std::make_shared<KnowledgeToolRegistry>(DocCorpusProvider{});
     std::shared_ptr<CompositeToolSet> composite =
-        std::make_shared<CompositeToolSet>(std::vector<std::shared_ptr<McpToolSet>>{registry},
+        std::make_shared<CompositeToolSet>(std::vector<std::shared_ptr<McpToolSet>>{registry,
+                                                                                     knowledge},
                                            std::make_shared<StreamController<ToolCallEvent>>());
     EmbeddedMcpServer server{u"127.0.0.1"_qs, [](const QString&) {}};
 };
@@ -89,7 +94,10 @@ TEST_F(SdkClientTest, ListsAndCallsToolsAndIsRefusedWithoutTheToken)
     QStringList names;
     for (const Value& name : tool_args::fieldList(report, u"names"))
         names.append(name.toString());
-    EXPECT_EQ(names, toolCatalogueNames());
+    QStringList expected = toolCatalogueNames();
+    for (const Value& definition : knowledge->definitions())
+        expected.append(tool_args::fieldText(definition, u"name"));
+    EXPECT_EQ(names, expected);
     EXPECT_EQ(jsonText(tool_args::field(report, u"invalidSchemas")), u"[]");
     EXPECT_EQ(jsonText(tool_args::field(report, u"image")),
               u"[{\"type\":\"image\",\"mimeType\":\"image/png\",\"bytes\":\"89504e470d0a1a0a\"}]");
