@@ -111,6 +111,26 @@ Task<bool> askInWindow(QString path, QString question)
     co_return response.isSuccess() && response.value().isBool() && response.value().toBool();
 }
 
+// A macro definition's parameter names: its named parameters, then those its "$name" and
+// "@name" texts declare (positional ones by the text, without the sign), each once.
+QStringList macroParameterNames(const QuorlElement& definition)
+{
+    QStringList names;
+    const auto add = [&names](const Value& key, const Value& value) {
+        QString name = key.isString() ? key.toString() : value.isString() ? value.toString()
+                                                                          : QString();
+        if (name.startsWith(u'$') || name.startsWith(u'@'))
+            name.remove(0, 1);
+        if (!name.isEmpty() && !names.contains(name))
+            names.push_back(name);
+    };
+    for (const auto& [key, value] : definition.params())
+        add(key, value);
+    for (const auto& [key, value] : definition.mountInitializeParams())
+        add(key, value);
+    return names;
+}
+
 } // namespace
 
 // ---- Where agents work
@@ -600,11 +620,9 @@ Task<Value> QuorlEditorPlugin::listMacros()
             listed.push_back(name);
             ValueList params;
             QString usage = u'$' + name;
-            for (const auto& [key, value] : element->params()) {
-                if (!key.isString())
-                    continue;
-                params.emplace_back(key.toString());
-                usage += u' ' + key.toString() + u':';
+            for (const QString& param : macroParameterNames(*element)) {
+                params.emplace_back(param);
+                usage += u' ' + param + u':';
             }
             auto row = std::make_shared<ValueMap>();
             row->insert(u"name"_qs, name);
