@@ -147,7 +147,7 @@ const std::shared_ptr<AttachmentController>& QuorlEditorPlugin::homeAttachmentCo
 {
     if (!m_homeAttachments)
         m_homeAttachments = std::make_shared<AttachmentController>(
-            [this] { return projectState().projectRoot().value_or(QString()); },
+            [this] { return agentStagingRoot(); },
             [] { return pickFilesFromWindow(); });
     return m_homeAttachments;
 }

@@ -42,7 +42,10 @@ class AnalysisResult;
 struct AgentProjectConsent;
 class BuiltinSkillCache;
 class EditorAgentToolInvoker;
+class GenerationLauncher;
+class HomeChat;
 class HomeSessionStore;
+class ServiceTurns;
 struct InstallableSkill;
 class PreviewCaptureFolder;
 class AttachmentController;
@@ -213,6 +216,18 @@ public:
     void restartAgentLog();
     // Shows the consent card's question in the window and hands the answer to the gate.
     bool askProjectConsent(const AgentProjectConsent& consent);
+    // Switches the agent back-end and saves the choice; true when it switched.
+    bool selectAgentBackend(const QString& id);
+    // The active back-end's id; none without an agent.
+    [[nodiscard]] std::optional<QString> activeAgentBackendId() const;
+    // The home screen's chat: a screen hands it the composer's text (send) and actions.
+    [[nodiscard]] HomeChat& homeChat();
+    // Starts home generations (made at first use).
+    [[nodiscard]] GenerationLauncher& generationLauncher();
+    // Stages the home attachments and launches a generation with the prompt (not awaited).
+    void startHomeGeneration(const QString& prompt);
+    // The messages the editor itself sends to the agent, made at first use.
+    [[nodiscard]] const std::shared_ptr<ServiceTurns>& serviceTurns();
     // The tool service's project control: "get", "open", "list_templates", "find_projects",
     // "download_project", "create_project", "list_macros".
     [[nodiscard]] Task<std::optional<Value>> handleProjectControl(QString op, Value args);
@@ -373,6 +388,10 @@ private:
     std::shared_ptr<EditorAgentToolInvoker> m_toolInvoker;
     std::shared_ptr<PreviewCaptureFolder> m_previewCaptures;
     std::unique_ptr<AgentLogWriter> m_agentLog;
+    std::unique_ptr<HomeChat> m_homeChat;
+    std::unique_ptr<GenerationLauncher> m_generationLauncher;
+    std::shared_ptr<ServiceTurns> m_serviceTurns;
+    Subscription m_serviceTurnPhase;
     // The window's problems of every origin, and the active document's latest analysis.
     std::shared_ptr<DiagnosticsHub> m_diagnostics;
     std::unique_ptr<EditorDiagnostics> m_editorDiagnostics;

@@ -8,7 +8,12 @@
 #include "editor/agent_template_reply.h"
 #include "editor/builtin_skills.h"
 #include "editor/editor_agent_tool_invoker.h"
+#include "editor/agent_backend_choice.h"
 #include "editor/editor_diagnostics.h"
+#include "editor/generation_launcher.h"
+#include "editor/home_chat.h"
+#include "editor/project_handoff.h"
+#include "editor/service_turns.h"
 #include "editor/embedded_mcp_service.h"
 #include "editor/issue_fix_service.h"
 #include "editor/project_from_template.h"
@@ -32,6 +37,8 @@
 #include "fs/files.h"
 #include "fs/path_guard.h"
 #include "mcp_tools/project_files.h"
+#include "agent_chat/attachment_controller.h"
+#include "plugin_manager/agent_backend_router.h"
 #include "plugin_manager/agent_interface.h"
 #include "plugin_manager/plugin_manager.h"
 #include "plugin_manager/quorl_content_provider.h"
@@ -212,6 +219,120 @@ void QuorlEditorPlugin::agentRootChanged(const QString& root)
     (void)ensureProjectSkills(root);
     (void)prepareAgentWorkspace(root);
     restartAgentLog();
+}
+
+// ---- Back-ends, home generation and service turns
+
+bool QuorlEditorPlugin::selectAgentBackend(const QString& id)
+{
+    const auto router = std::dynamic_pointer_cast<AgentBackendRouter>(firstAgent());
+    if (!router || id == router->backendId())
+        return false;
+    router->logUiAction(u"ui"_qs, u"Backend picker: "_qs + router->backendId() + u" → " + id);
+    AgentBackendStore(AgentBackendStore::defaultPath()).write(id);
+    projectConsentGate().abandon();
+    if (const Result<void> switched = router->setBackend(id); !switched) {
+        qWarning("[chat] %s", qPrintable(switched.error().message));
+        return false;
+    }
+    return true;
+}
+
+std::optional<QString> QuorlEditorPlugin::activeAgentBackendId() const
+{
+    const std::shared_ptr<AgentInterface> agent = firstAgent();
+    return agent ? std::optional(agent->backendId()) : std::nullopt;
+}
+
+const std::shared_ptr<ServiceTurns>& QuorlEditorPlugin::serviceTurns()
+{
+    if (m_serviceTurns)
+        return m_serviceTurns;
+    m_serviceTurns = std::make_shared<ServiceTurns>(ServiceTurns::Options{
+        .agentBusy =
+            [] {
+                const std::shared_ptr<AgentInterface> agent = firstAgent();
+                return agent && agent->currentPhase().has_value();
+            },
+        .personWaiting = [] { return false; },
+        .period = Duration::fromSeconds(10),
+        .log = {},
+    });
+    if (const std::shared_ptr<AgentInterface> agent = firstAgent())
+        m_serviceTurnPhase = agent->currentPhaseStream().listen(
+            [turns = std::weak_ptr(m_serviceTurns)](const std::optional<QString>&) {
+                if (const auto alive = turns.lock())
+                    (void)alive->pump();
+            });
+    return m_serviceTurns;
+}
+
+GenerationLauncher& QuorlEditorPlugin::generationLauncher()
+{
+    if (m_generationLauncher)
+        return *m_generationLauncher;
+    const LifetimeWatch watch = m_lifetime.watch();
+    GenerationLauncher::Functions functions;
+    functions.sessions = homeSessions();
+    functions.projectRoot = [this, watch]() -> std::optional<QString> {
+        return watch.alive() ? projectState().projectRoot() : std::nullopt;
+    };
+    functions.openScratch = [this, watch](QString folder) -> Task<bool> {
+        if (!watch.alive())
+            co_return false;
+        auto opening = projectState().setProjectRoot(folder, RememberProject::No);
+        co_return co_await std::move(opening);
+    };
+    functions.announce = [this, watch](const QString& folder) {
+        if (watch.alive())
+            announceAgentWorkspace(folder);
+    };
+    functions.trust = [this, watch](const QString& folder) {
+        if (watch.alive())
+            workspaceTrust().grant(folder);
+    };
+    functions.assetSkills = [this, watch]() -> Task<std::vector<InstallableSkill>> {
+        if (!watch.alive())
+            co_return std::vector<InstallableSkill>();
+        auto loading = loadBundledAssetSkills();
+        co_return co_await std::move(loading);
+    };
+    m_generationLauncher = std::make_unique<GenerationLauncher>(std::move(functions));
+    return *m_generationLauncher;
+}
+
+void QuorlEditorPlugin::startHomeGeneration(const QString& prompt)
+{
+    [](QuorlEditorPlugin* self, LifetimeWatch watch, QString prompt) -> Task<> {
+        auto taking = self->homeAttachmentController()->takeAll();
+        std::vector<AttachmentRef> attachments = co_await std::move(taking);
+        if (!watch.alive())
+            co_return;
+        auto launching = self->generationLauncher().launch(prompt, firstAgent(),
+                                                           std::move(attachments));
+        const Result<QString> launched = co_await std::move(launching);
+        if (!launched)
+            qWarning("[generation] home launch failed: %s", qPrintable(launched.error().message));
+    }(this, m_lifetime.watch(), prompt);
+}
+
+HomeChat& QuorlEditorPlugin::homeChat()
+{
+    if (m_homeChat)
+        return *m_homeChat;
+    const LifetimeWatch watch = m_lifetime.watch();
+    HomeChat::Functions functions;
+    functions.agent = [] { return firstAgent(); };
+    functions.attachments = homeAttachmentController();
+    functions.startGeneration = [this, watch](const QString& text) {
+        if (watch.alive())
+            startHomeGeneration(text);
+    };
+    functions.selectBackend = [this, watch](const QString& id) {
+        return watch.alive() && selectAgentBackend(id);
+    };
+    m_homeChat = std::make_unique<HomeChat>(std::move(functions));
+    return *m_homeChat;
 }
 
 // ---- The host tools of in-process agents
@@ -484,7 +605,11 @@ Task<Value> QuorlEditorPlugin::openProjectAsked(QString path)
     const bool sameFolder = root && resolvedFolder(*root) == resolvedFolder(path);
     if (sameFolder) {
         projectService().requestPreviewReload();
-    } else {
+    }
+    // An agent's opening of another folder may carry its conversation there.
+    Task<bool> armed = sameFolder ? armProjectHandoff(nullptr, path, ProjectOpenOrigin::person)
+                                  : armProjectHandoff(firstAgent(), path, ProjectOpenOrigin::agent);
+    if (!sameFolder) {
         auto opening = openProjectControl(path, false);
         const OpenProjectAnswer answer = co_await std::move(opening);
         if (!watch.alive())
@@ -499,6 +624,10 @@ Task<Value> QuorlEditorPlugin::openProjectAsked(QString path)
             co_return errorMap(*answer.error);
     }
     showStudio();
+    (void)finishProjectHandoff(firstAgent(), std::move(armed), ProjectHandoffKind::opened,
+                               std::nullopt,
+                               sameFolder ? ProjectOpenOrigin::person : ProjectOpenOrigin::agent,
+                               path, serviceTurns());
     auto waiting = waitForPreviewCapture();
     const bool ready = co_await std::move(waiting);
     if (!watch.alive())
