@@ -144,8 +144,10 @@ QStringList macroParameterNames(const QuorlElement& definition)
 
 const std::shared_ptr<HomeSessionStore>& QuorlEditorPlugin::homeSessions()
 {
-    if (!m_homeSessions)
+    if (!m_homeSessions) {
         m_homeSessions = std::make_shared<HomeSessionStore>();
+        (void)m_homeSessions->load();
+    }
     return m_homeSessions;
 }
 

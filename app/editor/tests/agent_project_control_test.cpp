@@ -13,6 +13,8 @@
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
 #include "fs/files.h"
+#include "plugin_manager/plugin_manager.h"
+#include "plugin_manager/testing/fake_backend.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -233,6 +235,74 @@ TEST_F(AgentProjectControlTest, TemplatesAreListedAndAnUnknownOneNamesTheKnownId
     const QString unknown =
         textAt(control(u"list_templates"_qs, idArgument(u"id"_qs, u"../../x"_qs)), u"error"_qs);
     EXPECT_TRUE(unknown.contains(u"blank-app"_qs)) << unknown.toStdString();
+}
+
+// An in-process agent as the window equips it: the tools it is handed and the person's answer.
+class InProcessAgent : public testing::FakeBackend {
+public:
+    InProcessAgent()
+        : FakeBackend(u"deepseek"_qs)
+    {}
+    void setToolInvoker(ToolInvoker invoker) override { tools = std::move(invoker); }
+    void setToolDefinitionsProvider(ToolDefinitionsProvider provider) override
+    {
+        definitions = std::move(provider);
+    }
+    Task<QString> requestToolApproval(QString tool, Value) override
+    {
+        asked << tool;
+        co_return QString(answer);
+    }
+    ToolInvoker tools;
+    ToolDefinitionsProvider definitions;
+    QStringList asked;
+    QString answer = u"deny"_qs;
+};
+
+TEST_F(AgentProjectControlTest, TheWindowsAgentEditsItsProjectAndRunsOnlyApprovedCommands)
+{
+    const QString folder = makeFolder(u"shop"_qs, true);
+    openAccepted(folder);
+    auto agent = std::make_shared<InProcessAgent>();
+    PluginManager::instance().registerPlugin(agent);
+    editor().installAgentTools(*agent);
+    ASSERT_TRUE(agent->tools);
+    ASSERT_TRUE(agent->definitions);
+    const ValueList definitions = agent->definitions();
+    ASSERT_GE(definitions.size(), 6u);
+    EXPECT_EQ(definitions.back().toMap()->value(u"function"_qs).toMap()->value(u"name"_qs).toString(),
+              u"capture_preview");
+
+    const auto invoke = [&](const QString& name, Value args) {
+        std::optional<AgentToolInvocationResult> result;
+        auto runner = [](Task<AgentToolInvocationResult> inner,
+                         std::optional<AgentToolInvocationResult>* out) -> Task<> {
+            *out = co_await std::move(inner);
+        }(agent->tools(name, std::move(args)), &result);
+        EXPECT_TRUE(settle([&] { return result.has_value(); }));
+        return result.value_or(AgentToolInvocationResult{u"<none>"_qs, true});
+    };
+    auto edit = std::make_shared<ValueMap>();
+    edit->insert(u"path"_qs, u"quorl/main.quorl"_qs);
+    edit->insert(u"old_string"_qs, u"$Own 'a'"_qs);
+    edit->insert(u"new_string"_qs, u"$Own 'b'"_qs);
+    const AgentToolInvocationResult edited = invoke(u"edit_file"_qs, Value(edit));
+    EXPECT_FALSE(edited.isError) << edited.text.toStdString();
+    EXPECT_TRUE(edited.text.startsWith(u"edited quorl/main.quorl (1 occurrence)"_qs));
+    EXPECT_TRUE(readTextFile(folder + u"/quorl/main.quorl").value_or(QString()).contains(u"$Own 'b'"_qs));
+
+    // The person's no: nothing runs; their yes: the command runs in the project.
+    auto command = std::make_shared<ValueMap>();
+    command->insert(u"command"_qs, u"touch ran && pwd"_qs);
+    EXPECT_TRUE(invoke(u"run_shell"_qs, Value(command)).isError);
+    EXPECT_FALSE(QFileInfo::exists(folder + u"/ran"));
+    agent->answer = u"allow"_qs;
+    const AgentToolInvocationResult ran = invoke(u"run_shell"_qs, Value(command));
+    EXPECT_FALSE(ran.isError) << ran.text.toStdString();
+    EXPECT_EQ(ran.text, folder);
+    EXPECT_TRUE(QFileInfo::exists(folder + u"/ran"));
+    EXPECT_EQ(agent->asked, (QStringList{u"run_shell"_qs, u"run_shell"_qs}));
+    PluginManager::instance().unregisterPlugin(agent.get());
 }
 
 } // namespace
