@@ -22,6 +22,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <vector>
+
 namespace quorl {
 namespace {
 
@@ -97,12 +100,14 @@ std::vector<InstallableSkill> editorSkills()
 void BM_SkillsIntoAFreshFolder(benchmark::State& state)
 {
     const std::vector<InstallableSkill> skills = editorSkills();
+    // The folders go after the loop, so that removing them is not timed.
+    std::vector<std::unique_ptr<QTemporaryDir>> folders;
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir folder;
+        folders.push_back(std::make_unique<QTemporaryDir>());
+        const QString path = folders.back()->path();
         state.ResumeTiming();
-        benchmark::DoNotOptimize(installQuorlSkillsNow(folder.path(), skills));
-        state.PauseTiming();
+        benchmark::DoNotOptimize(installQuorlSkillsNow(path, skills));
     }
 }
 BENCHMARK(BM_SkillsIntoAFreshFolder)->Unit(benchmark::kMillisecond);
