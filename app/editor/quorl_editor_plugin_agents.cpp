@@ -23,6 +23,7 @@
 #include "async/worker.h"
 #include "base/value_fields.h"
 #include "base/value_map.h"
+#include "editor_core/content_bundle.h"
 #include "editor_core/editor_project_state.h"
 #include "editor_core/home_session_store.h"
 #include "editor_core/project_commands.h"
@@ -46,6 +47,7 @@
 #include "render/element_register.h"
 #include "render/host_hooks.h"
 #include "shell/content_hooks.h"
+#include "vocabulary/packaged_assets.h"
 
 #include <QDir>
 #include <QFileInfo>

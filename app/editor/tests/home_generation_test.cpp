@@ -8,6 +8,7 @@
 #include "editor/service_turns.h"
 
 #include "agent_chat/attachment_controller.h"
+#include "base/value_map.h"
 #include "editor_core/home_session_store.h"
 #include "engine/engine_context.h"
 #include "engine/fake_clock.h"
