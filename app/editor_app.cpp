@@ -267,8 +267,11 @@ private:
         if (call.method == u"confirmOpenProject") {
             const Value path =
                 call.arguments.isMap() ? call.arguments.toMap()->value(u"path"_qs) : Value();
+            const Value question =
+                call.arguments.isMap() ? call.arguments.toMap()->value(u"question"_qs) : Value();
             showOpenProjectQuestion(path.isString() ? path.toString() : QString(),
-                                    std::move(reply));
+                                    std::move(reply),
+                                    question.isString() ? question.toString() : QString());
             return;
         }
         if (call.method == u"setAppMenu") {

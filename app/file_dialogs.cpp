@@ -116,16 +116,20 @@ void showSaveFileDialog(const Value& arguments, MethodReply reply)
     dialog->open();
 }
 
-void showOpenProjectQuestion(const QString& path, MethodReply reply)
+void showOpenProjectQuestion(const QString& path, MethodReply reply, const QString& question)
 {
-    auto* box = new QMessageBox(QMessageBox::Question, u"Open project"_qs,
-                                u"A link asks Quorl to open the folder\n\n"_qs + shownPath(path) +
-                                    u"\n\nAgents may read and change its files. Open it only "
-                                    u"if you trust where the link came from."_qs);
+    const QString text = !question.isEmpty()
+                             ? question
+                             : u"A link asks Quorl to open the folder\n\n"_qs + shownPath(path) +
+                                   u"\n\nAgents may read and change its files. Open it only "
+                                   u"if you trust where the link came from."_qs;
+    auto* box = new QMessageBox(QMessageBox::Question,
+                                question.isEmpty() ? u"Open project"_qs : u"Agent request"_qs, text);
     // The path is someone else's text: never read as markup.
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton* open = box->addButton(u"&Open"_qs, QMessageBox::AcceptRole);
+    QPushButton* open =
+        box->addButton(question.isEmpty() ? u"&Open"_qs : u"&Allow"_qs, QMessageBox::AcceptRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);
     auto answer = once(std::move(reply));

@@ -28,6 +28,7 @@ void showDirectoryDialog(MethodReply reply);
 void showSaveFileDialog(const Value& arguments, MethodReply reply);
 // "confirmOpenProject" ({"path"}): whether the person opens a folder that a link named (any
 // program or web page can send the editor a link). Answers true for "Open", false otherwise.
-void showOpenProjectQuestion(const QString& path, MethodReply reply);
+// With a `question` (an agent's request), that text is shown and the button allows it.
+void showOpenProjectQuestion(const QString& path, MethodReply reply, const QString& question = {});
 
 } // namespace quorl

@@ -259,6 +259,9 @@ public:
         m_cancelExport = std::move(handler);
     }
 
+    // Whether a preview has put its capture into the screenshot slot.
+    [[nodiscard]] bool hasPreviewCapture() const { return bool(m_kept.screenshotPreview); }
+
     // ---- Slot calls for the editor's own parts; nothing while the slot is empty.
     [[nodiscard]] Task<std::optional<Value>> getPreviewState();
     [[nodiscard]] Task<std::optional<Value>> previewControl(QString op, Value args);

@@ -8,8 +8,11 @@
 #include "editor/editor_data_loader.h"
 #include "editor/editor_diagnostics.h"
 #include "editor/embedded_mcp_service.h"
+#include "editor/generation_launcher.h"
+#include "editor/home_chat.h"
 #include "editor/window_project_holders.h"
 
+#include "agent_chat/agent_log_writer.h"
 #include "agent_chat/attachment_controller.h"
 #include "agent_chat/chat_image_store.h"
 #include "editing/debug_control_server.h"
@@ -147,7 +150,7 @@ const std::shared_ptr<AttachmentController>& QuorlEditorPlugin::homeAttachmentCo
 {
     if (!m_homeAttachments)
         m_homeAttachments = std::make_shared<AttachmentController>(
-            [this] { return projectState().projectRoot().value_or(QString()); },
+            [this] { return agentStagingRoot(); },
             [] { return pickFilesFromWindow(); });
     return m_homeAttachments;
 }

@@ -36,7 +36,18 @@
 
 namespace quorl {
 
+class AgentInterface;
+class AgentLogWriter;
 class AnalysisResult;
+struct AgentProjectConsent;
+class BuiltinSkillCache;
+class EditorAgentToolInvoker;
+class GenerationLauncher;
+class HomeChat;
+class HomeSessionStore;
+class ServiceTurns;
+struct InstallableSkill;
+class PreviewCaptureFolder;
 class AttachmentController;
 class ChatImageStore;
 class ChromeAssetLoader;
@@ -179,6 +190,51 @@ public:
     // title, the plan in "PLAN.md"; opened here when `open`. Answers the folder.
     [[nodiscard]] Task<Result<QString>> scaffoldProject(ScaffoldRequest request, bool open = true);
 
+    // ---- Agents at work (quorl_editor_plugin_agents.cpp)
+    // The window's home sessions (the prompt-to-project conversations), made at first use.
+    [[nodiscard]] const std::shared_ptr<HomeSessionStore>& homeSessions();
+    // Where attachments are staged: the agents' working root, else the draft folder.
+    [[nodiscard]] QString agentStagingRoot();
+    // Where agents work: the project, else the open home conversation's folder; none else.
+    [[nodiscard]] std::optional<QString> agentWorkingRoot();
+    // Points the tool service at the folder (not awaited); nothing while it is not running.
+    void announceAgentWorkspace(const QString& dir);
+    // The agent's own files of the folder, then the ignore file's lines.
+    [[nodiscard]] Task<> prepareAgentWorkspace(QString dir);
+    // The editor's built-in skills, read once from its content.
+    [[nodiscard]] Task<std::vector<InstallableSkill>> loadBundledAssetSkills();
+    // Installs the built-in skills into the folder; failures are dropped.
+    [[nodiscard]] Task<> ensureProjectSkills(QString dir);
+    // The agents' folder became `root` (a folder the person opened or agreed to): its skills,
+    // its ignore file and the agent log follow.
+    void agentRootChanged(const QString& root);
+    // The host tools of in-process agents, made at first use.
+    [[nodiscard]] const std::shared_ptr<EditorAgentToolInvoker>& agentToolInvoker();
+    // Gives the agent the host tools and the definitions of every tool it may call.
+    void installAgentTools(AgentInterface& agent);
+    // Starts the agent log anew for the project when debug control is on.
+    void restartAgentLog();
+    // Shows the consent card's question in the window and hands the answer to the gate.
+    bool askProjectConsent(const AgentProjectConsent& consent);
+    // Switches the agent back-end and saves the choice; true when it switched.
+    bool selectAgentBackend(const QString& id);
+    // The active back-end's id; none without an agent.
+    [[nodiscard]] std::optional<QString> activeAgentBackendId() const;
+    // The home screen's chat: a screen hands it the composer's text (send) and actions.
+    [[nodiscard]] HomeChat& homeChat();
+    // Starts home generations (made at first use).
+    [[nodiscard]] GenerationLauncher& generationLauncher();
+    // Stages the home attachments and launches a generation with the prompt (not awaited).
+    void startHomeGeneration(const QString& prompt);
+    // The messages the editor itself sends to the agent, made at first use.
+    [[nodiscard]] const std::shared_ptr<ServiceTurns>& serviceTurns();
+    // The tool service's project control: "get", "open", "list_templates", "find_projects",
+    // "download_project", "create_project", "list_macros".
+    [[nodiscard]] Task<std::optional<Value>> handleProjectControl(QString op, Value args);
+    // {"root", "isProject", "projectName", "note" | "entry", "configurations",
+    // "selectedConfiguration", "brandKit", "previewReady"}.
+    [[nodiscard]] Task<Value> projectSummary(std::optional<bool> previewReady);
+
     // ---- The owner
     // None in a preview guest, in a test run, or before initialize().
     [[nodiscard]] MachineOwnerLink* ownerLink() const { return m_ownerLink.get(); }
@@ -283,6 +339,9 @@ public:
     std::function<Task<>()> nextFrame;
     // Asks the person whether to open a folder that a link named.
     std::function<Task<bool>(QString path)> confirmLinkedProject;
+    // Asks the person, in the window, whether an agent may do what the question says; none: the
+    // window's own question dialog.
+    std::function<Task<bool>(QString path, QString question)> confirmAgentRequest;
     // Lets the person pick a project folder; none when cancelled.
     std::function<Task<std::optional<QString>>()> pickProjectFolder;
     // Opens a folder from a control of this window (not awaited by callers).
@@ -313,7 +372,26 @@ private:
 
     void onOwnerState();
 
+    // Project control's parts (quorl_editor_plugin_agents.cpp).
+    [[nodiscard]] Task<Value> openProjectForAgent(Value args);
+    // Opens the folder the person agreed to (or the open one again) and answers the summary.
+    [[nodiscard]] Task<Value> openProjectAsked(QString path);
+    // Whether the preview came up within 5 s (then after a further 300 ms).
+    [[nodiscard]] Task<bool> waitForPreviewCapture();
+    [[nodiscard]] Task<Value> listTemplatesForAgent(Value args);
+    [[nodiscard]] Value downloadProjectForAgent(const Value& args);
+    [[nodiscard]] Task<Value> listMacros();
+
     std::unique_ptr<FolderWatcher> m_watcher;
+    std::shared_ptr<HomeSessionStore> m_homeSessions;
+    std::shared_ptr<BuiltinSkillCache> m_builtinSkills;
+    std::shared_ptr<EditorAgentToolInvoker> m_toolInvoker;
+    std::shared_ptr<PreviewCaptureFolder> m_previewCaptures;
+    std::unique_ptr<AgentLogWriter> m_agentLog;
+    std::unique_ptr<HomeChat> m_homeChat;
+    std::unique_ptr<GenerationLauncher> m_generationLauncher;
+    std::shared_ptr<ServiceTurns> m_serviceTurns;
+    Subscription m_serviceTurnPhase;
     // The window's problems of every origin, and the active document's latest analysis.
     std::shared_ptr<DiagnosticsHub> m_diagnostics;
     std::unique_ptr<EditorDiagnostics> m_editorDiagnostics;

@@ -146,10 +146,8 @@ ProjectConsentGate& QuorlEditorPlugin::projectConsentGate()
         return *m_projectConsentGate;
     m_projectConsentGate = std::make_unique<ProjectConsentGate>(ProjectConsentGate::Options{
         .show =
-            [](const AgentProjectConsent& consent) {
-                const std::shared_ptr<AgentInterface> agent =
-                    PluginManager::instance().getFirst<AgentInterface>();
-                return agent && agent->showProjectConsent(consent);
+            [watch = m_lifetime.watch(), this](const AgentProjectConsent& consent) {
+                return watch.alive() && askProjectConsent(consent);
             },
         .lock =
             [](const QString& id, bool approved) {

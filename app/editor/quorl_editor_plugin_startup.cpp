@@ -158,7 +158,7 @@ Task<Result<void>> QuorlEditorPlugin::initialize()
             [this, watch](QString op, Value arguments) -> Task<std::optional<Value>> {
                 if (!watch.alive())
                     co_return std::nullopt;
-                auto answering = projectControl(std::move(op), std::move(arguments));
+                auto answering = handleProjectControl(std::move(op), std::move(arguments));
                 co_return co_await std::move(answering);
             });
     if (!guest && subsystems.startMcpService) {
@@ -222,11 +222,16 @@ Task<Result<void>> QuorlEditorPlugin::initializeAgent()
                 return EditorMcpServer{*running->sseUrl(), running->token()};
             });
     }
+    if (!isPreviewGuest())
+        installAgentTools(*agent);
     auto initializing = agent->initialize();
     Result<void> initialized = co_await std::move(initializing);
     if (!initialized)
         co_return initialized;
     mark(u"  editor: agent.initialize");
+    // No chat panel keeps the log in this window, so the plug-in does.
+    if (!isPreviewGuest())
+        restartAgentLog();
     co_return Result<void>();
 }
 
@@ -257,6 +262,8 @@ void QuorlEditorPlugin::onProjectPathChanged()
     (void)refreshLocaleSources();
     // The project's vocabulary, theme sources and catalogues; its ambient and asset changes.
     workspace().projectChanged(projectService());
+    if (current && previous != current && !isPreviewGuest())
+        agentRootChanged(*current);
     if (mcpService && current && previous != current)
         (void)mcpService->updateWorkspace(*current);
     if (previous != current)

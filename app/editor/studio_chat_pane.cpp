@@ -27,6 +27,13 @@ tk::ViewPtr makeStudioChatPane()
         QuorlEditorPlugin::instance().projectConsentGate().abandon();
     };
     services.debugControl = editor.debugControl.get();
+    // The window's plug-in keeps the agent log for the whole window; a second writer here would
+    // write every line twice.
+    services.environment = [] {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(u"QUORL_DEBUG_CONTROL"_qs);
+        return environment;
+    };
     services.projectRootChanges = &editor.projectState().projectPath();
     services.toolCalls = []() -> std::optional<Stream<ToolCallEvent>> {
         if (const auto& mcp = QuorlEditorPlugin::instance().mcpService)

@@ -17,6 +17,14 @@ namespace quorl {
 
 namespace {
 
+// Files and folders whose names begin with a dot belong to tools (the editor's state, the agents'
+// skills, git), not to what the person looks for.
+bool isHiddenBelow(const QString& root, const QString& path)
+{
+    const QString relative = QDir(root).relativeFilePath(path);
+    return relative.startsWith(u'.') || relative.contains(u"/.");
+}
+
 const QString kCommandPrefix = QStringLiteral("/");
 const QString kLinePrefix = QStringLiteral(":");
 const QString kCloseAction = QStringLiteral("search:close");
@@ -243,7 +251,12 @@ Task<> QuickOpenSearch::loadFiles()
     if (!files)
         co_return;
     m_loadingFiles = false;
-    m_files = QStringList(files->begin(), files->end());
+    QStringList shown;
+    for (const QString& file : *files) {
+        if (!isHiddenBelow(*m_projectRoot, file))
+            shown.push_back(file);
+    }
+    m_files = std::move(shown);
     // Whatever was typed meanwhile is searched now, unless it needs no files.
     const QString& query = m_query;
     if (!query.isEmpty() && !query.startsWith(kCommandPrefix) && !requestedLine(query))

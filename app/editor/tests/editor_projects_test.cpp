@@ -138,11 +138,22 @@ TEST_F(EditorProjectsTest, AnAgentsNewProjectWaitsForThePersonsYes)
     QuorlEditorPlugin& editor = QuorlEditorPlugin::instance();
     QStringList opened;
     editor.openFromProduct = [&](QString path) { opened << path; };
-    // Without a chat there is nobody to ask; a film without a frame is refused before asking.
-    EXPECT_EQ(answerText(finish(editor.projectControl(
-                             u"create_project"_qs, createArguments(u"blank-app"_qs, u"Shop"_qs))),
-                         u"error"_qs),
-              u"No chat is attached, so there is nobody to ask. Say what you need instead.");
+    // Until a chat shows the card, the window asks.
+    QStringList questions;
+    bool windowSays = false;
+    editor.confirmAgentRequest = [&](QString, QString question) -> Task<bool> {
+        questions << question;
+        co_return windowSays;
+    };
+    const auto settle = [&](const std::function<bool()>& done) {
+        QDeadlineTimer deadline(10'000);
+        while (!done() && !deadline.hasExpired()) {
+            m_clock->flush();
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        return done();
+    };
+    // A film without a frame and a blank name are refused before asking.
     EXPECT_TRUE(
         answerText(finish(editor.projectControl(u"create_project"_qs,
                                                 createArguments(u"short-film"_qs, u"Film"_qs))),
@@ -153,39 +164,39 @@ TEST_F(EditorProjectsTest, AnAgentsNewProjectWaitsForThePersonsYes)
                          u"error"_qs),
               u"name is required");
 
+    // The person says no: nothing is made.
+    const QString folder = editor.projectsDirectory()->base() + u"/my_shop";
+    const std::optional<Value> declined = finish(editor.projectControl(
+        u"create_project"_qs, createArguments(u"blank-app"_qs, u"My Shop"_qs)));
+    EXPECT_EQ(answerText(declined, u"consent"_qs), u"pending");
+    EXPECT_TRUE(answerText(declined, u"text"_qs).contains(u"creating `"_qs + folder + u'`'));
+    ASSERT_TRUE(settle([&] { return !editor.projectConsentGate().pendingId(); }));
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_TRUE(questions.first().contains(folder));
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing is made when the person says no";
+
     auto agent = std::make_shared<testing::FakeBackend>(u"fake"_qs);
     PluginManager::instance().registerPlugin(agent);
+    windowSays = true;
     const std::optional<Value> asked = finish(editor.projectControl(
         u"create_project"_qs, createArguments(u"blank-app"_qs, u"My Shop"_qs)));
     EXPECT_EQ(answerText(asked, u"consent"_qs), u"pending");
-    const QString folder = editor.projectsDirectory()->base() + u"/my_shop";
-    EXPECT_TRUE(answerText(asked, u"text"_qs).contains(u"creating `"_qs + folder + u'`'));
     EXPECT_FALSE(QFileInfo::exists(folder)) << "nothing is made before the person agrees";
-
-    const std::optional<QString> id = editor.projectConsentGate().pendingId();
-    ASSERT_TRUE(id);
-    bool decided = false;
-    auto deciding = [](Task<> task, bool* done) -> Task<> {
-        co_await std::move(task);
-        *done = true;
-    }(editor.projectConsentGate().decide(*id, true), &decided);
-    QDeadlineTimer deadline(10'000);
-    while (!decided && !deadline.hasExpired()) {
-        m_clock->flush();
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    ASSERT_TRUE(decided);
+    ASSERT_TRUE(settle([&] { return !opened.isEmpty(); }));
     EXPECT_TRUE(QFileInfo(folder + u"/project.json").isFile());
     EXPECT_EQ(opened, QStringList{folder});
 
     // The git tools ask the same gate before a network act.
+    windowSays = false;
     EXPECT_EQ(answerText(editor.deferGitNetwork(u"push"_qs, folder, {}), u"consent"_qs),
               u"pending");
     EXPECT_EQ(answerText(editor.deferGitNetwork(u"pull"_qs, folder, {}), u"error"_qs),
               u"A consent card is already on screen — the person has not answered it yet.");
     editor.projectConsentGate().abandon();
+    m_clock->flush();
     EXPECT_TRUE(answerText(editor.deferGitNetwork(u"fetch"_qs, folder, {}), u"error"_qs)
                     .contains(u"fetch"));
+    editor.confirmAgentRequest = nullptr;
     PluginManager::instance().unregisterPlugin(agent.get());
 }
 

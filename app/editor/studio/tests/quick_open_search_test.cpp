@@ -34,8 +34,10 @@ class QuickOpenSearchTest : public EngineTest {
 protected:
     void SetUp() override
     {
-        for (const char* relative : {"home.quorl", "pages/homePage.quorl", "pages/shop.quorl",
-                                     "data/items.json", "settings.quorl"})
+        // The dot files and folders are the tools' (editor state, agent skills): never listed.
+        for (const char* relative :
+             {"home.quorl", "pages/homePage.quorl", "pages/shop.quorl", "data/items.json",
+              "settings.quorl", ".quorl/state.json", ".mcp.json", ".claude/skills/home/SKILL.md"})
             files.putFile(kRoot + QLatin1Char('/') + QLatin1String(relative),
                           QStringLiteral("Text"));
         listening = search.addListener([this] { ++notifications; });

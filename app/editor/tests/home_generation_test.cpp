@@ -1,0 +1,324 @@
+// The home screen's journey: a prompt launched into a home session's folder (inline discovery or
+// an opened scratch folder), the home chat's sends and actions, the editor's own service turns
+// with their retries, the hand-off's follow-up turns and the files carried into the project.
+
+#include "editor/generation_launcher.h"
+#include "editor/home_chat.h"
+#include "editor/project_handoff.h"
+#include "editor/service_turns.h"
+
+#include "agent_chat/attachment_controller.h"
+#include "base/value_map.h"
+#include "editor_core/home_session_store.h"
+#include "engine/engine_context.h"
+#include "engine/fake_clock.h"
+#include "fs/files.h"
+#include "plugin_manager/testing/fake_backend.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+
+namespace quorl {
+namespace {
+
+class HomeAgent : public testing::FakeBackend {
+public:
+    explicit HomeAgent(bool inline_)
+        : FakeBackend(inline_ ? u"deepseek"_qs : u"claude"_qs)
+        , m_inline(inline_)
+    {}
+    bool usesInlineDiscovery() const override { return m_inline; }
+    void setDiscoveryWorkingDir(std::optional<QString> folder) override { discovery = folder; }
+    Task<bool> adoptWorkingDir(QString folder) override
+    {
+        adopted << folder;
+        co_return adopts;
+    }
+    Task<bool> beginProjectHandoff(QString) override { co_return carries; }
+    Task<Result<void>> sendSystemTurn(QString prompt, QString note) override
+    {
+        systemTurns << prompt + u" | " + note;
+        co_return Result<void>();
+    }
+
+    std::optional<QString> discovery;
+    QStringList adopted;
+    QStringList systemTurns;
+    bool adopts = true;
+    bool carries = false;
+
+private:
+    bool m_inline;
+};
+
+class HomeGenerationTest : public ::testing::Test {
+protected:
+    HomeGenerationTest()
+    {
+        sessions = std::make_shared<HomeSessionStore>(
+            HomeSessionStore::Options{.root = home.filePath(u"home"_qs)});
+    }
+
+    GenerationLauncher launcher()
+    {
+        GenerationLauncher::Functions functions;
+        functions.sessions = sessions;
+        functions.projectRoot = [this] { return projectRoot; };
+        functions.openScratch = [this](QString folder) -> Task<bool> {
+            projectRoot = folder;
+            co_return true;
+        };
+        functions.announce = [this](const QString& folder) { announced << folder; };
+        functions.trust = [this](const QString& folder) { trusted << folder; };
+        functions.assetSkills = []() -> Task<std::vector<InstallableSkill>> {
+            co_return std::vector<InstallableSkill>{
+                {u"quorl-editor-tools"_qs, u"builtin"_qs, {{u"SKILL.md"_qs, u"tools"_qs}}}};
+        };
+        functions.log = [this](const QString& line) { lines << line; };
+        return GenerationLauncher(std::move(functions));
+    }
+
+    template <class T> T run(Task<T> task)
+    {
+        std::optional<T> result;
+        auto runner = [](Task<T> inner, std::optional<T>* out) -> Task<> {
+            *out = co_await std::move(inner);
+        }(std::move(task), &result);
+        QDeadlineTimer deadline(20'000);
+        while (!result && !deadline.hasExpired()) {
+            clock->advance(Duration::fromMilliseconds(50));
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
+        EXPECT_TRUE(result) << "the task did not end";
+        return result ? std::move(*result) : T{};
+    }
+
+    QTemporaryDir home;
+    std::shared_ptr<HomeSessionStore> sessions;
+    std::optional<QString> projectRoot;
+    QStringList announced;
+    QStringList trusted;
+    QStringList lines;
+    std::shared_ptr<FakeClock> clock = std::make_shared<FakeClock>();
+    EngineContext engine{{clock, {}}};
+    EngineContext::Scope scope{engine};
+};
+
+TEST_F(HomeGenerationTest, PromptsAreLoggedUpToEightyCharacters)
+{
+    EXPECT_EQ(GenerationLauncher::promptForLog(QString(80, u'a')), QString(80, u'a'));
+    EXPECT_EQ(GenerationLauncher::promptForLog(QString(81, u'a')), QString(80, u'a') + u"…");
+}
+
+TEST_F(HomeGenerationTest, AClaudeStyleAgentFindsTheScratchFolderOpenedBeforeThePrompt)
+{
+    auto agent = std::make_shared<HomeAgent>(false);
+    GenerationLauncher launching = launcher();
+    const Result<QString> id = run(launching.launch(u"Make a shop"_qs, agent));
+    ASSERT_TRUE(id);
+    const QString folder = sessions->dirOf(*id);
+    EXPECT_EQ(projectRoot, folder);
+    EXPECT_EQ(agent->adopted, QStringList{folder});
+    EXPECT_EQ(agent->sent, QStringList{u"Make a shop"_qs});
+    EXPECT_EQ(trusted, QStringList{folder});
+    EXPECT_EQ(announced, QStringList{folder});
+    EXPECT_TRUE(QFileInfo(folder + u"/.claude/skills/quorl-editor-tools/SKILL.md").isFile());
+    EXPECT_TRUE(lines.contains(u"[generation] launch: prompt=\"Make a shop\" agent=claude"_qs));
+
+    // Again in the same session: no new session, no adoption wait (already the root).
+    const std::size_t before = sessions->entries().size();
+    const Result<QString> again = run(launching.launch(u"More"_qs, agent, {}, *id));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(*again, *id);
+    EXPECT_EQ(sessions->entries().size(), before);
+    EXPECT_EQ(agent->adopted.size(), 1);
+}
+
+TEST_F(HomeGenerationTest, AnInlineDiscoveryAgentWorksInTheFolderAndTheProjectStays)
+{
+    auto agent = std::make_shared<HomeAgent>(true);
+    projectRoot = home.filePath(u"other"_qs);
+    const Result<QString> id = run(launcher().launch(u"Make a site"_qs, agent));
+    ASSERT_TRUE(id);
+    EXPECT_EQ(agent->discovery, sessions->dirOf(*id));
+    EXPECT_EQ(projectRoot, home.filePath(u"other"_qs));
+    EXPECT_TRUE(agent->adopted.isEmpty());
+    EXPECT_EQ(agent->sent, QStringList{u"Make a site"_qs});
+}
+
+TEST_F(HomeGenerationTest, WithoutAnAgentTheFolderIsReadyAndNothingIsSent)
+{
+    const Result<QString> id = run(launcher().launch(u"Alone"_qs, nullptr));
+    ASSERT_TRUE(id);
+    EXPECT_EQ(projectRoot, sessions->dirOf(*id));
+    EXPECT_TRUE(QFileInfo(sessions->dirOf(*id) + u"/.quorl/skills.json").isFile());
+    EXPECT_TRUE(lines.contains(u"[generation] launch: no agent registered — scratch ready, nothing sent"_qs));
+}
+
+TEST_F(HomeGenerationTest, TheHomeChatSendsCommandsAndPromptsAndKeepsBadActionsHarmless)
+{
+    auto agent = std::make_shared<HomeAgent>(false);
+    auto attachments = std::make_shared<AttachmentController>([this] { return home.path(); });
+    ASSERT_TRUE(writeTextFileAtomically(home.filePath(u"a.png"_qs), u"x"_qs));
+    ASSERT_EQ(attachments->addPaths({home.filePath(u"a.png"_qs)}), 1);
+    QStringList generations;
+    QStringList backends;
+    HomeChat chat({.agent = [agent] { return agent; },
+                   .attachments = attachments,
+                   .startGeneration = [&](const QString& text) { generations << text; },
+                   .selectBackend = [&](const QString& id) {
+                       backends << id;
+                       return true;
+                   },
+                   .otherAction = {}});
+    run([](HomeChat& chat) -> Task<bool> {
+        auto sending = chat.send(u"/help"_qs);
+        co_await std::move(sending);
+        auto prompting = chat.send(u"Make a shop"_qs);
+        co_await std::move(prompting);
+        co_return true;
+    }(chat));
+    EXPECT_EQ(agent->slashCommandsSent, QStringList{u"/help"_qs});
+    EXPECT_EQ(generations, QStringList{u"Make a shop"_qs});
+
+    ASSERT_EQ(chat.attachmentRows().size(), 1u);
+    EXPECT_EQ(chat.attachmentRows().front().toMap()->value(u"removeAction"_qs).toString(),
+              u"chat:attach:remove:0");
+    EXPECT_TRUE(chat.handleAction(u"chat:attach:remove:x"_qs));
+    EXPECT_TRUE(chat.handleAction(u"chat:attach:remove:9"_qs));
+    EXPECT_EQ(attachments->attachments().size(), 1u);
+    EXPECT_TRUE(chat.handleAction(u"chat:attach:remove:0"_qs));
+    EXPECT_TRUE(attachments->attachments().empty());
+    EXPECT_TRUE(chat.handleAction(u"agent-backend:deepseek"_qs));
+    EXPECT_EQ(backends, QStringList{u"deepseek"_qs});
+    EXPECT_FALSE(chat.handleAction(u"chat:unknown"_qs));
+
+    // A full panel takes everything while bound.
+    struct Panel : HomeChatPanel {
+        QStringList seen;
+        void send(const QString& text) override { seen << u"send " + text; }
+        bool handleAction(const QString& action) override
+        {
+            seen << u"action " + action;
+            return true;
+        }
+    };
+    auto panel = std::make_shared<Panel>();
+    chat.bindPanel(panel);
+    run([](HomeChat& chat) -> Task<bool> {
+        auto sending = chat.send(u"/help"_qs);
+        co_await std::move(sending);
+        co_return true;
+    }(chat));
+    EXPECT_TRUE(chat.handleAction(u"agent-backend:claude"_qs));
+    EXPECT_EQ(panel->seen, (QStringList{u"send /help"_qs, u"action agent-backend:claude"_qs}));
+    EXPECT_EQ(backends.size(), 1);
+}
+
+TEST_F(HomeGenerationTest, ServiceTurnsWaitRetryFourTimesAndDropTheFifthRefusal)
+{
+    bool busy = false;
+    QStringList log;
+    ServiceTurns turns({.agentBusy = [&] { return busy; },
+                        .personWaiting = [] { return false; },
+                        .period = Duration::fromSeconds(10),
+                        .log = [&](const QString& line) { log << line; }});
+    int refusedTries = 0;
+    QStringList sent;
+    turns.send(u"stubborn"_qs, [&]() -> Task<Result<void>> {
+        ++refusedTries;
+        co_return fail(u"test"_qs, u"busy elsewhere"_qs);
+    });
+    turns.send(u"second"_qs, [&]() -> Task<Result<void>> {
+        sent << u"second"_qs;
+        co_return Result<void>();
+    });
+    // Each send pumps once, and the refused head goes first again: one try per pump.
+    EXPECT_EQ(refusedTries, 2);
+    EXPECT_TRUE(sent.isEmpty());
+    EXPECT_TRUE(turns.polling());
+
+    busy = true;
+    clock->advance(Duration::fromSeconds(10));
+    EXPECT_EQ(refusedTries, 2) << "nothing goes while the agent works";
+    busy = false;
+    for (int tick = 0; tick < 3; ++tick)
+        clock->advance(Duration::fromSeconds(10));
+    EXPECT_EQ(refusedTries, 5);
+    EXPECT_EQ(log.filter(u"refused, will retry"_qs).size(), 4);
+    EXPECT_EQ(log.last(), u"[service-turn] stubborn dropped after 5 refusals: busy elsewhere"_qs);
+    EXPECT_TRUE(sent.isEmpty());
+    clock->advance(Duration::fromSeconds(10));
+    EXPECT_EQ(sent, QStringList{u"second"_qs});
+    EXPECT_EQ(turns.waiting(), 0u);
+    EXPECT_FALSE(turns.polling());
+}
+
+TEST_F(HomeGenerationTest, TheHandOffQueuesTheRightFollowUp)
+{
+    auto turns = std::make_shared<ServiceTurns>(ServiceTurns::Options{});
+    auto agent = std::make_shared<HomeAgent>(false);
+    const QString root = u"/p/shop"_qs;
+
+    // The person's own opening: nothing armed, nothing queued.
+    EXPECT_FALSE(run(finishProjectHandoff(agent, armProjectHandoff(agent, root, ProjectOpenOrigin::person),
+                                          ProjectHandoffKind::opened, std::nullopt,
+                                          ProjectOpenOrigin::person, root, turns)));
+    EXPECT_TRUE(agent->sent.isEmpty());
+
+    // An agent's opening that does not carry the conversation: the opened note.
+    EXPECT_FALSE(run(finishProjectHandoff(agent, armProjectHandoff(agent, root, ProjectOpenOrigin::agent),
+                                          ProjectHandoffKind::opened, std::nullopt,
+                                          ProjectOpenOrigin::agent, root, turns)));
+    EXPECT_EQ(agent->sent, QStringList{openedFreshText(root)});
+
+    // A created project not carried: the nudge; carried: the continue turn with its note.
+    EXPECT_FALSE(run(finishProjectHandoff(agent, armProjectHandoff(agent, root, ProjectOpenOrigin::agent),
+                                          ProjectHandoffKind::created, u"Shop"_qs,
+                                          ProjectOpenOrigin::agent, root, turns)));
+    EXPECT_EQ(agent->sent.last(), implementNudgeText());
+    agent->carries = true;
+    EXPECT_TRUE(run(finishProjectHandoff(agent, armProjectHandoff(agent, root, ProjectOpenOrigin::agent),
+                                         ProjectHandoffKind::created, u"Shop"_qs,
+                                         ProjectOpenOrigin::agent, root, turns)));
+    EXPECT_EQ(agent->systemTurns,
+              QStringList{handoffContinueText(root) + u" | Проект «Shop» создан и открыт. Продолжаем здесь."});
+}
+
+TEST_F(HomeGenerationTest, CarryingKeepsWhatTheProjectHasAndLeavesLinksBehind)
+{
+    QTemporaryDir from;
+    QTemporaryDir to;
+    QTemporaryDir outside;
+    ASSERT_TRUE(writeTextFileAtomically(from.filePath(u".quorl/attachments/1/a.txt"_qs), u"new"_qs));
+    ASSERT_TRUE(writeTextFileAtomically(from.filePath(u"data/images/deep/b.png"_qs), u"b"_qs));
+    ASSERT_TRUE(writeTextFileAtomically(from.filePath(u".quorl/generations/kept.txt"_qs), u"home"_qs));
+    ASSERT_TRUE(writeTextFileAtomically(to.filePath(u".quorl/generations/kept.txt"_qs), u"project"_qs));
+    ASSERT_TRUE(writeTextFileAtomically(outside.filePath(u"secret.txt"_qs), u"secret"_qs));
+    ASSERT_TRUE(QFile::link(outside.filePath(u"secret.txt"_qs), from.filePath(u"data/images/s.txt"_qs)));
+    ASSERT_TRUE(writeTextFileAtomically(from.filePath(u".quorl/agent.log"_qs), u"journal"_qs));
+
+    carryHomeArtifactsNow(from.path(), to.path());
+    EXPECT_EQ(readTextFile(to.filePath(u".quorl/attachments/1/a.txt"_qs)).value_or(QString()), u"new"_qs);
+    EXPECT_EQ(readTextFile(to.filePath(u"data/images/deep/b.png"_qs)).value_or(QString()), u"b"_qs);
+    EXPECT_EQ(readTextFile(to.filePath(u".quorl/generations/kept.txt"_qs)).value_or(QString()), u"project"_qs);
+    EXPECT_FALSE(QFileInfo::exists(to.filePath(u"data/images/s.txt"_qs)));
+
+    const QString journal = to.filePath(u".quorl/agent.home-"_qs + QFileInfo(from.path()).fileName() + u".log");
+    carryHomeLogNow(from.path(), to.path());
+    EXPECT_EQ(readTextFile(journal).value_or(QString()), u"journal"_qs);
+    ASSERT_TRUE(writeTextFileAtomically(from.filePath(u".quorl/agent.log"_qs), u"later"_qs));
+    carryHomeLogNow(from.path(), to.path());
+    EXPECT_EQ(readTextFile(journal).value_or(QString()), u"journal"_qs);
+}
+
+} // namespace
+} // namespace quorl
